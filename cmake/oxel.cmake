@@ -1,0 +1,73 @@
+# Build helpers shared by every folder of the project.
+
+add_compile_options(-Wall -Wextra
+  # Source paths in assertion messages and ccache keys stay relative to the checkout.
+  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+include_directories(${CMAKE_SOURCE_DIR})
+
+if(OXEL_SANITIZE)
+  set(_oxel_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${_oxel_san})
+  add_link_options(${_oxel_san})
+endif()
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# oxel_area(<target> DIRS <folders...> [EXCLUDE <files...>])
+# One static library made of the .cpp files directly inside the folders.
+function(oxel_area name)
+  cmake_parse_arguments(A "" "" "DIRS;EXCLUDE" ${ARGN})
+  set(srcs)
+  foreach(dir IN LISTS A_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  foreach(ex IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${ex})
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC Threads::Threads)
+    set_property(GLOBAL APPEND PROPERTY OXEL_STATIC_AREAS ${name})
+  else()
+    add_library(${name} INTERFACE)
+    set_property(GLOBAL APPEND PROPERTY OXEL_INTERFACE_AREAS ${name})
+  endif()
+endfunction()
+
+# oxel_area_uses(<target> <libraries...>): external libraries an area calls.
+function(oxel_area_uses name)
+  get_target_property(kind ${name} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+# The areas call each other both ways (the log uses threads, threads log), so
+# they are linked as one group that the linker rescans.
+function(oxel_link_group)
+  get_property(static_areas GLOBAL PROPERTY OXEL_STATIC_AREAS)
+  get_property(interface_areas GLOBAL PROPERTY OXEL_INTERFACE_AREAS)
+  add_library(oxel_framework INTERFACE)
+  list(JOIN static_areas "," group)
+  target_link_libraries(oxel_framework INTERFACE
+    "$<LINK_GROUP:RESCAN,${group}>" ${interface_areas} Threads::Threads)
+endfunction()
+
+# The install folders the program expects beside its executable, filled from assets/.
+set(OXEL_INSTALL_FOLDERS bin32 skin fonts fx assets config slac content logs models plugins tmp)
+function(oxel_stage_install_tree target)
+  set(bin ${CMAKE_BINARY_DIR}/bin)
+  set(cmds)
+  foreach(folder IN LISTS OXEL_INSTALL_FOLDERS)
+    list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}/${folder})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/assets/${folder})
+      list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E copy_directory
+        ${CMAKE_SOURCE_DIR}/assets/${folder} ${bin}/${folder})
+    endif()
+  endforeach()
+  add_custom_target(${target}_install_tree ${cmds} VERBATIM)
+  add_dependencies(${target} ${target}_install_tree)
+endfunction()

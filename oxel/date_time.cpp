@@ -1,0 +1,47 @@
+#include "oxel/date_time.h"
+
+#include <time.h>
+
+#include <tuple>
+
+namespace oxel {
+
+date_time::date_time(std::uint16_t year_, std::uint16_t month_, std::uint16_t day_,
+                     std::uint16_t day_of_week_, std::uint16_t hour_, std::uint16_t minute_,
+                     std::uint16_t second_, std::uint16_t milliseconds_)
+    : year(year_),
+      month(month_),
+      day_of_week(day_of_week_),
+      day(day_),
+      hour(hour_),
+      minute(minute_),
+      second(second_),
+      milliseconds(milliseconds_) {}
+
+date_time date_time::from_time_point(std::time_t seconds, long nanoseconds) {
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  date_time value;
+  value.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+  value.month = static_cast<std::uint16_t>(local.tm_mon + 1);
+  value.day_of_week = static_cast<std::uint16_t>(local.tm_wday);
+  value.day = static_cast<std::uint16_t>(local.tm_mday);
+  value.hour = static_cast<std::uint16_t>(local.tm_hour);
+  value.minute = static_cast<std::uint16_t>(local.tm_min);
+  value.second = static_cast<std::uint16_t>(local.tm_sec);
+  value.milliseconds = static_cast<std::uint16_t>(nanoseconds / 1000000);
+  return value;
+}
+
+date_time date_time::get_local_time() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return from_time_point(now.tv_sec, now.tv_nsec);
+}
+
+bool is_earlier(const date_time& a, const date_time& b) {
+  return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second, a.milliseconds) <
+         std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second, b.milliseconds);
+}
+
+}  // namespace oxel

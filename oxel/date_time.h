@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace oxel {
+
+// A calendar date and time, field for field as the system reports local time.
+struct date_time {
+  std::uint16_t year = 0;
+  std::uint16_t month = 0;
+  std::uint16_t day_of_week = 0;
+  std::uint16_t day = 0;
+  std::uint16_t hour = 0;
+  std::uint16_t minute = 0;
+  std::uint16_t second = 0;
+  std::uint16_t milliseconds = 0;
+  std::string date_separator = "/";
+  std::string time_separator = ":";
+
+  date_time() = default;
+  date_time(std::uint16_t year, std::uint16_t month, std::uint16_t day, std::uint16_t day_of_week,
+            std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
+            std::uint16_t milliseconds);
+
+  // The current local date and time.
+  static date_time get_local_time();
+  // A time stamp (seconds and nanoseconds since the epoch) as local date and time.
+  static date_time from_time_point(std::time_t seconds, long nanoseconds);
+};
+
+// Field-by-field comparison: year, month, day, hour, minute, second, millisecond.
+bool is_earlier(const date_time& a, const date_time& b);
+
+}  // namespace oxel

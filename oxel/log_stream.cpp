@@ -1,0 +1,56 @@
+#include "oxel/log_stream.h"
+
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/threading/thread_id.h"
+
+namespace oxel {
+
+log_stream log_info(INFO);
+log_stream log_warning(WARNING);
+log_stream log_error(ERROR);
+log_stream log_debug(DEBUG);
+
+log_stream::log_stream(log_level level) : level_(level) {}
+
+log_stream::pending_line& log_stream::line_of_this_thread() {
+  return pending_[threading::get_current_thread_id()];
+}
+
+log_stream& log_stream::begin_message(const std::string& channel) {
+  std::lock_guard lock(mutex_);
+  const auto id = threading::get_current_thread_id();
+  flush_line(id);
+  pending_[id].channel = channel;
+  return *this;
+}
+
+log_stream& log_stream::append_text(const char* text) {
+  std::lock_guard lock(mutex_);
+  if (text) line_of_this_thread().text += text;
+  return *this;
+}
+
+log_stream& log_stream::append_string(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  line_of_this_thread().text += text;
+  return *this;
+}
+
+log_stream& log_stream::end_message() {
+  std::lock_guard lock(mutex_);
+  flush_line(threading::get_current_thread_id());
+  return *this;
+}
+
+void log_stream::flush_line(std::uint32_t thread_id) {
+  auto it = pending_.find(thread_id);
+  if (it == pending_.end()) return;
+  pending_line line = std::move(it->second);
+  pending_.erase(it);
+  // DEBUG lines are composed but never recorded: skip creating the manager for them.
+  if (level_ == DEBUG) return;
+  singleton<log_manager>::get_instance()->add_message(line.text, level_, line.channel);
+}
+
+}  // namespace oxel

@@ -1,0 +1,135 @@
+#include "oxel/threading/timer.h"
+
+#include <chrono>
+#include <thread>
+
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel {
+
+namespace {
+void sleep_ms(std::int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+}  // namespace
+
+timer::timer(int period_ms) : threading::thread("timer"), period_ms_(period_ms) {}
+
+timer::~timer() {
+  stop_timer();
+  join();
+}
+
+void timer::start_timer() {
+  std::lock_guard lock(state_mutex_);
+  if (running_) {
+    singleton<log_manager>::get_instance()->add_message(
+        "timer::start_timer() : thread already running, could not start timer.", ERROR, "");
+    return;
+  }
+  running_ = true;
+  stop_requested_ = false;
+  start(nullptr);
+}
+
+void timer::stop_timer() {
+  {
+    std::lock_guard lock(state_mutex_);
+    stop_requested_ = true;
+  }
+  while (is_running()) sleep_ms(10);
+}
+
+void timer::set_callback(std::function<void()> callback) {
+  std::lock_guard lock(callback_mutex_);
+  callback_ = std::move(callback);
+}
+
+void timer::set_pre_function(std::function<bool()> pre) {
+  std::lock_guard lock(callback_mutex_);
+  pre_ = std::move(pre);
+}
+
+void timer::set_post_function(std::function<void()> post) {
+  std::lock_guard lock(callback_mutex_);
+  post_ = std::move(post);
+}
+
+void timer::set_callback_function(void (*function)()) {
+  std::lock_guard lock(callback_mutex_);
+  callback_function_ = function;
+}
+
+void timer::set_period(int period_ms) {
+  std::lock_guard lock(state_mutex_);
+  period_ms_ = period_ms;
+}
+
+int timer::get_period() const {
+  std::lock_guard lock(state_mutex_);
+  return period_ms_;
+}
+
+bool timer::is_running() const {
+  std::lock_guard lock(state_mutex_);
+  return running_;
+}
+
+void timer::call_once() {
+  std::lock_guard lock(callback_mutex_);
+  if (callback_function_) {
+    callback_function_();
+  } else if (callback_) {
+    callback_();
+  } else {
+    on_timer();
+  }
+}
+
+void timer::run(void*) {
+  try {
+    run_loop();
+  } catch (...) {
+    // A throwing callback must still leave the timer idle, or stop_timer waits forever.
+    std::lock_guard state(state_mutex_);
+    running_ = false;
+    throw;
+  }
+  {
+    std::lock_guard state(state_mutex_);
+    running_ = false;
+  }
+  std::lock_guard callbacks(callback_mutex_);
+  if (post_) post_();
+}
+
+void timer::run_loop() {
+  sleep_ms(500);
+  {
+    std::lock_guard state(state_mutex_);
+    if (stop_requested_) return;
+    std::lock_guard callbacks(callback_mutex_);
+    if (pre_ && !pre_()) {
+      stop_requested_ = true;
+      singleton<log_manager>::get_instance()->add_message(
+          "timer::execute : 'pre' function signaled error, timer will not execute", ERROR, "");
+      return;
+    }
+  }
+  for (;;) {
+    {
+      std::lock_guard state(state_mutex_);
+      if (stop_requested_) return;
+    }
+    const std::uint32_t t0 = timing::get_system_time_ms();
+    call_once();
+    const std::int64_t elapsed = static_cast<std::int32_t>(timing::get_system_time_ms() - t0);
+    const int period = get_period();
+    if (elapsed > period || elapsed < 0) {
+      std::this_thread::yield();
+    } else {
+      sleep_ms(period - elapsed);
+    }
+  }
+}
+}  // namespace oxel

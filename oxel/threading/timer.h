@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+#include "oxel/threading/thread.h"
+
+namespace oxel {
+
+// A thread that waits 500 ms, runs an optional pre function, then calls its
+// callback every period, start to start, without catching up missed calls,
+// and runs an optional post function when it stops.
+class timer : public threading::thread {
+ public:
+  explicit timer(int period_ms);
+  ~timer() override;
+
+  // Starts the loop; a timer that is already running logs an ERROR and stays as it is.
+  void start_timer();
+  // Returns once the loop has ended. Never call it from the timer's own callback.
+  void stop_timer();
+
+  void set_callback(std::function<void()> callback);
+  void set_pre_function(std::function<bool()> pre);
+  void set_post_function(std::function<void()> post);
+  void set_callback_function(void (*function)());
+  void set_period(int period_ms);
+  int get_period() const;
+  bool is_running() const;
+
+ protected:
+  // Called each period when no callback is set.
+  virtual void on_timer() {}
+  void on_start() override {}
+  void run(void* argument) override;
+
+ private:
+  void call_once();
+  void run_loop();
+
+  mutable std::recursive_mutex state_mutex_;
+  std::recursive_mutex callback_mutex_;
+  std::function<void()> callback_;
+  std::function<bool()> pre_;
+  std::function<void()> post_;
+  void (*callback_function_)() = nullptr;
+  int period_ms_;
+  bool running_ = false;
+  bool stop_requested_ = true;
+};
+
+}  // namespace oxel

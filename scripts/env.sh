@@ -1,0 +1,16 @@
+# Sourced by the build scripts: compiler cache shared by every clone of the project.
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export CCACHE_BASEDIR="$repo"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
+export CCACHE_COMPILERCHECK=content
+jobs=$(nproc)
+
+# Runs a command under a virtual X server when there is no display.
+with_display() {
+  if [[ -n "${DISPLAY:-}" ]]; then
+    "$@"
+  else
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+  fi
+}

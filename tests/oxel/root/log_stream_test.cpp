@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "oxel/assert.h"
+#include "oxel/log_stream.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel {
+namespace {
+
+TEST(log_stream, text_without_begun_line_goes_to_global_channel) {
+  test::log_capture capture;
+  log_info.append_text("plain") << log_end;
+  const auto messages = capture.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].channel, "global");
+  EXPECT_EQ(messages[0].text, "plain");
+  EXPECT_EQ(messages[0].level, INFO);
+}
+
+TEST(log_stream, beginning_a_line_flushes_the_pending_one) {
+  test::log_capture capture;
+  log_warning.begin_message("a") << "x";
+  log_warning.begin_message("b") << "y" << log_endl;
+  const auto messages = capture.messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].channel, "global.a");
+  EXPECT_EQ(messages[0].text, "x");
+  EXPECT_EQ(messages[1].channel, "global.b");
+  EXPECT_EQ(messages[1].text, "y");
+  EXPECT_EQ(messages[1].level, WARNING);
+}
+
+TEST(log_stream, values_use_default_stream_formatting) {
+  test::log_capture capture;
+  log_info.begin_message("fmt") << -7 << " " << 42u << " " << std::uint64_t{1} << 'c' << " "
+                                << 3.14159265 << " " << 1e-7 << " " << std::string("s") << log_end;
+  ASSERT_EQ(capture.texts(INFO).size(), 1u);
+  EXPECT_EQ(capture.texts(INFO)[0], "-7 42 1c 3.14159 1e-07 s");
+}
+
+TEST(log_stream, interleaved_threads_keep_their_own_lines) {
+  test::log_capture capture;
+  auto writer = [](const char* channel, const char* piece) {
+    for (int i = 0; i < 50; ++i) {
+      log_info.begin_message(channel);
+      for (int k = 0; k < 5; ++k) log_info << piece;
+      log_info << log_end;
+    }
+  };
+  std::thread first(writer, "t1", "a");
+  std::thread second(writer, "t2", "b");
+  first.join();
+  second.join();
+  const auto messages = capture.messages();
+  ASSERT_EQ(messages.size(), 100u);
+  for (const auto& m : messages) {
+    if (m.channel == "global.t1") EXPECT_EQ(m.text, "aaaaa");
+    else EXPECT_EQ(m.text, "bbbbb");
+  }
+}
+
+TEST(log_stream, debug_lines_are_never_recorded) {
+  test::log_capture capture;
+  log_debug.begin_message("dbg") << "hidden" << log_end;
+  EXPECT_TRUE(capture.messages().empty());
+}
+
+TEST(assertion, true_condition_writes_nothing) {
+  test::log_capture capture;
+  EXPECT_TRUE(report_assertion(true, "x != 0", "\"f.cpp\"", 12, nullptr));
+  EXPECT_TRUE(capture.messages().empty());
+}
+
+TEST(assertion, false_condition_writes_one_error_entry) {
+  struct case_t {
+    const char* message;
+    const char* expected;
+  };
+  const case_t cases[] = {
+      {nullptr, "OXEL_ASSERT\nFile: \"f.cpp\"\nLine: 12\nAssertion: x != 0\n"},
+      {"", "OXEL_ASSERT\nFile: \"f.cpp\"\nLine: 12\nAssertion: x != 0\nMsg: \n"},
+      {"why", "OXEL_ASSERT\nFile: \"f.cpp\"\nLine: 12\nAssertion: x != 0\nMsg: why\n"},
+  };
+  for (const auto& c : cases) {
+    test::log_capture capture;
+    EXPECT_FALSE(report_assertion(false, "x != 0", "\"f.cpp\"", 12, c.message));
+    const auto errors = capture.texts(ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], c.expected);
+    EXPECT_EQ(capture.messages()[0].channel, "global");
+  }
+}
+
+TEST(assertion, macro_reports_expression_file_and_message) {
+  test::log_capture capture;
+  const int value = 0;
+  EXPECT_FALSE(OXEL_ASSERT(value != 0, "must not be zero"));
+  EXPECT_TRUE(OXEL_ASSERT(value == 0));
+  const auto errors = capture.texts(ERROR);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("File: \"tests/oxel/root/log_stream_test.cpp\""), std::string::npos);
+  EXPECT_NE(errors[0].find("Assertion: value != 0\nMsg: must not be zero\n"), std::string::npos);
+}
+
+TEST(assertion, entry_takes_channel_of_line_already_begun) {
+  test::log_capture capture;
+  log_error.begin_message("gl.texture");
+  OXEL_ASSERT(false);
+  const auto messages = capture.messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].channel, "global.gl.texture");
+}
+
+}  // namespace
+}  // namespace oxel

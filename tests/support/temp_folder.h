@@ -1,0 +1,31 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+namespace oxel::test {
+
+// A fresh folder under the system's temporary folder, removed with its content.
+class temp_folder {
+ public:
+  temp_folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "oxel_test_XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~temp_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  temp_folder(const temp_folder&) = delete;
+  temp_folder& operator=(const temp_folder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace oxel::test
