@@ -3,6 +3,7 @@
 # Source paths in assertion messages are relative to the checkout, whether the
 # compiler sees them absolute or (through ccache's base folder) relative to the build.
 file(RELATIVE_PATH _oxel_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/+$" "" _oxel_source_from_build "${_oxel_source_from_build}")
 add_compile_options(-Wall -Wextra
   -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
   -fmacro-prefix-map=${_oxel_source_from_build}/=)
