@@ -1,8 +1,13 @@
 # Build helpers shared by every folder of the project.
 
+# ccache with a base folder hands the compiler source paths relative to the
+# build folder, so both spellings of the checkout are mapped away.
+file(RELATIVE_PATH _oxel_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" _oxel_source_from_build "${_oxel_source_from_build}")
 add_compile_options(-Wall -Wextra
   # Source paths in assertion messages and ccache keys stay relative to the checkout.
-  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+  -fmacro-prefix-map=${_oxel_source_from_build}/=)
 include_directories(${CMAKE_SOURCE_DIR})
 
 if(OXEL_SANITIZE)
