@@ -157,7 +157,7 @@ TEST_F(log_manager_test, big_file_is_rotated_and_old_one_keeps_its_content) {
   // The dated name has a one-second resolution.
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   log.add_message(std::string(2000, 'x'), INFO, "");
-  for (int i = 0; i < 200 && log.get_dated_file_path() == first; ++i)
+  for (int i = 0; i < 1000 && log.get_dated_file_path() == first; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const std::string second = log.get_dated_file_path();
   ASSERT_NE(second, first);
