@@ -77,6 +77,8 @@ class xml_stream {
     read_number(found->value_, out);
     return true;
   }
+  // The whole value text of the first element with the tag (as get_string_value).
+  bool get_value(const std::string& tag, std::string& out) const { return get_string_value(tag, out); }
   // Reads an int from this element's own value text; false for an empty text.
   // `out` changes only when the text holds a number.
   bool parse_current_value(int& out) const;

@@ -187,9 +187,9 @@ TEST(xml_stream_building, estimate_counts_texts_spare_capacity_and_children) {
 
 class xml_stream_queries : public ::testing::Test {
  protected:
-  // <r>: <x>1</x> <g> <x>2</x> <n>abc</n> <d>2.5</d> </g> <x>3</x> <e/>
+  // <r>: <x>1</x> <g> <x>2</x> <n>no number</n> <d>2.5</d> </g> <x>3</x> <e/>
   xml_stream_ptr root = xml_stream::make_shared(
-      std::string("<r>\n<x>1</x>\n<g>\n<x>2</x>\n<n>abc</n>\n<d>2.5</d>\n</g>\n<x>3</x>\n<e/>\n</r>"), true);
+      std::string("<r>\n<x>1</x>\n<g>\n<x>2</x>\n<n>no number</n>\n<d>2.5</d>\n</g>\n<x>3</x>\n<e/>\n</r>"), true);
 };
 
 TEST_F(xml_stream_queries, depth_first_search_takes_the_first_match) {
@@ -198,7 +198,7 @@ TEST_F(xml_stream_queries, depth_first_search_takes_the_first_match) {
   EXPECT_EQ(text, "1");
   EXPECT_TRUE(root->get_string_value("d", text));
   EXPECT_EQ(text, "2.5");
-  EXPECT_EQ(root->get_string("n"), "abc");
+  EXPECT_EQ(root->get_string("n"), "no number");
   text = "untouched";
   EXPECT_FALSE(root->get_string_value("missing", text));
   EXPECT_EQ(text, "untouched");
@@ -213,6 +213,9 @@ TEST_F(xml_stream_queries, numbers_from_found_values) {
   double real = 0.0;
   EXPECT_TRUE(root->get_value("d", real));
   EXPECT_EQ(real, 2.5);
+  std::string text;
+  EXPECT_TRUE(root->get_value("n", text));
+  EXPECT_EQ(text, "no number");  // the whole text, not one token
   number = 7;
   EXPECT_TRUE(root->get_value("n", number));  // found, but no number
   EXPECT_EQ(number, 7);
