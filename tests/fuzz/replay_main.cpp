@@ -45,7 +45,11 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%zu inputs replayed\n", replayed);
-  if (oxel::singleton<oxel::log_manager>::exists()) oxel::singleton<oxel::log_manager>::destroy_instance();
+  // Ends the log as the application does, so no writer thread outlives the statics.
+  if (oxel::singleton<oxel::log_manager>::exists()) {
+    oxel::singleton<oxel::log_manager>::get_instance()->stop();
+    oxel::singleton<oxel::log_manager>::destroy_instance();
+  }
   // No input at all means a wrong corpus path, not a pass.
   return replayed > 0 ? 0 : 1;
 }
