@@ -8,7 +8,7 @@
 
 // Text helpers shared by the whole program: number texts as a default-formatted
 // standard stream writes and reads them, the reader of multi-line text values,
-// path pieces, Unicode conversions and the MD5 digest.
+// path helpers, Unicode conversions and the MD5 digest.
 namespace oxel::string_utils {
 
 // The text a default-formatted string stream writes: decimal integers without
