@@ -1,0 +1,58 @@
+#include "oxel/string_utils.h"
+
+#include <iomanip>
+
+#include "oxel/assert.h"
+
+namespace oxel::string_utils {
+namespace {
+
+// True when the line is the closing tag, also when a file written with CRLF
+// line ends left a '\r' behind it; otherwise a missed closing line would
+// swallow the rest of the file into the text.
+bool is_close_line(const std::string& line, const std::string& close_tag) {
+  if (line == close_tag) return true;
+  return line.size() == close_tag.size() + 1 && line.back() == '\r' &&
+         line.compare(0, close_tag.size(), close_tag) == 0;
+}
+
+}  // namespace
+
+std::string read_multiline_text(std::istream& in, const std::string& close_tag) {
+  if (in.peek() == '\n') in.get();
+  std::string token;
+  std::getline(in, token);
+  std::string result;
+  if (!is_close_line(token, close_tag)) result = token;
+  while (in.good() && !is_close_line(token, close_tag)) {
+    std::getline(in, token);
+    if (!is_close_line(token, close_tag)) result += "\n" + token;
+  }
+  OXEL_ASSERT(is_close_line(token, close_tag),
+              "string_utils::read_multiline_text : the text ends without its closing tag");
+  return result;
+}
+
+std::string to_fixed_string(double value, int decimals) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(decimals < 0 ? 0 : decimals) << value;
+  return text.str();
+}
+
+std::string to_lower(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+std::string join(const std::vector<std::string>& texts, char separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += texts[i];
+  }
+  return joined;
+}
+
+}  // namespace oxel::string_utils

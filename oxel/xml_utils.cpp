@@ -1,0 +1,41 @@
+#include "oxel/xml_utils.h"
+
+#include "oxel/log_stream.h"
+
+namespace oxel::xml_utils {
+
+std::string get_open_tag(const std::string& tag) { return "<" + tag + ">"; }
+
+std::string get_close_tag(const std::string& tag) { return "</" + tag + ">"; }
+
+std::string get_open_tag_line(const std::string& tag) { return get_open_tag(tag) + "\n"; }
+
+std::string get_close_tag_line(const std::string& tag) { return get_close_tag(tag) + "\n"; }
+
+bool read_open_tag(std::istream& in, const std::string& tag) {
+  const std::istream::pos_type start = in.tellg();
+  std::string token;
+  if (in >> token && token == get_open_tag(tag)) return true;
+  if (start != std::istream::pos_type(-1)) {
+    in.clear();
+    in.seekg(start);
+  }
+  return false;
+}
+
+namespace detail {
+
+bool skip_unreadable_value(std::istream& in, const std::string& tag) {
+  // At the end of the stream there is nothing to skip: the closing-tag check reports it.
+  if (in.bad() || in.eof()) return false;
+  in.clear();
+  std::string token;
+  in >> token;
+  log_error.begin_message("xml") << "xml_utils::read_close_tag : the value of " << get_open_tag(tag)
+                                 << " cannot be read from \"" << token
+                                 << "\"; the previous value is kept." << log_end;
+  return token == get_close_tag(tag);
+}
+
+}  // namespace detail
+}  // namespace oxel::xml_utils

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <istream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "oxel/assert.h"
+
+// The tagged text form in which every persistent class writes and reads its
+// fields: whitespace-separated tokens, each value an element of three lines
+// (opening tag, the value's text, closing tag).
+namespace oxel::xml_utils {
+
+// "<" + tag + ">".
+std::string get_open_tag(const std::string& tag);
+// "</" + tag + ">".
+std::string get_close_tag(const std::string& tag);
+// The opening tag followed by a line break.
+std::string get_open_tag_line(const std::string& tag);
+// The closing tag followed by a line break.
+std::string get_close_tag_line(const std::string& tag);
+
+// One element of three lines; the value is written by a default-formatted
+// stream (decimal integers, 6 significant digits for doubles, texts unchanged).
+template <typename T>
+std::string to_xml_element(const std::string& tag, const T& value) {
+  std::ostringstream text;
+  text << value;
+  return get_open_tag_line(tag) + text.str() + "\n" + get_close_tag_line(tag);
+}
+
+// Reads one token and answers whether it is the opening tag of `tag`; when it
+// is not, the stream goes back to where it was, so optional sections can be probed.
+bool read_open_tag(std::istream& in, const std::string& tag);
+
+namespace detail {
+// After a value could not be extracted: clears the stream's failure, drops the
+// offending token and logs it. True when that token was the closing tag itself.
+bool skip_unreadable_value(std::istream& in, const std::string& tag);
+}  // namespace detail
+
+// Extracts the value with the stream's extraction for its type, then checks that
+// the next token closes `tag`. A value that cannot be read leaves `value` as it
+// was; a wrong closing tag is reported and the value read is kept.
+// True when both the value and the closing tag were read.
+template <typename T>
+bool read_close_tag(std::istream& in, const std::string& tag, T& value) {
+  T extracted = value;
+  bool value_read = false;
+  if (in >> extracted) {
+    value = std::move(extracted);
+    value_read = true;
+  } else if (detail::skip_unreadable_value(in, tag)) {
+    return false;
+  }
+  std::string closing_tag;
+  in >> closing_tag;
+  const bool closed = OXEL_ASSERT(get_close_tag( tag) == closing_tag,
+                                  "xml_utils::read_close_tag : unexpected closing tag");
+  return value_read && closed;
+}
+
+}  // namespace oxel::xml_utils

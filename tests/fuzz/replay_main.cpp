@@ -1,0 +1,55 @@
+// Replays saved fuzz inputs through a target's entry point, so the normal build
+// runs every input that ever mattered as a test. Arguments: files or folders.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+std::vector<std::filesystem::path> inputs_of(const std::filesystem::path& argument) {
+  std::vector<std::filesystem::path> inputs;
+  if (std::filesystem::is_directory(argument)) {
+    for (const auto& entry : std::filesystem::directory_iterator(argument))
+      if (entry.is_regular_file()) inputs.push_back(entry.path());
+    std::sort(inputs.begin(), inputs.end());
+  } else if (std::filesystem::is_regular_file(argument)) {
+    inputs.push_back(argument);
+  }
+  return inputs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t replayed = 0;
+  for (int i = 1; i < argc; ++i) {
+    for (const std::filesystem::path& path : inputs_of(argv[i])) {
+      std::ifstream file(path, std::ios::binary);
+      const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+      std::printf("replaying %s (%zu bytes)\n", path.filename().c_str(), bytes.size());
+      std::fflush(stdout);
+      LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      ++replayed;
+    }
+  }
+  std::printf("%zu inputs replayed\n", replayed);
+  // Ends the log as the application does, so no writer thread outlives the statics.
+  if (oxel::singleton<oxel::log_manager>::exists()) {
+    oxel::singleton<oxel::log_manager>::get_instance()->stop();
+    oxel::singleton<oxel::log_manager>::destroy_instance();
+  }
+  // No input at all means a wrong corpus path, not a pass.
+  return replayed > 0 ? 0 : 1;
+}

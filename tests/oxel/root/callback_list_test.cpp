@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/callback_list.h"
+#include "oxel/log_level.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel {
+namespace {
+
+using int_list = callback_list<void(int)>;
+
+TEST(callback_list, every_callback_gets_the_arguments) {
+  callback_list<void(int, const std::string&)> list;
+  std::vector<std::string> seen;
+  auto first = list.add_callback([&](int n, const std::string& s) { seen.push_back("a" + s + std::to_string(n)); });
+  auto second = list.add_callback([&](int n, const std::string& s) { seen.push_back("b" + s + std::to_string(n)); });
+  list.call(7, "x");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "ax7"), seen.end());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "bx7"), seen.end());
+}
+
+TEST(callback_list, calls_follow_handle_addresses) {
+  int_list list;
+  std::vector<int> order;
+  std::vector<std::unique_ptr<callback_handle>> handles;
+  for (int i = 0; i < 6; ++i) handles.push_back(list.add_callback([&order, i](int) { order.push_back(i); }));
+  list.call(0);
+  std::vector<int> by_address = {0, 1, 2, 3, 4, 5};
+  std::sort(by_address.begin(), by_address.end(),
+            [&](int a, int b) { return handles[a].get() < handles[b].get(); });
+  EXPECT_EQ(order, by_address);
+}
+
+TEST(callback_list, destroying_or_replacing_a_handle_removes_its_callback) {
+  int_list list;
+  int a = 0, b = 0;
+  auto first = list.add_callback([&](int n) { a += n; });
+  auto second = list.add_callback([&](int n) { b += n; });
+  first.reset();
+  list.call(1);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  second = list.add_callback([&](int n) { a += 10 * n; });
+  list.call(1);
+  EXPECT_EQ(a, 10);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(list.size(), 1u);
+}
+
+TEST(callback_list, list_destroyed_before_its_handles) {
+  std::unique_ptr<callback_handle> handle;
+  {
+    int_list list;
+    handle = list.add_callback([](int) {});
+  }
+  handle.reset();  // harmless: the list is gone
+  SUCCEED();
+}
+
+TEST(callback_list, callback_may_remove_itself_and_others_while_called) {
+  int_list list;
+  std::unique_ptr<callback_handle> handles[3];
+  int calls = 0;
+  for (auto& h : handles)
+    h = list.add_callback([&](int) {
+      ++calls;
+      for (auto& other : handles) other.reset();
+    });
+  list.call(0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(list.size(), 0u);
+}
+
+TEST(callback_list, empty_function_is_reported_and_not_stored) {
+  test::log_capture capture;
+  int_list list;
+  auto handle = list.add_callback(int_list::function_type());
+  EXPECT_EQ(list.size(), 0u);
+  EXPECT_NO_THROW(list.call(1));
+  EXPECT_EQ(capture.count(ERROR, "callback_list::add_callback : empty function"), 1);
+}
+
+TEST(callback_list, handles_destroyed_on_other_threads_while_calling) {
+  int_list list;
+  std::atomic<int> total{0};
+  std::vector<std::unique_ptr<callback_handle>> handles;
+  for (int i = 0; i < 64; ++i) handles.push_back(list.add_callback([&](int n) { total += n; }));
+  std::thread remover([&] {
+    for (auto& h : handles) h.reset();
+  });
+  for (int i = 0; i < 200; ++i) list.call(1);
+  remover.join();
+  EXPECT_EQ(list.size(), 0u);
+  const int before = total.load();
+  list.call(1);
+  EXPECT_EQ(total.load(), before);
+}
+
+}  // namespace
+}  // namespace oxel

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <sstream>
+
+#include "oxel/log_level.h"
+#include "oxel/xml_utils.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel {
+namespace {
+
+constexpr const char* close_tag_assertion = "get_close_tag( tag) == closing_tag";
+
+TEST(xml_utils_tags, tags_and_tag_lines) {
+  EXPECT_EQ(xml_utils::get_open_tag("a"), "<a>");
+  EXPECT_EQ(xml_utils::get_close_tag("a"), "</a>");
+  EXPECT_EQ(xml_utils::get_open_tag_line("tag_b"), "<tag_b>\n");
+  EXPECT_EQ(xml_utils::get_close_tag_line("tag_b"), "</tag_b>\n");
+}
+
+TEST(xml_utils_tags, element_is_three_lines_with_default_number_text) {
+  EXPECT_EQ(xml_utils::to_xml_element("a", -3), "<a>\n-3\n</a>\n");
+  EXPECT_EQ(xml_utils::to_xml_element("d", 1234567.0), "<d>\n1.23457e+06\n</d>\n");
+  EXPECT_EQ(xml_utils::to_xml_element("b", true), "<b>\n1\n</b>\n");
+  EXPECT_EQ(xml_utils::to_xml_element<std::string>("t", "two words\nand a line"),
+            "<t>\ntwo words\nand a line\n</t>\n");
+}
+
+// Shows a case's input on one line, so test names stay readable.
+std::string escaped(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') out += "\\n";
+    else if (*p == '\r') out += "\\r";
+    else out += *p;
+  }
+  return out;
+}
+
+struct close_tag_case {
+  const char* input;
+  int expected_value;     // the value starts at 5
+  bool expected_result;
+  int expected_assertions;
+  int expected_unreadable_reports;
+  const char* next_token;  // what the stream yields afterwards
+};
+
+void PrintTo(const close_tag_case& c, std::ostream* out) { *out << '"' << escaped(c.input) << '"'; }
+
+class xml_utils_read_close_tag : public ::testing::TestWithParam<close_tag_case> {};
+
+TEST_P(xml_utils_read_close_tag, reads_value_checks_tag_and_keeps_the_stream_usable) {
+  const close_tag_case& c = GetParam();
+  test::log_capture capture;
+  std::istringstream in(c.input);
+  int value = 5;
+  EXPECT_EQ(xml_utils::read_close_tag(in, "a", value), c.expected_result) << c.input;
+  EXPECT_EQ(value, c.expected_value) << c.input;
+  EXPECT_EQ(capture.count(ERROR, close_tag_assertion), c.expected_assertions) << c.input;
+  EXPECT_EQ(capture.count(ERROR, "cannot be read"), c.expected_unreadable_reports) << c.input;
+  std::string next;
+  in >> next;
+  EXPECT_EQ(next, c.next_token) << c.input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, xml_utils_read_close_tag,
+    ::testing::Values(
+        close_tag_case{"7 </a> next", 7, true, 0, 0, "next"},
+        close_tag_case{"7\n</a>\nnext", 7, true, 0, 0, "next"},
+        close_tag_case{"7 </b> next", 7, false, 1, 0, "next"},
+        close_tag_case{"-12 </a>", -12, true, 0, 0, ""},
+        // A value that is no number: dropped, the previous value kept, reading goes on.
+        close_tag_case{"abc </a> next", 5, false, 0, 1, "next"},
+        // The value is missing: the closing tag is taken as such.
+        close_tag_case{"</a> next", 5, false, 0, 1, "next"},
+        // Digits followed by letters: the number is read, the rest is the wrong closing tag.
+        close_tag_case{"12abc </a>", 12, false, 1, 0, "</a>"},
+        // Out of range for an int.
+        close_tag_case{"99999999999 </a> next", 5, false, 0, 1, "next"},
+        // The stream ends early.
+        close_tag_case{"7", 7, false, 1, 0, ""},
+        close_tag_case{"", 5, false, 1, 0, ""}));
+
+// Writes each value as an element, reads it back the way readers do (opening
+// tag as a token, then read_close_tag), with another element behind it.
+template <typename T>
+T round_trip(const T& value) {
+  std::stringstream text;
+  text << xml_utils::to_xml_element("v", value) << xml_utils::to_xml_element("after", 1);
+  std::string token;
+  text >> token;
+  EXPECT_EQ(token, "<v>");
+  T read{};
+  EXPECT_TRUE(xml_utils::read_close_tag(text, "v", read));
+  int after = 0;
+  text >> token;
+  EXPECT_TRUE(xml_utils::read_close_tag(text, "after", after));
+  EXPECT_EQ(after, 1);
+  return read;
+}
+
+TEST(xml_utils_round_trip, integers_bools_and_tokens_come_back_exactly) {
+  for (int v : {0, -3, 2147483647, -2147483647 - 1}) EXPECT_EQ(round_trip(v), v);
+  for (std::int64_t v : {std::int64_t{-9000000000}, std::numeric_limits<std::int64_t>::max()})
+    EXPECT_EQ(round_trip(v), v);
+  EXPECT_EQ(round_trip(std::numeric_limits<std::uint64_t>::max()),
+            std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(round_trip(true), true);
+  EXPECT_EQ(round_trip(false), false);
+  EXPECT_EQ(round_trip(std::string("token")), "token");
+}
+
+TEST(xml_utils_round_trip, doubles_come_back_to_six_significant_digits) {
+  for (double v : {0.0, 0.1, -2.5, 100.0, 0.3, 1e-05, 123456.0}) EXPECT_EQ(round_trip(v), v) << v;
+  EXPECT_EQ(round_trip(1234567.0), 1234570.0);
+  EXPECT_EQ(round_trip(3.14159265), 3.14159);
+}
+
+TEST(xml_utils_open_tag, found_tag_is_consumed) {
+  std::istringstream in("  <a> 1 </a>");
+  EXPECT_TRUE(xml_utils::read_open_tag(in, "a"));
+  int value = 0;
+  EXPECT_TRUE(xml_utils::read_close_tag(in, "a", value));
+  EXPECT_EQ(value, 1);
+}
+
+TEST(xml_utils_open_tag, other_tag_or_end_restores_the_position) {
+  std::istringstream in("<b> 2 </b>");
+  EXPECT_FALSE(xml_utils::read_open_tag(in, "a"));
+  EXPECT_TRUE(in.good());
+  EXPECT_TRUE(xml_utils::read_open_tag(in, "b"));
+
+  std::istringstream empty("   ");
+  EXPECT_FALSE(xml_utils::read_open_tag(empty, "a"));
+  EXPECT_FALSE(empty.fail());
+}
+
+}  // namespace
+}  // namespace oxel
