@@ -140,3 +140,44 @@ inline std::string read_bytes(int fd, std::size_t count, int timeout_ms = 5000) 
 }
 
 }  // namespace oxel::test
+
+namespace oxel::test {
+
+// Whether this machine delivers multicast on the loopback interface, tried
+// with plain sockets; `why` says what failed.
+inline bool loopback_multicast_works(const char* group, std::string& why) {
+  raw_fd receiver(::socket(AF_INET, SOCK_DGRAM, 0));
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  if (::bind(receiver.get(), reinterpret_cast<sockaddr*>(&any), sizeof(any)) != 0) {
+    why = "cannot bind a datagram socket";
+    return false;
+  }
+  ip_mreq membership{};
+  membership.imr_multiaddr.s_addr = inet_addr(group);
+  membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+  if (::setsockopt(receiver.get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) != 0) {
+    why = "joining a multicast group on the loopback interface is refused";
+    return false;
+  }
+  raw_fd sender(::socket(AF_INET, SOCK_DGRAM, 0));
+  in_addr loopback{};
+  loopback.s_addr = htonl(INADDR_LOOPBACK);
+  ::setsockopt(sender.get(), IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof(loopback));
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(local_port_of(receiver.get())));
+  to.sin_addr.s_addr = inet_addr(group);
+  if (::sendto(sender.get(), "probe", 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 5) {
+    why = "sending to a multicast group over the loopback interface fails";
+    return false;
+  }
+  pollfd p{receiver.get(), POLLIN, 0};
+  if (::poll(&p, 1, 1000) <= 0) {
+    why = "multicast sent over the loopback interface does not come back";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace oxel::test
