@@ -34,7 +34,7 @@ bool report_throttle::should_report(std::uint32_t now_ms) {
   if (!started_) {
     started_ = true;
     last_ms_ = now_ms;
-    return false;
+    return report_first_;
   }
   if (now_ms - last_ms_ <= interval_ms_) return false;
   last_ms_ = now_ms;

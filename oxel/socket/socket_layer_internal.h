@@ -20,17 +20,20 @@ bool wait_writable(int handle, int timeout_ms);
 // Dotted text of an IPv4 address in network order.
 std::string dotted_text(const in_addr& address);
 
-// A report that is written at most once per interval for the whole process;
-// the first occurrence only starts the interval. Callers keep one per message.
+// A report that is written at most once per interval. By default the first
+// occurrence only starts the interval; `report_first` writes it at once.
+// Callers keep one per message (process-wide or per object).
 class report_throttle {
  public:
-  explicit report_throttle(std::uint32_t interval_ms) : interval_ms_(interval_ms) {}
+  explicit report_throttle(std::uint32_t interval_ms, bool report_first = false)
+      : interval_ms_(interval_ms), report_first_(report_first) {}
   // True when the occurrence at `now_ms` (system milliseconds) is to be reported.
   bool should_report(std::uint32_t now_ms);
 
  private:
   std::mutex mutex_;
   std::uint32_t interval_ms_;
+  bool report_first_;
   std::uint32_t last_ms_ = 0;
   bool started_ = false;
 };

@@ -216,6 +216,13 @@ TEST(report_throttle, first_occurrence_starts_the_period_then_one_report_per_per
   EXPECT_TRUE(throttle.should_report(12001));
 }
 
+TEST(report_throttle, can_report_the_first_occurrence_at_once) {
+  detail::report_throttle throttle(5000, true);
+  EXPECT_TRUE(throttle.should_report(1000));
+  EXPECT_FALSE(throttle.should_report(2000));
+  EXPECT_TRUE(throttle.should_report(6001));
+}
+
 TEST(report_throttle, survives_the_millisecond_counter_wrapping) {
   detail::report_throttle throttle(1000);
   EXPECT_FALSE(throttle.should_report(0xFFFFFF00u));
