@@ -87,6 +87,8 @@ SOCKET::~SOCKET() {
 std::string SOCKET::get_log_channel() const { return base_channel; }
 
 void SOCKET::create_handle() {
+  // A fresh handle blocks until told otherwise.
+  socket_mode_ = 0;
   if (kind_ == datagram_kind) {
     handle_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (handle_ < 0) {
@@ -215,28 +217,27 @@ int SOCKET::send_piece(const char* data, std::size_t length) {
   return static_cast<int>(sent);
 }
 
-int SOCKET::send_span(const char* data, std::size_t length, std::size_t piece) {
+int SOCKET::send_span(const char* data, std::size_t length, std::size_t piece, bool wait) {
   std::lock_guard lock(socket_mutex_);
-  if (length <= piece) return send_piece(data, length);
   std::size_t total = 0;
-  while (total < length) {
+  do {
     const int n = send_piece(data + total, std::min(piece, length - total));
     if (n < 0) {
       // A full send buffer is waited for, but never longer than the stall limit.
       if (get_last_socket_error() == socket_error::would_block) {
-        if (socket_mode_ == non_blocking_mode && detail::wait_writable(handle_, send_stall_limit_ms)) continue;
+        if (wait && socket_mode_ == non_blocking_mode && detail::wait_writable(handle_, send_stall_limit_ms)) continue;
         set_last_socket_error(socket_error::would_block);
         return total > 0 ? static_cast<int>(total) : n;
       }
       return n;
     }
     total += static_cast<std::size_t>(n);
-  }
+  } while (total < length);
   return static_cast<int>(total);
 }
 
 int SOCKET::send_raw(const char* data, std::size_t length) {
-  return send_span(data, length, transfer_buffer_size);
+  return send_span(data, length, transfer_buffer_size, true);
 }
 
 int SOCKET::send_bytes(const std::string& text) {
@@ -254,7 +255,7 @@ int SOCKET::send_bytes(const std::string& text) {
 int SOCKET::send_line(const std::string& text) {
   std::lock_guard lock(socket_mutex_);
   const std::string line = text + "\n";
-  const int result = send_span(line.data(), line.size(), std::numeric_limits<std::size_t>::max());
+  const int result = send_span(line.data(), line.size(), std::numeric_limits<std::size_t>::max(), true);
   if (result < 0) {
     const int code = get_last_socket_error();
     if (!(code == socket_error::would_block && socket_mode_ == non_blocking_mode))
@@ -376,7 +377,8 @@ bool SOCKET::is_valid() {
   // A probe in the middle of a half-sent packet would corrupt it; the link is alive anyway.
   if (packet_in_progress_) return true;
   const std::string probe = "?" + std::string(identity_marker);
-  if (send_raw(probe.data(), probe.size()) >= 0) return true;
+  // A probe that finds the send buffer full is not waited for: a busy link is alive.
+  if (send_span(probe.data(), probe.size(), transfer_buffer_size, false) >= 0) return true;
   const int code = get_last_socket_error();
   if (code == socket_error::would_block) return true;
   if (code == socket_error::not_connected && refused_reported_) {
@@ -440,6 +442,11 @@ bool SOCKET::is_broken() const {
 void SOCKET::clear_broken() {
   std::lock_guard lock(socket_mutex_);
   broken_ = false;
+}
+
+void SOCKET::mark_broken() {
+  std::lock_guard lock(socket_mutex_);
+  broken_ = true;
 }
 
 bool SOCKET::is_refused_reported() const {

@@ -72,6 +72,8 @@ class SOCKET : public loggable {
   void check_error(int code);
   bool is_broken() const;
   void clear_broken();
+  // For owners that find the stream unusable (for instance out of step).
+  void mark_broken();
   bool is_refused_reported() const;
   int get_socket_mode() const;
   handle_type get_handle() const;
@@ -88,8 +90,10 @@ class SOCKET : public loggable {
   SOCKET(int kind, no_handle_t);
 
   void create_handle();
-  // Sends up to `length` bytes in pieces of at most `piece` bytes (see source).
-  int send_span(const char* data, std::size_t length, std::size_t piece);
+  // Sends `length` bytes in calls of at most `piece` bytes; a full send buffer
+  // is waited for (when `wait`) up to the stall limit. The bytes sent, or the
+  // negative result of a failing call when none went out.
+  int send_span(const char* data, std::size_t length, std::size_t piece, bool wait);
   // Sends once, or in blocking mode until done or stalled; the result of the last call.
   int send_piece(const char* data, std::size_t length);
 

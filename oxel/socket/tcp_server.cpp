@@ -37,6 +37,8 @@ tcp_server::tcp_server(int port)
 
 tcp_server::~tcp_server() {
   stop();
+  // Stop listening first, so no client connects to a server that is going away.
+  listening_socket_->close();
   close_all_clients();
 }
 
