@@ -14,6 +14,8 @@ struct errno_case {
   const char* name;
 };
 
+void PrintTo(const errno_case& c, std::ostream* out) { *out << c.name; }
+
 class socket_error_names : public ::testing::TestWithParam<errno_case> {};
 
 TEST_P(socket_error_names, system_error_maps_to_layer_code_and_name) {
