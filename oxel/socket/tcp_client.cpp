@@ -258,19 +258,26 @@ void tcp_client::step() {
     messages.swap(outgoing_);
     line_mode = line_mode_;
   }
-  if (up) {
-    for (const std::string& message : messages) {
-      const int sent = line_mode ? socket_.send_line(message) : socket_.send_bytes(message);
-      const int expected = static_cast<int>(message.size()) + (line_mode ? 1 : 0);
-      if (sent > 0 && sent < expected) {
-        // Part of a message went out: the peer would read it joined to the next one.
-        socket_.log("tcp_client : message to [" + host + ":" + std::to_string(port) +
-                        "] only partly sent; reconnecting so the stream stays in step",
-                    WARNING);
-        socket_.mark_broken();
+  if (up && !messages.empty()) {
+    // The messages go out in order in as few sends as possible, a mebibyte at most at a time.
+    constexpr std::size_t send_chunk = 1 << 20;
+    std::string bytes;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      bytes += messages[i];
+      if (line_mode) bytes += '\n';
+      if (bytes.size() < send_chunk && i + 1 < messages.size()) continue;
+      const int sent = socket_.send_bytes(bytes);
+      if (sent != static_cast<int>(bytes.size())) {
+        if (sent > 0) {
+          // Part of a message went out: the peer would read it joined to the next one.
+          socket_.log("tcp_client : messages to [" + host + ":" + std::to_string(port) +
+                          "] only partly sent; reconnecting so the stream stays in step",
+                      WARNING);
+          socket_.mark_broken();
+        }
+        break;
       }
-      if (sent < expected) broken_check();
-      if (!is_connected()) break;  // the rest would go nowhere
+      bytes.clear();
     }
   }
   broken_check();
