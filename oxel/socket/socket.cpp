@@ -76,11 +76,13 @@ SOCKET::SOCKET(int kind, no_handle_t) : kind_(kind) {
 }
 
 SOCKET::~SOCKET() {
-  std::lock_guard layer(detail::socket_layer_lock());
-  std::lock_guard lock(socket_mutex_);
-  close();
-  transfer_buffer_.clear();
-  transfer_buffer_.shrink_to_fit();
+  {
+    // Closing may wait 100 ms; it holds only this socket's lock so other sockets carry on.
+    std::lock_guard lock(socket_mutex_);
+    close();
+    transfer_buffer_.clear();
+    transfer_buffer_.shrink_to_fit();
+  }
   end();
 }
 
