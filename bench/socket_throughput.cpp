@@ -1,0 +1,187 @@
+// Packet rates on the loopback interface, one sender and one receiver: the
+// framework's marker-framed TCP peer link and its datagram socket, each beside
+// plain sockets moving the same bytes. The "ratio" counters are framework rate
+// over plain rate (goal: above 0.8).
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "oxel/socket/identity_marker.h"
+#include "oxel/socket/socket_udp.h"
+#include "oxel/socket/tcp_client.h"
+#include "oxel/socket/tcp_server.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+constexpr std::size_t packet_size = 256;
+// Packets per burst stay under the peer queue limit, which drops beyond it.
+constexpr int burst = 500;
+constexpr int bursts = 20;
+constexpr int datagrams = 20000;
+
+double seconds_since(clock_type::time_point start) {
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+sockaddr_in loopback(int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+int local_port(int fd) {
+  sockaddr_in a{};
+  socklen_t size = sizeof(a);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+  return ntohs(a.sin_port);
+}
+
+// Framework: tcp_client -> tcp_server peer socket, packets gathered by the server.
+double framework_tcp_rate() {
+  oxel::socket::tcp_server server(0);
+  oxel::socket::tcp_client client("127.0.0.1", server.get_listening_port(), std::string(oxel::socket::identity_marker));
+  client.set_line_mode(false);
+  for (int i = 0; i < 5000 && server.get_client_addresses().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the peer's timer starts after 500 ms
+  const std::string packet(packet_size, 'p');
+  int received = 0;
+  const auto start = clock_type::now();
+  for (int b = 0; b < bursts; ++b) {
+    for (int i = 0; i < burst; ++i) client.queue_line(packet);
+    const int target = (b + 1) * burst;
+    for (int spin = 0; spin < 100000 && received < target; ++spin) {
+      received += static_cast<int>(server.take_received_texts().size());
+      if (received < target) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+  return received / seconds_since(start);
+}
+
+// Plain: the same bytes through a connected socket pair, read as they come.
+double plain_tcp_rate() {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = loopback(0);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  listen(listener, 1);
+  const int sender = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to = loopback(local_port(listener));
+  connect(sender, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+  const int receiver = accept(listener, nullptr, nullptr);
+  const std::string framed = std::string(packet_size, 'p') + std::string(oxel::socket::identity_marker);
+  const std::size_t total = framed.size() * burst * bursts;
+  std::thread reader([&] {
+    std::string buffer(65536, '\0');
+    for (std::size_t got = 0; got < total;) {
+      const ssize_t n = recv(receiver, buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  });
+  const auto start = clock_type::now();
+  for (int i = 0; i < burst * bursts; ++i) send(sender, framed.data(), framed.size(), MSG_NOSIGNAL);
+  reader.join();
+  const double rate = burst * bursts / seconds_since(start);
+  close(sender);
+  close(receiver);
+  close(listener);
+  return rate;
+}
+
+// Framework datagrams: SOCKET_UDP_V3 to SOCKET_UDP_V3; counts what arrived.
+double framework_udp_rate() {
+  oxel::socket::SOCKET_UDP_V3 receiver(oxel::socket::SOCKET::non_blocking_mode);
+  std::string text;
+  receiver.receive(text, 0, "", 0, "127.0.0.1");
+  receiver.set_receive_buffer_size_quiet(8 << 20);
+  const int port = receiver.get_local_port();
+  std::atomic<bool> sending{true};
+  int received = 0;
+  std::thread reader([&] {
+    for (;;) {
+      if (receiver.receive(text, 0, "", 0, "127.0.0.1") > 0) {
+        ++received;
+      } else if (!sending) {
+        break;
+      }
+    }
+  });
+  oxel::socket::SOCKET_UDP_V3 sender(oxel::socket::SOCKET::non_blocking_mode);
+  const std::string datagram(packet_size, 'd');
+  const auto start = clock_type::now();
+  for (int i = 0; i < datagrams; ++i) sender.send_string(datagram, port, "127.0.0.1");
+  sending = false;
+  reader.join();
+  return received / seconds_since(start);
+}
+
+double plain_udp_rate() {
+  const int receiver = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a = loopback(0);
+  bind(receiver, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  const int big = 8 << 20;
+  setsockopt(receiver, SOL_SOCKET, SO_RCVBUF, &big, sizeof(big));
+  const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to = loopback(local_port(receiver));
+  std::atomic<bool> sending{true};
+  int received = 0;
+  std::thread reader([&] {
+    char buffer[65536];
+    for (;;) {
+      if (recv(receiver, buffer, sizeof(buffer), MSG_DONTWAIT) > 0) {
+        ++received;
+      } else if (!sending) {
+        break;
+      }
+    }
+  });
+  const std::string datagram(packet_size, 'd');
+  const auto start = clock_type::now();
+  for (int i = 0; i < datagrams; ++i)
+    sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+  sending = false;
+  reader.join();
+  const double rate = received / seconds_since(start);
+  close(sender);
+  close(receiver);
+  return rate;
+}
+
+void BM_peer_link_packets(benchmark::State& state) {
+  double framework = 0, plain = 0;
+  for (auto _ : state) {
+    framework = framework_tcp_rate();
+    plain = plain_tcp_rate();
+  }
+  state.counters["framework_packets_per_s"] = framework;
+  state.counters["plain_packets_per_s"] = plain;
+  state.counters["ratio"] = plain > 0 ? framework / plain : 0;
+}
+// A shared machine makes single runs noisy: read the medians.
+BENCHMARK(BM_peer_link_packets)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+void BM_udp_datagrams(benchmark::State& state) {
+  double framework = 0, plain = 0;
+  for (auto _ : state) {
+    framework = framework_udp_rate();
+    plain = plain_udp_rate();
+  }
+  state.counters["framework_datagrams_per_s"] = framework;
+  state.counters["plain_datagrams_per_s"] = plain;
+  state.counters["ratio"] = plain > 0 ? framework / plain : 0;
+}
+BENCHMARK(BM_udp_datagrams)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+}  // namespace

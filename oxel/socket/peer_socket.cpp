@@ -1,0 +1,187 @@
+#include "oxel/socket/peer_socket.h"
+
+#include <chrono>
+#include <thread>
+
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/socket/identity_marker.h"
+#include "oxel/socket/packet_splitter_internal.h"
+#include "oxel/socket/socket_error.h"
+#include "oxel/socket/socket_layer_internal.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel::socket {
+
+namespace {
+
+constexpr const char* peer_channel = "network.peer_socket";
+
+// One period for the send overflow report of every peer socket.
+detail::report_throttle send_overflow_report(5000);
+
+}  // namespace
+
+peer_socket::peer_socket(handle_type accepted)
+    : SOCKET(stream_kind, accepted), marker_(identity_marker), remote_address_(get_address()) {
+  timer_.set_callback([this] { step(); });
+  timer_.start_timer();
+}
+
+peer_socket::~peer_socket() {
+  timer_.stop_timer();
+  timer_.join();
+  std::lock_guard send(send_mutex_);
+  std::lock_guard receive(receive_mutex_);
+  send_queue_.clear();
+  receive_queue_.clear();
+}
+
+void peer_socket::warn(const std::string& text) {
+  singleton<log_manager>::get_instance()->add_message("(" + remote_address_ + ") : " + text, WARNING, peer_channel);
+}
+
+void peer_socket::queue_packet(shared_text packet) {
+  const int limit = get_queue_limit();
+  std::lock_guard lock(send_mutex_);
+  send_queue_.push_back(std::move(packet));
+  bool dropped = false;
+  while (static_cast<int>(send_queue_.size()) > limit && !send_queue_.empty()) {
+    send_queue_.pop_front();
+    dropped = true;
+  }
+  if (dropped && send_overflow_report.should_report(timing::get_system_time_ms()))
+    warn(std::string("send - internal buffer stack overflow. Data will be lost.") + detail::repeated_note);
+}
+
+std::deque<peer_socket::shared_text> peer_socket::take_received() {
+  std::lock_guard lock(receive_mutex_);
+  std::deque<shared_text> taken;
+  taken.swap(receive_queue_);
+  return taken;
+}
+
+void peer_socket::set_marker(const std::string& marker) {
+  std::lock_guard lock(socket_mutex_);
+  marker_ = marker;
+}
+
+void peer_socket::set_queue_limit(int limit) {
+  std::lock_guard lock(socket_mutex_);
+  queue_limit_ = limit;
+}
+
+int peer_socket::get_queue_limit() const {
+  std::lock_guard lock(socket_mutex_);
+  return queue_limit_;
+}
+
+void peer_socket::step() {
+  if (is_broken()) return;
+  process_packets_to_send_async();
+  receive_pass();
+}
+
+bool peer_socket::send_packet(const std::string& packet) {
+  std::string_view rest(packet);
+  int sent = send_bytes(packet);
+  const std::int64_t first_send = timing::get_precise_time_ms();
+  while (sent < static_cast<int>(rest.size())) {
+    if (is_broken() || timing::get_precise_time_ms() - first_send > send_give_up_ms) {
+      log("peer_socket::process_packets_to_send_async() Failed, packet will be lost.\nIP : " + get_address() +
+              "\nError : " + get_socket_error_name(),
+          ERROR);
+      check_error(get_last_socket_error());
+      std::lock_guard lock(socket_mutex_);
+      packet_in_progress_ = false;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (sent > 0) {
+      log("peer_socket::process_packets_to_send_async() only sent partial packet.\nIP : " + get_address() +
+              "\nError : " + get_socket_error_name(),
+          WARNING);
+      rest.remove_prefix(static_cast<std::size_t>(sent));
+      // Until the rest is out, probes must not be slipped into the stream.
+      std::lock_guard lock(socket_mutex_);
+      packet_in_progress_ = true;
+    }
+    sent = send_raw(rest.data(), rest.size());
+    if (sent < 0 && get_last_socket_error() != socket_error::would_block) check_error(get_last_socket_error());
+  }
+  std::lock_guard lock(socket_mutex_);
+  packet_in_progress_ = false;
+  return true;
+}
+
+void peer_socket::process_packets_to_send_async() {
+  std::deque<shared_text> local;
+  {
+    std::lock_guard lock(send_mutex_);
+    local.swap(send_queue_);
+  }
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    const shared_text& packet = local[i];
+    if (!packet || packet->empty()) continue;
+    if (!send_packet(*packet) && is_broken()) {
+      // The link is gone: the remaining packets cannot leave either.
+      if (i + 1 < local.size())
+        warn("send - link lost, " + std::to_string(local.size() - i - 1) + " more packets will be lost.");
+      return;
+    }
+  }
+}
+
+void peer_socket::receive_pass() {
+  std::string received;
+  if (receive_bytes(received) < 0) check_error(get_last_socket_error());
+  if (!received.empty()) {
+    detail::split_state state;
+    std::string marker;
+    int limit = 0;
+    {
+      std::lock_guard lock(socket_mutex_);
+      state.pending = std::move(pending_);
+      state.discarding = discarding_;
+      marker = marker_;
+      limit = queue_limit_;
+    }
+    std::vector<std::string> packets;
+    if (marker.empty()) {
+      packets.push_back(std::move(received));
+    } else {
+      detail::split_result result = detail::split_packets(state, received, {marker, max_packet_size, true});
+      packets = std::move(result.packets);
+      for (std::size_t i = 0; i < result.oversized; ++i)
+        warn("receive - packet larger than " + std::to_string(max_packet_size) + " bytes dropped.");
+    }
+    {
+      std::lock_guard lock(socket_mutex_);
+      pending_ = std::move(state.pending);
+      discarding_ = state.discarding;
+    }
+    std::lock_guard lock(receive_mutex_);
+    for (std::string& packet : packets) receive_queue_.push_back(std::make_shared<const std::string>(std::move(packet)));
+    while (static_cast<int>(receive_queue_.size()) > limit && !receive_queue_.empty()) {
+      receive_queue_.pop_front();
+      warn("receive - internal buffer stack overflow. Data will be lost.");
+    }
+  }
+  drop_unfinished_packet_of_ended_link();
+}
+
+void peer_socket::drop_unfinished_packet_of_ended_link() {
+  std::size_t lost = 0;
+  {
+    std::lock_guard lock(socket_mutex_);
+    if (!broken_ || pending_.empty()) return;
+    lost = discarding_ ? 0 : pending_.size();
+    pending_.clear();
+    discarding_ = false;
+  }
+  if (lost > 0)
+    warn("receive - link ended inside a packet; " + std::to_string(lost) +
+         " bytes without identity marker dropped.");
+}
+
+}  // namespace oxel::socket

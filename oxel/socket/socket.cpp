@@ -1,0 +1,482 @@
+#include "oxel/socket/socket.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <limits>
+#include <thread>
+
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/socket/identity_marker.h"
+#include "oxel/socket/socket_error.h"
+#include "oxel/socket/socket_layer_internal.h"
+
+namespace oxel::socket {
+
+namespace {
+
+constexpr const char* base_channel = "network.socket";
+
+int user_count = 0;
+
+void log_layer(const std::string& text, int level) {
+  singleton<log_manager>::get_instance()->add_message(text, level, base_channel);
+}
+
+}  // namespace
+
+bool SOCKET::start() {
+  std::lock_guard layer(detail::socket_layer_lock());
+  if (user_count > 0) {
+    ++user_count;
+    return true;
+  }
+  // POSIX sockets need no start-up call; the count keeps the layer's
+  // start and end messages where callers expect them.
+  log_layer("SOCKET::start() - WSAStartup() successful", INFO);
+  ++user_count;
+  return true;
+}
+
+void SOCKET::end() {
+  std::lock_guard layer(detail::socket_layer_lock());
+  if (user_count <= 0) return;
+  if (--user_count == 0) log_layer("SOCKET::end() - WSACleanup() successful", INFO);
+}
+
+SOCKET::SOCKET(int kind) : kind_(kind) {
+  std::lock_guard layer(detail::socket_layer_lock());
+  std::lock_guard lock(socket_mutex_);
+  transfer_buffer_.resize(transfer_buffer_size);
+  start();
+  create_handle();
+}
+
+SOCKET::SOCKET(int kind, handle_type accepted) : kind_(kind) {
+  std::lock_guard layer(detail::socket_layer_lock());
+  std::lock_guard lock(socket_mutex_);
+  transfer_buffer_.resize(transfer_buffer_size);
+  start();
+  handle_ = accepted;
+  connected_ = set_in_address();
+}
+
+SOCKET::SOCKET(int kind, no_handle_t) : kind_(kind) {
+  std::lock_guard layer(detail::socket_layer_lock());
+  std::lock_guard lock(socket_mutex_);
+  transfer_buffer_.resize(transfer_buffer_size);
+  start();
+}
+
+SOCKET::~SOCKET() {
+  {
+    // Closing may wait 100 ms; it holds only this socket's lock so other sockets carry on.
+    std::lock_guard lock(socket_mutex_);
+    close();
+    transfer_buffer_.clear();
+    transfer_buffer_.shrink_to_fit();
+  }
+  end();
+}
+
+std::string SOCKET::get_log_channel() const { return base_channel; }
+
+void SOCKET::create_handle() {
+  // A fresh handle blocks until told otherwise.
+  socket_mode_ = 0;
+  if (kind_ == datagram_kind) {
+    handle_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (handle_ < 0) {
+      record_socket_error();
+      handle_ = invalid_handle;
+      return;
+    }
+    const int on = 1;
+    ::setsockopt(handle_, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
+  } else {
+    handle_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (handle_ < 0) {
+      record_socket_error();
+      handle_ = invalid_handle;
+    }
+  }
+}
+
+void SOCKET::close() {
+  std::lock_guard lock(socket_mutex_);
+  if (handle_ < 0) {
+    handle_ = invalid_handle;
+    address_.clear();
+    return;
+  }
+  if (connected_) {
+    if (::shutdown(handle_, SHUT_RDWR) != 0 && record_socket_error() != socket_error::not_connected)
+      log("SOCKET::close() - shutdown() Failed.\nError : " + get_socket_error_name(), WARNING);
+    connected_ = false;
+    // Lets the peer see the end of the stream before the handle goes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (::close(handle_) != 0) {
+    record_socket_error();
+    log("SOCKET::close() - closesocket() Failed.\nError : " + get_socket_error_name(), ERROR);
+  }
+  // The descriptor is released even when close reports an error, so it is never closed twice.
+  handle_ = invalid_handle;
+  address_.clear();
+}
+
+void SOCKET::reset() {
+  std::lock_guard lock(socket_mutex_);
+  close();
+  create_handle();
+}
+
+int SOCKET::receive_bytes(std::string& text) {
+  std::lock_guard lock(socket_mutex_);
+  std::size_t gathered = 0;
+  for (;;) {
+    std::size_t ask = transfer_buffer_size;
+    if (socket_mode_ != non_blocking_mode) {
+      int waiting = 0;
+      if (::ioctl(handle_, FIONREAD, &waiting) != 0) {
+        record_socket_error();
+        log("SOCKET::receive_bytes() - ioctlsocket() Failed.\nIP : " + address_ + "\nError : " +
+                get_socket_error_name(),
+            ERROR);
+        break;
+      }
+      if (waiting > 0) {
+        ask = std::min<std::size_t>(static_cast<std::size_t>(waiting), transfer_buffer_size);
+      } else if (!detail::wait_readable(handle_, 0)) {
+        break;
+      }
+      // Readable with nothing waiting: the peer has closed or an error is
+      // pending, which the recv below reports without blocking.
+    }
+    const ssize_t n = ::recv(handle_, transfer_buffer_.data(), ask, 0);
+    if (n > 0) {
+      text.append(transfer_buffer_.data(), static_cast<std::size_t>(n));
+      gathered += static_cast<std::size_t>(n);
+      if (gathered >= receive_limit_per_call) break;
+      continue;
+    }
+    if (n == 0) {
+      // The peer closed its side: the connection is over for this socket.
+      set_last_socket_error(socket_error::shut_down);
+      check_error(socket_error::shut_down);
+      log("SOCKET::receive_bytes : host " + address_ + " is no longer sending\nError : " + get_socket_error_name(),
+          WARNING);
+      return 0;
+    }
+    const int code = record_socket_error();
+    check_error(code);
+    if (code == socket_error::would_block && socket_mode_ == non_blocking_mode) return static_cast<int>(n);
+    if (code == socket_error::pipe || code == socket_error::network_unreachable ||
+        code == socket_error::not_connected) {
+      log("SOCKET::receive_bytes : host " + address_ + " is no longer sending\nError : " + get_socket_error_name(),
+          WARNING);
+    } else {
+      log("SOCKET::receive_bytes() - recv() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(),
+          ERROR);
+    }
+    reset();
+    return static_cast<int>(n);
+  }
+  return static_cast<int>(text.size());
+}
+
+int SOCKET::send_piece(const char* data, std::size_t length) {
+  const auto failed = [this] {
+    // Linux reports a never-connected stream as a broken pipe; the layer calls it not connected.
+    if (record_socket_error() == socket_error::pipe && !connected_)
+      set_last_socket_error(socket_error::not_connected);
+    return -1;
+  };
+  if (socket_mode_ == non_blocking_mode) {
+    const ssize_t n = ::send(handle_, data, length, MSG_NOSIGNAL);
+    return n < 0 ? failed() : static_cast<int>(n);
+  }
+  std::size_t sent = 0;
+  while (sent < length) {
+    const ssize_t n = ::send(handle_, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && failed() == -1 && get_last_socket_error() == socket_error::would_block &&
+        detail::wait_writable(handle_, send_stall_limit_ms))
+      continue;
+    // Stalled (or failed) after part of the data: report what went out.
+    return sent > 0 ? static_cast<int>(sent) : -1;
+  }
+  return static_cast<int>(sent);
+}
+
+int SOCKET::send_span(const char* data, std::size_t length, std::size_t piece, bool wait) {
+  std::lock_guard lock(socket_mutex_);
+  std::size_t total = 0;
+  do {
+    const int n = send_piece(data + total, std::min(piece, length - total));
+    if (n < 0) {
+      // A full send buffer is waited for, but never longer than the stall limit.
+      if (get_last_socket_error() == socket_error::would_block) {
+        if (wait && socket_mode_ == non_blocking_mode && detail::wait_writable(handle_, send_stall_limit_ms)) continue;
+        set_last_socket_error(socket_error::would_block);
+        return total > 0 ? static_cast<int>(total) : n;
+      }
+      return n;
+    }
+    total += static_cast<std::size_t>(n);
+  } while (total < length);
+  return static_cast<int>(total);
+}
+
+int SOCKET::send_raw(const char* data, std::size_t length) {
+  return send_span(data, length, transfer_buffer_size, true);
+}
+
+int SOCKET::send_bytes(const std::string& text) {
+  std::lock_guard lock(socket_mutex_);
+  const int result = send_raw(text.data(), text.size());
+  if (result < 0) {
+    const int code = get_last_socket_error();
+    if (!(code == socket_error::would_block && socket_mode_ == non_blocking_mode))
+      log("SOCKET::send_line() - send() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(), WARNING);
+    check_error(code);
+  }
+  return result;
+}
+
+int SOCKET::send_line(const std::string& text) {
+  std::lock_guard lock(socket_mutex_);
+  const std::string line = text + "\n";
+  const int result = send_span(line.data(), line.size(), std::numeric_limits<std::size_t>::max(), true);
+  if (result < 0) {
+    const int code = get_last_socket_error();
+    if (!(code == socket_error::would_block && socket_mode_ == non_blocking_mode))
+      log("SOCKET::send_line() - send() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(), WARNING);
+    check_error(code);
+  }
+  return result;
+}
+
+namespace {
+int get_int_option(int handle, int level, int name, bool& ok) {
+  int value = 0;
+  socklen_t size = sizeof(value);
+  ok = ::getsockopt(handle, level, name, &value, &size) == 0;
+  return value;
+}
+}  // namespace
+
+int SOCKET::get_receive_buffer_size() {
+  std::lock_guard lock(socket_mutex_);
+  bool ok = false;
+  const int value = get_int_option(handle_, SOL_SOCKET, SO_RCVBUF, ok);
+  if (!ok) {
+    record_socket_error();
+    log("SOCKET::get_receive_buffer_size() - getsockopt() Failed.\nIP : " + address_ + "\nError : " +
+            get_socket_error_name(),
+        ERROR);
+  }
+  return value;
+}
+
+int SOCKET::get_send_buffer_size() {
+  std::lock_guard lock(socket_mutex_);
+  bool ok = false;
+  const int value = get_int_option(handle_, SOL_SOCKET, SO_SNDBUF, ok);
+  if (!ok) {
+    record_socket_error();
+    log("SOCKET::get_send_buffer_size() - getsockopt() Failed.\nIP : " + address_ + "\nError : " +
+            get_socket_error_name(),
+        ERROR);
+  }
+  return value;
+}
+
+bool SOCKET::set_receive_buffer_size(int size) {
+  std::lock_guard lock(socket_mutex_);
+  if (::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) == 0) return true;
+  record_socket_error();
+  log("SOCKET::set_receive_buffer_size() - setsockopt() Failed.\nIP : " + address_ + "\nError : " +
+          get_socket_error_name(),
+      ERROR);
+  return false;
+}
+
+bool SOCKET::set_send_buffer_size(int size) {
+  std::lock_guard lock(socket_mutex_);
+  if (::setsockopt(handle_, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) == 0) return true;
+  record_socket_error();
+  log("SOCKET::set_send_buffer_size() - setsockopt() Failed.\nIP : " + address_ + "\nError : " +
+          get_socket_error_name(),
+      ERROR);
+  return false;
+}
+
+int SOCKET::set_receive_buffer_size_quiet(int size) {
+  return ::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+}
+
+void SOCKET::set_socket_mode(int mode) {
+  std::lock_guard lock(socket_mutex_);
+  int on = mode == non_blocking_mode ? 1 : 0;
+  if (::ioctl(handle_, FIONBIO, &on) != 0) {
+    record_socket_error();
+    log("SOCKET::set_socket_mode() - ioctlsocket() Failed.\nIP : " + address_ + "\nError : " +
+            get_socket_error_name(),
+        ERROR);
+  }
+  socket_mode_ = mode;
+}
+
+bool SOCKET::enable_tcp_no_delay(bool on) {
+  std::lock_guard lock(socket_mutex_);
+  if (on) std::cout << "TCP-no-delay is on" << std::endl;
+  const int flag = on ? 1 : 0;
+  if (::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &flag, sizeof(flag)) != 0) {
+    record_socket_error();
+    log("SOCKET::enable_tcp_no_delay() - setsockopt() Failed.\nIP : " + address_ + "\nError : " +
+            get_socket_error_name(),
+        ERROR);
+  }
+  bool ok = false;
+  const int value = get_int_option(handle_, IPPROTO_TCP, TCP_NODELAY, ok);
+  if (!ok) {
+    record_socket_error();
+    log("SOCKET::enable_tcp_no_delay() - getsockopt() Failed.\nIP : " + address_ + "\nError : " +
+            get_socket_error_name(),
+        ERROR);
+  }
+  return value != 0;
+}
+
+bool SOCKET::set_in_address() {
+  std::lock_guard layer(detail::socket_layer_lock());
+  std::lock_guard lock(socket_mutex_);
+  sockaddr_in peer{};
+  socklen_t size = sizeof(peer);
+  if (::getpeername(handle_, reinterpret_cast<sockaddr*>(&peer), &size) == 0) {
+    address_ = detail::dotted_text(peer.sin_addr);
+    return true;
+  }
+  record_socket_error();
+  log("SOCKET::set_in_address() - getpeername() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(),
+      ERROR);
+  return false;
+}
+
+bool SOCKET::is_valid() {
+  std::lock_guard lock(socket_mutex_);
+  // A probe in the middle of a half-sent packet would corrupt it; the link is alive anyway.
+  if (packet_in_progress_) return true;
+  const std::string probe = "?" + std::string(identity_marker);
+  // A probe that finds the send buffer full is not waited for: a busy link is alive.
+  if (send_span(probe.data(), probe.size(), transfer_buffer_size, false) >= 0) return true;
+  const int code = get_last_socket_error();
+  if (code == socket_error::would_block) return true;
+  if (code == socket_error::not_connected && refused_reported_) {
+    reset();
+    return false;
+  }
+  if (code == socket_error::not_connected || code == socket_error::pipe || code == socket_error::network_unreachable) {
+    log("SOCKET::is_valid() : no connection to : " + address_ + "\nError : " + get_socket_error_name(), WARNING);
+  } else {
+    log("SOCKET::is_valid() - send_bytes() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(),
+        ERROR);
+  }
+  reset();
+  return false;
+}
+
+bool SOCKET::is_connected() const {
+  std::lock_guard lock(socket_mutex_);
+  return connected_;
+}
+
+std::string SOCKET::get_address() const {
+  std::lock_guard lock(socket_mutex_);
+  return address_;
+}
+
+std::string SOCKET::get_pending() const {
+  std::lock_guard lock(socket_mutex_);
+  return pending_;
+}
+
+void SOCKET::set_pending(std::string text) {
+  std::lock_guard lock(socket_mutex_);
+  pending_ = std::move(text);
+}
+
+void SOCKET::check_error(int code) {
+  std::lock_guard lock(socket_mutex_);
+  switch (code) {
+    case socket_error::pipe:
+    case socket_error::not_socket:
+    case socket_error::not_supported:
+    case socket_error::address_not_available:
+    case socket_error::network_down:
+    case socket_error::network_unreachable:
+    case socket_error::network_reset:
+    case socket_error::connection_aborted:
+    case socket_error::connection_reset:
+    case socket_error::not_connected:
+    case socket_error::shut_down:
+    case socket_error::not_initialised: broken_ = true; break;
+    default: break;
+  }
+}
+
+bool SOCKET::is_broken() const {
+  std::lock_guard lock(socket_mutex_);
+  return broken_;
+}
+
+void SOCKET::clear_broken() {
+  std::lock_guard lock(socket_mutex_);
+  broken_ = false;
+}
+
+void SOCKET::mark_broken() {
+  std::lock_guard lock(socket_mutex_);
+  broken_ = true;
+}
+
+bool SOCKET::is_refused_reported() const {
+  std::lock_guard lock(socket_mutex_);
+  return refused_reported_;
+}
+
+int SOCKET::get_socket_mode() const {
+  std::lock_guard lock(socket_mutex_);
+  return socket_mode_;
+}
+
+SOCKET::handle_type SOCKET::get_handle() const {
+  std::lock_guard lock(socket_mutex_);
+  return handle_;
+}
+
+bool SOCKET::has_handle() const {
+  std::lock_guard lock(socket_mutex_);
+  return handle_ >= 0;
+}
+
+int SOCKET::get_local_port() const {
+  std::lock_guard lock(socket_mutex_);
+  sockaddr_in local{};
+  socklen_t size = sizeof(local);
+  if (handle_ < 0 || ::getsockname(handle_, reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
+  return ntohs(local.sin_port);
+}
+
+}  // namespace oxel::socket

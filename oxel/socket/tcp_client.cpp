@@ -1,0 +1,342 @@
+#include "oxel/socket/tcp_client.h"
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/socket/packet_splitter_internal.h"
+#include "oxel/socket/socket_error.h"
+#include "oxel/socket/socket_layer_internal.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel::socket {
+
+namespace {
+
+std::atomic<bool> connection_failure_reported{false};
+
+void log_root(const std::string& text, int level) {
+  singleton<log_manager>::get_instance()->add_message(text, level, "");
+}
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+tcp_client::tcp_client(const std::string& host, int port, const std::string& terminator)
+    : threading::thread("tcp_client"),
+      host_(host),
+      terminator_(terminator),
+      port_(port),
+      overflow_report_(std::make_unique<detail::report_throttle>(5000, true)) {
+  // Running is set before the thread exists, so a stop can never come too early.
+  start(nullptr);
+}
+
+tcp_client::~tcp_client() {
+  const double start_ms = timing::get_precise_time_ms_double();
+  stop(true);
+  {
+    std::lock_guard lock(connection_mutex_);
+    connecting_ = false;
+  }
+  const double seconds = (timing::get_precise_time_ms_double() - start_ms) / 1000.0;
+  std::cout << "tcp_client::destructor() - " << host_ << " duration : " << seconds << " sec" << std::endl;
+}
+
+void tcp_client::stop(bool wait) {
+  {
+    std::lock_guard lock(client_mutex_);
+    if (running_) {
+      join_needed_ = true;
+      running_ = false;
+    }
+  }
+  if (!wait) return;
+  for (;;) {
+    {
+      std::lock_guard lock(client_mutex_);
+      if (finished_) break;
+    }
+    sleep_ms(2);
+  }
+  std::lock_guard lock(client_mutex_);
+  if (join_needed_) {
+    join();
+    join_needed_ = false;
+  }
+}
+
+void tcp_client::stop_from_thread() {
+  std::lock_guard lock(client_mutex_);
+  if (running_) {
+    join_needed_ = true;
+    running_ = false;
+  }
+}
+
+void tcp_client::set_host(const std::string& host, bool force) {
+  if (!force && is_connecting()) return;
+  std::lock_guard lock(client_mutex_);
+  if (host == host_) return;
+  host_ = host;
+  socket_.reset();
+  connected_ = false;
+  drop_unfinished_message("the host changed");
+}
+
+void tcp_client::set_port(int port, bool force) {
+  if (!force && is_connecting()) return;
+  std::lock_guard lock(client_mutex_);
+  if (port == port_) return;
+  port_ = port;
+  socket_.reset();
+  connected_ = false;
+  drop_unfinished_message("the port changed");
+}
+
+void tcp_client::set_socket_mode(int mode) {
+  std::lock_guard lock(client_mutex_);
+  socket_mode_ = mode == SOCKET::non_blocking_mode;
+}
+
+void tcp_client::set_line_mode(bool on) {
+  std::lock_guard lock(client_mutex_);
+  line_mode_ = on;
+}
+
+void tcp_client::set_tcp_no_delay(bool on) {
+  std::lock_guard lock(client_mutex_);
+  tcp_no_delay_ = on;
+}
+
+void tcp_client::set_report_failures(bool on) {
+  std::lock_guard lock(client_mutex_);
+  report_failures_ = on;
+}
+
+void tcp_client::set_max_failed_attempts(int count) {
+  std::lock_guard lock(client_mutex_);
+  max_failed_attempts_ = count;
+}
+
+void tcp_client::queue_line(const std::string& text) {
+  std::lock_guard lock(client_mutex_);
+  outgoing_.push_back(text + terminator_);
+  if (outgoing_.size() <= outgoing_limit) return;
+  outgoing_.pop_front();
+  if (overflow_report_->should_report(timing::get_system_time_ms()))
+    socket_.log("tcp_client : messages to [" + host_ + ":" + std::to_string(port_) +
+                    "] are queued faster than they leave; the oldest are lost" + detail::repeated_note,
+                WARNING);
+}
+
+std::vector<std::string> tcp_client::take_received_lines(bool clear) {
+  std::lock_guard lock(client_mutex_);
+  std::vector<std::string> lines(received_lines_.begin(), received_lines_.end());
+  if (clear) received_lines_.clear();
+  return lines;
+}
+
+int tcp_client::queued_count() const {
+  std::lock_guard lock(client_mutex_);
+  return static_cast<int>(outgoing_.size());
+}
+
+bool tcp_client::is_connecting() const {
+  std::lock_guard lock(connection_mutex_);
+  return connecting_;
+}
+
+bool tcp_client::is_connected() const {
+  std::lock_guard lock(client_mutex_);
+  return connected_;
+}
+
+std::string tcp_client::get_address() const {
+  if (is_connecting()) return std::string();
+  return socket_.get_address();
+}
+
+bool tcp_client::is_valid() {
+  if (is_connecting()) return false;
+  std::lock_guard lock(client_mutex_);
+  return connected_ && socket_.is_valid();
+}
+
+std::string tcp_client::get_host() const {
+  std::lock_guard lock(client_mutex_);
+  return host_;
+}
+
+int tcp_client::get_port() const {
+  std::lock_guard lock(client_mutex_);
+  return port_;
+}
+
+int tcp_client::get_failed_attempts() const {
+  std::lock_guard lock(client_mutex_);
+  return failed_attempts_;
+}
+
+bool tcp_client::is_running() const {
+  std::lock_guard lock(client_mutex_);
+  return running_;
+}
+
+void tcp_client::run(void*) {
+  for (;;) {
+    {
+      std::lock_guard lock(client_mutex_);
+      if (!running_) break;
+    }
+    sleep_ms(1);
+    step();
+  }
+  std::lock_guard lock(client_mutex_);
+  finished_ = true;
+}
+
+void tcp_client::step() {
+  std::string host;
+  int port = 0;
+  bool up = false;
+  {
+    std::lock_guard lock(client_mutex_);
+    host = host_;
+    port = port_;
+    up = connected_ && socket_.is_connected();
+  }
+  if (!up && !host.empty()) {
+    {
+      std::lock_guard lock(connection_mutex_);
+      connecting_ = true;
+    }
+    int failed = 0, max_failed = 0;
+    bool report = false;
+    {
+      std::lock_guard lock(client_mutex_);
+      failed = ++failed_attempts_;
+      max_failed = max_failed_attempts_;
+      report = report_failures_;
+    }
+    // Connecting runs outside the client lock, so callers can queue meanwhile.
+    const bool ok = Socket_Client_V3::connect(socket_, host, port, true);
+    if (ok) {
+      std::lock_guard lock(client_mutex_);
+      failed_attempts_ = 0;
+      if (socket_mode_) socket_.set_socket_mode(SOCKET::non_blocking_mode);
+      socket_.enable_tcp_no_delay(tcp_no_delay_);
+    } else if (report && !connection_failure_reported.exchange(true)) {
+      log_root("tcp_client : connection to [" + host + ":" + std::to_string(port) +
+                   "] failed with error : " + get_socket_error_name() + detail::repeated_note,
+               ERROR);
+    }
+    {
+      std::lock_guard lock(connection_mutex_);
+      connecting_ = false;
+    }
+    if (!ok && max_failed > 0 && failed > max_failed) {
+      log_root("Connection to [" + host + ":" + std::to_string(port) +
+                   "] has been failing for too long. Stopping client thread",
+               ERROR);
+      stop_from_thread();
+      return;
+    }
+    if (!ok) sleep_ms(100);
+    up = ok;
+  }
+
+  std::deque<std::string> messages;
+  bool line_mode = true;
+  {
+    std::lock_guard lock(client_mutex_);
+    connected_ = up;
+    messages.swap(outgoing_);
+    line_mode = line_mode_;
+  }
+  if (up && !messages.empty()) {
+    // The messages go out in order in as few sends as possible, a mebibyte at most at a time.
+    constexpr std::size_t send_chunk = 1 << 20;
+    std::string bytes;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      bytes += messages[i];
+      if (line_mode) bytes += '\n';
+      if (bytes.size() < send_chunk && i + 1 < messages.size()) continue;
+      const int sent = socket_.send_bytes(bytes);
+      if (sent != static_cast<int>(bytes.size())) {
+        if (sent > 0) {
+          // Part of a message went out: the peer would read it joined to the next one.
+          socket_.log("tcp_client : messages to [" + host + ":" + std::to_string(port) +
+                          "] only partly sent; reconnecting so the stream stays in step",
+                      WARNING);
+          socket_.mark_broken();
+        }
+        break;
+      }
+      bytes.clear();
+    }
+  }
+  broken_check();
+  if (!up) return;
+  for (int read = 0; read < 20; ++read) {
+    std::string data;
+    const int result = socket_.receive_bytes(data);
+    if (!data.empty()) split_received(data);
+    if (result == 0) broken_check();
+    if (result <= 0) break;
+  }
+  broken_check();
+}
+
+void tcp_client::broken_check() {
+  std::lock_guard lock(client_mutex_);
+  std::lock_guard socket_lock(socket_.get_socket_lock());
+  if (!socket_.is_broken()) return;
+  connected_ = false;
+  socket_.reset();
+  socket_.clear_broken();
+  drop_unfinished_message("the connection ended");
+}
+
+void tcp_client::drop_unfinished_message(const char* why) {
+  const std::size_t lost = discarding_ ? 0 : receive_buffer_.size();
+  receive_buffer_.clear();
+  discarding_ = false;
+  if (lost > 0)
+    socket_.log("tcp_client : " + std::string(why) + " inside a message from [" + host_ + ":" +
+                    std::to_string(port_) + "]; " + std::to_string(lost) + " bytes without terminator dropped",
+                WARNING);
+}
+
+void tcp_client::split_received(const std::string& data) {
+  std::lock_guard lock(client_mutex_);
+  std::vector<std::string> lines;
+  if (terminator_.empty()) {
+    lines.push_back(data);
+  } else {
+    detail::split_state state{std::move(receive_buffer_), discarding_};
+    detail::split_result result =
+        detail::split_packets(state, data, {terminator_, receive_buffer_limit, false});
+    receive_buffer_ = std::move(state.pending);
+    discarding_ = state.discarding;
+    lines = std::move(result.packets);
+    for (std::size_t i = 0; i < result.oversized; ++i)
+      socket_.log("tcp_client : message from [" + host_ + ":" + std::to_string(port_) + "] longer than " +
+                      std::to_string(receive_buffer_limit) + " bytes dropped",
+                  WARNING);
+  }
+  for (std::string& line : lines) received_lines_.push_back(std::move(line));
+  if (received_lines_.size() <= received_lines_limit) return;
+  received_lines_.erase(received_lines_.begin(),
+                        received_lines_.begin() + static_cast<std::ptrdiff_t>(received_lines_.size() - received_lines_limit));
+  if (overflow_report_->should_report(timing::get_system_time_ms()))
+    socket_.log("tcp_client : lines from [" + host_ + ":" + std::to_string(port_) +
+                    "] were not taken in time; the oldest are lost" + detail::repeated_note,
+                WARNING);
+}
+
+}  // namespace oxel::socket

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "oxel/socket/socket_client.h"
+#include "oxel/threading/thread.h"
+
+namespace oxel::socket {
+
+namespace detail {
+class report_throttle;
+}
+
+// Keeps one TCP connection to a host and port alive on its own thread
+// ("tcp_client"): connects, reconnects after failures, sends queued lines and
+// splits what arrives at the terminator given at construction. Callers never
+// block on the network.
+class tcp_client : public threading::thread {
+ public:
+  // Longest unfinished message kept; a longer one is dropped with a warning.
+  static constexpr std::size_t receive_buffer_limit = 2097151;
+  // Received lines kept until the owner takes them, and lines waiting to be
+  // sent; past these the oldest go, with a warning.
+  static constexpr std::size_t received_lines_limit = 10000;
+  static constexpr std::size_t outgoing_limit = 10000;
+
+  // Starts the thread at once. An empty host never connects.
+  tcp_client(const std::string& host, int port, const std::string& terminator);
+  ~tcp_client() override;
+
+  // Asks the thread to stop; with `wait`, returns once it has ended.
+  void stop(bool wait);
+  // Unless forced, ignored while a connection attempt runs; a new value makes the client reconnect.
+  void set_host(const std::string& host, bool force);
+  void set_port(int port, bool force);
+  // Mode 1 makes the socket non-blocking from the next connection on.
+  void set_socket_mode(int mode);
+  // Line mode on sends a line feed after each terminated message.
+  void set_line_mode(bool on);
+  void set_tcp_no_delay(bool on);
+  // Off: the one-time report of a failing connection is not written.
+  void set_report_failures(bool on);
+  // After this many failed attempts in a row the thread stops; 0 or less: never.
+  void set_max_failed_attempts(int count);
+
+  // Queues the text followed by the terminator; dropped when the link is down at send time.
+  void queue_line(const std::string& text);
+  std::vector<std::string> take_received_lines(bool clear);
+  int queued_count() const;
+
+  bool is_connecting() const;
+  bool is_connected() const;
+  // Empty while connecting, else the peer address.
+  std::string get_address() const;
+  // Probes the link when connected; false while connecting or not connected.
+  bool is_valid();
+
+  std::string get_host() const;
+  int get_port() const;
+  int get_failed_attempts() const;
+  bool is_running() const;
+
+ protected:
+  void on_start() override {}
+  void run(void* argument) override;
+
+ private:
+  void step();
+  void broken_check();
+  void split_received(const std::string& data);
+  // Forgets a message cut short by the end of its connection (caller holds the client lock).
+  void drop_unfinished_message(const char* why);
+  void stop_from_thread();
+
+  mutable std::recursive_mutex connection_mutex_;
+  mutable std::recursive_mutex client_mutex_;
+  Socket_Client_V3 socket_;
+  std::string host_;
+  std::string terminator_;
+  std::string receive_buffer_;  // received bytes not yet split
+  bool discarding_ = false;     // skipping an oversized message up to its terminator
+  std::deque<std::string> outgoing_;
+  std::deque<std::string> received_lines_;
+  int port_;
+  int failed_attempts_ = 0;
+  int max_failed_attempts_ = -1;
+  bool connecting_ = false;
+  bool connected_ = false;
+  bool report_failures_ = true;
+  bool line_mode_ = true;
+  bool socket_mode_ = false;
+  bool tcp_no_delay_ = false;
+  bool running_ = true;
+  bool finished_ = false;
+  bool join_needed_ = false;
+  std::unique_ptr<detail::report_throttle> overflow_report_;
+};
+
+}  // namespace oxel::socket

@@ -1,0 +1,264 @@
+#include "oxel/socket/network_communication.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "oxel/socket/network_config.h"
+#include "tests/oxel/socket/loopback.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::socket {
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string own_host_name() {
+  char name[256] = {};
+  ::gethostname(name, sizeof(name) - 1);
+  std::string text = name[0] ? name : "localhost";
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Runs each test in a fresh folder with a "config" folder, as the program's install folder has.
+class network_communication_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+    std::filesystem::create_directory("config");
+  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
+
+  void write_config_text(const std::string& text) { std::ofstream(network_communication::config_path) << text; }
+
+  test::temp_folder folder_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(network_communication_test, missing_file_is_written_with_own_name_and_default_ports) {
+  test::log_capture log;
+  ::testing::internal::CaptureStdout();
+  network_communication service(55504);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("error: \nunable to find file : config/network_config.dat\n"), std::string::npos);
+  EXPECT_EQ(log.count(WARNING, "unable to find file : config/network_config.dat"), 1);
+  const std::string host = own_host_name();
+  EXPECT_EQ(service.get_hosts(), std::vector<std::string>{host});
+  EXPECT_EQ(read_text(network_communication::config_path),
+            "<hosts_list>\n" + host +
+                "\n</hosts_list>\n\n"
+                "<udp_port>\n55502\n</udp_port>\n\n"
+                "<tcp_port>\n55501\n</tcp_port>\n\n"
+                "<udp_show_control_port>\n55503\n</udp_show_control_port>\n\n");
+  EXPECT_EQ(service.get_tcp_port(), 55501);
+  EXPECT_EQ(service.get_udp_port(), 55502);
+  EXPECT_EQ(service.get_udp_show_control_port(), 55503);
+  EXPECT_EQ(service.get_multicast_group(), "236.11.11.8");
+  EXPECT_EQ(service.get_construction_value(), 55504);
+}
+
+TEST_F(network_communication_test, hosts_are_lower_cased_without_duplicates) {
+  write_config_text("<hosts_list>\nServerA\nserverA\nSERVERB\n</hosts_list>\n");
+  network_communication service(55504);
+  EXPECT_EQ(service.get_hosts(), (std::vector<std::string>{"servera", "serverb"}));
+  service.add_host("SERVERC");
+  service.add_host("serverc");
+  EXPECT_EQ(service.get_hosts().size(), 3u);
+  service.clear_hosts();
+  EXPECT_TRUE(service.get_hosts().empty());
+}
+
+TEST_F(network_communication_test, sections_in_any_order_with_unknown_tokens_skipped) {
+  write_config_text("junk <tcp_port> 6000 </tcp_port> <udp_show_control_port> 7003 </udp_show_control_port>\n"
+                    "<other> 1 </other> <udp_port> 7002 </udp_port> <hosts_list> a b </hosts_list>");
+  test::log_capture log;
+  network_communication service(55504);
+  EXPECT_EQ(service.get_tcp_port(), 6000);
+  EXPECT_EQ(service.get_udp_port(), 7002);
+  EXPECT_EQ(service.get_udp_show_control_port(), 7003);
+  EXPECT_EQ(service.get_hosts(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(log.count(ERROR), 0);
+}
+
+TEST_F(network_communication_test, written_configuration_reads_back) {
+  write_config_text("<hosts_list> alpha beta </hosts_list> <udp_port> 1234 </udp_port> <tcp_port> 2345 </tcp_port>"
+                    " <udp_show_control_port> 3456 </udp_show_control_port>");
+  {
+    network_communication service(55504);
+    service.add_host("Gamma");
+    ASSERT_TRUE(service.write_config(network_communication::config_path));
+  }
+  network_communication again(55504);
+  EXPECT_EQ(again.get_hosts(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  EXPECT_EQ(again.get_udp_port(), 1234);
+  EXPECT_EQ(again.get_tcp_port(), 2345);
+  EXPECT_EQ(again.get_udp_show_control_port(), 3456);
+  EXPECT_FALSE(std::filesystem::exists(std::string(network_communication::config_path) + ".tmp"));
+}
+
+TEST_F(network_communication_test, unwritable_path_is_reported_and_leaves_no_file) {
+  network_communication service(55504);
+  test::log_capture log;
+  EXPECT_FALSE(service.write_config("no_such_folder/network_config.dat"));
+  EXPECT_EQ(log.count(ERROR, "unable to write file : no_such_folder/network_config.dat"), 1);
+}
+
+struct broken_case {
+  const char* name;
+  const char* text;
+  int udp, tcp, show_control;
+  std::vector<std::string> hosts;
+  const char* error;
+};
+
+void PrintTo(const broken_case& c, std::ostream* out) { *out << c.name; }
+
+class network_config_broken : public ::testing::TestWithParam<broken_case> {};
+
+TEST_P(network_config_broken, keeps_defaults_for_what_is_broken_and_logs) {
+  const broken_case& c = GetParam();
+  std::istringstream in(c.text);
+  test::log_capture log;
+  const network_config_values values = read_network_config(in);
+  EXPECT_EQ(values.udp_port.value_or(55502), c.udp);
+  EXPECT_EQ(values.tcp_port.value_or(55501), c.tcp);
+  EXPECT_EQ(values.udp_show_control_port.value_or(55503), c.show_control);
+  EXPECT_EQ(values.hosts, c.hosts);
+  EXPECT_GE(log.count(ERROR, c.error), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, network_config_broken,
+    ::testing::Values(
+        broken_case{"not_a_number", "<udp_port> abc </udp_port> <tcp_port> 6000 </tcp_port>", 55502, 6000, 55503, {},
+                    "<udp_port> value \"abc\" refused: a port is a number from 1 to 65535"},
+        broken_case{"out_of_range", "<tcp_port> 70000 </tcp_port> <udp_port> 9 </udp_port>", 9, 55501, 55503, {},
+                    "<tcp_port> value \"70000\" refused"},
+        broken_case{"negative", "<udp_show_control_port> -5 </udp_show_control_port>", 55502, 55501, 55503, {},
+                    "refused"},
+        broken_case{"missing_close_keeps_next_section",
+                    "<udp_port> 7000 <tcp_port> 6000 </tcp_port>", 7000, 6000, 55503, {}, "Assertion:"},
+        broken_case{"empty_value", "<udp_port> </udp_port> <tcp_port> 6001 </tcp_port>", 55502, 6001, 55503, {},
+                    "<udp_port> value \"\" refused"},
+        broken_case{"truncated_value", "<hosts_list> a </hosts_list> <tcp_port>", 55502, 55501, 55503, {"a"},
+                    "<tcp_port> value \"\" refused"},
+        broken_case{"unclosed_hosts", "<hosts_list> a b", 55502, 55501, 55503, {"a", "b"},
+                    "last token of <hosts_list> is </hosts_list>"}),
+    [](const ::testing::TestParamInfo<broken_case>& info) { return std::string(info.param.name); });
+
+TEST_F(network_communication_test, broken_file_leaves_defaults_and_logs) {
+  write_config_text("<hosts_list> a </hosts_list> <tcp_port> port </tcp_port> \x01\x02\xff garbage");
+  test::log_capture log;
+  network_communication service(55504);
+  EXPECT_EQ(service.get_tcp_port(), 55501);
+  EXPECT_EQ(service.get_hosts(), std::vector<std::string>{"a"});
+  EXPECT_EQ(log.count(ERROR, "<tcp_port> value \"port\" refused"), 1);
+}
+
+TEST_F(network_communication_test, look_ups_of_a_fresh_service_answer_with_the_text_or_nothing) {
+  network_communication service(55504);
+  EXPECT_EQ(service.lookup_host("AnyHost"), "");
+  EXPECT_EQ(service.lookup_name("projector-1"), "projector-1");
+  EXPECT_EQ(service.lookup_name_indirect("alias-1"), "alias-1");
+  EXPECT_TRUE(service.get_stations().empty());
+  EXPECT_EQ(service.get_subnet(), 0u);
+  EXPECT_EQ(service.get_link_count(), 0u);
+}
+
+TEST_F(network_communication_test, handlers_are_registered_and_removed_by_id) {
+  network_communication service(55504);
+  service.register_handler(7, [](const std::string&, const std::string&) {});
+  EXPECT_TRUE(service.has_handler(7));
+  EXPECT_FALSE(service.has_handler(8));
+  service.remove_handler(7);
+  EXPECT_FALSE(service.has_handler(7));
+}
+
+TEST(network_communication_packet, id_little_endian_then_text) {
+  EXPECT_EQ(network_communication::build_message_packet(0x01020304, "abc"), std::string("\x04\x03\x02\x01" "abc", 7));
+  EXPECT_EQ(network_communication::build_message_packet(-1, ""), std::string("\xff\xff\xff\xff", 4));
+}
+
+TEST_F(network_communication_test, companion_tool_datagram_is_received_and_answered) {
+  {
+    test::raw_fd probe = test::bind_udp_on_loopback(network_communication::assistant_receive_port);
+    if (!probe) GTEST_SKIP() << "UDP port 56503 of 127.0.0.1 is taken on this machine";
+  }
+  test::raw_fd tool = test::bind_udp_on_loopback(network_communication::assistant_reply_port);
+  if (!tool) GTEST_SKIP() << "UDP port 56504 of 127.0.0.1 is taken on this machine";
+
+  network_communication service(55504);
+  EXPECT_EQ(service.get_network_assistant_messages(), std::vector<std::string>{""});  // nothing waiting
+
+  sockaddr_in to = test::loopback_address(network_communication::assistant_receive_port);
+  const std::string command = "GET_STATUS 12";
+  ASSERT_EQ(::sendto(tool.get(), command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)),
+            static_cast<ssize_t>(command.size()));
+  std::vector<std::string> got;
+  ASSERT_TRUE(test::wait_until([&] {
+    got = service.get_network_assistant_messages();
+    return got.size() == 1 && !got[0].empty();
+  }));
+  EXPECT_EQ(got[0], command);
+
+  service.send_network_assistant_message("STATUS OK");
+  EXPECT_EQ(test::read_bytes(tool.get(), 9, 2000), "STATUS OK");
+}
+
+TEST_F(network_communication_test, companion_tool_port_listens_on_loopback_only) {
+  {
+    test::raw_fd probe = test::bind_udp_on_loopback(network_communication::assistant_receive_port);
+    if (!probe) GTEST_SKIP() << "UDP port 56503 of 127.0.0.1 is taken on this machine";
+  }
+  network_communication service(55504);
+  service.get_network_assistant_messages();
+  // A socket on every interface would conflict with one on the loopback address only if it held it.
+  test::raw_fd other(::socket(AF_INET, SOCK_DGRAM, 0));
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_port = htons(network_communication::assistant_receive_port);
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  EXPECT_NE(::bind(other.get(), reinterpret_cast<sockaddr*>(&any), sizeof(any)), 0) << "port is held";
+  test::raw_fd loopback_again = test::bind_udp_on_loopback(network_communication::assistant_receive_port);
+  EXPECT_FALSE(loopback_again);
+}
+
+TEST_F(network_communication_test, destroying_a_service_whose_thread_never_ran_returns) {
+  test::log_capture log;
+  { network_communication service(55504); }
+  EXPECT_EQ(log.count(INFO, "Network Communication V3 : shutting down\n"), 1);
+  EXPECT_EQ(log.count(INFO, "Network Communication V3 : closing all TCP connection\n"), 1);
+  EXPECT_EQ(log.count(INFO, "Network Communication V3 : TCP connection closed\n"), 1);
+  EXPECT_EQ(log.count(INFO, "network_com::destructor duration: "), 1);
+}
+
+TEST_F(network_communication_test, started_service_reads_its_configuration_and_stops_on_destruction) {
+  write_config_text("<hosts_list> remote-a </hosts_list> <tcp_port> 6100 </tcp_port>");
+  auto service = std::make_unique<network_communication>(55504);
+  service->start(nullptr);
+  ASSERT_TRUE(test::wait_until([&] { return service->is_started(); }));
+  EXPECT_EQ(service->get_link_count(), 0u);  // no host is mapped and links are not enabled
+  service.reset();
+}
+
+TEST_F(network_communication_test, service_destroyed_right_after_starting_does_not_hang) {
+  auto service = std::make_unique<network_communication>(55504);
+  service->start(nullptr);
+  service.reset();
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace oxel::socket

@@ -1,0 +1,216 @@
+#include "oxel/socket/tcp_client.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <memory>
+
+#include "oxel/singleton.h"
+#include "oxel/socket/identity_marker.h"
+#include "oxel/socket/tcp_client_garbage_collector.h"
+#include "oxel/socket/tcp_server.h"
+#include "tests/oxel/socket/loopback.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::socket {
+namespace {
+
+const std::string M(identity_marker);
+const std::string CRLF = "\r\n";
+using lines = std::vector<std::string>;
+
+// A free loopback port with nothing listening on it.
+int refused_port() {
+  test::raw_fd probe = test::listen_on_loopback();
+  return test::local_port_of(probe.get());
+}
+
+// Accepts the client's connection on a raw listener.
+test::raw_fd accept_within(int listener, int timeout_ms = 5000) {
+  pollfd p{listener, POLLIN, 0};
+  if (::poll(&p, 1, timeout_ms) <= 0) return test::raw_fd();
+  return test::raw_fd(::accept(listener, nullptr, nullptr));
+}
+
+lines take_lines(tcp_client& client, std::size_t count, int timeout_ms = 5000) {
+  lines got;
+  test::wait_until(
+      [&] {
+        for (auto& line : client.take_received_lines(true)) got.push_back(line);
+        return got.size() >= count;
+      },
+      timeout_ms);
+  return got;
+}
+
+TEST(tcp_client, line_mode_adds_a_line_feed_after_the_terminator) {
+  test::raw_fd listener = test::listen_on_loopback();
+  tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
+  EXPECT_EQ(client.get_address(), "127.0.0.1");
+  client.queue_line("ON");
+  EXPECT_EQ(test::read_bytes(server.get(), 5), "ON\r\n\n");
+}
+
+TEST(tcp_client, received_data_is_split_at_the_terminator_keeping_the_tail) {
+  test::raw_fd listener = test::listen_on_loopback();
+  tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(test::send_all(server.get(), "a?" + CRLF + "?" + CRLF + CRLF + "b"));
+  EXPECT_EQ(take_lines(client, 1), lines{"a?"});
+  ASSERT_TRUE(test::send_all(server.get(), "c" + CRLF));
+  EXPECT_EQ(take_lines(client, 1), lines{"bc"});
+}
+
+TEST(tcp_client, take_without_clear_keeps_the_lines) {
+  test::raw_fd listener = test::listen_on_loopback();
+  tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(test::send_all(server.get(), "x" + CRLF));
+  ASSERT_TRUE(test::wait_until([&] { return client.take_received_lines(false).size() == 1; }));
+  EXPECT_EQ(client.take_received_lines(true), lines{"x"});
+  EXPECT_TRUE(client.take_received_lines(false).empty());
+}
+
+TEST(tcp_client, empty_host_never_connects_and_discards_queued_lines) {
+  test::raw_fd listener = test::listen_on_loopback();
+  tcp_client client("", test::local_port_of(listener.get()), CRLF);
+  client.queue_line("nowhere");
+  ASSERT_TRUE(test::wait_until([&] { return client.queued_count() == 0; }));
+  EXPECT_FALSE(client.is_connected());
+  EXPECT_FALSE(accept_within(listener.get(), 200));
+}
+
+TEST(tcp_client, talks_marker_framing_with_the_server_both_ways) {
+  tcp_server server(0);
+  tcp_client client("127.0.0.1", server.get_listening_port(), M);
+  client.set_line_mode(false);
+  client.set_socket_mode(SOCKET::non_blocking_mode);
+  ASSERT_TRUE(test::wait_until([&] { return server.get_client_addresses().size() == 1; }));
+  client.queue_line("request");
+  lines got;
+  ASSERT_TRUE(test::wait_until([&] {
+    for (const auto& text : server.take_received_texts()) got.push_back(*text);
+    return !got.empty();
+  }));
+  EXPECT_EQ(got, lines{"request"});
+  server.send_to_client("answer", "127.0.0.1");
+  EXPECT_EQ(take_lines(client, 1), lines{"answer"});  // the server's probes are not lines
+  EXPECT_TRUE(client.is_valid());
+}
+
+TEST(tcp_client, reconnects_when_the_server_goes_and_comes_back) {
+  test::log_capture log;
+  auto server = std::make_unique<tcp_server>(0);
+  const int port = server->get_listening_port();
+  tcp_client client("127.0.0.1", port, M);
+  client.set_line_mode(false);
+  ASSERT_TRUE(test::wait_until([&] { return server->get_client_addresses().size() == 1; }));
+
+  server.reset();
+  const std::string refused = "connecting to 127.0.0.1:[" + std::to_string(port) + "] OXEL_SOCKET_ERROR_CONNREFUSED";
+  ASSERT_TRUE(test::wait_until([&] { return log.count(ERROR, refused) == 1; }));
+  EXPECT_FALSE(client.is_connected());
+  EXPECT_FALSE(client.is_valid());
+
+  server = std::make_unique<tcp_server>(port);
+  ASSERT_TRUE(test::wait_until([&] { return client.is_connected() && server->get_client_addresses().size() == 1; }));
+  client.queue_line("after the restart");
+  lines got;
+  ASSERT_TRUE(test::wait_until([&] {
+    for (const auto& text : server->take_received_texts()) got.push_back(*text);
+    return !got.empty();
+  }));
+  EXPECT_EQ(got, lines{"after the restart"});
+  EXPECT_EQ(log.count(ERROR, refused), 1) << "repeated refusals stay quiet";
+  EXPECT_EQ(log.count(WARNING, "SOCKET::receive_bytes : host 127.0.0.1 is no longer sending"), 1);
+}
+
+TEST(tcp_client, server_not_there_yet_is_reported_once_then_joined) {
+  const int port = refused_port();
+  test::log_capture log;
+  tcp_client client("127.0.0.1", port, M);
+  ASSERT_TRUE(test::wait_until([&] { return client.get_failed_attempts() >= 3; }));
+  const std::string port_text = std::to_string(port);
+  EXPECT_EQ(log.count(ERROR, "connecting to 127.0.0.1:[" + port_text + "] OXEL_SOCKET_ERROR_CONNREFUSED"), 1);
+  EXPECT_EQ(log.count(ERROR, "tcp_client : connection to [127.0.0.1:" + port_text +
+                                 "] failed with error : OXEL_SOCKET_ERROR_CONNREFUSED\n(Note: This issue may have "
+                                 "been triggered several times.)"),
+            1);
+  tcp_server server(port);
+  ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
+  EXPECT_EQ(client.get_failed_attempts(), 0);
+}
+
+TEST(tcp_client, stops_after_too_many_failed_attempts) {
+  const int port = refused_port();
+  test::log_capture log;
+  tcp_client client("127.0.0.1", port, M);
+  client.set_max_failed_attempts(3);
+  ASSERT_TRUE(test::wait_until([&] { return !client.is_running(); }, 10000));
+  EXPECT_EQ(client.get_failed_attempts(), 4);
+  EXPECT_EQ(log.count(ERROR, "Connection to [127.0.0.1:" + std::to_string(port) +
+                                 "] has been failing for too long. Stopping client thread"),
+            1);
+  tcp_server server(port);  // never joined: the thread has stopped
+  EXPECT_FALSE(test::wait_until([&] { return client.is_connected(); }, 300));
+}
+
+TEST(tcp_client, host_changes_are_ignored_during_an_attempt_unless_forced) {
+  tcp_client client("127.0.0.1", refused_port(), M);
+  // The first refusal keeps the attempt running for a second.
+  ASSERT_TRUE(test::wait_until([&] { return client.is_connecting(); }));
+  client.set_host("127.0.0.2", false);
+  EXPECT_EQ(client.get_host(), "127.0.0.1");
+  client.set_host("127.0.0.2", true);
+  EXPECT_EQ(client.get_host(), "127.0.0.2");
+  client.set_port(client.get_port(), true);  // same value: nothing to do
+  EXPECT_EQ(client.get_host(), "127.0.0.2");
+}
+
+TEST(tcp_client, unfinished_message_of_an_ended_connection_is_dropped_with_a_warning) {
+  test::raw_fd listener = test::listen_on_loopback();
+  test::log_capture log;
+  tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(test::send_all(server.get(), "whole" + CRLF + "cut short"));
+  EXPECT_EQ(take_lines(client, 1), lines{"whole"});
+  server.reset();
+  ASSERT_TRUE(test::wait_until([&] { return log.count(WARNING, "9 bytes without terminator dropped") == 1; }));
+  // The next connection starts clean.
+  test::raw_fd again = accept_within(listener.get());
+  ASSERT_TRUE(test::send_all(again.get(), "fresh" + CRLF));
+  EXPECT_EQ(take_lines(client, 1), lines{"fresh"});
+}
+
+TEST(tcp_client, oversized_message_is_dropped_and_the_link_keeps_working) {
+  test::raw_fd listener = test::listen_on_loopback();
+  test::log_capture log;
+  tcp_client client("127.0.0.1", test::local_port_of(listener.get()), M);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(test::send_all(server.get(), std::string(tcp_client::receive_buffer_limit + 100, 'q')));
+  ASSERT_TRUE(test::send_all(server.get(), M + "ok" + M));
+  EXPECT_EQ(take_lines(client, 1), lines{"ok"});
+  EXPECT_EQ(log.count(WARNING, "longer than 2097151 bytes dropped"), 1);
+  EXPECT_TRUE(client.is_connected());
+}
+
+TEST(tcp_client_garbage_collector, lets_queued_lines_leave_then_destroys_the_client) {
+  test::raw_fd listener = test::listen_on_loopback();
+  auto client = std::make_unique<tcp_client>("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(test::wait_until([&] { return client->is_connected(); }));
+  client->set_line_mode(false);
+  client->queue_line("last words");
+  auto* collector = tcp_client_garbage_collector::get_instance();
+  collector->collect(std::move(client));
+  EXPECT_EQ(test::read_bytes(server.get(), 12), "last words\r\n");
+  ASSERT_TRUE(test::wait_until([&] { return collector->get_waiting_count() == 0; }));
+  EXPECT_EQ(test::read_bytes(server.get(), 1, 2000), "");  // closed
+  singleton<tcp_client_garbage_collector>::destroy_instance();
+}
+
+}  // namespace
+}  // namespace oxel::socket
