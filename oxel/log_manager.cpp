@@ -247,27 +247,33 @@ void log_manager::stop() {
   }
 }
 
+void log_manager::write_pass() {
+  std::deque<message> batch;
+  std::vector<std::string> doomed;
+  {
+    std::lock_guard lock(queue_mutex_);
+    batch.swap(queue_);
+    doomed.swap(files_to_delete_);
+  }
+  {
+    std::lock_guard lock(writer_mutex_);
+    if (!batch.empty()) write_messages(batch);
+    collect_expired_log_files();
+  }
+  for (const std::string& path : doomed) std::remove(path.c_str());
+}
+
 void log_manager::run(void*) {
   for (;;) {
-    std::deque<message> batch;
-    std::vector<std::string> doomed;
-    {
-      std::lock_guard lock(queue_mutex_);
-      batch.swap(queue_);
-      doomed.swap(files_to_delete_);
-    }
-    {
-      std::lock_guard lock(writer_mutex_);
-      if (!batch.empty()) write_messages(batch);
-      collect_expired_log_files();
-    }
-    for (const std::string& path : doomed) std::remove(path.c_str());
-
+    write_pass();
     std::unique_lock lock(writer_mutex_);
     if (!running_) break;
     wake_writer_.wait_for(lock, std::chrono::milliseconds(writer_period_ms_),
                           [this] { return !running_; });
   }
+  // stop() refuses new messages in the same step that ends the loop, so this
+  // pass writes everything accepted during the previous one.
+  write_pass();
   std::lock_guard lock(writer_mutex_);
   writer_finished_ = true;
 }

@@ -77,6 +77,7 @@ class log_manager : public threading::thread {
   void register_channel(const std::string& channel);
   bool has_level_since(int level, std::int64_t id) const;
   void open_log_file();
+  void write_pass();
   void write_messages(const std::deque<message>& batch);
   void check_rotation();
   void collect_expired_log_files();
