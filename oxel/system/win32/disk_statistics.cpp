@@ -78,8 +78,8 @@ int hex_digit(char c) {
 std::string unescape_label(const std::string& name) {
   std::string label;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex_digit(name[i + 2]) >= 0 &&
-        hex_digit(name[i + 3]) >= 0) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+        hex_digit(name[i + 2]) >= 0 && hex_digit(name[i + 3]) >= 0) {
       label += static_cast<char>(hex_digit(name[i + 2]) * 16 + hex_digit(name[i + 3]));
       i += 3;
     } else {
@@ -148,12 +148,14 @@ double get_disk_transfer_rate_mbps(const std::string& drive) {
   std::string statistics_file;
   auto stored = state.samples.find(drive);
   if (stored == state.samples.end()) {
-    if (!detail::find_disk_statistics_file(drive, statistics_file)) return report_failure(state.first_open);
+    if (!detail::find_disk_statistics_file(drive, statistics_file))
+      return report_failure(state.first_open);
     detail::disk_sample first;
     if (!detail::read_disk_sample(statistics_file, first)) return report_failure(state.first_read);
     stored = state.samples.emplace(drive, first).first;
   }
-  if (!detail::find_disk_statistics_file(drive, statistics_file)) return report_failure(state.second_open);
+  if (!detail::find_disk_statistics_file(drive, statistics_file))
+    return report_failure(state.second_open);
   detail::disk_sample second;
   if (!detail::read_disk_sample(statistics_file, second)) return report_failure(state.second_read);
   if (second.query_time < stored->second.query_time + detail::min_sample_interval) return 0.0;

@@ -62,7 +62,8 @@ std::uint64_t get_file_write_time(const std::string& path) {
 
 date_time file_time_to_date_time(std::uint64_t file_time) {
   const unix_time t = unix_time_from_file_time(file_time);
-  return date_time::from_time_point(static_cast<std::time_t>(t.seconds), static_cast<long>(t.nanoseconds));
+  return date_time::from_time_point(static_cast<std::time_t>(t.seconds),
+                                    static_cast<long>(t.nanoseconds));
 }
 
 std::uint64_t get_file_time_now() {

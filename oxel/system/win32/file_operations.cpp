@@ -171,8 +171,7 @@ bool copy_file(const std::string& given_source, const std::string& given_destina
   const std::string source = detail::native_path(given_source);
   const std::string destination = detail::native_path(given_destination);
   const std::size_t last = destination.find_last_of("/\\");
-  if (last != std::string::npos && last >= 2)
-    make_directories(destination.substr(0, last), false);
+  if (last != std::string::npos && last >= 2) make_directories(destination.substr(0, last), false);
 
   fd_handle in(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (in.get() < 0) return false;

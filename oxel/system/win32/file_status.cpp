@@ -38,8 +38,8 @@ file_status get_file_status(const std::string& given) {
   status.write_time = to_file_time(target.stx_mtime);
   status.access_time = to_file_time(target.stx_atime);
   // Without a birth time the status-change time is the nearest the system keeps.
-  status.creation_time =
-      (target.stx_mask & STATX_BTIME) ? to_file_time(target.stx_btime) : to_file_time(target.stx_ctime);
+  status.creation_time = (target.stx_mask & STATX_BTIME) ? to_file_time(target.stx_btime)
+                                                         : to_file_time(target.stx_ctime);
   return status;
 }
 

@@ -21,7 +21,8 @@ std::uint64_t file_time_from_unix(std::int64_t seconds, std::int64_t nanoseconds
       static_cast<std::int64_t>(file_time_of_unix_epoch / ticks_per_second);
   if (seconds < -epoch_seconds) return 0;
   const std::uint64_t since_1601 = static_cast<std::uint64_t>(seconds + epoch_seconds);
-  constexpr std::uint64_t max_seconds = std::numeric_limits<std::uint64_t>::max() / ticks_per_second - 1;
+  constexpr std::uint64_t max_seconds =
+      std::numeric_limits<std::uint64_t>::max() / ticks_per_second - 1;
   if (since_1601 > max_seconds) return std::numeric_limits<std::uint64_t>::max();
   return since_1601 * ticks_per_second + static_cast<std::uint64_t>(nanoseconds / 100);
 }

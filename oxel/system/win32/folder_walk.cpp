@@ -90,7 +90,8 @@ void fill_file_tree(const std::shared_ptr<oglui::file_browser_entry>& entry,
       auto child = std::make_shared<oglui::file_browser_entry>(
           name, path, true, status.creation_time, status.write_time, "File folder", 0,
           status.access_time);
-      if (!status.is_symlink) fill_file_tree(flat ? entry : child, path, depth - 1, type_mask, flat, false);
+      if (!status.is_symlink)
+        fill_file_tree(flat ? entry : child, path, depth - 1, type_mask, flat, false);
       entry->children.push_back(std::move(child));
     } else {
       entry->children.push_back(std::make_shared<oglui::file_browser_entry>(

@@ -15,7 +15,7 @@ namespace oxel::win32 {
 enum walk_kind : int {
   walk_archive = 1,  // an ordinary file
   walk_folder = 2,
-  walk_hidden = 4,   // a name that starts with '.'
+  walk_hidden = 4,  // a name that starts with '.'
   walk_normal = 8,
   walk_system = 16,  // pipes, sockets, devices: never taken
 };

@@ -1,6 +1,7 @@
+#include "oxel/file_utils.h"
+
 #include <gtest/gtest.h>
 
-#include "oxel/file_utils.h"
 #include "oxel/string_utils.h"
 
 namespace oxel {

@@ -1,7 +1,8 @@
+#include "oxel/system/win32/disk_statistics.h"
+
 #include <gtest/gtest.h>
 
 #include "oxel/log_level.h"
-#include "oxel/system/win32/disk_statistics.h"
 #include "oxel/system/win32/disk_statistics_internal.h"
 #include "tests/oxel/system/file_fixtures.h"
 #include "tests/support/log_capture.h"

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "oxel/system/win32/file_facts.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "oxel/gl/ui/oglui/file_browser_entry.h"
-#include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/file_time.h"
 #include "tests/oxel/system/file_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -33,7 +33,7 @@ TEST_F(file_facts, files_and_folders_are_told_apart_through_links) {
     bool directory;
   };
   const row rows[] = {
-      {"dir/data.bin", true, false}, {"dir", false, true},     {"missing", false, false},
+      {"dir/data.bin", true, false}, {"dir", false, true},      {"missing", false, false},
       {"file_link", true, false},    {"dir_link", false, true}, {"dangling", true, false},
   };
   for (const auto& r : rows) {

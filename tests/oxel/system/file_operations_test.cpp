@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "oxel/system/win32/file_operations.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "oxel/system/win32/file_facts.h"
-#include "oxel/system/win32/file_operations.h"
 #include "tests/oxel/system/file_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -78,7 +78,8 @@ TEST_F(file_operations, make_directories_stops_at_the_first_level_it_cannot_make
   write_text_file(at("blocker"), "x");
   const auto result = make_directories(at("blocker/sub/deeper"), true);
   EXPECT_EQ(result.code, 2);
-  EXPECT_TRUE(ends_with(result.message, "with error (" + std::to_string(ENOTDIR) + ")")) << result.message;
+  EXPECT_TRUE(ends_with(result.message, "with error (" + std::to_string(ENOTDIR) + ")"))
+      << result.message;
   EXPECT_EQ(read_text_file(at("blocker")), "x");
 }
 
@@ -207,7 +208,8 @@ TEST_F(file_operations, move_file_renames_within_a_file_system) {
 }
 
 TEST_F(file_operations, move_file_across_file_systems_copies_and_deletes) {
-  struct stat here {}, there {};
+  struct stat here {
+  }, there{};
   if (stat("/dev/shm", &there) != 0 || stat(folder.path().c_str(), &here) != 0 ||
       here.st_dev == there.st_dev || access("/dev/shm", W_OK) != 0)
     GTEST_SKIP() << "needs /dev/shm on another file system";

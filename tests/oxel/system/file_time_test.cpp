@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "oxel/system/win32/file_time.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
 #include "oxel/gl/ui/oglui/file_browser_entry.h"
 #include "oxel/system/win32/file_facts.h"
-#include "oxel/system/win32/file_time.h"
 #include "tests/oxel/system/file_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -30,10 +30,10 @@ TEST(file_time, posix_times_map_to_100ns_units_since_1601) {
   const row rows[] = {
       {0, 0, file_time_of_unix_epoch},
       {y2k_unix, 0, y2k_file_time},
-      {y2k_unix, 150, y2k_file_time + 1},        // below 100 ns is cut off
-      {y2k_unix, -100, y2k_file_time - 1},       // a negative part borrows from the seconds
-      {-11644473600, 0, 0},                      // 1601-01-01 itself
-      {-11644473601, 0, 0},                      // before 1601: unknown
+      {y2k_unix, 150, y2k_file_time + 1},   // below 100 ns is cut off
+      {y2k_unix, -100, y2k_file_time - 1},  // a negative part borrows from the seconds
+      {-11644473600, 0, 0},                 // 1601-01-01 itself
+      {-11644473601, 0, 0},                 // before 1601: unknown
   };
   for (const auto& r : rows) {
     EXPECT_EQ(file_time_from_unix(r.seconds, r.nanoseconds), r.file_time)
@@ -42,7 +42,8 @@ TEST(file_time, posix_times_map_to_100ns_units_since_1601) {
 }
 
 TEST(file_time, conversion_back_to_posix_is_exact_to_100ns) {
-  for (const std::uint64_t ft : {y2k_file_time, y2k_file_time + 1234567, file_time_of_unix_epoch - 1, std::uint64_t{0}}) {
+  for (const std::uint64_t ft :
+       {y2k_file_time, y2k_file_time + 1234567, file_time_of_unix_epoch - 1, std::uint64_t{0}}) {
     const unix_time t = unix_time_from_file_time(ft);
     EXPECT_GE(t.nanoseconds, 0);
     EXPECT_LT(t.nanoseconds, 1000000000);

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "oxel/system/win32/folder_walk.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include "oxel/gl/ui/oglui/file_browser_entry.h"
 #include "oxel/system/win32/file_operations.h"
 #include "oxel/system/win32/file_time.h"
-#include "oxel/system/win32/folder_walk.h"
 #include "oxel/system/win32/folder_walk_internal.h"
 #include "tests/oxel/system/file_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -37,13 +37,15 @@ class folder_walk : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* dir : {"c", "c/e", ".hdir"}) mkdir(at(dir).c_str(), 0777);
-    for (const char* file : {"b.txt", "A.png", ".hidden", "c/d.txt", "c/.deep_hidden", ".hdir/x.txt"})
+    for (const char* file :
+         {"b.txt", "A.png", ".hidden", "c/d.txt", "c/.deep_hidden", ".hdir/x.txt"})
       test::write_text_file(at(file), file);
     mkfifo(at("pipe").c_str(), 0666);
   }
   std::string at(const std::string& name) const { return folder.file(name); }
   entry_ptr walk(int depth, int mask, bool flat, bool show_hidden) {
-    auto root = std::make_shared<oglui::file_browser_entry>("", folder.path(), true, 0, 0, "", 0, 0);
+    auto root =
+        std::make_shared<oglui::file_browser_entry>("", folder.path(), true, 0, 0, "", 0, 0);
     fill_file_tree(root, folder.path(), depth, mask, flat, show_hidden);
     return root;
   }

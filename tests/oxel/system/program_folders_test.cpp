@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "oxel/system/win32/program_folders.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <filesystem>
 
 #include "oxel/system/win32/file_facts.h"
-#include "oxel/system/win32/program_folders.h"
 #include "tests/oxel/system/file_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -43,12 +43,10 @@ TEST_F(in_temp_folder, relative_path_drops_the_working_folder_and_its_separator)
     std::string expected;
   };
   const row rows[] = {
-      {cwd + "/media/clip.mov", "media/clip.mov"},
-      {cwd + "\\media", "media"},
-      {"/elsewhere/x" + cwd + "/y", "y"},       // found anywhere in the path
+      {cwd + "/media/clip.mov", "media/clip.mov"}, {cwd + "\\media", "media"},
+      {"/elsewhere/x" + cwd + "/y", "y"},        // found anywhere in the path
       {cwd + "x/clip.mov", cwd + "x/clip.mov"},  // a longer folder name is not this folder
-      {"/other/clip.mov", "/other/clip.mov"},
-      {cwd, cwd},
+      {"/other/clip.mov", "/other/clip.mov"},      {cwd, cwd},
   };
   for (const auto& r : rows) EXPECT_EQ(get_relative_path(r.path), r.expected) << r.path;
 }
@@ -69,8 +67,9 @@ TEST(program_folders, desktop_comes_from_the_user_dirs_file_or_defaults_to_home_
   EXPECT_FALSE(test::path_exists(home.path() + "/Desktop")) << "never created";
 
   mkdir((home.path() + "/.config").c_str(), 0777);
-  test::write_text_file(home.path() + "/.config/user-dirs.dirs",
-                        "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  test::write_text_file(
+      home.path() + "/.config/user-dirs.dirs",
+      "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
   EXPECT_EQ(get_desktop_directory(), home.path() + "/Schreibtisch");
 
   test::temp_folder config;
@@ -84,7 +83,9 @@ TEST(program_folders, desktop_comes_from_the_user_dirs_file_or_defaults_to_home_
   EXPECT_TRUE(fallback.empty() || fallback.back() != '/');
 }
 
-TEST(program_folders, network_prefix_is_two_backslashes) { EXPECT_EQ(get_network_prefix(), "\\\\"); }
+TEST(program_folders, network_prefix_is_two_backslashes) {
+  EXPECT_EQ(get_network_prefix(), "\\\\");
+}
 
 }  // namespace
 }  // namespace oxel::win32

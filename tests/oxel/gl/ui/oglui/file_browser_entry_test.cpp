@@ -1,10 +1,10 @@
+#include "oxel/gl/ui/oglui/file_browser_entry.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 #include <vector>
-
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
 
 namespace oxel::oglui {
 namespace {
@@ -20,7 +20,8 @@ TEST(file_browser_entry, ids_stay_unique_across_threads) {
   std::vector<std::thread> threads;
   for (auto& list : ids)
     threads.emplace_back([&list] {
-      for (int i = 0; i < 500; ++i) list.push_back(file_browser_entry("", "", false, 0, 0, "", 0, 0).id);
+      for (int i = 0; i < 500; ++i)
+        list.push_back(file_browser_entry("", "", false, 0, 0, "", 0, 0).id);
     });
   for (auto& t : threads) t.join();
   std::set<std::int32_t> all;
@@ -44,7 +45,8 @@ TEST(file_browser_entry, constructor_fills_fields_in_its_argument_order) {
 TEST(file_browser_entry, path_of_a_file_joins_folder_and_name_and_of_a_folder_is_its_folder_text) {
   EXPECT_EQ(file_browser_entry("clip.mov", "C:\\media\\", false, 0, 0, "", 0, 0).get_path(),
             "C:\\media/clip.mov");
-  EXPECT_EQ(file_browser_entry("media", "/data/media", true, 0, 0, "", 0, 0).get_path(), "/data/media");
+  EXPECT_EQ(file_browser_entry("media", "/data/media", true, 0, 0, "", 0, 0).get_path(),
+            "/data/media");
 }
 
 }  // namespace
