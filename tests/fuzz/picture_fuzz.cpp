@@ -15,8 +15,10 @@
 #include <iterator>
 #include <vector>
 
+#include "oxel/log_manager.h"
 #include "oxel/picture/picture.h"
 #include "oxel/picture/picture_codec_internal.h"
+#include "oxel/singleton.h"
 
 namespace {
 
@@ -97,6 +99,9 @@ int main(int argc, char** argv) {
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   }
   std::printf("replayed %zu inputs\n", inputs.size());
+  // Ends the log's writer thread before the static objects it uses go away.
+  if (oxel::singleton<oxel::log_manager>::exists())
+    oxel::singleton<oxel::log_manager>::destroy_instance();
   // No input at all means a wrong corpus path, not a pass.
   return inputs.empty() ? 1 : 0;
 }

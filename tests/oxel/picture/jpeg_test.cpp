@@ -7,6 +7,7 @@
 #include "oxel/picture/picture_codec_internal.h"
 #include "tests/oxel/picture/image_fixtures.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/log_shutdown.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel {

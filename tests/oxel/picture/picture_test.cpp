@@ -4,6 +4,7 @@
 
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/log_shutdown.h"
 
 namespace oxel {
 namespace {

@@ -8,6 +8,7 @@
 #include "oxel/picture/picture_codec_internal.h"
 #include "tests/oxel/picture/image_fixtures.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/log_shutdown.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel {
@@ -200,6 +201,11 @@ TYPED_TEST(png_round_trip, written_picture_reads_back_identical_with_flip) {
   test::temp_folder folder;
   const picture<depth> original = numbered<depth>(9, 4);
   ASSERT_TRUE(picture<depth>::write_png(folder.file("a.png"), original));
+  png_file_info info;
+  ASSERT_TRUE(picture<depth>::read_png_info(folder.file("a.png"), info));
+  EXPECT_EQ(info.width, 9u);
+  EXPECT_EQ(info.height, 4u);
+  EXPECT_EQ(info.channels, depth);
   picture<depth> back;
   ASSERT_TRUE(picture<depth>::read_png(folder.file("a.png"), back, true));
   EXPECT_EQ(back.width(), 9);

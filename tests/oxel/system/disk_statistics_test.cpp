@@ -6,6 +6,7 @@
 #include "oxel/system/win32/disk_statistics_internal.h"
 #include "tests/oxel/system/file_fixtures.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/log_shutdown.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::win32 {
