@@ -16,7 +16,7 @@ namespace oxel::test {
 
 // A PNG to write: samples row after row, one value per channel (0 to
 // 2^bit_depth - 1), palette indices for palette images.
-struct png_spec {
+struct png_layout {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   int bit_depth = 8;
@@ -54,38 +54,39 @@ inline void append_bytes(png_structp png, png_bytep data, std::size_t size) {
 inline void flush_nothing(png_structp) {}
 
 // Packs one row of samples as the PNG row format wants them.
-inline std::vector<png_byte> pack_row(const png_spec& spec, std::uint32_t y) {
-  const int channels = channels_of(spec.color_type);
-  const std::size_t count = static_cast<std::size_t>(spec.width) * channels;
-  std::vector<png_byte> row((count * spec.bit_depth + 7) / 8, 0);
+inline std::vector<png_byte> pack_row(const png_layout& layout, std::uint32_t y) {
+  const int channels = channels_of(layout.color_type);
+  const std::size_t count = static_cast<std::size_t>(layout.width) * channels;
+  std::vector<png_byte> row((count * layout.bit_depth + 7) / 8, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint16_t v = spec.samples[y * count + i];
-    if (spec.bit_depth == 16) {
+    const std::uint16_t v = layout.samples[y * count + i];
+    if (layout.bit_depth == 16) {
       row[i * 2] = static_cast<png_byte>(v >> 8);
       row[i * 2 + 1] = static_cast<png_byte>(v & 0xff);
-    } else if (spec.bit_depth == 8) {
+    } else if (layout.bit_depth == 8) {
       row[i] = static_cast<png_byte>(v);
     } else {
-      const std::size_t bit = i * spec.bit_depth;
-      row[bit / 8] |= static_cast<png_byte>(v << (8 - spec.bit_depth - bit % 8));
+      const std::size_t bit = i * layout.bit_depth;
+      row[bit / 8] |= static_cast<png_byte>(v << (8 - layout.bit_depth - bit % 8));
     }
   }
   return row;
 }
 
 // Nothing with a destructor lives here: a libpng error jumps back to the setjmp.
-inline bool write_png_rows(png_structp png, png_infop info, const png_spec& spec, png_bytepp rows) {
+inline bool write_png_rows(png_structp png, png_infop info, const png_layout& layout,
+                           png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.color_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bit_depth, layout.color_type,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.palette_alpha.empty())
-    png_set_tRNS(png, info, spec.palette_alpha.data(), static_cast<int>(spec.palette_alpha.size()),
-                 nullptr);
-  if (spec.has_key) png_set_tRNS(png, info, nullptr, 0, &spec.key);
-  if (spec.gamma > 0.0) png_set_gAMA(png, info, spec.gamma);
+  if (!layout.palette.empty())
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+  if (!layout.palette_alpha.empty())
+    png_set_tRNS(png, info, layout.palette_alpha.data(),
+                 static_cast<int>(layout.palette_alpha.size()), nullptr);
+  if (layout.has_key) png_set_tRNS(png, info, nullptr, 0, &layout.key);
+  if (layout.gamma > 0.0) png_set_gAMA(png, info, layout.gamma);
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   return true;
@@ -93,17 +94,17 @@ inline bool write_png_rows(png_structp png, png_infop info, const png_spec& spec
 
 }  // namespace detail
 
-// The file's bytes; empty when libpng refused the spec.
-inline std::vector<std::uint8_t> make_png(const png_spec& spec) {
+// The file's bytes; empty when libpng refused the layout.
+inline std::vector<std::uint8_t> make_png(const png_layout& layout) {
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, detail::append_bytes, detail::flush_nothing);
   std::vector<std::vector<png_byte>> rows;
   std::vector<png_bytep> pointers;
-  for (std::uint32_t y = 0; y < spec.height; ++y) rows.push_back(detail::pack_row(spec, y));
+  for (std::uint32_t y = 0; y < layout.height; ++y) rows.push_back(detail::pack_row(layout, y));
   for (auto& row : rows) pointers.push_back(row.data());
-  const bool ok = detail::write_png_rows(png, info, spec, pointers.data());
+  const bool ok = detail::write_png_rows(png, info, layout, pointers.data());
   png_destroy_write_struct(&png, &info);
   if (!ok) out.clear();
   return out;

@@ -34,35 +34,36 @@ struct png_kind {
   bool transparency;  // a tRNS chunk: palette alphas or a colour key
 };
 
-// What a reader must make of `spec`, computed sample by sample from the
+// What a reader must make of `layout`, computed sample by sample from the
 // format's definition: low depths scale to 0-255, 16 bits keep their high
 // byte, palettes look up, a colour key makes its pixels transparent.
-bytes expected_rgba(const test::png_spec& spec) {
-  const int channels = test::channels_of(spec.color_type);
-  const std::uint32_t max = (1u << spec.bit_depth) - 1;
+bytes expected_rgba(const test::png_layout& layout) {
+  const int channels = test::channels_of(layout.color_type);
+  const std::uint32_t max = (1u << layout.bit_depth) - 1;
   auto to8 = [&](std::uint16_t v) -> std::uint8_t {
-    return spec.bit_depth == 16 ? static_cast<std::uint8_t>(v >> 8)
-                                : static_cast<std::uint8_t>(v * 255 / max);
+    return layout.bit_depth == 16 ? static_cast<std::uint8_t>(v >> 8)
+                                  : static_cast<std::uint8_t>(v * 255 / max);
   };
   bytes out;
-  for (std::size_t p = 0; p < static_cast<std::size_t>(spec.width) * spec.height; ++p) {
-    const std::uint16_t* s = &spec.samples[p * channels];
+  for (std::size_t p = 0; p < static_cast<std::size_t>(layout.width) * layout.height; ++p) {
+    const std::uint16_t* s = &layout.samples[p * channels];
     std::uint8_t r, g, b, a = 255;
-    if (spec.color_type == PNG_COLOR_TYPE_PALETTE) {
-      r = spec.palette[s[0]].red;
-      g = spec.palette[s[0]].green;
-      b = spec.palette[s[0]].blue;
-      if (s[0] < spec.palette_alpha.size()) a = spec.palette_alpha[s[0]];
+    if (layout.color_type == PNG_COLOR_TYPE_PALETTE) {
+      r = layout.palette[s[0]].red;
+      g = layout.palette[s[0]].green;
+      b = layout.palette[s[0]].blue;
+      if (s[0] < layout.palette_alpha.size()) a = layout.palette_alpha[s[0]];
     } else if (channels <= 2) {
       r = g = b = to8(s[0]);
       if (channels == 2) a = to8(s[1]);
-      if (spec.has_key && s[0] == spec.key.gray) a = 0;
+      if (layout.has_key && s[0] == layout.key.gray) a = 0;
     } else {
       r = to8(s[0]);
       g = to8(s[1]);
       b = to8(s[2]);
       if (channels == 4) a = to8(s[3]);
-      if (spec.has_key && s[0] == spec.key.red && s[1] == spec.key.green && s[2] == spec.key.blue)
+      if (layout.has_key && s[0] == layout.key.red && s[1] == layout.key.green &&
+          s[2] == layout.key.blue)
         a = 0;
     }
     if (a == 0) r = g = b = 0;
@@ -71,15 +72,15 @@ bytes expected_rgba(const test::png_spec& spec) {
   return out;
 }
 
-bytes expected_rgb(const test::png_spec& spec) {
+bytes expected_rgb(const test::png_layout& layout) {
   // The RGB reader drops alpha before it could clear transparent colours.
-  test::png_spec opaque = spec;
+  test::png_layout opaque = layout;
   opaque.has_key = false;
   opaque.palette_alpha.clear();
   if (opaque.color_type & PNG_COLOR_MASK_ALPHA) {
-    const int channels = test::channels_of(spec.color_type);
+    const int channels = test::channels_of(layout.color_type);
     for (std::size_t i = channels - 1; i < opaque.samples.size(); i += channels)
-      opaque.samples[i] = static_cast<std::uint16_t>((1u << spec.bit_depth) - 1);
+      opaque.samples[i] = static_cast<std::uint16_t>((1u << layout.bit_depth) - 1);
   }
   const bytes rgba = expected_rgba(opaque);
   bytes out;
@@ -88,70 +89,70 @@ bytes expected_rgb(const test::png_spec& spec) {
   return out;
 }
 
-test::png_spec spec_for(const png_kind& kind) {
-  test::png_spec spec;
-  spec.width = 7;  // odd, so that packed rows end inside a byte
-  spec.height = 5;
-  spec.color_type = kind.color_type;
-  spec.bit_depth = kind.bit_depth;
+test::png_layout layout_for(const png_kind& kind) {
+  test::png_layout layout;
+  layout.width = 7;  // odd, so that packed rows end inside a byte
+  layout.height = 5;
+  layout.color_type = kind.color_type;
+  layout.bit_depth = kind.bit_depth;
   const int channels = test::channels_of(kind.color_type);
   const std::uint32_t max = (1u << kind.bit_depth) - 1;
   if (kind.color_type == PNG_COLOR_TYPE_PALETTE) {
     for (std::uint32_t i = 0; i <= max; ++i)
-      spec.palette.push_back({static_cast<png_byte>(i * 40 + 3),
-                              static_cast<png_byte>(200 - i * 13), static_cast<png_byte>(i * i)});
-    if (kind.transparency) spec.palette_alpha = {0, 128};  // the other entries stay opaque
-    spec.samples = test::pattern(35, max, 11);
+      layout.palette.push_back({static_cast<png_byte>(i * 40 + 3),
+                                static_cast<png_byte>(200 - i * 13), static_cast<png_byte>(i * i)});
+    if (kind.transparency) layout.palette_alpha = {0, 128};  // the other entries stay opaque
+    layout.samples = test::pattern(35, max, 11);
   } else {
-    spec.samples = test::pattern(35u * channels, max, 7);
-    if (channels == 2 || channels == 4) spec.samples[channels - 1] = 0;  // one transparent pixel
+    layout.samples = test::pattern(35u * channels, max, 7);
+    if (channels == 2 || channels == 4) layout.samples[channels - 1] = 0;  // one transparent pixel
     if (kind.transparency) {
       // The key is pixel 0's colour, so at least that pixel turns transparent.
-      spec.has_key = true;
+      layout.has_key = true;
       if (channels == 1) {
-        spec.key.gray = spec.samples[0];
+        layout.key.gray = layout.samples[0];
       } else {
-        spec.key.red = spec.samples[0];
-        spec.key.green = spec.samples[1];
-        spec.key.blue = spec.samples[2];
+        layout.key.red = layout.samples[0];
+        layout.key.green = layout.samples[1];
+        layout.key.blue = layout.samples[2];
       }
     }
   }
-  return spec;
+  return layout;
 }
 
 class png_kinds : public ::testing::TestWithParam<png_kind> {};
 
 TEST_P(png_kinds, rgba_reader_gives_8_bit_rgba) {
-  const auto spec = spec_for(GetParam());
-  const bytes file = test::make_png(spec);
+  const auto layout = layout_for(GetParam());
+  const bytes file = test::make_png(layout);
   ASSERT_FALSE(file.empty());
   picture<4> p;
   ASSERT_TRUE(decode(file, p));
   EXPECT_EQ(p.width(), 7);
   EXPECT_EQ(p.height(), 5);
-  EXPECT_EQ(pixels_of(p), expected_rgba(spec));
+  EXPECT_EQ(pixels_of(p), expected_rgba(layout));
 }
 
 TEST_P(png_kinds, rgb_reader_gives_exactly_3_bytes_per_pixel) {
-  const auto spec = spec_for(GetParam());
+  const auto layout = layout_for(GetParam());
   picture<3> p;
-  ASSERT_TRUE(decode(test::make_png(spec), p));
+  ASSERT_TRUE(decode(test::make_png(layout), p));
   EXPECT_EQ(p.byte_count(), 7u * 5 * 3);
-  EXPECT_EQ(pixels_of(p), expected_rgb(spec));
+  EXPECT_EQ(pixels_of(p), expected_rgb(layout));
 }
 
 TEST_P(png_kinds, interlaced_files_read_like_plain_ones) {
-  auto spec = spec_for(GetParam());
-  spec.interlaced = true;
+  auto layout = layout_for(GetParam());
+  layout.interlaced = true;
   picture<4> p;
-  ASSERT_TRUE(decode(test::make_png(spec), p));
-  EXPECT_EQ(pixels_of(p), expected_rgba(spec));
+  ASSERT_TRUE(decode(test::make_png(layout), p));
+  EXPECT_EQ(pixels_of(p), expected_rgba(layout));
 }
 
 TEST_P(png_kinds, header_query_reports_sides_and_channels) {
   const auto kind = GetParam();
-  const bytes file = test::make_png(spec_for(kind));
+  const bytes file = test::make_png(layout_for(kind));
   png_file_info info;
   ASSERT_TRUE(detail::decode_png_info(file.data(), file.size(), "test.png", info));
   EXPECT_EQ(info.width, 7u);
@@ -242,19 +243,19 @@ TEST(png, empty_picture_is_not_written) {
 }
 
 TEST(png, file_gamma_is_corrected_for_a_2_2_screen) {
-  test::png_spec spec;
-  spec.width = 3;
-  spec.color_type = PNG_COLOR_TYPE_GRAY;
-  spec.samples = {0, 128, 255};
-  spec.gamma = 1.0;
+  test::png_layout layout;
+  layout.width = 3;
+  layout.color_type = PNG_COLOR_TYPE_GRAY;
+  layout.samples = {0, 128, 255};
+  layout.gamma = 1.0;
   picture<3> p;
-  ASSERT_TRUE(decode(test::make_png(spec), p));
+  ASSERT_TRUE(decode(test::make_png(layout), p));
   const double corrected = 255.0 * std::pow(128.0 / 255.0, 1.0 / 2.2);
   EXPECT_EQ(p.get_value(0, 0), 0);
   EXPECT_NEAR(p.get_value(1, 0), corrected, 1.0);
   EXPECT_EQ(p.get_value(2, 0), 255);
-  spec.gamma = 1.0 / 2.2;  // already a 2.2 encoding: unchanged
-  ASSERT_TRUE(decode(test::make_png(spec), p));
+  layout.gamma = 1.0 / 2.2;  // already a 2.2 encoding: unchanged
+  ASSERT_TRUE(decode(test::make_png(layout), p));
   EXPECT_EQ(p.get_value(1, 0), 128);
 }
 
@@ -299,12 +300,12 @@ bytes with_sides(bytes file, std::uint32_t width, std::uint32_t height) {
 }
 
 bytes sample_png() {
-  test::png_spec spec;
-  spec.width = 16;
-  spec.height = 16;
-  spec.color_type = PNG_COLOR_TYPE_RGB;
-  spec.samples = test::pattern(16 * 16 * 3, 255, 3);
-  return test::make_png(spec);
+  test::png_layout layout;
+  layout.width = 16;
+  layout.height = 16;
+  layout.color_type = PNG_COLOR_TYPE_RGB;
+  layout.samples = test::pattern(16 * 16 * 3, 255, 3);
+  return test::make_png(layout);
 }
 
 struct malformed_png {
