@@ -75,6 +75,10 @@ std::wstring to_wide(const std::string& text);
 // Wide characters to UTF-8; a value that is no Unicode scalar becomes U+FFFD.
 std::string to_narrow(const std::wstring& text);
 
+// The pieces of `text` between occurrences of `delimiter`; empty pieces are
+// dropped, and with keep_delimiter each piece ends with the delimiter that closed it.
+std::vector<std::string> split(const std::string& text, char delimiter, bool keep_delimiter);
+
 // The MD5 digest (RFC 1321) of the text's bytes as 32 lower-case hex digits.
 std::string md5_hex(const std::string& text);
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace oxel {
+
+// Header facts of a PNG file after the conversions a read applies.
+struct png_file_info {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t channels = 0;  // 3 or 4
+};
+
+// An 8-bit image of `depth_` bytes per pixel (3: R, G, B; 4: R, G, B, A),
+// stored row after row; a picture with a side below 1 holds no bytes. The
+// file readers leave the picture unchanged when they fail.
+template <int depth_>
+class picture {
+  static_assert(depth_ == 3 || depth_ == 4, "pictures hold RGB or RGBA bytes");
+
+ public:
+  picture() = default;
+  // A picture of zero bytes.
+  picture(std::int32_t width, std::int32_t height);
+  // A picture over `bytes`, which must hold width × height × depth_ bytes.
+  picture(std::int32_t width, std::int32_t height, std::vector<std::uint8_t> bytes);
+  picture(const picture&) = default;
+  picture& operator=(const picture&) = default;
+  // The source is left empty (0 × 0, no bytes).
+  picture(picture&& other) noexcept;
+  picture& operator=(picture&& other) noexcept;
+
+  std::int32_t width() const { return width_; }
+  std::int32_t height() const { return height_; }
+  bool empty() const { return data_.empty(); }
+  const std::uint8_t* data() const { return data_.data(); }
+  std::uint8_t* data() { return data_.data(); }
+  std::size_t byte_count() const { return data_.size(); }
+
+  // The first byte (R) of pixel (x, y); 0 with an assertion entry when the
+  // pixel lies outside the picture.
+  std::uint8_t get_value(int x, int y) const;
+  // Swaps row i with row height − 1 − i.
+  void flip_vertical();
+  // Copies R, G and B of every pixel into `target`, resizing it first when
+  // its sides differ.
+  void convert_rgba_to_rgb(picture<3>& target) const requires(depth_ == 4);
+
+  // Binary PPM: reads "P6" (RGB) and "P5" (grey) files, writes "P6".
+  static bool load_ppm(const std::string& path, picture& out) requires(depth_ == 3);
+  static bool save_ppm(const std::string& path, const picture& in) requires(depth_ == 3);
+  // Reads only the header of a PNG file.
+  static bool read_png_info(const std::string& path, png_file_info& info);
+  // Reads any PNG as 8-bit RGB or RGBA; with `flip` the file's first row
+  // becomes the picture's last.
+  static bool read_png(const std::string& path, picture& out, bool flip);
+  // Writes an 8-bit RGB or RGBA PNG, the picture's last row first.
+  static bool write_png(const std::string& path, const picture& in);
+  // Reads a colour or grey JPEG as RGB, the file's first row last; a JPEG of
+  // another colour model is read and left out (true, picture unchanged).
+  static bool read_jpeg(const std::string& path, picture& out) requires(depth_ == 3);
+
+ private:
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  std::vector<std::uint8_t> data_;
+};
+
+}  // namespace oxel

@@ -1,0 +1,88 @@
+#include "oxel/picture/picture.h"
+
+#include <gtest/gtest.h>
+
+#include "oxel/log_level.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel {
+namespace {
+
+picture<3> numbered(std::int32_t width, std::int32_t height) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  return picture<3>(width, height, std::move(bytes));
+}
+
+TEST(picture, value_is_the_red_byte_of_a_pixel) {
+  const picture<3> p = numbered(4, 3);
+  EXPECT_EQ(p.get_value(0, 0), 0);
+  EXPECT_EQ(p.get_value(1, 0), 3);
+  EXPECT_EQ(p.get_value(2, 1), (1 * 4 + 2) * 3);
+}
+
+TEST(picture, value_outside_the_picture_is_an_assertion_and_zero) {
+  const picture<3> p = numbered(4, 3);
+  test::log_capture capture;
+  EXPECT_EQ(p.get_value(4, 2), 0);
+  EXPECT_EQ(p.get_value(0, 3), 0);
+  EXPECT_EQ(p.get_value(-1, 0), 0);
+  EXPECT_EQ(picture<3>().get_value(0, 0), 0);
+  EXPECT_EQ(capture.count(ERROR, "pos >= 0 && pos < width_ * height_ * depth_"), 4);
+}
+
+TEST(picture, flip_swaps_first_and_last_rows) {
+  picture<3> three = numbered(2, 3);
+  three.flip_vertical();
+  const picture<3> original = numbered(2, 3);
+  EXPECT_EQ(three.get_value(0, 0), original.get_value(0, 2));
+  EXPECT_EQ(three.get_value(1, 1), original.get_value(1, 1));
+  EXPECT_EQ(three.get_value(1, 2), original.get_value(1, 0));
+
+  picture<3> one = numbered(5, 1);
+  one.flip_vertical();
+  EXPECT_TRUE(std::equal(one.data(), one.data() + one.byte_count(), numbered(5, 1).data()));
+  picture<3> none;
+  none.flip_vertical();
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(picture, rgba_to_rgb_resizes_the_target_and_drops_alpha) {
+  picture<4> rgba(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+  picture<3> target = numbered(7, 7);
+  rgba.convert_rgba_to_rgb(target);
+  ASSERT_EQ(target.width(), 2);
+  ASSERT_EQ(target.height(), 1);
+  EXPECT_EQ(std::vector<std::uint8_t>(target.data(), target.data() + target.byte_count()),
+            (std::vector<std::uint8_t>{1, 2, 3, 5, 6, 7}));
+}
+
+TEST(picture, sizes_below_one_hold_no_bytes) {
+  EXPECT_TRUE(picture<3>(0, 5).empty());
+  EXPECT_TRUE(picture<4>(3, -1).empty());
+  EXPECT_EQ(picture<4>(3, 2).byte_count(), 24u);
+}
+
+TEST(picture, bytes_that_do_not_match_the_size_are_refused) {
+  test::log_capture capture;
+  const picture<3> p(2, 2, std::vector<std::uint8_t>(5));
+  EXPECT_TRUE(p.empty());
+  EXPECT_EQ(p.width(), 0);
+  EXPECT_EQ(capture.count(ERROR, "picture bytes do not match"), 1);
+}
+
+TEST(picture, move_takes_the_bytes_and_leaves_the_source_empty) {
+  picture<3> source = numbered(2, 2);
+  picture<3> target = numbered(1, 1);
+  target = std::move(source);
+  EXPECT_EQ(target.width(), 2);
+  EXPECT_EQ(target.get_value(1, 1), 9);
+  EXPECT_TRUE(source.empty());  // NOLINT: checking the moved-from state on purpose
+  EXPECT_EQ(source.width(), 0);
+  picture<3>& self = target;
+  target = std::move(self);
+  EXPECT_EQ(target.get_value(1, 1), 9);
+}
+
+}  // namespace
+}  // namespace oxel
