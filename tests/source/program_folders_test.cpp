@@ -8,7 +8,9 @@
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
-#include "oxel/system/win32/folders.h"
+#include "oxel/system/win32/file_facts.h"
+#include "oxel/system/win32/file_operations.h"
+#include "oxel/system/win32/program_folders.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "oxel/system/win32/folders.h"
+#include "oxel/system/win32/file_facts.h"
+#include "oxel/system/win32/file_operations.h"
+#include "oxel/system/win32/program_folders.h"
 #include "oxel/system/win32/restart_internal.h"
 #include "platform/os/desktop.h"
 #include "platform/os/process.h"

@@ -1,4 +1,6 @@
-#include "oxel/system/win32/folders.h"
+#include "oxel/system/win32/file_facts.h"
+#include "oxel/system/win32/file_operations.h"
+#include "oxel/system/win32/program_folders.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

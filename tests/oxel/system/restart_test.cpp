@@ -8,7 +8,9 @@
 #include <fstream>
 #include <thread>
 
-#include "oxel/system/win32/folders.h"
+#include "oxel/system/win32/file_facts.h"
+#include "oxel/system/win32/file_operations.h"
+#include "oxel/system/win32/program_folders.h"
 #include "oxel/system/win32/restart_internal.h"
 #include "platform/os/process.h"
 #include "tests/support/scoped_environment.h"
