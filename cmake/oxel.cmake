@@ -1,8 +1,12 @@
 # Build helpers shared by every folder of the project.
 
+# Source paths in assertion messages are relative to the checkout, whether the
+# compiler sees them absolute or (through ccache's base folder) relative to the build.
+file(RELATIVE_PATH _oxel_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/+$" "" _oxel_source_from_build "${_oxel_source_from_build}")
 add_compile_options(-Wall -Wextra
-  # Source paths in assertion messages and ccache keys stay relative to the checkout.
-  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+  -fmacro-prefix-map=${_oxel_source_from_build}/=)
 include_directories(${CMAKE_SOURCE_DIR})
 
 if(OXEL_SANITIZE)

@@ -19,7 +19,10 @@ struct date_time {
   std::string date_separator = "/";
   std::string time_separator = ":";
 
+  // All numbers 0, default separators.
   date_time() = default;
+  // Takes the day before the day of week, as dates are usually written; the
+  // fields keep the system record's order.
   date_time(std::uint16_t year, std::uint16_t month, std::uint16_t day, std::uint16_t day_of_week,
             std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
             std::uint16_t milliseconds);

@@ -20,13 +20,14 @@ namespace {
 
 constexpr const char* root_channel = "global";
 
+// Never destroyed: the writer thread may still read them while the process exits.
 std::mutex& log_folder_mutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::string& log_folder_storage() {
-  static std::string folder = ".";
-  return folder;
+  static auto* folder = new std::string(".");
+  return *folder;
 }
 bool& log_folder_was_set() {
   static bool set = false;

@@ -5,9 +5,16 @@
 namespace oxel::timing {
 
 namespace {
-double monotonic_us() {
+constexpr std::int64_t nanoseconds_per_second = 1000000000;
+
+timespec read_monotonic() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts;
+}
+
+double monotonic_us() {
+  const timespec ts = read_monotonic();
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
 }
 }  // namespace
@@ -19,12 +26,19 @@ double get_precise_time_ms_double() { return monotonic_us() * 0.001; }
 std::int64_t get_precise_time_ms() { return static_cast<std::int64_t>(monotonic_us() * 0.001); }
 
 std::uint32_t get_system_time_ms() {
-  // The system timer already ticks in 1 ms steps here: nothing to raise.
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  // The system timer already ticks in 1 ms steps here: there is no timer
+  // resolution to raise before reading it.
+  const timespec ts = read_monotonic();
   const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
                            static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
   return static_cast<std::uint32_t>(ms);
 }
+
+std::int64_t get_precise_counter() {
+  const timespec ts = read_monotonic();
+  return static_cast<std::int64_t>(ts.tv_sec) * nanoseconds_per_second + ts.tv_nsec;
+}
+
+double get_precise_counter_frequency() { return static_cast<double>(nanoseconds_per_second); }
 
 }  // namespace oxel::timing

@@ -13,4 +13,10 @@ std::int64_t get_precise_time_ms();
 // for intervals and report throttling.
 std::uint32_t get_system_time_ms();
 
+// Raw ticks of the high-resolution counter, for measurements that keep the
+// counter value itself (stopwatches).
+std::int64_t get_precise_counter();
+// Ticks of the high-resolution counter per second.
+double get_precise_counter_frequency();
+
 }  // namespace oxel::timing

@@ -1,20 +1,50 @@
 #include "oxel/system/win32/system_tools.h"
 
-#include <syslog.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include "oxel/singleton.h"
 
 namespace oxel::win32 {
 
-bool write_to_event_log(const std::string& source, const std::string& message, int event_type) {
-  const int priority = event_type == -1 ? LOG_INFO : LOG_ERR;
-  openlog(source.c_str(), LOG_PID, LOG_USER);
-  syslog(priority, "%s", message.c_str());
-  closelog();
-  return true;
+namespace {
+
+// A counter that never moves cannot keep the caller looping.
+constexpr int max_cursor_steps = 256;
+
+platform::os::input_backend* pointer() { return platform::os::registered_input_backend(); }
+
+}  // namespace
+
+system_tools* system_tools::get_instance() { return singleton<system_tools>::get_instance(); }
+
+void system_tools::destroy_instance() { singleton<system_tools>::destroy_instance(); }
+
+bool system_tools::get_cursor_position(int& x, int& y) const {
+  return pointer() && pointer()->get_pointer_position(x, y);
 }
 
-void restart_program(const std::string& /*launcher*/) { _exit(0); }
+bool system_tools::set_cursor_position(int x, int y) {
+  return pointer() && pointer()->set_pointer_position(x, y);
+}
+
+bool system_tools::set_cursor_position_in_window(int x, int y, platform::os::window_handle window) {
+  platform::os::input_backend* input = pointer();
+  int left = 0;
+  int top = 0;
+  if (!input || !input->get_window_origin(window, left, top)) return false;
+  return input->set_pointer_position(left + x, top + y);
+}
+
+void system_tools::hide_cursor() {
+  platform::os::input_backend* input = pointer();
+  if (!input || !input->is_cursor_showing()) return;
+  for (int step = 0; step < max_cursor_steps && input->step_cursor_counter(false) >= 0; ++step) {
+  }
+}
+
+void system_tools::show_cursor() {
+  platform::os::input_backend* input = pointer();
+  if (!input || input->is_cursor_showing()) return;
+  for (int step = 0; step < max_cursor_steps && input->step_cursor_counter(true) < 0; ++step) {
+  }
+}
 
 }  // namespace oxel::win32

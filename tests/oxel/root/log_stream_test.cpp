@@ -100,7 +100,9 @@ TEST(assertion, macro_reports_expression_file_and_message) {
   EXPECT_TRUE(OXEL_ASSERT(value == 0));
   const auto errors = capture.texts(ERROR);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("File: \"tests/oxel/root/log_stream_test.cpp\""), std::string::npos);
+  // The file is quoted; its folder part depends on how the compiler was invoked.
+  EXPECT_NE(errors[0].find("tests/oxel/root/log_stream_test.cpp\"\nLine: "), std::string::npos);
+  EXPECT_EQ(errors[0].find("OXEL_ASSERT\nFile: \""), 0u);
   EXPECT_NE(errors[0].find("Assertion: value != 0\nMsg: must not be zero\n"), std::string::npos);
 }
 

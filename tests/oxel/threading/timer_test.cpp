@@ -127,6 +127,7 @@ TEST(timer, throwing_callback_leaves_timer_idle) {
   t.start_timer();
   for (int i = 0; i < 400 && t.is_running(); ++i) std::this_thread::sleep_for(5ms);
   t.stop_timer();  // must return
+  t.join();        // the crash report is written as the thread ends
   EXPECT_FALSE(t.is_running());
   EXPECT_EQ(capture.count(ERROR, "boom exception in thread \"timer\""), 1);
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The program from its start to its end: folders, start message, command line,
+// single-instance check and desktop changes, then the orderly end. Returns
+// early after "-help" and for a refused second instance.
+void win_main(const std::vector<std::string>& arguments);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace oxel::timing {
+
+// A point or span of show time in microseconds. It has no frame rate of its
+// own: hours, minutes, seconds and frames are derived on demand, frames at the
+// global frame rate rounded to whole frames per second (timecode counting).
+// Values whose timecode reaches several tens of hours lose frame accuracy to
+// the double's resolution.
+class time {
+ public:
+  time() = default;
+  explicit time(double usec) : usec_(usec) {}
+  // The time of a timecode at the current frame rate.
+  time(std::int64_t hours, std::int64_t minutes, std::int64_t seconds, std::int64_t frames);
+
+  // Sets the value to a timecode at the current frame rate.
+  void set_timecode(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+                    std::int64_t frames);
+  // Sets the value to a timecode written as the decimal number HHMMSSFF.
+  void from_timecode_number(std::int64_t number);
+  // Sets the value to the start of frame `frames`.
+  void from_frames(std::int64_t frames);
+  void from_milliseconds(double milliseconds);
+
+  double get_usec() const { return usec_; }
+  std::int64_t get_milliseconds() const;
+  // Whole hours, not limited to a day.
+  std::int64_t get_hours() const;
+  // Minute of the hour, second of the minute and frame of the second.
+  std::int64_t get_minutes() const;
+  std::int64_t get_seconds() const;
+  std::int64_t get_frames() const;
+  // Total number of whole frames.
+  std::int64_t to_frames() const;
+  // Position inside the current frame, 0 to 99.
+  std::int64_t get_subframe_percent() const;
+  // The timecode as the decimal number HHMMSSFF.
+  std::int64_t to_timecode_number() const;
+  // The timecode as "HH:MM:SS:FF".
+  std::string to_string() const;
+  bool is_zero() const { return usec_ == 0.0; }
+
+  // Comparisons look at whole microseconds only.
+  bool operator==(const time& other) const;
+  bool operator!=(const time& other) const;
+  bool operator<(const time& other) const;
+  bool operator<=(const time& other) const;
+  bool operator>(const time& other) const;
+  bool operator>=(const time& other) const;
+
+  // Sums and differences keep the fractions of a microsecond.
+  time operator+(const time& other) const { return time(usec_ + other.usec_); }
+  time operator-(const time& other) const { return time(usec_ - other.usec_); }
+  time& operator+=(const time& other);
+  time& operator-=(const time& other);
+
+ private:
+  std::int64_t whole_usec() const { return static_cast<std::int64_t>(usec_); }
+
+  double usec_ = 0.0;
+};
+
+// A time shifted by a number of microseconds.
+time operator+(const time& value, double usec);
+time operator+(double usec, const time& value);
+time operator-(const time& value, double usec);
+time operator-(double usec, const time& value);
+
+}  // namespace oxel::timing

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <optional>
+#include <string>
+
+#include "oxel/date_time.h"
+
+namespace oxel {
+namespace {
+
+// Runs the test in UTC and restores the previous zone afterwards.
+class utc_zone {
+ public:
+  utc_zone() {
+    if (const char* zone = getenv("TZ")) previous_ = zone;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  ~utc_zone() {
+    if (previous_) setenv("TZ", previous_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST(date_time, default_is_all_zero_with_default_separators) {
+  const date_time value;
+  EXPECT_EQ(value.year + value.month + value.day_of_week + value.day + value.hour + value.minute +
+                value.second + value.milliseconds,
+            0);
+  EXPECT_EQ(value.date_separator, "/");
+  EXPECT_EQ(value.time_separator, ":");
+}
+
+TEST(date_time, constructor_takes_day_before_day_of_week) {
+  const date_time value(2024, 3, 7, 4, 9, 5, 10, 123);
+  EXPECT_EQ(value.year, 2024);
+  EXPECT_EQ(value.month, 3);
+  EXPECT_EQ(value.day, 7);
+  EXPECT_EQ(value.day_of_week, 4);
+  EXPECT_EQ(value.hour, 9);
+  EXPECT_EQ(value.minute, 5);
+  EXPECT_EQ(value.second, 10);
+  EXPECT_EQ(value.milliseconds, 123);
+  EXPECT_EQ(value.date_separator, "/");
+  EXPECT_EQ(value.time_separator, ":");
+}
+
+TEST(date_time, copy_keeps_all_ten_fields) {
+  date_time original(2023, 12, 31, 0, 23, 59, 59, 999);
+  original.date_separator = "-";
+  original.time_separator = ".";
+  const date_time copy(original);
+  EXPECT_FALSE(is_earlier(copy, original));
+  EXPECT_FALSE(is_earlier(original, copy));
+  EXPECT_EQ(copy.day_of_week, 0);
+  EXPECT_EQ(copy.date_separator, "-");
+  EXPECT_EQ(copy.time_separator, ".");
+}
+
+TEST(date_time, time_point_becomes_local_calendar_fields) {
+  utc_zone zone;
+  // 2024-03-07 09:05:00.123 UTC, a Thursday.
+  const date_time value = date_time::from_time_point(1709802300, 123456789);
+  EXPECT_EQ(value.year, 2024);
+  EXPECT_EQ(value.month, 3);
+  EXPECT_EQ(value.day, 7);
+  EXPECT_EQ(value.day_of_week, 4);
+  EXPECT_EQ(value.hour, 9);
+  EXPECT_EQ(value.minute, 5);
+  EXPECT_EQ(value.second, 0);
+  EXPECT_EQ(value.milliseconds, 123);
+}
+
+TEST(date_time, local_time_is_now) {
+  const time_t before = ::time(nullptr);
+  const date_time now = date_time::get_local_time();
+  const time_t after = ::time(nullptr);
+  EXPECT_FALSE(is_earlier(now, date_time::from_time_point(before, 0)));
+  EXPECT_TRUE(is_earlier(now, date_time::from_time_point(after + 1, 0)));
+  EXPECT_EQ(now.date_separator, "/");
+}
+
+TEST(date_time, earlier_compares_calendar_fields_only) {
+  struct case_t {
+    date_time a, b;
+    bool earlier;
+  };
+  const case_t cases[] = {
+      {{2024, 3, 7, 4, 9, 5, 0, 122}, {2024, 3, 7, 4, 9, 5, 0, 123}, true},
+      {{2024, 3, 7, 4, 9, 5, 0, 123}, {2024, 3, 7, 4, 9, 5, 0, 122}, false},
+      {{2023, 12, 31, 0, 23, 59, 59, 999}, {2024, 1, 1, 1, 0, 0, 0, 0}, true},
+      {{2024, 3, 7, 6, 9, 5, 0, 0}, {2024, 3, 7, 1, 9, 5, 0, 0}, false},  // day of week ignored
+      {{2024, 2, 29, 4, 0, 0, 0, 0}, {2024, 3, 1, 5, 0, 0, 0, 0}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_earlier(c.a, c.b), c.earlier);
+}
+
+}  // namespace
+}  // namespace oxel
