@@ -1,5 +1,6 @@
 #include "oxel/gl/gl_window.h"
 #include "oxel/gl/gl_window_manager.h"
+#include "oxel/system/win32/input_tools.h"
 #include "platform/window/virtual_keys.h"
 
 namespace oxel::gl {
@@ -28,7 +29,7 @@ bool gl_window::on_window_event(const pw::event& message) {
       return true;
     case pw::event_type::focus_gained:
     case pw::event_type::focus_lost:
-      pw::set_cursor(pw::cursor_kind::arrow);
+      win32::set_cursor(win32::system_cursor::arrow);
       return true;
     case pw::event_type::key_down:
     case pw::event_type::key_up:

@@ -11,7 +11,7 @@ namespace {
 
 namespace pw = platform::window;
 
-bool register_class(const char* name, pw::cursor_kind cursor) {
+bool register_class(const char* name, platform::os::cursor_shape cursor) {
   const pw::class_result r = pw::register_class(name, cursor);
   if (r == pw::class_result::registered || r == pw::class_result::already_exists) return true;
   std::cout << "unable to register " << name << std::endl;
@@ -24,8 +24,8 @@ gl_window_manager::gl_window_manager() { pw::set_double_click_time(200); }
 
 void gl_window_manager::register_window_classes() {
   if (classes_registered_) return;
-  if (!register_class(gl_window_class_name, pw::cursor_kind::arrow)) return;
-  if (!register_class(gl_window_class_no_cursor_name, pw::cursor_kind::none)) return;
+  if (!register_class(gl_window_class_name, platform::os::cursor_shape::arrow)) return;
+  if (!register_class(gl_window_class_no_cursor_name, platform::os::cursor_shape::none)) return;
   classes_registered_ = true;
 }
 

@@ -86,6 +86,19 @@ int to_virtual_key(std::int32_t sdl_keycode) {
   return 0;
 }
 
+std::int32_t to_sdl_keycode(int virtual_key) {
+  if (virtual_key >= 'A' && virtual_key <= 'Z') return SDLK_a + (virtual_key - 'A');
+  if (virtual_key >= '0' && virtual_key <= '9') return SDLK_0 + (virtual_key - '0');
+  if (virtual_key >= vk::f1 && virtual_key < vk::f1 + 12) return SDLK_F1 + (virtual_key - vk::f1);
+  if (virtual_key >= vk::f1 + 12 && virtual_key < vk::f1 + 24)
+    return SDLK_F13 + (virtual_key - vk::f1 - 12);
+  if (virtual_key > vk::numpad_0 && virtual_key <= vk::numpad_0 + 9)
+    return SDLK_KP_1 + (virtual_key - vk::numpad_0 - 1);
+  for (const key_pair& p : single_keys)
+    if (p.virtual_key == virtual_key) return p.sdl;
+  return 0;
+}
+
 unsigned control_character(std::int32_t sdl_keycode, bool ctrl, bool alt) {
   switch (sdl_keycode) {
     case SDLK_BACKSPACE: return 8;

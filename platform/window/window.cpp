@@ -1,7 +1,9 @@
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
@@ -10,8 +12,9 @@ namespace platform::window {
 namespace {
 
 std::mutex registry_mutex;
-std::map<std::string, cursor_kind> classes;
+std::map<std::string, platform::os::cursor_shape> classes;
 std::map<std::uint32_t, window_handle> windows_by_id;
+std::vector<window_handle> windows_in_order;
 thread_local std::string error_text;
 
 }  // namespace
@@ -32,6 +35,11 @@ window_handle find_window(std::uint32_t sdl_window_id) {
   std::lock_guard lock(registry_mutex);
   const auto it = windows_by_id.find(sdl_window_id);
   return it == windows_by_id.end() ? nullptr : it->second;
+}
+
+window_handle first_window() {
+  std::lock_guard lock(registry_mutex);
+  return windows_in_order.empty() ? nullptr : windows_in_order.front();
 }
 
 void replace_sdl_window(window_handle window, SDL_Window* replacement) {
@@ -64,6 +72,7 @@ bool init_video() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    detail::register_input_backend();
   });
   if (!ok) detail::set_error(failure);
   return ok;
@@ -71,7 +80,7 @@ bool init_video() {
 
 std::string last_error() { return error_text; }
 
-class_result register_class(const std::string& name, cursor_kind cursor) {
+class_result register_class(const std::string& name, platform::os::cursor_shape cursor) {
   if (name.empty()) {
     detail::set_error("register_class : empty class name");
     return class_result::failed;
@@ -109,6 +118,7 @@ window_handle create_window(const std::string& class_name, const std::string& ti
   auto* window = new native_window{sdl, class_name, title, style, 0};
   std::lock_guard lock(registry_mutex);
   windows_by_id[SDL_GetWindowID(sdl)] = window;
+  windows_in_order.push_back(window);
   return window;
 }
 
@@ -120,6 +130,7 @@ bool destroy_window(window_handle window) {
   {
     std::lock_guard lock(registry_mutex);
     windows_by_id.erase(SDL_GetWindowID(window->sdl));
+    windows_in_order.erase(std::find(windows_in_order.begin(), windows_in_order.end(), window));
   }
   SDL_DestroyWindow(window->sdl);
   delete window;
@@ -166,22 +177,6 @@ void set_focus(window_handle window) {
 void capture_mouse(bool on) {
   // Fails harmlessly when no window has the keyboard focus.
   SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
-}
-
-cursor_kind set_cursor(cursor_kind cursor) {
-  static cursor_kind current = cursor_kind::arrow;
-  static SDL_Cursor* arrow = nullptr;
-  if (!init_video()) return current;
-  const cursor_kind previous = current;
-  current = cursor;
-  if (cursor == cursor_kind::arrow) {
-    if (arrow == nullptr) arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    if (arrow != nullptr) SDL_SetCursor(arrow);
-    SDL_ShowCursor(SDL_ENABLE);
-  } else {
-    SDL_ShowCursor(SDL_DISABLE);
-  }
-  return previous;
 }
 
 void set_double_click_time(int milliseconds) {

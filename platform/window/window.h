@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/input.h"
+
 // Windows, GL contexts, pixel formats, cursors and displays of the host, as
 // the GL layer needs them. Windows and contexts come from SDL2 on X11; pixel
 // formats are GLX visual ids. Window creation, events and cursors belong to the
@@ -16,17 +18,16 @@ using window_handle = native_window*;
 // A GL rendering context (null: none).
 using context_handle = void*;
 
-// Starts the video subsystem once per process; false when there is no display.
+// Starts the video subsystem once per process and registers the pointer and
+// keyboard with platform::os; false when there is no display.
 bool init_video();
 // The text of the last failure of a call of this layer on the calling thread.
 std::string last_error();
 
-// The cursor a window class shows, and the cursors that can be made current.
-enum class cursor_kind { none, arrow };
-
-// Window classes: named defaults every window is created from.
+// Window classes: named defaults every window is created from (so far the
+// cursor shape it shows).
 enum class class_result { registered, already_exists, failed };
-class_result register_class(const std::string& name, cursor_kind cursor);
+class_result register_class(const std::string& name, platform::os::cursor_shape cursor);
 bool unregister_class(const std::string& name);
 bool is_class_registered(const std::string& name);
 
@@ -93,8 +94,6 @@ bool swap_control_available();
 bool set_swap_interval(int interval);
 int get_swap_interval();
 
-// Makes the cursor current; returns the previous one.
-cursor_kind set_cursor(cursor_kind cursor);
 // Two clicks closer than this count as a double click.
 void set_double_click_time(int milliseconds);
 

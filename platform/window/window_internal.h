@@ -27,6 +27,10 @@ void set_sdl_error(const char* call);
 window_handle find_window(std::uint32_t sdl_window_id);
 // Records that `window` now has a new SDL window (after a re-creation).
 void replace_sdl_window(window_handle window, SDL_Window* replacement);
+// The oldest of our windows still open, or null.
+window_handle first_window();
+// Makes the pointer and keyboard of this layer the ones of platform::os.
+void register_input_backend();
 // SDL window flags of a window of ours.
 Uint32 sdl_window_flags(unsigned style, bool show);
 // The X visual id of the window's surface.

@@ -7,6 +7,9 @@
 
 #include "oxel/gl/gl_window.h"
 #include "oxel/gl/gl_window_manager.h"
+#include "oxel/system/keyboard.h"
+#include "oxel/system/win32/input_tools.h"
+#include "oxel/system/win32/system_tools.h"
 #include "platform/window/window.h"
 #include "tests/oxel/gl/gl_test_support.h"
 
@@ -187,6 +190,51 @@ TEST_F(gl_window_input_test, messages_of_unknown_windows_reach_nobody) {
   message.type = pw::event_type::button_down;
   EXPECT_FALSE(gl_window_manager::window_event_callback(nullptr, message));
   EXPECT_TRUE(receiver.calls.empty());
+}
+
+TEST_F(gl_window_input_test, synthetic_keys_take_the_windows_own_path_with_the_set_modifiers) {
+  EXPECT_TRUE(win32::send_key('A', 1));
+  EXPECT_TRUE(win32::send_key('A', 3));
+  EXPECT_FALSE(win32::send_key(255, 1));  // no key has that code
+  EXPECT_EQ(deliver(), (std::vector<call>{{"key", 'A', 1}, {"key", 'A', 3}}));
+
+  ASSERT_TRUE(win32::set_modifier_keys(true, true, true));
+  const system::modifier_keys held = system::get_modifier_keys();
+  EXPECT_TRUE(held.control && held.shift && held.alt);
+  win32::send_key(122, 1);  // F11 with all three: the input freeze
+  win32::send_key('B', 1);
+  EXPECT_TRUE(deliver().empty());
+  win32::send_key(122, 1);
+  win32::set_modifier_keys(false, false, false);
+  win32::send_key('B', 1);
+  EXPECT_EQ(deliver(), (std::vector<call>{{"key", 'B', 1}}));
+  EXPECT_FALSE(system::get_modifier_keys().control);
+}
+
+TEST_F(gl_window_input_test, focus_changes_bring_back_the_arrow_cursor) {
+  win32::set_cursor(win32::system_cursor::ibeam);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  e.window.windowID = id();
+  SDL_PushEvent(&e);
+  deliver();
+  EXPECT_EQ(win32::set_cursor(win32::system_cursor::hand), win32::system_cursor::arrow);
+}
+
+TEST_F(gl_window_input_test, pointer_and_cursor_display_counter_of_the_system_tools) {
+  auto* tools = win32::system_tools::get_instance();
+  tools->hide_cursor();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  tools->show_cursor();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+  gl_window placed("placed", 40, 50, 64, 64, pw::style_popup, true);
+  ASSERT_TRUE(tools->set_cursor_position_in_window(5, 6, placed.get_handle()));
+  int x = 0, y = 0;
+  ASSERT_TRUE(tools->get_cursor_position(x, y));
+  EXPECT_EQ(x, 45);
+  EXPECT_EQ(y, 56);
 }
 
 }  // namespace

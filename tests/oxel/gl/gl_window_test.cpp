@@ -57,8 +57,8 @@ TEST_F(gl_window_test, failed_creation_is_logged_and_leaves_an_object_without_wi
 }
 
 TEST_F(gl_window_test, classes_registered_elsewhere_count_as_registered) {
-  pw::register_class(gl_window_class_name, pw::cursor_kind::arrow);
-  pw::register_class(gl_window_class_no_cursor_name, pw::cursor_kind::none);
+  pw::register_class(gl_window_class_name, platform::os::cursor_shape::arrow);
+  pw::register_class(gl_window_class_no_cursor_name, platform::os::cursor_shape::none);
   manager()->register_window_classes();
   EXPECT_TRUE(manager()->are_classes_registered());
   gl_window window("t", 0, 0, 64, 64, pw::style_popup, true);
