@@ -1,0 +1,21 @@
+#pragma once
+
+namespace oxel::gl {
+
+// Sets the blend equation and factors of a layer blend mode (1 normal,
+// 2 add, 3 reverse subtract, 4 subtract, 5 max, 6 min, 7 premultiplied,
+// 8 multiply, 9 screen, 10 to 12 as 1) and the matching current colour for
+// `alpha`; other modes only set the colour. (1, 1) restores the default.
+void set_blend_mode(int mode, float alpha);
+
+// A filled circle in immediate mode; with unit_ortho drawn in a unit square
+// view (0..1 on both axes) pushed around it. Fewer than one segment draws nothing.
+void draw_circle(float centre_x, float centre_y, float radius, int segments, bool unit_ortho);
+// A line from a shared client array of four floats.
+void draw_line_2d(float x1, float y1, float x2, float y2);
+
+// Video memory in kilobytes as the driver reports it; 0 when it does not.
+double get_available_video_memory();
+double get_total_video_memory();
+
+}  // namespace oxel::gl

@@ -1,0 +1,155 @@
+#include "platform/window/events.h"
+
+#include <SDL2/SDL.h>
+
+#include <deque>
+
+#include "platform/window/key_codes.h"
+#include "platform/window/window_internal.h"
+
+namespace platform::window {
+namespace {
+
+// Messages made from one SDL event wait here (a key press can also type a character).
+std::deque<event> pending;
+
+mouse_button button_of(Uint8 sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return mouse_button::left;
+    case SDL_BUTTON_MIDDLE: return mouse_button::middle;
+    case SDL_BUTTON_RIGHT: return mouse_button::right;
+    default: return mouse_button::none;
+  }
+}
+
+// Appends the code points below 256 of a UTF-8 text; others have no 8-bit character.
+void add_characters(window_handle window, const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    unsigned code = *p;
+    int follow = 0;
+    if (code >= 0xF0) {
+      code &= 0x07;
+      follow = 3;
+    } else if (code >= 0xE0) {
+      code &= 0x0F;
+      follow = 2;
+    } else if (code >= 0xC0) {
+      code &= 0x1F;
+      follow = 1;
+    } else if (code >= 0x80) {
+      ++p;  // a stray continuation byte
+      continue;
+    }
+    ++p;
+    for (; follow > 0 && (*p & 0xC0) == 0x80; --follow, ++p) code = (code << 6) | (*p & 0x3F);
+    if (follow == 0 && code < 256) {
+      event e;
+      e.type = event_type::character;
+      e.window = window;
+      e.character = code;
+      pending.push_back(e);
+    }
+  }
+}
+
+void translate_key(const SDL_KeyboardEvent& k, window_handle window) {
+  event e;
+  e.window = window;
+  e.ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
+  e.shift = (k.keysym.mod & KMOD_SHIFT) != 0;
+  e.alt = (k.keysym.mod & KMOD_ALT) != 0;
+  e.key = to_virtual_key(k.keysym.sym);
+  if (e.key == 0) return;
+  e.type = k.type == SDL_KEYDOWN ? event_type::key_down : event_type::key_up;
+  pending.push_back(e);
+  if (k.type != SDL_KEYDOWN) return;
+  // SDL's text input leaves out the characters that do not print.
+  const unsigned character = control_character(k.keysym.sym, e.ctrl, e.alt);
+  if (character == 0) return;
+  event c;
+  c.type = event_type::character;
+  c.window = window;
+  c.character = character;
+  pending.push_back(c);
+}
+
+void translate(const SDL_Event& s) {
+  event e;
+  switch (s.type) {
+    case SDL_QUIT:
+      e.type = event_type::quit;
+      pending.push_back(e);
+      return;
+    case SDL_WINDOWEVENT:
+      e.window = detail::find_window(s.window.windowID);
+      if (s.window.event == SDL_WINDOWEVENT_CLOSE) e.type = event_type::close;
+      else if (s.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) e.type = event_type::focus_gained;
+      else if (s.window.event == SDL_WINDOWEVENT_FOCUS_LOST) e.type = event_type::focus_lost;
+      else return;
+      pending.push_back(e);
+      return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      translate_key(s.key, detail::find_window(s.key.windowID));
+      return;
+    case SDL_TEXTINPUT:
+      add_characters(detail::find_window(s.text.windowID), s.text.text);
+      return;
+    case SDL_MOUSEMOTION:
+      e.type = event_type::mouse_move;
+      e.window = detail::find_window(s.motion.windowID);
+      e.x = s.motion.x;
+      e.y = s.motion.y;
+      if (s.motion.state & SDL_BUTTON_LMASK) e.buttons_held |= left_held;
+      if (s.motion.state & SDL_BUTTON_MMASK) e.buttons_held |= middle_held;
+      if (s.motion.state & SDL_BUTTON_RMASK) e.buttons_held |= right_held;
+      pending.push_back(e);
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      e.window = detail::find_window(s.button.windowID);
+      e.button = button_of(s.button.button);
+      e.x = s.button.x;
+      e.y = s.button.y;
+      if (s.type == SDL_MOUSEBUTTONUP) e.type = event_type::button_up;
+      // Every second click of a quick series is a double click; only the
+      // left button has one, so fast clicks of the others are never lost.
+      else if (e.button == mouse_button::left && s.button.clicks >= 2 && s.button.clicks % 2 == 0)
+        e.type = event_type::button_double_click;
+      else e.type = event_type::button_down;
+      pending.push_back(e);
+      return;
+    case SDL_MOUSEWHEEL: {
+      e.type = event_type::mouse_wheel;
+      e.window = detail::find_window(s.wheel.windowID);
+      e.x = s.wheel.mouseX;
+      e.y = s.wheel.mouseY;
+      const int notches = s.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -s.wheel.y : s.wheel.y;
+      e.wheel_delta = notches * 120;
+      pending.push_back(e);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+bool poll_event(event& out) {
+  SDL_Event s;
+  while (pending.empty() && SDL_PollEvent(&s) == 1) translate(s);
+  if (pending.empty()) return false;
+  out = pending.front();
+  pending.pop_front();
+  return true;
+}
+
+void post_quit() {
+  event e;
+  e.type = event_type::quit;
+  pending.push_back(e);
+}
+
+}  // namespace platform::window
