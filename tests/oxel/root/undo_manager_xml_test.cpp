@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "oxel/undo_manager.h"
+#include "tests/oxel/root/undo_test_support.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel {
+namespace {
+
+using test::text_document;
+using test::undo;
+
+class undo_manager_xml_test : public ::testing::Test {
+ protected:
+  void SetUp() override { singleton<undo_manager>::destroy_instance(); }
+  void TearDown() override { singleton<undo_manager>::destroy_instance(); }
+
+  static std::string written() {
+    std::ostringstream out;
+    undo()->write_xml(out);
+    return out.str();
+  }
+};
+
+TEST_F(undo_manager_xml_test, section_lists_each_object_and_whether_its_undo_is_on) {
+  text_document timeline("Timeline");
+  text_document color("Color Correction");
+  color.set_undo_enabled(false);
+  timeline.edit("not saved");
+  EXPECT_EQ(written(),
+            "<undo_manager>\n"
+            "<undoable_obj_iter>\n<type_id>\nTimeline\n</type_id>\n<is_enabled>\n1\n</is_enabled>\n\n"
+            "</undoable_obj_iter>\n"
+            "<undoable_obj_iter>\n<type_id>\nColor Correction\n</type_id>\n<is_enabled>\n0\n</is_enabled>\n\n"
+            "</undoable_obj_iter>\n"
+            "</undo_manager>\n");
+}
+
+TEST_F(undo_manager_xml_test, flags_read_back_by_name_and_unknown_names_are_ignored) {
+  std::string saved;
+  {
+    text_document timeline("Timeline");
+    text_document color("Color Correction");
+    text_document removed("Old_Editor");
+    color.set_undo_enabled(false);
+    saved = written();
+  }
+  text_document color("Color Correction");
+  text_document timeline("Timeline");
+  timeline.set_undo_enabled(false);
+  std::istringstream in(saved + "<next_section>");
+  test::log_capture log;
+  undo()->read_xml(in);
+  EXPECT_FALSE(color.is_undo_enabled());
+  EXPECT_TRUE(timeline.is_undo_enabled());
+  EXPECT_EQ(undo()->get_undo_count(), 0u);
+  EXPECT_EQ(log.count(ERROR), 0);
+  std::string next;
+  in >> next;
+  EXPECT_EQ(next, "<next_section>");
+}
+
+TEST_F(undo_manager_xml_test, names_read_as_whole_lines_also_with_crlf_line_ends) {
+  text_document color("Color Correction");
+  std::istringstream in(
+      "<undo_manager>\r\n<undoable_obj_iter>\r\n<type_id>\r\n\r\nColor Correction\r\n</type_id>\r\n"
+      "<is_enabled>\r\n0\r\n</is_enabled>\r\n</undoable_obj_iter>\r\n</undo_manager>\r\n");
+  test::log_capture log;
+  undo()->read_xml(in);
+  EXPECT_FALSE(color.is_undo_enabled());
+  EXPECT_EQ(log.count(ERROR), 0);
+}
+
+TEST_F(undo_manager_xml_test, a_stream_without_the_section_is_left_where_it_was) {
+  text_document timeline("Timeline");
+  timeline.set_undo_enabled(false);
+  std::istringstream in("<config_singleton> </config_singleton>");
+  undo()->read_xml(in);
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "<config_singleton>");
+  EXPECT_FALSE(timeline.is_undo_enabled());
+}
+
+struct broken_section {
+  const char* name;
+  const char* text;
+  bool enabled_after;  // the flag of "Global", which starts switched on
+  const char* next;    // the token the following reader sees ("" at the end)
+  const char* reported;
+};
+
+void PrintTo(const broken_section& c, std::ostream* out) { *out << c.name; }
+
+class undo_manager_broken_section : public ::testing::TestWithParam<broken_section> {
+ protected:
+  void SetUp() override { singleton<undo_manager>::destroy_instance(); }
+  void TearDown() override { singleton<undo_manager>::destroy_instance(); }
+};
+
+TEST_P(undo_manager_broken_section, is_reported_and_spares_what_follows) {
+  const broken_section& c = GetParam();
+  text_document global("Global");
+  std::istringstream in(c.text);
+  test::log_capture log;
+  undo()->read_xml(in);
+  EXPECT_EQ(global.is_undo_enabled(), c.enabled_after);
+  EXPECT_GE(log.count(ERROR, c.reported), 1);
+  std::string next;
+  in >> next;
+  EXPECT_EQ(next, c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, undo_manager_broken_section,
+    ::testing::Values(
+        broken_section{"name_not_closed",
+                       "<undo_manager> <undoable_obj_iter> <type_id>\nGlobal\n<is_enabled> 0 </is_enabled>"
+                       " </undoable_obj_iter> </undo_manager> <next>",
+                       false, "<next>", "</type_id>"},
+        broken_section{"entry_not_closed",
+                       "<undo_manager> <undoable_obj_iter> <type_id>\nGlobal\n</type_id> <is_enabled> 0 "
+                       "</is_enabled> </undo_manager> <next>",
+                       false, "<next>", "</undoable_obj_iter>"},
+        broken_section{"flag_not_a_number",
+                       "<undo_manager> <undoable_obj_iter> <type_id>\nGlobal\n</type_id> <is_enabled> yes "
+                       "</is_enabled> </undoable_obj_iter> </undo_manager> <next>",
+                       false, "<next>", "cannot be read"},
+        broken_section{"cut_short", "<undo_manager> <undoable_obj_iter> <type_id>\nGlobal\n", false, "",
+                       "</undo_manager>"}),
+    [](const ::testing::TestParamInfo<broken_section>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace oxel
