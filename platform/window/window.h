@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,5 +110,12 @@ struct display {
   std::vector<display_mode> modes;
 };
 std::vector<display> get_displays();
+
+// The desktop clipboard as UTF-8 text, once video runs (init_video); main
+// thread only. Replaces its content with the text; an empty text empties it.
+// False when video is not running or the window system refuses.
+bool set_clipboard_text(const std::string& text);
+// The clipboard's text; nothing when it holds no text or video is not running.
+std::optional<std::string> get_clipboard_text();
 
 }  // namespace platform::window
