@@ -1,9 +1,6 @@
 #include "oxel/socket/network_communication.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +13,8 @@
 #include "oxel/socket/identity_marker.h"
 #include "oxel/socket/network_config.h"
 #include "oxel/socket/tcp_client_garbage_collector.h"
+#include "oxel/string_utils.h"
+#include "oxel/system/win32/machine_stats.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::socket {
@@ -26,22 +25,11 @@ void log_root(const std::string& text, int level) {
   singleton<log_manager>::get_instance()->add_message(text, level, "");
 }
 
-std::string lower_case(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-// The machine's host name, or the loopback name when it cannot be read.
-std::string dns_host_name() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof(name) - 1) != 0 || name[0] == '\0') return "localhost";
-  return name;
-}
-
 }  // namespace
 
 network_communication::network_communication(int value)
     : threading::thread("network_communication"),
+      notifier(notifier_name),
       udp_(std::make_unique<SOCKET_UDP_V3>(SOCKET::non_blocking_mode)),
       construction_value_(value) {
   read_config();
@@ -101,7 +89,7 @@ void network_communication::run(void*) {
 void network_communication::read_config() {
   std::ifstream in(config_path);
   if (!in) {
-    const std::string own_name = lower_case(dns_host_name());
+    const std::string own_name = string_utils::to_lower(win32::get_computer_name());
     {
       std::lock_guard lock(state_mutex_);
       if (hosts_.empty()) hosts_.push_back(own_name);
@@ -150,7 +138,7 @@ bool network_communication::write_config(const std::string& path) {
 }
 
 void network_communication::add_host(const std::string& host) {
-  const std::string lowered = lower_case(host);
+  const std::string lowered = string_utils::to_lower(host);
   std::lock_guard lock(state_mutex_);
   if (std::find(hosts_.begin(), hosts_.end(), lowered) == hosts_.end()) hosts_.push_back(lowered);
 }
@@ -209,7 +197,7 @@ void network_communication::update_links() {
 
 std::string network_communication::lookup_host(const std::string& host) const {
   std::lock_guard lock(state_mutex_);
-  const auto it = host_table_.find(lower_case(host));
+  const auto it = host_table_.find(string_utils::to_lower(host));
   return it == host_table_.end() ? std::string() : it->second;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/notifier.h"
 #include "oxel/socket/socket_udp.h"
 #include "oxel/socket/tcp_client.h"
 #include "oxel/threading/thread.h"
@@ -19,11 +20,14 @@ namespace oxel::socket {
 // configuration file, the host list, a table of TCP links framed with the
 // identity marker, a registry of message handlers, and single datagrams
 // exchanged with the companion tool over the loopback interface.
-// The owner decides whether its thread ("network_communication") runs.
-class network_communication : public threading::thread {
+// The owner decides whether its thread ("network_communication") runs. It is
+// also the notification sender "NETWORK_COMM"; both bases have a get_name, so
+// callers name the base they mean.
+class network_communication : public threading::thread, public notifier {
  public:
   using message_handler = std::function<void(const std::string& message, const std::string& sender)>;
 
+  static constexpr const char* notifier_name = "NETWORK_COMM";
   static constexpr const char* config_path = "config/network_config.dat";
   static constexpr int assistant_receive_port = 56503;
   static constexpr int assistant_reply_port = 56504;

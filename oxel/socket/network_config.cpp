@@ -1,10 +1,10 @@
 #include "oxel/socket/network_config.h"
 
-#include <charconv>
-
 #include "oxel/assert.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/string_utils.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::socket {
 
@@ -12,6 +12,10 @@ namespace {
 
 constexpr int lowest_port = 1;
 constexpr int highest_port = 65535;
+constexpr const char* hosts_tag = "hosts_list";
+constexpr const char* udp_port_tag = "udp_port";
+constexpr const char* tcp_port_tag = "tcp_port";
+constexpr const char* udp_show_control_port_tag = "udp_show_control_port";
 
 // Whitespace-separated tokens with one token of push-back, so a tag that
 // turns up where a closing tag was expected is still read as a tag.
@@ -39,30 +43,35 @@ class token_reader {
 
 void refuse(const std::string& tag, const std::string& value) {
   singleton<log_manager>::get_instance()->add_message(
-      "network_communication : <" + tag + "> value \"" + value + "\" refused: a port is a number from " +
-          std::to_string(lowest_port) + " to " + std::to_string(highest_port),
+      "network_communication : " + xml_utils::get_open_tag(tag) + " value \"" + value +
+          "\" refused: a port is a number from " + string_utils::to_string(lowest_port) + " to " +
+          string_utils::to_string(highest_port),
       ERROR, "");
+}
+
+// The port a value text names: a decimal number written as the writer writes
+// it (no sign, blanks or leading zeros), from 1 to 65535.
+std::optional<int> parse_port(const std::string& value) {
+  const auto port = string_utils::from_string<long long>(value);
+  if (string_utils::to_string(port) != value || port < lowest_port || port > highest_port) return std::nullopt;
+  return static_cast<int>(port);
 }
 
 // Reads "value </tag>" after "<tag>"; the port when it is acceptable.
 std::optional<int> read_port(token_reader& tokens, const std::string& tag) {
-  const std::string close = "</" + tag + ">";
+  const std::string close = xml_utils::get_close_tag(tag);
   std::string value;
   if (!tokens.next(value) || value == close) {
     refuse(tag, "");
     return std::nullopt;
   }
-  int port = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
-  const bool acceptable = error == std::errc() && end == value.data() + value.size() && port >= lowest_port &&
-                          port <= highest_port;
-  if (!acceptable) refuse(tag, value);
+  const std::optional<int> port = parse_port(value);
+  if (!port) refuse(tag, value);
   std::string closing;
   const bool has_closing = tokens.next(closing);
   if (!OXEL_ASSERT(has_closing && closing == close, "closing tag of a network configuration value") &&
       has_closing)
     tokens.push_back(std::move(closing));
-  if (!acceptable) return std::nullopt;
   return port;
 }
 
@@ -73,23 +82,23 @@ network_config_values read_network_config(std::istream& in) {
   token_reader tokens(in);
   std::string token;
   while (tokens.next(token)) {
-    if (token == "<hosts_list>") {
+    if (token == xml_utils::get_open_tag(hosts_tag)) {
       std::string host;
       bool closed = false;
       while (tokens.next(host)) {
-        if (host == "</hosts_list>") {
+        if (host == xml_utils::get_close_tag(hosts_tag)) {
           closed = true;
           break;
         }
         values.hosts.push_back(host);
       }
       OXEL_ASSERT(closed, "last token of <hosts_list> is </hosts_list>");
-    } else if (token == "<udp_port>") {
-      if (auto port = read_port(tokens, "udp_port")) values.udp_port = port;
-    } else if (token == "<udp_show_control_port>") {
-      if (auto port = read_port(tokens, "udp_show_control_port")) values.udp_show_control_port = port;
-    } else if (token == "<tcp_port>") {
-      if (auto port = read_port(tokens, "tcp_port")) values.tcp_port = port;
+    } else if (token == xml_utils::get_open_tag(udp_port_tag)) {
+      if (auto port = read_port(tokens, udp_port_tag)) values.udp_port = port;
+    } else if (token == xml_utils::get_open_tag(udp_show_control_port_tag)) {
+      if (auto port = read_port(tokens, udp_show_control_port_tag)) values.udp_show_control_port = port;
+    } else if (token == xml_utils::get_open_tag(tcp_port_tag)) {
+      if (auto port = read_port(tokens, tcp_port_tag)) values.tcp_port = port;
     }
   }
   return values;
@@ -97,12 +106,13 @@ network_config_values read_network_config(std::istream& in) {
 
 void write_network_config(std::ostream& out, const std::vector<std::string>& hosts, int udp_port, int tcp_port,
                           int udp_show_control_port) {
-  out << "<hosts_list>\n";
+  // Every section is followed by one empty line.
+  out << xml_utils::get_open_tag_line(hosts_tag);
   for (const std::string& host : hosts) out << host << "\n";
-  out << "</hosts_list>\n\n";
-  out << "<udp_port>\n" << udp_port << "\n</udp_port>\n\n";
-  out << "<tcp_port>\n" << tcp_port << "\n</tcp_port>\n\n";
-  out << "<udp_show_control_port>\n" << udp_show_control_port << "\n</udp_show_control_port>\n\n";
+  out << xml_utils::get_close_tag_line(hosts_tag) << "\n";
+  out << xml_utils::to_xml_element(udp_port_tag, udp_port) << "\n";
+  out << xml_utils::to_xml_element(tcp_port_tag, tcp_port) << "\n";
+  out << xml_utils::to_xml_element(udp_show_control_port_tag, udp_show_control_port) << "\n";
 }
 
 }  // namespace oxel::socket

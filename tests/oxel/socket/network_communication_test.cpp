@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "oxel/notification_center.h"
+#include "oxel/notification_listener.h"
 #include "oxel/socket/network_config.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/log_capture.h"
@@ -146,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "<udp_port> value \"abc\" refused: a port is a number from 1 to 65535"},
         broken_case{"out_of_range", "<tcp_port> 70000 </tcp_port> <udp_port> 9 </udp_port>", 9, 55501, 55503, {},
                     "<tcp_port> value \"70000\" refused"},
+        broken_case{"trailing_characters", "<tcp_port> 6000x </tcp_port>", 55502, 55501, 55503, {},
+                    "<tcp_port> value \"6000x\" refused"},
         broken_case{"negative", "<udp_show_control_port> -5 </udp_show_control_port>", 55502, 55501, 55503, {},
                     "refused"},
         broken_case{"missing_close_keeps_next_section",
@@ -184,6 +188,30 @@ TEST_F(network_communication_test, handlers_are_registered_and_removed_by_id) {
   EXPECT_FALSE(service.has_handler(8));
   service.remove_handler(7);
   EXPECT_FALSE(service.has_handler(7));
+}
+
+// Listens to the name a notification sender goes by.
+struct text_listener : notification_listener {
+  explicit text_listener(const std::string& name) : notification_listener(name) {}
+  void on_notification(const notifier* sender, const std::string& text) override {
+    senders.push_back(sender);
+    texts.push_back(text);
+  }
+  std::vector<const notifier*> senders;
+  std::vector<std::string> texts;
+};
+
+TEST_F(network_communication_test, sends_notifications_as_network_comm) {
+  network_communication service(55504);
+  text_listener cluster("NETWORK_COMM");
+  text_listener other("MEDIA_NETWORK_MANAGER");
+  send_notification_text(&service, "HOSTS_CHANGED");
+  EXPECT_EQ(cluster.texts, std::vector<std::string>{"HOSTS_CHANGED"});
+  ASSERT_EQ(cluster.senders.size(), 1u);
+  EXPECT_EQ(cluster.senders[0], static_cast<const notifier*>(&service));
+  EXPECT_EQ(cluster.senders[0]->get_name(), "NETWORK_COMM");
+  EXPECT_TRUE(other.texts.empty());
+  EXPECT_EQ(static_cast<const threading::thread&>(service).get_name(), "network_communication");
 }
 
 TEST(network_communication_packet, id_little_endian_then_text) {
