@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "oxel/log_manager.h"
+#include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/identity_marker.h"
 #include "oxel/socket/socket_error.h"
@@ -243,6 +244,7 @@ int SOCKET::send_raw(const char* data, std::size_t length) {
 }
 
 int SOCKET::send_bytes(const std::string& text) {
+  monitoring::profiler_scope section("send_bytes");
   std::lock_guard lock(socket_mutex_);
   const int result = send_raw(text.data(), text.size());
   if (result < 0) {

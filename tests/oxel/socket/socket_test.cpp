@@ -5,8 +5,11 @@
 
 #include <memory>
 
+#include "oxel/monitoring/profiler_repository.h"
+#include "oxel/singleton.h"
 #include "oxel/socket/identity_marker.h"
 #include "oxel/socket/socket_error.h"
+#include "oxel/threading/thread_id.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/log_capture.h"
 
@@ -128,6 +131,22 @@ TEST(socket_base, send_line_of_empty_text_sends_one_line_feed) {
   adopted_link link = adopt_loopback_connection();
   EXPECT_EQ(link.near->send_line(""), 1);
   EXPECT_EQ(test::read_bytes(link.far.get(), 1, 1000), "\n");
+}
+
+TEST(socket_base, send_bytes_is_measured_as_the_send_bytes_section_of_its_thread) {
+  auto* profiler = singleton<monitoring::profiler_repository>::get_instance();
+  profiler->set_enabled(true);
+  adopted_link link = adopt_loopback_connection();
+  EXPECT_EQ(link.near->send_bytes("abc"), 3);
+  EXPECT_EQ(link.near->send_bytes("de"), 2);
+  const monitoring::profiler_snapshot snapshot = profiler->take_snapshot();
+  singleton<monitoring::profiler_repository>::destroy_instance();
+  EXPECT_EQ(test::read_bytes(link.far.get(), 5, 1000), "abcde");
+  const auto tree = snapshot.find(threading::get_current_thread_id());
+  ASSERT_NE(tree, snapshot.end());
+  ASSERT_EQ(tree->second.children.size(), 1u);
+  EXPECT_EQ(tree->second.children[0].name, "send_bytes");
+  EXPECT_EQ(tree->second.children[0].call_count, 2);
 }
 
 TEST(socket_base, long_send_arrives_complete_and_in_order) {
