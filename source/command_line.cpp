@@ -4,7 +4,8 @@
 #include <sched.h>
 
 #include <charconv>
-#include <cstdlib>
+
+#include "oxel/socket/address.h"
 
 namespace {
 
@@ -18,19 +19,6 @@ std::optional<int> parse_integer(const std::string& text) {
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
   return value;
-}
-
-// "a.b.c.d" as a * 2^24 + b * 2^16 + c * 2^8 + d; each part read as a decimal number (0 when none).
-std::uint32_t parse_address(const std::string& text) {
-  std::uint32_t address = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = text.find('.', start);
-    const std::string part = text.substr(start, dot == std::string::npos ? dot : dot - start);
-    address = address * 256u + static_cast<std::uint32_t>(std::strtol(part.c_str(), nullptr, 10));
-    if (dot == std::string::npos) return address;
-    start = dot + 1;
-  }
 }
 
 }  // namespace
@@ -81,7 +69,7 @@ startup_settings parse_command_line(const std::vector<std::string>& arguments,
     } else if (argument == "-no_camera_library") {
       settings.use_camera_library = false;
     } else if (argument == "-subnet" && has_value) {
-      settings.subnet = parse_address(arguments[++i]);
+      settings.subnet = oxel::socket::text_to_address(arguments[++i]);
     } else if (argument == "-help") {
       settings.show_help = true;
       break;
