@@ -1,5 +1,6 @@
 #include "oxel/playlist.h"
 
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -16,9 +17,16 @@ media_playlist* media_playlist_interface::append(media_playlist playlist) {
   return &user_playlists_.back();
 }
 
+int media_playlist_interface::take_next_id() {
+  const int id = next_playlist_id_;
+  // A saved next id at the top of the range stays there rather than overflowing.
+  if (next_playlist_id_ < std::numeric_limits<int>::max()) ++next_playlist_id_;
+  return id;
+}
+
 media_playlist* media_playlist_interface::add_playlist() {
   media_playlist playlist;
-  playlist.id = next_playlist_id_++;
+  playlist.id = take_next_id();
   playlist.name = "playlist " + std::to_string(playlist.id);
   playlist.user_playlist = true;
   return append(std::move(playlist));
@@ -28,7 +36,7 @@ media_playlist* media_playlist_interface::duplicate_playlist(const media_playlis
   // A copy first: `playlist` may be an element that the append moves.
   media_playlist copy = playlist;
   copy.name = "Copy of " + playlist.name;
-  copy.id = next_playlist_id_++;
+  copy.id = take_next_id();
   return append(std::move(copy));
 }
 

@@ -66,6 +66,8 @@ class media_playlist_interface {
   void read_xml(std::istream& in);
 
  private:
+  // The next id, which is then counted up.
+  int take_next_id();
   // Appends while there is room; the new element or null.
   media_playlist* append(media_playlist playlist);
 

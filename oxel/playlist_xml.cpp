@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "oxel/assert.h"
@@ -24,12 +25,13 @@ std::string read_non_empty_line(std::istream& in) {
 }
 
 // Reads a text value written on lines of its own after its opening tag: the
-// first non-empty line, unless it is already the closing tag. Leaves in
-// `token` the closing tag as read, for the caller to check.
+// first non-empty line, unless it is already the closing tag or the stream
+// ends first (false, `value` untouched). Leaves in `token` the closing tag as
+// read, for the caller to check.
 bool read_line_value(std::istream& in, const std::string& close_tag, std::string& value,
                      std::string& token) {
   const std::string line = read_non_empty_line(in);
-  if (line == close_tag) {
+  if (line == close_tag || line.empty()) {
     token = line;
     return false;
   }
@@ -124,7 +126,7 @@ void media_playlist_interface::read_xml(std::istream& in) {
       media_playlist playlist;
       playlist.name = "playlist";
       playlist.read_xml(in);
-      if (playlist.id == -1) playlist.id = next_playlist_id_++;
+      if (playlist.id == -1) playlist.id = take_next_id();
       token = read_token(in);
       if (append(std::move(playlist)) == nullptr) ++dropped;
       OXEL_ASSERT(token == ::std::string( "</media_playlist_interface_item>" ));
@@ -137,7 +139,7 @@ void media_playlist_interface::read_xml(std::istream& in) {
         << max_user_playlists << " were dropped." << log_end;
   // Ids read must stay unique: new playlists are numbered after every id in use.
   for (const media_playlist& playlist : user_playlists_)
-    if (playlist.id >= next_playlist_id_ && playlist.id < INT32_MAX)
+    if (playlist.id >= next_playlist_id_ && playlist.id < std::numeric_limits<int>::max())
       next_playlist_id_ = playlist.id + 1;
 }
 

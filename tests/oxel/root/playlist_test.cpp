@@ -291,6 +291,13 @@ TEST(media_playlist_xml, ids_read_stay_unique_for_new_playlists) {
   EXPECT_EQ(r.playlists.add_playlist()->id, 10);
 }
 
+TEST(media_playlist_xml, a_next_id_at_the_top_of_the_range_does_not_overflow) {
+  read_result r = read_interface(section(entry("<name>\nlast\n</name>\n"), 2147483647));
+  EXPECT_EQ(r.playlists.get_user_playlists()[0].id, 2147483647);
+  EXPECT_EQ(r.playlists.get_next_playlist_id(), 2147483647);
+  EXPECT_EQ(r.playlists.add_playlist()->id, 2147483647);
+}
+
 TEST(media_playlist_xml, playlists_past_the_limit_are_dropped_with_a_warning) {
   std::string entries;
   for (int i = 0; i < 502; ++i) entries += entry("<name>\nn" + std::to_string(i) + "\n</name>\n");
