@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oxel/config_singleton.h"
+#include "oxel/gl/framebuffer.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/gl/tex_manager.h"
 #include "oxel/gl/texture.h"
@@ -54,6 +55,18 @@ inline std::vector<std::uint8_t> random_bytes(std::size_t count, unsigned seed) 
   std::vector<std::uint8_t> bytes(count);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(generator() & 0xff);
   return bytes;
+}
+
+// The texels of a 2D or rectangle texture, read back through a framebuffer.
+inline std::vector<std::uint8_t> read_texture_rgba(texture& tex) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(tex.get_width()) * tex.get_height() * 4);
+  framebuffer fb(0);
+  fb.bind();
+  fb.attach_texture(tex, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, tex.get_width(), tex.get_height(), GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  fb.unbind();
+  return out;
 }
 
 }  // namespace oxel::gl::test
