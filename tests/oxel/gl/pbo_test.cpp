@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "oxel/gl/framebuffer.h"
+#include "oxel/gl/gl_window_manager.h"
 #include "oxel/gl/pbo.h"
 #include "oxel/gl/pixel_buffer.h"
 #include "oxel/gl/tex_manager.h"
@@ -56,6 +58,32 @@ TEST_P(pbo_stream_test, streamed_frames_read_back_byte_identical) {
 
 INSTANTIATE_TEST_SUITE_P(buffer_counts, pbo_stream_test, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "three" : "two"; });
+
+TEST_P(pbo_stream_test, a_decoder_thread_fills_buffers_that_the_drawing_thread_uploads) {
+  set_three_buffers(GetParam());
+  // Made before any object of the test: a sharing context must start empty.
+  auto decoder_window = gl_window_manager::create_shared_window();
+  ASSERT_NE(decoder_window, nullptr);
+  pbo stream;
+  ASSERT_TRUE(stream.init(frame_w, frame_h, frame_bytes, GL_RGBA8));
+  for (unsigned seed = 11; seed <= 14; ++seed) {
+    const auto frame = random_bytes(frame_bytes, seed);
+    std::thread decoder([&] {
+      ASSERT_TRUE(decoder_window->get_context()->make_current());
+      ASSERT_FALSE(stream.is_write_buffer_locked());
+      void* memory = stream.get_write_buffer();
+      ASSERT_NE(memory, nullptr);
+      std::memcpy(memory, frame.data(), frame.size());
+      stream.release_write_buffer();
+      glFinish();  // the drawing context sees the buffer once this context is done with it
+      decoder_window->get_context()->release_current();
+    });
+    decoder.join();
+    stream.put_data(frame_w, frame_h, GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE);
+    texture_rectangle shown = stream.get_texture();
+    EXPECT_EQ(read_texture_rgba(shown), frame) << "seed " << seed;
+  }
+}
 
 TEST_F(pbo_test, write_index_cycles_through_the_buffers) {
   for (bool three : {true, false}) {
