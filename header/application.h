@@ -14,7 +14,8 @@ class application : public views {
 
   // The start-up steps that exist so far: the main window and its GL context.
   void init(bool start_hidden, std::uint32_t subnet);
-  // One frame: the work other threads posted to the main thread.
+  // One frame: the work other threads posted to the main thread, then the
+  // deletion of released texture names.
   void step();
 };
 

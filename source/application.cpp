@@ -3,6 +3,9 @@
 #include <thread>
 
 #include "oxel/gl/gl_window_manager.h"
+#include "oxel/gl/tex_manager.h"
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/singleton.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/threading/thread_id.h"
 
@@ -28,6 +31,10 @@ void application::step() {
   if (context == nullptr) return;
   context->make_current();
   oxel::threading::main_thread_dispatcher::get_instance().execute();
+  // Texture names released anywhere since the last step are deleted here, on
+  // the main thread with the main context current.
+  const oxel::monitoring::profiler_scope section("tex_manager");
+  oxel::singleton<oxel::gl::tex_manager>::get_instance()->gc();
 }
 
 void main_loop() {

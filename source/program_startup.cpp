@@ -12,6 +12,7 @@
 #include "oxel/duration_log.h"
 #include "oxel/gl/engine.h"
 #include "oxel/gl/gl_window_manager.h"
+#include "oxel/gl/tex_manager.h"
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/product.h"
@@ -99,6 +100,7 @@ void destroy_services() {
   oxel::singleton<oxel::config_singleton>::destroy_instance();
   oxel::singleton<oxel::gl::gl_window_manager>::destroy_instance();
   oxel::singleton<oxel::gl::engine>::destroy_instance();
+  oxel::singleton<oxel::gl::tex_manager>::destroy_instance();
   oxel::singleton<oxel::system::folder_registry>::destroy_instance();
   oxel::win32::system_tools::destroy_instance();
 }

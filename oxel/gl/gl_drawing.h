@@ -1,5 +1,7 @@
 #pragma once
 
+#include <GL/glew.h>
+
 namespace oxel::gl {
 
 // Sets the blend equation and factors of a layer blend mode (1 normal,
@@ -13,6 +15,12 @@ void set_blend_mode(int mode, float alpha);
 void draw_circle(float centre_x, float centre_y, float radius, int segments, bool unit_ortho);
 // A line from a shared client array of four floats.
 void draw_line_2d(float x1, float y1, float x2, float y2);
+
+// One quad (x, y), (x+w, y), (x+w, y+h), (x, y+h) with unit texture
+// coordinates for whatever texture is bound; `flipped` uses (1, 1), (1, 0),
+// (0, 0), (0, 1). With push_unit_ortho it is drawn in a unit square view.
+void draw_quad(float x, float y, float w, float h, GLenum mode, bool push_unit_ortho,
+               bool flipped);
 
 // Video memory in kilobytes as the driver reports it; 0 when it does not.
 double get_available_video_memory();

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "oxel/gl/pbo_buffers.h"
+#include "oxel/gl/texture.h"
+
+namespace oxel::gl {
+
+// Streams frames into textures through two pixel-unpack buffers (three with
+// "Tex PBO Optimize"), each paired with a rectangle texture: a writer maps
+// the next buffer, fills it and releases it; the drawing thread uploads it
+// with put_data and draws get_texture. Writer and uploader threads must use
+// contexts that share objects. init must not overlap the other calls.
+class pbo {
+ public:
+  pbo() = default;
+  ~pbo() { destroy(); }
+  pbo(const pbo&) = delete;
+  pbo& operator=(const pbo&) = delete;
+
+  // Buffers of buffer_size bytes and width × height textures; false when
+  // buffer_size is not positive.
+  bool init(int width, int height, int buffer_size, GLint internal_format);
+  // Moves to the next buffer and maps it for writing; null when it cannot.
+  void* get_write_buffer();
+  // Where the pixels start inside the write buffer.
+  void set_write_offset(int offset);
+  // Unmaps the buffer filled since get_write_buffer.
+  void release_write_buffer();
+  // Uploads the last released buffer into its texture (again on every call).
+  void put_data(int width, int height, GLenum format, GLint internal_format, GLenum type);
+  // The texture of the current buffer.
+  texture_rectangle get_texture();
+  bool is_write_buffer_locked();
+  bool is_valid();
+  // Gives the buffers back and releases the textures; refused while a writer holds a buffer.
+  void destroy();
+
+  int get_current_buffer();
+  int get_buffer_count();
+  std::shared_ptr<pbo_buffers> get_buffers();
+
+ private:
+  std::vector<texture_rectangle> textures_;
+  std::recursive_mutex mutex_;
+  std::shared_ptr<pbo_buffers> pbo_buffers_;
+  int current_buffer_ = 0;
+  void* write_buffer_ = nullptr;
+  int write_offset_ = 0;
+  bool write_buffer_locked_ = false;
+  bool has_data_ = false;
+};
+
+}  // namespace oxel::gl
