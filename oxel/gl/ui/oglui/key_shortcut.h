@@ -4,7 +4,6 @@
 #include <string>
 
 #include "oxel/bit_field.h"
-#include "oxel/gl/ui/oglui/oglui_types.h"
 
 namespace oxel::oglui {
 
@@ -18,12 +17,16 @@ struct key_shortcut {
   key_shortcut(std::string action, std::string group, int key, int target_id,
                bit_field<std::uint32_t> flag_mask, bool flag);
 
+  // The binding as the user reads it: "Ctrl+", "Shift+", "Alt+" (in this
+  // order, each when held), then the key's name.
+  std::string to_string() const;
+
   int key = 0;
   bool ctrl = false;
   bool alt = false;
   bool shift = false;
-  // `invalid_id`: the item that holds the binding.
-  int target_id = invalid_id;
+  // The item named in the event; -999999999 (`invalid_id`): the item that holds the binding.
+  int target_id = -999999999;
   bit_field<std::uint32_t> flag_mask;
   std::string text;
   std::string action;
