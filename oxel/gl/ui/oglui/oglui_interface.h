@@ -15,6 +15,7 @@
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/skin.h"
 
 namespace oxel::oglui {
 
@@ -158,6 +159,11 @@ class oglui_interface : public gl::input_receiver {
   void clear_screens() { screens_.clear(); }
   const std::vector<screen_rectangle>& get_screens() const { return screens_; }
 
+  // The pictures items are drawn with, by style and state.
+  skin& get_skin() { return skin_; }
+  // Loads every picture of the skin from the folder, replacing the loaded ones.
+  void load_skin(const std::string& folder) { skin_.load(folder); }
+
   color4 get_container_color() const { return container_color_; }
   color4 get_default_item_color() const { return default_item_color_; }
   color4 get_secondary_color() const { return secondary_color_; }
@@ -222,6 +228,7 @@ class oglui_interface : public gl::input_receiver {
   item* focus_item_ = nullptr;
   item* hover_item_ = nullptr;
   item* drop_target_ = nullptr;
+  skin skin_;
   std::vector<container*> top_containers_;
   std::vector<container*> modal_containers_;
   container* top_bar_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "oglui_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace oxel::oglui {
 namespace {
@@ -524,6 +525,21 @@ TEST_F(interface_shortcuts, item_bindings_are_kept_per_item_and_listed_by_target
   ui().add_global_key_shortcut(binding('W', true, 2, 8, "other"));
   EXPECT_EQ(ui().get_item_key_shortcuts()[30].size(), 1u);
   EXPECT_EQ(actions(ui().get_key_shortcuts(7)), (std::vector<std::string>{"quit", "cut", "delete twice"}));
+}
+
+}  // namespace
+}  // namespace oxel::oglui
+
+namespace oxel::oglui {
+namespace {
+
+using interface_skin = test::oglui_fixture;
+
+TEST_F(interface_skin, the_interface_loads_its_skin_from_a_folder) {
+  oxel::test::temp_folder folder;
+  test::ui().load_skin(folder.path());
+  EXPECT_EQ(test::ui().get_skin().get_folder(), folder.path());
+  EXPECT_EQ(test::ui().get_skin().get_texture_count(), 0) << "an empty folder gives no pictures";
 }
 
 }  // namespace
