@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
 #include <string>
 
 namespace oxel::timing {
@@ -43,6 +45,12 @@ class time {
   // The timecode as "HH:MM:SS:FF".
   std::string to_string() const;
   bool is_zero() const { return usec_ == 0.0; }
+
+  // Writes one `<time>` element: the microseconds with 32 significant digits.
+  static std::ostream& write(std::ostream& out, const time& value);
+  // Reads one `<time>` element, also the older `<time_frame>` frame count at
+  // the global frame rate; when none starts here, nothing is read.
+  static std::istream& read(std::istream& in, time& value);
 
   // Comparisons look at whole microseconds only.
   bool operator==(const time& other) const;

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/slider.h"
+
+namespace oxel::oglui {
+
+// An item that owns child items: it deletes them when it is deleted or told to
+// delete them. It may show a title bar with buttons and two scroll bars.
+class container : public item {
+ public:
+  container(std::string name, int id, bool visible, bool bar_visible, bool fixed,
+            const vector2i& position);
+  // Copies are made of items; a container is never copied, its children being owned.
+  container(const container&) = delete;
+  container& operator=(const container&) = delete;
+  // Deletes every child and clears the interface's references to the container.
+  ~container() override;
+
+  int get_kind() const override;
+  // A plain container has no type of its own: reported, 0.
+  int get_type() const override;
+  // The title bar's size while minimised.
+  vector2i get_size() const override;
+  // Places the children; the layout modes come with the layout code.
+  void update_layout() override;
+  // Elides the title against the room the title bar leaves; empty without a bar.
+  void update_displayed_label() override;
+  // A hidden container stops fading at once; showing a top-level container raises it.
+  void set_visible(bool visible) override;
+  // Hides a container that should vanish when the focus leaves it, then tells the parent.
+  void on_focus_lost(item* new_focus_item) override;
+  // Renames, resizes, closes, minimises or restores the container when the event names it.
+  void apply_event(const event& e) override;
+
+  // Sets the string id when forced or when none is set; recursively into the subtree.
+  virtual void set_string_id_recursive(const std::string& text, bool recursive, bool force);
+  // Sets the zoomable flag of the container and of its whole subtree.
+  virtual void set_zoomable(bool zoomable, bool extra);
+  virtual void show();
+  virtual void hide();
+  // Only the title bar stays; the parent lays out again.
+  virtual void minimize();
+  virtual void restore();
+  // The title bar's size, (0, 0) without a title bar.
+  virtual vector2i get_bar_size() const;
+  virtual void set_bar_height(int height);
+  virtual void set_bar_button_size(int size);
+  // Every item of the id in the subtree (the container first), type-checked.
+  virtual std::vector<item*> find_items(int id, int type_filter);
+  // Every item of the type in the subtree (0: every item), the container first.
+  virtual std::vector<item*> find_items_by_type(int type);
+  virtual std::vector<item*> get_items() const;
+  virtual item* find_item_by_string_id(int id, const std::string& string_id, int type_filter);
+  virtual item* find_item_uncached(int id, int type_filter);
+  // The container itself, a cached child container's answer, a direct child,
+  // then each child container in order (the hit is cached).
+  virtual item* find_item(int id, int type_filter);
+  virtual item* get_item_at_index(int index) const;
+  virtual item* get_item_at_index_typed(int index, int expected_type);
+  virtual item* find_first_item_by_type(int type);
+  // The container itself, its scroll bars, its header item or anything in its subtree.
+  virtual bool contains(const item* it) const;
+  virtual void set_children_enabled(bool enabled);
+  virtual void set_children_visible(bool visible);
+  // The value of the first slider of the id in the subtree; -1.0 when none.
+  virtual double get_slider_value(int id);
+  // Sets the slider value of the id without clamping; false when no item has the id.
+  virtual bool set_slider_value(int id, double value, bool direct_children_only);
+  // Gives every item of the id the label; false when no item has the id.
+  virtual bool set_item_label(int id, const std::string& label, bool direct_children_only);
+  virtual void set_margin(int margin);
+  virtual void set_spacing(int spacing);
+  // Deletes every child; lays out again when asked.
+  virtual void delete_all_items(bool update);
+  // Inserts before the child at the index; any other index appends.
+  virtual void insert_item(int index, item* it);
+  virtual void add_item(item* it);
+  virtual void add_items(const std::vector<item*>& items);
+  // Takes the child out (clearing its parent) or deletes it, then lays out again.
+  virtual void remove_item(item* it, bool delete_it);
+  virtual void remove_items_at(const std::vector<int>& indices, bool delete_it);
+  virtual void remove_items(const std::vector<item*>& items, bool delete_it);
+  virtual void remove_item_at(int index, bool delete_it);
+  // Shows the item across the top of the content; the container becomes its parent.
+  virtual void set_header_item(std::shared_ptr<item> header);
+
+  // Adds a heap copy of the slider, which keeps the given slider's id.
+  void add_slider(const slider& s);
+
+  std::shared_ptr<item> get_header_item() const { return header_item_; }
+  int get_item_count() const { return static_cast<int>(items_.size()); }
+  bool is_minimized() const { return minimized_; }
+  double get_horizontal_scroll_value() const;
+  float get_fade_alpha() const { return fade_alpha_; }
+  void set_fade_alpha(float alpha) { fade_alpha_ = alpha; }
+  int get_margin() const { return margin_; }
+  int get_spacing() const { return spacing_; }
+  bool has_title_bar() const { return bar_visible_; }
+  bool is_fixed() const { return fixed_; }
+  bool has_fit_button() const { return fit_button_; }
+  void set_fit_button(bool on) { fit_button_ = on; }
+  void set_close_button(bool on) { close_button_ = on; }
+  void set_minimize_button(bool on) { minimize_button_ = on; }
+  void set_info_button(bool on) { info_button_ = on; }
+  void set_hide_on_focus_loss(bool on);
+  slider& get_horizontal_scroll_bar() { return horizontal_scroll_bar_; }
+  slider& get_vertical_scroll_bar() { return vertical_scroll_bar_; }
+  color4 get_background_color() const { return background_color_; }
+
+ protected:
+  // Deletes a child the container owns, first moving the focus to the
+  // container when it was inside that child.
+  void delete_child(item* child);
+  // Moves the focus to the container when it is on the child or inside it.
+  void take_focus_from(item* child);
+
+  // Child container through which an id was last found.
+  std::map<int, item*> id_cache_;
+  std::vector<item*> items_;
+  std::shared_ptr<item> header_item_;
+  vector2i content_size_;
+  vector2i bar_size_{0, default_item_height};
+  float fade_alpha_ = 1.0f;
+  int margin_ = 2;
+  color4 background_color_;
+  int spacing_ = 2;
+  bool bar_visible_;
+  bool fixed_;
+  bool close_button_;
+  int close_button_style_ = 12;
+  bool minimized_ = false;
+  bool minimize_button_;
+  bool fit_button_ = false;
+  bool info_button_ = false;
+  bool modal_flag_ = false;
+  bool resizable_ = false;
+  bool grip_hovered_ = false;
+  bool resizing_ = false;
+  bool keep_aspect_ = false;
+  bool dragging_ = false;
+  vector2i drag_origin_;
+  vector2i resize_origin_;
+  vector2i bar_button_size_{16, 16};
+  // 0 shown when the content is larger, 1 never, 2 always.
+  int horizontal_scroll_mode_ = 0;
+  slider horizontal_scroll_bar_;
+  bool horizontal_scroll_active_ = false;
+  int vertical_scroll_mode_ = 0;
+  slider vertical_scroll_bar_;
+  bool vertical_scroll_active_ = false;
+  bool minimize_pressed_ = false;
+  bool fit_pressed_ = false;
+  bool info_pressed_ = false;
+  bool close_pressed_ = false;
+  bool fold_pressed_ = false;
+  bool folded_ = false;
+  bool fold_button_ = false;
+  bool draw_background_ = false;
+  // 0 stacked top to bottom, 1 one row, 2 grid.
+  int layout_mode_ = 0;
+  int horizontal_alignment_ = 0;
+  int vertical_alignment_ = 1;
+  int grip_corner_ = 10;
+  std::shared_ptr<gl::texture> bar_icon_;
+  std::shared_ptr<gl::texture> snapshot_texture_;
+  bool ignore_parent_clip_ = false;
+  bool title_editable_ = false;
+  bool title_editing_ = false;
+  bool hide_on_focus_loss_ = false;
+  // Not owned; null entries are skipped.
+  std::vector<container*> fold_items_;
+};
+
+}  // namespace oxel::oglui

@@ -1,0 +1,298 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oxel/callback_list.h"
+#include "oxel/gl/input_receiver.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/font_settings.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/skin.h"
+
+namespace oxel::oglui {
+
+class color_picker;
+class container;
+class item;
+class item_factory;
+
+namespace detail {
+struct interface_state;
+}
+
+// A display output in window pixels.
+struct screen_rectangle {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The one process-wide object of the toolkit, reached through
+// `oxel::singleton<oglui_interface>` and used only on the thread that created
+// it. It keeps the registered top-level containers (drawing order, last in
+// front), the modal stack, the pinned bars and the open pop-up, the focused and
+// hovered items, and takes the GL window's pointer and key messages.
+class oglui_interface : public gl::input_receiver {
+ public:
+  using mouse_listeners = callback_list<void(const mouse_event&)>;
+  using key_listeners = callback_list<void(int, int)>;
+  // The application's callbacks: events, unclaimed mouse messages, value requests.
+  using application_event_callback = std::function<bool(event&)>;
+  using application_mouse_callback = std::function<void(const mouse_event&)>;
+  using value_provider = std::function<bool(event&)>;
+
+  oglui_interface();
+  // Deletes every registered container, every container of the modal stack,
+  // the pinned bars, the background menu and the item factory.
+  ~oglui_interface() override;
+  oglui_interface(const oglui_interface&) = delete;
+  oglui_interface& operator=(const oglui_interface&) = delete;
+
+  // The name under which the toolkit's actions are recorded for undo.
+  std::string get_name() const { return "UI"; }
+
+  // Window input (key phase 1 down, 3 up; pointer codes of the GL window).
+  bool on_key(int virtual_key, int key_state) override;
+  bool on_char(unsigned char character) override;
+  void on_mouse_move(int x, int y) override;
+  void on_mouse_button(int x, int y, int button, int action) override;
+
+  // Registers a top-level container in front of the others at y = 16; a
+  // registered one is only shown again.
+  void add_container(container* c);
+  // Unregisters the container; deletes it when asked to.
+  void remove_container(container* c, bool delete_it);
+  container* get_top_container() const;
+  const std::vector<container*>& get_top_containers() const { return top_containers_; }
+  // The last registered top-level container with the id, checked against the type filter.
+  container* get_container(int id, int type_filter);
+  void hide_all_containers();
+  // Id of the first registered container that holds the item; -1 when none.
+  int find_owning_container_id(int item_id);
+  // Where a new modal container is centred: the middle of the surface, or
+  // the middle of its left half when the surface spans two screens.
+  vector2i get_default_position() const;
+  // Places and sizes the container over one output (0 the largest, -1 and +1
+  // the neighbours of the output it is on) and reports the new size.
+  void fit_container(container* c, int direction);
+  // Moves every registered container back inside the surface.
+  void gather_containers();
+  // Moves a registered container to the front, shows it and gives it the focus.
+  void set_foreground_container(container* c);
+  // Gives the container the focus, closes the pop-up, ends menu tracking and
+  // pushes it on the modal stack, centred when asked.
+  void push_modal_container(container* c, bool centre);
+  const std::vector<container*>& get_modal_containers() const { return modal_containers_; }
+  // The bars take ownership, delete the bar they replace and span the surface.
+  void set_top_bar(container* bar);
+  void set_bottom_bar(container* bar);
+  container* get_top_bar() const { return top_bar_; }
+  container* get_bottom_bar() const { return bottom_bar_; }
+  // Hides the previous pop-up (posting its hide event) and opens the new one
+  // with the focus; the pop-up is owned elsewhere.
+  void set_popup(container* popup);
+  container* get_popup() const { return popup_; }
+  item* get_background_menu() const { return background_menu_; }
+  // While suspended the frame delivers events but draws nothing; containers fade in again after.
+  void set_suspended(bool suspended);
+  bool is_suspended() const { return suspended_; }
+
+  // Any item by id: cached container, top-level containers, their content,
+  // then bars, modal stack and pop-up. A type filter of 0 accepts any item;
+  // another type that does not match is reported and gives null.
+  item* get_item(int id, int type_filter);
+  item* get_item_in_container(int container_id, int item_id, int type_filter);
+  item* get_item_by_string_id(int id, const std::string& string_id, int type_filter);
+  std::vector<item*> get_items_by_id(int id, int type_filter);
+  // True when the item exists and has the type; a mismatch is reported at most every 5 s.
+  bool check_item_type(const item* it, int expected_type);
+
+  // No effect when the item has the focus already, or when clearing it while dimmed.
+  void set_focus_item(item* it);
+  void set_focus_by_id(int id);
+  item* get_focus_item() const { return focus_item_; }
+  item* get_hover_item() const { return hover_item_; }
+  item* get_drop_target() const { return drop_target_; }
+  bool is_dimming() const { return dimming_; }
+
+  // Starts a drag unless one is in progress; true when this one started.
+  bool start_drag(const drag_data& drag);
+  bool is_dragging() const { return dragging_; }
+  const drag_data& get_drag() const { return drag_; }
+
+  // Replaces the first equal binding (same keys, overlapping phases), which moves it to the end.
+  void add_global_key_shortcut(const key_shortcut& shortcut);
+  void add_key_shortcut(int item_id, const key_shortcut& shortcut);
+  std::vector<key_shortcut>& get_global_key_shortcuts() { return global_shortcuts_; }
+  std::map<int, std::vector<key_shortcut>>& get_item_key_shortcuts() { return item_shortcuts_; }
+  // Copies of every binding, global first, whose target is the id.
+  std::vector<key_shortcut> get_key_shortcuts(int event_id) const;
+
+  // Surface points to toolkit points through zoom and pan, and back.
+  vector2i screen_to_ui(const vector2i& point) const;
+  vector2i to_window_position(const vector2i& point) const;
+  // The same for items that are not zoomable: only the system zoom applies.
+  vector2i screen_to_unzoomed(const vector2i& point) const;
+  vector2i to_unzoomed_window_position(const vector2i& point) const;
+  void set_system_zoom(float zoom);
+  float get_system_zoom() const { return system_zoom_; }
+  float get_zoom() const { return zoom_; }
+  vector2i get_pan() const { return pan_; }
+  vector2i get_system_offset() const { return system_offset_; }
+  // Widens the pinned bars to the new width and keeps the bottom bar at the bottom.
+  void set_surface_size(int width, int height);
+  void set_surface_origin(const vector2i& origin) { surface_origin_ = origin; }
+  vector2i get_surface_origin() const { return surface_origin_; }
+  int get_screen_width() const { return surface_width_; }
+  int get_screen_height() const { return surface_height_; }
+  vector2i get_screen_size() const { return vector2i(surface_width_, surface_height_); }
+  void add_screen(const screen_rectangle& screen) { screens_.push_back(screen); }
+  void clear_screens() { screens_.clear(); }
+  const std::vector<screen_rectangle>& get_screens() const { return screens_; }
+
+  // The pictures items are drawn with, by style and state.
+  skin& get_skin() { return skin_; }
+  // Loads every picture of the skin from the folder, replacing the loaded ones.
+  void load_skin(const std::string& folder) { skin_.load(folder); }
+
+  color4 get_container_color() const { return container_color_; }
+  color4 get_default_item_color() const { return default_item_color_; }
+  color4 get_secondary_color() const { return secondary_color_; }
+  void set_secondary_color(const color4& color) { secondary_color_ = color; }
+  bool is_ui_visible() const { return ui_visible_; }
+  // Copies the font into every item made from now on.
+  void set_default_font(const font_settings& font);
+  const font_settings& get_default_font() const { return default_font_; }
+  void set_multisample(bool on) { multisample_ = on; }
+  float get_widget_opacity() const { return widget_opacity_; }
+  int get_snap_distance() const { return snap_distance_; }
+
+  vector2i get_mouse_position() const { return mouse_.pointer; }
+  int get_mouse_state() const { return mouse_.state; }
+  int get_mouse_button() const { return mouse_.button; }
+  mouse_state get_previous_mouse_state() const { return previous_mouse_; }
+
+  // Queues a copy of the event, stamped with the current mouse state, for the next delivery.
+  void post_event(const event& e);
+  // The same for an item with its own callback, which then receives the event.
+  void post_internal_event(const event& e, const item* it);
+  // Runs the item callbacks of queued events, then hands the posted events to
+  // the application, each followed by the events posted while it was handled.
+  void deliver_events();
+  // Hands one event to the application; anonymous events go nowhere.
+  void dispatch_event(event e);
+  // Applies the event to every item of its id and string id, so that they show its value.
+  void apply_event(event e);
+  // The value of the slider of the id and string id (an empty string id matches
+  // any): the value provider's answer first, else the slider's; false when neither answers.
+  std::pair<bool, double> get_slider_value(int item_id, const std::string& string_id);
+  void set_event_callback(application_event_callback callback) { event_callback_ = std::move(callback); }
+  void set_mouse_callback(application_mouse_callback callback) { mouse_callback_ = std::move(callback); }
+  void set_value_provider(value_provider provider) { value_provider_ = std::move(provider); }
+
+  // Raw input for recorders: every mouse message before the toolkit handles
+  // it, and every key message as (virtual key, key action).
+  mouse_listeners& get_mouse_listeners() { return mouse_listeners_; }
+  key_listeners& get_key_listeners() { return key_listeners_; }
+  item_factory* get_item_factory() const { return item_factory_; }
+
+ private:
+  friend struct detail::interface_state;
+  friend class item;
+  friend class container;
+
+  // Copies of the mouse state and the modifier keys as a raw mouse message.
+  mouse_event make_mouse_event(int x, int y, int button, int state) const;
+  // Drops every reference to an item or container that is being destroyed.
+  void forget_item(item* it);
+  void forget_container(container* c);
+  // Ends menu tracking and shows the menu bar whose menu was open.
+  void reset_menu_tracking();
+  // The top bar, the background menu, the bottom bar, the modal stack and the pop-up.
+  item* find_in_special_containers(int id, int type_filter);
+  void recompute_system_offset();
+  // Delivers the resize event of a container that `fit_container` placed.
+  void report_fitted(container& c);
+
+  mouse_listeners mouse_listeners_;
+  key_listeners key_listeners_;
+  item* focus_item_ = nullptr;
+  item* hover_item_ = nullptr;
+  item* drop_target_ = nullptr;
+  skin skin_;
+  std::vector<container*> top_containers_;
+  std::vector<container*> modal_containers_;
+  container* top_bar_ = nullptr;
+  item* background_menu_ = nullptr;
+  container* bottom_bar_ = nullptr;
+  container* popup_ = nullptr;
+  std::map<int, int> item_container_ids_;
+  std::int64_t ui_visibility_time_ = 0;
+  bool ui_visible_ = true;
+  bool dimming_ = false;
+  float dim_level_ = 0.0f;
+  bool suspended_ = false;
+  color_picker* color_picker_ = nullptr;
+  color4 container_color_{1.0, 1.0, 1.0, 1.0};
+  color4 secondary_color_{1.0, 1.0, 1.0, 1.0};
+  color4 third_color_{0.0, 0.0, 0.0, 1.0};
+  float color_brightness_ = 1.0f;
+  float global_brightness_ = 1.0f;
+  color4 default_item_color_{1.0, 1.0, 1.0, 1.0};
+  float widget_opacity_ = 0.75f;
+  int snap_distance_ = 10;
+  int surface_width_ = 0;
+  int surface_height_ = 0;
+  bool multisample_ = false;
+  vector2i surface_origin_;
+  vector2i raw_press_;
+  mouse_state mouse_;
+  mouse_state previous_mouse_;
+  vector2i unzoomed_press_;
+  vector2i unzoomed_pointer_;
+  bool menu_tracking_ = false;
+  item* menu_bar_ = nullptr;
+  double tooltip_time_ = 0.0;
+  bool tooltip_shown_ = false;
+  bool tooltip_forced_ = false;
+  bool dragging_ = false;
+  bool drop_allowed_ = false;
+  drag_data drag_;
+  bool navigation_enabled_ = true;
+  bool navigating_ = false;
+  bool wheel_zoom_enabled_ = true;
+  vector2i pan_;
+  float zoom_ = 1.0f;
+  float system_zoom_ = 1.0f;
+  vector2i system_offset_;
+  vector2i saved_pan_;
+  float saved_zoom_ = 1.0f;
+  item_factory* item_factory_ = nullptr;
+  application_event_callback event_callback_;
+  application_mouse_callback mouse_callback_;
+  value_provider value_provider_;
+  struct internal_event {
+    event e;
+    std::function<void(const event&)> callback;
+  };
+  std::vector<internal_event> internal_events_;
+  std::vector<event> posted_events_;
+  std::vector<key_shortcut> global_shortcuts_;
+  std::map<int, std::vector<key_shortcut>> item_shortcuts_;
+  std::array<std::string, 5> workspaces_;
+  std::vector<screen_rectangle> screens_;
+  font_settings default_font_;
+  // When `check_item_type` last reported a mismatch; 0 before its first call.
+  std::int64_t last_type_report_ms_ = 0;
+};
+
+}  // namespace oxel::oglui

@@ -1,0 +1,95 @@
+// Event queues and delivery to item callbacks and to the application.
+#include <utility>
+
+#include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider.h"
+
+namespace oxel::oglui {
+namespace {
+
+// The application's own containers that page between children on a column command.
+constexpr int paged_container_type = 37;
+
+template <typename T>
+std::vector<T> take(std::vector<T>& queue) {
+  std::vector<T> taken;
+  taken.swap(queue);
+  return taken;
+}
+
+}  // namespace
+
+void oglui_interface::post_event(const event& e) {
+  posted_events_.push_back(e);
+  posted_events_.back().mouse_state = mouse_.state;
+}
+
+void oglui_interface::post_internal_event(const event& e, const item* it) {
+  internal_event record{e, it ? it->event_callback_ : item::event_callback()};
+  record.e.mouse_state = mouse_.state;
+  internal_events_.push_back(std::move(record));
+}
+
+void oglui_interface::deliver_events() {
+  auto run_queued_internal = [this] {
+    while (!internal_events_.empty())
+      for (internal_event& record : take(internal_events_)) {
+        const event copy = record.e;
+        if (record.callback) record.callback(copy);
+      }
+  };
+  for (internal_event& record : take(internal_events_)) {
+    if (record.callback) record.callback(record.e);
+    run_queued_internal();
+  }
+  for (event& e : take(posted_events_)) {
+    dispatch_event(std::move(e));
+    while (!posted_events_.empty())
+      for (event& later : take(posted_events_)) dispatch_event(std::move(later));
+  }
+}
+
+void oglui_interface::dispatch_event(event e) {
+  if (e.event_type == event_type::column_command) {
+    container* owner = get_container(find_owning_container_id(e.i_value), 0);
+    if (owner && check_item_type(owner, paged_container_type)) {
+      for (item* page : owner->get_items()) page->set_visible(page->get_id() == e.i_value);
+    }
+  }
+  if (e.id == invalid_id) return;
+  if (e.event_type == event_type::fit_request) fit_container(get_container(e.id, 0), 0);
+  if (event_callback_) event_callback_(e);
+}
+
+void oglui_interface::apply_event(event e) {
+  OXEL_ASSERT(e.id != ::oxel::oglui::invalid_id);
+  for (item* it : get_items_by_id(e.id, 0))
+    if (it->get_string_id() == e.string_id) it->apply_event(e);
+}
+
+std::pair<bool, double> oglui_interface::get_slider_value(int item_id, const std::string& string_id) {
+  if (value_provider_) {
+    event request;
+    request.id = item_id;
+    request.string_id = string_id;
+    if (value_provider_(request)) return {true, request.d_value};
+  }
+  for (item* it : get_items_by_id(item_id, type_slider))
+    if (string_id.empty() || it->get_string_id() == string_id)
+      return {true, static_cast<slider*>(it)->get_value()};
+  return {false, 0.0};
+}
+
+void oglui_interface::report_fitted(container& c) {
+  event resized;
+  resized.id = c.get_id();
+  resized.string_id = c.get_string_id();
+  resized.event_type = event_type::resize;
+  resized.a_data = c.get_width();
+  resized.b_data = c.get_height();
+  dispatch_event(std::move(resized));
+}
+
+}  // namespace oxel::oglui

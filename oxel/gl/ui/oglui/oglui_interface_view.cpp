@@ -1,0 +1,145 @@
+// The view transform, the drawing surface and the placement of top-level containers on it.
+#include <cmath>
+#include <limits>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+
+namespace oxel::oglui {
+namespace {
+
+// Surfaces whose width-to-height ratio is this close to a two-screen ratio count as two screens.
+constexpr double two_screen_tolerance = 0.1;
+
+bool is_two_screen_ratio(double ratio) {
+  for (const double wide : {32.0 / 9.0, 16.0 / 5.0, 8.0 / 3.0})
+    if (std::fabs(ratio - wide) <= two_screen_tolerance) return true;
+  return false;
+}
+
+}  // namespace
+
+vector2i oglui_interface::screen_to_ui(const vector2i& point) const {
+  const double z = std::max(static_cast<double>(zoom_) * system_zoom_, 0.1);
+  const double cx = surface_width_ / 2.0;
+  const double cy = surface_height_ / 2.0;
+  return vector2i(static_cast<int>((point.x() - cx) / z + cx - (pan_.x() + system_offset_.x())),
+                  static_cast<int>((point.y() - cy) / z + cy - (pan_.y() + system_offset_.y())));
+}
+
+vector2i oglui_interface::to_window_position(const vector2i& point) const {
+  const double product = static_cast<double>(zoom_) * system_zoom_;
+  const double z = std::max(product, 0.1);
+  const double cx = surface_width_ / 2.0;
+  const double cy = surface_height_ / 2.0;
+  vector2i result(static_cast<int>((point.x() + pan_.x() + system_offset_.x() - cx) * z + cx),
+                  static_cast<int>((point.y() + pan_.y() + system_offset_.y() - cy) * z + cy));
+  if (product != 1.0) result += vector2i(1, 1);
+  return result;
+}
+
+vector2i oglui_interface::screen_to_unzoomed(const vector2i& point) const {
+  const double z = std::max(static_cast<double>(system_zoom_), 1.0);
+  const double cx = surface_width_ / 2.0;
+  const double cy = surface_height_ / 2.0;
+  return vector2i(static_cast<int>((point.x() - cx) / z + cx - system_offset_.x()),
+                  static_cast<int>((point.y() - cy) / z + cy - system_offset_.y()));
+}
+
+vector2i oglui_interface::to_unzoomed_window_position(const vector2i& point) const {
+  const double z = std::max(static_cast<double>(system_zoom_), 1.0);
+  const double cx = surface_width_ / 2.0;
+  const double cy = surface_height_ / 2.0;
+  vector2i result(static_cast<int>((point.x() + system_offset_.x() - cx) * z + cx),
+                  static_cast<int>((point.y() + system_offset_.y() - cy) * z + cy));
+  if (z != 1.0) result += vector2i(1, 1);
+  return result;
+}
+
+void oglui_interface::recompute_system_offset() {
+  // The zoom scales about the surface's centre; the offset brings the
+  // toolkit's origin back to the surface's top-left corner.
+  const double z = system_zoom_;
+  system_offset_ = vector2i(static_cast<int>(surface_width_ / 2.0 - surface_width_ / 2.0 / z),
+                            static_cast<int>(surface_height_ / 2.0 - surface_height_ / 2.0 / z));
+}
+
+void oglui_interface::set_system_zoom(float zoom) {
+  system_zoom_ = std::max(zoom, 1.0f);
+  recompute_system_offset();
+}
+
+void oglui_interface::set_surface_size(int width, int height) {
+  surface_width_ = width;
+  surface_height_ = height;
+  system_zoom_ = std::max(system_zoom_, 1.0f);
+  recompute_system_offset();
+  if (top_bar_) top_bar_->set_size(width, top_bar_->get_height());
+  if (bottom_bar_) {
+    bottom_bar_->set_size(width, bottom_bar_->get_height());
+    bottom_bar_->set_position(0, height - bottom_bar_->get_height());
+  }
+}
+
+vector2i oglui_interface::get_default_position() const {
+  int x = surface_width_ / 2;
+  if (surface_height_ > 0 &&
+      is_two_screen_ratio(static_cast<double>(surface_width_) / surface_height_))
+    x = surface_width_ / 4;
+  return vector2i(x, surface_height_ / 2);
+}
+
+void oglui_interface::fit_container(container* c, int direction) {
+  if (!c || !c->has_fit_button() || screens_.empty()) return;
+  std::size_t chosen = 0;
+  if (direction == 0) {
+    long long largest = -1;
+    for (std::size_t i = 0; i < screens_.size(); ++i) {
+      const long long area = static_cast<long long>(screens_[i].width) * screens_[i].height;
+      if (area > largest) {
+        largest = area;
+        chosen = i;
+      }
+    }
+  } else {
+    const vector2i centre =
+        to_window_position(c->get_absolute_position() + vector2i(c->get_width() / 2, c->get_height() / 2));
+    long long nearest = std::numeric_limits<long long>::max();
+    std::size_t on = 0;
+    for (std::size_t i = 0; i < screens_.size(); ++i) {
+      const long long dx = screens_[i].x + screens_[i].width / 2 - centre.x();
+      const long long dy = screens_[i].y + screens_[i].height / 2 - centre.y();
+      if (dx * dx + dy * dy < nearest) {
+        nearest = dx * dx + dy * dy;
+        on = i;
+      }
+    }
+    const long long target = static_cast<long long>(on) + direction;
+    if (target < 0 || target >= static_cast<long long>(screens_.size())) return;
+    chosen = static_cast<std::size_t>(target);
+  }
+  const screen_rectangle& output = screens_[chosen];
+  const vector2i top_left = screen_to_ui(vector2i(output.x, output.y));
+  const int top_height = top_bar_ ? top_bar_->get_height() : 0;
+  const int bottom_height = bottom_bar_ ? bottom_bar_->get_height() : 0;
+  const bool auto_size = c->is_auto_size();
+  c->set_position(top_left.x(), top_left.y() + top_height);
+  c->set_size(output.width, output.height - bottom_height - top_height);
+  report_fitted(*c);
+  c->auto_size_ = auto_size;
+}
+
+void oglui_interface::gather_containers() {
+  const int top = top_bar_ ? top_bar_->get_height() : 0;
+  for (container* c : top_containers_) {
+    vector2i position = c->get_position();
+    if (position.x() < 0) position.x() = 0;
+    if (position.x() + c->get_width() > surface_width_) position.x() = surface_width_ - c->get_width();
+    if (position.y() <= top) position.y() = top;
+    if (position.y() + c->get_height() > surface_height_)
+      position.y() = surface_height_ - c->get_height();
+    c->set_position(position.x(), position.y());
+  }
+}
+
+}  // namespace oxel::oglui

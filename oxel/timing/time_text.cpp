@@ -1,0 +1,53 @@
+// The `<time>` text form in which persistent records keep a time value.
+#include <iomanip>
+#include <string>
+
+#include "oxel/assert.h"
+#include "oxel/timing/time.h"
+
+namespace oxel::timing {
+namespace {
+
+void check_closing_tag(const std::string& token, const std::string& tag, unsigned line) {
+  const std::string expression = "token == ::std::string( \"" + tag + "\" )";
+  report_assertion(token == tag, expression.c_str(), OXEL_ASSERT_STRINGISE(__FILE__), line, nullptr);
+}
+
+}  // namespace
+
+std::ostream& time::write(std::ostream& out, const time& value) {
+  const std::streamsize precision = out.precision();
+  out << "<time>\n" << "<usec> " << std::setprecision(32) << value.usec_ << " </usec>\n" << "</time>\n";
+  out.precision(precision);
+  return out;
+}
+
+std::istream& time::read(std::istream& in, time& value) {
+  const std::istream::pos_type start = in.tellg();
+  std::string token;
+  if (!(in >> token) || token != "<time>") {
+    if (start != std::istream::pos_type(-1)) {
+      in.clear();
+      in.seekg(start);
+    }
+    return in;
+  }
+  while (in && token != "</time>") {
+    if (!(in >> token)) break;
+    if (token == "<usec>") {
+      double usec = 0.0;
+      if (in >> usec) value.usec_ = usec;
+      in >> token;
+      check_closing_tag(token, "</usec>", __LINE__);
+    } else if (token == "<time_frame>") {
+      std::int64_t frames = 0;
+      if (in >> frames) value.from_frames(frames);
+      in >> token;
+      check_closing_tag(token, "</time_frame>", __LINE__);
+    }
+  }
+  check_closing_tag(token, "</time>", __LINE__);
+  return in;
+}
+
+}  // namespace oxel::timing

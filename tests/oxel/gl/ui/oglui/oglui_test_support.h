@@ -1,0 +1,100 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_interface_internal.h"
+#include "oxel/singleton.h"
+
+namespace oxel::oglui::test {
+
+inline oglui_interface& ui() { return *singleton<oglui_interface>::get_instance(); }
+
+// Each test starts with a fresh interface and leaves none behind.
+class oglui_fixture : public ::testing::Test {
+ protected:
+  void SetUp() override { singleton<oglui_interface>::destroy_instance(); }
+  void TearDown() override { singleton<oglui_interface>::destroy_instance(); }
+};
+
+// A leaf item of a chosen type that records what happens to it.
+class probe_item : public item {
+ public:
+  probe_item(const std::string& name, int id, int type = type_label, int* destroyed = nullptr)
+      : item(name, id), type_(type), destroyed_(destroyed) {}
+  ~probe_item() override {
+    if (destroyed_) ++*destroyed_;
+  }
+  int get_type() const override { return type_; }
+  // Counts the layouts that run, not those a suspension swallows.
+  void update_layout() override {
+    if (!updating_) ++layouts;
+    item::update_layout();
+  }
+  void init_geometry() override { ++inits; }
+  void build_geometry() override { ++builds; }
+  void draw(const vector2i&, float) override { ++draws; }
+  bool on_char(unsigned char c) override {
+    chars.push_back(c);
+    return takes_chars;
+  }
+  bool on_focus_gained(item* focus) override {
+    calls.push_back("gained");
+    return item::on_focus_gained(focus);
+  }
+  void on_focus_lost(item* next) override {
+    calls.push_back("lost");
+    item::on_focus_lost(next);
+  }
+  void set_cache_geometry(bool on) { cache_geometry_ = on; }
+
+  int layouts = 0;
+  int inits = 0;
+  int builds = 0;
+  int draws = 0;
+  bool takes_chars = false;
+  std::vector<unsigned char> chars;
+  std::vector<std::string> calls;
+
+ private:
+  int type_;
+  int* destroyed_;
+};
+
+// A container of a chosen type (a plain container has none) that counts its layouts.
+class probe_container : public container {
+ public:
+  probe_container(const std::string& name, int id, int type = type_widget, int* destroyed = nullptr,
+                  bool bar_visible = false)
+      : container(name, id, true, bar_visible, false, vector2i(0, 0)),
+        type_(type),
+        destroyed_(destroyed) {}
+  ~probe_container() override {
+    if (destroyed_) ++*destroyed_;
+  }
+  int get_type() const override { return type_; }
+  void update_layout() override {
+    if (!updating_) ++layouts;
+    container::update_layout();
+  }
+  bool on_char(unsigned char c) override {
+    chars.push_back(c);
+    return takes_chars;
+  }
+  void set_hide_rule(bool on) { hide_on_focus_loss_ = on; }
+
+  int layouts = 0;
+  bool takes_chars = false;
+  std::vector<unsigned char> chars;
+
+ private:
+  int type_;
+  int* destroyed_;
+};
+
+}  // namespace oxel::oglui::test
