@@ -4,7 +4,7 @@ namespace platform::cuda::detail {
 namespace {
 
 constexpr kernel nv12_kernels[] = {
-    {"Passthru_drvapi", &passthru_nv12},
+    {"Passthru_drvapi", &passthru_nv12, &passthru_nv12_block},
 };
 
 constexpr built_in_module modules[] = {

@@ -20,5 +20,7 @@ std::span<const built_in_module> built_in_modules();
 // address (u64), source pitch (int), destination address (u64), destination
 // pitch (int), width (int), height (int).
 void passthru_nv12(const thread_position& at, void* const* params);
+// The same for every thread of a block.
+void passthru_nv12_block(const thread_position& block, void* const* params);
 
 }  // namespace platform::cuda::detail

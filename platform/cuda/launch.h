@@ -32,17 +32,22 @@ struct thread_position {
 
 // params[i] points at the i-th kernel parameter's value.
 using kernel_body = void (*)(const thread_position& at, void* const* params);
+// The same work for every thread of one block at once (thread_idx unset), so
+// that the parameters are read once and the per-thread loop can be inlined.
+using block_body = void (*)(const thread_position& block, void* const* params);
 
-// A kernel of the program's built-in table.
+// A kernel of the program's built-in table. The launcher runs the block body
+// when there is one, else the thread body for each thread.
 struct kernel {
   const char* name;
   kernel_body body;
+  block_body block = nullptr;
 };
 using function = const kernel*;  // null: none
 
 // Runs the kernel over grid × block threads. Needs a current context;
 // invalid_value for an empty or too large shape, for shared memory, for extra
-// options, and for a null kernel or parameter list.
+// options, and for a null kernel (or one without a body) or parameter list.
 result launch_kernel(function f, dim3 grid, dim3 block, unsigned shared_mem_bytes, stream s,
                      void** params, void** extra);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/cuda/launch.h"
+#include "platform/cuda/kernels_internal.h"
 #include "platform/cuda/module.h"
 #include "tests/platform/cuda_test_support.h"
 
@@ -60,6 +61,7 @@ TEST_F(cuda_launcher, launcher_refuses_shapes_and_options_it_cannot_run) {
   std::uint32_t* data = &slot;
   void* params[] = {&data};
   void* extra[] = {nullptr};
+  constexpr cu::kernel without_body{"without body", nullptr};
   struct bad_launch {
     const char* what;
     cu::function f;
@@ -71,6 +73,7 @@ TEST_F(cuda_launcher, launcher_refuses_shapes_and_options_it_cannot_run) {
   };
   const bad_launch cases[] = {
       {"no kernel", nullptr, {1, 1, 1}, {1, 1, 1}, 0, params, nullptr},
+      {"kernel without body", &without_body, {1, 1, 1}, {1, 1, 1}, 0, params, nullptr},
       {"no parameters", &mark_kernel, {1, 1, 1}, {1, 1, 1}, 0, nullptr, nullptr},
       {"empty grid", &mark_kernel, {0, 1, 1}, {1, 1, 1}, 0, params, nullptr},
       {"empty block", &mark_kernel, {1, 1, 1}, {1, 0, 1}, 0, params, nullptr},
@@ -106,24 +109,30 @@ TEST_P(nv12_passthru, copies_the_frame_between_pitches_like_the_reference) {
   const int rows = c.height + c.height / 2;
   std::vector<std::uint8_t> src(static_cast<std::size_t>(rows * c.src_pitch));
   for (auto& b : src) b = static_cast<std::uint8_t>(random());
-  // Bytes the kernel must leave alone (padding of the destination pitch) keep this value.
-  std::vector<std::uint8_t> dst(static_cast<std::size_t>(rows * c.dst_pitch), 0xA5);
-  std::vector<std::uint8_t> expected = dst;
+  // Bytes the kernel must leave alone (padding of the destination pitch) keep 0xA5.
+  std::vector<std::uint8_t> expected(static_cast<std::size_t>(rows * c.dst_pitch), 0xA5);
   reference_copy(src, expected, c);
 
   cu::module m = nullptr;
   ASSERT_EQ(cu::module_load(m, "cubin_ptx/NV12ToARGB_drvapi64.ptx"), cu::result::success);
-  cu::function f = nullptr;
-  ASSERT_EQ(cu::module_get_function(f, m, "Passthru_drvapi"), cu::result::success);
+  cu::function built_in = nullptr;
+  ASSERT_EQ(cu::module_get_function(built_in, m, "Passthru_drvapi"), cu::result::success);
+  // The built-in kernel runs block by block; its thread body alone must agree.
+  const cu::kernel thread_only{"Passthru_drvapi per thread", &cu::detail::passthru_nv12};
 
-  std::uint64_t src_ptr = reinterpret_cast<std::uint64_t>(src.data());
-  std::uint64_t dst_ptr = reinterpret_cast<std::uint64_t>(dst.data());
-  int src_pitch = c.src_pitch, dst_pitch = c.dst_pitch, width = c.width, height = c.height;
-  void* params[] = {&src_ptr, &src_pitch, &dst_ptr, &dst_pitch, &width, &height};
-  // The shape the clip decoder launches with: two pixels across per thread.
-  const cu::dim3 grid{(static_cast<std::uint32_t>(width) + 63) >> 6, (static_cast<std::uint32_t>(height) + 15) >> 4, 1};
-  ASSERT_EQ(cu::launch_kernel(f, grid, {32, 16, 1}, 0, nullptr, params, nullptr), cu::result::success);
-  EXPECT_EQ(dst, expected);
+  for (const cu::function f : {built_in, &thread_only}) {
+    SCOPED_TRACE(f->name);
+    std::vector<std::uint8_t> dst(expected.size(), 0xA5);
+    std::uint64_t src_ptr = reinterpret_cast<std::uint64_t>(src.data());
+    std::uint64_t dst_ptr = reinterpret_cast<std::uint64_t>(dst.data());
+    int src_pitch = c.src_pitch, dst_pitch = c.dst_pitch, width = c.width, height = c.height;
+    void* params[] = {&src_ptr, &src_pitch, &dst_ptr, &dst_pitch, &width, &height};
+    // The shape the clip decoder launches with: two pixels across per thread.
+    const cu::dim3 grid{(static_cast<std::uint32_t>(width) + 63) >> 6,
+                        (static_cast<std::uint32_t>(height) + 15) >> 4, 1};
+    ASSERT_EQ(cu::launch_kernel(f, grid, {32, 16, 1}, 0, nullptr, params, nullptr), cu::result::success);
+    EXPECT_EQ(dst, expected);
+  }
   cu::module_unload(m);
 }
 
