@@ -60,11 +60,20 @@ function(oxel_link_group)
     "$<LINK_GROUP:RESCAN,${group}>" ${interface_areas} Threads::Threads)
 endfunction()
 
-# The install folders the program expects beside its executable, filled from assets/.
+# oxel_generated_folder(<folder> <dir> <target>): <target> writes files of the
+# install folder <folder> into the build folder <dir>; staging copies them
+# after assets/<folder>. Declared before oxel_stage_install_tree.
+function(oxel_generated_folder folder dir target)
+  set_property(GLOBAL APPEND PROPERTY OXEL_GENERATED_FOLDERS "${folder}|${dir}|${target}")
+endfunction()
+
+# The install folders the program expects beside its executable, filled from
+# assets/ and from the generated folders.
 set(OXEL_INSTALL_FOLDERS bin32 skin fonts fx assets config slac content logs models plugins tmp)
 function(oxel_stage_install_tree target)
   set(bin ${CMAKE_BINARY_DIR}/bin)
   set(cmds)
+  set(generators)
   foreach(folder IN LISTS OXEL_INSTALL_FOLDERS)
     list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}/${folder})
     if(EXISTS ${CMAKE_SOURCE_DIR}/assets/${folder})
@@ -72,6 +81,18 @@ function(oxel_stage_install_tree target)
         ${CMAKE_SOURCE_DIR}/assets/${folder} ${bin}/${folder})
     endif()
   endforeach()
+  get_property(generated GLOBAL PROPERTY OXEL_GENERATED_FOLDERS)
+  foreach(entry IN LISTS generated)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 folder)
+    list(GET parts 1 dir)
+    list(GET parts 2 generator)
+    list(APPEND cmds COMMAND ${CMAKE_COMMAND} -E copy_directory ${dir} ${bin}/${folder})
+    list(APPEND generators ${generator})
+  endforeach()
   add_custom_target(${target}_install_tree ${cmds} VERBATIM)
+  if(generators)
+    add_dependencies(${target}_install_tree ${generators})
+  endif()
   add_dependencies(${target} ${target}_install_tree)
 endfunction()

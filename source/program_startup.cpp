@@ -2,12 +2,16 @@
 
 #include <iostream>
 
+#include "header/application.h"
 #include "header/command_line.h"
 #include "header/console_control.h"
 #include "header/program_folders.h"
 #include "header/single_instance_check.h"
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
+#include "oxel/duration_log.h"
+#include "oxel/gl/engine.h"
+#include "oxel/gl/gl_window_manager.h"
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/product.h"
@@ -67,8 +71,34 @@ void restore_desktop(bool composition_was_on) {
   platform::os::show_taskbar(true);
 }
 
+// The application from its construction to its end: the main window, the
+// message loop until the window closes, and its destruction. Without a
+// display, or asked for no user interface, there is nothing to run yet.
+void run_application(const startup_settings& settings) {
+  if (settings.start_hidden) {
+    oxel::log_info.begin_message("")
+        << "Started with -no_gui: the program has nothing to run without its windows yet and "
+           "ends here"
+        << oxel::log_end;
+    return;
+  }
+  app = new application;
+  app->init(settings.start_hidden, settings.subnet);
+  if (app->get_window_count() == 0) {
+    oxel::log_warning.begin_message("")
+        << "No display is available for the main window: the program ends here" << oxel::log_end;
+  } else {
+    main_loop();
+  }
+  const oxel::duration_log timing("~application()");
+  delete app;
+  app = nullptr;
+}
+
 void destroy_services() {
   oxel::singleton<oxel::config_singleton>::destroy_instance();
+  oxel::singleton<oxel::gl::gl_window_manager>::destroy_instance();
+  oxel::singleton<oxel::gl::engine>::destroy_instance();
   oxel::singleton<oxel::system::folder_registry>::destroy_instance();
   oxel::win32::system_tools::destroy_instance();
 }
@@ -96,10 +126,7 @@ void win_main(const std::vector<std::string>& arguments) {
   }
   const bool composition_was_on = change_desktop(settings);
 
-  oxel::log_info.begin_message("")
-      << "The application, its windows and its message loop are not available yet: "
-         "the program ends here"
-      << oxel::log_end;
+  run_application(settings);
 
   restore_desktop(composition_was_on);
   stop_log();

@@ -25,92 +25,131 @@ struct process_result {
   std::string errors;  // standard error
 };
 
-// Runs `program` with `arguments` (argv[0] first) in `folder` (empty: the
-// current one), with `environment` entries ("NAME=value") added to or
-// replacing the current environment. A process still running after
+// A program started with its standard output and error collected: `program`
+// with `arguments` (argv[0] first) in `folder` (empty: the current one), with
+// `environment` entries ("NAME=value") added to or replacing the current
+// environment. A process still running when the object goes is killed.
+class child_process {
+ public:
+  child_process(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment = {}, const std::string& folder = "") {
+    std::vector<std::string> env_texts;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      const std::string name = text.substr(0, text.find('='));
+      bool replaced = false;
+      for (const std::string& added : environment)
+        replaced = replaced || added.substr(0, added.find('=')) == name;
+      if (!replaced) env_texts.push_back(text);
+    }
+    env_texts.insert(env_texts.end(), environment.begin(), environment.end());
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env_texts) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) return;
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+      close(out_pipe[0]);
+      close(out_pipe[1]);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const int failed =
+        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    if (failed != 0) {
+      close(out_pipe[0]);
+      close(err_pipe[0]);
+      pid_ = -1;
+      return;
+    }
+    fds_[0] = out_pipe[0];
+    fds_[1] = err_pipe[0];
+    result_.started = true;
+  }
+  ~child_process() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : fds_)
+      if (fd >= 0) close(fd);
+  }
+  child_process(const child_process&) = delete;
+  child_process& operator=(const child_process&) = delete;
+
+  bool started() const { return result_.started; }
+  pid_t pid() const { return pid_; }
+  // What the process wrote so far.
+  const std::string& output() const { return result_.output; }
+
+  // Collects output for at most `milliseconds`; false once both streams ended.
+  bool collect(int milliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (fds_[0] >= 0 || fds_[1] >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return true;
+      pollfd polled[2] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}};
+      if (poll(polled, 2, static_cast<int>(left.count())) < 0) continue;
+      std::string* sinks[2] = {&result_.output, &result_.errors};
+      for (int i = 0; i < 2; ++i) {
+        if (fds_[i] < 0 || polled[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(fds_[i], buffer, sizeof buffer);
+        if (n > 0) {
+          sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+          continue;
+        } else {
+          close(fds_[i]);
+          fds_[i] = -1;
+        }
+      }
+    }
+    return false;
+  }
+
+  // Waits until the process ends, killing it after `timeout_ms`, and gives its result.
+  process_result finish(int timeout_ms = 60000) {
+    if (pid_ <= 0) return result_;
+    if (collect(timeout_ms)) {
+      result_.timed_out = true;
+      kill(pid_, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (WIFEXITED(status)) result_.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
+    return result_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fds_[2] = {-1, -1};
+  process_result result_;
+};
+
+// Runs a program to its end (see child_process); one still running after
 // `timeout_ms` is killed.
 inline process_result run_process(const std::string& program,
                                   const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& environment = {},
                                   const std::string& folder = "", int timeout_ms = 60000) {
-  process_result result;
-  std::vector<std::string> env_texts;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    const std::string name = text.substr(0, text.find('='));
-    bool replaced = false;
-    for (const std::string& added : environment)
-      replaced = replaced || added.substr(0, added.find('=')) == name;
-    if (!replaced) env_texts.push_back(text);
-  }
-  env_texts.insert(env_texts.end(), environment.begin(), environment.end());
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : env_texts) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) return result;
-  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t pid = 0;
-  const int failed =
-      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  if (failed != 0) {
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    return result;
-  }
-  result.started = true;
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.output, &result.errors};
-  int open_count = 2;
-  while (open_count > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      result.timed_out = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    if (poll(fds, 2, static_cast<int>(left.count())) < 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        fds[i].fd = -1;
-        --open_count;
-      }
-    }
-  }
-  close(out_pipe[0]);
-  close(err_pipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
+  child_process child(program, arguments, environment, folder);
+  return child.finish(timeout_ms);
 }
 
 }  // namespace oxel::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "header/varelo_dialog.h"
+#include "oxel/gl/gl_context.h"
+
+// The application's windows and their GL contexts; window 0 is the main
+// window. So far it opens the main window alone.
+class views {
+ public:
+  views() = default;
+  // Destroys every window; prints how long that took on the console.
+  ~views();
+  views(const views&) = delete;
+  views& operator=(const views&) = delete;
+
+  // Start-up: the windows and their GL contexts.
+  void init_windows(bool auto_creation);
+  // Makes sure the main window exists; its context is made once per process
+  // and left current. A main window the window system refused is dropped.
+  void create_windows(bool auto_creation);
+  void set_show_windows(bool flag) { show_windows_ = flag; }
+  void set_windows_visible(bool visible);
+  int get_window_count() const { return static_cast<int>(windows_.size()); }
+  // The main window's context; null when there is no window.
+  oxel::gl::gl_context* get_main_context();
+
+ private:
+  std::vector<std::unique_ptr<varelo_dialog>> windows_;
+  bool show_windows_ = true;
+  bool vsync_ = true;
+  bool main_context_initialized_ = false;
+};

@@ -1,0 +1,218 @@
+#include <cctype>
+#include <cstddef>
+#include <set>
+
+#include "platform/cg/uniform_declarations_internal.h"
+
+namespace platform::cg::detail {
+namespace {
+
+bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The text without comments and preprocessor lines, each replaced by a blank
+// so tokens on both sides stay apart.
+std::string strip_comments_and_directives(std::string_view source) {
+  std::string out;
+  out.reserve(source.size());
+  bool line_start = true;  // only blanks since the last line break
+  std::size_t i = 0;
+  while (i < source.size()) {
+    const char c = source[i];
+    if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+      while (i < source.size() && source[i] != '\n') ++i;
+      out += ' ';
+      continue;
+    }
+    if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
+      const std::size_t end = source.find("*/", i + 2);
+      i = end == std::string_view::npos ? source.size() : end + 2;
+      out += ' ';
+      continue;
+    }
+    if (c == '#' && line_start) {
+      // A directive runs to the end of its line, continued by a backslash.
+      while (i < source.size() && source[i] != '\n') {
+        if (source[i] == '\\' && i + 1 < source.size() && source[i + 1] == '\n') ++i;
+        ++i;
+      }
+      out += ' ';
+      continue;
+    }
+    if (c == '\n') line_start = true;
+    else if (c != ' ' && c != '\t' && c != '\r') line_start = false;
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+// Names, numbers and single punctuation characters.
+std::vector<std::string> tokenize(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (is_name_char(c)) {
+      const std::size_t start = i;
+      while (i < text.size() && (is_name_char(text[i]) || text[i] == '.')) ++i;
+      tokens.emplace_back(text, start, i - start);
+    } else {
+      tokens.emplace_back(1, c);
+      ++i;
+    }
+  }
+  return tokens;
+}
+
+bool is_type_qualifier(const std::string& token) {
+  static const std::set<std::string> qualifiers = {
+      "lowp", "mediump", "highp", "precise", "invariant", "coherent", "volatile",
+      "restrict", "readonly", "writeonly", "flat", "smooth", "noperspective"};
+  return qualifiers.count(token) != 0;
+}
+
+// Reads the declarations that follow "uniform" at file scope.
+class reader {
+ public:
+  explicit reader(std::vector<std::string> tokens) : tokens_(std::move(tokens)) {}
+
+  std::vector<uniform_declaration> run() {
+    while (!at_end()) {
+      const std::string& token = next();
+      if (token == "{") {
+        ++depth_;
+      } else if (token == "}") {
+        if (depth_ > 0) --depth_;
+      } else if (depth_ == 0 && token == "struct") {
+        read_struct_definition();
+      } else if (depth_ == 0 && token == "uniform") {
+        read_uniform();
+      }
+    }
+    return std::move(found_);
+  }
+
+ private:
+  bool at_end() const { return pos_ >= tokens_.size(); }
+  const std::string& peek() const {
+    static const std::string none;
+    return at_end() ? none : tokens_[pos_];
+  }
+  const std::string& next() {
+    const std::string& token = peek();
+    if (!at_end()) ++pos_;
+    return token;
+  }
+
+  // Skips a bracketed group whose opening token was just read.
+  void skip_group(const std::string& open, const std::string& close) {
+    int level = 1;
+    while (!at_end() && level > 0) {
+      const std::string& token = next();
+      if (token == open) ++level;
+      else if (token == close) --level;
+    }
+  }
+
+  // "struct Name { ... }": remembers Name; the body is skipped.
+  std::string read_struct_definition() {
+    std::string name;
+    if (!at_end() && is_name_start(peek()[0])) name = next();
+    if (peek() == "{") {
+      next();
+      skip_group("{", "}");
+    }
+    if (!name.empty()) struct_names_.insert(name);
+    return name;
+  }
+
+  // "[N]": N, or 0 when it is not a plain decimal number.
+  int read_array_size() {
+    next();  // "["
+    int size = 0;
+    bool plain = true;
+    int level = 1;
+    while (level > 0) {
+      if (at_end()) return 0;
+      const std::string& token = next();
+      if (token == "[") ++level;
+      else if (token == "]") --level;
+      if (level == 0) break;
+      bool digits = !token.empty();
+      for (char c : token) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+      if (digits && size == 0 && token.size() < 9) size = std::stoi(token);
+      else plain = false;
+    }
+    return plain ? size : 0;
+  }
+
+  // Skips an initialiser up to the "," or ";" that ends it.
+  void skip_initialiser() {
+    int level = 0;
+    while (!at_end()) {
+      const std::string& token = peek();
+      if (level == 0 && (token == "," || token == ";")) return;
+      if (token == "(" || token == "{" || token == "[") ++level;
+      if (token == ")" || token == "}" || token == "]") --level;
+      next();
+    }
+  }
+
+  void read_uniform() {
+    while (is_type_qualifier(peek())) next();
+    if (at_end()) return;
+    std::string type = next();
+    bool is_struct = false;
+    if (type == "struct") {
+      type = read_struct_definition();
+      is_struct = true;
+    } else if (peek() == "{") {
+      // An interface block: one parameter named after its instance, else its block.
+      next();
+      skip_group("{", "}");
+      uniform_declaration block{type, type, -1, true};
+      if (!at_end() && is_name_start(peek()[0])) block.name = next();
+      if (peek() == "[") block.array_size = read_array_size();
+      found_.push_back(block);
+      return;
+    }
+    if (!is_struct && !is_name_start(type[0])) return;
+    is_struct = is_struct || struct_names_.count(type) != 0;
+    int type_array_size = -1;
+    if (peek() == "[") type_array_size = read_array_size();
+
+    while (!at_end()) {
+      if (!is_name_start(peek()[0])) return;
+      uniform_declaration declaration{next(), type, type_array_size, is_struct};
+      if (peek() == "[") declaration.array_size = read_array_size();
+      if (peek() == "=") skip_initialiser();
+      found_.push_back(declaration);
+      const std::string& separator = next();
+      if (separator != ",") return;
+    }
+  }
+
+  std::vector<std::string> tokens_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  std::set<std::string> struct_names_;
+  std::vector<uniform_declaration> found_;
+};
+
+}  // namespace
+
+bool is_identifier(std::string_view name) {
+  if (name.empty() || !is_name_start(name[0])) return false;
+  for (char c : name)
+    if (!is_name_char(c)) return false;
+  return true;
+}
+
+std::vector<uniform_declaration> parse_uniform_declarations(std::string_view source) {
+  return reader(tokenize(strip_comments_and_directives(source))).run();
+}
+
+}  // namespace platform::cg::detail

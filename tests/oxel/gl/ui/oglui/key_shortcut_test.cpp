@@ -1,0 +1,185 @@
+#include "oxel/gl/ui/oglui/key_shortcut.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "oxel/gl/ui/oglui/key_name.h"
+
+namespace oxel::oglui {
+namespace {
+
+constexpr int holder = -999999999;  // the item that holds the binding
+
+key_shortcut binding(int key, bool ctrl, bool alt, bool shift, std::uint32_t mask = 2) {
+  return key_shortcut("Action", "Group", key, ctrl, alt, shift, holder,
+                      bit_field<std::uint32_t>(mask), false);
+}
+
+TEST(key_shortcut, constructors_fill_every_field_in_order) {
+  const key_shortcut full("Copy", "Global", 'C', true, false, true, 42, bit_field<std::uint32_t>(6),
+                          true);
+  EXPECT_EQ(full.key, 'C');
+  EXPECT_TRUE(full.ctrl);
+  EXPECT_FALSE(full.alt);
+  EXPECT_TRUE(full.shift);
+  EXPECT_EQ(full.target_id, 42);
+  EXPECT_EQ(full.flag_mask.get_bits(), 6u);
+  EXPECT_EQ(full.text, "");
+  EXPECT_EQ(full.action, "Copy");
+  EXPECT_EQ(full.group, "Global");
+  EXPECT_TRUE(full.flag);
+
+  const key_shortcut plain("Delete", "Global", 46, holder, bit_field<std::uint32_t>(2), false);
+  EXPECT_FALSE(plain.ctrl || plain.alt || plain.shift);
+  EXPECT_EQ(plain.target_id, holder);
+  EXPECT_EQ(plain.flag_mask.get_bits(), 2u);
+  EXPECT_EQ(plain.text, "");
+  EXPECT_EQ(plain.action, "Delete");
+  EXPECT_FALSE(plain.flag);
+  EXPECT_EQ(plain.to_string(), "Del");
+}
+
+TEST(key_shortcut, copy_keeps_its_texts_after_the_source_is_gone) {
+  auto source = std::make_unique<key_shortcut>("Create a New Analyzer", "Audio Analysis", 'N', true,
+                                               false, false, 7, bit_field<std::uint32_t>(2), false);
+  source->text = "spare text long enough to live on the heap, not in the string";
+  const key_shortcut copy(*source);
+  source.reset();
+  EXPECT_EQ(copy.action, "Create a New Analyzer");
+  EXPECT_EQ(copy.group, "Audio Analysis");
+  EXPECT_EQ(copy.text, "spare text long enough to live on the heap, not in the string");
+  EXPECT_EQ(copy.to_string(), "Ctrl+N");
+}
+
+TEST(key_shortcut, text_form_puts_ctrl_shift_alt_before_the_key_name) {
+  struct text_case {
+    int key;
+    bool ctrl, alt, shift;
+    const char* text;
+  };
+  const text_case cases[] = {
+      {'S', true, true, false, "Ctrl+Alt+S"},
+      {'S', false, true, true, "Shift+Alt+S"},
+      {'S', true, false, true, "Ctrl+Shift+S"},
+      {'S', true, true, true, "Ctrl+Shift+Alt+S"},
+      {'S', false, false, false, "S"},
+      {'7', false, false, true, "Shift+7"},
+      {46, true, false, false, "Ctrl+Del"},
+      {112, false, false, false, "F1 "},
+      {113, false, false, false, "F2"},
+      {123, false, true, false, "Alt+F12"},
+      {187, true, false, false, "Ctrl++"},
+      {33, false, false, false, "Page up"},
+      {37, false, false, true, "Shift+Left arrow"},
+      {96, false, false, false, "NUM 0"},
+      {105, false, false, false, "NUM 9"},
+      {220, true, false, false, "Ctrl+"},  // a key without a name
+  };
+  for (const text_case& c : cases)
+    EXPECT_EQ(binding(c.key, c.ctrl, c.alt, c.shift).to_string(), c.text) << "key " << c.key;
+}
+
+TEST(key_name, names_every_kind_of_key_and_nothing_for_unknown_codes) {
+  const std::pair<int, const char*> names[] = {
+      {3, "Break"},
+      {12, "Break"},
+      {8, "Back"},
+      {9, "Tab"},
+      {13, "Enter"},
+      {16, "Shift"},
+      {17, "Ctrl"},
+      {18, "Alt"},
+      {19, "Pause"},
+      {20, "Caps"},
+      {27, "Esc"},
+      {32, "Space"},
+      {34, "Page down"},
+      {35, "End"},
+      {36, "Home"},
+      {38, "Up arrow"},
+      {39, "Right arrow"},
+      {40, "Down arrow"},
+      {41, "Select"},
+      {42, "Print"},
+      {43, "Exec"},
+      {44, "Print screen"},
+      {45, "Insert"},
+      {47, "Help"},
+      {48, "0"},
+      {57, "9"},
+      {65, "A"},
+      {90, "Z"},
+      {95, "Sleep"},
+      {106, "*"},
+      {107, "+"},
+      {108, "\\"},
+      {109, "-"},
+      {189, "-"},
+      {110, "."},
+      {190, "."},
+      {111, "/"},
+      {191, "/"},
+      {144, "Num lock"},
+      {145, "Scroll"},
+      {160, "LShift"},
+      {161, "RShift"},
+      {162, "LCtrl"},
+      {163, "RCtrl"},
+      {164, "LAlt"},
+      {165, "RAlt"},
+      {186, ";"},
+      {188, ","},
+      {192, "~"},
+      {219, "["},
+      {221, "]"},
+      // Codes are keys, not characters: 'a' (97) is the keypad's 1.
+      {'a', "NUM 1"},
+      // No names: gaps of the table and codes beyond it.
+      {0, ""},
+      {1, ""},
+      {58, ""},
+      {64, ""},
+      {91, ""},
+      {124, ""},
+      {220, ""},
+      {222, ""},
+      {255, ""},
+      {-1, ""},
+      {100000, ""},
+  };
+  for (const auto& [key, name] : names) EXPECT_EQ(key_name(key), name) << "key " << key;
+}
+
+TEST(key_shortcut, bindings_are_the_same_when_keys_and_modifiers_match_and_phases_overlap) {
+  struct pair_case {
+    key_shortcut a, b;
+    bool same;
+  };
+  const pair_case cases[] = {
+      {binding('S', true, false, false, 6), binding('S', true, false, false, 2), true},
+      {binding('S', true, false, false, 6), binding('S', true, false, false, 4), true},
+      {binding('S', true, false, false, 6), binding('S', true, false, false, 8), false},
+      {binding('S', true, false, false, 2), binding('S', false, false, false, 2), false},
+      {binding('S', false, true, false, 2), binding('S', false, false, false, 2), false},
+      {binding('S', false, false, true, 2), binding('S', false, false, false, 2), false},
+      {binding('S', true, false, false, 2), binding('T', true, false, false, 2), false},
+      {binding('S', false, false, false, 0), binding('S', false, false, false, 0), false},
+  };
+  for (const pair_case& c : cases) {
+    EXPECT_EQ(is_same_binding(c.a, c.b), c.same)
+        << c.a.to_string() << " mask " << c.a.flag_mask.get_bits() << " against mask "
+        << c.b.flag_mask.get_bits();
+    EXPECT_EQ(is_same_binding(c.b, c.a), c.same);
+  }
+  // Texts, targets and the modal flag play no part.
+  key_shortcut other = binding('S', true, false, false, 2);
+  other.action = "Save";
+  other.group = "Elsewhere";
+  other.target_id = 12;
+  other.flag = true;
+  EXPECT_TRUE(is_same_binding(other, binding('S', true, false, false, 2)));
+}
+
+}  // namespace
+}  // namespace oxel::oglui

@@ -1,0 +1,79 @@
+#include "tests/source/x_window_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace oxel::test {
+namespace {
+
+Display* as_display(void* display) { return static_cast<Display*>(display); }
+
+long window_pid(Display* display, Window window) {
+  const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &items, &left, &data) == Success &&
+      data != nullptr) {
+    if (format == 32 && items == 1) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+}  // namespace
+
+x_window_client::x_window_client() : display_(XOpenDisplay(nullptr)) {
+  // A window of the program may go while it is looked at; that is no failure.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+x_window_client::~x_window_client() {
+  if (display_ != nullptr) XCloseDisplay(as_display(display_));
+}
+
+unsigned long x_window_client::find_window(pid_t pid, const std::string& title) {
+  if (display_ == nullptr) return 0;
+  Display* display = as_display(display_);
+  XSync(display, False);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) ||
+        attributes.map_state != IsViewable || window_pid(display, children[i]) != pid)
+      continue;
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name != nullptr) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+void x_window_client::request_close(unsigned long window) {
+  if (display_ == nullptr || window == 0) return;
+  Display* display = as_display(display_);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = window;
+  message.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &message);
+  XFlush(display);
+}
+
+}  // namespace oxel::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace oxel::test {
+
+// What another X client sees of a program's windows on $DISPLAY (kept apart
+// from the tests: Xlib's macros clash with other headers).
+class x_window_client {
+ public:
+  x_window_client();
+  ~x_window_client();
+  x_window_client(const x_window_client&) = delete;
+  x_window_client& operator=(const x_window_client&) = delete;
+
+  bool is_open() const { return display_ != nullptr; }
+  // A mapped top-level window of process `pid` titled `title`; 0 when none.
+  unsigned long find_window(pid_t pid, const std::string& title);
+  // Asks the window to close, as a window manager's close button does.
+  void request_close(unsigned long window);
+
+ private:
+  void* display_;
+};
+
+}  // namespace oxel::test
