@@ -56,8 +56,13 @@ bool read_close_tag(std::istream& in, const std::string& tag, T& value) {
   }
   std::string closing_tag;
   in >> closing_tag;
-  const bool closed = OXEL_ASSERT(get_close_tag( tag) == closing_tag,
-                                  "xml_utils::read_close_tag : unexpected closing tag");
+  const bool closed = get_close_tag(tag) == closing_tag;
+  if (!closed) {
+    // The message names both tags, so a log shows which element of which file broke.
+    const std::string message = "xml_utils::read_close_tag : unexpected closing tag \"" +
+                                closing_tag + "\" where " + get_close_tag(tag) + " belongs";
+    OXEL_ASSERT(get_close_tag( tag) == closing_tag, message.c_str());
+  }
   return value_read && closed;
 }
 

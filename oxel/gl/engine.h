@@ -72,6 +72,8 @@ class engine {
   void draw_float_vertices(const std::vector<vertex_2f>& vertices, GLenum mode);
   void draw_vertices_3d(const std::vector<vertex_3f>& vertices, GLenum mode);
   void draw_colored_vertices(const std::vector<vertex_c4f_v3f>& vertices, GLenum mode);
+  // The vertices' own colours replace the current colour.
+  void draw_colored_vertices_2d(const std::vector<color_vertex_2f>& vertices, GLenum mode);
 
   void draw_point(float x, float y);
   void draw_line(float x1, float y1, float x2, float y2);

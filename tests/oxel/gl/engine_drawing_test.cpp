@@ -90,6 +90,12 @@ TEST_F(engine_drawing_test, points_triangles_and_coloured_vertex_lists) {
                              GL_POINTS);
   EXPECT_EQ(read_pixel(20, 20), (rgba{0, 255, 0, 255}));
   EXPECT_EQ(read_pixel(22, 20), (rgba{0, 0, 255, 255}));
+
+  gfx->draw_colored_vertices_2d({{1, 1, 0, 1, 24.5f, 26.5f}, {0, 1, 1, 1, 26.5f, 26.5f}},
+                                GL_POINTS);
+  EXPECT_EQ(read_pixel(24, 26), (rgba{255, 255, 0, 255}));
+  EXPECT_EQ(read_pixel(26, 26), (rgba{0, 255, 255, 255}));
+  EXPECT_EQ(read_pixel(25, 26), black);
 }
 
 TEST_F(engine_drawing_test, scratch_array_grows_for_longer_lists_and_empty_lists_draw_nothing) {
