@@ -104,11 +104,12 @@ const layout_case layout_cases[] = {
     // Room 150 - 4 - 10 - 2 = 134: 3 columns of 40 (124 wide), 2 rows.
     {"grid_in_fixed_width", false, {150, 100}, 2, 0, five_cells, {150, 100}, {150, 100}, false,
      false, {{2, 2}, {44, 2}, {86, 2}, {2, 24}, {44, 24}}},
-    // Auto-sized grids use the maximum width: room 100 - 16 = 84, 2 columns,
-    // 3 rows; cw = 2 + 82 + 2 = 86, ch = 2 + (2*2 + 3*20 + 2*2) = 70.
+    // Auto-sized grids use the maximum width: room 139 - 4 - 10 - 2 = 123 is
+    // one pixel short of 3 columns (3*40 + 2*2), so 2 columns and 3 rows;
+    // cw = 2 + 82 + 2 = 86, ch = 2 + (2*2 + 3*20 + 2*2) = 70.
     {"grid_sizes_itself_within_its_maximum_width", true, {0, 0}, 2, 0, five_cells, {86, 70},
      {86, 70}, false, false, {{2, 2}, {44, 2}, {2, 24}, {44, 24}, {2, 46}},
-     0, 0, {0, 0}, {100, 1000}},
+     0, 0, {0, 0}, {139, 1000}},
     // The hidden child (first) adds neither height nor spacing and stays put.
     {"hidden_child_takes_no_room", true, {0, 0}, 0, 1,
      {{50, 50, 1, {7, 9}, false}, {100, 16}}, {104, 20}, {104, 20}, false, false,
