@@ -20,6 +20,7 @@ void prepare_scroll_bar(slider& bar, container* owner, bool vertical) {
   bar.set_style(scroll_bar_style);
   bar.set_height(scroll_bar_thickness);
   bar.set_vertical(vertical);
+  item::set_event_callback(&bar, [owner](const event& e) { owner->on_scroll_bar_event(e); });
 }
 
 }  // namespace
@@ -89,11 +90,6 @@ int container::get_type() const {
 }
 
 vector2i container::get_size() const { return minimized_ ? bar_size_ : size_; }
-
-void container::update_layout() {
-  // The layout modes (stacked, row, grid, anchors) place the children; until
-  // they exist, children keep the positions they were given.
-}
 
 void container::set_margin(int margin) {
   margin_ = margin;

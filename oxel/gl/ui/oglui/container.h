@@ -76,6 +76,11 @@ class container : public item {
   virtual bool set_item_label(int id, const std::string& label, bool direct_children_only);
   virtual void set_margin(int margin);
   virtual void set_spacing(int spacing);
+  // Layout steps of `update_layout`: content size, own size and scroll bars,
+  // ending with the placement; lists, tables and tab widgets replace them.
+  virtual void update_content_size();
+  // Positions the anchored and the flowing children (a grid is placed by the content step).
+  virtual void place_items();
   // Deletes every child; lays out again when asked.
   virtual void delete_all_items(bool update);
   // Inserts before the child at the index; any other index appends.
@@ -92,6 +97,24 @@ class container : public item {
 
   // Adds a heap copy of the slider, which keeps the given slider's id.
   void add_slider(const slider& s);
+
+  // The title bar's width from the title (and icon); unchanged without a title bar.
+  int compute_bar_width();
+  // 0 stacked top to bottom, 1 one row left to right, 2 grid; lays out again.
+  void set_layout_mode(int mode);
+  // Horizontal: 0 centred, 1 left, 2 right (stacked children); lays out again.
+  void set_layout_alignment(int horizontal, int vertical);
+  // Sets a scroll bar's value within its range and scrolls the children when that bar is shown.
+  void set_vertical_scroll(double value);
+  void set_horizontal_scroll(double value);
+  // Both scroll bars report here: the children follow the bars' values.
+  void on_scroll_bar_event(const event& e);
+  // Turns a wheel action (5 towards the top, 6 towards the bottom) into vertical
+  // scrolling; false, nothing changed, when there is nothing to scroll that way.
+  bool scroll_by_wheel(int action);
+  vector2i get_content_size() const { return content_size_; }
+  bool is_vertical_scroll_active() const { return vertical_scroll_active_; }
+  bool is_horizontal_scroll_active() const { return horizontal_scroll_active_; }
 
   std::shared_ptr<item> get_header_item() const { return header_item_; }
   int get_item_count() const { return static_cast<int>(items_.size()); }
@@ -119,6 +142,8 @@ class container : public item {
   void delete_child(item* child);
   // Moves the focus to the container when it is on the child or inside it.
   void take_focus_from(item* child);
+  // Every child's display offset from the shown scroll bars' values.
+  void apply_display_offsets();
 
   // Child container through which an id was last found.
   std::map<int, item*> id_cache_;

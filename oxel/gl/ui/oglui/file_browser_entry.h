@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "oxel/date_time.h"
+
 namespace oxel::oglui {
 
 // One file or folder of a file tree, held by shared pointers; a folder entry
@@ -18,6 +20,21 @@ class file_browser_entry {
 
   // For a folder its own path (`folder`); for a file the folder joined with the name.
   std::string get_path() const;
+  std::string get_name() const { return name; }
+  std::string get_folder() const { return folder; }
+  std::string get_type_text() const { return type_text; }
+  // The last write as local date and time, in the time-zone rules of that date.
+  date_time get_modified_time() const;
+  // The last write as "2017/03/09 14:05:07" in local time; empty when unknown.
+  std::string get_date_text() const;
+  // The size in the largest unit (kB to TB) that keeps it at most 1024, one decimal.
+  std::string get_size_text() const;
+  // The first entry below this one (depth first, in child order) with the id; empty when none.
+  std::shared_ptr<file_browser_entry> find_by_id(std::int32_t id) const;
+  // The children that are folders, in child order.
+  std::vector<std::shared_ptr<file_browser_entry>> get_sub_folders() const;
+  // Folders below this one at every level: the rows a folder tree shows under it.
+  unsigned count_folder_descendants() const;
 
   std::vector<std::shared_ptr<file_browser_entry>> children;
   std::string name;
@@ -32,5 +49,26 @@ class file_browser_entry {
   std::uint64_t size;
   std::string type_text;
 };
+
+// A sub-folder found on disk that a folder's entry lacks, and where it belongs.
+struct folder_insertion {
+  std::shared_ptr<file_browser_entry> entry;
+  std::shared_ptr<file_browser_entry> parent;
+  // The existing sibling the new entry goes before; empty to go after the last one.
+  std::shared_ptr<file_browser_entry> next;
+  std::uint64_t index = 0;
+};
+
+// Orders of the file list, true when `a` goes before `b`. Names compare the
+// lower-cased paths bytewise (a prefix first); paths that differ only in
+// letter case, which this file system keeps apart, then compare as written.
+bool is_before_by_name(const std::shared_ptr<file_browser_entry>& a,
+                       const std::shared_ptr<file_browser_entry>& b);
+bool is_before_by_date(const std::shared_ptr<file_browser_entry>& a,
+                       const std::shared_ptr<file_browser_entry>& b);
+bool is_before_by_type(const std::shared_ptr<file_browser_entry>& a,
+                       const std::shared_ptr<file_browser_entry>& b);
+bool is_before_by_size(const std::shared_ptr<file_browser_entry>& a,
+                       const std::shared_ptr<file_browser_entry>& b);
 
 }  // namespace oxel::oglui

@@ -327,7 +327,8 @@ TEST_F(container_state, a_minimised_container_reports_its_bar_size) {
   probe_container c("c", 1, type_widget, nullptr, true);
   c.set_size(200, 100);
   c.minimize();
-  EXPECT_EQ(c.get_size(), vector2i(0, 16));
+  // The layout keeps the title bar as wide as the container.
+  EXPECT_EQ(c.get_size(), vector2i(200, 16));
   EXPECT_TRUE(c.is_minimized());
   c.restore();
   EXPECT_EQ(c.get_size(), vector2i(200, 100));

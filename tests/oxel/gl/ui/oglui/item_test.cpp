@@ -224,11 +224,12 @@ TEST_F(item_base, absolute_position_adds_every_ancestor_and_display_offset) {
   outer.set_position(100, 50);
   auto* inner = new probe_container("i", 2);
   inner->set_position(10, 5);
-  inner->set_display_offset(vector2i(0, -20));
   auto* leaf = new probe_item("l", 3);
   leaf->set_position(1, 2);
   outer.add_item(inner);
   inner->add_item(leaf);
+  // Set after the layouts, which write the scroll offsets of the children.
+  inner->set_display_offset(vector2i(0, -20));
   EXPECT_EQ(leaf->get_absolute_position(), vector2i(111, 37));
   EXPECT_EQ(leaf->get_root_container(), &outer);
   EXPECT_EQ(outer.get_root_container(), &outer);

@@ -1,0 +1,55 @@
+// Walking an entry's children: lookups by id, its sub-folders, and the orders
+// of the file list.
+#include "oxel/gl/ui/oglui/file_browser_entry.h"
+#include "oxel/string_utils.h"
+
+namespace oxel::oglui {
+
+std::shared_ptr<file_browser_entry> file_browser_entry::find_by_id(std::int32_t wanted) const {
+  for (const auto& child : children) {
+    if (!child) continue;
+    if (child->id == wanted) return child;
+    if (auto found = child->find_by_id(wanted)) return found;
+  }
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<file_browser_entry>> file_browser_entry::get_sub_folders() const {
+  std::vector<std::shared_ptr<file_browser_entry>> folders;
+  for (const auto& child : children)
+    if (child && child->is_folder) folders.push_back(child);
+  return folders;
+}
+
+unsigned file_browser_entry::count_folder_descendants() const {
+  unsigned count = 0;
+  for (const auto& child : children)
+    if (child && child->is_folder) count += 1 + child->count_folder_descendants();
+  return count;
+}
+
+bool is_before_by_name(const std::shared_ptr<file_browser_entry>& a,
+                       const std::shared_ptr<file_browser_entry>& b) {
+  const std::string path_a = a->get_path();
+  const std::string path_b = b->get_path();
+  const std::string lower_a = string_utils::to_lower(path_a);
+  const std::string lower_b = string_utils::to_lower(path_b);
+  return lower_a != lower_b ? lower_a < lower_b : path_a < path_b;
+}
+
+bool is_before_by_date(const std::shared_ptr<file_browser_entry>& a,
+                       const std::shared_ptr<file_browser_entry>& b) {
+  return a->modification_time < b->modification_time;
+}
+
+bool is_before_by_type(const std::shared_ptr<file_browser_entry>& a,
+                       const std::shared_ptr<file_browser_entry>& b) {
+  return a->type_text < b->type_text;
+}
+
+bool is_before_by_size(const std::shared_ptr<file_browser_entry>& a,
+                       const std::shared_ptr<file_browser_entry>& b) {
+  return a->size < b->size;
+}
+
+}  // namespace oxel::oglui
