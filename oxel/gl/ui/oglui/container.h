@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/item_query.h"
 #include "oxel/gl/ui/oglui/slider.h"
 
 namespace oxel::oglui {
@@ -61,6 +62,9 @@ class container : public item {
   // The container itself, a cached child container's answer, a direct child,
   // then each child container in order (the hit is cached).
   virtual item* find_item(int id, int type_filter);
+  // The item under a point in the container's coordinates, as the query asks;
+  // the container itself when no child takes the point.
+  virtual item* get_item_at(const vector2i& point, const item_query& query);
   virtual item* get_item_at_index(int index) const;
   virtual item* get_item_at_index_typed(int index, int expected_type);
   virtual item* find_first_item_by_type(int type);

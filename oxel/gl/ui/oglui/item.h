@@ -75,6 +75,8 @@ class item {
   virtual bool accepts_drop(const drag_data& drag, const vector2i& point);
   virtual void set_tooltip(const std::string& text);
   virtual std::string get_tooltip() const;
+  // Shares the menu that a right click on the item opens; a menu with a parent is reported.
+  virtual void set_contextual_menu(std::shared_ptr<contextual_menu> menu);
   virtual void reset_contextual_menu();
   virtual void set_pointer_target(bool pointer_target);
   // True inside [0, width) x [0, height) of `get_size`.

@@ -11,6 +11,7 @@
 #include "oxel/callback_list.h"
 #include "oxel/gl/input_receiver.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/item_query.h"
 #include "oxel/gl/ui/oglui/font_settings.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
@@ -64,7 +65,16 @@ class oglui_interface : public gl::input_receiver {
   bool on_key(int virtual_key, int key_state) override;
   bool on_char(unsigned char character) override;
   void on_mouse_move(int x, int y) override;
-  void on_mouse_button(int x, int y, int button, int action) override;
+  bool on_mouse_button(int x, int y, int button, int action) override;
+
+  // The item under the pointer: the pop-up, the modal stack, the pinned bars,
+  // then the registered containers by layer; null when none takes the point.
+  item* find_item_at_pointer(const item_query& query, bool bring_to_front);
+  // Hands a pointer message that no item took to the application's mouse
+  // callback, with the modifier keys as the keyboard has them now.
+  void forward_unhandled_mouse(const mouse_event& e);
+  // Writes a picture of the front container (or of every registered one) into "screenshots".
+  void save_snapshots(bool all);
 
   // Registers a top-level container in front of the others at y = 16; a
   // registered one is only shown again.
@@ -223,6 +233,28 @@ class oglui_interface : public gl::input_receiver {
   // Delivers the resize event of a container that `fit_container` placed.
   void report_fitted(container& c);
 
+  // Pointer and key input (oglui_interface_pointer*.cpp, oglui_interface_keys.cpp).
+  struct walk_result {
+    bool consumed = false;
+    // Where the walk stopped: an item that keeps pointer messages from its parent.
+    item* stopped_at = nullptr;
+    bool stopped_consumed = false;
+  };
+  vector2i take_pointer(int x, int y);
+  vector2i local_pointer(const item& it) const;
+  void update_hover(item* found);
+  void set_local_positions(item& it);
+  walk_result focus_walk(item* start);
+  bool wheel_message(const vector2i& raw, const vector2i& zoomed);
+  void drag_message();
+  bool navigation_message(const vector2i& raw);
+  bool ordinary_message();
+  bool menu_message();
+  void open_menu_at_pointer(container& menu);
+  bool run_hot_key(int key);
+  bool fire_binding(const std::vector<key_shortcut>& list, const key_shortcut& query,
+                    const std::string& string_id, bool dimmed);
+
   mouse_listeners mouse_listeners_;
   key_listeners key_listeners_;
   item* focus_item_ = nullptr;
@@ -286,6 +318,12 @@ class oglui_interface : public gl::input_receiver {
   };
   std::vector<internal_event> internal_events_;
   std::vector<event> posted_events_;
+  std::vector<mouse_event> unhandled_mouse_events_;
+  // Whether the last press gave the focus to an item.
+  bool press_hit_ = false;
+  // Phase of the last key message (1 first press, 2 repeat, 3 release) and its key.
+  int key_phase_ = 3;
+  int last_key_ = 0;
   std::vector<key_shortcut> global_shortcuts_;
   std::map<int, std::vector<key_shortcut>> item_shortcuts_;
   std::array<std::string, 5> workspaces_;
