@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/font_settings.h"
+#include "oxel/gl/ui/oglui/item_texture.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -174,6 +175,8 @@ class item {
   std::string displayed_label_;
   std::string edit_text_;
   bool stretchable_ = true;
+  // The displayed label as last drawn.
+  item_texture label_cache_;
   bool enabled_ = true;
   bool visible_ = true;
   int layer_ = 1;

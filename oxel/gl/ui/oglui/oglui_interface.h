@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "oxel/callback_list.h"
+#include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/input_receiver.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item_query.h"
 #include "oxel/gl/ui/oglui/font_settings.h"
+#include "oxel/gl/ui/oglui/item_texture.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -24,6 +26,7 @@ class color_picker;
 class container;
 class item;
 class item_factory;
+class widget;
 
 namespace detail {
 struct interface_state;
@@ -215,6 +218,32 @@ class oglui_interface : public gl::input_receiver {
   key_listeners& get_key_listeners() { return key_listeners_; }
   item_factory* get_item_factory() const { return item_factory_; }
 
+  // The frame and the drawing state every item draws through.
+  // Delivers the queued events, then draws the registered containers by
+  // layer, the modal stack with its darkening, the tooltip, the drag icon and
+  // the pinned bars. Needs the GL context of the main window.
+  void render_frame();
+  // Compiles the toolkit's fragment program unless it is loaded.
+  void load_program();
+  gl::cg::fragment_program& get_program() { return program_; }
+  // Pushes projection and model-view matrices for a top-left origin with y
+  // down over the surface, through the view's zoom and pan when `zoomed`.
+  void set_projection(int width, int height, bool zoomed);
+  // The GL colour (the container colour times `intensity`, alpha times
+  // `alpha`) and the program's colorize mode, intensity and brightness switch.
+  void set_shader_state(int colorize, float alpha, float intensity, bool ignore_global_brightness);
+  void set_shader_state_color(const color4& color, int colorize, float alpha, float intensity,
+                              bool ignore_global_brightness);
+  // Above 1 the program brightens; below 1 the frame darkens the whole surface.
+  void set_global_brightness(float brightness);
+  float get_global_brightness() const;
+  // Draws the text with its line's bottom-left corner at (x, y) in the
+  // interface's text colour, rendering it again only when it differs from the cache.
+  void draw_text(item_texture& cache, int x, int y, const std::string& text, float alpha,
+                 const font_settings& font);
+  // The tooltip window; null before the first frame.
+  widget* get_tooltip() const { return tooltip_; }
+
  private:
   friend struct detail::interface_state;
   friend class item;
@@ -232,6 +261,13 @@ class oglui_interface : public gl::input_receiver {
   void recompute_system_offset();
   // Delivers the resize event of a container that `fit_container` placed.
   void report_fitted(container& c);
+  // Frame steps: the modal stack below its top, its top, the tooltip, the drag icon.
+  void render_modal_stack(bool dimmed_top);
+  void render_modal_top();
+  void update_tooltip();
+  // Gives the tooltip the text and picture of the item under the pointer and places it.
+  void fill_tooltip();
+  void draw_drag_icon();
 
   // Pointer and key input (oglui_interface_pointer*.cpp, oglui_interface_keys.cpp).
   struct walk_result {
@@ -257,12 +293,14 @@ class oglui_interface : public gl::input_receiver {
 
   mouse_listeners mouse_listeners_;
   key_listeners key_listeners_;
+  gl::cg::fragment_program program_;
   item* focus_item_ = nullptr;
   item* hover_item_ = nullptr;
   item* drop_target_ = nullptr;
   skin skin_;
   std::vector<container*> top_containers_;
   std::vector<container*> modal_containers_;
+  widget* tooltip_ = nullptr;
   container* top_bar_ = nullptr;
   item* background_menu_ = nullptr;
   container* bottom_bar_ = nullptr;
@@ -329,6 +367,9 @@ class oglui_interface : public gl::input_receiver {
   std::array<std::string, 5> workspaces_;
   std::vector<screen_rectangle> screens_;
   font_settings default_font_;
+  // Frame state: no frame has drawn yet; the multisample setting of the last frame.
+  bool first_frame_ = true;
+  bool last_multisample_ = false;
   // When `check_item_type` last reported a mismatch; 0 before its first call.
   std::int64_t last_type_report_ms_ = 0;
 };
