@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/skin.h"
+#include "oxel/undoable_object.h"
 
 namespace oxel::oglui {
 
@@ -45,7 +47,7 @@ struct screen_rectangle {
 // it. It keeps the registered top-level containers (drawing order, last in
 // front), the modal stack, the pinned bars and the open pop-up, the focused and
 // hovered items, and takes the GL window's pointer and key messages.
-class oglui_interface : public gl::input_receiver {
+class oglui_interface : public undoable_object, public gl::input_receiver {
  public:
   using mouse_listeners = callback_list<void(const mouse_event&)>;
   using key_listeners = callback_list<void(int, int)>;
@@ -62,7 +64,12 @@ class oglui_interface : public gl::input_receiver {
   oglui_interface& operator=(const oglui_interface&) = delete;
 
   // The name under which the toolkit's actions are recorded for undo.
-  std::string get_name() const { return "UI"; }
+  std::string get_name() const override { return "UI"; }
+  // The action that swaps the undo and redo events of a toolkit action.
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
+  // Reads the event of the action's undo data, brings its item's window to
+  // the front, applies the event to the items and delivers it.
+  void apply_action(const undo_action& action) override;
 
   // Window input (key phase 1 down, 3 up; pointer codes of the GL window).
   bool on_key(int virtual_key, int key_state) override;
@@ -205,9 +212,30 @@ class oglui_interface : public gl::input_receiver {
   void dispatch_event(event e);
   // Applies the event to every item of its id and string id, so that they show its value.
   void apply_event(event e);
-  // The value of the slider of the id and string id (an empty string id matches
-  // any): the value provider's answer first, else the slider's; false when neither answers.
+  // Value requests for the item of the id and string id (an empty string id
+  // matches any item of the id); found is false when neither the items nor the
+  // value provider answer. Toggles and sliders ask the provider first, the
+  // others ask it only when no item matches.
+  std::pair<bool, bool> get_toggle_value(int item_id, const std::string& string_id);
   std::pair<bool, double> get_slider_value(int item_id, const std::string& string_id);
+  std::pair<bool, double> get_slider_ltc_value(int item_id, const std::string& string_id);
+  std::pair<bool, vector2d> get_slider_2d_value(int item_id, const std::string& string_id);
+  // The selected index (-1 when out of range) of the combo.
+  std::pair<bool, int> get_combo_selected_index(int item_id, const std::string& string_id);
+  // Full screen: a handler that must open a native dialog calls this first;
+  // true when the window is leaving full screen and the event was held back
+  // (the caller then does nothing: the event comes again at the first delivery
+  // after `release_deferred_events`, with full screen left).
+  bool defer_event_outside_fullscreen(const event& e);
+  // Moves the main window out of its full-screen placement; false when it is not in it.
+  bool leave_fullscreen();
+  // Called by the application after each step's view update: the next
+  // delivery hands the deferred events on and then restores full screen.
+  void release_deferred_events();
+  // Puts the main window back over the whole screen when it has left it.
+  void restore_fullscreen();
+  // The process-wide full-screen flag (see fullscreen.h).
+  bool is_fullscreen() const;
   void set_event_callback(application_event_callback callback) { event_callback_ = std::move(callback); }
   void set_mouse_callback(application_mouse_callback callback) { mouse_callback_ = std::move(callback); }
   void set_value_provider(value_provider provider) { value_provider_ = std::move(provider); }
@@ -290,6 +318,9 @@ class oglui_interface : public gl::input_receiver {
   bool run_hot_key(int key);
   bool fire_binding(const std::vector<key_shortcut>& list, const key_shortcut& query,
                     const std::string& string_id, bool dimmed);
+  // Records the "oglui_action" of an event that carries undo and redo events,
+  // unless it comes from automation or undo recording is off.
+  void record_undo_action(const event& e);
 
   mouse_listeners mouse_listeners_;
   key_listeners key_listeners_;
@@ -362,6 +393,7 @@ class oglui_interface : public gl::input_receiver {
   // Phase of the last key message (1 first press, 2 repeat, 3 release) and its key.
   int key_phase_ = 3;
   int last_key_ = 0;
+  std::vector<event> deferred_events_;
   std::vector<key_shortcut> global_shortcuts_;
   std::map<int, std::vector<key_shortcut>> item_shortcuts_;
   std::array<std::string, 5> workspaces_;
