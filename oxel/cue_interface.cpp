@@ -29,6 +29,19 @@ void cue_interface::set_panel_visible(bool visible) {
   w_0->set_visible(visible);
 }
 
+bool cue_interface::select_playlist(int number) {
+  if (playlists.get_playlist(number) == nullptr) return false;
+  playlists.set_current_playlist(number);
+  return true;
+}
+
+bool cue_interface::rename_playlist(int id, const std::string& name) {
+  media_playlist* playlist = playlists.find_playlist(id);
+  if (playlist == nullptr) return false;
+  playlist->name = name;
+  return true;
+}
+
 cue* cue_interface::find_cue(std::int32_t id) {
   for (cue& c : cues)
     if (c.id == id) return &c;

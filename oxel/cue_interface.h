@@ -76,6 +76,12 @@ class cue_interface : public undoable_object, public notifier {
   // recording, the operator's own changes outside the editor are recorded.
   void filter_record_event(const oglui::event& e);
 
+  // Makes the playlist of that number (a user playlist's position, or 500
+  // and up for the built-in ones) current; false when there is none.
+  bool select_playlist(int number);
+  // Renames the user playlist with that id; false when there is none.
+  bool rename_playlist(int id, const std::string& name);
+
   std::vector<cue> cues;
   cue_recording recording;
   // Copies of started events, waiting, running or recently completed.

@@ -219,6 +219,22 @@ TEST_F(cue_test, nothing_is_recorded_without_a_selected_cue) {
   EXPECT_TRUE(cues.cues.empty());
 }
 
+TEST_F(cue_test, playlists_are_selected_by_number_and_renamed_by_id) {
+  media_playlist* mine = cues.playlists.add_playlist();
+  ASSERT_NE(mine, nullptr);
+  const int id = mine->id;
+  EXPECT_TRUE(cues.select_playlist(0));
+  EXPECT_EQ(cues.playlists.get_current_playlist(), 0);
+  EXPECT_TRUE(cues.select_playlist(media_playlist_interface::first_built_in_number + 1));
+  EXPECT_EQ(cues.playlists.get_current_playlist(), 501);
+  EXPECT_FALSE(cues.select_playlist(7));
+  EXPECT_EQ(cues.playlists.get_current_playlist(), 501);
+
+  EXPECT_TRUE(cues.rename_playlist(id, "Act two"));
+  EXPECT_EQ(cues.playlists.get_playlist(0)->name, "Act two");
+  EXPECT_FALSE(cues.rename_playlist(id + 100, "nobody"));
+}
+
 class cue_panel_test : public oglui::test::oglui_fixture {};
 
 TEST_F(cue_panel_test, panel_visibility_needs_the_cue_widget) {

@@ -183,3 +183,23 @@ TEST_F(shadow_text, manager_round_trip_keeps_custom_shadows_and_selection) {
   EXPECT_EQ(fresh.get_current_session()->id, 7);
   EXPECT_EQ(fresh.get_session_count(shadow_manager::recordings_key), 0);
 }
+
+TEST_F(shadow_text, selection_by_shadow_id_and_by_item_index) {
+  shadow_manager& m = manager();  // "Shadow 1", id 0, selected
+  shadow& second = m.add_new_shadow();
+  for (int i = 0; i < 3; ++i) second.sessions.push_back(test::make_session("s", "s", 0, 20 + i));
+  const int second_id = second.s_id;
+
+  m.select_session(0, shadow_manager::custom_key);
+  EXPECT_EQ(m.get_current_shadow_index(), 0);
+  m.select_session(second_id, shadow_manager::custom_key);
+  EXPECT_EQ(m.get_current_shadow_index(), 1);
+  m.select_session(99, shadow_manager::custom_key);  // no such shadow: nothing changes
+  EXPECT_EQ(m.get_current_shadow_index(), 1);
+
+  m.select_item(1, shadow_manager::custom_key);
+  EXPECT_EQ(m.get_current_session()->id, 21);
+  m.select_item(40, shadow_manager::custom_key);  // past the end: the last item
+  EXPECT_EQ(m.get_current_session()->id, 22);
+  EXPECT_EQ(m.get_session_count(77), 0);
+}
