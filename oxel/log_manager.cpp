@@ -291,9 +291,10 @@ void log_manager::open_log_file() {
   expiry_threshold_ = days_before(log_start_time_, expiration_days);
 
   const date_time& t = log_start_time_;
-  date_suffix_ = "_" + std::to_string(t.year) + "-" + two_digits(t.month) + "-" +
-                 two_digits(t.day) + "_" + two_digits(t.hour) + "h" + two_digits(t.minute) + "m" +
-                 two_digits(t.second) + "s";
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, "_%d-%02d-%02d_%02dh%02dm%02ds", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  date_suffix_ = suffix;
   const auto dot = file_name_.rfind('.');
   const std::string stem = dot == std::string::npos ? file_name_ : file_name_.substr(0, dot);
   dated_file_path_ = path_in_folder(folder, stem + date_suffix_ + ".txt");

@@ -146,7 +146,10 @@ void pbo::destroy() {
   monitoring::profiler_scope section("pbo::destroy");
   std::lock_guard lock(mutex_);
   if (!PBO_ASSERT(!write_buffer_locked_)) return;
-  if (!config_singleton::get_static_menu_state(option_tex_cache_recycler))
+  // After tear-down there is no pool left to return the buffers to.
+  if (!singleton<tex_manager>::exists())
+    ;
+  else if (!config_singleton::get_static_menu_state(option_tex_cache_recycler))
     manager()->clear_pbo_pool();
   else if (pbo_buffers_)
     manager()->recycle_pbo_buffers(pbo_buffers_);

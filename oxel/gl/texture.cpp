@@ -13,6 +13,12 @@ namespace {
 
 tex_manager* manager() { return singleton<tex_manager>::get_instance(); }
 
+// The manager while it lives; null after tear-down, when handles that are
+// released late must not build a fresh manager that nobody destroys.
+tex_manager* live_manager() {
+  return singleton<tex_manager>::exists() ? manager() : nullptr;
+}
+
 bool recycler_on() {
   return config_singleton::get_static_menu_state(option_tex_cache_recycler);
 }
@@ -27,7 +33,7 @@ template <typename T>
 void set_recorded(T& field, T value) {
   if (field == value) return;
   field = value;
-  manager()->raise_gc_flag();
+  if (tex_manager* m = live_manager()) m->raise_gc_flag();
 }
 
 void set_linear_clamped(GLenum target) {
@@ -40,8 +46,8 @@ void set_linear_clamped(GLenum target) {
 }  // namespace
 
 void texture_data::release() {
-  if (valid_ && !external_) {
-    tex_manager* m = manager();
+  tex_manager* m = live_manager();
+  if (valid_ && !external_ && m) {
     const bool recycler = recycler_on();
     if (recyclable_ && recycler && target_ != GL_TEXTURE_1D && target_ != GL_TEXTURE_3D)
       m->recycle(*this);
@@ -70,9 +76,10 @@ texture::texture(GLenum target, GLint internal_format, GLuint id, int width, int
 }
 
 void texture::unregister() {
-  tex_manager* m = manager();
-  m->unregister_texture(this);
-  m->raise_gc_flag();
+  if (tex_manager* m = live_manager()) {
+    m->unregister_texture(this);
+    m->raise_gc_flag();
+  }
   created_ = false;
 }
 

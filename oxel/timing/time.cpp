@@ -24,7 +24,8 @@ std::int64_t frames_in(double usec, std::int64_t rate) {
 }
 
 double usec_of_frames(std::int64_t frames, std::int64_t rate) {
-  return static_cast<double>(frames * 1000000000) / static_cast<double>(rate);
+  // 128-bit product: frame counts read from files may be far beyond a show's length.
+  return static_cast<double>(static_cast<__int128>(frames) * 1000000000) / static_cast<double>(rate);
 }
 
 std::int64_t whole_seconds(double usec) { return static_cast<std::int64_t>(usec * seconds_per_usec); }

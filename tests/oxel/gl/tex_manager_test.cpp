@@ -239,5 +239,18 @@ TEST_F(tex_manager_test, shutdown_forgets_pooled_names_without_deleting_them) {
   glDeleteTextures(1, &name);
 }
 
+TEST_F(tex_manager_test, handle_released_after_shutdown_does_not_rebuild_the_manager) {
+  set_recycling(false);
+  GLuint name = 0;
+  {
+    texture_rectangle tex;
+    name = make_texture(tex, 8, 8);
+    singleton<tex_manager>::destroy_instance();
+  }
+  EXPECT_FALSE(singleton<tex_manager>::exists());
+  glDeleteTextures(1, &name);
+  manager = singleton<tex_manager>::get_instance();
+}
+
 }  // namespace
 }  // namespace oxel::gl

@@ -105,6 +105,14 @@ TEST_F(time_value, frame_counts_round_trip_through_microseconds) {
   }
 }
 
+// Frame counts read from files are not bounded by a show's length.
+TEST_F(time_value, huge_frame_counts_convert_without_overflow) {
+  set_frame_rate_milli(25000);
+  time value;
+  value.from_frames(std::int64_t{20'000'000'000});
+  EXPECT_DOUBLE_EQ(value.get_usec(), 20'000'000'000.0 * 40'000.0);
+}
+
 TEST_F(time_value, frames_change_exactly_at_frame_starts) {
   struct case_t {
     std::int64_t rate;

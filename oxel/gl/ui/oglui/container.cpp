@@ -45,6 +45,9 @@ container::container(std::string name, int id, bool visible, bool bar_visible, b
 
 container::~container() {
   oglui_interface* ui = detail::live_interface();
+  // Decided before the children go: the focus inside this container moves to its parent.
+  item* focus = ui ? ui->get_focus_item() : nullptr;
+  const bool focus_inside = focus && (focus == this || contains(focus));
   std::vector<item*> children;
   children.swap(items_);
   for (item* child : children) delete_child(child);
@@ -57,6 +60,7 @@ container::~container() {
     ui->forget_item(&horizontal_scroll_bar_);
     ui->forget_item(&vertical_scroll_bar_);
     ui->forget_container(this);
+    if (focus_inside && parent_) ui->set_focus_item(parent_);
   }
 }
 
@@ -176,6 +180,8 @@ void container::remove_item_at(int index, bool delete_it) {
 
 void container::set_header_item(std::shared_ptr<item> header) {
   if (header == header_item_) return;
+  // The old header may outlive this container: it must not call back into it.
+  if (header_item_ && header_item_->parent_ == this) header_item_->parent_ = nullptr;
   header_item_ = std::move(header);
   if (header_item_) header_item_->parent_ = this;
   update_layout();

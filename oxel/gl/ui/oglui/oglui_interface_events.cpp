@@ -9,8 +9,10 @@
 namespace oxel::oglui {
 namespace {
 
-// The application's own containers that page between children on a column command.
+// A pair of item types of the application's own containers: events from a
+// page selector show one page of the paged container that holds it.
 constexpr int paged_container_type = 37;
+constexpr int page_selector_type = 38;
 
 template <typename T>
 std::vector<T> take(std::vector<T>& queue) {
@@ -52,7 +54,7 @@ void oglui_interface::deliver_events() {
 }
 
 void oglui_interface::dispatch_event(event e) {
-  if (e.event_type == event_type::column_command) {
+  if (e.type == page_selector_type) {
     container* owner = get_container(find_owning_container_id(e.i_value), 0);
     if (owner && check_item_type(owner, paged_container_type)) {
       for (item* page : owner->get_items()) page->set_visible(page->get_id() == e.i_value);

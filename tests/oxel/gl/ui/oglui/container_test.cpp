@@ -147,6 +147,31 @@ TEST_F(container_children, deleting_the_focused_item_moves_the_focus_to_its_pare
   EXPECT_EQ(ui().get_focus_item(), &parent);
 }
 
+TEST_F(container_children, deleting_a_container_that_holds_the_focus_moves_it_to_the_parent) {
+  for (const bool focus_on_leaf : {false, true}) {
+    probe_container parent("p", 1);
+    auto* inner = new probe_container("i", 2);
+    auto* leaf = new probe_item("l", 3);
+    parent.add_item(inner);
+    inner->add_item(leaf);
+    ui().set_focus_item(focus_on_leaf ? static_cast<item*>(leaf) : inner);
+    delete inner;
+    EXPECT_EQ(ui().get_focus_item(), &parent) << (focus_on_leaf ? "focus on a leaf" : "focus on it");
+    EXPECT_EQ(parent.get_item_count(), 0);
+  }
+}
+
+TEST_F(container_children, a_replaced_header_outliving_its_container_is_safe) {
+  auto old_header = std::make_shared<probe_item>("h", 4);
+  {
+    probe_container parent("p", 1);
+    parent.set_header_item(old_header);
+    parent.set_header_item(std::make_shared<probe_item>("h2", 5));
+    EXPECT_EQ(old_header->get_parent(), nullptr);
+  }
+  old_header.reset();  // its destructor must not reach the freed container
+}
+
 TEST_F(container_children, a_deleted_hovered_item_is_no_longer_hovered) {
   probe_container parent("p", 1);
   auto* leaf = new probe_item("l", 3);

@@ -340,20 +340,30 @@ TEST_F(delivery, window_messages_reach_the_listeners_and_deliver_the_queue) {
   EXPECT_EQ(mice.size(), 2u) << "a dropped handle stops the listener";
 }
 
-TEST_F(delivery, a_column_command_pages_the_owning_container) {
-  auto* pager = new probe_container("pager", 50, 37);
-  auto* page_a = new probe_container("a", 51);
-  auto* page_b = new probe_container("b", 52);
-  pager->add_item(page_a);
-  pager->add_item(page_b);
-  ui().add_container(pager);
-  event command(type_table_widget, 60);
-  command.event_type = event_type::column_command;
-  command.i_value = 52;
-  ui().dispatch_event(command);
-  EXPECT_FALSE(page_a->is_visible());
-  EXPECT_TRUE(page_b->is_visible());
-  EXPECT_EQ(received.size(), 1u);
+// Paging follows the sender's item type; a table's column command (whose
+// event type shares the number) must not switch pages.
+TEST_F(delivery, a_page_selector_event_pages_the_owning_container) {
+  struct sender {
+    int type;
+    int event_type;
+    bool pages;
+  };
+  for (const sender s : {sender{38, event_type::value_changed, true},
+                         sender{type_table_widget, event_type::column_command, false}}) {
+    auto* pager = new probe_container("pager", 50, 37);
+    auto* page_a = new probe_container("a", 51);
+    auto* page_b = new probe_container("b", 52);
+    pager->add_item(page_a);
+    pager->add_item(page_b);
+    ui().add_container(pager);
+    event command(s.type, 60);
+    command.event_type = s.event_type;
+    command.i_value = 52;
+    ui().dispatch_event(command);
+    EXPECT_EQ(page_a->is_visible(), !s.pages) << "sender type " << s.type;
+    EXPECT_TRUE(page_b->is_visible());
+    ui().remove_container(pager, true);
+  }
 }
 
 }  // namespace
