@@ -25,10 +25,6 @@ MATCHER_P(has_color, expected, "") {
   return true;
 }
 
-void PrintTo(const rgba& c, std::ostream* out) {
-  *out << "(" << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3] << ")";
-}
-
 // A 64 x 64 framebuffer of its own.
 class curve_drawing : public gl::test::display_test {
  protected:

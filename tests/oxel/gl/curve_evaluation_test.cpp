@@ -32,8 +32,6 @@ MATCHER_P2(is_near_point, expected, tolerance, "") {
   return std::abs(arg.x() - expected.x()) <= tolerance && std::abs(arg.y() - expected.y()) <= tolerance;
 }
 
-void PrintTo(const vector2d& v, std::ostream* out) { *out << "(" << v.x() << ", " << v.y() << ")"; }
-
 const vector2d none(-1, -1);
 
 TEST(curve_evaluation, a_diagonal_curve_evaluates_on_the_diagonal_within_the_tolerance) {

@@ -351,8 +351,9 @@ TEST_F(frame_test, children_outside_the_content_are_skipped_and_disabled_ones_fa
   auto* hidden = new painter(5, 10, 10);
   parent->add_items({enabled, disabled, scrolled_away, hidden});
   disabled->set_enabled(false);
-  scrolled_away->set_display_offset(vector2i(0, -50));
   hidden->set_visible(false);
+  // Set last: laying the parent out again gives its children the scroll offsets.
+  scrolled_away->set_display_offset(vector2i(0, -50));
   ui().render_frame();
   EXPECT_EQ(enabled->last_alpha, 1.0f);
   EXPECT_EQ(disabled->last_alpha, 0.5f);

@@ -147,12 +147,13 @@ class input_panel : public probe_container {
   void set_pointer_target_flag(bool on) { pointer_target_ = on; }
   // Shows the vertical bar (10 wide along the right edge) over content of the given height.
   void scroll_vertically(int content_height, double value) {
+    // The bar first: placing it lays the container out again from its real children.
+    vertical_scroll_bar_.set_size(size_.y(), 10);
+    vertical_scroll_bar_.set_position(size_.x() - 10, 0);
     content_size_ = vector2i(size_.x(), content_height);
     vertical_scroll_mode_ = 2;
     vertical_scroll_active_ = true;
-    vertical_scroll_bar_.set_size(size_.y(), 10);
-    vertical_scroll_bar_.set_position(size_.x() - 10, 0);
-    vertical_scroll_bar_.set_value(value, true);
+    set_vertical_scroll(value);
   }
 
   bool consumes = false;
