@@ -5,13 +5,9 @@
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {
-namespace {
-
 gl::font_style style_of(const font_settings& font) {
   return gl::font_style(font.name, static_cast<int>(font.size));
 }
-
-}  // namespace
 
 int get_text_width(const std::string& text, const font_settings& font) {
   return singleton<font_manager>::get_instance()->get_text_width(text, style_of(font));

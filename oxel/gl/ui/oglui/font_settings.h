@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "oxel/gl/font_style.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 
 namespace oxel::oglui {
@@ -13,6 +14,8 @@ struct font_settings {
   color4 color{1.0, 1.0, 1.0, 1.0};
 };
 
+// The font manager's style for the font (its colour stays the item's own).
+gl::font_style style_of(const font_settings& font);
 // Pixel width of the text in the font; 0 when the face cannot be loaded.
 int get_text_width(const std::string& text, const font_settings& font);
 // Line height of the font in pixels; 0 when the face cannot be loaded.

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "oxel/font/font_manager.h"
-#include "oxel/gl/font_style.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/singleton.h"
@@ -64,7 +63,7 @@ void oglui_interface::draw_text(item_texture& cache, int x, int y, const std::st
   program_.set_parameter_1f(detail::program_ignore_global_brightness, 0.0f);
   if (text.empty()) return;
   font_manager* fonts = singleton<font_manager>::get_instance();
-  if (fonts->get_face(gl::font_style(font.name, static_cast<int>(font.size))) == nullptr) return;
+  if (fonts->get_face(style_of(font)) == nullptr) return;
   (void)x;
   (void)y;
   if (text == cache.text) return;
