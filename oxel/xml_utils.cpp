@@ -23,6 +23,35 @@ bool read_open_tag(std::istream& in, const std::string& tag) {
   return false;
 }
 
+bool read_line_value(std::istream& in, const std::string& tag, std::string& value) {
+  const std::string close_tag = get_close_tag(tag);
+  std::string line;
+  bool found_line = false;
+  while (std::getline(in, line)) {
+    // A file written with CRLF line ends leaves a '\r' behind each line.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) {
+      found_line = true;
+      break;
+    }
+  }
+  std::string closing_tag;
+  if (found_line && line == close_tag) {
+    value.clear();
+    closing_tag = line;
+  } else {
+    if (found_line) value = line;
+    in >> closing_tag;
+  }
+  const bool closed = closing_tag == close_tag;
+  if (!closed) {
+    const std::string message = "xml_utils::read_line_value : unexpected closing tag \"" + closing_tag +
+                                "\" where " + close_tag + " belongs";
+    OXEL_ASSERT(close_tag == closing_tag, message.c_str());
+  }
+  return closed;
+}
+
 namespace detail {
 
 bool skip_unreadable_value(std::istream& in, const std::string& tag) {

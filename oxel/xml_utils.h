@@ -34,6 +34,14 @@ std::string to_xml_element(const std::string& tag, const T& value) {
 // is not, the stream goes back to where it was, so optional sections can be probed.
 bool read_open_tag(std::istream& in, const std::string& tag);
 
+// Reads a one-line text value after its opening tag was taken as a token:
+// lines up to the first that is not empty; when that line is the closing tag
+// the value becomes empty, otherwise the whole line (blanks kept) is the value
+// and the next token must close `tag`. A stream that ends first leaves the
+// value as it was. A wrong or missing closing tag is reported. True when the
+// closing tag was found.
+bool read_line_value(std::istream& in, const std::string& tag, std::string& value);
+
 namespace detail {
 // After a value could not be extracted: clears the stream's failure, drops the
 // offending token and logs it. True when that token was the closing tag itself.

@@ -2,55 +2,84 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "oxel/font/font_face.h"
+#include "oxel/font/font_rasterizer.h"
+#include "oxel/font/font_text.h"
+#include "oxel/gl/font_style.h"
+
+struct FT_LibraryRec_;
+
 namespace oxel {
 
-// The measurements of one face: its height and the advance of each of the 256
-// character codes, taken from FreeType once when the face is first asked for.
-struct font_face {
-  std::string name;
-  int size = 0;
-  // Tallest glyph box measured from the top of the cell: the line height the
-  // toolkit lays text out with.
-  int text_height = 0;
-  bool has_glyph[256] = {};
-  int advance[256] = {};
-};
-
-// Faces by font file name and pixel size, loaded on first request and kept
-// until the manager goes. Text is measured byte by byte as codes 0 to 255.
+// Faces by font file name and pixel size, each rendered once into an atlas of
+// the 256 character codes and kept until the manager goes; texts are measured
+// and drawn byte by byte as codes 0 to 255, as textured quads cut from the
+// atlas. Main thread only (drawing needs its GL context current).
 class font_manager {
  public:
+  // Pixel sizes above this are refused: the atlas would outgrow a texture.
+  static constexpr int max_pixel_size = 256;
+
   font_manager();
   ~font_manager();
   font_manager(const font_manager&) = delete;
   font_manager& operator=(const font_manager&) = delete;
 
   // The folder the face files are looked up in; set once at start-up.
-  void set_fonts_folder(const std::string& folder);
+  void set_fonts_folder(const std::string& folder) { fonts_folder_ = folder; }
   const std::string& get_fonts_folder() const { return fonts_folder_; }
 
-  // The face of (name, size), loaded on a miss; null when it cannot be loaded
-  // (a failed load is tried again on the next request).
-  const font_face* get_face(const std::string& name, int size);
-  // Pixel width of the text; 0 for an empty text or a face that cannot be loaded.
-  int get_text_width(const std::string& text, const std::string& name, int size);
+  // The face of the style's (name, size), loaded on a miss; null when it
+  // cannot be loaded (a failed load is tried again on the next request).
+  const font_face* get_face(const gl::font_style& style);
+  // Pixel width of the text: the sum of its characters' advances; 0 for an
+  // empty text or a face that cannot be loaded.
+  int get_text_width(const std::string& text, const gl::font_style& style);
   // The face's text height in pixels; 0 when it cannot be loaded.
-  int get_text_height(const std::string& name, int size);
+  int get_text_height(const gl::font_style& style);
+  // The text height under the name the toolkit measures its lines with.
+  unsigned get_face_id(const gl::font_style& style) {
+    return static_cast<unsigned>(get_text_height(style));
+  }
   // Pixel advance of one character; 0 when the face cannot be loaded.
-  int get_char_advance(unsigned char character, const std::string& name, int size);
+  int get_char_advance(unsigned char character, const gl::font_style& style);
+
+  // Draws the text now with the current GL colour and returns the record that
+  // redraws it. The alignment is 3 x row + column: column 1 centres the text
+  // on x, column 2 ends it there; row 0 puts its top at y, row 1 its middle,
+  // row 2 (and alignment 6, which shifts nothing) its bottom, y growing
+  // downwards. Empty record, nothing drawn, for an empty text or no face.
+  font_text create_text(const std::string& text, float x, float y, const gl::font_style& style,
+                        int alignment);
+  // Draws a record of create_text again, translated by (x, y).
+  void draw_text(const font_text& record, float x, float y);
+  // draw_text under the name the toolkit calls it by.
+  void draw_cached_text(const font_text& record, float x, float y) { draw_text(record, x, y); }
 
   // The file a face name resolves to: the name with ".ttf" appended unless it
   // names a font file type, inside the fonts folder; the system's sans-serif
   // face when no such file exists.
   std::string resolve_path(const std::string& name) const;
+  // Opens the face file of a name at a pixel size, for renderers that draw
+  // glyphs of their own; null (with an error entry) when it cannot be opened
+  // or sized. It must not outlive the manager.
+  std::unique_ptr<font_rasterizer> open_rasterizer(const std::string& name, int size);
 
  private:
-  void* font_library_ = nullptr;
+  using face_key = std::pair<std::string, unsigned>;
+
+  font_face* find_or_load(const gl::font_style& style);
+  // True the first time a problem is seen, so each is logged once.
+  bool first_report(const std::string& problem);
+
+  FT_LibraryRec_* font_library_ = nullptr;
   std::string fonts_folder_;
-  std::map<std::pair<std::string, int>, std::unique_ptr<font_face>> faces_;
+  std::map<face_key, std::unique_ptr<font_face>> faces_;
+  std::set<std::string> reported_;
 };
 
 }  // namespace oxel

@@ -14,8 +14,9 @@ class input_receiver {
   // Pointer motion without a pressed button, in window pixels.
   virtual void on_mouse_move(int x, int y) = 0;
   // Button 0 left, 1 middle, 2 right, -1 none; action 0 press, 1 release,
-  // 4 double click, 5 wheel forward, 6 wheel backward, -1 drag.
-  virtual void on_mouse_button(int x, int y, int button, int action) = 0;
+  // 4 double click, 5 wheel forward, 6 wheel backward, -1 drag. True when
+  // the toolkit consumed it; the window ignores the result.
+  virtual bool on_mouse_button(int x, int y, int button, int action) = 0;
 };
 
 }  // namespace oxel::gl

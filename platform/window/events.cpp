@@ -126,6 +126,8 @@ void translate(const SDL_Event& s) {
       e.x = s.wheel.mouseX;
       e.y = s.wheel.mouseY;
       const int notches = s.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -s.wheel.y : s.wheel.y;
+      // A sideways turn, or less than a notch, is no turn of the wheel.
+      if (notches == 0) return;
       e.wheel_delta = notches * 120;
       pending.push_back(e);
       return;

@@ -108,8 +108,9 @@ class recording_receiver : public input_receiver {
     return true;
   }
   void on_mouse_move(int x, int y) override { calls.push_back({"move", x, y}); }
-  void on_mouse_button(int x, int y, int button, int action) override {
+  bool on_mouse_button(int x, int y, int button, int action) override {
     calls.push_back({"button", x, y, button, action});
+    return true;
   }
 
   std::vector<call> calls;

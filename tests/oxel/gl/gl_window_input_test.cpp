@@ -160,7 +160,7 @@ TEST_F(gl_window_input_test, mouse_messages_follow_the_toolkit_conventions) {
   motion(15, 16, SDL_BUTTON_LMASK);
   wheel(1, 17, 18);
   wheel(-1, 19, 20);
-  wheel(0, 21, 22);
+  wheel(0, 21, 22);  // sideways only: dropped
   wheel(1, 23, 24, SDL_MOUSEWHEEL_FLIPPED);
   EXPECT_EQ(deliver(), (std::vector<call>{
                            {"button", 3, 4, 0, 0},     // left press
@@ -173,7 +173,6 @@ TEST_F(gl_window_input_test, mouse_messages_follow_the_toolkit_conventions) {
                            {"button", 15, 16, -1, -1},  // drag
                            {"button", 17, 18, 1, 5},   // wheel away from the user
                            {"button", 19, 20, 1, 6},   // towards the user
-                           {"button", 21, 22, 1, 6},   // no delta
                            {"button", 23, 24, 1, 6},   // flipped: towards the user
                        }));
 }

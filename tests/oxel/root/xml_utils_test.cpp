@@ -139,5 +139,38 @@ TEST(xml_utils_open_tag, other_tag_or_end_restores_the_position) {
   EXPECT_FALSE(empty.fail());
 }
 
+struct line_value_case {
+  const char* text;  // what follows the opening tag token
+  const char* value;  // the value afterwards ("kept" when it stays)
+  bool closed;
+  const char* next;  // the token after the element
+};
+
+void PrintTo(const line_value_case& c, std::ostream* os) { *os << escaped(c.text); }
+
+class xml_utils_read_line_value : public ::testing::TestWithParam<line_value_case> {};
+
+TEST_P(xml_utils_read_line_value, takes_the_whole_line_and_checks_the_closing_tag) {
+  const line_value_case& c = GetParam();
+  test::log_capture capture;
+  std::istringstream in(c.text);
+  std::string value = "kept";
+  EXPECT_EQ(xml_utils::read_line_value(in, "lbl", value), c.closed);
+  EXPECT_EQ(value, c.value);
+  EXPECT_EQ(capture.count(ERROR, "</lbl>"), c.closed ? 0 : 1);
+  std::string next;
+  in >> next;
+  EXPECT_EQ(next, c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, xml_utils_read_line_value,
+    ::testing::Values(line_value_case{"\ntwo  words \n</lbl>\n<x>", "two  words ", true, "<x>"},
+                      line_value_case{"\n\n</lbl>\n<x>", "", true, "<x>"},
+                      line_value_case{"\r\nwindows line\r\n</lbl>\r\n<x>", "windows line", true, "<x>"},
+                      line_value_case{"\nvalue\n</tl>\n<x>", "value", false, "<x>"},
+                      line_value_case{"\n\n", "kept", false, ""}),
+    [](const ::testing::TestParamInfo<line_value_case>& info) { return "case_" + std::to_string(info.index); });
+
 }  // namespace
 }  // namespace oxel

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/item_query.h"
 #include "oxel/gl/ui/oglui/slider.h"
+
+namespace oxel::gl {
+template <typename T>
+class gl_vertex_array;
+struct vertex_2f;
+}  // namespace oxel::gl
 
 namespace oxel::oglui {
 
@@ -61,6 +69,9 @@ class container : public item {
   // The container itself, a cached child container's answer, a direct child,
   // then each child container in order (the hit is cached).
   virtual item* find_item(int id, int type_filter);
+  // The item under a point in the container's coordinates, as the query asks;
+  // the container itself when no child takes the point.
+  virtual item* get_item_at(const vector2i& point, const item_query& query);
   virtual item* get_item_at_index(int index) const;
   virtual item* get_item_at_index_typed(int index, int expected_type);
   virtual item* find_first_item_by_type(int type);
@@ -115,6 +126,18 @@ class container : public item {
   vector2i get_content_size() const { return content_size_; }
   bool is_vertical_scroll_active() const { return vertical_scroll_active_; }
   bool is_horizontal_scroll_active() const { return horizontal_scroll_active_; }
+  // Drawing (container_drawing.cpp).
+  // Makes the background quad's vertex array.
+  void init_geometry() override;
+  // Drops the cached snapshot, so that the next draw captures a new one.
+  void build_geometry() override;
+  // Fades the container in or out over 300 ms, then draws its content or its cached snapshot.
+  void draw(const vector2i& origin, float alpha) override;
+  // Background, clipped children, header, scroll bars, outline, title bar and resize grip.
+  virtual void draw_content(const vector2i& origin, float alpha);
+  // Renders the visible children that meet `clip` (left, top, right, bottom,
+  // relative to the container), disabled ones at half the alpha.
+  virtual void draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip);
 
   std::shared_ptr<item> get_header_item() const { return header_item_; }
   int get_item_count() const { return static_cast<int>(items_.size()); }
@@ -144,6 +167,11 @@ class container : public item {
   void take_focus_from(item* child);
   // Every child's display offset from the shown scroll bars' values.
   void apply_display_offsets();
+  // The front-most window's outline, the title bar and the resize grip; `a`
+  // is the faded alpha, `b` the alpha of what stays while minimised.
+  void draw_decorations(const vector2i& origin, float alpha, float a, float b);
+  // The pointer relative to the container, zoomed or not as the container is.
+  vector2i get_local_pointer() const;
 
   // Child container through which an id was last found.
   std::map<int, item*> id_cache_;
@@ -200,6 +228,8 @@ class container : public item {
   bool hide_on_focus_loss_ = false;
   // Not owned; null entries are skipped.
   std::vector<container*> fold_items_;
+  // The background quad, made by the first render.
+  std::shared_ptr<gl::gl_vertex_array<gl::vertex_2f>> background_geometry_;
 };
 
 }  // namespace oxel::oglui

@@ -4,6 +4,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 
 namespace oxel::oglui {
@@ -38,6 +39,12 @@ void item::save_snapshot(const std::string& path_prefix) { (void)path_prefix; }
 void item::set_tooltip(const std::string& text) { tooltip_ = text; }
 
 std::string item::get_tooltip() const { return tooltip_; }
+
+void item::set_contextual_menu(std::shared_ptr<contextual_menu> menu) {
+  OXEL_ASSERT(!menu || !menu->get_parent(),
+              "item::set_contextual_menu : contextual menu already have a parent");
+  contextual_menu_ = std::move(menu);
+}
 
 void item::reset_contextual_menu() { contextual_menu_.reset(); }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/font_settings.h"
+#include "oxel/gl/ui/oglui/item_texture.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -75,6 +76,8 @@ class item {
   virtual bool accepts_drop(const drag_data& drag, const vector2i& point);
   virtual void set_tooltip(const std::string& text);
   virtual std::string get_tooltip() const;
+  // Shares the menu that a right click on the item opens; a menu with a parent is reported.
+  virtual void set_contextual_menu(std::shared_ptr<contextual_menu> menu);
   virtual void reset_contextual_menu();
   virtual void set_pointer_target(bool pointer_target);
   // True inside [0, width) x [0, height) of `get_size`.
@@ -172,6 +175,8 @@ class item {
   std::string displayed_label_;
   std::string edit_text_;
   bool stretchable_ = true;
+  // The displayed label as last drawn.
+  item_texture label_cache_;
   bool enabled_ = true;
   bool visible_ = true;
   int layer_ = 1;

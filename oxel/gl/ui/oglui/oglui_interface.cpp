@@ -6,8 +6,10 @@
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/item_factory.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/threading/thread_id.h"
 
 namespace oxel::oglui {
@@ -20,7 +22,7 @@ oglui_interface* live_interface() {
 
 }  // namespace detail
 
-oglui_interface::oglui_interface() : item_factory_(new item_factory()) {
+oglui_interface::oglui_interface() : skin_(make_gl_skin_texture), item_factory_(new item_factory()) {
   singleton<oglui_interface>::set_single_thread_id(threading::get_current_thread_id());
 }
 
@@ -28,11 +30,13 @@ oglui_interface::~oglui_interface() {
   // A container may sit in several of these places at once; each is deleted once.
   std::vector<item*> owned(top_containers_.begin(), top_containers_.end());
   owned.insert(owned.end(), modal_containers_.begin(), modal_containers_.end());
+  owned.push_back(tooltip_);
   owned.push_back(top_bar_);
   owned.push_back(background_menu_);
   owned.push_back(bottom_bar_);
   top_containers_.clear();
   modal_containers_.clear();
+  tooltip_ = nullptr;
   top_bar_ = bottom_bar_ = popup_ = nullptr;
   background_menu_ = focus_item_ = hover_item_ = drop_target_ = menu_bar_ = nullptr;
   std::set<item*> deleted;

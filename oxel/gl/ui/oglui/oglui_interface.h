@@ -4,18 +4,23 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "oxel/callback_list.h"
+#include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/input_receiver.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/item_query.h"
 #include "oxel/gl/ui/oglui/font_settings.h"
+#include "oxel/gl/ui/oglui/item_texture.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/skin.h"
+#include "oxel/undoable_object.h"
 
 namespace oxel::oglui {
 
@@ -23,6 +28,7 @@ class color_picker;
 class container;
 class item;
 class item_factory;
+class widget;
 
 namespace detail {
 struct interface_state;
@@ -41,7 +47,7 @@ struct screen_rectangle {
 // it. It keeps the registered top-level containers (drawing order, last in
 // front), the modal stack, the pinned bars and the open pop-up, the focused and
 // hovered items, and takes the GL window's pointer and key messages.
-class oglui_interface : public gl::input_receiver {
+class oglui_interface : public undoable_object, public gl::input_receiver {
  public:
   using mouse_listeners = callback_list<void(const mouse_event&)>;
   using key_listeners = callback_list<void(int, int)>;
@@ -58,13 +64,27 @@ class oglui_interface : public gl::input_receiver {
   oglui_interface& operator=(const oglui_interface&) = delete;
 
   // The name under which the toolkit's actions are recorded for undo.
-  std::string get_name() const { return "UI"; }
+  std::string get_name() const override { return "UI"; }
+  // The action that swaps the undo and redo events of a toolkit action.
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
+  // Reads the event of the action's undo data, brings its item's window to
+  // the front, applies the event to the items and delivers it.
+  void apply_action(const undo_action& action) override;
 
   // Window input (key phase 1 down, 3 up; pointer codes of the GL window).
   bool on_key(int virtual_key, int key_state) override;
   bool on_char(unsigned char character) override;
   void on_mouse_move(int x, int y) override;
-  void on_mouse_button(int x, int y, int button, int action) override;
+  bool on_mouse_button(int x, int y, int button, int action) override;
+
+  // The item under the pointer: the pop-up, the modal stack, the pinned bars,
+  // then the registered containers by layer; null when none takes the point.
+  item* find_item_at_pointer(const item_query& query, bool bring_to_front);
+  // Hands a pointer message that no item took to the application's mouse
+  // callback, with the modifier keys as the keyboard has them now.
+  void forward_unhandled_mouse(const mouse_event& e);
+  // Writes a picture of the front container (or of every registered one) into "screenshots".
+  void save_snapshots(bool all);
 
   // Registers a top-level container in front of the others at y = 16; a
   // registered one is only shown again.
@@ -192,9 +212,30 @@ class oglui_interface : public gl::input_receiver {
   void dispatch_event(event e);
   // Applies the event to every item of its id and string id, so that they show its value.
   void apply_event(event e);
-  // The value of the slider of the id and string id (an empty string id matches
-  // any): the value provider's answer first, else the slider's; false when neither answers.
+  // Value requests for the item of the id and string id (an empty string id
+  // matches any item of the id); found is false when neither the items nor the
+  // value provider answer. Toggles and sliders ask the provider first, the
+  // others ask it only when no item matches.
+  std::pair<bool, bool> get_toggle_value(int item_id, const std::string& string_id);
   std::pair<bool, double> get_slider_value(int item_id, const std::string& string_id);
+  std::pair<bool, double> get_slider_ltc_value(int item_id, const std::string& string_id);
+  std::pair<bool, vector2d> get_slider_2d_value(int item_id, const std::string& string_id);
+  // The selected index (-1 when out of range) of the combo.
+  std::pair<bool, int> get_combo_selected_index(int item_id, const std::string& string_id);
+  // Full screen: a handler that must open a native dialog calls this first;
+  // true when the window is leaving full screen and the event was held back
+  // (the caller then does nothing: the event comes again at the first delivery
+  // after `release_deferred_events`, with full screen left).
+  bool defer_event_outside_fullscreen(const event& e);
+  // Moves the main window out of its full-screen placement; false when it is not in it.
+  bool leave_fullscreen();
+  // Called by the application after each step's view update: the next
+  // delivery hands the deferred events on and then restores full screen.
+  void release_deferred_events();
+  // Puts the main window back over the whole screen when it has left it.
+  void restore_fullscreen();
+  // The process-wide full-screen flag (see fullscreen.h).
+  bool is_fullscreen() const;
   void set_event_callback(application_event_callback callback) { event_callback_ = std::move(callback); }
   void set_mouse_callback(application_mouse_callback callback) { mouse_callback_ = std::move(callback); }
   void set_value_provider(value_provider provider) { value_provider_ = std::move(provider); }
@@ -204,6 +245,32 @@ class oglui_interface : public gl::input_receiver {
   mouse_listeners& get_mouse_listeners() { return mouse_listeners_; }
   key_listeners& get_key_listeners() { return key_listeners_; }
   item_factory* get_item_factory() const { return item_factory_; }
+
+  // The frame and the drawing state every item draws through.
+  // Delivers the queued events, then draws the registered containers by
+  // layer, the modal stack with its darkening, the tooltip, the drag icon and
+  // the pinned bars. Needs the GL context of the main window.
+  void render_frame();
+  // Compiles the toolkit's fragment program unless it is loaded.
+  void load_program();
+  gl::cg::fragment_program& get_program() { return program_; }
+  // Pushes projection and model-view matrices for a top-left origin with y
+  // down over the surface, through the view's zoom and pan when `zoomed`.
+  void set_projection(int width, int height, bool zoomed);
+  // The GL colour (the container colour times `intensity`, alpha times
+  // `alpha`) and the program's colorize mode, intensity and brightness switch.
+  void set_shader_state(int colorize, float alpha, float intensity, bool ignore_global_brightness);
+  void set_shader_state_color(const color4& color, int colorize, float alpha, float intensity,
+                              bool ignore_global_brightness);
+  // Above 1 the program brightens; below 1 the frame darkens the whole surface.
+  void set_global_brightness(float brightness);
+  float get_global_brightness() const;
+  // Draws the text with its line's bottom-left corner at (x, y) in the
+  // interface's text colour, rendering it again only when it differs from the cache.
+  void draw_text(item_texture& cache, int x, int y, const std::string& text, float alpha,
+                 const font_settings& font);
+  // The tooltip window; null before the first frame.
+  widget* get_tooltip() const { return tooltip_; }
 
  private:
   friend struct detail::interface_state;
@@ -222,15 +289,49 @@ class oglui_interface : public gl::input_receiver {
   void recompute_system_offset();
   // Delivers the resize event of a container that `fit_container` placed.
   void report_fitted(container& c);
+  // Frame steps: the modal stack below its top, its top, the tooltip, the drag icon.
+  void render_modal_stack(bool dimmed_top);
+  void render_modal_top();
+  void update_tooltip();
+  // Gives the tooltip the text and picture of the item under the pointer and places it.
+  void fill_tooltip();
+  void draw_drag_icon();
+
+  // Pointer and key input (oglui_interface_pointer*.cpp, oglui_interface_keys.cpp).
+  struct walk_result {
+    bool consumed = false;
+    // Where the walk stopped: an item that keeps pointer messages from its parent.
+    item* stopped_at = nullptr;
+    bool stopped_consumed = false;
+  };
+  vector2i take_pointer(int x, int y);
+  vector2i local_pointer(const item& it) const;
+  void update_hover(item* found);
+  void set_local_positions(item& it);
+  walk_result focus_walk(item* start);
+  bool wheel_message(const vector2i& raw, const vector2i& zoomed);
+  void drag_message();
+  bool navigation_message(const vector2i& raw);
+  bool ordinary_message();
+  bool menu_message();
+  void open_menu_at_pointer(container& menu);
+  bool run_hot_key(int key);
+  bool fire_binding(const std::vector<key_shortcut>& list, const key_shortcut& query,
+                    const std::string& string_id, bool dimmed);
+  // Records the "oglui_action" of an event that carries undo and redo events,
+  // unless it comes from automation or undo recording is off.
+  void record_undo_action(const event& e);
 
   mouse_listeners mouse_listeners_;
   key_listeners key_listeners_;
+  gl::cg::fragment_program program_;
   item* focus_item_ = nullptr;
   item* hover_item_ = nullptr;
   item* drop_target_ = nullptr;
   skin skin_;
   std::vector<container*> top_containers_;
   std::vector<container*> modal_containers_;
+  widget* tooltip_ = nullptr;
   container* top_bar_ = nullptr;
   item* background_menu_ = nullptr;
   container* bottom_bar_ = nullptr;
@@ -286,11 +387,21 @@ class oglui_interface : public gl::input_receiver {
   };
   std::vector<internal_event> internal_events_;
   std::vector<event> posted_events_;
+  std::vector<mouse_event> unhandled_mouse_events_;
+  // Whether the last press gave the focus to an item.
+  bool press_hit_ = false;
+  // Phase of the last key message (1 first press, 2 repeat, 3 release) and its key.
+  int key_phase_ = 3;
+  int last_key_ = 0;
+  std::vector<event> deferred_events_;
   std::vector<key_shortcut> global_shortcuts_;
   std::map<int, std::vector<key_shortcut>> item_shortcuts_;
   std::array<std::string, 5> workspaces_;
   std::vector<screen_rectangle> screens_;
   font_settings default_font_;
+  // Frame state: no frame has drawn yet; the multisample setting of the last frame.
+  bool first_frame_ = true;
+  bool last_multisample_ = false;
   // When `check_item_type` last reported a mismatch; 0 before its first call.
   std::int64_t last_type_report_ms_ = 0;
 };

@@ -3,8 +3,8 @@
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/fullscreen_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
-#include "oxel/gl/ui/oglui/slider.h"
 
 namespace oxel::oglui {
 namespace {
@@ -42,15 +42,26 @@ void oglui_interface::deliver_events() {
         if (record.callback) record.callback(copy);
       }
   };
-  for (internal_event& record : take(internal_events_)) {
-    if (record.callback) record.callback(record.e);
-    run_queued_internal();
-  }
-  for (event& e : take(posted_events_)) {
-    dispatch_event(std::move(e));
-    while (!posted_events_.empty())
-      for (event& later : take(posted_events_)) dispatch_event(std::move(later));
-  }
+  bool released = false;
+  // An item event queued by the application's callback is run in this
+  // delivery too, rather than left for the next frame, which would drop it.
+  do {
+    for (internal_event& record : take(internal_events_)) {
+      if (record.callback) record.callback(record.e);
+      run_queued_internal();
+    }
+    // Events held back while full screen was left come again once it is.
+    if (!deferred_events_.empty() && !detail::get_fullscreen_state().hold_deferred_) {
+      released = true;
+      for (event& e : take(deferred_events_)) posted_events_.push_back(std::move(e));
+    }
+    for (event& e : take(posted_events_)) {
+      dispatch_event(std::move(e));
+      while (!posted_events_.empty())
+        for (event& later : take(posted_events_)) dispatch_event(std::move(later));
+    }
+  } while (!internal_events_.empty() || !posted_events_.empty());
+  if (released) restore_fullscreen();
 }
 
 void oglui_interface::dispatch_event(event e) {
@@ -63,25 +74,14 @@ void oglui_interface::dispatch_event(event e) {
   if (e.id == invalid_id) return;
   if (e.event_type == event_type::fit_request) fit_container(get_container(e.id, 0), 0);
   if (event_callback_) event_callback_(e);
+  record_undo_action(e);
 }
 
 void oglui_interface::apply_event(event e) {
   OXEL_ASSERT(e.id != ::oxel::oglui::invalid_id);
   for (item* it : get_items_by_id(e.id, 0))
     if (it->get_string_id() == e.string_id) it->apply_event(e);
-}
-
-std::pair<bool, double> oglui_interface::get_slider_value(int item_id, const std::string& string_id) {
-  if (value_provider_) {
-    event request;
-    request.id = item_id;
-    request.string_id = string_id;
-    if (value_provider_(request)) return {true, request.d_value};
-  }
-  for (item* it : get_items_by_id(item_id, type_slider))
-    if (string_id.empty() || it->get_string_id() == string_id)
-      return {true, static_cast<slider*>(it)->get_value()};
-  return {false, 0.0};
+  record_undo_action(e);
 }
 
 void oglui_interface::report_fitted(container& c) {

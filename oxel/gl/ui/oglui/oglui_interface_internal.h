@@ -5,6 +5,14 @@
 
 namespace oxel::oglui::detail {
 
+// Parameter indices of the toolkit's fragment program, in its uniforms' order.
+inline constexpr int program_texture = 0;
+inline constexpr int program_colorize = 1;
+inline constexpr int program_global_brightness = 2;
+inline constexpr int program_color_brightness = 3;
+inline constexpr int program_intensity = 4;
+inline constexpr int program_ignore_global_brightness = 5;
+
 // The interface when it exists, without creating one: for destructors, which
 // may run while the interface itself is being destroyed.
 oglui_interface* live_interface();
@@ -23,6 +31,15 @@ struct interface_state {
   static float& zoom(oglui_interface& ui) { return ui.zoom_; }
   static vector2i& pan(oglui_interface& ui) { return ui.pan_; }
   static mouse_state& mouse(oglui_interface& ui) { return ui.mouse_; }
+  static float& dim_level(oglui_interface& ui) { return ui.dim_level_; }
+  static float& global_brightness(oglui_interface& ui) { return ui.global_brightness_; }
+  static bool& drop_allowed(oglui_interface& ui) { return ui.drop_allowed_; }
+  static double& tooltip_time(oglui_interface& ui) { return ui.tooltip_time_; }
+  static bool& tooltip_shown(oglui_interface& ui) { return ui.tooltip_shown_; }
+  static bool& tooltip_forced(oglui_interface& ui) { return ui.tooltip_forced_; }
+  static color4& default_item_color(oglui_interface& ui) { return ui.default_item_color_; }
+  static color4& container_color(oglui_interface& ui) { return ui.container_color_; }
+  static bool first_frame(const oglui_interface& ui) { return ui.first_frame_; }
   static const std::map<int, int>& item_container_ids(oglui_interface& ui) {
     return ui.item_container_ids_;
   }

@@ -333,7 +333,7 @@ TEST_F(delivery, window_messages_reach_the_listeners_and_deliver_the_queue) {
   EXPECT_EQ(mice[0], mouse_event(10, 20, 640, 480, -1, 2, 0, "", false, false, false));
   EXPECT_EQ(mice[1].button, 0);
   EXPECT_EQ(mice[1].state, 0);
-  EXPECT_EQ(ui().get_mouse_state(), 2);
+  EXPECT_EQ(ui().get_mouse_state(), 0) << "the press";
   EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{65, 1}, {65, 3}}));
   mouse_handle.reset();
   ui().on_mouse_move(1, 1);

@@ -1,0 +1,127 @@
+#include "oxel/color_correction_interface.h"
+
+#include "oxel/color_correction_hue_wheel.h"
+#include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_action.h"
+
+namespace oxel {
+
+namespace {
+
+const std::vector<std::shared_ptr<color_correction>> no_corrections;
+const std::string no_name;
+
+// The value an event carries, by the field its sender filled.
+std::int32_t event_int_value(const oglui::event& e) {
+  switch (e.value_type) {
+    case oglui::value_type::real: return static_cast<std::int32_t>(e.d_value);
+    case oglui::value_type::boolean: return e.b_value ? 1 : 0;
+    default: return e.i_value;
+  }
+}
+
+}  // namespace
+
+color_correction_look::color_correction_look(std::shared_ptr<color_correction> correction_p)
+    : correction(std::move(correction_p)) {}
+
+color_correction_interface::color_correction_interface() = default;
+
+std::unique_ptr<undo_action> color_correction_interface::make_inverse_action(const undo_action&) {
+  return nullptr;
+}
+
+void color_correction_interface::apply_action(const undo_action&) {}
+
+void color_correction_interface::clear() {
+  current_.reset();
+  target_corrections_.clear();
+  stored_.clear();
+  looks_.clear();
+  preview_source_mode_ = 0;
+}
+
+void color_correction_interface::set_panel_visible(bool visible) {
+  if (!singleton<oglui::oglui_interface>::exists()) return;
+  oglui::item* panel = singleton<oglui::oglui_interface>::get_instance()->get_item(base_id_, oglui::type_any);
+  if (panel != nullptr) panel->set_visible(visible);
+}
+
+bool color_correction_interface::on_oglui_event(const oglui::event& e) {
+  if (e.id == base_id_ + preview_source_offset) {
+    preview_source_mode_ = event_int_value(e);
+    return true;
+  }
+  return false;
+}
+
+void color_correction_interface::apply_correction(const color_correction& correction) {
+  auto copy = std::make_shared<color_correction>(correction);
+  const auto found = looks_.find(correction.target);
+  if (found == looks_.end())
+    looks_.emplace(correction.target, color_correction_look(std::move(copy)));
+  else
+    found->second.correction = std::move(copy);
+}
+
+const color_correction_look* color_correction_interface::get_look(int target) const {
+  const auto found = looks_.find(target);
+  return found == looks_.end() ? nullptr : &found->second;
+}
+
+bool color_correction_interface::apply_stored_correction(int id, color_correction& correction) {
+  const auto found = stored_.find(id);
+  if (found == stored_.end() || !found->second) return false;
+  correction.copy_settings_from(*found->second);
+  apply_correction(correction);
+  return true;
+}
+
+void color_correction_interface::store_correction(const color_correction& correction, int id) {
+  std::shared_ptr<color_correction>& stored = stored_[id];
+  if (!stored) stored = std::make_shared<color_correction>(0);
+  stored->copy_settings_from(correction);
+  stored->id = id;
+  stored->target = 0;
+}
+
+void color_correction_interface::set_target_corrections(int target, const std::string& name,
+                                                        std::vector<std::shared_ptr<color_correction>> corrections,
+                                                        std::shared_ptr<color_correction> correction) {
+  target_corrections_[target] = std::move(corrections);
+  if (target >= 0 && target < target_count) target_names_[static_cast<std::size_t>(target)] = name;
+  if (target != current_target_) return;
+  const bool changed = correction != current_;
+  current_ = std::move(correction);
+  if (!changed) return;
+  update_oglui();
+  if (current_) apply_correction(*current_);
+}
+
+const std::vector<std::shared_ptr<color_correction>>& color_correction_interface::get_target_corrections(
+    int target) const {
+  const auto found = target_corrections_.find(target);
+  return found == target_corrections_.end() ? no_corrections : found->second;
+}
+
+const std::string& color_correction_interface::get_target_name(int target) const {
+  if (target < 0 || target >= target_count) return no_name;
+  return target_names_[static_cast<std::size_t>(target)];
+}
+
+double color_correction_interface::get_wheel_hue(int item_id) const {
+  if (!current_) return 0.0;
+  const int offset = item_id - base_id_;
+  if (offset == shadows_wheel_offset) return current_->shadows_hue;
+  if (offset == midtones_wheel_offset) return current_->midtones_hue;
+  if (offset == highlights_wheel_offset) return current_->highlights_hue;
+  return 0.0;
+}
+
+void color_correction_interface::draw_hue_wheel(int item_id, double x, double y, double size, float alpha) const {
+  hue_wheel::make(x, y, size, get_wheel_hue(item_id), alpha).draw();
+}
+
+}  // namespace oxel

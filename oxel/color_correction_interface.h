@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/color_correction.h"
+#include "oxel/color_histogram.h"
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/texture.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/undoable_object.h"
+
+namespace oxel {
+
+// A correction as applied to its target, with the texture its preview is drawn into.
+struct color_correction_look {
+  explicit color_correction_look(std::shared_ptr<color_correction> correction);
+
+  std::shared_ptr<color_correction> correction;
+  gl::texture_rectangle preview;
+  // Kept for the colour-correction system.
+  bool flag = true;
+  double value = 0.0;
+};
+
+// The colour-correction system: the corrections of each target, the stored
+// corrections by id, the looks applied to the targets, the preview and the
+// histogram of the panel. A process-wide singleton; main thread only.
+class color_correction_interface : public undoable_object {
+ public:
+  static constexpr int target_count = 7;
+  // Item ids of the panel, relative to its base id.
+  static constexpr int shadows_wheel_offset = 17;
+  static constexpr int midtones_wheel_offset = 22;
+  static constexpr int highlights_wheel_offset = 27;
+  static constexpr int preview_source_offset = 62;
+
+  // Registered with the undo manager; target 1 current, no corrections,
+  // preview source mode 0.
+  color_correction_interface();
+
+  std::string get_name() const override { return "Color Correction"; }
+  // The corrections' undo steps come with their file form; none is made here.
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
+  void apply_action(const undo_action& action) override;
+
+  // Drops every correction and look and returns the preview source mode to 0.
+  void clear();
+
+  void set_base_id(int id) { base_id_ = id; }
+  int get_base_id() const { return base_id_; }
+  // Shows or hides the panel (its base id) when the toolkit holds it.
+  void set_panel_visible(bool visible);
+  // Refreshes the panel from the current correction.
+  void update_oglui() { ++panel_revision_; }
+  std::uint64_t get_panel_revision() const { return panel_revision_; }
+  // Handles the panel's events; true when the event was one of its items.
+  bool on_oglui_event(const oglui::event& e);
+
+  // Which picture the panel previews: 1 the current layer of the show's
+  // current sequence, 0 the selected clips. Read by the show every frame.
+  std::int32_t get_preview_source_mode() const { return preview_source_mode_; }
+
+  // Refreshes the look of the correction's target with a copy of it.
+  void apply_correction(const color_correction& correction);
+  // The look of a target, or null.
+  const color_correction_look* get_look(int target) const;
+
+  // Gives `correction` every setting of the correction stored under `id`
+  // (its own name, target and id stay) and applies it; false when no
+  // correction is stored under the id.
+  bool apply_stored_correction(int id, color_correction& correction);
+  // Stores the settings of `correction` under `id`: the stored correction
+  // keeps its name and takes the id and target 0 (a new one has no name).
+  void store_correction(const color_correction& correction, int id);
+  const std::map<int, std::shared_ptr<color_correction>>& get_stored_corrections() const { return stored_; }
+
+  // Sets the corrections and the name of a target. For the current target the
+  // given correction becomes current; when it is another one than before the
+  // panel is refreshed and the correction applied.
+  void set_target_corrections(int target, const std::string& name,
+                              std::vector<std::shared_ptr<color_correction>> corrections,
+                              std::shared_ptr<color_correction> correction);
+  const std::vector<std::shared_ptr<color_correction>>& get_target_corrections(int target) const;
+  const std::string& get_target_name(int target) const;
+  int get_current_target() const { return current_target_; }
+  void set_current_target(int target) { current_target_ = target; }
+  const std::shared_ptr<color_correction>& get_current_correction() const { return current_; }
+  // The id the next new correction takes; -1 before any was made.
+  int get_next_id() const { return cci_next_id_; }
+
+  // The hue in degrees that the panel's wheel item shows: the current
+  // correction's shadows, midtones or highlights hue; 0 without a current
+  // correction or for another item.
+  double get_wheel_hue(int item_id) const;
+  // Draws the wheel of that item at (x, y), `size` pixels across.
+  void draw_hue_wheel(int item_id, double x, double y, double size, float alpha) const;
+
+  // The host copy of the histogram, released and allocated again before
+  // every copy from the GPU.
+  color_histogram& get_histogram() { return histogram_; }
+
+ private:
+  int cci_next_id_ = -1;
+  int current_target_ = 1;
+  std::shared_ptr<color_correction> current_;
+  std::map<int, std::vector<std::shared_ptr<color_correction>>> target_corrections_;
+  std::array<std::string, target_count> target_names_;
+  std::map<int, std::shared_ptr<color_correction>> stored_;
+  std::map<int, color_correction_look> looks_;
+  std::array<gl::texture_rectangle, 5> textures_;
+  gl::framebuffer framebuffer_;
+  std::int32_t preview_source_mode_ = 0;
+  int base_id_ = 0;
+  std::uint64_t panel_revision_ = 0;
+  color_histogram histogram_;
+};
+
+}  // namespace oxel

@@ -1,0 +1,193 @@
+// How a container draws itself each frame: fade, cached snapshot, background, clipped children.
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "oxel/gl/engine.h"
+#include "oxel/gl/gl_vertex.h"
+#include "oxel/gl/scissor_state.h"
+#include "oxel/gl/texture.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel::oglui {
+namespace {
+
+// Containers fade in and out over this time.
+constexpr double fade_duration_ms = 300.0;
+// From this fade on, a container that caches its look draws its snapshot.
+constexpr float snapshot_min_fade = 0.99f;
+// Backgrounds are this dark a shade of their colour.
+constexpr double background_shade = 0.1;
+// Shown scroll bars are drawn this faint.
+constexpr float scroll_bar_alpha = 0.2f;
+
+// A toolkit point of the container on the surface.
+vector2i to_surface(const oglui_interface& ui, bool zoomable, const vector2i& point) {
+  return zoomable ? ui.to_window_position(point) : ui.to_unzoomed_window_position(point);
+}
+
+// (x, y, width, height) in GL window coordinates.
+using gl_rectangle = std::array<int, 4>;
+
+// The overlap of two rectangles; width or height 0 or less when they do not meet.
+gl_rectangle intersect(const gl_rectangle& a, const gl_rectangle& b) {
+  const int left = std::max(a[0], b[0]);
+  const int bottom = std::max(a[1], b[1]);
+  const int right = std::min(a[0] + a[2], b[0] + b[2]);
+  const int top = std::min(a[1] + a[3], b[1] + b[3]);
+  return {left, bottom, right - left, top - bottom};
+}
+
+// The surface rectangle between two corners (top left, bottom right), clamped
+// to the surface, in GL window coordinates.
+gl_rectangle surface_to_gl(const oglui_interface& ui, vector2i top_left, vector2i bottom_right) {
+  const int width = ui.get_screen_width();
+  const int height = ui.get_screen_height();
+  top_left = vector2i(std::clamp(top_left.x(), 0, width), std::clamp(top_left.y(), 0, height));
+  bottom_right =
+      vector2i(std::clamp(bottom_right.x(), 0, width), std::clamp(bottom_right.y(), 0, height));
+  return {top_left.x(), height - bottom_right.y(), bottom_right.x() - top_left.x(),
+          bottom_right.y() - top_left.y()};
+}
+
+}  // namespace
+
+void container::init_geometry() {
+  background_geometry_ = std::make_shared<gl::gl_vertex_array<gl::vertex_2f>>();
+  background_geometry_->allocate(4, GL_STREAM_DRAW);
+}
+
+void container::build_geometry() {
+  if (cache_geometry_) snapshot_texture_.reset();
+}
+
+void container::draw(const vector2i& origin, float alpha) {
+  oglui_interface* ui = singleton<oglui_interface>::get_instance();
+  const bool displayed = is_displayed();
+  if (!displayed && fade_alpha_ <= 0.0f) return;
+  visibility_time_ = std::max(visibility_time_, ui->ui_visibility_time_);
+  const double elapsed = static_cast<double>(timing::get_system_time_ms()) - visibility_time_;
+  if (!displayed || minimized_)
+    fade_alpha_ = static_cast<float>(std::max(1.0 - elapsed / fade_duration_ms, 0.0));
+  else if (fade_alpha_ < 1.0f)
+    fade_alpha_ = static_cast<float>(std::min(elapsed / fade_duration_ms, 1.0));
+  bar_size_.x() = std::max(bar_size_.x(), size_.x());
+
+  if (!cache_geometry_ || fade_alpha_ < snapshot_min_fade) {
+    draw_content(origin, alpha);
+    return;
+  }
+  const vector2i size = get_size();
+  const gl_rectangle area = surface_to_gl(*ui, to_surface(*ui, zoomable_, origin),
+                                          to_surface(*ui, zoomable_, origin + size));
+  if (!snapshot_texture_ || !snapshot_texture_->is_valid()) {
+    draw_content(origin, alpha);
+    if (area[2] <= 0 || area[3] <= 0) return;
+    auto snapshot = std::make_shared<gl::texture_rectangle>();
+    snapshot->copy_from_framebuffer(area[0], area[1], area[2], area[3], GL_RGB8, GL_RGB,
+                                    GL_UNSIGNED_BYTE);
+    snapshot_texture_ = snapshot;
+    return;
+  }
+  // The snapshot covers the surface pixels it was taken from, whatever the view's zoom.
+  gl::engine* engine = singleton<gl::engine>::get_instance();
+  const int surface_height = ui->get_screen_height();
+  engine->push_ortho(0.0f, static_cast<float>(ui->get_screen_width()),
+                     static_cast<float>(surface_height), 0.0f, -1.0f, 1.0f);
+  ui->set_shader_state(0, alpha, 1.0f, true);
+  detail::draw_texture(*snapshot_texture_, static_cast<float>(area[0]),
+                       static_cast<float>(surface_height - area[1] - area[3]),
+                       static_cast<float>(snapshot_texture_->get_width()),
+                       static_cast<float>(snapshot_texture_->get_height()), false, true);
+  engine->pop_projection();
+  engine->pop_modelview();
+}
+
+void container::draw_content(const vector2i& origin, float alpha) {
+  const vector2i size = get_size();
+  if (size.x() <= 0 || size.y() <= 0) return;
+  oglui_interface* ui = singleton<oglui_interface>::get_instance();
+  const float a = std::min(alpha, fade_alpha_);
+  const float b = is_displayed() ? alpha : a;
+  if (!minimized_) {
+    const int x = origin.x();
+    const int y = origin.y();
+    const int bar_height = get_bar_size().y();
+    if (bar_visible_ || draw_background_) {
+      const bool front = ui->get_top_container() == this;
+      color4 shade = foreground_colors_;
+      if (auto_colors_) shade = front ? ui->get_container_color() : color4(1.0, 1.0, 1.0, 1.0);
+      ui->set_shader_state(4, 1.0f, 1.0f, false);
+      glColor4f(static_cast<float>(shade.x() * background_shade),
+                static_cast<float>(shade.y() * background_shade),
+                static_cast<float>(shade.z() * background_shade), ui->get_widget_opacity() * a);
+      if (!background_geometry_) init_geometry();
+      if (gl::vertex_2f* v = background_geometry_->map_buffer()) {
+        const float left = static_cast<float>(x + 1);
+        const float top = static_cast<float>(y + 1 + bar_height / 2);
+        const float right = static_cast<float>(x + size.x() - 1);
+        const float bottom = static_cast<float>(y + size.y() - 1);
+        v[0] = {left, top};
+        v[1] = {left, bottom};
+        v[2] = {right, top};
+        v[3] = {right, bottom};
+      }
+      background_geometry_->unmap_buffer();
+      background_geometry_->draw_arrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+
+    // The content box, one pixel inside the edges unless the margin is 0.
+    const int inset = std::min(margin_, 1);
+    std::array<int, 4> clip = {inset, bar_height + inset, size.x() - inset, size.y() - inset};
+    if (vertical_scroll_active_) clip[2] -= vertical_scroll_bar_.get_width() + 2;
+    if (horizontal_scroll_active_) clip[3] -= horizontal_scroll_bar_.get_height() + 2;
+    const gl_rectangle box =
+        surface_to_gl(*ui, to_surface(*ui, zoomable_, origin + vector2i(clip[0], clip[1])),
+                      to_surface(*ui, zoomable_, origin + vector2i(clip[2], clip[3])));
+    gl::scissor_state* scissor = singleton<gl::scissor_state>::get_instance();
+    gl_rectangle previous;
+    bool previous_on = false;
+    scissor->get(previous, previous_on);
+    const gl_rectangle bounds = previous_on && !ignore_parent_clip_
+                                    ? previous
+                                    : gl_rectangle{0, 0, ui->get_screen_width(), ui->get_screen_height()};
+    const gl_rectangle visible = intersect(box, bounds);
+    if (visible[2] > 0 && visible[3] > 0) {
+      scissor->set(visible[0], visible[1], visible[2], visible[3]);
+      scissor->enable(true);
+      draw_items(origin, a, clip);
+      scissor->set(previous[0], previous[1], previous[2], previous[3]);
+      scissor->enable(previous_on);
+    }
+
+    if (header_item_) header_item_->render(origin + header_item_->get_position(), a);
+    // Content that no longer overflows is shown from its start.
+    const auto draw_bar = [&](slider& bar, bool active, int mode) {
+      if (!active) {
+        bar.set_value(0.0, false);
+        return;
+      }
+      if (mode == 0 || mode == 2) bar.render(origin + bar.get_position(), scroll_bar_alpha * a);
+    };
+    draw_bar(horizontal_scroll_bar_, horizontal_scroll_active_, horizontal_scroll_mode_);
+    draw_bar(vertical_scroll_bar_, vertical_scroll_active_, vertical_scroll_mode_);
+  }
+  draw_decorations(origin, alpha, a, b);
+}
+
+void container::draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip) {
+  for (item* child : items_) {
+    if (!child->is_visible()) continue;
+    const vector2i place = child->get_position() + child->get_display_offset();
+    const vector2i size = child->get_size();
+    const bool meets = place.x() < clip[2] && place.x() + size.x() > clip[0] &&
+                       place.y() < clip[3] && place.y() + size.y() > clip[1];
+    if (meets) child->render(origin + place, child->is_enabled() ? alpha : alpha / 2.0f);
+  }
+}
+
+}  // namespace oxel::oglui

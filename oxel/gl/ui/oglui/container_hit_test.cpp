@@ -1,0 +1,75 @@
+// The search for the item under a point inside a container.
+#include "oxel/gl/ui/oglui/container.h"
+
+namespace oxel::oglui {
+namespace {
+
+bool within(const vector2i& point, const vector2i& size) {
+  return point.x() >= 0 && point.y() >= 0 && point.x() < size.x() && point.y() < size.y();
+}
+
+// The grip's rectangle, edges included, in the corner the container names.
+bool on_grip(const vector2i& p, const vector2i& size, const vector2i& grip, int corner) {
+  const int w = size.x();
+  const int h = size.y();
+  const bool left = p.x() >= 0 && p.x() <= grip.x();
+  const bool right = p.x() >= w - grip.x() && p.x() <= w;
+  const bool top = p.y() >= 0 && p.y() <= grip.y();
+  const bool bottom = p.y() >= h - grip.y() && p.y() <= h;
+  switch (corner) {
+    case 10: return right && bottom;
+    case 8: return left && bottom;
+    case 2: return left && top;
+    case 4: return right && top;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+item* container::get_item_at(const vector2i& point, const item_query& query) {
+  if (!visible_ || !enabled_) return nullptr;
+  const vector2i size = get_size();
+  if (!ignore_parent_clip_ && !within(point, size)) return nullptr;
+  const bool self_allowed = !query.pointer_targets_only || pointer_target_;
+  if (bar_visible_ && self_allowed && point.y() >= 0 && point.y() < get_bar_size().y()) return this;
+  if (resizable_ && self_allowed && on_grip(point, size, bar_button_size_, grip_corner_)) return this;
+  if (header_item_ && !query.containers_only) {
+    item* header = header_item_.get();
+    const vector2i local = point - header->get_position();
+    if (header->get_kind() == kind_container) {
+      if (item* hit = static_cast<container*>(header)->get_item_at(local, query)) return hit;
+    } else if (within(local, header->get_size()) && header->hit_test(local) &&
+               (!query.pointer_targets_only || header->pointer_target_)) {
+      return header;
+    }
+  }
+  if (!query.containers_only && self_allowed) {
+    for (slider* bar : {&horizontal_scroll_bar_, &vertical_scroll_bar_}) {
+      const bool shown = bar == &horizontal_scroll_bar_ ? horizontal_scroll_active_ : vertical_scroll_active_;
+      if (shown && within(point - bar->get_position(), bar->get_size())) return bar;
+    }
+  }
+  const vector2i scroll(
+      horizontal_scroll_active_
+          ? static_cast<int>((content_size_.x() - size_.x()) * horizontal_scroll_bar_.get_value())
+          : 0,
+      vertical_scroll_active_
+          ? static_cast<int>((content_size_.y() - size_.y()) * vertical_scroll_bar_.get_value())
+          : 0);
+  for (auto child = items_.rbegin(); child != items_.rend(); ++child) {
+    item* it = *child;
+    if (!it->is_visible()) continue;
+    const vector2i local = point + scroll - it->get_position();
+    if (it->get_kind() == kind_container && query.descend) {
+      if (item* hit = static_cast<container*>(it)->get_item_at(local, query)) return hit;
+      continue;
+    }
+    if (query.containers_only) continue;
+    if (query.pointer_targets_only && !it->pointer_target_) continue;
+    if (within(local, it->get_size()) && it->hit_test(local)) return it;
+  }
+  return hit_test(point) && self_allowed ? this : nullptr;
+}
+
+}  // namespace oxel::oglui

@@ -1,0 +1,76 @@
+// The drawing state every item draws through: projection, program parameters, brightness and text.
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "oxel/font/font_manager.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_interface_internal.h"
+#include "oxel/singleton.h"
+
+namespace oxel::oglui {
+
+void oglui_interface::set_projection(int width, int height, bool zoomed) {
+  const float cx = static_cast<float>(width) / 2.0f;
+  const float cy = static_cast<float>(height) / 2.0f;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, width, height, 0, -1, 1);
+  // Zooms scale about the surface's centre.
+  glTranslatef(cx, cy, 0);
+  if (zoomed) glScalef(zoom_, zoom_, 1);
+  glScalef(system_zoom_, system_zoom_, 1);
+  glTranslatef(-cx, -cy, 0);
+  glTranslatef(static_cast<float>(system_offset_.x()), static_cast<float>(system_offset_.y()), 0);
+  if (zoomed) glTranslatef(static_cast<float>(pan_.x()), static_cast<float>(pan_.y()), 0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+void oglui_interface::set_shader_state(int colorize, float alpha, float intensity,
+                                       bool ignore_global_brightness) {
+  set_shader_state_color(container_color_, colorize, alpha, intensity, ignore_global_brightness);
+}
+
+void oglui_interface::set_shader_state_color(const color4& color, int colorize, float alpha,
+                                             float intensity, bool ignore_global_brightness) {
+  glColor4f(static_cast<float>(color.x()) * intensity, static_cast<float>(color.y()) * intensity,
+            static_cast<float>(color.z()) * intensity, static_cast<float>(color.w()) * alpha);
+  program_.set_parameter_1f(detail::program_colorize, static_cast<float>(colorize));
+  program_.set_parameter_1f(detail::program_intensity, intensity);
+  program_.set_parameter_1f(detail::program_ignore_global_brightness,
+                            ignore_global_brightness ? 1.0f : 0.0f);
+}
+
+void oglui_interface::set_global_brightness(float brightness) {
+  global_brightness_ = brightness;
+  if (program_.is_loaded())
+    program_.set_parameter_1f(detail::program_global_brightness, std::max(brightness, 1.0f));
+}
+
+float oglui_interface::get_global_brightness() const { return std::max(global_brightness_, 1.0f); }
+
+void oglui_interface::draw_text(item_texture& cache, int x, int y, const std::string& text,
+                                float alpha, const font_settings& font) {
+  // The glyph texture gives the shape, the colour gives red, green and blue.
+  glColor4f(static_cast<float>(default_item_color_.x()), static_cast<float>(default_item_color_.y()),
+            static_cast<float>(default_item_color_.z()),
+            static_cast<float>(default_item_color_.w()) * alpha);
+  program_.set_parameter_1f(detail::program_colorize, 5.0f);
+  program_.set_parameter_1f(detail::program_intensity, 1.0f);
+  program_.set_parameter_1f(detail::program_ignore_global_brightness, 0.0f);
+  if (text.empty()) return;
+  font_manager* fonts = singleton<font_manager>::get_instance();
+  if (fonts->get_face(font.name, static_cast<int>(font.size)) == nullptr) return;
+  (void)x;
+  (void)y;
+  if (text == cache.text) return;
+  // Glyph drawing comes with the font manager's text records; until then the
+  // cache only records what would be drawn.
+  cache.text = text;
+  cache.size = vector2i(get_text_width(text, font), get_line_height(font));
+}
+
+}  // namespace oxel::oglui

@@ -1,0 +1,188 @@
+// Where a pointer message goes: wheel, drag and drop, view navigation, the
+// focused item, the open menus and the application.
+#include <cmath>
+#include <cstdlib>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_interface_input_internal.h"
+
+namespace oxel::oglui {
+namespace {
+
+constexpr int state_press = 0;
+constexpr int state_release = 1;
+constexpr int state_drag = 3;
+constexpr int state_double_click = 4;
+constexpr int state_wheel_towards = 6;
+
+constexpr float min_zoom = 0.5f;
+constexpr float max_zoom = 4.0f;
+constexpr float wheel_zoom_step = 0.1f;
+// A wheel zoom that lands this close to 1 snaps to 1 and ends the gesture.
+constexpr float zoom_snap = 0.05f;
+// Zoom change per pixel of vertical travel of a middle-button drag.
+constexpr double drag_zoom_per_pixel = 0.005;
+// A right press and release closer than this in both axes is a click.
+constexpr int right_click_slop = 4;
+
+bool in_zoom_range(double zoom) { return zoom >= min_zoom && zoom <= max_zoom; }
+
+bool holds(const item* menu, const item* it) {
+  return menu && menu->get_kind() == kind_container && static_cast<const container*>(menu)->contains(it);
+}
+
+void show_menu_bar(item* menu_bar) {
+  if (menu_bar && menu_bar->get_kind() == kind_container) static_cast<container*>(menu_bar)->show();
+}
+
+}  // namespace
+
+bool oglui_interface::wheel_message(const vector2i& raw, const vector2i& zoomed) {
+  if (mouse_.alt && wheel_zoom_enabled_) {
+    const float step = mouse_.state == state_wheel_towards ? wheel_zoom_step : -wheel_zoom_step;
+    if (in_zoom_range(zoom_ + step)) zoom_ += step;
+    navigating_ = true;
+    // The point under the pointer stays where it is.
+    pan_ += screen_to_ui(raw) - zoomed;
+    if (std::fabs(zoom_ - 1.0f) <= zoom_snap) {
+      zoom_ = 1.0f;
+      navigating_ = false;
+    }
+    return true;
+  }
+  item* under = find_item_at_pointer(item_query(), false);
+  if (!under || (popup_ && !popup_->contains(under))) {
+    forward_unhandled_mouse(detail::unclaimed_mouse_event(zoomed, surface_width_, surface_height_,
+                                                          mouse_.button, mouse_.state));
+    return false;
+  }
+  for (item* it = under; it; it = it->get_parent()) {
+    if (!it->is_enabled()) continue;
+    mouse_.pointer_local = local_pointer(*it);
+    if (it->on_mouse(mouse_)) return true;
+  }
+  return false;
+}
+
+void oglui_interface::drag_message() {
+  if (mouse_.state == state_drag) {
+    item* target = nullptr;
+    for (item* it = find_item_at_pointer(item_query(), false); it; it = it->get_parent())
+      if (it->accepts_drop(drag_, mouse_.pointer - it->get_absolute_position())) {
+        target = it;
+        break;
+      }
+    drop_allowed_ = target != nullptr;
+    if (target != drop_target_ && drop_target_) drop_target_->on_drag_leave();
+    drop_target_ = target;
+    if (target && target->is_enabled())
+      target->on_drag_over(drag_, mouse_.pointer - target->get_absolute_position());
+    else
+      drop_target_ = nullptr;
+  } else if (mouse_.state == state_release) {
+    if (drop_target_) drop_target_->on_drop(drag_, mouse_.pointer - drop_target_->get_absolute_position());
+    drop_target_ = nullptr;
+    dragging_ = false;
+    drop_allowed_ = false;
+  }
+}
+
+bool oglui_interface::navigation_message(const vector2i& raw) {
+  if (mouse_.alt) {
+    if (mouse_.button == 1) {
+      const double zoom = (raw.y() - raw_press_.y()) * drag_zoom_per_pixel + saved_zoom_;
+      if (in_zoom_range(zoom)) zoom_ = static_cast<float>(zoom);
+    } else if (mouse_.button == 2) {
+      pan_ = saved_pan_ + raw - raw_press_;
+    }
+  }
+  if (mouse_.state == state_release) navigating_ = false;
+  return true;
+}
+
+bool oglui_interface::ordinary_message() {
+  if (mouse_.state == state_press) {
+    press_hit_ = false;
+    item_query query;
+    query.containers_only = mouse_.alt && !mouse_.ctrl;
+    query.descend = !mouse_.alt || mouse_.ctrl;
+    query.pointer_targets_only = true;
+    item* pressed = find_item_at_pointer(query, true);
+    if (popup_ && !popup_->contains(pressed)) set_popup(nullptr);
+    set_focus_item(pressed);
+    press_hit_ = focus_item_ != nullptr;
+  }
+  bool consumed = false;
+  // Sliders keep their drags while a menu is open; a plain container has no type to ask.
+  const bool slider_focus = focus_item_ && focus_item_->get_kind() == kind_item &&
+                            focus_item_->get_type() == type_slider;
+  if (focus_item_ && (!menu_tracking_ || slider_focus)) {
+    consumed = focus_walk(focus_item_).consumed;
+  } else if (!menu_tracking_) {
+    forward_unhandled_mouse(detail::unclaimed_mouse_event(mouse_.pointer, surface_width_, surface_height_,
+                                                          mouse_.button, mouse_.state));
+  } else {
+    consumed = menu_message();
+  }
+  const bool right_click = mouse_.state == state_release && mouse_.button == 2 &&
+                           std::abs(mouse_.pointer.x() - mouse_.press.x()) < right_click_slop &&
+                           std::abs(mouse_.pointer.y() - mouse_.press.y()) < right_click_slop;
+  if (right_click) {
+    if (!focus_item_) {
+      if (!press_hit_ && background_menu_ && background_menu_->get_kind() == kind_container)
+        open_menu_at_pointer(*static_cast<container*>(background_menu_));
+    } else if (const std::shared_ptr<contextual_menu> menu = focus_item_->get_contextual_menu()) {
+      menu->set_caller(focus_item_->get_id(), focus_item_->get_string_id());
+      open_menu_at_pointer(*menu);
+    }
+  }
+  return consumed;
+}
+
+bool oglui_interface::menu_message() {
+  switch (mouse_.state) {
+    case state_press:
+    case state_double_click:
+      if (!focus_item_ || (!holds(menu_bar_, focus_item_) && !holds(popup_, focus_item_))) {
+        show_menu_bar(menu_bar_);
+        menu_tracking_ = false;
+      }
+      return focus_walk(focus_item_).consumed;
+    case state_drag: {
+      item* under = find_item_at_pointer(item_query(), false);
+      const bool in_menus = under && (holds(menu_bar_, under) || holds(popup_, under));
+      update_hover(in_menus ? under : nullptr);
+      return false;
+    }
+    case state_release: {
+      item* under = find_item_at_pointer(item_query(), false);
+      walk_result walk;
+      if (under && (holds(menu_bar_, under) || holds(popup_, under))) {
+        walk = focus_walk(under);
+        // An entry that keeps the release to itself without acting on it leaves the menu open.
+        if (walk.stopped_at && !walk.stopped_consumed) return walk.consumed;
+      }
+      show_menu_bar(menu_bar_);
+      set_popup(nullptr);
+      menu_tracking_ = false;
+      return walk.consumed;
+    }
+    default:
+      return false;
+  }
+}
+
+void oglui_interface::open_menu_at_pointer(container& menu) {
+  vector2i position = mouse_.pointer;
+  if (position.x() + menu.get_width() > surface_width_) position.x() = surface_width_ - menu.get_width();
+  if (position.y() + menu.get_height() > surface_height_) position.y() = surface_height_ - menu.get_height();
+  menu.set_position(position.x(), position.y());
+  if (auto* menu_of_items = dynamic_cast<contextual_menu*>(&menu)) menu_of_items->post_menu_event();
+  set_popup(&menu);
+  menu_tracking_ = true;
+  menu_bar_ = nullptr;
+}
+
+}  // namespace oxel::oglui

@@ -1,0 +1,52 @@
+#include "oxel/gl/ui/oglui/oglui_shader_source.h"
+
+namespace oxel::oglui {
+
+// The vertex colour and the first texture coordinate (in texels) come from
+// the fixed-function vertex stage.
+const std::string oglui_fp_source = R"glsl(#version 120
+#extension GL_ARB_texture_rectangle : enable
+
+uniform sampler2DRect texture;
+uniform float colorize;
+uniform float global_brightness;
+uniform float color_brightness;
+uniform float intensity;
+uniform float ignore_global_brightness;
+
+void oglui_fp()
+{
+  vec4 t = texture2DRect(texture, gl_TexCoord[0].st);
+  vec4 v = gl_Color;
+  vec4 o;
+  if (colorize > 4.5) {
+    // The texture is a mask: its alpha shapes the vertex colour.
+    o = vec4(v.rgb, t.a * v.a);
+  } else if (colorize > 3.5) {
+    o = v;
+  } else if (colorize > 2.5) {
+    o = vec4(v.rgb * color_brightness, v.a);
+  } else if (colorize > 1.5) {
+    o = t * v;
+    o.rgb *= color_brightness;
+  } else if (colorize > 0.5) {
+    // Tints the dark part of the picture and keeps its highlights.
+    float p = (t.r + t.g + t.b) * 0.333;
+    vec3 c = t.rgb * v.rgb * color_brightness;
+    vec3 rgb = t.rgb;
+    if (p <= 0.5)
+      rgb = c;
+    else if (p < 0.85)
+      rgb = mix(c, t.rgb, (p - 0.5) / (0.85 - 0.5));
+    o = vec4(rgb, t.a * v.a);
+  } else {
+    o = vec4(t.rgb, t.a * v.a);
+  }
+  if (ignore_global_brightness < 0.5)
+    o.rgb *= global_brightness;
+  o.rgb *= intensity;
+  gl_FragColor = o;
+}
+)glsl";
+
+}  // namespace oxel::oglui

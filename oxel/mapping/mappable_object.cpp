@@ -1,0 +1,18 @@
+#include "oxel/mapping/mappable_object.h"
+
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/singleton.h"
+
+namespace oxel {
+
+mappable_object::mappable_object() { singleton<mapping::mapping_manager>::get_instance()->register_object(this); }
+
+mappable_object::~mappable_object() {
+  // At tear-down the manager may already be gone; it is not built again for this.
+  if (singleton<mapping::mapping_manager>::exists())
+    singleton<mapping::mapping_manager>::get_instance()->unregister_object(this);
+}
+
+void mappable_object::send_feedback(const mapping::external_event_data&, double) {}
+
+}  // namespace oxel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace oxel {
+
+namespace mapping {
+struct external_event_data;
+}
+
+// A source of external events that mappings can drive items from (Art-Net,
+// MIDI, the keyboard, ...). It is registered with the mapping manager while
+// it exists.
+class mappable_object {
+ public:
+  mappable_object();
+  virtual ~mappable_object();
+  mappable_object(const mappable_object&) = delete;
+  mappable_object& operator=(const mappable_object&) = delete;
+
+  // The name mappings store as their external device type.
+  virtual std::string get_name() const = 0;
+  // True when new mappings of clip parameters from this source follow their clip.
+  virtual bool is_dynamic() const { return false; }
+  // Sends a value mapped back from a local item to the device.
+  virtual void send_feedback(const mapping::external_event_data& event, double value);
+};
+
+}  // namespace oxel

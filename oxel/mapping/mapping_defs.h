@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/graph/auto_parameter.h"
+
+namespace oxel::mapping {
+
+// The local side of a mapping: the toolkit item that an external event drives.
+struct local_event_data {
+  std::string name;
+  std::int32_t id = -1;
+  std::string string_id;
+  std::int32_t item_type = 0;
+  // The event kind the item sent when the mapping was learned.
+  std::int32_t event_type = -1;
+  double value = 0.0;
+  // The reference value of relative triggers; never saved.
+  double last_value = 0.0;
+  double min_value = 0.0;
+  double max_value = 0.0;
+  double rescale_min = 0.0;
+  double rescale_max = 0.0;
+  double list_caller_id = -1.0;
+  // For combos: the ids of the entries when the mapping was made.
+  std::vector<std::int32_t> l_values;
+};
+
+// The external side of a mapping, and the record in which a mappable object
+// reports an arriving event. Copies share the parameter objects; a move
+// swaps the maps.
+struct external_event_data {
+  external_event_data() = default;
+  external_event_data(const external_event_data&) = default;
+  external_event_data& operator=(const external_event_data&) = default;
+  external_event_data(external_event_data&& other) noexcept;
+  external_event_data& operator=(external_event_data&& other) noexcept;
+
+  // Stores the parameter under its own id, replacing one stored there; an
+  // empty pointer is ignored.
+  void add_parameter(std::shared_ptr<auto_parameter> parameter);
+
+  // The text by which two events of one device are told apart: for each
+  // parameter in key order its name, "=" and its value text, joined by ", ".
+  std::string get_tag_text() const;
+
+  double value = 0.0;
+  double min_value = 0.0;
+  double max_value = 0.0;
+  double rescale_min = 0.0;
+  double rescale_max = 0.0;
+  std::int32_t mapping_mode = 0;
+  // The parameters that identify the event, by their first slot index.
+  std::map<std::int32_t, std::shared_ptr<auto_parameter>> parameters;
+  // Tag texts of older files, turned into parameters by the device.
+  std::map<std::string, std::string> tags;
+};
+
+// One mapping: a local item driven by an external event of a device.
+struct mapping_data {
+  std::int32_t id = -1;
+  // The name of the device the event comes from; "No Type" matches nothing.
+  std::string external_device_type = "No Type";
+  local_event_data local_event;
+  external_event_data external_event;
+  // Active only while the clip named in the local string id plays.
+  bool dynamic = false;
+  // Applied only while set; never saved.
+  bool active = true;
+};
+
+}  // namespace oxel::mapping

@@ -1,0 +1,99 @@
+#include "oxel/shadow/shadow_interface.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "oxel/file_utils.h"
+#include "oxel/shadow/shadow_manager.h"
+#include "oxel/shadow/shadow_text_internal.h"
+#include "oxel/singleton.h"
+#include "oxel/system/win32/file_operations.h"
+
+namespace oxel::shadow {
+
+namespace {
+
+void report_unopenable(const std::string& path) {
+  std::cout << "error: \n" << "unable to find file : " << path << std::endl;
+}
+
+}  // namespace
+
+void shadow_interface::set_folder(const std::string& folder) {
+  folder_ = folder;
+  win32::make_directories(folder, true);
+}
+
+std::string shadow_interface::file_path(const std::string& name) const {
+  return name.empty() ? file_utils::build_path(folder_, default_file_name) : name;
+}
+
+bool shadow_interface::write_shadow_file(const std::string& name) {
+  const std::string path = file_path(name);
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      report_unopenable(path);
+      return false;
+    }
+    out << "<shadow_interface>\n" << "<sm>\n";
+    shadow_manager::write(out, *singleton<shadow_manager>::get_instance());
+    out << "</sm>\n" << "<se>\n";
+    shadow_engine::write(out, engine_);
+    out << "</se>\n" << "</shadow_interface>\n";
+    out.flush();
+    if (!out) {
+      out.close();
+      win32::delete_file(temporary);
+      report_unopenable(path);
+      return false;
+    }
+  }
+  if (!win32::move_file(temporary, path)) {
+    win32::delete_file(temporary);
+    report_unopenable(path);
+    return false;
+  }
+  return true;
+}
+
+bool shadow_interface::read_shadow_file(const std::string& name) {
+  const std::string path = file_path(name);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    report_unopenable(path);
+    return false;
+  }
+  shadow_manager& manager = *singleton<shadow_manager>::get_instance();
+  const std::int32_t index = manager.get_current_shadow_index();
+  const std::int32_t key = manager.get_current_key();
+  const shadow_session* current = manager.get_current_session();
+  const std::int32_t session_id = current == nullptr ? -1 : current->id;
+
+  manager.rescan_recordings();
+  if (xml_utils::read_open_tag(in, "shadow_interface")) {
+    std::string token;
+    while (in >> token && token != "</shadow_interface>") {
+      if (token == "<sm>") {
+        shadow_manager::read(in, manager);
+        in >> token;
+        detail::check_closing_tag(token, "</sm>");
+      } else if (token == "<se>") {
+        shadow_engine::read(in, engine_);
+        in >> token;
+        detail::check_closing_tag(token, "</se>");
+      }
+    }
+    detail::check_closing_tag(token, "</shadow_interface>");
+  }
+
+  manager.set_current_shadow(index, key);
+  if (shadow* restored = manager.get_current_shadow()) {
+    const int session_index = restored->find_session(session_id);
+    if (session_id >= 0 && session_index >= 0) restored->select_session(session_index);
+  }
+  return true;
+}
+
+}  // namespace oxel::shadow

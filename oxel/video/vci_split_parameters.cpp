@@ -1,0 +1,54 @@
+#include "oxel/video/vci_split_parameters.h"
+
+#include <string>
+
+#include "oxel/assert.h"
+#include "oxel/xml_utils.h"
+
+namespace oxel::video {
+
+namespace {
+
+const std::string tag_vci_split_parameters = "vci_split_parameters";
+
+struct field {
+  const char* tag;
+  std::int32_t vci_split_parameters::*member;
+};
+
+constexpr field fields[] = {
+    {"video_width", &vci_split_parameters::video_width},
+    {"video_height", &vci_split_parameters::video_height},
+    {"stream_width", &vci_split_parameters::stream_width},
+    {"stream_height", &vci_split_parameters::stream_height},
+    {"stream_start_x", &vci_split_parameters::stream_start_x},
+    {"stream_start_y", &vci_split_parameters::stream_start_y},
+};
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const vci_split_parameters& parameters) {
+  out << xml_utils::get_open_tag_line(tag_vci_split_parameters);
+  for (const field& f : fields) out << xml_utils::to_xml_element<int>(f.tag, parameters.*f.member);
+  out << xml_utils::get_close_tag_line(tag_vci_split_parameters);
+  return out;
+}
+
+std::istream& operator>>(std::istream& in, vci_split_parameters& parameters) {
+  if (!xml_utils::read_open_tag(in, tag_vci_split_parameters)) return in;
+  const std::string close_tag = xml_utils::get_close_tag(tag_vci_split_parameters);
+  std::string token;
+  while (in >> token && token != close_tag) {
+    for (const field& f : fields) {
+      if (token == xml_utils::get_open_tag(f.tag)) {
+        xml_utils::read_close_tag(in, f.tag, parameters.*f.member);
+        break;
+      }
+    }
+  }
+  using xml_utils::get_close_tag;
+  OXEL_ASSERT(get_close_tag( tag_vci_split_parameters ) == token);
+  return in;
+}
+
+}  // namespace oxel::video

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/graph/auto_parameter_registry.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using namespace oxel;
+
+const char* const framework_kinds[] = {
+    "auto_parameter_bool",  "auto_parameter_button",
+    "auto_parameter_condition", "auto_parameter_float",
+    "auto_parameter_float2", "auto_parameter_float3",
+    "auto_parameter_float_interpolation", "auto_parameter_float3_interpolation",
+    "auto_parameter_color_picker", "auto_parameter_color_interpolation",
+    "auto_parameter_int", "auto_parameter_text",
+    "auto_parameter_time",
+};
+
+// A kind that only this test registers.
+class probe_parameter : public auto_parameter {
+ public:
+  explicit probe_parameter(int mark) : mark(mark) {}
+  std::string type() const override { return "probe_parameter"; }
+  int get_component_count() const override { return 1; }
+  std::string get_value_text() const override { return std::to_string(mark); }
+  int mark;
+};
+
+}  // namespace
+
+TEST(auto_parameter_registry, makes_each_framework_kind_by_its_type_name_in_its_default_state) {
+  for (const char* name : framework_kinds) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<auto_parameter> p = get_auto_parameter_registry().create(name);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->type(), name);
+    EXPECT_EQ(p->get_id(), -1);
+    EXPECT_EQ(p->s_value, "");
+    EXPECT_TRUE(p->is_visible);
+    EXPECT_TRUE(p->is_enabled);
+    EXPECT_FALSE(p->is_expandable);
+    EXPECT_TRUE(p->auto_undo_redo);
+    EXPECT_FALSE(p->needs_refresh());
+    EXPECT_FALSE(p->needs_rebuild());
+  }
+}
+
+TEST(auto_parameter_registry, number_kinds_start_at_zero_with_their_slider_ranges) {
+  auto f = get_auto_parameter_registry().create("auto_parameter_float");
+  const auto& fl = dynamic_cast<const auto_parameter_float&>(*f);
+  EXPECT_EQ(fl.value, 0.0f);
+  EXPECT_EQ(fl.min_value, 0.0f);
+  EXPECT_EQ(fl.max_value, 1.0f);
+  auto i = get_auto_parameter_registry().create("auto_parameter_int");
+  const auto& in = dynamic_cast<const auto_parameter_int&>(*i);
+  EXPECT_EQ(in.value, 0);
+  EXPECT_EQ(in.min_value, 0);
+  EXPECT_EQ(in.max_value, 100);
+  auto t = get_auto_parameter_registry().create("auto_parameter_time");
+  EXPECT_EQ(dynamic_cast<const auto_parameter_time&>(*t).frame_rate_milli, 30000);
+  EXPECT_EQ(t->get_component_count(), 3);
+}
+
+TEST(auto_parameter_registry, unknown_names_make_nothing_and_new_creators_replace_old_ones) {
+  auto_parameter_registry& registry = get_auto_parameter_registry();
+  EXPECT_EQ(registry.create("auto_parameter_float4"), nullptr);
+  EXPECT_EQ(registry.create(""), nullptr);
+
+  registry.register_creator("probe_parameter", [] { return std::make_unique<probe_parameter>(1); });
+  registry.register_creator("probe_parameter", [] { return std::make_unique<probe_parameter>(2); });
+  auto p = registry.create("probe_parameter");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->get_value_text(), "2");
+  EXPECT_TRUE(registry.is_registered("probe_parameter"));
+}
+
+TEST(auto_parameter_registry, a_creator_without_name_or_function_is_refused_with_a_report) {
+  test::log_capture log;
+  auto_parameter_registry& registry = get_auto_parameter_registry();
+  const auto before = registry.get_type_names();
+  registry.register_creator("", [] { return std::make_unique<probe_parameter>(3); });
+  registry.register_creator("empty_creator", nullptr);
+  EXPECT_EQ(registry.get_type_names(), before);
+  EXPECT_EQ(log.count(ERROR, "register_creator"), 2);
+}
+
+TEST(auto_parameter_value_text, shows_each_kind_as_the_editors_do) {
+  auto_parameter_bool on;
+  on.value = true;
+  auto_parameter_bool off;
+  auto_parameter_int count;
+  count.value = -42;
+  auto_parameter_float gain;
+  gain.value = 0.125f;
+  auto_parameter_float3 position;
+  position.value = {1.0f, std::numeric_limits<float>::infinity(), 3.0f};
+  auto_parameter_float2 broken;
+  broken.value = {std::numeric_limits<float>::quiet_NaN(), 2.5f};
+  auto_parameter_text text;
+  text.text = "two words";
+  auto_parameter_button button;
+  button.s_value = "Reset Time";
+  const std::pair<const auto_parameter*, const char*> cases[] = {
+      {&on, "True"},          {&off, "False"},   {&count, "-42"},  {&gain, "0.125"},
+      {&position, "1 0 3"},   {&broken, "0 2.5"}, {&text, "two words"}, {&button, "Reset Time"},
+  };
+  for (const auto& [parameter, expected] : cases) EXPECT_EQ(parameter->get_value_text(), expected) << parameter->type();
+}

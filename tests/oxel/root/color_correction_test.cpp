@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "oxel/color_correction_hue_wheel.h"
+#include "oxel/color_correction_interface.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
+
+namespace oxel {
+namespace {
+
+constexpr int base = 30000;
+
+std::shared_ptr<color_correction> graded(int target, double saturation, const std::string& name = "") {
+  auto c = std::make_shared<color_correction>(target);
+  c->saturation = saturation;
+  c->name = name;
+  return c;
+}
+
+oglui::event preview_source_event(int value) {
+  oglui::event e(oglui::type_combo, base + color_correction_interface::preview_source_offset, value);
+  e.event_type = oglui::event_type::value_changed;
+  return e;
+}
+
+class color_correction_test : public ::testing::Test {
+ protected:
+  void SetUp() override { cc.set_base_id(base); }
+  color_correction_interface cc;
+};
+
+}  // namespace
+
+TEST(color_correction, a_new_correction_changes_nothing_and_copies_keep_their_identity) {
+  color_correction source(3);
+  EXPECT_EQ(source.target, 3);
+  EXPECT_EQ(source.id, -1);
+  EXPECT_EQ(source.saturation, 1.0);
+  EXPECT_EQ(source.gain_g, 1.0);
+  EXPECT_EQ(source.output_white_level, 1.0);
+  EXPECT_TRUE(source.curve.control_points.empty());
+
+  source.name = "warm";
+  source.id = 8;
+  source.gamma_r = 1.4;
+  source.invert_b = true;
+  source.curve.add_control_point({0.5, 0.6});
+  color_correction copy(5);
+  copy.name = "mine";
+  copy.id = 2;
+  copy.copy_settings_from(source);
+  EXPECT_EQ(copy.name, "mine");
+  EXPECT_EQ(copy.target, 5);
+  EXPECT_EQ(copy.id, 2);
+  EXPECT_EQ(copy.gamma_r, 1.4);
+  EXPECT_TRUE(copy.invert_b);
+  ASSERT_EQ(copy.curve.control_points.size(), 1u);
+}
+
+TEST_F(color_correction_test, interface_is_undoable_under_its_own_name) {
+  EXPECT_EQ(cc.get_name(), "Color Correction");
+  EXPECT_TRUE(cc.is_undo_enabled());
+  const auto names = singleton<undo_manager>::get_instance()->get_object_names();
+  EXPECT_NE(std::find(names.begin(), names.end(), "Color Correction"), names.end());
+  EXPECT_EQ(cc.get_current_target(), 1);
+  EXPECT_EQ(cc.get_current_correction(), nullptr);
+  EXPECT_EQ(cc.get_next_id(), -1);
+}
+
+TEST_F(color_correction_test, preview_source_follows_its_panel_item_until_cleared) {
+  EXPECT_EQ(cc.get_preview_source_mode(), 0);
+  EXPECT_TRUE(cc.on_oglui_event(preview_source_event(1)));
+  EXPECT_EQ(cc.get_preview_source_mode(), 1);
+  EXPECT_FALSE(cc.on_oglui_event(oglui::event(oglui::type_combo, base + 61, 0)));
+  EXPECT_EQ(cc.get_preview_source_mode(), 1);
+  cc.clear();
+  EXPECT_EQ(cc.get_preview_source_mode(), 0);
+}
+
+TEST_F(color_correction_test, stored_corrections_lend_their_settings_but_not_their_identity) {
+  color_correction look(4);
+  look.saturation = 0.2;
+  look.name = "grey";
+  cc.store_correction(look, 12);
+  const auto& stored = *cc.get_stored_corrections().at(12);
+  EXPECT_EQ(stored.id, 12);
+  EXPECT_EQ(stored.target, 0);
+  EXPECT_EQ(stored.saturation, 0.2);
+
+  color_correction clip(6);
+  clip.name = "clip";
+  clip.id = 40;
+  ASSERT_TRUE(cc.apply_stored_correction(12, clip));
+  EXPECT_EQ(clip.saturation, 0.2);
+  EXPECT_EQ(clip.name, "clip");
+  EXPECT_EQ(clip.target, 6);
+  EXPECT_EQ(clip.id, 40);
+  ASSERT_NE(cc.get_look(6), nullptr);
+  EXPECT_EQ(cc.get_look(6)->correction->saturation, 0.2);
+
+  // Storing again keeps the stored correction's name.
+  cc.store_correction(look, 12);
+  color_correction renamed(0);
+  renamed.saturation = 0.9;
+  cc.store_correction(renamed, 12);
+  EXPECT_EQ(cc.get_stored_corrections().at(12)->saturation, 0.9);
+  EXPECT_FALSE(cc.apply_stored_correction(99, clip));
+  EXPECT_EQ(clip.saturation, 0.2);
+}
+
+TEST_F(color_correction_test, corrections_of_the_current_target_make_the_given_one_current) {
+  const auto first = graded(1, 0.5);
+  cc.set_target_corrections(1, "Layers", {first}, first);
+  EXPECT_EQ(cc.get_target_name(1), "Layers");
+  EXPECT_EQ(cc.get_current_correction(), first);
+  EXPECT_EQ(cc.get_panel_revision(), 1u);
+  ASSERT_NE(cc.get_look(1), nullptr);
+  EXPECT_EQ(cc.get_look(1)->correction->saturation, 0.5);
+
+  cc.set_target_corrections(1, "Layers", {first}, first);  // unchanged: no refresh
+  EXPECT_EQ(cc.get_panel_revision(), 1u);
+
+  const auto other = graded(2, 0.1);
+  cc.set_target_corrections(2, "Outputs", {other}, other);  // not the current target
+  EXPECT_EQ(cc.get_current_correction(), first);
+  EXPECT_EQ(cc.get_target_corrections(2).size(), 1u);
+  EXPECT_EQ(cc.get_target_name(2), "Outputs");
+  EXPECT_EQ(cc.get_look(2), nullptr);
+}
+
+TEST_F(color_correction_test, hue_wheels_show_the_current_corrections_hues) {
+  const int shadows = base + color_correction_interface::shadows_wheel_offset;
+  const int midtones = base + color_correction_interface::midtones_wheel_offset;
+  const int highlights = base + color_correction_interface::highlights_wheel_offset;
+  EXPECT_EQ(cc.get_wheel_hue(shadows), 0.0);
+  auto current = graded(1, 1.0);
+  current->shadows_hue = 30;
+  current->midtones_hue = 150;
+  current->highlights_hue = 270;
+  cc.set_target_corrections(1, "Layers", {current}, current);
+  EXPECT_EQ(cc.get_wheel_hue(shadows), 30.0);
+  EXPECT_EQ(cc.get_wheel_hue(midtones), 150.0);
+  EXPECT_EQ(cc.get_wheel_hue(highlights), 270.0);
+  EXPECT_EQ(cc.get_wheel_hue(base + 18), 0.0);
+}
+
+TEST(color_histogram, release_twice_leaves_null_buffers_and_zero_sizes) {
+  color_histogram h;
+  h.allocate();
+  h.buffers[2][255] = 7;
+  h.sizes = {1, 2, 3};
+  h.allocate();  // buffers already there keep their counts
+  EXPECT_EQ(h.buffers[2][255], 7u);
+  EXPECT_EQ(h.sizes, (std::array<std::uint64_t, 3>{0, 0, 0}));
+  for (int round = 0; round < 2; ++round) {
+    h.release();
+    for (const auto& buffer : h.buffers) EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(h.sizes, (std::array<std::uint64_t, 3>{0, 0, 0}));
+  }
+  h.allocate();
+  for (const auto& buffer : h.buffers) {
+    ASSERT_NE(buffer, nullptr);
+    for (int i = 0; i < color_histogram::bin_count; ++i) ASSERT_EQ(buffer[i], 0u);
+  }
+}
+
+TEST(hue_wheel, ring_closes_exactly_on_its_first_two_vertices) {
+  const hue_wheel wheel = hue_wheel::make(10, 20, 100, 0, 0.5f);
+  ASSERT_EQ(wheel.ring.size(), 182u);
+  const auto& first = wheel.ring[0];
+  const auto& second = wheel.ring[1];
+  const auto& closing = wheel.ring[180];
+  const auto& closing_inner = wheel.ring[181];
+  EXPECT_EQ(closing.x, first.x);
+  EXPECT_EQ(closing.y, first.y);
+  EXPECT_EQ(closing_inner.x, second.x);
+  EXPECT_EQ(closing_inner.y, second.y);
+  for (const auto* v : {&first, &second, &closing, &closing_inner}) {
+    EXPECT_EQ(v->r, 1.0f);
+    EXPECT_EQ(v->g, 0.0f);
+    EXPECT_EQ(v->b, 0.0f);
+    EXPECT_EQ(v->a, 0.5f);
+  }
+}
+
+TEST(hue_wheel, hues_run_from_the_top_towards_the_left) {
+  // Item at (10, 20), 100 across: centre (60, 70), radii 50 and 40.
+  const hue_wheel wheel = hue_wheel::make(10, 20, 100, 90, 1.0f);
+  EXPECT_FLOAT_EQ(wheel.ring[0].x, 60.0f);
+  EXPECT_FLOAT_EQ(wheel.ring[0].y, 120.0f);
+  EXPECT_FLOAT_EQ(wheel.ring[1].y, 110.0f);
+  const auto& quarter = wheel.ring[2 * (90 / hue_wheel::step_degrees)];  // 88 degrees
+  EXPECT_LT(quarter.x, 11.0f);
+  const auto& green = wheel.ring[2 * (120 / hue_wheel::step_degrees)];
+  EXPECT_NEAR(green.r, 0.0f, 1e-6);
+  EXPECT_NEAR(green.g, 1.0f, 1e-6);
+  EXPECT_NEAR(green.b, 0.0f, 1e-6);
+  // The white mark at 90 degrees lies on the left, from the rim inwards.
+  EXPECT_NEAR(wheel.mark[0].x, 10.0f, 1e-4);
+  EXPECT_NEAR(wheel.mark[0].y, 70.0f, 1e-4);
+  EXPECT_NEAR(wheel.mark[1].x, 20.0f, 1e-4);
+  EXPECT_EQ(wheel.mark[0].r + wheel.mark[0].g + wheel.mark[0].b, 3.0f);
+}
+
+TEST(hue_wheel, saturated_colours_at_the_primaries_and_between) {
+  const struct {
+    double hue;
+    std::array<float, 3> rgb;
+  } cases[] = {
+      {0.0, {1, 0, 0}}, {1.0 / 6, {1, 1, 0}}, {0.5, {0, 1, 1}}, {2.0 / 3, {0, 0, 1}},
+      {1.0 / 12, {1, 0.5f, 0}}, {1.0, {1, 0, 0}}, {-1.0 / 3, {0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    const auto rgb = get_saturated_hue_color(c.hue);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(rgb[static_cast<std::size_t>(k)], c.rgb[static_cast<std::size_t>(k)], 1e-6) << c.hue;
+  }
+}
+
+}  // namespace oxel
