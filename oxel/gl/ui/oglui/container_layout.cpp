@@ -24,7 +24,9 @@ constexpr int bar_gap = 2;
 // Extra height under a header item.
 constexpr int header_gap = 4;
 
-bool is_flow(const item& child) { return child.is_visible() && child.get_position_policy() == policy_flow; }
+bool is_flow(const item& child) {
+  return child.is_visible() && child.get_position_policy() == policy_flow;
+}
 
 int clamp_to(int value, int low, int high) { return std::clamp(value, low, std::max(low, high)); }
 
@@ -167,7 +169,8 @@ void container::update_content_size() {
     horizontal_scroll_active_ = bar_wanted(horizontal_scroll_mode_, cw, size_.x());
     if (!horizontal_scroll_active_) return;
     ch += horizontal_bar_height + bar_gap;
-    if (auto_size_) size_.y() = std::min(size_.y() + horizontal_bar_height + bar_gap, max_size_.y());
+    if (auto_size_)
+      size_.y() = std::min(size_.y() + horizontal_bar_height + bar_gap, max_size_.y());
   };
   show_horizontal_bar();
   vertical_scroll_active_ = bar_wanted(vertical_scroll_mode_, ch, size_.y());

@@ -82,7 +82,9 @@ void file_dialog::diff_sub_folders(const std::shared_ptr<file_browser_entry>& fo
   std::size_t t = 0;
   std::size_t o = 0;
   while (t < fresh.size() || o < old.size()) {
-    const int order = t == fresh.size() ? 1 : o == old.size() ? -1 : compare_folders(fresh[t], old[o]);
+    const int order = t == fresh.size()   ? 1
+                      : o == old.size() ? -1
+                                        : compare_folders(fresh[t], old[o]);
     if (order < 0) {
       insertions.push_back({fresh[t], folder, o < old.size() ? old[o] : nullptr, t});
       ++t;

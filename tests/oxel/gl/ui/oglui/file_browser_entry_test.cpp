@@ -126,7 +126,8 @@ TEST(file_browser_entry, date_text_is_local_time_in_the_rules_of_that_date) {
             "2017/07/09 14:05:07");
   EXPECT_EQ(file_entry("f", 0, file_time_of_utc(1999, 12, 31, 23, 0, 0))->get_date_text(),
             "2000/01/01 00:00:00");
-  const date_time t = file_entry("f", 0, file_time_of_utc(2017, 7, 9, 12, 5, 7))->get_modified_time();
+  const date_time t =
+      file_entry("f", 0, file_time_of_utc(2017, 7, 9, 12, 5, 7))->get_modified_time();
   EXPECT_EQ(t.hour, 14);
   EXPECT_EQ(file_entry("f", 0, 0)->get_date_text(), "") << "no time, no text";
 }

@@ -1,5 +1,3 @@
-#include "oxel/gl/ui/oglui/file_dialog.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/file_dialog.h"
 #include "oxel/gl/ui/oglui/file_dialog_internal.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/file_time.h"
@@ -72,7 +71,7 @@ class sub_folder_diff : public ::testing::Test {
  protected:
   void make(const std::string& name) { ASSERT_EQ(mkdir(temp.file(name).c_str(), 0777), 0) << name; }
   void list() {
-    folder = std::make_shared<file_browser_entry>("x", temp.path(), true, 0, 0, "File folder", 0, 0);
+    folder = std::make_shared<file_browser_entry>("x", temp.path(), true, 0, 0, "", 0, 0);
     win32::fill_file_tree(folder, temp.path(), 1, win32::walk_folder, false, false);
   }
   entry_ptr child(const std::string& name) const {
@@ -119,9 +118,11 @@ TEST_F(sub_folder_diff, a_renamed_folder_is_inserted_before_its_next_sibling_and
 TEST_F(sub_folder_diff, an_unchanged_folder_reports_nothing_and_keeps_expanded_children) {
   for (const char* name : {"clips", "Audio", "stills"}) make(name);
   list();
+  const std::string take = temp.file("clips/take1");
   child("clips")->children.push_back(
-      std::make_shared<file_browser_entry>("take1", temp.file("clips/take1"), true, 0, 0, "", 0, 0));
-  std::fclose(std::fopen(temp.file("notes.txt").c_str(), "w"));
+      std::make_shared<file_browser_entry>("take1", take, true, 0, 0, "", 0, 0));
+  const std::string file = temp.file("notes.txt");
+  std::fclose(std::fopen(file.c_str(), "w"));
   diff();
   EXPECT_TRUE(insertions.empty());
   EXPECT_TRUE(removed.empty());
@@ -194,8 +195,9 @@ TEST_F(sub_folder_diff, an_unreadable_folder_loses_every_sub_folder) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser from listing";
   make("locked");
   make("locked/inner");
-  folder = std::make_shared<file_browser_entry>("locked", temp.file("locked"), true, 0, 0, "", 0, 0);
-  win32::fill_file_tree(folder, temp.file("locked"), 1, win32::walk_folder, false, false);
+  const std::string locked = temp.file("locked");
+  folder = std::make_shared<file_browser_entry>("locked", locked, true, 0, 0, "", 0, 0);
+  win32::fill_file_tree(folder, locked, 1, win32::walk_folder, false, false);
   ASSERT_EQ(folder->children.size(), 1u);
   ASSERT_EQ(chmod(temp.file("locked").c_str(), 0), 0);
   diff();
