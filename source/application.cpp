@@ -2,12 +2,12 @@
 
 #include <thread>
 
+#include "header/program_folders.h"
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/gl_window_manager.h"
 #include "oxel/gl/tex_manager.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/monitoring/profiler_scope.h"
-#include "header/program_folders.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/threading/main_thread_dispatcher.h"

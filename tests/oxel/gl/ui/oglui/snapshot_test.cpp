@@ -31,7 +31,7 @@ class snapshot_test : public frame_fixture {
     ui().add_container(w);
     w->set_label(label);
     w->set_position(x, y);
-    w->set_size(70, 50);
+    w->set_size(100, 50);
     return w;
   }
   static void press_ctrl_alt_f4(bool shift) {
@@ -51,13 +51,14 @@ class snapshot_test : public frame_fixture {
 TEST_F(snapshot_test, ctrl_alt_f4_writes_the_front_window_as_a_png_of_its_size_top_row_first) {
   test_window* back = add_window("back", 1, 5, 20);
   test_window* front = add_window("my win/2", 2, 80, 30);
-  back->set_size(40, 30);
+  back->set_size(120, 60);
   press_ctrl_alt_f4(false);
 
   picture<3> written;
   ASSERT_TRUE(picture<3>::read_png(shot("my_win_2"), written, true));
-  EXPECT_EQ(written.width(), 70);
-  EXPECT_EQ(written.height(), 50);
+  EXPECT_EQ(written.width(), front->get_width());
+  EXPECT_EQ(written.height(), front->get_height());
+  ASSERT_EQ(front->get_size(), vector2i(100, 50));
   EXPECT_FALSE(std::filesystem::exists(shot("back"))) << "only the front window without Shift";
   // The picture's last row is the window's top: the front window's light bar
   // gradient starts there, above a dark background.
@@ -68,7 +69,7 @@ TEST_F(snapshot_test, ctrl_alt_f4_writes_the_front_window_as_a_png_of_its_size_t
 }
 
 TEST_F(snapshot_test, with_shift_every_labelled_window_is_written_at_its_own_size) {
-  add_window("one", 1, 5, 20)->set_size(40, 30);
+  add_window("one", 1, 5, 20)->set_size(120, 60);
   add_window("two", 2, 80, 30);
   add_window("", 3, 0, 0);
   press_ctrl_alt_f4(true);
@@ -78,7 +79,7 @@ TEST_F(snapshot_test, with_shift_every_labelled_window_is_written_at_its_own_siz
     int width;
     int height;
   };
-  for (const expected_t& e : {expected_t{"one", 40, 30}, expected_t{"two", 70, 50}}) {
+  for (const expected_t& e : {expected_t{"one", 120, 60}, expected_t{"two", 100, 50}}) {
     SCOPED_TRACE(e.name);
     picture<3> written;
     ASSERT_TRUE(picture<3>::read_png(shot(e.name), written, true));

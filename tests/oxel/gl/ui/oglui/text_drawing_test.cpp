@@ -68,9 +68,10 @@ TEST_F(text_drawing_fixture, window_title_draws_glyphs_inside_the_title_bar_agai
     const text_pixels in_bar =
         find_text(window_x, window_y, window_x + 120, window_y + bar_height);
     EXPECT_GE(in_bar.count, 20);
-    // The title starts 5 pixels into the bar and is as wide as the text.
+    // The title starts 5 pixels into the bar and is as wide as the text (a
+    // glyph may reach a pixel past its advance).
     EXPECT_GE(in_bar.left, window_x + 5);
-    EXPECT_LE(in_bar.right, window_x + 5 + text_width);
+    EXPECT_LE(in_bar.right, window_x + 5 + text_width + 1);
     EXPECT_GE(in_bar.right - in_bar.left, text_width / 2);
     // Nothing of it spills below the bar (the background there is dark).
     EXPECT_EQ(find_text(window_x, window_y + bar_height, window_x + 120, window_y + 60).count, 0);
