@@ -12,4 +12,8 @@ class varelo_dialog : public oxel::gl::gl_window {
   ~varelo_dialog() override;
   varelo_dialog(const varelo_dialog&) = delete;
   varelo_dialog& operator=(const varelo_dialog&) = delete;
+
+  // One frame of the window with its context current: the widget toolkit over
+  // the whole window, then the buffers are swapped.
+  void draw();
 };

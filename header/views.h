@@ -24,6 +24,8 @@ class views {
   void set_show_windows(bool flag) { show_windows_ = flag; }
   void set_windows_visible(bool visible);
   int get_window_count() const { return static_cast<int>(windows_.size()); }
+  // Draws the main window for this step (its context must be current).
+  void update();
   // The main window's context; null when there is no window.
   oxel::gl::gl_context* get_main_context();
 

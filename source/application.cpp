@@ -2,10 +2,14 @@
 
 #include <thread>
 
+#include "header/program_folders.h"
+#include "oxel/font/font_manager.h"
 #include "oxel/gl/gl_window_manager.h"
 #include "oxel/gl/tex_manager.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/threading/thread_id.h"
 
@@ -16,12 +20,25 @@ application::application() {
       oxel::threading::get_current_thread_id());
 }
 
-application::~application() = default;
+application::~application() {
+  // The toolkit's and the fonts' GL objects go while the main context is current.
+  oxel::gl::gl_window_manager::set_input_receiver(nullptr);
+  if (oxel::gl::gl_context* context = get_main_context()) context->make_current();
+  oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
+  oxel::singleton<oxel::font_manager>::destroy_instance();
+}
 
 void application::init(bool /*start_hidden*/, std::uint32_t /*subnet*/) {
   set_show_windows(false);
   // OpenGL initialisation: the main window and its context.
   init_windows(false);
+  // Texts are written with the faces of the fonts folder.
+  oxel::singleton<oxel::font_manager>::get_instance()->set_fonts_folder(
+      oxel::singleton<oxel::system::folder_registry>::get_instance()->get_folder(folder_fonts));
+  // The main window's keys and pointer go to the widget toolkit.
+  if (get_window_count() > 0)
+    oxel::gl::gl_window_manager::set_input_receiver(
+        oxel::singleton<oxel::oglui::oglui_interface>::get_instance());
   set_show_windows(true);
   set_windows_visible(true);
 }
@@ -31,6 +48,12 @@ void application::step() {
   if (context == nullptr) return;
   context->make_current();
   oxel::threading::main_thread_dispatcher::get_instance().execute();
+  {
+    const oxel::monitoring::profiler_scope section("application - view update");
+    update();
+    // Events held back while leaving full screen go out after the view update.
+    oxel::singleton<oxel::oglui::oglui_interface>::get_instance()->release_deferred_events();
+  }
   // Texture names released anywhere since the last step are deleted here, on
   // the main thread with the main context current.
   const oxel::monitoring::profiler_scope section("tex_manager");

@@ -30,6 +30,10 @@ void views::set_windows_visible(bool visible) {
   if (!windows_.empty()) windows_.front()->set_visible(visible);
 }
 
+void views::update() {
+  if (!windows_.empty()) windows_.front()->draw();
+}
+
 oxel::gl::gl_context* views::get_main_context() {
   return windows_.empty() ? nullptr : windows_.front()->get_context();
 }

@@ -45,6 +45,9 @@ class container : public item {
   void on_focus_lost(item* new_focus_item) override;
   // Renames, resizes, closes, minimises or restores the container when the event names it.
   void apply_event(const event& e) override;
+  // Renders the container off screen at its size and writes it as the PNG
+  // file prefix + "_" + label + ".png" ("/" and spaces of the label become "_").
+  void save_snapshot(const std::string& path_prefix) override;
 
   // Sets the string id when forced or when none is set; recursively into the subtree.
   virtual void set_string_id_recursive(const std::string& text, bool recursive, bool force);

@@ -63,14 +63,19 @@ void oglui_interface::draw_text(item_texture& cache, int x, int y, const std::st
   program_.set_parameter_1f(detail::program_ignore_global_brightness, 0.0f);
   if (text.empty()) return;
   font_manager* fonts = singleton<font_manager>::get_instance();
-  if (fonts->get_face(style_of(font)) == nullptr) return;
-  (void)x;
-  (void)y;
-  if (text == cache.text) return;
-  // Glyph drawing comes with the font manager's text records; until then the
-  // cache only records what would be drawn.
+  const gl::font_style style = style_of(font);
+  if (fonts->get_face(style) == nullptr) return;
+  const float fx = static_cast<float>(x);
+  const float fy = static_cast<float>(y);
+  if (text == cache.text && cache.record.vertices) {
+    fonts->draw_cached_text(cache.record, fx, fy);
+    return;
+  }
+  // Alignment 6 leaves (x, y) as the bottom-left corner of the line; the
+  // record's quads are relative to it, so the cache can draw it anywhere.
+  cache.record = fonts->create_text(text, fx, fy, style, 6);
   cache.text = text;
-  cache.size = vector2i(get_text_width(text, font), get_line_height(font));
+  cache.size = vector2i(fonts->get_text_width(text, style), fonts->get_text_height(style));
 }
 
 }  // namespace oxel::oglui

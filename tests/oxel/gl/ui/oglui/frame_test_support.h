@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "oxel/font/font_manager.h"
 #include "oxel/gl/tex_manager.h"
 #include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -48,6 +49,8 @@ class frame_fixture : public gl::test::display_test {
     window_ = gl::test::make_current_window();
     // Texture names pooled in an earlier test's context mean nothing in this one.
     singleton<gl::tex_manager>::destroy_instance();
+    // So are glyph atlases.
+    singleton<font_manager>::destroy_instance();
     target_ = std::make_unique<gl::test::offscreen_target>(surface_width, surface_height);
     ASSERT_TRUE(target_->complete());
     ui().set_surface_size(surface_width, surface_height);
@@ -55,6 +58,7 @@ class frame_fixture : public gl::test::display_test {
   void TearDown() override {
     // Programs and textures go while their context is still current.
     singleton<oglui_interface>::destroy_instance();
+    singleton<font_manager>::destroy_instance();
     if (window_) singleton<gl::tex_manager>::get_instance()->gc();
     singleton<gl::tex_manager>::destroy_instance();
     target_.reset();
@@ -84,6 +88,7 @@ class test_window : public widget {
   void mark_dirty() { geometry_dirty_ = true; }
   void set_auto_colors(bool on) { auto_colors_ = on; }
   void press_close(bool on) { close_pressed_ = on; }
+  void set_font_size(unsigned size) { font_.size = size; }
 };
 
 }  // namespace oxel::oglui::test
