@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "oxel/assert.h"
+#include "oxel/file_utils.h"
 #include "oxel/font/font_manager_internal.h"
 #include "oxel/log_stream.h"
 
@@ -30,11 +31,7 @@ bool is_file(const std::string& path) {
 
 // The face file of a name inside the fonts folder.
 std::string requested_path(const std::string& folder, const std::string& name) {
-  std::string file = name;
-  if (!names_font_file(file)) file += ".ttf";
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  return path + file;
+  return file_utils::build_path(folder, name, names_font_file(name) ? "" : ".ttf");
 }
 
 }  // namespace
@@ -66,12 +63,13 @@ std::unique_ptr<font_rasterizer> font_manager::open_rasterizer(const std::string
     return nullptr;
   }
   if (font_library_ == nullptr) return nullptr;
-  std::string path = requested_path(fonts_folder_, name);
-  if (!is_file(path)) {
-    if (first_report("missing " + path))
-      log_warning.begin_message(channel) << "font_manager : no font file " << path << " for \""
-                                         << name << "\"; using " << fallback_face_path << log_end;
-    path = fallback_face_path;
+  const std::string path = resolve_path(name);
+  if (path == fallback_face_path) {
+    const std::string requested = requested_path(fonts_folder_, name);
+    if (requested != path && first_report("missing " + requested))
+      log_warning.begin_message(channel)
+          << "font_manager : no font file " << requested << " for \"" << name << "\"; using "
+          << fallback_face_path << log_end;
   }
   FT_Face face = nullptr;
   if (const FT_Error error = FT_New_Face(font_library_, path.c_str(), 0, &face); error != 0) {

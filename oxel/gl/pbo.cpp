@@ -40,11 +40,7 @@ bool pbo::init(int width, int height, int buffer_size, GLint internal_format) {
   textures_.resize(static_cast<std::size_t>(count));
   // A count changed since the last init must not leave the index past the end.
   current_buffer_ %= count;
-  for (texture_rectangle& t : textures_) {
-    if (!(t.is_valid() && t.get_width() == width && t.get_height() == height &&
-          t.get_format() == internal_format))
-      t.create(width, height, nullptr, GL_RGB, internal_format, GL_UNSIGNED_BYTE, false);
-  }
+  for (texture_rectangle& t : textures_) t.allocate(width, height, internal_format);
   return true;
 }
 
@@ -147,12 +143,12 @@ void pbo::destroy() {
   std::lock_guard lock(mutex_);
   if (!PBO_ASSERT(!write_buffer_locked_)) return;
   // After tear-down there is no pool left to return the buffers to.
-  if (!singleton<tex_manager>::exists())
-    ;
-  else if (!config_singleton::get_static_menu_state(option_tex_cache_recycler))
-    manager()->clear_pbo_pool();
-  else if (pbo_buffers_)
-    manager()->recycle_pbo_buffers(pbo_buffers_);
+  if (singleton<tex_manager>::exists()) {
+    if (!config_singleton::get_static_menu_state(option_tex_cache_recycler))
+      manager()->clear_pbo_pool();
+    else if (pbo_buffers_)
+      manager()->recycle_pbo_buffers(pbo_buffers_);
+  }
   // A pooled set may come back to another stream: its old frame is not this one's.
   write_buffer_ = nullptr;
   write_offset_ = 0;

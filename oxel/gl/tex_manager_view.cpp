@@ -20,7 +20,7 @@ void tex_manager::fill_texture_view(texture_view& view) {
     for (texture* tex : textures_)
       if (tex->is_valid()) by_name[tex->get_id()] = tex;
     for (const auto& [name, tex] : by_name) {
-      const auto* rectangle = tex->is_kind(4) ? dynamic_cast<texture_rectangle*>(tex) : nullptr;
+      const auto* rectangle = dynamic_cast<texture_rectangle*>(tex);
       if (rectangle == nullptr) continue;
       texture_view::entry e{*rectangle, texture_view::max_icon_size,
                             texture_view::max_icon_size, ""};

@@ -23,11 +23,6 @@ bool recycler_on() {
   return config_singleton::get_static_menu_state(option_tex_cache_recycler);
 }
 
-double mebibytes(int width, int height, int depth, GLenum format, GLenum type) {
-  return static_cast<double>(width) * height * depth * get_bytes_per_pixel(format, type) /
-         1048576.0;
-}
-
 // Stores a storage value, raising the manager's change flag when it differs.
 template <typename T>
 void set_recorded(T& field, T value) {
@@ -180,7 +175,7 @@ void texture::create_3d(int width_, int height_, int depth_, int zoffset, int sl
   created_ = true;
   glBindTexture(target_, 0);
   glDisable(target_);
-  add_transfer(transfer_kind::write, mebibytes(width_, height_, depth_, format, type));
+  add_transfer(transfer_kind::write, get_mebibytes(width_, height_, depth_, format, type));
 }
 
 void texture::copy_from_framebuffer(int x, int y, int width, int height, GLint internal_format,
@@ -191,8 +186,9 @@ void texture::copy_from_framebuffer(int x, int y, int width, int height, GLint i
   bind();
   glCopyTexSubImage2D(target_, 0, 0, 0, x, y, data_->width_, data_->height_);
   disable();
+  const auto copied_format = static_cast<GLenum>(internal_format);
   add_transfer(transfer_kind::copy,
-               mebibytes(width, height, 1, static_cast<GLenum>(internal_format), GL_UNSIGNED_BYTE));
+               get_mebibytes(width, height, 1, copied_format, GL_UNSIGNED_BYTE));
 }
 
 void texture::reset() {
@@ -221,13 +217,13 @@ void texture::set_format(GLint internal_format) {
 void texture_rectangle::create(int width, int height, const void* pixels, GLenum format,
                                GLint internal_format, GLenum type, bool from_pbo) {
   create_2d(width, height, 1, format, internal_format, type, pixels, from_pbo);
-  add_transfer(transfer_kind::write, mebibytes(width, height, 1, format, type));
+  add_transfer(transfer_kind::write, get_mebibytes(width, height, 1, format, type));
 }
 
 void texture_2d::create(int width, int height, const void* pixels, GLenum format,
                         GLint internal_format, GLenum type, bool) {
   create_2d(width, height, 1, format, internal_format, type, pixels, false);
-  add_transfer(transfer_kind::write, mebibytes(width, height, 1, format, type));
+  add_transfer(transfer_kind::write, get_mebibytes(width, height, 1, format, type));
 }
 
 void texture_3d::create(int width, int height, const void* pixels, GLenum format,

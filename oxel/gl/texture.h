@@ -42,7 +42,6 @@ class texture {
 
   // The kind number: 4 rectangle, 1 2D, 2 3D.
   virtual int kind() const = 0;
-  virtual bool is_kind(int k) const { return kind() == k; }
   // Defines the storage and uploads `pixels` (or, with from_pbo, the offset
   // `pixels` in the bound pixel-unpack buffer).
   virtual void create(int width, int height, const void* pixels, GLenum format,

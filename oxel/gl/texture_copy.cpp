@@ -7,9 +7,7 @@ void texture::copy_from_texture(texture& source) {
   if (!source.is_valid()) return;
   const int width = source.get_width();
   const int height = source.get_height();
-  if (!is_valid() || get_width() != width || get_height() != height ||
-      get_format() != source.get_format())
-    create(width, height, nullptr, GL_RGB, source.get_format(), GL_UNSIGNED_BYTE, false);
+  allocate(width, height, source.get_format());
   framebuffer target(0);
   target.bind();
   target.attach_texture(*this, 0);

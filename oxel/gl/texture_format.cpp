@@ -28,6 +28,11 @@ int get_bytes_per_pixel(GLenum format, GLenum type) {
   return component_bytes * components;
 }
 
+double get_mebibytes(int width, int height, int depth, GLenum format, GLenum type) {
+  return static_cast<double>(width) * height * depth * get_bytes_per_pixel(format, type) /
+         1048576.0;
+}
+
 int get_bits_per_pixel(GLint internal_format) {
   switch (internal_format) {
     case GL_RED:

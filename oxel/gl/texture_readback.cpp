@@ -11,8 +11,7 @@ namespace oxel::gl {
 namespace {
 
 void add_read(int width, int height, GLenum format, GLenum type) {
-  add_transfer(transfer_kind::read, static_cast<double>(width) * height *
-                                        get_bytes_per_pixel(format, type) / 1048576.0);
+  add_transfer(transfer_kind::read, get_mebibytes(width, height, 1, format, type));
 }
 
 // The parameters carry the names of the assertion's text.

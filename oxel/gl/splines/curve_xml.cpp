@@ -56,12 +56,6 @@ bool read_count(std::istream& in, int& count, bool& closed) {
   return true;
 }
 
-void write_vector_element(std::ostream& out, const char* tag, const vector2d& value) {
-  out << xml_utils::get_open_tag(tag) << ' ';
-  math::write_vector2(out, value);
-  out << ' ' << xml_utils::get_close_tag(tag) << '\n';
-}
-
 template <typename T>
 void write_element(std::ostream& out, const char* tag, const T& value) {
   out << xml_utils::get_open_tag(tag) << ' ' << value << ' ' << xml_utils::get_close_tag(tag)
@@ -72,11 +66,11 @@ void write_element(std::ostream& out, const char* tag, const T& value) {
 
 void control_point::write_xml(std::ostream& out) const {
   out << "<control_point>\n";
-  write_vector_element(out, "position", position);
-  write_vector_element(out, "ease_in", ease_in);
-  write_vector_element(out, "ease_out", ease_out);
-  write_vector_element(out, "draw_ease_in", draw_ease_in);
-  write_vector_element(out, "draw_ease_out", draw_ease_out);
+  write_element(out, "position", position);
+  write_element(out, "ease_in", ease_in);
+  write_element(out, "ease_out", ease_out);
+  write_element(out, "draw_ease_in", draw_ease_in);
+  write_element(out, "draw_ease_out", draw_ease_out);
   write_element(out, "ease_angle", ease_angle);
   write_element(out, "selected", selected ? 1 : 0);
   write_element(out, "interpolation", interpolation);
