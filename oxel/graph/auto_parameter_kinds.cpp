@@ -3,16 +3,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "oxel/string_utils.h"
+
 namespace oxel {
 
 namespace {
-
-template <typename T>
-std::string to_text(const T& value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
 
 // Components separated by single blanks, a component that is not finite as 0.
 template <std::size_t N>
@@ -29,9 +24,9 @@ std::string components_text(const std::array<float, N>& values) {
 
 std::string auto_parameter_bool::get_value_text() const { return value ? "True" : "False"; }
 
-std::string auto_parameter_int::get_value_text() const { return to_text(value); }
+std::string auto_parameter_int::get_value_text() const { return string_utils::to_string(value); }
 
-std::string auto_parameter_float::get_value_text() const { return to_text(value); }
+std::string auto_parameter_float::get_value_text() const { return string_utils::to_string(value); }
 
 template <int N>
 std::string auto_parameter_float_vector<N>::get_value_text() const {

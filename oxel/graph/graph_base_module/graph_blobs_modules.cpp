@@ -18,10 +18,13 @@ oxel::math::kalman_filter make_default_blob_filter() {
 
 oxel::math::kalman_filter& graph_blob_kalman_filter_module::get_filter(
     std::int32_t blob_id, const oxel::math::vector<3, double>& position) {
-  auto [entry, inserted] = filters_.try_emplace(blob_id, make_default_blob_filter());
-  if (inserted)
+  // Built only for a new blob: this runs for every blob of every frame.
+  auto entry = filters_.find(blob_id);
+  if (entry == filters_.end()) {
+    entry = filters_.emplace(blob_id, make_default_blob_filter()).first;
     entry->second.reset(settings_.smoothness, settings_.responsiveness, settings_.extrapolation_time,
                         position);
+  }
   return entry->second;
 }
 

@@ -69,9 +69,8 @@ void container::take_focus_from(item* child) {
   oglui_interface* ui = detail::live_interface();
   if (!ui) return;
   item* focus = ui->get_focus_item();
-  const bool focus_inside =
-      focus == child || (focus && child->get_kind() == kind_container &&
-                         static_cast<container*>(child)->contains(focus));
+  const container* sub = as_container(child);
+  const bool focus_inside = focus == child || (focus && sub && sub->contains(focus));
   if (focus_inside) ui->set_focus_item(this);
 }
 

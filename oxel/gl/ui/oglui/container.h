@@ -235,4 +235,12 @@ class container : public item {
   std::shared_ptr<gl::gl_vertex_array<gl::vertex_2f>> background_geometry_;
 };
 
+// The item as a container, or null when it is none (or null).
+inline container* as_container(item* it) {
+  return it && it->get_kind() == kind_container ? static_cast<container*>(it) : nullptr;
+}
+inline const container* as_container(const item* it) {
+  return it && it->get_kind() == kind_container ? static_cast<const container*>(it) : nullptr;
+}
+
 }  // namespace oxel::oglui

@@ -21,8 +21,7 @@ bool is_inside_for_focus(const container& self, const item* candidate) {
   if (owner == &self) return true;
   for (const item* child : self.get_items()) {
     if (child == owner) return true;
-    if (child->get_kind() == kind_container && static_cast<const container*>(child)->contains(owner))
-      return true;
+    if (const container* sub = as_container(child); sub && sub->contains(owner)) return true;
   }
   return false;
 }

@@ -37,8 +37,8 @@ item* container::get_item_at(const vector2i& point, const item_query& query) {
   if (header_item_ && !query.containers_only) {
     item* header = header_item_.get();
     const vector2i local = point - header->get_position();
-    if (header->get_kind() == kind_container) {
-      if (item* hit = static_cast<container*>(header)->get_item_at(local, query)) return hit;
+    if (container* sub = as_container(header)) {
+      if (item* hit = sub->get_item_at(local, query)) return hit;
     } else if (within(local, header->get_size()) && header->hit_test(local) &&
                (!query.pointer_targets_only || header->pointer_target_)) {
       return header;
@@ -61,8 +61,8 @@ item* container::get_item_at(const vector2i& point, const item_query& query) {
     item* it = *child;
     if (!it->is_visible()) continue;
     const vector2i local = point + scroll - it->get_position();
-    if (it->get_kind() == kind_container && query.descend) {
-      if (item* hit = static_cast<container*>(it)->get_item_at(local, query)) return hit;
+    if (container* sub = as_container(it); sub && query.descend) {
+      if (item* hit = sub->get_item_at(local, query)) return hit;
       continue;
     }
     if (query.containers_only) continue;

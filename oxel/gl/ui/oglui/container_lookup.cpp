@@ -13,10 +13,6 @@ bool passes(item* it, int type_filter) {
   return singleton<oglui_interface>::get_instance()->check_item_type(it, type_filter);
 }
 
-container* as_container(item* it) {
-  return it && it->get_kind() == kind_container ? static_cast<container*>(it) : nullptr;
-}
-
 }  // namespace
 
 item* container::find_item(int id, int type_filter) {

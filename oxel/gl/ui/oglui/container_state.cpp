@@ -9,10 +9,6 @@
 namespace oxel::oglui {
 namespace {
 
-container* as_container(item* it) {
-  return it && it->get_kind() == kind_container ? static_cast<container*>(it) : nullptr;
-}
-
 }  // namespace
 
 void container::set_visible(bool visible) {

@@ -63,7 +63,7 @@ void item::apply_event(const event& e) { (void)e; }
 container* item::get_root_container() {
   item* top = this;
   while (top->parent_) top = top->parent_;
-  return top->get_kind() == kind_container ? static_cast<container*>(top) : nullptr;
+  return as_container(top);
 }
 
 vector2i item::get_absolute_position() const {

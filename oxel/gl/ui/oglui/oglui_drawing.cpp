@@ -61,11 +61,4 @@ void draw_horizontal_gradient(float x, float y, float w, float h, const color4& 
       GL_TRIANGLE_STRIP);
 }
 
-void to_gl_rectangle(int surface_height, const int in[4], int out[4]) {
-  out[0] = in[0];
-  out[1] = surface_height - (in[1] + in[3]);
-  out[2] = in[2];
-  out[3] = in[3];
-}
-
 }  // namespace oxel::oglui::detail

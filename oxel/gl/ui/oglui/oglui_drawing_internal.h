@@ -29,8 +29,4 @@ void draw_rectangle(float x, float y, float w, float h);
 void draw_horizontal_gradient(float x, float y, float w, float h, const color4& left,
                               const color4& right, float top_alpha, float bottom_alpha);
 
-// The surface rectangle (x, y, w, h; origin top left, y down) as a GL window
-// rectangle (origin bottom left) on a surface of that height.
-void to_gl_rectangle(int surface_height, const int in[4], int out[4]);
-
 }  // namespace oxel::oglui::detail

@@ -34,7 +34,7 @@ void oglui_interface::set_foreground_container(container* top_container) {
 
 void oglui_interface::reset_menu_tracking() {
   menu_tracking_ = false;
-  if (menu_bar_ && menu_bar_->get_kind() == kind_container) static_cast<container*>(menu_bar_)->show();
+  if (container* bar = as_container(menu_bar_)) bar->show();
   menu_bar_ = nullptr;
 }
 

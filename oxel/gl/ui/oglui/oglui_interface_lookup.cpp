@@ -13,10 +13,6 @@ namespace {
 // A mismatching type is reported at most this often.
 constexpr std::int64_t type_report_interval_ms = 5000;
 
-container* as_container(item* it) {
-  return it && it->get_kind() == kind_container ? static_cast<container*>(it) : nullptr;
-}
-
 std::vector<item*> items_with_id(item* root, int id) {
   if (container* c = as_container(root)) return c->find_items(id, 0);
   if (root && root->get_id() == id) return {root};

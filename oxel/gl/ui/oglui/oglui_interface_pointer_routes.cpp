@@ -30,11 +30,12 @@ constexpr int right_click_slop = 4;
 bool in_zoom_range(double zoom) { return zoom >= min_zoom && zoom <= max_zoom; }
 
 bool holds(const item* menu, const item* it) {
-  return menu && menu->get_kind() == kind_container && static_cast<const container*>(menu)->contains(it);
+  const container* box = as_container(menu);
+  return box && box->contains(it);
 }
 
 void show_menu_bar(item* menu_bar) {
-  if (menu_bar && menu_bar->get_kind() == kind_container) static_cast<container*>(menu_bar)->show();
+  if (container* bar = as_container(menu_bar)) bar->show();
 }
 
 }  // namespace
@@ -131,8 +132,8 @@ bool oglui_interface::ordinary_message() {
                            std::abs(mouse_.pointer.y() - mouse_.press.y()) < right_click_slop;
   if (right_click) {
     if (!focus_item_) {
-      if (!press_hit_ && background_menu_ && background_menu_->get_kind() == kind_container)
-        open_menu_at_pointer(*static_cast<container*>(background_menu_));
+      container* background = as_container(background_menu_);
+      if (!press_hit_ && background) open_menu_at_pointer(*background);
     } else if (const std::shared_ptr<contextual_menu> menu = focus_item_->get_contextual_menu()) {
       menu->set_caller(focus_item_->get_id(), focus_item_->get_string_id());
       open_menu_at_pointer(*menu);
