@@ -52,6 +52,18 @@ bool read_line_value(std::istream& in, const std::string& tag, std::string& valu
   return closed;
 }
 
+bool check_closing_tag(const std::string& token, const std::string& tag, const char* file,
+                       unsigned line) {
+  const std::string expression = "token == ::std::string( \"" + tag + "\" )";
+  return report_assertion(token == tag, expression.c_str(), file, line, nullptr);
+}
+
+bool expect_closing_tag(std::istream& in, const std::string& tag, const char* file, unsigned line) {
+  std::string token;
+  in >> token;
+  return check_closing_tag(token, tag, file, line);
+}
+
 namespace detail {
 
 bool skip_unreadable_value(std::istream& in, const std::string& tag) {

@@ -42,6 +42,13 @@ bool read_open_tag(std::istream& in, const std::string& tag);
 // closing tag was found.
 bool read_line_value(std::istream& in, const std::string& tag, std::string& value);
 
+// Reports, as the assertion "token == ::std::string( "<tag>" )" at the caller's
+// file and line, a token that is not the closing tag; true when it is.
+bool check_closing_tag(const std::string& token, const std::string& tag, const char* file,
+                       unsigned line);
+// Reads the next token and checks it the same way.
+bool expect_closing_tag(std::istream& in, const std::string& tag, const char* file, unsigned line);
+
 namespace detail {
 // After a value could not be extracted: clears the stream's failure, drops the
 // offending token and logs it. True when that token was the closing tag itself.

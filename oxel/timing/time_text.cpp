@@ -4,13 +4,13 @@
 
 #include "oxel/assert.h"
 #include "oxel/timing/time.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::timing {
 namespace {
 
 void check_closing_tag(const std::string& token, const std::string& tag, unsigned line) {
-  const std::string expression = "token == ::std::string( \"" + tag + "\" )";
-  report_assertion(token == tag, expression.c_str(), OXEL_ASSERT_STRINGISE(__FILE__), line, nullptr);
+  xml_utils::check_closing_tag(token, tag, OXEL_ASSERT_STRINGISE(__FILE__), line);
 }
 
 }  // namespace

@@ -12,18 +12,6 @@ namespace oxel::oglui {
 
 namespace detail {
 
-bool check_closing_tag(const std::string& token, const std::string& tag, const char* file,
-                       unsigned line) {
-  const std::string expression = "token == ::std::string( \"" + tag + "\" )";
-  return report_assertion(token == tag, expression.c_str(), file, line, nullptr);
-}
-
-bool expect_closing_tag(std::istream& in, const std::string& tag, const char* file, unsigned line) {
-  std::string token;
-  in >> token;
-  return check_closing_tag(token, tag, file, line);
-}
-
 void rewind(std::istream& in, std::istream::pos_type position) {
   if (position == std::istream::pos_type(-1)) return;
   in.clear();
