@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "oxel/gl/gl_vertex.h"
@@ -18,6 +19,11 @@ class button : public item {
   button& operator=(const button& other) = default;
 
   int get_type() const override;
+  // The `<button>` record: the base record and the click options.
+  void write(std::ostream& out) const override;
+  // Reads a `<button>` record, or the bare `<item>` base record of older files;
+  // any other record is left in the stream.
+  void read(std::istream& in) override;
   void init_geometry() override;
   void draw(const vector2i& origin, float alpha) override;
   // Fills the vertices for the current style and size, relative to the item's corner.

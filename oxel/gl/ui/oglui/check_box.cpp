@@ -30,7 +30,8 @@ void check_box::update_layout() {
 void check_box::update_displayed_label() {
   const vector2i size = get_size();
   int width = 0;
-  displayed_label_ = detail::elide_text(label_, size.x() - size.y() - 8, width,
+  // The room right of the square and its gap, which is what the automatic width gives the text.
+  displayed_label_ = detail::elide_text(label_, size.x() - size.y() - 4, width,
                                         [this](const std::string& text) { return measure_text(text); });
   label_size_ = vector2i(width, line_height());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "oxel/gl/gl_vertex.h"
@@ -19,6 +20,10 @@ class icon : public item {
   icon(const std::string& name, int id);
 
   int get_type() const override;
+  // The `<icon>` record: the base record; the texture is not saved.
+  void write(std::ostream& out) const override;
+  // Reads an `<icon>` record; any other record is left in the stream.
+  void read(std::istream& in) override;
   void init_geometry() override;
   // The placeholder frame when there is no valid texture; relative to the corner.
   void build_geometry() override;

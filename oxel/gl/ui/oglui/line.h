@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "oxel/gl/gl_vertex.h"
@@ -19,6 +20,10 @@ class line : public item {
   line(int width, int height, float line_width, bool vertical, int id);
 
   int get_type() const override;
+  // The `<line>` record: the base record, direction, thickness and manipulability.
+  void write(std::ostream& out) const override;
+  // Reads a `<line>` record (the cursor is not updated); any other record is left in the stream.
+  void read(std::istream& in) override;
   void init_geometry() override;
   void draw(const vector2i& origin, float alpha) override;
   // The line's quad and, under a horizontal line, three grip points; relative to the corner.

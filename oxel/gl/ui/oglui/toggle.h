@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <iosfwd>
 #include <string>
 
 #include "oxel/bit_field.h"
@@ -28,6 +29,11 @@ class toggle : public item {
   ~toggle() override;
 
   int get_type() const override;
+  // The `<toggle>` record: the base record, the state and the click and edit options.
+  void write(std::ostream& out) const override;
+  // Reads a `<toggle>` record, setting the state without an event; any other
+  // record is left in the stream.
+  void read(std::istream& in) override;
   // An auto-sized toggle fits its text, the picture square and the icon.
   void update_layout() override;
   // Elides the text to the room the picture square and the icon leave.

@@ -134,8 +134,9 @@ TEST_F(button_drawing, strip_keeps_its_picture_ends_and_stretches_the_middle) {
                               skin_state_free, 0);
   add_button(100, 20);
   draw_frame();
-  for (const auto& [x, channel] : {std::pair{bx + 2, 0}, {bx + 8, 0}, {bx + 12, 1}, {bx + 50, 1}, {bx + 88, 1},
+  for (const auto& [x, channel] : {std::pair{bx + 2, 0}, {bx + 8, 0}, {bx + 12, 1}, {bx + 50, 1}, {bx + 85, 1},
                                    {bx + 92, 2}, {bx + 98, 2}}) {
+    // Columns next to a slice boundary blend the two texels.
     SCOPED_TRACE(x);
     EXPECT_GE(pixel(x, by + 10)[channel], 190);
   }

@@ -121,14 +121,12 @@ TEST_F(button_input, action_on_press_posts_on_the_press_and_nothing_on_the_relea
   EXPECT_EQ(clicks(), 1);
 }
 
-TEST_F(button_input, a_right_press_is_not_taken_and_reaches_the_parent) {
-  window->consumes = true;
-  ui().on_mouse_button(60, 50, 2, press);
+TEST_F(button_input, a_right_press_is_not_taken) {
+  EXPECT_FALSE(ui().on_mouse_button(60, 50, 2, press));
   EXPECT_FALSE(target->is_pressed());
-  ASSERT_EQ(window->seen.size(), 1u);
-  EXPECT_EQ(window->seen[0].button, 2);
-  ui().on_mouse_button(60, 50, 2, release);
+  EXPECT_FALSE(ui().on_mouse_button(60, 50, 2, release));
   EXPECT_EQ(clicks(), 0);
+  EXPECT_TRUE(ui().on_mouse_button(60, 50, 0, press)) << "the left one is";
 }
 
 TEST_F(button_input, expand_button_posts_its_rows_id_and_relay_button_passes_hover_to_its_parent) {

@@ -49,9 +49,10 @@ TEST_F(icon_drawing, icon_without_texture_draws_a_framed_placeholder) {
   EXPECT_TRUE(has_color(item_x + 20, item_y + 15, 92, 92, 92));
   i->set_colors(color4(1.0, 0.0, 0.0, 1.0), color4(0.0, 1.0, 0.0, 0.5));
   draw_frame();
-  // The frame at 0.8 of the foreground's alpha, the inside at the secondary's alpha.
+  // The outer rectangle at 0.8 of the foreground's alpha, the inside at the
+  // secondary's alpha over it.
   EXPECT_TRUE(has_color(item_x, item_y + 15, 204, 0, 51));
-  EXPECT_TRUE(has_color(item_x + 20, item_y + 15, 0, 128, 128));
+  EXPECT_TRUE(has_color(item_x + 20, item_y + 15, 102, 128, 25));
 }
 
 TEST_F(icon_drawing, icon_stretches_or_fits_its_texture_and_follows_its_provider) {

@@ -168,12 +168,14 @@ TEST_F(toggle_input, a_double_click_changes_the_state_once) {
   EXPECT_EQ(events.size(), 1u);
 }
 
-TEST_F(toggle_input, a_right_click_is_left_to_the_parent) {
-  window->consumes = true;
-  ui().on_mouse_button(60, 50, 2, press);
-  ui().on_mouse_button(60, 50, 2, release);
+TEST_F(toggle_input, a_right_click_is_not_taken_and_changes_nothing) {
+  for (const int y : {50, 110}) {
+    EXPECT_FALSE(ui().on_mouse_button(60, y, 2, press)) << y;
+    EXPECT_FALSE(ui().on_mouse_button(60, y, 2, release)) << y;
+  }
   EXPECT_FALSE(target->get_value());
-  EXPECT_EQ(window->seen.size(), 2u);
+  EXPECT_FALSE(box->get_value());
+  EXPECT_TRUE(events.empty());
 }
 
 class toggle_model : public oglui_fixture {};
@@ -244,7 +246,9 @@ TEST_F(toggle_model, auto_sized_check_box_is_its_text_and_a_square_wide) {
   c.set_auto_size(true);
   EXPECT_EQ(c.get_width(), text + 20 + 4);
   EXPECT_EQ(c.get_height(), 20) << "the height is left alone";
-  EXPECT_EQ(c.get_displayed_label(), "Loop playback");
+  EXPECT_EQ(c.get_displayed_label(), "Loop playback") << "the automatic width fits the whole text";
+  c.set_size(text + 20 + 3, 20);
+  EXPECT_NE(c.get_displayed_label(), "Loop playback") << "one pixel less does not";
 }
 
 TEST_F(toggle_model, flat_and_skinned_styles_choose_their_size) {
