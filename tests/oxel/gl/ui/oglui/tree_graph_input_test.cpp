@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(cases, tree_graph_any,
                                            any_case{"any_input_from_an_output", "Mesh", "Any", true, true},
                                            any_case{"any_input_dragged_to_an_output", "Mesh", "Any", false, true},
                                            any_case{"any_output_from_that_output", "Any", "Mesh", true, false},
-                                           any_case{"any_output_dragged_from_an_input", "Any", "Mesh", false, true}),
+                                           any_case{"any_output_reached_from_a_typed_input", "Any", "Mesh", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(tree_graph_links, shift_over_a_selected_box_links_every_selected_box) {
