@@ -121,6 +121,16 @@ TEST_F(button_input, action_on_press_posts_on_the_press_and_nothing_on_the_relea
   EXPECT_EQ(clicks(), 1);
 }
 
+TEST_F(button_input, a_guarded_action_does_not_run_on_the_click_itself) {
+  target->set_action_confirmation(true);
+  ui().on_mouse_button(60, 50, 0, press);
+  ui().on_mouse_button(60, 50, 0, release);
+  target->set_action_on_mouse_down(true);
+  ui().on_mouse_button(60, 50, 0, press);
+  ui().on_mouse_button(60, 50, 0, release);
+  EXPECT_EQ(clicks(), 0);
+}
+
 TEST_F(button_input, a_right_press_is_not_taken) {
   EXPECT_FALSE(ui().on_mouse_button(60, 50, 2, press));
   EXPECT_FALSE(target->is_pressed());
