@@ -401,6 +401,9 @@ TEST_F(container_input, anonymous_and_hidden_containers_report_nothing) {
   anonymous->set_size(200, 100);
   click({100, 60});
   EXPECT_TRUE(unclaimed.empty());
+  click({190, 8});
+  EXPECT_FALSE(anonymous->is_visible()) << "its close button works";
+  EXPECT_TRUE(events.empty()) << "but its events reach no one";
 
   mouse_state m;
   m.state = press;
