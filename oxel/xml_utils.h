@@ -49,6 +49,14 @@ bool check_closing_tag(const std::string& token, const std::string& tag, const c
 // Reads the next token and checks it the same way.
 bool expect_closing_tag(std::istream& in, const std::string& tag, const char* file, unsigned line);
 
+// Writes a text block: the opening tag on its own line, the text, and the
+// closing tag on its own line ("<tag>\n" text "\n</tag>\n").
+void write_text_block(std::ostream& out, const std::string& tag, const std::string& text);
+// Reads a text block whose opening tag was taken as a token: every non-blank
+// line up to the line that is the closing tag, joined with "\n". True when the
+// closing tag was found; a stream that ends first keeps what was read.
+bool read_text_block(std::istream& in, const std::string& tag, std::string& text);
+
 namespace detail {
 // After a value could not be extracted: clears the stream's failure, drops the
 // offending token and logs it. True when that token was the closing tag itself.
