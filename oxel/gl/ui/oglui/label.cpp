@@ -1,12 +1,12 @@
 #include "oxel/gl/ui/oglui/label.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "oxel/config_singleton.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item_internal.h"
+#include "oxel/gl/ui/oglui/label_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_stream.h"
 #include "oxel/singleton.h"
@@ -110,13 +110,11 @@ void label::reapply_text() {
 
 void label::set_regex_filter(const std::string& expression) {
   regex_filter_ = expression;
-  try {
-    std::regex check(expression, std::regex::ECMAScript);
-  } catch (const std::regex_error& error) {
+  std::string problem;
+  if (!detail::is_regular_expression(expression, problem))
     log_error.begin_message("oglui") << "label " << id_ << ": the text filter '" << expression
-                                     << "' is no regular expression (" << error.what()
+                                     << "' is no regular expression (" << problem
                                      << "); nothing can be typed" << log_end;
-  }
   text_mode_ = filtered;
   reapply_text();
 }

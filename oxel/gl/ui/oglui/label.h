@@ -58,6 +58,9 @@ class label : public item {
   void on_focus_lost(item* new_focus_item) override;
   // A `rename` event of the label's id sets the text.
   void apply_event(const event& e) override;
+  // The `<label>` record around the base record; reading takes the lines as written.
+  void write(std::ostream& out) const override;
+  void read(std::istream& in) override;
 
   // Takes the text as it is (also while editing) and rebuilds the lines and the size.
   void apply_text(const std::string& text);

@@ -1,6 +1,5 @@
 // Editing a label in place: starting and ending, typing and the checks of each text mode.
 #include <algorithm>
-#include <regex>
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item_internal.h"
@@ -96,12 +95,8 @@ bool label::passes_check(const std::string& candidate) const {
     case time_code:
       return detail::is_time_text(candidate);
     case filtered:
-      try {
-        return std::regex_match(candidate, std::regex(regex_filter_, std::regex::ECMAScript));
-      } catch (const std::regex_error&) {
-        // Reported when the filter was set; a broken filter lets nothing through.
-        return false;
-      }
+      // A broken filter was reported when it was set; it lets nothing through.
+      return detail::matches_filter(candidate, regex_filter_);
     default:
       return true;
   }

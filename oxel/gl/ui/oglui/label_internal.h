@@ -19,4 +19,10 @@ bool is_number_text(const std::string& text);
 bool is_number_pair_text(const std::string& text);
 bool is_time_text(const std::string& text);
 
+// Whether the text compiles as an ECMAScript regular expression; `problem` says why not.
+bool is_regular_expression(const std::string& expression, std::string& problem);
+// Whether the whole text matches the expression (an empty one matches
+// everything); an expression that does not compile matches nothing.
+bool matches_filter(const std::string& text, const std::string& expression);
+
 }  // namespace oxel::oglui::detail

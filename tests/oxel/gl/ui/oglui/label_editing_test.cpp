@@ -199,6 +199,7 @@ TEST_F(label_input, losing_the_focus_commits_the_edit) {
   click(field, {5, 5});
   type("b");
   ui().set_focus_item(nullptr);
+  ui().deliver_events();
   EXPECT_FALSE(field->is_editing());
   EXPECT_EQ(field->get_label(), "b");
   ASSERT_EQ(renames().size(), 1u);

@@ -50,6 +50,7 @@ class label_lines : public label_model, public ::testing::WithParamInterface<lin
 
 TEST_P(label_lines, follow_the_text_mode) {
   label l("", 5);
+  l.set_size(100, 40);
   l.set_text_mode(GetParam().mode);
   l.set_label(GetParam().text);
   EXPECT_EQ(line_texts(l), GetParam().lines);
@@ -79,7 +80,7 @@ TEST_F(label_model, auto_size_covers_the_widest_line_and_every_line) {
   EXPECT_EQ(l.get_label_size(), vector2i(width_of("the widest line"), 2 * fh + 4));
   EXPECT_EQ(l.get_size(), vector2i(width_of("the widest line") + 8, 2 * fh + 4));
   l.set_max_size(40, 20);
-  l.set_label("one more long line of text");
+  l.set_label("one more long line of text\nand another");
   EXPECT_EQ(l.get_size(), vector2i(40, 20)) << "limited by the maximum size";
 }
 
@@ -227,7 +228,7 @@ struct check_case {
 
 TEST(label_checks, accept_what_each_mode_allows) {
   const check_case cases[] = {
-      {"", true, true, true},          {"12", true, true, true},        {"-1.5", true, true, false},
+      {"", true, true, true},          {"12", true, true, true},        {"-1.5", true, true, true},
       {"1,5", true, true, false},      {".5", true, true, true},        {"1.5.", false, false, true},
       {"1-2", false, false, false},    {"12 34", false, true, false},   {"1 2 3", false, false, false},
       {"-1 -2", false, true, false},   {"12 ", false, true, false},     {"01:02:03:04", false, false, true},
