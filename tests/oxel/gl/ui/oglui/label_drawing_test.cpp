@@ -101,6 +101,16 @@ TEST_F(label_drawing, multi_line_and_wrapped_texts_draw_one_band_per_line) {
   EXPECT_GE(text.left, wrapped->get_absolute_position().x() + 4) << "left-aligned 4 pixels in";
 }
 
+TEST_F(label_drawing, own_text_colour_replaces_the_item_colour_for_the_label_only) {
+  label* l = add_label("MMM", label::single_line, {20, 20}, {100, 30});
+  l->set_text_colors(color4(1.0, 0.0, 0.0, 1.0));
+  frame();
+  const found_pixels text = find({0, 0}, {surface_width, surface_height}, true);
+  ASSERT_GT(text.count, 10);
+  EXPECT_EQ(pixel(text.left, *text.rows.begin() + (*text.rows.rbegin() - *text.rows.begin()) / 2)[1], 0);
+  EXPECT_EQ(ui().get_default_item_color(), color4(1.0, 1.0, 1.0, 1.0)) << "restored after drawing";
+}
+
 TEST_F(label_drawing, a_line_wider_than_the_label_starts_at_4_pixels_and_is_clipped_before_the_right_edge) {
   const vector2i o =
       add_label("MMMMMMMMMMMMMMMMMMMM", label::single_line, {20, 20}, {50, 30})->get_absolute_position();

@@ -273,6 +273,20 @@ TEST_F(label_input, deleting_removes_the_selection_or_one_character) {
   EXPECT_EQ(field->get_label(), "ef") << "nothing before the caret";
 }
 
+TEST_F(label_input, a_text_shortened_by_its_owner_during_editing_keeps_the_caret_inside_it) {
+  label* field = add_field("abcdef", label::single_line);
+  ui().set_focus_item(field);
+  field->set_edit_mode(true);
+  field->set_selection(6, 6);
+  field->apply_text("ab");
+  type("x");
+  EXPECT_EQ(field->get_label(), "abx");
+  field->set_selection(5, 5);
+  field->apply_text("a");
+  key(vk_backspace);
+  EXPECT_EQ(field->get_label(), "");
+}
+
 TEST_F(label_input, lines_up_down_and_across_wrapped_lines) {
   label* notes = add_field("", label::multi_line);
   ui().set_focus_item(notes);

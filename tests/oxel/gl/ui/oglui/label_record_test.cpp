@@ -65,6 +65,19 @@ TEST_F(label_record, takes_the_lines_of_the_record_as_they_are) {
   EXPECT_EQ(l.get_label(), "text");
 }
 
+TEST_F(label_record, a_record_without_lines_gets_them_back_when_editing_starts) {
+  std::istringstream in("<label>\n<editable> 1 </editable> <text_mode> 2 </text_mode> </label>\n");
+  label l("one\ntwo", 5);
+  l.read(in);
+  EXPECT_TRUE(l.get_text_lines().empty());
+  oxel::test::log_capture log;
+  l.set_edit_mode(true);
+  EXPECT_EQ(l.get_text_lines().size(), 2u);
+  EXPECT_TRUE(l.on_key(39, 1));
+  EXPECT_EQ(l.get_caret(), 7);
+  EXPECT_EQ(log.count(ERROR), 0);
+}
+
 TEST_F(label_record, a_missing_closing_tag_is_reported_and_reading_goes_on) {
   std::istringstream in("<label>\n<text_mode> 3 <editable> 1 </editable> </label>\n");
   oxel::test::log_capture log;
