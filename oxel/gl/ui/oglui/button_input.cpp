@@ -7,18 +7,18 @@ namespace oxel::oglui {
 bool button::on_mouse(mouse_state& mouse) {
   using namespace detail;
   press_position_ = mouse.pointer;
-  if (mouse.button != pointer_left_button) return false;
+  if (mouse.button != mouse_button::left) return false;
   switch (mouse.state) {
-    case pointer_press:
-    case pointer_double_click:
+    case mouse_action::press:
+    case mouse_action::double_click:
       pressed_ = true;
       if (action_on_mouse_down_) on_click();
       return true;
-    case pointer_release:
+    case mouse_action::release:
       pressed_ = false;
       if (!action_on_mouse_down_ && is_inside_bounds(mouse.pointer_local, get_size())) on_click();
       return true;
-    case pointer_drag:
+    case mouse_action::drag:
       pressed_ = is_inside_bounds(mouse.pointer_local, get_size());
       return true;
     default:

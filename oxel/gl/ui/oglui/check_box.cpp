@@ -38,20 +38,20 @@ void check_box::update_displayed_label() {
 
 bool check_box::on_mouse(mouse_state& mouse) {
   using namespace detail;
-  if (mouse.button != pointer_left_button) return false;
+  if (mouse.button != mouse_button::left) return false;
   switch (mouse.state) {
-    case pointer_press:
-    case pointer_double_click:
+    case mouse_action::press:
+    case mouse_action::double_click:
       pressed_ = true;
       return true;
-    case pointer_release:
+    case mouse_action::release:
       if (pressed_) {
         value_ = !value_;
         post_value_changed();
       }
       pressed_ = false;
       return true;
-    case pointer_drag:
+    case mouse_action::drag:
       pressed_ = is_inside_bounds(mouse.pointer_local, get_size());
       return true;
     default:

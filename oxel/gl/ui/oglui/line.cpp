@@ -5,7 +5,6 @@
 #include "oxel/gl/engine_types.h"
 #include "oxel/gl/state_keeper.h"
 #include "oxel/gl/ui/oglui/button_drawing_internal.h"
-#include "oxel/gl/ui/oglui/button_pointer_internal.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/singleton.h"
@@ -94,23 +93,22 @@ void line::draw(const vector2i& origin, float alpha) {
 }
 
 bool line::on_mouse(mouse_state& mouse) {
-  using namespace detail;
-  if (mouse.button != pointer_left_button) return false;
+  if (mouse.button != mouse_button::left) return false;
   switch (mouse.state) {
-    case pointer_press:
+    case mouse_action::press:
       if (manipulable_) {
         dragging_ = true;
         press_position_ = mouse.pointer;
       }
       return true;
-    case pointer_drag:
+    case mouse_action::drag:
       if (dragging_) drag_step(mouse.pointer);
       return true;
-    case pointer_release:
+    case mouse_action::release:
       if (dragging_) drag_step(mouse.pointer);
       dragging_ = false;
       return true;
-    case pointer_double_click:
+    case mouse_action::double_click:
       if (manipulable_) {
         event e;
         e.type = type_line;

@@ -28,10 +28,10 @@ bool toggle::is_in_icon_area(const vector2i& point) const {
 
 bool toggle::on_mouse(mouse_state& mouse) {
   using namespace detail;
-  if (mouse.button != pointer_left_button) return false;
+  if (mouse.button != mouse_button::left) return false;
   const bool on_icon = icon_shown_ && is_in_icon_area(mouse.pointer_local);
   switch (mouse.state) {
-    case pointer_press:
+    case mouse_action::press:
       icon_pressed_ = icon_press_active_ = pressed_ = false;
       if (on_icon) {
         icon_pressed_ = icon_press_active_ = true;
@@ -43,7 +43,7 @@ bool toggle::on_mouse(mouse_state& mouse) {
         post_value_changed();
       }
       return true;
-    case pointer_double_click:
+    case mouse_action::double_click:
       // The state does not change on a double click: its first click did that.
       icon_pressed_ = icon_press_active_ = pressed_ = false;
       if (on_icon) {
@@ -52,7 +52,7 @@ bool toggle::on_mouse(mouse_state& mouse) {
         start_rename();
       }
       return true;
-    case pointer_release:
+    case mouse_action::release:
       if (icon_press_active_) {
         if (icon_pressed_) {
           event e;
@@ -69,7 +69,7 @@ bool toggle::on_mouse(mouse_state& mouse) {
       }
       icon_pressed_ = icon_press_active_ = pressed_ = false;
       return true;
-    case pointer_drag:
+    case mouse_action::drag:
       if (icon_press_active_)
         icon_pressed_ = on_icon;
       else
