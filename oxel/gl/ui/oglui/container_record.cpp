@@ -88,26 +88,18 @@ void write_values(std::ostream& out, const T& value) {
   out << ' ' << value;
 }
 
-// Extracts the value; on failure the value stays (or becomes 0 when asked).
-// False when the unreadable token was the closing tag, which is then taken.
-bool extract(std::istream& in, const char* tag, vector2i& value, bool) {
-  int x = 0, y = 0;
-  if (in >> x >> y) {
-    value = vector2i(x, y);
-    return true;
-  }
-  return !xml_utils::detail::skip_unreadable_value(in, tag);
+// Reads the field's values and closing tag. A value that cannot be read stays
+// as it was, or becomes 0 for the fields that ask for it.
+bool read_values(std::istream& in, const char* tag, vector2i& value) {
+  int x = value.x(), y = value.y();
+  const bool read = xml_utils::read_field(in, tag, container_record_source, __LINE__, x, y);
+  value = vector2i(x, y);
+  return read;
 }
 
 template <typename T>
-bool extract(std::istream& in, const char* tag, T& value, bool zero_when_unreadable) {
-  T read_value{};
-  if (in >> read_value) {
-    value = read_value;
-    return true;
-  }
-  if (zero_when_unreadable) value = T{};
-  return !xml_utils::detail::skip_unreadable_value(in, tag);
+bool read_values(std::istream& in, const char* tag, T& value) {
+  return xml_utils::read_field(in, tag, container_record_source, __LINE__, value);
 }
 
 void write_field(std::ostream& out, const container& c, const container_record_field& f) {
@@ -117,10 +109,11 @@ void write_field(std::ostream& out, const container& c, const container_record_f
 }
 
 void read_field(std::istream& in, container& c, const container_record_field& f) {
-  const bool closing_tag_left =
-      std::visit([&](auto member) { return extract(in, f.tag, c.*member, f.zero_when_unreadable); }, f.member);
-  if (closing_tag_left)
-    xml_utils::expect_closing_tag(in, xml_utils::get_close_tag(f.tag), container_record_source, __LINE__);
+  std::visit(
+      [&](auto member) {
+        if (!read_values(in, f.tag, c.*member) && f.zero_when_unreadable) c.*member = {};
+      },
+      f.member);
 }
 
 // "<tag> " nested record " </tag> ".

@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/gl/ui/oglui/widget_gl.h"
 
 namespace oxel::oglui {
 namespace {
@@ -27,6 +28,7 @@ const std::array known_classes{
     item_class{"<slider_ltc>", [] () -> item* { return new slider_ltc("", invalid_id, 0.0, 0.0, 100.0); }},
     item_class{"<slider>", [] () -> item* { return new slider("", invalid_id, 0.0, 0.0, 100.0); }},
     item_class{"<widget>", make_plain_widget},
+    item_class{"<widget_gl>", [] () -> item* { return new widget_gl("", invalid_id, true, true, false); }},
     item_class{"<container>", make_plain_widget},
 };
 

@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/container_record_internal.h"
 #include "oxel/gl/ui/oglui/item_factory.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/gl/ui/oglui/widget_gl.h"
 #include "oxel/log_level.h"
 #include "oxel/xml_utils.h"
 #include "tests/support/log_capture.h"
@@ -114,6 +115,9 @@ TEST_F(container_record, a_written_tree_rebuilds_the_same_tree) {
   group->add_item(inner);
   root.add_item(group);
   root.add_item(leaf("Solo", 40, 3));
+  auto* view = new widget_gl("View", 50, true, true, false);
+  view->add_item(leaf("Overlay", 51, 4));
+  root.add_item(view);
   const std::string first = written(root);
 
   probe_container rebuilt("", invalid_id);
