@@ -2,6 +2,7 @@
 // scroll bars and one <ii> element per child.
 #include <array>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -13,12 +14,19 @@
 
 namespace oxel::oglui::detail {
 
+// Largest margin and spacing a record may set: the layout adds them up in
+// ints, so a file must not be able to make those sums overflow.
+inline constexpr int max_record_gap = 4096;
+
 // One scalar field of the record. Ints marked `zero_when_unreadable` become 0
-// when their value cannot be read; every other value keeps what it was.
+// when their value cannot be read; every other value keeps what it was, as an
+// int outside [low, high] does.
 struct container_record_field {
   const char* tag;
   std::variant<vector2i container::*, float container::*, int container::*, bool container::*> member;
   bool zero_when_unreadable = false;
+  int low = std::numeric_limits<int>::min();
+  int high = std::numeric_limits<int>::max();
 };
 
 struct container_record_access {
@@ -32,8 +40,8 @@ struct container_record_access {
         {"mxs", &container::max_size_},
         {"bs", &container::bar_size_},
         {"av", &container::fade_alpha_},
-        {"eo", &container::margin_},
-        {"io", &container::spacing_},
+        {"eo", &container::margin_, false, 0, max_record_gap},
+        {"io", &container::spacing_, false, 0, max_record_gap},
         // Stored as is: reading a record neither fades nor lays out the parent.
         {"vi", &container::visible_},
         {"bv", &container::bar_visible_},
@@ -90,16 +98,29 @@ void write_values(std::ostream& out, const T& value) {
 
 // Reads the field's values and closing tag. A value that cannot be read stays
 // as it was, or becomes 0 for the fields that ask for it.
-bool read_values(std::istream& in, const char* tag, vector2i& value) {
+bool read_values(std::istream& in, const container_record_field& f, vector2i& value) {
   int x = value.x(), y = value.y();
-  const bool read = xml_utils::read_field(in, tag, container_record_source, __LINE__, x, y);
+  const bool read = xml_utils::read_field(in, f.tag, container_record_source, __LINE__, x, y);
   value = vector2i(x, y);
   return read;
 }
 
+bool read_values(std::istream& in, const container_record_field& f, int& value) {
+  int read_value = value;
+  if (!xml_utils::read_field(in, f.tag, container_record_source, __LINE__, read_value)) return false;
+  if (read_value < f.low || read_value > f.high) {
+    log_error.begin_message("oglui") << "container::read : " << xml_utils::get_open_tag(f.tag) << ' '
+                                     << read_value << " is outside " << f.low << " .. " << f.high
+                                     << "; the previous value is kept." << log_end;
+    return true;
+  }
+  value = read_value;
+  return true;
+}
+
 template <typename T>
-bool read_values(std::istream& in, const char* tag, T& value) {
-  return xml_utils::read_field(in, tag, container_record_source, __LINE__, value);
+bool read_values(std::istream& in, const container_record_field& f, T& value) {
+  return xml_utils::read_field(in, f.tag, container_record_source, __LINE__, value);
 }
 
 void write_field(std::ostream& out, const container& c, const container_record_field& f) {
@@ -111,7 +132,7 @@ void write_field(std::ostream& out, const container& c, const container_record_f
 void read_field(std::istream& in, container& c, const container_record_field& f) {
   std::visit(
       [&](auto member) {
-        if (!read_values(in, f.tag, c.*member) && f.zero_when_unreadable) c.*member = {};
+        if (!read_values(in, f, c.*member) && f.zero_when_unreadable) c.*member = {};
       },
       f.member);
 }
