@@ -7,9 +7,9 @@
 #include <limits>
 #include <ostream>
 
+#include "oxel/gl/ui/oglui/base_element.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/tree_graph_internal.h"
-#include "oxel/xml_utils.h"
 
 namespace oxel::oglui {
 namespace {
@@ -269,33 +269,20 @@ void tree_graph::post_link_event(const tree_graph_link& old_link, const tree_gra
   post_event(std::move(e));
 }
 
-void tree_graph::write(std::ostream& out) const {
-  out << "<tree_graph>\n<base> ";
-  item::write(out);
-  out << " </base> </tree_graph>\n";
-}
+void tree_graph::write(std::ostream& out) const { write_base_element(out, *this, "tree_graph"); }
 
 void tree_graph::read(std::istream& in) {
+  // A bare base record stands for the whole element.
   const std::istream::pos_type start = in.tellg();
   std::string token;
-  if (!(in >> token)) return;
-  if (token == "<item>") {
-    // A bare base record stands for the whole element.
+  if (in >> token && token == "<item>") {
     in.seekg(start);
     item::read(in);
     return;
   }
-  if (token != "<tree_graph>") {
-    in.clear();
-    in.seekg(start);
-    return;
-  }
-  while (in >> token && token != "</tree_graph>") {
-    if (token != "<base>") continue;
-    item::read(in);
-    xml_utils::expect_closing_tag(in, "</base>", tree_graph_source, __LINE__);
-  }
-  xml_utils::check_closing_tag(token, "</tree_graph>", tree_graph_source, __LINE__);
+  in.clear();
+  in.seekg(start);
+  read_base_element(in, *this, "tree_graph", tree_graph_source);
 }
 
 }  // namespace oxel::oglui
