@@ -20,6 +20,7 @@ namespace oxel::oglui {
 
 namespace detail {
 struct container_input;
+struct container_record_access;
 }
 
 // An item that owns child items: it deletes them when it is deleted or told to
@@ -60,6 +61,12 @@ class container : public item {
   // Shows the diagonal size cursor while the pointer is over the resize grip.
   void on_mouse_enter(const vector2i& point) override;
   void on_mouse_leave() override;
+  // Writes the <container> record: the base record, the container's fields,
+  // both scroll bars and one <ii> element per child in its own class record.
+  void write(std::ostream& out) const override;
+  // Reads a <container> record when the stream is at one, appending the
+  // children it holds; otherwise the stream is left where it was.
+  void read(std::istream& in) override;
 
   // Sets the string id when forced or when none is set; recursively into the subtree.
   virtual void set_string_id_recursive(const std::string& text, bool recursive, bool force);
@@ -260,6 +267,8 @@ class container : public item {
   std::vector<container*> fold_items_;
   // The background quad, made by the first render.
   std::shared_ptr<gl::gl_vertex_array<gl::vertex_2f>> background_geometry_;
+
+  friend struct detail::container_record_access;
 };
 
 // The item as a container, or null when it is none (or null).

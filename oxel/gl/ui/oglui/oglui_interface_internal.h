@@ -41,6 +41,7 @@ struct interface_state {
   static color4& container_color(oglui_interface& ui) { return ui.container_color_; }
   static color4& third_color(oglui_interface& ui) { return ui.third_color_; }
   static bool first_frame(const oglui_interface& ui) { return ui.first_frame_; }
+  static item_factory*& factory(oglui_interface& ui) { return ui.item_factory_; }
   static const std::map<int, int>& item_container_ids(oglui_interface& ui) {
     return ui.item_container_ids_;
   }

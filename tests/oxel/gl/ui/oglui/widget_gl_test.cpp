@@ -157,7 +157,9 @@ TEST_F(widget_gl_record, the_element_wraps_the_container_record_and_reads_back) 
 TEST_F(widget_gl_record, a_missing_closing_tag_is_reported) {
   oxel::test::log_capture log;
   widget_gl view("view", 3, true, true, false);
-  std::istringstream in("<widget_gl> <container_widget> <item> <id> 4 </id> </item> </wrong> </widget_gl>");
+  std::istringstream in(
+      "<widget_gl> <container_widget> <container> <ci> <item> <id> 4 </id> </item> </ci> </container> "
+      "</wrong> </widget_gl>");
   view.read(in);
   EXPECT_EQ(view.get_id(), 4);
   EXPECT_EQ(log.count(ERROR, "token == ::std::string( \"</container_widget>\" )"), 1);
