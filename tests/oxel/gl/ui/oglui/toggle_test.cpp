@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "oxel/gl/ui/oglui/label.h"
+
 #include <string>
 #include <vector>
 
@@ -263,6 +265,56 @@ TEST_F(toggle_model, flat_and_skinned_styles_choose_their_size) {
   t.set_style(115);
   EXPECT_FALSE(t.stretchable_flag());
   EXPECT_EQ(t.get_size(), vector2i(14, 13));
+}
+
+TEST_F(toggle_input, f2_opens_the_editor_once_and_its_commit_renames_with_the_old_text) {
+  target->set_editable(true);
+  ui().set_focus_item(target);
+  EXPECT_FALSE(target->on_key(113, 1));
+  ASSERT_TRUE(target->is_editing());
+  container* editor = target->get_label_editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(ui().get_popup(), editor);
+  auto* field = dynamic_cast<label*>(ui().get_focus_item());
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->is_editing());
+  target->on_key(113, 1);
+  EXPECT_EQ(target->get_label_editor(), editor) << "a second F2 opens nothing";
+
+  field->insert_text("Solo");
+  ui().on_key(13, 1);
+  EXPECT_FALSE(target->is_editing());
+  EXPECT_EQ(target->get_label_editor(), nullptr);
+  EXPECT_EQ(target->get_label(), "Solo");
+  ASSERT_EQ(events.size(), 1u) << "the editor's own events stay with the toggle";
+  EXPECT_EQ(events[0].id, 7);
+  EXPECT_EQ(events[0].event_type, event_type::rename);
+  EXPECT_EQ(events[0].s_value, "Solo");
+  EXPECT_EQ(events[0].s_data, "Mute");
+}
+
+TEST_F(toggle_input, a_double_click_on_an_editable_toggle_changes_once_and_opens_the_editor) {
+  target->set_editable(true);
+  ui().on_mouse_button(60, 50, 0, press);
+  ui().on_mouse_button(60, 50, 0, release);
+  ui().on_mouse_button(60, 50, 0, double_click);
+  ui().on_mouse_button(60, 50, 0, release);
+  EXPECT_TRUE(target->get_value());
+  EXPECT_TRUE(target->is_editing());
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event_type, event_type::value_changed);
+}
+
+TEST_F(toggle_input, escape_in_the_editor_keeps_the_text_and_still_reports_a_rename) {
+  target->set_editable(true);
+  target->start_rename();
+  ASSERT_TRUE(target->is_editing());
+  ui().on_key(27, 1);
+  EXPECT_FALSE(target->is_editing());
+  EXPECT_EQ(target->get_label(), "Mute");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].s_value, "Mute");
+  EXPECT_EQ(events[0].s_data, "Mute");
 }
 
 }  // namespace
