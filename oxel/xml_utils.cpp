@@ -64,6 +64,24 @@ bool expect_closing_tag(std::istream& in, const std::string& tag, const char* fi
   return check_closing_tag(token, tag, file, line);
 }
 
+void write_text_block(std::ostream& out, const std::string& tag, const std::string& text) {
+  out << get_open_tag_line(tag) << text << "\n" << get_close_tag_line(tag);
+}
+
+bool read_text_block(std::istream& in, const std::string& tag, std::string& text) {
+  const std::string close_tag = get_close_tag(tag);
+  text.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == close_tag) return true;
+    if (line.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return false;
+}
+
 namespace detail {
 
 bool skip_unreadable_value(std::istream& in, const std::string& tag) {

@@ -123,12 +123,17 @@ TEST(peer_socket, unfinished_packet_of_a_departed_peer_is_dropped_with_a_warning
   test::log_capture log;
   ASSERT_TRUE(test::wait_until([&] { return link.peer->get_pending() == "no marker"; }));
   link.far.reset();
-  ASSERT_TRUE(test::wait_until([&] { return link.peer->is_broken() && link.peer->get_pending().empty(); }));
+  const std::string dropped =
+      "(127.0.0.1) : receive - link ended inside a packet; 9 bytes without identity marker dropped.";
+  const std::string departed = "SOCKET::receive_bytes : host 127.0.0.1 is no longer sending";
+  // The receiver logs after it marks the link broken, so wait for the log entries themselves.
+  ASSERT_TRUE(test::wait_until([&] {
+    return link.peer->is_broken() && link.peer->get_pending().empty() &&
+           log.count(WARNING, dropped) >= 1 && log.count(WARNING, departed) >= 1;
+  }));
   EXPECT_EQ(link.take(1), packets{"whole"});
-  EXPECT_EQ(log.count(WARNING, "(127.0.0.1) : receive - link ended inside a packet; 9 bytes without identity "
-                               "marker dropped."),
-            1);
-  EXPECT_EQ(log.count(WARNING, "SOCKET::receive_bytes : host 127.0.0.1 is no longer sending"), 1);
+  EXPECT_EQ(log.count(WARNING, dropped), 1);
+  EXPECT_EQ(log.count(WARNING, departed), 1);
 }
 
 TEST(peer_socket, empty_marker_makes_each_read_one_packet) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,11 @@ class item {
   virtual void on_drag_leave();
   virtual void on_drop(const drag_data& drag, const vector2i& point);
   virtual void apply_event(const event& e);
+  // Writes the base <item> record; each class writer nests it in its own element.
+  virtual void write(std::ostream& out) const;
+  // Reads the base <item> record when the stream is at one; otherwise the
+  // stream is left where it was. Fields the record lacks keep their values.
+  virtual void read(std::istream& in);
 
   // Completes the event (name, string id, modifier keys) and queues it: for
   // the item's own callback when it has one, else for the application.
