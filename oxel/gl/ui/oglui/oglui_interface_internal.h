@@ -39,6 +39,7 @@ struct interface_state {
   static bool& tooltip_forced(oglui_interface& ui) { return ui.tooltip_forced_; }
   static color4& default_item_color(oglui_interface& ui) { return ui.default_item_color_; }
   static color4& container_color(oglui_interface& ui) { return ui.container_color_; }
+  static color4& third_color(oglui_interface& ui) { return ui.third_color_; }
   static bool first_frame(const oglui_interface& ui) { return ui.first_frame_; }
   static const std::map<int, int>& item_container_ids(oglui_interface& ui) {
     return ui.item_container_ids_;
