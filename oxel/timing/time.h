@@ -44,6 +44,11 @@ class time {
   std::int64_t to_timecode_number() const;
   // The timecode as "HH:MM:SS:FF".
   std::string to_string() const;
+  // Reads a typed timecode into `value`: "HH:MM:SS:FF" read from the right
+  // (frames first), or digits taken in pairs from the right; a leading '+' or
+  // '-' adds to or subtracts from `value` instead of replacing it. False, and
+  // `value` unchanged, for an empty or unreadable text.
+  static bool parse(const std::string& text, time& value);
   bool is_zero() const { return usec_ == 0.0; }
 
   // Writes one `<time>` element: the microseconds with 32 significant digits.
