@@ -18,6 +18,10 @@ struct vertex_2f;
 
 namespace oxel::oglui {
 
+namespace detail {
+struct container_input;
+}
+
 // An item that owns child items: it deletes them when it is deleted or told to
 // delete them. It may show a title bar with buttons and two scroll bars.
 class container : public item {
@@ -48,6 +52,14 @@ class container : public item {
   // Renders the container off screen at its size and writes it as the PNG
   // file prefix + "_" + label + ".png" ("/" and spaces of the label become "_").
   void save_snapshot(const std::string& path_prefix) override;
+  // Input (container_input.cpp): Ctrl+F4 closes a container that has a close button.
+  bool on_key(int key, int key_phase) override;
+  // Title-bar buttons, dragging by the title bar (or anywhere with Alt), the
+  // resize grip and wheel scrolling; what it does not take goes to the application.
+  bool on_mouse(mouse_state& mouse) override;
+  // Shows the diagonal size cursor while the pointer is over the resize grip.
+  void on_mouse_enter(const vector2i& point) override;
+  void on_mouse_leave() override;
 
   // Sets the string id when forced or when none is set; recursively into the subtree.
   virtual void set_string_id_recursive(const std::string& text, bool recursive, bool force);
@@ -158,6 +170,20 @@ class container : public item {
   void set_minimize_button(bool on) { minimize_button_ = on; }
   void set_info_button(bool on) { info_button_ = on; }
   void set_hide_on_focus_loss(bool on);
+  // The resize grip sits in `corner`: 2 top left, 4 top right, 8 bottom left, 10 bottom right.
+  void set_resizable(bool on) { resizable_ = on; }
+  bool is_resizable() const { return resizable_; }
+  void set_grip_corner(int corner) { grip_corner_ = corner; }
+  void set_keep_aspect(bool on) { keep_aspect_ = on; }
+  bool is_dragging() const { return dragging_; }
+  bool is_resizing() const { return resizing_; }
+  // The fold button shows and hides the fold items (not owned; null entries are skipped).
+  void set_fold_button(bool on) { fold_button_ = on; }
+  bool has_fold_button() const { return fold_button_; }
+  void set_fold_items(const std::vector<container*>& items) { fold_items_ = items; }
+  bool is_folded() const { return folded_; }
+  // Folds or unfolds as a click on the fold button does; without fold items it removes the button.
+  void flip_fold();
   slider& get_horizontal_scroll_bar() { return horizontal_scroll_bar_; }
   slider& get_vertical_scroll_bar() { return vertical_scroll_bar_; }
   color4 get_background_color() const { return background_color_; }
@@ -175,6 +201,7 @@ class container : public item {
   void draw_decorations(const vector2i& origin, float alpha, float a, float b);
   // The pointer relative to the container, zoomed or not as the container is.
   vector2i get_local_pointer() const;
+  friend struct detail::container_input;
 
   // Child container through which an id was last found.
   std::map<int, item*> id_cache_;

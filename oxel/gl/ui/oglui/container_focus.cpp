@@ -4,13 +4,14 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/popup_widget.h"
 #include "oxel/singleton.h"
 
 namespace oxel::oglui::detail {
 
 const item* popup_owner(const container& popup) {
-  (void)popup;
-  return nullptr;
+  const auto* owned = dynamic_cast<const popup_widget*>(&popup);
+  return owned ? owned->get_owner() : nullptr;
 }
 
 bool is_inside_for_focus(const container& self, const item* candidate) {

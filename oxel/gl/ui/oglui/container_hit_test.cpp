@@ -1,5 +1,6 @@
 // The search for the item under a point inside a container.
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/container_internal.h"
 
 namespace oxel::oglui {
 namespace {
@@ -8,8 +9,11 @@ bool within(const vector2i& point, const vector2i& size) {
   return point.x() >= 0 && point.y() >= 0 && point.x() < size.x() && point.y() < size.y();
 }
 
-// The grip's rectangle, edges included, in the corner the container names.
-bool on_grip(const vector2i& p, const vector2i& size, const vector2i& grip, int corner) {
+}  // namespace
+
+namespace detail {
+
+bool on_resize_grip(const vector2i& p, const vector2i& size, const vector2i& grip, int corner) {
   const int w = size.x();
   const int h = size.y();
   const bool left = p.x() >= 0 && p.x() <= grip.x();
@@ -25,7 +29,7 @@ bool on_grip(const vector2i& p, const vector2i& size, const vector2i& grip, int 
   }
 }
 
-}  // namespace
+}  // namespace detail
 
 item* container::get_item_at(const vector2i& point, const item_query& query) {
   if (!visible_ || !enabled_) return nullptr;
@@ -33,7 +37,9 @@ item* container::get_item_at(const vector2i& point, const item_query& query) {
   if (!ignore_parent_clip_ && !within(point, size)) return nullptr;
   const bool self_allowed = !query.pointer_targets_only || pointer_target_;
   if (bar_visible_ && self_allowed && point.y() >= 0 && point.y() < get_bar_size().y()) return this;
-  if (resizable_ && self_allowed && on_grip(point, size, bar_button_size_, grip_corner_)) return this;
+  if (resizable_ && self_allowed &&
+      detail::on_resize_grip(point, size, bar_button_size_, grip_corner_))
+    return this;
   if (header_item_ && !query.containers_only) {
     item* header = header_item_.get();
     const vector2i local = point - header->get_position();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oxel/gl/ui/oglui/oglui_types.h"
+
 namespace oxel::oglui {
 class container;
 class item;
@@ -17,6 +19,10 @@ const item* popup_owner(const container& popup);
 // Whether the container, on top of the modal stack, darkens everything below
 // it and holds back the key shortcuts; only message boxes ask for that.
 bool blocks_shortcuts(const container& modal);
+
+// Whether the point (container coordinates) lies on a resize grip of `grip`
+// size in the corner (2, 4, 8, 10), edges included; any other corner has none.
+bool on_resize_grip(const vector2i& point, const vector2i& size, const vector2i& grip, int corner);
 
 // Tells the application that the container hid itself.
 void report_hidden(container& self);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <istream>
+#include <ostream>
 #include <string>
 
 #include "oxel/gl/ui/oglui/container.h"
@@ -18,6 +20,11 @@ class widget : public container {
   int get_type() const override;
   // A null item is ignored without a report.
   void add_item(item* it) override;
+  // The <widget> element: the container record nested in <container_widget>.
+  void write(std::ostream& out) const override;
+  // Reads a <widget> element, or a bare <container> record as older files
+  // have it; any other element is left in the stream.
+  void read(std::istream& in) override;
 };
 
 }  // namespace oxel::oglui
