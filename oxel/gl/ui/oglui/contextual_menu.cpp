@@ -5,10 +5,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
-#if __has_include("oxel/gl/ui/oglui/line.h")
 #include "oxel/gl/ui/oglui/line.h"
-#define OXEL_MENU_HAS_LINE 1
-#endif
 
 namespace oxel::oglui {
 namespace {
@@ -32,7 +29,7 @@ class menu_items_widget : public widget {
 }  // namespace
 
 contextual_menu::contextual_menu(std::string name, int id, item* owner)
-    : widget(std::move(name), id, true, false, true, vector2i(0, 0)), owner_(owner) {
+    : popup_widget(std::move(name), id, owner) {
   margin_ = 0;
   spacing_ = 0;
   // Nested menus lie outside the menu's own rectangle.
@@ -89,14 +86,12 @@ void contextual_menu::add_toggle(const menu_toggle& prototype) {
 
 void contextual_menu::add_separator() {
   if (!items_w_) return;
-#ifdef OXEL_MENU_HAS_LINE
   auto* separator = new line("", invalid_id);
   separator->set_line_width(1.0f);
   separator->set_colors(color4(1.0, 1.0, 1.0, separator_alpha), color4(1.0, 1.0, 1.0, separator_alpha));
   separator->set_size(items_width_, separator_height);
   separator->set_position_policy(policy_flow);
   items_w_->add_item(separator);
-#endif
 }
 
 void contextual_menu::insert_item(contextual_menu* sub_menu) {

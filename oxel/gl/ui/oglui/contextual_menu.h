@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
-#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/gl/ui/oglui/popup_widget.h"
 
 namespace oxel::oglui {
 
@@ -14,7 +14,7 @@ namespace oxel::oglui {
 // an entry posts an event naming the entry and the item the menu was opened
 // for, so one menu can serve many items. Nested menus are children of the
 // menu and open beside their entry.
-class contextual_menu : public widget {
+class contextual_menu : public popup_widget {
  public:
   contextual_menu(std::string name, int id, item* owner = nullptr);
   // Deletes the entries and the nested menus.
@@ -62,7 +62,6 @@ class contextual_menu : public widget {
   const std::vector<sub_menu_button*>& get_sub_menu_buttons() const { return sub_menu_buttons_; }
   int get_items_width() const { return items_width_; }
   bool is_open_left() const { return open_left_; }
-  item* get_owner() const { return owner_; }
 
  protected:
   // Gives the entry the common width (widening the others when it is wider) and adds it.
@@ -75,7 +74,6 @@ class contextual_menu : public widget {
   // The entry under a point of the menu, nested menus included; null when none.
   item* entry_at(const vector2i& point);
 
-  item* owner_;
   widget* items_w_ = nullptr;
   std::vector<contextual_menu*> sub_menus_;
   std::vector<sub_menu_button*> sub_menu_buttons_;

@@ -18,7 +18,7 @@ void contextual_menu::draw_items(const vector2i& origin, float alpha, const std:
 }
 
 void contextual_menu::draw_content(const vector2i& origin, float alpha) {
-  widget::draw_content(origin, alpha);
+  popup_widget::draw_content(origin, alpha);
   const float a = std::min(alpha, fade_alpha_);
   for (contextual_menu* sub_menu : sub_menus_)
     if (sub_menu->is_visible()) sub_menu->render(origin + sub_menu->get_position(), a);

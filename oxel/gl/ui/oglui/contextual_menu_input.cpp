@@ -48,7 +48,7 @@ bool contextual_menu::hit_test(const vector2i& point) {
 }
 
 bool contextual_menu::on_mouse(mouse_state& mouse) {
-  if (widget::on_mouse(mouse)) return true;
+  if (popup_widget::on_mouse(mouse)) return true;
   if (!OXEL_ASSERT(items_w_ != 0)) return false;
   switch (mouse.state) {
     case state_press:
@@ -114,7 +114,7 @@ bool contextual_menu::on_key(int key, int key_phase) {
     auto* root = dynamic_cast<contextual_menu*>(get_root_container());
     if (bar && root && bar->open_neighbour_menu(*root, key == vk_right ? 1 : -1)) return true;
   }
-  return widget::on_key(key, key_phase);
+  return popup_widget::on_key(key, key_phase);
 }
 
 void contextual_menu::open_sub_menu(sub_menu_button& button) {
@@ -150,7 +150,7 @@ void contextual_menu::close_sub_menu(sub_menu_button& button) {
 void contextual_menu::set_visible(bool visible) {
   for (contextual_menu* sub_menu : sub_menus_) sub_menu->hide();
   for (sub_menu_button* button : sub_menu_buttons_) button->set_value(false);
-  widget::set_visible(visible);
+  popup_widget::set_visible(visible);
 }
 
 }  // namespace oxel::oglui

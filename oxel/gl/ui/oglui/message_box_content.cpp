@@ -1,12 +1,8 @@
 // What a message box shows: its message, the caller's content and the button row.
 #include "oxel/gl/ui/oglui/message_box.h"
 
-// The message text and the push buttons come with the label and button classes.
-#if __has_include("oxel/gl/ui/oglui/button.h") && __has_include("oxel/gl/ui/oglui/label.h")
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/label.h"
-#define OXEL_MESSAGE_BOX_WIDGETS 1
-#endif
 
 namespace oxel::oglui {
 namespace {
@@ -17,14 +13,12 @@ constexpr int layout_row = 1;
 }  // namespace
 
 void message_box::build_content() {
-#ifdef OXEL_MESSAGE_BOX_WIDGETS
   if (!message_.empty()) {
     label text("", invalid_id);
     text.set_text_mode(text_mode_lines);
     text.set_label(message_);
     add_item(new label(text));
   }
-#endif
   if (content_) add_item(content_);
   auto* row = new widget("", invalid_id, true, false, true);
   row->set_layout_mode(layout_row);
@@ -35,7 +29,6 @@ void message_box::build_content() {
   for (int i = 0; i < 4; ++i) {
     const message_box_button& b = buttons_[static_cast<std::size_t>(i)];
     if (b.label.empty()) continue;
-#ifdef OXEL_MESSAGE_BOX_WIDGETS
     auto* push = new button(b.label, invalid_id);
     item::set_event_callback(push, [this, i](const event& e) {
       switch (i) {
@@ -46,7 +39,6 @@ void message_box::build_content() {
       }
     });
     row->add_item(push);
-#endif
   }
   add_item(row);
 }

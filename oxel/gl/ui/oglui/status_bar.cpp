@@ -1,8 +1,6 @@
 // The status bar: three fields and two separators, faint until the pointer is over it.
 #include "oxel/gl/ui/oglui/status_bar.h"
 
-// The bar is made of labels and lines; it is built with them.
-#if __has_include("oxel/gl/ui/oglui/label.h") && __has_include("oxel/gl/ui/oglui/line.h")
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/line.h"
@@ -125,5 +123,3 @@ void status_bar::draw_content(const vector2i& origin, float alpha) {
 }
 
 }  // namespace oxel::oglui
-
-#endif

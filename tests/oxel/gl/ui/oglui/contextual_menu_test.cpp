@@ -243,6 +243,17 @@ TEST_F(contextual_menu_build, entries_share_the_widest_entrys_width) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(entry(menu, i)->get_width(), wider) << i;
 }
 
+TEST_F(contextual_menu_build, separators_take_the_common_width_and_widen_with_the_entries) {
+  contextual_menu menu("menu", 77);
+  menu.add_button(menu_button("Go", 1));
+  menu.add_separator();
+  item* separator = menu.get_items_widget()->get_items().at(1);
+  EXPECT_EQ(separator->get_type(), type_line);
+  EXPECT_EQ(separator->get_size(), vector2i(menu.get_items_width(), 6));
+  menu.add_button(menu_button("A label long enough to widen the whole menu", 2));
+  EXPECT_EQ(separator->get_width(), menu.get_items_width());
+}
+
 TEST_F(contextual_menu_build, a_key_binding_of_the_entry_id_shows_its_text) {
   ui().add_global_key_shortcut(
       key_shortcut("Save", "File", 'S', true, false, true, 42, bit_field<std::uint32_t>(2), false));

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu_test_support.h"
-#if __has_include("oxel/gl/ui/oglui/button.h")
-#define OXEL_TEST_BUTTONS 1
-#endif
+#include "oxel/gl/ui/oglui/button.h"
 
 namespace oxel::oglui {
 namespace {
@@ -17,14 +15,12 @@ constexpr int vk_enter = 13;
 constexpr int vk_escape = 27;
 constexpr int box_id = 9;
 
-#ifdef OXEL_TEST_BUTTONS
 // The row's buttons of a box, in order.
 std::vector<item*> row_buttons(message_box& box) {
   const std::vector<item*> children = box.get_items();
   auto* row = as_container(children.back());
   return row ? row->get_items() : std::vector<item*>{};
 }
-#endif
 
 event action_of(int id) {
   event e(type_button, id);
@@ -76,7 +72,6 @@ TEST_F(message_box_answers, escape_only_sends_the_result) {
   EXPECT_EQ(results().at(0).i_value, 0);
 }
 
-#ifdef OXEL_TEST_BUTTONS
 TEST_F(message_box_answers, a_click_on_a_button_chooses_it) {
   message_box* box = confirmation();
   const std::vector<item*> buttons = row_buttons(*box);
@@ -87,18 +82,15 @@ TEST_F(message_box_answers, a_click_on_a_button_chooses_it) {
   EXPECT_EQ(results()[0].i_value, 0);
   EXPECT_FALSE(box->is_visible());
 }
-#endif
 
 TEST_F(message_box_answers, a_box_without_labelled_buttons_gets_ok_answering_0) {
   auto* box = new message_box("Note", "Done.", box_id, vector2i(10, 10), false, message_box_button("", 5));
   ui().push_modal_container(box, true);
   EXPECT_EQ(box->get_buttons()[0].label, "Ok");
   EXPECT_EQ(box->get_buttons()[0].value, 0);
-#ifdef OXEL_TEST_BUTTONS
   const std::vector<item*> buttons = row_buttons(*box);
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_EQ(buttons[0]->get_label(), "Ok");
-#endif
   box->on_button_1(event());
   ui().deliver_events();
   ASSERT_EQ(results().size(), 1u);
@@ -139,10 +131,8 @@ TEST_F(message_box_answers, the_content_is_shown_between_message_and_buttons_and
     auto* content = new test::probe_item("content", 70, type_label, &destroyed);
     message_box box("Pick", "Choose one.", box_id, vector2i(0, 0), false, message_box_button("Go", 1), content);
     const std::vector<item*> children = box.get_items();
-#ifdef OXEL_TEST_BUTTONS
     ASSERT_EQ(children.size(), 3u) << "message, content, buttons";
     EXPECT_EQ(children[0]->get_type(), type_label);
-#endif
     ASSERT_GE(children.size(), 2u);
     EXPECT_EQ(children[children.size() - 2], content);
     EXPECT_EQ(box.get_content(), content);
@@ -176,6 +166,34 @@ INSTANTIATE_TEST_SUITE_P(kinds, message_box_modality,
                          ::testing::Values(blocking_case{"darkening", true, false},
                                            blocking_case{"plain", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace oxel::oglui
+
+namespace oxel::oglui {
+namespace {
+
+using confirmation_box = message_box_answers;
+
+TEST_F(confirmation_box, a_guarded_button_asks_first_and_enter_runs_its_action_then_answers_1) {
+  test::input_panel* w = test::window_at(1, {0, 0}, {800, 600});
+  auto* guarded = new button("Delete all", 44);
+  w->add_item(guarded);
+  guarded->set_position(100, 100);
+  guarded->set_action_confirmation(true);
+  click(centre_of(*guarded));
+  EXPECT_TRUE(events.empty()) << "nothing runs before the answer";
+  ASSERT_EQ(ui().get_modal_containers().size(), 1u);
+  auto* box = dynamic_cast<message_box*>(ui().get_modal_containers().back());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->get_title(), "Confirmation Box");
+  EXPECT_TRUE(ui().is_dimming());
+  ui().on_key(vk_enter, 1);
+  ASSERT_EQ(events.size(), 1u) << "an anonymous box's result reaches no application";
+  EXPECT_EQ(events[0].id, 44);
+  EXPECT_EQ(events[0].event_type, event_type::button_pressed);
+  EXPECT_FALSE(box->is_visible());
+}
 
 }  // namespace
 }  // namespace oxel::oglui

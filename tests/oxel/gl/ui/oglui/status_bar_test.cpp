@@ -1,5 +1,3 @@
-// The status bar is built once the label and line classes are there.
-#if __has_include("oxel/gl/ui/oglui/label.h") && __has_include("oxel/gl/ui/oglui/line.h")
 #include "oxel/gl/ui/oglui/status_bar.h"
 
 #include <gtest/gtest.h>
@@ -99,5 +97,3 @@ TEST_F(status_bar_input, the_bar_is_faint_unless_the_pointer_is_over_it) {
 
 }  // namespace
 }  // namespace oxel::oglui
-
-#endif
