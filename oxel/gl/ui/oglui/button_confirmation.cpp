@@ -2,15 +2,23 @@
 #include "oxel/gl/ui/oglui/button_confirmation_internal.h"
 
 #include "oxel/gl/ui/oglui/event.h"
-#include "oxel/log_stream.h"
+#include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/singleton.h"
 
 namespace oxel::oglui::detail {
+namespace {
+
+constexpr int vk_enter = 13;
+constexpr int vk_escape = 27;
+
+}  // namespace
 
 void open_confirmation_box(const std::string& message, const vector2i& position, const event& ok_event) {
-  (void)position;
-  // Without a box to ask in, the guarded action is refused rather than run unasked.
-  log_warning.begin_message("oglui") << "confirmation box unavailable; action " << ok_event.id
-                                     << " not run: " << message << log_end;
+  auto* box = new message_box(confirmation_box_title, message, invalid_id, position, true,
+                              message_box_button("OK", 1, ok_event, vk_enter),
+                              message_box_button("Cancel", 0, event(), vk_escape));
+  singleton<oglui_interface>::get_instance()->push_modal_container(box, false);
 }
 
 }  // namespace oxel::oglui::detail

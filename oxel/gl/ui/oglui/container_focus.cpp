@@ -2,6 +2,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/container_internal.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/popup_widget.h"
 #include "oxel/singleton.h"
@@ -28,8 +29,8 @@ bool is_inside_for_focus(const container& self, const item* candidate) {
 }
 
 bool blocks_shortcuts(const container& modal) {
-  (void)modal;
-  return false;
+  const auto* box = dynamic_cast<const message_box*>(&modal);
+  return box && box->get_blocks_shortcuts();
 }
 
 void report_hidden(container& self) { self.post_simple_event(event_type::hide); }

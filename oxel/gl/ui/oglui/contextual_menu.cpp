@@ -1,26 +1,127 @@
+// A menu's entries and nested menus: adding, nesting, clearing, and the events that name its caller.
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 
 #include <utility>
 
+#include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/line.h"
 
 namespace oxel::oglui {
+namespace {
 
-contextual_menu::contextual_menu(std::string name, int id)
-    : container(std::move(name), id, false, false, true, vector2i(0, 0)) {
+constexpr int policy_absolute = 0;
+constexpr int policy_flow = 1;
+// Separators are this tall, their line this faint.
+constexpr int separator_height = 6;
+constexpr double separator_alpha = 0.2;
+
+// The entry list: a plain box that draws its background and leaves the
+// pointer searches to the menu that holds it.
+class menu_items_widget : public widget {
+ public:
+  menu_items_widget() : widget("", invalid_id, true, false, true, vector2i(0, 0)) {
+    draw_background_ = true;
+    pointer_target_ = false;
+  }
+};
+
+}  // namespace
+
+contextual_menu::contextual_menu(std::string name, int id, item* owner)
+    : popup_widget(std::move(name), id, owner) {
   margin_ = 0;
   spacing_ = 0;
   // Nested menus lie outside the menu's own rectangle.
   ignore_parent_clip_ = true;
+  make_items_widget();
+}
+
+contextual_menu::~contextual_menu() {
+  // As `clear`, without building a new entry list: the interface may be going away too.
+  sub_menus_.clear();
+  sub_menu_buttons_.clear();
+  items_w_ = nullptr;
+  delete_all_items(false);
 }
 
 int contextual_menu::get_type() const { return type_contextual_menu; }
 
+void contextual_menu::make_items_widget() {
+  items_w_ = new menu_items_widget();
+  add_item(items_w_);
+  items_w_->set_position(0, 0);
+  update_layout();
+}
+
+void contextual_menu::set_margin(int margin) {
+  if (items_w_) items_w_->set_margin(margin);
+}
+
+void contextual_menu::set_spacing(int spacing) {
+  if (items_w_) items_w_->set_spacing(spacing);
+}
+
+void contextual_menu::add_entry(item* entry) {
+  entry->set_position_policy(policy_flow);
+  const int width = entry->get_width();
+  if (width < items_width_) {
+    entry->set_size(items_width_, entry->get_height());
+  } else if (width > items_width_) {
+    items_width_ = width;
+    for (item* earlier : items_w_->get_items()) earlier->set_size(items_width_, earlier->get_height());
+  }
+  items_w_->add_item(entry);
+}
+
+void contextual_menu::add_button(const menu_button& prototype) {
+  if (!OXEL_ASSERT(items_w_ != 0)) return;
+  add_entry(new menu_button(prototype));
+}
+
+void contextual_menu::add_toggle(const menu_toggle& prototype) {
+  if (!OXEL_ASSERT(items_w_ != 0)) return;
+  add_entry(new menu_toggle(prototype));
+}
+
+void contextual_menu::add_separator() {
+  if (!items_w_) return;
+  auto* separator = new line("", invalid_id);
+  separator->set_line_width(1.0f);
+  separator->set_colors(color4(1.0, 1.0, 1.0, separator_alpha), color4(1.0, 1.0, 1.0, separator_alpha));
+  separator->set_size(items_width_, separator_height);
+  separator->set_position_policy(policy_flow);
+  items_w_->add_item(separator);
+}
+
+void contextual_menu::insert_item(contextual_menu* sub_menu) {
+  if (!sub_menu || !items_w_) return;
+  sub_menu->set_position_policy(policy_absolute);
+  sub_menu->hide();
+  OXEL_ASSERT(sub_menu->get_parent() == 0,
+              "contextual_menu::insert_item : contextual menu already have a parent");
+  add_item(sub_menu);
+  sub_menu->set_caller(caller_id_, caller_string_id_);
+  auto* button = new sub_menu_button(sub_menu->get_label(), invalid_id);
+  button->set_index(static_cast<int>(sub_menus_.size()));
+  add_entry(button);
+  sub_menus_.push_back(sub_menu);
+  sub_menu_buttons_.push_back(button);
+}
+
+void contextual_menu::clear() {
+  delete_all_items(false);
+  sub_menus_.clear();
+  sub_menu_buttons_.clear();
+  items_width_ = 0;
+  items_w_ = nullptr;
+  make_items_widget();
+}
+
 void contextual_menu::set_caller(int id, const std::string& string_id) {
   caller_id_ = id;
   caller_string_id_ = string_id;
-  for (item* child : items_)
-    if (child->get_type() == type_contextual_menu) static_cast<contextual_menu*>(child)->set_caller(id, string_id);
+  for (contextual_menu* sub_menu : sub_menus_) sub_menu->set_caller(id, string_id);
 }
 
 void contextual_menu::post_menu_event() {

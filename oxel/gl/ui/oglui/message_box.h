@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/widget.h"
+
+namespace oxel::oglui {
+
+// One button of a message box. An empty label means that the button does not exist.
+struct message_box_button {
+  message_box_button() = default;
+  message_box_button(std::string label_p, int value_p, const oglui::event& event_p = oglui::event(),
+                     int key_p = -1);
+
+  // Whether choosing the button sends `event` before the result.
+  bool has_event() const { return event.event_type != -1 || event.type != 0; }
+
+  std::string label;
+  // The result the box reports when this button is chosen.
+  int value = 0;
+  oglui::event event;
+  // Windows virtual-key code that chooses the button; -1 none.
+  int key = -1;
+};
+
+// The toolkit's modal dialog: a titled window with a message, an optional
+// content item and a row of up to four buttons. Choosing a button (by click
+// or by its key) sends the button's own event, then a result event of type 20
+// with the button's value, and hides the box; the frame then deletes it from
+// the modal stack. The caller pushes it with `push_modal_container`.
+class message_box : public widget {
+ public:
+  // An empty box whose owner builds the content and the buttons itself.
+  message_box(const std::string& title, int id, const vector2i& position, bool blocks_shortcuts);
+  // A box with its message, the caller's content (owned from now on, may be null) and its buttons.
+  message_box(const std::string& title, const std::string& message, int id, const vector2i& position,
+              bool blocks_shortcuts, const message_box_button& button_1, item* content = nullptr);
+  message_box(const std::string& title, const std::string& message, int id, const vector2i& position,
+              bool blocks_shortcuts, const message_box_button& button_1,
+              const message_box_button& button_2, item* content = nullptr);
+  message_box(const std::string& title, const std::string& message, int id, const vector2i& position,
+              bool blocks_shortcuts, const message_box_button& button_1,
+              const message_box_button& button_2, const message_box_button& button_3,
+              item* content = nullptr);
+  message_box(const std::string& title, const std::string& message, int id, const vector2i& position,
+              bool blocks_shortcuts, const message_box_button& button_1,
+              const message_box_button& button_2, const message_box_button& button_3,
+              const message_box_button& button_4, item* content = nullptr);
+  // Deletes the content item.
+  ~message_box() override;
+
+  int get_type() const override;
+  // The container's handling first; then a first press of a button's key chooses it.
+  bool on_key(int key, int key_phase) override;
+  // Choose button 1 to 4; the event argument is not used. A box answers once.
+  virtual void on_button_1(const event& e);
+  virtual void on_button_2(const event& e);
+  virtual void on_button_3(const event& e);
+  virtual void on_button_4(const event& e);
+
+  const std::string& get_title() const { return title_; }
+  const std::string& get_message() const { return message_; }
+  // While this box tops the modal stack, everything below is darkened and
+  // only flagged key shortcuts fire.
+  bool get_blocks_shortcuts() const { return blocks_shortcuts_; }
+  item* get_content() const { return content_; }
+  const std::array<message_box_button, 4>& get_buttons() const { return buttons_; }
+  bool is_open() const { return open_; }
+
+ protected:
+  // The message label, the content and the button row, in this order.
+  void build_content();
+  void choose(int index);
+
+  std::string title_;
+  std::string message_;
+  bool blocks_shortcuts_;
+  item* content_ = nullptr;
+  std::array<message_box_button, 4> buttons_;
+  bool open_ = true;
+};
+
+}  // namespace oxel::oglui
