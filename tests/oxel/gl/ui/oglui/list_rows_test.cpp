@@ -134,5 +134,23 @@ TEST_F(list_rows, collapsed_rows_hide_their_sub_list_and_hidden_leaves_are_not_s
   EXPECT_EQ(l->get_list_item(5)->get_position().x(), test::row_height);
 }
 
+TEST_F(list_rows, in_auto_size_mode_every_row_takes_the_width_of_the_widest_text) {
+  auto* l = new list("auto", 8, true, false, false);
+  test::ui().add_container(l);
+  l->add_item(new list_item("a", 1));
+  l->add_item(new list_item("a much longer label than the first", 2));
+  l->add_item(new list_item("b", 3));
+  const int widest = l->get_list_item(1)->get_width();
+  EXPECT_GT(widest, l->get_list_item(1)->get_label_size().x());
+  for (const list_item* it : l->get_list_items()) EXPECT_EQ(it->get_width(), widest);
+  EXPECT_EQ(l->get_items_size().x(), widest);
+
+  l->set_items_size(50, 14);
+  EXPECT_FALSE(l->is_auto_size_mode());
+  for (const list_item* it : l->get_list_items()) EXPECT_EQ(it->get_size(), vector2i(50, 14));
+  l->add_item(new list_item("a much longer label than the others", 4));
+  EXPECT_EQ(l->get_list_item(3)->get_size(), vector2i(50, 14));
+}
+
 }  // namespace
 }  // namespace oxel::oglui
