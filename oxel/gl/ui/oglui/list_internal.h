@@ -31,7 +31,6 @@ namespace oxel::oglui::detail {
 // its click event.
 item* make_sub_list_button(int row_index, bool pointer_target);
 void set_sub_list_target(item& button, int row_index);
-int get_sub_list_target(const item& button);
 void set_sub_list_collapsed(item& button, bool collapsed);
 
 }  // namespace oxel::oglui::detail

@@ -50,7 +50,6 @@ void set_sub_list_target(item& button, int row_index) {
   static_cast<sub_list_button&>(button).target_id_ = row_index;
 }
 
-int get_sub_list_target(const item& button) { return static_cast<const sub_list_button&>(button).target_id_; }
 
 void set_sub_list_collapsed(item& button, bool collapsed) {
   static_cast<sub_list_button&>(button).collapsed_ = collapsed;
