@@ -36,7 +36,7 @@ combo::combo(const std::string& name, int id) : item(name, id) {
   tooltip_ = name;
   const skin_texture_size arrow =
       singleton<oglui_interface>::get_instance()->get_skin().get_texture_size(static_cast<skin_style>(arrow_style_));
-  size_.y() = arrow.height;
+  set_size(size_.x(), arrow.height);
   set_selected_index(-1);
 }
 
