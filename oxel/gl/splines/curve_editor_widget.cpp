@@ -17,15 +17,6 @@ namespace oxel::gl::splines {
 namespace {
 
 constexpr const char* widget_source = "oxel/gl/splines/curve_editor_widget_impl";
-constexpr int action_press = 0;
-constexpr int action_release = 1;
-constexpr int action_drag = 3;
-constexpr int action_double_click = 4;
-constexpr int action_wheel_forward = 5;
-constexpr int action_wheel_backward = 6;
-constexpr int button_left = 0;
-constexpr int button_middle = 1;
-constexpr int button_right = 2;
 // Squared distance in item-relative units within which a point or handle is picked.
 constexpr double pick_distance = 0.0005;
 
@@ -252,32 +243,32 @@ void curve_editor_widget::drag_handle(int part, const oglui::vector2i& pointer) 
 bool curve_editor_widget::on_mouse(oglui::mouse_state& mouse) {
   const oglui::vector2i at = mouse.pointer_local;
   const double w = get_width(), h = get_height();
-  if (mouse.state == action_wheel_forward || mouse.state == action_wheel_backward) {
+  if (mouse.state == oglui::mouse_action::wheel_forward || mouse.state == oglui::mouse_action::wheel_backward) {
     oglui::event e;
     e.type = get_type();
     e.id = id_;
     e.event_type = oglui::event_type::zoom;
     e.i_value = curve_.id;
-    e.d_value = mouse.state == action_wheel_forward ? -1.0 : 1.0;
+    e.d_value = mouse.state == oglui::mouse_action::wheel_forward ? -1.0 : 1.0;
     e.a_data = at.x();
     e.b_data = at.y();
     post_event(std::move(e));
     return true;
   }
-  if (mouse.button == button_left) {
-    if (mouse.state == action_press) {
+  if (mouse.button == oglui::mouse_button::left) {
+    if (mouse.state == oglui::mouse_action::press) {
       pick(at.x(), at.y());
       post_curve_changed(true);
-    } else if (mouse.state == action_double_click) {
+    } else if (mouse.state == oglui::mouse_action::double_click) {
       pick(at.x(), at.y());
       if (curve_.active && current_part_ == -1) {
         add_point_at(at.x() / w, 1.0 - at.y() / h);
         post_curve_changed(false);
       }
-    } else if (mouse.state == action_release) {
+    } else if (mouse.state == oglui::mouse_action::release) {
       store_drag_start();
       current_part_ = -1;
-    } else if (mouse.state == action_drag && valid_index(current_index_) && draw_size_.x() != 0 &&
+    } else if (mouse.state == oglui::mouse_action::drag && valid_index(current_index_) && draw_size_.x() != 0 &&
                draw_size_.y() != 0) {
       const oglui::vector2i moved = at - mouse.press_local;
       if (current_part_ == 0)
@@ -286,8 +277,8 @@ bool curve_editor_widget::on_mouse(oglui::mouse_state& mouse) {
         drag_handle(current_part_, at);
       post_curve_changed(false);
     }
-  } else if (mouse.button == button_right) {
-    if (mouse.state == action_press) {
+  } else if (mouse.button == oglui::mouse_button::right) {
+    if (mouse.state == oglui::mouse_action::press) {
       pick(at.x(), at.y());
       const int count = static_cast<int>(curve_.curve.control_points.size());
       if (current_part_ != -1 && current_index_ > 0 && current_index_ < count - 1) {
@@ -299,15 +290,15 @@ bool curve_editor_widget::on_mouse(oglui::mouse_state& mouse) {
         post_curve_changed(false);
       }
       update_handles();
-    } else if (mouse.state == action_release) {
+    } else if (mouse.state == oglui::mouse_action::release) {
       current_part_ = -1;
     }
-  } else if (mouse.button == button_middle) {
-    if (mouse.state == action_press) {
+  } else if (mouse.button == oglui::mouse_button::middle) {
+    if (mouse.state == oglui::mouse_action::press) {
       pan_anchor_ = mouse.pointer;
-    } else if (mouse.state == action_release) {
+    } else if (mouse.state == oglui::mouse_action::release) {
       pan_anchor_ = oglui::vector2i(-1, -1);
-    } else if (mouse.state == action_drag) {
+    } else if (mouse.state == oglui::mouse_action::drag) {
       if (pan_anchor_ != oglui::vector2i(-1, -1)) {
         oglui::event e;
         e.type = get_type();

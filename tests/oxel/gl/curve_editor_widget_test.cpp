@@ -8,6 +8,7 @@
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_level.h"
+#include "tests/oxel/gl/ui/oglui/mouse_message.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -56,14 +57,7 @@ class curve_editor_widget_test : public oglui_fixture {
   }
   bool mouse(int state, int button, vector2i at, vector2i press = vector2i(0, 0), bool ctrl = false,
              bool shift = false) {
-    oglui::mouse_state m;
-    m.state = state;
-    m.button = button;
-    m.pointer_local = at;
-    m.pointer = at;
-    m.press_local = press;
-    m.ctrl = ctrl;
-    m.shift = shift;
+    oglui::mouse_state m = oglui::test::mouse_message(state, button, at, press, ctrl, shift);
     return widget_->on_mouse(m);
   }
   std::vector<oglui::event> delivered(int type) {

@@ -11,14 +11,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int action_press = 0;
-constexpr int action_release = 1;
-constexpr int action_drag = 3;
-constexpr int action_double_click = 4;
-constexpr int action_wheel_forward = 5;
-constexpr int action_wheel_backward = 6;
-constexpr int button_left = 0;
-constexpr int button_right = 2;
 constexpr int key_alt = 18;
 constexpr int key_f = 70;
 constexpr int key_r = 82;
@@ -132,27 +124,27 @@ bool tree_graph::accepts_drop(const drag_data& drag, const vector2i& point) {
 bool tree_graph::on_mouse(mouse_state& mouse) {
   const vector2i local = zoom_point(mouse.pointer_local);
   const vector2i point = local + view_offset_;
-  if (mouse.state == action_wheel_forward || mouse.state == action_wheel_backward) {
+  if (mouse.state == mouse_action::wheel_forward || mouse.state == mouse_action::wheel_backward) {
     on_wheel(mouse);
     return true;
   }
-  if (mouse.button == button_left) return on_left_button(mouse, local, point);
-  if (mouse.button == button_right) on_right_button(mouse, point);
+  if (mouse.button == mouse_button::left) return on_left_button(mouse, local, point);
+  if (mouse.button == mouse_button::right) on_right_button(mouse, point);
   return false;
 }
 
 bool tree_graph::on_left_button(const mouse_state& mouse, const vector2i& local, const vector2i& point) {
   switch (mouse.state) {
-    case action_press:
+    case mouse_action::press:
       on_left_press(mouse, point);
       break;
-    case action_drag:
+    case mouse_action::drag:
       on_left_drag(mouse, local, point);
       break;
-    case action_release:
+    case mouse_action::release:
       on_left_release(mouse, point);
       break;
-    case action_double_click:
+    case mouse_action::double_click:
       if (mouse.ctrl && !mouse.shift) {
         if (tree_graph_box* box = find_box_at(point, 0)) {
           clear_selection();
@@ -350,9 +342,9 @@ void tree_graph::on_left_release(const mouse_state& mouse, const vector2i& point
 }
 
 void tree_graph::on_right_button(const mouse_state& mouse, const vector2i& point) {
-  if (mouse.state == action_press || mouse.state == action_double_click) {
+  if (mouse.state == mouse_action::press || mouse.state == mouse_action::double_click) {
     right_press_pending_ = true;
-  } else if (mouse.state == action_drag) {
+  } else if (mouse.state == mouse_action::drag) {
     right_press_pending_ = false;
     const mouse_state previous = singleton<oglui_interface>::get_instance()->get_previous_mouse_state();
     const vector2i moved = mouse.pointer - previous.pointer;
@@ -362,7 +354,7 @@ void tree_graph::on_right_button(const mouse_state& mouse, const vector2i& point
     e.id = id_;
     e.event_type = event_type::value_changed;
     post_event(std::move(e));
-  } else if (mouse.state == action_release) {
+  } else if (mouse.state == mouse_action::release) {
     if (right_press_pending_) {
       for (tree_graph_box& box : boxes_) box.selected_ = false;
       if (tree_graph_box* box = find_box_at(point, 0)) {
@@ -385,7 +377,7 @@ void tree_graph::on_wheel(const mouse_state& mouse) {
   e.string_id = str_id_;
   e.event_type = event_type::zoom;
   const vector2i towards = mouse.pointer_local - vector2i(get_width() / 2, get_height() / 2);
-  if (mouse.state == action_wheel_forward) {
+  if (mouse.state == mouse_action::wheel_forward) {
     e.d_value = -1.0;
     zoom_ -= 1.0;
     if (zoom_ >= 1.0)
@@ -463,16 +455,7 @@ bool tree_graph::on_key(int key, int key_phase) {
 }
 
 void tree_graph::post_drag_event(int type, const drag_data& drag, const vector2i& point) {
-  event e;
-  e.id = id_;
-  e.string_id = str_id_;
-  e.event_type = type;
-  e.caller_id = drag.kind_id;
-  e.caller_string_id = drag.kind;
-  e.i_value = drag.source_id;
-  e.s_value = drag.source_string_id;
-  e.a_data = point.x();
-  e.b_data = point.y();
+  event e = make_drag_event(type, drag, point);
   if (type == event_type::graph_drag_over) {
     e.b_value = first_drag_over_;
   } else {

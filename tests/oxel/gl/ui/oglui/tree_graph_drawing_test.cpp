@@ -9,15 +9,16 @@
 #include "oxel/gl/ui/oglui/minimap_widget.h"
 #include "oxel/gl/ui/oglui/tree_graph.h"
 #include "tests/oxel/gl/ui/oglui/frame_test_support.h"
+#include "tests/oxel/gl/ui/oglui/mouse_message.h"
+#include "tests/oxel/gl/ui/oglui/tree_graph_test_support.h"
 
 namespace oxel::oglui::test {
 namespace {
 
+// A box without title at (x, y).
 tree_graph_box box_at(int id, int x, int y) {
-  tree_graph_box b;
-  b.id_ = id;
-  b.title_ = "";
-  b.position_ = vector2i(x, y);
+  tree_graph_box b = graph_box(id, x, y);
+  b.title_.clear();
   b.update_size();
   return b;
 }
@@ -53,23 +54,9 @@ TEST_F(tree_graph_frame, boxes_show_their_selection_border_and_body) {
 }
 
 TEST_F(tree_graph_frame, links_take_their_type_colour_and_grey_for_unknown_types) {
-  tree_graph_box top = box_at(1, 20, 5);
-  tree_graph_slot out(1);
-  out.type_name_ = "Texture";
-  top.set_outputs({out});
-  tree_graph_box bottom = box_at(2, 20, 85);
-  tree_graph_slot in(1);
-  in.type_name_ = "Texture";
-  bottom.set_inputs({in});
-  graph_->add_box(top);
-  graph_->add_box(bottom);
-  tree_graph_link link;
-  link.id_ = 1;
-  link.source_box_id_ = 1;
-  link.source_slot_id_ = 1;
-  link.target_box_id_ = 2;
-  link.target_slot_id_ = 1;
-  graph_->add_link(link);
+  graph_->add_box(graph_box(1, 20, 5, {}, {graph_slot(1, "Texture")}));
+  graph_->add_box(graph_box(2, 20, 85, {graph_slot(1, "Texture")}, {}));
+  graph_->add_link(graph_link(1, 1, 1, 2, 1));
   graph_->set_type_colors({{"Texture", color4(0.0, 1.0, 0.0, 1.0)}});
   clear();
   ui().render_frame();
@@ -95,10 +82,7 @@ TEST_F(tree_graph_frame, a_large_graph_draws_only_the_boxes_in_view) {
   EXPECT_LT(at_zoom_one, 10);
 
   // Zooming out shows more of the canvas, and panning away shows none of the boxes.
-  mouse_state wheel;
-  wheel.state = 6;
-  wheel.button = 1;
-  wheel.pointer_local = vector2i(surface_width / 2, surface_height / 2);
+  mouse_state wheel = mouse_message(6, 1, vector2i(surface_width / 2, surface_height / 2));
   for (int i = 0; i < 4; ++i) graph_->on_mouse(wheel);
   clear();
   ui().render_frame();
@@ -147,9 +131,7 @@ TEST_F(minimap_input, clicks_bring_the_point_to_the_middle_of_the_graph_view) {
     return true;
   });
   const auto click = [&](int state, vector2i at) {
-    mouse_state m;
-    m.state = state;
-    m.pointer_local = at;
+    mouse_state m = mouse_message(state, 0, at);
     return map.on_mouse(m);
   };
   EXPECT_TRUE(click(0, vector2i(0, 0)));

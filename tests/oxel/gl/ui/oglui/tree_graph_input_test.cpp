@@ -7,26 +7,11 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/tree_graph.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
+#include "tests/oxel/gl/ui/oglui/mouse_message.h"
+#include "tests/oxel/gl/ui/oglui/tree_graph_test_support.h"
 
 namespace oxel::oglui::test {
 namespace {
-
-tree_graph_slot slot(int id, const std::string& type, bool multiple = false) {
-  tree_graph_slot s(id);
-  s.type_name_ = type;
-  s.multiple_links_ = multiple;
-  return s;
-}
-
-tree_graph_box box_at(int id, int x, int y, std::vector<tree_graph_slot> inputs,
-                      std::vector<tree_graph_slot> outputs) {
-  tree_graph_box b;
-  b.id_ = id;
-  b.position_ = vector2i(x, y);
-  b.set_inputs(std::move(inputs));
-  b.set_outputs(std::move(outputs));
-  return b;
-}
 
 // A graph of 400 x 300 showing the canvas from (0, 0) at zoom 1, so local
 // points are canvas points; events are collected at each delivery.
@@ -48,13 +33,7 @@ class tree_graph_input : public oglui_fixture {
   }
 
   bool mouse(int state, int button, vector2i at, bool ctrl = false, bool shift = false) {
-    mouse_state m;
-    m.state = state;
-    m.button = button;
-    m.pointer_local = at;
-    m.pointer = at;
-    m.ctrl = ctrl;
-    m.shift = shift;
+    mouse_state m = mouse_message(state, button, at, vector2i(0, 0), ctrl, shift);
     return graph_->on_mouse(m);
   }
   void drag(vector2i from, vector2i to, bool ctrl = false, bool shift = false) {
@@ -80,16 +59,10 @@ class tree_graph_links : public tree_graph_input {
  protected:
   void SetUp() override {
     tree_graph_input::SetUp();
-    graph_->add_box(box_at(1, 100, 50, {slot(5, "Texture")}, {slot(1, "Texture")}));
-    graph_->add_box(box_at(2, 100, 200, {slot(1, "Texture")}, {}));
-    graph_->add_box(box_at(3, 250, 200, {slot(1, "Texture")}, {}));
-    tree_graph_link l;
-    l.id_ = 40;
-    l.source_box_id_ = 1;
-    l.source_slot_id_ = 1;
-    l.target_box_id_ = 2;
-    l.target_slot_id_ = 1;
-    graph_->add_link(l);
+    graph_->add_box(graph_box(1, 100, 50, {graph_slot(5, "Texture")}, {graph_slot(1, "Texture")}));
+    graph_->add_box(graph_box(2, 100, 200, {graph_slot(1, "Texture")}, {}));
+    graph_->add_box(graph_box(3, 250, 200, {graph_slot(1, "Texture")}, {}));
+    graph_->add_link(graph_link(40, 1, 1, 2, 1));
   }
   vector2i input_of(int box) { return graph_->slot_position(0, box, 1); }
   vector2i output_of(int box) { return graph_->slot_position(1, box, 1); }
@@ -136,8 +109,8 @@ struct any_case {
 class tree_graph_any : public tree_graph_input, public ::testing::WithParamInterface<any_case> {};
 
 TEST_P(tree_graph_any, any_accepts_every_type_only_in_its_direction) {
-  graph_->add_box(box_at(1, 100, 50, {}, {slot(1, GetParam().output_type)}));
-  graph_->add_box(box_at(2, 100, 200, {slot(1, GetParam().input_type)}, {}));
+  graph_->add_box(graph_box(1, 100, 50, {}, {graph_slot(1, GetParam().output_type)}));
+  graph_->add_box(graph_box(2, 100, 200, {graph_slot(1, GetParam().input_type)}, {}));
   const vector2i out = graph_->slot_position(1, 1, 1);
   const vector2i in = graph_->slot_position(0, 2, 1);
   if (GetParam().from_output)
@@ -174,7 +147,7 @@ class tree_graph_splice : public tree_graph_links {
   void SetUp() override {
     tree_graph_links::SetUp();
     // Box 4 takes and gives textures; the link 1 -> 2 runs at x = 107 from y = 75 to 202.
-    graph_->add_box(box_at(4, 300, 20, {slot(1, "Texture")}, {slot(2, "Texture")}));
+    graph_->add_box(graph_box(4, 300, 20, {graph_slot(1, "Texture")}, {graph_slot(2, "Texture")}));
   }
 };
 
@@ -200,14 +173,14 @@ TEST_F(tree_graph_splice, with_ctrl_held_too_no_splice_is_reported) {
 }
 
 TEST_F(tree_graph_input, moves_keep_the_boxes_on_the_canvas) {
-  graph_->add_box(box_at(1, 10, 10, {}, {}));
+  graph_->add_box(graph_box(1, 10, 10, {}, {}));
   drag(vector2i(20, 20), vector2i(-500, -500));
   EXPECT_EQ(graph_->find_box(1)->position_, vector2i(0, 0));
 }
 
 TEST_F(tree_graph_input, the_rubber_band_selects_the_boxes_it_meets) {
-  graph_->add_box(box_at(1, 10, 10, {}, {}));
-  graph_->add_box(box_at(2, 200, 200, {}, {}));
+  graph_->add_box(graph_box(1, 10, 10, {}, {}));
+  graph_->add_box(graph_box(2, 200, 200, {}, {}));
   drag(vector2i(5, 5), vector2i(150, 100));
   EXPECT_TRUE(graph_->find_box(1)->selected_);
   EXPECT_FALSE(graph_->find_box(2)->selected_);
@@ -236,12 +209,12 @@ TEST_F(tree_graph_input, r_returns_to_zoom_one_with_the_canvas_centred) {
 }
 
 TEST_F(tree_graph_input, f_frames_the_boxes_and_grows_the_zoom_only_when_they_do_not_fit) {
-  graph_->add_box(box_at(1, 1000, 1000, {}, {}));
-  graph_->add_box(box_at(2, 1100, 1050, {}, {}));
+  graph_->add_box(graph_box(1, 1000, 1000, {}, {}));
+  graph_->add_box(graph_box(2, 1100, 1050, {}, {}));
   EXPECT_TRUE(graph_->on_key(70, 1));
   EXPECT_EQ(graph_->get_zoom(), 1.0);
   EXPECT_EQ(graph_->get_view_offset(), vector2i((2100 - 400) / 2, (2050 - 300) / 2));
-  graph_->add_box(box_at(3, 3000, 1000, {}, {}));
+  graph_->add_box(graph_box(3, 3000, 1000, {}, {}));
   graph_->on_key(70, 1);
   EXPECT_EQ(graph_->get_zoom(), 6.0) << "2000 + 160 / z must fit in 400 z";
 }
@@ -254,9 +227,9 @@ TEST_F(tree_graph_input, alt_makes_the_next_f_do_nothing) {
 }
 
 TEST_F(tree_graph_input, a_right_click_on_a_box_selects_it_and_offers_its_menu) {
-  auto box = box_at(1, 10, 10, {}, {});
+  auto box = graph_box(1, 10, 10, {}, {});
   box.contextual_menu_ = std::make_shared<contextual_menu>("box menu", 901);
-  auto other = box_at(2, 200, 10, {}, {});
+  auto other = graph_box(2, 200, 10, {}, {});
   other.selected_ = true;
   graph_->add_box(box);
   graph_->add_box(other);

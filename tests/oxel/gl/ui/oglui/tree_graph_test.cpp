@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oglui_test_support.h"
+#include "tree_graph_test_support.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/tree_graph_internal.h"
 #include "oxel/log_level.h"
@@ -16,34 +17,6 @@
 namespace oxel::oglui::test {
 namespace {
 
-tree_graph_slot slot(int id, const std::string& type, bool visible = true) {
-  tree_graph_slot s(id);
-  s.type_name_ = type;
-  s.visible_ = visible;
-  return s;
-}
-
-tree_graph_box box_at(int id, int x, int y, std::vector<tree_graph_slot> inputs,
-                      std::vector<tree_graph_slot> outputs) {
-  tree_graph_box b;
-  b.id_ = id;
-  b.title_ = "B" + std::to_string(id);
-  b.position_ = vector2i(x, y);
-  b.set_inputs(std::move(inputs));
-  b.set_outputs(std::move(outputs));
-  return b;
-}
-
-tree_graph_link link_of(int id, int source_box, int source_slot, int target_box, int target_slot) {
-  tree_graph_link l;
-  l.id_ = id;
-  l.source_box_id_ = source_box;
-  l.source_slot_id_ = source_slot;
-  l.target_box_id_ = target_box;
-  l.target_slot_id_ = target_slot;
-  return l;
-}
-
 using tree_graph_model = oglui_fixture;
 
 TEST_F(tree_graph_model, boxes_are_wide_enough_for_title_and_visible_slots) {
@@ -51,16 +24,16 @@ TEST_F(tree_graph_model, boxes_are_wide_enough_for_title_and_visible_slots) {
   EXPECT_GE(plain.size_.x(), 88);
   EXPECT_EQ(plain.size_.y(), 28);
   std::vector<tree_graph_slot> many;
-  for (int i = 0; i < 10; ++i) many.push_back(slot(i, "Texture"));
-  many.push_back(slot(99, "Texture", false));
-  tree_graph_box wide = box_at(1, 0, 0, many, {});
+  for (int i = 0; i < 10; ++i) many.push_back(graph_slot(i, "Texture"));
+  many.push_back(graph_slot(99, "Texture", false));
+  tree_graph_box wide = graph_box(1, 0, 0, many, {});
   EXPECT_EQ(wide.size_.x(), 192) << "20 per visible slot less 8";
   EXPECT_EQ(wide.inputs_[3].box_id_, 1);
   EXPECT_EQ(wide.inputs_[3].kind_, 0);
 }
 
 TEST_F(tree_graph_model, hidden_slots_take_no_place) {
-  tree_graph_box b = box_at(1, 100, 200, {slot(1, "A"), slot(2, "A", false), slot(3, "A")}, {slot(4, "A")});
+  tree_graph_box b = graph_box(1, 100, 200, {graph_slot(1, "A"), graph_slot(2, "A", false), graph_slot(3, "A")}, {graph_slot(4, "A")});
   EXPECT_EQ(b.input_position(1), vector2i(107, 202));
   EXPECT_EQ(b.input_position(3), vector2i(127, 202));
   EXPECT_EQ(b.input_position(2), vector2i(-1, -1));
@@ -70,7 +43,7 @@ TEST_F(tree_graph_model, hidden_slots_take_no_place) {
 
 TEST_F(tree_graph_model, the_hit_radius_is_seven_and_a_half_pixels_exactly) {
   // A box whose height puts the input centre on a whole pixel row: 0.1 x 30 = 3.
-  tree_graph_box b = box_at(1, 0, 0, {slot(5, "A")}, {});
+  tree_graph_box b = graph_box(1, 0, 0, {graph_slot(5, "A")}, {});
   b.size_ = vector2i(88, 30);
   EXPECT_NE(b.slot_at(vector2i(7 + 6, 3 + 4)), nullptr) << "7.21 away";
   EXPECT_EQ(b.slot_at(vector2i(7 + 6, 3 + 5)), nullptr) << "7.81 away";
@@ -83,9 +56,9 @@ TEST_F(tree_graph_model, a_link_is_hit_closer_than_six_pixels_only) {
   tree_graph graph("g", 1);
   graph.set_size(400, 300);
   // An output straight above an input: the curve is the vertical segment between them.
-  graph.add_box(box_at(1, 100, 100, {}, {slot(1, "A")}));
-  graph.add_box(box_at(2, 100, 200, {slot(2, "A")}, {}));
-  graph.add_link(link_of(7, 1, 1, 2, 2));
+  graph.add_box(graph_box(1, 100, 100, {}, {graph_slot(1, "A")}));
+  graph.add_box(graph_box(2, 100, 200, {graph_slot(2, "A")}, {}));
+  graph.add_link(graph_link(7, 1, 1, 2, 2));
   const vector2i from = graph.slot_position(1, 1, 1);
   const vector2i to = graph.slot_position(0, 2, 2);
   ASSERT_EQ(from.x(), to.x());
@@ -121,8 +94,8 @@ TEST_F(tree_graph_model, the_view_stays_on_the_canvas_and_goes_negative_for_a_wi
 
 TEST_F(tree_graph_model, lookups_answer_null_or_minus_one_for_unknown_ids_and_points) {
   tree_graph graph("g", 1);
-  graph.add_box(box_at(1, 10, 10, {}, {}));
-  graph.add_box(box_at(2, 50, 10, {}, {}));
+  graph.add_box(graph_box(1, 10, 10, {}, {}));
+  graph.add_box(graph_box(2, 50, 10, {}, {}));
   EXPECT_EQ(graph.find_box(3), nullptr);
   EXPECT_EQ(graph.find_link(3), nullptr);
   EXPECT_EQ(graph.slot_position(0, 3, 1), vector2i(-1, -1));
@@ -141,11 +114,11 @@ TEST_F(tree_graph_model, lookups_answer_null_or_minus_one_for_unknown_ids_and_po
 
 TEST_F(tree_graph_model, a_box_can_splice_a_link_whose_types_it_takes_and_gives) {
   tree_graph graph("g", 1);
-  graph.add_box(box_at(1, 0, 0, {}, {slot(1, "Texture")}));
-  graph.add_box(box_at(2, 0, 300, {slot(2, "Mesh")}, {}));
-  graph.add_link(link_of(9, 1, 1, 2, 2));
-  tree_graph_box fits = box_at(3, 0, 150, {slot(1, "Texture")}, {slot(2, "Mesh")});
-  tree_graph_box wrong = box_at(4, 0, 150, {slot(1, "Mesh")}, {slot(2, "Texture")});
+  graph.add_box(graph_box(1, 0, 0, {}, {graph_slot(1, "Texture")}));
+  graph.add_box(graph_box(2, 0, 300, {graph_slot(2, "Mesh")}, {}));
+  graph.add_link(graph_link(9, 1, 1, 2, 2));
+  tree_graph_box fits = graph_box(3, 0, 150, {graph_slot(1, "Texture")}, {graph_slot(2, "Mesh")});
+  tree_graph_box wrong = graph_box(4, 0, 150, {graph_slot(1, "Mesh")}, {graph_slot(2, "Texture")});
   EXPECT_TRUE(graph.link_can_splice(fits, graph.get_links()[0]));
   EXPECT_FALSE(graph.link_can_splice(wrong, graph.get_links()[0]));
   ASSERT_NE(graph.find_splice_link(fits), nullptr);
@@ -158,7 +131,7 @@ using tree_graph_record = oglui_fixture;
 
 TEST_F(tree_graph_record, the_element_holds_only_the_base_record) {
   tree_graph source("Graph", 5);
-  source.add_box(box_at(1, 0, 0, {}, {}));
+  source.add_box(graph_box(1, 0, 0, {}, {}));
   std::ostringstream out;
   source.write(out);
   EXPECT_EQ(out.str().rfind("<tree_graph>\n<base> <item>\n", 0), 0u);
