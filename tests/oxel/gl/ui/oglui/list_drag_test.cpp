@@ -237,5 +237,47 @@ TEST_F(list_drag, a_foreign_drop_on_a_row_is_reported_and_on_empty_space_is_not)
   EXPECT_TRUE(take_types().empty());
 }
 
+// Exposes where the insertion line of an internal drag goes.
+class indicator_list : public list {
+ public:
+  indicator_list() : list("list", 7, true, false, false) {}
+  bool line_at(vector2i& position) { return drop_line_position(position); }
+};
+
+TEST_F(list_drag, the_insertion_line_sits_between_rows_at_the_target_level) {
+  auto* l = new indicator_list();
+  ui().add_container(l);
+  l->set_position(0, 0);
+  l->set_items_size(test::row_width, test::row_height);
+  const std::vector<int> row_levels{0, 1, 1, 0};
+  for (int i = 0; i < 4; ++i) l->insert_list_item(new list_item("r", 100 + i), i, row_levels[i]);
+  for (list_item* it : l->get_list_items()) it->set_collapsed(false);
+  l->update_layout();
+  l->set_allow_internal_drops(true);
+  l->set_allow_child_drops(true);
+  drag_data own;
+  own.source_item = l;
+
+  l->on_drag_over(own, vector2i(30, 40));
+  EXPECT_TRUE(l->is_internal_drag_over());
+  vector2i at;
+  ASSERT_TRUE(l->line_at(at));
+  // In front of row 2 (top 46), indented past its level and button: 2 + 20 + 20.
+  EXPECT_EQ(at, vector2i(42, 46 - 3));
+
+  l->on_drag_over(own, vector2i(60, 60));
+  ASSERT_TRUE(l->line_at(at));
+  EXPECT_EQ(at, vector2i(42, 46 + 20 - 2)) << "below the last row of the sub-list";
+
+  keyboard.hold(true, false, false);
+  EXPECT_FALSE(l->line_at(at)) << "with Ctrl the row under the pointer is highlighted instead";
+  EXPECT_TRUE(l->get_list_item(2)->is_drop_highlighted());
+  EXPECT_FALSE(l->get_list_item(1)->is_drop_highlighted());
+
+  l->on_drag_leave();
+  EXPECT_FALSE(l->is_internal_drag_over());
+  EXPECT_FALSE(l->get_list_item(2)->is_drop_highlighted());
+}
+
 }  // namespace
 }  // namespace oxel::oglui
