@@ -1,11 +1,27 @@
+// The combo's entries, its choice and how keys and the wheel change it.
 #include "oxel/gl/ui/oglui/combo.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "oxel/gl/gl_vertex.h"
+#include "oxel/gl/ui/oglui/combo_list.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/singleton.h"
 
 namespace oxel::oglui {
 namespace {
+
+constexpr int combo_style = 3;
+constexpr int state_press = 0;
+constexpr int state_release = 1;
+constexpr int state_drag = 3;
+constexpr int state_wheel_away = 5;
+constexpr int state_wheel_towards = 6;
+constexpr int key_first_press = 1;
+constexpr int key_up = 38;
+constexpr int key_down = 40;
 
 // Events come from remote text too: an index that is no int selects nothing.
 int to_index(double value) {
@@ -16,17 +32,37 @@ int to_index(double value) {
 }  // namespace
 
 combo::combo(const std::string& name, int id) : item(name, id) {
-  style_ = 3;
+  style_ = combo_style;
   tooltip_ = name;
+  const skin_texture_size arrow =
+      singleton<oglui_interface>::get_instance()->get_skin().get_texture_size(static_cast<skin_style>(arrow_style_));
+  set_size(size_.x(), arrow.height);
   set_selected_index(-1);
 }
+
+combo::combo(const combo& other)
+    : item(other),
+      entries_(other.entries_),
+      selected_index_(other.selected_index_),
+      highlighted_index_(other.highlighted_index_),
+      previous_index_(other.previous_index_),
+      dropdown_max_height_(other.dropdown_max_height_),
+      arrow_style_(other.arrow_style_),
+      undo_enabled_(other.undo_enabled_),
+      label_alignment_(other.label_alignment_) {
+  // The copy draws through geometry of its own, made at its first render.
+  initialized_ = false;
+}
+
+combo::~combo() { close_dropdown(); }
 
 int combo::get_type() const { return type_combo; }
 
 void combo::apply_event(const event& e) {
-  if (e.id == id_ && e.event_type == event_type::selection_changed)
-    set_selected_index(to_index(e.a_data));
+  if (e.id == id_ && e.event_type == event_type::selection_changed) set_selected_index(to_index(e.a_data));
 }
+
+combo_list* combo::get_dropdown() { return dropdown_; }
 
 void combo::add_item(const combo_item& entry) {
   entries_.push_back(entry);
@@ -44,11 +80,102 @@ const combo_item* combo::get_item(int index) const {
 
 int combo::get_selected_index() const { return get_item(selected_index_) ? selected_index_ : -1; }
 
+int combo::get_selected_id() const {
+  const combo_item* chosen = get_item(selected_index_);
+  return chosen ? chosen->id : -1;
+}
+
+std::string combo::get_selected_name() const {
+  const combo_item* chosen = get_item(selected_index_);
+  return chosen ? chosen->name : std::string();
+}
+
 void combo::set_selected_index(int index) {
   selected_index_ = index;
   highlighted_index_ = index;
   const combo_item* chosen = get_item(index);
   set_label(chosen ? chosen->name : std::string());
+}
+
+bool combo::set_selected_by_id(int id) {
+  set_selected_index(-1);
+  const auto found = std::find_if(entries_.begin(), entries_.end(), [id](const combo_item& c) { return c.id == id; });
+  if (found == entries_.end()) return false;
+  set_selected_index(static_cast<int>(found - entries_.begin()));
+  return true;
+}
+
+bool combo::select_by_name(const std::string& text) {
+  set_selected_index(-1);
+  const auto found =
+      std::find_if(entries_.begin(), entries_.end(), [&text](const combo_item& c) { return c.name == text; });
+  if (found == entries_.end()) return false;
+  set_selected_index(static_cast<int>(found - entries_.begin()));
+  return true;
+}
+
+void combo::step_selection(bool forward) {
+  previous_index_ = selected_index_;
+  const int moved = std::min(std::max(selected_index_ + (forward ? 1 : -1), 0), get_item_count() - 1);
+  highlighted_index_ = moved;
+  set_selected_index(moved);
+}
+
+bool combo::on_key(int key, int key_phase) {
+  if (item::on_key(key, key_phase)) return true;
+  if (key_phase != key_first_press || style_ != combo_style) return false;
+  if (key != key_down && key != key_up) return false;
+  step_selection(key == key_down);
+  post_selection_changed();
+  return true;
+}
+
+bool combo::on_mouse(mouse_state& mouse) {
+  if (mouse.state == state_wheel_away || mouse.state == state_wheel_towards) {
+    if (!wheel_enabled_) return false;
+    previous_index_ = selected_index_;
+    // Forward (away from the user) goes up the list of entries.
+    step_selection(mouse.state == state_wheel_towards);
+    post_selection_changed();
+    return true;
+  }
+  if (mouse.button != 0) return false;
+  switch (mouse.state) {
+    case state_press:
+      if (popup_)
+        close_dropdown();
+      else
+        open_dropdown();
+      highlighted_index_ = selected_index_;
+      previous_index_ = selected_index_;
+      return true;
+    case state_release:
+    case state_drag:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void combo::post_selection_changed() {
+  const auto make_change = [this](int index) {
+    event e;
+    e.type = get_type();
+    e.id = id_;
+    e.string_id = str_id_;
+    e.event_type = event_type::selection_changed;
+    const combo_item* entry = get_item(index);
+    e.i_value = entry ? entry->id : -1;
+    e.s_value = entry ? entry->name : std::string();
+    e.a_data = index;
+    return e;
+  };
+  event change = make_change(selected_index_);
+  if (undo_enabled_) {
+    change.undo_event = std::make_unique<event>(make_change(previous_index_));
+    change.redo_event = std::make_unique<event>(make_change(selected_index_));
+  }
+  post_event(std::move(change));
 }
 
 }  // namespace oxel::oglui

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include "input_test_support.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/combo_list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/widget.h"
+
+namespace oxel::oglui {
+namespace {
+
+using test::fake_input;
+using test::oglui_fixture;
+using test::ui;
+
+constexpr int press = 0;
+constexpr int release = 1;
+constexpr int drag = -1;
+constexpr int wheel_away = 5;
+constexpr int wheel_towards = 6;
+constexpr int key_up = 38;
+constexpr int key_down = 40;
+constexpr int key_escape = 27;
+
+// A combo of 120 x 20 with three entries inside a window at (x, y) of an 800 x 600 surface.
+class combo_fixture : public oglui_fixture {
+ protected:
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    ui().set_surface_size(800, 600);
+    ui().set_event_callback([this](event& e) {
+      events.push_back(e);
+      return true;
+    });
+  }
+  combo* make_combo(int x, int y, int entries = 3) {
+    window = new widget("w", 1, true, false, false);
+    ui().add_container(window);
+    window->set_position(x, y);
+    c = new combo("Mode", 5);
+    c->set_size(120, 20);
+    for (int i = 0; i < entries; ++i) c->add_item(combo_item("e" + std::to_string(i), 10 * (i + 1)));
+    c->set_selected_index(0);
+    window->add_item(c);
+    c->set_position(0, 0);
+    window->update_layout();
+    return c;
+  }
+  vector2i centre() const { return c->get_absolute_position() + vector2i(60, 10); }
+  void button(const vector2i& p, int action, int b = 0) { ui().on_mouse_button(p.x(), p.y(), b, action); }
+  // The changes delivered since the last call: the chosen indices.
+  std::vector<int> take_changes() {
+    ui().deliver_events();
+    std::vector<int> indices;
+    for (const event& e : events)
+      if (e.event_type == event_type::selection_changed && e.id == 5) indices.push_back(static_cast<int>(e.a_data));
+    events.clear();
+    return indices;
+  }
+  vector2i row_point(int row) {
+    const list_item* it = c->get_dropdown()->get_list_item(row);
+    return it->get_absolute_position() + vector2i(10, it->get_height() / 2);
+  }
+
+  fake_input keyboard;
+  widget* window = nullptr;
+  combo* c = nullptr;
+  std::vector<event> events;
+};
+
+TEST_F(combo_fixture, choosing_by_id_and_name_and_reading_the_choice_back) {
+  make_combo(0, 0);
+  EXPECT_TRUE(c->set_selected_by_id(30));
+  EXPECT_EQ(c->get_selected_index(), 2);
+  EXPECT_EQ(c->get_label(), "e2");
+  EXPECT_EQ(c->get_selected_name(), "e2");
+  EXPECT_FALSE(c->select_by_name("nothing"));
+  EXPECT_EQ(c->get_selected_index(), -1);
+  EXPECT_EQ(c->get_selected_id(), -1);
+  EXPECT_EQ(c->get_selected_name(), "");
+  EXPECT_EQ(c->get_label(), "");
+  EXPECT_TRUE(c->select_by_name("e1"));
+  EXPECT_EQ(c->get_selected_id(), 20);
+
+  combo empty("Empty", 6);
+  empty.add_item(combo_item("only", 1));
+  EXPECT_EQ(empty.get_selected_index(), 0);
+  EXPECT_EQ(empty.get_label(), "") << "the label waits for set_selected_index";
+  empty.clear();
+  EXPECT_EQ(empty.get_selected_index(), -1);
+}
+
+TEST_F(combo_fixture, the_wheel_steps_within_the_entries_and_posts_each_time) {
+  make_combo(0, 0);
+  button(centre(), wheel_away);
+  EXPECT_EQ(c->get_selected_index(), 0) << "already the first entry";
+  EXPECT_TRUE(take_changes().empty()) << "the wheel is off by default";
+
+  c->set_wheel_enabled(true);
+  button(centre(), wheel_away);
+  EXPECT_EQ(c->get_selected_index(), 0);
+  for (int i = 0; i < 3; ++i) button(centre(), wheel_towards);
+  EXPECT_EQ(c->get_selected_index(), 2);
+  EXPECT_EQ(c->get_previous_index(), 2);
+  EXPECT_EQ(c->get_highlighted_index(), 2);
+  EXPECT_EQ(take_changes(), (std::vector<int>{0, 1, 2, 2}));
+}
+
+TEST_F(combo_fixture, up_and_down_change_the_entry_only_in_the_combo_look) {
+  make_combo(0, 0);
+  ui().set_focus_item(c);
+  ui().on_key(key_down, 1);
+  ui().on_key(key_down, 1);
+  ui().on_key(key_down, 3);
+  EXPECT_EQ(c->get_selected_index(), 1) << "only the first press steps";
+  ui().on_key(key_up, 1);
+  ui().on_key(key_up, 3);
+  EXPECT_EQ(c->get_selected_index(), 0);
+  EXPECT_EQ(take_changes(), (std::vector<int>{1, 0}));
+
+  c->set_style(1);
+  ui().on_key(key_down, 1);
+  EXPECT_EQ(c->get_selected_index(), 0);
+  EXPECT_TRUE(take_changes().empty());
+}
+
+TEST_F(combo_fixture, the_change_event_carries_the_entry_and_the_way_back) {
+  make_combo(0, 0);
+  c->set_undo_enabled(true);
+  c->step_selection(true);
+  c->post_selection_changed();
+  ui().deliver_events();
+  ASSERT_EQ(events.size(), 1u);
+  const event& e = events[0];
+  EXPECT_EQ(e.type, type_combo);
+  EXPECT_EQ(e.i_value, 20);
+  EXPECT_EQ(e.s_value, "e1");
+  EXPECT_EQ(e.a_data, 1);
+  ASSERT_TRUE(e.undo_event && e.redo_event);
+  EXPECT_EQ(e.undo_event->i_value, 10);
+  EXPECT_EQ(e.undo_event->a_data, 0);
+  EXPECT_EQ(e.redo_event->s_value, "e1");
+}
+
+TEST_F(combo_fixture, a_press_opens_the_drop_down_below_with_the_choice_selected) {
+  make_combo(100, 100);
+  c->set_selected_index(2);
+  button(centre(), press);
+  ASSERT_NE(c->get_dropdown(), nullptr);
+  combo_list* d = c->get_dropdown();
+  EXPECT_EQ(d->get_row_count(), 3);
+  EXPECT_EQ(d->get_selection(), (std::vector<int>{2}));
+  EXPECT_EQ(ui().get_focus_item(), d);
+  EXPECT_EQ(d->get_absolute_position().y(), c->get_absolute_position().y() + 20);
+  EXPECT_EQ(d->get_absolute_position().x(), c->get_absolute_position().x());
+  EXPECT_GE(d->get_list_item(0)->get_width(), 120);
+  button(centre(), release);
+  EXPECT_NE(c->get_dropdown(), nullptr) << "a release on the box keeps it open";
+
+  button(centre(), press);
+  EXPECT_EQ(c->get_dropdown(), nullptr) << "a second press closes it";
+  EXPECT_EQ(ui().get_popup(), nullptr);
+  button(centre(), release);
+  EXPECT_EQ(c->get_selected_index(), 2);
+  EXPECT_TRUE(take_changes().empty());
+}
+
+TEST_F(combo_fixture, near_the_bottom_the_drop_down_opens_above_the_box) {
+  make_combo(100, 570);
+  button(centre(), press);
+  ASSERT_NE(c->get_dropdown(), nullptr);
+  const combo_list* d = c->get_dropdown();
+  EXPECT_EQ(d->get_absolute_position().y() + d->get_height(), c->get_absolute_position().y());
+}
+
+TEST_F(combo_fixture, a_long_drop_down_is_capped_and_scrolls) {
+  make_combo(0, 0, 40);
+  button(centre(), press);
+  ASSERT_NE(c->get_dropdown(), nullptr);
+  EXPECT_EQ(c->get_dropdown()->get_height(), 320);
+  EXPECT_TRUE(c->get_dropdown()->is_vertical_scroll_active());
+}
+
+TEST_F(combo_fixture, dragging_over_the_rows_moves_the_highlight_and_the_release_chooses) {
+  make_combo(100, 100);
+  button(centre(), press);
+  button(row_point(1), drag);
+  EXPECT_EQ(c->get_dropdown()->get_selected_index(), 1);
+  button(row_point(2), drag);
+  EXPECT_EQ(c->get_dropdown()->get_selected_index(), 2);
+  button(row_point(2), release);
+  EXPECT_EQ(take_changes(), (std::vector<int>{2}));
+  EXPECT_EQ(c->get_selected_index(), 2);
+  EXPECT_EQ(c->get_label(), "e2");
+  EXPECT_EQ(c->get_dropdown(), nullptr);
+  EXPECT_EQ(ui().get_popup(), nullptr);
+}
+
+TEST_F(combo_fixture, a_click_on_a_row_of_the_open_drop_down_chooses_it) {
+  make_combo(100, 100);
+  button(centre(), press);
+  button(centre(), release);
+  button(row_point(1), press);
+  button(row_point(1), release);
+  EXPECT_EQ(c->get_selected_index(), 1);
+  EXPECT_EQ(take_changes(), (std::vector<int>{1}));
+}
+
+TEST_F(combo_fixture, a_press_outside_or_escape_closes_without_a_change) {
+  make_combo(100, 100);
+  auto* other = new widget("other", 2, true, false, false);
+  ui().add_container(other);
+  other->set_position(400, 400);
+  other->set_size(50, 50);
+
+  button(centre(), press);
+  button(centre(), release);
+  ui().set_focus_item(other);
+  ui().deliver_events();
+  EXPECT_NE(c->get_dropdown(), nullptr) << "the focus moving without a press keeps it open";
+
+  button(vector2i(420, 420), press);
+  button(vector2i(420, 420), release);
+  EXPECT_EQ(c->get_dropdown(), nullptr);
+  EXPECT_TRUE(take_changes().empty());
+
+  button(centre(), press);
+  button(centre(), release);
+  ASSERT_NE(c->get_dropdown(), nullptr);
+  ui().on_key(key_escape, 1);
+  EXPECT_EQ(c->get_dropdown(), nullptr);
+  EXPECT_TRUE(take_changes().empty());
+  EXPECT_EQ(c->get_selected_index(), 0);
+}
+
+TEST_F(combo_fixture, keys_in_the_drop_down_choose_and_close) {
+  make_combo(100, 100);
+  button(centre(), press);
+  button(centre(), release);
+  ui().on_key(key_down, 1);
+  EXPECT_EQ(c->get_selected_index(), 1);
+  EXPECT_EQ(c->get_dropdown(), nullptr);
+  EXPECT_EQ(take_changes(), (std::vector<int>{1}));
+}
+
+TEST_F(combo_fixture, an_empty_combo_opens_and_closes_without_a_change) {
+  make_combo(100, 100, 0);
+  button(centre(), press);
+  ASSERT_NE(c->get_dropdown(), nullptr);
+  EXPECT_EQ(c->get_dropdown()->get_row_count(), 0);
+  button(vector2i(110, 125), drag);
+  button(vector2i(110, 125), release);
+  EXPECT_NE(c->get_dropdown(), nullptr);
+  button(centre(), press);
+  EXPECT_EQ(c->get_dropdown(), nullptr);
+  EXPECT_TRUE(take_changes().empty());
+}
+
+TEST_F(combo_fixture, releasing_the_opening_press_off_the_rows_after_touching_them_chooses_nothing) {
+  make_combo(100, 100);
+  c->set_selected_index(1);
+  button(centre(), press);
+  button(row_point(2), drag);
+  button(vector2i(500, 500), drag);
+  EXPECT_EQ(c->get_dropdown()->get_selected_index(), -1) << "the highlight follows the pointer off the rows";
+  button(vector2i(500, 500), release);
+  EXPECT_EQ(c->get_dropdown(), nullptr);
+  EXPECT_EQ(c->get_selected_index(), 1);
+  EXPECT_EQ(take_changes(), (std::vector<int>{1})) << "the change is still reported";
+}
+
+TEST_F(combo_fixture, a_copy_starts_closed_and_keeps_the_entries) {
+  make_combo(100, 100);
+  button(centre(), press);
+  ASSERT_NE(c->get_dropdown(), nullptr);
+  combo copy(*c);
+  EXPECT_EQ(copy.get_dropdown(), nullptr);
+  EXPECT_EQ(copy.get_item_count(), 3);
+  EXPECT_EQ(copy.get_selected_index(), 0);
+}
+
+}  // namespace
+}  // namespace oxel::oglui
