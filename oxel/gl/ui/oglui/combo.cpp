@@ -8,6 +8,7 @@
 #include "oxel/gl/ui/oglui/combo_list.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/popup_widget.h"
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {

@@ -103,7 +103,7 @@ class combo : public item {
   int previous_index_ = -1;
   int dropdown_max_height_ = 320;
   int arrow_style_ = 74;
-  std::unique_ptr<container> popup_;
+  std::unique_ptr<popup_widget> popup_;
   // Owned by `popup_`.
   combo_list* dropdown_ = nullptr;
   bool undo_enabled_ = false;

@@ -6,7 +6,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
-#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/gl/ui/oglui/popup_widget.h"
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {
@@ -19,7 +19,7 @@ constexpr int flat_row_style = 46;
 
 void combo::open_dropdown() {
   oglui_interface* ui = singleton<oglui_interface>::get_instance();
-  popup_ = std::make_unique<widget>(std::string(), invalid_id, true, false, true);
+  popup_ = std::make_unique<popup_widget>(this);
   popup_->set_spacing(0);
   popup_->set_margin(0);
   popup_->set_pointer_target(false);
@@ -36,6 +36,7 @@ void combo::open_dropdown() {
   for (const combo_item& entry : entries_) {
     auto* row = new list_item(entry.name, -1);
     row->set_style(flat_row_style);
+    row->set_label_alignment(label_alignment_.first, label_alignment_.second);
     row->set_min_size(std::max(get_width(), default_item_width), row->get_min_size().y());
     rows.push_back(row);
   }

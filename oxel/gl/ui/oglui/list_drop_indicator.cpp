@@ -1,5 +1,6 @@
 // The insertion line an internal drag draws over a list.
 #include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/system/keyboard.h"
@@ -33,8 +34,12 @@ void list::draw_drop_indicator(const vector2i& origin, float alpha) {
   if (!drop_highlight_ || !internal_drag_over_ || items_.empty()) return;
   vector2i position;
   if (!drop_line_position(position)) return;
-  (void)origin;
-  (void)alpha;
+  line indicator(items_size_.x(), 2, 2.0f, false, invalid_id);
+  indicator.set_colors(color4(1.0, 1.0, 1.0, 1.0), color4(1.0, 1.0, 1.0, 1.0));
+  indicator.set_line_width(2.0f);
+  indicator.set_size(items_size_.x(), 2);
+  indicator.update_layout();
+  indicator.render(origin + position, alpha);
 }
 
 }  // namespace oxel::oglui

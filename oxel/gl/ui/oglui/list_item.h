@@ -26,6 +26,8 @@ class list_item : public toggle {
   bool toggle_value() override;
   // `value_changed` identified by the row index and the custom id.
   void post_value_changed() override;
+  // `rename` identified by the row index and the custom id.
+  void post_rename() override;
 
   int get_row_index() const { return row_index_; }
   int get_custom_id() const { return custom_id_; }
@@ -37,7 +39,6 @@ class list_item : public toggle {
   // The row counts as having a sub-list even when no deeper row follows it.
   void set_has_children(bool has_children) { has_children_ = has_children; }
   bool is_icon_press_active() const { return icon_press_active_; }
-  bool is_editable() const { return editable_; }
 
  protected:
   int row_index_ = -1;
@@ -45,8 +46,6 @@ class list_item : public toggle {
   int level_ = 0;
   bool collapsed_ = true;
   bool has_children_ = false;
-  bool icon_press_active_ = false;
-  bool editable_ = false;
 
   friend class list;
 };

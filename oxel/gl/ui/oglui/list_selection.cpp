@@ -108,6 +108,7 @@ void list::edit_selected_item() {
   list_item* it = get_list_item(selected_index_);
   if (!it || !it->is_editable()) return;
   select_item(selected_index_);
+  it->start_rename();
 }
 
 list_item* list::get_selected_list_item() const { return get_list_item(selected_index_); }
