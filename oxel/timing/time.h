@@ -46,6 +46,13 @@ class time {
   std::string to_string() const;
   bool is_zero() const { return usec_ == 0.0; }
 
+  // Reads a typed timecode into `value`: fields from the right are frames,
+  // seconds, minutes and hours, separated by ':' or, without ':', pairs of
+  // digits (the rest are hours). A leading '+' or '-' adds the timecode to or
+  // subtracts it from `value`; otherwise it replaces it. False, and `value`
+  // unchanged, for a text that is empty or not such a timecode.
+  static bool parse(const std::string& text, time& value);
+
   // Writes one `<time>` element: the microseconds with 32 significant digits.
   static std::ostream& write(std::ostream& out, const time& value);
   // Reads one `<time>` element, also the older `<time_frame>` frame count at
