@@ -164,6 +164,11 @@ TEST_F(slider_input, the_value_text_follows_label_value_and_precision) {
   s->apply_event(applied);
   EXPECT_DOUBLE_EQ(s->get_value(), 7.5) << "applied values are not clamped";
   EXPECT_EQ(s->get_value_text(), "7.500");
+  s->set_value(1.0 / 3.0, false);
+  s->set_tooltip("More");
+  EXPECT_EQ(s->get_tooltip(), "\nvalue : 0.33333333\nmin : 0\nmax : 1\nMore");
+  s->set_style(6);
+  EXPECT_EQ(s->get_tooltip(), "") << "scroll bars tell nothing";
 }
 
 TEST_F(slider_input, f2_or_a_double_click_opens_the_editor_of_an_editable_slider) {
