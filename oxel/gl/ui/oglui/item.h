@@ -167,6 +167,8 @@ class item {
   vector2i get_drop_position() const { return drop_position_; }
 
  protected:
+  // An event about a drag at a point: the item's ids, the drag's kind and source, the point.
+  event make_drag_event(int event_type, const drag_data& drag, const vector2i& point) const;
   // The width of a label text in the item's font, and the font's line height.
   int measure_text(const std::string& text) const;
   int line_height() const;

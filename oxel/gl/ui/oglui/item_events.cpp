@@ -54,6 +54,20 @@ void item::post_simple_event(int type) {
   post_event(std::move(e));
 }
 
+event item::make_drag_event(int type, const drag_data& drag, const vector2i& point) const {
+  event e;
+  e.event_type = type;
+  e.id = id_;
+  e.string_id = str_id_;
+  e.caller_id = drag.kind_id;
+  e.caller_string_id = drag.kind;
+  e.i_value = drag.source_id;
+  e.s_value = drag.source_string_id;
+  e.a_data = point.x();
+  e.b_data = point.y();
+  return e;
+}
+
 bool item::on_key(int key, int key_phase) {
   const system::modifier_keys keys = system::get_modifier_keys();
   auto post_shortcut = [&](const key_shortcut& shortcut, int type) {
@@ -95,16 +109,7 @@ void item::on_drop(const drag_data& drag, const vector2i& point) {
                                            drag.source_string_id) != drop_strings_.end();
   if (by_id || by_name) {
     drop_position_ = point;
-    event e;
-    e.event_type = event_type::drop;
-    e.id = id_;
-    e.string_id = str_id_;
-    e.caller_id = drag.kind_id;
-    e.caller_string_id = drag.kind;
-    e.i_value = drag.source_id;
-    e.s_value = drag.source_string_id;
-    e.a_data = point.x();
-    e.b_data = point.y();
+    event e = make_drag_event(event_type::drop, drag, point);
     e.l_value = drag.values;
     e.l_value_ids = drag.value_ids;
     if (by_name) e.type = get_type();

@@ -9,6 +9,24 @@ namespace oxel::oglui {
 
 class item;
 
+// The values of `mouse_state::state`.
+namespace mouse_action {
+inline constexpr int press = 0;
+inline constexpr int release = 1;
+inline constexpr int move = 2;
+inline constexpr int drag = 3;
+inline constexpr int double_click = 4;
+inline constexpr int wheel_forward = 5;
+inline constexpr int wheel_backward = 6;
+}  // namespace mouse_action
+
+// The values of `mouse_state::button`.
+namespace mouse_button {
+inline constexpr int left = 0;
+inline constexpr int middle = 1;
+inline constexpr int right = 2;
+}  // namespace mouse_button
+
 // The interface's pointer record; items receive it in their mouse handler with
 // the local positions filled for them.
 struct mouse_state {
