@@ -41,7 +41,9 @@ void slider::open_value_editor() {
   edit_enable_ = true;
   value_editor_w_ = detail::open_value_editor(*this, detail::fixed_text(value_, slider_edit_precision_),
                                               detail::edit_mode_number, 0,
-                                              [this](const event& e) { on_value_edited(e); });
+                                              [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
+                                                if (!alive.expired()) on_value_edited(e);
+                                              });
   edit_start_value_ = value_;
 }
 
@@ -63,7 +65,9 @@ void slider_ltc::open_value_editor() {
   if (!OXEL_ASSERT(edit_enable_ == false && value_editor_w_ == 0)) return;
   edit_enable_ = true;
   value_editor_w_ = detail::open_value_editor(*this, time_.to_string(), detail::edit_mode_time_code, 0,
-                                              [this](const event& e) { on_value_edited(e); });
+                                              [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
+                                                if (!alive.expired()) on_value_edited(e);
+                                              });
   edit_start_value_ = value_;
 }
 
@@ -86,7 +90,9 @@ void slider_2d::open_value_editor() {
   const std::string text = detail::fixed_text(value_.x(), slider_edit_precision_) + " " +
                            detail::fixed_text(value_.y(), slider_edit_precision_);
   value_editor_w_ = detail::open_value_editor(*this, text, detail::edit_mode_number_pair, size_.y() / 5,
-                                              [this](const event& e) { on_value_edited(e); });
+                                              [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
+                                                if (!alive.expired()) on_value_edited(e);
+                                              });
   edit_start_value_ = value_;
 }
 

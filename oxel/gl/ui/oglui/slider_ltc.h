@@ -88,6 +88,9 @@ class slider_ltc : public item {
   bool edit_enable_ = false;
   bool unclamped_edit_ = true;
   std::unique_ptr<container> value_editor_w_;
+  // Dies with the slider (a copy gets its own), so that an editor report
+  // still queued then finds the slider gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool undo_on_release_ = false;
   gl::gl_vertex_array<gl::vertex_2f> vertices_;
 

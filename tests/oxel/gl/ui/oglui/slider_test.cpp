@@ -264,3 +264,28 @@ TEST_F(slider_input, a_second_editor_is_refused_while_one_is_open) {
 
 }  // namespace
 }  // namespace oxel::oglui
+
+#if __has_include("oxel/gl/ui/oglui/label.h") && __has_include("oxel/gl/ui/oglui/popup_widget.h")
+namespace oxel::oglui {
+namespace {
+
+TEST_F(slider_input, the_editor_opens_over_the_slider_and_hands_the_focus_back) {
+  make(0.4);
+  ui().set_focus_item(s);
+  ui().on_key(test::key_f2, 1);
+  container* editor = s->get_value_editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(ui().get_popup(), editor);
+  EXPECT_GE(editor->get_position().x(), 10) << "never left of the slider";
+  ASSERT_NE(ui().get_focus_item(), nullptr);
+  EXPECT_EQ(ui().get_focus_item()->get_type(), type_label);
+  ui().on_key(13, 1);
+  EXPECT_FALSE(s->is_editing());
+  EXPECT_EQ(s->get_value_editor(), nullptr);
+  EXPECT_EQ(ui().get_popup(), nullptr);
+  EXPECT_EQ(ui().get_focus_item(), s) << "the focus comes back";
+}
+
+}  // namespace
+}  // namespace oxel::oglui
+#endif
