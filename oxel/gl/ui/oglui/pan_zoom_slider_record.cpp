@@ -1,0 +1,49 @@
+// The tagged-text record of the pan-zoom slider.
+#include <string>
+
+#include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/pan_zoom_slider.h"
+#include "oxel/gl/ui/oglui/slider_record_internal.h"
+
+namespace oxel::oglui {
+namespace {
+
+const char* const file = OXEL_ASSERT_STRINGISE(__FILE__);
+
+}  // namespace
+
+void pan_zoom_slider::write(std::ostream& out) const {
+  out << "<pan_zoom_slider>\n";
+  out << "<pan_zoom_slider_item> ";
+  item::write(out);
+  out << " </pan_zoom_slider_item> \n";
+  detail::write_element(out, "low_value", low_value_);
+  detail::write_element(out, "high_value", high_value_);
+  detail::write_element(out, "min_value", min_value_);
+  detail::write_element(out, "max_value", max_value_);
+  detail::write_element(out, "knob_size", knob_size_);
+  out << "</pan_zoom_slider>\n";
+}
+
+void pan_zoom_slider::read(std::istream& in) {
+  if (!xml_utils::read_open_tag(in, "pan_zoom_slider")) return;
+  std::string token;
+  while (in >> token && token != "</pan_zoom_slider>") {
+    if (token == "<pan_zoom_slider_item>") {
+      item::read(in);
+      xml_utils::expect_closing_tag(in, "</pan_zoom_slider_item>", file, __LINE__);
+    } else if (token == "<low_value>") {
+      detail::read_element(in, "low_value", low_value_, file, __LINE__);
+    } else if (token == "<high_value>") {
+      detail::read_element(in, "high_value", high_value_, file, __LINE__);
+    } else if (token == "<min_value>") {
+      detail::read_element(in, "min_value", min_value_, file, __LINE__);
+    } else if (token == "<max_value>") {
+      detail::read_element(in, "max_value", max_value_, file, __LINE__);
+    } else if (token == "<knob_size>") {
+      detail::read_element(in, "knob_size", knob_size_, file, __LINE__);
+    }
+  }
+}
+
+}  // namespace oxel::oglui

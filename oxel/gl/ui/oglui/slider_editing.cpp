@@ -1,0 +1,119 @@
+// How the sliders take typed values from their in-place editors.
+#include <algorithm>
+
+#include "oxel/assert.h"
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/slider_2d.h"
+#include "oxel/gl/ui/oglui/slider_internal.h"
+#include "oxel/gl/ui/oglui/slider_ltc.h"
+
+namespace oxel::oglui {
+namespace {
+
+bool ends_edit(const event& e) {
+  return e.event_type == event_type::rename || e.event_type == event_type::hide;
+}
+
+// A typed value inside [low, high] is taken; one outside is refused (old value
+// kept) when `refuse_outside`, else held inside. False when refused.
+bool take_typed(double typed, double low, double high, bool refuse_outside, double& value) {
+  if (typed < low || typed > high) {
+    if (refuse_outside) return false;
+    typed = std::clamp(typed, std::min(low, high), high);
+  }
+  value = typed;
+  return true;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+void slider::open_value_editor() {
+  if (!OXEL_ASSERT(edit_enable_ == false && value_editor_w_ == 0)) return;
+  edit_enable_ = true;
+  value_editor_w_ = detail::open_value_editor(*this, detail::fixed_text(value_, slider_edit_precision_),
+                                              detail::edit_mode_number, 0,
+                                              [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
+                                                if (!alive.expired()) on_value_edited(e);
+                                              });
+  edit_start_value_ = value_;
+}
+
+void slider::on_value_edited(const event& e) {
+  // A closed editor's pop-up reports its hiding once more.
+  if (!ends_edit(e) || !edit_enable_) return;
+  detail::close_value_editor(value_editor_w_, *this);
+  edit_enable_ = false;
+  if (e.event_type != event_type::rename) return;
+  const double old_value = value_;
+  double typed = value_;
+  if (detail::read_number(e.s_value, typed))
+    take_typed(typed, min_value_, max_value_, unclamped_edit_, value_);
+  update_value_text();
+  post_finished_edit(value_ != old_value);
+}
+
+void slider_ltc::open_value_editor() {
+  if (!OXEL_ASSERT(edit_enable_ == false && value_editor_w_ == 0)) return;
+  edit_enable_ = true;
+  value_editor_w_ = detail::open_value_editor(*this, time_.to_string(), detail::edit_mode_time_code, 0,
+                                              [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
+                                                if (!alive.expired()) on_value_edited(e);
+                                              });
+  edit_start_value_ = value_;
+}
+
+void slider_ltc::on_value_edited(const event& e) {
+  if (!ends_edit(e) || !edit_enable_) return;
+  detail::close_value_editor(value_editor_w_, *this);
+  edit_enable_ = false;
+  if (e.event_type != event_type::rename) return;
+  const double old_value = value_;
+  timing::time typed = time_;
+  if (timing::time::parse(e.s_value, typed))
+    take_typed(static_cast<double>(typed.to_frames()), min_value_, max_value_, unclamped_edit_, value_);
+  update_value_text();
+  post_finished_edit(value_ != old_value);
+}
+
+void slider_2d::open_value_editor() {
+  if (!OXEL_ASSERT(edit_enable_ == false && value_editor_w_ == 0)) return;
+  edit_enable_ = true;
+  const std::string text = detail::fixed_text(value_.x(), slider_edit_precision_) + " " +
+                           detail::fixed_text(value_.y(), slider_edit_precision_);
+  value_editor_w_ = detail::open_value_editor(*this, text, detail::edit_mode_number_pair, size_.y() / 5,
+                                              [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
+                                                if (!alive.expired()) on_value_edited(e);
+                                              });
+  edit_start_value_ = value_;
+}
+
+void slider_2d::on_value_edited(const event& e) {
+  if (!ends_edit(e) || !edit_enable_) return;
+  detail::close_value_editor(value_editor_w_, *this);
+  edit_enable_ = false;
+  if (e.event_type != event_type::rename) return;
+  const vector2d old_value = value_;
+  // One number sets x; a second one, after the first blank, sets y.
+  const std::string text = trimmed(e.s_value);
+  const std::size_t blank = text.find(' ');
+  vector2d typed = value_;
+  bool readable = detail::read_number(text.substr(0, blank), typed.x());
+  if (readable && blank != std::string::npos) readable = detail::read_number(text.substr(blank + 1), typed.y());
+  vector2d taken = value_;
+  if (readable && take_typed(typed.x(), min_value_.x(), max_value_.x(), unclamped_edit_, taken.x()) &&
+      take_typed(typed.y(), min_value_.y(), max_value_.y(), unclamped_edit_, taken.y()))
+    value_ = taken;
+  update_value_text();
+  post_finished_edit(value_ != old_value);
+}
+
+}  // namespace oxel::oglui

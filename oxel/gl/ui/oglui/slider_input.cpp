@@ -1,0 +1,133 @@
+// How a slider answers the pointer and the keys.
+#include <algorithm>
+
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/slider_internal.h"
+#include "oxel/system/keyboard.h"
+
+namespace oxel::oglui {
+namespace {
+
+constexpr int state_pressed = 0;
+constexpr int state_released = 1;
+constexpr int state_dragged = 3;
+constexpr int state_double_click = 4;
+constexpr int state_wheel_up = 5;
+constexpr int state_wheel_down = 6;
+constexpr int left_button = 0;
+constexpr int key_f2 = 0x71;
+constexpr int key_first_press = 1;
+
+// Fine and finer drag steps, and the wheel's steps as shares of the range.
+constexpr double fine_factor = 0.1;
+constexpr double finer_factor = 0.001;
+constexpr double wheel_step = 0.05;
+constexpr double fine_wheel_step = 0.01;
+
+// One drag at a time for every slider.
+detail::slider_drag drag;
+
+}  // namespace
+
+bool slider::on_key(int key, int key_phase) {
+  if (item::on_key(key, key_phase)) return false;
+  if (key != key_f2 || key_phase != key_first_press || !editable_) return false;
+  const system::modifier_keys keys = system::get_modifier_keys();
+  if (!keys.control && !keys.alt && !keys.shift) open_value_editor();
+  return false;
+}
+
+bool slider::on_mouse(mouse_state& mouse) {
+  if (mouse.state == state_wheel_up || mouse.state == state_wheel_down) return on_wheel(mouse);
+  if (mouse.button != left_button) return false;
+  bool handled = true;
+  switch (mouse.state) {
+    case state_pressed:
+      on_press(mouse);
+      break;
+    case state_double_click:
+      if (!editable_) {
+        handled = false;
+        break;
+      }
+      open_value_editor();
+      drag.moved = false;
+      pressed_ = false;
+      break;
+    case state_released:
+      on_release();
+      break;
+    case state_dragged:
+      if (!pressed_) {
+        handled = false;
+        break;
+      }
+      if ((vertical_ ? mouse.pointer.y() - mouse.press.y() : mouse.pointer.x() - mouse.press.x()) == 0)
+        return true;
+      on_drag(mouse);
+      break;
+    default:
+      handled = false;
+      break;
+  }
+  update_value_text();
+  return handled;
+}
+
+void slider::on_press(const mouse_state& mouse) {
+  detail::hide_slider_cursor();
+  if (mouse.ctrl && mouse.alt) {
+    value_ = default_value_;
+    update_value_text();
+    drag.moved = true;
+    post_value_event(false, true);
+  }
+  drag.anchor = vertical_ ? vector2i(mouse.pointer.x(), mouse.pointer.y() - mouse.pointer_local.y())
+                          : vector2i(mouse.pointer.x() - mouse.pointer_local.x(), mouse.pointer.y());
+  edit_start_value_ = value_;
+  drag.moved = false;
+  pressed_ = true;
+}
+
+void slider::on_release() {
+  if (drag.moved) {
+    // The pointer reappears over the end of the fill.
+    const int along = detail::filled_pixels(value_, min_value_, max_value_, size_.x());
+    vector2i target = drag.anchor;
+    if (vertical_)
+      target.y() += along;
+    else
+      target.x() += along;
+    detail::move_cursor_to(target, zoomable_);
+  }
+  detail::show_slider_cursor();
+  post_finished_edit(false);
+  drag.moved = false;
+  pressed_ = false;
+}
+
+void slider::on_drag(const mouse_state& mouse) {
+  const int d = vertical_ ? mouse.pointer.y() - mouse.press.y() : mouse.pointer.x() - mouse.press.x();
+  double factor = 1.0;
+  if (mouse.shift) factor = mouse.ctrl ? finer_factor : fine_factor;
+  if (size_.x() > 0) value_ += (max_value_ - min_value_) * d * factor / size_.x();
+  // Ctrl alone moves at full speed past the range's ends.
+  if (!mouse.ctrl) value_ = std::clamp(value_, std::min(min_value_, max_value_), max_value_);
+  post_value_event(false, !drag.moved);
+  detail::move_cursor_to(mouse.press, zoomable_);
+  drag.moved = true;
+}
+
+bool slider::on_wheel(const mouse_state& mouse) {
+  if (!wheel_enabled_) return false;
+  double step = (max_value_ - min_value_) * (mouse.shift ? fine_wheel_step : wheel_step);
+  // A vertical slider grows downwards, so the wheel turning up lowers it.
+  if (vertical_) step = -step;
+  value_ += mouse.state == state_wheel_up ? step : -step;
+  value_ = std::clamp(value_, std::min(min_value_, max_value_), max_value_);
+  post_value_event(false, false);
+  update_value_text();
+  return true;
+}
+
+}  // namespace oxel::oglui
