@@ -3,6 +3,7 @@
 #include <istream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "oxel/assert.h"
@@ -62,6 +63,25 @@ namespace detail {
 // offending token and logs it. True when that token was the closing tag itself.
 bool skip_unreadable_value(std::istream& in, const std::string& tag);
 }  // namespace detail
+
+// Reads the values of a field whose opening tag was taken, then its closing
+// tag, checked as `expect_closing_tag` does at the caller's file and line.
+// When a value cannot be read every value keeps its previous content, the
+// offending token is dropped and logged. True when the values were read.
+template <typename... Values>
+bool read_field(std::istream& in, const std::string& tag, const char* file, unsigned line,
+                Values&... values) {
+  std::tuple<Values...> extracted{values...};
+  const bool all_read =
+      std::apply([&in](auto&... v) { return static_cast<bool>((in >> ... >> v)); }, extracted);
+  if (all_read) {
+    std::tie(values...) = extracted;
+  } else if (detail::skip_unreadable_value(in, tag)) {
+    return false;
+  }
+  expect_closing_tag(in, get_close_tag(tag), file, line);
+  return all_read;
+}
 
 // Extracts the value with the stream's extraction for its type, then checks that
 // the next token closes `tag`. A value that cannot be read leaves `value` as it

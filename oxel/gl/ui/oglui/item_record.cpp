@@ -1,7 +1,6 @@
 // The base <item> record every class writes first inside its own element.
 #include <istream>
 #include <ostream>
-#include <tuple>
 
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/log_stream.h"
@@ -21,19 +20,10 @@ void write_scalar(std::ostream& out, const char* tag, const Values&... values) {
   out << ' ' << xml_utils::get_close_tag(tag) << ' ';
 }
 
-// Reads the values of a scalar field whose opening tag was taken, then its
-// closing tag. Values that cannot be read keep the members as they were.
+// Reads a scalar field whose opening tag was taken; unreadable values keep the members.
 template <typename... Values>
 void read_scalar(std::istream& in, const char* tag, Values&... values) {
-  std::tuple<Values...> read_values{values...};
-  const bool all_read = std::apply([&in](auto&... v) { return static_cast<bool>((in >> ... >> v)); },
-                                   read_values);
-  if (all_read) {
-    std::tie(values...) = read_values;
-  } else if (xml_utils::detail::skip_unreadable_value(in, tag)) {
-    return;
-  }
-  xml_utils::expect_closing_tag(in, xml_utils::get_close_tag(tag), record_source, __LINE__);
+  xml_utils::read_field(in, tag, record_source, __LINE__, values...);
 }
 
 void read_vector(std::istream& in, const char* tag, vector2i& value) {

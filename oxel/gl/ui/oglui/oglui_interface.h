@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -257,6 +258,22 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   mouse_listeners& get_mouse_listeners() { return mouse_listeners_; }
   key_listeners& get_key_listeners() { return key_listeners_; }
   item_factory* get_item_factory() const { return item_factory_; }
+
+  // Settings kept beside the project (view, brightness, bookmarks, workspaces).
+  // Writes the current settings form.
+  void write(std::ostream& out) const;
+  // Reads the current or the older settings form and leaves the stream where
+  // it was; the current form then applies workspace 0. Any other first token
+  // is consumed and changes nothing.
+  void read(std::istream& in);
+  // Stores the layout of the registered containers with ids in the slot (0 to 4).
+  bool write_workspace(int slot);
+  // Applies the layout of the slot, or the slot's built-in layout when the
+  // slot holds none; false for a slot outside 0 to 4 or an unreadable layout.
+  bool read_workspace(int slot);
+  // Replaces the five slots by the built-in layouts.
+  void reset_workspaces();
+  const std::string& get_workspace(int slot) const { return workspaces_.at(slot); }
 
   // The frame and the drawing state every item draws through.
   // Delivers the queued events, then draws the registered containers by

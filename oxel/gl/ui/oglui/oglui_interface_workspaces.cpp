@@ -1,0 +1,94 @@
+// Workspaces: the positions, sizes, visibility and minimised state of the
+// registered windows, stored in five slots and applied on demand.
+#include <sstream>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/default_workspace_texts.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/xml_utils.h"
+
+namespace oxel::oglui {
+namespace {
+
+constexpr const char* workspace_source = "oxel/gl/ui/oglui/oglui_interface_impl";
+
+bool valid_slot(int slot) { return slot >= 0 && slot < 5; }
+
+template <typename... Values>
+bool read_value(std::istream& in, const char* tag, Values&... values) {
+  return xml_utils::read_field(in, tag, workspace_source, __LINE__, values...);
+}
+
+}  // namespace
+
+bool oglui_interface::write_workspace(int slot) {
+  if (!valid_slot(slot)) return false;
+  std::ostringstream text;
+  text << "<oglui_workspace> ";
+  for (const container* c : top_containers_) {
+    if (c->get_id() == invalid_id) continue;
+    const int id = c->get_id();
+    text << "<widget_pos> " << id << " " << c->get_position().x() << " " << c->get_position().y()
+         << " </widget_pos> ";
+    if (!c->is_auto_size())
+      text << "<widget_size> " << id << " " << c->get_width() << " " << c->get_height()
+           << " </widget_size> ";
+    text << "<widget_visibility> " << id << " " << (c->is_visible() ? 1 : 0) << " </widget_visibility> ";
+    text << " <widget_mini> " << id << " " << (c->is_minimized() ? 1 : 0) << "  </widget_mini> ";
+  }
+  text << "</oglui_workspace> ";
+  workspaces_[slot] = text.str();
+  return true;
+}
+
+bool oglui_interface::read_workspace(int slot) {
+  if (!valid_slot(slot)) return false;
+  std::istringstream in(workspaces_[slot]);
+  if (!xml_utils::read_open_tag(in, "oglui_workspace")) {
+    // An empty or foreign slot falls back to its built-in layout.
+    in.clear();
+    in.str(default_workspace_texts()[slot]);
+    if (!xml_utils::read_open_tag(in, "oglui_workspace")) return false;
+  }
+  std::string token;
+  while (in >> token && token != "</oglui_workspace>") {
+    int id = invalid_id;
+    if (token == "<widget_pos>") {
+      double x = 0.0, y = 0.0;
+      if (read_value(in, "widget_pos", id, x, y))
+        if (container* c = get_container(id, 0)) c->set_position(static_cast<int>(x), static_cast<int>(y));
+    } else if (token == "<widget_size>") {
+      double width = 0.0, height = 0.0;
+      if (read_value(in, "widget_size", id, width, height)) {
+        container* c = get_container(id, 0);
+        if (c && !c->is_auto_size()) {
+          c->set_size(static_cast<int>(width), static_cast<int>(height));
+          c->post_simple_event(event_type::resize);
+        }
+      }
+    } else if (token == "<widget_visibility>") {
+      int shown = 1;
+      if (read_value(in, "widget_visibility", id, shown))
+        if (container* c = get_container(id, 0)) c->set_visible(shown != 0);
+    } else if (token == "<widget_mini>") {
+      int minimized = 0;
+      if (read_value(in, "widget_mini", id, minimized)) {
+        if (container* c = get_container(id, 0)) {
+          if (minimized != 0)
+            c->minimize();
+          else
+            c->restore();
+        }
+      }
+    }
+  }
+  return xml_utils::check_closing_tag(token, "</oglui_workspace>", workspace_source, __LINE__);
+}
+
+void oglui_interface::reset_workspaces() {
+  const auto& defaults = default_workspace_texts();
+  std::copy(defaults.begin(), defaults.end(), workspaces_.begin());
+}
+
+}  // namespace oxel::oglui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/texture.h"
+#include "oxel/gl/ui/oglui/container.h"
+
+namespace oxel::oglui {
+
+// A window whose client area shows a picture the application renders with
+// GL between `begin_draw` and `end_draw`; its children are laid out but not drawn.
+class widget_gl : public container {
+ public:
+  widget_gl(const std::string& name, int id, bool visible, bool bar_visible, bool fixed,
+            const vector2i& position = vector2i(0, 0));
+  ~widget_gl() override;
+
+  int get_type() const override;
+  void write(std::ostream& out) const override;
+  void read(std::istream& in) override;
+  void update_content_size() override;
+
+  // Sizes the view's texture to the client area, binds the framebuffer with
+  // an orthographic projection over the client area (upside down when
+  // `flip`) and clears it.
+  void begin_draw(bool flip);
+  // Makes the rendering visible in the texture and restores the caller's
+  // framebuffer, viewport and matrices.
+  void end_draw();
+
+  void set_ignore_global_brightness(bool ignore) { ignore_global_brightness_ = ignore; }
+  bool get_ignore_global_brightness() const { return ignore_global_brightness_; }
+  const gl::texture_rectangle& get_render_texture() const { return render_texture_; }
+  const gl::framebuffer& get_render_target() const { return render_target_; }
+
+  // Draws the view's texture in place of the children.
+  void draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip) override;
+
+ private:
+  bool ignore_global_brightness_ = true;
+  gl::texture_rectangle render_texture_;
+  gl::framebuffer render_target_{4};
+};
+
+}  // namespace oxel::oglui

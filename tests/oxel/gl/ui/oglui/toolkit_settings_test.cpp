@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "oglui_test_support.h"
+#include "oxel/gl/ui/oglui/file_dialog.h"
+#include "oxel/log_level.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::oglui {
+namespace {
+
+using test::oglui_fixture;
+using test::probe_container;
+using test::ui;
+
+// Every test starts and ends without bookmarks, which are kept process-wide.
+class toolkit_settings : public oglui_fixture {
+ protected:
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    file_dialog::bookmarks.clear();
+  }
+  void TearDown() override {
+    file_dialog::bookmarks.clear();
+    oglui_fixture::TearDown();
+  }
+  static void read(const std::string& text) {
+    std::istringstream in(text);
+    ui().read(in);
+  }
+  static std::string written() {
+    std::ostringstream out;
+    ui().write(out);
+    return out.str();
+  }
+};
+
+std::string settings_with(const std::string& fields) {
+  return "<oglui_save_v2>\n" + fields + " </oglui_save_v2>\n";
+}
+
+TEST_F(toolkit_settings, written_settings_read_into_a_fresh_toolkit_give_the_same_text) {
+  read(settings_with("<zui_zoom> 2.5 </zui_zoom> <zui_pan> -40 12 </zui_pan> <system_zoom> 1.5 </system_zoom> "
+                     "<snap_dist> 6 </snap_dist> <widget_opacity_v2> 0.6 </widget_opacity_v2> "
+                     "<global_brightness_v2> 1.25 </global_brightness_v2> "
+                     "<color_brightness_v2> 0.8 </color_brightness_v2>"));
+  file_dialog::bookmarks = {bookmark_item("Show media", "/srv/show media/été"),
+                            bookmark_item("Root", "/")};
+  ASSERT_TRUE(ui().write_workspace(2));
+  const std::string text = written();
+
+  EXPECT_EQ(text.rfind("<oglui_save_v2>\n<zui_zoom> 2.5 </zui_zoom> <zui_pan> -40 12 </zui_pan> "
+                       "<system_zoom> 1.5 </system_zoom> <snap_dist> 6 </snap_dist> "
+                       "<widget_opacity_v2> 0.6 </widget_opacity_v2> "
+                       "<global_brightness_v2> 1.25 </global_brightness_v2> "
+                       "<color_brightness_v2> 0.8 </color_brightness_v2> \n<file_dialog_bookmarks>\n"
+                       "<bookmark_item>\n<name>\nShow media\n</name>\n<path>\n/srv/show media/été\n</path>\n"
+                       "</bookmark_item>\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(text.substr(text.size() - 17), "</oglui_save_v2>\n");
+
+  singleton<oglui_interface>::destroy_instance();
+  file_dialog::bookmarks.clear();
+  read(text);
+  EXPECT_EQ(written(), text);
+  ASSERT_EQ(file_dialog::bookmarks.size(), 2u);
+  EXPECT_EQ(file_dialog::bookmarks[0].path, "/srv/show media/été");
+  EXPECT_EQ(ui().get_workspace(2), "<oglui_workspace> </oglui_workspace> ");
+}
+
+struct value_case {
+  const char* name;
+  const char* fields;
+  float zoom;
+  float system_zoom;
+  const char* written_part;
+};
+
+class toolkit_settings_values : public toolkit_settings,
+                                public ::testing::WithParamInterface<value_case> {};
+
+TEST_P(toolkit_settings_values, values_outside_their_range_are_refused_or_raised) {
+  read(settings_with(GetParam().fields));
+  EXPECT_FLOAT_EQ(ui().get_zoom(), GetParam().zoom);
+  EXPECT_FLOAT_EQ(ui().get_system_zoom(), GetParam().system_zoom);
+  EXPECT_NE(written().find(GetParam().written_part), std::string::npos) << written();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, toolkit_settings_values,
+    ::testing::Values(
+        value_case{"zoom_above_four_is_refused", "<zui_zoom> 5 </zui_zoom>", 1.0f, 1.0f, "<zui_zoom> 1 </zui_zoom>"},
+        value_case{"zoom_of_four_is_taken", "<zui_zoom> 4 </zui_zoom>", 4.0f, 1.0f, "<zui_zoom> 4 </zui_zoom>"},
+        value_case{"zoom_of_a_half_is_taken", "<zui_zoom> 0.5 </zui_zoom>", 0.5f, 1.0f, "<zui_zoom> 0.5 </zui_zoom>"},
+        value_case{"system_zoom_below_one_becomes_one", "<system_zoom> 0.5 </system_zoom>", 1.0f, 1.0f,
+                   "<system_zoom> 1 </system_zoom>"},
+        value_case{"dim_global_brightness_is_saved_as_one", "<global_brightness_v2> 0.4 </global_brightness_v2>",
+                   1.0f, 1.0f, "<global_brightness_v2> 1 </global_brightness_v2>"},
+        value_case{"unreadable_zoom_keeps_the_zoom", "<zui_zoom> wide </zui_zoom>", 1.0f, 1.0f,
+                   "<zui_zoom> 1 </zui_zoom>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(toolkit_settings, the_callers_stream_is_left_where_it_was) {
+  std::istringstream in(settings_with("<snap_dist> 3 </snap_dist>") + "<next_section>");
+  ui().read(in);
+  EXPECT_EQ(ui().get_snap_distance(), 3);
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "<oglui_save_v2>");
+}
+
+TEST_F(toolkit_settings, another_first_token_is_consumed_and_changes_nothing) {
+  std::istringstream in("<project> <snap_dist> 3 </snap_dist> </project>");
+  ui().read(in);
+  EXPECT_EQ(ui().get_snap_distance(), 10);
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "<snap_dist>");
+}
+
+TEST_F(toolkit_settings, workspace_blocks_fill_the_slots_in_order_and_a_sixth_is_dropped) {
+  std::string blocks;
+  for (int i = 0; i < 6; ++i)
+    blocks += "\n<oglui_wp>\n<oglui_workspace> <widget_visibility> " + std::to_string(100 + i) +
+              " 1 </widget_visibility> </oglui_workspace>\n</oglui_wp>\n";
+  read(settings_with(blocks));
+  for (int slot = 0; slot < 5; ++slot)
+    EXPECT_NE(ui().get_workspace(slot).find(std::to_string(100 + slot)), std::string::npos) << slot;
+  EXPECT_EQ(ui().get_workspace(4).find("105"), std::string::npos);
+}
+
+TEST_F(toolkit_settings, a_broken_closing_tag_is_reported_and_reading_goes_on) {
+  oxel::test::log_capture log;
+  read(settings_with("<snap_dist> 4 </snap> <color_brightness_v2> 0.5 </color_brightness_v2>"));
+  EXPECT_EQ(ui().get_snap_distance(), 4);
+  EXPECT_EQ(log.count(ERROR, "token == ::std::string( \"</snap_dist>\" )"), 1);
+  EXPECT_NE(written().find("<color_brightness_v2> 0.5 </color_brightness_v2>"), std::string::npos);
+}
+
+TEST_F(toolkit_settings, the_older_form_sets_colour_opacity_and_window_places) {
+  auto* window = new probe_container("w", 31);
+  ui().add_container(window);
+  read("<oglui> <zui_zoom> 2 </zui_zoom> <text_color> 0.5 0.25 0 </text_color> "
+       "<widget_opacity> 0.3 </widget_opacity> <widget_pos> 31 70 90 </widget_pos> "
+       "<widget_visibility> 31 0 </widget_visibility> <widget_pos> 999 1 1 </widget_pos> </oglui>");
+  EXPECT_FLOAT_EQ(ui().get_zoom(), 2.0f);
+  EXPECT_EQ(ui().get_default_item_color(), color4(0.5, 0.25, 0.0, 1.0));
+  EXPECT_FLOAT_EQ(ui().get_widget_opacity(), 0.3f);
+  EXPECT_EQ(window->get_position(), vector2i(70, 90));
+  EXPECT_FALSE(window->is_visible());
+}
+
+class workspaces : public toolkit_settings {};
+
+TEST_F(workspaces, a_stored_layout_brings_back_every_window_with_an_id) {
+  auto* fixed = new probe_container("fixed", 41);
+  fixed->set_size(300, 200);
+  auto* automatic = new probe_container("auto", 42);
+  auto* anonymous = new probe_container("anon", invalid_id);
+  ui().add_container(fixed);
+  ui().add_container(automatic);
+  ui().add_container(anonymous);
+  fixed->set_position(10, 20);
+  automatic->set_position(30, 40);
+  ASSERT_TRUE(ui().write_workspace(1));
+  EXPECT_EQ(ui().get_workspace(1).find("<widget_size> 42"), std::string::npos)
+      << "a window that sizes itself keeps no size";
+  EXPECT_EQ(ui().get_workspace(1).find("<widget_pos> " + std::to_string(invalid_id)), std::string::npos);
+
+  fixed->set_position(500, 500);
+  fixed->set_size(90, 80);
+  fixed->minimize();
+  automatic->set_visible(false);
+  anonymous->set_position(7, 7);
+  ASSERT_TRUE(ui().read_workspace(1));
+
+  EXPECT_EQ(fixed->get_position(), vector2i(10, 20));
+  EXPECT_EQ(fixed->get_size(), vector2i(300, 200));
+  EXPECT_FALSE(fixed->is_minimized());
+  EXPECT_TRUE(automatic->is_visible());
+  EXPECT_EQ(automatic->get_position(), vector2i(30, 40));
+  EXPECT_EQ(anonymous->get_position(), vector2i(7, 7)) << "windows a layout does not name keep their state";
+}
+
+TEST_F(workspaces, an_empty_slot_applies_the_built_in_layout) {
+  auto* window = new probe_container("w", 51);
+  ui().add_container(window);
+  window->set_position(11, 12);
+  EXPECT_TRUE(ui().read_workspace(0));
+  EXPECT_EQ(window->get_position(), vector2i(11, 12));
+}
+
+TEST_F(workspaces, slots_outside_the_five_are_refused) {
+  EXPECT_FALSE(ui().write_workspace(5));
+  EXPECT_FALSE(ui().write_workspace(-1));
+  EXPECT_FALSE(ui().read_workspace(5));
+}
+
+TEST_F(workspaces, reset_fills_every_slot_with_its_built_in_layout) {
+  ASSERT_TRUE(ui().write_workspace(3));
+  ui().reset_workspaces();
+  for (int slot = 0; slot < 5; ++slot)
+    EXPECT_EQ(ui().get_workspace(slot).rfind("<oglui_workspace>", 0), 0u) << slot;
+  EXPECT_TRUE(ui().read_workspace(3));
+}
+
+}  // namespace
+}  // namespace oxel::oglui
