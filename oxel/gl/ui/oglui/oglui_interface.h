@@ -298,6 +298,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // interface's text colour, rendering it again only when it differs from the cache.
   void draw_text(item_texture& cache, int x, int y, const std::string& text, float alpha,
                  const font_settings& font);
+  // Shows the tooltip of the item under the pointer at the next frame, without the delay.
+  void show_tooltip_now() { tooltip_forced_ = true; }
   // The tooltip window; null before the first frame.
   widget* get_tooltip() const { return tooltip_; }
 
