@@ -111,4 +111,9 @@ void draw_curve(const std::vector<control_point>& points, float r, float g, floa
 // A smooth curve through points given in increasing x.
 std::vector<control_point> make_curve(const std::vector<vector2d>& points);
 
+// One record per control point for the curve editors: the end points' handles
+// on the points, inner handles a third of the way to each neighbour along a
+// slope that weights the two neighbouring secants by the opposite distances.
+std::vector<control_point> make_point_records(const std::vector<vector2d>& points);
+
 }  // namespace oxel::gl::splines

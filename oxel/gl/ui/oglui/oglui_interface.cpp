@@ -5,6 +5,7 @@
 #include <set>
 
 #include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/color_picker.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/item_factory.h"
@@ -53,6 +54,7 @@ void oglui_interface::forget_item(item* it) {
   if (background_menu_ == it) background_menu_ = nullptr;
   if (menu_bar_ == it) menu_bar_ = nullptr;
   if (drag_.source_item == it) drag_.source_item = nullptr;
+  if (color_picker_ && static_cast<item*>(color_picker_) == it) color_picker_ = nullptr;
 }
 
 void oglui_interface::forget_container(container* c) {

@@ -126,6 +126,16 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // While suspended the frame delivers events but draws nothing; containers fade in again after.
   void set_suspended(bool suspended);
   bool is_suspended() const { return suspended_; }
+  // Shows the shared colour picker's window in front under the title, aimed at
+  // the target item and the preview button, with the colour; made on first use.
+  void show_color_picker(const std::string& title, const color4& color, int target_id,
+                         const std::string& target_string_id, int preview_id,
+                         const std::string& preview_string_id);
+  // The shared picker exists and its window is visible.
+  bool is_color_picker_shown() const;
+  // Sets the shared picker's colour (held in 0..1) and sends it to the item the picker serves.
+  void set_color_picker_color(const color4& color);
+  color_picker* get_color_picker() const { return color_picker_; }
 
   // Any item by id: cached container, top-level containers, their content,
   // then bars, modal stack and pop-up. A type filter of 0 accepts any item;
@@ -201,6 +211,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   int get_mouse_state() const { return mouse_.state; }
   int get_mouse_button() const { return mouse_.button; }
   mouse_state get_previous_mouse_state() const { return previous_mouse_; }
+  // The pointer record as the last pointer message left it.
+  const mouse_state& get_mouse() const { return mouse_; }
 
   // Queues a copy of the event, stamped with the current mouse state, for the next delivery.
   void post_event(const event& e);

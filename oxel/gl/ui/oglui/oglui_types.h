@@ -55,6 +55,7 @@ enum item_type : int {
   type_tree_graph = 32,
   type_color_curves_editor = 33,
   type_time_bar = 34,
+  type_view_control = 36,
   type_popup_widget = 39,
   type_check_box = 40,
   type_table_widget = 41,
