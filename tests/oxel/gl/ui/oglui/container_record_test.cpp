@@ -7,8 +7,16 @@
 #include <vector>
 
 #include "oglui_test_support.h"
+#include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/color_picker.h"
 #include "oxel/gl/ui/oglui/container_record_internal.h"
+#include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/item_factory.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/line.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/gl/ui/oglui/widget_gl.h"
 #include "oxel/log_level.h"
@@ -136,6 +144,29 @@ TEST_F(container_record, a_written_tree_rebuilds_the_same_tree) {
   // The reader reached the end of the record, not only its first children.
   std::string rest;
   EXPECT_FALSE(in >> rest) << "left over: " << rest;
+}
+
+TEST_F(container_record, a_tree_of_the_toolkits_own_classes_rebuilds_itself) {
+  probe_container root("Panel", 1);
+  root.add_item(new button("Play", 2));
+  root.add_item(new label("Speed", 3));
+  root.add_item(new toggle("Loop", 4, true));
+  root.add_item(new line("", 5));
+  root.add_item(new icon("Logo", 6));
+  root.add_item(new slider("Gain", 7, 0.25, 0.0, 1.0));
+  root.add_item(new list("Cues", 8, true, false, true));
+  root.add_item(new color_picker("Tint", 9));
+  const std::string first = written(root);
+
+  probe_container rebuilt("", invalid_id);
+  std::istringstream in(first);
+  rebuilt.read(in);
+
+  EXPECT_EQ(describe(rebuilt), describe(root));
+  // Scroll bars of children are placed by layouts, which reading does not run, so
+  // only the tree is compared here.
+  EXPECT_TRUE(factory->asked.empty()) << "every class is the toolkit's own";
+  EXPECT_NE(dynamic_cast<list*>(rebuilt.get_item_at_index(6)), nullptr);
 }
 
 TEST_F(container_record, the_record_holds_every_field_once_in_order) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <memory>
 
 #include "list_test_support.h"
@@ -68,7 +70,13 @@ TEST_F(list_row_actions, a_double_click_renames_an_editable_row_but_not_on_its_i
   button(on_row(*l, 0), double_click);
   ASSERT_NE(ui().get_popup(), nullptr);
   take_types();
-  for (const char c : std::string("new")) ui().on_char(static_cast<unsigned char>(c));
+  // As a keyboard types: the key goes down, its character follows, the key comes up.
+  for (const char c : std::string("new")) {
+    const int key = std::toupper(static_cast<unsigned char>(c));
+    ui().on_key(key, 1);
+    ui().on_char(static_cast<unsigned char>(c));
+    ui().on_key(key, 3);
+  }
   ui().on_key(13, 1);
   ui().on_key(13, 3);
   ui().deliver_events();
