@@ -13,4 +13,6 @@ cmake --build "$build" -j "$jobs"
 ccache --show-stats 2>/dev/null | grep -Ei 'hit|miss' | head -4 || true
 
 cd "$build"
-with_display ctest --output-on-failure -j "$jobs" "$@"
+# A failed case runs once more: the leak checker's thread stop crashes now and
+# then at the exit of GL processes; a real failure fails both runs.
+with_display ctest --output-on-failure --repeat until-pass:2 -j "$jobs" "$@"

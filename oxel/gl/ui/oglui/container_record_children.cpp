@@ -99,10 +99,13 @@ void read_record_child(container& parent, std::istream& in) {
     skip_child(in, tag, "is not read by its class");
     return;
   }
-  if (!known || !known->place)
+  if (!known || !known->place) {
     parent.add_item(child);
-  else if (!known->place(parent, child))
+    // A container that refuses the child (a list takes only rows) leaves it unowned.
+    if (child->get_parent() != &parent) delete child;
+  } else if (!known->place(parent, child)) {
     delete child;
+  }
 }
 
 }  // namespace oxel::oglui::detail
