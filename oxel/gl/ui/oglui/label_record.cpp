@@ -15,17 +15,6 @@ bool check_closing(const std::string& token, const std::string& tag, unsigned li
   return xml_utils::check_closing_tag(token, tag, OXEL_ASSERT_STRINGISE(__FILE__), line);
 }
 
-// A value after its opening tag; an unreadable one leaves the member as it was.
-template <typename T>
-void read_value(std::istream& in, T& value, const std::string& closing_tag, unsigned line) {
-  T read_in = value;
-  if (in >> read_in)
-    value = read_in;
-  else
-    in.clear();
-  expect_closing(in, closing_tag, line);
-}
-
 // The `<label_name>` block: the first non-empty line is the text, unless it is the closing tag.
 std::string read_line_name(std::istream& in) {
   std::string line;
@@ -70,15 +59,15 @@ void label::read(std::istream& in) {
         in >> token;
       }
       if (token == "<label_width>") {
-        read_value(in, line.line_width, "</label_width>", __LINE__);
+        xml_utils::read_field(in, "label_width", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, line.line_width);
         in >> token;
       }
       label_text_lines_.push_back(line);
       check_closing(token, "</label_info_item>", __LINE__);
     } else if (token == "<text_mode>") {
-      read_value(in, text_mode_, "</text_mode>", __LINE__);
+      xml_utils::read_field(in, "text_mode", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, text_mode_);
     } else if (token == "<editable>") {
-      read_value(in, editable_, "</editable>", __LINE__);
+      xml_utils::read_field(in, "editable", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, editable_);
     }
   }
   check_closing(token, "</label>", __LINE__);

@@ -33,15 +33,15 @@ void pan_zoom_slider::read(std::istream& in) {
       item::read(in);
       xml_utils::expect_closing_tag(in, "</pan_zoom_slider_item>", file, __LINE__);
     } else if (token == "<low_value>") {
-      detail::read_element(in, "low_value", low_value_, file, __LINE__);
+      xml_utils::read_field(in, "low_value", file, __LINE__, low_value_);
     } else if (token == "<high_value>") {
-      detail::read_element(in, "high_value", high_value_, file, __LINE__);
+      xml_utils::read_field(in, "high_value", file, __LINE__, high_value_);
     } else if (token == "<min_value>") {
-      detail::read_element(in, "min_value", min_value_, file, __LINE__);
+      xml_utils::read_field(in, "min_value", file, __LINE__, min_value_);
     } else if (token == "<max_value>") {
-      detail::read_element(in, "max_value", max_value_, file, __LINE__);
+      xml_utils::read_field(in, "max_value", file, __LINE__, max_value_);
     } else if (token == "<knob_size>") {
-      detail::read_element(in, "knob_size", knob_size_, file, __LINE__);
+      xml_utils::read_field(in, "knob_size", file, __LINE__, knob_size_);
     }
   }
 }

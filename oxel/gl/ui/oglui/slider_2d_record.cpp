@@ -17,20 +17,6 @@ std::string pair_text(const vector2d& v) {
          detail::exact_text(std::isfinite(v.y()) ? v.y() : 0.0);
 }
 
-void read_pair(std::istream& in, const std::string& tag, vector2d& value, unsigned line) {
-  vector2d read = value;
-  if (in >> read.x() >> read.y()) {
-    value = read;
-    xml_utils::expect_closing_tag(in, xml_utils::get_close_tag(tag), file, line);
-    return;
-  }
-  if (in.eof()) return;
-  in.clear();
-  std::string bad;
-  in >> bad;
-  if (bad != xml_utils::get_close_tag(tag)) xml_utils::expect_closing_tag(in, xml_utils::get_close_tag(tag), file, line);
-}
-
 }  // namespace
 
 void slider_2d::write(std::ostream& out) const {
@@ -58,23 +44,23 @@ void slider_2d::read(std::istream& in) {
       item::read(in);
       xml_utils::expect_closing_tag(in, "</slider_2d_item>", file, __LINE__);
     } else if (token == "<value>") {
-      read_pair(in, "value", value_, __LINE__);
+      xml_utils::read_field(in, "value", file, __LINE__, value_.x(), value_.y());
     } else if (token == "<min_value>") {
-      read_pair(in, "min_value", min_value_, __LINE__);
+      xml_utils::read_field(in, "min_value", file, __LINE__, min_value_.x(), min_value_.y());
     } else if (token == "<max_value>") {
-      read_pair(in, "max_value", max_value_, __LINE__);
+      xml_utils::read_field(in, "max_value", file, __LINE__, max_value_.x(), max_value_.y());
     } else if (token == "<mouse_precision>") {
-      detail::read_element(in, "mouse_precision", mouse_precision_, file, __LINE__);
+      xml_utils::read_field(in, "mouse_precision", file, __LINE__, mouse_precision_);
     } else if (token == "<slider_size>") {
-      detail::read_element(in, "slider_size", slider_size_, file, __LINE__);
+      xml_utils::read_field(in, "slider_size", file, __LINE__, slider_size_);
     } else if (token == "<slider_precision>") {
-      detail::read_element(in, "slider_precision", slider_precision_, file, __LINE__);
+      xml_utils::read_field(in, "slider_precision", file, __LINE__, slider_precision_);
     } else if (token == "<slider_edit_precision>") {
-      detail::read_element(in, "slider_edit_precision", slider_edit_precision_, file, __LINE__);
+      xml_utils::read_field(in, "slider_edit_precision", file, __LINE__, slider_edit_precision_);
     } else if (token == "<show_value>") {
-      detail::read_element(in, "show_value", show_value_, file, __LINE__);
+      xml_utils::read_field(in, "show_value", file, __LINE__, show_value_);
     } else if (token == "<editable>") {
-      detail::read_element(in, "editable", editable_, file, __LINE__);
+      xml_utils::read_field(in, "editable", file, __LINE__, editable_);
     }
   }
   update_value_text();

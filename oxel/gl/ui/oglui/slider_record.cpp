@@ -37,21 +37,21 @@ void slider::read(std::istream& in) {
       item::read(in);
       xml_utils::expect_closing_tag(in, "</slider_item>", file, __LINE__);
     } else if (token == "<value>") {
-      detail::read_element(in, "value", value_, file, __LINE__);
+      xml_utils::read_field(in, "value", file, __LINE__, value_);
     } else if (token == "<min_value>") {
-      detail::read_element(in, "min_value", min_value_, file, __LINE__);
+      xml_utils::read_field(in, "min_value", file, __LINE__, min_value_);
     } else if (token == "<max_value>") {
-      detail::read_element(in, "max_value", max_value_, file, __LINE__);
+      xml_utils::read_field(in, "max_value", file, __LINE__, max_value_);
     } else if (token == "<slider_precision>") {
-      detail::read_element(in, "slider_precision", slider_precision_, file, __LINE__);
+      xml_utils::read_field(in, "slider_precision", file, __LINE__, slider_precision_);
     } else if (token == "<slider_edit_precision>") {
-      detail::read_element(in, "slider_edit_precision", slider_edit_precision_, file, __LINE__);
+      xml_utils::read_field(in, "slider_edit_precision", file, __LINE__, slider_edit_precision_);
     } else if (token == "<vertical>") {
-      detail::read_element(in, "vertical", vertical_, file, __LINE__);
+      xml_utils::read_field(in, "vertical", file, __LINE__, vertical_);
     } else if (token == "<show_value>") {
-      detail::read_element(in, "show_value", show_value_, file, __LINE__);
+      xml_utils::read_field(in, "show_value", file, __LINE__, show_value_);
     } else if (token == "<editable>") {
-      detail::read_element(in, "editable", editable_, file, __LINE__);
+      xml_utils::read_field(in, "editable", file, __LINE__, editable_);
     }
   }
   update_value_text();
@@ -78,15 +78,15 @@ void slider_ltc::read(std::istream& in) {
       item::read(in);
       xml_utils::expect_closing_tag(in, "</slider_ltc_item>", file, __LINE__);
     } else if (token == "<value>") {
-      detail::read_element(in, "value", value_, file, __LINE__);
+      xml_utils::read_field(in, "value", file, __LINE__, value_);
     } else if (token == "<min_value>") {
-      detail::read_element(in, "min_value", min_value_, file, __LINE__);
+      xml_utils::read_field(in, "min_value", file, __LINE__, min_value_);
     } else if (token == "<max_value>") {
-      detail::read_element(in, "max_value", max_value_, file, __LINE__);
+      xml_utils::read_field(in, "max_value", file, __LINE__, max_value_);
     } else if (token == "<show_value>") {
-      detail::read_element(in, "show_value", show_value_, file, __LINE__);
+      xml_utils::read_field(in, "show_value", file, __LINE__, show_value_);
     } else if (token == "<editable>") {
-      detail::read_element(in, "editable", editable_, file, __LINE__);
+      xml_utils::read_field(in, "editable", file, __LINE__, editable_);
     }
   }
   update_value_text();

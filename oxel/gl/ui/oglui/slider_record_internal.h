@@ -1,7 +1,6 @@
 #pragma once
 
 #include <charconv>
-#include <istream>
 #include <ostream>
 #include <string>
 
@@ -10,31 +9,9 @@
 // The tagged-text records of the sliders and the time bar.
 namespace oxel::oglui::detail {
 
-// Reads one value after its opening tag and checks the closing tag, reporting
-// a wrong one against the caller's file and line; a value that cannot be read
-// leaves the member as it was.
-template <typename T>
-void read_element(std::istream& in, const std::string& tag, T& value, const char* file, unsigned line) {
-  T read = value;
-  if (in >> read) {
-    value = read;
-  } else {
-    if (in.eof()) return;
-    in.clear();
-    std::string bad;
-    in >> bad;
-    if (bad == xml_utils::get_close_tag(tag)) return;
-  }
-  xml_utils::expect_closing_tag(in, xml_utils::get_close_tag(tag), file, line);
-}
-
 // A number as the shortest text that reads back as the same value.
-inline std::string exact_text(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-inline std::string exact_text(float value) {
+template <typename Real>
+std::string exact_text(Real value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);

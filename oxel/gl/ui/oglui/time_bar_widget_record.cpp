@@ -52,13 +52,13 @@ void time_bar_widget::read(std::istream& in) {
     } else if (token == "<max_time_frame>") {
       read_time(in, "max_time_frame", max_time_frame_, __LINE__);
     } else if (token == "<division_interval>") {
-      detail::read_element(in, "division_interval", division_interval_, file, __LINE__);
+      xml_utils::read_field(in, "division_interval", file, __LINE__, division_interval_);
     } else if (token == "<min_division_interval>") {
-      detail::read_element(in, "min_division_interval", min_division_interval_, file, __LINE__);
+      xml_utils::read_field(in, "min_division_interval", file, __LINE__, min_division_interval_);
     } else if (token == "<show_reference_time>") {
-      detail::read_element(in, "show_reference_time", show_reference_time_, file, __LINE__);
+      xml_utils::read_field(in, "show_reference_time", file, __LINE__, show_reference_time_);
     } else if (token == "<reference_time_alpha>") {
-      detail::read_element(in, "reference_time_alpha", reference_time_alpha_, file, __LINE__);
+      xml_utils::read_field(in, "reference_time_alpha", file, __LINE__, reference_time_alpha_);
     }
   }
 }
