@@ -13,15 +13,6 @@ namespace {
 
 constexpr int minimum_side = 256;
 
-// Mouse states and buttons the editor tells apart.
-constexpr int pressed = 0;
-constexpr int released = 1;
-constexpr int dragged = 3;
-constexpr int double_clicked = 4;
-constexpr int wheel_up = 5;
-constexpr int wheel_down = 6;
-constexpr int left = 0;
-constexpr int middle = 1;
 
 bool valid_curve(int curve) { return curve >= 0 && curve < color_curves::count; }
 
@@ -162,15 +153,15 @@ int color_curves_editor_widget::reorder_point(int c, int index) {
 }
 
 bool color_curves_editor_widget::on_mouse(mouse_state& mouse) {
-  if (mouse.button == left) return left_button(mouse);
-  if (mouse.button == middle) return true;
+  if (mouse.button == mouse_button::left) return left_button(mouse);
+  if (mouse.button == mouse_button::middle) return true;
   return right_button(mouse);
 }
 
 bool color_curves_editor_widget::left_button(const mouse_state& mouse) {
   switch (mouse.state) {
-    case pressed:
-    case double_clicked: {
+    case mouse_action::press:
+    case mouse_action::double_click: {
       select_points_at(mouse.pointer);
       std::array<bool, curve_count> added{};
       bool any_added = false;
@@ -194,18 +185,18 @@ bool color_curves_editor_widget::left_button(const mouse_state& mouse) {
         update_screen_points();
         post_curves_event(true);
       } else {
-        post_curves_event(mouse.state == pressed);
+        post_curves_event(mouse.state == mouse_action::press);
       }
       return true;
     }
-    case released:
+    case mouse_action::release:
       clear_selection();
       return true;
-    case dragged:
+    case mouse_action::drag:
       drag_selection(mouse);
       return true;
-    case wheel_up:
-    case wheel_down:
+    case mouse_action::wheel_forward:
+    case mouse_action::wheel_backward:
       return true;
     default:
       return false;
@@ -241,7 +232,7 @@ bool color_curves_editor_widget::drag_selection(const mouse_state& mouse) {
 
 bool color_curves_editor_widget::right_button(const mouse_state& mouse) {
   switch (mouse.state) {
-    case pressed: {
+    case mouse_action::press: {
       select_points_at(mouse.pointer);
       bool removed = false;
       for (int c = 0; c < curve_count; ++c) {
@@ -258,12 +249,12 @@ bool color_curves_editor_widget::right_button(const mouse_state& mouse) {
       }
       return true;
     }
-    case released:
+    case mouse_action::release:
       clear_selection();
       return true;
-    case dragged:
-    case wheel_up:
-    case wheel_down:
+    case mouse_action::drag:
+    case mouse_action::wheel_forward:
+    case mouse_action::wheel_backward:
       return true;
     default:
       return false;

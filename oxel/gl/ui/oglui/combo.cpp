@@ -15,12 +15,6 @@ namespace oxel::oglui {
 namespace {
 
 constexpr int combo_style = 3;
-constexpr int state_press = 0;
-constexpr int state_release = 1;
-constexpr int state_drag = 3;
-constexpr int state_wheel_away = 5;
-constexpr int state_wheel_towards = 6;
-constexpr int key_first_press = 1;
 constexpr int key_up = 38;
 constexpr int key_down = 40;
 
@@ -124,7 +118,7 @@ void combo::step_selection(bool forward) {
 
 bool combo::on_key(int key, int key_phase) {
   if (item::on_key(key, key_phase)) return true;
-  if (key_phase != key_first_press || style_ != combo_style) return false;
+  if (key_phase != key_phases::first_press || style_ != combo_style) return false;
   if (key != key_down && key != key_up) return false;
   step_selection(key == key_down);
   post_selection_changed();
@@ -132,17 +126,17 @@ bool combo::on_key(int key, int key_phase) {
 }
 
 bool combo::on_mouse(mouse_state& mouse) {
-  if (mouse.state == state_wheel_away || mouse.state == state_wheel_towards) {
+  if (mouse.state == mouse_action::wheel_forward || mouse.state == mouse_action::wheel_backward) {
     if (!wheel_enabled_) return false;
     previous_index_ = selected_index_;
     // Forward (away from the user) goes up the list of entries.
-    step_selection(mouse.state == state_wheel_towards);
+    step_selection(mouse.state == mouse_action::wheel_backward);
     post_selection_changed();
     return true;
   }
   if (mouse.button != 0) return false;
   switch (mouse.state) {
-    case state_press:
+    case mouse_action::press:
       if (popup_)
         close_dropdown();
       else
@@ -150,8 +144,8 @@ bool combo::on_mouse(mouse_state& mouse) {
       highlighted_index_ = selected_index_;
       previous_index_ = selected_index_;
       return true;
-    case state_release:
-    case state_drag:
+    case mouse_action::release:
+    case mouse_action::drag:
       return true;
     default:
       return false;

@@ -3,28 +3,20 @@
 #include "oxel/gl/ui/oglui/event.h"
 
 namespace oxel::oglui {
-namespace {
-
-constexpr int state_press = 0;
-constexpr int state_release = 1;
-constexpr int state_drag = 3;
-
-}  // namespace
-
 combo_list::combo_list() : list(std::string(), invalid_id, true, false, true, vector2i(0, 0)) {}
 
 bool combo_list::on_mouse(mouse_state& mouse) {
   if (container::on_mouse(mouse)) return true;
   const int row = get_index_at(mouse.pointer_local);
   switch (mouse.state) {
-    case state_press:
-    case state_drag:
+    case mouse_action::press:
+    case mouse_action::drag:
       if (row != -1 || tracking_) {
         select_item(row);
         tracking_ = true;
       }
       return true;
-    case state_release:
+    case mouse_action::release:
       // The release of the press that opened the drop-down, off the rows,
       // leaves it open for a click on a row.
       if (row == -1 && !tracking_) return true;

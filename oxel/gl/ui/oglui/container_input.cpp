@@ -16,15 +16,7 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_press = 0;
-constexpr int state_release = 1;
-constexpr int state_drag = 3;
-constexpr int state_double_click = 4;
-constexpr int state_wheel_away = 5;
-constexpr int state_wheel_towards = 6;
-constexpr int left_button = 0;
 constexpr int key_f4 = 115;
-constexpr int key_first_press = 1;
 // Diagonal size cursors over the resize grip.
 constexpr int cursor_size_nwse = 32642;
 constexpr int cursor_size_nesw = 32643;
@@ -271,12 +263,12 @@ struct container_input {
   static bool on_mouse(container& c, const mouse_state& m) {
     bool consumed = false;
     switch (m.state) {
-      case state_wheel_away:
-      case state_wheel_towards: consumed = c.scroll_by_wheel(m.state); break;
-      case state_press: consumed = m.button == left_button && press(c, m); break;
-      case state_double_click: consumed = m.button == left_button && double_click(c, m); break;
-      case state_release: consumed = release(c, m); break;
-      case state_drag: consumed = m.button == left_button && drag(c, m); break;
+      case mouse_action::wheel_forward:
+      case mouse_action::wheel_backward: consumed = c.scroll_by_wheel(m.state); break;
+      case mouse_action::press: consumed = m.button == mouse_button::left && press(c, m); break;
+      case mouse_action::double_click: consumed = m.button == mouse_button::left && double_click(c, m); break;
+      case mouse_action::release: consumed = release(c, m); break;
+      case mouse_action::drag: consumed = m.button == mouse_button::left && drag(c, m); break;
       default: break;
     }
     if (!consumed) report(c, m);
@@ -289,7 +281,7 @@ struct container_input {
 bool container::on_key(int key, int key_phase) {
   if (item::on_key(key, key_phase)) return true;
   const system::modifier_keys keys = system::get_modifier_keys();
-  if (key != key_f4 || key_phase != key_first_press || !keys.control || keys.alt || keys.shift ||
+  if (key != key_f4 || key_phase != key_phases::first_press || !keys.control || keys.alt || keys.shift ||
       !close_button_)
     return false;
   hide();

@@ -5,8 +5,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int wheel_towards_top = 5;
-constexpr int wheel_towards_bottom = 6;
 // Share of the visible content one wheel step scrolls.
 constexpr double wheel_step = 0.3;
 
@@ -44,11 +42,11 @@ bool container::scroll_by_wheel(int action) {
   // counts as showing all of it rather than dividing by zero.
   const double visible = content > 0.0 ? 1.0 - (content - size_.y()) / content : 1.0;
   const double step = visible * wheel_step;
-  if (action == wheel_towards_top && value > 0.0) {
+  if (action == mouse_action::wheel_forward && value > 0.0) {
     set_vertical_scroll(value - step);
     return true;
   }
-  if (action == wheel_towards_bottom && value < 1.0) {
+  if (action == mouse_action::wheel_backward && value < 1.0) {
     set_vertical_scroll(value + step);
     return true;
   }

@@ -8,14 +8,9 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_press = 0;
-constexpr int state_release = 1;
-constexpr int state_drag = 3;
-constexpr int state_double_click = 4;
 
 constexpr int vk_left = 37;
 constexpr int vk_right = 39;
-constexpr int phase_first = 1;
 
 oglui_interface& ui() { return *singleton<oglui_interface>::get_instance(); }
 
@@ -51,11 +46,11 @@ bool contextual_menu::on_mouse(mouse_state& mouse) {
   if (popup_widget::on_mouse(mouse)) return true;
   if (!OXEL_ASSERT(items_w_ != 0)) return false;
   switch (mouse.state) {
-    case state_press:
-    case state_double_click:
-    case state_drag:
+    case mouse_action::press:
+    case mouse_action::double_click:
+    case mouse_action::drag:
       return true;
-    case state_release:
+    case mouse_action::release:
       break;
     default:
       return false;
@@ -108,7 +103,7 @@ void contextual_menu::on_mouse_leave() {
 }
 
 bool contextual_menu::on_key(int key, int key_phase) {
-  if (key_phase == phase_first && (key == vk_left || key == vk_right) &&
+  if (key_phase == key_phases::first_press && (key == vk_left || key == vk_right) &&
       detail::interface_state::menu_tracking(ui())) {
     auto* bar = dynamic_cast<menu_bar*>(detail::interface_state::menu_bar(ui()));
     auto* root = dynamic_cast<contextual_menu*>(get_root_container());

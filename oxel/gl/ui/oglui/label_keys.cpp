@@ -10,8 +10,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int phase_first = 1;
-constexpr int phase_repeat = 2;
 
 constexpr int vk_backspace = 8;
 constexpr int vk_tab = 9;
@@ -41,7 +39,7 @@ bool label::on_key(int key, int key_phase) {
   const int saved_blink = blink_counter_;
   // The caret shows at once after a key.
   blink_counter_ = 0;
-  if (key_phase != phase_first && key_phase != phase_repeat) return true;
+  if (key_phase != key_phases::first_press && key_phase != key_phases::repeat) return true;
   if (run_command(key)) return true;
   set_selection(selection_anchor_, caret_);
   const bool known = key == vk_backspace || key == vk_delete || key == vk_tab || key == vk_space ||

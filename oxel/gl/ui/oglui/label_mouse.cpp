@@ -7,15 +7,6 @@
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {
-namespace {
-
-constexpr int pointer_pressed = 0;
-constexpr int pointer_released = 1;
-constexpr int pointer_dragged = 3;
-constexpr int pointer_double_click = 4;
-
-}  // namespace
-
 int label::line_start_x(const label_info_item& line, int width, bool raise) const {
   if (label_alignment_.x() == 1) return 4;
   const int centred = width / 2 - line.line_width / 2;
@@ -44,22 +35,22 @@ std::pair<int, int> label::position_at(const vector2i& local) const {
 bool label::on_mouse(mouse_state& mouse) {
   if (!editable_) return false;
   if (!editing_) {
-    if (mouse.state != pointer_pressed) return false;
+    if (mouse.state != mouse_action::press) return false;
     detail::install_cursor(cursor_ibeam);
     set_edit_mode(true);
     return true;
   }
   // A record read without lines gives nothing to point at.
-  if (label_text_lines_.empty()) return mouse.state == pointer_pressed;
+  if (label_text_lines_.empty()) return mouse.state == mouse_action::press;
   const auto [line, column] = position_at(mouse.pointer_local);
   switch (mouse.state) {
-    case pointer_pressed:
+    case mouse_action::press:
       selection_anchor_ = caret_ = set_selection_point(line, column);
       blink_counter_ = 0;
       mouse_selecting_ = true;
       return true;
-    case pointer_dragged:
-    case pointer_released: {
+    case mouse_action::drag:
+    case mouse_action::release: {
       if (!mouse_selecting_) return false;
       const std::string& text = label_text_lines_[static_cast<std::size_t>(line)].label_string_;
       int low = 0;
@@ -75,10 +66,10 @@ bool label::on_mouse(mouse_state& mouse) {
         }
       }
       caret_ = set_selection_point(line, std::clamp(column, low, high));
-      if (mouse.state == pointer_released) mouse_selecting_ = false;
+      if (mouse.state == mouse_action::release) mouse_selecting_ = false;
       return true;
     }
-    case pointer_double_click: {
+    case mouse_action::double_click: {
       const std::string& text = label_text_lines_[static_cast<std::size_t>(line)].label_string_;
       const char separator = text_mode_ == time_code ? ':' : ' ';
       const int length = static_cast<int>(text.size());

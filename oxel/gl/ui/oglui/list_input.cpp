@@ -13,15 +13,8 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_press = 0;
-constexpr int state_release = 1;
-constexpr int state_drag = 3;
-constexpr int state_double_click = 4;
-constexpr int button_middle = 1;
-constexpr int button_right = 2;
 constexpr int mode_none = 0;
 constexpr int mode_multiple = 2;
-constexpr int key_first_press = 1;
 constexpr int key_up = 38;
 constexpr int key_down = 40;
 
@@ -41,41 +34,41 @@ bool list::on_mouse(mouse_state& mouse) {
   }
 
   switch (mouse.state) {
-    case state_double_click:
+    case mouse_action::double_click:
       flags.clear();
       if (row != -1) post_list_event(event_type::mouse_double_click);
       return true;
-    case state_press: {
+    case mouse_action::press: {
       flags.clear();
       if (row == -1) return true;
       flags.row_pressed = true;
       if (selection_mode_ == mode_none) return true;
       if (selection_mode_ == mode_multiple) {
-        if (mouse.button == button_right && is_selected(row)) {
+        if (mouse.button == mouse_button::right && is_selected(row)) {
           selected_index_ = row;
           return true;
         }
-        const bool plain_middle = mouse.button == button_middle && !mouse.ctrl && !mouse.shift;
+        const bool plain_middle = mouse.button == mouse_button::middle && !mouse.ctrl && !mouse.shift;
         if (items_draggable_ && is_selected(row) && !plain_middle) {
           flags.selection_pending = true;
           selected_index_ = row;
           return true;
         }
-        apply_multiple_click(row, mouse.ctrl, mouse.shift, mouse.button == button_middle);
+        apply_multiple_click(row, mouse.ctrl, mouse.shift, mouse.button == mouse_button::middle);
       } else {
         select_item(row);
       }
       post_list_event(event_type::selection_changed);
       return true;
     }
-    case state_release:
+    case mouse_action::release:
       if (row != -1 && selection_mode_ == mode_multiple && flags.selection_pending && !flags.drag_started) {
         apply_multiple_click(row, mouse.ctrl, mouse.shift, false);
         post_list_event(event_type::selection_changed);
       }
       flags.clear();
       return true;
-    case state_drag:
+    case mouse_action::drag:
       if (items_draggable_ && flags.row_pressed &&
           (std::abs(mouse.pointer.x() - mouse.press.x()) > 2 ||
            std::abs(mouse.pointer.y() - mouse.press.y()) > 2)) {
@@ -131,7 +124,7 @@ void list::apply_multiple_click(int row, bool ctrl, bool shift, bool with_descen
 
 bool list::on_key(int key, int key_phase) {
   if (container::on_key(key, key_phase)) return true;
-  if (key_phase != key_first_press) return false;
+  if (key_phase != key_phases::first_press) return false;
   const system::modifier_keys keys = system::get_modifier_keys();
   const bool no_modifier = !keys.control && !keys.alt && !keys.shift;
   if (arrow_keys_enabled_ && (key == key_up || key == key_down) && no_modifier) {

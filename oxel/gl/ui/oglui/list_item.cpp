@@ -7,10 +7,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_press = 0;
-constexpr int state_release = 1;
-constexpr int state_drag = 3;
-constexpr int state_double_click = 4;
 // The flat look of a list row: a separator line, drawn stretched.
 constexpr int list_row_style = 125;
 
@@ -57,16 +53,16 @@ bool list_item::on_mouse(mouse_state& mouse) {
   if (mouse.button != 0) return false;
   const bool on_icon = icon_shown_ && is_in_icon_area(mouse.pointer_local);
   switch (mouse.state) {
-    case state_press:
+    case mouse_action::press:
       icon_press_active_ = on_icon;
       icon_pressed_ = on_icon;
       return false;
-    case state_double_click:
+    case mouse_action::double_click:
       icon_press_active_ = on_icon;
       icon_pressed_ = on_icon;
       if (!icon_press_active_ && editable_) start_rename();
       return true;
-    case state_release:
+    case mouse_action::release:
       if (icon_press_active_ && icon_pressed_) {
         event e;
         e.type = get_type();
@@ -80,7 +76,7 @@ bool list_item::on_mouse(mouse_state& mouse) {
       icon_press_active_ = false;
       icon_pressed_ = false;
       return true;
-    case state_drag:
+    case mouse_action::drag:
       if (icon_press_active_) icon_pressed_ = on_icon;
       return true;
     default:

@@ -6,10 +6,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_press = 0;
-constexpr int state_release = 1;
-constexpr int state_drag = 3;
-constexpr int state_double_click = 4;
 
 oglui_interface& ui() { return *singleton<oglui_interface>::get_instance(); }
 
@@ -61,8 +57,8 @@ void menu_bar::leave_menu_mode() {
 
 bool menu_bar::on_mouse(mouse_state& mouse) {
   switch (mouse.state) {
-    case state_press:
-    case state_double_click: {
+    case mouse_action::press:
+    case mouse_action::double_click: {
       if (owns_menu_mode()) {
         leave_menu_mode();
         return true;
@@ -76,10 +72,10 @@ bool menu_bar::on_mouse(mouse_state& mouse) {
       }
       return true;
     }
-    case state_release:
+    case mouse_action::release:
       // A release over a button keeps the menu its press opened.
       return button_at(mouse.pointer_local) == nullptr;
-    case state_drag:
+    case mouse_action::drag:
       return true;
     default:
       return false;

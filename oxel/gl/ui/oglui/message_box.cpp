@@ -9,7 +9,6 @@ namespace {
 
 constexpr int box_margin = 10;
 constexpr int box_spacing = 10;
-constexpr int phase_first = 1;
 
 }  // namespace
 
@@ -99,7 +98,7 @@ void message_box::on_button_4(const event& e) {
 
 bool message_box::on_key(int key, int key_phase) {
   const bool handled = widget::on_key(key, key_phase);
-  if (key_phase != phase_first) return handled;
+  if (key_phase != key_phases::first_press) return handled;
   for (int i = 0; i < 4; ++i) {
     const int button_key = buttons_[static_cast<std::size_t>(i)].key;
     if (button_key != -1 && button_key == key) {

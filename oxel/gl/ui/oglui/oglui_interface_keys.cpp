@@ -10,9 +10,6 @@ namespace {
 
 constexpr int key_down = 1;
 constexpr int key_up = 3;
-constexpr int phase_first = 1;
-constexpr int phase_repeat = 2;
-constexpr int phase_release = 3;
 
 constexpr int vk_shift = 16;
 constexpr int vk_control = 17;
@@ -74,11 +71,11 @@ bool oglui_interface::on_key(int virtual_key, int key_state) {
   if (virtual_key == vk_alt) mouse_.alt = key_state == key_down;
   if (virtual_key == vk_control) mouse_.ctrl = key_state == key_down;
   if (key_state == key_up)
-    key_phase_ = phase_release;
+    key_phase_ = key_phases::release;
   else if (key_state == key_down)
-    key_phase_ = virtual_key == last_key_ && (key_phase_ == phase_first || key_phase_ == phase_repeat)
-                     ? phase_repeat
-                     : phase_first;
+    key_phase_ = virtual_key == last_key_ && (key_phase_ == key_phases::first_press || key_phase_ == key_phases::repeat)
+                     ? key_phases::repeat
+                     : key_phases::first_press;
   last_key_ = virtual_key;
   if (dragging_) {
     // A drop target may react to modifier keys pressed during the drag.

@@ -11,13 +11,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_press = 0;
-constexpr int state_release = 1;
-constexpr int state_move = 2;
-constexpr int state_drag = 3;
-constexpr int state_double_click = 4;
-constexpr int state_wheel_away = 5;
-constexpr int state_wheel_towards = 6;
 
 void read_modifiers(mouse_state& mouse) {
   const system::modifier_keys keys = system::get_modifier_keys();
@@ -86,9 +79,9 @@ void oglui_interface::on_mouse_move(int x, int y) {
   detail::check_input_thread();
   tooltip_forced_ = false;
   read_modifiers(mouse_);
-  mouse_listeners_.call(make_mouse_event(x, y, -1, state_move));
+  mouse_listeners_.call(make_mouse_event(x, y, -1, mouse_action::move));
   take_pointer(x, y);
-  mouse_.state = state_move;
+  mouse_.state = mouse_action::move;
   update_hover(find_item_at_pointer(item_query(), false));
   deliver_events();
 }
@@ -101,31 +94,31 @@ bool oglui_interface::on_mouse_button(int x, int y, int button, int action) {
   mouse_listeners_.call(make_mouse_event(x, y, button, action));
   const vector2i raw = take_pointer(x, y);
   const vector2i p = mouse_.pointer;
-  const bool wheel_action = action == state_wheel_away || action == state_wheel_towards;
+  const bool wheel_action = action == mouse_action::wheel_forward || action == mouse_action::wheel_backward;
   const int b = button >= 0 && !wheel_action ? button : mouse_.button;
   // While a button is held, the messages of any other button are ignored.
-  if (mouse_.state != state_release && mouse_.state != state_move && b != mouse_.button) return false;
+  if (mouse_.state != mouse_action::release && mouse_.state != mouse_action::move && b != mouse_.button) return false;
   mouse_.button = b;
   switch (action) {
-    case state_press:
-      mouse_.state = state_press;
+    case mouse_action::press:
+      mouse_.state = mouse_action::press;
       mouse_.press = p;
       unzoomed_press_ = screen_to_unzoomed(raw);
       raw_press_ = raw;
       break;
-    case state_double_click:
-      mouse_.state = state_double_click;
+    case mouse_action::double_click:
+      mouse_.state = mouse_action::double_click;
       mouse_.press = p;
       unzoomed_press_ = screen_to_unzoomed(raw);
       break;
-    case state_release:
-    case state_wheel_away:
-    case state_wheel_towards:
+    case mouse_action::release:
+    case mouse_action::wheel_forward:
+    case mouse_action::wheel_backward:
       mouse_.state = action;
       break;
     case -1:
-    case state_drag:
-      mouse_.state = state_drag;
+    case mouse_action::drag:
+      mouse_.state = mouse_action::drag;
       break;
     default:
       break;
@@ -136,16 +129,16 @@ bool oglui_interface::on_mouse_button(int x, int y, int button, int action) {
                                         mouse_.alt, mouse_.shift));
     return false;
   }
-  if (mouse_.state == state_release) {
+  if (mouse_.state == mouse_action::release) {
     win32::system_tools::get_instance()->show_cursor();
     update_hover(find_item_at_pointer(item_query(), false));
   }
   bool consumed = false;
-  if (mouse_.state == state_wheel_away || mouse_.state == state_wheel_towards)
+  if (mouse_.state == mouse_action::wheel_forward || mouse_.state == mouse_action::wheel_backward)
     consumed = wheel_message(raw, p);
   else if (dragging_)
     drag_message();
-  else if (navigation_enabled_ && mouse_.alt && mouse_.state == state_press &&
+  else if (navigation_enabled_ && mouse_.alt && mouse_.state == mouse_action::press &&
            (mouse_.button == 1 || mouse_.button == 2)) {
     set_focus_by_id(0);
     set_popup(nullptr);

@@ -11,11 +11,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_press = 0;
-constexpr int state_release = 1;
-constexpr int state_drag = 3;
-constexpr int state_double_click = 4;
-constexpr int state_wheel_towards = 6;
 
 constexpr float min_zoom = 0.5f;
 constexpr float max_zoom = 4.0f;
@@ -42,7 +37,7 @@ void show_menu_bar(item* menu_bar) {
 
 bool oglui_interface::wheel_message(const vector2i& raw, const vector2i& zoomed) {
   if (mouse_.alt && wheel_zoom_enabled_) {
-    const float step = mouse_.state == state_wheel_towards ? wheel_zoom_step : -wheel_zoom_step;
+    const float step = mouse_.state == mouse_action::wheel_backward ? wheel_zoom_step : -wheel_zoom_step;
     if (in_zoom_range(zoom_ + step)) zoom_ += step;
     navigating_ = true;
     // The point under the pointer stays where it is.
@@ -68,7 +63,7 @@ bool oglui_interface::wheel_message(const vector2i& raw, const vector2i& zoomed)
 }
 
 void oglui_interface::drag_message() {
-  if (mouse_.state == state_drag) {
+  if (mouse_.state == mouse_action::drag) {
     item* target = nullptr;
     for (item* it = find_item_at_pointer(item_query(), false); it; it = it->get_parent())
       if (it->accepts_drop(drag_, mouse_.pointer - it->get_absolute_position())) {
@@ -82,7 +77,7 @@ void oglui_interface::drag_message() {
       target->on_drag_over(drag_, mouse_.pointer - target->get_absolute_position());
     else
       drop_target_ = nullptr;
-  } else if (mouse_.state == state_release) {
+  } else if (mouse_.state == mouse_action::release) {
     if (drop_target_) drop_target_->on_drop(drag_, mouse_.pointer - drop_target_->get_absolute_position());
     drop_target_ = nullptr;
     dragging_ = false;
@@ -99,12 +94,12 @@ bool oglui_interface::navigation_message(const vector2i& raw) {
       pan_ = saved_pan_ + raw - raw_press_;
     }
   }
-  if (mouse_.state == state_release) navigating_ = false;
+  if (mouse_.state == mouse_action::release) navigating_ = false;
   return true;
 }
 
 bool oglui_interface::ordinary_message() {
-  if (mouse_.state == state_press) {
+  if (mouse_.state == mouse_action::press) {
     press_hit_ = false;
     item_query query;
     query.containers_only = mouse_.alt && !mouse_.ctrl;
@@ -127,7 +122,7 @@ bool oglui_interface::ordinary_message() {
   } else {
     consumed = menu_message();
   }
-  const bool right_click = mouse_.state == state_release && mouse_.button == 2 &&
+  const bool right_click = mouse_.state == mouse_action::release && mouse_.button == 2 &&
                            std::abs(mouse_.pointer.x() - mouse_.press.x()) < right_click_slop &&
                            std::abs(mouse_.pointer.y() - mouse_.press.y()) < right_click_slop;
   if (right_click) {
@@ -144,20 +139,20 @@ bool oglui_interface::ordinary_message() {
 
 bool oglui_interface::menu_message() {
   switch (mouse_.state) {
-    case state_press:
-    case state_double_click:
+    case mouse_action::press:
+    case mouse_action::double_click:
       if (!focus_item_ || (!holds(menu_bar_, focus_item_) && !holds(popup_, focus_item_))) {
         show_menu_bar(menu_bar_);
         menu_tracking_ = false;
       }
       return focus_walk(focus_item_).consumed;
-    case state_drag: {
+    case mouse_action::drag: {
       item* under = find_item_at_pointer(item_query(), false);
       const bool in_menus = under && (holds(menu_bar_, under) || holds(popup_, under));
       update_hover(in_menus ? under : nullptr);
       return false;
     }
-    case state_release: {
+    case mouse_action::release: {
       item* under = find_item_at_pointer(item_query(), false);
       walk_result walk;
       if (under && (holds(menu_bar_, under) || holds(popup_, under))) {

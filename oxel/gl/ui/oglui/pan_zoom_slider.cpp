@@ -11,12 +11,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_pressed = 0;
-constexpr int state_released = 1;
-constexpr int state_dragged = 3;
-constexpr int state_double_click = 4;
-constexpr int state_wheel_up = 5;
-constexpr int state_wheel_down = 6;
 // Where the marked position lands in the window when brought into view.
 constexpr double view_fraction = 0.2;
 constexpr double fine_drag = 0.01;
@@ -134,7 +128,7 @@ void pan_zoom_slider::on_mouse_leave() {
 bool pan_zoom_slider::on_mouse(mouse_state& mouse) {
   const int track = size_.x() - 2 * knob_size_;
   switch (mouse.state) {
-    case state_pressed: {
+    case mouse_action::press: {
       const int part = part_at(mouse.pointer_local.x());
       grab_low_ = part == 2;
       grab_high_ = part == 3;
@@ -145,11 +139,11 @@ bool pan_zoom_slider::on_mouse(mouse_state& mouse) {
       drag.total = 0.0;
       return true;
     }
-    case state_double_click:
+    case mouse_action::double_click:
       move_window(view_fraction);
       post_move_window_event(true);
       return true;
-    case state_released:
+    case mouse_action::release:
       if (drag.total != 0.0 && max_value_ > min_value_) {
         const vector2i left = get_absolute_position();
         int x = drag.anchor.x() + static_cast<int>(std::trunc(drag.total / (max_value_ - min_value_) * track));
@@ -162,7 +156,7 @@ bool pan_zoom_slider::on_mouse(mouse_state& mouse) {
       pressed_ = false;
       post_range_event(true);
       return true;
-    case state_dragged: {
+    case mouse_action::drag: {
       if (!pressed_) return false;
       const int d = mouse.pointer.x() - mouse.press.x();
       if (d == 0) return true;
@@ -172,12 +166,12 @@ bool pan_zoom_slider::on_mouse(mouse_state& mouse) {
       drag_by(e);
       return true;
     }
-    case state_wheel_down:
-    case state_wheel_up: {
+    case mouse_action::wheel_backward:
+    case mouse_action::wheel_forward: {
       if (!wheel_enabled_) return false;
       const double span = max_value_ - min_value_;
       const double fine = mouse.shift ? fine_zoom : 1.0;
-      if (mouse.state == state_wheel_down) {
+      if (mouse.state == mouse_action::wheel_backward) {
         const double s = zoom_out_share * (high_value_ - low_value_) * span * fine;
         low_value_ = std::max(low_value_ - s, min_value_);
         high_value_ = std::min(high_value_ + s, max_value_);

@@ -8,13 +8,7 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_pressed = 0;
-constexpr int state_released = 1;
-constexpr int state_dragged = 3;
-constexpr int state_double_click = 4;
-constexpr int left_button = 0;
 constexpr int key_f2 = 0x71;
-constexpr int key_first_press = 1;
 constexpr double fine_factor = 0.1;
 
 // One drag at a time for every two-dimensional slider; the pointer always
@@ -32,16 +26,16 @@ double cut_to_range(double step, double value, double low, double high) {
 
 bool slider_2d::on_key(int key, int key_phase) {
   if (item::on_key(key, key_phase)) return false;
-  if (key != key_f2 || key_phase != key_first_press || !editable_) return false;
+  if (key != key_f2 || key_phase != key_phases::first_press || !editable_) return false;
   const system::modifier_keys keys = system::get_modifier_keys();
   if (!keys.control && !keys.alt && !keys.shift) open_value_editor();
   return false;
 }
 
 bool slider_2d::on_mouse(mouse_state& mouse) {
-  if (mouse.button != left_button) return false;
+  if (mouse.button != mouse_button::left) return false;
   switch (mouse.state) {
-    case state_pressed:
+    case mouse_action::press:
       detail::hide_slider_cursor();
       if (mouse.ctrl && mouse.alt) {
         value_ = default_value_;
@@ -52,19 +46,19 @@ bool slider_2d::on_mouse(mouse_state& mouse) {
       drag.moved = false;
       pressed_ = true;
       break;
-    case state_double_click:
+    case mouse_action::double_click:
       if (!editable_) return false;
       open_value_editor();
       drag.moved = false;
       pressed_ = false;
       break;
-    case state_released:
+    case mouse_action::release:
       detail::show_slider_cursor();
       post_finished_edit(false);
       drag.moved = false;
       pressed_ = false;
       break;
-    case state_dragged:
+    case mouse_action::drag:
       if (!pressed_) return false;
       on_drag(mouse);
       break;

@@ -8,15 +8,7 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_pressed = 0;
-constexpr int state_released = 1;
-constexpr int state_dragged = 3;
-constexpr int state_double_click = 4;
-constexpr int state_wheel_up = 5;
-constexpr int state_wheel_down = 6;
-constexpr int left_button = 0;
 constexpr int key_f2 = 0x71;
-constexpr int key_first_press = 1;
 
 // Fine and finer drag steps, and the wheel's steps as shares of the range.
 constexpr double fine_factor = 0.1;
@@ -31,21 +23,21 @@ detail::slider_drag drag;
 
 bool slider::on_key(int key, int key_phase) {
   if (item::on_key(key, key_phase)) return false;
-  if (key != key_f2 || key_phase != key_first_press || !editable_) return false;
+  if (key != key_f2 || key_phase != key_phases::first_press || !editable_) return false;
   const system::modifier_keys keys = system::get_modifier_keys();
   if (!keys.control && !keys.alt && !keys.shift) open_value_editor();
   return false;
 }
 
 bool slider::on_mouse(mouse_state& mouse) {
-  if (mouse.state == state_wheel_up || mouse.state == state_wheel_down) return on_wheel(mouse);
-  if (mouse.button != left_button) return false;
+  if (mouse.state == mouse_action::wheel_forward || mouse.state == mouse_action::wheel_backward) return on_wheel(mouse);
+  if (mouse.button != mouse_button::left) return false;
   bool handled = true;
   switch (mouse.state) {
-    case state_pressed:
+    case mouse_action::press:
       on_press(mouse);
       break;
-    case state_double_click:
+    case mouse_action::double_click:
       if (!editable_) {
         handled = false;
         break;
@@ -54,10 +46,10 @@ bool slider::on_mouse(mouse_state& mouse) {
       drag.moved = false;
       pressed_ = false;
       break;
-    case state_released:
+    case mouse_action::release:
       on_release();
       break;
-    case state_dragged:
+    case mouse_action::drag:
       if (!pressed_) {
         handled = false;
         break;
@@ -123,7 +115,7 @@ bool slider::on_wheel(const mouse_state& mouse) {
   double step = (max_value_ - min_value_) * (mouse.shift ? fine_wheel_step : wheel_step);
   // A vertical slider grows downwards, so the wheel turning up lowers it.
   if (vertical_) step = -step;
-  value_ += mouse.state == state_wheel_up ? step : -step;
+  value_ += mouse.state == mouse_action::wheel_forward ? step : -step;
   value_ = std::clamp(value_, std::min(min_value_, max_value_), max_value_);
   post_value_event(false, false);
   update_value_text();

@@ -17,7 +17,6 @@ constexpr int bar_height = 16;
 constexpr int field_height = 12;
 // Width the fields leave unused at the bar's right end.
 constexpr int reserved_width = 20;
-constexpr int state_double_click = 4;
 
 }  // namespace
 
@@ -92,7 +91,7 @@ void status_bar::set_size(int width, int height) {
 void status_bar::set_size_pair(const vector2i& size) { set_size(size.x(), size.y()); }
 
 bool status_bar::on_mouse(mouse_state& mouse) {
-  if (mouse.state != state_double_click || mouse.button != 0) return false;
+  if (mouse.state != mouse_action::double_click || mouse.button != 0) return false;
   int index = -1;
   const label* fields[] = {field_1_, field_2_, field_3_};
   for (int k = 0; k < 3 && index < 0; ++k) {

@@ -8,10 +8,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int state_pressed = 0;
-constexpr int state_released = 1;
-constexpr int state_dragged = 3;
-constexpr int state_double_click = 4;
 // Ticks are never closer than this many frames.
 constexpr std::int64_t min_step_frames = 4;
 
@@ -61,11 +57,11 @@ bool time_bar_widget::on_mouse(mouse_state& mouse) {
   const std::int64_t length = max_time_frame_.to_frames();
   const int width = size_.x();
   switch (mouse.state) {
-    case state_pressed:
+    case mouse_action::press:
       drag_start_frame = current_time_.to_frames();
       pressed_ = true;
       return true;
-    case state_double_click:
+    case mouse_action::double_click:
       if (width > 0)
         current_time_ = time_of_frames(static_cast<std::int64_t>(
             std::trunc(static_cast<double>(length) * mouse.pointer_local.x() / width)));
@@ -73,11 +69,11 @@ bool time_bar_widget::on_mouse(mouse_state& mouse) {
       post_time_event(true);
       pressed_ = true;
       return true;
-    case state_released:
+    case mouse_action::release:
       post_time_event(true);
       pressed_ = false;
       return true;
-    case state_dragged: {
+    case mouse_action::drag: {
       if (!pressed_) return false;
       if (width <= 0) return true;
       const double moved = std::trunc(static_cast<double>(mouse.pointer.x() - mouse.press.x()) / width *

@@ -11,7 +11,6 @@ namespace {
 
 // Windows virtual key of F2, which starts renaming.
 constexpr int key_f2 = 113;
-constexpr int first_press = 1;
 
 }  // namespace
 
@@ -92,7 +91,7 @@ void toggle::on_mouse_leave() {
 
 bool toggle::on_key(int key, int key_phase) {
   if (item::on_key(key, key_phase)) return true;
-  if (key == key_f2 && key_phase == first_press && editable_) {
+  if (key == key_f2 && key_phase == key_phases::first_press && editable_) {
     const system::modifier_keys keys = system::get_modifier_keys();
     if (!keys.control && !keys.alt && !keys.shift) start_rename();
   }

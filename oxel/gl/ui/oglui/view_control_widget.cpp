@@ -24,13 +24,6 @@ constexpr double pan_gain = 0.0025;
 constexpr double wheel_step = 0.25;
 constexpr double fine_factor = 0.1;
 
-constexpr int pressed = 0;
-constexpr int released = 1;
-constexpr int dragged = 3;
-constexpr int double_clicked = 4;
-constexpr int wheel_up = 5;
-constexpr int wheel_down = 6;
-
 // The mode combo's entries and their values, in order.
 struct mode_entry {
   const char* name;
@@ -157,8 +150,8 @@ void view_control_widget::on_mode_event(const event& e) {
   } else if (value == reset_view_entry) {
     if (press_callback_) {
       mouse_state reset{};
-      reset.state = double_clicked;
-      reset.button = 2;
+      reset.state = mouse_action::double_click;
+      reset.button = mouse_button::right;
       press_callback_(reset, get_width(), get_height());
     } else {
       reset_view();
@@ -217,7 +210,7 @@ bool view_control_widget::on_mouse(mouse_state& mouse) {
       local.pointer_local = p - at;
       local.press_local = mouse.press_local - at;
       const bool taken = mode_combo_.on_mouse(local);
-      if (mouse.state == released) mode_combo_.set_visible(false);
+      if (mouse.state == mouse_action::release) mode_combo_.set_visible(false);
       if (taken) return true;
     }
   }
@@ -229,10 +222,10 @@ bool view_control_widget::on_mouse(mouse_state& mouse) {
   const double dx = motion.x();
   const double dy = motion.y();
   const double f = mouse.shift ? fine_factor : 1.0;
-  const bool wheel = mouse.state == wheel_up || mouse.state == wheel_down;
+  const bool wheel = mouse.state == mouse_action::wheel_forward || mouse.state == mouse_action::wheel_backward;
 
   if (wheel) {
-    const double e = (mouse.state == wheel_up ? wheel_step : -wheel_step) * f;
+    const double e = (mouse.state == mouse_action::wheel_forward ? wheel_step : -wheel_step) * f;
     if (mouse.ctrl)
       move_forward(e);
     else
@@ -240,13 +233,13 @@ bool view_control_widget::on_mouse(mouse_state& mouse) {
     return true;
   }
   switch (mouse.button) {
-    case 0:
-      if (mouse.state == dragged) {
+    case mouse_button::left:
+      if (mouse.state == mouse_action::drag) {
         if (mouse.ctrl)
           look_around(dx * orbit_gain * f, dy * orbit_gain * f);
         else
           orbit(-dx * orbit_gain * f, dy * orbit_gain * f);
-      } else if (mouse.state == double_clicked) {
+      } else if (mouse.state == mouse_action::double_click) {
         event e;
         e.type = type_view_control;
         e.event_type = event_type::mouse_double_click;
@@ -255,8 +248,8 @@ bool view_control_widget::on_mouse(mouse_state& mouse) {
         post_event(std::move(e));
       }
       return true;
-    case 1:
-      if (mouse.state == dragged) {
+    case mouse_button::middle:
+      if (mouse.state == mouse_action::drag) {
         const double e = dy * dolly_gain * f;
         if (mouse.ctrl)
           move_forward(e);
@@ -264,8 +257,8 @@ bool view_control_widget::on_mouse(mouse_state& mouse) {
           dolly(e);
       }
       return true;
-    case 2:
-      if (mouse.state == dragged) pan(dx * pan_gain * f, dy * pan_gain * f);
+    case mouse_button::right:
+      if (mouse.state == mouse_action::drag) pan(dx * pan_gain * f, dy * pan_gain * f);
       return true;
     default:
       return handled;
