@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,18 +168,36 @@ class file_dialog : public message_box {
   void refresh_tree_path(const std::string& path);
 
  protected:
+  // The message box's button row below the view, placed bottom right.
+  void build_content_buttons();
   void build_view(widget* content);
   void build_toolbar(widget* content);
   void build_panels(widget* content);
   void build_name_row(widget* content);
+  void build_bookmarks_panel(widget* left);
+  // The "Desktop" row, then one row per bookmark.
+  void fill_bookmark_rows();
+  void add_column(widget* list_area, list* column, int width);
+  void add_column_header(widget* header, int column);
   void fill_file_rows(const std::vector<std::shared_ptr<file_browser_entry>>& files);
   void fill_folder_rows(const std::vector<std::shared_ptr<file_browser_entry>>& folders);
+  // One row per entry at the end of each of the five lists.
+  void append_rows(const std::vector<std::shared_ptr<file_browser_entry>>& entries);
+  // The overlay list, then the four column lists.
+  void for_each_file_list(const std::function<void(list&)>& action);
   void layout_file_area();
   void fit_overlay_width();
   void refit_column(int column);
   void resize_column(int column, int movement);
   void update_toolbar();
   void on_confirm();
+  // Chooses button `index` (0 to 3) with the result in its event's `s_value`.
+  void press_button(int index, const std::string& result);
+  void ui_focus(item* it);
+  // Selects the current folder's child with that path, when listed.
+  void select_path(const std::string& path);
+  // The file name field shows the selected names as the mode wants them.
+  void follow_selection_with_name();
   void on_import_folders();
   bool matches_file_types(const file_browser_entry& entry) const;
   void select_entry_row(int entry_id);
@@ -186,6 +205,14 @@ class file_dialog : public message_box {
                          bool force);
   void copy_tree_rows(list* tree, int first, int end, std::vector<list_item*>& rows,
                       std::vector<int>& levels) const;
+  void paste_entries(const std::vector<std::shared_ptr<file_browser_entry>>& entries, bool move,
+                     const std::string& destination, int first);
+  // Empties the clipboard after a move, reports failures once, shows the result.
+  void finish_paste(const std::string& destination, bool moved, bool from_clipboard);
+  // The entries of a drop event (by id), dropped into the destination folder.
+  void on_entries_dropped(const event& e, const std::string& destination);
+  // The current folder's child with the id; empty when not listed.
+  std::shared_ptr<file_browser_entry> find_listed(int entry_id) const;
   void drop_entries(const std::vector<std::shared_ptr<file_browser_entry>>& entries,
                     const std::string& destination);
 
@@ -230,6 +257,8 @@ class file_dialog : public message_box {
   int pending_paste_index_ = -1;
   std::string pending_paste_destination_;
   std::vector<file_filter> file_types_;
+  // Names that failed in the paste under way.
+  std::vector<std::string> paste_failures_;
   std::vector<std::string> drop_strings_accepted_;
   std::vector<std::shared_ptr<file_browser_entry>> selection_;
   std::vector<std::shared_ptr<file_browser_entry>> back_history;
