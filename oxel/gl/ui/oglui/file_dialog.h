@@ -128,6 +128,8 @@ class file_dialog : public message_box {
   list* get_column_list(int column) const { return column_lists_[column]; }
   button* get_header_button(int column) const { return header_buttons_[column]; }
   label* get_empty_label() const { return empty_label_; }
+  // The scrolled area holding the header and the five lists.
+  widget* get_file_area() const { return file_area_; }
   const std::shared_ptr<file_browser_entry>& get_computer_root() const { return computer_root_; }
 
   // Collapses doubled "/", puts a "/" after a ":" that lacks one and drops one

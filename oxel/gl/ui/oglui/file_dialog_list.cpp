@@ -36,6 +36,8 @@ std::string file_tooltip(const file_browser_entry& entry) {
 namespace detail {
 
 bool matches_pattern(const std::string& file_name, const std::string& pattern) {
+  // "*.*" has always meant every file, with or without an extension.
+  if (pattern == "*.*") return true;
   return fnmatch(string_utils::to_lower(pattern).c_str(), string_utils::to_lower(file_name).c_str(),
                  FNM_PERIOD) == 0;
 }

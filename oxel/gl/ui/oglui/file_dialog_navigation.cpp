@@ -65,6 +65,7 @@ void file_dialog::open_folder(const std::string& path_p, bool record_history) {
   }
   if (!current_folder_ || !same_listing(*current_folder_, *fresh)) {
     current_folder_ = fresh;
+    typed_prefix_.clear();
     refresh_file_list();
     selection_.clear();
   }

@@ -179,30 +179,31 @@ void file_dialog::refresh_tree_node(const entry_ptr& node, std::uint64_t now, bo
     std::vector<folder_insertion> insertions;
     std::vector<entry_ptr> removed;
     diff_sub_folders(node, insertions, removed);
+    // Insertions first: their `next` sibling may be one of the removed entries.
+    for (const folder_insertion& add : insertions) {
+      int row = -1;
+      int level = -1;
+      node_row = folder_tree_->find_item_by_custom_id(node->id);
+      if (!node_row || !folder_tree_->find_item_position(node_row, row, level)) break;
+      int at = -1;
+      int child_index = static_cast<int>(node->children.size());
+      if (add.next) {
+        at = folder_tree_->get_index_by_custom_id(add.next->id);
+        const auto pos = std::find(node->children.begin(), node->children.end(), add.next);
+        child_index = static_cast<int>(pos - node->children.begin());
+      }
+      if (at < 0) {
+        // After the node's last row at any deeper level.
+        at = row + 1;
+        while (at < folder_tree_->get_row_count() && folder_tree_->get_list_item(at)->get_level() > level) ++at;
+      }
+      insert_tree_row(add.entry, node, at, level + 1, child_index, folder_tree_);
+    }
     for (const entry_ptr& gone : removed) {
       collapse_tree_node(gone->id, folder_tree_, computer_root_);
       folder_tree_->remove_item_at(folder_tree_->get_index_by_custom_id(gone->id));
       auto& kids = node->children;
       kids.erase(std::remove(kids.begin(), kids.end(), gone), kids.end());
-    }
-    for (const folder_insertion& add : insertions) {
-      int row = -1;
-      int level = -1;
-      // Removals rebuild the rows: the node's row is looked up afresh.
-      node_row = folder_tree_->find_item_by_custom_id(node->id);
-      if (!node_row || !folder_tree_->find_item_position(node_row, row, level)) break;
-      int at;
-      int child_index;
-      if (add.next) {
-        at = folder_tree_->get_index_by_custom_id(add.next->id);
-        const auto pos = std::find(node->children.begin(), node->children.end(), add.next);
-        child_index = static_cast<int>(pos - node->children.begin());
-      } else {
-        at = row + 1 + static_cast<int>(node->count_folder_descendants());
-        child_index = static_cast<int>(node->children.size());
-      }
-      if (at < 0) continue;
-      insert_tree_row(add.entry, node, at, level + 1, child_index, folder_tree_);
     }
     node_row = folder_tree_->find_item_by_custom_id(node->id);
     if (node_row) node_row->set_has_children(!node->get_sub_folders().empty());
