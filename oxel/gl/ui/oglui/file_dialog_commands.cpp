@@ -26,24 +26,6 @@ constexpr int vk_f2 = 113;
 constexpr std::uint64_t prefix_pause_ms = 500;
 constexpr int recursive_kinds = win32::walk_archive | win32::walk_folder | win32::walk_normal;
 
-// The question asked before a save replaces an existing file; "Yes" runs the answer.
-class replace_question : public message_box {
- public:
-  replace_question(const std::string& message, std::function<void()> on_yes)
-      : message_box(detail::notice_title, message, invalid_id, vector2i(0, 0), true,
-                    message_box_button("Yes", 1, event(), vk_enter),
-                    message_box_button("No", 0, event(), vk_escape)),
-        on_yes_(std::move(on_yes)) {}
-  void on_button_1(const event& e) override {
-    const bool answering = is_open();
-    message_box::on_button_1(e);
-    if (answering && on_yes_) on_yes_();
-  }
-
- private:
-  std::function<void()> on_yes_;
-};
-
 }  // namespace
 
 bool detail::next_typed_prefix(std::string& prefix, char key, std::uint64_t elapsed_ms) {
@@ -117,12 +99,8 @@ void file_dialog::on_confirm() {
           return;
         }
         // Saving must not replace a file the user did not mean to lose.
-        auto* question = new replace_question("The file '" + target + "' already exists.\nDo you want to replace it?",
-                                              [this, target] { press_button(0, target); });
-        oglui_interface& ui = *singleton<oglui_interface>::get_instance();
-        question->set_position(ui.get_screen_width() / 2 - question->get_width() / 2,
-                               ui.get_screen_height() / 2 - question->get_height() / 2);
-        ui.push_modal_container(question, false);
+        detail::ask("The file '" + target + "' already exists.\nDo you want to replace it?",
+                    {{"Yes", [this, target] { press_button(0, target); }, vk_enter}, {"No", nullptr, vk_escape}});
         return;
       }
       break;

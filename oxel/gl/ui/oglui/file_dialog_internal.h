@@ -47,8 +47,10 @@ inline constexpr int scroll_never = 1;
 struct answer {
   std::string label;
   std::function<void()> action;
+  // Windows virtual-key code that also gives this answer; -1 none.
+  int key = -1;
 };
-// Asks a question in a modal box titled "File browser"; the first answer is also Escape.
+// Asks a question in a modal box titled "File browser" with up to four answers.
 void ask(const std::string& message, std::vector<answer> answers);
 
 // A plain widget of the view whose scroll bars and background the dialog sets.

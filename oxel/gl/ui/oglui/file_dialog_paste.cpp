@@ -18,7 +18,6 @@ namespace {
 using entry_ptr = std::shared_ptr<file_browser_entry>;
 namespace fs = std::filesystem;
 
-constexpr int vk_enter = 13;
 constexpr int vk_escape = 27;
 
 // A box whose buttons run the callbacks of the answers, after it closed.
@@ -32,12 +31,21 @@ class answer_box : public message_box {
   void on_button_2(const event& e) override { answer(1, e); }
   void on_button_3(const event& e) override { answer(2, e); }
   void on_button_4(const event& e) override { answer(3, e); }
+  // The answers' keys run the answers too, not only close the box.
+  bool on_key(int key, int key_phase) override {
+    if (key_phase == key_phases::first_press)
+      for (std::size_t i = 0; i < answers_.size() && i < 4; ++i)
+        if (answers_[i].key != -1 && answers_[i].key == key) {
+          answer(i, event());
+          return true;
+        }
+    return message_box::on_key(key, key_phase);
+  }
 
  private:
   static message_box_button button_of(const std::vector<detail::answer>& answers, std::size_t i) {
     if (i >= answers.size()) return message_box_button();
-    const int key = i == 0 ? vk_escape : -1;
-    return message_box_button(answers[i].label, static_cast<int>(i), event(), key);
+    return message_box_button(answers[i].label, static_cast<int>(i), event(), answers[i].key);
   }
   void answer(std::size_t i, const event& e) {
     if (!is_open()) return;
@@ -155,7 +163,7 @@ void file_dialog::paste_entries(const std::vector<entry_ptr>& entries, bool move
         paste_entries(from_clipboard ? clipboard : entries, move, destination, i + 1);
       };
       detail::ask("'" + entry.name + "' already exists in '" + destination + "'.",
-                  {{"Cancel", [resume] { resume(0); }},
+                  {{"Cancel", [resume] { resume(0); }, vk_escape},
                    {"Copy", [resume] { resume(1); }},
                    {entry.is_folder ? "Merge and replace" : "Replace", [resume] { resume(2); }}});
       return;

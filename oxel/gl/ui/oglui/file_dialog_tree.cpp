@@ -69,6 +69,7 @@ void file_dialog::expand_tree_node(int entry_id, list* tree, const entry_ptr& ro
   std::vector<list_item*> rows;
   for (const entry_ptr& sub : relist_sub_folders(node)) rows.push_back(make_tree_row(sub));
   list_item* node_row = tree->find_item_by_custom_id(entry_id);
+  if (node_row) node_row->set_collapsed(false);
   if (rows.empty() && node_row) node_row->set_has_children(false);
   int row = -1;
   int level = -1;
@@ -78,6 +79,7 @@ void file_dialog::expand_tree_node(int entry_id, list* tree, const entry_ptr& ro
 
 void file_dialog::collapse_tree_node(int entry_id, list* tree, const entry_ptr& root) {
   if (!tree || !root || entry_id == root->id) return;
+  if (list_item* node_row = tree->find_item_by_custom_id(entry_id)) node_row->set_collapsed(true);
   rebuild_tree(tree, tree->get_index_by_custom_id(entry_id), {});
 }
 

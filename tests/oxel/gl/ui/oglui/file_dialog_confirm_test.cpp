@@ -123,6 +123,7 @@ TEST_F(file_dialog_result, saving_over_an_existing_file_asks_first) {
 
   dialog->on_button_1(event());
   ui().deliver_events();
+  ASSERT_EQ(notices().size(), 1u) << "asked again";
   press(vk_enter);  // "Yes"
   EXPECT_EQ(answer().s_value, temp.path() + "/show.vdp");
   EXPECT_FALSE(dialog->is_open());

@@ -6,6 +6,7 @@
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/file_dialog_internal.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
 
 namespace oxel::oglui {
 namespace {
@@ -126,9 +127,27 @@ TEST_F(file_list, widening_the_dialog_widens_only_the_name_column_until_a_refit)
   const int date = dialog->get_column_list(1)->get_items_size().x();
   dialog->set_size(dialog->get_width() + 100, dialog->get_height());
   dialog->layout();
-  EXPECT_GT(dialog->get_column_list(0)->get_items_size().x(), name);
+  const int widened = dialog->get_column_list(0)->get_items_size().x();
+  EXPECT_GT(widened, name);
   EXPECT_EQ(dialog->get_column_list(1)->get_items_size().x(), date);
+  dialog->layout();
+  EXPECT_EQ(dialog->get_column_list(0)->get_items_size().x(), widened) << "a second layout changes nothing";
   EXPECT_TRUE(file_dialog::view_settings.name_auto_fit);
+}
+
+TEST_F(file_list, a_double_click_on_a_separator_fits_the_column_to_no_less_than_fifty) {
+  make_file("a.txt");
+  open(file_dialog::open_file);
+  container* cell = as_container(dialog->get_header_button(3)->get_parent());
+  ASSERT_NE(cell, nullptr);
+  item* separator = cell->get_item_at_index(1);
+  ASSERT_NE(separator, nullptr);
+  mouse_state m;
+  m.state = mouse_action::double_click;
+  separator->on_mouse(m);
+  ui().deliver_events();
+  EXPECT_EQ(dialog->get_column_list(3)->get_items_size().x(), 50);
+  EXPECT_FALSE(file_dialog::view_settings.name_auto_fit) << "the Name column stops following the width";
 }
 
 }  // namespace

@@ -70,12 +70,12 @@ TEST_F(file_dialog_navigation, a_typed_path_opens_the_folder_and_a_wrong_one_res
   label* field = dialog->get_path_field();
   ui().set_focus_item(field);
   field->set_edit_mode(true);
-  for (const char c : temp.file("x//")) ui().on_char(static_cast<unsigned char>(c));
+  type(temp.file("x//"));
   press(13);
   EXPECT_EQ(current(), temp.file("x"));
   EXPECT_EQ(field->get_label(), temp.file("x"));
   field->set_edit_mode(true);
-  for (const char c : std::string("/no/such/place")) ui().on_char(static_cast<unsigned char>(c));
+  type("/no/such/place");
   press(13);
   EXPECT_EQ(current(), temp.file("x"));
   EXPECT_EQ(field->get_label(), temp.file("x"));
@@ -100,8 +100,8 @@ TEST_F(file_dialog_navigation, polling_lists_a_changed_folder_again) {
   const win32::unix_time unix = win32::unix_time_from_file_time(written);
   const timespec times[2] = {{0, UTIME_OMIT}, {unix.seconds, unix.nanoseconds}};
   ASSERT_EQ(utimensat(AT_FDCWD, temp.path().c_str(), times, 0), 0);
-  dialog->refresh_current_folder(dialog->last_check_time_ - second, false);
-  EXPECT_EQ(names(), (strings{"a.txt"})) << "written after `now`: not a change";
+  dialog->refresh_current_folder(written, false);
+  EXPECT_EQ(names(), (strings{"a.txt"})) << "written at this very moment: not yet a change";
   dialog->refresh_current_folder(written + second, false);
   EXPECT_EQ(names(), (strings{"a.txt", "b.txt"}));
 }

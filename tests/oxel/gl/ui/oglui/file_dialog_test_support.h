@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -74,10 +75,20 @@ class file_dialog_fixture : public menu_fixture {
   }
   std::vector<std::string> names() const { return column(0); }
 
+  // Types into the focused field as the keyboard does: key down, character, key up.
+  void type(const std::string& text) {
+    for (const char c : text) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      const int code = std::isalnum(u) ? std::toupper(u) : c == ' ' ? 32 : 0xBA;
+      ui().on_key(code, 1);
+      ui().on_char(u);
+      ui().on_key(code, 3);
+    }
+  }
   // Types into the file name field and commits with Enter, as the user does.
   void type_file_name(const std::string& text) {
     dialog->focus_file_name();
-    for (const char c : text) ui().on_char(static_cast<unsigned char>(c));
+    type(text);
     ui().on_key(13, 1);
     ui().on_key(13, 3);
   }
