@@ -58,7 +58,12 @@ BENCHMARK(file_dialog_open_folder)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 void file_dialog_sort_by_size(benchmark::State& state) {
   file_folder folder(static_cast<int>(state.range(0)));
   file_dialog* dialog = make_dialog(folder.path());
-  for (auto _ : state) dialog->get_header_button(3)->on_click();
+  auto& ui = *oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  for (auto _ : state) {
+    // The click reaches the dialog through the interface's event delivery.
+    dialog->get_header_button(3)->on_click();
+    ui.deliver_events();
+  }
   delete dialog;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
 }

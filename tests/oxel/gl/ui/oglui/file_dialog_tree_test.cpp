@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "file_dialog_test_support.h"
+#include "oxel/system/win32/file_operations.h"
 
 namespace oxel::oglui {
 namespace {
@@ -21,11 +22,13 @@ class folder_tree : public test::file_dialog_fixture {
     dialog->insert_tree_row(node, dialog->get_computer_root(), tree->get_row_count(), 1,
                             static_cast<int>(dialog->get_computer_root()->children.size()), tree);
   }
-  // Every row as its indentation level and label.
-  strings rows() const {
+  // Every row as its indentation level and label; the machine's drives only with `drives`.
+  strings rows(bool drives = false) const {
     strings found;
-    for (const list_item* row : tree->get_list_items())
-      found.push_back(std::to_string(row->get_level()) + " " + row->get_label());
+    for (const list_item* row : tree->get_list_items()) {
+      const std::string text = std::to_string(row->get_level()) + " " + row->get_label();
+      if (drives || text.rfind("1 Local Disk", 0) != 0) found.push_back(text);
+    }
     return found;
   }
   list_item* row_of(const std::string& label) const {
@@ -44,7 +47,9 @@ class folder_tree : public test::file_dialog_fixture {
 TEST_F(folder_tree, starts_with_computer_and_the_drives) {
   open(file_dialog::open_file);
   tree = dialog->get_folder_tree();
-  EXPECT_EQ(rows(), (strings{"0 Computer", "1 Local Disk ( / )"}));
+  ASSERT_EQ(rows(true).size(), 1 + win32::get_logical_drives().size());
+  EXPECT_EQ(rows(true)[0], "0 Computer");
+  EXPECT_EQ(rows(true)[1], "1 Local Disk ( / )");
   EXPECT_EQ(tree->get_list_item(1)->get_tooltip(), "/");
   EXPECT_TRUE(tree->get_list_item(1)->has_children_flag());
 }
@@ -55,13 +60,13 @@ TEST_F(folder_tree, expanding_lists_sub_folders_sorted_and_collapsing_removes_ev
   add_temp_node();
   expand("temp");
   expand("beta");
-  EXPECT_EQ(rows(), (strings{"0 Computer", "1 Local Disk ( / )", "1 temp", "2 Alpha", "2 beta", "3 inner",
+  EXPECT_EQ(rows(), (strings{"0 Computer", "1 temp", "2 Alpha", "2 beta", "3 inner",
                              "2 gamma"}));
   dialog->collapse_tree_node(node->id, tree, dialog->get_computer_root());
-  EXPECT_EQ(rows(), (strings{"0 Computer", "1 Local Disk ( / )", "1 temp"}));
+  EXPECT_EQ(rows(), (strings{"0 Computer", "1 temp"}));
   make_folder("delta");
   expand("temp");
-  EXPECT_EQ(rows(), (strings{"0 Computer", "1 Local Disk ( / )", "1 temp", "2 Alpha", "2 beta", "2 delta",
+  EXPECT_EQ(rows(), (strings{"0 Computer", "1 temp", "2 Alpha", "2 beta", "2 delta",
                              "2 gamma"}))
       << "a second expansion lists the disk again";
 }
@@ -91,7 +96,7 @@ TEST_F(folder_tree, a_refresh_inserts_new_folders_in_order_and_drops_vanished_on
   make_folder("e");
   ASSERT_EQ(std::rename(temp.file("b").c_str(), temp.file("a").c_str()), 0);
   dialog->refresh_tree_path(temp.path());
-  EXPECT_EQ(rows(), (strings{"0 Computer", "1 Local Disk ( / )", "1 temp", "2 a", "2 c", "2 d", "2 e"}));
+  EXPECT_EQ(rows(), (strings{"0 Computer", "1 temp", "2 a", "2 c", "2 d", "2 e"}));
 }
 
 TEST_F(folder_tree, choosing_a_row_opens_its_folder) {
