@@ -273,6 +273,4 @@ bool move_folder_contents(const std::string& source, const std::string& destinat
   return result;
 }
 
-std::vector<std::string> get_logical_drives() { return {"/"}; }
-
 }  // namespace oxel::win32

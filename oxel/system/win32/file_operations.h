@@ -42,7 +42,8 @@ bool delete_directory(const std::string& path, bool recursive);
 // (files of sub-folders land at the top), replacing files of the same name.
 bool move_folder_contents(const std::string& source, const std::string& destination);
 
-// The roots of the file systems the file browser offers: "/" here.
+// The roots of the file systems the file browser offers: "/", then the
+// folders where other disks are mounted.
 std::vector<std::string> get_logical_drives();
 
 }  // namespace oxel::win32

@@ -1,0 +1,190 @@
+// What the dialog reports to its caller in each mode, and how it refuses.
+#include <gtest/gtest.h>
+
+#include "file_dialog_test_support.h"
+#include "oxel/gl/ui/oglui/file_dialog_internal.h"
+
+namespace oxel::oglui {
+namespace {
+
+using test::ui;
+using strings = std::vector<std::string>;
+
+constexpr int vk_enter = 13;
+constexpr int vk_escape = 27;
+
+class file_dialog_result : public test::file_dialog_fixture {
+ protected:
+  // The one answer the caller received.
+  event answer() const {
+    const std::vector<event> all = answers();
+    EXPECT_EQ(all.size(), 1u);
+    return all.empty() ? event() : all[0];
+  }
+};
+
+TEST_F(file_dialog_result, open_reports_the_one_chosen_file_and_closes) {
+  make_file("clip.mov");
+  make_file("other.mov");
+  open(file_dialog::open_file);
+  type_file_name("clip.mov");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  const event e = answer();
+  EXPECT_TRUE(e.b_value);
+  EXPECT_EQ(e.s_value, temp.file("clip.mov"));
+  EXPECT_FALSE(dialog->is_open());
+}
+
+TEST_F(file_dialog_result, open_several_joins_the_files_with_bars) {
+  make_file("a.png");
+  make_file("b.png");
+  make_file("c.png");
+  open(file_dialog::open_files);
+  type_file_name("c.png | a.png");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_EQ(answer().s_value, temp.file("a.png") + "|" + temp.file("c.png"));
+}
+
+TEST_F(file_dialog_result, two_folders_confirm_to_nothing_and_import_every_file_below) {
+  make_folder("one");
+  make_folder("one/deep");
+  make_folder("two");
+  make_file("one/a.wav");
+  make_file("one/deep/b.wav");
+  make_file("two/c.wav");
+  open(file_dialog::open_files);
+  type_file_name("one|two");
+  ASSERT_EQ(dialog->get_selection().size(), 2u);
+  EXPECT_TRUE(dialog->get_selected_file_paths().empty());
+  std::vector<std::string> files = dialog->get_selected_files_recursive();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (strings{temp.file("one/a.wav"), temp.file("one/deep/b.wav"), temp.file("two/c.wav")}));
+  dialog->on_button_3(event());
+  ui().deliver_events();
+  EXPECT_EQ(answer().s_value.size(), files[0].size() + files[1].size() + files[2].size() + 2);
+}
+
+TEST_F(file_dialog_result, one_folder_in_open_several_is_opened_instead_of_returned) {
+  make_folder("shots");
+  make_file("shots/s1.png");
+  open(file_dialog::open_files);
+  type_file_name("shots");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_TRUE(answers().empty());
+  EXPECT_EQ(dialog->get_current_folder()->get_path(), temp.file("shots"));
+  EXPECT_EQ(names(), (strings{"s1.png"}));
+}
+
+TEST_F(file_dialog_result, folder_mode_returns_the_selected_or_the_current_folder) {
+  make_folder("media");
+  open(file_dialog::choose_folder);
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_EQ(answer().s_value, temp.path());
+
+  events.clear();
+  open(file_dialog::choose_folder);
+  type_file_name("media");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_EQ(answer().s_value, temp.file("media"));
+
+  events.clear();
+  open(file_dialog::choose_folder);
+  dialog->open_folder("", true);
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_EQ(answer().s_value, "Computer");
+}
+
+TEST_F(file_dialog_result, save_returns_a_new_name_at_once) {
+  open(file_dialog::save_file);
+  type_file_name("show.vdp");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_EQ(answer().s_value, temp.path() + "/show.vdp");
+}
+
+TEST_F(file_dialog_result, saving_over_an_existing_file_asks_first) {
+  make_file("show.vdp", 5);
+  open(file_dialog::save_file);
+  type_file_name("show.vdp");
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_TRUE(answers().empty());
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_NE(notices()[0].find("already exists"), std::string::npos);
+  press(vk_escape);  // "No"
+  EXPECT_TRUE(answers().empty());
+  EXPECT_TRUE(dialog->is_open());
+
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  ASSERT_EQ(notices().size(), 1u) << "asked again";
+  press(vk_enter);  // "Yes"
+  EXPECT_EQ(answer().s_value, temp.path() + "/show.vdp");
+  EXPECT_FALSE(dialog->is_open());
+}
+
+TEST_F(file_dialog_result, escape_cancels_with_an_empty_result) {
+  make_file("a.txt");
+  open(file_dialog::open_file);
+  ui().set_focus_item(dialog->get_overlay_list());
+  press(vk_escape);
+  const event e = answer();
+  EXPECT_FALSE(e.b_value);
+  EXPECT_TRUE(e.s_value.empty());
+}
+
+TEST_F(file_dialog_result, enter_opens_a_selected_folder_and_confirms_a_selected_file) {
+  make_folder("f");
+  make_file("f/inside.txt");
+  open(file_dialog::open_file);
+  ui().set_focus_item(dialog->get_overlay_list());
+  press('F');
+  ASSERT_EQ(dialog->get_selection().size(), 1u);
+  press(vk_enter);
+  EXPECT_EQ(dialog->get_current_folder()->get_path(), temp.file("f"));
+  EXPECT_TRUE(answers().empty());
+  press('I');
+  press(vk_enter);
+  EXPECT_EQ(answer().s_value, temp.file("f/inside.txt"));
+}
+
+TEST_F(file_dialog_result, a_name_that_matches_nothing_gives_one_notice) {
+  make_file("a.txt");
+  open(file_dialog::open_file);
+  type_file_name("missing.txt");
+  dialog->on_button_1(event());
+  dialog->on_button_1(event());
+  ui().deliver_events();
+  EXPECT_TRUE(answers().empty());
+  EXPECT_EQ(notices(), (strings{"The file 'missing.txt' does not exist."}));
+}
+
+TEST(file_dialog_typing, the_typed_prefix_grows_cycles_and_restarts) {
+  struct step {
+    char key;
+    std::uint64_t elapsed_ms;
+    const char* prefix;
+    bool cycles;
+  };
+  const step steps[] = {
+      {'A', 10000, "A", false},  // a first key starts a prefix
+      {'A', 100, "A", true},     // the same letter at once cycles
+      {'B', 100, "AB", false},   // another letter at once extends
+      {'A', 900, "A", true},     // after a pause the same first letter cycles again
+      {'C', 900, "C", false},    // after a pause another letter starts anew
+  };
+  std::string prefix;
+  for (const step& s : steps) {
+    EXPECT_EQ(detail::next_typed_prefix(prefix, s.key, s.elapsed_ms), s.cycles) << s.key;
+    EXPECT_EQ(prefix, s.prefix);
+  }
+}
+
+}  // namespace
+}  // namespace oxel::oglui
