@@ -13,6 +13,7 @@ namespace {
 
 using test::fake_input;
 using test::input_panel;
+using test::event_recording_fixture;
 using test::oglui_fixture;
 using test::ui;
 using test::window_at;
@@ -37,15 +38,10 @@ class button_probe : public button {
 };
 
 // A button 60 x 20 at (50, 40) of an 800 x 600 surface, in a window at the origin.
-class button_input : public oglui_fixture {
+class button_input : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
+    event_recording_fixture::SetUp();
     window = window_at(1, {0, 0}, {300, 300});
     target = new button("Go", 7);
     window->add_item(target);
@@ -63,7 +59,6 @@ class button_input : public oglui_fixture {
   fake_input keyboard;
   input_panel* window = nullptr;
   button* target = nullptr;
-  std::vector<event> events;
 };
 
 TEST_F(button_input, a_click_posts_one_button_pressed_event_with_the_buttons_ids) {

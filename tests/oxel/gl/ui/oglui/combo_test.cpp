@@ -10,6 +10,7 @@ namespace oxel::oglui {
 namespace {
 
 using test::fake_input;
+using test::event_recording_fixture;
 using test::oglui_fixture;
 using test::ui;
 
@@ -23,16 +24,8 @@ constexpr int key_down = 40;
 constexpr int key_escape = 27;
 
 // A combo of 120 x 20 with three entries inside a window at (x, y) of an 800 x 600 surface.
-class combo_fixture : public oglui_fixture {
+class combo_fixture : public event_recording_fixture {
  protected:
-  void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
-  }
   combo* make_combo(int x, int y, int entries = 3) {
     window = new widget("w", 1, true, false, false);
     ui().add_container(window);
@@ -65,7 +58,6 @@ class combo_fixture : public oglui_fixture {
   fake_input keyboard;
   widget* window = nullptr;
   combo* c = nullptr;
-  std::vector<event> events;
 };
 
 TEST_F(combo_fixture, choosing_by_id_and_name_and_reading_the_choice_back) {

@@ -20,16 +20,11 @@ constexpr int vk_f4 = 115;
 
 // An 800 x 600 surface whose application records the events and the
 // pointer messages no item took.
-class container_input : public oglui_fixture {
+class container_input : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
+    event_recording_fixture::SetUp();
     ui().set_mouse_callback([this](const mouse_event& m) { unclaimed.push_back(m); });
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
   }
 
   // A registered window with a title bar of 16 and close and minimise buttons of 16.
@@ -61,7 +56,6 @@ class container_input : public oglui_fixture {
 
   fake_input keyboard;
   std::vector<mouse_event> unclaimed;
-  std::vector<event> events;
 };
 
 TEST_F(container_input, the_title_bar_drags_the_window_and_the_body_does_not) {

@@ -15,15 +15,10 @@ constexpr int vk_enter = 13;
 
 // A registered 300 x 200 window "Stage" at (40, 100) whose title can be edited;
 // its title bar is 16 high.
-class container_title_edit : public oglui_fixture {
+class container_title_edit : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
+    event_recording_fixture::SetUp();
     window = new widget("Stage", 5, true, true, false);
     ui().add_container(window);
     window->set_position(40, 100);
@@ -42,7 +37,6 @@ class container_title_edit : public oglui_fixture {
 
   fake_input keyboard;
   widget* window = nullptr;
-  std::vector<event> events;
 };
 
 TEST_F(container_title_edit, a_bar_double_click_opens_the_editor_and_enter_renames_the_window) {

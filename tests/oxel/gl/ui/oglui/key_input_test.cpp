@@ -17,6 +17,7 @@ using test::fake_input;
 using test::input_panel;
 using test::input_probe;
 using test::journal;
+using test::event_recording_fixture;
 using test::oglui_fixture;
 using test::ui;
 using test::window_at;
@@ -32,15 +33,10 @@ key_shortcut binding(int key, int target, std::uint32_t mask = 2, bool flag = fa
 
 // A front window "win" (id 1) holding a field "field" (id 11), with the
 // application's event callback recording what reaches it.
-class key_input : public oglui_fixture {
+class key_input : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
+    event_recording_fixture::SetUp();
     win = window_at(1, {0, 0}, {300, 300}, &log);
     win->set_string_id("win");
     field = child_at(*win, 11, {10, 10}, {100, 20}, &log);
@@ -56,7 +52,6 @@ class key_input : public oglui_fixture {
   journal log;
   input_panel* win = nullptr;
   input_probe* field = nullptr;
-  std::vector<event> events;
 };
 
 struct phase_case {

@@ -27,15 +27,10 @@ inline constexpr int vk_punctuation = 0xBA;
 
 // A window with one editable label, driven through the interface as the
 // window's messages would drive it; the application's events are recorded.
-class label_input : public oglui_fixture {
+class label_input : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
+    event_recording_fixture::SetUp();
     win = window_at(1, {0, 0}, {400, 300});
   }
   label* add_field(const std::string& text, int mode, int id = 21) {
@@ -85,7 +80,6 @@ class label_input : public oglui_fixture {
 
   fake_input keyboard;
   input_panel* win = nullptr;
-  std::vector<event> events;
 };
 
 }  // namespace oxel::oglui::test

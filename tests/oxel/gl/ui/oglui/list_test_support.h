@@ -68,16 +68,8 @@ inline vector2i on_row(const list& l, int row, int dy = row_height / 2) {
 }
 
 // The interface with an 800 x 600 surface whose application records every event.
-class list_fixture : public oglui_fixture {
+class list_fixture : public event_recording_fixture {
  protected:
-  void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
-  }
   // The event types delivered since the last call, in order.
   std::vector<int> take_types() {
     ui().deliver_events();
@@ -91,7 +83,6 @@ class list_fixture : public oglui_fixture {
     ui().on_mouse_button(p.x(), p.y(), button, 1);
   }
   fake_input keyboard;
-  std::vector<event> events;
 };
 
 }  // namespace oxel::oglui::test

@@ -17,16 +17,8 @@ inline vector2i centre_of(const item& it) {
 }
 
 // An 800 x 600 surface whose application callback records every event.
-class menu_fixture : public oglui_fixture {
+class menu_fixture : public event_recording_fixture {
  protected:
-  void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
-  }
 
   void move_to(const vector2i& p) { ui().on_mouse_move(p.x(), p.y()); }
   void click(const vector2i& p, int button = 0) {
@@ -44,7 +36,6 @@ class menu_fixture : public oglui_fixture {
   bool tracking() { return detail::interface_state::menu_tracking(ui()); }
 
   fake_input keyboard;
-  std::vector<event> events;
 };
 
 }  // namespace oxel::oglui::test

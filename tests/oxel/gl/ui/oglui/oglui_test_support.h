@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
@@ -20,6 +21,21 @@ class oglui_fixture : public ::testing::Test {
  protected:
   void SetUp() override { singleton<oglui_interface>::destroy_instance(); }
   void TearDown() override { singleton<oglui_interface>::destroy_instance(); }
+};
+
+// A fresh interface on an 800 x 600 surface whose application records the events it receives.
+class event_recording_fixture : public oglui_fixture {
+ protected:
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    ui().set_surface_size(800, 600);
+    ui().set_event_callback([this](event& e) {
+      events.push_back(e);
+      return true;
+    });
+  }
+
+  std::vector<event> events;
 };
 
 // A leaf item of a chosen type that records what happens to it.

@@ -14,6 +14,7 @@ using test::fake_input;
 using test::input_panel;
 using test::input_probe;
 using test::journal;
+using test::event_recording_fixture;
 using test::oglui_fixture;
 using test::ui;
 using test::window_at;
@@ -26,20 +27,14 @@ constexpr int wheel_away = 5;
 constexpr int wheel_towards = 6;
 
 // An 800 x 600 surface with the application's callbacks recording what reaches them.
-class pointer_input : public oglui_fixture {
+class pointer_input : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
+    event_recording_fixture::SetUp();
     ui().set_mouse_callback([this](const mouse_event& m) { unclaimed.push_back(m); });
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
   }
   fake_input keyboard;
   std::vector<mouse_event> unclaimed;
-  std::vector<event> events;
 };
 
 TEST_F(pointer_input, a_press_raises_the_window_and_the_release_follows_the_pressed_item) {

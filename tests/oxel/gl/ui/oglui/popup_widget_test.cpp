@@ -27,16 +27,8 @@ class focus_panel : public widget {
 };
 
 // An 800 x 600 surface whose application records the events it receives.
-class popup_test : public oglui_fixture {
+class popup_test : public event_recording_fixture {
  protected:
-  void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
-  }
 
   // A pop-up at (0, 0) of 100 x 50 with one item inside, opened as the interface's pop-up.
   std::unique_ptr<popup_widget> open_popup(int id, item* owner) {
@@ -56,7 +48,6 @@ class popup_test : public oglui_fixture {
   }
 
   fake_input keyboard;
-  std::vector<event> events;
 };
 
 TEST_F(popup_test, is_an_anonymous_or_named_fixed_box_without_title_bar) {

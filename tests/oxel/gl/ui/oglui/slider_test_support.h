@@ -32,15 +32,10 @@ class pointer_recorder : public fake_input {
 
 // An 800 x 600 surface whose application callback records the events that
 // reach it, and a window at the origin to hold the item under test.
-class slider_fixture : public oglui_fixture {
+class slider_fixture : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
+    event_recording_fixture::SetUp();
     panel = window_at(1, {0, 0}, {600, 400});
   }
   // Places the item (owned by the window) at the point with the size.
@@ -65,7 +60,6 @@ class slider_fixture : public oglui_fixture {
 
   pointer_recorder input;
   input_panel* panel = nullptr;
-  std::vector<event> events;
 };
 
 // A rename event as an editor's label reports a typed text.

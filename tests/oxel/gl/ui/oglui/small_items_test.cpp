@@ -14,6 +14,7 @@ namespace {
 
 using test::fake_input;
 using test::input_panel;
+using test::event_recording_fixture;
 using test::oglui_fixture;
 using test::ui;
 using test::window_at;
@@ -37,20 +38,14 @@ class line_probe : public line {
   }
 };
 
-class small_items : public oglui_fixture {
+class small_items : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
+    event_recording_fixture::SetUp();
     window = window_at(1, {0, 0}, {400, 400});
   }
   fake_input keyboard;
   input_panel* window = nullptr;
-  std::vector<event> events;
 };
 
 TEST_F(small_items, horizontal_line_is_centred_with_grip_points_below_its_middle) {

@@ -15,6 +15,7 @@ namespace {
 
 using test::fake_input;
 using test::input_panel;
+using test::event_recording_fixture;
 using test::oglui_fixture;
 using test::ui;
 using test::window_at;
@@ -32,15 +33,10 @@ void give_skin_picture(int style, int state, int width, int height) {
 }
 
 // A toggle 100 x 20 at (50, 40) and a check box 100 x 20 at (50, 100) in a window at the origin.
-class toggle_input : public oglui_fixture {
+class toggle_input : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
+    event_recording_fixture::SetUp();
     window = window_at(1, {0, 0}, {300, 300});
     target = new toggle("Mute", 7, false);
     window->add_item(target);
@@ -60,7 +56,6 @@ class toggle_input : public oglui_fixture {
   input_panel* window = nullptr;
   toggle* target = nullptr;
   check_box* box = nullptr;
-  std::vector<event> events;
 };
 
 TEST_F(toggle_input, a_click_flips_the_state_and_posts_it_once) {

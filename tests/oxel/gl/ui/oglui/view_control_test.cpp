@@ -13,6 +13,7 @@ namespace oxel::oglui {
 namespace {
 
 using test::fake_input;
+using test::event_recording_fixture;
 using test::oglui_fixture;
 using test::ui;
 using vector3d = view_control_widget::vector3d;
@@ -39,15 +40,10 @@ double length(const vector3d& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + 
 vector3d minus(const vector3d& a, const vector3d& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 // A 400 x 300 view at (100, 100) of an 800 x 600 surface; events reaching the application are kept.
-class view_control_test : public oglui_fixture {
+class view_control_test : public event_recording_fixture {
  protected:
   void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
+    event_recording_fixture::SetUp();
     view = new view_control_widget("view", 36);
     view->set_string_id("calibration");
     ui().add_container(view);
@@ -65,7 +61,6 @@ class view_control_test : public oglui_fixture {
 
   fake_input keyboard;
   view_control_widget* view = nullptr;
-  std::vector<event> events;
 };
 
 TEST_F(view_control_test, starts_with_the_default_camera_and_a_hidden_mode_combo) {
