@@ -176,6 +176,15 @@ class container : public item {
   void set_close_button(bool on) { close_button_ = on; }
   void set_minimize_button(bool on) { minimize_button_ = on; }
   void set_info_button(bool on) { info_button_ = on; }
+  bool has_close_button() const { return close_button_; }
+  bool has_minimize_button() const { return minimize_button_; }
+  // 12 the cross, 13 the pin of a window that docks back when closed.
+  void set_close_button_style(int style) { close_button_style_ = style; }
+  int get_close_button_style() const { return close_button_style_; }
+  // These two store the flag only; the caller lays out when it needs to.
+  void set_bar_visible(bool on) { bar_visible_ = on; }
+  void set_fixed(bool on) { fixed_ = on; }
+  int get_layout_mode() const { return layout_mode_; }
   void set_hide_on_focus_loss(bool on);
   // The resize grip sits in `corner`: 2 top left, 4 top right, 8 bottom left, 10 bottom right.
   void set_resizable(bool on) { resizable_ = on; }

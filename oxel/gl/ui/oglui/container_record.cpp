@@ -6,10 +6,12 @@
 #include <ostream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/container_record_internal.h"
 #include "oxel/gl/ui/oglui/record_limits.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/log_stream.h"
 #include "oxel/xml_utils.h"
 
@@ -157,7 +159,13 @@ void container::write(std::ostream& out) const {
   write_nested(out, "vsb", [&] { vertical_scroll_bar_.write(out); });
   for (const container_record_field& f : container_record_access::fields_after_bars())
     write_field(out, *this, f);
-  for (const item* child : items_) {
+  // A tab widget's record holds its pages, detached ones included, and not its tab bar.
+  std::vector<const item*> children(items_.begin(), items_.end());
+  if (get_type() == type_tab_widget) {
+    const std::vector<container*>& pages = static_cast<const tab_widget*>(this)->get_tabs();
+    children.assign(pages.begin(), pages.end());
+  }
+  for (const item* child : children) {
     out << "<ii> ";
     child->write(out);
     out << " </ii>\n";

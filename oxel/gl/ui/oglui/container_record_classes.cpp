@@ -17,6 +17,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/time_bar_widget.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -56,6 +57,7 @@ const std::array known_classes{
     item_class{"<line>", [] () -> item* { return new line("", invalid_id); }},
     item_class{"<widget>", make_plain_widget},
     item_class{"<widget_gl>", [] () -> item* { return new widget_gl("", invalid_id, true, true, false); }},
+    item_class{"<tab_widget>", [] () -> item* { return new tab_widget("", invalid_id, true, true, false); }},
     item_class{"<list_item>", [] () -> item* { return new list_item("", -1); }, place_list_row},
     item_class{"<time_bar_widget>", [] () -> item* { return new time_bar_widget(invalid_id); }},
     item_class{"<container>", make_plain_widget},

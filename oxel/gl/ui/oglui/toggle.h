@@ -74,6 +74,8 @@ class toggle : public item {
   // Shows or hides the skin icon at the right end; its size is its picture's.
   void set_icon(bool shown, int style);
   vector2i get_icon_size() const { return icon_size_; }
+  bool is_icon_shown() const { return icon_shown_; }
+  int get_icon_style() const { return icon_style_; }
   bool is_icon_hovered() const { return icon_hovered_; }
   // Shares the texture as the picture at the left, sized by `scale` (0 to 1).
   void set_icon_texture(const gl::texture_rectangle& texture, double scale);
