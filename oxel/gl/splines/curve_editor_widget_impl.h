@@ -58,6 +58,7 @@ class curve_editor_widget : public oglui::item {
   int get_current_index() const { return current_index_; }
   int get_current_part() const { return current_part_; }
   void set_ease_points_enabled(bool on) { ease_points_enabled_ = on; }
+  bool get_ease_points_enabled() const { return ease_points_enabled_; }
   // Where the widget was last drawn, in surface pixels.
   void set_draw_rectangle(const oglui::vector2i& origin, const oglui::vector2i& size) {
     draw_origin_ = origin;
