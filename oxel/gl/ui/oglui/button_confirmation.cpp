@@ -14,11 +14,16 @@ constexpr int vk_escape = 27;
 
 }  // namespace
 
-void open_confirmation_box(const std::string& message, const vector2i& position, const event& ok_event) {
+void open_confirmation_box(const std::string& message, const vector2i& position, const event& ok_event,
+                           const event& cancel_event) {
   auto* box = new message_box(confirmation_box_title, message, invalid_id, position, true,
                               message_box_button("OK", 1, ok_event, vk_enter),
-                              message_box_button("Cancel", 0, event(), vk_escape));
+                              message_box_button("Cancel", 0, cancel_event, vk_escape));
   singleton<oglui_interface>::get_instance()->push_modal_container(box, false);
+}
+
+void open_confirmation_box(const std::string& message, const vector2i& position, const event& ok_event) {
+  open_confirmation_box(message, position, ok_event, event());
 }
 
 }  // namespace oxel::oglui::detail

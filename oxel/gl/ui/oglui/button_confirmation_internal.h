@@ -15,7 +15,10 @@ inline constexpr const char* confirmation_box_title = "Confirmation Box";
 
 // Opens the modal confirmation box at `position` (toolkit pixels) with the
 // message: "OK" (Enter) sends `ok_event` and then the result 1, "Cancel"
-// (Escape) only the result 0. The interface's modal stack owns the box.
+// (Escape) `cancel_event` when it is set and then the result 0. The
+// interface's modal stack owns the box.
+void open_confirmation_box(const std::string& message, const vector2i& position,
+                           const event& ok_event, const event& cancel_event);
 void open_confirmation_box(const std::string& message, const vector2i& position,
                            const event& ok_event);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "oxel/gl/gl_vertex.h"
+#include "oxel/gl/ui/oglui/button_confirmation_internal.h"
 #include "oxel/gl/ui/oglui/combo_list.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -169,6 +170,13 @@ void combo::post_selection_changed() {
   if (undo_enabled_) {
     change.undo_event = std::make_unique<event>(make_change(previous_index_));
     change.redo_event = std::make_unique<event>(make_change(selected_index_));
+  }
+  if (action_confirmation_) {
+    // The application hears of the change only from the box: the chosen
+    // entry on "OK", the entry before on "Cancel".
+    detail::open_confirmation_box(confirmation_message_, get_absolute_position(), change,
+                                  make_change(previous_index_));
+    return;
   }
   post_event(std::move(change));
 }

@@ -57,6 +57,7 @@ container::~container() {
   vertical_scroll_bar_.parent_ = nullptr;
   if (header_item_) header_item_->parent_ = nullptr;
   header_item_.reset();
+  label_editor_w_.reset();
   if (ui) {
     ui->forget_item(&horizontal_scroll_bar_);
     ui->forget_item(&vertical_scroll_bar_);

@@ -194,6 +194,14 @@ class container : public item {
   slider& get_horizontal_scroll_bar() { return horizontal_scroll_bar_; }
   slider& get_vertical_scroll_bar() { return vertical_scroll_bar_; }
   color4 get_background_color() const { return background_color_; }
+  // Title editing (container_title_edit.cpp): a double click on the title bar
+  // of a container with an editable title opens an editor over it.
+  void set_title_editable(bool on) { title_editable_ = on; }
+  bool is_title_editing() const { return title_editing_; }
+  container* get_title_editor() const { return label_editor_w_.get(); }
+  void start_title_edit();
+  // The editor's `rename` gives the container its new title; `hide` keeps the old one.
+  void on_title_editor_event(const event& e);
 
  protected:
   // Deletes a child the container owns, first moving the focus to the
@@ -262,6 +270,8 @@ class container : public item {
   bool ignore_parent_clip_ = false;
   bool title_editable_ = false;
   bool title_editing_ = false;
+  // The open title editor; deleted when editing ends or with the container.
+  std::unique_ptr<container> label_editor_w_;
   bool hide_on_focus_loss_ = false;
   // Not owned; null entries are skipped.
   std::vector<container*> fold_items_;

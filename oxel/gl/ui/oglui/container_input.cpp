@@ -121,6 +121,10 @@ struct container_input {
   static bool double_click(container& c, const mouse_state& m) {
     if (m.alt) return press(c, m);
     if (!in_bar(c, m.pointer_local)) return false;
+    if (c.title_editable_) {
+      c.start_title_edit();
+      return true;
+    }
     if (c.minimize_button_) {
       flip_minimized(c);
       return true;

@@ -9,6 +9,7 @@
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/container_record_internal.h"
+#include "oxel/gl/ui/oglui/record_limits.h"
 #include "oxel/log_stream.h"
 #include "oxel/xml_utils.h"
 
@@ -20,7 +21,7 @@ inline constexpr int max_record_gap = 4096;
 
 // One scalar field of the record. Ints marked `zero_when_unreadable` become 0
 // when their value cannot be read; every other value keeps what it was, as an
-// int outside [low, high] does.
+// int or pair outside [low, high] does.
 struct container_record_field {
   const char* tag;
   std::variant<vector2i container::*, float container::*, int container::*, bool container::*> member;
@@ -35,10 +36,10 @@ struct container_record_access {
   // In the order written; the scroll bars' records come between the two lists.
   static const std::array<field, 21>& fields_before_bars() {
     static const std::array<field, 21> fields{{
-        {"cs", &container::content_size_},
-        {"mns", &container::min_size_},
-        {"mxs", &container::max_size_},
-        {"bs", &container::bar_size_},
+        {"cs", &container::content_size_, false, -max_record_coordinate, max_record_coordinate},
+        {"mns", &container::min_size_, false, -max_record_coordinate, max_record_coordinate},
+        {"mxs", &container::max_size_, false, -max_record_coordinate, std::numeric_limits<int>::max()},
+        {"bs", &container::bar_size_, false, -max_record_coordinate, max_record_coordinate},
         {"av", &container::fade_alpha_},
         {"eo", &container::margin_, false, 0, max_record_gap},
         {"io", &container::spacing_, false, 0, max_record_gap},
@@ -54,7 +55,7 @@ struct container_record_access {
         {"ms", &container::modal_flag_},
         {"ar", &container::auto_size_},
         {"re", &container::resizable_},
-        {"is", &container::bar_button_size_},
+        {"is", &container::bar_button_size_, false, -max_record_coordinate, max_record_coordinate},
         {"uhsb", &container::horizontal_scroll_mode_, true},
         {"uvsb", &container::vertical_scroll_mode_, true},
     }};
@@ -100,9 +101,9 @@ void write_values(std::ostream& out, const T& value) {
 // as it was, or becomes 0 for the fields that ask for it.
 bool read_values(std::istream& in, const container_record_field& f, vector2i& value) {
   int x = value.x(), y = value.y();
-  const bool read = xml_utils::read_field(in, f.tag, container_record_source, __LINE__, x, y);
-  value = vector2i(x, y);
-  return read;
+  if (!xml_utils::read_field(in, f.tag, container_record_source, __LINE__, x, y)) return false;
+  if (detail::record_pair_in_range("container::read", f.tag, x, y, f.low, f.high)) value = vector2i(x, y);
+  return true;
 }
 
 bool read_values(std::istream& in, const container_record_field& f, int& value) {

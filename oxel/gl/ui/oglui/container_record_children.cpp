@@ -6,6 +6,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/container_record_internal.h"
 #include "oxel/gl/ui/oglui/item_factory.h"
+#include "oxel/gl/ui/oglui/list_row_record.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_stream.h"
 #include "oxel/singleton.h"
@@ -81,6 +82,13 @@ void read_record_child(container& parent, std::istream& in) {
   }
   if (record_depth(in) >= max_container_record_depth) {
     skip_child(in, tag, "is nested deeper than the toolkit reads");
+    return;
+  }
+  if (parent.get_type() == type_list && tag == "<widget>") {
+    // A list's rows are written as the widgets that hold their list items.
+    ++record_depth(in);
+    read_list_row_record(parent, in);
+    --record_depth(in);
     return;
   }
   const item_class* known = find_item_class(tag);

@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/list_row_record.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
@@ -28,9 +29,10 @@ namespace {
 // containers are rebuilt as.
 item* make_plain_widget() { return new widget("", invalid_id, true, false, true); }
 
-// A row read inside a list joins the list's rows; any other container takes none.
+// A row read inside a list (or inside one of its row widgets) joins the
+// list's rows; any other container takes none.
 bool place_list_row(container& parent, item* row) {
-  if (parent.get_type() != type_list) return false;
+  if (parent.get_type() != type_list && !dynamic_cast<detail::list_row_record*>(&parent)) return false;
   parent.add_item(row);
   return true;
 }

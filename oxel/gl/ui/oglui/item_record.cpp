@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/record_limits.h"
 #include "oxel/log_stream.h"
 #include "oxel/xml_utils.h"
 
@@ -29,7 +30,7 @@ void read_scalar(std::istream& in, const char* tag, Values&... values) {
 void read_vector(std::istream& in, const char* tag, vector2i& value) {
   int x = value.x(), y = value.y();
   read_scalar(in, tag, x, y);
-  value = vector2i(x, y);
+  if (detail::record_pair_in_range("item::read", tag, x, y)) value = vector2i(x, y);
 }
 
 void read_color(std::istream& in, const char* tag, color4& value) {

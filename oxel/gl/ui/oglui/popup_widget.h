@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "oxel/gl/ui/oglui/widget.h"
@@ -23,9 +24,14 @@ class popup_widget : public widget {
   void on_focus_lost(item* new_focus_item) override;
 
   item* get_owner() const { return owner_; }
+  // Expires when the pop-up is deleted: its events still queued then are stale.
+  std::weak_ptr<const int> get_alive_token() const { return alive_; }
 
  protected:
   item* owner_;
+
+ private:
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 }  // namespace oxel::oglui

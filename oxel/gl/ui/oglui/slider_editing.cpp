@@ -5,6 +5,7 @@
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/inline_editor.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
 #include "oxel/gl/ui/oglui/slider_internal.h"
@@ -39,8 +40,8 @@ std::string trimmed(const std::string& text) {
 void slider::open_value_editor() {
   if (!OXEL_ASSERT(edit_enable_ == false && value_editor_w_ == 0)) return;
   edit_enable_ = true;
-  value_editor_w_ = detail::open_value_editor(*this, detail::fixed_text(value_, slider_edit_precision_),
-                                              detail::edit_mode_number, 0,
+  value_editor_w_ = detail::open_inline_editor(*this, detail::fixed_text(value_, slider_edit_precision_),
+                                               detail::edit_mode_number, detail::centred_on(*this),
                                               [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
                                                 if (!alive.expired()) on_value_edited(e);
                                               });
@@ -50,7 +51,7 @@ void slider::open_value_editor() {
 void slider::on_value_edited(const event& e) {
   // A closed editor's pop-up reports its hiding once more.
   if (!ends_edit(e) || !edit_enable_) return;
-  detail::close_value_editor(value_editor_w_, *this);
+  detail::close_inline_editor(value_editor_w_, *this);
   edit_enable_ = false;
   if (e.event_type != event_type::rename) return;
   const double old_value = value_;
@@ -64,7 +65,8 @@ void slider::on_value_edited(const event& e) {
 void slider_ltc::open_value_editor() {
   if (!OXEL_ASSERT(edit_enable_ == false && value_editor_w_ == 0)) return;
   edit_enable_ = true;
-  value_editor_w_ = detail::open_value_editor(*this, time_.to_string(), detail::edit_mode_time_code, 0,
+  value_editor_w_ = detail::open_inline_editor(*this, time_.to_string(), detail::edit_mode_time_code,
+                                              detail::centred_on(*this),
                                               [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
                                                 if (!alive.expired()) on_value_edited(e);
                                               });
@@ -73,7 +75,7 @@ void slider_ltc::open_value_editor() {
 
 void slider_ltc::on_value_edited(const event& e) {
   if (!ends_edit(e) || !edit_enable_) return;
-  detail::close_value_editor(value_editor_w_, *this);
+  detail::close_inline_editor(value_editor_w_, *this);
   edit_enable_ = false;
   if (e.event_type != event_type::rename) return;
   const double old_value = value_;
@@ -89,7 +91,8 @@ void slider_2d::open_value_editor() {
   edit_enable_ = true;
   const std::string text = detail::fixed_text(value_.x(), slider_edit_precision_) + " " +
                            detail::fixed_text(value_.y(), slider_edit_precision_);
-  value_editor_w_ = detail::open_value_editor(*this, text, detail::edit_mode_number_pair, size_.y() / 5,
+  value_editor_w_ = detail::open_inline_editor(*this, text, detail::edit_mode_number_pair,
+                                              detail::centred_on(*this, size_.y() / 5),
                                               [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
                                                 if (!alive.expired()) on_value_edited(e);
                                               });
@@ -98,7 +101,7 @@ void slider_2d::open_value_editor() {
 
 void slider_2d::on_value_edited(const event& e) {
   if (!ends_edit(e) || !edit_enable_) return;
-  detail::close_value_editor(value_editor_w_, *this);
+  detail::close_inline_editor(value_editor_w_, *this);
   edit_enable_ = false;
   if (e.event_type != event_type::rename) return;
   const vector2d old_value = value_;

@@ -40,15 +40,6 @@ inline constexpr int edit_mode_number = 3;
 inline constexpr int edit_mode_number_pair = 4;
 inline constexpr int edit_mode_time_code = 5;
 
-// Opens the in-place editor of a value: an editable label holding the text in
-// a new pop-up, centred on the owner (not left of its left edge) and lowered
-// by `lower` pixels, opened as the interface's pop-up with the label focused
-// and everything selected. The events of the label and the pop-up go to `on_edited`.
-std::unique_ptr<container> open_value_editor(item& owner, const std::string& text, int text_mode,
-                                             int lower, const std::function<void(const event&)>& on_edited);
-// Closes and deletes the editor; the owner takes the focus back when nothing holds it.
-void close_value_editor(std::unique_ptr<container>& editor, item& owner);
-
 // The pixels of `length` that a value covers from the range's start: truncated
 // and held inside [0, length]; all of it when the value reaches the maximum or
 // the range is empty.

@@ -142,6 +142,34 @@ TEST_F(combo_fixture, the_change_event_carries_the_entry_and_the_way_back) {
   EXPECT_EQ(e.redo_event->s_value, "e1");
 }
 
+constexpr int key_enter = 13;
+
+// "OK" (Enter) reports the chosen entry, "Cancel" (Escape) the entry before.
+struct confirmation_answer {
+  int key;
+  int reported_index;
+};
+
+class combo_confirmation : public combo_fixture, public ::testing::WithParamInterface<confirmation_answer> {};
+
+TEST_P(combo_confirmation, a_guarded_combo_reports_the_choice_only_from_the_confirmation_box) {
+  make_combo(0, 0);
+  c->set_action_confirmation(true);
+  c->set_wheel_enabled(true);
+  button(centre(), wheel_towards);
+  EXPECT_EQ(c->get_selected_index(), 1);
+  EXPECT_TRUE(take_changes().empty()) << "nothing is reported before the answer";
+  ASSERT_EQ(ui().get_modal_containers().size(), 1u);
+  container* box = ui().get_modal_containers().back();
+  EXPECT_EQ(box->get_label(), "Confirmation Box");
+  ui().on_key(GetParam().key, 1);
+  EXPECT_FALSE(box->is_visible());
+  EXPECT_EQ(take_changes(), std::vector<int>{GetParam().reported_index});
+}
+
+INSTANTIATE_TEST_SUITE_P(combo, combo_confirmation,
+                         ::testing::Values(confirmation_answer{key_enter, 1}, confirmation_answer{key_escape, 0}));
+
 TEST_F(combo_fixture, a_press_opens_the_drop_down_below_with_the_choice_selected) {
   make_combo(100, 100);
   c->set_selected_index(2);

@@ -158,6 +158,19 @@ TEST_F(item_record, broken_values_and_closing_tags_are_reported_and_the_rest_is_
   EXPECT_GE(log.count(ERROR, "<st>"), 1);
 }
 
+TEST_F(item_record, positions_and_sizes_beyond_the_layout_limit_keep_the_previous_values) {
+  oxel::test::log_capture log;
+  probe_item it("", 1);
+  it.set_position(5, 6);
+  it.set_size(30, 40);
+  std::istringstream in("<item>\n<po> 2147483000 0 </po> <si> 50 -2000000000 </si> <en> 0 </en> </item>\n");
+  it.read(in);
+  EXPECT_EQ(it.get_position(), vector2i(5, 6));
+  EXPECT_EQ(it.get_size(), vector2i(30, 40));
+  EXPECT_FALSE(it.is_enabled()) << "reading goes on after a refused value";
+  EXPECT_EQ(log.count(ERROR, "the previous value is kept"), 2);
+}
+
 TEST_F(item_record, visibility_goes_through_the_setter_so_the_parent_lays_out) {
   probe_container parent("p", 1);
   auto* child = new probe_item("c", 2);

@@ -11,6 +11,7 @@ namespace {
 
 using test::list_fixture;
 using test::make_list;
+using test::ui;
 
 using list_records = list_fixture;
 
@@ -43,6 +44,36 @@ TEST_F(list_records, a_list_reads_back_its_settings_and_selection) {
   std::string next;
   in >> next;
   EXPECT_EQ(next, "<after>");
+}
+
+TEST_F(list_records, the_rows_come_back_in_order_with_their_texts_and_ids_at_the_top_level) {
+  list* l = make_list({0, 1, 1, 0});
+  l->select_item(2);
+  std::ostringstream out;
+  l->write(out);
+
+  auto* copy = new list("copy", 9, true, false, false);
+  ui().add_container(copy);
+  std::istringstream in(out.str());
+  copy->read(in);
+  const std::vector<list_item*> rows = copy->get_list_items();
+  ASSERT_EQ(rows.size(), 4u) << out.str();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i]->get_label(), "r" + std::to_string(i));
+    EXPECT_EQ(rows[i]->get_custom_id(), 100 + i);
+    EXPECT_EQ(rows[i]->get_level(), 0) << "levels are not part of the record";
+    EXPECT_EQ(rows[i]->get_parent()->get_parent(), copy) << "each row sits in a row widget of the list";
+  }
+  EXPECT_EQ(copy->get_selected_index(), 2);
+
+  std::ostringstream again;
+  copy->write(again);
+  std::istringstream second(again.str());
+  auto* third = new list("third", 10, true, false, false);
+  ui().add_container(third);
+  third->read(second);
+  EXPECT_EQ(third->get_list_items().size(), 4u) << "a list read back writes the same rows again";
 }
 
 TEST_F(list_records, items_size_after_auto_size_mode_ends_the_auto_size_mode) {
