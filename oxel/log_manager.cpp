@@ -187,6 +187,7 @@ void log_manager::clear_messages() {
   std::lock_guard lock(queue_mutex_);
   history_.clear();
   std::fill(std::begin(level_counts_), std::end(level_counts_), 0);
+  last_shown_id_ = -1;
 }
 
 bool log_manager::has_level_since(int level, std::int64_t id) const {

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "oxel/date_time.h"
 #include "oxel/log_level.h"
 #include "oxel/threading/thread.h"
+
+namespace oxel::oglui {
+class container;
+class widget;
+struct event;
+}  // namespace oxel::oglui
 
 namespace oxel {
 
@@ -68,6 +75,22 @@ class log_manager : public threading::thread {
   std::string get_working_file_path() const;
   void set_file_policy(const file_policy& policy);
 
+  // The "Logs" panel (log_panel.cpp); main thread only. Every operation does
+  // nothing until a panel is filled or when its widget cannot be found.
+  // Builds the panel's items in the widget, whose id becomes the panel id.
+  void fill_oglui(oglui::widget* panel);
+  // Pops the panel up on new errors or warnings as asked, then, while it is
+  // displayed, brings the filters and the message list up to date.
+  void update_oglui();
+  // The reactions to the events of the panel's items.
+  void oglui_callback(const oglui::event& e);
+  void show_oglui(bool visible);
+  bool is_oglui_visible() const;
+  // Shows or hides the "Recent Errors" strip and fits the message list again.
+  void show_recent_errors(bool visible);
+  // Lists only the channel (and the channels below it) and the levels of the mask.
+  void set_filter(const std::string& channel, std::uint32_t level_mask);
+
  protected:
   void on_start() override {}
   void run(void* argument) override;
@@ -82,6 +105,14 @@ class log_manager : public threading::thread {
   void check_rotation();
   void collect_expired_log_files();
   void report_file_error(const std::string& path);
+  // Panel helpers (log_panel.cpp).
+  oglui::widget* find_panel() const;
+  void refresh_filters(oglui::container& panel);
+  void refresh_messages(oglui::container& panel);
+  void fit_message_list(oglui::container& panel);
+  // The history messages the panel has not listed yet; `rebuild` tells that
+  // the list must be emptied first.
+  std::vector<message> take_unshown_messages(bool& rebuild);
 
   int max_messages_per_level_;
   int writer_period_ms_;
@@ -108,6 +139,22 @@ class log_manager : public threading::thread {
   bool running_ = true;
   bool writer_finished_ = false;
   bool refusing_ = false;
+
+  // "Logs" panel state: the panel's widget id (the toolkit's anonymous id
+  // while there is none), the newest message listed and the newest error and
+  // warning seen (-1 for none), the filter, and the two auto-show switches.
+  int panel_id_ = -999999999;
+  std::int64_t last_shown_id_ = -1;
+  std::int64_t last_seen_error_id_ = -1;
+  std::int64_t last_seen_warning_id_ = -1;
+  std::uint32_t level_mask_ = 7;
+  std::string channel_filter_ = "global";
+  bool auto_show_on_error_ = true;
+  bool auto_show_on_warning_ = true;
+  // Channels in "Modules" at the last refresh.
+  std::size_t panel_channel_count_ = 0;
+  // Lets the panel's item callbacks, which may still be queued, outlive this object safely.
+  std::shared_ptr<log_manager*> panel_owner_;
 };
 
 }  // namespace oxel

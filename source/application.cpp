@@ -7,6 +7,9 @@
 #include "oxel/gl/gl_window_manager.h"
 #include "oxel/gl/tex_manager.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/log_manager.h"
+#include "oxel/log_panel.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
@@ -36,9 +39,15 @@ void application::init(bool /*start_hidden*/, std::uint32_t /*subnet*/) {
   oxel::singleton<oxel::font_manager>::get_instance()->set_fonts_folder(
       oxel::singleton<oxel::system::folder_registry>::get_instance()->get_folder(folder_fonts));
   // The main window's keys and pointer go to the widget toolkit.
-  if (get_window_count() > 0)
+  if (get_window_count() > 0) {
     oxel::gl::gl_window_manager::set_input_receiver(
         oxel::singleton<oxel::oglui::oglui_interface>::get_instance());
+    // The "Logs" window starts hidden; errors and warnings bring it up.
+    auto* logs = new oxel::oglui::widget("Logs", oxel::log_panel::widget_id, false, true, false);
+    logs->set_size(oxel::log_panel::widget_width, oxel::log_panel::widget_height);
+    oxel::singleton<oxel::log_manager>::get_instance()->fill_oglui(logs);
+    oxel::singleton<oxel::oglui::oglui_interface>::get_instance()->add_container(logs);
+  }
   set_show_windows(true);
   set_windows_visible(true);
 }
@@ -51,6 +60,7 @@ void application::step() {
   {
     const oxel::monitoring::profiler_scope section("application - view update");
     update();
+    oxel::singleton<oxel::log_manager>::get_instance()->update_oglui();
     // Events held back while leaving full screen go out after the view update.
     oxel::singleton<oxel::oglui::oglui_interface>::get_instance()->release_deferred_events();
   }

@@ -27,6 +27,11 @@ void button::set_style(int style) {
   style_ = style;
 }
 
+void button::set_text_color(const color4& color) {
+  text_color_ = color;
+  auto_text_color_ = false;
+}
+
 void button::set_label_alignment(int horizontal, int vertical) {
   label_alignment_ = vector2i(horizontal, vertical);
 }

@@ -37,6 +37,10 @@ class button : public item {
 
   // Horizontal 0 centre, 1 left, 2 right; vertical 0 centre, 1 and 2 the other ends.
   void set_label_alignment(int horizontal, int vertical);
+  // Draws the text in this colour instead of the interface's item colour.
+  void set_text_color(const color4& color);
+  bool has_text_color() const { return !auto_text_color_; }
+  color4 get_text_color() const { return text_color_; }
   vector2i get_label_alignment() const { return label_alignment_; }
   void set_action_on_mouse_down(bool on) { action_on_mouse_down_ = on; }
   bool is_action_on_mouse_down() const { return action_on_mouse_down_; }
@@ -57,6 +61,8 @@ class button : public item {
   vector2i label_alignment_;
   gl::gl_vertex_array<gl::vertex_t2f_v2f> vertices_;
   gl::texture_rectangle picture_;
+  bool auto_text_color_ = true;
+  color4 text_color_{0.0, 0.0, 0.0, 1.0};
 };
 
 }  // namespace oxel::oglui

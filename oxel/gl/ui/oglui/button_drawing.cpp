@@ -7,6 +7,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {
@@ -163,7 +164,11 @@ void button::draw(const vector2i& origin, float alpha) {
     if (label_alignment_.y() == 0) yo = fh / 2 + ih / 2;
     else if (label_alignment_.y() == 1) yo = ih - lh - 4;
     else if (label_alignment_.y() == 2) yo = 4;
+    color4& text_color = detail::interface_state::default_item_color(*ui);
+    const color4 saved = text_color;
+    if (!auto_text_color_) text_color = text_color_;
     ui->draw_text(label_cache_, origin.x() + xo, origin.y() + yo, displayed_label_, alpha, font_);
+    text_color = saved;
   }
 
   // A held button repeats its event once per drawn frame.

@@ -79,6 +79,7 @@ class label : public item {
   void set_regex_filter(const std::string& expression);
   // Draws the text in this colour instead of the interface's item colour.
   void set_text_colors(const color4& color);
+  color4 get_text_colors() const { return text_color_; }
   // Posts `rename` with the text and the text from before editing.
   void post_text_changed();
   // Replaces the selection with the text when the result passes the mode's check.

@@ -252,3 +252,29 @@ TEST_F(button_drawing, expand_triangle_shows_a_black_border_only_from_sixteen_pi
 
 }  // namespace
 }  // namespace oxel::oglui::test
+
+namespace oxel::oglui::test {
+namespace {
+
+TEST_F(button_drawing, button_text_takes_its_own_colour_and_the_interface_keeps_its_own) {
+  look_button* b = add_button(120, 24, "MMMM");
+  b->set_style(46);
+  b->set_size(120, 24);
+  b->set_text_color(color4(0.0, 1.0, 0.0, 1.0));
+  ASSERT_GT(b->get_label_size().x(), 0) << "no sans-serif face on this system";
+  draw_frame();
+  int green_text = 0;
+  int other_text = 0;
+  for (int y = by; y < by + 24; ++y)
+    for (int x = bx; x < bx + 120; ++x) {
+      const gl::test::rgba p = pixel(x, y);
+      if (p[1] > 150 && p[0] < 30) ++green_text;
+      if (p[0] > 150) ++other_text;
+    }
+  EXPECT_GT(green_text, 10);
+  EXPECT_EQ(other_text, 0);
+  EXPECT_EQ(ui().get_default_item_color(), color4(1.0, 1.0, 1.0, 1.0));
+}
+
+}  // namespace
+}  // namespace oxel::oglui::test
