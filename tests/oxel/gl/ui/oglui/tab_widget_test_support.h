@@ -52,16 +52,8 @@ inline event row_event(int event_type, int page, const std::string& text = "") {
 
 // The interface with an 800 x 600 surface whose application records every
 // event, and a registered tab widget (id 40, "Settings") with pages "Page <i>".
-class tab_widget_fixture : public oglui_fixture {
+class tab_widget_fixture : public event_recording_fixture {
  protected:
-  void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
-  }
 
   tab_widget* make_tabs(int pages) {
     auto* t = new tab_widget("Settings", 40, true, true, false);
@@ -79,7 +71,6 @@ class tab_widget_fixture : public oglui_fixture {
     return taken;
   }
 
-  std::vector<event> events;
 };
 
 }  // namespace oxel::oglui::test

@@ -44,16 +44,8 @@ inline vector2i on_cell(const table_widget& t, int column, int row) {
 inline std::vector<int> selected_rows(const table_widget& t) { return t.get_selection().get_selected_rows(); }
 
 // The interface with an 800 x 600 surface whose application records every event.
-class table_fixture : public oglui_fixture {
+class table_fixture : public event_recording_fixture {
  protected:
-  void SetUp() override {
-    oglui_fixture::SetUp();
-    ui().set_surface_size(800, 600);
-    ui().set_event_callback([this](event& e) {
-      events.push_back(e);
-      return true;
-    });
-  }
   // The table's own events delivered since the last call, in order.
   std::vector<event> take_table_events() {
     ui().deliver_events();
@@ -68,7 +60,6 @@ class table_fixture : public oglui_fixture {
     ui().on_mouse_button(p.x(), p.y(), button, 1);
   }
   fake_input keyboard;
-  std::vector<event> events;
 };
 
 }  // namespace oxel::oglui::test
