@@ -17,10 +17,11 @@ endif()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
-# oxel_area(<target> DIRS <folders...> [EXCLUDE <files...>])
-# One static library made of the .cpp files directly inside the folders.
+# oxel_area(<target> DIRS <folders...> [EXCLUDE <files...>] [USES <areas...>])
+# One static library made of the .cpp files directly inside the folders; USES
+# names the areas (and libraries) it calls.
 function(oxel_area name)
-  cmake_parse_arguments(A "" "" "DIRS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;EXCLUDE;USES" ${ARGN})
   set(srcs)
   foreach(dir IN LISTS A_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -36,6 +37,9 @@ function(oxel_area name)
   else()
     add_library(${name} INTERFACE)
     set_property(GLOBAL APPEND PROPERTY OXEL_INTERFACE_AREAS ${name})
+  endif()
+  if(A_USES)
+    oxel_area_uses(${name} ${A_USES})
   endif()
 endfunction()
 
