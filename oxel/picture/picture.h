@@ -13,6 +13,14 @@ struct png_file_info {
   std::uint8_t channels = 0;  // 3 or 4
 };
 
+// Header facts of a TGA file as its 18-byte header states them.
+struct tga_file_info {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  std::uint8_t bytes_per_pixel = 0;  // pixel depth in bits / 8
+  std::uint8_t image_type = 0;
+};
+
 // An 8-bit image of `depth_` bytes per pixel (3: R, G, B; 4: R, G, B, A),
 // stored row after row; a picture with a side below 1 holds no bytes. The
 // file readers leave the picture unchanged when they fail.
@@ -61,6 +69,15 @@ class picture {
   // Reads a colour or grey JPEG as RGB, the file's first row last; a JPEG of
   // another colour model is read and left out (true, picture unchanged).
   static bool read_jpeg(const std::string& path, picture& out) requires(depth_ == 3);
+  // Reads only the 18-byte header of a TGA file.
+  static bool read_tga_info(const std::string& path, tga_file_info& info);
+  // Reads an uncompressed or run-length TGA (type 2 or 10) of 16, 24 or 32
+  // bits as R, G, B, A in file row order (the origin bits are not applied).
+  // A header whose pixels cannot be in the file or exceed the picture limits
+  // is refused before anything is allocated.
+  static bool read_tga(const std::string& path, picture& out) requires(depth_ == 4);
+  // A copy scaled to width x height with bilinear sampling; empty for a side below 1.
+  picture resized(std::int32_t width, std::int32_t height) const;
 
  private:
   std::int32_t width_ = 0;
