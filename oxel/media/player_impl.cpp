@@ -100,6 +100,13 @@ bool player::open(const std::string& path, bool keep_full_size, bool read_ahead)
   return opened;
 }
 
+void player::adopt_decoder(std::unique_ptr<video::media_file_decoder> decoder, const std::string& path) {
+  close();
+  file_name_ = path;
+  drawn_since_open_ = false;
+  decoder_ = std::move(decoder);
+}
+
 void player::close() {
   decoder_.reset();
   reset_pending_ = true;

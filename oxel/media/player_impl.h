@@ -34,6 +34,8 @@ class player {
   void close();
   bool is_open();
   video::media_file_decoder* get_decoder() { return decoder_.get(); }
+  // Takes over a decoder its caller made and opened, as open would keep it.
+  void adopt_decoder(std::unique_ptr<video::media_file_decoder> decoder, const std::string& path);
   // full: the name as opened; otherwise the path relative to the current
   // folder when it lies inside it.
   std::string get_file_name(bool full);

@@ -84,7 +84,8 @@ bool image_media_file_decoder::open_image(const std::string& path, bool keep_ful
     default:
       return false;
   }
-  return is_open();
+  // The picture itself: a sequence's is_open also asks for its current frame.
+  return picture_.width() > 0 && picture_.height() > 0;
 }
 
 bool image_media_file_decoder::render_current_frame(gl::texture& texture) {

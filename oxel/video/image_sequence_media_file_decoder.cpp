@@ -112,6 +112,8 @@ bool image_sequence_media_file_decoder::find_target(position from, unsigned fram
 }
 
 void image_sequence_media_file_decoder::step_forward(int frames) {
+  // The previous step first: its target is where this one starts from.
+  wait_for_pending_load();
   if (!is_open()) return;
   position target;
   if (!find_target(get_current_position(), static_cast<unsigned>(frames), target)) return;
@@ -119,7 +121,6 @@ void image_sequence_media_file_decoder::step_forward(int frames) {
     load(target);
     return;
   }
-  wait_for_pending_load();
   std::lock_guard lock(mutex_);
   requested_ = target;
 }

@@ -1,0 +1,253 @@
+// Frames per second of the hardware YUV converter against libswscale.
+//   converter/<format>/<size>/<source>: UYVY, YV12 and YA16 frames of 1080p
+//     and 2160p converted from memory and from a pixel buffer, each frame
+//     finished on the GPU (glFinish). The GL renderer's threads come from
+//     LP_NUM_THREADS when the run starts: run the program once with
+//     LP_NUM_THREADS=1 and once with LP_NUM_THREADS=8.
+//   swscale/<format>/<size>/<threads>: libswscale turning the same frames into
+//     packed RGB (YA16 is compared with 4:2:0 with alpha, its nearest layout)
+//     with 1 and 8 threads. Goal: the converter at least 0.5x swscale at equal threads.
+//   open_to_texture/<png|jpeg> against decode_only/<png|jpeg>: a 4K picture
+//     opened through the player and uploaded, against libpng and libjpeg-turbo
+//     decoding alone. Goals: at least 0.95x (PNG) and 0.9x (JPEG).
+// Needs a display: run it under xvfb-run.
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/gl_window.h"
+#include "oxel/gl/pbo.h"
+#include "oxel/gl/texture.h"
+#include "oxel/log_manager.h"
+#include "oxel/media/player_impl.h"
+#include "oxel/picture/picture.h"
+#include "oxel/video/yuv_hw_converter.h"
+#include "platform/window/window.h"
+
+namespace {
+
+void make_context() {
+  static std::unique_ptr<oxel::gl::gl_window> window = [] {
+    oxel::log_manager::set_log_folder(std::filesystem::temp_directory_path().string());
+    if (!platform::window::init_video()) throw std::runtime_error("no display: run the benchmark under xvfb-run");
+    auto w = std::make_unique<oxel::gl::gl_window>("bench", 0, 0, 64, 64, platform::window::style_popup, false);
+    w->init_context(false, false, true);
+    return w;
+  }();
+}
+
+std::size_t frame_bytes(int code, int w, int h) {
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  return code == 2 ? n * 3 / 2 : n * 2;
+}
+
+std::vector<std::uint8_t> random_frame(std::size_t bytes) {
+  std::mt19937 generator(7);
+  std::vector<std::uint8_t> out(bytes);
+  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
+  return out;
+}
+
+const char* lp_threads() {
+  const char* value = std::getenv("LP_NUM_THREADS");
+  return value ? value : "default";
+}
+
+// args: pixel format code, height (1080 or 2160), 0 memory / 1 pixel buffer.
+void converter(benchmark::State& state) {
+  make_context();
+  const int code = static_cast<int>(state.range(0));
+  const int h = static_cast<int>(state.range(1));
+  const int w = h * 16 / 9;
+  const bool from_buffer = state.range(2) != 0;
+  const auto frame = random_frame(frame_bytes(code, w, h));
+  oxel::video::yuv_hw_converter conv;
+  oxel::gl::texture_rectangle destination;
+  oxel::gl::pbo buffer;
+  if (from_buffer) conv.convert(destination, buffer, w, h, code, 0, false);
+  for (auto _ : state) {
+    if (from_buffer) {
+      void* memory = buffer.get_write_buffer();
+      if (memory) std::memcpy(memory, frame.data(), frame.size());
+      buffer.release_write_buffer();
+      conv.convert(destination, buffer, w, h, code, 0, false);
+    } else {
+      conv.convert(destination, frame.data(), w, h, code, 0, false);
+    }
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(std::string("LP_NUM_THREADS=") + lp_threads());
+}
+
+// args: pixel format code, height, threads.
+void swscale(benchmark::State& state) {
+  const int code = static_cast<int>(state.range(0));
+  const int h = static_cast<int>(state.range(1));
+  const int w = h * 16 / 9;
+  const int threads = static_cast<int>(state.range(2));
+  const AVPixelFormat source_format =
+      code == 3 ? AV_PIX_FMT_UYVY422 : code == 2 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUVA420P;
+  const auto frame = random_frame(code == 16 ? static_cast<std::size_t>(w) * h * 5 / 2 : frame_bytes(code, w, h));
+  SwsContext* context = sws_alloc_context();
+  av_opt_set_int(context, "srcw", w, 0);
+  av_opt_set_int(context, "srch", h, 0);
+  av_opt_set_int(context, "src_format", source_format, 0);
+  av_opt_set_int(context, "dstw", w, 0);
+  av_opt_set_int(context, "dsth", h, 0);
+  av_opt_set_int(context, "dst_format", code == 16 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24, 0);
+  av_opt_set_int(context, "sws_flags", SWS_POINT, 0);
+  av_opt_set_int(context, "threads", threads, 0);
+  if (sws_init_context(context, nullptr, nullptr) < 0) {
+    state.SkipWithError("swscale refused the conversion");
+    sws_freeContext(context);
+    return;
+  }
+  const std::uint8_t* planes[4] = {frame.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {code == 3 ? w * 2 : w, 0, 0, 0};
+  if (code != 3) {
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    // YV12 keeps V before U.
+    planes[1] = frame.data() + n + (code == 2 ? n / 4 : 0);
+    planes[2] = frame.data() + n + (code == 2 ? 0 : n / 4);
+    strides[1] = strides[2] = w / 2;
+    if (code == 16) {
+      planes[3] = frame.data() + n * 3 / 2;
+      strides[3] = w;
+    }
+  }
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+  std::uint8_t* out_planes[4] = {out.data(), nullptr, nullptr, nullptr};
+  int out_strides[4] = {w * (code == 16 ? 4 : 3), 0, 0, 0};
+  for (auto _ : state) sws_scale(context, planes, strides, 0, h, out_planes, out_strides);
+  sws_freeContext(context);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A 4K picture file of the benchmark's own, written once.
+std::string picture_file(bool png) {
+  static const std::string folder = [] {
+    auto path = std::filesystem::temp_directory_path() / "oxel_bench_yuv_converter";
+    std::filesystem::create_directories(path);
+    return path.string();
+  }();
+  const std::string path = folder + (png ? "/frame.png" : "/frame.jpg");
+  if (std::filesystem::exists(path)) return path;
+  const int w = 3840;
+  const int h = 2160;
+  if (png) {
+    oxel::picture<4> p(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* px = p.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+        px[0] = static_cast<std::uint8_t>(x), px[1] = static_cast<std::uint8_t>(y);
+        px[2] = static_cast<std::uint8_t>(x ^ y), px[3] = static_cast<std::uint8_t>(x + y);
+      }
+    oxel::picture<4>::write_png(path, p);
+  } else {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 / 3);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = w;
+    info.image_height = h;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+      JSAMPROW row = &rgb[static_cast<std::size_t>(info.next_scanline) * w * 3];
+      jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+  }
+  return path;
+}
+
+void open_to_texture(benchmark::State& state) {
+  make_context();
+  const std::string path = picture_file(state.range(0) != 0);
+  for (auto _ : state) {
+    oxel::media::player p(true);
+    p.open(path);
+    oxel::gl::texture_rectangle target;
+    p.draw_frame(target, 0, true);
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void decode_only(benchmark::State& state) {
+  const bool png = state.range(0) != 0;
+  const std::string path = picture_file(png);
+  for (auto _ : state) {
+    if (png) {
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      png_image_begin_read_from_file(&image, path.c_str());
+      image.format = PNG_FORMAT_RGBA;
+      std::vector<std::uint8_t> out(PNG_IMAGE_SIZE(image));
+      png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
+      benchmark::DoNotOptimize(out.data());
+    } else {
+      FILE* file = std::fopen(path.c_str(), "rb");
+      jpeg_decompress_struct info{};
+      jpeg_error_mgr error{};
+      info.err = jpeg_std_error(&error);
+      jpeg_create_decompress(&info);
+      jpeg_stdio_src(&info, file);
+      jpeg_read_header(&info, TRUE);
+      info.out_color_space = JCS_RGB;
+      jpeg_start_decompress(&info);
+      std::vector<std::uint8_t> out(static_cast<std::size_t>(info.output_width) * info.output_height * 3);
+      while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &out[static_cast<std::size_t>(info.output_scanline) * info.output_width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+      }
+      jpeg_finish_decompress(&info);
+      jpeg_destroy_decompress(&info);
+      std::fclose(file);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(converter)
+    ->ArgsProduct({{3, 2, 16}, {1080, 2160}, {0, 1}})
+    ->ArgNames({"format", "height", "pixel_buffer"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(swscale)
+    ->ArgsProduct({{3, 2, 16}, {1080, 2160}, {1, 8}})
+    ->ArgNames({"format", "height", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(open_to_texture)->Arg(1)->Arg(0)->ArgName("png")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(decode_only)->Arg(1)->Arg(0)->ArgName("png")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,181 @@
+#include "oxel/video/media_file_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "oxel/audio/aci_media_file_decoder.h"
+#include "oxel/gl/texture.h"
+#include "oxel/video/dshow_media_file_decoder.h"
+#include "oxel/video/image_media_file_decoder.h"
+#include "oxel/video/vc4_media_file_decoder.h"
+#include "oxel/video/vci_media_file_decoder.h"
+#include "oxel/video/wmf_media_file_decoder.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::video {
+namespace {
+
+// Only what every decoder must answer; the rest stays the base's.
+class bare_decoder : public media_file_decoder {
+ public:
+  int get_type() const override { return 2; }
+};
+
+// Counts how the base's frame operations reach render_current_frame.
+class counting_decoder : public bare_decoder {
+ public:
+  bool render_current_frame(gl::texture&) override {
+    ++current_renders;
+    return true;
+  }
+  int get_width() override { return 640; }
+  int get_height() override { return 360; }
+  int current_renders = 0;
+};
+
+// Every query of the base answers its neutral value and every command does nothing.
+void expect_neutral(media_file_decoder& d) {
+  d.close();
+  d.play();
+  d.pause();
+  d.stop();
+  d.step_backward(3);
+  d.step_forward(3);
+  d.set_play_speed(2.0);
+  d.seek(0.5);
+  d.seek_time(1.0);
+  d.set_current_frame(12, false);
+  d.set_looping(true);
+  d.set_in_point(4);
+  d.set_out_point(9);
+  d.set_frame_rate(50.0);
+  d.set_pixel_format(3);
+  d.set_loop_mode(2);
+  d.set_read_ahead(true);
+  d.set_visible_region(0.1, 0.1, 0.9, 0.9);
+  d.set_max_level(3);
+  d.set_audio_volume(50.0);
+  d.set_audio_channel_routing({{0, 1}});
+  d.set_audio_channel_gains({{0, 0.5f}});
+  d.set_audio_sync_tolerance(0.2);
+
+  EXPECT_FALSE(d.is_open());
+  EXPECT_FALSE(d.is_playing());
+  EXPECT_EQ(d.get_play_speed(), 0.0);
+  EXPECT_EQ(d.get_position(), 0.0);
+  EXPECT_EQ(d.get_time(), 0.0);
+  EXPECT_EQ(d.get_current_frame(false), 0);
+  EXPECT_EQ(d.get_current_frame(true), 0);
+  EXPECT_EQ(d.get_frame_fraction(), 0.0);
+  EXPECT_EQ(d.wrap_frame(77, false), 0);
+  EXPECT_FALSE(d.is_looping());
+  EXPECT_EQ(d.get_in_point(), 0);
+  EXPECT_EQ(d.get_out_point(), 0);
+  EXPECT_EQ(d.get_frame_rate(), 0.0);
+  EXPECT_EQ(d.get_duration_in_frame(), 0);
+  EXPECT_EQ(d.get_duration_in_second(), 0.0);
+  EXPECT_FALSE(d.has_video());
+  EXPECT_EQ(d.get_width(), 0);
+  EXPECT_EQ(d.get_height(), 0);
+  EXPECT_EQ(d.get_stored_width(), 0);
+  EXPECT_EQ(d.get_stored_height(), 0);
+  EXPECT_EQ(d.get_encoding(), -1);
+  EXPECT_EQ(d.get_pixel_format(), -1);
+  EXPECT_EQ(d.get_loop_mode(), -1);
+  EXPECT_FALSE(d.has_frame_region());
+  EXPECT_EQ(d.get_frame_region(), frame_region{});
+  EXPECT_FALSE(d.is_read_ahead());
+  EXPECT_EQ(d.get_max_level(), 0);
+  EXPECT_FALSE(d.has_audio());
+  EXPECT_EQ(d.get_audio_channel_count(), 0);
+  EXPECT_EQ(d.get_audio_volume(), 0.0);
+  EXPECT_TRUE(d.get_audio_channel_routing().empty());
+  EXPECT_TRUE(d.get_audio_channel_gains().empty());
+  EXPECT_EQ(d.get_audio_sync_tolerance(), 0.0);
+  std::shared_ptr<audio::audio_block> block;
+  bool is_float = true;
+  EXPECT_FALSE(d.get_waveform("clip", block, is_float));
+  EXPECT_EQ(block, nullptr);
+  EXPECT_TRUE(is_float);
+  picture<4> rgba(2, 2);
+  picture<3> rgb(2, 2);
+  EXPECT_FALSE(d.get_picture_rgba(rgba));
+  EXPECT_FALSE(d.get_picture_rgb(rgb));
+  EXPECT_EQ(rgba.width(), 2);
+  EXPECT_EQ(rgb.width(), 2);
+}
+
+TEST(media_file_decoder, base_answers_neutral_values_and_draws_nothing) {
+  bare_decoder d;
+  expect_neutral(d);
+  EXPECT_FALSE(d.open_file("anything.vci"));
+  gl::texture_rectangle target;  // never touched: no GL needed
+  EXPECT_FALSE(d.render_current_frame(target));
+  EXPECT_FALSE(d.render_frame(target, 5, true));
+  EXPECT_FALSE(d.render_position(target, 0.5));
+}
+
+TEST(media_file_decoder, frame_and_position_renders_fall_back_to_the_current_frame) {
+  counting_decoder d;
+  gl::texture_rectangle target;
+  EXPECT_TRUE(d.render_frame(target, 17, false));
+  EXPECT_TRUE(d.render_frame(target, -3, true));
+  EXPECT_TRUE(d.render_position(target, 0.75));
+  EXPECT_EQ(d.current_renders, 3);
+  // The stored size is the delivered size unless a decoder knows better.
+  EXPECT_EQ(d.get_stored_width(), 640);
+  EXPECT_EQ(d.get_stored_height(), 360);
+}
+
+TEST(media_file_decoder, later_decoders_have_their_kind_and_open_nothing_yet) {
+  oxel::test::temp_folder folder;
+  const std::string file = folder.file("clip.bin");
+  std::ofstream(file) << "not a clip";
+  struct entry {
+    std::unique_ptr<media_file_decoder> decoder;
+    int kind;
+  };
+  entry decoders[] = {
+      {std::make_unique<vci_media_file_decoder>(), 0},
+      {std::make_unique<audio::aci_media_file_decoder>(), 1},
+      {std::make_unique<dshow_media_file_decoder>(dshow_subtype::rgb24), 3},
+      {std::make_unique<wmf_media_file_decoder>(), 4},
+      {std::make_unique<vc4_media_file_decoder>(), 8},
+  };
+  for (auto& e : decoders) {
+    SCOPED_TRACE(e.kind);
+    EXPECT_EQ(e.decoder->get_type(), e.kind);
+    EXPECT_FALSE(e.decoder->open_file(file));
+    expect_neutral(*e.decoder);
+  }
+  vci_media_file_decoder vci;
+  EXPECT_FALSE(vci.open_read_file(file, true));
+}
+
+TEST(media_file_decoder, still_image_decoder_answers_neutral_values_where_it_has_no_own) {
+  image_media_file_decoder d;
+  EXPECT_EQ(d.get_type(), 4);
+  EXPECT_TRUE(d.has_video());
+  EXPECT_FALSE(d.is_open());
+  EXPECT_FALSE(d.is_playing());
+  EXPECT_EQ(d.get_duration_in_frame(), 0);
+  EXPECT_EQ(d.get_duration_in_second(), 0.0);
+  EXPECT_EQ(d.get_loop_mode(), -1);
+  EXPECT_EQ(d.get_encoding(), -1);
+  EXPECT_EQ(d.get_in_point(), 0);
+  EXPECT_EQ(d.get_out_point(), 0);
+  EXPECT_FALSE(d.has_audio());
+  EXPECT_FALSE(d.is_looping());
+  EXPECT_EQ(d.get_play_speed(), 0.0);
+  EXPECT_EQ(d.get_current_frame(true), 0);
+  EXPECT_EQ(d.get_pixel_format(), 9);
+  EXPECT_NEAR(d.get_frame_rate(), 29.97, 1e-9);
+  d.seek(0.5);
+  d.set_current_frame(3, true);
+  EXPECT_EQ(d.get_position(), 0.0);
+}
+
+}  // namespace
+}  // namespace oxel::video

@@ -1,0 +1,259 @@
+#include "oxel/video/yuv_hw_converter.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "oxel/config_singleton.h"
+#include "oxel/log_level.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::video {
+namespace {
+
+using rgba_d = std::array<double, 4>;
+
+double unit(std::uint8_t v) { return v / 255.0; }
+
+rgba_d bt(double y, double cb, double cr, bool bt709) {
+  y -= 16.0 / 256.0;
+  cb -= 0.5;
+  cr -= 0.5;
+  if (bt709) return {1.164 * y + 1.793 * cr, 1.164 * y - 0.213 * cb - 0.534 * cr, 1.164 * y + 2.115 * cb, 1.0};
+  return {1.164 * y + 1.596 * cr, 1.164 * y - 0.391 * cb - 0.813 * cr, 1.164 * y + 2.018 * cb, 1.0};
+}
+
+// The plain formulas of each layout: the colour of destination pixel (x, row)
+// of a w x h frame, rows counted from the bottom as GL stores them.
+rgba_d reference(const std::vector<std::uint8_t>& f, int code, int w, int h, int x, int row) {
+  const std::size_t frame = static_cast<std::size_t>(w) * h;
+  const int j = h - 1 - row;  // frame row from the top, for the layouts the pass turns upright
+  const auto px = [&](std::size_t i) { return unit(f[i]); };
+  switch (code) {
+    case 1: {
+      const std::size_t i = (static_cast<std::size_t>(row) * w + x) * 3;
+      return {px(i + 2), px(i + 1), px(i), 1.0};
+    }
+    case 8: {
+      const std::size_t i = (static_cast<std::size_t>(row) * w + x) * 4;
+      return {px(i + 2), px(i + 1), px(i), px(i + 3)};
+    }
+    case 9: {
+      const std::size_t i = (static_cast<std::size_t>(row) * w + x) * 3;
+      return {px(i), px(i + 1), px(i + 2), 1.0};
+    }
+    case 12: {
+      const std::size_t i = (static_cast<std::size_t>(row) * w + x) * 4;
+      return {px(i), px(i + 1), px(i + 2), px(i + 3)};
+    }
+    case 13: {
+      const std::size_t i = (static_cast<std::size_t>(row) * w + x) * 4;
+      return {px(i + 1), px(i + 2), px(i + 3), px(i)};
+    }
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 11:
+    case 15:
+    case 17: {
+      // Stored turned (code 11): h pixels across, w rows.
+      const int column = code == 11 ? j : x;
+      const int stored_row = code == 11 ? x : j;
+      const int across = code == 11 ? h : w;
+      const std::size_t i = (static_cast<std::size_t>(stored_row) * across + (column & ~1)) * 2;
+      const bool odd = column & 1;
+      double y, cb, cr;
+      if (code == 5) {
+        y = px(i + (odd ? 2 : 0)), cr = px(i + 1), cb = px(i + 3);
+      } else if (code == 4 || code == 6) {
+        y = px(i + (odd ? 2 : 0)), cb = px(i + 1), cr = px(i + 3);
+      } else {
+        y = px(i + (odd ? 3 : 1)), cb = px(i), cr = px(i + 2);
+      }
+      rgba_d c = bt(y, cb, cr, code == 15);
+      if (code == 17) c[3] = px(frame * 2 + static_cast<std::size_t>(j) * w + x);
+      return c;
+    }
+    case 2:
+    case 10: {
+      const std::size_t chroma = static_cast<std::size_t>(j / 2) * (w / 2) + x / 2;
+      const std::size_t plane = frame / 4;
+      rgba_d c = bt(px(static_cast<std::size_t>(j) * w + x), px(frame + plane + chroma), px(frame + chroma), false);
+      if (code == 10) c[3] = px(frame + 2 * plane + chroma);
+      return c;
+    }
+    case 16: {
+      const std::size_t block = (static_cast<std::size_t>(row / 2) * (w / 2) + x / 2) * 8;
+      rgba_d c = bt(px(block + (row & 1) * 2 + (x & 1)), px(block + 4), px(block + 5), false);
+      c[3] = px(block + 6);
+      return c;
+    }
+    default:
+      return {};
+  }
+}
+
+std::size_t frame_bytes(int code, int w, int h) {
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  switch (code) {
+    case 1:
+    case 9:
+      return n * 3;
+    case 8:
+    case 12:
+    case 13:
+      return n * 4;
+    case 17:
+      return n * 3;
+    case 2:
+      return n * 3 / 2;
+    case 10:
+      return n * 7 / 4;
+    default:
+      return n * 2;
+  }
+}
+
+bool has_alpha(int code) { return code == 8 || code == 10 || code == 12 || code == 13 || code == 16 || code == 17; }
+
+class yuv_hw_converter_test : public gl::test::texture_test {
+ protected:
+  void TearDown() override {
+    yuv_hw_converter::release_programs();
+    texture_test::TearDown();
+  }
+  // Every pixel against the reference, within one step of 8 bits.
+  void expect_matches(gl::texture& destination, const std::vector<std::uint8_t>& frame, int code, int w, int h) {
+    ASSERT_EQ(destination.get_width(), w);
+    ASSERT_EQ(destination.get_height(), h);
+    const auto pixels = gl::test::read_texture_rgba(destination);
+    int failures = 0;
+    for (int row = 0; row < h && failures < 5; ++row)
+      for (int x = 0; x < w && failures < 5; ++x) {
+        const rgba_d want = reference(frame, code, w, h, x, row);
+        for (int c = 0; c < (has_alpha(code) ? 4 : 3); ++c) {
+          const double expected = std::clamp(want[c], 0.0, 1.0) * 255.0;
+          const int got = pixels[(static_cast<std::size_t>(row) * w + x) * 4 + c];
+          if (std::abs(got - expected) > 1.0) {
+            ADD_FAILURE() << "code " << code << " pixel (" << x << ", " << row << ") channel " << c << ": " << got
+                          << " instead of " << expected;
+            ++failures;
+          }
+        }
+      }
+  }
+  yuv_hw_converter converter;
+};
+
+struct conversion_case {
+  int code;
+  bool from_pixel_buffer;
+};
+
+TEST_F(yuv_hw_converter_test, every_layout_matches_the_plain_formulas) {
+  const conversion_case cases[] = {
+      {1, false},  {2, false},  {3, false},  {4, false},  {5, false}, {6, false}, {8, false}, {9, false},
+      {10, false}, {11, false}, {12, false}, {13, false}, {15, false}, {16, false}, {17, false},
+      {1, true},   {8, true},   {3, true},   {4, true},   {5, true},  {6, true},  {15, true}, {2, true},
+      {16, true},
+  };
+  const int w = 16;
+  const int h = 8;
+  unsigned seed = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << (c.from_pixel_buffer ? " from a pixel buffer" : " from memory")
+                                    << " seed " << seed);
+    const auto frame = gl::test::random_bytes(frame_bytes(c.code, w, h), seed++);
+    gl::texture_rectangle destination;
+    if (!c.from_pixel_buffer) {
+      converter.convert(destination, frame.data(), w, h, c.code, 0, false);
+    } else {
+      gl::pbo buffer;
+      // The first call sizes the buffer (the 4:2:0 layouts convert nothing then).
+      converter.convert(destination, buffer, w, h, c.code, 0, false);
+      auto* memory = static_cast<std::uint8_t*>(buffer.get_write_buffer());
+      ASSERT_NE(memory, nullptr);
+      std::memcpy(memory, frame.data(), frame.size());
+      buffer.release_write_buffer();
+      converter.convert(destination, buffer, w, h, c.code, 0, false);
+    }
+    expect_matches(destination, frame, c.code, w, h);
+  }
+}
+
+TEST_F(yuv_hw_converter_test, video_range_white_and_black_reach_the_ends) {
+  config_singleton::set_static_menu_state(36, true);  // float destinations show the exact value
+  const int w = 4;
+  const int h = 2;
+  // The formulas leave (128 / 255 - 0.5) x 2.018 of blue on black: a little over one step of 8 bits.
+  for (const auto& [luma, value, tolerance] : {std::tuple{235, 1.0, 1.0 / 255.0}, std::tuple{16, 0.0, 1.2 / 255.0}}) {
+    std::vector<std::uint8_t> frame;
+    for (int i = 0; i < w * h / 2; ++i)
+      frame.insert(frame.end(), {128, static_cast<std::uint8_t>(luma), 128, static_cast<std::uint8_t>(luma)});
+    gl::texture_rectangle destination;
+    converter.convert(destination, frame.data(), w, h, 3, 0, false);
+    std::vector<float> pixels(static_cast<std::size_t>(w) * h * 4);
+    gl::framebuffer fb(0);
+    fb.bind();
+    fb.attach_texture(destination, 0);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, pixels.data());
+    fb.unbind();
+    for (int i = 0; i < w * h; ++i)
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixels[i * 4 + c], value, tolerance) << "luma " << luma;
+  }
+}
+
+TEST_F(yuv_hw_converter_test, field_modes_halve_the_height_and_pick_their_lines) {
+  const int w = 1920;
+  const int h = 1080;
+  auto frame = gl::test::random_bytes(static_cast<std::size_t>(w) * h * 2, 77);
+  for (int mode : {0, 1, 2, 3, 4}) {
+    gl::texture_rectangle destination;
+    converter.convert(destination, frame.data(), w, h, 3, mode, false);
+    const int out_h = (mode == 2 || mode == 3) ? 540 : 1080;
+    EXPECT_EQ(destination.get_width(), w) << mode;
+    ASSERT_EQ(destination.get_height(), out_h) << mode;
+    if (mode != 2) continue;
+    // The top field: output line k (from the top) is frame line 2k.
+    const auto pixels = gl::test::read_texture_rgba(destination);
+    for (int k : {0, 1, 269, 539}) {
+      const int row = out_h - 1 - k;
+      const rgba_d want = reference(frame, 3, w, h, 10, h - 1 - 2 * k);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixels[(static_cast<std::size_t>(row) * w + 10) * 4 + c], std::clamp(want[c], 0.0, 1.0) * 255.0, 1.0)
+            << "line " << k;
+    }
+  }
+}
+
+TEST_F(yuv_hw_converter_test, alpha_422_with_a_field_mode_and_unknown_codes_leave_the_target_alone) {
+  const int w = 8;
+  const int h = 4;
+  const auto frame = gl::test::random_bytes(static_cast<std::size_t>(w) * h * 4, 5);
+  gl::texture_rectangle destination;
+  converter.convert(destination, frame.data(), w, h, 17, 1, false);
+  EXPECT_FALSE(destination.is_valid());
+
+  for (int code : {0, 7, 14, 18, -1}) {
+    oxel::test::log_capture log;
+    converter.convert(destination, frame.data(), w, h, code, 0, false);
+    EXPECT_FALSE(destination.is_valid()) << code;
+    EXPECT_EQ(log.count(ERROR, "oxel/video/yuv_hw_converter_impl"), 1) << code;
+    EXPECT_EQ(log.count(ERROR, "Assertion: 0"), 1) << code;
+  }
+  // Sizes below 1 do nothing at all.
+  converter.convert(destination, frame.data(), 0, h, 3, 0, false);
+  converter.convert(destination, frame.data(), w, -1, 3, 0, false);
+  EXPECT_FALSE(destination.is_valid());
+}
+
+}  // namespace
+}  // namespace oxel::video
