@@ -81,7 +81,15 @@ void converter(benchmark::State& state) {
   oxel::video::yuv_hw_converter conv;
   oxel::gl::texture_rectangle destination;
   oxel::gl::pbo buffer;
-  if (from_buffer) conv.convert(destination, buffer, w, h, code, 0, false);
+  // Warm-up outside the timing: the program compiles on its first pass and
+  // the pixel buffer takes its size.
+  for (int i = 0; i < 2; ++i) {
+    if (from_buffer)
+      conv.convert(destination, buffer, w, h, code, 0, false);
+    else
+      conv.convert(destination, frame.data(), w, h, code, 0, false);
+  }
+  glFinish();
   for (auto _ : state) {
     if (from_buffer) {
       void* memory = buffer.get_write_buffer();
@@ -191,6 +199,10 @@ std::string picture_file(bool png) {
 void open_to_texture(benchmark::State& state) {
   make_context();
   const std::string path = picture_file(state.range(0) != 0);
+  {
+    oxel::media::player warm(true);
+    warm.open(path);
+  }
   for (auto _ : state) {
     oxel::media::player p(true);
     p.open(path);
