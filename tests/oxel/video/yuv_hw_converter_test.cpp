@@ -189,6 +189,21 @@ TEST_F(yuv_hw_converter_test, every_layout_matches_the_plain_formulas) {
   }
 }
 
+// Capture devices fill a normalised-coordinate texture themselves.
+TEST_F(yuv_hw_converter_test, packed_pass_reads_a_2d_texture_the_caller_filled) {
+  const int w = 16;
+  const int h = 8;
+  for (int code : {3, 4, 15}) {
+    const auto frame = gl::test::random_bytes(frame_bytes(code, w, h), 40 + static_cast<unsigned>(code));
+    gl::texture_2d source;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    source.create(w / 2, h, frame.data(), GL_BGRA, GL_RGBA, GL_UNSIGNED_BYTE, false);
+    gl::texture_rectangle destination;
+    converter.uyvy_2_rgb_tex2d(source, destination, code, w, h, 0);
+    expect_matches(destination, frame, code, w, h);
+  }
+}
+
 TEST_F(yuv_hw_converter_test, video_range_white_and_black_reach_the_ends) {
   config_singleton::set_static_menu_state(36, true);  // float destinations show the exact value
   const int w = 4;
@@ -199,6 +214,10 @@ TEST_F(yuv_hw_converter_test, video_range_white_and_black_reach_the_ends) {
     for (int i = 0; i < w * h / 2; ++i)
       frame.insert(frame.end(), {128, static_cast<std::uint8_t>(luma), 128, static_cast<std::uint8_t>(luma)});
     gl::texture_rectangle destination;
+    converter.convert(destination, frame.data(), w, h, 3, 0, false);
+    EXPECT_EQ(destination.get_format(), GL_RGBA16F);
+    // Released programs compile again on their next pass.
+    yuv_hw_converter::release_programs();
     converter.convert(destination, frame.data(), w, h, 3, 0, false);
     std::vector<float> pixels(static_cast<std::size_t>(w) * h * 4);
     gl::framebuffer fb(0);
