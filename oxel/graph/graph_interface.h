@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
 
 namespace oxel::graph {
