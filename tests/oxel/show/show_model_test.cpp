@@ -92,6 +92,7 @@ TEST_F(show_model, objects_take_their_ids_from_the_process_wide_counters) {
 
 TEST_F(show_model, a_counter_at_either_end_of_the_int_range_restarts_above_the_largest_id_in_use) {
   for (const int broken : {INT_MIN, INT_MAX}) {
+    next_generate_layer_id = 1;
     show_data data;
     sub_sequence* root = data.sequence_iface.sequences.front()->sub_sequences.front();
     root->add_layer(false)->id = 40;  // an id read from a file
