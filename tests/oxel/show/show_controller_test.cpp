@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oxel/color_correction_interface.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
@@ -163,6 +164,35 @@ TEST_F(show_controller_test, used_media_names_keep_duplicates_of_media_clips_onl
   std::multiset<std::string> used;
   show.collect_used_media_names(used);
   EXPECT_EQ(used, (std::multiset<std::string>{"a.mov", "a.mov", "b.mov"}));
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+TEST_F(show_controller_test, the_play_hooks_press_the_shows_play_and_pause_buttons) {
+  singleton<oglui::oglui_interface>::destroy_instance();
+  std::vector<oglui::event> pressed;
+  singleton<oglui::oglui_interface>::get_instance()->set_event_callback([&pressed](oglui::event& e) {
+    pressed.push_back(e);
+    return true;
+  });
+  {
+    show_interface show;
+    show.ui_id_base = 5000;
+    show_interface::call_play_hook();
+    show_interface::call_pause_hook();
+  }
+  show_interface::call_play_hook();  // the show is gone: nothing happens
+  singleton<oglui::oglui_interface>::destroy_instance();
+  ASSERT_EQ(pressed.size(), 2u);
+  EXPECT_EQ(pressed[0].id, 5000 + 1242);
+  EXPECT_EQ(pressed[0].s_value, "Play");
+  EXPECT_EQ(pressed[0].type, 3);
+  EXPECT_EQ(pressed[1].id, 5000 + 1243);
+  EXPECT_EQ(pressed[1].s_value, "Pause");
 }
 
 }  // namespace

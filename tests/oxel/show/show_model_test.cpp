@@ -182,3 +182,22 @@ TEST(time_region, equality_ignores_the_id) {
 
 }  // namespace
 }  // namespace oxel::show
+
+#include "oxel/show/create_playlist_task.h"
+
+namespace oxel::show {
+namespace {
+
+TEST(create_playlist_task, names_itself_and_keeps_a_copy_of_the_names) {
+  std::set<std::string> names = {"a.mov", "b.mov"};
+  const media::create_playlist_task task("show media", names);
+  names.clear();
+  EXPECT_EQ(task.get_name(), "Create Playlist");
+  EXPECT_EQ(task.get_playlist_name(), "show media");
+  EXPECT_EQ(task.get_media_names(), (std::set<std::string>{"a.mov", "b.mov"}));
+  const media::create_playlist_task other("x", {});
+  EXPECT_NE(task.get_id(), other.get_id());
+}
+
+}  // namespace
+}  // namespace oxel::show
