@@ -109,6 +109,14 @@ class layer_container {
   // interpolated between its keyframes, the default without any.
   double get_value_at(std::int64_t parameter_id, const timing::time& relative) const;
 
+  // The value of the keyframe at or before `relative`, else the first one
+  // after it; the default without keyframes. For stepped parameters.
+  double get_step_value_at(std::int64_t parameter_id, const timing::time& relative) const;
+  // Writes the value at show time `at` of every parameter the clip has into
+  // `values`: real slots interpolated, whole-number slots stepped, switches
+  // on above 0.5. A change of "play mov" marks the clip changed.
+  void update_parameter_values(const timing::time& at);
+
   // The default name of the clip's kind.
   std::string get_kind_name() const;
 

@@ -217,3 +217,55 @@ TEST_F(clip, a_copy_owns_its_keyframes_and_is_marked_changed) {
 
 }  // namespace
 }  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+TEST_F(clip, parameter_values_follow_the_keyframes_at_the_frame_time) {
+  layer_container c;
+  c.start = seconds(10);
+  // "position x" interpolates; "blend mode" steps; "resize" switches at 0.5.
+  c.add_keyframe(seconds(11), 0)->d_value = 0.0;
+  c.keyframe_lists.at(0).front()->interpolation_type = 0;
+  c.add_keyframe(seconds(13), 0)->d_value = 1.0;
+  c.add_keyframe(seconds(12), 4)->d_value = 3.0;
+  c.add_keyframe(seconds(14), 4)->d_value = 6.0;
+  c.add_keyframe(seconds(12), 141)->d_value = 0.4;
+  c.default_keyframes[8] = parameter_entry::from_row(*find_clip_parameter(8));
+  c.add_keyframe(seconds(12), 8)->d_value = 1.0;
+  struct case_t {
+    double at;
+    double position_x;
+    int blend_mode;
+    bool resize;
+    bool play_mov;
+  };
+  const case_t cases[] = {
+      {10.5, 0.0, 3, false, true},  // before every keyframe: the first one
+      {12.0, 0.5, 3, false, true},
+      {13.5, 1.0, 3, false, true},
+      {14.0, 1.0, 6, false, true},
+  };
+  for (const auto& k : cases) {
+    c.update_parameter_values(seconds(k.at));
+    EXPECT_NEAR(c.values.position_x, k.position_x, 1e-9) << k.at;
+    EXPECT_EQ(c.values.blend_mode, k.blend_mode) << k.at;
+    EXPECT_EQ(c.values.resize, k.resize) << k.at;
+    EXPECT_EQ(c.values.play_mov, k.play_mov) << k.at;
+  }
+  EXPECT_EQ(c.values.alpha, 1.0);  // no keyframes: the default
+}
+
+TEST_F(clip, a_change_of_play_mov_marks_the_clip_changed) {
+  layer_container c;
+  c.default_keyframes[8] = parameter_entry::from_row(*find_clip_parameter(8));
+  c.update_parameter_values(seconds(1));
+  EXPECT_FALSE(c.changed);
+  c.default_keyframes[8].default_keyframe.d_value = 1.0;
+  c.update_parameter_values(seconds(1));
+  EXPECT_TRUE(c.values.play_mov);
+  EXPECT_TRUE(c.changed);
+}
+
+}  // namespace
+}  // namespace oxel::show
