@@ -139,6 +139,21 @@ void color_correction_interface::set_target_corrections(int target, const std::s
   if (current_) apply_correction(*current_);
 }
 
+void color_correction_interface::set_target(int target, std::shared_ptr<color_correction> correction,
+                                            std::vector<int> correction_ids, const std::string& label) {
+  target_ids_[target] = std::move(correction_ids);
+  if (target >= 0 && target < target_count) target_names_[static_cast<std::size_t>(target)] = label;
+  if (target != current_target_) return;
+  current_ = std::move(correction);
+  update_oglui();
+}
+
+const std::vector<int>& color_correction_interface::get_target_ids(int target) const {
+  static const std::vector<int> none;
+  const auto found = target_ids_.find(target);
+  return found == target_ids_.end() ? none : found->second;
+}
+
 const std::vector<std::shared_ptr<color_correction>>& color_correction_interface::get_target_corrections(
     int target) const {
   const auto found = target_corrections_.find(target);

@@ -95,6 +95,13 @@ class color_correction_interface : public undoable_object {
                               std::vector<std::shared_ptr<color_correction>> corrections,
                               std::shared_ptr<color_correction> correction);
   const std::vector<std::shared_ptr<color_correction>>& get_target_corrections(int target) const;
+  // Stores a target's correction ids and label; for the current target the
+  // given correction becomes current and the panel is refreshed.
+  void set_target(int target, std::shared_ptr<color_correction> correction, std::vector<int> correction_ids,
+                  const std::string& label);
+  const std::vector<int>& get_target_ids(int target) const;
+  // What the panel corrects: 0 the selected clips, 1 the current screen output.
+  std::int32_t get_target_mode() const { return preview_source_mode_; }
   const std::string& get_target_name(int target) const;
   int get_current_target() const { return current_target_; }
   void set_current_target(int target) { current_target_ = target; }
@@ -145,6 +152,7 @@ class color_correction_interface : public undoable_object {
   int base_id_ = 0;
   std::uint64_t panel_revision_ = 0;
   color_histogram histogram_;
+  std::map<int, std::vector<int>> target_ids_;
   std::vector<color_exposable_parameter> exposable_;
   std::vector<std::pair<int, exposable_parameter_callback>> exposable_callbacks_;
   int next_callback_handle_ = 1;

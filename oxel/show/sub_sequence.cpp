@@ -1,5 +1,7 @@
 #include "oxel/show/sub_sequence.h"
 
+#include <algorithm>
+
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/timing/clock.h"
@@ -65,6 +67,19 @@ layer* sub_sequence::find_layer(int layer_id) const {
   for (layer* row : layers)
     if (row->id == layer_id) return row;
   return nullptr;
+}
+
+time_region& sub_sequence::add_time_region(const time_region& region, bool new_id) {
+  time_region added = region;
+  if (new_id)
+    added.id = take_generated_id(next_generate_region_id, "next_generate_region_id", [this] {
+      int largest = 0;
+      for (const auto& r : regions) largest = std::max(largest, r.id);
+      return largest;
+    });
+  const auto position = std::upper_bound(regions.begin(), regions.end(), added,
+                                         [](const time_region& a, const time_region& b) { return a.start < b.start; });
+  return *regions.insert(position, added);
 }
 
 bool sub_sequence::has_master_layer_pass() const {

@@ -40,6 +40,9 @@ class sub_sequence {
   // moves the current row to the one now there or the one before.
   void remove_layer(int index);
   layer* find_layer(int layer_id) const;
+  // Inserts the region ordered by start (after regions of the same start);
+  // with `new_id` it takes the next region id first. Returns the stored copy.
+  time_region& add_time_region(const time_region& region, bool new_id);
 
   // The master-layer pass flag of the first clip of the first row.
   bool has_master_layer_pass() const;

@@ -269,3 +269,23 @@ TEST_F(clip, a_change_of_play_mov_marks_the_clip_changed) {
 
 }  // namespace
 }  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+TEST_F(clip, set_target_keeps_ids_and_label_and_takes_the_record_for_the_current_target) {
+  auto* cc = singleton<color_correction_interface>::get_instance();
+  const auto record = cc->make_clip_correction();
+  const auto revision = cc->get_panel_revision();
+  cc->set_target(3, record, {4, 5}, "clips");
+  EXPECT_EQ(cc->get_target_ids(3), (std::vector<int>{4, 5}));
+  EXPECT_EQ(cc->get_target_name(3), "clips");
+  EXPECT_EQ(cc->get_current_correction(), nullptr);  // target 3 is not current
+  cc->set_target(cc->get_current_target(), record, {6}, "screen");
+  EXPECT_EQ(cc->get_current_correction(), record);
+  EXPECT_GT(cc->get_panel_revision(), revision);
+  EXPECT_TRUE(cc->get_target_ids(0).empty());
+}
+
+}  // namespace
+}  // namespace oxel::show

@@ -229,3 +229,24 @@ TEST_F(show_model, a_screens_sub_sequence_takes_the_name_of_its_scene_object) {
 
 }  // namespace
 }  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+TEST_F(show_model, time_regions_are_kept_in_start_order_and_take_new_ids_when_asked) {
+  sub_sequence part("Root", 1, -1, nullptr);
+  part.add_time_region({"b", timing::time(5e6), timing::time(1e6), 9}, false);
+  const time_region& a = part.add_time_region({"a", timing::time(1e6), timing::time(1e6), 9}, true);
+  EXPECT_EQ(a.id, 1);
+  part.add_time_region({"c", timing::time(5e6), timing::time(2e6), -1}, true);
+  ASSERT_EQ(part.regions.size(), 3u);
+  EXPECT_EQ(part.regions[0].name, "a");
+  EXPECT_EQ(part.regions[1].name, "b");
+  EXPECT_EQ(part.regions[1].id, 9);
+  EXPECT_EQ(part.regions[2].name, "c");
+  EXPECT_EQ(part.regions[2].id, 2);
+  EXPECT_EQ(part.next_generate_region_id, 3);
+}
+
+}  // namespace
+}  // namespace oxel::show
