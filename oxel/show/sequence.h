@@ -54,7 +54,8 @@ class sequence {
   std::map<int, std::unique_ptr<std::pair<sequence_proxy, sequence_proxy>>> linked_sequences;
 
  protected:
-  // Whether the sub-sequences this sequence creates are transition proxies.
+  // Whether the sub-sequences this sequence creates are transition proxies
+  // (not during construction, when the proxy's own sub-sequence is dropped).
   virtual bool makes_proxies() const { return false; }
 };
 
@@ -67,6 +68,9 @@ class sequence_proxy : public sequence {
   ~sequence_proxy() override;
 
   time_engine& get_time_engine() { return time_engine_; }
+
+ protected:
+  bool makes_proxies() const override { return true; }
 
  private:
   time_engine time_engine_;

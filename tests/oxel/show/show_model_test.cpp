@@ -250,3 +250,24 @@ TEST_F(show_model, time_regions_are_kept_in_start_order_and_take_new_ids_when_as
 
 }  // namespace
 }  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+TEST_F(show_model, a_proxy_starts_empty_and_its_screens_carry_transitions) {
+  sequence_proxy proxy;
+  EXPECT_TRUE(proxy.sub_sequences.empty());
+  EXPECT_FALSE(proxy.publish_to_screens);
+  EXPECT_TRUE(proxy.proxy_time.is_zero());
+  sub_sequence* part = proxy.add_sub_sequence(-1);
+  ASSERT_NE(dynamic_cast<sub_sequence_proxy*>(part), nullptr);
+  EXPECT_FALSE(proxy.is_transition_running());
+  auto* fading = static_cast<sub_sequence_proxy*>(part);
+  fading->transition_start_ms = timing::get_system_time_ms_64();
+  fading->transition_duration = timing::time(1e6);
+  fading->transition_active = true;
+  EXPECT_TRUE(proxy.is_transition_running());
+}
+
+}  // namespace
+}  // namespace oxel::show
