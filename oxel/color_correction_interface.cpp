@@ -1,5 +1,7 @@
 #include "oxel/color_correction_interface.h"
 
+#include <algorithm>
+
 #include "oxel/color_correction_hue_wheel.h"
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -28,6 +30,43 @@ color_correction_look::color_correction_look(std::shared_ptr<color_correction> c
     : correction(std::move(correction_p)) {}
 
 color_correction_interface::color_correction_interface() = default;
+
+int color_correction_interface::add_exposable_parameter_callback(exposable_parameter_callback callback) {
+  const int handle = next_callback_handle_++;
+  exposable_callbacks_.emplace_back(handle, std::move(callback));
+  return handle;
+}
+
+void color_correction_interface::remove_exposable_parameter_callback(int handle) {
+  std::erase_if(exposable_callbacks_, [handle](const auto& entry) { return entry.first == handle; });
+}
+
+void color_correction_interface::notify_exposable_parameter(const color_exposable_parameter* parameter,
+                                                            int kind) {
+  // A callback may register or remove callbacks: call a copy of the list.
+  const auto callbacks = exposable_callbacks_;
+  for (const auto& entry : callbacks)
+    if (entry.second) entry.second(parameter, kind);
+}
+
+void color_correction_interface::add_exposable_parameter(const color_exposable_parameter& parameter) {
+  exposable_.push_back(parameter);
+  const color_exposable_parameter copy = parameter;
+  notify_exposable_parameter(&copy, 1);
+}
+
+void color_correction_interface::remove_exposable_parameter(std::int64_t id) {
+  const auto found = std::find_if(exposable_.begin(), exposable_.end(),
+                                  [id](const auto& p) { return p.id == id; });
+  if (found == exposable_.end()) return;
+  const color_exposable_parameter removed = *found;
+  exposable_.erase(found);
+  notify_exposable_parameter(&removed, 2);
+}
+
+std::shared_ptr<color_correction> color_correction_interface::make_clip_correction() {
+  return std::make_shared<color_correction>(0);
+}
 
 std::unique_ptr<undo_action> color_correction_interface::make_inverse_action(const undo_action&) {
   return nullptr;
@@ -98,6 +137,21 @@ void color_correction_interface::set_target_corrections(int target, const std::s
   if (!changed) return;
   update_oglui();
   if (current_) apply_correction(*current_);
+}
+
+void color_correction_interface::set_target(int target, std::shared_ptr<color_correction> correction,
+                                            std::vector<int> correction_ids, const std::string& label) {
+  target_ids_[target] = std::move(correction_ids);
+  if (target >= 0 && target < target_count) target_names_[static_cast<std::size_t>(target)] = label;
+  if (target != current_target_) return;
+  current_ = std::move(correction);
+  update_oglui();
+}
+
+const std::vector<int>& color_correction_interface::get_target_ids(int target) const {
+  static const std::vector<int> none;
+  const auto found = target_ids_.find(target);
+  return found == target_ids_.end() ? none : found->second;
 }
 
 const std::vector<std::shared_ptr<color_correction>>& color_correction_interface::get_target_corrections(

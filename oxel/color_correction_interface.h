@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,14 @@ struct color_correction_look {
   // Kept for the colour-correction system.
   bool flag = true;
   double value = 0.0;
+};
+
+// A correction setting exposed to the show, where every clip can keyframe it
+// under the parameter id 10,000,000 + `id`.
+struct color_exposable_parameter {
+  std::int64_t id = 0;
+  std::string name;
+  double default_value = 0.0;
 };
 
 // The colour-correction system: the corrections of each target, the stored
@@ -86,6 +95,13 @@ class color_correction_interface : public undoable_object {
                               std::vector<std::shared_ptr<color_correction>> corrections,
                               std::shared_ptr<color_correction> correction);
   const std::vector<std::shared_ptr<color_correction>>& get_target_corrections(int target) const;
+  // Stores a target's correction ids and label; for the current target the
+  // given correction becomes current and the panel is refreshed.
+  void set_target(int target, std::shared_ptr<color_correction> correction, std::vector<int> correction_ids,
+                  const std::string& label);
+  const std::vector<int>& get_target_ids(int target) const;
+  // What the panel corrects: 0 the selected clips, 1 the current screen output.
+  std::int32_t get_target_mode() const { return preview_source_mode_; }
   const std::string& get_target_name(int target) const;
   int get_current_target() const { return current_target_; }
   void set_current_target(int target) { current_target_ = target; }
@@ -99,6 +115,24 @@ class color_correction_interface : public undoable_object {
   double get_wheel_hue(int item_id) const;
   // Draws the wheel of that item at (x, y), `size` pixels across.
   void draw_hue_wheel(int item_id, double x, double y, double size, float alpha) const;
+
+  // Events of the exposed parameters: 0 changed, 1 added, 2 removed.
+  using exposable_parameter_callback = std::function<void(const color_exposable_parameter*, int kind)>;
+  // Registers a callback; the handle removes it again.
+  int add_exposable_parameter_callback(exposable_parameter_callback callback);
+  void remove_exposable_parameter_callback(int handle);
+  // Calls every registered callback with (parameter, kind), in registration order.
+  void notify_exposable_parameter(const color_exposable_parameter* parameter, int kind);
+  // The exposed parameters in the order they were exposed.
+  const std::vector<color_exposable_parameter>& get_exposable_parameters() const { return exposable_; }
+  // Exposes a parameter (kind 1 event) or withdraws the one of that id (kind 2
+  // event, nothing when unknown).
+  void add_exposable_parameter(const color_exposable_parameter& parameter);
+  void remove_exposable_parameter(std::int64_t id);
+
+  // A new neutral correction owned by a clip; the show keeps it by shared
+  // pointer, and dropping the last one destroys it.
+  std::shared_ptr<color_correction> make_clip_correction();
 
   // The host copy of the histogram, released and allocated again before
   // every copy from the GPU.
@@ -118,6 +152,10 @@ class color_correction_interface : public undoable_object {
   int base_id_ = 0;
   std::uint64_t panel_revision_ = 0;
   color_histogram histogram_;
+  std::map<int, std::vector<int>> target_ids_;
+  std::vector<color_exposable_parameter> exposable_;
+  std::vector<std::pair<int, exposable_parameter_callback>> exposable_callbacks_;
+  int next_callback_handle_ = 1;
 };
 
 }  // namespace oxel

@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <atomic>
+#include <mutex>
+
 namespace oxel::timing {
 
 namespace {
@@ -13,11 +16,38 @@ timespec read_monotonic() {
   return ts;
 }
 
-double monotonic_us() {
+double system_us() {
   const timespec ts = read_monotonic();
   return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
 }
+
+std::atomic<bool> source_replaced{false};
+std::mutex source_mutex;
+std::function<double()>& replaced_source() {
+  static std::function<double()> source;
+  return source;
+}
+
+double monotonic_us() {
+  if (source_replaced.load(std::memory_order_acquire)) {
+    std::lock_guard lock(source_mutex);
+    if (replaced_source()) return replaced_source()();
+  }
+  return system_us();
+}
+
+std::uint64_t monotonic_ms() {
+  if (source_replaced.load(std::memory_order_acquire)) return static_cast<std::uint64_t>(monotonic_us() * 0.001);
+  const timespec ts = read_monotonic();
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
 }  // namespace
+
+void set_time_source(std::function<double()> source_us) {
+  std::lock_guard lock(source_mutex);
+  replaced_source() = std::move(source_us);
+  source_replaced.store(static_cast<bool>(replaced_source()), std::memory_order_release);
+}
 
 double get_precise_time_us() { return monotonic_us(); }
 
@@ -28,11 +58,10 @@ std::int64_t get_precise_time_ms() { return static_cast<std::int64_t>(monotonic_
 std::uint32_t get_system_time_ms() {
   // The system timer already ticks in 1 ms steps here: there is no timer
   // resolution to raise before reading it.
-  const timespec ts = read_monotonic();
-  const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-  return static_cast<std::uint32_t>(ms);
+  return static_cast<std::uint32_t>(monotonic_ms());
 }
+
+std::int64_t get_system_time_ms_64() { return static_cast<std::int64_t>(monotonic_ms()); }
 
 std::int64_t get_precise_counter() {
   const timespec ts = read_monotonic();

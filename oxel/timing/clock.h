@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace oxel::timing {
 
@@ -12,6 +13,14 @@ std::int64_t get_precise_time_ms();
 // Millisecond counter of the system (since boot), wrapping at 32 bits; used
 // for intervals and report throttling.
 std::uint32_t get_system_time_ms();
+
+// The same millisecond counter in 64 bits: it never wraps, so intervals
+// ("now - start") stay right however long the process runs.
+std::int64_t get_system_time_ms_64();
+
+// Replaces the monotonic microsecond source under every reading of this file
+// (tests drive clocks with it); an empty function restores the system's.
+void set_time_source(std::function<double()> source_us);
 
 // Raw ticks of the high-resolution counter, for measurements that keep the
 // counter value itself (stopwatches).

@@ -27,3 +27,25 @@ TEST(clock, millisecond_readings_follow_the_microsecond_clock) {
 
 }  // namespace
 }  // namespace oxel::timing
+
+namespace oxel::timing {
+namespace {
+
+TEST(clock, a_replaced_time_source_drives_every_reading_until_it_is_removed) {
+  // 2^32 ms less half a second: the 32-bit counter wraps within a second.
+  double now_us = (4294967296.0 - 500.0) * 1000.0;
+  set_time_source([&now_us] { return now_us; });
+  EXPECT_EQ(get_precise_time_ms(), 4294966796);
+  EXPECT_EQ(get_system_time_ms_64(), 4294966796);
+  EXPECT_EQ(get_system_time_ms(), 4294966796u);
+  const std::int64_t start = get_system_time_ms_64();
+  now_us += 1000.0 * 1000.0;
+  EXPECT_EQ(get_system_time_ms(), 500u);  // wrapped
+  EXPECT_EQ(get_system_time_ms_64() - start, 1000);
+  set_time_source(nullptr);
+  // The system's clock again: it no longer stands still at the fake value.
+  EXPECT_NE(get_precise_time_us(), now_us);
+}
+
+}  // namespace
+}  // namespace oxel::timing

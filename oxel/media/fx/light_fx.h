@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace oxel::media::fx {
+
+// An effect that renders into its own output texture. Only the part the
+// show model holds so far: its name and its copy.
+class light_fx {
+ public:
+  explicit light_fx(std::string name = {}) : name_(std::move(name)) {}
+  virtual ~light_fx() = default;
+
+  // A copy of the display name (such as "countdown_fx").
+  std::string get_name() const { return name_; }
+  // An equal new effect owned by the caller.
+  virtual std::unique_ptr<light_fx> clone() const { return std::make_unique<light_fx>(*this); }
+
+ private:
+  std::string name_;
+};
+
+// Makes effects by name. No effect is available yet: every request gives none.
+class light_fx_factory {
+ public:
+  std::shared_ptr<light_fx> create_fx(const std::string& /*name*/) { return nullptr; }
+  int get_current_screen_id() const { return current_screen_id_; }
+  void set_current_screen_id(int id) { current_screen_id_ = id; }
+  int get_current_output_id() const { return current_output_id_; }
+  void set_current_output_id(int id) { current_output_id_ = id; }
+
+ private:
+  int current_screen_id_ = -1;
+  int current_output_id_ = -1;
+};
+
+}  // namespace oxel::media::fx

@@ -1,0 +1,41 @@
+#include "oxel/show/clip_kind.h"
+
+namespace oxel::show {
+
+const std::string& get_clip_kind_name(int kind) {
+  static const std::array<std::string, clip_kind_count> names = {
+      "Empty Clip",    "Media",         "Not Supported", "FX Stack",
+      "Not Supported", "Cue",           "VNC",           "Not Supported",
+      "Not Supported", "Input Device",  "Not Supported", "Not Supported",
+      "Proxy",         "Composer",      "",              "Virtual Projector",
+      "Particle System", "Not Supported", "Volumetric FX", "FX Graph",
+      "Composition",   "Shadow Session"};
+  static const std::string no_type = "No Type";
+  if (kind < 0 || kind >= clip_kind_count) return no_type;
+  return names[static_cast<std::size_t>(kind)];
+}
+
+const std::array<clip_color, clip_kind_count>& get_default_clip_colors() {
+  static const std::array<clip_color, clip_kind_count> colors = [] {
+    std::array<clip_color, clip_kind_count> c{};
+    auto set = [&c](int kind, int r, int g, int b) {
+      c[static_cast<std::size_t>(kind)] = {r / 255.0, g / 255.0, b / 255.0, 1.0};
+    };
+    set(1, 189, 0, 16);
+    set(3, 48, 92, 240);
+    set(5, 76, 158, 13);
+    set(9, 169, 106, 255);
+    set(12, 127, 70, 107);
+    set(13, 224, 120, 40);
+    set(15, 220, 202, 0);
+    set(16, 173, 3, 159);
+    set(18, 13, 168, 168);
+    set(19, 35, 0, 189);
+    set(20, 160, 65, 13);
+    set(21, 12, 194, 136);
+    return c;
+  }();
+  return colors;
+}
+
+}  // namespace oxel::show

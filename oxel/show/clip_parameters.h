@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace oxel::show {
+
+// Parameter ids of a clip: 0..146 the fixed parameters of the table below
+// (19 is none of them: "all parameters" in keyframe operations), 20..119 and
+// 500..9,999,999 effect-stack parameters, then colour-correction and
+// effect-graph parameters from these bases.
+inline constexpr std::int64_t all_parameters_id = 19;
+inline constexpr std::int64_t color_correction_parameter_base = 10000000;
+inline constexpr std::int64_t fx_graph_parameter_base = 20000000;
+
+// One fixed clip parameter. A panel shows a stored value v as
+// (v + display_offset) * display_scale.
+struct clip_parameter {
+  std::string name;
+  std::int64_t id = 0;
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double default_value = 0.0;
+  double display_offset = 0.0;
+  double display_scale = 1.0;
+
+  double to_display(double stored) const { return (stored + display_offset) * display_scale; }
+  double from_display(double typed) const { return typed / display_scale - display_offset; }
+};
+
+// The process-wide table in creation order, built on first use.
+const std::vector<clip_parameter>& get_clip_parameters();
+// Its row count (41).
+int get_clip_parameter_count();
+// The row of that id or name; null when there is none.
+const clip_parameter* find_clip_parameter(std::int64_t id);
+const clip_parameter* find_clip_parameter(const std::string& name);
+// True for the ids every clip carries: 0..5, 121..143 and 145.
+bool is_common_clip_parameter(std::int64_t id);
+
+}  // namespace oxel::show

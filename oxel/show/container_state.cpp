@@ -1,0 +1,67 @@
+#include "oxel/show/container_state.h"
+
+#include "oxel/color_correction.h"
+#include "oxel/color_correction_interface.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/media/fx/light_fx.h"
+#include "oxel/singleton.h"
+
+namespace oxel::show {
+
+container_state::container_state()
+    : ccs(singleton<color_correction_interface>::get_instance()->make_clip_correction()) {}
+
+container_state::~container_state() {
+  if (fxts.user_token)
+    singleton<graph::graph_manager>::get_instance()->release_user_token(fxts.fxtid, fxts.user_token);
+}
+
+container_state::container_state(const container_state& other) { *this = other; }
+
+container_state& container_state::operator=(const container_state& other) {
+  if (this == &other) return *this;
+  mm = other.mm;
+  cd = other.cd;
+  ad = other.ad;
+  fi = other.fi;
+  fo = other.fo;
+  state_factor = other.state_factor;
+  pt = other.pt;
+  mn2 = other.mn2;
+  fe = other.fe;
+  media_path = other.media_path;
+  fs1 = other.fs1;
+  fs2 = other.fs2;
+  flag_a = other.flag_a;
+  flag_b = other.flag_b;
+  pd = other.pd;
+  mlp = other.mlp;
+  ci = other.ci;
+  si = other.si;
+  ii = other.ii;
+  vri = other.vri;
+  os = other.os;
+  oe = other.oe;
+  ho = other.ho;
+  pa = other.pa;
+  pname = other.pname;
+  cc_v2 = other.cc_v2;
+  fxs = other.fxs ? other.fxs->clone() : nullptr;
+  // The copy registers with the graph on its own first need.
+  fxts = other.fxts;
+  fxts.user_token.reset();
+  pss = other.pss;
+  cats = other.cats;
+  ccs = other.ccs ? std::make_shared<color_correction>(*other.ccs) : nullptr;
+  comst = other.comst;
+  apst = other.apst;
+  sss = other.sss;
+  vrs = other.vrs;
+  vra = other.vra;
+  spare_flag = other.spare_flag;
+  lip = other.lip;
+  lop = other.lop;
+  return *this;
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,107 @@
+#include "oxel/show/layer.h"
+
+#include <algorithm>
+
+#include "oxel/show/show_data.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/timing/clock.h"
+#include "oxel/timing/frame_rate.h"
+
+namespace oxel::show {
+
+layer::layer(const std::string& layer_name, show_data* show)
+    : name(layer_name),
+      player(make_player(1)),
+      previous_player(make_player(1)),
+      preload_player(make_player(1)),
+      render_stamp_ms(timing::get_precise_time_ms_double()),
+      data(show) {}
+
+layer::layer(show_data* show) : layer("no name", show) {}
+
+layer::~layer() {
+  stop();
+  if (player) player->close();
+  if (previous_player) previous_player->close();
+  if (preload_player) preload_player->close();
+}
+
+void layer::add_container(const layer_container& clip) {
+  containers.push_back(std::make_shared<layer_container>(clip));
+  sort_containers();
+}
+
+void layer::sort_containers() {
+  std::stable_sort(containers.begin(), containers.end(),
+                   [](const auto& a, const auto& b) { return a->start < b->start; });
+}
+
+std::shared_ptr<layer_container> layer::create_container(int /*layer_id*/, const timing::time& at, int kind) {
+  auto clip = std::make_shared<layer_container>();
+  clip->start = at;
+  clip->state.mm = kind;
+  clip->id = take_generated_id(next_generate_container_id, "next_generate_container_id",
+                               [this] { return data ? data->get_largest_container_id() : 0; });
+  containers.push_back(clip);
+  sort_containers();
+  return clip;
+}
+
+std::shared_ptr<layer_container> layer::find_container(int container_id) const {
+  for (const auto& clip : containers)
+    if (clip->id == container_id) return clip;
+  return nullptr;
+}
+
+std::shared_ptr<layer_container> layer::get_current_container() const {
+  return current_container_id < 0 ? nullptr : find_container(current_container_id);
+}
+
+void layer::stop() {
+  for (auto* p : {player.get(), previous_player.get(), preload_player.get()})
+    if (p) p->pause();
+}
+
+void layer::pause_clock() {
+  if (player) player->pause();
+  if (!clock_paused) clock_paused_ms = timing::get_system_time_ms_64() - clock_start_ms;
+  clock_paused = true;
+}
+
+void layer::resume_clock() {
+  if (player) player->play();
+  const std::int64_t paused_at = clock_paused_ms;
+  clock_paused = false;
+  clock_paused_ms = 0;
+  clock_start_ms = timing::get_system_time_ms_64() - paused_at;
+}
+
+std::int64_t layer::get_composition_position() const {
+  return clock_paused ? clock_paused_ms : timing::get_system_time_ms_64() - clock_start_ms;
+}
+
+std::int64_t layer::get_media_frame(bool raw) const {
+  if (!player || !player->is_open()) return -1;
+  return player->get_current_frame(raw);
+}
+
+std::int64_t layer::get_media_position_ms(bool raw) const {
+  if (!player || !player->is_open()) return -1;
+  const double rate = player->get_frame_rate();
+  if (!(rate > 0.0)) return -1;
+  return static_cast<std::int64_t>(static_cast<double>(player->get_current_frame(raw)) / rate * 1000.0);
+}
+
+double layer::get_current_media_frame() const {
+  const auto clip = get_current_container();
+  if (!clip || clip->state.mm != clip_kind_media || !player || !player->is_open()) return 0.0;
+  const timing::time r = render_time - clip->start;
+  const double frames = static_cast<double>(r.to_frames()) + static_cast<double>(r.get_subframe_percent()) * 0.01;
+  const double speed = clip->values.speed;
+  double result = frames * speed *
+                  (1000.0 / static_cast<double>(timing::get_frame_rate_milli()) * player->get_frame_rate());
+  if (speed < 0.0) result -= 1.0;
+  return result;
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/show/container_keyframe.h"
+#include "oxel/show/container_state.h"
+#include "oxel/timing/time.h"
+
+namespace oxel::show {
+
+// The sources of a Composer clip.
+struct layer_parameters {
+  int id = -1;
+  int blend_mode = 0;
+  double alpha = 1.0;
+};
+
+struct composer {
+  double aux_value = 0.0;
+  std::vector<std::uint64_t> source_handles;
+  std::vector<layer_parameters> source_ids;
+  int width = 1920;
+  int height = 1080;
+  int aux_int_a = 0;
+  int aux_int_b = -1;
+  int aux_int_c = -1;
+  bool aux_flag = false;
+  bool use_source_alpha = true;
+  bool use_custom_resolution = false;
+};
+
+// The value of every fixed parameter at the current frame.
+struct parameter_values {
+  double position_x = 0.5;
+  double position_y = 0.5;
+  double size_x = 1.0;
+  double size_y = 1.0;
+  int blend_mode = 1;
+  double alpha = 1.0;
+  bool snap_to_source = true;
+  bool play_mov = false;
+  bool free_run = false;
+  bool frame_accurate = true;
+  bool frame_blending = false;
+  bool rt_splitting = true;
+  bool downscale_hq = true;
+  int scaling_quality = 1;
+  double volume = 0.0;
+  double speed = 1.0;
+  double value_16 = 0.0;
+  double value_17 = 1.0;
+  int play_mode = 0;
+  double rotation_x = 0.0;
+  double rotation_y = 0.0;
+  double angle = 0.0;
+  double color_r = 1.0;
+  double color_g = 1.0;
+  double color_b = 1.0;
+  double translate_z = 0.0;
+  double perspective = 0.0;
+  double brightness = 0.0;
+  double contrast = 1.0;
+  double gamma = 1.0;
+  double hue = 0.0;
+  double saturation = 1.0;
+  double spare = 0.0;
+  double left = 0.0;
+  double right = 1.0;
+  double bottom = 0.0;
+  double top = 1.0;
+  double soft_edge = 0.0;
+  double pan_x = 0.0;
+  double pan_y = 0.0;
+  bool resize = true;
+  double center_x = 0.0;
+  double center_y = 0.0;
+};
+
+// One clip of a timeline row: what plays, when, and its parameters with
+// their keyframe tracks. Layers hold clips by shared pointer.
+class layer_container {
+ public:
+  using keyframe_list = std::vector<std::unique_ptr<container_keyframe>>;
+
+  // The default clip: the common parameters and one entry per exposed
+  // colour-correction parameter.
+  layer_container();
+  // Deep copy: keyframes, state and parameter entries; the copy is marked changed.
+  layer_container(const layer_container& other);
+  layer_container& operator=(const layer_container& other);
+  virtual ~layer_container();
+
+  // Adds the default keyframe of every exposed colour-correction parameter
+  // the clip lacks (id 10,000,000 + the parameter's id).
+  void add_color_correction_keyframes();
+  // Deletes the keyframes of the parameter, or of every parameter for id 19.
+  void clear_keyframes(std::int64_t parameter_id);
+  // The keyframe of the parameter at show time `at`: null when the parameter
+  // has no entry or `at` is not after the clip's start; the keyframe already
+  // on that frame; else a new one holding the value between its neighbours.
+  container_keyframe* add_keyframe(const timing::time& at, std::int64_t parameter_id);
+  // Adds the entry of a parameter; reported and refused when it exists.
+  parameter_entry* add_default_keyframe(std::int64_t parameter_id, const parameter_entry& source);
+  // The value of the parameter at time `relative` (from the clip start):
+  // interpolated between its keyframes, the default without any.
+  double get_value_at(std::int64_t parameter_id, const timing::time& relative) const;
+
+  // The value of the keyframe at or before `relative`, else the first one
+  // after it; the default without keyframes. For stepped parameters.
+  double get_step_value_at(std::int64_t parameter_id, const timing::time& relative) const;
+  // Writes the value at show time `at` of every parameter the clip has into
+  // `values`: real slots interpolated, whole-number slots stepped, switches
+  // on above 0.5. A change of "play mov" marks the clip changed.
+  void update_parameter_values(const timing::time& at);
+
+  // The default name of the clip's kind.
+  std::string get_kind_name() const;
+
+  composer composer_;
+  timing::time start;
+  timing::time duration;
+  std::string name;
+  bool selected = false;
+  int id = -1;
+  std::map<std::int64_t, parameter_entry> default_keyframes;
+  std::map<std::int64_t, keyframe_list> keyframe_lists;
+  std::int64_t current_parameter = all_parameters_id;
+  container_state state;
+  parameter_values values;
+  bool changed = false;
+};
+
+// Value between keyframes `p` and `n` at time `t` relative to the clip start,
+// on a straight line over frames; equal keyframe times give the value of p.
+double interpolate_linear(const container_keyframe& p, const container_keyframe& n, const timing::time& t);
+// The same along a cubic Bezier curve whose inner control points sit at one
+// third of the interval, shifted by the keyframes' ease handles.
+double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t);
+
+}  // namespace oxel::show

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/time_engine.h"
+
+namespace oxel::sg {
+class scene_graph;
+}
+
+namespace oxel::show {
+
+class show_data;
+class sequence_proxy;
+
+// One sequence of the show: a sub-sequence per screen of the 3D scene and
+// the output resolution of each screen.
+class sequence {
+ public:
+  sequence(const std::string& name, int id, show_data* data, sg::scene_graph* sg, bool is_compo);
+  virtual ~sequence();
+  sequence(const sequence&) = delete;
+  sequence& operator=(const sequence&) = delete;
+
+  // Creates and appends the sub-sequence of a screen: "Root" ("Composition"
+  // for a composition) or the name of the scene's object of that id.
+  sub_sequence* add_sub_sequence(int screen_id);
+  sub_sequence* find_sub_sequence_by_screen(int screen_id) const;
+  sub_sequence* find_sub_sequence(int sub_sequence_id) const;
+  // True as soon as one transition proxy, in order, reports progress.
+  bool is_transition_running() const;
+
+  std::string name;
+  int id = -1;
+  int current_screen_id = -1;
+  // Identity stamp (milliseconds of the 64-bit system clock).
+  std::int64_t creation_ms = 0;
+  bool has_unscreened_sub_sequence = false;
+  std::vector<sub_sequence*> sub_sequences;
+  std::map<int, std::pair<int, int>> resolutions;
+  show_data* data = nullptr;
+  sg::scene_graph* sg_ = nullptr;
+  std::map<int, int> active_mapping_clips;
+  bool is_compo = false;
+  timing::time duration;
+  bool auto_loop = false;
+  bool publish_to_screens = true;
+  std::map<int, std::unique_ptr<std::pair<sequence_proxy, sequence_proxy>>> linked_sequences;
+
+ protected:
+  // Whether the sub-sequences this sequence creates are transition proxies
+  // (not during construction, when the proxy's own sub-sequence is dropped).
+  virtual bool makes_proxies() const { return false; }
+};
+
+// A sequence that mirrors another on its own clock; its sub-sequences carry
+// the fade-out of a transition.
+class sequence_proxy : public sequence {
+ public:
+  // A proxy without sub-sequences.
+  sequence_proxy();
+  ~sequence_proxy() override;
+
+  time_engine& get_time_engine() { return time_engine_; }
+
+ protected:
+  bool makes_proxies() const override { return true; }
+
+ private:
+  time_engine time_engine_;
+
+ public:
+  timing::time proxy_time;
+};
+
+}  // namespace oxel::show

@@ -1,0 +1,57 @@
+#include "oxel/show/sequence_interface.h"
+
+#include <algorithm>
+#include <string>
+
+#include "oxel/duration_log.h"
+#include "oxel/show/show_ids.h"
+
+namespace oxel::show {
+
+sequence_interface::sequence_interface(show_data* show, time_code_list* codes)
+    : data(show), time_codes(codes) {
+  add_sequence();
+}
+
+sequence_interface::~sequence_interface() {
+  duration_log report("~sequence_interface()");
+  remove_all_sequences();
+}
+
+sequence* sequence_interface::add_sequence(bool is_compo) {
+  if (static_cast<int>(sequences.size()) >= max_sequences) return nullptr;
+  const int new_id = take_generated_id(next_generate_sequence_id, "next_generate_sequence_id", [this] {
+    int largest = 0;
+    for (const sequence* s : sequences) largest = std::max(largest, s->id);
+    return largest;
+  });
+  auto* created = new sequence("Sequence " + std::to_string(new_id), new_id, data, scene_graph, is_compo);
+  sequences.push_back(created);
+  current_sequence_id = new_id;
+  return created;
+}
+
+void sequence_interface::delete_current_sequence() {
+  const auto found = std::find_if(sequences.begin(), sequences.end(),
+                                  [this](const sequence* s) { return s->id == current_sequence_id; });
+  if (found == sequences.end()) return;
+  delete *found;
+  sequences.erase(found);
+  current_sequence_id = sequences.empty() ? -1 : sequences.front()->id;
+}
+
+void sequence_interface::remove_all_sequences() {
+  for (sequence* s : sequences) delete s;
+  sequences.clear();
+  current_sequence_id = -1;
+}
+
+sequence* sequence_interface::get_current_sequence() const { return find_sequence(current_sequence_id); }
+
+sequence* sequence_interface::find_sequence(int sequence_id) const {
+  for (sequence* s : sequences)
+    if (s->id == sequence_id) return s;
+  return nullptr;
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "oxel/gl/framebuffer.h"
+#include "oxel/show/sequence.h"
+
+namespace oxel::sg {
+class scene_graph;
+}
+
+namespace oxel::show {
+
+class show_data;
+struct time_code_list;
+
+// The show's sequences (at most 99) and the current one.
+class sequence_interface {
+ public:
+  static constexpr int max_sequences = 99;
+
+  // Holds one sequence, "Sequence 1", current.
+  sequence_interface(show_data* data, time_code_list* time_codes);
+  ~sequence_interface();
+  sequence_interface(const sequence_interface&) = delete;
+  sequence_interface& operator=(const sequence_interface&) = delete;
+
+  // A new sequence "Sequence " + id, made current; null when 99 exist.
+  sequence* add_sequence(bool is_compo = false);
+  // Deletes the current sequence; the first remaining one becomes current.
+  void delete_current_sequence();
+  void remove_all_sequences();
+  sequence* get_current_sequence() const;
+  sequence* find_sequence(int sequence_id) const;
+  const std::vector<sequence*>& get_sequences() const { return sequences; }
+
+  std::vector<sequence*> sequences;
+  std::set<int> playing_compositions;
+  int current_sequence_id = -1;
+  bool first_clear_done = false;
+  bool screens_changed = false;
+  bool follow_composition = false;
+  double cft = 0.0;
+  bool cfe = false;
+  std::int64_t last_render_frame = 0;
+  bool force_cross_fade = true;
+  sg::scene_graph* scene_graph = nullptr;
+  show_data* data = nullptr;
+  time_code_list* time_codes = nullptr;
+  gl::framebuffer framebuffer{0};
+  sequence_proxy transition_proxy;
+  int next_generate_sequence_id = 1;
+};
+
+}  // namespace oxel::show

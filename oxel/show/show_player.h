@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace oxel::show {
+
+// The few media player operations the show engine calls. Layers and panels
+// hold their players through this seam, so the engine builds and is tested
+// without the decoders; the application installs a factory that wraps the
+// real media player.
+class show_player {
+ public:
+  virtual ~show_player() = default;
+
+  // Opens a file; true on success.
+  virtual bool open(const std::string& path, int option, bool frame_accurate) = 0;
+  virtual void close() = 0;
+  // True when a decoder holds an open file.
+  virtual bool is_open() const = 0;
+  virtual std::string get_file_name(bool full_path) const = 0;
+  // Play speed 1 and 0; nothing without a decoder.
+  virtual void play() = 0;
+  virtual void pause() = 0;
+  virtual double get_play_speed() const = 0;
+  virtual void set_play_speed(double speed) = 0;
+  virtual void seek(std::int64_t frame, bool flag) = 0;
+  // The frame the decoder shows now; 0 without decoder.
+  virtual std::int64_t get_current_frame(bool raw) const = 0;
+  // Frame rate of the open file; 0 without decoder.
+  virtual double get_frame_rate() const = 0;
+  virtual void set_audio_play_speed(double value) = 0;
+};
+
+// A player without decoder: nothing opens, every read is 0 or empty.
+class null_player : public show_player {
+ public:
+  explicit null_player(int option) : option_(option) {}
+  bool open(const std::string&, int, bool) override { return false; }
+  void close() override {}
+  bool is_open() const override { return false; }
+  std::string get_file_name(bool) const override { return {}; }
+  void play() override {}
+  void pause() override {}
+  double get_play_speed() const override { return 0.0; }
+  void set_play_speed(double) override {}
+  void seek(std::int64_t, bool) override {}
+  std::int64_t get_current_frame(bool) const override { return 0; }
+  double get_frame_rate() const override { return 0.0; }
+  void set_audio_play_speed(double) override {}
+  int get_option() const { return option_; }
+
+ private:
+  int option_;
+};
+
+using player_factory = std::function<std::unique_ptr<show_player>(int option)>;
+
+// A new player built with `option` by the installed factory (a null player
+// when none is installed).
+std::unique_ptr<show_player> make_player(int option);
+// Installs the factory of every later player; an empty one restores the null player.
+void set_player_factory(player_factory factory);
+
+}  // namespace oxel::show

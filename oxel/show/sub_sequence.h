@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/render_target.h"
+#include "oxel/gl/texture.h"
+#include "oxel/math/quad.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/time_engine.h"
+#include "oxel/show/time_region.h"
+
+namespace oxel::show {
+
+class show_data;
+
+// The part of a sequence shown on one screen: its rows (the first, the
+// master layer, is never removed), its time regions and its own clock.
+class sub_sequence {
+ public:
+  // Empty name, id -1, screen -1, no show data.
+  sub_sequence();
+  sub_sequence(const std::string& name, int id, int screen_id, show_data* data);
+  virtual ~sub_sequence();
+  sub_sequence(const sub_sequence&) = delete;
+  sub_sequence& operator=(const sub_sequence&) = delete;
+
+  // When the sub-sequence has no row, adds the master layer with one clip of
+  // kind 14 at time 0.
+  void create_master_layer();
+  // A new row "layer " + id, after the current row when asked and found,
+  // else at the end; it becomes current. Returns it.
+  layer* add_layer(bool insert_after_current);
+  // Deletes the row at `index` (1 or more; the master layer stays) and
+  // moves the current row to the one now there or the one before.
+  void remove_layer(int index);
+  layer* find_layer(int layer_id) const;
+  // Inserts the region ordered by start (after regions of the same start);
+  // with `new_id` it takes the next region id first. Returns the stored copy.
+  time_region& add_time_region(const time_region& region, bool new_id);
+
+  // The master-layer pass flag of the first clip of the first row.
+  bool has_master_layer_pass() const;
+  void set_master_layer_pass(bool on);
+  double get_play_speed() const { return time_engine_.get_play_speed(); }
+  time_engine& get_time_engine() { return time_engine_; }
+
+  std::string name;
+  std::string label;
+  int id = -1;
+  int screen_id = -1;
+  std::vector<layer*> layers;
+  std::vector<time_region> regions;
+  int current_layer_id = -1;
+  int current_region_id = -1;
+  bool active = true;
+  bool visible = true;
+  bool minimized = false;
+  bool reserved_flag = false;
+  bool enabled = true;
+  int render_output_id = -1;
+  std::map<int, std::unique_ptr<gl::render_target>> render_outputs;
+  gl::texture_rectangle output_texture;
+  gl::texture_rectangle previous_output_texture;
+  double output_alpha = 0.0;
+  gl::framebuffer framebuffer{0};
+  math::quad screen_split = math::quad::make_unit();
+  int linked_id = -1;
+  bool ite = false;
+
+ private:
+  time_engine time_engine_;
+
+ public:
+  bool itc_enable = false;
+  int itc_id = -1;
+  bool itc_aplay = false;
+  bool itc_apause = false;
+  std::pair<int, int> itc_state{0, 0};
+  double itc_time = 0.0;
+  int next_generate_region_id = 1;
+  show_data* data = nullptr;
+};
+
+// A sub-sequence of a transition proxy: it carries the fade-out of a
+// sequence transition.
+class sub_sequence_proxy : public sub_sequence {
+ public:
+  using sub_sequence::sub_sequence;
+
+  // Progress of the running transition in [0, 1); -1 when none runs, and a
+  // transition past its end (or of no length) is ended then.
+  double get_transition_progress();
+  // Both transition times 0, own clock paused, stamp cleared.
+  void end_transition();
+
+  timing::time transition_from;
+  timing::time transition_duration;
+  // Milliseconds of the 64-bit system clock.
+  std::int64_t transition_start_ms = 0;
+  bool transition_active = false;
+};
+
+}  // namespace oxel::show

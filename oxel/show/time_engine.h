@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "oxel/date_time.h"
+#include "oxel/monitoring/value_history.h"
+#include "oxel/timing/time.h"
+
+namespace oxel::socket {
+class SOCKET_UDP_V3;
+}
+
+namespace oxel::show {
+
+// The clock of the show: a base time plus the time elapsed since a start
+// stamp, scaled by a play speed. Every member is guarded by one recursive
+// mutex, since the getters call each other while holding it. The show's
+// master clock also carries the free-run synchronisation between servers.
+class time_engine {
+ public:
+  static constexpr const char* multicast_group = "236.10.10.8";
+
+  // `frame_rate` in thousandths of a frame per second. With
+  // `network_sync` the network is set up in the mode of the static menu
+  // entry "Multicast UDP data". Logs the clock's sync line.
+  time_engine(int frame_rate, bool network_sync);
+  ~time_engine();
+  time_engine(const time_engine&) = delete;
+  time_engine& operator=(const time_engine&) = delete;
+
+  // The clock at `at_ms` (precise milliseconds; 0 means now): 0 when never
+  // started, else base time + speed x elapsed, never below 0.
+  timing::time get_current_time(std::int64_t at_ms = 0) const;
+  // Starts the clock at `value` now, at the current speed.
+  void set_time(const timing::time& value);
+  // Keeps the current time and runs on at `speed` from now.
+  void set_play_speed(double speed);
+  double get_play_speed() const;
+  int get_frame_rate() const;
+  void set_frame_rate(int frame_rate);
+  // Distance in frames between `t` and the clock at `at_ms`.
+  double get_frame_distance(const timing::time& t, std::int64_t at_ms = 0) const;
+  double get_network_sync_max_frame_offset() const;
+  double get_network_sync_max_avg_frame_offset() const;
+  int get_network_sync_max_system_time_frame_offset() const;
+  void set_network_sync_max_frame_offset(double value);
+  void set_network_sync_max_avg_frame_offset(double value);
+  void set_network_sync_max_system_time_frame_offset(int value);
+  date_time get_countdown_date_time() const;
+  // Precise milliseconds since the last synchronisation was received.
+  std::int64_t get_time_since_last_sync() const;
+
+  // Network: creates the two sockets, chooses the adapter of `network_id`
+  // and binds the receive socket to the sync port; joins the multicast
+  // group in multicast mode, uses the adapter's broadcast address otherwise.
+  void setup_network(bool multicast);
+  // Stores a layer position in the sync table while this clock is the master.
+  void set_sync_value(int layer_index, std::int64_t position);
+  std::map<int, std::int64_t> get_sync_table() const;
+  bool is_master() const;
+  void set_master(bool master);
+  // The subnet of the adapter to use; 0 the system's default adapter.
+  void set_network_id(std::uint32_t id);
+  std::uint32_t get_network_id() const;
+  std::string get_sync_address() const;
+  int get_ip_id() const;
+  int get_multicast_mode() const;
+  bool has_network_sync() const { return network_sync_; }
+  socket::SOCKET_UDP_V3* get_receive_socket() const { return receive_socket_.get(); }
+  socket::SOCKET_UDP_V3* get_send_socket() const { return send_socket_.get(); }
+  int get_sync_port() const;
+
+  // The sync port every new clock takes (60031; tests set 0).
+  static void set_default_sync_port(int port);
+  static int get_default_sync_port();
+  // Lets the next adapter failure be reported at once (tests).
+  static void reset_report_throttles();
+
+ private:
+  mutable std::recursive_mutex mutex_;
+  std::unique_ptr<socket::SOCKET_UDP_V3> send_socket_;
+  std::unique_ptr<socket::SOCKET_UDP_V3> receive_socket_;
+  std::map<int, std::int64_t> sync_table_;
+  monitoring::value_history sync_diff_history_;
+  std::string sync_address_;
+  int ip_id_ = -1;
+  int sync_port_ = 60031;
+  std::uint32_t network_id_ = 0;
+  int aux_state_ = -1;
+  std::int64_t last_sync_stamp_ = 0;
+  int network_sync_max_system_time_frame_offset_ = 2;
+  std::int64_t aux_value_a_ = 0;
+  monitoring::value_history process_time_diff_history_;
+  timing::time base_time_;
+  std::int64_t start_stamp_ = 0;
+  std::int64_t aux_value_b_ = 0;
+  std::int64_t aux_id_ = -1;
+  double play_speed_ = 1.0;
+  int frame_rate_;
+  bool network_sync_;
+  bool is_master_ = false;
+  int multicast_mode_ = -1;
+  double network_sync_max_frame_offset_ = 0.5;
+  double network_sync_max_avg_frame_offset_ = 0.1;
+
+ public:
+  // Countdown flag and date, read and written by the effects that render a countdown.
+  bool aux_flag = false;
+  date_time countdown_date_time;
+};
+
+}  // namespace oxel::show

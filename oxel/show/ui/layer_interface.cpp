@@ -1,0 +1,53 @@
+#include "oxel/show/ui/layer_interface.h"
+
+
+#include "oxel/assert.h"
+#include "oxel/duration_log.h"
+#include "oxel/show/clip_parameters.h"
+#include "oxel/show/show_data.h"
+#include "oxel/singleton.h"
+
+namespace oxel::show {
+
+layer_interface::layer_interface() {
+  color_callback_handle_ = singleton<color_correction_interface>::get_instance()->add_exposable_parameter_callback(
+      [this](const color_exposable_parameter* parameter, int kind) {
+        on_color_exposable_parameter_callback(parameter, kind);
+      });
+}
+
+layer_interface::~layer_interface() {
+  duration_log report("~layer_interface()");
+  if (singleton<color_correction_interface>::exists())
+    singleton<color_correction_interface>::get_instance()->remove_exposable_parameter_callback(
+        color_callback_handle_);
+  for (auto& w : widgets_) w.reset();
+}
+
+void layer_interface::on_color_exposable_parameter_callback(const color_exposable_parameter* parameter, int kind) {
+  if (parameter == nullptr) return;
+  if (kind < 0 || kind > 2) {
+    OXEL_ASSERT(false, "layer_interface::on_color_exposable_parameter_callback : invalid exposable event");
+    return;
+  }
+  if (kind == 0) {
+    refresh_selected_clips();
+    return;
+  }
+  if (data_ == nullptr) return;
+  const std::int64_t id = color_correction_parameter_base + parameter->id;
+  for (sequence* s : data_->sequence_iface.sequences)
+    for (sub_sequence* part : s->sub_sequences)
+      for (layer* row : part->layers)
+        for (const auto& clip : row->containers) {
+          if (kind == 1) {
+            if (clip->default_keyframes.count(id) == 0)
+              clip->add_default_keyframe(id, parameter_entry::without_row(id, parameter->default_value));
+          } else {
+            const auto entry = clip->default_keyframes.find(id);
+            if (entry != clip->default_keyframes.end()) entry->second.keyframes_enabled = false;
+          }
+        }
+}
+
+}  // namespace oxel::show

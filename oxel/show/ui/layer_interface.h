@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "oxel/color_correction_interface.h"
+#include "oxel/gl/texture.h"
+#include "oxel/show/ui/show_controller_module.h"
+#include "oxel/undo_action.h"
+#include "oxel/undoable_object.h"
+
+namespace oxel::oglui {
+class widget;
+}
+
+namespace oxel::show {
+
+class preview_window_manager;
+
+// The clip editor panel (module type 2, undo owner "Clip_Editor").
+class layer_interface : public undoable_object, public show_controller_module {
+ public:
+  static constexpr int module_type = 2;
+
+  // Subscribes to the colour-correction system's exposable-parameter events.
+  layer_interface();
+  ~layer_interface() override;
+
+  std::string get_name() const override { return "Clip_Editor"; }
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action&) override { return nullptr; }
+  void apply_action(const undo_action&) override {}
+  int get_module_type() const override { return module_type; }
+
+  // An exposed colour-correction parameter changed (0), was added (1) or
+  // removed (2); any other kind is reported and changes nothing.
+  void on_color_exposable_parameter_callback(const color_exposable_parameter* parameter, int kind);
+
+  void set_preview_window_manager(preview_window_manager* manager) { preview_windows_ = manager; }
+  preview_window_manager* get_preview_window_manager() const { return preview_windows_; }
+  // Times the selected clips were asked to refresh.
+  int get_selected_clips_refresh_count() const { return selected_clips_refreshes_; }
+  void refresh_selected_clips() { ++selected_clips_refreshes_; }
+  timing::time current_time;
+
+ private:
+  int item_id_ = -999999999;
+  std::string texts_[5];
+  int value_a_ = -1;
+  int value_b_ = 4;
+  int value_c_ = 1;
+  std::shared_ptr<oglui::widget> widgets_[3];
+  gl::texture_rectangle texture_;
+  int texture_shared_ = 0;
+  preview_window_manager* preview_windows_ = nullptr;
+  int selected_clips_refreshes_ = 0;
+  int color_callback_handle_ = 0;
+};
+
+}  // namespace oxel::show

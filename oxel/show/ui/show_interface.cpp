@@ -1,0 +1,98 @@
+#include "oxel/show/ui/show_interface.h"
+
+#include "oxel/duration_log.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/singleton.h"
+
+namespace oxel::show {
+
+namespace {
+std::mutex hooks_mutex;
+std::function<void()> play_hook;
+std::function<void()> pause_hook;
+}  // namespace
+
+show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANAGER") {
+  show_controller_.set_update_callback([this](const type::show_update_event& e) { on_update_event(e); });
+  show_controller_.set_show_data(&show_data_);
+  show_controller_.layer_interface.set_preview_window_manager(&show_controller_.preview_window_manager);
+  show_controller_.time_line.set_keyframe_editor(&show_controller_.keyframe_editor);
+  std::lock_guard lock(hooks_mutex);
+  play_hook = [this] { press_button(play_item_offset, "Play"); };
+  pause_hook = [this] { press_button(pause_item_offset, "Pause"); };
+}
+
+show_interface::~show_interface() {
+  duration_log report("~show_interface()");
+  media_library_callback.reset();
+  {
+    std::lock_guard lock(used_media_names_mutex);
+    used_media_names.clear();
+  }
+  // The hooks must not reach a show that is gone.
+  std::lock_guard lock(hooks_mutex);
+  play_hook = nullptr;
+  pause_hook = nullptr;
+}
+
+void show_interface::press_button(int offset, const char* text) {
+  oglui::event e(3, ui_id_base + offset);
+  e.s_value = text;
+  singleton<oglui::oglui_interface>::get_instance()->dispatch_event(std::move(e));
+}
+
+void show_interface::call_play_hook() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(hooks_mutex);
+    hook = play_hook;
+  }
+  if (hook) hook();
+}
+
+void show_interface::call_pause_hook() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(hooks_mutex);
+    hook = pause_hook;
+  }
+  if (hook) hook();
+}
+
+void show_interface::on_update_event(const type::show_update_event& e) {
+  switch (e.kind) {
+    case 1:
+      update_requests.set_bits(update_requests.get_bits() | e.mask);
+      break;
+    case 2:
+      show_data_.master_clock.set_time(e.time);
+      break;
+    case 3: {
+      show_data_.master_clock.set_play_speed(e.value);
+      show_controller_.time_line.play_speed = e.value;
+      if (sequence* current = show_data_.sequence_iface.get_current_sequence())
+        for (sub_sequence* part : current->sub_sequences)
+          for (layer* row : part->layers) row->play_speed = e.value;
+      break;
+    }
+    case 4:
+      show_controller_.layer_interface.refresh_selected_clips();
+      break;
+    case 6:
+      show_controller_.time_line.update_clip_items();
+      break;
+    default:
+      break;
+  }
+}
+
+void show_interface::collect_used_media_names(std::multiset<std::string>& names) const {
+  for (const sequence* s : show_data_.sequence_iface.sequences)
+    for (const sub_sequence* part : s->sub_sequences)
+      for (const layer* row : part->layers)
+        for (const auto& clip : row->containers)
+          if (clip->state.mm == clip_kind_media && !clip->state.mn2.empty()) names.insert(clip->state.mn2);
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "oxel/bit_field.h"
+#include "oxel/queued_notification_listener.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/show_update_event.h"
+#include "oxel/show/ui/show_controller.h"
+
+namespace oxel::sg {
+class scene_graph;
+}
+
+namespace oxel::show {
+
+// The root of the show: its shared data, its panels and the show's own
+// settings. One per process, on the main thread.
+class show_interface : public queued_notification_listener {
+ public:
+  static constexpr int play_item_offset = 1242;
+  static constexpr int pause_item_offset = 1243;
+
+  show_interface();
+  ~show_interface() override;
+
+  show_data& get_show_data() { return show_data_; }
+  sequence_interface& get_sequence_interface() { return show_data_.sequence_iface; }
+  show_controller& get_show_controller() { return show_controller_; }
+  show::time_line& get_time_line() { return show_controller_.time_line; }
+  show::layer_interface& get_layer_interface() { return show_controller_.layer_interface; }
+  show::rendering_interface& get_rendering_interface() { return show_controller_.rendering_interface; }
+  show::time_code_interface& get_time_code_interface() { return show_controller_.time_code_interface; }
+  show::preview_window_manager& get_preview_window_manager() { return show_controller_.preview_window_manager; }
+  show::keyframe_editor& get_keyframe_editor() { return show_controller_.keyframe_editor; }
+  show::fx_graph_interface& get_fx_tree_interface() { return show_controller_.fx_graph_interface; }
+
+  // The panels' update callback: 1 ORs the mask into the refresh requests,
+  // 2 sets the show time, 3 the play speed, 4 refreshes the clip editor,
+  // 6 rebuilds the timeline's clip items.
+  void on_update_event(const type::show_update_event& e);
+  // The media names of every Media clip of every sequence, duplicates kept.
+  void collect_used_media_names(std::multiset<std::string>& names) const;
+
+  // The process-wide hooks that press the show's Play and Pause buttons.
+  static void call_play_hook();
+  static void call_pause_hook();
+
+  bit_field<std::uint32_t> update_requests;
+  int ui_id_base = 0;
+  bool time_code_enabled = false;
+  bool save_picture_requested = false;
+  std::pair<int, int> si_super_widget_size{0, 0};
+  timing::time last_pause_check_time;
+  std::map<int, timing::time> sub_sequence_pause_check_times;
+  std::recursive_mutex used_media_names_mutex;
+  std::multiset<std::string> used_media_names;
+  std::unique_ptr<std::function<void()>> media_library_callback;
+  int snapshot_folder_id = 0;
+  sg::scene_graph* scene_graph = nullptr;
+
+ private:
+  // Presses a toolbar button of the show as the operator would.
+  void press_button(int offset, const char* text);
+
+  show_data show_data_;
+  show_controller show_controller_;
+};
+
+}  // namespace oxel::show

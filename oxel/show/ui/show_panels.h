@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/render_target.h"
+#include "oxel/gl/texture.h"
+#include "oxel/graph/graph_interface.h"
+#include "oxel/show/ui/show_controller_module.h"
+#include "oxel/timing/time.h"
+#include "oxel/undo_action.h"
+#include "oxel/undoable_object.h"
+
+namespace oxel::show {
+
+class sequence_interface;
+
+// The time-code panel (module type 4).
+class time_code_interface : public show_controller_module {
+ public:
+  static constexpr int module_type = 4;
+  int get_module_type() const override { return module_type; }
+
+  int item_id = -999999999;
+  gl::texture_rectangle texture;
+  int value_a = 0;
+  int value_b = -1;
+  std::map<int, int> rows;
+};
+
+// The media file list (module type 3).
+class media_file_interface : public show_controller_module {
+ public:
+  static constexpr int module_type = 3;
+  int get_module_type() const override { return module_type; }
+
+  void* window = nullptr;
+};
+
+// The offline rendering settings and panel (module type 0).
+class rendering_interface : public show_controller_module {
+ public:
+  static constexpr int module_type = 0;
+  rendering_interface();
+  int get_module_type() const override { return module_type; }
+  // Also keeps a pointer to the show's sequences.
+  void set_show_data(show_data* data) override;
+  sequence_interface* get_sequence_interface() const { return sequences_; }
+
+  int output_width = 320;
+  int output_height = 240;
+  timing::time time_in;
+  timing::time time_out{5.0 * 60.0 * 1e6};
+  int msaa = 4;
+  int output_video_format = 2;
+  int rendering_mode = 0;
+  int sequence_id = -1;
+  int sub_sequence_id = -1;
+  int frame_rate = 30000;
+  std::string file_name = "content/default_render.vci";
+  std::string content_folder;
+  std::string program_folder;
+  gl::texture_rectangle texture;
+  int status_index = 0;
+  // Milliseconds of the 64-bit system clock.
+  std::int64_t status_time_ms = 0;
+  std::int64_t previous_status_time_ms = 0;
+
+ private:
+  sequence_interface* sequences_ = nullptr;
+};
+
+// The keyframe editor windows (module type 5, undo owner "Keyframe_Editor").
+class keyframe_editor : public undoable_object, public show_controller_module {
+ public:
+  static constexpr int module_type = 5;
+  struct entry {
+    int id = -1;
+    gl::texture_rectangle texture;
+    std::shared_ptr<void> content;
+  };
+  std::string get_name() const override { return "Keyframe_Editor"; }
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action&) override { return nullptr; }
+  void apply_action(const undo_action&) override {}
+  int get_module_type() const override { return module_type; }
+
+  std::vector<std::unique_ptr<entry>> entries;
+  int value_a = -1;
+};
+
+// The preview windows (module type 7, undo owner "Preview_Window").
+class preview_window_manager : public undoable_object, public show_controller_module {
+ public:
+  static constexpr int module_type = 7;
+  std::string get_name() const override { return "Preview_Window"; }
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action&) override { return nullptr; }
+  void apply_action(const undo_action&) override {}
+  int get_module_type() const override { return module_type; }
+
+  std::vector<int> windows;
+  std::vector<int> canvases;
+  gl::render_target target;
+};
+
+// The effect-graph panel (module type 9); its graph interface is the undo
+// participant "FX Graph".
+class fx_graph_interface : public graph::graph_interface, public show_controller_module {
+ public:
+  static constexpr int module_type = 9;
+  fx_graph_interface() : graph::graph_interface("FX Graph") {}
+  int get_module_type() const override { return module_type; }
+
+  int value_a = -1;
+  std::string text;
+  bool flag_a = false;
+  bool flag_b = false;
+  int value_b = -1;
+  void* window = nullptr;
+};
+
+}  // namespace oxel::show

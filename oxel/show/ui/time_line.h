@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "oxel/show/show_player.h"
+#include "oxel/show/ui/show_controller_module.h"
+#include "oxel/timing/time.h"
+#include "oxel/undo_action.h"
+#include "oxel/undoable_object.h"
+
+namespace oxel::show {
+
+class keyframe_editor;
+
+// The audio wave under the timeline, read through its own player.
+struct wave_viewer {
+  wave_viewer() : player(make_player(1)) {}
+  std::unique_ptr<show_player> player;
+  double sample_rate = 44100.0;
+  double scale = 1.0;
+  int channel = -1;
+  show_data* data = nullptr;
+};
+
+// The timeline panel (module type 1, undo owner "Timeline").
+class time_line : public undoable_object, public show_controller_module {
+ public:
+  static constexpr int module_type = 1;
+
+  time_line() = default;
+  std::string get_name() const override { return "Timeline"; }
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action&) override { return nullptr; }
+  void apply_action(const undo_action&) override {}
+  int get_module_type() const override { return module_type; }
+  // Also hands the pointer to the wave view and the toolbar holder.
+  void set_show_data(show_data* data) override;
+
+  void set_keyframe_editor(keyframe_editor* editor) { keyframe_editor_ = editor; }
+  keyframe_editor* get_keyframe_editor() const { return keyframe_editor_; }
+  // Rebuilds of the clip items that were asked for.
+  int get_clip_items_rebuild_count() const { return clip_items_rebuilds_; }
+  void update_clip_items() { ++clip_items_rebuilds_; }
+
+  std::string name;
+  std::string search_filter;
+  int selected_id = -1;
+  timing::time time_current;
+  timing::time time_offset;
+  timing::time time_a;
+  timing::time time_b;
+  double time_pos_min = 0.0;
+  double time_pos_max = 1.0;
+  double view_min = 0.0;
+  double view_max = 1.0;
+  double play_speed = 0.0;
+  int value_a = 15;
+  int value_b = -1;
+  int value_c = -1;
+  int value_d = 1000;
+  bool show_current_region = false;
+  bool move_region_group = false;
+  bool ltc_running = false;
+  bool tc_auto = false;
+  bool tc_auto_stop = false;
+  int tc_id = -1;
+  double real_a = 0.0;
+  int value_e = 1;
+  wave_viewer wave;
+  show_data* toolbar_data = nullptr;
+
+ private:
+  keyframe_editor* keyframe_editor_ = nullptr;
+  int clip_items_rebuilds_ = 0;
+};
+
+}  // namespace oxel::show
