@@ -285,9 +285,7 @@ int SOCKET::get_receive_buffer_size() {
   std::lock_guard lock(socket_mutex_);
   bool ok = false;
   const int value = get_int_option(handle_, SOL_SOCKET, SO_RCVBUF, ok);
-  if (!ok) {
-    report_call_failure("SOCKET::get_receive_buffer_size() - getsockopt()");
-  }
+  if (!ok) report_call_failure("SOCKET::get_receive_buffer_size() - getsockopt()");
   return value;
 }
 
@@ -295,9 +293,7 @@ int SOCKET::get_send_buffer_size() {
   std::lock_guard lock(socket_mutex_);
   bool ok = false;
   const int value = get_int_option(handle_, SOL_SOCKET, SO_SNDBUF, ok);
-  if (!ok) {
-    report_call_failure("SOCKET::get_send_buffer_size() - getsockopt()");
-  }
+  if (!ok) report_call_failure("SOCKET::get_send_buffer_size() - getsockopt()");
   return value;
 }
 
@@ -322,9 +318,7 @@ int SOCKET::set_receive_buffer_size_quiet(int size) {
 void SOCKET::set_socket_mode(int mode) {
   std::lock_guard lock(socket_mutex_);
   int on = mode == non_blocking_mode ? 1 : 0;
-  if (::ioctl(handle_, FIONBIO, &on) != 0) {
-    report_call_failure("SOCKET::set_socket_mode() - ioctlsocket()");
-  }
+  if (::ioctl(handle_, FIONBIO, &on) != 0) report_call_failure("SOCKET::set_socket_mode() - ioctlsocket()");
   socket_mode_ = mode;
 }
 
@@ -332,14 +326,11 @@ bool SOCKET::enable_tcp_no_delay(bool on) {
   std::lock_guard lock(socket_mutex_);
   if (on) std::cout << "TCP-no-delay is on" << std::endl;
   const int flag = on ? 1 : 0;
-  if (::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &flag, sizeof(flag)) != 0) {
+  if (::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &flag, sizeof(flag)) != 0)
     report_call_failure("SOCKET::enable_tcp_no_delay() - setsockopt()");
-  }
   bool ok = false;
   const int value = get_int_option(handle_, IPPROTO_TCP, TCP_NODELAY, ok);
-  if (!ok) {
-    report_call_failure("SOCKET::enable_tcp_no_delay() - getsockopt()");
-  }
+  if (!ok) report_call_failure("SOCKET::enable_tcp_no_delay() - getsockopt()");
   return value != 0;
 }
 
