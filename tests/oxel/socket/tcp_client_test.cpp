@@ -243,7 +243,8 @@ TEST(tcp_client, a_slow_reader_gets_every_line_in_order_after_partial_sends) {
   ASSERT_GE(log.count(WARNING, partial), 1) << "no send stopped part-way; the test did not reach its path";
   got += test::read_bytes(server.get(), expected.size() - got.size(), 20000);
   ASSERT_EQ(got.size(), expected.size());
-  EXPECT_TRUE(got == expected) << "bytes differ from " << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+  const auto first_difference = std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+  EXPECT_TRUE(got == expected) << "the bytes differ from offset " << first_difference;
   EXPECT_TRUE(client.is_connected()) << "a slow reader is no reason to reconnect";
   EXPECT_TRUE(test::wait_until([&] { return client.queued_count() == 0; }));
 }
