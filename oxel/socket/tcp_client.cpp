@@ -253,17 +253,19 @@ void tcp_client::step() {
     up = ok;
   }
 
-  std::deque<std::string> messages;
+  std::size_t queued = 0;
   {
     std::lock_guard lock(client_mutex_);
     connected_ = up;
-    messages.swap(outgoing_);
+    queued = outgoing_.size();
     if (!up) {
+      // Lines queued while the link is down are discarded.
+      outgoing_.clear();
       in_flight_.clear();
       in_flight_sent_ = 0;
     }
   }
-  if (up) send_messages(messages, host, port);
+  if (up) send_messages(queued, host, port);
   broken_check();
   if (!up) return;
   for (int read = 0; read < 20; ++read) {
@@ -276,31 +278,28 @@ void tcp_client::step() {
   broken_check();
 }
 
-void tcp_client::send_messages(std::deque<std::string>& messages, const std::string& host, int port) {
-  // A message left half sent by an earlier pass goes on from where it stopped.
-  std::string rest;
-  {
-    std::lock_guard lock(client_mutex_);
-    if (!in_flight_.empty()) rest = in_flight_.substr(in_flight_sent_);
-  }
-  if (!rest.empty() && !send_part(rest, nullptr, host, port)) {
-    put_back(messages);
-    return;
-  }
-  while (!messages.empty()) {
-    bool line_mode = true;
+void tcp_client::send_messages(std::size_t count, const std::string& host, int port) {
+  // A message stays queued until it is out, so one that a slow peer takes
+  // only in part goes on from where it stopped at the next pass. One pass
+  // sends no more than was queued when it began, so receiving keeps its turn.
+  for (;;) {
+    std::string line;
+    bool whole_line = false;
+    std::string bytes;
     {
       std::lock_guard lock(client_mutex_);
-      line_mode = line_mode_;
-      in_flight_ = line_mode ? messages.front() + '\n' : messages.front();
-      in_flight_sent_ = 0;
+      if (in_flight_.empty()) {
+        if (count == 0 || outgoing_.empty()) return;
+        --count;
+        line = std::move(outgoing_.front());
+        outgoing_.pop_front();
+        whole_line = line_mode_;
+        in_flight_ = whole_line ? line + '\n' : line;
+        in_flight_sent_ = 0;
+      }
+      bytes = in_flight_.substr(in_flight_sent_);
     }
-    rest = std::move(messages.front());
-    messages.pop_front();
-    if (!send_part(line_mode ? rest + '\n' : rest, line_mode ? &rest : nullptr, host, port)) {
-      put_back(messages);
-      return;
-    }
+    if (!send_part(bytes, whole_line ? &line : nullptr, host, port)) return;
   }
 }
 
@@ -313,8 +312,8 @@ bool tcp_client::send_part(const std::string& bytes, const std::string* line, co
     socket_.set_packet_in_progress(false);
     return true;
   }
-  // Nothing went out: the message stays first in line (the broken check after
-  // the sends resets a link that failed).
+  // Nothing went out: the message stays first in line for the next pass (the
+  // broken check after the sends resets a link that failed).
   if (sent <= 0 || in_flight_.empty()) return false;
   // The peer takes data slower than it is queued: the rest of this message
   // waits for the next pass, and no probe may land inside it meanwhile.
@@ -325,13 +324,6 @@ bool tcp_client::send_part(const std::string& bytes, const std::string* line, co
                     "] took only part of a message; the rest is sent once it reads again" + detail::repeated_note,
                 WARNING);
   return false;
-}
-
-void tcp_client::put_back(std::deque<std::string>& messages) {
-  std::lock_guard lock(client_mutex_);
-  // Lines queued meanwhile come after the ones taken earlier.
-  for (std::string& line : outgoing_) messages.push_back(std::move(line));
-  outgoing_.swap(messages);
 }
 
 void tcp_client::restart_message_in_flight() {

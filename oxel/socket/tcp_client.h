@@ -71,13 +71,11 @@ class tcp_client : public threading::thread {
 
  private:
   void step();
-  // Sends the taken messages in order; what a stalled peer did not take stays queued.
-  void send_messages(std::deque<std::string>& messages, const std::string& host, int port);
+  // Sends up to `count` queued messages in order; what a stalled peer did not take stays queued.
+  void send_messages(std::size_t count, const std::string& host, int port);
   // Sends `bytes` (through send_line of `line` when given, which adds the final
   // line feed); false when not all of it went out.
   bool send_part(const std::string& bytes, const std::string* line, const std::string& host, int port);
-  // Puts unsent messages back at the front of the outgoing queue.
-  void put_back(std::deque<std::string>& messages);
   // A connection ended inside a message: it is sent whole on the next one (caller holds the client lock).
   void restart_message_in_flight();
   void broken_check();

@@ -204,7 +204,7 @@ TEST(tcp_client, oversized_message_is_dropped_and_the_link_keeps_working) {
 // finds the link full when the far end stops reading.
 test::raw_fd listen_with_small_receive_buffer() {
   test::raw_fd fd(::socket(AF_INET, SOCK_STREAM, 0));
-  const int size = 4096;
+  const int size = 32768;
   sockaddr_in a = test::loopback_address(0);
   if (::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) != 0 ||
       ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(fd.get(), 4) != 0)
@@ -221,24 +221,22 @@ TEST(tcp_client, a_slow_reader_gets_every_line_in_order_after_partial_sends) {
   ASSERT_TRUE(server);
   ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
 
-  // More than the largest send buffer the system grows to, in lines of
-  // uneven length, so a stalled send stops inside one of them.
+  // More than the largest send buffer the system grows to, in lines longer
+  // than one bite of the reader, so the room a bite frees ends inside a line.
   std::string expected;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 32; ++i) {
     std::string line = "line " + std::to_string(i) + " ";
-    line.append(30000 + static_cast<std::size_t>(i * 7919 % 60000), static_cast<char>('a' + i % 26));
+    line.append(200000 + static_cast<std::size_t>(i * 7919 % 100000), static_cast<char>('a' + i % 26));
     client.queue_line(line);
     expected += line + CRLF + "\n";
   }
-  // The reader pauses longer than a send waits, taking one small bite
-  // between pauses, until a send has given up part-way.
+  // The reader pauses long enough for the system to stop taking data and for
+  // a send to give up part-way, then takes one bite at a time.
   const std::string partial = "took only part of a message";
   std::string got;
-  char buffer[65536];
-  for (int round = 0; round < 6 && log.count(WARNING, partial) == 0; ++round) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    const ssize_t n = ::recv(server.get(), buffer, sizeof(buffer), MSG_DONTWAIT);
-    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+  for (int round = 0; round < 4 && log.count(WARNING, partial) == 0; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    got += test::read_bytes(server.get(), 100000, 200);
   }
   ASSERT_GE(log.count(WARNING, partial), 1) << "no send stopped part-way; the test did not reach its path";
   got += test::read_bytes(server.get(), expected.size() - got.size(), 20000);
