@@ -1,4 +1,5 @@
 #include "oxel/log_manager.h"
+#include "oxel/log_manager_internal.h"
 
 #include <sys/stat.h>
 
@@ -40,6 +41,17 @@ std::string two_digits(int value) {
   return out.str();
 }
 
+bool append_text_to_file(const std::string& path, const std::string& text, const char* mode) {
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (!file) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+namespace detail {
+
 int days_in_month(int month, int year) {
   static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month == 2 && year % 4 == 0) return 29;
@@ -64,14 +76,7 @@ date_time days_before(date_time t, int days) {
   return t;
 }
 
-bool append_text_to_file(const std::string& path, const std::string& text, const char* mode) {
-  std::FILE* file = std::fopen(path.c_str(), mode);
-  if (!file) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && ok;
-}
-
-}  // namespace
+}  // namespace detail
 
 log_manager::log_manager(std::string file_name, int max_messages_per_level, int writer_period_ms)
     : threading::thread("log_file: " + file_name),
@@ -289,7 +294,7 @@ void log_manager::open_log_file() {
     std::lock_guard lock(config->get_mutex());
     expiration_days = config->log_file_expiration;
   }
-  expiry_threshold_ = days_before(log_start_time_, expiration_days);
+  expiry_threshold_ = detail::days_before(log_start_time_, expiration_days);
 
   const date_time& t = log_start_time_;
   char suffix[64];

@@ -120,16 +120,9 @@ void peer_socket::process_packets_to_send_async() {
     std::lock_guard lock(send_mutex_);
     local.swap(send_queue_);
   }
-  for (std::size_t i = 0; i < local.size(); ++i) {
-    const shared_text& packet = local[i];
-    if (!packet || packet->empty()) continue;
-    if (!send_packet(*packet) && is_broken()) {
-      // The link is gone: the remaining packets cannot leave either.
-      if (i + 1 < local.size())
-        warn("send - link lost, " + std::to_string(local.size() - i - 1) + " more packets will be lost.");
-      return;
-    }
-  }
+  // Every packet is tried, in order: one given up on is reported and the next follows.
+  for (const shared_text& packet : local)
+    if (packet && !packet->empty()) send_packet(*packet);
 }
 
 void peer_socket::receive_pass() {

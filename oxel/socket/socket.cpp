@@ -89,6 +89,15 @@ SOCKET::~SOCKET() {
 
 std::string SOCKET::get_log_channel() const { return base_channel; }
 
+void SOCKET::report_failure(const std::string& operation, int level) {
+  log(operation + " Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(), level);
+}
+
+void SOCKET::report_call_failure(const std::string& operation) {
+  record_socket_error();
+  report_failure(operation, ERROR);
+}
+
 void SOCKET::create_handle() {
   // A fresh handle blocks until told otherwise.
   socket_mode_ = 0;
@@ -147,10 +156,7 @@ int SOCKET::receive_bytes(std::string& text) {
     if (socket_mode_ != non_blocking_mode) {
       int waiting = 0;
       if (::ioctl(handle_, FIONREAD, &waiting) != 0) {
-        record_socket_error();
-        log("SOCKET::receive_bytes() - ioctlsocket() Failed.\nIP : " + address_ + "\nError : " +
-                get_socket_error_name(),
-            ERROR);
+        report_call_failure("SOCKET::receive_bytes() - ioctlsocket()");
         break;
       }
       if (waiting > 0) {
@@ -184,8 +190,7 @@ int SOCKET::receive_bytes(std::string& text) {
       log("SOCKET::receive_bytes : host " + address_ + " is no longer sending\nError : " + get_socket_error_name(),
           WARNING);
     } else {
-      log("SOCKET::receive_bytes() - recv() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(),
-          ERROR);
+      report_failure("SOCKET::receive_bytes() - recv()", ERROR);
     }
     reset();
     return static_cast<int>(n);
@@ -243,16 +248,19 @@ int SOCKET::send_raw(const char* data, std::size_t length) {
   return send_span(data, length, transfer_buffer_size, true);
 }
 
+void SOCKET::handle_send_failure() {
+  const int code = get_last_socket_error();
+  // A full buffer of a non-blocking socket is no failure: the caller tries again.
+  if (!(code == socket_error::would_block && socket_mode_ == non_blocking_mode))
+    report_failure("SOCKET::send_line() - send()", WARNING);
+  check_error(code);
+}
+
 int SOCKET::send_bytes(const std::string& text) {
   monitoring::profiler_scope section("send_bytes");
   std::lock_guard lock(socket_mutex_);
   const int result = send_raw(text.data(), text.size());
-  if (result < 0) {
-    const int code = get_last_socket_error();
-    if (!(code == socket_error::would_block && socket_mode_ == non_blocking_mode))
-      log("SOCKET::send_line() - send() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(), WARNING);
-    check_error(code);
-  }
+  if (result < 0) handle_send_failure();
   return result;
 }
 
@@ -260,12 +268,7 @@ int SOCKET::send_line(const std::string& text) {
   std::lock_guard lock(socket_mutex_);
   const std::string line = text + "\n";
   const int result = send_span(line.data(), line.size(), std::numeric_limits<std::size_t>::max(), true);
-  if (result < 0) {
-    const int code = get_last_socket_error();
-    if (!(code == socket_error::would_block && socket_mode_ == non_blocking_mode))
-      log("SOCKET::send_line() - send() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(), WARNING);
-    check_error(code);
-  }
+  if (result < 0) handle_send_failure();
   return result;
 }
 
@@ -282,12 +285,7 @@ int SOCKET::get_receive_buffer_size() {
   std::lock_guard lock(socket_mutex_);
   bool ok = false;
   const int value = get_int_option(handle_, SOL_SOCKET, SO_RCVBUF, ok);
-  if (!ok) {
-    record_socket_error();
-    log("SOCKET::get_receive_buffer_size() - getsockopt() Failed.\nIP : " + address_ + "\nError : " +
-            get_socket_error_name(),
-        ERROR);
-  }
+  if (!ok) report_call_failure("SOCKET::get_receive_buffer_size() - getsockopt()");
   return value;
 }
 
@@ -295,32 +293,21 @@ int SOCKET::get_send_buffer_size() {
   std::lock_guard lock(socket_mutex_);
   bool ok = false;
   const int value = get_int_option(handle_, SOL_SOCKET, SO_SNDBUF, ok);
-  if (!ok) {
-    record_socket_error();
-    log("SOCKET::get_send_buffer_size() - getsockopt() Failed.\nIP : " + address_ + "\nError : " +
-            get_socket_error_name(),
-        ERROR);
-  }
+  if (!ok) report_call_failure("SOCKET::get_send_buffer_size() - getsockopt()");
   return value;
 }
 
 bool SOCKET::set_receive_buffer_size(int size) {
   std::lock_guard lock(socket_mutex_);
   if (::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) == 0) return true;
-  record_socket_error();
-  log("SOCKET::set_receive_buffer_size() - setsockopt() Failed.\nIP : " + address_ + "\nError : " +
-          get_socket_error_name(),
-      ERROR);
+  report_call_failure("SOCKET::set_receive_buffer_size() - setsockopt()");
   return false;
 }
 
 bool SOCKET::set_send_buffer_size(int size) {
   std::lock_guard lock(socket_mutex_);
   if (::setsockopt(handle_, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size)) == 0) return true;
-  record_socket_error();
-  log("SOCKET::set_send_buffer_size() - setsockopt() Failed.\nIP : " + address_ + "\nError : " +
-          get_socket_error_name(),
-      ERROR);
+  report_call_failure("SOCKET::set_send_buffer_size() - setsockopt()");
   return false;
 }
 
@@ -331,12 +318,7 @@ int SOCKET::set_receive_buffer_size_quiet(int size) {
 void SOCKET::set_socket_mode(int mode) {
   std::lock_guard lock(socket_mutex_);
   int on = mode == non_blocking_mode ? 1 : 0;
-  if (::ioctl(handle_, FIONBIO, &on) != 0) {
-    record_socket_error();
-    log("SOCKET::set_socket_mode() - ioctlsocket() Failed.\nIP : " + address_ + "\nError : " +
-            get_socket_error_name(),
-        ERROR);
-  }
+  if (::ioctl(handle_, FIONBIO, &on) != 0) report_call_failure("SOCKET::set_socket_mode() - ioctlsocket()");
   socket_mode_ = mode;
 }
 
@@ -344,20 +326,11 @@ bool SOCKET::enable_tcp_no_delay(bool on) {
   std::lock_guard lock(socket_mutex_);
   if (on) std::cout << "TCP-no-delay is on" << std::endl;
   const int flag = on ? 1 : 0;
-  if (::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &flag, sizeof(flag)) != 0) {
-    record_socket_error();
-    log("SOCKET::enable_tcp_no_delay() - setsockopt() Failed.\nIP : " + address_ + "\nError : " +
-            get_socket_error_name(),
-        ERROR);
-  }
+  if (::setsockopt(handle_, IPPROTO_TCP, TCP_NODELAY, &flag, sizeof(flag)) != 0)
+    report_call_failure("SOCKET::enable_tcp_no_delay() - setsockopt()");
   bool ok = false;
   const int value = get_int_option(handle_, IPPROTO_TCP, TCP_NODELAY, ok);
-  if (!ok) {
-    record_socket_error();
-    log("SOCKET::enable_tcp_no_delay() - getsockopt() Failed.\nIP : " + address_ + "\nError : " +
-            get_socket_error_name(),
-        ERROR);
-  }
+  if (!ok) report_call_failure("SOCKET::enable_tcp_no_delay() - getsockopt()");
   return value != 0;
 }
 
@@ -370,9 +343,7 @@ bool SOCKET::set_in_address() {
     address_ = detail::dotted_text(peer.sin_addr);
     return true;
   }
-  record_socket_error();
-  log("SOCKET::set_in_address() - getpeername() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(),
-      ERROR);
+  report_call_failure("SOCKET::set_in_address() - getpeername()");
   return false;
 }
 
@@ -392,8 +363,7 @@ bool SOCKET::is_valid() {
   if (code == socket_error::not_connected || code == socket_error::pipe || code == socket_error::network_unreachable) {
     log("SOCKET::is_valid() : no connection to : " + address_ + "\nError : " + get_socket_error_name(), WARNING);
   } else {
-    log("SOCKET::is_valid() - send_bytes() Failed.\nIP : " + address_ + "\nError : " + get_socket_error_name(),
-        ERROR);
+    report_failure("SOCKET::is_valid() - send_bytes()", ERROR);
   }
   reset();
   return false;
@@ -451,6 +421,11 @@ void SOCKET::clear_broken() {
 void SOCKET::mark_broken() {
   std::lock_guard lock(socket_mutex_);
   broken_ = true;
+}
+
+void SOCKET::set_packet_in_progress(bool on) {
+  std::lock_guard lock(socket_mutex_);
+  packet_in_progress_ = on;
 }
 
 bool SOCKET::is_refused_reported() const {

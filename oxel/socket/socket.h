@@ -74,6 +74,8 @@ class SOCKET : public loggable {
   void clear_broken();
   // For owners that find the stream unusable (for instance out of step).
   void mark_broken();
+  // Owners set this while one message is half sent, so a probe waits until it is whole.
+  void set_packet_in_progress(bool on);
   bool is_refused_reported() const;
   int get_socket_mode() const;
   handle_type get_handle() const;
@@ -90,6 +92,12 @@ class SOCKET : public loggable {
   SOCKET(int kind, no_handle_t);
 
   void create_handle();
+  // Logs "<operation> Failed." with the peer address and the last error's name.
+  void report_failure(const std::string& operation, int level);
+  // The same after recording the error of the call that just failed.
+  void report_call_failure(const std::string& operation);
+  // Reports a failed send (unless a non-blocking socket is merely full) and marks a fatal error.
+  void handle_send_failure();
   // Sends `length` bytes in calls of at most `piece` bytes; a full send buffer
   // is waited for (when `wait`) up to the stall limit. The bytes sent, or the
   // negative result of a failing call when none went out.

@@ -31,7 +31,8 @@ tcp_client::tcp_client(const std::string& host, int port, const std::string& ter
       host_(host),
       terminator_(terminator),
       port_(port),
-      overflow_report_(std::make_unique<detail::report_throttle>(5000, true)) {
+      overflow_report_(std::make_unique<detail::report_throttle>(5000, true)),
+      partial_send_report_(std::make_unique<detail::report_throttle>(5000, true)) {
   // Running is set before the thread exists, so a stop can never come too early.
   start(nullptr);
 }
@@ -85,6 +86,7 @@ void tcp_client::set_host(const std::string& host, bool force) {
   host_ = host;
   socket_.reset();
   connected_ = false;
+  restart_message_in_flight();
   drop_unfinished_message("the host changed");
 }
 
@@ -95,6 +97,7 @@ void tcp_client::set_port(int port, bool force) {
   port_ = port;
   socket_.reset();
   connected_ = false;
+  restart_message_in_flight();
   drop_unfinished_message("the port changed");
 }
 
@@ -143,7 +146,7 @@ std::vector<std::string> tcp_client::take_received_lines(bool clear) {
 
 int tcp_client::queued_count() const {
   std::lock_guard lock(client_mutex_);
-  return static_cast<int>(outgoing_.size());
+  return static_cast<int>(outgoing_.size()) + (in_flight_.empty() ? 0 : 1);
 }
 
 bool tcp_client::is_connecting() const {
@@ -250,36 +253,19 @@ void tcp_client::step() {
     up = ok;
   }
 
-  std::deque<std::string> messages;
-  bool line_mode = true;
+  std::size_t queued = 0;
   {
     std::lock_guard lock(client_mutex_);
     connected_ = up;
-    messages.swap(outgoing_);
-    line_mode = line_mode_;
-  }
-  if (up && !messages.empty()) {
-    // The messages go out in order in as few sends as possible, a mebibyte at most at a time.
-    constexpr std::size_t send_chunk = 1 << 20;
-    std::string bytes;
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-      bytes += messages[i];
-      if (line_mode) bytes += '\n';
-      if (bytes.size() < send_chunk && i + 1 < messages.size()) continue;
-      const int sent = socket_.send_bytes(bytes);
-      if (sent != static_cast<int>(bytes.size())) {
-        if (sent > 0) {
-          // Part of a message went out: the peer would read it joined to the next one.
-          socket_.log("tcp_client : messages to [" + host + ":" + std::to_string(port) +
-                          "] only partly sent; reconnecting so the stream stays in step",
-                      WARNING);
-          socket_.mark_broken();
-        }
-        break;
-      }
-      bytes.clear();
+    queued = outgoing_.size();
+    if (!up) {
+      // Lines queued while the link is down are discarded.
+      outgoing_.clear();
+      in_flight_.clear();
+      in_flight_sent_ = 0;
     }
   }
+  if (up) send_messages(queued, host, port);
   broken_check();
   if (!up) return;
   for (int read = 0; read < 20; ++read) {
@@ -292,6 +278,61 @@ void tcp_client::step() {
   broken_check();
 }
 
+void tcp_client::send_messages(std::size_t count, const std::string& host, int port) {
+  // A message stays queued until it is out, so one that a slow peer takes
+  // only in part goes on from where it stopped at the next pass. One pass
+  // sends no more than was queued when it began, so receiving keeps its turn.
+  for (;;) {
+    std::string line;
+    bool whole_line = false;
+    std::string bytes;
+    {
+      std::lock_guard lock(client_mutex_);
+      if (in_flight_.empty()) {
+        if (count == 0 || outgoing_.empty()) return;
+        --count;
+        line = std::move(outgoing_.front());
+        outgoing_.pop_front();
+        whole_line = line_mode_;
+        in_flight_ = whole_line ? line + '\n' : line;
+        in_flight_sent_ = 0;
+      }
+      bytes = in_flight_.substr(in_flight_sent_);
+    }
+    if (!send_part(bytes, whole_line ? &line : nullptr, host, port)) return;
+  }
+}
+
+bool tcp_client::send_part(const std::string& bytes, const std::string* line, const std::string& host, int port) {
+  const int sent = line ? socket_.send_line(*line) : socket_.send_bytes(bytes);
+  std::lock_guard lock(client_mutex_);
+  if (sent >= static_cast<int>(bytes.size())) {
+    in_flight_.clear();
+    in_flight_sent_ = 0;
+    socket_.set_packet_in_progress(false);
+    return true;
+  }
+  // Nothing went out: the message stays first in line for the next pass (the
+  // broken check after the sends resets a link that failed).
+  if (sent <= 0 || in_flight_.empty()) return false;
+  // The peer takes data slower than it is queued: the rest of this message
+  // waits for the next pass, and no probe may land inside it meanwhile.
+  in_flight_sent_ += static_cast<std::size_t>(sent);
+  socket_.set_packet_in_progress(true);
+  if (partial_send_report_->should_report(timing::get_system_time_ms()))
+    socket_.log("tcp_client : [" + host + ":" + std::to_string(port) +
+                    "] took only part of a message; the rest is sent once it reads again" + detail::repeated_note,
+                WARNING);
+  return false;
+}
+
+void tcp_client::restart_message_in_flight() {
+  // The far end drops the unfinished piece with its connection; the message
+  // is sent whole again on the next one.
+  in_flight_sent_ = 0;
+  socket_.set_packet_in_progress(false);
+}
+
 void tcp_client::broken_check() {
   std::lock_guard lock(client_mutex_);
   std::lock_guard socket_lock(socket_.get_socket_lock());
@@ -299,6 +340,7 @@ void tcp_client::broken_check() {
   connected_ = false;
   socket_.reset();
   socket_.clear_broken();
+  restart_message_in_flight();
   drop_unfinished_message("the connection ended");
 }
 

@@ -48,6 +48,7 @@ class tcp_client : public threading::thread {
   void set_max_failed_attempts(int count);
 
   // Queues the text followed by the terminator; dropped when the link is down at send time.
+  // A peer that reads slowly gets every line, in order: what it did not take waits.
   void queue_line(const std::string& text);
   std::vector<std::string> take_received_lines(bool clear);
   int queued_count() const;
@@ -70,6 +71,13 @@ class tcp_client : public threading::thread {
 
  private:
   void step();
+  // Sends up to `count` queued messages in order; what a stalled peer did not take stays queued.
+  void send_messages(std::size_t count, const std::string& host, int port);
+  // Sends `bytes` (through send_line of `line` when given, which adds the final
+  // line feed); false when not all of it went out.
+  bool send_part(const std::string& bytes, const std::string* line, const std::string& host, int port);
+  // A connection ended inside a message: it is sent whole on the next one (caller holds the client lock).
+  void restart_message_in_flight();
   void broken_check();
   void split_received(const std::string& data);
   // Forgets a message cut short by the end of its connection (caller holds the client lock).
@@ -84,6 +92,10 @@ class tcp_client : public threading::thread {
   std::string receive_buffer_;  // received bytes not yet split
   bool discarding_ = false;     // skipping an oversized message up to its terminator
   std::deque<std::string> outgoing_;
+  // The bytes of the message being sent (first in line, before the outgoing
+  // queue) and how many of them went out.
+  std::string in_flight_;
+  std::size_t in_flight_sent_ = 0;
   std::deque<std::string> received_lines_;
   int port_;
   int failed_attempts_ = 0;
@@ -98,6 +110,7 @@ class tcp_client : public threading::thread {
   bool finished_ = false;
   bool join_needed_ = false;
   std::unique_ptr<detail::report_throttle> overflow_report_;
+  std::unique_ptr<detail::report_throttle> partial_send_report_;
 };
 
 }  // namespace oxel::socket

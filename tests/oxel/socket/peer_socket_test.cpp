@@ -64,6 +64,29 @@ TEST(peer_socket, probe_queues_nothing_and_empty_packet_is_kept) {
   EXPECT_EQ(link.take(2), (packets{"", "after"}));
 }
 
+// Where a probe is cut between two reads: after the "?", or inside the marker.
+class peer_socket_split_probe : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(peer_socket_split_probe, queues_nothing_as_when_it_arrives_in_one_read) {
+  peer_link link;
+  const std::string probe = "?" + M;
+  const std::size_t cut = GetParam();
+  ASSERT_TRUE(test::send_all(link.far.get(), probe.substr(0, cut)));
+  ASSERT_TRUE(test::wait_until([&] { return link.peer->get_pending() == probe.substr(0, cut); }));
+  ASSERT_TRUE(test::send_all(link.far.get(), probe.substr(cut) + "data" + M));
+  EXPECT_EQ(link.take(1), packets{"data"}) << "a probe is never a packet, however the stream is cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(cuts, peer_socket_split_probe, ::testing::Values(std::size_t{1}, std::size_t{12}));
+
+TEST(peer_socket, probe_after_an_unfinished_packet_completes_it) {
+  peer_link link;
+  ASSERT_TRUE(test::send_all(link.far.get(), "abc"));
+  ASSERT_TRUE(test::wait_until([&] { return link.peer->get_pending() == "abc"; }));
+  ASSERT_TRUE(test::send_all(link.far.get(), "?" + M));
+  EXPECT_EQ(link.take(1), packets{"abc?"});
+}
+
 TEST(peer_socket, queued_packets_leave_in_order) {
   peer_link link;
   link.peer->queue_packet(std::make_shared<const std::string>("a" + M));
@@ -92,6 +115,22 @@ TEST(peer_socket, send_queue_overflow_drops_the_oldest_packet) {
   std::string expected;
   for (int i = 1; i <= peer_socket::default_queue_limit; ++i) expected += std::to_string(i) + ";";
   EXPECT_EQ(test::read_bytes(link.far.get(), expected.size()), expected);
+}
+
+TEST(peer_socket, every_packet_of_a_pass_is_tried_after_the_link_breaks) {
+  peer_link link;
+  test::log_capture log;
+  // The timer's first pass comes half a second after construction: the packets
+  // are queued and the far end resets the connection before it.
+  for (const char* text : {"one", "two", "three"})
+    link.peer->queue_packet(std::make_shared<const std::string>(text + M));
+  const linger reset{1, 0};
+  ASSERT_EQ(::setsockopt(link.far.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset)), 0);
+  link.far.reset();
+  const std::string lost = "process_packets_to_send_async() Failed, packet will be lost.";
+  ASSERT_TRUE(test::wait_until([&] { return log.count(ERROR, lost) >= 3; }));
+  EXPECT_TRUE(link.peer->is_broken());
+  EXPECT_EQ(log.count(ERROR, lost), 3) << "one report for each packet of the pass";
 }
 
 TEST(peer_socket, receive_queue_overflow_drops_oldest_with_a_warning_each) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "oxel/singleton.h"
 #include "oxel/socket/identity_marker.h"
@@ -195,6 +198,53 @@ TEST(tcp_client, oversized_message_is_dropped_and_the_link_keeps_working) {
   EXPECT_EQ(take_lines(client, 1), lines{"ok"});
   EXPECT_EQ(log.count(WARNING, "longer than 2097151 bytes dropped"), 1);
   EXPECT_TRUE(client.is_connected());
+}
+
+// A listener whose connections get a small receive buffer, so a sender soon
+// finds the link full when the far end stops reading.
+test::raw_fd listen_with_small_receive_buffer() {
+  test::raw_fd fd(::socket(AF_INET, SOCK_STREAM, 0));
+  const int size = 32768;
+  sockaddr_in a = test::loopback_address(0);
+  if (::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size)) != 0 ||
+      ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(fd.get(), 4) != 0)
+    return test::raw_fd();
+  return fd;
+}
+
+TEST(tcp_client, a_slow_reader_gets_every_line_in_order_after_partial_sends) {
+  test::raw_fd listener = listen_with_small_receive_buffer();
+  ASSERT_TRUE(listener);
+  test::log_capture log;
+  tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
+
+  // More than the largest send buffer the system grows to, in lines longer
+  // than one bite of the reader, so the room a bite frees ends inside a line.
+  std::string expected;
+  for (int i = 0; i < 32; ++i) {
+    std::string line = "line " + std::to_string(i) + " ";
+    line.append(200000 + static_cast<std::size_t>(i * 7919 % 100000), static_cast<char>('a' + i % 26));
+    client.queue_line(line);
+    expected += line + CRLF + "\n";
+  }
+  // The reader pauses long enough for the system to stop taking data and for
+  // a send to give up part-way, then takes one bite at a time.
+  const std::string partial = "took only part of a message";
+  std::string got;
+  for (int round = 0; round < 4 && log.count(WARNING, partial) == 0; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    got += test::read_bytes(server.get(), 100000, 200);
+  }
+  ASSERT_GE(log.count(WARNING, partial), 1) << "no send stopped part-way; the test did not reach its path";
+  got += test::read_bytes(server.get(), expected.size() - got.size(), 20000);
+  ASSERT_EQ(got.size(), expected.size());
+  const auto first_difference = std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+  EXPECT_TRUE(got == expected) << "the bytes differ from offset " << first_difference;
+  EXPECT_TRUE(client.is_connected()) << "a slow reader is no reason to reconnect";
+  EXPECT_TRUE(test::wait_until([&] { return client.queued_count() == 0; }));
 }
 
 TEST(tcp_client_garbage_collector, lets_queued_lines_leave_then_destroys_the_client) {

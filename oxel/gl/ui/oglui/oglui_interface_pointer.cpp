@@ -79,6 +79,8 @@ void oglui_interface::on_mouse_move(int x, int y) {
   detail::check_input_thread();
   tooltip_forced_ = false;
   read_modifiers(mouse_);
+  // Widgets that follow the pointer measure each motion from the state before it.
+  previous_mouse_ = mouse_;
   mouse_listeners_.call(make_mouse_event(x, y, -1, mouse_action::move));
   take_pointer(x, y);
   mouse_.state = mouse_action::move;

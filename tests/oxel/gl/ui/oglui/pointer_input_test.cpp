@@ -415,6 +415,23 @@ TEST_F(pointer_input, hovering_enters_and_leaves_items_and_skips_disabled_ones) 
   EXPECT_FALSE(b->is_hovered());
 }
 
+TEST_F(pointer_input, a_move_keeps_the_state_before_it_as_the_previous_one) {
+  window_at(1, {0, 0}, {300, 300});
+  ui().on_mouse_button(60, 70, 0, press);
+  ui().on_mouse_button(60, 70, 0, release);
+  ui().on_mouse_move(100, 120);
+  mouse_state previous = ui().get_previous_mouse_state();
+  EXPECT_EQ(previous.pointer, vector2i(60, 70));
+  EXPECT_EQ(previous.state, release);
+  ui().on_mouse_move(130, 145);
+  previous = ui().get_previous_mouse_state();
+  EXPECT_EQ(previous.pointer, vector2i(100, 120)) << "each motion is measured from the one before";
+  EXPECT_EQ(previous.state, 2);
+  ui().on_mouse_button(130, 145, 0, press);
+  EXPECT_EQ(ui().get_previous_mouse_state().pointer, vector2i(130, 145));
+  EXPECT_EQ(ui().get_previous_mouse_state().state, 2);
+}
+
 struct cursor_case {
   int cursor;
   platform::os::cursor_shape shape;
