@@ -69,6 +69,9 @@ class tcp_client : public threading::thread {
   void run(void* argument) override;
 
  private:
+  // Test access to the receive path, which otherwise only the socket thread drives.
+  friend struct receive_seam;
+
   void step();
   void broken_check();
   void split_received(const std::string& data);
