@@ -63,6 +63,9 @@ suppressions="$repo/tests/sanitizers/lsan.supp"
 status=0
 (
   cd "$work"
+  # A smaller quarantine than the default keeps the memory of a long run low
+  # and the freed blocks in cache; use-after-free is still caught.
+  ASAN_OPTIONS="quarantine_size_mb=32${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
   LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \

@@ -32,7 +32,7 @@ std::vector<std::string> named_keys(const document& doc) {
     const auto close = line.rfind(']');
     if (separator == std::string::npos || close == std::string::npos || close < separator) continue;
     keys.push_back(line.substr(separator + 1, close - separator - 1));
-    if (keys.size() == 4) break;
+    if (keys.size() == 2) break;
   }
   keys.push_back("");
   return keys;

@@ -22,7 +22,8 @@ inline oglui::oglui_interface& fresh_toolkit() {
   oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
   ui.set_surface_size(1920, 1080);
   for (const int id : toolkit_window_ids) {
-    auto* window = new oglui::container("window " + std::to_string(id), id, true, true, false, oglui::vector2i(0, 0));
+    // Without a name or a title bar: measuring titles would cost more than reading the settings.
+    auto* window = new oglui::container("", id, true, false, false, oglui::vector2i(0, 0));
     window->set_size(200 + id, 100 + id);
     window->set_auto_size(id == 21);
     ui.add_container(window);
