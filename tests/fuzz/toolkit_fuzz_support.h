@@ -2,8 +2,10 @@
 // Shared by the fuzz entry points of the toolkit settings: a fresh toolkit
 // holding a few registered windows, and the settings text it writes.
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"
@@ -40,13 +42,20 @@ inline std::string read_and_written(const std::string& settings) {
   return out.str();
 }
 
-// Where every registered window is and how it shows, as one text.
+// Where every registered window is and how it shows, one line per window in
+// id order (showing a window may bring it to the front, which is no layout change).
 inline std::string window_states(oglui::oglui_interface& ui) {
-  std::ostringstream out;
-  for (const oglui::container* c : ui.get_top_containers())
-    out << c->get_id() << ' ' << c->get_position().x() << ' ' << c->get_position().y() << ' ' << c->get_width()
-        << ' ' << c->get_height() << ' ' << c->is_visible() << ' ' << c->is_minimized() << '\n';
-  return out.str();
+  std::vector<std::string> lines;
+  for (const oglui::container* c : ui.get_top_containers()) {
+    std::ostringstream line;
+    line << c->get_id() << ' ' << c->get_position().x() << ' ' << c->get_position().y() << ' ' << c->get_width()
+         << ' ' << c->get_height() << ' ' << c->is_visible() << ' ' << c->is_minimized() << '\n';
+    lines.push_back(line.str());
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
 }
 
 // Ends the run's toolkit, as the application does before it exits.

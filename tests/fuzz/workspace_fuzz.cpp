@@ -2,7 +2,8 @@
 // the first workspace slot (line breaks become blanks, as a slot is one line),
 // which the toolkit applies when it reads its settings. Any layout must apply
 // without a crash, and the layout the windows are left in must store and
-// apply again without moving any of them.
+// apply again without moving any of them (the windows may
+// come to the front in another order, which changes the text but no window).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string applied = oxel::fuzz::window_states(ui);
   const std::string stored = ui.get_workspace(1);
   if (!ui.read_workspace(1)) fail("a stored layout does not apply");
-  if (oxel::fuzz::window_states(ui) != applied) fail("applying the stored layout moved a window");
-  if (!ui.write_workspace(1) || ui.get_workspace(1) != stored) fail("the stored layout changed");
+  if (oxel::fuzz::window_states(ui) != applied) {
+    std::fprintf(stderr, "stored layout: %s\nbefore:\n%s\nafter:\n%s\n", stored.c_str(), applied.c_str(),
+                 oxel::fuzz::window_states(ui).c_str());
+    fail("applying the stored layout moved a window");
+  }
   oxel::fuzz::end_toolkit();
   return 0;
 }
