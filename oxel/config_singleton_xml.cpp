@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/config_singleton_internal.h"
@@ -21,6 +24,21 @@ template <typename T>
 void write_field(std::ostream& out, const std::string& tag, const T& value) {
   out << xml_utils::get_open_tag(tag) << ' ' << string_utils::to_string(value) << ' '
       << xml_utils::get_close_tag(tag) << ' ';
+}
+
+// The numbered option whose opening tag the token is; null for none. The
+// table never changes, so the tags are made once rather than for every token.
+detail::static_menu_entry* static_menu_entry_opened_by(const std::string& token) {
+  static const std::map<std::string, std::size_t> rows = [] {
+    std::map<std::string, std::size_t> made;
+    const auto entries = detail::static_menu_entries();
+    // The first entry of a tag wins, as when the table was searched in order.
+    for (std::size_t row = 0; row < entries.size(); ++row)
+      made.emplace(xml_utils::get_open_tag(config_singleton::get_static_menu_tag(entries[row].id)), row);
+    return made;
+  }();
+  const auto found = rows.find(token);
+  return found == rows.end() ? nullptr : &detail::static_menu_entries()[found->second];
 }
 
 }  // namespace
@@ -100,13 +118,10 @@ void config_singleton::read_xml(std::istream& in) {
       }
     } else {
       // Numbered options, saved or not; any other token is skipped.
-      for (detail::static_menu_entry& entry : detail::static_menu_entries()) {
-        const std::string tag = get_static_menu_tag(entry.id);
-        if (token != xml_utils::get_open_tag(tag)) continue;
-        bool state = entry.state.load(std::memory_order_relaxed);
-        xml_utils::read_close_tag(in, tag, state);
-        entry.state.store(state, std::memory_order_relaxed);
-        break;
+      if (detail::static_menu_entry* entry = static_menu_entry_opened_by(token)) {
+        bool state = entry->state.load(std::memory_order_relaxed);
+        xml_utils::read_close_tag(in, get_static_menu_tag(entry->id), state);
+        entry->state.store(state, std::memory_order_relaxed);
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
@@ -34,6 +35,8 @@ bool& log_folder_was_set() {
   static bool set = false;
   return set;
 }
+
+std::atomic<bool> discarding_all{false};
 
 std::string two_digits(int value) {
   std::ostringstream out;
@@ -100,6 +103,10 @@ log_manager::~log_manager() {
   wait_until_finished();
 }
 
+void log_manager::set_discard_all(bool discard) { discarding_all.store(discard); }
+
+bool log_manager::is_discarding_all() { return discarding_all.load(std::memory_order_relaxed); }
+
 void log_manager::set_log_folder(const std::string& folder) {
   std::lock_guard lock(log_folder_mutex());
   log_folder_storage() = folder;
@@ -125,7 +132,7 @@ std::string log_manager::rooted_channel(const std::string& channel) {
 }
 
 void log_manager::add_message(const std::string& text, int level, const std::string& channel) {
-  if (level == DEBUG) return;
+  if (level == DEBUG || is_discarding_all()) return;
   std::size_t history_size = 0;
   {
     std::lock_guard lock(queue_mutex_);

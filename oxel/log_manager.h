@@ -52,6 +52,13 @@ class log_manager : public threading::thread {
   // Refuses further messages and returns once the writer's last pass is done.
   void stop();
 
+  // Turns the whole log off for the process: every message is then dropped
+  // before it is stamped, kept or written, and the log streams no longer create
+  // the manager. Off by default; for programs that feed the readers masses of
+  // bad input on purpose (the fuzz entry points), never for the application.
+  static void set_discard_all(bool discard);
+  static bool is_discarding_all();
+
   // The folder of the log files; set by the application before the first use.
   static void set_log_folder(const std::string& folder);
   static std::string get_log_folder();

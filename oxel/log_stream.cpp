@@ -48,8 +48,9 @@ void log_stream::flush_line(std::uint32_t thread_id) {
   if (it == pending_.end()) return;
   pending_line line = std::move(it->second);
   pending_.erase(it);
-  // DEBUG lines are composed but never recorded: skip creating the manager for them.
-  if (level_ == DEBUG) return;
+  // DEBUG lines are composed but never recorded: skip creating the manager for
+  // them, and for every line while the log is off.
+  if (level_ == DEBUG || log_manager::is_discarding_all()) return;
   singleton<log_manager>::get_instance()->add_message(line.text, level_, line.channel);
 }
 

@@ -8,7 +8,7 @@ namespace oxel {
 
 void loggable::log(const std::string& text, int level) {
   std::lock_guard lock(log_mutex_);
-  if (!enabled_) return;
+  if (!enabled_ || log_manager::is_discarding_all()) return;
   if (message_limit_ >= 0) {
     const std::int64_t now = timing::get_precise_time_ms();
     if (now - window_start_ms_ >= 1000) {

@@ -39,6 +39,9 @@ class peer_socket : public SOCKET {
   void process_packets_to_send_async();
 
  private:
+  // Test access to the receive path, which otherwise only the socket thread drives.
+  friend struct receive_seam;
+
   void step();
   void receive_pass();
   // Sends one packet, retrying what is left for up to a second; false when given up.

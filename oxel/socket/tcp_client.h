@@ -70,6 +70,9 @@ class tcp_client : public threading::thread {
   void run(void* argument) override;
 
  private:
+  // Test access to the receive path, which otherwise only the socket thread drives.
+  friend struct receive_seam;
+
   void step();
   // Sends up to `count` queued messages in order; what a stalled peer did not take stays queued.
   void send_messages(std::size_t count, const std::string& host, int port);

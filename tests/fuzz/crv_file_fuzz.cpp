@@ -9,8 +9,10 @@
 #include <string>
 
 #include "oxel/gl/splines/curve_file_internal.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  oxel::fuzz::silence_log();
   using namespace oxel::gl::splines;
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   detail::crv_curve curve;

@@ -1,5 +1,7 @@
 // Workspaces: the positions, sizes, visibility and minimised state of the
 // registered windows, stored in five slots and applied on demand.
+#include <algorithm>
+#include <climits>
 #include <sstream>
 
 #include "oxel/gl/ui/oglui/container.h"
@@ -14,6 +16,13 @@ namespace {
 constexpr const char* workspace_source = "oxel/gl/ui/oglui/oglui_interface_impl";
 
 bool valid_slot(int slot) { return slot >= 0 && slot < 5; }
+
+// A stored place or size in whole pixels. The text may hold any number: one
+// beyond the range of int is held at its limit instead of overflowing.
+int to_pixels(double value) {
+  if (!(value == value)) return 0;  // not a number
+  return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 
 template <typename... Values>
 bool read_value(std::istream& in, const char* tag, Values&... values) {
@@ -57,13 +66,13 @@ bool oglui_interface::read_workspace(int slot) {
     if (token == "<widget_pos>") {
       double x = 0.0, y = 0.0;
       if (read_value(in, "widget_pos", id, x, y))
-        if (container* c = get_container(id, 0)) c->set_position(static_cast<int>(x), static_cast<int>(y));
+        if (container* c = get_container(id, 0)) c->set_position(to_pixels(x), to_pixels(y));
     } else if (token == "<widget_size>") {
       double width = 0.0, height = 0.0;
       if (read_value(in, "widget_size", id, width, height)) {
         container* c = get_container(id, 0);
         if (c && !c->is_auto_size()) {
-          c->set_size(static_cast<int>(width), static_cast<int>(height));
+          c->set_size(to_pixels(width), to_pixels(height));
           c->post_simple_event(event_type::resize);
         }
       }
