@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "input_test_support.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,6 +22,10 @@ using test::event_recording_fixture;
 using test::oglui_fixture;
 using test::ui;
 using test::window_at;
+
+// The window's key messages.
+constexpr int down = platform::window::key_phase::first_press;
+constexpr int up = platform::window::key_phase::release;
 
 key_shortcut binding(int key, int target, std::uint32_t mask = 2, bool flag = false, bool ctrl = false,
                      bool alt = false, bool shift = false) {
@@ -66,10 +71,10 @@ TEST_P(key_phases, follow_first_press_repeat_and_release) {
 
 INSTANTIATE_TEST_SUITE_P(
     sequences, key_phases,
-    ::testing::Values(phase_case{"held_key", {{'A', key_phases::first_press}, {'A', key_phases::first_press}, {'A', key_phases::first_press}, {'A', key_phases::release}}, {1, 2, 2, 3}},
-                      phase_case{"other_key_between", {{'A', key_phases::first_press}, {'B', key_phases::first_press}, {'A', key_phases::first_press}}, {1, 1, 1}},
-                      phase_case{"released_then_again", {{'A', key_phases::first_press}, {'A', key_phases::release}, {'A', key_phases::first_press}}, {1, 3, 1}},
-                      phase_case{"other_key_released", {{'A', key_phases::first_press}, {'B', key_phases::release}, {'A', key_phases::first_press}}, {1, 3, 1}}),
+    ::testing::Values(phase_case{"held_key", {{'A', down}, {'A', down}, {'A', down}, {'A', up}}, {1, 2, 2, 3}},
+                      phase_case{"other_key_between", {{'A', down}, {'B', down}, {'A', down}}, {1, 1, 1}},
+                      phase_case{"released_then_again", {{'A', down}, {'A', up}, {'A', down}}, {1, 3, 1}},
+                      phase_case{"other_key_released", {{'A', down}, {'B', up}, {'A', down}}, {1, 3, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct mask_case {
@@ -83,7 +88,7 @@ TEST_P(binding_masks, fire_in_the_phases_they_name) {
   ui().set_focus_item(field);
   ui().add_key_shortcut(11, binding('K', 101, GetParam().mask));
   std::vector<int> counts;
-  for (int action : {key_phases::first_press, key_phases::first_press, key_phases::release}) {
+  for (int action : {down, down, up}) {
     ui().on_key('K', action);
     counts.push_back(static_cast<int>(events.size()));
   }
@@ -113,7 +118,7 @@ TEST_P(binding_order, item_chain_then_front_window_then_global) {
   if (c.on_window) ui().add_key_shortcut(1, binding('K', 102));
   if (c.global) ui().add_global_key_shortcut(binding('K', 103));
   log.clear();
-  EXPECT_EQ(ui().on_key('K', key_phases::first_press), c.fired != 0);
+  EXPECT_EQ(ui().on_key('K', down), c.fired != 0);
   EXPECT_EQ(log, c.asked);
   if (c.fired == 0) {
     EXPECT_TRUE(events.empty());
@@ -138,18 +143,18 @@ TEST_F(key_input, an_item_that_takes_the_key_holds_back_every_binding) {
   ui().add_key_shortcut(11, binding('K', 101));
   ui().add_key_shortcut(1, binding('K', 102));
   ui().add_global_key_shortcut(binding('K', 103));
-  EXPECT_TRUE(ui().on_key('K', key_phases::first_press));
+  EXPECT_TRUE(ui().on_key('K', down));
   EXPECT_TRUE(events.empty());
 }
 
 TEST_F(key_input, a_window_binding_fires_while_the_window_is_only_in_front) {
   ui().set_focus_item(nullptr);
   ui().add_key_shortcut(1, binding('K', 102));
-  EXPECT_TRUE(ui().on_key('K', key_phases::first_press));
+  EXPECT_TRUE(ui().on_key('K', down));
   EXPECT_EQ(fired_ids(), (std::vector<int>{102}));
-  ui().on_key('K', key_phases::release);
+  ui().on_key('K', up);
   win->set_enabled(false);
-  EXPECT_FALSE(ui().on_key('K', key_phases::first_press)) << "a disabled front window is not asked";
+  EXPECT_FALSE(ui().on_key('K', down)) << "a disabled front window is not asked";
 }
 
 TEST_F(key_input, while_dimmed_only_flagged_window_and_global_bindings_fire) {
@@ -158,10 +163,10 @@ TEST_F(key_input, while_dimmed_only_flagged_window_and_global_bindings_fire) {
   ui().add_global_key_shortcut(binding('G', 103));
   ui().add_global_key_shortcut(binding('F', 104, 2, true));
   ui().add_key_shortcut(11, binding('I', 101));
-  for (int key : {'W', 'G', 'F'}) ui().on_key(key, key_phases::first_press);
+  for (int key : {'W', 'G', 'F'}) ui().on_key(key, down);
   EXPECT_EQ(fired_ids(), (std::vector<int>{104}));
   ui().set_focus_item(field);
-  ui().on_key('I', key_phases::first_press);
+  ui().on_key('I', down);
   EXPECT_EQ(fired_ids(), (std::vector<int>{104, 101})) << "the focus chain is asked as usual";
 }
 
@@ -169,9 +174,9 @@ TEST_F(key_input, the_event_carries_the_key_and_the_tracked_modifiers) {
   keyboard.hold(true, false, false);
   ui().set_focus_item(field);
   ui().add_key_shortcut(11, binding('K', 101, 2, false, true));
-  ui().on_key(17, key_phases::first_press);
+  ui().on_key(17, down);
   EXPECT_TRUE(detail::interface_state::mouse(ui()).ctrl);
-  EXPECT_TRUE(ui().on_key('K', key_phases::first_press));
+  EXPECT_TRUE(ui().on_key('K', down));
   ASSERT_EQ(events.size(), 1u);
   const event& e = events[0];
   EXPECT_EQ(e.event_type, event_type::shortcut_key);
@@ -181,17 +186,17 @@ TEST_F(key_input, the_event_carries_the_key_and_the_tracked_modifiers) {
   EXPECT_DOUBLE_EQ(e.a_data, 1.0);
   EXPECT_DOUBLE_EQ(e.b_data, 0.0);
   EXPECT_DOUBLE_EQ(e.c_data, 0.0);
-  ui().on_key(17, key_phases::release);
+  ui().on_key(17, up);
   EXPECT_FALSE(detail::interface_state::mouse(ui()).ctrl);
 }
 
 TEST_F(key_input, bindings_match_the_modifiers_the_keyboard_reports) {
   ui().add_global_key_shortcut(binding('K', 103, 2, false, true));
-  ui().on_key(17, key_phases::first_press);  // tracked, but the keyboard does not hold Ctrl
-  EXPECT_FALSE(ui().on_key('K', key_phases::first_press));
-  ui().on_key('K', key_phases::release);
+  ui().on_key(17, down);  // tracked, but the keyboard does not hold Ctrl
+  EXPECT_FALSE(ui().on_key('K', down));
+  ui().on_key('K', up);
   keyboard.hold(true, false, false);
-  EXPECT_TRUE(ui().on_key('K', key_phases::first_press));
+  EXPECT_TRUE(ui().on_key('K', down));
 }
 
 struct hot_key_case {
@@ -211,13 +216,13 @@ TEST_P(hot_keys, end_the_handling_before_any_binding) {
   const std::string previous = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(folder.path().c_str()), 0);
   keyboard.hold(c.ctrl, c.alt, c.shift);
-  if (c.ctrl) ui().on_key(17, key_phases::first_press);
-  if (c.alt) ui().on_key(18, key_phases::first_press);
-  if (c.shift) ui().on_key(16, key_phases::first_press);
+  if (c.ctrl) ui().on_key(17, down);
+  if (c.alt) ui().on_key(18, down);
+  if (c.shift) ui().on_key(16, down);
   ui().add_global_key_shortcut(binding(c.key, 103, 2, false, c.ctrl, c.alt, c.shift));
-  EXPECT_TRUE(ui().on_key(c.key, key_phases::first_press));
+  EXPECT_TRUE(ui().on_key(c.key, down));
   EXPECT_EQ(fired_ids().empty(), c.hot);
-  EXPECT_FALSE(ui().on_key(c.key, key_phases::release)) << "hot keys act on the key-key_phases::first_press only";
+  EXPECT_FALSE(ui().on_key(c.key, up)) << "hot keys act on the key-down only";
   ASSERT_EQ(chdir(previous.c_str()), 0);
 }
 
@@ -234,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(key_input, f3_gathers_the_windows_inside_the_surface) {
   win->set_position(-50, 700);
-  ui().on_key(114, key_phases::first_press);
+  ui().on_key(114, down);
   EXPECT_EQ(win->get_position(), vector2i(0, 300));
 }
 
@@ -251,7 +256,7 @@ TEST_P(fit_keys, fit_the_front_window_to_an_output) {
   win->set_fit_button(true);
   win->set_position(20, 30);
   keyboard.hold(true, true, true);
-  ui().on_key(GetParam().key, key_phases::first_press);
+  ui().on_key(GetParam().key, down);
   EXPECT_EQ(win->get_position(), GetParam().position);
 }
 
@@ -264,9 +269,9 @@ TEST_F(key_input, ctrl_alt_f4_writes_into_the_screenshots_folder) {
   const std::string previous = std::filesystem::current_path().string();
   ASSERT_EQ(chdir(folder.path().c_str()), 0);
   win->set_position(40, 50);
-  ui().on_key(17, key_phases::first_press);
-  ui().on_key(18, key_phases::first_press);
-  EXPECT_TRUE(ui().on_key(115, key_phases::first_press));
+  ui().on_key(17, down);
+  ui().on_key(18, down);
+  EXPECT_TRUE(ui().on_key(115, down));
   EXPECT_TRUE(std::filesystem::is_directory(folder.file("screenshots")));
   EXPECT_EQ(win->get_position(), vector2i(40, 50)) << "the window goes back where it was";
   ASSERT_EQ(chdir(previous.c_str()), 0);
@@ -276,10 +281,10 @@ TEST_F(key_input, escape_closes_the_open_popup_unless_something_took_it) {
   input_panel popup(3, {400, 0}, {100, 100});
   ui().set_popup(&popup);
   ui().add_key_shortcut(3, binding(27, 130));
-  EXPECT_TRUE(ui().on_key(27, key_phases::first_press));
-  EXPECT_EQ(ui().get_popup(), &popup) << "the pop-key_phases::release's own binding took the Escape";
+  EXPECT_TRUE(ui().on_key(27, down));
+  EXPECT_EQ(ui().get_popup(), &popup) << "the pop-up's own binding took the Escape";
   ui().get_item_key_shortcuts().clear();
-  EXPECT_FALSE(ui().on_key(27, key_phases::first_press));
+  EXPECT_FALSE(ui().on_key(27, down));
   EXPECT_EQ(ui().get_popup(), nullptr);
 }
 
@@ -290,7 +295,7 @@ TEST_F(key_input, during_a_drag_keys_only_refresh_the_drop_target) {
   ASSERT_TRUE(ui().start_drag(drag_data()));
   detail::interface_state::drop_target(ui()) = target;
   log.clear();
-  EXPECT_FALSE(ui().on_key(16, key_phases::first_press));
+  EXPECT_FALSE(ui().on_key(16, down));
   EXPECT_EQ(log, (journal{"12:over"}));
   EXPECT_EQ(target->drag_point, vector2i(20, 30));
   EXPECT_TRUE(events.empty());
@@ -300,7 +305,7 @@ TEST_F(key_input, during_a_drag_keys_only_refresh_the_drop_target) {
 TEST_F(key_input, a_key_from_another_thread_is_reported) {
   oglui_interface* shared = &ui();
   oxel::test::log_capture capture;
-  std::thread other([shared] { shared->on_key('A', key_phases::first_press); });
+  std::thread other([shared] { shared->on_key('A', down); });
   other.join();
   EXPECT_GE(capture.count(ERROR, "single_thread_id_ == 0 ||"), 1);
 }
