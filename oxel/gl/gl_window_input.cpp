@@ -8,9 +8,6 @@ namespace {
 
 namespace pw = platform::window;
 
-constexpr int key_pressed = 1;
-constexpr int key_released = 3;
-
 constexpr int button_of(pw::mouse_button b) {
   switch (b) {
     case pw::mouse_button::left: return 0;
@@ -62,10 +59,10 @@ void gl_window::dispatch_key(const pw::event& message) {
         input_frozen_ = !input_frozen_;
         return;
       }
-      if (!input_frozen_ && receiver != nullptr) receiver->on_key(message.key, key_pressed);
+      if (!input_frozen_ && receiver != nullptr) receiver->on_key(message.key, pw::key_phase::first_press);
       return;
     case pw::event_type::key_up:
-      if (!input_frozen_ && receiver != nullptr) receiver->on_key(message.key, key_released);
+      if (!input_frozen_ && receiver != nullptr) receiver->on_key(message.key, pw::key_phase::release);
       return;
     case pw::event_type::character:
       if (receiver != nullptr) receiver->on_char(static_cast<unsigned char>(message.character & 0xFF));

@@ -19,6 +19,15 @@ struct vertex_2f {
   static constexpr vertex_member members[] = {{vertex_member_kind::position, 2, 0}};
 };
 
+// A rectangle as four triangle-strip vertices: top left, bottom left, top
+// right, bottom right.
+inline void put_strip_quad(vertex_2f* v, float left, float top, float right, float bottom) {
+  v[0] = {left, top};
+  v[1] = {left, bottom};
+  v[2] = {right, top};
+  v[3] = {right, bottom};
+}
+
 struct vertex_3f {
   float x = 0, y = 0, z = 0;
   static constexpr vertex_member members[] = {{vertex_member_kind::position, 3, 0}};

@@ -41,7 +41,17 @@ inline constexpr int subtract = 109;
 inline constexpr int decimal = 110;
 inline constexpr int divide = 111;
 inline constexpr int f1 = 112;  // to f1 + 23 (F24)
+inline constexpr int f2 = 113;
+inline constexpr int f3 = 114;
+inline constexpr int f4 = 115;
+inline constexpr int f5 = 116;
+inline constexpr int f6 = 117;
+inline constexpr int f7 = 118;
+inline constexpr int f8 = 119;
+inline constexpr int f9 = 120;
+inline constexpr int f10 = 121;
 inline constexpr int f11 = 122;
+inline constexpr int f12 = 123;
 inline constexpr int num_lock = 144;
 inline constexpr int scroll_lock = 145;
 // Punctuation keys, named by their character on a US keyboard.
@@ -59,3 +69,13 @@ inline constexpr int quote = 222;
 inline constexpr int less_than = 226;  // the extra key of ISO keyboards
 
 }  // namespace platform::window::vk
+
+// The phases of a key message as the GL window hands it on and the toolkit's
+// items receive it (not key codes: a key's phase, whatever the key).
+namespace platform::window::key_phase {
+
+inline constexpr int first_press = 1;
+inline constexpr int repeat = 2;
+inline constexpr int release = 3;
+
+}  // namespace platform::window::key_phase

@@ -14,6 +14,7 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_stream.h"
 #include "oxel/singleton.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::gl::splines {
 namespace {
@@ -26,12 +27,8 @@ constexpr int min_divisions = 2;
 constexpr int max_divisions = 100;
 constexpr double max_range = 500.0;
 
-constexpr int vk_prior = 33;
-constexpr int vk_next = 34;
-constexpr int vk_left = 37;
-constexpr int vk_up = 38;
-constexpr int vk_right = 39;
-constexpr int vk_down = 40;
+namespace vk = platform::window::vk;
+
 // Nudges fire on the first press and on each auto-repeat of a held key.
 constexpr std::uint32_t press_and_repeat = (1u << 1) | (1u << 2);
 
@@ -43,16 +40,16 @@ struct shortcut_row {
 
 // In item-id order from base + 13.
 constexpr shortcut_row shortcut_rows[] = {
-    {"Increase X Value (small step)", vk_right, false},
-    {"Decrease X Value (small step)", vk_left, false},
-    {"Increase X Value (large step)", vk_right, true},
-    {"Decrease X Value (large step)", vk_left, true},
-    {"Increase Y Value (small step)", vk_up, false},
-    {"Decrease Y Value (small step)", vk_down, false},
-    {"Increase Y Value (large step)", vk_up, true},
-    {"Decrease Y Value (large step)", vk_down, true},
-    {"Select Next Control Point", vk_next, false},
-    {"Select Previous Control Point", vk_prior, false},
+    {"Increase X Value (small step)", vk::right, false},
+    {"Decrease X Value (small step)", vk::left, false},
+    {"Increase X Value (large step)", vk::right, true},
+    {"Decrease X Value (large step)", vk::left, true},
+    {"Increase Y Value (small step)", vk::up, false},
+    {"Decrease Y Value (small step)", vk::down, false},
+    {"Increase Y Value (large step)", vk::up, true},
+    {"Decrease Y Value (large step)", vk::down, true},
+    {"Select Next Control Point", vk::page_down, false},
+    {"Select Previous Control Point", vk::page_up, false},
 };
 
 oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }

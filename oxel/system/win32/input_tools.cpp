@@ -1,10 +1,8 @@
 #include "oxel/system/win32/input_tools.h"
 
-namespace oxel::win32 {
+#include "platform/window/virtual_keys.h"
 
-namespace {
-constexpr int key_action_release = 3;
-}
+namespace oxel::win32 {
 
 system_cursor set_cursor(system_cursor cursor) {
   platform::os::input_backend* input = platform::os::registered_input_backend();
@@ -23,7 +21,7 @@ bool set_modifier_keys(bool control, bool shift, bool alt) {
 
 bool send_key(int virtual_key, int action) {
   platform::os::input_backend* input = platform::os::registered_input_backend();
-  return input && input->send_key(virtual_key, action != key_action_release);
+  return input && input->send_key(virtual_key, action != platform::window::key_phase::release);
 }
 
 }  // namespace oxel::win32

@@ -194,8 +194,9 @@ TEST_F(fragment_program_test, unsupported_and_struct_parameters_are_not_indexed)
   draw_quad(0, 0, 4, 4);
   program.unbind();
   EXPECT_EQ(read_pixel(1, 1), (rgba{0, 255, 255, 255}));
-  EXPECT_EQ(out.text(),
-            "using unsupported parameter type: ramp\nusing unsupported parameter type: count\n");
+  EXPECT_EQ(log.count(ERROR, "using unsupported parameter type: ramp"), 1);
+  EXPECT_EQ(log.count(ERROR, "using unsupported parameter type: count"), 1);
+  EXPECT_EQ(out.text(), "") << "reported in the log, not on the standard output";
   EXPECT_EQ(log.count(ERROR, "Assertion: 0\n"), 2);
 }
 

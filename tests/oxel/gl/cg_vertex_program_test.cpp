@@ -18,6 +18,7 @@ using gl::test::rgba;
 
 constexpr rgba black{0, 0, 0, 0};
 constexpr rgba red{255, 0, 0, 255};
+constexpr double identity_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // Moves every vertex by a uniform offset and passes the colour on.
 const std::string shift_source =
@@ -44,6 +45,23 @@ TEST_F(vertex_program_test, uniform_offset_moves_the_quad_by_index) {
 
   EXPECT_EQ(read_pixel(20, 12), red);
   EXPECT_EQ(read_pixel(4, 4), black);
+}
+
+TEST_F(vertex_program_test, a_setter_of_another_type_logs_and_sets_nothing) {
+  oxel::test::log_capture log;
+  vertex_program program;
+  program.load(shift_source, "shift_vp");
+  program.set_parameter_2f(1, 0, 0);
+  program.set_parameter_1f(1, 16);                   // "shift" is a float2
+  program.set_parameter_4f(1, 16, 16, 0, 0);
+  program.set_matrix_parameter(0, identity_matrix);  // "unused_scale" is a float
+  EXPECT_EQ(log.count(ERROR, "unable to set vertex_program parameter in : shift_vp\n"), 3);
+  program.bind();
+  glColor4f(1, 0, 0, 1);
+  draw_quad(0, 0, 8, 8);
+  program.unbind();
+  EXPECT_EQ(read_pixel(4, 4), red) << "the quad stays where it was";
+  EXPECT_EQ(read_pixel(20, 12), black);
 }
 
 TEST_F(vertex_program_test, vertex_and_fragment_programs_bind_and_unbind_apart) {
@@ -130,11 +148,11 @@ TEST_F(vertex_program_test, broken_source_logs_and_leaves_a_program_that_draws_n
   const auto errors = log.texts(ERROR);
   std::string load_error;
   for (const std::string& text : errors)
-    if (text.rfind("unable to load vertex program: broken_vp\n", 0) == 0) load_error = text;
+    if (text.rfind("unable to load vertex program:\nbroken_vp\nCg Error # :", 0) == 0) load_error = text;
   EXPECT_NE(load_error.find("missing"), std::string::npos) << load_error;
-  EXPECT_EQ(log.count(ERROR, "Assertion: 0\n"), 1);
+  EXPECT_EQ(log.count(ERROR, "Assertion: 0\n"), 0) << "a text that does not compile is logged, not asserted";
 
-  program.set_parameter_2f(0, 1, 1);  // no parameters: refused by the index check
+  program.set_parameter_2f(0, 1, 1);  // nothing loaded: sets nothing
   program.bind();
   glColor4f(1, 1, 1, 1);
   draw_quad(0, 0, 32, 32);

@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_level.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/oxel/gl/curve_editor_test_support.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
 #include "tests/oxel/gl/ui/oglui/mouse_message.h"
@@ -26,9 +27,8 @@ using test::base_id;
 using test::curve_id;
 using test::curve_point;
 using ci = curve_editor_interface;
-
-constexpr int key_down = 1;
-constexpr int key_up = 3;
+namespace vk = platform::window::vk;
+namespace phase = platform::window::key_phase;
 
 class curve_editor_interface_test : public test::curve_editor_fixture {
  protected:
@@ -162,24 +162,24 @@ TEST_F(curve_editor_interface_test, arrow_keys_on_the_front_panel_nudge_the_curr
   oglui::test::fake_input keyboard;
   editor_->show();
   select_middle();
-  ui().on_key(39, key_down);
-  ui().on_key(39, key_up);
+  ui().on_key(vk::right, phase::first_press);
+  ui().on_key(vk::right, phase::release);
   EXPECT_NEAR(widget_points()[1].position.x(), 0.502, 1e-9);
-  ui().on_key(38, key_down);
-  ui().on_key(38, key_up);
+  ui().on_key(vk::up, phase::first_press);
+  ui().on_key(vk::up, phase::release);
   EXPECT_NEAR(widget_points()[1].position.y(), 0.502, 1e-9);
 
   keyboard.hold(false, false, true);
-  ui().on_key(16, key_down);
-  ui().on_key(37, key_down);
-  ui().on_key(37, key_up);
+  ui().on_key(vk::shift, phase::first_press);
+  ui().on_key(vk::left, phase::first_press);
+  ui().on_key(vk::left, phase::release);
   EXPECT_NEAR(widget_points()[1].position.x(), 0.482, 1e-9);
-  ui().on_key(34, key_down);
+  ui().on_key(vk::page_down, phase::first_press);
   EXPECT_EQ(widget().get_current_index(), 1) << "Page Down with Shift is no binding";
-  ui().on_key(16, key_up);
+  ui().on_key(vk::shift, phase::release);
   keyboard.hold(false, false, false);
-  ui().on_key(34, key_down);
-  ui().on_key(34, key_up);
+  ui().on_key(vk::page_down, phase::first_press);
+  ui().on_key(vk::page_down, phase::release);
   EXPECT_EQ(widget().get_current_index(), 2);
   // Keys change only the widget's copy; the stored curve follows at the next mouse edit.
   EXPECT_DOUBLE_EQ(stored_points()[1].position.x(), 0.5);

@@ -63,6 +63,10 @@ class button : public item {
   gl::texture_rectangle picture_;
   bool auto_text_color_ = true;
   color4 text_color_{0.0, 0.0, 0.0, 1.0};
+
+ private:
+  // The stored members of the record, by tag (defined beside `read` and `write`).
+  static auto record_fields();
 };
 
 }  // namespace oxel::oglui

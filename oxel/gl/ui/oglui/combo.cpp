@@ -11,13 +11,13 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/popup_widget.h"
 #include "oxel/singleton.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
 constexpr int combo_style = 3;
-constexpr int key_up = 38;
-constexpr int key_down = 40;
+namespace vk = platform::window::vk;
 
 // Events come from remote text too: an index that is no int selects nothing.
 int to_index(double value) {
@@ -120,8 +120,8 @@ void combo::step_selection(bool forward) {
 bool combo::on_key(int key, int key_phase) {
   if (item::on_key(key, key_phase)) return true;
   if (key_phase != key_phases::first_press || style_ != combo_style) return false;
-  if (key != key_down && key != key_up) return false;
-  step_selection(key == key_down);
+  if (key != vk::down && key != vk::up) return false;
+  step_selection(key == vk::down);
   post_selection_changed();
   return true;
 }

@@ -213,6 +213,14 @@ class container : public item {
   void on_title_editor_event(const event& e);
 
  protected:
+  // What `find_item` and `find_item_uncached` share; with `remember` the
+  // child container that held the hit is cached for the id.
+  item* find_item_in_subtree(int id, int type_filter, bool remember);
+  // The set-up the application's bars share (menu bar, status bar): one row
+  // of children centred across, one pixel of margin and spacing, a
+  // background and no scroll bars; the layout runs after each step, as the
+  // setters run it.
+  void set_up_as_bar();
   // Deletes a child the container owns, first moving the focus to the
   // container when it was inside that child.
   void delete_child(item* child);

@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/vertex_layouts.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 
@@ -131,10 +132,7 @@ void container::draw_content(const vector2i& origin, float alpha) {
         const float top = static_cast<float>(y + 1 + bar_height / 2);
         const float right = static_cast<float>(x + size.x() - 1);
         const float bottom = static_cast<float>(y + size.y() - 1);
-        v[0] = {left, top};
-        v[1] = {left, bottom};
-        v[2] = {right, top};
-        v[3] = {right, bottom};
+        gl::put_strip_quad(v, left, top, right, bottom);
       }
       background_geometry_->unmap_buffer();
       background_geometry_->draw_arrays(GL_TRIANGLE_STRIP, 0, 4);

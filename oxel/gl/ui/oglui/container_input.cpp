@@ -12,11 +12,13 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/system/keyboard.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int key_f4 = 115;
+namespace vk = platform::window::vk;
+
 // Diagonal size cursors over the resize grip.
 constexpr int cursor_size_nwse = 32642;
 constexpr int cursor_size_nesw = 32643;
@@ -285,7 +287,7 @@ struct container_input {
 bool container::on_key(int key, int key_phase) {
   if (item::on_key(key, key_phase)) return true;
   const system::modifier_keys keys = system::get_modifier_keys();
-  if (key != key_f4 || key_phase != key_phases::first_press || !keys.control || keys.alt || keys.shift ||
+  if (key != vk::f4 || key_phase != key_phases::first_press || !keys.control || keys.alt || keys.shift ||
       !close_button_)
     return false;
   hide();

@@ -3,20 +3,12 @@
 #include <algorithm>
 
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int layout_stacked = 0;
-constexpr int layout_row = 1;
-constexpr int layout_grid = 2;
-
-constexpr int policy_absolute = 0;
-constexpr int policy_flow = 1;
-
 // Scroll-bar modes.
-constexpr int scroll_when_needed = 0;
-constexpr int scroll_always = 2;
 
 // Room left between a title bar or header and the vertical scroll bar, and
 // between each scroll bar and the container's edges.
@@ -25,13 +17,13 @@ constexpr int bar_gap = 2;
 constexpr int header_gap = 4;
 
 bool is_flow(const item& child) {
-  return child.is_visible() && child.get_position_policy() == policy_flow;
+  return child.is_visible() && child.get_position_policy() == position_policy::flow;
 }
 
 int clamp_to(int value, int low, int high) { return std::clamp(value, low, std::max(low, high)); }
 
 bool bar_wanted(int mode, int content, int size) {
-  return mode == scroll_always || (mode == scroll_when_needed && content > size);
+  return mode == scroll_mode::always || (mode == scroll_mode::when_needed && content > size);
 }
 
 // Column of an anchor policy: 0 left, 1 centre, 2 right; row likewise top,
@@ -82,6 +74,22 @@ void container::set_layout_mode(int mode) {
   update_layout();
 }
 
+void container::set_up_as_bar() {
+  layout_mode_ = layout_mode::row;
+  update_layout();
+  horizontal_alignment_ = 1;
+  update_layout();
+  margin_ = 1;
+  update_layout();
+  spacing_ = 1;
+  update_layout();
+  draw_background_ = true;
+  update_layout();
+  horizontal_scroll_mode_ = scroll_mode::never;
+  vertical_scroll_mode_ = scroll_mode::never;
+  update_layout();
+}
+
 void container::set_layout_alignment(int horizontal, int vertical) {
   horizontal_alignment_ = horizontal;
   vertical_alignment_ = vertical;
@@ -107,9 +115,9 @@ void container::update_content_size() {
   for (item* child : items_) {
     if (!child->is_visible()) continue;
     const int policy = child->get_position_policy();
-    if (policy == policy_flow) {
+    if (policy == position_policy::flow) {
       flow.push_back(child);
-    } else if (policy == policy_absolute) {
+    } else if (policy == position_policy::absolute) {
       cw = std::max(cw, child->get_position().x() + child->get_width());
       ch = std::max(ch, child->get_position().y() + child->get_height());
     } else {
@@ -118,7 +126,7 @@ void container::update_content_size() {
     }
   }
 
-  if (layout_mode_ == layout_stacked) {
+  if (layout_mode_ == layout_mode::stacked) {
     int bottom = y0;
     for (std::size_t i = 0; i < flow.size(); ++i) {
       cw = std::max(cw, m + flow[i]->get_width());
@@ -126,7 +134,7 @@ void container::update_content_size() {
     }
     cw += m;
     ch = std::max(bottom, ch) + m;
-  } else if (layout_mode_ == layout_row) {
+  } else if (layout_mode_ == layout_mode::row) {
     int right = m;
     for (std::size_t i = 0; i < flow.size(); ++i) {
       right += flow[i]->get_width() + (i > 0 ? s : 0);
@@ -134,7 +142,7 @@ void container::update_content_size() {
     }
     cw = m + std::max(right, cw);
     ch += m;
-  } else if (layout_mode_ == layout_grid) {
+  } else if (layout_mode_ == layout_mode::grid) {
     int cell_width = 1;
     int cell_height = 1;
     for (const item* child : flow) {
@@ -154,7 +162,7 @@ void container::update_content_size() {
     for (int i = 0; i < count; ++i) {
       flow[i]->set_position(m + (i % columns) * (cell_width + s),
                             bar_height + header_height + m + (i / columns) * (cell_height + s));
-      flow[i]->set_position_policy(policy_flow);
+      flow[i]->set_position_policy(position_policy::flow);
     }
   }
 
@@ -219,7 +227,7 @@ void container::place_items() {
 
   for (item* child : items_) {
     const int policy = child->get_position_policy();
-    if (!child->is_visible() || policy <= policy_flow) continue;
+    if (!child->is_visible() || policy <= position_policy::flow) continue;
     const int w = child->get_width();
     const int h = child->get_height();
     int x = m;
@@ -232,7 +240,7 @@ void container::place_items() {
     child->set_position_policy(policy);
   }
 
-  if (layout_mode_ == layout_stacked) {
+  if (layout_mode_ == layout_mode::stacked) {
     int y = y0;
     for (item* child : items_) {
       if (!is_flow(*child)) continue;
@@ -243,15 +251,15 @@ void container::place_items() {
       else if (horizontal_alignment_ == 2)
         x = std::max(m, width - w - m - bars_x);
       child->set_position(x, y);
-      child->set_position_policy(policy_flow);
+      child->set_position_policy(position_policy::flow);
       y += child->get_height() + spacing_;
     }
-  } else if (layout_mode_ == layout_row) {
+  } else if (layout_mode_ == layout_mode::row) {
     int x = m;
     for (item* child : items_) {
       if (!is_flow(*child)) continue;
       child->set_position(x, y0);
-      child->set_position_policy(policy_flow);
+      child->set_position_policy(position_policy::flow);
       x += child->get_width() + spacing_;
     }
   }

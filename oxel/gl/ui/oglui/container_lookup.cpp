@@ -15,14 +15,22 @@ bool passes(item* it, int type_filter) {
 
 }  // namespace
 
-item* container::find_item(int id, int type_filter) {
+item* container::find_item(int id, int type_filter) { return find_item_in_subtree(id, type_filter, true); }
+
+item* container::find_item_uncached(int id, int type_filter) { return find_item_in_subtree(id, type_filter, false); }
+
+item* container::find_item_in_subtree(int id, int type_filter, bool remember) {
+  // Each child container is asked the same way (through its own override).
+  const auto ask = [remember](container* sub, int wanted) {
+    return remember ? sub->find_item(wanted, 0) : sub->find_item_uncached(wanted, 0);
+  };
   item* found = nullptr;
   if (id_ == id) found = this;
   if (!found) {
     const auto cached = id_cache_.find(id);
     if (cached != id_cache_.end() &&
         std::find(items_.begin(), items_.end(), cached->second) != items_.end()) {
-      if (container* child = as_container(cached->second)) found = child->find_item(id, 0);
+      if (container* child = as_container(cached->second)) found = ask(child, id);
     }
   }
   if (!found) {
@@ -35,38 +43,10 @@ item* container::find_item(int id, int type_filter) {
   if (!found) {
     for (item* child : items_) {
       container* sub = as_container(child);
-      if (!sub) continue;
-      found = sub->find_item(id, 0);
-      if (found) {
-        id_cache_[id] = sub;
-        break;
-      }
+      if (!sub || !(found = ask(sub, id))) continue;
+      if (remember) id_cache_[id] = sub;
+      break;
     }
-  }
-  return found && passes(found, type_filter) ? found : nullptr;
-}
-
-item* container::find_item_uncached(int id, int type_filter) {
-  item* found = nullptr;
-  if (id_ == id) found = this;
-  if (!found) {
-    const auto cached = id_cache_.find(id);
-    if (cached != id_cache_.end() &&
-        std::find(items_.begin(), items_.end(), cached->second) != items_.end()) {
-      if (container* child = as_container(cached->second)) found = child->find_item_uncached(id, 0);
-    }
-  }
-  if (!found) {
-    for (item* child : items_)
-      if (child->get_id() == id) {
-        found = child;
-        break;
-      }
-  }
-  if (!found) {
-    for (item* child : items_)
-      if (container* sub = as_container(child))
-        if ((found = sub->find_item_uncached(id, 0))) break;
   }
   return found && passes(found, type_filter) ? found : nullptr;
 }

@@ -5,13 +5,12 @@
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/line.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int policy_absolute = 0;
-constexpr int policy_flow = 1;
 // Separators are this tall, their line this faint.
 constexpr int separator_height = 6;
 constexpr double separator_alpha = 0.2;
@@ -63,7 +62,7 @@ void contextual_menu::set_spacing(int spacing) {
 }
 
 void contextual_menu::add_entry(item* entry) {
-  entry->set_position_policy(policy_flow);
+  entry->set_position_policy(position_policy::flow);
   const int width = entry->get_width();
   if (width < items_width_) {
     entry->set_size(items_width_, entry->get_height());
@@ -90,13 +89,13 @@ void contextual_menu::add_separator() {
   separator->set_line_width(1.0f);
   separator->set_colors(color4(1.0, 1.0, 1.0, separator_alpha), color4(1.0, 1.0, 1.0, separator_alpha));
   separator->set_size(items_width_, separator_height);
-  separator->set_position_policy(policy_flow);
+  separator->set_position_policy(position_policy::flow);
   items_w_->add_item(separator);
 }
 
 void contextual_menu::insert_item(contextual_menu* sub_menu) {
   if (!sub_menu || !items_w_) return;
-  sub_menu->set_position_policy(policy_absolute);
+  sub_menu->set_position_policy(position_policy::absolute);
   sub_menu->hide();
   OXEL_ASSERT(sub_menu->get_parent() == 0,
               "contextual_menu::insert_item : contextual menu already have a parent");

@@ -4,13 +4,12 @@
 #include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/singleton.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
-
-constexpr int vk_left = 37;
-constexpr int vk_right = 39;
+namespace vk = platform::window::vk;
 
 oglui_interface& ui() { return *singleton<oglui_interface>::get_instance(); }
 
@@ -103,11 +102,11 @@ void contextual_menu::on_mouse_leave() {
 }
 
 bool contextual_menu::on_key(int key, int key_phase) {
-  if (key_phase == key_phases::first_press && (key == vk_left || key == vk_right) &&
+  if (key_phase == key_phases::first_press && (key == vk::left || key == vk::right) &&
       detail::interface_state::menu_tracking(ui())) {
     auto* bar = dynamic_cast<menu_bar*>(detail::interface_state::menu_bar(ui()));
     auto* root = dynamic_cast<contextual_menu*>(get_root_container());
-    if (bar && root && bar->open_neighbour_menu(*root, key == vk_right ? 1 : -1)) return true;
+    if (bar && root && bar->open_neighbour_menu(*root, key == vk::right ? 1 : -1)) return true;
   }
   return popup_widget::on_key(key, key_phase);
 }

@@ -3,6 +3,7 @@
 
 #include "oxel/gl/ui/oglui/file_dialog_internal.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -10,14 +11,14 @@
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/program_folders.h"
 #include "oxel/timing/clock.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
 constexpr int poll_interval_ms = 1000;
 constexpr int button_row_margin = 6;
-constexpr int policy_bottom_right = 10;
-constexpr int vk_enter = 13;
+namespace vk = platform::window::vk;
 
 oglui_interface& ui() { return *singleton<oglui_interface>::get_instance(); }
 
@@ -42,7 +43,7 @@ file_dialog::file_dialog(const std::string& title, int id, bool blocks_shortcuts
   const std::string start =
       win32::is_directory(start_folder) ? start_folder : win32::get_current_directory();
   auto* content = new detail::view_widget("", false, true);
-  content->set_scroll_modes(0, detail::scroll_never);
+  content->set_scroll_modes(scroll_mode::when_needed, scroll_mode::never);
   build_view(content);
   content_ = content;
   add_item(content_);
@@ -60,7 +61,7 @@ file_dialog::file_dialog(const std::string& title, int id, bool blocks_shortcuts
   last_poll_time_ = timing::get_system_time_ms();
 
   if (view_settings.position == vector2i(-1, -1)) {
-    set_position_policy(0);
+    set_position_policy(position_policy::absolute);
     set_position(ui().get_screen_width() / 2 - get_width() / 2,
                  ui().get_screen_height() / 2 - get_height() / 2);
     view_settings.position = position_;
@@ -84,7 +85,7 @@ void file_dialog::build_content_buttons() {
   if (!items_.empty() && items_.back() != before) {
     if (container* row = as_container(items_.back())) {
       row->set_margin(button_row_margin);
-      row->set_position_policy(policy_bottom_right);
+      row->set_position_policy(position_policy::bottom_right);
     }
   }
 }
@@ -130,7 +131,7 @@ void file_dialog::show_notice(const std::string& message) {
       return;
   }
   auto* box = new message_box(detail::notice_title, message, invalid_id, ui().get_mouse_position(), true,
-                              message_box_button("OK", 0, event(), vk_enter));
+                              message_box_button("OK", 0, event(), vk::enter));
   box->set_position(ui().get_screen_width() / 2 - box->get_width() / 2,
                     ui().get_screen_height() / 2 - box->get_height() / 2);
   ui().push_modal_container(box, false);

@@ -11,18 +11,15 @@
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/folder_walk.h"
 #include "oxel/timing/clock.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
 using entry_ptr = std::shared_ptr<file_browser_entry>;
 
-constexpr int vk_backspace = 8;
-constexpr int vk_enter = 13;
-constexpr int vk_escape = 27;
-constexpr int vk_left = 37;
-constexpr int vk_right = 39;
-constexpr int vk_f2 = 113;
+namespace vk = platform::window::vk;
+
 constexpr std::uint64_t prefix_pause_ms = 500;
 constexpr int recursive_kinds = win32::walk_archive | win32::walk_folder | win32::walk_normal;
 
@@ -100,7 +97,7 @@ void file_dialog::on_confirm() {
         }
         // Saving must not replace a file the user did not mean to lose.
         detail::ask("The file '" + target + "' already exists.\nDo you want to replace it?",
-                    {{"Yes", [this, target] { press_button(0, target); }, vk_enter}, {"No", nullptr, vk_escape}});
+                    {{"Yes", [this, target] { press_button(0, target); }, vk::enter}, {"No", nullptr, vk::escape}});
         return;
       }
       break;
@@ -186,13 +183,13 @@ void file_dialog::select_by_prefix(const std::string& prefix, bool cycling) {
 bool file_dialog::on_key(int key, int key_phase) {
   if (key_phase != key_phases::first_press) return message_box::on_key(key, key_phase);
   switch (key) {
-    case vk_backspace: go_back(); return true;
-    case vk_enter:
+    case vk::backspace: go_back(); return true;
+    case vk::enter:
       if (!open_selected_folder()) on_confirm();
       return true;
-    case vk_left: go_up(); return true;
-    case vk_right: open_selected_folder(); return true;
-    case vk_f2: rename_selected(); return message_box::on_key(key, key_phase);
+    case vk::left: go_up(); return true;
+    case vk::right: open_selected_folder(); return true;
+    case vk::f2: rename_selected(); return message_box::on_key(key, key_phase);
     default: break;
   }
   if (system::get_modifier_keys().control) {

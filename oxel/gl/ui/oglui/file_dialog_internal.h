@@ -20,6 +20,7 @@ bool is_modified_since(const std::shared_ptr<file_browser_entry>& entry, std::ui
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/widget.h"
 
@@ -41,7 +42,6 @@ inline constexpr int style_tree_row = 57;
 inline constexpr int style_new_folder = 136;
 inline constexpr int style_bookmark = 137;
 inline constexpr int style_delete_icon = 23;
-inline constexpr int scroll_never = 1;
 
 // One answer of a question the dialog asks: the button's text and what it does.
 struct answer {

@@ -92,7 +92,7 @@ void file_dialog::refresh_file_list() {
   if (empty_label_) empty_label_->set_visible(empty);
   for (list* column : column_lists_) column->set_visible(!empty);
   if (auto* area = static_cast<detail::view_widget*>(file_area_)) {
-    const int scroll = empty ? detail::scroll_never : 0;
+    const int scroll = empty ? scroll_mode::never : scroll_mode::when_needed;
     area->set_scroll_modes(scroll, scroll);
   }
   layout();

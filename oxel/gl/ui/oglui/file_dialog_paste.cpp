@@ -11,6 +11,7 @@
 #include "oxel/system/keyboard.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/file_operations.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using entry_ptr = std::shared_ptr<file_browser_entry>;
 namespace fs = std::filesystem;
 
-constexpr int vk_escape = 27;
+namespace vk = platform::window::vk;
 
 // A box whose buttons run the callbacks of the answers, after it closed.
 class answer_box : public message_box {
@@ -163,7 +164,7 @@ void file_dialog::paste_entries(const std::vector<entry_ptr>& entries, bool move
         paste_entries(from_clipboard ? clipboard : entries, move, destination, i + 1);
       };
       detail::ask("'" + entry.name + "' already exists in '" + destination + "'.",
-                  {{"Cancel", [resume] { resume(0); }, vk_escape},
+                  {{"Cancel", [resume] { resume(0); }, vk::escape},
                    {"Copy", [resume] { resume(1); }},
                    {entry.is_folder ? "Merge and replace" : "Replace", [resume] { resume(2); }}});
       return;

@@ -4,6 +4,7 @@
 #include "oxel/gl/ui/oglui/file_dialog.h"
 #include "oxel/gl/ui/oglui/file_dialog_internal.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
@@ -14,7 +15,6 @@ namespace {
 using detail::view_list;
 using detail::view_widget;
 
-constexpr int layout_row = 1;
 constexpr int selection_single = 1;
 constexpr int selection_multiple = 2;
 
@@ -28,7 +28,7 @@ button* toolbar_button(const std::string& name, int style, int width, int height
 
 view_widget* row_widget(const std::string& name) {
   auto* w = new view_widget(name, false, true);
-  w->set_layout_mode(layout_row);
+  w->set_layout_mode(layout_mode::row);
   return w;
 }
 
@@ -56,7 +56,7 @@ void file_dialog::build_view(widget* content) {
   set_size(view_settings.size.x(), view_settings.size.y());
   margin_ = 7;
   resizable_ = true;
-  vertical_scroll_mode_ = detail::scroll_never;
+  vertical_scroll_mode_ = scroll_mode::never;
   build_toolbar(content);
   build_panels(content);
   build_name_row(content);
@@ -92,7 +92,7 @@ void file_dialog::build_panels(widget* content) {
 
   auto* left = new view_widget("", false, true);
   left->set_layout_alignment(1, 1);
-  left->set_scroll_modes(detail::scroll_never, detail::scroll_never);
+  left->set_scroll_modes(scroll_mode::never, scroll_mode::never);
   auto* tree_panel = new view_widget("", false, true);
   tree_panel->set_min_size(100, 40);
   tree_panel->set_width(view_settings.left_width);
@@ -100,7 +100,7 @@ void file_dialog::build_panels(widget* content) {
   tree_panel_ = tree_panel;
   auto* tree = new view_list(detail::computer_name);
   tree->set_layout_alignment(1, 1);
-  tree->set_scroll_modes(detail::scroll_never, 0);
+  tree->set_scroll_modes(scroll_mode::never, scroll_mode::when_needed);
   tree->set_string_id_recursive(detail::folder_tree_string, true, true);
   tree->set_drop_strings(drop_strings_accepted_);
   tree->set_accept_drops(true);
@@ -129,20 +129,20 @@ void file_dialog::build_panels(widget* content) {
   item::set_event_callback(area, [](const event&) {});
   file_area_ = area;
   auto* lists = new view_widget("file_browser", false, true);
-  lists->set_position_policy(0);
+  lists->set_position_policy(position_policy::absolute);
   lists->set_position(0, 14);
-  lists->set_layout_mode(layout_row);
+  lists->set_layout_mode(layout_mode::row);
   lists->set_layout_alignment(1, 1);
   lists->set_spacing(-2);
   lists->set_margin(0);
-  lists->set_scroll_modes(detail::scroll_never, detail::scroll_never);
+  lists->set_scroll_modes(scroll_mode::never, scroll_mode::never);
   list_area_ = lists;
 
   auto* overlay = new view_list();
   overlay->set_layout_alignment(1, 1);
   overlay->set_spacing(0);
   overlay->set_margin(0);
-  overlay->set_position_policy(0);
+  overlay->set_position_policy(position_policy::absolute);
   overlay->set_position(0, 0);
   overlay->set_items_draggable(true);
   overlay->set_selection_mode(mode == open_files ? selection_multiple : selection_single);
@@ -167,18 +167,18 @@ void file_dialog::build_panels(widget* content) {
                                            : "This folder is empty or inaccessible.",
                            invalid_id);
   empty_label_->set_alignment(0, 0);
-  empty_label_->set_position_policy(0);
+  empty_label_->set_position_policy(position_policy::absolute);
   empty_label_->set_position(0, 16);
   empty_label_->set_visible(false);
   area->add_item(empty_label_);
 
   auto* header = new view_widget("file_browser_header", false, true);
-  header->set_position_policy(0);
+  header->set_position_policy(position_policy::absolute);
   header->set_position(0, 0);
-  header->set_layout_mode(layout_row);
+  header->set_layout_mode(layout_mode::row);
   header->set_spacing(-2);
   header->set_margin(0);
-  header->set_scroll_modes(detail::scroll_never, 0);
+  header->set_scroll_modes(scroll_mode::never, scroll_mode::when_needed);
   header->set_layout_alignment(1, 0);
   header_row_ = header;
   static const char* const names[4] = {"Name", "Date modified", "Type", "Size"};
@@ -195,7 +195,7 @@ void file_dialog::build_bookmarks_panel(widget* left) {
   auto* panel = new view_widget("Bookmarks", true, false);
   panel->set_close_button(false);
   panel->set_minimize_button(true);
-  panel->set_scroll_modes(detail::scroll_never, detail::scroll_never);
+  panel->set_scroll_modes(scroll_mode::never, scroll_mode::never);
   item::set_event_callback(panel, [this](const event& e) {
     if (e.event_type == event_type::minimize || e.event_type == event_type::restore) {
       view_settings.bookmarks_folded = e.event_type == event_type::minimize;
@@ -206,7 +206,7 @@ void file_dialog::build_bookmarks_panel(widget* left) {
   auto* marks = new view_list("Bookmarks");
   marks->set_layout_alignment(1, 1);
   marks->set_items_size(view_settings.left_width - 10, detail::row_height);
-  marks->set_scroll_modes(detail::scroll_never, detail::scroll_never);
+  marks->set_scroll_modes(scroll_mode::never, scroll_mode::never);
   marks->set_editable(true);
   item::set_event_callback(marks, [this](const event& e) { on_bookmarks_event(e); });
   bookmarks_list_ = marks;
@@ -256,7 +256,7 @@ void file_dialog::add_column_header(widget* header, int column) {
   cell->set_layout_alignment(1, 0);
   cell->set_spacing(0);
   cell->set_margin(0);
-  cell->set_scroll_modes(detail::scroll_never, detail::scroll_never);
+  cell->set_scroll_modes(scroll_mode::never, scroll_mode::never);
   button* b = header_buttons_[column];
   b->stretchable_flag() = true;
   b->set_style(detail::style_text_field);

@@ -1,34 +1,22 @@
 // The `<icon>` record of an icon; its texture is not saved.
+#include <array>
 #include <istream>
 #include <ostream>
-#include <string>
 
+#include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/button_record_internal.h"
 #include "oxel/gl/ui/oglui/icon.h"
 
 namespace oxel::oglui {
+namespace {
 
-void icon::write(std::ostream& out) const {
-  out << "<icon>\n<icon_item> ";
-  item::write(out);
-  out << " </icon_item> </icon>\n";
-}
+const char* const file = OXEL_ASSERT_STRINGISE(__FILE__);
+constexpr std::array<detail::short_record_field<icon>, 0> no_fields{};
 
-void icon::read(std::istream& in) {
-  const std::istream::pos_type start = in.tellg();
-  std::string token;
-  if (!(in >> token) || token != "<icon>") {
-    detail::rewind(in, start);
-    return;
-  }
-  while (in && token != "</icon>") {
-    if (!(in >> token)) break;
-    if (token == "<icon_item>") {
-      item::read(in);
-      OXEL_EXPECT_RECORD_CLOSE(in, "</icon_item>");
-    }
-  }
-  OXEL_CHECK_RECORD_CLOSE(token, "</icon>");
-}
+}  // namespace
+
+void icon::write(std::ostream& out) const { detail::write_short_record(out, "icon", *this, no_fields); }
+
+void icon::read(std::istream& in) { detail::read_short_record(in, "icon", *this, no_fields, file); }
 
 }  // namespace oxel::oglui

@@ -4,15 +4,12 @@
 #include <string>
 
 #include "oxel/bit_field.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 
 // The phases of a key message that items receive in `on_key`.
-namespace key_phases {
-inline constexpr int first_press = 1;
-inline constexpr int repeat = 2;
-inline constexpr int release = 3;
-}  // namespace key_phases
+namespace key_phases = platform::window::key_phase;
 
 // One key binding: a Windows virtual key with its modifiers, the item whose
 // event it produces and the key phases it fires in (bit 1 first press, bit 2

@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/gl/ui/oglui/oglui_scissor_internal.h"
+#include "oxel/gl/vertex_layouts.h"
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {
@@ -30,13 +31,6 @@ void set_flat(oglui_interface& ui, const color4& color, int mode, float intensit
   ui.set_shader_state(mode, 1.0f, intensity, false);
   glColor4f(static_cast<float>(color.x()), static_cast<float>(color.y()), static_cast<float>(color.z()),
             static_cast<float>(color.w()));
-}
-
-void set_rectangle(gl::vertex_2f* v, float left, float top, float right, float bottom) {
-  v[0] = {left, top};
-  v[1] = {left, bottom};
-  v[2] = {right, top};
-  v[3] = {right, bottom};
 }
 
 bool has_frame_background(int style) {
@@ -72,12 +66,12 @@ void label::build_geometry() {
   const float y = static_cast<float>(geometry_origin_.y());
   if (editable_ && editing_) {
     const vector2i size = get_size();
-    set_rectangle(v, x, y, x + static_cast<float>(size.x()), y + static_cast<float>(size.y()));
+    gl::put_strip_quad(v, x, y, x + static_cast<float>(size.x()), y + static_cast<float>(size.y()));
   } else if (has_frame_background(style_)) {
     const float w = static_cast<float>(size_.x());
     const float h = static_cast<float>(size_.y());
-    set_rectangle(v, x, y, x + w, y + h);
-    set_rectangle(v + 4, x + 1, y + 1, x + w - 1, y + h - 1);
+    gl::put_strip_quad(v, x, y, x + w, y + h);
+    gl::put_strip_quad(v + 4, x + 1, y + 1, x + w - 1, y + h - 1);
   }
   vertices_.unmap_buffer();
 }
@@ -202,7 +196,7 @@ void label::draw_editing(const vector2i& origin, float alpha) {
     const int ws = std::max(1, measure_text(line.label_string_.substr(from, std::max(to - from, 0))));
     const float top = static_cast<float>(y + l * fh + 1);
     if (gl::vertex_2f* v = vertices_.map_buffer()) {
-      set_rectangle(v + 4, static_cast<float>(xs), top, static_cast<float>(xs + ws), top + static_cast<float>(fh + 2));
+      gl::put_strip_quad(v + 4, static_cast<float>(xs), top, static_cast<float>(xs + ws), top + static_cast<float>(fh + 2));
       vertices_.unmap_buffer();
       vertices_.draw_arrays(GL_TRIANGLE_STRIP, 4, 4);
     }

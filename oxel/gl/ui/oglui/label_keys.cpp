@@ -6,28 +6,14 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/singleton.h"
 #include "oxel/system/keyboard.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
+namespace vk = platform::window::vk;
 
-constexpr int vk_backspace = 8;
-constexpr int vk_tab = 9;
-constexpr int vk_return = 13;
-constexpr int vk_escape = 27;
-constexpr int vk_space = 32;
-constexpr int vk_end = 35;
-constexpr int vk_home = 36;
-constexpr int vk_left = 37;
-constexpr int vk_up = 38;
-constexpr int vk_right = 39;
-constexpr int vk_down = 40;
-constexpr int vk_delete = 46;
-constexpr int vk_a = 'A';
-constexpr int vk_c = 'C';
-constexpr int vk_v = 'V';
-
-bool is_move(int key) { return key == vk_left || key == vk_up || key == vk_right || key == vk_down; }
+bool is_move(int key) { return key == vk::left || key == vk::up || key == vk::right || key == vk::down; }
 
 }  // namespace
 
@@ -42,8 +28,8 @@ bool label::on_key(int key, int key_phase) {
   if (key_phase != key_phases::first_press && key_phase != key_phases::repeat) return true;
   if (run_command(key)) return true;
   set_selection(selection_anchor_, caret_);
-  const bool known = key == vk_backspace || key == vk_delete || key == vk_tab || key == vk_space ||
-                     key == vk_end || key == vk_home || is_move(key);
+  const bool known = key == vk::backspace || key == vk::del || key == vk::tab || key == vk::space ||
+                     key == vk::end || key == vk::home || is_move(key);
   if (!known) {
     blink_counter_ = saved_blink;
     return true;
@@ -58,14 +44,14 @@ bool label::on_key(int key, int key_phase) {
 bool label::run_command(int key) {
   const system::modifier_keys keys = system::get_modifier_keys();
   const bool ctrl_only = keys.control && !keys.alt && !keys.shift;
-  if (key == vk_return) {
+  if (key == vk::enter) {
     if (keys.control && (text_mode_ == multi_line || text_mode_ == wrapped))
       insert_text("\n");
     else
       set_edit_mode(false);
     return true;
   }
-  if (key == vk_escape) {
+  if (key == vk::escape) {
     label_ = edit_text_;
     displayed_label_ = edit_text_;
     edit_text_.clear();
@@ -73,19 +59,19 @@ bool label::run_command(int key) {
     return true;
   }
   if (!ctrl_only) return false;
-  if (key == vk_a) {
+  if (key == 'A') {
     selection_anchor_ = 0;
     caret_ = static_cast<int>(label_.size());
     return true;
   }
-  if (key == vk_c) {
+  if (key == 'C') {
     set_selection(selection_anchor_, caret_);
     const auto [start, end] = get_selection();
     if (start != end)
       singleton<clipboard>::get_instance()->write(make_text_record(label_.substr(start, end - start)));
     return true;
   }
-  if (key == vk_v) {
+  if (key == 'V') {
     clipboard* board = singleton<clipboard>::get_instance();
     board->read();
     if (board->get_data().get_type_name() == clipboard_data::text_type)
@@ -150,28 +136,28 @@ void label::move_without_selection(int key) {
   const std::size_t blank = label_.find(' ');
   const int first_blank = blank == std::string::npos ? -1 : static_cast<int>(blank);
   switch (key) {
-    case vk_backspace:
+    case vk::backspace:
       if (caret_ > 0 && !(text_mode_ == number_pair && caret_ - 1 == first_blank))
         erase_range(caret_ - 1, caret_, true);
       return;
-    case vk_delete:
+    case vk::del:
       if (caret_ < length && !(text_mode_ == number_pair && caret_ == first_blank))
         erase_range(caret_, caret_ + 1, text_mode_ != number_pair);
       return;
-    case vk_tab:
+    case vk::tab:
       if (text_mode_ == number_pair)
         select_number(first_blank >= 0 && caret_ <= first_blank);
       else if (text_mode_ == time_code)
         select_field(keys.shift);
       return;
-    case vk_space:
+    case vk::space:
       if (text_mode_ == number_pair && first_blank >= 0 && caret_ <= first_blank) select_number(true);
       return;
-    case vk_end:
+    case vk::end:
       caret_ = length;
       if (!keys.shift) selection_anchor_ = caret_;
       return;
-    case vk_home:
+    case vk::home:
       caret_ = 0;
       if (!keys.shift) selection_anchor_ = caret_;
       return;
@@ -188,7 +174,7 @@ void label::move_without_selection(int key) {
   const char separator = text_mode_ == time_code ? ':' : ' ';
   int new_line = line;
   int new_column = column;
-  if (key == vk_left) {
+  if (key == vk::left) {
     if (keys.control) {
       if (column > 0) {
         const std::size_t before = column >= 2 ? text.rfind(separator, static_cast<std::size_t>(column - 2))
@@ -202,7 +188,7 @@ void label::move_without_selection(int key) {
       new_line = line - 1;
       new_column = line_length(new_line);
     }
-  } else if (key == vk_right) {
+  } else if (key == vk::right) {
     if (keys.control) {
       const std::size_t next = text.find(separator, static_cast<std::size_t>(column));
       if (next == std::string::npos)
@@ -215,12 +201,12 @@ void label::move_without_selection(int key) {
       new_line = line + 1;
       new_column = 0;
     }
-  } else if (key == vk_up) {
+  } else if (key == vk::up) {
     if (line > 0) {
       new_line = line - 1;
       new_column = std::min(column, line_length(new_line));
     }
-  } else if (key == vk_down) {
+  } else if (key == vk::down) {
     if (line < last_line) {
       new_line = line + 1;
       new_column = std::min(column, line_length(new_line));
@@ -228,7 +214,7 @@ void label::move_without_selection(int key) {
   }
   int index = set_selection_point(new_line, new_column);
   // The end of a wrapped line is the start of the next one: step past it.
-  if (key == vk_right && !keys.control && new_line != line && index == caret_ && index < length) ++index;
+  if (key == vk::right && !keys.control && new_line != line && index == caret_ && index < length) ++index;
   caret_ = index;
   if (!keys.shift) selection_anchor_ = caret_;
 }
@@ -239,18 +225,18 @@ void label::move_with_selection(int key) {
   const auto [start, end] = get_selection();
   const std::size_t blank = label_.find(' ');
   switch (key) {
-    case vk_backspace:
-    case vk_delete:
+    case vk::backspace:
+    case vk::del:
       erase_range(start, end, true);
       return;
-    case vk_tab:
+    case vk::tab:
       if (text_mode_ == number_pair || text_mode_ == time_code) move_without_selection(key);
       return;
-    case vk_space:
+    case vk::space:
       if (text_mode_ == number_pair && !(blank != std::string::npos && static_cast<int>(blank) < selection_anchor_))
         select_number(true);
       return;
-    case vk_end:
+    case vk::end:
       if (!keys.shift) {
         selection_anchor_ = caret_ = length;
       } else {
@@ -258,7 +244,7 @@ void label::move_with_selection(int key) {
         caret_ = length;
       }
       return;
-    case vk_home:
+    case vk::home:
       if (!keys.shift)
         selection_anchor_ = caret_ = 0;
       else if (caret_ < selection_anchor_)
@@ -278,7 +264,7 @@ void label::move_with_selection(int key) {
     return;
   }
   // Without Shift the selection collapses to its start or its end.
-  const int target = key == vk_left || key == vk_up ? start : end;
+  const int target = key == vk::left || key == vk::up ? start : end;
   selection_anchor_ = caret_ = target;
 }
 

@@ -50,6 +50,10 @@ class line : public item {
   bool dragging_ = false;
   vector2i press_position_;
   gl::gl_vertex_array<gl::vertex_2f> vertices_;
+
+ private:
+  // The stored members of the record, by tag (defined beside `read` and `write`).
+  static auto record_fields();
 };
 
 }  // namespace oxel::oglui

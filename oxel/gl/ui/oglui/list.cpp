@@ -6,6 +6,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/list_internal.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 
@@ -60,7 +61,7 @@ void list::insert_list_item(list_item* it, int index, int level) {
 
   it->row_index_ = index;
   it->level_ = level;
-  it->set_position_policy(1);
+  it->set_position_policy(position_policy::flow);
   it->set_pointer_target(pointer_target_);
   it->editable_ = editable_;
   item::set_event_callback(it, [this](const event& e) { on_row_event(e); });

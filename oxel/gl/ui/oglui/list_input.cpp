@@ -9,14 +9,14 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/system/keyboard.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
 constexpr int mode_none = 0;
 constexpr int mode_multiple = 2;
-constexpr int key_up = 38;
-constexpr int key_down = 40;
+namespace vk = platform::window::vk;
 
 }  // namespace
 
@@ -127,8 +127,8 @@ bool list::on_key(int key, int key_phase) {
   if (key_phase != key_phases::first_press) return false;
   const system::modifier_keys keys = system::get_modifier_keys();
   const bool no_modifier = !keys.control && !keys.alt && !keys.shift;
-  if (arrow_keys_enabled_ && (key == key_up || key == key_down) && no_modifier) {
-    const int step = key == key_up ? -1 : 1;
+  if (arrow_keys_enabled_ && (key == vk::up || key == vk::down) && no_modifier) {
+    const int step = key == vk::up ? -1 : 1;
     int target = -1;
     for (int i = selected_index_ + step; i >= 0 && i < get_item_count(); i += step)
       if (items_[static_cast<std::size_t>(i)]->is_visible()) {
@@ -139,7 +139,7 @@ bool list::on_key(int key, int key_phase) {
     select_item(target);
     focus_selected_item();
     post_list_event(event_type::selection_changed);
-    if (vertical_scroll_active_) scroll_to_row(target, key == key_up);
+    if (vertical_scroll_active_) scroll_to_row(target, key == vk::up);
     return true;
   }
   if (key == 'A' && keys.control && !keys.alt && !keys.shift && selection_mode_ == mode_multiple) {

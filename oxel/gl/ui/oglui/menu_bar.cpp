@@ -2,15 +2,12 @@
 #include "oxel/gl/ui/oglui/menu_bar.h"
 
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int policy_absolute = 0;
-constexpr int policy_flow = 1;
-constexpr int layout_row = 1;
-constexpr int scroll_never = 1;
 constexpr int bar_height = 14;
 
 }  // namespace
@@ -31,19 +28,7 @@ void menu_bar_button::post_value_changed() {
 
 menu_bar::menu_bar(const std::string& name, int id)
     : container(name, id, true, false, true, vector2i(0, 0)) {
-  layout_mode_ = layout_row;
-  update_layout();
-  horizontal_alignment_ = 1;
-  update_layout();
-  margin_ = 1;
-  update_layout();
-  spacing_ = 1;
-  update_layout();
-  draw_background_ = true;
-  update_layout();
-  horizontal_scroll_mode_ = scroll_never;
-  vertical_scroll_mode_ = scroll_never;
-  update_layout();
+  set_up_as_bar();
   set_height(bar_height);
 }
 
@@ -59,12 +44,12 @@ int menu_bar::get_type() const { return type_menu_bar; }
 
 void menu_bar::insert_menu(contextual_menu* menu) {
   if (!menu) return;
-  menu->set_position_policy(policy_absolute);
+  menu->set_position_policy(position_policy::absolute);
   menu->hide();
   auto* button = new menu_bar_button(menu->get_label(), invalid_id);
   button->set_index(static_cast<int>(menus_.size()));
   button->set_zoomable_flag(zoomable_);
-  button->set_position_policy(policy_flow);
+  button->set_position_policy(position_policy::flow);
   button->set_size_pair(button->get_size());
   add_item(button);
   menus_.push_back(menu);

@@ -3,12 +3,12 @@
 
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 
 namespace oxel::oglui {
 namespace {
 
 constexpr int text_mode_lines = 2;
-constexpr int layout_row = 1;
 
 }  // namespace
 
@@ -21,7 +21,7 @@ void message_box::build_content() {
   }
   if (content_) add_item(content_);
   auto* row = new widget("", invalid_id, true, false, true);
-  row->set_layout_mode(layout_row);
+  row->set_layout_mode(layout_mode::row);
   row->update_layout();
   bool any = false;
   for (const message_box_button& b : buttons_) any = any || !b.label.empty();

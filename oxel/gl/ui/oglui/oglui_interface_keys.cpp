@@ -4,42 +4,31 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_input_internal.h"
 #include "oxel/system/keyboard.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int key_down = 1;
-constexpr int key_up = 3;
-
-constexpr int vk_shift = 16;
-constexpr int vk_control = 17;
-constexpr int vk_alt = 18;
-constexpr int vk_escape = 27;
-constexpr int vk_left = 37;
-constexpr int vk_up = 38;
-constexpr int vk_right = 39;
-constexpr int vk_f3 = 114;
-constexpr int vk_f4 = 115;
-constexpr int vk_f9 = 120;
+namespace vk = platform::window::vk;
 
 }  // namespace
 
 bool oglui_interface::run_hot_key(int key) {
   const system::modifier_keys keys = system::get_modifier_keys();
   const bool all_modifiers = keys.control && keys.alt && keys.shift;
-  if (key == vk_f9 && all_modifiers) {
+  if (key == vk::f9 && all_modifiers) {
     load_skin(skin_.get_folder());
     return true;
   }
-  if (key == vk_f3) {
+  if (key == vk::f3) {
     gather_containers();
     return true;
   }
-  if ((key == vk_left || key == vk_up || key == vk_right) && all_modifiers) {
-    if (container* front = get_top_container()) fit_container(front, key == vk_up ? 0 : key == vk_left ? -1 : 1);
+  if ((key == vk::left || key == vk::up || key == vk::right) && all_modifiers) {
+    if (container* front = get_top_container()) fit_container(front, key == vk::up ? 0 : key == vk::left ? -1 : 1);
     return true;
   }
-  if (key == vk_f4 && mouse_.ctrl && mouse_.alt) {
+  if (key == vk::f4 && mouse_.ctrl && mouse_.alt) {
     save_snapshots(mouse_.shift);
     return true;
   }
@@ -67,12 +56,12 @@ bool oglui_interface::fire_binding(const std::vector<key_shortcut>& list, const 
 bool oglui_interface::on_key(int virtual_key, int key_state) {
   detail::check_input_thread();
   key_listeners_.call(virtual_key, key_state);
-  if (virtual_key == vk_shift) mouse_.shift = key_state == key_down;
-  if (virtual_key == vk_alt) mouse_.alt = key_state == key_down;
-  if (virtual_key == vk_control) mouse_.ctrl = key_state == key_down;
-  if (key_state == key_up)
+  if (virtual_key == vk::shift) mouse_.shift = key_state == key_phases::first_press;
+  if (virtual_key == vk::alt) mouse_.alt = key_state == key_phases::first_press;
+  if (virtual_key == vk::control) mouse_.ctrl = key_state == key_phases::first_press;
+  if (key_state == key_phases::release)
     key_phase_ = key_phases::release;
-  else if (key_state == key_down)
+  else if (key_state == key_phases::first_press)
     key_phase_ = virtual_key == last_key_ && (key_phase_ == key_phases::first_press || key_phase_ == key_phases::repeat)
                      ? key_phases::repeat
                      : key_phases::first_press;
@@ -87,7 +76,7 @@ bool oglui_interface::on_key(int virtual_key, int key_state) {
   const system::modifier_keys keys = system::get_modifier_keys();
   const key_shortcut query("", "", virtual_key, keys.control, keys.alt, keys.shift, invalid_id,
                            bit_field<std::uint32_t>(1u << key_phase_), false);
-  bool handled = key_state == key_down && run_hot_key(virtual_key);
+  bool handled = key_state == key_phases::first_press && run_hot_key(virtual_key);
   auto listed_for = [this](int id) -> const std::vector<key_shortcut>* {
     const auto found = item_shortcuts_.find(id);
     return found == item_shortcuts_.end() ? nullptr : &found->second;
@@ -104,7 +93,7 @@ bool oglui_interface::on_key(int virtual_key, int key_state) {
       handled = fire_binding(*list, query, front->get_string_id(), dimming_);
   }
   if (!handled) handled = fire_binding(global_shortcuts_, query, std::string(), dimming_);
-  if (!handled && virtual_key == vk_escape && key_state == key_down && popup_) {
+  if (!handled && virtual_key == vk::escape && key_state == key_phases::first_press && popup_) {
     set_popup(nullptr);
     reset_menu_tracking();
   }

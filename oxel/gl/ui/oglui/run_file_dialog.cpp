@@ -1,13 +1,14 @@
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 
 #include "oxel/gl/ui/oglui/run_file_dialog_internal.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace detail {
 namespace {
 
-constexpr int vk_enter = 13;
-constexpr int vk_escape = 27;
+namespace vk = platform::window::vk;
+
 // The button results: the confirming buttons answer 1, Cancel 0.
 constexpr int accepted = 1;
 constexpr int refused = 0;
@@ -27,8 +28,8 @@ file_dialog_request make_file_dialog_request(int id, const std::vector<file_filt
 
   file_dialog_request request;
   request.title = title;
-  request.confirm = message_box_button(confirm_label, accepted, result, vk_enter);
-  request.cancel = message_box_button("Cancel", refused, cancelled, vk_escape);
+  request.confirm = message_box_button(confirm_label, accepted, result, vk::enter);
+  request.cancel = message_box_button("Cancel", refused, cancelled, vk::escape);
   if (import_folders) request.third = message_box_button("Import folders", accepted, result);
   request.filters = filters;
   request.mode = mode;

@@ -18,16 +18,6 @@ constexpr int scroll_bar_style = 6;
 // Textured sliders are never thinner than this.
 constexpr int min_textured_height = 14;
 
-event make_value_event(const slider& s, double value) {
-  event e;
-  e.type = s.get_type();
-  e.id = s.get_id();
-  e.string_id = s.get_string_id();
-  e.event_type = event_type::value_changed;
-  e.d_value = value;
-  return e;
-}
-
 }  // namespace
 
 slider::slider(const std::string& label, int id, double value, double min_value, double max_value)
@@ -128,28 +118,16 @@ void slider::update_value_text() {
 }
 
 void slider::post_value_event(bool need_remote_update, bool b_value) {
-  event e = make_value_event(*this, value_);
-  e.need_remote_update = need_remote_update;
-  e.b_value = b_value;
-  post_event(std::move(e));
+  detail::post_value_event(*this, value_, need_remote_update, b_value);
 }
 
 void slider::post_value_event_with_undo(bool need_remote_update, bool b_value, double old_value,
                                         double new_value) {
-  event e = make_value_event(*this, value_);
-  e.need_remote_update = need_remote_update;
-  e.b_value = b_value;
-  e.undo_event = std::make_unique<event>(make_value_event(*this, old_value));
-  e.redo_event = std::make_unique<event>(make_value_event(*this, new_value));
-  post_event(std::move(e));
+  detail::post_value_event(*this, value_, need_remote_update, b_value, &old_value, &new_value);
 }
 
 void slider::post_finished_edit(bool b_value) {
-  if (undo_on_release_ && value_ != edit_start_value_)
-    post_value_event_with_undo(true, b_value, edit_start_value_, value_);
-  else
-    post_value_event(true, b_value);
-  edit_start_value_ = value_;
+  detail::post_finished_edit(*this, value_, edit_start_value_, undo_on_release_, b_value);
 }
 
 }  // namespace oxel::oglui

@@ -121,6 +121,8 @@ class slider : public item {
   bool on_wheel(const mouse_state& mouse);
   // The value after a finished drag or edit, with undo information when asked for.
   void post_finished_edit(bool b_value);
+  // The stored members of the record, by tag (defined beside `read` and `write`).
+  static auto record_fields();
 };
 
 }  // namespace oxel::oglui

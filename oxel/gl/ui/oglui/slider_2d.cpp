@@ -13,17 +13,6 @@ namespace {
 
 constexpr int flat_style = 15;
 
-event make_value_event(const slider_2d& s, const vector2d& value) {
-  event e;
-  e.type = s.get_type();
-  e.id = s.get_id();
-  e.string_id = s.get_string_id();
-  e.event_type = event_type::value_changed;
-  e.a_data = value.x();
-  e.b_data = value.y();
-  return e;
-}
-
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 double clamped(double v, double low, double high) { return std::clamp(v, std::min(low, high), high); }
@@ -107,28 +96,16 @@ void slider_2d::update_value_text() {
 }
 
 void slider_2d::post_value_event(bool need_remote_update, bool b_value) {
-  event e = make_value_event(*this, value_);
-  e.need_remote_update = need_remote_update;
-  e.b_value = b_value;
-  post_event(std::move(e));
+  detail::post_value_event(*this, value_, need_remote_update, b_value);
 }
 
-void slider_2d::post_value_event_with_undo(bool need_remote_update, bool b_value,
-                                           const vector2d& old_value, const vector2d& new_value) {
-  event e = make_value_event(*this, value_);
-  e.need_remote_update = need_remote_update;
-  e.b_value = b_value;
-  e.undo_event = std::make_unique<event>(make_value_event(*this, old_value));
-  e.redo_event = std::make_unique<event>(make_value_event(*this, new_value));
-  post_event(std::move(e));
+void slider_2d::post_value_event_with_undo(bool need_remote_update, bool b_value, const vector2d& old_value,
+                                           const vector2d& new_value) {
+  detail::post_value_event(*this, value_, need_remote_update, b_value, &old_value, &new_value);
 }
 
 void slider_2d::post_finished_edit(bool b_value) {
-  if (undo_on_release_ && value_ != edit_start_value_)
-    post_value_event_with_undo(true, b_value, edit_start_value_, value_);
-  else
-    post_value_event(true, b_value);
-  edit_start_value_ = value_;
+  detail::post_finished_edit(*this, value_, edit_start_value_, undo_on_release_, b_value);
 }
 
 }  // namespace oxel::oglui

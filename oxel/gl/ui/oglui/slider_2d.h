@@ -109,6 +109,8 @@ class slider_2d : public item {
  private:
   void on_drag(const mouse_state& mouse);
   void post_finished_edit(bool b_value);
+  // The stored members of the record, by tag (defined beside `read` and `write`).
+  static auto record_fields();
 };
 
 }  // namespace oxel::oglui

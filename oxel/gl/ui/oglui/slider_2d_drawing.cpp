@@ -5,6 +5,7 @@
 
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
+#include "oxel/gl/vertex_layouts.h"
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {
@@ -13,13 +14,6 @@ namespace {
 constexpr std::uint32_t vertex_count = 24;
 // Half the gap of the cross-hair around the value.
 constexpr float gap = 4.0f;
-
-void put_quad(gl::vertex_2f* v, float left, float top, float right, float bottom) {
-  v[0] = {left, top};
-  v[1] = {left, bottom};
-  v[2] = {right, top};
-  v[3] = {right, bottom};
-}
 
 double fraction(double value, double low, double high) { return (value - low) / (high - low); }
 
@@ -40,18 +34,18 @@ void slider_2d::build_geometry() {
   const auto y = static_cast<float>(draw_origin_.y());
   const auto w = static_cast<float>(size_.x());
   const auto h = static_cast<float>(size_.y());
-  put_quad(v, x, y, x + w, y + h);
-  put_quad(v + 4, x + 1, y + 1, x + w - 1, y + h - 1);
+  gl::put_strip_quad(v, x, y, x + w, y + h);
+  gl::put_strip_quad(v + 4, x + 1, y + 1, x + w - 1, y + h - 1);
   double fx = fraction(value_.x(), min_value_.x(), max_value_.x());
   double fy = 1.0 - fraction(value_.y(), min_value_.y(), max_value_.y());
   if (x_inverted_) fx = 1.0 - fx;
   if (y_inverted_) fy = 1.0 - fy;
   handle_x_ = x + 1 + (w - 3) * static_cast<float>(fx);
   handle_y_ = y + 1 + (h - 3) * static_cast<float>(fy);
-  put_quad(v + 8, handle_x_, y + 1, handle_x_ + 1, handle_y_ - gap);
-  put_quad(v + 12, handle_x_, handle_y_ + gap, handle_x_ + 1, y + h - 1);
-  put_quad(v + 16, x + 1, handle_y_, handle_x_ - gap, handle_y_ + 1);
-  put_quad(v + 20, handle_x_ + gap, handle_y_, x + w - 1, handle_y_ + 1);
+  gl::put_strip_quad(v + 8, handle_x_, y + 1, handle_x_ + 1, handle_y_ - gap);
+  gl::put_strip_quad(v + 12, handle_x_, handle_y_ + gap, handle_x_ + 1, y + h - 1);
+  gl::put_strip_quad(v + 16, x + 1, handle_y_, handle_x_ - gap, handle_y_ + 1);
+  gl::put_strip_quad(v + 20, handle_x_ + gap, handle_y_, x + w - 1, handle_y_ + 1);
   vertices_.unmap_buffer();
 }
 

@@ -18,15 +18,11 @@ bool ends_edit(const event& e) {
   return e.event_type == event_type::rename || e.event_type == event_type::hide;
 }
 
-// A typed value inside [low, high] is taken; one outside is refused (old value
-// kept) when `refuse_outside`, else held inside. False when refused.
-bool take_typed(double typed, double low, double high, bool refuse_outside, double& value) {
-  if (typed < low || typed > high) {
-    if (refuse_outside) return false;
-    typed = std::clamp(typed, std::min(low, high), high);
-  }
-  value = typed;
-  return true;
+// A typed value is taken as it stands when `unclamped`, else held inside
+// [low, high] (an inverted range gives `high`).
+double take_typed(double typed, double low, double high, bool unclamped) {
+  if (unclamped) return typed;
+  return std::clamp(typed, std::min(low, high), high);
 }
 
 std::string trimmed(const std::string& text) {
@@ -56,8 +52,7 @@ void slider::on_value_edited(const event& e) {
   if (e.event_type != event_type::rename) return;
   const double old_value = value_;
   double typed = value_;
-  if (detail::read_number(e.s_value, typed))
-    take_typed(typed, min_value_, max_value_, unclamped_edit_, value_);
+  if (detail::read_number(e.s_value, typed)) value_ = take_typed(typed, min_value_, max_value_, unclamped_edit_);
   update_value_text();
   post_finished_edit(value_ != old_value);
 }
@@ -81,7 +76,7 @@ void slider_ltc::on_value_edited(const event& e) {
   const double old_value = value_;
   timing::time typed = time_;
   if (timing::time::parse(e.s_value, typed))
-    take_typed(static_cast<double>(typed.to_frames()), min_value_, max_value_, unclamped_edit_, value_);
+    value_ = take_typed(static_cast<double>(typed.to_frames()), min_value_, max_value_, unclamped_edit_);
   update_value_text();
   post_finished_edit(value_ != old_value);
 }
@@ -111,10 +106,9 @@ void slider_2d::on_value_edited(const event& e) {
   vector2d typed = value_;
   bool readable = detail::read_number(text.substr(0, blank), typed.x());
   if (readable && blank != std::string::npos) readable = detail::read_number(text.substr(blank + 1), typed.y());
-  vector2d taken = value_;
-  if (readable && take_typed(typed.x(), min_value_.x(), max_value_.x(), unclamped_edit_, taken.x()) &&
-      take_typed(typed.y(), min_value_.y(), max_value_.y(), unclamped_edit_, taken.y()))
-    value_ = taken;
+  if (readable)
+    value_ = vector2d(take_typed(typed.x(), min_value_.x(), max_value_.x(), unclamped_edit_),
+                      take_typed(typed.y(), min_value_.y(), max_value_.y(), unclamped_edit_));
   update_value_text();
   post_finished_edit(value_ != old_value);
 }

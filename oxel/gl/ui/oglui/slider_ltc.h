@@ -96,6 +96,8 @@ class slider_ltc : public item {
 
  private:
   void post_finished_edit(bool b_value);
+  // The stored members of the record, by tag (defined beside `read` and `write`).
+  static auto record_fields();
 };
 
 }  // namespace oxel::oglui

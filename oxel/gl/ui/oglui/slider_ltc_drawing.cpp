@@ -4,19 +4,13 @@
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/gl/ui/oglui/slider_internal.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/vertex_layouts.h"
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {
 namespace {
 
 constexpr std::uint32_t vertex_count = 12;
-
-void put_quad(gl::vertex_2f* v, float left, float top, float right, float bottom) {
-  v[0] = {left, top};
-  v[1] = {left, bottom};
-  v[2] = {right, top};
-  v[3] = {right, bottom};
-}
 
 }  // namespace
 
@@ -36,9 +30,9 @@ void slider_ltc::build_geometry() {
   const auto w = static_cast<float>(size_.x());
   const auto h = static_cast<float>(size_.y());
   const int fill = detail::filled_pixels(value_, min_value_, max_value_, size_.x() - 2);
-  put_quad(v, x, y, x + w, y + h);
-  put_quad(v + 4, x + 1, y + 1, x + w - 1, y + h - 1);
-  put_quad(v + 8, x + 1, y + 1, x + 1 + static_cast<float>(fill), y + h - 1);
+  gl::put_strip_quad(v, x, y, x + w, y + h);
+  gl::put_strip_quad(v + 4, x + 1, y + 1, x + w - 1, y + h - 1);
+  gl::put_strip_quad(v + 8, x + 1, y + 1, x + 1 + static_cast<float>(fill), y + h - 1);
   vertices_.unmap_buffer();
 }
 

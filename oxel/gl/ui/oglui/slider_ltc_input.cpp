@@ -3,12 +3,10 @@
 
 #include "oxel/gl/ui/oglui/slider_internal.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
-#include "oxel/system/keyboard.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int key_f2 = 0x71;
 constexpr double fine_factor = 0.1;
 
 // One drag at a time for every time-code slider.
@@ -17,10 +15,8 @@ detail::slider_drag drag;
 }  // namespace
 
 bool slider_ltc::on_key(int key, int key_phase) {
-  if (item::on_key(key, key_phase)) return false;
-  if (key != key_f2 || key_phase != key_phases::first_press || !editable_) return false;
-  const system::modifier_keys keys = system::get_modifier_keys();
-  if (!keys.control && !keys.alt && !keys.shift) open_value_editor();
+  if (!item::on_key(key, key_phase) && detail::asks_for_value_editor(key, key_phase, editable_))
+    open_value_editor();
   return false;
 }
 

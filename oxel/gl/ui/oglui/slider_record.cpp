@@ -1,5 +1,5 @@
 // The tagged-text records of the slider and the time-code slider.
-#include <string>
+#include <array>
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/slider.h"
@@ -13,82 +13,42 @@ const char* const file = OXEL_ASSERT_STRINGISE(__FILE__);
 
 }  // namespace
 
-void slider::write(std::ostream& out) const {
-  out << "<slider>\n";
-  out << "<slider_item> ";
-  item::write(out);
-  out << " </slider_item> \n";
-  detail::write_element(out, "value", value_);
-  detail::write_element(out, "min_value", min_value_);
-  detail::write_element(out, "max_value", max_value_);
-  detail::write_element(out, "slider_precision", slider_precision_);
-  detail::write_element(out, "slider_edit_precision", slider_edit_precision_);
-  detail::write_element(out, "vertical", vertical_);
-  detail::write_element(out, "show_value", show_value_);
-  detail::write_element(out, "editable", editable_);
-  out << "</slider>\n";
+auto slider::record_fields() {
+  return std::array<detail::record_field<slider>, 8>{{
+      {"value", &slider::value_},
+      {"min_value", &slider::min_value_},
+      {"max_value", &slider::max_value_},
+      {"slider_precision", &slider::slider_precision_},
+      {"slider_edit_precision", &slider::slider_edit_precision_},
+      {"vertical", &slider::vertical_},
+      {"show_value", &slider::show_value_},
+      {"editable", &slider::editable_},
+  }};
 }
 
+void slider::write(std::ostream& out) const { detail::write_record(out, "slider", *this, record_fields()); }
+
 void slider::read(std::istream& in) {
-  if (!xml_utils::read_open_tag(in, "slider")) return;
-  std::string token;
-  while (in >> token && token != "</slider>") {
-    if (token == "<slider_item>") {
-      item::read(in);
-      xml_utils::expect_closing_tag(in, "</slider_item>", file, __LINE__);
-    } else if (token == "<value>") {
-      xml_utils::read_field(in, "value", file, __LINE__, value_);
-    } else if (token == "<min_value>") {
-      xml_utils::read_field(in, "min_value", file, __LINE__, min_value_);
-    } else if (token == "<max_value>") {
-      xml_utils::read_field(in, "max_value", file, __LINE__, max_value_);
-    } else if (token == "<slider_precision>") {
-      xml_utils::read_field(in, "slider_precision", file, __LINE__, slider_precision_);
-    } else if (token == "<slider_edit_precision>") {
-      xml_utils::read_field(in, "slider_edit_precision", file, __LINE__, slider_edit_precision_);
-    } else if (token == "<vertical>") {
-      xml_utils::read_field(in, "vertical", file, __LINE__, vertical_);
-    } else if (token == "<show_value>") {
-      xml_utils::read_field(in, "show_value", file, __LINE__, show_value_);
-    } else if (token == "<editable>") {
-      xml_utils::read_field(in, "editable", file, __LINE__, editable_);
-    }
-  }
+  if (!detail::read_record(in, "slider", *this, record_fields(), file)) return;
   update_value_text();
 }
 
+auto slider_ltc::record_fields() {
+  return std::array<detail::record_field<slider_ltc>, 5>{{
+      {"value", &slider_ltc::value_},
+      {"min_value", &slider_ltc::min_value_},
+      {"max_value", &slider_ltc::max_value_},
+      {"show_value", &slider_ltc::show_value_},
+      {"editable", &slider_ltc::editable_},
+  }};
+}
+
 void slider_ltc::write(std::ostream& out) const {
-  out << "<slider_ltc>\n";
-  out << "<slider_ltc_item> ";
-  item::write(out);
-  out << " </slider_ltc_item> \n";
-  detail::write_element(out, "value", value_);
-  detail::write_element(out, "min_value", min_value_);
-  detail::write_element(out, "max_value", max_value_);
-  detail::write_element(out, "show_value", show_value_);
-  detail::write_element(out, "editable", editable_);
-  out << "</slider_ltc>\n";
+  detail::write_record(out, "slider_ltc", *this, record_fields());
 }
 
 void slider_ltc::read(std::istream& in) {
-  if (!xml_utils::read_open_tag(in, "slider_ltc")) return;
-  std::string token;
-  while (in >> token && token != "</slider_ltc>") {
-    if (token == "<slider_ltc_item>") {
-      item::read(in);
-      xml_utils::expect_closing_tag(in, "</slider_ltc_item>", file, __LINE__);
-    } else if (token == "<value>") {
-      xml_utils::read_field(in, "value", file, __LINE__, value_);
-    } else if (token == "<min_value>") {
-      xml_utils::read_field(in, "min_value", file, __LINE__, min_value_);
-    } else if (token == "<max_value>") {
-      xml_utils::read_field(in, "max_value", file, __LINE__, max_value_);
-    } else if (token == "<show_value>") {
-      xml_utils::read_field(in, "show_value", file, __LINE__, show_value_);
-    } else if (token == "<editable>") {
-      xml_utils::read_field(in, "editable", file, __LINE__, editable_);
-    }
-  }
+  if (!detail::read_record(in, "slider_ltc", *this, record_fields(), file)) return;
   update_value_text();
 }
 

@@ -3,12 +3,40 @@
 #include <sstream>
 
 #include "oxel/gl/gl_window_manager.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider_internal.h"
 #include "oxel/singleton.h"
+#include "oxel/system/keyboard.h"
 #include "oxel/system/win32/system_tools.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui::detail {
+namespace {
+
+event value_event_of(const item& slider) {
+  event e;
+  e.type = slider.get_type();
+  e.id = slider.get_id();
+  e.string_id = slider.get_string_id();
+  e.event_type = event_type::value_changed;
+  return e;
+}
+
+}  // namespace
+
+event make_value_event(const item& slider, double value) {
+  event e = value_event_of(slider);
+  e.d_value = value;
+  return e;
+}
+
+event make_value_event(const item& slider, const vector2d& value) {
+  event e = value_event_of(slider);
+  e.a_data = value.x();
+  e.b_data = value.y();
+  return e;
+}
 
 void hide_slider_cursor() { win32::system_tools::get_instance()->hide_cursor(); }
 
@@ -22,6 +50,12 @@ void move_cursor_to(const vector2i& point, bool zoomable) {
   const auto& windows = gl::gl_window_manager::get_windows();
   platform::os::window_handle handle = windows.empty() ? nullptr : windows.front()->get_handle();
   win32::system_tools::get_instance()->set_cursor_position_in_window(window.x(), window.y(), handle);
+}
+
+bool asks_for_value_editor(int key, int key_phase, bool editable) {
+  if (key != platform::window::vk::f2 || key_phase != key_phases::first_press || !editable) return false;
+  const system::modifier_keys keys = system::get_modifier_keys();
+  return !keys.control && !keys.alt && !keys.shift;
 }
 
 std::string fixed_text(double value, int precision) {

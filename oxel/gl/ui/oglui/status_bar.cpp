@@ -11,8 +11,6 @@ namespace oxel::oglui {
 namespace {
 
 constexpr float idle_opacity = 0.3f;
-constexpr int layout_row = 1;
-constexpr int scroll_never = 1;
 constexpr int bar_height = 16;
 constexpr int field_height = 12;
 // Width the fields leave unused at the bar's right end.
@@ -22,19 +20,7 @@ constexpr int reserved_width = 20;
 
 status_bar::status_bar(const std::string& name, int id)
     : container(name, id, true, false, true, vector2i(0, 0)) {
-  layout_mode_ = layout_row;
-  update_layout();
-  horizontal_alignment_ = 1;
-  update_layout();
-  margin_ = 1;
-  update_layout();
-  spacing_ = 1;
-  update_layout();
-  draw_background_ = true;
-  update_layout();
-  horizontal_scroll_mode_ = scroll_never;
-  vertical_scroll_mode_ = scroll_never;
-  update_layout();
+  set_up_as_bar();
   margin_ = 0;
   update_layout();
   spacing_ = 5;

@@ -7,6 +7,7 @@
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
@@ -18,9 +19,9 @@ namespace detail {
 tab_bar_box::tab_bar_box(bool draw_background) : widget(std::string(), invalid_id, true, false, true) {
   margin_ = 0;
   spacing_ = 0;
-  layout_mode_ = 1;
-  horizontal_scroll_mode_ = 1;
-  vertical_scroll_mode_ = 1;
+  layout_mode_ = layout_mode::row;
+  horizontal_scroll_mode_ = scroll_mode::never;
+  vertical_scroll_mode_ = scroll_mode::never;
   draw_background_ = draw_background;
   set_min_size(0, 0);
 }
@@ -31,8 +32,6 @@ namespace {
 
 constexpr int strip_mode = 0;
 constexpr int page_grid_mode = 1;
-constexpr int layout_row = 1;
-constexpr int layout_grid = 2;
 constexpr int absolute_position = 0;
 
 button* make_bar_button(int style, const std::function<void()>& action) {
@@ -112,7 +111,7 @@ void tab_widget::update_tab_bar() {
     show_if(scroll_left_button_, false);
     show_if(scroll_right_button_, false);
   }
-  const int list_layout = strip ? layout_row : layout_grid;
+  const int list_layout = strip ? layout_mode::row : layout_mode::grid;
   tab_list_->set_position_policy(absolute_position);
   if (list_layout != tab_list_->get_layout_mode()) tab_list_->set_layout_mode(list_layout);
 }

@@ -5,17 +5,14 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int layout_row = 1;
-constexpr int scroll_never = 1;
 constexpr int command_button_size = 14;
 constexpr int style_command_up = 73;
 constexpr int style_command_down = 74;
-constexpr int policy_top_centre = 3;
-constexpr int policy_bottom_centre = 9;
 
 const color4 selected_row_color{0.0, 2.0, 4.0, 1.0};
 
@@ -81,10 +78,10 @@ table_cell_widget::table_cell_widget() : widget(std::string(), invalid_id, true,
   set_margin(0);
   set_spacing(0);
   forward_mouse_to_parent_ = true;
-  set_layout_mode(layout_row);
-  horizontal_scroll_mode_ = scroll_never;
+  set_layout_mode(layout_mode::row);
+  horizontal_scroll_mode_ = scroll_mode::never;
   update_layout();
-  vertical_scroll_mode_ = scroll_never;
+  vertical_scroll_mode_ = scroll_mode::never;
   update_layout();
   set_colors(base_color_, base_color_);
 }
@@ -131,14 +128,14 @@ table_header_widget::table_header_widget() : widget(std::string(), invalid_id, t
   set_min_size(0, 0);
   title_label_ = new label(std::string(), invalid_id);
   title_label_->set_pointer_target(false);
-  command_up_button_ = make_command_button(style_command_up, policy_top_centre);
-  command_down_button_ = make_command_button(style_command_down, policy_bottom_centre);
+  command_up_button_ = make_command_button(style_command_up, position_policy::top_centre);
+  command_down_button_ = make_command_button(style_command_down, position_policy::bottom_centre);
   add_item(title_label_);
   add_item(command_up_button_);
   add_item(command_down_button_);
   set_margin(0);
   set_spacing(0);
-  set_layout_mode(layout_row);
+  set_layout_mode(layout_mode::row);
 }
 
 void table_header_widget::on_mouse_enter(const vector2i& point) {
@@ -161,7 +158,7 @@ table_row_widget::table_row_widget(int row_index)
   set_min_size(0, 0);
   set_margin(0);
   set_spacing(0);
-  set_layout_mode(layout_row);
+  set_layout_mode(layout_mode::row);
   draw_background_ = true;
   set_colors(base_color_, base_color_);
 }

@@ -6,11 +6,10 @@
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 
 namespace oxel::oglui {
 namespace {
-
-constexpr int scroll_never = 1;
 
 // Integers of a text separated by blanks; a piece that is no integer gives 0.
 std::vector<std::int32_t> read_ids(const std::string& text) {
@@ -36,9 +35,9 @@ table_widget::table_widget(const std::string& name, int id)
   set_margin(0);
   set_spacing(0);
   set_layout_alignment(1, 0);
-  horizontal_scroll_mode_ = scroll_never;
+  horizontal_scroll_mode_ = scroll_mode::never;
   update_layout();
-  vertical_scroll_mode_ = scroll_never;
+  vertical_scroll_mode_ = scroll_mode::never;
   update_layout();
 }
 

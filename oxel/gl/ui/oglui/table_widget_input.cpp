@@ -7,13 +7,12 @@
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/singleton.h"
 #include "oxel/system/keyboard.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int key_up = 38;
-constexpr int key_down = 40;
-constexpr int key_a = 'A';
+namespace vk = platform::window::vk;
 
 // 3 Ctrl with Shift, 2 Shift, 1 Ctrl, 0 otherwise; Alt does not count.
 int modifier_code(const key_modifiers_state& keys) {
@@ -163,14 +162,14 @@ bool table_widget::on_key(int key, int key_phase) {
   if (key_phase != key_phases::first_press || mode_ != 2) return false;
   const system::modifier_keys keys = system::get_modifier_keys();
   cell_index current = selection_.get_current_cell();
-  if (key == key_up || key == key_down) {
-    if (key == key_up && current.first > 0) --current.first;
-    if (key == key_down && current.first < row_count_ - 1) ++current.first;
+  if (key == vk::up || key == vk::down) {
+    if (key == vk::up && current.first > 0) --current.first;
+    if (key == vk::down && current.first < row_count_ - 1) ++current.first;
     if (keys.shift)
       selection_.add_cell(current.first, current.second);
     else
       selection_.select_cell(current);
-  } else if (key == key_a && keys.control && !keys.alt && !keys.shift) {
+  } else if (key == 'A' && keys.control && !keys.alt && !keys.shift) {
     std::vector<cell_index> rows;
     for (int r = 0; r < row_count_; ++r) rows.emplace_back(r, 0);
     selection_.select_cells(rows);

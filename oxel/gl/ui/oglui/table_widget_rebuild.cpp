@@ -2,6 +2,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/table_cell_widgets.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
@@ -11,7 +12,6 @@
 namespace oxel::oglui {
 namespace {
 
-constexpr int layout_row = 1;
 constexpr int handle_width = 5;
 const color4 handle_color{0.2, 0.2, 0.2, 1.0};
 
@@ -32,7 +32,7 @@ void table_widget::create_parts() {
   if (header_widget_) return;
   auto* header = new detail::table_part_widget();
   header->set_draw_background(true);
-  header->set_layout_mode(layout_row);
+  header->set_layout_mode(layout_mode::row);
   auto* separators = new detail::table_part_widget();
   // Only the handles take the pointer; between them it reaches the headers.
   separators->set_pointer_target(false);

@@ -111,6 +111,8 @@ class toggle : public item {
 
  private:
   static constexpr int no_icon_style = 46;
+  // The stored members of the record, by tag (defined beside `read` and `write`).
+  static auto record_fields();
 };
 
 }  // namespace oxel::oglui

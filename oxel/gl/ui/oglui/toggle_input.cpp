@@ -5,12 +5,12 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/system/keyboard.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
-// Windows virtual key of F2, which starts renaming.
-constexpr int key_f2 = 113;
+namespace vk = platform::window::vk;
 
 }  // namespace
 
@@ -91,7 +91,7 @@ void toggle::on_mouse_leave() {
 
 bool toggle::on_key(int key, int key_phase) {
   if (item::on_key(key, key_phase)) return true;
-  if (key == key_f2 && key_phase == key_phases::first_press && editable_) {
+  if (key == vk::f2 && key_phase == key_phases::first_press && editable_) {
     const system::modifier_keys keys = system::get_modifier_keys();
     if (!keys.control && !keys.alt && !keys.shift) start_rename();
   }

@@ -7,13 +7,13 @@
 #include "oxel/gl/ui/oglui/tree_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/system/keyboard.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int key_alt = 18;
-constexpr int key_f = 70;
-constexpr int key_r = 82;
+namespace vk = platform::window::vk;
+
 constexpr int max_zoom = 25;
 constexpr int valid_link_style = 69;
 constexpr int refused_link_style = 70;
@@ -422,11 +422,11 @@ void tree_graph::on_mouse_leave() {
 
 bool tree_graph::on_key(int key, int key_phase) {
   if (container::on_key(key, key_phase)) return true;
-  if (key == key_alt) {
+  if (key == vk::alt) {
     alt_seen_ = true;
     return false;
   }
-  if (key != key_f && key != key_r) return false;
+  if (key != 'F' && key != 'R') return false;
   if (alt_seen_) {
     alt_seen_ = false;
     return false;
@@ -439,7 +439,7 @@ bool tree_graph::on_key(int key, int key_phase) {
   const vector2i size = get_size();
   zoom_ = 1.0;
   view_offset_ = (canvas_size_ - size) / 2;
-  if (key == key_f && !boxes_.empty()) {
+  if (key == 'F' && !boxes_.empty()) {
     vector2i low, high;
     get_bounds(true, low, high);
     view_offset_ = (low + high - size) / 2;

@@ -15,7 +15,6 @@ using vector3d = view_control_widget::vector3d;
 
 constexpr double min_distance = 1e-6;
 constexpr double max_distance = 1e6;
-constexpr int reset_key = 82;  // 'R'
 
 // Pointer gains per pixel (per wheel notch for the wheel) and the fine factor of Shift.
 constexpr double orbit_gain = 0.005;
@@ -162,7 +161,7 @@ void view_control_widget::on_mode_event(const event& e) {
 
 bool view_control_widget::on_key(int key, int key_phase) {
   if (container::on_key(key, key_phase)) return true;
-  if (key_phase != 1 || key != reset_key) return false;
+  if (key_phase != key_phases::first_press || key != 'R') return false;
   const system::modifier_keys keys = system::get_modifier_keys();
   if (keys.control || keys.alt || keys.shift) return false;
   reset_view();

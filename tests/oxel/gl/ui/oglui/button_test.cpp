@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "input_test_support.h"
+#include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/button_variants.h"
 #include "oxel/gl/ui/oglui/skin_texture.h"
@@ -11,16 +12,15 @@
 namespace oxel::oglui {
 namespace {
 
+using test::drag;
+using test::event_recording_fixture;
 using test::fake_input;
 using test::input_panel;
-using test::event_recording_fixture;
 using test::oglui_fixture;
+using test::press;
+using test::release;
 using test::ui;
 using test::window_at;
-
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
 
 // A button whose vertices the test reads.
 class button_probe : public button {

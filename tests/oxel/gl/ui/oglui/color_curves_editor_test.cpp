@@ -17,13 +17,8 @@ namespace {
 using point = color_curves::point;
 using test::oglui_fixture;
 using test::ui;
-
-constexpr int pressed = 0;
-constexpr int released = 1;
-constexpr int dragged = 3;
-constexpr int double_clicked = 4;
-constexpr int left = 0;
-constexpr int right = 2;
+using mouse_button::left;
+using mouse_button::right;
 
 // Four identity curves, and a master curve with two inner points.
 color_curves test_curves() {
@@ -53,7 +48,7 @@ class curves_editor_test : public oglui_fixture {
   }
   // One pointer action; press and current point as the interface keeps them.
   bool act(int state, vector2i at, int button = left) {
-    if (state == pressed || state == double_clicked) press_at = at;
+    if (state == mouse_action::press || state == mouse_action::double_click) press_at = at;
     mouse_state m;
     m.state = state;
     m.button = button;
@@ -98,7 +93,7 @@ TEST_F(curves_editor_test, is_a_256_pixel_square_of_type_33_editing_only_the_mas
 }
 
 TEST_F(curves_editor_test, a_press_on_an_empty_spot_adds_a_point_in_order_and_sends_the_curves) {
-  ASSERT_TRUE(act(pressed, {96, 128}));  // curve point (0.375, 0.5)
+  ASSERT_TRUE(act(mouse_action::press, {96, 128}));  // curve point (0.375, 0.5)
   ASSERT_EQ(master().size(), 5u);
   EXPECT_EQ(master()[2], point(0.375, 0.5));
   EXPECT_EQ(editor->get_selected_point(color_curves::master), 2) << "the new point is grabbed";
@@ -115,7 +110,7 @@ TEST_F(curves_editor_test, a_press_on_an_empty_spot_adds_a_point_in_order_and_se
 
 TEST_F(curves_editor_test, every_active_curve_takes_a_point) {
   editor->set_curve_active(color_curves::green, true);
-  act(pressed, {192, 32});
+  act(mouse_action::press, {192, 32});
   EXPECT_EQ(editor->get_curves().curves[color_curves::green],
             (std::vector<point>{point(0, 0), point(0.75, 0.875), point(1, 1)}));
   EXPECT_EQ(master().size(), 5u);
@@ -124,18 +119,18 @@ TEST_F(curves_editor_test, every_active_curve_takes_a_point) {
 }
 
 TEST_F(curves_editor_test, a_press_near_a_point_grabs_it_instead_of_adding_one) {
-  act(pressed, {64 + 14, 192 - 14});
+  act(mouse_action::press, {64 + 14, 192 - 14});
   EXPECT_EQ(master().size(), 4u);
   EXPECT_EQ(editor->get_selected_point(color_curves::master), 1);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_TRUE(events[0].b_value);
-  act(released, {78, 178});
+  act(mouse_action::release, {78, 178});
   EXPECT_EQ(editor->get_selected_point(color_curves::master), -1);
   // 15 pixels away in one direction is no longer near.
-  act(double_clicked, {64 + 15, 192});
+  act(mouse_action::double_click, {64 + 15, 192});
   EXPECT_EQ(master().size(), 5u);
-  act(released, {79, 192});
-  act(double_clicked, {64, 192});
+  act(mouse_action::release, {79, 192});
+  act(mouse_action::double_click, {64, 192});
   EXPECT_EQ(master().size(), 5u);
   ASSERT_EQ(events.size(), 3u);
   EXPECT_TRUE(events[1].b_value) << "a double click that adds a point";
@@ -143,12 +138,12 @@ TEST_F(curves_editor_test, a_press_near_a_point_grabs_it_instead_of_adding_one) 
 }
 
 TEST_F(curves_editor_test, dragging_an_inner_point_past_its_neighbour_swaps_them) {
-  act(pressed, {64, 192});
-  ASSERT_TRUE(act(dragged, {160, 100}));
+  act(mouse_action::press, {64, 192});
+  ASSERT_TRUE(act(mouse_action::drag, {160, 100}));
   EXPECT_EQ(master(), (std::vector<point>{point(0, 0), point(0.5, 0.5), point(0.625, 0.609375), point(1, 1)}));
   EXPECT_EQ(editor->get_selected_point(color_curves::master), 2) << "the selection follows the point";
   // Held inside the plot and never past the last point.
-  act(dragged, {400, -300});
+  act(mouse_action::drag, {400, -300});
   EXPECT_EQ(master(), (std::vector<point>{point(0, 0), point(0.5, 0.5), point(1, 1), point(1, 1)}));
   EXPECT_EQ(editor->get_selected_point(color_curves::master), 2);
   ASSERT_EQ(events.size(), 3u);
@@ -158,12 +153,12 @@ TEST_F(curves_editor_test, dragging_an_inner_point_past_its_neighbour_swaps_them
 }
 
 TEST_F(curves_editor_test, dragging_an_end_point_changes_only_its_height) {
-  act(pressed, {256, 0});  // the last point
-  act(dragged, {100, 128});
+  act(mouse_action::press, {256, 0});  // the last point
+  act(mouse_action::drag, {100, 128});
   EXPECT_EQ(master().back(), point(1, 0.5));
-  act(released, {100, 128});
-  act(pressed, {0, 256});
-  act(dragged, {200, 200});
+  act(mouse_action::release, {100, 128});
+  act(mouse_action::press, {0, 256});
+  act(mouse_action::drag, {200, 200});
   EXPECT_EQ(master().front(), point(0, 0.21875));
   EXPECT_EQ(master().size(), 4u);
 }
@@ -173,26 +168,26 @@ TEST_F(curves_editor_test, drags_before_the_first_draw_change_nothing) {
   fresh.set_curves(test_curves());
   mouse_state m;
   m.button = left;
-  m.state = pressed;
+  m.state = mouse_action::press;
   fresh.on_mouse(m);  // every point lies at (0, 0) before the first draw
-  m.state = dragged;
+  m.state = mouse_action::drag;
   m.pointer = vector2i(50, 50);
   fresh.on_mouse(m);
   EXPECT_EQ(fresh.get_curves().curves, test_curves().curves);
 }
 
 TEST_F(curves_editor_test, a_right_press_removes_an_inner_point_but_never_an_end) {
-  EXPECT_TRUE(act(pressed, {0, 256}, right));
-  EXPECT_TRUE(act(pressed, {256, 0}, right));
+  EXPECT_TRUE(act(mouse_action::press, {0, 256}, right));
+  EXPECT_TRUE(act(mouse_action::press, {256, 0}, right));
   EXPECT_EQ(master().size(), 4u);
   EXPECT_TRUE(events.empty()) << "removing nothing sends nothing";
-  act(pressed, {128, 128}, right);
+  act(mouse_action::press, {128, 128}, right);
   EXPECT_EQ(master(), (std::vector<point>{point(0, 0), point(0.25, 0.25), point(1, 1)}));
   ASSERT_EQ(events.size(), 1u);
   EXPECT_TRUE(events[0].b_value);
-  EXPECT_TRUE(act(dragged, {10, 10}, right));
-  EXPECT_FALSE(act(double_clicked, {10, 10}, right));
-  EXPECT_TRUE(act(pressed, {10, 10}, 1)) << "the middle button is taken and does nothing";
+  EXPECT_TRUE(act(mouse_action::drag, {10, 10}, right));
+  EXPECT_FALSE(act(mouse_action::double_click, {10, 10}, right));
+  EXPECT_TRUE(act(mouse_action::press, {10, 10}, 1)) << "the middle button is taken and does nothing";
   EXPECT_EQ(master().size(), 3u);
 }
 
@@ -209,18 +204,18 @@ TEST_F(curves_editor_test, moving_or_resizing_the_plot_keeps_points_at_their_cur
   editor->update_plot_area(vector2i(100, 50), vector2i(128, 64));
   const auto& screen = editor->get_screen_points(color_curves::master);
   EXPECT_EQ(screen[1].position, gl::splines::vector2d(132, 98));
-  act(pressed, {132, 98});
+  act(mouse_action::press, {132, 98});
   EXPECT_EQ(master().size(), 4u) << "the point is found where it is drawn now";
   EXPECT_EQ(editor->get_selected_point(color_curves::master), 1);
 }
 
 TEST_F(curves_editor_test, set_curves_replaces_the_curves_and_drops_the_selection) {
-  act(pressed, {64, 192});
+  act(mouse_action::press, {64, 192});
   ASSERT_EQ(editor->get_selected_point(color_curves::master), 1);
   editor->set_curves(color_curves::identity());
   EXPECT_EQ(editor->get_selected_point(color_curves::master), -1);
   EXPECT_EQ(editor->get_screen_points(color_curves::master).size(), 2u);
-  act(dragged, {0, 0});
+  act(mouse_action::drag, {0, 0});
   EXPECT_EQ(editor->get_curves().curves, color_curves::identity().curves);
 }
 
@@ -237,9 +232,9 @@ TEST_F(curves_editor_test, window_pointer_messages_reach_the_editor_in_surface_p
   placed->update_plot_area(placed->get_absolute_position(), placed->get_size());
   ASSERT_EQ(placed->get_absolute_position(), vector2i(50, 50));
 
-  ui().on_mouse_button(50 + 128, 50 + 64, 0, pressed);
+  ui().on_mouse_button(50 + 128, 50 + 64, 0, mouse_action::press);
   ui().on_mouse_button(50 + 128, 50 + 32, -1, -1);
-  ui().on_mouse_button(50 + 128, 50 + 32, 0, released);
+  ui().on_mouse_button(50 + 128, 50 + 32, 0, mouse_action::release);
   EXPECT_EQ(placed->get_curves().curves[color_curves::master],
             (std::vector<point>{point(0, 0), point(0.5, 0.875), point(1, 1)}));
   ASSERT_EQ(events.size(), 2u);

@@ -1,27 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "input_test_support.h"
+#include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/combo_list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
-using test::fake_input;
+namespace vk = platform::window::vk;
+using test::drag;
 using test::event_recording_fixture;
+using test::fake_input;
 using test::oglui_fixture;
+using test::press;
+using test::release;
 using test::ui;
-
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
-constexpr int wheel_away = 5;
-constexpr int wheel_towards = 6;
-constexpr int key_up = 38;
-constexpr int key_down = 40;
-constexpr int key_escape = 27;
+using test::wheel_away;
+using test::wheel_towards;
 
 // A combo of 120 x 20 with three entries inside a window at (x, y) of an 800 x 600 surface.
 class combo_fixture : public event_recording_fixture {
@@ -101,17 +100,17 @@ TEST_F(combo_fixture, the_wheel_steps_within_the_entries_and_posts_each_time) {
 TEST_F(combo_fixture, up_and_down_change_the_entry_only_in_the_combo_look) {
   make_combo(0, 0);
   ui().set_focus_item(c);
-  ui().on_key(key_down, 1);
-  ui().on_key(key_down, 1);
-  ui().on_key(key_down, 3);
+  ui().on_key(vk::down, 1);
+  ui().on_key(vk::down, 1);
+  ui().on_key(vk::down, 3);
   EXPECT_EQ(c->get_selected_index(), 1) << "only the first press steps";
-  ui().on_key(key_up, 1);
-  ui().on_key(key_up, 3);
+  ui().on_key(vk::up, 1);
+  ui().on_key(vk::up, 3);
   EXPECT_EQ(c->get_selected_index(), 0);
   EXPECT_EQ(take_changes(), (std::vector<int>{1, 0}));
 
   c->set_style(1);
-  ui().on_key(key_down, 1);
+  ui().on_key(vk::down, 1);
   EXPECT_EQ(c->get_selected_index(), 0);
   EXPECT_TRUE(take_changes().empty());
 }
@@ -133,8 +132,6 @@ TEST_F(combo_fixture, the_change_event_carries_the_entry_and_the_way_back) {
   EXPECT_EQ(e.undo_event->a_data, 0);
   EXPECT_EQ(e.redo_event->s_value, "e1");
 }
-
-constexpr int key_enter = 13;
 
 // "OK" (Enter) reports the chosen entry, "Cancel" (Escape) the entry before.
 struct confirmation_answer {
@@ -160,7 +157,7 @@ TEST_P(combo_confirmation, a_guarded_combo_reports_the_choice_only_from_the_conf
 }
 
 INSTANTIATE_TEST_SUITE_P(combo, combo_confirmation,
-                         ::testing::Values(confirmation_answer{key_enter, 1}, confirmation_answer{key_escape, 0}));
+                         ::testing::Values(confirmation_answer{vk::enter, 1}, confirmation_answer{vk::escape, 0}));
 
 TEST_F(combo_fixture, a_press_opens_the_drop_down_below_with_the_choice_selected) {
   make_combo(100, 100);
@@ -247,7 +244,7 @@ TEST_F(combo_fixture, a_press_outside_or_escape_closes_without_a_change) {
   button(centre(), press);
   button(centre(), release);
   ASSERT_NE(c->get_dropdown(), nullptr);
-  ui().on_key(key_escape, 1);
+  ui().on_key(vk::escape, 1);
   EXPECT_EQ(c->get_dropdown(), nullptr);
   EXPECT_TRUE(take_changes().empty());
   EXPECT_EQ(c->get_selected_index(), 0);
@@ -257,7 +254,7 @@ TEST_F(combo_fixture, keys_in_the_drop_down_choose_and_close) {
   make_combo(100, 100);
   button(centre(), press);
   button(centre(), release);
-  ui().on_key(key_down, 1);
+  ui().on_key(vk::down, 1);
   EXPECT_EQ(c->get_selected_index(), 1);
   EXPECT_EQ(c->get_dropdown(), nullptr);
   EXPECT_EQ(take_changes(), (std::vector<int>{1}));

@@ -5,13 +5,15 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "tests/oxel/gl/ui/oglui/frame_test_support.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
+#include "tests/oxel/gl/ui/oglui/pointer_test_support.h"
 
 namespace oxel::oglui::test {
 namespace {
 
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
+using test::press;
+using test::release;
+using test::drag;
+
 // A window's background over black: a tenth of white at the widget opacity.
 constexpr int background = 19;
 

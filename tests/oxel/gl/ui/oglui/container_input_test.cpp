@@ -4,19 +4,20 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/widget.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
+#include "tests/oxel/gl/ui/oglui/pointer_test_support.h"
 
 namespace oxel::oglui::test {
 namespace {
 
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
-constexpr int double_click = 4;
-constexpr int wheel_away = 5;
-constexpr int wheel_towards = 6;
-constexpr int key_down = 1;
-constexpr int vk_f4 = 115;
+namespace vk = platform::window::vk;
+using test::press;
+using test::release;
+using test::drag;
+using test::double_click;
+using test::wheel_away;
+using test::wheel_towards;
 
 // An 800 x 600 surface whose application records the events and the
 // pointer messages no item took.
@@ -381,7 +382,7 @@ TEST_F(container_input, ctrl_f4_closes_a_window_that_has_a_close_button) {
     widget* w = window(1, {0, 0}, {200, 100}, c.fixed);
     ui().set_focus_item(w);
     keyboard.hold(c.ctrl, c.alt, c.shift);
-    EXPECT_EQ(ui().on_key(vk_f4, key_down), c.closes);
+    EXPECT_EQ(ui().on_key(vk::f4, key_phases::first_press), c.closes);
     EXPECT_EQ(w->is_visible(), !c.closes);
     EXPECT_EQ(event_types(), c.closes ? std::vector<int>{event_type::close} : std::vector<int>{});
     ui().remove_container(w, true);

@@ -5,13 +5,13 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
 
 namespace oxel::oglui::test {
 namespace {
 
-constexpr int key_down = 1;
-constexpr int vk_enter = 13;
+namespace vk = platform::window::vk;
 
 // A registered 300 x 200 window "Stage" at (40, 100) whose title can be edited;
 // its title bar is 16 high.
@@ -56,7 +56,7 @@ TEST_F(container_title_edit, a_bar_double_click_opens_the_editor_and_enter_renam
   EXPECT_EQ(window->get_title_editor(), editor) << "a second start opens no second editor";
 
   field->insert_text("Left wall");
-  ui().on_key(vk_enter, key_down);
+  ui().on_key(vk::enter, key_phases::first_press);
   EXPECT_FALSE(window->is_title_editing());
   EXPECT_EQ(window->get_title_editor(), nullptr);
   EXPECT_EQ(ui().get_popup(), nullptr);
@@ -95,7 +95,7 @@ TEST_F(container_title_edit, a_window_without_an_editable_title_or_deleted_while
   window = nullptr;
   EXPECT_EQ(ui().get_popup(), nullptr);
   EXPECT_EQ(ui().get_focus_item(), nullptr);
-  ui().on_key(vk_enter, key_down);
+  ui().on_key(vk::enter, key_phases::first_press);
   EXPECT_TRUE(events.empty());
 }
 

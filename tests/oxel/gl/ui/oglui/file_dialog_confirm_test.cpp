@@ -3,15 +3,14 @@
 
 #include "file_dialog_test_support.h"
 #include "oxel/gl/ui/oglui/file_dialog_internal.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
+namespace vk = platform::window::vk;
 using test::ui;
 using strings = std::vector<std::string>;
-
-constexpr int vk_enter = 13;
-constexpr int vk_escape = 27;
 
 class file_dialog_result : public test::file_dialog_fixture {
  protected:
@@ -117,14 +116,14 @@ TEST_F(file_dialog_result, saving_over_an_existing_file_asks_first) {
   EXPECT_TRUE(answers().empty());
   ASSERT_EQ(notices().size(), 1u);
   EXPECT_NE(notices()[0].find("already exists"), std::string::npos);
-  press(vk_escape);  // "No"
+  press(vk::escape);  // "No"
   EXPECT_TRUE(answers().empty());
   EXPECT_TRUE(dialog->is_open());
 
   dialog->on_button_1(event());
   ui().deliver_events();
   ASSERT_EQ(notices().size(), 1u) << "asked again";
-  press(vk_enter);  // "Yes"
+  press(vk::enter);  // "Yes"
   EXPECT_EQ(answer().s_value, temp.path() + "/show.vdp");
   EXPECT_FALSE(dialog->is_open());
 }
@@ -133,7 +132,7 @@ TEST_F(file_dialog_result, escape_cancels_with_an_empty_result) {
   make_file("a.txt");
   open(file_dialog::open_file);
   ui().set_focus_item(dialog->get_overlay_list());
-  press(vk_escape);
+  press(vk::escape);
   const event e = answer();
   EXPECT_FALSE(e.b_value);
   EXPECT_TRUE(e.s_value.empty());
@@ -146,11 +145,11 @@ TEST_F(file_dialog_result, enter_opens_a_selected_folder_and_confirms_a_selected
   ui().set_focus_item(dialog->get_overlay_list());
   press('F');
   ASSERT_EQ(dialog->get_selection().size(), 1u);
-  press(vk_enter);
+  press(vk::enter);
   EXPECT_EQ(dialog->get_current_folder()->get_path(), temp.file("f"));
   EXPECT_TRUE(answers().empty());
   press('I');
-  press(vk_enter);
+  press(vk::enter);
   EXPECT_EQ(answer().s_value, temp.file("f/inside.txt"));
 }
 

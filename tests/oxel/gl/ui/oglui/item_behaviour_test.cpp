@@ -18,8 +18,6 @@ using test::oglui_fixture;
 using test::probe_item;
 using test::ui;
 
-constexpr int first_press = 1;
-constexpr int repeat = 2;
 constexpr int item_id = 4;
 constexpr int other_id = 99;
 
@@ -83,21 +81,21 @@ TEST_P(item_keys, take_their_bindings_then_copy_and_paste) {
 INSTANTIATE_TEST_SUITE_P(
     cases, item_keys,
     ::testing::Values(
-        key_case{"copy_off_ignores_ctrl_c", {}, false, true, false, 'C', first_press, std::nullopt},
-        key_case{"copy", {}, true, true, false, 'C', first_press, event_type::copy},
-        key_case{"paste", {}, true, true, false, 'V', first_press, event_type::paste},
-        key_case{"copy_needs_shift_up", {}, true, true, true, 'C', first_press, std::nullopt},
-        key_case{"copy_needs_ctrl", {}, true, false, false, 'C', first_press, std::nullopt},
-        key_case{"copy_only_on_the_first_press", {}, true, true, false, 'C', repeat, std::nullopt},
+        key_case{"copy_off_ignores_ctrl_c", {}, false, true, false, 'C', key_phases::first_press, std::nullopt},
+        key_case{"copy", {}, true, true, false, 'C', key_phases::first_press, event_type::copy},
+        key_case{"paste", {}, true, true, false, 'V', key_phases::first_press, event_type::paste},
+        key_case{"copy_needs_shift_up", {}, true, true, true, 'C', key_phases::first_press, std::nullopt},
+        key_case{"copy_needs_ctrl", {}, true, false, false, 'C', key_phases::first_press, std::nullopt},
+        key_case{"copy_only_on_the_first_press", {}, true, true, false, 'C', key_phases::repeat, std::nullopt},
         key_case{"own_ctrl_c_without_copy", {ctrl_binding('C', invalid_id)}, false, true, false, 'C',
-                 first_press, event_type::shortcut_key},
+                 key_phases::first_press, event_type::shortcut_key},
         key_case{"own_ctrl_c_before_copy", {ctrl_binding('C', invalid_id)}, true, true, false, 'C',
-                 first_press, event_type::shortcut_key},
+                 key_phases::first_press, event_type::shortcut_key},
         key_case{"first_matching_binding_wins",
                  {ctrl_binding('K', other_id), ctrl_binding('K', invalid_id)}, false, true, false, 'K',
-                 first_press, event_type::shortcut_key, other_id, 0},
+                 key_phases::first_press, event_type::shortcut_key, other_id, 0},
         key_case{"copy_after_an_unmatched_binding", {ctrl_binding('K', other_id)}, true, true, false,
-                 'C', first_press, event_type::copy}),
+                 'C', key_phases::first_press, event_type::copy}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(item_reports, a_key_phase_beyond_the_mask_is_reported_and_matches_nothing) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "input_test_support.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -22,9 +23,9 @@ using test::oglui_fixture;
 using test::ui;
 using test::window_at;
 
-constexpr int down = 1;
-constexpr int up = 3;
-constexpr int key_k = 'K';
+// The window's key messages.
+constexpr int down = platform::window::key_phase::first_press;
+constexpr int up = platform::window::key_phase::release;
 
 key_shortcut binding(int key, int target, std::uint32_t mask = 2, bool flag = false, bool ctrl = false,
                      bool alt = false, bool shift = false) {
@@ -85,10 +86,10 @@ class binding_masks : public key_input, public ::testing::WithParamInterface<mas
 
 TEST_P(binding_masks, fire_in_the_phases_they_name) {
   ui().set_focus_item(field);
-  ui().add_key_shortcut(11, binding(key_k, 101, GetParam().mask));
+  ui().add_key_shortcut(11, binding('K', 101, GetParam().mask));
   std::vector<int> counts;
   for (int action : {down, down, up}) {
-    ui().on_key(key_k, action);
+    ui().on_key('K', action);
     counts.push_back(static_cast<int>(events.size()));
   }
   EXPECT_EQ(counts, GetParam().fired_after) << "mask " << GetParam().mask;
@@ -113,11 +114,11 @@ class binding_order : public key_input, public ::testing::WithParamInterface<ord
 TEST_P(binding_order, item_chain_then_front_window_then_global) {
   const order_case& c = GetParam();
   ui().set_focus_item(field);
-  if (c.on_item) ui().add_key_shortcut(11, binding(key_k, 101));
-  if (c.on_window) ui().add_key_shortcut(1, binding(key_k, 102));
-  if (c.global) ui().add_global_key_shortcut(binding(key_k, 103));
+  if (c.on_item) ui().add_key_shortcut(11, binding('K', 101));
+  if (c.on_window) ui().add_key_shortcut(1, binding('K', 102));
+  if (c.global) ui().add_global_key_shortcut(binding('K', 103));
   log.clear();
-  EXPECT_EQ(ui().on_key(key_k, down), c.fired != 0);
+  EXPECT_EQ(ui().on_key('K', down), c.fired != 0);
   EXPECT_EQ(log, c.asked);
   if (c.fired == 0) {
     EXPECT_TRUE(events.empty());
@@ -139,21 +140,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(key_input, an_item_that_takes_the_key_holds_back_every_binding) {
   ui().set_focus_item(field);
   field->takes_keys = true;
-  ui().add_key_shortcut(11, binding(key_k, 101));
-  ui().add_key_shortcut(1, binding(key_k, 102));
-  ui().add_global_key_shortcut(binding(key_k, 103));
-  EXPECT_TRUE(ui().on_key(key_k, down));
+  ui().add_key_shortcut(11, binding('K', 101));
+  ui().add_key_shortcut(1, binding('K', 102));
+  ui().add_global_key_shortcut(binding('K', 103));
+  EXPECT_TRUE(ui().on_key('K', down));
   EXPECT_TRUE(events.empty());
 }
 
 TEST_F(key_input, a_window_binding_fires_while_the_window_is_only_in_front) {
   ui().set_focus_item(nullptr);
-  ui().add_key_shortcut(1, binding(key_k, 102));
-  EXPECT_TRUE(ui().on_key(key_k, down));
+  ui().add_key_shortcut(1, binding('K', 102));
+  EXPECT_TRUE(ui().on_key('K', down));
   EXPECT_EQ(fired_ids(), (std::vector<int>{102}));
-  ui().on_key(key_k, up);
+  ui().on_key('K', up);
   win->set_enabled(false);
-  EXPECT_FALSE(ui().on_key(key_k, down)) << "a disabled front window is not asked";
+  EXPECT_FALSE(ui().on_key('K', down)) << "a disabled front window is not asked";
 }
 
 TEST_F(key_input, while_dimmed_only_flagged_window_and_global_bindings_fire) {
@@ -172,16 +173,16 @@ TEST_F(key_input, while_dimmed_only_flagged_window_and_global_bindings_fire) {
 TEST_F(key_input, the_event_carries_the_key_and_the_tracked_modifiers) {
   keyboard.hold(true, false, false);
   ui().set_focus_item(field);
-  ui().add_key_shortcut(11, binding(key_k, 101, 2, false, true));
+  ui().add_key_shortcut(11, binding('K', 101, 2, false, true));
   ui().on_key(17, down);
   EXPECT_TRUE(detail::interface_state::mouse(ui()).ctrl);
-  EXPECT_TRUE(ui().on_key(key_k, down));
+  EXPECT_TRUE(ui().on_key('K', down));
   ASSERT_EQ(events.size(), 1u);
   const event& e = events[0];
   EXPECT_EQ(e.event_type, event_type::shortcut_key);
   EXPECT_EQ(e.id, 101);
   EXPECT_EQ(e.string_id, "field");
-  EXPECT_EQ(e.i_value, key_k);
+  EXPECT_EQ(e.i_value, 'K');
   EXPECT_DOUBLE_EQ(e.a_data, 1.0);
   EXPECT_DOUBLE_EQ(e.b_data, 0.0);
   EXPECT_DOUBLE_EQ(e.c_data, 0.0);
@@ -190,12 +191,12 @@ TEST_F(key_input, the_event_carries_the_key_and_the_tracked_modifiers) {
 }
 
 TEST_F(key_input, bindings_match_the_modifiers_the_keyboard_reports) {
-  ui().add_global_key_shortcut(binding(key_k, 103, 2, false, true));
+  ui().add_global_key_shortcut(binding('K', 103, 2, false, true));
   ui().on_key(17, down);  // tracked, but the keyboard does not hold Ctrl
-  EXPECT_FALSE(ui().on_key(key_k, down));
-  ui().on_key(key_k, up);
+  EXPECT_FALSE(ui().on_key('K', down));
+  ui().on_key('K', up);
   keyboard.hold(true, false, false);
-  EXPECT_TRUE(ui().on_key(key_k, down));
+  EXPECT_TRUE(ui().on_key('K', down));
 }
 
 struct hot_key_case {

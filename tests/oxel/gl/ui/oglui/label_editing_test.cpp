@@ -26,7 +26,7 @@ TEST_F(label_input, a_press_selects_everything_and_the_first_typed_key_replaces_
   type("x");
   EXPECT_EQ(field->get_label(), "x");
   EXPECT_EQ(field->get_caret(), 1);
-  key(vk_return);
+  key(vk::enter);
   EXPECT_FALSE(field->is_editing());
   ASSERT_EQ(renames().size(), 1u);
   EXPECT_EQ(renames()[0].s_value, "x");
@@ -62,7 +62,7 @@ TEST_P(label_typing, keeps_only_what_the_mode_accepts) {
   field->set_text_mode(GetParam().mode);
   ui().set_focus_item(field);
   field->set_edit_mode(true);
-  key(vk_end);
+  key(vk::end);
   type(GetParam().typed);
   EXPECT_EQ(field->get_label(), GetParam().result);
 }
@@ -101,16 +101,16 @@ TEST_F(label_input, number_pair_opens_on_the_first_number_and_space_and_tab_move
   pointer(field, {5, 5}, 0);
   pointer(field, {5, 5}, 1);
   EXPECT_EQ(selected(field), "12");
-  key(vk_space);
+  key(vk::space);
   EXPECT_EQ(selected(field), "34");
-  key(vk_tab);
+  key(vk::tab);
   EXPECT_EQ(selected(field), "12");
   // Just after the blank, Backspace would join the numbers.
   field->set_selection(3, 3);
-  key(vk_backspace);
+  key(vk::backspace);
   EXPECT_EQ(field->get_label(), "12 34");
   field->set_selection(2, 2);
-  key(vk_delete);
+  key(vk::del);
   EXPECT_EQ(field->get_label(), "12 34");
   type("5");
   EXPECT_EQ(field->get_label(), "125 34");
@@ -122,29 +122,29 @@ TEST_F(label_input, time_code_tab_walks_the_fields_and_commit_normalises_the_tex
   label* field = add_field("01:02:03:04", label::time_code);
   ui().set_focus_item(field);
   field->set_edit_mode(true);
-  key(vk_tab);
+  key(vk::tab);
   EXPECT_EQ(selected(field), "02");
-  key(vk_tab);
+  key(vk::tab);
   EXPECT_EQ(selected(field), "03");
-  key(vk_tab);
+  key(vk::tab);
   EXPECT_EQ(selected(field), "04");
-  key(vk_tab);
+  key(vk::tab);
   EXPECT_EQ(selected(field), "01") << "wraps to the first field";
-  key(vk_tab, false, false, true);
+  key(vk::tab, false, false, true);
   EXPECT_EQ(selected(field), "04");
-  key(vk_tab, false, false, true);
+  key(vk::tab, false, false, true);
   EXPECT_EQ(selected(field), "03");
   type("7");
-  key(vk_return);
+  key(vk::enter);
   EXPECT_EQ(field->get_label(), "01:02:07:04");
   // A relative entry counts from the value before editing.
   field->set_edit_mode(true);
   type("+1.0");
-  key(vk_return);
+  key(vk::enter);
   EXPECT_EQ(field->get_label(), "01:02:08:04");
   field->set_edit_mode(true);
   type("1");
-  key(vk_return);
+  key(vk::enter);
   EXPECT_EQ(field->get_label(), "00:00:00:01");
   timing::set_frame_rate_milli(saved_rate);
 }
@@ -154,7 +154,7 @@ TEST_F(label_input, the_search_field_reports_every_edit) {
   ui().set_focus_item(field);
   field->set_edit_mode(true);
   type("ab");
-  key(vk_backspace);
+  key(vk::backspace);
   ASSERT_EQ(renames().size(), 3u);
   EXPECT_EQ(renames()[0].s_value, "a");
   EXPECT_EQ(renames()[1].s_value, "ab");
@@ -165,8 +165,8 @@ TEST_F(label_input, ctrl_enter_breaks_the_line_only_in_multi_line_modes) {
   label* notes = add_field("ab", label::multi_line);
   ui().set_focus_item(notes);
   notes->set_edit_mode(true);
-  key(vk_end);
-  key(vk_return, true);
+  key(vk::end);
+  key(vk::enter, true);
   type("c");
   EXPECT_TRUE(notes->is_editing());
   EXPECT_EQ(notes->get_label(), "ab\nc");
@@ -176,7 +176,7 @@ TEST_F(label_input, ctrl_enter_breaks_the_line_only_in_multi_line_modes) {
   ui().set_focus_item(name);
   EXPECT_FALSE(notes->is_editing()) << "the focus loss committed the notes";
   name->set_edit_mode(true);
-  key(vk_return, true);
+  key(vk::enter, true);
   EXPECT_FALSE(name->is_editing());
   EXPECT_EQ(name->get_label(), "ab");
 }
@@ -186,7 +186,7 @@ TEST_F(label_input, escape_restores_the_old_text_and_reports_it_without_the_edit
   ui().set_focus_item(field);
   field->set_edit_mode(true);
   type("gone");
-  key(vk_escape);
+  key(vk::escape);
   EXPECT_FALSE(field->is_editing());
   EXPECT_EQ(field->get_label(), "keep");
   ASSERT_EQ(renames().size(), 1u);
@@ -234,26 +234,26 @@ TEST_P(label_moves, place_the_caret_and_the_selection) {
 
 INSTANTIATE_TEST_SUITE_P(
     keys, label_moves,
-    ::testing::Values(move_case{"left", vk_left, false, false, 4, 4, 3, 3},
-                      move_case{"left_at_start", vk_left, false, false, 0, 0, 0, 0},
-                      move_case{"right", vk_right, false, false, 4, 4, 5, 5},
-                      move_case{"right_at_end", vk_right, false, false, 8, 8, 8, 8},
-                      move_case{"shift_left_grows", vk_left, false, true, 4, 4, 4, 3},
-                      move_case{"ctrl_left_to_word_start", vk_left, true, false, 4, 4, 3, 3},
-                      move_case{"ctrl_left_from_word_start", vk_left, true, false, 6, 6, 3, 3},
-                      move_case{"ctrl_right_to_separator", vk_right, true, false, 3, 3, 5, 5},
-                      move_case{"ctrl_right_on_separator", vk_right, true, false, 5, 5, 6, 6},
-                      move_case{"ctrl_right_last_word", vk_right, true, false, 6, 6, 8, 8},
-                      move_case{"home", vk_home, false, false, 4, 4, 0, 0},
-                      move_case{"shift_end", vk_end, false, true, 4, 4, 4, 8},
-                      move_case{"shift_end_caret_at_end", vk_end, false, true, 2, 5, 2, 8},
-                      move_case{"shift_end_caret_at_start", vk_end, false, true, 5, 2, 2, 8},
-                      move_case{"shift_home_caret_first", vk_home, false, true, 5, 2, 5, 0},
-                      move_case{"shift_home_anchor_first", vk_home, false, true, 2, 5, 0, 5},
-                      move_case{"end_collapses", vk_end, false, false, 2, 5, 8, 8},
-                      move_case{"left_collapses_to_start", vk_left, false, false, 5, 2, 2, 2},
-                      move_case{"right_collapses_to_end", vk_right, false, false, 5, 2, 5, 5},
-                      move_case{"shift_right_moves_caret", vk_right, false, true, 2, 5, 2, 6},
+    ::testing::Values(move_case{"left", vk::left, false, false, 4, 4, 3, 3},
+                      move_case{"left_at_start", vk::left, false, false, 0, 0, 0, 0},
+                      move_case{"right", vk::right, false, false, 4, 4, 5, 5},
+                      move_case{"right_at_end", vk::right, false, false, 8, 8, 8, 8},
+                      move_case{"shift_left_grows", vk::left, false, true, 4, 4, 4, 3},
+                      move_case{"ctrl_left_to_word_start", vk::left, true, false, 4, 4, 3, 3},
+                      move_case{"ctrl_left_from_word_start", vk::left, true, false, 6, 6, 3, 3},
+                      move_case{"ctrl_right_to_separator", vk::right, true, false, 3, 3, 5, 5},
+                      move_case{"ctrl_right_on_separator", vk::right, true, false, 5, 5, 6, 6},
+                      move_case{"ctrl_right_last_word", vk::right, true, false, 6, 6, 8, 8},
+                      move_case{"home", vk::home, false, false, 4, 4, 0, 0},
+                      move_case{"shift_end", vk::end, false, true, 4, 4, 4, 8},
+                      move_case{"shift_end_caret_at_end", vk::end, false, true, 2, 5, 2, 8},
+                      move_case{"shift_end_caret_at_start", vk::end, false, true, 5, 2, 2, 8},
+                      move_case{"shift_home_caret_first", vk::home, false, true, 5, 2, 5, 0},
+                      move_case{"shift_home_anchor_first", vk::home, false, true, 2, 5, 0, 5},
+                      move_case{"end_collapses", vk::end, false, false, 2, 5, 8, 8},
+                      move_case{"left_collapses_to_start", vk::left, false, false, 5, 2, 2, 2},
+                      move_case{"right_collapses_to_end", vk::right, false, false, 5, 2, 5, 5},
+                      move_case{"shift_right_moves_caret", vk::right, false, true, 2, 5, 2, 6},
                       move_case{"ctrl_a_selects_all", 'A', true, false, 4, 4, 0, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -262,14 +262,14 @@ TEST_F(label_input, deleting_removes_the_selection_or_one_character) {
   ui().set_focus_item(field);
   field->set_edit_mode(true);
   field->set_selection(1, 3);
-  key(vk_delete);
+  key(vk::del);
   EXPECT_EQ(field->get_label(), "adef");
   EXPECT_EQ(field->get_caret(), 1);
-  key(vk_delete);
+  key(vk::del);
   EXPECT_EQ(field->get_label(), "aef");
-  key(vk_backspace);
+  key(vk::backspace);
   EXPECT_EQ(field->get_label(), "ef");
-  key(vk_backspace);
+  key(vk::backspace);
   EXPECT_EQ(field->get_label(), "ef") << "nothing before the caret";
 }
 
@@ -283,7 +283,7 @@ TEST_F(label_input, a_text_shortened_by_its_owner_during_editing_keeps_the_caret
   EXPECT_EQ(field->get_label(), "abx");
   field->set_selection(5, 5);
   field->apply_text("a");
-  key(vk_backspace);
+  key(vk::backspace);
   EXPECT_EQ(field->get_label(), "");
 }
 
@@ -293,14 +293,14 @@ TEST_F(label_input, lines_up_down_and_across_wrapped_lines) {
   notes->set_label("abcd\nxy");
   notes->set_edit_mode(true);
   notes->set_selection(3, 3);
-  key(vk_down);
+  key(vk::down);
   EXPECT_EQ(notes->get_caret(), 7) << "column clamped to the shorter line";
-  key(vk_up);
+  key(vk::up);
   EXPECT_EQ(notes->get_caret(), 2);
   notes->set_selection(4, 4);
-  key(vk_right);
+  key(vk::right);
   EXPECT_EQ(notes->get_caret(), 5) << "past the newline to the next line";
-  key(vk_left);
+  key(vk::left);
   EXPECT_EQ(notes->get_caret(), 4);
 
   // The end of a wrapped line and the start of the next are one index: Right must still advance.
@@ -312,9 +312,9 @@ TEST_F(label_input, lines_up_down_and_across_wrapped_lines) {
   ui().set_focus_item(wrapped);
   wrapped->set_edit_mode(true);
   wrapped->set_selection(10, 10);
-  key(vk_right);
+  key(vk::right);
   EXPECT_EQ(wrapped->get_caret(), 11);
-  key(vk_right);
+  key(vk::right);
   EXPECT_EQ(wrapped->get_caret(), 12);
 }
 
@@ -330,7 +330,7 @@ TEST_F(label_input, copy_and_paste_go_through_the_clipboard_and_the_mode_check) 
   label* amount = add_field("5", label::number, 22);
   ui().set_focus_item(amount);
   amount->set_edit_mode(true);
-  key(vk_end);
+  key(vk::end);
   key('V', true);
   EXPECT_EQ(amount->get_label(), "512");
   source->set_edit_mode(true);

@@ -5,25 +5,12 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/label.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
 
 namespace oxel::oglui::test {
 
-// Windows virtual keys the text field knows.
-inline constexpr int vk_backspace = 8;
-inline constexpr int vk_tab = 9;
-inline constexpr int vk_return = 13;
-inline constexpr int vk_escape = 27;
-inline constexpr int vk_space = 32;
-inline constexpr int vk_end = 35;
-inline constexpr int vk_home = 36;
-inline constexpr int vk_left = 37;
-inline constexpr int vk_up = 38;
-inline constexpr int vk_right = 39;
-inline constexpr int vk_down = 40;
-inline constexpr int vk_delete = 46;
-// A punctuation key; its character comes with the character message.
-inline constexpr int vk_punctuation = 0xBA;
+namespace vk = platform::window::vk;
 
 // A window with one editable label, driven through the interface as the
 // window's messages would drive it; the application's events are recorded.
@@ -52,7 +39,7 @@ class label_input : public event_recording_fixture {
   void type(const std::string& text) {
     for (char c : text) {
       const unsigned char u = static_cast<unsigned char>(c);
-      const int code = std::isalnum(u) ? std::toupper(u) : c == ' ' ? vk_space : vk_punctuation;
+      const int code = std::isalnum(u) ? std::toupper(u) : c == ' ' ? vk::space : vk::semicolon;
       ui().on_key(code, 1);
       ui().on_char(u);
       ui().on_key(code, 3);

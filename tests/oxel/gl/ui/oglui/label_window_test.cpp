@@ -9,15 +9,17 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/font_settings.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/oxel/gl/ui/oglui/frame_test_support.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
+#include "tests/oxel/gl/ui/oglui/pointer_test_support.h"
 
 namespace oxel::oglui::test {
 namespace {
 
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int vk_return = 13;
+namespace vk = platform::window::vk;
+using test::press;
+using test::release;
 
 // A window with a button, a label and an editable label: the button copies
 // the edited text into the label.
@@ -97,8 +99,8 @@ TEST_F(label_window, a_click_and_typed_text_change_the_label_through_the_button)
   click(*field, {10, 10});
   ASSERT_TRUE(field->is_editing());
   type("1234");
-  ui().on_key(vk_return, 1);
-  ui().on_key(vk_return, 3);
+  ui().on_key(vk::enter, 1);
+  ui().on_key(vk::enter, 3);
   EXPECT_FALSE(field->is_editing());
   EXPECT_EQ(shown->get_label(), "none") << "nothing changes before the button is clicked";
 

@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "list_test_support.h"
+#include "pointer_test_support.h"
 
 namespace oxel::oglui {
 namespace {
 
+using test::drag;
 using test::labels;
 using test::levels;
 using test::list_fixture;
 using test::make_list;
 using test::on_row;
+using test::press;
+using test::release;
 using test::rows_on;
 using test::ui;
-
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
 
 class list_drag : public list_fixture {
  protected:

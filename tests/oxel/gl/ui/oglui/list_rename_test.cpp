@@ -5,20 +5,21 @@
 #include <memory>
 
 #include "list_test_support.h"
+#include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/skin_texture.h"
 
 namespace oxel::oglui {
 namespace {
 
+using test::double_click;
+using test::drag;
 using test::list_fixture;
 using test::make_list;
 using test::on_row;
+using test::press;
+using test::release;
 using test::ui;
 
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
-constexpr int double_click = 4;
 constexpr int delete_icon_style = 23;
 
 class list_row_actions : public list_fixture {

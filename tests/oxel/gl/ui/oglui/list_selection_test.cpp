@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "list_test_support.h"
+#include "platform/window/virtual_keys.h"
+#include "pointer_test_support.h"
 
 namespace oxel::oglui {
 namespace {
 
+namespace vk = platform::window::vk;
+using test::double_click;
+using test::drag;
 using test::list_fixture;
 using test::make_list;
 using test::on_row;
+using test::press;
+using test::release;
 using test::rows_on;
 using test::ui;
-
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
-constexpr int double_click = 4;
-constexpr int key_up = 38;
-constexpr int key_down = 40;
 
 class list_selection : public list_fixture {
  protected:
@@ -192,22 +192,22 @@ TEST_F(list_selection, arrow_keys_move_to_the_nearest_shown_row_on_the_first_pre
   l->select_item(1);
   ui().set_focus_item(l);
 
-  tap(key_down);
+  tap(vk::down);
   EXPECT_EQ(l->get_selected_index(), 3) << "row 2 is inside the collapsed sub-list";
   EXPECT_EQ(ui().get_focus_item(), l->get_list_item(3));
   EXPECT_EQ(take_types(), (std::vector<int>{event_type::selection_changed}));
 
-  tap(key_down);
+  tap(vk::down);
   EXPECT_EQ(l->get_selected_index(), 3) << "already the last row";
   EXPECT_TRUE(take_types().empty());
 
-  ui().on_key(key_up, 1);
-  ui().on_key(key_up, 1);
-  ui().on_key(key_up, 3);
+  ui().on_key(vk::up, 1);
+  ui().on_key(vk::up, 1);
+  ui().on_key(vk::up, 3);
   EXPECT_EQ(l->get_selected_index(), 1) << "holding the key does not repeat";
 
   keyboard.hold(false, false, true);
-  tap(key_up);
+  tap(vk::up);
   EXPECT_EQ(l->get_selected_index(), 1) << "with Shift the arrows are not the list's";
 }
 
@@ -229,13 +229,13 @@ TEST_F(list_selection, the_down_key_scrolls_just_enough_to_show_the_row) {
   ASSERT_TRUE(l->is_vertical_scroll_active());
   l->select_item(3);
   ui().set_focus_item(l);
-  tap(key_down);
+  tap(vk::down);
   const item* row = l->get_items()[4];
   const int bottom = row->get_position().y() + row->get_display_offset().y() + row->get_height();
   EXPECT_LE(bottom, 100 - test::list_margin);
   EXPECT_GT(bottom, 100 - test::list_margin - 2) << "scrolled no further than needed";
 
-  for (int i = 0; i < 20; ++i) tap(key_up);
+  for (int i = 0; i < 20; ++i) tap(vk::up);
   EXPECT_EQ(l->get_selected_index(), 0);
   EXPECT_DOUBLE_EQ(l->get_vertical_scroll_bar().get_value(), 0.0);
 }

@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "menu_test_support.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
+namespace vk = platform::window::vk;
 using test::centre_of;
 using test::ui;
-
-constexpr int vk_left = 37;
-constexpr int vk_right = 39;
-constexpr int key_down = 1;
-constexpr int key_up = 3;
 
 // The application's top bar with three menus (File, Edit, View), Edit's button disabled
 // when a test asks; each menu holds one command.
@@ -128,23 +125,23 @@ TEST_F(menu_bar_input, a_press_outside_the_bar_and_its_menus_ends_menu_mode) {
 TEST_F(menu_bar_input, arrow_keys_move_the_open_menu_along_the_bar_skipping_disabled_buttons) {
   button(1).set_enabled(false);
   click(centre_of(button(0)));
-  ui().on_key(vk_right, key_down);
-  ui().on_key(vk_right, key_up);
+  ui().on_key(vk::right, key_phases::first_press);
+  ui().on_key(vk::right, key_phases::release);
   EXPECT_EQ(ui().get_popup(), &menu(2)) << "Edit is disabled";
   EXPECT_FALSE(menu(0).is_visible());
   EXPECT_TRUE(button(2).get_value());
-  ui().on_key(vk_right, key_down);
-  ui().on_key(vk_right, key_up);
+  ui().on_key(vk::right, key_phases::first_press);
+  ui().on_key(vk::right, key_phases::release);
   EXPECT_EQ(ui().get_popup(), &menu(0)) << "wraps around";
-  ui().on_key(vk_left, key_down);
-  ui().on_key(vk_left, key_up);
+  ui().on_key(vk::left, key_phases::first_press);
+  ui().on_key(vk::left, key_phases::release);
   EXPECT_EQ(ui().get_popup(), &menu(2));
   EXPECT_TRUE(tracking());
 }
 
 TEST_F(menu_bar_input, arrow_keys_do_nothing_to_a_menu_outside_menu_mode) {
   ui().set_popup(&menu(0));
-  ui().on_key(vk_right, key_down);
+  ui().on_key(vk::right, key_phases::first_press);
   EXPECT_EQ(ui().get_popup(), &menu(0));
 }
 

@@ -3,12 +3,10 @@
 #include <vector>
 
 #include "input_test_support.h"
+#include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 
 namespace oxel::oglui::test {
-
-inline constexpr int press = 0;
-inline constexpr int release = 1;
 
 // The middle of an item in surface pixels.
 inline vector2i centre_of(const item& it) {

@@ -4,15 +4,15 @@
 
 #include "menu_test_support.h"
 #include "oxel/gl/ui/oglui/button.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
+namespace vk = platform::window::vk;
 using test::centre_of;
 using test::ui;
 
-constexpr int vk_enter = 13;
-constexpr int vk_escape = 27;
 constexpr int box_id = 9;
 
 // The row's buttons of a box, in order.
@@ -33,8 +33,8 @@ class message_box_answers : public test::menu_fixture {
   // The confirmation box of an item with id 44, pushed modal.
   message_box* confirmation() {
     auto* box = new message_box("Confirmation Box", "Are you sure you want to perform that action ?", box_id,
-                                vector2i(100, 100), true, message_box_button("OK", 1, action_of(44), vk_enter),
-                                message_box_button("Cancel", 0, event(), vk_escape));
+                                vector2i(100, 100), true, message_box_button("OK", 1, action_of(44), vk::enter),
+                                message_box_button("Cancel", 0, event(), vk::escape));
     ui().push_modal_container(box, false);
     return box;
   }
@@ -48,8 +48,8 @@ class message_box_answers : public test::menu_fixture {
 
 TEST_F(message_box_answers, enter_sends_the_action_then_the_result_and_closes_the_box_once) {
   message_box* box = confirmation();
-  ui().on_key(vk_enter, 1);
-  ui().on_key(vk_enter, 3);
+  ui().on_key(vk::enter, 1);
+  ui().on_key(vk::enter, 3);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].type, type_button);
   EXPECT_EQ(events[0].id, 44);
@@ -61,13 +61,13 @@ TEST_F(message_box_answers, enter_sends_the_action_then_the_result_and_closes_th
   EXPECT_EQ(events[1].i_value, 1);
   EXPECT_FALSE(box->is_open());
   EXPECT_FALSE(box->is_visible());
-  ui().on_key(vk_enter, 1);
+  ui().on_key(vk::enter, 1);
   EXPECT_EQ(events.size(), 2u) << "a box answers once";
 }
 
 TEST_F(message_box_answers, escape_only_sends_the_result) {
   confirmation();
-  ui().on_key(vk_escape, 1);
+  ui().on_key(vk::escape, 1);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(results().at(0).i_value, 0);
 }
@@ -188,7 +188,7 @@ TEST_F(confirmation_box, a_guarded_button_asks_first_and_enter_runs_its_action_t
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->get_title(), "Confirmation Box");
   EXPECT_TRUE(ui().is_dimming());
-  ui().on_key(vk_enter, 1);
+  ui().on_key(vk::enter, 1);
   ASSERT_EQ(events.size(), 1u) << "an anonymous box's result reaches no application";
   EXPECT_EQ(events[0].id, 44);
   EXPECT_EQ(events[0].event_type, event_type::button_pressed);

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "input_test_support.h"
+#include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "tests/support/log_capture.h"
 
@@ -10,21 +11,20 @@ namespace oxel::oglui {
 namespace {
 
 using test::child_at;
+using test::double_click;
+using test::drag;
+using test::event_recording_fixture;
 using test::fake_input;
 using test::input_panel;
 using test::input_probe;
 using test::journal;
-using test::event_recording_fixture;
 using test::oglui_fixture;
+using test::press;
+using test::release;
 using test::ui;
+using test::wheel_away;
+using test::wheel_towards;
 using test::window_at;
-
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
-constexpr int double_click = 4;
-constexpr int wheel_away = 5;
-constexpr int wheel_towards = 6;
 
 // An 800 x 600 surface with the application's callbacks recording what reaches them.
 class pointer_input : public event_recording_fixture {

@@ -5,15 +5,16 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/popup_widget.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
+#include "tests/oxel/gl/ui/oglui/pointer_test_support.h"
 
 namespace oxel::oglui::test {
 namespace {
 
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int key_down = 1;
-constexpr int vk_escape = 27;
+namespace vk = platform::window::vk;
+using test::press;
+using test::release;
 
 // A window that notes each focus loss that reaches it.
 class focus_panel : public widget {
@@ -90,7 +91,7 @@ TEST_F(popup_test, escape_or_another_popup_closes_it) {
   std::unique_ptr<popup_widget> second = open_popup(60, nullptr);
   EXPECT_FALSE(first->is_visible());
   EXPECT_EQ(ui().get_popup(), second.get());
-  EXPECT_FALSE(ui().on_key(vk_escape, key_down));
+  EXPECT_FALSE(ui().on_key(vk::escape, key_phases::first_press));
   EXPECT_EQ(ui().get_popup(), nullptr);
   EXPECT_FALSE(second->is_visible());
   const std::vector<event> closed = hides();

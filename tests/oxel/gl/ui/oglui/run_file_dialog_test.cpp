@@ -9,11 +9,12 @@
 #include "file_dialog_test_support.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/run_file_dialog_internal.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
 
-constexpr int vk_period = 190;
+namespace vk = platform::window::vk;
 
 const std::vector<file_filter> curve_files{{"Curve files (*.crv)", {"*.crv"}}};
 
@@ -75,7 +76,7 @@ class run_file_dialog_test : public test::file_dialog_fixture {
   void type(const std::string& text) {
     // As the keyboard does: each character between the press and the release of its key.
     for (const char c : text) {
-      const int key = c == '.' ? vk_period : std::toupper(static_cast<unsigned char>(c));
+      const int key = c == '.' ? vk::period : std::toupper(static_cast<unsigned char>(c));
       test::ui().on_key(key, 1);
       test::ui().on_char(static_cast<unsigned char>(c));
       test::ui().on_key(key, 3);

@@ -77,14 +77,17 @@ struct typed_pair_case {
   vector2d expected;
 };
 
-TEST_F(slider_2d_test, takes_typed_pairs_in_range_and_refuses_the_rest) {
+// As the one-dimensional slider: pairs stand as typed by default and are held
+// inside the ranges, component by component, once told to clamp.
+TEST_F(slider_2d_test, takes_typed_pairs_as_typed_and_clamps_them_when_told) {
   const typed_pair_case cases[] = {
-      {"0.5 0.25", true, {0.5, 0.25}}, {" 0.75 ", true, {0.75, 0.4}}, {"2 3", true, {0.1, 0.4}},
-      {"0.5 x", true, {0.1, 0.4}},     {"", true, {0.1, 0.4}},        {"2 3", false, {1.0, 1.0}},
+      {"0.5 0.25", true, {0.5, 0.25}}, {" 0.75 ", true, {0.75, 0.4}}, {"2 3", true, {2.0, 3.0}},
+      {"-1 0.5", true, {-1.0, 0.5}},   {"0.5 x", true, {0.1, 0.4}},   {"", true, {0.1, 0.4}},
+      {"2 3", false, {1.0, 1.0}},      {"-1 0.5", false, {0.0, 0.5}}, {"0.5 x", false, {0.1, 0.4}},
   };
   for (const typed_pair_case& c : cases) {
     make({0.1, 0.4});
-    s->set_unclamped_edit(c.unclamped);
+    if (!c.unclamped) s->set_unclamped_edit(false);  // the others keep the default
     s->set_undo_on_release(true);
     s->open_value_editor();
     s->on_value_edited(typed(c.text));

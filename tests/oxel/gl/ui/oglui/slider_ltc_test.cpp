@@ -102,8 +102,9 @@ struct typed_time_case {
   bool changed;
 };
 
-TEST_F(slider_ltc_test, takes_typed_time_codes_within_the_range_and_refuses_the_rest) {
-  // From 00:00:10:00 (300 frames at 30 fps) in a range of 0 .. 1 hour.
+TEST_F(slider_ltc_test, takes_typed_time_codes_as_typed_by_default) {
+  // From 00:00:10:00 (300 frames at 30 fps) in a range of 0 .. 1 hour; typed
+  // times outside it stand unless the slider is told to clamp (below).
   const typed_time_case cases[] = {
       {30000, "00:00:20:00", 600.0, true},
       {30000, "+1:00", 330.0, true},
@@ -111,8 +112,8 @@ TEST_F(slider_ltc_test, takes_typed_time_codes_within_the_range_and_refuses_the_
       {30000, "102", 32.0, true},
       {29970, "00:01:00:00", 1800.0, true},
       {29970, "0:0:1:29", 59.0, true},
-      {30000, "-1:00:00", 300.0, false},
-      {30000, "02:00:00:00", 300.0, false},
+      {30000, "+01:00:00:00", 108300.0, true},
+      {30000, "02:00:00:00", 216000.0, true},
       {30000, "", 300.0, false},
       {30000, "1:x", 300.0, false},
   };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "oxel/gl/ui/oglui/slider.h"
+#include "platform/window/virtual_keys.h"
 #include "slider_test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -187,7 +188,7 @@ TEST_F(slider_input, f2_or_a_double_click_opens_the_editor_of_an_editable_slider
     make(0.4);
     s->set_editable(c.editable);
     input.hold(c.ctrl, false, c.shift);
-    EXPECT_FALSE(s->on_key(test::key_f2, c.phase)) << "never reported as handled";
+    EXPECT_FALSE(s->on_key(platform::window::vk::f2, c.phase)) << "never reported as handled";
     EXPECT_EQ(s->is_editing(), c.opens) << c.name;
     delete s;
   }
@@ -210,16 +211,19 @@ struct typed_case {
   bool changed;
 };
 
-TEST_F(slider_input, takes_typed_values_in_range_and_refuses_the_rest) {
+// Typed values stand as typed by default (unclamped) and are held inside the
+// range once the slider is told to clamp them; text that is no number changes nothing.
+TEST_F(slider_input, takes_typed_values_as_typed_and_clamps_them_when_told) {
   const typed_case cases[] = {
-      {"0.75", true, 0.75, true},  {" 1 ", true, 1.0, true},    {"2", true, 0.4, false},
-      {"-0.1", true, 0.4, false},  {"abc", true, 0.4, false},   {"0.5x", true, 0.4, false},
+      {"0.75", true, 0.75, true},  {" 1 ", true, 1.0, true},    {"2", true, 2.0, true},
+      {"-0.1", true, -0.1, true},  {"abc", true, 0.4, false},   {"0.5x", true, 0.4, false},
       {"", true, 0.4, false},      {"nan", true, 0.4, false},   {"2", false, 1.0, true},
-      {"-3", false, 0.0, true},    {"1e-1", true, 0.1, true},
+      {"-3", false, 0.0, true},    {"0.75", false, 0.75, true}, {"1e-1", true, 0.1, true},
+      {"abc", false, 0.4, false},
   };
   for (const typed_case& c : cases) {
     make(0.4);
-    s->set_unclamped_edit(c.unclamped);
+    if (!c.unclamped) s->set_unclamped_edit(false);  // the others keep the default
     s->set_undo_on_release(true);
     s->open_value_editor();
     ASSERT_TRUE(s->is_editing()) << c.text;
@@ -272,7 +276,7 @@ namespace {
 TEST_F(slider_input, the_editor_opens_over_the_slider_and_hands_the_focus_back) {
   make(0.4);
   ui().set_focus_item(s);
-  ui().on_key(test::key_f2, 1);
+  ui().on_key(platform::window::vk::f2, 1);
   container* editor = s->get_value_editor();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(ui().get_popup(), editor);

@@ -3,16 +3,10 @@
 #include <vector>
 
 #include "input_test_support.h"
+#include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/event.h"
 
 namespace oxel::oglui::test {
-
-// Pointer actions of the window layer as the interface takes them.
-inline constexpr int press_action = 0;
-inline constexpr int release_action = 1;
-inline constexpr int drag_action = -1;
-inline constexpr int double_click_action = 4;
-inline constexpr int key_f2 = 0x71;
 
 // The fake keyboard and pointer, also recording where the cursor is put
 // (window origin at the screen's origin).
@@ -46,16 +40,16 @@ class slider_fixture : public event_recording_fixture {
     it->set_size(size.x(), size.y());
     return it;
   }
-  void press(int x, int y) { ui().on_mouse_button(x, y, 0, press_action); }
-  void drag_to(int x, int y) { ui().on_mouse_button(x, y, -1, drag_action); }
-  void release(int x, int y) { ui().on_mouse_button(x, y, 0, release_action); }
+  void press(int x, int y) { ui().on_mouse_button(x, y, 0, test::press); }
+  void drag_to(int x, int y) { ui().on_mouse_button(x, y, -1, test::drag); }
+  void release(int x, int y) { ui().on_mouse_button(x, y, 0, test::release); }
   // The window layer sends the first click before the double click; only
   // what the double click does is kept.
   void double_click(int x, int y) {
     press(x, y);
     release(x, y);
     events.clear();
-    ui().on_mouse_button(x, y, 0, double_click_action);
+    ui().on_mouse_button(x, y, 0, test::double_click);
   }
 
   pointer_recorder input;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "input_test_support.h"
+#include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/custom_item.h"
 #include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/icon_internal.h"
@@ -12,17 +13,16 @@
 namespace oxel::oglui {
 namespace {
 
+using test::double_click;
+using test::drag;
+using test::event_recording_fixture;
 using test::fake_input;
 using test::input_panel;
-using test::event_recording_fixture;
 using test::oglui_fixture;
+using test::press;
+using test::release;
 using test::ui;
 using test::window_at;
-
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
-constexpr int double_click = 4;
 
 // A line whose vertices the test reads.
 class line_probe : public line {

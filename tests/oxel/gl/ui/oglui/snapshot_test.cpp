@@ -11,8 +11,6 @@
 namespace oxel::oglui::test {
 namespace {
 
-constexpr int down = 1;
-
 // Runs in a fresh working folder, since the pictures go to a relative folder.
 class snapshot_test : public frame_fixture {
  protected:
@@ -35,10 +33,10 @@ class snapshot_test : public frame_fixture {
     return w;
   }
   static void press_ctrl_alt_f4(bool shift) {
-    ui().on_key(17, down);
-    ui().on_key(18, down);
-    if (shift) ui().on_key(16, down);
-    ui().on_key(115, down);
+    ui().on_key(17, key_phases::first_press);
+    ui().on_key(18, key_phases::first_press);
+    if (shift) ui().on_key(16, key_phases::first_press);
+    ui().on_key(115, key_phases::first_press);
   }
   std::string shot(const std::string& name) const {
     return folder_.file("screenshots/_" + name + ".png");

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "menu_test_support.h"
+#include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/line.h"
 
 namespace oxel::oglui {
 namespace {
 
+using test::double_click;
 using test::ui;
-
-constexpr int double_click = 4;
 
 class status_bar_input : public test::menu_fixture {
  protected:

@@ -3,26 +3,26 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/virtual_keys.h"
+#include "pointer_test_support.h"
 #include "table_test_support.h"
 
 namespace oxel::oglui {
 namespace {
 
+namespace vk = platform::window::vk;
 using test::cell_widget;
+using test::double_click;
+using test::drag;
 using test::make_table;
 using test::on_cell;
+using test::press;
+using test::release;
 using test::selected_rows;
 using test::table_fixture;
 using test::ui;
-
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
-constexpr int double_click = 4;
-constexpr int key_up = 38;
-constexpr int key_down = 40;
-constexpr int left = 0;
-constexpr int right = 2;
+using mouse_button::left;
+using mouse_button::right;
 
 struct row_click_case {
   const char* name;
@@ -154,14 +154,14 @@ TEST_F(table_keys, in_mode_2_arrows_move_the_current_row_and_stop_at_the_ends) {
   table_widget* t = make_table(2, 3, 2);
   t->select_single_row(1);
   take_table_events();
-  EXPECT_TRUE(tap(*t, key_down));
+  EXPECT_TRUE(tap(*t, vk::down));
   EXPECT_EQ(selected_rows(*t), (std::vector<int>{2}));
-  EXPECT_TRUE(tap(*t, key_down));
+  EXPECT_TRUE(tap(*t, vk::down));
   EXPECT_EQ(selected_rows(*t), (std::vector<int>{2})) << "the last row stops it";
   keyboard.hold(false, false, true);
-  tap(*t, key_up);
-  tap(*t, key_up);
-  tap(*t, key_up);
+  tap(*t, vk::up);
+  tap(*t, vk::up);
+  tap(*t, vk::up);
   EXPECT_EQ(selected_rows(*t), (std::vector<int>{0, 1, 2})) << "Shift extends";
   EXPECT_EQ(t->get_selection().get_current_cell(), cell_index(0, 0));
   const std::vector<event> events = take_table_events();
@@ -187,7 +187,7 @@ TEST_F(table_keys, outside_mode_2_the_arrow_keys_do_nothing) {
     table_widget* t = make_table(2, 3, mode);
     t->select_cell({1, 0});
     take_table_events();
-    EXPECT_FALSE(tap(*t, key_down)) << "mode " << mode;
+    EXPECT_FALSE(tap(*t, vk::down)) << "mode " << mode;
     EXPECT_EQ(selected_rows(*t), (std::vector<int>{1}));
     EXPECT_TRUE(take_table_events().empty());
     ui().remove_container(t, true);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input_test_support.h"
+#include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/check_box.h"
 #include "oxel/gl/ui/oglui/skin_texture.h"
 #include "oxel/gl/ui/oglui/toggle.h"
@@ -13,17 +14,17 @@
 namespace oxel::oglui {
 namespace {
 
+using test::double_click;
+using test::drag;
+using test::event_recording_fixture;
 using test::fake_input;
 using test::input_panel;
-using test::event_recording_fixture;
 using test::oglui_fixture;
+using test::press;
+using test::release;
 using test::ui;
 using test::window_at;
 
-constexpr int press = 0;
-constexpr int release = 1;
-constexpr int drag = -1;
-constexpr int double_click = 4;
 constexpr int icon_style = 23;
 
 void give_skin_picture(int style, int state, int width, int height) {

@@ -8,25 +8,25 @@
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
+#include "tests/oxel/gl/ui/oglui/pointer_test_support.h"
 
 namespace oxel::oglui {
 namespace {
 
-using test::fake_input;
+using test::double_click;
+using test::drag;
 using test::event_recording_fixture;
+using test::fake_input;
 using test::oglui_fixture;
+using test::press;
+using test::release;
 using test::ui;
+using test::wheel_away;
+using test::wheel_towards;
+using mouse_button::left;
+using mouse_button::middle;
+using mouse_button::right;
 using vector3d = view_control_widget::vector3d;
-
-constexpr int pressed = 0;
-constexpr int released = 1;
-constexpr int dragged = -1;
-constexpr int double_clicked = 4;
-constexpr int wheel_up = 5;
-constexpr int wheel_down = 6;
-constexpr int left = 0;
-constexpr int middle = 1;
-constexpr int right = 2;
 
 testing::AssertionResult is_near_point(const vector3d& got, const vector3d& expected, double tolerance = 1e-9) {
   for (int i = 0; i < 3; ++i)
@@ -52,11 +52,11 @@ class view_control_test : public event_recording_fixture {
   }
   // A drag with the button from one point to another, in two steps of motion.
   void drag(int button, vector2i from, vector2i to) {
-    ui().on_mouse_button(from.x(), from.y(), button, pressed);
+    ui().on_mouse_button(from.x(), from.y(), button, press);
     const vector2i half((from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
-    ui().on_mouse_button(half.x(), half.y(), -1, dragged);
-    ui().on_mouse_button(to.x(), to.y(), -1, dragged);
-    ui().on_mouse_button(to.x(), to.y(), button, released);
+    ui().on_mouse_button(half.x(), half.y(), -1, test::drag);
+    ui().on_mouse_button(to.x(), to.y(), -1, test::drag);
+    ui().on_mouse_button(to.x(), to.y(), button, release);
   }
 
   fake_input keyboard;
@@ -96,20 +96,20 @@ TEST_F(view_control_test, a_left_drag_orbits_and_shift_makes_it_ten_times_finer)
 }
 
 TEST_F(view_control_test, the_wheel_dollies_within_bounds_and_with_ctrl_moves_forward) {
-  ui().on_mouse_button(300, 250, -1, wheel_up);
+  ui().on_mouse_button(300, 250, -1, wheel_away);
   EXPECT_NEAR(view->get_distance(), std::exp(-0.25), 1e-12);
   keyboard.hold(false, false, true);
-  ui().on_mouse_button(300, 250, -1, wheel_down);
+  ui().on_mouse_button(300, 250, -1, wheel_towards);
   EXPECT_NEAR(view->get_distance(), std::exp(-0.225), 1e-12);
   keyboard.hold(false, false, false);
-  for (int i = 0; i < 60; ++i) ui().on_mouse_button(300, 250, -1, wheel_down);
+  for (int i = 0; i < 60; ++i) ui().on_mouse_button(300, 250, -1, wheel_towards);
   EXPECT_EQ(view->get_distance(), 1e6);
-  for (int i = 0; i < 120; ++i) ui().on_mouse_button(300, 250, -1, wheel_up);
+  for (int i = 0; i < 120; ++i) ui().on_mouse_button(300, 250, -1, wheel_away);
   EXPECT_EQ(view->get_distance(), 1e-6);
 
   view->reset_view();
   keyboard.hold(true, false, false);
-  ui().on_mouse_button(300, 250, -1, wheel_up);
+  ui().on_mouse_button(300, 250, -1, wheel_away);
   EXPECT_EQ(view->get_distance(), 1.0);
   EXPECT_TRUE(is_near_point(view->get_target(), {0, 0, -0.25})) << "towards where the camera looks";
 }
@@ -167,9 +167,9 @@ TEST_F(view_control_test, r_resets_the_view_only_on_a_first_press_without_modifi
 }
 
 TEST_F(view_control_test, a_left_double_click_is_reported) {
-  ui().on_mouse_button(300, 250, left, pressed);
-  ui().on_mouse_button(300, 250, left, released);
-  ui().on_mouse_button(300, 250, left, double_clicked);
+  ui().on_mouse_button(300, 250, left, press);
+  ui().on_mouse_button(300, 250, left, release);
+  ui().on_mouse_button(300, 250, left, double_click);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].type, 36);
   EXPECT_EQ(events[0].event_type, event_type::mouse_double_click);
