@@ -11,7 +11,7 @@ std::atomic<report_hook> installed_hook{nullptr};
 
 }  // namespace
 
-void set_report_hook(report_hook hook) { installed_hook.store(hook); }
+report_hook set_report_hook(report_hook hook) { return installed_hook.exchange(hook); }
 
 void report(report_level level, const std::string& channel, const std::string& text) {
   if (const report_hook hook = installed_hook.load()) {

@@ -12,8 +12,8 @@ enum class report_level { info, warning };
 using report_hook = void (*)(report_level level, const std::string& channel,
                              const std::string& text);
 
-// Null puts back the standard error stream.
-void set_report_hook(report_hook hook);
+// Returns the hook it replaces; null puts back the standard error stream.
+report_hook set_report_hook(report_hook hook);
 void report(report_level level, const std::string& channel, const std::string& text);
 
 }  // namespace platform::os
