@@ -17,9 +17,15 @@ endif()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
-# oxel_area(<target> DIRS <folders...> [EXCLUDE <files...>] [USES <areas...>])
-# One static library made of the .cpp files directly inside the folders; USES
-# names the areas (and libraries) it calls.
+# oxel_area(<target> DIRS <folders...> [EXCLUDE <files...>] [USES <areas/libraries...>])
+# One static library made of the .cpp files directly inside the folders (an
+# INTERFACE library when they hold headers only). USES names every area and
+# library the area calls: an area may include and call only what its USES
+# reach, directly or through the areas it uses, and the areas form layers
+# without cycles. The link check (one program per area that links the whole
+# area with only what it declares) fails on an undeclared call; the layers
+# check (scripts/check_layers.py, run by CTest) fails on an undeclared include
+# and on any cycle. A new area is one oxel_area line.
 function(oxel_area name)
   cmake_parse_arguments(A "" "" "DIRS;EXCLUDE;USES" ${ARGN})
   set(srcs)
@@ -38,12 +44,15 @@ function(oxel_area name)
     add_library(${name} INTERFACE)
     set_property(GLOBAL APPEND PROPERTY OXEL_INTERFACE_AREAS ${name})
   endif()
+  set_property(GLOBAL APPEND PROPERTY OXEL_AREAS ${name})
+  set_property(GLOBAL PROPERTY OXEL_AREA_DIRS_${name} ${A_DIRS})
   if(A_USES)
     oxel_area_uses(${name} ${A_USES})
   endif()
 endfunction()
 
-# oxel_area_uses(<target> <libraries...>): external libraries an area calls.
+# oxel_area_uses(<target> <areas/libraries...>): more of what an area calls,
+# for libraries found after the area was declared.
 function(oxel_area_uses name)
   get_target_property(kind ${name} TYPE)
   if(kind STREQUAL "INTERFACE_LIBRARY")
@@ -51,17 +60,49 @@ function(oxel_area_uses name)
   else()
     target_link_libraries(${name} PUBLIC ${ARGN})
   endif()
+  set_property(GLOBAL APPEND PROPERTY OXEL_AREA_USES_${name} ${ARGN})
 endfunction()
 
-# The areas call each other both ways (the log uses threads, threads log), so
-# they are linked as one group that the linker rescans.
-function(oxel_link_group)
+# oxel_framework_areas(): after the last area. Makes `oxel_framework`, one
+# target that links every area (for the program, the tests and the benches),
+# writes the map of areas for the layers check and adds the link check.
+option(OXEL_LINK_CHECK "Link each area alone with what it declares" ON)
+function(oxel_framework_areas)
+  get_property(areas GLOBAL PROPERTY OXEL_AREAS)
   get_property(static_areas GLOBAL PROPERTY OXEL_STATIC_AREAS)
-  get_property(interface_areas GLOBAL PROPERTY OXEL_INTERFACE_AREAS)
   add_library(oxel_framework INTERFACE)
-  list(JOIN static_areas "," group)
-  target_link_libraries(oxel_framework INTERFACE
-    "$<LINK_GROUP:RESCAN,${group}>" ${interface_areas} Threads::Threads)
+  target_link_libraries(oxel_framework INTERFACE ${areas} Threads::Threads)
+
+  # One line per area: <target>|<folders>|<areas it uses>.
+  set(map "# Written by CMake from the oxel_area declarations; read by scripts/check_layers.py.\n")
+  foreach(area IN LISTS areas)
+    get_property(dirs GLOBAL PROPERTY OXEL_AREA_DIRS_${area})
+    get_property(uses GLOBAL PROPERTY OXEL_AREA_USES_${area})
+    set(area_uses)
+    foreach(used IN LISTS uses)
+      if(used IN_LIST areas)
+        list(APPEND area_uses ${used})
+      endif()
+    endforeach()
+    list(JOIN dirs "," dirs_text)
+    list(JOIN area_uses "," uses_text)
+    string(APPEND map "${area}|${dirs_text}|${uses_text}\n")
+  endforeach()
+  set(OXEL_AREA_MAP ${CMAKE_BINARY_DIR}/oxel_areas.txt PARENT_SCOPE)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/oxel_areas.txt CONTENT "${map}")
+
+  if(OXEL_LINK_CHECK)
+    # The whole archive of the area, then only what its USES bring: a call
+    # into an area it does not declare is an undefined reference here.
+    add_custom_target(oxel_link_check ALL)
+    foreach(area IN LISTS static_areas)
+      add_executable(${area}_link_check ${CMAKE_SOURCE_DIR}/cmake/link_check_main.cpp)
+      target_link_libraries(${area}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${area}>")
+      set_target_properties(${area}_link_check PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link_check)
+      add_dependencies(oxel_link_check ${area}_link_check)
+    endforeach()
+  endif()
 endfunction()
 
 # oxel_generated_folder(<folder> <dir> <target>): <target> writes files of the

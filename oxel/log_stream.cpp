@@ -3,6 +3,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/threading/thread_id.h"
+#include "platform/os/report.h"
 
 namespace oxel {
 
@@ -10,6 +11,20 @@ log_stream log_info(INFO);
 log_stream log_warning(WARNING);
 log_stream log_error(ERROR);
 log_stream log_debug(DEBUG);
+
+namespace {
+
+void report_to_log(platform::os::report_level level, const std::string& channel,
+                   const std::string& text) {
+  log_stream& stream = level == platform::os::report_level::warning ? log_warning : log_info;
+  stream.begin_message(channel) << text << log_end;
+}
+
+// The platform layers' reports become log messages from the program's start.
+[[maybe_unused]] const bool platform_reports_logged =
+    (platform::os::set_report_hook(&report_to_log), true);
+
+}  // namespace
 
 log_stream::log_stream(log_level level) : level_(level) {}
 

@@ -108,6 +108,7 @@ void destroy_services() {
 }  // namespace
 
 void win_main(const std::vector<std::string>& arguments) {
+  oxel::win32::install_thread_crash_hooks();
   const folder_resolution folders = resolve_folders();
   log_start_message();
   log_folder_problems(folders);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "oxel/font/font_glyph.h"
-#include "oxel/gl/font_style.h"
+#include "oxel/font/font_style.h"
 #include "oxel/gl/texture.h"
 
 namespace oxel {

@@ -8,8 +8,8 @@
 
 #include "oxel/font/font_face.h"
 #include "oxel/font/font_rasterizer.h"
+#include "oxel/font/font_style.h"
 #include "oxel/font/font_text.h"
-#include "oxel/gl/font_style.h"
 
 struct FT_LibraryRec_;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "oxel/audio/aci_media_file_decoder.h"
-#include "oxel/media/media_extensions.h"
+#include "oxel/media/tables/media_extensions.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/video/dshow_media_file_decoder.h"
 #include "oxel/video/image_sequence_media_file_decoder.h"

@@ -1,7 +1,7 @@
 #include "oxel/show/container_state.h"
 
-#include "oxel/color_correction.h"
-#include "oxel/color_correction_interface.h"
+#include "oxel/panels/color_correction.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/singleton.h"

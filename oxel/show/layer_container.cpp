@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "oxel/assert.h"
-#include "oxel/color_correction_interface.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/singleton.h"
 
 namespace oxel::show {

@@ -7,9 +7,9 @@
 
 #include "oxel/assert.h"
 #include "oxel/file_utils.h"
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
-#include "oxel/media/media_extensions.h"
+#include "oxel/media/tables/media_extensions.h"
 #include "oxel/string_utils.h"
+#include "oxel/system/file_browser_entry.h"
 #include "oxel/system/file_sequence_impl.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/folder_walk.h"

@@ -10,7 +10,6 @@
 #include "oxel/log_stream.h"
 #include "oxel/product.h"
 #include "oxel/singleton.h"
-#include "oxel/system/win32/system_tools.h"
 #include "oxel/threading/thread_id.h"
 
 namespace oxel::threading {
@@ -19,14 +18,10 @@ namespace {
 
 constexpr auto poll_interval = std::chrono::milliseconds(2);
 
-void restart_through_launcher() {
-  log_manager* log = singleton<log_manager>::get_instance();
-  log->add_message("Rebooting software to recover ... ", ERROR, "thread");
-  log->stop();
-  win32::restart_program("");
-}
-
-std::atomic<restart_handler> crash_restart_handler{&restart_through_launcher};
+// Empty until the program installs the system tools' hooks; a crash then only
+// stops the thread and is logged.
+std::atomic<restart_handler> crash_restart_handler{nullptr};
+std::atomic<crash_report_handler> crash_reporter{nullptr};
 
 void restart_if_configured() {
   config_singleton* config = singleton<config_singleton>::get_instance();
@@ -35,14 +30,17 @@ void restart_if_configured() {
     std::lock_guard lock(config->get_mutex());
     restart = config->restart_on_thread_crash;
   }
-  if (restart) crash_restart_handler.load()();
+  const restart_handler handler = crash_restart_handler.load();
+  if (restart && handler) handler();
 }
 
 }  // namespace
 
 void set_thread_crash_restart_handler(restart_handler handler) {
-  crash_restart_handler.store(handler ? handler : &restart_through_launcher);
+  crash_restart_handler.store(handler);
 }
+
+void set_thread_crash_report_handler(crash_report_handler handler) { crash_reporter.store(handler); }
 
 thread::thread(std::string name) : name_(std::move(name)) {}
 
@@ -99,7 +97,7 @@ void thread::thread_procedure(void* argument) {
     const std::string text = product + " just generated an uncatched exception in thread \"" +
                              name_ + "\"\nThis thread is now stopped";
     singleton<log_manager>::get_instance()->add_message(text, ERROR, "thread");
-    win32::write_to_event_log(product, text, -1);
+    if (const crash_report_handler report = crash_reporter.load()) report(product, text);
     restart_if_configured();
   }
   finished_.store(true);

@@ -47,9 +47,13 @@ class thread {
   bool has_handle_ = false;
 };
 
-// Test hook: replaces what a crashed thread does to restart the program
-// (the default restarts through the launcher when the configuration asks).
+// Hooks of a crashed thread, installed by the program at start
+// (win32::install_thread_crash_hooks) or by tests; null removes one.
+// The restart runs when the configuration asks for it.
 using restart_handler = void (*)();
 void set_thread_crash_restart_handler(restart_handler handler);
+// Told of an unknown exception besides the log: (product, message).
+using crash_report_handler = void (*)(const std::string& product, const std::string& text);
+void set_thread_crash_report_handler(crash_report_handler handler);
 
 }  // namespace oxel::threading

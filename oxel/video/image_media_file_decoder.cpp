@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "oxel/media/media_extensions.h"
+#include "oxel/media/tables/media_extensions.h"
 #include "oxel/timing/frame_rate.h"
 
 namespace oxel::video {

@@ -11,15 +11,17 @@
 #include <map>
 #include <mutex>
 
-#include "oxel/log_stream.h"
-#include "oxel/string_utils.h"
 #include "platform/nvapi/settings_internal.h"
+#include "platform/os/report.h"
+#include "platform/os/utf8.h"
 
 namespace platform::nvapi {
 namespace {
 
 const char* const channel = "nvapi";
 const char* const default_file = "config/driver_settings.txt";
+
+void warn(const std::string& text) { os::report(os::report_level::warning, channel, text); }
 
 // Every session has the one global profile.
 const profile global_profile = reinterpret_cast<profile>(std::uintptr_t{1});
@@ -55,8 +57,7 @@ read_result read_file(const std::string& path, std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     if (errno == ENOENT) return read_result::missing;
-    oxel::log_warning.begin_message(channel)
-        << "driver settings : " << path << " cannot be read: " << std::strerror(errno) << oxel::log_end;
+    warn("driver settings : " + path + " cannot be read: " + std::strerror(errno));
     return read_result::failed;
   }
   char buffer[4096];
@@ -71,11 +72,10 @@ read_result read_file(const std::string& path, std::string& text) {
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (too_large || failed) {
-    oxel::log_warning.begin_message(channel)
-        << "driver settings : " << path
-        << (too_large ? " is larger than " + std::to_string(detail::max_settings_file_bytes) + " bytes"
-                      : std::string(" cannot be read"))
-        << "; the settings are not loaded" << oxel::log_end;
+    warn("driver settings : " + path +
+         (too_large ? " is larger than " + std::to_string(detail::max_settings_file_bytes) + " bytes"
+                    : std::string(" cannot be read")) +
+         "; the settings are not loaded");
     return read_result::failed;
   }
   return read_result::ok;
@@ -144,10 +144,9 @@ status drs_load_settings(session handle) {
   detail::parse_report report;
   *doc = detail::parse_settings(text, report);
   if (report.bad_lines > 0) {
-    oxel::log_warning.begin_message(channel)
-        << "driver settings : " << path << " : " << report.bad_lines
-        << " line(s) not understood and skipped, the first is line " << report.first_bad_line
-        << oxel::log_end;
+    warn("driver settings : " + path + " : " + std::to_string(report.bad_lines) +
+         " line(s) not understood and skipped, the first is line " +
+         std::to_string(report.first_bad_line));
   }
   return status::ok;
 }
@@ -159,8 +158,7 @@ status drs_save_settings(session handle) {
   if (doc == nullptr) return status::error;
   const std::string path = path_of(s);
   if (!replace_file(path, detail::format_settings(*doc))) {
-    oxel::log_warning.begin_message(channel)
-        << "driver settings : " << path << " cannot be written: " << std::strerror(errno) << oxel::log_end;
+    warn("driver settings : " + path + " cannot be written: " + std::strerror(errno));
     return status::error;
   }
   return status::ok;
@@ -179,7 +177,7 @@ status drs_get_profile_name(session handle, profile p, std::wstring& name) {
   std::lock_guard lock(s.mutex);
   const detail::settings_document* doc = find(s, handle);
   if (doc == nullptr || p != global_profile) return status::error;
-  name = oxel::string_utils::to_wide(doc->profile_name);
+  name = os::utf8_to_wide(doc->profile_name);
   return status::ok;
 }
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "oxel/log_stream.h"
+#include "platform/os/report.h"
 
 namespace platform::os {
 
@@ -13,7 +13,7 @@ constexpr const char* channel = "os";
 
 void log_once(std::atomic<bool>& said, const std::string& text) {
   if (said.exchange(true)) return;
-  oxel::log_info.begin_message(channel) << text << oxel::log_end;
+  report(report_level::info, channel, text);
 }
 
 }  // namespace

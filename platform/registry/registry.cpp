@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "oxel/log_stream.h"
+#include "platform/os/report.h"
 #include "platform/registry/registry_text_internal.h"
 
 namespace platform::registry {
@@ -114,7 +114,7 @@ void report(const problem_list& problems, problem_list* caller_list) {
     return;
   }
   for (const std::string& problem : problems)
-    oxel::log_warning.begin_message(channel) << problem << oxel::log_end;
+    platform::os::report(platform::os::report_level::warning, channel, problem);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "oxel/gl/splines/curve_file_internal.h"
+#include "oxel/gl/splines/editor/curve_file_internal.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "oxel/color_correction_interface.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/gl/texture.h"
 #include "oxel/show/ui/show_controller_module.h"
 #include "oxel/undo_action.h"

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
+#include "oxel/system/file_browser_entry.h"
 #include "oxel/system/win32/file_status_internal.h"
 #include "oxel/system/win32/file_time.h"
 

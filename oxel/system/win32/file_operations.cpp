@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "oxel/file_utils.h"
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
 #include "oxel/string_utils.h"
+#include "oxel/system/file_browser_entry.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/file_status_internal.h"
 #include "oxel/system/win32/folder_walk.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "oxel/file_utils.h"
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
+#include "oxel/system/file_browser_entry.h"
 #include "oxel/system/win32/folder_walk_internal.h"
 
 namespace oxel::win32 {

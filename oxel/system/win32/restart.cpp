@@ -5,14 +5,33 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/system/win32/event_log.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/file_operations.h"
 #include "oxel/system/win32/program_folders.h"
 #include "oxel/system/win32/restart_internal.h"
+#include "oxel/threading/thread.h"
 #include "platform/os/desktop.h"
 #include "platform/os/process.h"
 
 namespace oxel::win32 {
+
+namespace {
+
+void restart_through_launcher() {
+  log_manager* log = singleton<log_manager>::get_instance();
+  log->add_message("Rebooting software to recover ... ", ERROR, "thread");
+  log->stop();
+  restart_program("");
+}
+
+void write_crash_to_event_log(const std::string& product, const std::string& text) {
+  write_to_event_log(product, text, -1);
+}
+
+}  // namespace
 
 namespace detail {
 
@@ -46,6 +65,11 @@ void restart_program(const std::string& launcher) {
   std::fflush(stdout);
   std::fflush(stderr);
   ::_exit(0);
+}
+
+void install_thread_crash_hooks() {
+  threading::set_thread_crash_restart_handler(&restart_through_launcher);
+  threading::set_thread_crash_report_handler(&write_crash_to_event_log);
 }
 
 }  // namespace oxel::win32

@@ -9,4 +9,11 @@ namespace oxel::win32 {
 // about four seconds, and ends this process at once with exit code 0.
 [[noreturn]] void restart_program(const std::string& launcher);
 
+// Installs the hooks of a crashed thread (oxel/threading/thread.h): an unknown
+// exception is also written to the system's event log, and when the
+// configuration asks for it the program restarts through the launcher (logs
+// "Rebooting software to recover ... ", stops the log, restart_program("")).
+// The program installs them at start.
+void install_thread_crash_hooks();
+
 }  // namespace oxel::win32

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "oxel/font/font_manager.h"
-#include "oxel/gl/font_style.h"
+#include "oxel/font/font_style.h"
 
 namespace oxel::test {
 

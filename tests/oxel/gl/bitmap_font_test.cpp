@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "oxel/font/font_gl.h"
 #include "oxel/font/font_manager.h"
-#include "oxel/gl/font_gl.h"
-#include "oxel/gl/font_win32.h"
+#include "oxel/font/font_win32.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"

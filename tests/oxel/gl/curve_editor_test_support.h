@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "oxel/gl/splines/curve_editor_interface_impl.h"
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "oxel/gl/splines/curve_editor_widget_impl.h"
+#include "oxel/gl/splines/editor/curve_editor_widget_impl.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/gl/splines/curve_editor_interface_impl.h"
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/log_level.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "oxel/color_correction_hue_wheel.h"
-#include "oxel/color_correction_interface.h"
+#include "oxel/panels/color_correction_hue_wheel.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "oxel/cue_interface.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "oxel/color_correction_hue_wheel.h"
+#include "oxel/panels/color_correction_hue_wheel.h"
 #include "tests/oxel/gl/gl_test_support.h"
 
 namespace oxel {

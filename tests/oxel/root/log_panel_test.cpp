@@ -10,7 +10,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_manager.h"
-#include "oxel/log_panel.h"
+#include "oxel/panels/log_panel.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 #include "tests/support/temp_folder.h"
 

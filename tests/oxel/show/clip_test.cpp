@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "oxel/color_correction_interface.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/clip_parameters.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/color_correction_interface.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/show/ui/show_interface.h"

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
+#include "oxel/system/file_browser_entry.h"
 #include "oxel/system/win32/file_facts.h"
 #include "tests/oxel/system/file_fixtures.h"
 #include "tests/support/temp_folder.h"

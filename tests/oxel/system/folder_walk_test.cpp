@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
+#include "oxel/system/file_browser_entry.h"
 #include "oxel/system/win32/file_operations.h"
 #include "oxel/system/win32/file_time.h"
 #include "oxel/system/win32/folder_walk_internal.h"

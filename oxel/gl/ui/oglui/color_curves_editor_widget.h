@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "oxel/color_curves.h"
 #include "oxel/gl/splines/curve_interface_impl.h"
+#include "oxel/gl/ui/oglui/color_curves.h"
 #include "oxel/gl/ui/oglui/item.h"
 
 namespace oxel::oglui {

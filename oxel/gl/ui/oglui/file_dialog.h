@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
 #include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/system/file_browser_entry.h"
 
 namespace oxel::oglui {
 

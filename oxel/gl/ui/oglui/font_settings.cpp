@@ -1,7 +1,7 @@
 #include "oxel/gl/ui/oglui/font_settings.h"
 
 #include "oxel/font/font_manager.h"
-#include "oxel/gl/font_style.h"
+#include "oxel/font/font_style.h"
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {

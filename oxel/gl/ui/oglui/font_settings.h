@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "oxel/gl/font_style.h"
+#include "oxel/font/font_style.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 
 namespace oxel::oglui {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "oxel/bit_field.h"
-#include "oxel/gl/splines/curve_editor_interface_impl.h"
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/line.h"

@@ -1,4 +1,4 @@
-#include "oxel/media/media_extensions.h"
+#include "oxel/media/tables/media_extensions.h"
 
 #include <map>
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "oxel/color_correction.h"
 #include "oxel/color_histogram.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/panels/color_correction.h"
 #include "oxel/undoable_object.h"
 
 namespace oxel {

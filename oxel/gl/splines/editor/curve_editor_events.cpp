@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "oxel/gl/splines/curve_editor_interface_impl.h"
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "oxel/cue.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/notifier.h"
+#include "oxel/panels/cue.h"
 #include "oxel/playlist.h"
 #include "oxel/undoable_object.h"
 

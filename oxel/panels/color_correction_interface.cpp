@@ -1,10 +1,10 @@
-#include "oxel/color_correction_interface.h"
+#include "oxel/panels/color_correction_interface.h"
 
 #include <algorithm>
 
-#include "oxel/color_correction_hue_wheel.h"
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/panels/color_correction_hue_wheel.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
 

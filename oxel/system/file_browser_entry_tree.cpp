@@ -1,7 +1,7 @@
 // Walking an entry's children: lookups by id, its sub-folders, and the orders
 // of the file list.
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
 #include "oxel/string_utils.h"
+#include "oxel/system/file_browser_entry.h"
 
 namespace oxel::oglui {
 

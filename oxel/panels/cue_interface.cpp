@@ -1,4 +1,4 @@
-#include "oxel/cue_interface.h"
+#include "oxel/panels/cue_interface.h"
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/item.h"

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <ctime>
 
-#include "oxel/cue_interface.h"
 #include "oxel/log_stream.h"
+#include "oxel/panels/cue_interface.h"
 
 namespace oxel {
 

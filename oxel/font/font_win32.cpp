@@ -1,4 +1,4 @@
-#include "oxel/gl/font_win32.h"
+#include "oxel/font/font_win32.h"
 
 #include <iostream>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "oxel/gl/font_gl.h"
+#include "oxel/font/font_gl.h"
 
 #include <algorithm>
 #include <cstdint>

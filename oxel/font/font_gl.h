@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/gl/font_win32.h"
+#include "oxel/font/font_win32.h"
 #include "oxel/gl/texture.h"
 
 namespace oxel::gl {

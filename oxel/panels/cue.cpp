@@ -1,4 +1,4 @@
-#include "oxel/cue.h"
+#include "oxel/panels/cue.h"
 
 #include "oxel/gl/ui/oglui/oglui_types.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/gl/splines/curve_editor_widget_impl.h"
+#include "oxel/gl/splines/editor/curve_editor_widget_impl.h"
 
 namespace oxel::oglui {
 struct event;

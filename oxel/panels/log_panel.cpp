@@ -11,7 +11,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/log_manager.h"
-#include "oxel/log_panel.h"
+#include "oxel/panels/log_panel.h"
 #include "oxel/singleton.h"
 
 namespace oxel {

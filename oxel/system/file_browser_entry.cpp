@@ -1,4 +1,4 @@
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
+#include "oxel/system/file_browser_entry.h"
 
 #include <atomic>
 

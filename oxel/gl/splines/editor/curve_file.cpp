@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "oxel/file_utils.h"
-#include "oxel/gl/splines/curve_editor_interface_impl.h"
-#include "oxel/gl/splines/curve_file_internal.h"
+#include "oxel/gl/splines/editor/curve_editor_interface_impl.h"
+#include "oxel/gl/splines/editor/curve_file_internal.h"
 #include "oxel/log_stream.h"
 #include "oxel/math/vector_io.h"
 #include "oxel/xml_utils.h"

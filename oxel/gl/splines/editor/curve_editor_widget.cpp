@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "oxel/gl/engine.h"
-#include "oxel/gl/splines/curve_editor_widget_impl.h"
+#include "oxel/gl/splines/editor/curve_editor_widget_impl.h"
 #include "oxel/gl/ui/oglui/base_element.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"

@@ -1,8 +1,8 @@
 // The texts the file list shows for an entry: its date and its size.
 #include <cstdio>
 
-#include "oxel/gl/ui/oglui/file_browser_entry.h"
 #include "oxel/string_utils.h"
+#include "oxel/system/file_browser_entry.h"
 #include "oxel/system/win32/file_facts.h"
 
 namespace oxel::oglui {

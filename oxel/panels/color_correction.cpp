@@ -1,4 +1,4 @@
-#include "oxel/color_correction.h"
+#include "oxel/panels/color_correction.h"
 
 namespace oxel {
 

@@ -1,4 +1,4 @@
-#include "oxel/color_correction_hue_wheel.h"
+#include "oxel/panels/color_correction_hue_wheel.h"
 
 #include <GL/glew.h>
 
