@@ -9,6 +9,7 @@
 #include "tests/oxel/gl/cg_test_support.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/packed_text_packer.h"
 
 namespace oxel::gl::cg {
@@ -177,6 +178,7 @@ TEST_F(fragment_program_test, reloading_replaces_the_parameters_and_their_order)
 
 TEST_F(fragment_program_test, unsupported_and_struct_parameters_are_not_indexed) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   oxel::test::cout_capture out;
   fragment_program program;
   program.load(

@@ -11,6 +11,7 @@
 #include "oxel/log_level.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::gl {
 namespace {
@@ -181,6 +182,7 @@ TEST(texture_format, bits_per_pixel_of_internal_formats_and_unknown_ones) {
   EXPECT_EQ(get_bits_per_pixel(GL_RGB32F), 96);
   EXPECT_EQ(get_bits_per_pixel(GL_RGBA32F), 128);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   EXPECT_EQ(get_bits_per_pixel(GL_COMPRESSED_RGBA), 128);
   EXPECT_EQ(log.count(ERROR, "Assertion: 0"), 1);
 }

@@ -5,6 +5,7 @@
 
 #include "oxel/math/quad.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::math {
 namespace {
@@ -81,6 +82,7 @@ TEST(math_quad, named_constructions) {
 
 TEST(math_quad, vertex_index_out_of_range_is_reported_and_harmless) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   quad q;
   EXPECT_EQ(q.get_vertex(4), v2());
   EXPECT_EQ(q.get_vertex(-1), v2());

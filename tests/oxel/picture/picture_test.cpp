@@ -4,6 +4,7 @@
 
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel {
 namespace {
@@ -24,6 +25,7 @@ TEST(picture, value_is_the_red_byte_of_a_pixel) {
 TEST(picture, value_outside_the_picture_is_an_assertion_and_zero) {
   const picture<3> p = numbered(4, 3);
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   EXPECT_EQ(p.get_value(4, 2), 0);
   EXPECT_EQ(p.get_value(0, 3), 0);
   EXPECT_EQ(p.get_value(-1, 0), 0);
