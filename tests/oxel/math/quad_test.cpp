@@ -115,7 +115,7 @@ TEST(math_quad, reading_another_count_puts_the_stream_back) {
   std::istringstream in("3 1 1 2 2 3 3 rest");
   quad q;
   q.read(in);
-  EXPECT_EQ(log.count(ERROR, "size == 4"), 1);
+  EXPECT_EQ(log.count(ERROR, "quad::read : the corner count 3 is not 4"), 1);
   EXPECT_EQ(q.get_vertices(), corners(0, 0, 1, 1));
   int count = 0;
   in >> count;

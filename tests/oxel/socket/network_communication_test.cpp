@@ -107,7 +107,8 @@ TEST_F(network_communication_test, written_configuration_reads_back) {
   EXPECT_EQ(again.get_udp_port(), 1234);
   EXPECT_EQ(again.get_tcp_port(), 2345);
   EXPECT_EQ(again.get_udp_show_control_port(), 3456);
-  EXPECT_FALSE(std::filesystem::exists(std::string(network_communication::config_path) + ".tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator("config"))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(network_communication_test, unwritable_path_is_reported_and_leaves_no_file) {
