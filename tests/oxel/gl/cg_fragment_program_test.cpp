@@ -93,6 +93,7 @@ TEST_F(fragment_program_test, indices_follow_declaration_order_including_unused_
 
 TEST_F(fragment_program_test, wrong_type_and_bad_index_set_nothing_and_are_logged) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   fragment_program program;
   program.load(fill_source, "fill_fp");
   ASSERT_TRUE(program.is_loaded());

@@ -22,6 +22,7 @@ using texture_test = test::texture_test;
 
 TEST_F(texture_test, fresh_handle_is_empty_until_its_first_bind_makes_a_name) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   texture_rectangle tex;
   EXPECT_FALSE(tex.is_valid());
   EXPECT_EQ(tex.get_width(), 0);
@@ -108,6 +109,7 @@ TEST_F(texture_test, recorded_size_changes_touch_no_storage_and_raise_the_change
 
 TEST_F(texture_test, refused_sizes_are_reported_and_leave_the_texture_alone) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   texture_rectangle tex;
   tex.create(0, 4, nullptr, GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
   tex.copy_from_framebuffer(0, 0, 4, -1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);

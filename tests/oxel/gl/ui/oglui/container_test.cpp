@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(indices, container_insert,
 TEST_F(container_children, adding_a_null_item_is_reported_and_changes_nothing) {
   probe_container parent("p", 1);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   parent.add_item(nullptr);
   parent.insert_item(0, nullptr);
   EXPECT_EQ(log.count(ERROR, "item != 0"), 2);
