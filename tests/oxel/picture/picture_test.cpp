@@ -67,6 +67,7 @@ TEST(picture, sizes_below_one_hold_no_bytes) {
 
 TEST(picture, bytes_that_do_not_match_the_size_are_refused) {
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   const picture<3> p(2, 2, std::vector<std::uint8_t>(5));
   EXPECT_TRUE(p.empty());
   EXPECT_EQ(p.width(), 0);
