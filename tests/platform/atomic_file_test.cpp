@@ -47,6 +47,8 @@ struct success_case {
   std::string new_text;
 };
 
+void PrintTo(const success_case& c, std::ostream* os) { *os << c.label; }
+
 class atomic_file_success : public ::testing::TestWithParam<success_case> {};
 
 TEST_P(atomic_file_success, replaces_the_file_whole_and_leaves_no_temporary_file) {

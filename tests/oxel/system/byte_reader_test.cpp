@@ -24,6 +24,8 @@ struct read_case {
   bool failed;
 };
 
+void PrintTo(const read_case& c, std::ostream* os) { *os << c.label; }
+
 class byte_reader_reads : public ::testing::TestWithParam<read_case> {};
 
 TEST_P(byte_reader_reads, gives_value_position_and_error) {
@@ -111,6 +113,8 @@ struct bits_case {
   std::vector<std::uint64_t> expected;
   bool failed;
 };
+
+void PrintTo(const bits_case& c, std::ostream* os) { *os << c.label; }
 
 class bit_reader_reads : public ::testing::TestWithParam<bits_case> {};
 
