@@ -125,6 +125,7 @@ TEST_F(bitmap_font, a_face_that_cannot_be_opened_reports_and_returns_its_lists) 
 
   font raster("broken", 16, 400);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   ::testing::internal::CaptureStdout();
   raster.draw_text(0, 0, "text");
   const std::string console = ::testing::internal::GetCapturedStdout();

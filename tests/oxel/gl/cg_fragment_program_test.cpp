@@ -34,6 +34,7 @@ using fragment_program_test = gl::test::program_test;
 // No window was opened in this process: there is no GL to compile with.
 TEST(fragment_program_without_gl, load_logs_the_missing_context_and_binding_is_harmless) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   fragment_program program;
   program.load(fill_source, "fill_fp");
   EXPECT_FALSE(program.is_loaded());

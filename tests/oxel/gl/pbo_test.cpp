@@ -160,6 +160,7 @@ TEST_F(pbo_test, a_mapped_buffer_blocks_uploads_and_destroy_until_released) {
 
 TEST_F(pbo_test, refused_and_uninitialised_calls_change_nothing) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   pbo stream;
   EXPECT_FALSE(stream.init(8, 8, 0, GL_RGBA8));
   EXPECT_FALSE(stream.is_valid());
