@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace oxel {
 
 // Writes one ERROR entry describing a broken precondition when `condition` is
@@ -7,6 +9,10 @@ namespace oxel {
 // Never aborts.
 bool report_assertion(bool condition, const char* expression, const char* file, unsigned line,
                       const char* message);
+
+// How many failed assertions were reported since the process started, from
+// any thread; the test programs check it around each test.
+std::uint64_t reported_assertion_count();
 
 }  // namespace oxel
 

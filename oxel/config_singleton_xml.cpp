@@ -1,7 +1,6 @@
 #include <map>
 #include <string>
 
-#include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/config_singleton_internal.h"
 #include "oxel/log_stream.h"
@@ -125,8 +124,7 @@ void config_singleton::read_xml(std::istream& in) {
       }
     }
   }
-  if (!closed)
-    OXEL_ASSERT(closed, "config_singleton::read_xml : the section ends without </config_singleton>");
+  if (!closed) xml_utils::report_missing_closing_tag("config_singleton::read_xml", "</config_singleton>");
   if (version < current_version) set_static_menu_state(multicast_option_id, true);
 }
 

@@ -3,7 +3,6 @@
 #include <limits>
 #include <string>
 
-#include "oxel/assert.h"
 #include "oxel/log_stream.h"
 #include "oxel/playlist.h"
 #include "oxel/xml_utils.h"
@@ -70,19 +69,19 @@ void media_playlist::read_xml(std::istream& in) {
       xml_utils::read_close_tag(in, "id", id);
     } else if (token == "<name>") {
       if (!read_line_value(in, "</name>", name, token)) name = "untitled";
-      OXEL_ASSERT(token == ::std::string( "</name>" ));
+      xml_utils::closes_as_expected("media_playlist::read_xml", token, "</name>");
     } else if (token == "<media_playlist_item>") {
       // The older form of an item: the media name alone.
       std::string media_name;
       if (read_line_value(in, "</media_playlist_item>", media_name, token))
         items.push_back({media_name, true});
-      OXEL_ASSERT(token == ::std::string( "</media_playlist_item>" ));
+      xml_utils::closes_as_expected("media_playlist::read_xml", token, "</media_playlist_item>");
     } else if (token == "<media_playlist_item_param>") {
       media_playlist_item_param item;
       token = read_token(in);
       if (token == "<media_playlist_item_name>") {
         read_line_value(in, "</media_playlist_item_name>", item.name, token);
-        OXEL_ASSERT(token == ::std::string( "</media_playlist_item_name>" ));
+        xml_utils::closes_as_expected("media_playlist::read_xml", token, "</media_playlist_item_name>");
         token = read_token(in);
       }
       if (token == "<media_playlist_item_valid>") {
@@ -90,10 +89,10 @@ void media_playlist::read_xml(std::istream& in) {
         token = read_token(in);
       }
       items.push_back(item);
-      OXEL_ASSERT(token == ::std::string( "</media_playlist_item_param>" ));
+      xml_utils::closes_as_expected("media_playlist::read_xml", token, "</media_playlist_item_param>");
     }
   }
-  OXEL_ASSERT(token == ::std::string( "</media_playlist>" ));
+  xml_utils::closes_as_expected("media_playlist::read_xml", token, "</media_playlist>");
 }
 
 void media_playlist_interface::write_xml(std::ostream& out) const {
@@ -129,10 +128,11 @@ void media_playlist_interface::read_xml(std::istream& in) {
       if (playlist.id == -1) playlist.id = take_next_id();
       token = read_token(in);
       if (append(std::move(playlist)) == nullptr) ++dropped;
-      OXEL_ASSERT(token == ::std::string( "</media_playlist_interface_item>" ));
+      xml_utils::closes_as_expected("media_playlist_interface::read_xml", token,
+                                    "</media_playlist_interface_item>");
     }
   }
-  OXEL_ASSERT(token == ::std::string( "</media_playlist_interface>" ));
+  xml_utils::closes_as_expected("media_playlist_interface::read_xml", token, "</media_playlist_interface>");
   if (dropped > 0)
     log_warning.begin_message(log_channel)
         << "media_playlist_interface::read_xml : " << dropped << " playlists beyond "

@@ -2,7 +2,7 @@
 
 #include <iomanip>
 
-#include "oxel/assert.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::string_utils {
 namespace {
@@ -28,8 +28,8 @@ std::string read_multiline_text(std::istream& in, const std::string& close_tag) 
     std::getline(in, token);
     if (!is_close_line(token, close_tag)) result += "\n" + token;
   }
-  OXEL_ASSERT(is_close_line(token, close_tag),
-              "string_utils::read_multiline_text : the text ends without its closing tag");
+  if (!is_close_line(token, close_tag))
+    xml_utils::report_missing_closing_tag("string_utils::read_multiline_text", close_tag);
   return result;
 }
 

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "oxel/assert.h"
 #include "oxel/undo_manager.h"
 #include "oxel/xml_utils.h"
 
@@ -59,7 +58,8 @@ void undo_manager::read_xml(std::istream& in) {
       read_entry(in, closed);
     }
   }
-  OXEL_ASSERT(closed, "token == ::std::string( \"</undo_manager>\" )");
+  if (!closed)
+    xml_utils::report_missing_closing_tag("undo_manager::read_xml", xml_utils::get_close_tag(section_tag));
 }
 
 void undo_manager::read_entry(std::istream& in, bool& section_closed) {
@@ -79,12 +79,13 @@ void undo_manager::read_entry(std::istream& in, bool& section_closed) {
       if (name == xml_utils::get_close_tag(name_tag)) continue;
       object = get_object(name);
       const std::string close = read_expected_close(in, name_tag);
-      OXEL_ASSERT(close == xml_utils::get_close_tag(name_tag), "token == ::std::string( \"</type_id>\" )");
+      xml_utils::closes_as_expected("undo_manager::read_xml", close, xml_utils::get_close_tag(name_tag));
     } else if (token == xml_utils::get_open_tag(enabled_tag)) {
       xml_utils::read_close_tag(in, enabled_tag, enabled);
     }
   }
-  OXEL_ASSERT(entry_closed, "token == ::std::string( \"</undoable_obj_iter>\" )");
+  if (!entry_closed)
+    xml_utils::report_missing_closing_tag("undo_manager::read_xml", xml_utils::get_close_tag(entry_tag));
   if (object != nullptr) object->set_undo_enabled(enabled);
 }
 

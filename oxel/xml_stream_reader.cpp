@@ -1,4 +1,5 @@
 #include "oxel/assert.h"
+#include "oxel/log_stream.h"
 #include "oxel/xml_stream.h"
 #include "oxel/xml_stream_internal.h"
 
@@ -128,11 +129,9 @@ void xml_stream::build(std::string& line, reader& source, int depth) {
     const int kind = detail::classify_xml_line(line);
     if (kind != detail::xml_not_a_tag && kind != detail::xml_close_tag) {
       if (depth >= max_nesting_depth) {
-        OXEL_ASSERT(depth < max_nesting_depth,
-                    ("xml_stream::build : elements nested deeper than " +
-                     std::to_string(max_nesting_depth) + " levels inside <" + tag_ +
-                     ">, the rest of the document is not read.")
-                        .c_str());
+        log_error.begin_message("xml")
+            << "xml_stream::build : elements nested deeper than " << max_nesting_depth
+            << " levels inside <" << tag_ << ">, the rest of the document is not read." << log_end;
         source.abandoned = true;
         line.clear();
         return;
@@ -149,10 +148,9 @@ void xml_stream::build(std::string& line, reader& source, int depth) {
     }
   }
   if (source.abandoned || building_done) return;
-  OXEL_ASSERT(building_done, ("xml_stream::build : an error occured during building process, "
-                              "cannot find closing for tag <" +
-                              tag_ + ">.")
-                                 .c_str());
+  log_error.begin_message("xml") << "xml_stream::build : an error occured during building process, "
+                                    "cannot find closing for tag <"
+                                 << tag_ << ">." << log_end;
 }
 
 bool xml_stream::extract_value(std::string& line) {

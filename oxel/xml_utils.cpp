@@ -44,18 +44,36 @@ bool read_line_value(std::istream& in, const std::string& tag, std::string& valu
     in >> closing_tag;
   }
   const bool closed = closing_tag == close_tag;
-  if (!closed) {
-    const std::string message = "xml_utils::read_line_value : unexpected closing tag \"" + closing_tag +
-                                "\" where " + close_tag + " belongs";
-    OXEL_ASSERT(close_tag == closing_tag, message.c_str());
-  }
+  if (!closed) report_unexpected_closing_tag("xml_utils::read_line_value", closing_tag, close_tag);
   return closed;
+}
+
+void report_unexpected_closing_tag(const std::string& where, const std::string& found,
+                                   const std::string& expected) {
+  log_error.begin_message("xml") << where << " : unexpected closing tag \"" << found << "\" where "
+                                 << expected << " belongs" << log_end;
+}
+
+void report_missing_closing_tag(const std::string& where, const std::string& expected) {
+  log_error.begin_message("xml") << where << " : the section ends without " << expected << log_end;
+}
+
+bool closes_as_expected(const std::string& where, const std::string& token,
+                        const std::string& expected) {
+  if (token == expected) return true;
+  report_unexpected_closing_tag(where, token, expected);
+  return false;
 }
 
 bool check_closing_tag(const std::string& token, const std::string& tag, const char* file,
                        unsigned line) {
-  const std::string expression = "token == ::std::string( \"" + tag + "\" )";
-  return report_assertion(token == tag, expression.c_str(), file, line, nullptr);
+  if (token == tag) return true;
+  // The readers pass their file name as a quoted literal.
+  std::string source = file ? file : "";
+  if (source.size() >= 2 && source.front() == '"' && source.back() == '"')
+    source = source.substr(1, source.size() - 2);
+  report_unexpected_closing_tag(source + ":" + std::to_string(line), token, tag);
+  return false;
 }
 
 bool expect_closing_tag(std::istream& in, const std::string& tag, const char* file, unsigned line) {

@@ -43,8 +43,23 @@ bool read_open_tag(std::istream& in, const std::string& tag);
 // closing tag was found.
 bool read_line_value(std::istream& in, const std::string& tag, std::string& value);
 
-// Reports, as the assertion "token == ::std::string( "<tag>" )" at the caller's
-// file and line, a token that is not the closing tag; true when it is.
+// Logs one ERROR entry on channel "xml" for a closing tag of a stored text
+// that is not the one expected: `where` names the reader, `found` the token
+// read (bad input, never an assertion).
+void report_unexpected_closing_tag(const std::string& where, const std::string& found,
+                                   const std::string& expected);
+
+// Logs one ERROR entry on channel "xml" for a stored text that ends (or whose
+// section closes) before the closing tag `expected`.
+void report_missing_closing_tag(const std::string& where, const std::string& expected);
+
+// True when `token` is the closing tag `expected`; otherwise reports it as
+// report_unexpected_closing_tag does and answers false.
+bool closes_as_expected(const std::string& where, const std::string& token,
+                        const std::string& expected);
+
+// Reports (as report_unexpected_closing_tag does, naming the reader's file and
+// line) a token that is not the closing tag `tag`; true when it is.
 bool check_closing_tag(const std::string& token, const std::string& tag, const char* file,
                        unsigned line);
 // Reads the next token and checks it the same way.
@@ -100,12 +115,7 @@ bool read_close_tag(std::istream& in, const std::string& tag, T& value) {
   std::string closing_tag;
   in >> closing_tag;
   const bool closed = get_close_tag(tag) == closing_tag;
-  if (!closed) {
-    // The message names both tags, so a log shows which element of which file broke.
-    const std::string message = "xml_utils::read_close_tag : unexpected closing tag \"" +
-                                closing_tag + "\" where " + get_close_tag(tag) + " belongs";
-    OXEL_ASSERT(get_close_tag( tag) == closing_tag, message.c_str());
-  }
+  if (!closed) report_unexpected_closing_tag("xml_utils::read_close_tag", closing_tag, get_close_tag(tag));
   return value_read && closed;
 }
 

@@ -6,6 +6,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/math/io_internal.h"
+#include "oxel/log_stream.h"
 
 namespace oxel::math {
 
@@ -98,7 +99,9 @@ std::istream& quad::read(std::istream& in) {
   const std::istream::pos_type start = in.tellg();
   int size = 0;
   in >> size;
-  if (!OXEL_ASSERT(size == 4)) {
+  if (size != 4) {
+    log_error.begin_message("math") << "quad::read : the corner count " << size
+                                    << " is not 4; the quad is kept." << log_end;
     in.seekg(start);  // a failed stream stays failed, so callers' read loops still end
     return in;
   }

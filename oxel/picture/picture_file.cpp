@@ -7,6 +7,7 @@
 
 #include "oxel/file_utils.h"
 #include "oxel/picture/picture_file_internal.h"
+#include "platform/os/atomic_file.h"
 
 namespace oxel::detail {
 namespace {
@@ -20,11 +21,6 @@ class fd_guard {
   fd_guard(const fd_guard&) = delete;
   fd_guard& operator=(const fd_guard&) = delete;
   int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
 
  private:
   int fd_;
@@ -56,24 +52,8 @@ file_read_result read_whole_file(const std::string& path, std::int64_t limit,
 
 bool write_file_replacing(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
   const std::string native = file_utils::convert_path_separators(path, false);
-  const std::string temporary = native + ".tmp" + std::to_string(getpid());
-  fd_guard file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.get() < 0) return false;
-  bool written = true;
-  std::size_t done = 0;
-  while (written && done < size) {
-    const ssize_t put = write(file.get(), bytes + done, size - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0)
-      written = false;
-    else
-      done += static_cast<std::size_t>(put);
-  }
-  written = written && fsync(file.get()) == 0;
-  written = close(file.release()) == 0 && written;
-  if (written && std::rename(temporary.c_str(), native.c_str()) == 0) return true;
-  unlink(temporary.c_str());
-  return false;
+  return static_cast<bool>(platform::os::write_file_atomically(
+      native, std::string_view(reinterpret_cast<const char*>(bytes), size)));
 }
 
 }  // namespace oxel::detail

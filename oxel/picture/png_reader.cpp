@@ -8,6 +8,7 @@
 #include "oxel/picture/picture_codec_internal.h"
 #include "oxel/picture/picture_file_internal.h"
 #include "oxel/picture/picture_limits.h"
+#include "oxel/system/byte_reader.h"
 
 namespace oxel {
 namespace detail {
@@ -20,9 +21,7 @@ struct png_reader {
   char message[256] = "cannot create the PNG reader";
   png_structp png = nullptr;
   png_infop info = nullptr;
-  const std::uint8_t* bytes = nullptr;
-  std::size_t size = 0;
-  std::size_t offset = 0;
+  system::byte_reader in;  // after the signature
   png_uint_32 width = 0;
   png_uint_32 height = 0;
   int bit_depth = 0;
@@ -45,9 +44,7 @@ void on_png_warning(png_structp, png_const_charp) {}
 // Hands libpng the next bytes of the buffer and never reads past its end.
 void read_png_bytes(png_structp png, png_bytep out, std::size_t count) {
   auto* reader = static_cast<png_reader*>(png_get_io_ptr(png));
-  if (count > reader->size - reader->offset) png_error(png, "truncated data");
-  std::memcpy(out, reader->bytes + reader->offset, count);
-  reader->offset += count;
+  if (!reader->in.copy(out, count)) png_error(png, "truncated data");
 }
 
 // Step 1: the chunks before the image data, after the 8 signature bytes.
@@ -143,9 +140,9 @@ bool has_plausible_size(const png_reader& r, const std::string& name) {
   else if (r.color_type == PNG_COLOR_TYPE_RGB_ALPHA)
     samples = 4;
   const std::int64_t row = (width * samples * r.bit_depth + 7) / 8 + 1;
-  if (row * height > static_cast<std::int64_t>(r.size) * picture_limits::max_deflate_expansion) {
+  if (row * height > static_cast<std::int64_t>(r.in.size()) * picture_limits::max_deflate_expansion) {
     log_picture_error("PNG error: size " + size + " needs more data than the file's " +
-                      std::to_string(r.size) + " bytes can hold : " + name);
+                      std::to_string(r.in.size()) + " bytes can hold : " + name);
     return false;
   }
   return true;
@@ -158,9 +155,8 @@ bool decode_png_info(const std::uint8_t* bytes, std::size_t size, const std::str
   if (!is_png(bytes, size, name)) return false;
   png_reader r;
   png_reader_guard guard(r);
-  r.bytes = bytes;
-  r.size = size;
-  r.offset = 8;
+  r.in = system::byte_reader(bytes, size);
+  r.in.skip(8);
   if (!png_read_header(r) || !png_request_conversions(r, png_output::info))
     return refuse_png(name, r.message);
   info.width = r.width;
@@ -175,9 +171,8 @@ bool decode_png(const std::uint8_t* bytes, std::size_t size, const std::string& 
   if (!is_png(bytes, size, name)) return false;
   png_reader r;
   png_reader_guard guard(r);
-  r.bytes = bytes;
-  r.size = size;
-  r.offset = 8;
+  r.in = system::byte_reader(bytes, size);
+  r.in.skip(8);
   if (!png_read_header(r)) return refuse_png(name, r.message);
   if (!has_plausible_size(r, name)) return false;
   if (!png_request_conversions(r, depth == 3 ? png_output::rgb : png_output::rgba))

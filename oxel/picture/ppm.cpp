@@ -7,35 +7,36 @@
 #include "oxel/picture/picture_codec_internal.h"
 #include "oxel/picture/picture_file_internal.h"
 #include "oxel/picture/picture_limits.h"
+#include "oxel/system/byte_reader.h"
 
 namespace oxel {
 namespace detail {
 namespace {
 
-// Reads the PPM header the way a text stream would (tokens, lines, integers),
-// never past the end of the bytes.
+// Reads the PPM header the way a text stream would (tokens, lines, integers)
+// over the checked byte reader, never past the end of the bytes.
 class ppm_cursor {
  public:
-  ppm_cursor(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+  ppm_cursor(const std::uint8_t* bytes, std::size_t size) : in_(bytes, size) {}
 
-  std::size_t position() const { return pos_; }
-  void seek(std::size_t pos) { pos_ = pos; }
-  std::size_t remaining() const { return size_ - pos_; }
-  const std::uint8_t* here() const { return bytes_ + pos_; }
+  std::size_t position() const { return in_.position(); }
+  void seek(std::size_t pos) { in_.seek(pos); }
+  std::size_t remaining() const { return in_.remaining(); }
+  const std::uint8_t* here() const { return in_.here(); }
 
   std::string token() {
     skip_space();
     std::string text;
-    while (pos_ < size_ && !is_space(bytes_[pos_])) text += static_cast<char>(bytes_[pos_++]);
+    while (!in_.at_end() && !is_space(in_.peek_u8())) text += static_cast<char>(in_.u8());
     return text;
   }
 
   // The text up to the next line feed, which is consumed; nullopt at the end.
   std::optional<std::string> line() {
-    if (pos_ >= size_) return std::nullopt;
+    if (in_.at_end()) return std::nullopt;
     std::string text;
-    while (pos_ < size_ && bytes_[pos_] != '\n') text += static_cast<char>(bytes_[pos_++]);
-    if (pos_ < size_) ++pos_;
+    while (!in_.at_end() && in_.peek_u8() != '\n') text += static_cast<char>(in_.u8());
+    if (!in_.at_end()) in_.skip(1);
     return text;
   }
 
@@ -44,31 +45,29 @@ class ppm_cursor {
   std::optional<int> integer() {
     skip_space();
     bool negative = false;
-    if (pos_ < size_ && (bytes_[pos_] == '-' || bytes_[pos_] == '+'))
-      negative = bytes_[pos_++] == '-';
-    if (pos_ >= size_ || bytes_[pos_] < '0' || bytes_[pos_] > '9') return std::nullopt;
+    if (!in_.at_end() && (in_.peek_u8() == '-' || in_.peek_u8() == '+')) negative = in_.u8() == '-';
+    if (!is_digit(in_.peek_u8())) return std::nullopt;  // zero at the end
     std::int64_t value = 0;
-    while (pos_ < size_ && bytes_[pos_] >= '0' && bytes_[pos_] <= '9') {
-      value = value * 10 + (bytes_[pos_++] - '0');
+    while (!in_.at_end() && is_digit(in_.peek_u8())) {
+      value = value * 10 + (in_.u8() - '0');
       if (value > std::numeric_limits<int>::max()) return std::nullopt;
     }
     return static_cast<int>(negative ? -value : value);
   }
 
   std::optional<std::uint8_t> byte() {
-    if (pos_ >= size_) return std::nullopt;
-    return bytes_[pos_++];
+    if (in_.at_end()) return std::nullopt;
+    return in_.u8();
   }
 
  private:
   static bool is_space(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  static bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
   void skip_space() {
-    while (pos_ < size_ && is_space(bytes_[pos_])) ++pos_;
+    while (!in_.at_end() && is_space(in_.peek_u8())) in_.skip(1);
   }
 
-  const std::uint8_t* bytes_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
+  system::byte_reader in_;
 };
 
 bool refuse(const std::string& name, const std::string& reason) {

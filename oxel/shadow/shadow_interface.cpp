@@ -8,6 +8,7 @@
 #include "oxel/shadow/shadow_text_internal.h"
 #include "oxel/singleton.h"
 #include "oxel/system/win32/file_operations.h"
+#include "platform/os/atomic_file.h"
 
 namespace oxel::shadow {
 
@@ -30,32 +31,16 @@ std::string shadow_interface::file_path(const std::string& name) const {
 
 bool shadow_interface::write_shadow_file(const std::string& name) {
   const std::string path = file_path(name);
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      report_unopenable(path);
-      return false;
-    }
+  const bool written = static_cast<bool>(platform::os::write_file_atomically(path, [this](std::ostream& out) {
     out << "<shadow_interface>\n" << "<sm>\n";
     shadow_manager::write(out, *singleton<shadow_manager>::get_instance());
     out << "</sm>\n" << "<se>\n";
     shadow_engine::write(out, engine_);
     out << "</se>\n" << "</shadow_interface>\n";
-    out.flush();
-    if (!out) {
-      out.close();
-      win32::delete_file(temporary);
-      report_unopenable(path);
-      return false;
-    }
-  }
-  if (!win32::move_file(temporary, path)) {
-    win32::delete_file(temporary);
-    report_unopenable(path);
-    return false;
-  }
-  return true;
+    return true;
+  }));
+  if (!written) report_unopenable(path);
+  return written;
 }
 
 bool shadow_interface::read_shadow_file(const std::string& name) {

@@ -16,6 +16,7 @@
 #include "oxel/string_utils.h"
 #include "oxel/system/win32/machine_stats.h"
 #include "oxel/timing/clock.h"
+#include "platform/os/atomic_file.h"
 
 namespace oxel::socket {
 
@@ -121,18 +122,11 @@ bool network_communication::write_config(const std::string& path) {
     tcp = tcp_port_;
     show_control = udp_show_control_port_;
   }
-  const std::string temporary = path + ".tmp";
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    if (out) {
-      write_network_config(out, hosts, udp, tcp, show_control);
-      out.flush();
-      written = static_cast<bool>(out);
-    }
-  }
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
+  const auto written = platform::os::write_file_atomically(path, [&](std::ostream& out) {
+    write_network_config(out, hosts, udp, tcp, show_control);
+    return true;
+  });
+  if (written) return true;
   log_root("network_communication : unable to write file : " + path, ERROR);
   return false;
 }

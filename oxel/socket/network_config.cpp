@@ -1,6 +1,5 @@
 #include "oxel/socket/network_config.h"
 
-#include "oxel/assert.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
@@ -69,9 +68,11 @@ std::optional<int> read_port(token_reader& tokens, const std::string& tag) {
   if (!port) refuse(tag, value);
   std::string closing;
   const bool has_closing = tokens.next(closing);
-  if (!OXEL_ASSERT(has_closing && closing == close, "closing tag of a network configuration value") &&
-      has_closing)
+  if (!has_closing) {
+    xml_utils::report_missing_closing_tag("network_config", close);
+  } else if (!xml_utils::closes_as_expected("network_config", closing, close)) {
     tokens.push_back(std::move(closing));
+  }
   return port;
 }
 
@@ -92,7 +93,8 @@ network_config_values read_network_config(std::istream& in) {
         }
         values.hosts.push_back(host);
       }
-      OXEL_ASSERT(closed, "last token of <hosts_list> is </hosts_list>");
+      if (!closed)
+        xml_utils::report_missing_closing_tag("network_config", xml_utils::get_close_tag(hosts_tag));
     } else if (token == xml_utils::get_open_tag(udp_port_tag)) {
       if (auto port = read_port(tokens, udp_port_tag)) values.udp_port = port;
     } else if (token == xml_utils::get_open_tag(udp_show_control_port_tag)) {

@@ -1,6 +1,5 @@
 #include "oxel/system/file_sequence_impl.h"
 
-#include "oxel/assert.h"
 #include "oxel/file_utils.h"
 #include "oxel/log_stream.h"
 #include "oxel/system/win32/file_facts.h"
@@ -44,8 +43,7 @@ void read_text_value(std::istream& in, const std::string& tag, std::string& valu
       found = !trimmed(text).empty();
     }
     if (!found) {
-      OXEL_ASSERT(found, ("file_sequence::read_xml : the section ends inside " +
-                          xml_utils::get_open_tag(tag)).c_str());
+      xml_utils::report_missing_closing_tag("file_sequence::read_xml", close);
       return;
     }
     closed = trimmed(text) == close;
@@ -56,10 +54,7 @@ void read_text_value(std::istream& in, const std::string& tag, std::string& valu
   if (closed) return;
   std::string token;
   in >> token;
-  if (token != close) {
-    const std::string message = "token == ::std::string( \"" + close + "\" ) : found \"" + token + "\"";
-    OXEL_ASSERT(token == close, message.c_str());
-  }
+  xml_utils::closes_as_expected("file_sequence::read_xml", token, close);
 }
 
 }  // namespace
@@ -136,7 +131,7 @@ void file_sequence::read_xml(std::istream& in) {
       read_text_value(in, "extension_", extension_);
     }
   }
-  OXEL_ASSERT(token == close_tag, "file_sequence::read_xml : the section ends without </sequence_info>");
+  if (token != close_tag) xml_utils::report_missing_closing_tag("file_sequence::read_xml", close_tag);
   check(false);
 }
 

@@ -9,6 +9,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/system/win32/folder_walk.h"
 #include "oxel/system/zip_archive_internal.h"
+#include "platform/os/atomic_file.h"
 
 namespace oxel::system {
 namespace {
@@ -42,16 +43,6 @@ path_kind kind_of(const std::string& path) {
 }
 
 // Writes the whole archive to `path`; empty when done, else the reason.
-std::string write_file(const std::string& path, std::vector<zip_entry>& entries) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) return "the file cannot be opened for writing";
-  std::string error;
-  if (!detail::write_archive(out, entries, error)) return error;
-  out.close();
-  if (out.fail()) return "the file could not be written whole";
-  return {};
-}
-
 }  // namespace
 
 namespace detail {
@@ -120,15 +111,17 @@ zip_archive::zip_archive(const std::string& archive_path, const std::vector<std:
 
 bool zip_archive::write() {
   const std::string target = with_slashes(path_);
-  const std::string temporary = target + ".tmp";
-  std::string error = write_file(temporary, entries_);
-  std::error_code file_error;
-  if (error.empty()) {
-    std::filesystem::rename(temporary, target, file_error);
-    if (file_error) error = "the old file could not be replaced (" + file_error.message() + ")";
-  }
-  if (error.empty()) return true;
-  std::filesystem::remove(temporary, file_error);
+  std::string error;
+  const platform::os::atomic_write_result written =
+      platform::os::write_file_atomically(target, [this, &error](std::ostream& out) {
+        return detail::write_archive(out, entries_, error);
+      });
+  using step = platform::os::atomic_write_result::step;
+  if (written) return true;
+  if (written.failed_step == step::create)
+    error = "the file cannot be opened for writing";
+  else if (written.failed_step != step::produce)
+    error = written.message();
   log_error.begin_message(log_channel) << "zip_archive::write : " << path_
                                        << " not written: " << error << log_end;
   return false;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "oxel/assert.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::video {
@@ -46,8 +45,7 @@ std::istream& operator>>(std::istream& in, vci_split_parameters& parameters) {
       }
     }
   }
-  using xml_utils::get_close_tag;
-  OXEL_ASSERT(get_close_tag( tag_vci_split_parameters ) == token);
+  if (token != close_tag) xml_utils::report_missing_closing_tag("vci_split_parameters", close_tag);
   return in;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/nvapi/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <mutex>
 
 #include "platform/nvapi/settings_internal.h"
+#include "platform/os/atomic_file.h"
 #include "platform/os/report.h"
 #include "platform/os/utf8.h"
 
@@ -81,35 +80,12 @@ read_result read_file(const std::string& path, std::string& text) {
   return read_result::ok;
 }
 
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes a temporary file beside the target, flushes it and renames it over the target.
-bool replace_file(const std::string& path, const std::string& text) {
+// Replaces the target whole (platform::os::write_file_atomically).
+os::atomic_write_result replace_file(const std::string& path, const std::string& text) {
   const std::filesystem::path target(path);
   std::error_code ignored;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  ::fchmod(fd, 0644);
-  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int reason = errno;
-    std::remove(temp.c_str());
-    errno = reason;
-    return false;
-  }
-  return true;
+  return os::write_file_atomically(path, text, 0644);
 }
 
 }  // namespace
@@ -157,8 +133,8 @@ status drs_save_settings(session handle) {
   const detail::settings_document* doc = find(s, handle);
   if (doc == nullptr) return status::error;
   const std::string path = path_of(s);
-  if (!replace_file(path, detail::format_settings(*doc))) {
-    warn("driver settings : " + path + " cannot be written: " + std::strerror(errno));
+  if (const os::atomic_write_result written = replace_file(path, detail::format_settings(*doc)); !written) {
+    warn("driver settings : " + path + " cannot be written: " + written.error.message());
     return status::error;
   }
   return status::ok;

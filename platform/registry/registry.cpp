@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/os/atomic_file.h"
 #include "platform/os/report.h"
 #include "platform/registry/registry_text_internal.h"
 
@@ -75,37 +76,20 @@ load_result load(const std::string& path, detail::document& doc, problem_list& p
   return load_result::ok;
 }
 
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes a temporary file beside the old one and renames it over it, so that a
-// failed write never leaves a truncated file.
+// Replaces the file whole (platform::os::write_file_atomically), so that a
+// failed write never leaves a truncated file. The file stays private to the user.
 bool save(const std::string& path, const detail::document& doc, problem_list& problems) {
   std::error_code ignored;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    problems.push_back(temporary + " cannot be created: " + std::strerror(errno));
-    return false;
-  }
-  const bool written = write_all(fd, detail::format_document(doc)) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    problems.push_back(path + " cannot be written: " + std::strerror(errno));
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  const os::atomic_write_result result =
+      os::write_file_atomically(path, detail::format_document(doc), 0600);
+  if (result) return true;
+  if (result.failed_step == os::atomic_write_result::step::create)
+    problems.push_back(result.temporary_path + " cannot be created: " + result.error.message());
+  else
+    problems.push_back(path + " cannot be written: " + result.error.message());
+  return false;
 }
 
 void report(const problem_list& problems, problem_list* caller_list) {

@@ -1,5 +1,6 @@
 // Replays saved fuzz inputs through a target's entry point, so the normal build
 // runs every input that ever mattered as a test. Arguments: files or folders.
+// Bad input must never reach an assertion: an input that does fails the replay.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/assert.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 
@@ -33,6 +35,7 @@ std::vector<std::filesystem::path> inputs_of(const std::filesystem::path& argume
 
 int main(int argc, char** argv) {
   std::size_t replayed = 0;
+  std::size_t asserting_inputs = 0;
   for (int i = 1; i < argc; ++i) {
     for (const std::filesystem::path& path : inputs_of(argv[i])) {
       std::ifstream file(path, std::ios::binary);
@@ -40,7 +43,13 @@ int main(int argc, char** argv) {
                                     std::istreambuf_iterator<char>());
       std::printf("replaying %s (%zu bytes)\n", path.filename().c_str(), bytes.size());
       std::fflush(stdout);
+      const std::uint64_t assertions_before = oxel::reported_assertion_count();
       LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      if (const std::uint64_t reported = oxel::reported_assertion_count() - assertions_before) {
+        std::printf("%s reached %llu assertion(s)\n", path.filename().c_str(),
+                    static_cast<unsigned long long>(reported));
+        ++asserting_inputs;
+      }
       ++replayed;
     }
   }
@@ -51,5 +60,5 @@ int main(int argc, char** argv) {
     oxel::singleton<oxel::log_manager>::destroy_instance();
   }
   // No input at all means a wrong corpus path, not a pass.
-  return replayed > 0 ? 0 : 1;
+  return replayed > 0 && asserting_inputs == 0 ? 0 : 1;
 }

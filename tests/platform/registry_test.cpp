@@ -1,6 +1,7 @@
 #include "platform/registry/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,20 @@ TEST_F(registry_file, value_of_missing_key_is_refused_and_nothing_is_created) {
             reg::status::no_key);
   EXPECT_EQ(read_file(), "[machine\\Software\\Other]\n");
   EXPECT_FALSE(reg::read_values(reg::root::machine, product_key).has_value());
+}
+
+// The file holds the user's settings: it stays private, and a save leaves
+// no temporary file beside it.
+TEST_F(registry_file, saved_file_is_private_and_alone_in_its_folder) {
+  ASSERT_EQ(reg::create_key(reg::root::machine, product_key), reg::status::ok);
+  ASSERT_EQ(reg::set_value(reg::root::machine, product_key, text_value("ProjectsDir", "/x")), reg::status::ok);
+  struct stat status {};
+  ASSERT_EQ(::stat(path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.file("config")))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"registry.txt"});
 }
 
 TEST_F(registry_file, values_round_trip_through_created_key) {

@@ -1,15 +1,67 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "oxel/assert.h"
+#include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "tests/support/expect_assertions.h"
 
 // Sanitizer defaults of the test programs; the environment's options still win.
 extern "C" const char* __asan_default_options() {
   return "abort_on_error=0:detect_leaks=" OXEL_TEST_DETECT_LEAKS;
 }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+namespace {
+
+// Fails a test during which an assertion was reported outside an
+// oxel::test::expect_assertions scope: an assertion marks a programmer error,
+// so a test that meets one unannounced has found a fault.
+class assertion_listener : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo&) override {
+    oxel::test::detail::expected_assertions() = {};
+    start_count_ = oxel::reported_assertion_count();
+    first_log_id_ = next_log_id();
+  }
+
+  void OnTestEnd(const testing::TestInfo&) override {
+    const std::uint64_t reported = oxel::reported_assertion_count() - start_count_;
+    const std::uint64_t expected = oxel::test::detail::expected_assertions().expected;
+    if (reported <= expected) return;
+    ADD_FAILURE() << reported - expected << " unexpected OXEL_ASSERT entr"
+                  << (reported - expected == 1 ? "y" : "ies")
+                  << " during this test (an expected one is declared with "
+                     "oxel::test::expect_assertions)"
+                  << assertion_texts();
+  }
+
+ private:
+  static std::int64_t next_log_id() {
+    if (!oxel::singleton<oxel::log_manager>::exists()) return 0;
+    const auto all = oxel::singleton<oxel::log_manager>::get_instance()->get_messages(
+        "", 1u << oxel::log_level_all, 0);
+    return all.empty() ? 0 : static_cast<std::int64_t>(all.back().id) + 1;
+  }
+
+  // The assertion entries the log still holds, to show what was reported.
+  std::string assertion_texts() const {
+    if (!oxel::singleton<oxel::log_manager>::exists()) return {};
+    std::string texts;
+    for (const auto& m : oxel::singleton<oxel::log_manager>::get_instance()->get_messages(
+             "", 1u << oxel::ERROR, first_log_id_))
+      if (m.text.find("OXEL_ASSERT") != std::string::npos) texts += "\n" + m.text;
+    return texts;
+  }
+
+  std::uint64_t start_count_ = 0;
+  std::int64_t first_log_id_ = 0;
+};
+
+}  // namespace
 
 // Runs the tests, then ends the log as the application does at tear-down, so
 // no writer thread outlives the process's static objects.
@@ -18,6 +70,8 @@ int main(int argc, char** argv) {
   // left at exit make the leak checker's thread stop crash rarer.
   setenv("LP_NUM_THREADS", "0", 0);
   testing::InitGoogleTest(&argc, argv);
+  // Appended after the result printer, so its failure is printed with the test.
+  testing::UnitTest::GetInstance()->listeners().Append(new assertion_listener);
   const int result = RUN_ALL_TESTS();
   if (oxel::singleton<oxel::log_manager>::exists()) {
     oxel::singleton<oxel::log_manager>::get_instance()->stop();

@@ -14,11 +14,7 @@ namespace {
 void check_close_tag(std::istream& in, const std::string& tag) {
   std::string token;
   in >> token;
-  const std::string close = xml_utils::get_close_tag(tag);
-  if (token != close) {
-    const std::string message = "token == ::std::string( \"" + close + "\" ) : found \"" + token + "\"";
-    OXEL_ASSERT(token == close, message.c_str());
-  }
+  xml_utils::closes_as_expected("curve_interface::read_xml", token, xml_utils::get_close_tag(tag));
 }
 
 // Two doubles and the closing tag; a value that cannot be read is skipped and
@@ -104,8 +100,7 @@ void control_point::read_xml(std::istream& in) {
       xml_utils::read_close_tag(in, "id", id);
     }
   }
-  if (token != close)
-    OXEL_ASSERT(token == close, "token == ::std::string( \"</control_point>\" )");
+  xml_utils::closes_as_expected("control_point::read_xml", token, close);
 }
 
 void curve_interface::write_xml(std::ostream& out) const {
@@ -155,8 +150,7 @@ void curve_interface::read_xml(std::istream& in) {
       check_close_tag(in, "control_point_iter");
     }
   }
-  if (token != close)
-    OXEL_ASSERT(token == close, "token == ::std::string( \"</curve_interface>\" )");
+  xml_utils::closes_as_expected("curve_interface::read_xml", token, close);
 }
 
 }  // namespace oxel::gl::splines

@@ -13,6 +13,7 @@
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -107,6 +108,7 @@ TEST_F(bitmap_font, a_bold_weight_draws_more_pixels) {
 TEST_F(bitmap_font, without_a_context_the_font_stays_unbuilt) {
   font raster("DejaVuSans", 16, 400);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   ASSERT_TRUE(window->get_context()->release_current());
   raster.wglUseFontBitmaps();
   ASSERT_TRUE(window->get_context()->make_current());
@@ -123,6 +125,7 @@ TEST_F(bitmap_font, a_face_that_cannot_be_opened_reports_and_returns_its_lists) 
 
   font raster("broken", 16, 400);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   ::testing::internal::CaptureStdout();
   raster.draw_text(0, 0, "text");
   const std::string console = ::testing::internal::GetCapturedStdout();

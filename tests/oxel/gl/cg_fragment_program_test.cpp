@@ -9,6 +9,7 @@
 #include "tests/oxel/gl/cg_test_support.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/packed_text_packer.h"
 
 namespace oxel::gl::cg {
@@ -33,6 +34,7 @@ using fragment_program_test = gl::test::program_test;
 // No window was opened in this process: there is no GL to compile with.
 TEST(fragment_program_without_gl, load_logs_the_missing_context_and_binding_is_harmless) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   fragment_program program;
   program.load(fill_source, "fill_fp");
   EXPECT_FALSE(program.is_loaded());
@@ -92,6 +94,7 @@ TEST_F(fragment_program_test, indices_follow_declaration_order_including_unused_
 
 TEST_F(fragment_program_test, wrong_type_and_bad_index_set_nothing_and_are_logged) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   fragment_program program;
   program.load(fill_source, "fill_fp");
   ASSERT_TRUE(program.is_loaded());
@@ -177,6 +180,7 @@ TEST_F(fragment_program_test, reloading_replaces_the_parameters_and_their_order)
 
 TEST_F(fragment_program_test, unsupported_and_struct_parameters_are_not_indexed) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   oxel::test::cout_capture out;
   fragment_program program;
   program.load(

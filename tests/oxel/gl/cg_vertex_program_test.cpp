@@ -8,6 +8,7 @@
 #include "platform/cg/cg.h"
 #include "tests/oxel/gl/cg_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::gl::cg {
 namespace {
@@ -141,6 +142,7 @@ TEST_F(vertex_program_test, inverse_state_matrix_undoes_the_transform) {
 
 TEST_F(vertex_program_test, broken_source_logs_and_leaves_a_program_that_draws_nothing) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   vertex_program program;
   program.load("#version 120\nvoid broken_vp() { gl_Position = missing * gl_Vertex; }\n",
                "broken_vp");
@@ -173,6 +175,7 @@ TEST_F(vertex_program_test, broken_source_logs_and_leaves_a_program_that_draws_n
 
 TEST_F(vertex_program_test, sampler3d_is_refused_with_an_error_entry) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   vertex_program program;
   program.load(
       "#version 120\n"

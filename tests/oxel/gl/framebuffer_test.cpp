@@ -14,6 +14,7 @@
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::gl {
 namespace {
@@ -147,6 +148,7 @@ TEST_F(framebuffer_test, renderbuffers_follow_the_size_of_the_last_attached_text
 
 TEST_F(framebuffer_test, broken_preconditions_are_reported_and_skipped) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   texture_rectangle target;
   target.allocate(8, 8, GL_RGBA8);
   texture_rectangle empty;

@@ -6,6 +6,7 @@
 
 #include "oxel/gl/gl_vertex.h"
 #include "tests/oxel/gl/gl_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::gl {
@@ -49,6 +50,7 @@ TEST(gl_vertex_array, allocating_zero_client_vertices_frees_the_array) {
 
 TEST(gl_vertex_array, one_mapped_array_per_layout_in_the_whole_program) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   gl_vertex_array<color_vertex_2f> first, second;
   gl_vertex_array<vertex_2f> other_layout;
   first.allocate(1, GL_STREAM_DRAW);
@@ -130,6 +132,7 @@ TEST_F(gl_vertex_draw_test, drawing_a_mapped_array_is_reported_and_still_draws) 
   auto window = make_current_window();
   offscreen_target target(8, 1);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   auto points = four_points();
   points.map_buffer();
   points.draw_arrays(GL_POINTS, 0, 1);

@@ -12,6 +12,7 @@
 #include "platform/nvapi/settings_internal.h"
 #include "tests/oxel/gl/fake_boards.h"
 #include "tests/oxel/gl/gl_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -145,6 +146,7 @@ TEST_F(nvapi_wrapper_gl, driver_version_names_the_gl_driver_and_its_version) {
 TEST(nvcpl, control_panel_library_is_absent_and_gives_no_temperature) {
   oxel::test::cout_capture console;
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   oxel::gl::nvcpl* cpl = oxel::gl::nvcpl::get_instance();
   ASSERT_NE(cpl, nullptr);
   EXPECT_EQ(cpl, oxel::gl::nvcpl::get_instance());

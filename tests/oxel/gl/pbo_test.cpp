@@ -17,6 +17,7 @@
 #include "oxel/log_level.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::gl {
 namespace {
@@ -124,6 +125,7 @@ TEST_F(pbo_test, a_mapped_buffer_blocks_uploads_and_destroy_until_released) {
   stream_frame(stream, first, 0);
 
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   void* memory = stream.get_write_buffer();
   ASSERT_NE(memory, nullptr);
   const int index = stream.get_current_buffer();
@@ -158,6 +160,7 @@ TEST_F(pbo_test, a_mapped_buffer_blocks_uploads_and_destroy_until_released) {
 
 TEST_F(pbo_test, refused_and_uninitialised_calls_change_nothing) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   pbo stream;
   EXPECT_FALSE(stream.init(8, 8, 0, GL_RGBA8));
   EXPECT_FALSE(stream.is_valid());

@@ -10,6 +10,7 @@
 #include "oxel/gl/state_keeper.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::gl {
@@ -166,6 +167,7 @@ TEST_F(state_keeper_test, saving_again_restores_the_first_value) {
 }
 
 TEST_F(state_keeper_test, states_without_a_saved_value_are_reported_and_touch_nothing) {
+  oxel::test::expect_assertions expected_assertions;
   struct row {
     std::int32_t state;
     int warnings;

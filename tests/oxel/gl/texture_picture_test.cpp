@@ -12,6 +12,7 @@
 #include "oxel/log_level.h"
 #include "oxel/picture/picture.h"
 #include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -72,6 +73,7 @@ TEST_F(texture_picture_test, png_file_uploads_and_reads_back_as_written) {
 
 TEST_F(texture_picture_test, a_read_wider_than_the_picture_is_refused) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   picture<3> small(4, 4, std::vector<std::uint8_t>(48, 7));
   read_pixels_to_picture(0, 0, 4, 4, small, GL_RGBA);
   read_pixels_to_picture(0, 0, 0, 4, small, GL_RGB);

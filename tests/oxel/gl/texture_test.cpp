@@ -11,6 +11,7 @@
 #include "oxel/log_level.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::gl {
 namespace {
@@ -21,6 +22,7 @@ using texture_test = test::texture_test;
 
 TEST_F(texture_test, fresh_handle_is_empty_until_its_first_bind_makes_a_name) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   texture_rectangle tex;
   EXPECT_FALSE(tex.is_valid());
   EXPECT_EQ(tex.get_width(), 0);
@@ -107,6 +109,7 @@ TEST_F(texture_test, recorded_size_changes_touch_no_storage_and_raise_the_change
 
 TEST_F(texture_test, refused_sizes_are_reported_and_leave_the_texture_alone) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   texture_rectangle tex;
   tex.create(0, 4, nullptr, GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
   tex.copy_from_framebuffer(0, 0, 4, -1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
@@ -181,6 +184,7 @@ TEST(texture_format, bits_per_pixel_of_internal_formats_and_unknown_ones) {
   EXPECT_EQ(get_bits_per_pixel(GL_RGB32F), 96);
   EXPECT_EQ(get_bits_per_pixel(GL_RGBA32F), 128);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   EXPECT_EQ(get_bits_per_pixel(GL_COMPRESSED_RGBA), 128);
   EXPECT_EQ(log.count(ERROR, "Assertion: 0"), 1);
 }

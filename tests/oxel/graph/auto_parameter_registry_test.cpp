@@ -5,6 +5,7 @@
 
 #include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/graph/auto_parameter_registry.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -81,6 +82,7 @@ TEST(auto_parameter_registry, unknown_names_make_nothing_and_new_creators_replac
 
 TEST(auto_parameter_registry, a_creator_without_name_or_function_is_refused_with_a_report) {
   test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   auto_parameter_registry& registry = get_auto_parameter_registry();
   const auto before = registry.get_type_names();
   registry.register_creator("", [] { return std::make_unique<probe_parameter>(3); });

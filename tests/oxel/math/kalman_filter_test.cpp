@@ -6,6 +6,7 @@
 #include "oxel/math/kalman_filter.h"
 #include "tests/oxel/math/math_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::math {
 namespace {
@@ -261,6 +262,7 @@ TEST(math_kalman_filter, reset_keeps_order_history_and_raw_position) {
 
 TEST(math_kalman_filter, orders_outside_one_to_three_are_refused) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   kalman_filter filter;
   filter.set_order(4);
   filter.set_order(0);

@@ -7,6 +7,7 @@
 #include "oxel/math/rotation.h"
 #include "tests/oxel/math/math_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::math {
 namespace {
@@ -123,6 +124,7 @@ TEST(math_matrix, rows_columns_and_blocks) {
 
 TEST(math_matrix, block_offsets_past_the_end_are_reported_not_read) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   EXPECT_EQ(counting<m4>().get_block3x4(2, 0), m34());
   EXPECT_EQ(counting<m4>().get_sub_matrix3(0, 2), m3());
   EXPECT_EQ(log.count(ERROR, "OXEL_ASSERT"), 2);

@@ -5,6 +5,7 @@
 
 #include "oxel/math/quad.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::math {
 namespace {
@@ -81,6 +82,7 @@ TEST(math_quad, named_constructions) {
 
 TEST(math_quad, vertex_index_out_of_range_is_reported_and_harmless) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   quad q;
   EXPECT_EQ(q.get_vertex(4), v2());
   EXPECT_EQ(q.get_vertex(-1), v2());
@@ -113,7 +115,7 @@ TEST(math_quad, reading_another_count_puts_the_stream_back) {
   std::istringstream in("3 1 1 2 2 3 3 rest");
   quad q;
   q.read(in);
-  EXPECT_EQ(log.count(ERROR, "size == 4"), 1);
+  EXPECT_EQ(log.count(ERROR, "quad::read : the corner count 3 is not 4"), 1);
   EXPECT_EQ(q.get_vertices(), corners(0, 0, 1, 1));
   int count = 0;
   in >> count;

@@ -6,6 +6,7 @@
 #include "oxel/math/euler_angles.h"
 #include "oxel/math/quaternion.h"
 #include "tests/oxel/math/math_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::math {
@@ -65,6 +66,7 @@ TEST(math_quaternion, normalize_gives_unit_length) {
 
 TEST(math_quaternion, normalize_reports_a_vanishing_length_and_keeps_the_value) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   quaternion q(1e-17, 0, 0, 0);
   quaternion_normalize(q);
   EXPECT_EQ(q, quaternion(1e-17, 0, 0, 0));

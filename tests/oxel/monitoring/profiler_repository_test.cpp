@@ -7,6 +7,7 @@
 
 #include "oxel/log_level.h"
 #include "oxel/threading/thread_id.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::monitoring {
@@ -95,6 +96,7 @@ TEST_F(profiler_test, children_are_listed_in_name_order) {
 
 TEST_F(profiler_test, entering_a_section_inside_itself_is_refused) {
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   repository.start_profiler("a");
   repository.start_profiler("a");
   EXPECT_EQ(capture.count(ERROR, "current_profiler_->data_.name_ != profiler_name"), 1);

@@ -4,6 +4,7 @@
 
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel {
 namespace {
@@ -24,6 +25,7 @@ TEST(picture, value_is_the_red_byte_of_a_pixel) {
 TEST(picture, value_outside_the_picture_is_an_assertion_and_zero) {
   const picture<3> p = numbered(4, 3);
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   EXPECT_EQ(p.get_value(4, 2), 0);
   EXPECT_EQ(p.get_value(0, 3), 0);
   EXPECT_EQ(p.get_value(-1, 0), 0);
@@ -65,6 +67,7 @@ TEST(picture, sizes_below_one_hold_no_bytes) {
 
 TEST(picture, bytes_that_do_not_match_the_size_are_refused) {
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   const picture<3> p(2, 2, std::vector<std::uint8_t>(5));
   EXPECT_TRUE(p.empty());
   EXPECT_EQ(p.width(), 0);

@@ -2,10 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "oxel/log_level.h"
 #include "oxel/picture/picture.h"
 #include "oxel/picture/picture_codec_internal.h"
 #include "tests/oxel/picture/image_fixtures.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -153,12 +157,18 @@ TEST(ppm, a_failed_save_keeps_the_old_file) {
   const std::string path = folder.file("keep.ppm");
   ASSERT_TRUE(picture<3>::save_ppm(path, picture<3>(1, 1, {1, 2, 3})));
   const auto before = test::read_bytes(path);
-  // A folder in the temporary file's place makes the save fail.
-  ASSERT_EQ(mkdir((path + ".tmp" + std::to_string(getpid())).c_str(), 0777), 0);
   ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(picture<3>::save_ppm(path, picture<3>(2, 2)));
+  {
+    // As on a full disk: the new file cannot be written whole.
+    test::file_size_limit limit(before.size());
+    EXPECT_FALSE(picture<3>::save_ppm(path, picture<3>(2, 2)));
+  }
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(test::read_bytes(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file is left";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "oxel/bit_field.h"
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel {
 namespace {
@@ -32,6 +33,7 @@ TEST(bit_field, top_bit_reads_and_clearing_keeps_the_others) {
 
 TEST(bit_field, index_outside_the_field_is_reported_and_changes_nothing) {
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   bit_field<std::uint32_t> field(0xFFFFFFFFu);
   field.set_bit_value(32, false);
   EXPECT_EQ(field.get_bits(), 0xFFFFFFFFu);
@@ -48,6 +50,7 @@ TEST(bit_field, index_outside_the_field_is_reported_and_changes_nothing) {
 
 TEST(bit_field, narrow_type_has_its_own_width) {
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   bit_field<std::uint8_t> field;
   field.set_bit_value(7, true);
   EXPECT_EQ(field.get_bits(), 0x80);

@@ -8,6 +8,7 @@
 
 #include "oxel/callback_list.h"
 #include "oxel/log_level.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel {
@@ -80,6 +81,7 @@ TEST(callback_list, callback_may_remove_itself_and_others_while_called) {
 
 TEST(callback_list, empty_function_is_reported_and_not_stored) {
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   int_list list;
   auto handle = list.add_callback(int_list::function_type());
   EXPECT_EQ(list.size(), 0u);

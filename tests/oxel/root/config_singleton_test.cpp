@@ -9,11 +9,12 @@
 #include "oxel/config_singleton_internal.h"
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel {
 namespace {
 
-constexpr const char* close_tag_assertion = "get_close_tag( tag) == closing_tag";
+constexpr const char* close_tag_error = "unexpected closing tag";
 constexpr const char* range_assertion = "id > menu_cs_begin_static && id < menu_cs_end_static";
 
 // The option table is process-wide: every test starts and ends with the defaults.
@@ -61,6 +62,7 @@ TEST_F(config_test, option_table_runs_from_21_to_53) {
 
 TEST_F(config_test, ids_outside_the_table_are_reported) {
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   config_singleton::set_static_menu_state(21, true);
   EXPECT_FALSE(config_singleton::get_static_menu_state(20));
   EXPECT_FALSE(config_singleton::get_static_menu_state(54));
@@ -173,8 +175,8 @@ TEST_P(config_section_reading, reads_what_it_can_and_reports_the_rest) {
   std::istringstream in(std::string("<config_singleton>\n") + c.body + " </config_singleton>\nafter");
   config.read_xml(in);
   c.check(config);
-  EXPECT_EQ(capture.count(ERROR, close_tag_assertion), c.wrong_closing_tags);
-  EXPECT_EQ(capture.count(ERROR) - capture.count(ERROR, close_tag_assertion), c.other_errors);
+  EXPECT_EQ(capture.count(ERROR, close_tag_error), c.wrong_closing_tags);
+  EXPECT_EQ(capture.count(ERROR) - capture.count(ERROR, close_tag_error), c.other_errors);
   std::string token;
   in >> token;
   EXPECT_EQ(token, "after");
@@ -243,7 +245,7 @@ TEST_F(config_test, truncated_section_keeps_what_was_read_and_reports_the_end) {
   config.read_xml(in);
   EXPECT_TRUE(config.get_zlib());
   EXPECT_EQ(config.get_gl_far_plane(), 5.0);
-  EXPECT_EQ(capture.count(ERROR, close_tag_assertion), 1);
+  EXPECT_EQ(capture.count(ERROR, close_tag_error), 1);
   EXPECT_EQ(capture.count(ERROR, "the section ends without </config_singleton>"), 1);
 }
 

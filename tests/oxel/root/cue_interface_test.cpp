@@ -8,6 +8,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel {
@@ -241,6 +242,7 @@ TEST_F(cue_panel_test, panel_visibility_needs_the_cue_widget) {
   cue_interface cues;
   cues.base_id = base;
   test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   cues.set_panel_visible(true);
   EXPECT_EQ(log.count(ERROR, "w_0 != 0"), 1);
 

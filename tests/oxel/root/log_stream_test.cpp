@@ -4,6 +4,8 @@
 
 #include "oxel/assert.h"
 #include "oxel/log_stream.h"
+#include "tests/support/child_process.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel {
@@ -74,6 +76,7 @@ TEST(assertion, true_condition_writes_nothing) {
 }
 
 TEST(assertion, false_condition_writes_one_error_entry) {
+  test::expect_assertions expected_assertions;
   struct case_t {
     const char* message;
     const char* expected;
@@ -94,6 +97,7 @@ TEST(assertion, false_condition_writes_one_error_entry) {
 }
 
 TEST(assertion, macro_reports_expression_file_and_message) {
+  test::expect_assertions expected_assertions;
   test::log_capture capture;
   const int value = 0;
   EXPECT_FALSE(OXEL_ASSERT(value != 0, "must not be zero"));
@@ -107,12 +111,67 @@ TEST(assertion, macro_reports_expression_file_and_message) {
 }
 
 TEST(assertion, entry_takes_channel_of_line_already_begun) {
+  test::expect_assertions expected_assertions;
   test::log_capture capture;
   log_error.begin_message("gl.texture");
   OXEL_ASSERT(false);
   const auto messages = capture.messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].channel, "global.gl.texture");
+}
+
+TEST(assertion, count_grows_by_the_failed_reports_only) {
+  test::expect_assertions expected_assertions;
+  const std::uint64_t before = reported_assertion_count();
+  OXEL_ASSERT(true);
+  OXEL_ASSERT(false);
+  OXEL_ASSERT(1 == 2, "twice");
+  EXPECT_EQ(reported_assertion_count() - before, 2u);
+}
+
+// The test main fails a test on an assertion no scope declared; nested scopes
+// declare each assertion once.
+TEST(assertion, nested_expectation_scopes_count_each_assertion_once) {
+  const std::uint64_t declared = test::detail::expected_assertions().expected;
+  {
+    test::expect_assertions outer;
+    {
+      test::expect_assertions inner;
+      OXEL_ASSERT(false);
+    }
+    OXEL_ASSERT(false);
+  }
+  OXEL_ASSERT(true);
+  EXPECT_EQ(test::detail::expected_assertions().expected - declared, 2u);
+}
+
+}  // namespace
+}  // namespace oxel
+
+namespace oxel {
+namespace {
+
+// Run only by the next test, in a child process of this test program.
+TEST(assertion, DISABLED_unexpected_assertion_fails_the_test) { OXEL_ASSERT(false, "unannounced"); }
+TEST(assertion, DISABLED_expected_assertion_passes) {
+  test::expect_assertions expected_assertions;
+  OXEL_ASSERT(false, "announced");
+}
+
+TEST(assertion, test_main_fails_a_test_on_an_unexpected_assertion_only) {
+  const auto run = [](const std::string& test_name) {
+    test::child_process child("/proc/self/exe",
+                              {"test_oxel_root", "--gtest_also_run_disabled_tests",
+                               "--gtest_filter=assertion.DISABLED_" + test_name});
+    return child.finish();
+  };
+  const test::process_result failing = run("unexpected_assertion_fails_the_test");
+  EXPECT_EQ(failing.exit_code, 1) << failing.output << failing.errors;
+  EXPECT_NE(failing.output.find("1 unexpected OXEL_ASSERT entry during this test"), std::string::npos)
+      << failing.output;
+  EXPECT_NE(failing.output.find("Msg: unannounced"), std::string::npos) << failing.output;
+  const test::process_result passing = run("expected_assertion_passes");
+  EXPECT_EQ(passing.exit_code, 0) << passing.output << passing.errors;
 }
 
 }  // namespace

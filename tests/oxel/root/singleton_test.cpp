@@ -6,6 +6,7 @@
 
 #include "oxel/singleton.h"
 #include "oxel/threading/thread_id.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel {
@@ -46,6 +47,7 @@ TEST(singleton, access_from_foreign_thread_asserts_each_time_but_proceeds) {
   singleton<main_thread_service>::set_single_thread_id(threading::get_current_thread_id());
   main_thread_service* own = singleton<main_thread_service>::get_instance();
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   main_thread_service* from_worker[2] = {};
   std::thread worker([&] {
     from_worker[0] = singleton<main_thread_service>::get_instance();

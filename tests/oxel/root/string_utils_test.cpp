@@ -78,7 +78,7 @@ std::string escaped(const char* text) {
 struct multiline_case {
   const char* input;
   const char* expected;
-  int expected_assertions;
+  int expected_errors;
   const char* rest;  // next token after the text
 };
 
@@ -91,7 +91,7 @@ TEST_P(string_utils_multiline, reads_lines_up_to_closing_tag) {
   test::log_capture capture;
   std::istringstream in(c.input);
   EXPECT_EQ(string_utils::read_multiline_text(in, "</t>"), c.expected);
-  EXPECT_EQ(capture.count(ERROR, "is_close_line(token, close_tag)"), c.expected_assertions);
+  EXPECT_EQ(capture.count(ERROR, "the section ends without </t>"), c.expected_errors);
   std::string rest;
   in >> rest;
   EXPECT_EQ(rest, c.rest);

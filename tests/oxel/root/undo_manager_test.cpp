@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/oxel/root/undo_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel {
@@ -189,6 +190,7 @@ TEST_F(undo_manager_test, push_while_disabled_is_reported_and_still_recorded) {
   text_document doc("Timeline");
   undo()->is_enable_ = false;
   test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   doc.edit("a");
   EXPECT_EQ(log.count(ERROR, "No action should be pushed when undo_manager is disabled."), 1);
   EXPECT_EQ(undo()->get_undo_count(), 1u);

@@ -6,6 +6,7 @@
 #include "oxel/log_level.h"
 #include "oxel/xml_stream.h"
 #include "oxel/xml_stream_internal.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel {
@@ -147,6 +148,7 @@ TEST(xml_stream_writing, one_tag_per_line_and_reads_back_to_the_same_tree) {
 
 TEST(xml_stream_writing, header_of_a_child_is_reported_and_left_out) {
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   const xml_stream_ptr child = xml_stream::make_shared(std::string("head\n<b>2</b>"), true);
   const xml_stream_ptr parent = xml_stream::create("a");
   parent->add_child(child);
@@ -157,6 +159,7 @@ TEST(xml_stream_writing, header_of_a_child_is_reported_and_left_out) {
 
 TEST(xml_stream_building, tag_constructor_and_factories) {
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   const xml_stream empty("");
   EXPECT_EQ(empty.get_tag(), "");
   EXPECT_EQ(capture.count(ERROR, "xml_stream::xml_stream : invalid tag"), 1);

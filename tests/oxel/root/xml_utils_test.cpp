@@ -11,7 +11,7 @@
 namespace oxel {
 namespace {
 
-constexpr const char* close_tag_assertion = "get_close_tag( tag) == closing_tag";
+constexpr const char* close_tag_error = "unexpected closing tag";
 
 TEST(xml_utils_tags, tags_and_tag_lines) {
   EXPECT_EQ(xml_utils::get_open_tag("a"), "<a>");
@@ -43,7 +43,7 @@ struct close_tag_case {
   const char* input;
   int expected_value;     // the value starts at 5
   bool expected_result;
-  int expected_assertions;
+  int expected_close_tag_errors;
   int expected_unreadable_reports;
   const char* next_token;  // what the stream yields afterwards
 };
@@ -59,7 +59,7 @@ TEST_P(xml_utils_read_close_tag, reads_value_checks_tag_and_keeps_the_stream_usa
   int value = 5;
   EXPECT_EQ(xml_utils::read_close_tag(in, "a", value), c.expected_result) << c.input;
   EXPECT_EQ(value, c.expected_value) << c.input;
-  EXPECT_EQ(capture.count(ERROR, close_tag_assertion), c.expected_assertions) << c.input;
+  EXPECT_EQ(capture.count(ERROR, close_tag_error), c.expected_close_tag_errors) << c.input;
   EXPECT_EQ(capture.count(ERROR, "cannot be read"), c.expected_unreadable_reports) << c.input;
   std::string next;
   in >> next;

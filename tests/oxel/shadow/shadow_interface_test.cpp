@@ -43,7 +43,8 @@ TEST_F(shadow_file, an_empty_name_writes_save_shadow_into_the_folder) {
   EXPECT_NE(text.find("</shadow_manager>\n</sm>\n<se>\n<shadow_engine>\n"), std::string::npos) << text;
   EXPECT_NE(text.find("<pio>\n12\n</pio>\n\n</shadow_engine>\n</se>\n</shadow_interface>\n"), std::string::npos)
       << text;
-  EXPECT_FALSE(oxel::win32::is_file(root.file("save.shadow.tmp")));
+  for (const auto& entry : std::filesystem::directory_iterator(root.path()))
+    EXPECT_EQ(entry.path().filename().string(), "save.shadow") << "no temporary file is left";
 }
 
 TEST_F(shadow_file, reading_restores_the_catalogue_and_the_engine_and_keeps_the_selection) {

@@ -107,7 +107,8 @@ TEST_F(network_communication_test, written_configuration_reads_back) {
   EXPECT_EQ(again.get_udp_port(), 1234);
   EXPECT_EQ(again.get_tcp_port(), 2345);
   EXPECT_EQ(again.get_udp_show_control_port(), 3456);
-  EXPECT_FALSE(std::filesystem::exists(std::string(network_communication::config_path) + ".tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator("config"))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(network_communication_test, unwritable_path_is_reported_and_leaves_no_file) {
@@ -153,13 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
         broken_case{"negative", "<udp_show_control_port> -5 </udp_show_control_port>", 55502, 55501, 55503, {},
                     "refused"},
         broken_case{"missing_close_keeps_next_section",
-                    "<udp_port> 7000 <tcp_port> 6000 </tcp_port>", 7000, 6000, 55503, {}, "Assertion:"},
+                    "<udp_port> 7000 <tcp_port> 6000 </tcp_port>", 7000, 6000, 55503, {},
+                    "unexpected closing tag \"<tcp_port>\" where </udp_port> belongs"},
         broken_case{"empty_value", "<udp_port> </udp_port> <tcp_port> 6001 </tcp_port>", 55502, 6001, 55503, {},
                     "<udp_port> value \"\" refused"},
         broken_case{"truncated_value", "<hosts_list> a </hosts_list> <tcp_port>", 55502, 55501, 55503, {"a"},
                     "<tcp_port> value \"\" refused"},
         broken_case{"unclosed_hosts", "<hosts_list> a b", 55502, 55501, 55503, {"a", "b"},
-                    "last token of <hosts_list> is </hosts_list>"}),
+                    "the section ends without </hosts_list>"}),
     [](const ::testing::TestParamInfo<broken_case>& info) { return std::string(info.param.name); });
 
 TEST_F(network_communication_test, broken_file_leaves_defaults_and_logs) {

@@ -7,6 +7,7 @@
 #include "oxel/socket/socket_layer_internal.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::socket {
 namespace {
@@ -114,6 +115,7 @@ TEST(socket_udp, obsolete_address_argument_asserts_once_and_still_receives) {
   const int port = bind_free_port(udp);
   test::raw_fd sender(::socket(AF_INET, SOCK_DGRAM, 0));
   test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   ASSERT_TRUE(send_datagram(sender.get(), port, "x"));
   std::string out;
   ASSERT_TRUE(test::wait_until([&] { return udp.receive(out, 0, "10.1.1.1", 0, "127.0.0.1") == 1; }));

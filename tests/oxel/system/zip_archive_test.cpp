@@ -12,6 +12,7 @@
 #include "oxel/system/zip_archive.h"
 #include "oxel/system/zip_archive_internal.h"
 #include "tests/oxel/system/zip_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -77,7 +78,8 @@ TEST(zip_archive, stores_every_file_of_a_nested_tree_so_that_unzip_restores_it) 
   EXPECT_EQ(listed_names(archive_path), expected);
   for (const auto& [name, bytes] : files)
     EXPECT_EQ(extracted(archive_path, stored_name(source, name)), bytes) << name;
-  EXPECT_FALSE(fs::exists(archive_path + ".tmp"));
+  for (const auto& entry : fs::directory_iterator(fs::path(archive_path).parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST(zip_archive, lists_a_file_reached_through_several_folders_once) {
@@ -205,15 +207,19 @@ TEST(zip_archive, write_failure_is_reported_and_keeps_the_old_archive) {
   test::write_file(fs::path(source.path()) / "data/a.txt", "new content");
   const std::string archive_path = source.file("kept.zip");
   test::write_file(archive_path, "old archive");
-  // A folder where the temporary file would go makes the write fail.
-  fs::create_directories(archive_path + ".tmp");
   test::log_capture log;
 
   zip_archive archive(archive_path, {source.file("data")});
-  EXPECT_FALSE(archive.write());
+  {
+    // As on a full disk: the archive cannot be written whole.
+    test::file_size_limit limit(20);
+    EXPECT_FALSE(archive.write());
+  }
 
   EXPECT_EQ(test::read_file(archive_path), "old archive");
-  EXPECT_EQ(log.count(ERROR, archive_path), 1);
+  EXPECT_EQ(log.count(ERROR, archive_path + " not written: the file could not be written whole"), 1);
+  for (const auto& entry : fs::directory_iterator(source.path()))
+    EXPECT_EQ(entry.path().filename().string().find("kept.zip.tmp"), std::string::npos) << entry.path();
 }
 
 TEST(zip_archive, archive_path_in_a_missing_folder_writes_nothing_and_says_so) {

@@ -5,6 +5,7 @@
 #include "oxel/timing/time.h"
 #include "tests/oxel/timing/frame_rate_guard.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::timing {
 namespace {
@@ -44,6 +45,7 @@ TEST_F(frame_rate, readers_give_stored_and_whole_frame_rates) {
 TEST_F(frame_rate, negative_rate_is_reported_and_falls_back_to_defaults) {
   set_frame_rate_milli(25000);
   test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
   set_frame_rate_milli(-5);
   ASSERT_EQ(capture.count(ERROR), 1);
   EXPECT_EQ(capture.count(ERROR, "Assertion: frame_rate_p >= 0\n"), 1);

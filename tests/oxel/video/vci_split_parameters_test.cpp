@@ -97,7 +97,7 @@ TEST(vci_split_parameters_text, missing_closing_tag_names_the_record_tag) {
   std::istringstream in("<vci_split_parameters>\n<video_width>\n640\n</video_width>\n");
   vci_split_parameters read;
   in >> read;
-  EXPECT_EQ(log.count(oxel::ERROR, "get_close_tag( tag_vci_split_parameters ) == token"), 1);
+  EXPECT_EQ(log.count(oxel::ERROR, "vci_split_parameters : the section ends without </vci_split_parameters>"), 1);
 }
 
 TEST(vci_split_parameters_text, a_text_that_is_not_the_record_stays_for_the_next_reader) {

@@ -62,9 +62,9 @@ bool read_workspace_block(std::istream& in, std::string& text) {
   text = line;
   std::string token;
   in >> token;
-  return report_assertion(token.find("</oglui_wp>") != std::string::npos,
-                          "token.find( \"</oglui_wp>\" ) != ::std::string::npos", settings_source,
-                          __LINE__, nullptr);
+  if (token.find("</oglui_wp>") != std::string::npos) return true;
+  xml_utils::report_unexpected_closing_tag("oglui_interface::read_workspace_block", token, "</oglui_wp>");
+  return false;
 }
 
 }  // namespace

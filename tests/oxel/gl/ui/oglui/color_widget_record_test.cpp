@@ -98,7 +98,7 @@ TEST_F(color_widget_record, a_curves_editor_record_holds_the_base_record_only) {
   oxel::test::log_capture log;
   std::istringstream broken("<color_curves_editor_widget>\n<base> </wrong> </color_curves_editor_widget>\n");
   read.read(broken);
-  EXPECT_EQ(log.count(ERROR, "token == ::std::string( \"</base>\" )"), 1);
+  EXPECT_EQ(log.count(ERROR, "where </base> belongs"), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "oglui_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::oglui {
 namespace {
@@ -84,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(indices, container_insert,
 TEST_F(container_children, adding_a_null_item_is_reported_and_changes_nothing) {
   probe_container parent("p", 1);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   parent.add_item(nullptr);
   parent.insert_item(0, nullptr);
   EXPECT_EQ(log.count(ERROR, "item != 0"), 2);
@@ -428,6 +430,7 @@ TEST_F(container_state, a_container_that_hides_on_focus_loss_keeps_focus_moves_i
 TEST_F(container_state, a_plain_container_has_no_type_and_says_so) {
   container plain("plain", 1, true, false, false, vector2i(0, 0));
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   EXPECT_EQ(plain.get_type(), 0);
   EXPECT_EQ(plain.get_kind(), kind_container);
   EXPECT_EQ(log.count(ERROR, "Assertion: 0\n"), 1);

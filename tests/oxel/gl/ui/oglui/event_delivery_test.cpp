@@ -3,6 +3,7 @@
 #include "oglui_test_support.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "platform/os/input.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -154,6 +155,7 @@ TEST_F(delivery, applying_an_event_reaches_items_of_its_id_and_string_id) {
   EXPECT_EQ(other->get_label(), "other");
 
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   ui().apply_event(event(type_widget, invalid_id));
   EXPECT_EQ(log.count(ERROR, "e.id != ::oxel::oglui::invalid_id"), 1);
 }

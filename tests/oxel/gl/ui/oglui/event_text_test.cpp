@@ -310,7 +310,7 @@ TEST(time_text, a_wrong_closing_tag_is_reported_and_the_value_kept) {
   std::istringstream in("<time> <usec> 7 </usex> </time>");
   timing::time::read(in, value);
   EXPECT_DOUBLE_EQ(value.get_usec(), 7.0);
-  EXPECT_EQ(log.count(ERROR, "token == ::std::string( \"</usec>\" )"), 1);
+  EXPECT_EQ(log.count(ERROR, "where </usec> belongs"), 1);
 }
 
 TEST(mouse_data, a_mouse_event_reads_back_whole) {

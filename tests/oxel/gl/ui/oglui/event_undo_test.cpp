@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -204,6 +205,7 @@ TEST_F(toggle_undo, undo_and_redo_set_the_toggle_and_tell_the_application) {
 TEST_F(toggle_undo, an_action_without_undo_data_is_reported_and_changes_nothing) {
   undo_action empty(&ui(), "oglui_action", "Mute");
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   ui().apply_action(empty);
   EXPECT_EQ(log.count(ERROR, "has no undo data"), 1);
   EXPECT_TRUE(received.empty());

@@ -13,6 +13,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/log_level.h"
 #include "tests/oxel/gl/ui/oglui/frame_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui::test {
@@ -249,6 +250,7 @@ TEST_F(frame_test, internal_events_left_at_the_frame_are_reported_and_dropped) {
   item::set_event_callback(&source, [&](const event&) { ++calls; });
   ui().post_internal_event(event(type_label, 7), &source);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   ui().render_frame();
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(log.count(ERROR, "internal_events_.empty()"), 1);

@@ -8,6 +8,7 @@
 
 #include "input_test_support.h"
 #include "oxel/log_level.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -106,6 +107,7 @@ TEST_F(item_reports, a_key_phase_beyond_the_mask_is_reported_and_matches_nothing
   it.set_key_shortcuts({every_phase});
   it.set_copy_paste_enabled(true);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   EXPECT_FALSE(it.on_key('K', 32));
   EXPECT_FALSE(it.on_key('C', 40));
   EXPECT_EQ(log.count(ERROR, "bit_field::get_bit_value : invalid bit index"), 2);

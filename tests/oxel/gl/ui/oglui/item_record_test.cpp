@@ -154,7 +154,7 @@ TEST_F(item_record, broken_values_and_closing_tags_are_reported_and_the_rest_is_
   EXPECT_EQ(it.get_style(), 1) << "an unreadable value keeps the previous one";
   EXPECT_EQ(it.get_size(), vector2i(30, 40)) << "a wrong closing tag keeps the value read";
   EXPECT_FALSE(it.is_enabled());
-  EXPECT_EQ(log.count(ERROR, "token == ::std::string( \"</si>\" )"), 1);
+  EXPECT_EQ(log.count(ERROR, "where </si> belongs"), 1);
   EXPECT_GE(log.count(ERROR, "<st>"), 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "oglui_test_support.h"
 #include "oxel/log_level.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -32,6 +33,7 @@ TEST_F(item_base, a_long_name_widens_the_item_to_its_text_plus_eight) {
 
 TEST_F(item_base, id_minus_one_is_reported_and_kept) {
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   probe_item it("x", -1);
   EXPECT_EQ(it.get_id(), -1);
   EXPECT_EQ(log.count(ERROR, "id_ != -1"), 1);
@@ -254,6 +256,7 @@ TEST_F(item_base, a_null_parent_is_reported_and_detaches_the_item) {
   auto* child = new probe_item("c", 2);
   parent.add_item(child);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   child->set_parent(nullptr);
   EXPECT_EQ(log.count(ERROR, "parent != 0"), 1);
   EXPECT_EQ(parent.get_item_count(), 0);

@@ -9,6 +9,7 @@
 #include "oxel/gl/ui/oglui/label_internal.h"
 #include "oxel/log_manager.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -204,6 +205,7 @@ TEST_F(label_model, indices_map_to_lines_and_columns_and_back) {
     EXPECT_EQ(l.set_selection_point(c.line, c.column), c.index);
   }
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   EXPECT_EQ(l.locate_index(25), std::make_pair(3, 2)) << "clamped to the end";
   EXPECT_EQ(log.count(ERROR, "line_index < label_text_lines_.size()"), 1);
 }

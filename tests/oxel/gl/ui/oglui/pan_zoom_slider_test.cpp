@@ -2,6 +2,7 @@
 
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "slider_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -117,6 +118,7 @@ TEST_F(pan_zoom_test, setters_bound_the_window_and_report_a_disordered_one) {
   EXPECT_DOUBLE_EQ(s->get_low_value(), 0.0);
   EXPECT_DOUBLE_EQ(s->get_high_value(), 1.0);
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   s->set_range(0.6, 0.4);
   EXPECT_EQ(log.count(ERROR, "low_value_ < high_value_"), 1);
 }

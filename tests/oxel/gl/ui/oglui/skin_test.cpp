@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/log_level.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -203,6 +204,7 @@ TEST(skin, unreadable_file_is_logged_and_leaves_its_style_and_state_empty) {
 TEST(skin, set_texture_keeps_the_later_of_two_textures_for_one_key_and_reports_it) {
   skin s;
   test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   s.set_texture(std::make_unique<sized_texture>(8, 8), 200, skin_state_free, 0);
   s.set_texture(std::make_unique<sized_texture>(9, 7), 200, skin_state_free, 0);
   EXPECT_EQ(log.count(ERROR, "skin::set_texture : texture already exists"), 1);
@@ -218,6 +220,7 @@ TEST(skin, set_texture_keeps_the_later_of_two_textures_for_one_key_and_reports_i
 TEST(skin, set_texture_drops_null_invalid_and_out_of_range_states) {
   skin s;
   test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   s.set_texture(nullptr, 200, skin_state_free, 0);
   s.set_texture(std::make_unique<sized_texture>(8, 8, false), 200, skin_state_free, 0);
   EXPECT_EQ(s.get_texture_count(), 0);

@@ -3,6 +3,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "platform/window/virtual_keys.h"
 #include "slider_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -261,6 +262,7 @@ TEST_F(slider_input, a_second_editor_is_refused_while_one_is_open) {
   make(0.4);
   s->open_value_editor();
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   s->open_value_editor();
   EXPECT_EQ(log.count(ERROR, "edit_enable_ == false && value_editor_w_ == 0"), 1);
   EXPECT_TRUE(s->is_editing());

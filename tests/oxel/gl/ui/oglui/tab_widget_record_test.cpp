@@ -109,7 +109,7 @@ TEST_F(tab_widget_record, another_element_is_left_in_the_stream) {
   EXPECT_EQ(first, "<widget>");
 }
 
-// A broken element: the text replaced, and the assertion the reader logs.
+// A broken element: the text replaced, and the error the reader logs.
 using broken_case = std::tuple<const char*, const char*, const char*>;
 
 class tab_widget_broken_records : public tab_widget_record, public ::testing::WithParamInterface<broken_case> {};
@@ -134,10 +134,10 @@ TEST_P(tab_widget_broken_records, report_the_closing_tag_and_read_on) {
 INSTANTIATE_TEST_SUITE_P(
     closing_tags, tab_widget_broken_records,
     ::testing::Values(
-        broken_case{" </container_widget> ", " </container_wid> ", "token == ::std::string( \"</container_widget>\" )"},
-        broken_case{"1 </current_tab_id>", "1 </current>", "token == ::std::string( \"</current_tab_id>\" )"},
+        broken_case{" </container_widget> ", " </container_wid> ", "where </container_widget> belongs"},
+        broken_case{"1 </current_tab_id>", "1 </current>", "where </current_tab_id> belongs"},
         broken_case{"</current_tab_id> </tab_widget>", "</current_tab_id> </tab>",
-                    "token == ::std::string( \"</tab_widget>\" )"}));
+                    "where </tab_widget> belongs"}));
 
 }  // namespace
 }  // namespace oxel::oglui

@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/line.h"
 #include "table_test_support.h"
 #include "oxel/log_level.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -83,6 +84,7 @@ TEST_F(table_widget_records, out_of_range_setters_change_nothing_and_getters_ans
   EXPECT_EQ(t->get_cell(1, 1).text, "");
 
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   t->set_row_count(-3);
   EXPECT_EQ(t->get_row_count(), 2) << "a negative count is refused";
   EXPECT_EQ(log.count(ERROR, "negative count"), 1);

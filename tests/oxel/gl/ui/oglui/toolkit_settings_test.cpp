@@ -137,7 +137,7 @@ TEST_F(toolkit_settings, a_broken_closing_tag_is_reported_and_reading_goes_on) {
   oxel::test::log_capture log;
   read(settings_with("<snap_dist> 4 </snap> <color_brightness_v2> 0.5 </color_brightness_v2>"));
   EXPECT_EQ(ui().get_snap_distance(), 4);
-  EXPECT_EQ(log.count(ERROR, "token == ::std::string( \"</snap_dist>\" )"), 1);
+  EXPECT_EQ(log.count(ERROR, "where </snap_dist> belongs"), 1);
   EXPECT_NE(written().find("<color_brightness_v2> 0.5 </color_brightness_v2>"), std::string::npos);
 }
 

@@ -135,7 +135,7 @@ TEST_F(widget_records, check_box_custom_item_and_button_variants_keep_the_plain_
 struct broken_case {
   const char* name;
   std::string record;
-  std::string reported;  // the assertion text logged; empty: none
+  std::string reported;  // the error text logged
   bool value;            // the toggle's state afterwards
   bool editable;         // the field after the broken one was still read
 };
@@ -159,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
     records, broken_toggle_record,
     ::testing::Values(
         broken_case{"wrong_closing_tag", "<toggle> <value> 1 </editable> <editable> 1 </editable> </toggle>",
-                    "token == ::std::string( \"</value>\" )", true, true},
+                    "where </value> belongs", true, true},
         broken_case{"unreadable_value", "<toggle> <value> maybe </value> <editable> 1 </editable> </toggle>",
                     "<value>", false, true},
-        broken_case{"record_cut_short", "<toggle> <value> 1 </value>", "token == ::std::string( \"</toggle>\" )",
+        broken_case{"record_cut_short", "<toggle> <value> 1 </value>", "where </toggle> belongs",
                     true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

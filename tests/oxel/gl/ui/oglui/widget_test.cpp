@@ -92,9 +92,9 @@ TEST_F(widget_test, unknown_tokens_are_skipped_and_broken_closings_reported) {
            " </container_widget> </widget>",
        0, ""},
       {"<widget> <container_widget> " + record.str() + " </widget>", 1,
-       "token == ::std::string( \"</container_widget>\" )"},
+       "where </container_widget> belongs"},
       {"<widget> <container_widget> " + record.str() + " </container_widget>", 1,
-       "token == ::std::string( \"</widget>\" )"},
+       "where </widget> belongs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
