@@ -9,8 +9,24 @@ add_compile_options(-Wall -Wextra
   -fmacro-prefix-map=${_oxel_source_from_build}/=)
 include_directories(${CMAKE_SOURCE_DIR})
 
+# CI builds with -Werror: the code stays free of -Wall -Wextra warnings.
+option(OXEL_WERROR "Treat compiler warnings as errors" OFF)
+if(OXEL_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+# OXEL_TSAN builds the threaded tests alone with ThreadSanitizer (a build folder
+# of its own: it cannot be combined with AddressSanitizer).
+option(OXEL_TSAN "Build the threaded tests with ThreadSanitizer" OFF)
+if(OXEL_SANITIZE AND OXEL_TSAN)
+  message(FATAL_ERROR "OXEL_SANITIZE and OXEL_TSAN need separate build folders")
+endif()
 if(OXEL_SANITIZE)
   set(_oxel_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(OXEL_TSAN)
+  set(_oxel_san -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+if(_oxel_san)
   add_compile_options(${_oxel_san})
   add_link_options(${_oxel_san})
 endif()

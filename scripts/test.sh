@@ -1,18 +1,96 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything with sanitizers and runs every test with CTest.
+# Sets up the machine, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer and -Werror, runs every test with CTest, then builds
+# and runs the threaded tests under ThreadSanitizer. Ends with the CPU time the
+# builds and the test runs took. Arguments go to the main run's ctest.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
+
+# CPU seconds (user and system) of every finished child process of this script,
+# their own children included.
+ticks=$(getconf CLK_TCK)
+cpu_user() { local f; read -r -a f < /proc/$$/stat; echo $(( f[15] * 100 / ticks )); }
+cpu_sys() { local f; read -r -a f < /proc/$$/stat; echo $(( f[16] * 100 / ticks )); }
+minutes() { printf '%d.%d' $(( $1 / 6000 )) $(( $1 % 6000 / 600 )); }
+declare -A user_at sys_at
+mark() { user_at[$1]=$(cpu_user); sys_at[$1]=$(cpu_sys); }
+report_cpu() {
+  local label=$1 from=$2 to=$3
+  local u=$(( user_at[$to] - user_at[$from] )) s=$(( sys_at[$to] - sys_at[$from] ))
+  printf '  %-26s %6s CPU-minutes (%s user, %s system)\n' \
+    "$label" "$(minutes $(( u + s )))" "$(minutes $u)" "$(minutes $s)"
+}
+mark start
+
 bash "$repo/scripts/setup.sh"
 
 build="$repo/build/test"
-cmake -S "$repo" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+tsan_build="$repo/build/tsan"
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DOXEL_WERROR=ON)
+cmake -S "$repo" -B "$build" "${common[@]}" \
   -DOXEL_SANITIZE=ON -DOXEL_BUILD_TESTS=ON -DOXEL_BUILD_BENCH=ON
 cmake --build "$build" -j "$jobs"
+mark built
+cmake -S "$repo" -B "$tsan_build" "${common[@]}" \
+  -DOXEL_SANITIZE=OFF -DOXEL_TSAN=ON -DOXEL_BUILD_TESTS=ON -DOXEL_BUILD_BENCH=OFF
+cmake --build "$tsan_build" -j "$jobs" --target test_threaded
+mark tsan_built
 ccache --show-stats 2>/dev/null | grep -Ei 'hit|miss' | head -4 || true
 
+# The leak checker's thread stop crashes now and then at the exit of processes
+# that drew through GL (the driver's threads); the test itself passed. Only a
+# case whose failure shows that crash runs once more; every other failure stands.
+crash_pattern='LeakSanitizer has encountered a fatal error|Tracer caught signal'
+retried_passes=()
+status=0
 cd "$build"
-# A failed case runs once more: the leak checker's thread stop crashes now and
-# then at the exit of GL processes; a real failure fails both runs.
-with_display ctest --output-on-failure --repeat until-pass:2 -j "$jobs" "$@"
+with_display ctest --output-on-failure -j "$jobs" "$@" || status=$?
+if ((status)) && [[ -s Testing/Temporary/LastTestsFailed.log ]]; then
+  mapfile -t failed < <(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log)
+  mapfile -t crashed < <(awk -v pattern="$crash_pattern" '
+    /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
+    $0 ~ pattern && name != "" { print name }' Testing/Temporary/LastTest.log | sort -u)
+  retry=()
+  other=0
+  for name in "${failed[@]}"; do
+    if printf '%s\n' "${crashed[@]}" | grep -qxF -- "$name"; then
+      retry+=("$name")
+    else
+      other=1
+    fi
+  done
+  if ((${#retry[@]})); then
+    echo "Running again the ${#retry[@]} case(s) the leak checker's crash failed:"
+    regex=$(printf '%s\n' "${retry[@]}" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd'|')
+    with_display ctest --output-on-failure -R "^(${regex})\$" || true
+    mapfile -t still < <(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log 2>/dev/null || true)
+    for name in "${retry[@]}"; do
+      if printf '%s\n' "${still[@]}" | grep -qxF -- "$name"; then
+        other=1
+      else
+        retried_passes+=("$name")
+      fi
+    done
+  fi
+  status=$other
+fi
+mark tested
+
+tsan_status=0
+cd "$tsan_build"
+with_display ctest --output-on-failure -j "$jobs" || tsan_status=1
+mark tsan_tested
+
+echo
+echo "CPU time:"
+report_cpu "build (ASan+UBSan)" start built
+report_cpu "build (ThreadSanitizer)" built tsan_built
+report_cpu "tests (ASan+UBSan)" tsan_built tested
+report_cpu "tests (ThreadSanitizer)" tested tsan_tested
+report_cpu "whole command" start tsan_tested
+if ((${#retried_passes[@]})); then
+  echo "Passed only on their retry after the leak checker's crash:"
+  printf '  %s\n' "${retried_passes[@]}"
+fi
+((status == 0 && tsan_status == 0))

@@ -68,7 +68,7 @@ TEST(curve_xml, round_trip_restores_every_saved_field) {
   curve_interface target;
   target.current_point = 1;
   target.user_flag = false;
-  test::log_capture log;
+  oxel::test::log_capture log;
   std::istringstream in(written(source) + "next");
   target.read_xml(in);
 
@@ -128,7 +128,7 @@ TEST(curve_xml, a_larger_count_adds_default_points_and_extra_blocks_are_dropped)
       " <control_point_iter> <control_point> </control_point> </control_point_iter>"
       " <control_point_iter> <control_point> <id> 99 </id> </control_point> </control_point_iter>"
       " </curve_interface> after");
-  test::log_capture log;
+  oxel::test::log_capture log;
   curve.read_xml(in);
   ASSERT_EQ(curve.control_points.size(), 3u);
   EXPECT_EQ(curve.control_points[0].id, 9);
@@ -203,7 +203,7 @@ TEST(curve_xml, malformed_sections_are_reported_and_the_stream_stays_readable) {
     curve_interface curve;
     curve.add_control_point(vector2d(0.2, 0.2));
     curve.add_control_point(vector2d(0.6, 0.6));
-    test::log_capture log;
+    oxel::test::log_capture log;
     std::istringstream in(c.text + " after");
     curve.read_xml(in);
     const auto errors = log.texts(ERROR);
@@ -223,7 +223,7 @@ TEST(curve_xml, malformed_sections_are_reported_and_the_stream_stays_readable) {
 
 TEST(curve_xml, a_section_cut_short_is_reported) {
   curve_interface curve;
-  test::log_capture log;
+  oxel::test::log_capture log;
   std::istringstream in("<curve_interface> <control_points_size> 1</control_points_size>"
                         " <control_point_iter> <control_point> <id> 4 </id>");
   curve.read_xml(in);

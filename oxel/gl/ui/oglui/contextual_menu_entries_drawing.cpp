@@ -1,6 +1,7 @@
 // How the entries of a menu draw: their quads, their texts and the nested-menu arrow.
 #include <GL/glew.h>
 
+#include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"

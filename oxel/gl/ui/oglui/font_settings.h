@@ -2,8 +2,11 @@
 
 #include <string>
 
-#include "oxel/font/font_style.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+
+namespace oxel::gl {
+struct font_style;
+}
 
 namespace oxel::oglui {
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "oxel/font/font_manager.h"
+#include "oxel/font/font_style.h"
 #include "oxel/gl/ui/oglui/item_internal.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/singleton.h"

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "oxel/assert.h"
+#include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/ui/oglui/color_picker.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/gl_skin_texture.h"
@@ -23,7 +24,10 @@ oglui_interface* live_interface() {
 
 }  // namespace detail
 
-oglui_interface::oglui_interface() : skin_(make_gl_skin_texture), item_factory_(new item_factory()) {
+oglui_interface::oglui_interface()
+    : program_(std::make_unique<gl::cg::fragment_program>()),
+      skin_(make_gl_skin_texture),
+      item_factory_(new item_factory()) {
   singleton<oglui_interface>::set_single_thread_id(threading::get_current_thread_id());
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "oxel/callback_list.h"
-#include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/input_receiver.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item_query.h"
@@ -22,6 +21,10 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/skin.h"
 #include "oxel/undoable_object.h"
+
+namespace oxel::gl::cg {
+class fragment_program;
+}
 
 namespace oxel::oglui {
 
@@ -282,7 +285,7 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void render_frame();
   // Compiles the toolkit's fragment program unless it is loaded.
   void load_program();
-  gl::cg::fragment_program& get_program() { return program_; }
+  gl::cg::fragment_program& get_program() { return *program_; }
   // Pushes projection and model-view matrices for a top-left origin with y
   // down over the surface, through the view's zoom and pan when `zoomed`.
   void set_projection(int width, int height, bool zoomed);
@@ -355,7 +358,7 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
 
   mouse_listeners mouse_listeners_;
   key_listeners key_listeners_;
-  gl::cg::fragment_program program_;
+  std::unique_ptr<gl::cg::fragment_program> program_;
   item* focus_item_ = nullptr;
   item* hover_item_ = nullptr;
   item* drop_target_ = nullptr;

@@ -2,8 +2,12 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "oxel/font/font_manager.h"
+#include "oxel/font/font_text.h"
+#include "oxel/gl/cg/fragment_program.h"
+#include "oxel/font/font_style.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/singleton.h"
@@ -38,16 +42,16 @@ void oglui_interface::set_shader_state_color(const color4& color, int colorize, 
                                              float intensity, bool ignore_global_brightness) {
   glColor4f(static_cast<float>(color.x()) * intensity, static_cast<float>(color.y()) * intensity,
             static_cast<float>(color.z()) * intensity, static_cast<float>(color.w()) * alpha);
-  program_.set_parameter_1f(detail::program_colorize, static_cast<float>(colorize));
-  program_.set_parameter_1f(detail::program_intensity, intensity);
-  program_.set_parameter_1f(detail::program_ignore_global_brightness,
+  program_->set_parameter_1f(detail::program_colorize, static_cast<float>(colorize));
+  program_->set_parameter_1f(detail::program_intensity, intensity);
+  program_->set_parameter_1f(detail::program_ignore_global_brightness,
                             ignore_global_brightness ? 1.0f : 0.0f);
 }
 
 void oglui_interface::set_global_brightness(float brightness) {
   global_brightness_ = brightness;
-  if (program_.is_loaded())
-    program_.set_parameter_1f(detail::program_global_brightness, std::max(brightness, 1.0f));
+  if (program_->is_loaded())
+    program_->set_parameter_1f(detail::program_global_brightness, std::max(brightness, 1.0f));
 }
 
 float oglui_interface::get_global_brightness() const { return std::max(global_brightness_, 1.0f); }
@@ -58,22 +62,22 @@ void oglui_interface::draw_text(item_texture& cache, int x, int y, const std::st
   glColor4f(static_cast<float>(default_item_color_.x()), static_cast<float>(default_item_color_.y()),
             static_cast<float>(default_item_color_.z()),
             static_cast<float>(default_item_color_.w()) * alpha);
-  program_.set_parameter_1f(detail::program_colorize, 5.0f);
-  program_.set_parameter_1f(detail::program_intensity, 1.0f);
-  program_.set_parameter_1f(detail::program_ignore_global_brightness, 0.0f);
+  program_->set_parameter_1f(detail::program_colorize, 5.0f);
+  program_->set_parameter_1f(detail::program_intensity, 1.0f);
+  program_->set_parameter_1f(detail::program_ignore_global_brightness, 0.0f);
   if (text.empty()) return;
   font_manager* fonts = singleton<font_manager>::get_instance();
   const gl::font_style style = style_of(font);
   if (fonts->get_face(style) == nullptr) return;
   const float fx = static_cast<float>(x);
   const float fy = static_cast<float>(y);
-  if (text == cache.text && cache.record.vertices) {
-    fonts->draw_cached_text(cache.record, fx, fy);
+  if (text == cache.text && cache.record && cache.record->vertices) {
+    fonts->draw_cached_text(*cache.record, fx, fy);
     return;
   }
   // Alignment 6 leaves (x, y) as the bottom-left corner of the line; the
   // record's quads are relative to it, so the cache can draw it anywhere.
-  cache.record = fonts->create_text(text, fx, fy, style, 6);
+  cache.record = std::make_shared<font_text>(fonts->create_text(text, fx, fy, style, 6));
   cache.text = text;
   cache.size = vector2i(fonts->get_text_width(text, style), fonts->get_text_height(style));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "oxel/assert.h"
+#include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/engine.h"
 #include "oxel/gl/gl_vertex.h"
 #include "oxel/gl/texture.h"
@@ -39,11 +40,11 @@ void pop_projection_and_modelview() {
 }  // namespace
 
 void oglui_interface::load_program() {
-  if (program_.is_loaded()) return;
-  program_.load(oglui_fp_source, "oglui_fp");
-  if (!program_.is_loaded()) return;
-  program_.set_parameter_1f(detail::program_global_brightness, std::max(global_brightness_, 1.0f));
-  program_.set_parameter_1f(detail::program_color_brightness, color_brightness_);
+  if (program_->is_loaded()) return;
+  program_->load(oglui_fp_source, "oglui_fp");
+  if (!program_->is_loaded()) return;
+  program_->set_parameter_1f(detail::program_global_brightness, std::max(global_brightness_, 1.0f));
+  program_->set_parameter_1f(detail::program_color_brightness, color_brightness_);
 }
 
 void oglui_interface::render_frame() {
@@ -63,7 +64,7 @@ void oglui_interface::render_frame() {
   engine->enable_blend(true);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  program_.bind();
+  program_->bind();
   set_shader_state(2, 1.0f, 1.0f, false);
 
   // Everything below the top of the modal stack is darkened while a darkening
@@ -79,8 +80,8 @@ void oglui_interface::render_frame() {
   if (darkened) {
     global_brightness_ = (1.0f - dim_level_) * brightness;
     // Not raised to 1 as the brightness setting is: the program is what darkens.
-    if (program_.is_loaded())
-      program_.set_parameter_1f(detail::program_global_brightness, global_brightness_);
+    if (program_->is_loaded())
+      program_->set_parameter_1f(detail::program_global_brightness, global_brightness_);
   }
 
   gl::gl_vbo::delete_pending_buffers();
@@ -94,8 +95,8 @@ void oglui_interface::render_frame() {
 
   render_modal_stack(dimming_);
   global_brightness_ = brightness;
-  if (program_.is_loaded())
-    program_.set_parameter_1f(detail::program_global_brightness, std::max(brightness, 1.0f));
+  if (program_->is_loaded())
+    program_->set_parameter_1f(detail::program_global_brightness, std::max(brightness, 1.0f));
   render_modal_top();
 
   if (popup_ && popup_->is_zoomable()) popup_->render(popup_->get_position(), 1.0f);
@@ -111,7 +112,7 @@ void oglui_interface::render_frame() {
     if (bottom_bar_) bottom_bar_->render(bottom_bar_->get_position(), 1.0f);
   }
 
-  program_.unbind();
+  program_->unbind();
   if (global_brightness_ < 1.0f) {
     // Over the whole surface whatever the view's zoom.
     engine->push_ortho(0.0f, static_cast<float>(surface_width_), static_cast<float>(surface_height_),

@@ -1,6 +1,7 @@
 // Pictures of the registered windows for the Ctrl+Alt+F4 hot key.
 #include <GL/glew.h>
 
+#include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/engine.h"
 #include "oxel/gl/gl_vertex.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -36,12 +37,12 @@ void oglui_interface::save_snapshots(bool all) {
   glDepthFunc(GL_LEQUAL);
   engine->enable_blend(true);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  program_.bind();
+  program_->bind();
   set_shader_state(2, 1.0f, 1.0f, false);
   // Pictures are taken at brightness 1; the user's setting comes back after.
   const float brightness = global_brightness_;
   global_brightness_ = 1.0f;
-  if (program_.is_loaded()) program_.set_parameter_1f(detail::program_global_brightness, 1.0f);
+  if (program_->is_loaded()) program_->set_parameter_1f(detail::program_global_brightness, 1.0f);
   gl::gl_vbo::delete_pending_buffers();
 
   std::vector<container*> chosen;
@@ -64,7 +65,7 @@ void oglui_interface::save_snapshots(bool all) {
   }
   top_containers_ = order;
   set_global_brightness(brightness);
-  program_.unbind();
+  program_->unbind();
   engine->enable_blend(false);
   glDepthFunc(GL_LESS);
 }

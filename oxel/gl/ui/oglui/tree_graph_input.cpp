@@ -1,6 +1,7 @@
 // Pointer, key and drag-and-drop handling of the graph canvas.
 #include <algorithm>
 
+#include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/gl/camera.h"
+#include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/engine.h"
 #include "oxel/gl/state_keeper.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"

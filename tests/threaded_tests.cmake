@@ -1,0 +1,41 @@
+# The thread-sanitizer configuration (OXEL_TSAN, a build folder of its own):
+# one program made of the tests that run code on several threads - the log
+# writer, notifications, threads and timers, timing, sockets and the texture
+# manager - linked with only the areas they reach, so the folder compiles
+# a part of the framework instead of all of it.
+set(OXEL_THREADED_TEST_SOURCES
+  oxel/root/log_manager_test.cpp
+  oxel/root/log_stream_test.cpp
+  oxel/root/duration_log_test.cpp
+  oxel/root/notification_test.cpp
+  oxel/root/singleton_test.cpp
+  oxel/root/callback_list_test.cpp
+  oxel/gl/tex_manager_test.cpp)
+file(GLOB _threaded_folders CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/oxel/socket/*.cpp)
+list(TRANSFORM OXEL_THREADED_TEST_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+list(APPEND OXEL_THREADED_TEST_SOURCES ${_threaded_folders})
+
+# The areas those tests reach; each brings the areas it declares it uses.
+set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl)
+
+set(exe test_threaded)
+add_executable(${exe} ${OXEL_THREADED_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/support/test_main.cpp)
+target_link_libraries(${exe} PRIVATE ${OXEL_THREADED_TEST_AREAS}
+  GTest::gtest GTest::gmock Threads::Threads)
+oxel_unity_batches(threaded ${OXEL_THREADED_TEST_SOURCES})
+set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)  # see oxel_test
+target_compile_definitions(${exe} PRIVATE OXEL_TEST_DETECT_LEAKS="0")
+set(work ${CMAKE_BINARY_DIR}/test_work/threaded)
+file(MAKE_DIRECTORY ${work})
+# Reports in system libraries we do not own are suppressed in tsan.supp.
+set(OXEL_TSAN_ENV
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_SOURCE_DIR}/sanitizers/tsan.supp")
+gtest_discover_tests(${exe}
+  WORKING_DIRECTORY ${work}
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 120
+  PROPERTIES TIMEOUT 180 ENVIRONMENT "${OXEL_TSAN_ENV}")
