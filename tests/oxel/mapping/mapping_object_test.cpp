@@ -68,7 +68,8 @@ TEST(mapping_records, mapping_record_form_holds_every_saved_field_in_order) {
   EXPECT_NE(text.find("\n<name>\nchannel\n</name>\n\n<value>\n14\n</value>\n"), std::string::npos);
   EXPECT_NE(text.find("\n<mapping_mode>\n3\n</mapping_mode>\n</external_event_data>\n\n</external_event>\n"),
             std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - 38), "\n<dynamic>\n1\n</dynamic>\n\n</mapping_data>\n");
+  const std::string tail = "\n<dynamic>\n1\n</dynamic>\n\n</mapping_data>\n";
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   EXPECT_EQ(text.find("0.75"), std::string::npos);
 }
 
@@ -134,8 +135,9 @@ TEST_F(mapping_objects, duplicate_mappings_copies_with_new_ids_and_rewritten_ref
   EXPECT_EQ(manager.get_mapping_count(), 5u);
   EXPECT_TRUE(manager.is_refresh_requested());
 
-  const mapping_data* a = manager.find_mapping(3);
-  const mapping_data* b = manager.find_mapping(4);
+  // Device lists in name order: the ArtNet copy first.
+  const mapping_data* b = manager.find_mapping(3);
+  const mapping_data* a = manager.find_mapping(4);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(a->local_event.string_id, "</sid> 1 </ssid> 2 </cid> 9 ");
