@@ -73,4 +73,10 @@ struct mapping_data {
   bool active = true;
 };
 
+// The text records of a mapping, as the project file and the undo steps
+// keep them.
+void write_local_event_data(std::string& out, const local_event_data& event);
+void write_external_event_data(std::string& out, const external_event_data& event);
+void write_mapping_data(std::string& out, const mapping_data& mapping);
+
 }  // namespace oxel::mapping

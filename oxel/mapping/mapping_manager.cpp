@@ -26,3 +26,116 @@ void mapping_manager::update_oglui() {
 }
 
 }  // namespace oxel::mapping
+
+namespace oxel::mapping {
+
+namespace {
+
+bool selects(const mapping_data& m, const std::string& token, std::int32_t item_id) {
+  if (token.empty()) return false;
+  if (m.local_event.string_id.find(token) == std::string::npos) return false;
+  return item_id == -1 || m.local_event.id == item_id;
+}
+
+}  // namespace
+
+std::int32_t mapping_manager::add_mapping(mapping_data mapping) {
+  mapping.id = next_generate_mapping_data_id_++;
+  // A dynamic mapping waits for its clip to play.
+  mapping.active = !mapping.dynamic;
+  const std::int32_t id = mapping.id;
+  mappings_[mapping.external_device_type].push_back(std::move(mapping));
+  refresh_requested_ = true;
+  return id;
+}
+
+std::size_t mapping_manager::get_mapping_count() const {
+  std::size_t count = 0;
+  for (const auto& [type, list] : mappings_) count += list.size();
+  return count;
+}
+
+const mapping_data* mapping_manager::find_mapping(std::int32_t id) const {
+  for (const auto& [type, list] : mappings_)
+    for (const mapping_data& m : list)
+      if (m.id == id) return &m;
+  return nullptr;
+}
+
+void mapping_manager::remove_all_mappings() {
+  if (!mappings_.empty()) refresh_requested_ = true;
+  mappings_.clear();
+}
+
+void mapping_manager::write_object_mappings(std::string& out, const std::string& token, std::int32_t item_id) const {
+  out += "<mappings>\n";
+  for (const auto& [type, list] : mappings_)
+    for (const mapping_data& m : list)
+      if (selects(m, token, item_id)) write_mapping_data(out, m);
+  out += "\n</mappings>\n";
+}
+
+std::string mapping_manager::extract_object_mappings(const std::string& token, std::int32_t item_id) {
+  std::string out = "<mappings>\n";
+  bool removed = false;
+  for (auto& [type, list] : mappings_) {
+    for (auto m = list.begin(); m != list.end();) {
+      if (selects(*m, token, item_id)) {
+        write_mapping_data(out, *m);
+        m = list.erase(m);
+        removed = true;
+      } else {
+        ++m;
+      }
+    }
+  }
+  if (removed) refresh_requested_ = true;
+  out += "\n</mappings>\n";
+  return out;
+}
+
+int mapping_manager::reset_object_mappings(const std::string& token, bool deactivate_dynamic) {
+  int count = 0;
+  for (auto& [type, list] : mappings_)
+    for (mapping_data& m : list)
+      if (selects(m, token, -1)) {
+        m.local_event.last_value = 0.0;
+        if (m.dynamic && deactivate_dynamic) m.active = false;
+        ++count;
+      }
+  return count;
+}
+
+void mapping_manager::set_mappings_active(const std::string& token, bool active) {
+  for (auto& [type, list] : mappings_)
+    for (mapping_data& m : list)
+      if (m.dynamic && selects(m, token, -1)) m.active = active;
+}
+
+std::string mapping_manager::duplicate_mappings(const std::string& old_text, const std::string& new_text) {
+  std::string out = "<mappings>\n";
+  if (!old_text.empty() && !new_text.empty()) {
+    bool added = false;
+    for (auto& [type, list] : mappings_) {
+      // Copies are appended to the list being read: only the mappings that
+      // were there before are copied.
+      const std::size_t count = list.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!selects(list[i], old_text, -1)) continue;
+        mapping_data copy = list[i];
+        copy.id = next_generate_mapping_data_id_++;
+        std::string& sid = copy.local_event.string_id;
+        sid.replace(sid.find(old_text), old_text.size(), new_text);
+        if (copy.dynamic) copy.active = false;
+        write_mapping_data(out, copy);
+        list.push_back(std::move(copy));
+        added = true;
+      }
+    }
+    if (added) refresh_requested_ = true;
+  }
+  out += "\n</mappings>\n";
+  return out;
+}
+
+}  // namespace oxel::mapping

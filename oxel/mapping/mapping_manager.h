@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
+
+#include "oxel/mapping/mapping_defs.h"
 
 namespace oxel {
 class mappable_object;
@@ -31,7 +35,49 @@ class mapping_manager {
   // How many times the editor was rebuilt.
   std::uint64_t get_panel_revision() const { return panel_revision_; }
 
+  // The mappings, one list per external device type. Objects that carry
+  // mappings (show clips, layers, sequences) are named inside the local
+  // event's string id by tokens such as "</cid> 7 ".
+
+  // Files the mapping under its device type with the next mapping id; returns the id.
+  std::int32_t add_mapping(mapping_data mapping);
+  const std::map<std::string, std::vector<mapping_data>>& get_mappings() const { return mappings_; }
+  std::size_t get_mapping_count() const;
+  // The mapping with that id, or null.
+  const mapping_data* find_mapping(std::int32_t id) const;
+  std::int32_t get_next_mapping_id() const { return next_generate_mapping_data_id_; }
+  void remove_all_mappings();
+
+  // Appends to `out` "<mappings>\n", the record of every mapping whose local
+  // string id contains `token` (and whose local item id is `item_id`, any
+  // for -1), and "\n</mappings>\n". An empty token selects nothing. The
+  // mappings stay.
+  void write_object_mappings(std::string& out, const std::string& token, std::int32_t item_id = -1) const;
+  // The same selection and text, but the selected mappings are removed.
+  std::string extract_object_mappings(const std::string& token, std::int32_t item_id = -1);
+  // Returns the selected mappings to their state after loading: the relative
+  // trigger reference is cleared and, with `deactivate_dynamic`, a dynamic
+  // mapping goes back to inactive (a non-dynamic one stays active). Answers
+  // how many were reset; an empty token resets nothing.
+  int reset_object_mappings(const std::string& token, bool deactivate_dynamic);
+  // Every dynamic mapping whose local string id contains `token` takes the
+  // state; non-dynamic mappings are always active. An empty token changes nothing.
+  void set_mappings_active(const std::string& token, bool active);
+  // For every mapping whose local string id contains `old_text`, adds a copy
+  // with the next mapping id and the first occurrence of `old_text` replaced
+  // by `new_text` (inactive when dynamic) to the same device list; returns
+  // "<mappings>\n", the copies' records and "\n</mappings>\n". Either text
+  // empty adds nothing.
+  std::string duplicate_mappings(const std::string& old_text, const std::string& new_text);
+  // Set whenever the mapping list changes.
+  bool is_refresh_requested() const { return refresh_requested_; }
+  void clear_refresh_request() { refresh_requested_ = false; }
+
  private:
+  std::map<std::string, std::vector<mapping_data>> mappings_;
+  std::int32_t next_generate_mapping_data_id_ = 0;
+  bool refresh_requested_ = false;
+
   std::vector<mappable_object*> objects_;
   int base_id_ = 0;
   std::uint64_t panel_revision_ = 0;

@@ -20,6 +20,8 @@ class media_task {
   media_task& operator=(const media_task&) = delete;
 
   virtual std::string get_name() const = 0;
+  // The kind of work: 0 import, 1 convert, ... 16 select media.
+  virtual int get_type() const { return -1; }
   std::uint64_t get_id() const { return id_; }
 
   void add_follow_up(std::shared_ptr<media_task> task) {

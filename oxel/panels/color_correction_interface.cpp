@@ -68,6 +68,10 @@ std::shared_ptr<color_correction> color_correction_interface::make_clip_correcti
   return std::make_shared<color_correction>(0);
 }
 
+std::shared_ptr<color_correction> color_correction_interface::copy_clip_correction(const color_correction& source) {
+  return std::make_shared<color_correction>(source);
+}
+
 std::unique_ptr<undo_action> color_correction_interface::make_inverse_action(const undo_action&) {
   return nullptr;
 }

@@ -133,6 +133,14 @@ class color_correction_interface : public undoable_object {
   // A new neutral correction owned by a clip; the show keeps it by shared
   // pointer, and dropping the last one destroys it.
   std::shared_ptr<color_correction> make_clip_correction();
+  // An equal, separate correction (a copied clip's own).
+  std::shared_ptr<color_correction> copy_clip_correction(const color_correction& source);
+  // Stores the id of the clip that owns the correction in it.
+  static void set_correction_owner(color_correction& correction, int clip_id) { correction.id = clip_id; }
+
+  // The picture the panel analyses and previews (not owned; null for none).
+  void set_preview_source(const gl::texture* texture) { preview_source_ = texture; }
+  const gl::texture* get_preview_source() const { return preview_source_; }
 
   // The host copy of the histogram, released and allocated again before
   // every copy from the GPU.
@@ -156,6 +164,7 @@ class color_correction_interface : public undoable_object {
   std::vector<color_exposable_parameter> exposable_;
   std::vector<std::pair<int, exposable_parameter_callback>> exposable_callbacks_;
   int next_callback_handle_ = 1;
+  const gl::texture* preview_source_ = nullptr;
 };
 
 }  // namespace oxel

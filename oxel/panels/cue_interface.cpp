@@ -1,9 +1,12 @@
 #include "oxel/panels/cue_interface.h"
 
+#include <cstdlib>
+
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "oxel/undo_action.h"
 
 namespace oxel {
@@ -50,6 +53,54 @@ cue* cue_interface::find_cue(std::int32_t id) {
 
 const cue* cue_interface::find_cue(std::int32_t id) const {
   return const_cast<cue_interface*>(this)->find_cue(id);
+}
+
+}  // namespace oxel
+
+namespace oxel {
+
+void cue_interface::start_cue(std::int32_t id, bool cue_triggered) {
+  cue* c = find_cue(id);
+  if (c == nullptr || c->event_list.empty()) return;
+  c->cue_triggered = cue_triggered;
+  const std::int64_t now = timing::get_system_time_ms_64();
+  const std::size_t count = c->event_list.size();
+  std::size_t first = 0;
+  std::size_t last = count;
+  if (c->random_mode) {
+    first = static_cast<std::size_t>(std::rand()) % count;
+    last = first + 1;
+  }
+  for (std::size_t i = first; i < last; ++i) {
+    cue_event_info& e = c->event_list[i];
+    e.start_time = now;
+    e.current_time = now;
+    e.event.cue_trigger = cue_triggered;
+    const std::int64_t start = now + e.execution_delay.get_milliseconds();
+    const std::int64_t end = start + e.execution_time.get_milliseconds();
+    cue_event_info* running = nullptr;
+    for (cue_event_info& r : active_events) {
+      if (r.event.id != e.event.id || r.event.string_id != e.event.string_id) continue;
+      const std::int64_t r_start = r.start_time + r.execution_delay.get_milliseconds();
+      const std::int64_t r_end = r_start + r.execution_time.get_milliseconds();
+      if ((start >= r_start && start <= r_end) || (end >= r_start && end <= r_end)) {
+        running = &r;
+        break;
+      }
+    }
+    if (running != nullptr) {
+      running->execution_time = e.execution_time;
+      running->execution_delay = e.execution_delay;
+      running->start_time = e.start_time;
+      running->current_time = e.current_time;
+      running->event = e.event;
+      running->start_value_taken = false;
+    } else {
+      e.active = true;
+      e.start_value_taken = false;
+      active_events.push_back(e);
+    }
+  }
 }
 
 }  // namespace oxel

@@ -58,6 +58,15 @@ class cue_interface : public undoable_object, public notifier {
   cue* find_cue(std::int32_t id);
   const cue* find_cue(std::int32_t id) const;
 
+  // Fires the cue: nothing when no cue has the id or it has no events. The
+  // flag is kept as the cue's `cue_triggered` and marks the started events
+  // (cue-triggered events are never recorded again). From the first event
+  // on (only one event drawn at random in random mode) each event starts now
+  // (64-bit system milliseconds); a running event on the same item whose
+  // window holds the new event's start or end takes the new timing and
+  // value, otherwise a copy joins the running events.
+  void start_cue(std::int32_t id, bool cue_triggered);
+
   // Copies the cue into the recorder and starts recording.
   void start_recording(const cue& c);
   bool is_recording() const { return recording.recording; }

@@ -155,6 +155,16 @@ std::string shadow_manager::get_session_folder(std::int32_t session_id) const {
   return {};
 }
 
+std::string shadow_manager::get_session_label(std::int32_t session_id) const {
+  if (session_id < 0) return {};
+  for (const auto& [key, list] : lists_)
+    for (const shadow& s : list) {
+      const int index = s.find_session(session_id);
+      if (index >= 0) return s.sessions[static_cast<std::size_t>(index)].lbl;
+    }
+  return {};
+}
+
 void shadow_manager::rescan_recordings() {
   lists_[recordings_key].clear();
   const std::string& root = get_label(recordings_key);

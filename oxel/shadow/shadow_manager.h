@@ -70,6 +70,8 @@ class shadow_manager {
   // joined with its shadow's folder. Empty when no session has the id or the
   // root folder is not known.
   std::string get_session_folder(std::int32_t session_id) const;
+  // The label of the session with that id, in any list; empty when none.
+  std::string get_session_label(std::int32_t session_id) const;
 
   // Rebuilds list 1 from the recordings folder: each sub-folder becomes a
   // shadow and each recording found below it one of its sessions.

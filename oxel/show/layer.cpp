@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "oxel/media/media_library.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/timing/clock.h"
@@ -18,6 +19,28 @@ layer::layer(const std::string& layer_name, show_data* show)
       data(show) {}
 
 layer::layer(show_data* show) : layer("no name", show) {}
+
+int layer::close_media_in(const media::media_library& library) {
+  int closed = 0;
+  const auto release = [&](show_player* p) {
+    if (p == nullptr || !p->is_open()) return;
+    const std::string path = p->get_file_name(true);
+    const auto slash = path.find_last_of("/\\");
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (library.is_media_locked(path) || library.is_media_locked(file)) {
+      p->close();
+      ++closed;
+    }
+  };
+  {
+    // The preloader works on its own player under its own lock.
+    std::lock_guard lock(preloader.mutex);
+    release(preload_player.get());
+  }
+  release(player.get());
+  release(previous_player.get());
+  return closed;
+}
 
 layer::~layer() {
   stop();

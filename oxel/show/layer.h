@@ -12,6 +12,10 @@
 #include "oxel/show/show_player.h"
 #include "oxel/timing/time.h"
 
+namespace oxel::media {
+class media_library;
+}
+
 namespace oxel::show {
 
 class show_data;
@@ -48,6 +52,10 @@ class layer {
 
   // Stops playback: the layer's players stop where they are.
   void stop();
+  // Closes each of the layer's players (the preloader's included) whose open
+  // file a media task holds (`library.is_media_locked` of the file's full
+  // path or of its file name); answers how many it closed.
+  int close_media_in(const media::media_library& library);
 
   // Layer stopwatch (milliseconds of the 64-bit system clock).
   void pause_clock();

@@ -55,3 +55,26 @@ sequence* sequence_interface::find_sequence(int sequence_id) const {
 }
 
 }  // namespace oxel::show
+
+namespace oxel::show {
+
+int sequence_interface::release_media_of_current_sequence(const media::media_library& library) {
+  sequence* current = get_current_sequence();
+  if (current == nullptr) return 0;
+  std::vector<sequence*> targets{current};
+  for (const sub_sequence* part : current->sub_sequences)
+    for (const layer* row : part->layers)
+      for (const auto& clip : row->containers) {
+        if (clip->state.mm != clip_kind_composition) continue;
+        sequence* played = find_sequence(clip->state.comst.id);
+        if (played != nullptr && std::find(targets.begin(), targets.end(), played) == targets.end())
+          targets.push_back(played);
+      }
+  int closed = 0;
+  for (sequence* s : targets)
+    for (sub_sequence* part : s->sub_sequences)
+      for (layer* row : part->layers) closed += row->close_media_in(library);
+  return closed;
+}
+
+}  // namespace oxel::show

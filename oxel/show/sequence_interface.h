@@ -11,6 +11,10 @@ namespace oxel::sg {
 class scene_graph;
 }
 
+namespace oxel::media {
+class media_library;
+}
+
 namespace oxel::show {
 
 class show_data;
@@ -35,6 +39,10 @@ class sequence_interface {
   sequence* get_current_sequence() const;
   sequence* find_sequence(int sequence_id) const;
   const std::vector<sequence*>& get_sequences() const { return sequences; }
+  // Closes the players whose files the library reports as held by a media
+  // task, in the current sequence and in the sequences its Composition clips
+  // play (each sequence once); answers how many players it closed.
+  int release_media_of_current_sequence(const media::media_library& library);
 
   std::vector<sequence*> sequences;
   std::set<int> playing_compositions;

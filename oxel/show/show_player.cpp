@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "oxel/show/media_show_player.h"
+
 namespace oxel::show {
 
 namespace {
@@ -21,7 +23,7 @@ std::unique_ptr<show_player> make_player(int option) {
   if (factory) {
     if (auto player = factory(option)) return player;
   }
-  return std::make_unique<null_player>(option);
+  return std::make_unique<media_show_player>(option);
 }
 
 void set_player_factory(player_factory factory) {

@@ -8,9 +8,8 @@
 namespace oxel::show {
 
 // The few media player operations the show engine calls. Layers and panels
-// hold their players through this seam, so the engine builds and is tested
-// without the decoders; the application installs a factory that wraps the
-// real media player.
+// hold their players through this seam; by default it is the program's media
+// player (media_show_player), and tests may install a factory of their own.
 class show_player {
  public:
   virtual ~show_player() = default;
@@ -58,10 +57,10 @@ class null_player : public show_player {
 
 using player_factory = std::function<std::unique_ptr<show_player>(int option)>;
 
-// A new player built with `option` by the installed factory (a null player
-// when none is installed).
+// A new player built with `option` by the installed factory (the media
+// player when none is installed or the factory gives none).
 std::unique_ptr<show_player> make_player(int option);
-// Installs the factory of every later player; an empty one restores the null player.
+// Installs the factory of every later player; an empty one restores the media player.
 void set_player_factory(player_factory factory);
 
 }  // namespace oxel::show

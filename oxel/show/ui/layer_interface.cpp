@@ -34,19 +34,32 @@ void layer_interface::on_color_exposable_parameter_callback(const color_exposabl
     refresh_selected_clips();
     return;
   }
+  if (kind == 1)
+    on_color_exposable_parameter_added(*parameter);
+  else
+    on_color_exposable_parameter_removed(*parameter);
+}
+
+void layer_interface::on_color_exposable_parameter_added(const color_exposable_parameter& parameter) {
   if (data_ == nullptr) return;
-  const std::int64_t id = color_correction_parameter_base + parameter->id;
+  const std::int64_t id = color_correction_parameter_base + parameter.id;
+  for (sequence* s : data_->sequence_iface.sequences)
+    for (sub_sequence* part : s->sub_sequences)
+      for (layer* row : part->layers)
+        for (const auto& clip : row->containers)
+          if (clip->default_keyframes.count(id) == 0)
+            clip->add_default_keyframe(id, parameter_entry::without_row(id, parameter.default_value));
+}
+
+void layer_interface::on_color_exposable_parameter_removed(const color_exposable_parameter& parameter) {
+  if (data_ == nullptr) return;
+  const std::int64_t id = color_correction_parameter_base + parameter.id;
   for (sequence* s : data_->sequence_iface.sequences)
     for (sub_sequence* part : s->sub_sequences)
       for (layer* row : part->layers)
         for (const auto& clip : row->containers) {
-          if (kind == 1) {
-            if (clip->default_keyframes.count(id) == 0)
-              clip->add_default_keyframe(id, parameter_entry::without_row(id, parameter->default_value));
-          } else {
-            const auto entry = clip->default_keyframes.find(id);
-            if (entry != clip->default_keyframes.end()) entry->second.keyframes_enabled = false;
-          }
+          const auto entry = clip->default_keyframes.find(id);
+          if (entry != clip->default_keyframes.end()) entry->second.keyframes_enabled = false;
         }
 }
 

@@ -34,6 +34,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   // An exposed colour-correction parameter changed (0), was added (1) or
   // removed (2); any other kind is reported and changes nothing.
   void on_color_exposable_parameter_callback(const color_exposable_parameter* parameter, int kind);
+  // Kind 1: every clip that lacks it gets the parameter's default keyframe.
+  void on_color_exposable_parameter_added(const color_exposable_parameter& parameter);
+  // Kind 2: every clip's keyframes of the parameter are switched off.
+  void on_color_exposable_parameter_removed(const color_exposable_parameter& parameter);
 
   void set_preview_window_manager(preview_window_manager* manager) { preview_windows_ = manager; }
   preview_window_manager* get_preview_window_manager() const { return preview_windows_; }

@@ -1,9 +1,14 @@
 #include "oxel/show/ui/show_interface.h"
 
+#include <atomic>
+
 #include "oxel/duration_log.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_task_notification.h"
 #include "oxel/singleton.h"
+#include "oxel/threading/main_thread_dispatcher.h"
 
 namespace oxel::show {
 
@@ -11,6 +16,7 @@ namespace {
 std::mutex hooks_mutex;
 std::function<void()> play_hook;
 std::function<void()> pause_hook;
+std::atomic<media::media_system*> process_media_system{nullptr};
 }  // namespace
 
 show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANAGER") {
@@ -93,6 +99,57 @@ void show_interface::collect_used_media_names(std::multiset<std::string>& names)
       for (const layer* row : part->layers)
         for (const auto& clip : row->containers)
           if (clip->state.mm == clip_kind_media && !clip->state.mn2.empty()) names.insert(clip->state.mn2);
+}
+
+}  // namespace oxel::show
+
+namespace oxel::show {
+
+void show_interface::set_media_system(media::media_system* system) {
+  process_media_system = system;
+  register_media_library_callback();
+}
+
+media::media_system* show_interface::get_media_system() { return process_media_system; }
+
+void show_interface::register_media_library_callback() {
+  // The old registration goes first, so at most one callback reaches this show.
+  media_library_callback.reset();
+  media::media_system* system = get_media_system();
+  if (system == nullptr) return;
+  media_library_callback = system->get_media_library().register_callback([this](const std::string&) {
+    threading::main_thread_dispatcher::get_instance().invoke_and_wait([this] {
+      if (media::media_system* current = get_media_system())
+        show_data_.sequence_iface.release_media_of_current_sequence(current->get_media_library());
+    });
+  });
+}
+
+void show_interface::process_notification_object(const notifier*,
+                                                 const std::shared_ptr<notification_object>& payload) {
+  if (!payload || payload->get_type_name() != media::media_task_notification::type_name) return;
+  const auto* news = dynamic_cast<const media::media_task_notification*>(payload.get());
+  if (news == nullptr) return;
+  std::uint32_t bits = update_requests.get_bits();
+  bits |= 1u << layer_interface::module_type;
+  bits |= 1u << time_line::module_type;
+  update_requests.set_bits(bits);
+
+  const std::shared_ptr<media::media_task>& task = news->get_task();
+  if (!news->is_finished() || !task || task->get_type() != media_select_task_type) return;
+  if (!task->get_show_refresh_flag()) return;
+  sequence* current = show_data_.sequence_iface.get_current_sequence();
+  if (current == nullptr) return;
+  bool any = false;
+  for (sub_sequence* part : current->sub_sequences)
+    for (layer* row : part->layers)
+      for (const auto& clip : row->containers)
+        if (clip->selected && clip->state.mm == clip_kind_media) {
+          // Reopened from the library at the next frame.
+          clip->changed = true;
+          any = true;
+        }
+  if (any) show_controller_.layer_interface.refresh_selected_clips();
 }
 
 }  // namespace oxel::show

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "oxel/bit_field.h"
+#include "oxel/callback_list.h"
 #include "oxel/queued_notification_listener.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_update_event.h"
@@ -17,6 +18,10 @@
 
 namespace oxel::sg {
 class scene_graph;
+}
+
+namespace oxel::media {
+class media_system;
 }
 
 namespace oxel::show {
@@ -49,6 +54,23 @@ class show_interface : public queued_notification_listener {
   // The media names of every Media clip of every sequence, duplicates kept.
   void collect_used_media_names(std::multiset<std::string>& names) const;
 
+  // The media system of the process (null before one is set): stores it and
+  // registers the show's callback with its media library. A null system only
+  // drops the registration.
+  void set_media_system(media::media_system* system);
+  static media::media_system* get_media_system();
+  // Replaces the show's registration with the media library: when the library
+  // reports a media item, the show closes, on the main thread and before the
+  // caller goes on, the players of the current sequence (and of the sequences
+  // its compositions play) whose files a media task holds.
+  void register_media_library_callback();
+  // The media task notifications: any news of a task asks the clip editor
+  // and the timeline to refresh; a finished task of type 16 whose show
+  // refresh flag is set reloads the selected Media clips of the current sequence.
+  void process_notification_object(const notifier* sender,
+                                   const std::shared_ptr<notification_object>& payload) override;
+  static constexpr int media_select_task_type = 16;
+
   // The process-wide hooks that press the show's Play and Pause buttons.
   static void call_play_hook();
   static void call_pause_hook();
@@ -62,7 +84,7 @@ class show_interface : public queued_notification_listener {
   std::map<int, timing::time> sub_sequence_pause_check_times;
   std::recursive_mutex used_media_names_mutex;
   std::multiset<std::string> used_media_names;
-  std::unique_ptr<std::function<void()>> media_library_callback;
+  std::unique_ptr<callback_handle> media_library_callback;
   int snapshot_folder_id = 0;
   sg::scene_graph* scene_graph = nullptr;
 

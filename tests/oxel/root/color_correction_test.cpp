@@ -220,3 +220,36 @@ TEST(hue_wheel, saturated_colours_at_the_primaries_and_between) {
 }
 
 }  // namespace oxel
+
+namespace oxel {
+
+TEST(color_correction_interface_clips, a_clip_copy_is_equal_but_separate_and_carries_its_owner) {
+  color_correction_interface cci;
+  auto original = cci.make_clip_correction();
+  original->name = "warm";
+  original->saturation = 1.4;
+  color_correction_interface::set_correction_owner(*original, 42);
+  EXPECT_EQ(original->id, 42);
+
+  auto copy = cci.copy_clip_correction(*original);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy.get(), original.get());
+  EXPECT_EQ(copy->name, "warm");
+  EXPECT_DOUBLE_EQ(copy->saturation, 1.4);
+  color_correction_interface::set_correction_owner(*copy, 43);
+  copy->saturation = 0.5;
+  EXPECT_EQ(original->id, 42);
+  EXPECT_DOUBLE_EQ(original->saturation, 1.4);
+}
+
+TEST(color_correction_interface_clips, the_preview_source_is_the_texture_last_set) {
+  color_correction_interface cci;
+  EXPECT_EQ(cci.get_preview_source(), nullptr);
+  gl::texture_rectangle picture;
+  cci.set_preview_source(&picture);
+  EXPECT_EQ(cci.get_preview_source(), &picture);
+  cci.set_preview_source(nullptr);
+  EXPECT_EQ(cci.get_preview_source(), nullptr);
+}
+
+}  // namespace oxel

@@ -259,3 +259,77 @@ TEST_F(cue_panel_test, panel_visibility_needs_the_cue_widget) {
 }
 
 }  // namespace oxel
+
+#include "oxel/timing/clock.h"
+#include "tests/support/fake_clock.h"
+
+namespace oxel {
+namespace {
+
+// A cue of three steps on items 1, 2 and 3, each 1 s long after a delay of
+// 0, 500 and 0 ms, on an injected clock.
+class start_cue_test : public cue_test {
+ protected:
+  void SetUp() override {
+    cue_test::SetUp();
+    timing::set_time_source(clock.function());
+    cue& c = add_cue("fire");
+    id = c.id;
+    for (int item : {1, 2, 3}) {
+      cue_event_info step;
+      step.event = make_event(oglui::type_slider, oglui::event_type::value_changed, item);
+      step.execution_time.from_milliseconds(1000);
+      step.execution_delay.from_milliseconds(item == 2 ? 500 : 0);
+      c.event_list.push_back(step);
+    }
+  }
+  void TearDown() override { timing::set_time_source(nullptr); }
+  test::fake_clock clock;
+  int id = -1;
+};
+
+}  // namespace
+
+TEST_F(start_cue_test, every_step_joins_the_running_events_marked_as_cue_triggered) {
+  cues.start_cue(id, true);
+  ASSERT_EQ(cues.active_events.size(), 3u);
+  const std::int64_t now = timing::get_system_time_ms_64();
+  for (const cue_event_info& e : cues.active_events) {
+    EXPECT_TRUE(e.active);
+    EXPECT_TRUE(e.event.cue_trigger);
+    EXPECT_EQ(e.start_time, now);
+    EXPECT_EQ(e.current_time, now);
+  }
+  EXPECT_TRUE(cues.find_cue(id)->cue_triggered);
+}
+
+TEST_F(start_cue_test, a_restart_inside_a_running_window_retimes_it_and_one_after_it_adds_a_copy) {
+  cues.start_cue(id, false);
+  clock.advance_ms(700);  // every step's window is still open
+  cues.find_cue(id)->event_list[0].event.d_value = 9.0;
+  cues.start_cue(id, true);
+  ASSERT_EQ(cues.active_events.size(), 3u);
+  EXPECT_EQ(cues.active_events[0].start_time, timing::get_system_time_ms_64());
+  EXPECT_DOUBLE_EQ(cues.active_events[0].event.d_value, 9.0);
+  EXPECT_TRUE(cues.active_events[0].event.cue_trigger);
+  EXPECT_FALSE(cues.active_events[0].start_value_taken);
+
+  clock.advance_ms(5000);  // all windows closed
+  cues.start_cue(id, false);
+  EXPECT_EQ(cues.active_events.size(), 6u);
+}
+
+TEST_F(start_cue_test, an_unknown_or_empty_cue_starts_nothing_and_random_mode_starts_one_step) {
+  cues.start_cue(id + 100, true);
+  EXPECT_TRUE(cues.active_events.empty());
+  cue& empty = add_cue("empty");
+  cues.start_cue(empty.id, true);
+  EXPECT_TRUE(cues.active_events.empty());
+  EXPECT_FALSE(cues.find_cue(empty.id)->cue_triggered);
+
+  cues.find_cue(id)->random_mode = true;
+  cues.start_cue(id, false);
+  EXPECT_EQ(cues.active_events.size(), 1u);
+}
+
+}  // namespace oxel

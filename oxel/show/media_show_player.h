@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "oxel/media/player_impl.h"
+#include "oxel/show/show_player.h"
+
+namespace oxel::show {
+
+// The show's player over the program's media player: it opens what the
+// player's decoders play and forwards every call; without a decoder for the
+// file, open answers false and the reads stay neutral.
+class media_show_player : public show_player {
+ public:
+  explicit media_show_player(int option) : option_(option) {}
+
+  bool open(const std::string& path, int option, bool frame_accurate) override;
+  void close() override { player_.close(); }
+  bool is_open() const override { return player_.is_open(); }
+  std::string get_file_name(bool full_path) const override { return player_.get_file_name(full_path); }
+  void play() override { player_.play(); }
+  void pause() override { player_.pause(); }
+  double get_play_speed() const override { return player_.get_play_speed(); }
+  void set_play_speed(double speed) override { player_.set_play_speed(speed); }
+  void seek(std::int64_t frame, bool flag) override { player_.seek(frame, flag); }
+  std::int64_t get_current_frame(bool raw) const override { return player_.get_current_frame(raw); }
+  double get_frame_rate() const override { return player_.get_frame_rate(); }
+  void set_audio_play_speed(double value) override { player_.set_audio_play_speed(value); }
+
+  int get_option() const { return option_; }
+  media::player& get_media_player() { return player_; }
+
+ private:
+  int option_;
+  // The media player's reads are not const; the show's are.
+  mutable media::player player_;
+};
+
+}  // namespace oxel::show
