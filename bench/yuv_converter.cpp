@@ -1,22 +1,33 @@
 // Frames per second of the hardware YUV converter against libswscale.
 //   converter/<format>/<size>/<source>: UYVY, YV12 and YA16 frames of 1080p
-//     and 2160p converted from memory and from a pixel buffer, each frame
-//     finished on the GPU (glFinish). The GL renderer's threads come from
+//     and 2160p converted from memory and from a pixel buffer. Counted per
+//     frame: the upload (from memory: the texture uploads; from a pixel
+//     buffer: the copy of the frame into the mapped buffer, which stands for
+//     the decoder's write, and the buffer-to-texture upload), the conversion
+//     pass and glFinish, so the RGB texture is complete, as swscale's output
+//     is when its call returns. The GL renderer's threads come from
 //     LP_NUM_THREADS when the run starts: run the program once with
 //     LP_NUM_THREADS=1 and once with LP_NUM_THREADS=8.
+//   converter_parts/<format>/<size>/<part>: the uploads alone and the pass
+//     alone, to see where the converter's time goes.
 //   swscale/<format>/<size>/<threads>: libswscale turning the same frames into
-//     packed RGB (YA16 is compared with 4:2:0 with alpha, its nearest layout)
-//     with 1 and 8 threads. Goal: the converter at least 0.5x swscale at equal threads.
+//     packed RGB (YA16 is compared with 4:2:0 with alpha to RGBA, its nearest
+//     layout) with 1 and 8 threads, one sws_scale_frame call per frame into a
+//     target allocated once. Goal: the converter at least 0.5x swscale at
+//     equal threads.
 //   open_to_texture/<png|jpeg> against decode_only/<png|jpeg>: a 4K picture
-//     opened through the player and uploaded, against libpng and libjpeg-turbo
-//     decoding alone. Goals: at least 0.95x (PNG) and 0.9x (JPEG).
-// Needs a display: run it under xvfb-run.
+//     opened through the player and uploaded (glFinish included), against
+//     libpng and libjpeg-turbo decoding the same file alone into memory.
+//     Goals: at least 0.95x (PNG) and 0.9x (JPEG).
+// Needs a display: run it under xvfb-run. Not a test: CI builds it only.
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
 
 extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/frame.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -105,7 +116,53 @@ void converter(benchmark::State& state) {
   state.SetLabel(std::string("LP_NUM_THREADS=") + lp_threads());
 }
 
-// args: pixel format code, height, threads.
+// Where the converter's time goes, from memory at LP_NUM_THREADS: args
+// pixel format code, height, 0 the uploads of the planes alone, 1 the
+// conversion pass alone over planes uploaded before the timing.
+void converter_parts(benchmark::State& state) {
+  make_context();
+  const int code = static_cast<int>(state.range(0));
+  const int h = static_cast<int>(state.range(1));
+  const int w = h * 16 / 9;
+  const bool pass_only = state.range(2) != 0;
+  const auto frame = random_frame(frame_bytes(code, w, h));
+  oxel::video::yuv_hw_converter conv;
+  oxel::gl::texture_rectangle destination;
+  for (int i = 0; i < 2; ++i) conv.convert(destination, frame.data(), w, h, code, 0, false);
+  glFinish();
+  auto& a = conv.get_plane_a();
+  auto& b = conv.get_plane_b();
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  for (auto _ : state) {
+    if (pass_only) {
+      if (code == 3)
+        conv.uyvy_2_rgb(a, destination, code, w, h, 0);
+      else if (code == 2)
+        conv.yv12_2_rgb_pack(a, b, destination, w, h);
+      else
+        conv.ya16_2_rgb_pack(a, destination, w, h, false);
+    } else {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      if (code == 3) {
+        a.create(w / 2, h, frame.data(), GL_BGRA, GL_RGBA, GL_UNSIGNED_BYTE, false);
+      } else if (code == 2) {
+        a.create(w, h, frame.data(), GL_RED, GL_R8, GL_UNSIGNED_BYTE, false);
+        b.create(w / 2, h, frame.data() + n, GL_RED, GL_R8, GL_UNSIGNED_BYTE, false);
+      } else {
+        a.create(w, h / 2, frame.data(), GL_BGRA, GL_RGBA, GL_UNSIGNED_BYTE, false);
+      }
+    }
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(std::string("LP_NUM_THREADS=") + lp_threads());
+}
+
+void no_free(void*, std::uint8_t*) {}
+
+// args: pixel format code, height, threads. Frames go through
+// sws_scale_frame: the older sws_scale call runs on one thread whatever the
+// context's thread count.
 void swscale(benchmark::State& state) {
   const int code = static_cast<int>(state.range(0));
   const int h = static_cast<int>(state.range(1));
@@ -113,14 +170,15 @@ void swscale(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(2));
   const AVPixelFormat source_format =
       code == 3 ? AV_PIX_FMT_UYVY422 : code == 2 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUVA420P;
-  const auto frame = random_frame(code == 16 ? static_cast<std::size_t>(w) * h * 5 / 2 : frame_bytes(code, w, h));
+  const AVPixelFormat target_format = code == 16 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+  auto frame = random_frame(code == 16 ? static_cast<std::size_t>(w) * h * 5 / 2 : frame_bytes(code, w, h));
   SwsContext* context = sws_alloc_context();
   av_opt_set_int(context, "srcw", w, 0);
   av_opt_set_int(context, "srch", h, 0);
   av_opt_set_int(context, "src_format", source_format, 0);
   av_opt_set_int(context, "dstw", w, 0);
   av_opt_set_int(context, "dsth", h, 0);
-  av_opt_set_int(context, "dst_format", code == 16 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24, 0);
+  av_opt_set_int(context, "dst_format", target_format, 0);
   av_opt_set_int(context, "sws_flags", SWS_POINT, 0);
   av_opt_set_int(context, "threads", threads, 0);
   if (sws_init_context(context, nullptr, nullptr) < 0) {
@@ -128,23 +186,43 @@ void swscale(benchmark::State& state) {
     sws_freeContext(context);
     return;
   }
-  const std::uint8_t* planes[4] = {frame.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {code == 3 ? w * 2 : w, 0, 0, 0};
+  // The source frame wraps the bytes (a frame without a buffer would be
+  // copied by every call); the target is allocated once.
+  AVFrame* source = av_frame_alloc();
+  AVFrame* target = av_frame_alloc();
+  source->format = source_format;
+  source->width = w;
+  source->height = h;
+  source->buf[0] = av_buffer_create(frame.data(), frame.size(), no_free, nullptr, 0);
+  source->data[0] = frame.data();
+  source->linesize[0] = code == 3 ? w * 2 : w;
   if (code != 3) {
     const std::size_t n = static_cast<std::size_t>(w) * h;
     // YV12 keeps V before U.
-    planes[1] = frame.data() + n + (code == 2 ? n / 4 : 0);
-    planes[2] = frame.data() + n + (code == 2 ? 0 : n / 4);
-    strides[1] = strides[2] = w / 2;
+    source->data[1] = frame.data() + n + (code == 2 ? n / 4 : 0);
+    source->data[2] = frame.data() + n + (code == 2 ? 0 : n / 4);
+    source->linesize[1] = source->linesize[2] = w / 2;
     if (code == 16) {
-      planes[3] = frame.data() + n * 3 / 2;
-      strides[3] = w;
+      source->data[3] = frame.data() + n * 3 / 2;
+      source->linesize[3] = w;
     }
   }
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
-  std::uint8_t* out_planes[4] = {out.data(), nullptr, nullptr, nullptr};
-  int out_strides[4] = {w * (code == 16 ? 4 : 3), 0, 0, 0};
-  for (auto _ : state) sws_scale(context, planes, strides, 0, h, out_planes, out_strides);
+  target->format = target_format;
+  target->width = w;
+  target->height = h;
+  if (av_frame_get_buffer(target, 0) < 0) {
+    state.SkipWithError("no target frame");
+  } else {
+    for (auto _ : state) {
+      if (sws_scale_frame(context, target, source) < 0) {
+        state.SkipWithError("swscale failed");
+        break;
+      }
+      benchmark::DoNotOptimize(target->data[0]);
+    }
+  }
+  av_frame_free(&source);
+  av_frame_free(&target);
   sws_freeContext(context);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -254,6 +332,11 @@ void decode_only(benchmark::State& state) {
 BENCHMARK(converter)
     ->ArgsProduct({{3, 2, 16}, {1080, 2160}, {0, 1}})
     ->ArgNames({"format", "height", "pixel_buffer"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(converter_parts)
+    ->ArgsProduct({{3, 2, 16}, {1080, 2160}, {0, 1}})
+    ->ArgNames({"format", "height", "pass_only"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(swscale)

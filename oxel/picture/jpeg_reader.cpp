@@ -132,8 +132,9 @@ bool read_all_rows(jpeg_reader& r, std::uint8_t* pixels, std::vector<std::uint8_
 
 }  // namespace
 
+template <int depth>
 bool decode_jpeg(const std::uint8_t* bytes, std::size_t size, const std::string& name,
-                 picture<3>& out, bool announce) {
+                 picture<depth>& out, bool announce) {
   jpeg_reader r{};
   jpeg_reader_guard guard(r);
   if (!jpeg_read_header_step(r, bytes, size)) return refuse_jpeg(name, r.error.message);
@@ -147,20 +148,34 @@ bool decode_jpeg(const std::uint8_t* bytes, std::size_t size, const std::string&
   if (width * height * 3 > static_cast<std::int64_t>(size) * picture_limits::max_jpeg_expansion)
     return refuse_jpeg(name, "size " + sides + " needs more data than the file's " +
                                  std::to_string(size) + " bytes can hold");
+  const bool grey = r.info.out_color_space == JCS_GRAYSCALE;
+  // Colour and grey files are read as RGBA by the library itself (alpha
+  // 255), without a pass of our own over the pixels; other colour models
+  // keep their own output and are left out below.
+  bool to_rgba = false;
+  if constexpr (depth == 4) {
+    to_rgba = grey || r.info.out_color_space == JCS_RGB;
+    if (to_rgba) r.info.out_color_space = JCS_EXT_RGBA;
+  }
   if (!jpeg_start_step(r)) return refuse_jpeg(name, r.error.message);
 
   const int components = r.info.output_components;
   const std::int32_t out_width = static_cast<std::int32_t>(r.info.output_width);
   const std::int32_t out_height = static_cast<std::int32_t>(r.info.output_height);
   if (announce) {
-    std::printf("loading jpeg: %s %dx%dx%d\n", name.c_str(), out_width, out_height, components);
+    std::printf("loading jpeg: %s %dx%dx%d\n", name.c_str(), out_width, out_height,
+                to_rgba ? (grey ? 1 : 3) : components);
     std::fflush(stdout);
   }
+  // Kept: RGB read straight into the picture, grey expanded afterwards, or
+  // (depth 4) RGBA straight into the picture.
+  const bool direct = to_rgba || (depth == 3 && components == 3);
+  const bool kept = direct || (depth == 3 && components == 1);
   const std::size_t row_bytes = static_cast<std::size_t>(out_width) * components;
   std::vector<std::uint8_t> pixels;
   std::vector<std::uint8_t> scratch;
   try {
-    if (components == 1 || components == 3)
+    if (kept)
       pixels.resize(row_bytes * static_cast<std::size_t>(out_height));
     else
       scratch.resize(row_bytes * rows_per_read);
@@ -174,29 +189,34 @@ bool decode_jpeg(const std::uint8_t* bytes, std::size_t size, const std::string&
     return refuse_jpeg(name, r.error.message);
   if (!jpeg_finish_step(r)) return refuse_jpeg(name, r.error.message);
 
-  if (components == 3) {
-    out = picture<3>(out_width, out_height, std::move(pixels));
-  } else if (components == 1) {
-    if (announce) {
-      std::printf("GRAY JPG\n");
-      std::fflush(stdout);
+  if (grey && announce) {
+    std::printf("GRAY JPG\n");
+    std::fflush(stdout);
+  }
+  if (direct) {
+    out = picture<depth>(out_width, out_height, std::move(pixels));
+  } else if (kept) {
+    if constexpr (depth == 3) {
+      picture<3> rgb(out_width, out_height);
+      for (std::size_t i = 0; i < pixels.size(); ++i)
+        rgb.data()[i * 3] = rgb.data()[i * 3 + 1] = rgb.data()[i * 3 + 2] = pixels[i];
+      out = std::move(rgb);
     }
-    picture<3> rgb(out_width, out_height);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-      rgb.data()[i * 3] = rgb.data()[i * 3 + 1] = rgb.data()[i * 3 + 2] = pixels[i];
-    out = std::move(rgb);
   }
   return true;
 }
 
+template bool decode_jpeg<3>(const std::uint8_t*, std::size_t, const std::string&, picture<3>&, bool);
+template bool decode_jpeg<4>(const std::uint8_t*, std::size_t, const std::string&, picture<4>&, bool);
+
 }  // namespace detail
 
 template <int depth_>
-bool picture<depth_>::read_jpeg(const std::string& path, picture& out) requires(depth_ == 3) {
+bool picture<depth_>::read_jpeg(const std::string& path, picture& out) {
   std::vector<std::uint8_t> bytes;
   switch (detail::read_whole_file(path, picture_limits::max_file_size, bytes)) {
     case detail::file_read_result::ok:
-      return detail::decode_jpeg(bytes.data(), bytes.size(), path, out, true);
+      return detail::decode_jpeg<depth_>(bytes.data(), bytes.size(), path, out, true);
     case detail::file_read_result::too_large:
       detail::log_picture_error("JPG error: file larger than the picture limits : " + path);
       return false;
@@ -207,5 +227,6 @@ bool picture<depth_>::read_jpeg(const std::string& path, picture& out) requires(
 }
 
 template bool picture<3>::read_jpeg(const std::string&, picture<3>&);
+template bool picture<4>::read_jpeg(const std::string&, picture<4>&);
 
 }  // namespace oxel

@@ -62,13 +62,16 @@ class picture {
   // Reads only the header of a PNG file.
   static bool read_png_info(const std::string& path, png_file_info& info);
   // Reads any PNG as 8-bit RGB or RGBA; with `flip` the file's first row
-  // becomes the picture's last.
-  static bool read_png(const std::string& path, picture& out, bool flip);
+  // becomes the picture's last. With `info`, a successful read also reports
+  // what read_png_info would, without reading the file a second time.
+  static bool read_png(const std::string& path, picture& out, bool flip,
+                       png_file_info* info = nullptr);
   // Writes an 8-bit RGB or RGBA PNG, the picture's last row first.
   static bool write_png(const std::string& path, const picture& in);
-  // Reads a colour or grey JPEG as RGB, the file's first row last; a JPEG of
-  // another colour model is read and left out (true, picture unchanged).
-  static bool read_jpeg(const std::string& path, picture& out) requires(depth_ == 3);
+  // Reads a colour or grey JPEG as RGB (RGBA with alpha 255 at depth 4), the
+  // file's first row last; a JPEG of another colour model is read and left
+  // out (true, picture unchanged).
+  static bool read_jpeg(const std::string& path, picture& out);
   // Reads only the 18-byte header of a TGA file.
   static bool read_tga_info(const std::string& path, tga_file_info& info);
   // Reads an uncompressed or run-length TGA (type 2 or 10) of 16, 24 or 32

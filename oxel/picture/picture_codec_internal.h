@@ -19,16 +19,19 @@ std::vector<std::uint8_t> encode_ppm(const picture<3>& in);
 
 bool decode_png_info(const std::uint8_t* bytes, std::size_t size, const std::string& name,
                      png_file_info& info);
+// With `info`, also what decode_png_info would report for the same bytes.
 template <int depth>
 bool decode_png(const std::uint8_t* bytes, std::size_t size, const std::string& name,
-                picture<depth>& out, bool flip);
+                picture<depth>& out, bool flip, png_file_info* info = nullptr);
 // False (with a log entry) for an empty picture or a libpng failure.
 template <int depth>
 bool encode_png(const picture<depth>& in, const std::string& name, std::vector<std::uint8_t>& out);
 
 // With `announce` the reader prints its "loading jpeg" and "GRAY JPG" lines.
+// Depth 4 gives the same colours with alpha 255.
+template <int depth>
 bool decode_jpeg(const std::uint8_t* bytes, std::size_t size, const std::string& name,
-                 picture<3>& out, bool announce);
+                 picture<depth>& out, bool announce);
 
 // The ERROR entry of a refused image on channel "picture".
 void log_picture_error(const std::string& text);

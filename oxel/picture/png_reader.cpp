@@ -1,5 +1,7 @@
 #include <png.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -28,6 +30,7 @@ struct png_reader {
   int color_type = 0;
   double file_gamma = 0.0;
   int channels = 0;
+  int info_channels = 0;  // what read_png_info reports: 4 with alpha or transparency, else 3
   std::size_t row_bytes = 0;
 };
 
@@ -70,6 +73,7 @@ bool png_request_conversions(png_reader& r, png_output output) {
   if (setjmp(png_jmpbuf(r.png))) return false;
   const bool transparency = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
   const bool alpha = (r.color_type & PNG_COLOR_MASK_ALPHA) != 0;
+  r.info_channels = alpha || transparency ? 4 : 3;
   if (r.bit_depth == 16) png_set_strip_16(r.png);
   // Expanding a palette or low-bit grey also turns transparency into alpha,
   // so the RGB reader strips that as well.
@@ -167,7 +171,7 @@ bool decode_png_info(const std::uint8_t* bytes, std::size_t size, const std::str
 
 template <int depth>
 bool decode_png(const std::uint8_t* bytes, std::size_t size, const std::string& name,
-                picture<depth>& out, bool flip) {
+                picture<depth>& out, bool flip, png_file_info* info) {
   if (!is_png(bytes, size, name)) return false;
   png_reader r;
   png_reader_guard guard(r);
@@ -196,9 +200,22 @@ bool decode_png(const std::uint8_t* bytes, std::size_t size, const std::string& 
   if (!png_read_pixels(r, rows.data())) return refuse_png(name, r.message);
 
   if constexpr (depth == 4) {
-    // A fully transparent pixel carries no colour.
-    for (std::size_t i = 0; i < pixels.size(); i += 4)
-      if (pixels[i + 3] == 0) pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
+    // A fully transparent pixel carries no colour. Whole pixels as words, so
+    // that the loop is vectorised.
+    constexpr std::uint32_t alpha_mask =
+        std::endian::native == std::endian::little ? 0xff000000u : 0x000000ffu;
+    std::uint8_t* p = pixels.data();
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+      std::uint32_t v;
+      std::memcpy(&v, p + i, 4);
+      v = (v & alpha_mask) != 0 ? v : 0u;
+      std::memcpy(p + i, &v, 4);
+    }
+  }
+  if (info != nullptr) {
+    info->width = r.width;
+    info->height = r.height;
+    info->channels = static_cast<std::uint8_t>(r.info_channels);
   }
   out = picture<depth>(static_cast<std::int32_t>(r.width), static_cast<std::int32_t>(r.height),
                        std::move(pixels));
@@ -206,9 +223,9 @@ bool decode_png(const std::uint8_t* bytes, std::size_t size, const std::string& 
 }
 
 template bool decode_png<3>(const std::uint8_t*, std::size_t, const std::string&, picture<3>&,
-                            bool);
+                            bool, png_file_info*);
 template bool decode_png<4>(const std::uint8_t*, std::size_t, const std::string&, picture<4>&,
-                            bool);
+                            bool, png_file_info*);
 
 namespace {
 
@@ -238,16 +255,16 @@ bool picture<depth_>::read_png_info(const std::string& path, png_file_info& info
 }
 
 template <int depth_>
-bool picture<depth_>::read_png(const std::string& path, picture& out, bool flip) {
+bool picture<depth_>::read_png(const std::string& path, picture& out, bool flip, png_file_info* info) {
   if (path.size() <= 2) return false;
   std::vector<std::uint8_t> bytes;
   return detail::read_png_file(path, bytes) &&
-         detail::decode_png<depth_>(bytes.data(), bytes.size(), path, out, flip);
+         detail::decode_png<depth_>(bytes.data(), bytes.size(), path, out, flip, info);
 }
 
 template bool picture<3>::read_png_info(const std::string&, png_file_info&);
 template bool picture<4>::read_png_info(const std::string&, png_file_info&);
-template bool picture<3>::read_png(const std::string&, picture<3>&, bool);
-template bool picture<4>::read_png(const std::string&, picture<4>&, bool);
+template bool picture<3>::read_png(const std::string&, picture<3>&, bool, png_file_info*);
+template bool picture<4>::read_png(const std::string&, picture<4>&, bool, png_file_info*);
 
 }  // namespace oxel

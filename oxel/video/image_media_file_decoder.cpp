@@ -45,28 +45,14 @@ void image_media_file_decoder::close_file() {
 bool image_media_file_decoder::open_image(const std::string& path, bool keep_full_size) {
   close_file();
   switch (media::get_extension_index(extension_of(path))) {
-    case 12: {
-      picture<3> rgb;
-      picture<3>::read_jpeg(path, rgb);
-      if (!keep_full_size) clamp_size(rgb);
-      if (rgb.empty()) break;
-      picture<4> rgba(rgb.width(), rgb.height());
-      const std::uint8_t* in = rgb.data();
-      std::uint8_t* out = rgba.data();
-      const std::size_t pixels = static_cast<std::size_t>(rgb.width()) * rgb.height();
-      for (std::size_t i = 0; i < pixels; ++i, in += 3, out += 4) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-        out[3] = 255;
-      }
-      picture_ = std::move(rgba);
+    case 12:
+      // Decoded straight to RGBA (alpha 255) by the library.
+      picture<4>::read_jpeg(path, picture_);
+      if (!keep_full_size) clamp_size(picture_);
       break;
-    }
     case 13: {
       png_file_info info;
-      has_alpha_ = picture<4>::read_png_info(path, info) && info.channels == 4;
-      picture<4>::read_png(path, picture_, true);
+      has_alpha_ = picture<4>::read_png(path, picture_, true, &info) && info.channels == 4;
       if (!keep_full_size) clamp_size(picture_);
       break;
     }

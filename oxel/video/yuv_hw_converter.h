@@ -64,8 +64,7 @@ class yuv_hw_converter {
  private:
   enum program_id : int;
   void run_program(program_id id, gl::texture* a, gl::texture* b, gl::texture& destination, int width,
-                   int height, GLint internal_format, float p2, float p3, GLint filter, int out_width,
-                   int out_height);
+                   int height, GLint internal_format, float p2, float p3, int out_width, int out_height);
 
   gl::texture_rectangle plane_a_;
   gl::texture_rectangle plane_b_;

@@ -137,19 +137,22 @@ void yuv_hw_converter::end_pass() {
 
 void yuv_hw_converter::run_program(program_id id, gl::texture* a, gl::texture* b, gl::texture& destination,
                                    int width, int height, GLint internal_format, float p2, float p3,
-                                   GLint filter, int out_width, int out_height) {
+                                   int out_width, int out_height) {
   gl::cg::fragment_program& program = programs()[id];
   begin_pass(destination, out_width, out_height, internal_format);
   if (!program.is_loaded()) program.load(yuv_hw_converter_source, entry_names[id]);
   program.bind();
+  // Every entry reads texel centres, where nearest and linear sampling give
+  // the same value; nearest spares a software renderer three quarters of its
+  // texel fetches and the weighting.
   if (id == uyvy_2_rgb_tex2d_fp) {
-    set_filter(*a, filter);
+    set_filter(*a, GL_NEAREST);
     program.set_texture_parameter(param_plane_2d, a->get_id());
   } else {
-    set_filter(*a, filter);
+    set_filter(*a, GL_NEAREST);
     program.set_texture_parameter(param_plane_a, a->get_id());
     if (b) {
-      set_filter(*b, filter);
+      set_filter(*b, GL_NEAREST);
       program.set_texture_parameter(param_plane_b, b->get_id());
     }
   }
@@ -157,10 +160,10 @@ void yuv_hw_converter::run_program(program_id id, gl::texture* a, gl::texture* b
   draw_unit_quad();
   program.unbind();
   end_pass();
-  if (filter == GL_NEAREST)
-    set_filter(*a, GL_LINEAR);
-  else
-    set_filter(destination, GL_LINEAR);
+  // Planes and result are left with the linear filter other drawing expects.
+  set_filter(*a, GL_LINEAR);
+  if (b) set_filter(*b, GL_LINEAR);
+  set_filter(destination, GL_LINEAR);
 }
 
 void yuv_hw_converter::bgra_2_rgba(gl::texture& source, gl::texture& destination, int pixel_format, int width,
@@ -169,7 +172,7 @@ void yuv_hw_converter::bgra_2_rgba(gl::texture& source, gl::texture& destination
   const float swap = (pixel_format == 9 || pixel_format == 12 || pixel_format == 13) ? 1.0f : 0.0f;
   const float alpha_first = pixel_format == 13 ? 1.0f : 0.0f;
   run_program(bgra_2_rgba_fp, &source, nullptr, destination, width, height, GL_RGBA, alpha_first, swap,
-              GL_NEAREST, width, height);
+              width, height);
 }
 
 void yuv_hw_converter::uyvy_2_rgb(gl::texture& source, gl::texture& destination, int pixel_format, int width,
@@ -177,7 +180,7 @@ void yuv_hw_converter::uyvy_2_rgb(gl::texture& source, gl::texture& destination,
   if (!source.is_valid() || source.get_width() < 1) return;
   const int out_height = (deinterlace_mode == 2 || deinterlace_mode == 3) ? height / 2 : height;
   run_program(uyvy_2_rgb_fp, &source, nullptr, destination, width, height, GL_RGB,
-              static_cast<float>(pixel_format), static_cast<float>(deinterlace_mode), GL_NEAREST, width,
+              static_cast<float>(pixel_format), static_cast<float>(deinterlace_mode), width,
               out_height);
 }
 
@@ -186,26 +189,26 @@ void yuv_hw_converter::uyvy_2_rgb_tex2d(gl::texture_2d& source, gl::texture& des
   if (!source.is_valid() || source.get_width() < 1) return;
   const int out_height = (deinterlace_mode == 2 || deinterlace_mode == 3) ? height / 2 : height;
   run_program(uyvy_2_rgb_tex2d_fp, &source, nullptr, destination, width, height, GL_RGB,
-              static_cast<float>(pixel_format), static_cast<float>(deinterlace_mode), GL_NEAREST, width,
+              static_cast<float>(pixel_format), static_cast<float>(deinterlace_mode), width,
               out_height);
 }
 
 void yuv_hw_converter::uyva_2_rgba(gl::texture& source, gl::texture& alpha, gl::texture& destination, int width,
                                    int height) {
   if (!source.is_valid() || !alpha.is_valid()) return;
-  run_program(uyva_2_rgba_fp, &source, &alpha, destination, width, height, GL_RGBA, 0, 0, GL_NEAREST, width,
+  run_program(uyva_2_rgba_fp, &source, &alpha, destination, width, height, GL_RGBA, 0, 0, width,
               height);
 }
 
 void yuv_hw_converter::yv12_2_rgb_pack(gl::texture& luma, gl::texture& chroma, gl::texture& destination,
                                        int width, int height) {
-  run_program(yv12_2_rgb_fp_pack, &luma, &chroma, destination, width, height, GL_RGB, 0, 0, GL_LINEAR, width,
+  run_program(yv12_2_rgb_fp_pack, &luma, &chroma, destination, width, height, GL_RGB, 0, 0, width,
               height);
 }
 
 void yuv_hw_converter::ya14_2_rgb_pack(gl::texture& luma, gl::texture& chroma, gl::texture& destination,
                                        int width, int height) {
-  run_program(ya14_2_rgb_fp_pack, &luma, &chroma, destination, width, height, GL_RGBA, 0, 0, GL_LINEAR, width,
+  run_program(ya14_2_rgb_fp_pack, &luma, &chroma, destination, width, height, GL_RGBA, 0, 0, width,
               height);
 }
 
@@ -214,13 +217,13 @@ void yuv_hw_converter::ya16_2_rgb_pack(gl::texture& source, gl::texture& destina
   // Turned: the frame is stored a quarter turn round (height pixels across,
   // width rows) and the pass turns it back.
   run_program(ya16_2_rgb_fp_pack, &source, nullptr, destination, width, height, GL_RGBA, turned ? 1.0f : 0.0f,
-              0, GL_LINEAR, width, height);
+              0, width, height);
 }
 
 void yuv_hw_converter::yv12_2_rgb_pack_single(gl::texture& source, gl::texture& destination, int width,
                                               int height) {
   run_program(yv12_2_rgb_fp_pack_single, &source, nullptr, destination, width, height, GL_RGBA, 0, 0,
-              GL_LINEAR, width, height);
+              width, height);
 }
 
 void yuv_hw_converter::convert(gl::texture& destination, const void* pixels, int width, int height,

@@ -82,6 +82,19 @@ void bgra_2_rgba_fp()
   gl_FragColor = t;
 }
 
+// The source row of output row `row` for a deinterlace mode (mode 1 also
+// averages it with the next row).
+float field_row(float row, float h, float mode)
+{
+  if (mode > 1.5 && mode < 2.5) return 2.0 * row;
+  if (mode > 2.5 && mode < 3.5) return min(2.0 * row + 1.0, h - 1.0);
+  if (mode > 3.5) return floor(row * 0.5) + (mod(row, 2.0) > 0.5 ? floor(h * 0.5) : 0.0);
+  return row;
+}
+
+// The packed entries read one texel per pixel whatever the mode, plus one
+// for mode 1: a software renderer runs every branch of a fragment program,
+// texel reads included.
 void uyvy_2_rgb_fp()
 {
   float code = params.z;
@@ -90,25 +103,12 @@ void uyvy_2_rgb_fp()
   float out_h = (mode > 1.5 && mode < 3.5) ? floor(params.y * 0.5) : params.y;
   float row = out_h - 1.0 - floor(gl_FragCoord.y);
   float h = params.y;
-  if (code > 10.5 && code < 11.5) {
-    // Stored turned: the stored frame is h pixels wide and w rows high.
-    gl_FragColor = vec4(packed_pixel(row, x, code), 1.0);
-    return;
-  }
-  vec3 rgb;
-  if (mode > 0.5 && mode < 1.5) {
-    rgb = 0.5 * (packed_pixel(x, row, code) + packed_pixel(x, min(row + 1.0, h - 1.0), code));
-  } else if (mode > 1.5 && mode < 2.5) {
-    rgb = packed_pixel(x, 2.0 * row, code);
-  } else if (mode > 2.5 && mode < 3.5) {
-    rgb = packed_pixel(x, min(2.0 * row + 1.0, h - 1.0), code);
-  } else if (mode > 3.5) {
-    float half_h = floor(h * 0.5);
-    float source = floor(row * 0.5) + (mod(row, 2.0) > 0.5 ? half_h : 0.0);
-    rgb = packed_pixel(x, source, code);
-  } else {
-    rgb = packed_pixel(x, row, code);
-  }
+  // Code 11 is stored turned: the stored frame is h pixels wide and w rows high.
+  bool turned = code > 10.5 && code < 11.5;
+  vec2 p = turned ? vec2(row, x) : vec2(x, field_row(row, h, mode));
+  vec3 rgb = packed_pixel(p.x, p.y, code);
+  if (!turned && mode > 0.5 && mode < 1.5)
+    rgb = 0.5 * (rgb + packed_pixel(x, min(row + 1.0, h - 1.0), code));
   gl_FragColor = vec4(rgb, 1.0);
 }
 
@@ -121,19 +121,9 @@ void uyvy_2_rgb_tex2d_fp()
   float h = params.y;
   float out_h = (mode > 1.5 && mode < 3.5) ? floor(h * 0.5) : h;
   float row = out_h - 1.0 - floor(gl_FragCoord.y);
-  vec3 rgb;
-  if (mode > 0.5 && mode < 1.5) {
-    rgb = 0.5 * (packed_pixel_2d(x, row, code) + packed_pixel_2d(x, min(row + 1.0, h - 1.0), code));
-  } else if (mode > 1.5 && mode < 2.5) {
-    rgb = packed_pixel_2d(x, 2.0 * row, code);
-  } else if (mode > 2.5 && mode < 3.5) {
-    rgb = packed_pixel_2d(x, min(2.0 * row + 1.0, h - 1.0), code);
-  } else if (mode > 3.5) {
-    float source = floor(row * 0.5) + (mod(row, 2.0) > 0.5 ? floor(h * 0.5) : 0.0);
-    rgb = packed_pixel_2d(x, source, code);
-  } else {
-    rgb = packed_pixel_2d(x, row, code);
-  }
+  vec3 rgb = packed_pixel_2d(x, field_row(row, h, mode), code);
+  if (mode > 0.5 && mode < 1.5)
+    rgb = 0.5 * (rgb + packed_pixel_2d(x, min(row + 1.0, h - 1.0), code));
   gl_FragColor = vec4(rgb, 1.0);
 }
 

@@ -89,6 +89,33 @@ TEST(jpeg, cmyk_file_is_read_but_leaves_the_picture) {
   EXPECT_EQ(p.get_value(0, 0), 1);
 }
 
+TEST(jpeg, rgba_reading_gives_the_rgb_reading_with_opaque_alpha) {
+  struct file_case {
+    int components;
+    bool progressive;
+  };
+  for (const file_case c : {file_case{3, false}, file_case{3, true}, file_case{1, false}}) {
+    const bytes file = test::make_jpeg(40, 24, c.components, gradient(40, 24, c.components), 90, c.progressive);
+    picture<3> rgb;
+    picture<4> rgba;
+    ASSERT_TRUE(decode(file, rgb));
+    ASSERT_TRUE(detail::decode_jpeg(file.data(), file.size(), "test.jpg", rgba, false));
+    ASSERT_EQ(rgba.width(), 40);
+    ASSERT_EQ(rgba.height(), 24);
+    bool same = true;
+    for (std::size_t i = 0; i < std::size_t(40 * 24); ++i)
+      same = same && rgba.data()[i * 4] == rgb.data()[i * 3] && rgba.data()[i * 4 + 1] == rgb.data()[i * 3 + 1] &&
+             rgba.data()[i * 4 + 2] == rgb.data()[i * 3 + 2] && rgba.data()[i * 4 + 3] == 255;
+    EXPECT_TRUE(same) << c.components << " " << c.progressive;
+  }
+  // Another colour model is still read and left out.
+  const bytes cmyk = test::make_jpeg(8, 8, 4, gradient(8, 8, 4));
+  picture<4> kept(1, 1, {1, 2, 3, 4});
+  EXPECT_TRUE(detail::decode_jpeg(cmyk.data(), cmyk.size(), "cmyk.jpg", kept, false));
+  EXPECT_EQ(kept.width(), 1);
+  EXPECT_EQ(kept.get_value(0, 0), 1);
+}
+
 TEST(jpeg, missing_file_is_logged) {
   test::log_capture capture;
   picture<3> p;

@@ -158,6 +158,17 @@ TEST_P(png_kinds, header_query_reports_sides_and_channels) {
   EXPECT_EQ(info.height, 5u);
   const bool alpha = (kind.color_type & PNG_COLOR_MASK_ALPHA) || kind.transparency;
   EXPECT_EQ(info.channels, alpha ? 4 : 3);
+  // A full read reports the same facts without a second pass over the file.
+  for (const bool rgba : {false, true}) {
+    png_file_info from_read;
+    picture<3> rgb_picture;
+    picture<4> rgba_picture;
+    ASSERT_TRUE(rgba ? detail::decode_png(file.data(), file.size(), "test.png", rgba_picture, true, &from_read)
+                     : detail::decode_png(file.data(), file.size(), "test.png", rgb_picture, true, &from_read));
+    EXPECT_EQ(from_read.width, 7u);
+    EXPECT_EQ(from_read.height, 5u);
+    EXPECT_EQ(from_read.channels, info.channels) << rgba;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
