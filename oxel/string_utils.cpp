@@ -46,6 +46,16 @@ std::string to_lower(const std::string& text) {
   return lower;
 }
 
+bool contains_all_words(const std::string& text, const std::string& search) {
+  const std::string lower_text = to_lower(text);
+  std::string words = to_lower(search);
+  for (char& c : words)
+    if (c == '\t') c = ' ';
+  for (const std::string& word : split(words, ' ', false))
+    if (lower_text.find(word) == std::string::npos) return false;
+  return true;
+}
+
 std::string join(const std::vector<std::string>& texts, char separator) {
   std::string joined;
   for (std::size_t i = 0; i < texts.size(); ++i) {

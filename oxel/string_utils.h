@@ -47,6 +47,10 @@ std::string to_fixed_string(double value, int decimals);
 // A copy with the ASCII letters lower-cased; other bytes unchanged.
 std::string to_lower(const std::string& text);
 
+// True when the search text is empty or every blank-separated word of it
+// occurs in the text, letters compared without case.
+bool contains_all_words(const std::string& text, const std::string& search);
+
 // The texts joined with the separator between each two.
 std::string join(const std::vector<std::string>& texts, char separator);
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "oxel/file_utils.h"
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
 #include "oxel/string_utils.h"
 
 namespace oxel::shadow {
@@ -163,6 +165,43 @@ std::string shadow_manager::get_session_label(std::int32_t session_id) const {
       if (index >= 0) return s.sessions[static_cast<std::size_t>(index)].lbl;
     }
   return {};
+}
+
+std::string shadow_manager::get_session_path(std::int32_t session_id) const {
+  if (session_id < 0) return {};
+  for (const auto& [key, list] : lists_)
+    for (const shadow& s : list) {
+      const int index = s.find_session(session_id);
+      if (index < 0) continue;
+      const shadow_session& session = s.sessions[static_cast<std::size_t>(index)];
+      const std::string folder = get_session_folder(session_id);
+      if (folder.empty() || session.fn.empty()) return {};
+      return file_utils::build_path(folder, session.fn);
+    }
+  return {};
+}
+
+bool shadow_manager::play_at(std::int32_t session_id, std::int64_t offset_ms) {
+  const std::string path = get_session_path(session_id);
+  std::string problem;
+  if (path.empty()) {
+    problem = "has no recording file";
+  } else {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file_utils::convert_path_separators(path, false), error))
+      problem = "has no recording at " + path;
+    else if (!replay_handler_)
+      problem = "cannot be replayed: no player is attached";
+  }
+  if (!problem.empty()) {
+    // An unknown id (a clip without a session) is not worth a log entry.
+    if (!get_session_label(session_id).empty() || !path.empty())
+      singleton<log_manager>::get_instance()->add_message(
+          "shadow : session " + std::to_string(session_id) + " " + problem, WARNING, "shadow");
+    return false;
+  }
+  replay_handler_(path, std::max<std::int64_t>(offset_ms, 0));
+  return true;
 }
 
 void shadow_manager::rescan_recordings() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -72,6 +73,21 @@ class shadow_manager {
   std::string get_session_folder(std::int32_t session_id) const;
   // The label of the session with that id, in any list; empty when none.
   std::string get_session_label(std::int32_t session_id) const;
+  // The full path of the session's recording file; empty when no session has
+  // the id, it has no file name or its root folder is not known.
+  std::string get_session_path(std::int32_t session_id) const;
+
+  // Plays a recording from a point in it: (recording path, milliseconds
+  // from the start of the recording).
+  using replay_handler = std::function<void(const std::string&, std::int64_t)>;
+  // The player that play_at hands replays to; the owner of the recording
+  // engine sets it. An empty handler detaches the player.
+  void set_replay_handler(replay_handler handler) { replay_handler_ = std::move(handler); }
+  // Replays the session with that id from `offset_ms` into its recording (a
+  // negative offset starts at the beginning). False, with a log entry when
+  // the session is known, when there is no session of that id, its recording
+  // file is missing or no player is attached.
+  bool play_at(std::int32_t session_id, std::int64_t offset_ms);
 
   // Rebuilds list 1 from the recordings folder: each sub-folder becomes a
   // shadow and each recording found below it one of its sessions.
@@ -93,6 +109,7 @@ class shadow_manager {
   std::int32_t ssi_ = 0;
   std::int32_t sst_ = 0;
   std::map<std::int32_t, std::string> labels_;
+  replay_handler replay_handler_;
 };
 
 }  // namespace oxel::shadow

@@ -4,9 +4,16 @@
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/shadow/shadow_manager.h"
 #include "oxel/singleton.h"
 
 namespace oxel::show {
+
+bool shadow_state::play_at(const timing::time& offset) const {
+  shadow::shadow_manager& manager = *singleton<shadow::shadow_manager>::get_instance();
+  if (manager.get_session_label(s_id).empty()) return false;
+  return manager.play_at(s_id, offset.get_milliseconds());
+}
 
 container_state::container_state()
     : ccs(singleton<color_correction_interface>::get_instance()->make_clip_correction()) {}

@@ -68,9 +68,14 @@ struct ap_st {
   std::map<int, int> map_it{{-1, 1}};
 };
 
-// The shadow-session block.
+// The shadow-session block of a Shadow Session clip: the recorded session
+// it plays and the playback settings.
 struct shadow_state {
   shadow_state() { s_se.set_flags(8, true, true); }
+  // Replays the session `s_id` from `offset` into its recording (the layer
+  // time minus the clip's start) when the shadow manager knows a label for
+  // it; true when the replay was handed to the player.
+  bool play_at(const timing::time& offset) const;
   int s_id = -1;
   shadow::shadow_engine s_se;
 };

@@ -236,3 +236,19 @@ TEST(string_utils_md5, lengths_around_the_padding_limits) {
 
 }  // namespace
 }  // namespace oxel
+
+TEST(string_utils_contains_all_words, every_word_must_occur_in_any_case) {
+  struct row {
+    const char* text;
+    const char* search;
+    bool found;
+  };
+  for (const row& r : {row{"Stage Left Wash.mov", "", true},
+                       row{"Stage Left Wash.mov", "   ", true},
+                       row{"Stage Left Wash.mov", "wash STAGE", true},
+                       row{"Stage Left Wash.mov", "  left\twash  ", true},
+                       row{"Stage Left Wash.mov", "left right", false},
+                       row{"Stage Left Wash.mov", "stage left wash.mov!", false},
+                       row{"", "a", false}})
+    EXPECT_EQ(oxel::string_utils::contains_all_words(r.text, r.search), r.found) << r.text << " / " << r.search;
+}

@@ -9,6 +9,7 @@
 #include "oxel/show/layer_container.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/show/show_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::show {
@@ -196,7 +197,11 @@ TEST_F(clip, clearing_keyframes_of_one_parameter_or_of_all) {
 TEST_F(clip, a_second_default_keyframe_for_a_parameter_is_refused) {
   layer_container c;
   const test::log_capture log;
-  EXPECT_EQ(c.add_default_keyframe(0, parameter_entry::without_row(0, 9.0)), nullptr);
+  {
+    // The refusal is reported through an assertion.
+    const oxel::test::expect_assertions expected_assertions;
+    EXPECT_EQ(c.add_default_keyframe(0, parameter_entry::without_row(0, 9.0)), nullptr);
+  }
   EXPECT_EQ(log.count(ERROR, "default_ck == 0"), 1);
   EXPECT_EQ(c.default_keyframes.at(0).default_keyframe.d_value, 0.5);
   parameter_entry* added = c.add_default_keyframe(500, parameter_entry::without_row(500, 3.0));

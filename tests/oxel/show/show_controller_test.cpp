@@ -13,6 +13,7 @@
 #include "oxel/undo_manager.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/cout_capture.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::show {
@@ -96,6 +97,8 @@ TEST_F(show_controller_test, an_invalid_exposable_event_is_reported_and_changes_
   const auto before = clip->default_keyframes.size();
   const color_exposable_parameter parameter{4, "gain", 1.0};
   const test::log_capture log;
+  // The handler reports the invalid kind through its assertion.
+  const oxel::test::expect_assertions expected_assertions;
   singleton<color_correction_interface>::get_instance()->notify_exposable_parameter(&parameter, 3);
   EXPECT_EQ(log.count(ERROR, "layer_interface::on_color_exposable_parameter_callback : invalid exposable event"), 1);
   EXPECT_EQ(clip->default_keyframes.size(), before);
@@ -148,6 +151,7 @@ TEST_F(show_controller_test, panel_reports_reach_the_show) {
 TEST_F(show_controller_test, a_module_without_callback_reports_and_sends_nothing) {
   time_line panel;
   const test::log_capture log;
+  const oxel::test::expect_assertions expected_assertions;
   panel.call_update_callback(1);
   EXPECT_EQ(log.count(ERROR, "show_controller_modulecall_update_callback : callback not valid"), 1);
 }

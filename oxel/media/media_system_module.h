@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "oxel/media/media.h"
+
+namespace oxel {
+class media_playlist_interface;
+}
+
+namespace oxel::media {
+
+class media_system;
+
+// The orders in which the playlist view lists media items.
+enum class playlist_sort {
+  by_name,      // names in alphabetical order, case ignored
+  by_duration,  // shortest first
+  by_type,      // media type, then name
+  none,         // the order of the playlist
+};
+
+// The media panel's module: answers the show's questions about playlists from
+// the media library and the cue system's playlists. Only the playlist
+// listing exists so far.
+class media_system_module {
+ public:
+  media_system_module(const media_system& system, const media_playlist_interface& playlists)
+      : system_(system), playlists_(playlists) {}
+
+  // The playlist view's current sort preference; by name until changed.
+  playlist_sort get_sort_preference() const { return sort_; }
+  void set_sort_preference(playlist_sort sort) { sort_ = sort; }
+
+  // Replaces `out` with the library's items for the entries of the playlist
+  // named `playlist_name` (the first user playlist of that name, else a
+  // built-in one), keeping those whose name holds every word of `search`
+  // (all when empty), sorted by the sort preference. Entries whose media the
+  // library does not know are left out. False, `out` empty, when no playlist
+  // has the name.
+  bool get_playlist_medias(const std::string& playlist_name, std::vector<media>& out,
+                           const std::string& search) const;
+
+ private:
+  const media_system& system_;
+  const media_playlist_interface& playlists_;
+  playlist_sort sort_ = playlist_sort::by_name;
+};
+
+}  // namespace oxel::media
