@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/singleton.h"
 
 namespace oxel::fuzz {
@@ -25,7 +26,8 @@ inline oglui::oglui_interface& fresh_toolkit() {
   ui.set_surface_size(1920, 1080);
   for (const int id : toolkit_window_ids) {
     // Without a name or a title bar: measuring titles would cost more than reading the settings.
-    auto* window = new oglui::container("", id, true, false, false, oglui::vector2i(0, 0));
+    // A widget, as the application's windows are: a bare container has no item type of its own.
+    auto* window = new oglui::widget("", id, true, false, false, oglui::vector2i(0, 0));
     window->set_size(200 + id, 100 + id);
     window->set_auto_size(id == 21);
     ui.add_container(window);

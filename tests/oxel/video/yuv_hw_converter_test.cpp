@@ -13,6 +13,7 @@
 #include "oxel/config_singleton.h"
 #include "oxel/log_level.h"
 #include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::video {
@@ -263,7 +264,10 @@ TEST_F(yuv_hw_converter_test, alpha_422_with_a_field_mode_and_unknown_codes_leav
 
   for (int code : {0, 7, 14, 18, -1}) {
     oxel::test::log_capture log;
-    converter.convert(destination, frame.data(), w, h, code, 0, false);
+    {
+      oxel::test::expect_assertions expected_assertions;
+      converter.convert(destination, frame.data(), w, h, code, 0, false);
+    }
     EXPECT_FALSE(destination.is_valid()) << code;
     EXPECT_EQ(log.count(ERROR, "oxel/video/yuv_hw_converter_impl"), 1) << code;
     EXPECT_EQ(log.count(ERROR, "Assertion: 0"), 1) << code;

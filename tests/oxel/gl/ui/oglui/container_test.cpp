@@ -233,6 +233,7 @@ TEST_F(container_lookup, a_type_filter_drops_wrong_types_and_reports_it) {
   root.add_item(new probe_item("label", 7, type_label));
   root.add_item(new probe_item("button", 7, type_button));
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   const std::vector<item*> buttons = root.find_items(7, type_button);
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_EQ(buttons[0]->get_label(), "button");
@@ -305,7 +306,10 @@ TEST_F(container_lookup, typed_index_access_checks_the_type) {
   root.add_item(new probe_item("l", 2, type_label));
   EXPECT_NE(root.get_item_at_index_typed(0, 0), nullptr);
   EXPECT_NE(root.get_item_at_index_typed(0, type_label), nullptr);
-  EXPECT_EQ(root.get_item_at_index_typed(0, type_button), nullptr);
+  {
+    oxel::test::expect_assertions expected_assertions;
+    EXPECT_EQ(root.get_item_at_index_typed(0, type_button), nullptr);
+  }
   EXPECT_EQ(root.get_item_at_index(1), nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "menu_test_support.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -284,7 +285,10 @@ TEST_F(contextual_menu_build, nesting_a_menu_that_has_a_parent_is_reported_and_s
   auto* shared = new contextual_menu("shared", 3);
   first.insert_item(shared);
   oxel::test::log_capture log;
-  second.insert_item(shared);
+  {
+    oxel::test::expect_assertions expected_assertions;
+    second.insert_item(shared);
+  }
   EXPECT_EQ(log.count(ERROR, "contextual menu already have a parent"), 1);
   EXPECT_EQ(shared->get_parent(), &second);
   EXPECT_EQ(second.get_sub_menus().size(), 1u);

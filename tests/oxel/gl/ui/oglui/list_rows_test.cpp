@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "list_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -99,15 +100,18 @@ TEST_F(list_rows, only_list_items_can_be_added_and_bad_arguments_are_ignored) {
   list* l = make_list({0});
   oxel::test::log_capture log;
   test::probe_item stray("stray", 3);
-  l->add_item(&stray);
-  EXPECT_EQ(log.count(ERROR, "only list items"), 1);
-  EXPECT_EQ(l->get_row_count(), 1);
-  EXPECT_EQ(stray.get_parent(), nullptr);
-
-  l->insert_list_item(nullptr, 0, 0);
   auto* refused = new list_item("refused", 1);
-  l->insert_list_item(refused, -1, 0);
-  EXPECT_EQ(l->get_row_count(), 1);
+  {
+    oxel::test::expect_assertions expected_assertions;
+    l->add_item(&stray);
+    EXPECT_EQ(log.count(ERROR, "only list items"), 1);
+    EXPECT_EQ(l->get_row_count(), 1);
+    EXPECT_EQ(stray.get_parent(), nullptr);
+
+    l->insert_list_item(nullptr, 0, 0);
+    l->insert_list_item(refused, -1, 0);
+    EXPECT_EQ(l->get_row_count(), 1);
+  }
   delete refused;
 
   l->add_item(new list_item("appended", 2));

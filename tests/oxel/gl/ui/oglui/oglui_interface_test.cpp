@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "oglui_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -137,8 +138,11 @@ TEST_F(interface_registry, another_thread_is_reported_and_still_served) {
   oglui_interface* main_instance = &ui();
   oxel::test::log_capture log;
   oglui_interface* seen = nullptr;
-  std::thread other([&seen] { seen = singleton<oglui_interface>::get_instance(); });
-  other.join();
+  {
+    oxel::test::expect_assertions expected_assertions;
+    std::thread other([&seen] { seen = singleton<oglui_interface>::get_instance(); });
+    other.join();
+  }
   EXPECT_EQ(seen, main_instance);
   EXPECT_EQ(log.count(ERROR, "single_thread_id_ == 0 ||"), 1);
 }
@@ -174,7 +178,10 @@ TEST_F(interface_lookup, a_type_mismatch_gives_null_and_is_reported) {
   auto* label = new probe_item("label", 5, type_label);
   c->add_item(label);
   oxel::test::log_capture log;
-  EXPECT_EQ(ui().get_item(5, type_slider), nullptr);
+  {
+    oxel::test::expect_assertions expected_assertions;
+    EXPECT_EQ(ui().get_item(5, type_slider), nullptr);
+  }
   EXPECT_EQ(log.count(ERROR, "Unexpected UI item type for item '5'. Expected type '4'. Actual type '21'"), 1);
   EXPECT_EQ(ui().get_item(5, 0), label);
   EXPECT_EQ(ui().get_item(5, type_label), label);
@@ -184,6 +191,7 @@ TEST_F(interface_lookup, type_mismatches_are_reported_at_most_every_five_seconds
   auto* c = registered("c", 1);
   c->add_item(new probe_item("label", 5, type_label));
   oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ui().get_item(5, type_button), nullptr);
   EXPECT_EQ(log.count(ERROR, "Unexpected UI item type"), 1);
 }
@@ -224,7 +232,13 @@ TEST_F(interface_lookup, items_by_id_come_from_bars_modals_popup_then_registered
   std::vector<std::string> labels;
   for (item* it : ui().get_items_by_id(7, 0)) labels.push_back(it->get_label());
   EXPECT_EQ(labels, (std::vector<std::string>{"bottom", "popup", "registered"}));
-  EXPECT_EQ(ui().get_items_by_id(7, type_button).size(), 1u);
+  {
+    // The filter drops (and reports) the two items of another type.
+    oxel::test::log_capture log;
+    oxel::test::expect_assertions expected_assertions;
+    EXPECT_EQ(ui().get_items_by_id(7, type_button).size(), 1u);
+    EXPECT_EQ(log.count(ERROR, "Unexpected UI item type for item '7'"), 1) << "reported once per five seconds";
+  }
   ui().set_popup(nullptr);
 }
 
@@ -300,7 +314,10 @@ TEST_F(interface_focus, bringing_to_front_moves_shows_and_focuses) {
   ui().set_foreground_container(&stranger);
   EXPECT_EQ(ui().get_top_container(), a);
   oxel::test::log_capture log;
-  ui().set_foreground_container(nullptr);
+  {
+    oxel::test::expect_assertions expected_assertions;
+    ui().set_foreground_container(nullptr);
+  }
   EXPECT_EQ(log.count(ERROR, "oglui_interface::set_foreground_container : invalid top container"), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "input_test_support.h"
 #include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -505,11 +506,14 @@ TEST_F(pointer_input, a_press_outside_the_open_menu_closes_it_and_reaches_the_pr
 TEST_F(pointer_input, a_message_from_another_thread_is_reported) {
   oglui_interface* shared = &ui();
   oxel::test::log_capture log;
-  std::thread other([shared] {
-    shared->on_mouse_move(1, 1);
-    shared->on_mouse_button(1, 1, 0, 0);
-  });
-  other.join();
+  {
+    oxel::test::expect_assertions expected_assertions;
+    std::thread other([shared] {
+      shared->on_mouse_move(1, 1);
+      shared->on_mouse_button(1, 1, 0, 0);
+    });
+    other.join();
+  }
   EXPECT_GE(log.count(ERROR, "single_thread_id_ == 0 ||"), 2);
 }
 
