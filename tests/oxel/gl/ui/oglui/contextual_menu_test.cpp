@@ -4,6 +4,7 @@
 
 #include "menu_test_support.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -279,6 +280,7 @@ TEST_F(contextual_menu_build, a_label_too_long_for_a_fixed_width_is_elided) {
 }
 
 TEST_F(contextual_menu_build, nesting_a_menu_that_has_a_parent_is_reported_and_still_done) {
+  oxel::test::expect_assertions expected_assertions;
   contextual_menu first("first", 1);
   contextual_menu second("second", 2);
   auto* shared = new contextual_menu("shared", 3);

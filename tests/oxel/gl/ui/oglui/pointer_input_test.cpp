@@ -5,6 +5,7 @@
 #include "input_test_support.h"
 #include "pointer_test_support.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::oglui {
@@ -503,6 +504,7 @@ TEST_F(pointer_input, a_press_outside_the_open_menu_closes_it_and_reaches_the_pr
 }
 
 TEST_F(pointer_input, a_message_from_another_thread_is_reported) {
+  oxel::test::expect_assertions expected_assertions;
   oglui_interface* shared = &ui();
   oxel::test::log_capture log;
   std::thread other([shared] {
