@@ -42,7 +42,7 @@ bool is_folder(const std::string& path) {
 }
 
 TEST(file_dialog_paths, unique_folder_takes_the_first_free_numbered_name) {
-  test::temp_folder temp;
+  oxel::test::temp_folder temp;
   const std::string name = temp.file("New folder");
   EXPECT_EQ(file_dialog::create_unique_folder(name), name);
   ASSERT_TRUE(is_folder(name));
@@ -52,7 +52,7 @@ TEST(file_dialog_paths, unique_folder_takes_the_first_free_numbered_name) {
 }
 
 TEST(file_dialog_paths, unique_folder_steps_past_a_file_of_that_name) {
-  test::temp_folder temp;
+  oxel::test::temp_folder temp;
   const std::string name = temp.file("clips");
   std::fclose(std::fopen(name.c_str(), "w"));
   EXPECT_EQ(file_dialog::create_unique_folder(name), name + " (1)");
@@ -60,7 +60,7 @@ TEST(file_dialog_paths, unique_folder_steps_past_a_file_of_that_name) {
 }
 
 TEST(file_dialog_paths, unique_folder_stops_at_another_failure_and_returns_that_name) {
-  test::temp_folder temp;
+  oxel::test::temp_folder temp;
   const std::string name = temp.file("missing/New folder");
   EXPECT_EQ(file_dialog::create_unique_folder(name), name);
   EXPECT_FALSE(is_folder(temp.file("missing")));
@@ -90,7 +90,7 @@ class sub_folder_diff : public ::testing::Test {
     return names;
   }
 
-  test::temp_folder temp;
+  oxel::test::temp_folder temp;
   entry_ptr folder;
   std::vector<folder_insertion> insertions;
   std::vector<entry_ptr> removed;
@@ -224,7 +224,7 @@ class modified_since : public ::testing::Test {
     ASSERT_EQ(utimensat(AT_FDCWD, temp.path().c_str(), times, 0), 0);
   }
   const std::uint64_t written = win32::file_time_from_unix(written_unix, 0);
-  test::temp_folder temp;
+  oxel::test::temp_folder temp;
   entry_ptr folder = std::make_shared<file_browser_entry>("t", temp.path(), true, 0, 0, "", 0, 0);
 };
 

@@ -79,7 +79,7 @@ TEST(skin_generator, has_one_drawing_per_style_and_one_size_per_shared_file) {
 }
 
 TEST(skin_generator, writes_every_file_of_the_table_at_its_size) {
-  test::temp_folder folder;
+  oxel::test::temp_folder folder;
   const skin_generator::skin_generation result = skin_generator::write_skin(folder.file("skin"));
   EXPECT_TRUE(result.failures.empty()) << result.failures.front();
   EXPECT_EQ(result.written, static_cast<int>(files_of_table().size()));
@@ -112,7 +112,7 @@ TEST(skin_generator, build_wrote_every_file_into_the_install_tree) {
 }
 
 TEST(skin, whole_installed_skin_has_a_texture_for_every_style_and_state_of_the_table) {
-  test::log_capture log;
+  oxel::test::log_capture log;
   skin loaded;
   loaded.load(OXEL_INSTALLED_SKIN_FOLDER);
   EXPECT_EQ(loaded.get_texture_count(), 220);

@@ -49,7 +49,7 @@ class skin_copy {
   }
 
  private:
-  test::temp_folder folder_;
+  oxel::test::temp_folder folder_;
 };
 
 skin_texture* const untouched = reinterpret_cast<skin_texture*>(std::uintptr_t{0x10});
@@ -127,7 +127,7 @@ TEST_F(loaded_skin, texture_size_is_that_of_the_free_picture) {
 }
 
 TEST_F(loaded_skin, loading_again_replaces_every_texture_once) {
-  test::log_capture log;
+  oxel::test::log_capture log;
   skin_.load(installed_skin);
   EXPECT_EQ(skin_.get_texture_count(), 220);
   EXPECT_EQ(log.count(ERROR), 0);
@@ -140,7 +140,7 @@ TEST(skin, missing_file_is_reported_once_and_the_selected_state_falls_back) {
   skin_copy copy;
   std::filesystem::remove(copy.file("button_selected.png"));
   std::filesystem::remove(copy.file("slider_knob_free.png"));
-  test::log_capture log;
+  oxel::test::log_capture log;
   skin s;
   s.load(copy.path());
   EXPECT_EQ(s.get_texture_count(), 218);
@@ -155,8 +155,8 @@ TEST(skin, missing_file_is_reported_once_and_the_selected_state_falls_back) {
 }
 
 TEST(skin, folder_that_does_not_exist_loads_nothing_and_says_so) {
-  test::temp_folder folder;
-  test::log_capture log;
+  oxel::test::temp_folder folder;
+  oxel::test::log_capture log;
   skin s;
   s.load(folder.file("no_skin"));
   EXPECT_EQ(s.get_texture_count(), 0);
@@ -190,7 +190,7 @@ TEST(skin, unreadable_file_is_logged_and_leaves_its_style_and_state_empty) {
     SCOPED_TRACE(c.what);
     skin_copy copy;
     copy.write("play_free.png", c.bytes(copy.read("play_free.png")));
-    test::log_capture log;
+    oxel::test::log_capture log;
     skin s;
     s.load(copy.path());
     EXPECT_EQ(s.get_texture_count(), 219);
@@ -203,7 +203,7 @@ TEST(skin, unreadable_file_is_logged_and_leaves_its_style_and_state_empty) {
 
 TEST(skin, set_texture_keeps_the_later_of_two_textures_for_one_key_and_reports_it) {
   skin s;
-  test::log_capture log;
+  oxel::test::log_capture log;
   oxel::test::expect_assertions expected_assertions;
   s.set_texture(std::make_unique<sized_texture>(8, 8), 200, skin_state_free, 0);
   s.set_texture(std::make_unique<sized_texture>(9, 7), 200, skin_state_free, 0);
@@ -219,7 +219,7 @@ TEST(skin, set_texture_keeps_the_later_of_two_textures_for_one_key_and_reports_i
 
 TEST(skin, set_texture_drops_null_invalid_and_out_of_range_states) {
   skin s;
-  test::log_capture log;
+  oxel::test::log_capture log;
   oxel::test::expect_assertions expected_assertions;
   s.set_texture(nullptr, 200, skin_state_free, 0);
   s.set_texture(std::make_unique<sized_texture>(8, 8, false), 200, skin_state_free, 0);
@@ -231,7 +231,7 @@ TEST(skin, set_texture_drops_null_invalid_and_out_of_range_states) {
 }
 
 TEST(skin, texture_maker_gets_each_file_top_row_first) {
-  test::temp_folder folder;
+  oxel::test::temp_folder folder;
   // Two rows: red on top, blue below. The writer puts the picture's last row first.
   const std::vector<std::uint8_t> rows = {0, 0, 255, 255, 255, 0, 0, 255};
   ASSERT_TRUE(picture<4>::write_png(folder.file("two_rows.png"), picture<4>(1, 2, rows)));
