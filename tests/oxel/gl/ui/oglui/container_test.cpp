@@ -229,7 +229,6 @@ TEST_F(container_lookup, find_item_prefers_itself_then_direct_children) {
 }
 
 TEST_F(container_lookup, a_type_filter_drops_wrong_types_and_reports_it) {
-  oxel::test::expect_assertions expected_assertions;
   probe_container root("r", 1);
   root.add_item(new probe_item("label", 7, type_label));
   root.add_item(new probe_item("button", 7, type_button));
@@ -303,7 +302,6 @@ TEST_F(container_lookup, contains_knows_the_subtree_scroll_bars_and_header) {
 }
 
 TEST_F(container_lookup, typed_index_access_checks_the_type) {
-  oxel::test::expect_assertions expected_assertions;
   probe_container root("r", 1);
   root.add_item(new probe_item("l", 2, type_label));
   EXPECT_NE(root.get_item_at_index_typed(0, 0), nullptr);

@@ -280,7 +280,6 @@ TEST_F(contextual_menu_build, a_label_too_long_for_a_fixed_width_is_elided) {
 }
 
 TEST_F(contextual_menu_build, nesting_a_menu_that_has_a_parent_is_reported_and_still_done) {
-  oxel::test::expect_assertions expected_assertions;
   contextual_menu first("first", 1);
   contextual_menu second("second", 2);
   auto* shared = new contextual_menu("shared", 3);

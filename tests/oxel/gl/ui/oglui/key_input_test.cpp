@@ -304,7 +304,6 @@ TEST_F(key_input, during_a_drag_keys_only_refresh_the_drop_target) {
 }
 
 TEST_F(key_input, a_key_from_another_thread_is_reported) {
-  oxel::test::expect_assertions expected_assertions;
   oglui_interface* shared = &ui();
   oxel::test::log_capture capture;
   {

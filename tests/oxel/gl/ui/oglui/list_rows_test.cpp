@@ -97,7 +97,6 @@ TEST_F(list_rows, clear_deletes_every_row_and_the_selection) {
 }
 
 TEST_F(list_rows, only_list_items_can_be_added_and_bad_arguments_are_ignored) {
-  oxel::test::expect_assertions expected_assertions;
   list* l = make_list({0});
   oxel::test::log_capture log;
   test::probe_item stray("stray", 3);

@@ -135,7 +135,6 @@ TEST_F(interface_registry, hide_all_and_suspend_reach_every_window) {
 }
 
 TEST_F(interface_registry, another_thread_is_reported_and_still_served) {
-  oxel::test::expect_assertions expected_assertions;
   oglui_interface* main_instance = &ui();
   oxel::test::log_capture log;
   oglui_interface* seen = nullptr;
@@ -175,7 +174,6 @@ TEST_F(interface_lookup, found_items_are_cached_by_container_except_anonymous_on
 }
 
 TEST_F(interface_lookup, a_type_mismatch_gives_null_and_is_reported) {
-  oxel::test::expect_assertions expected_assertions;
   auto* c = registered("c", 1);
   auto* label = new probe_item("label", 5, type_label);
   c->add_item(label);
@@ -190,7 +188,6 @@ TEST_F(interface_lookup, a_type_mismatch_gives_null_and_is_reported) {
 }
 
 TEST_F(interface_lookup, type_mismatches_are_reported_at_most_every_five_seconds) {
-  oxel::test::expect_assertions expected_assertions;
   auto* c = registered("c", 1);
   c->add_item(new probe_item("label", 5, type_label));
   oxel::test::log_capture log;
@@ -224,7 +221,6 @@ TEST_F(interface_lookup, special_containers_are_searched_after_the_registered_on
 }
 
 TEST_F(interface_lookup, items_by_id_come_from_bars_modals_popup_then_registered) {
-  oxel::test::expect_assertions expected_assertions;
   auto* c = registered("c", 1);
   c->add_item(new probe_item("registered", 7));
   auto* bar = new probe_container("bar", 2, type_status_bar);
@@ -306,7 +302,6 @@ TEST_F(interface_focus, focus_by_id_finds_the_item) {
 }
 
 TEST_F(interface_focus, bringing_to_front_moves_shows_and_focuses) {
-  oxel::test::expect_assertions expected_assertions;
   auto* a = registered("a", 1);
   auto* b = registered("b", 2);
   auto* c = registered("c", 3);

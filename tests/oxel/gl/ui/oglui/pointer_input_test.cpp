@@ -504,7 +504,6 @@ TEST_F(pointer_input, a_press_outside_the_open_menu_closes_it_and_reaches_the_pr
 }
 
 TEST_F(pointer_input, a_message_from_another_thread_is_reported) {
-  oxel::test::expect_assertions expected_assertions;
   oglui_interface* shared = &ui();
   oxel::test::log_capture log;
   {
