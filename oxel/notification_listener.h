@@ -13,7 +13,10 @@ class notification_object;
 // destroying it while another thread is inside its handler waits for that
 // handler to return. A class that derives from it and may be destroyed while
 // another thread sends calls unsubscribe() first in its own destructor, so no
-// handler runs on its members once they are being torn down.
+// handler runs on its members once they are being torn down. The base
+// constructor registers before a derived part exists: a derived class that may
+// be built while another thread sends to its name registers for that name from
+// its own constructor body (notification_center::add_listener).
 class notification_listener {
  public:
   explicit notification_listener(const std::string& sender_name);

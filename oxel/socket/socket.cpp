@@ -52,28 +52,27 @@ void SOCKET::end() {
   if (--user_count == 0) log_layer("SOCKET::end() - WSACleanup() successful", INFO);
 }
 
+// The layer is joined before this socket's own lock is taken: the process-wide
+// layer lock is never held while a socket's lock is being taken, nor the reverse.
 SOCKET::SOCKET(int kind) : kind_(kind) {
-  std::lock_guard layer(detail::socket_layer_lock());
+  start();
   std::lock_guard lock(socket_mutex_);
   transfer_buffer_.resize(transfer_buffer_size);
-  start();
   create_handle();
 }
 
 SOCKET::SOCKET(int kind, handle_type accepted) : kind_(kind) {
-  std::lock_guard layer(detail::socket_layer_lock());
+  start();
   std::lock_guard lock(socket_mutex_);
   transfer_buffer_.resize(transfer_buffer_size);
-  start();
   handle_ = accepted;
   connected_ = set_in_address();
 }
 
 SOCKET::SOCKET(int kind, no_handle_t) : kind_(kind) {
-  std::lock_guard layer(detail::socket_layer_lock());
+  start();
   std::lock_guard lock(socket_mutex_);
   transfer_buffer_.resize(transfer_buffer_size);
-  start();
 }
 
 SOCKET::~SOCKET() {
@@ -335,7 +334,6 @@ bool SOCKET::enable_tcp_no_delay(bool on) {
 }
 
 bool SOCKET::set_in_address() {
-  std::lock_guard layer(detail::socket_layer_lock());
   std::lock_guard lock(socket_mutex_);
   sockaddr_in peer{};
   socklen_t size = sizeof(peer);

@@ -4,8 +4,6 @@
 #include <iostream>
 #include <mutex>
 
-#include "oxel/socket/socket_layer_internal.h"
-
 namespace oxel::socket {
 
 namespace {
@@ -46,10 +44,15 @@ const char* known_error_name(int code) {
 }  // namespace
 
 std::string get_socket_error_name() {
-  std::lock_guard layer(detail::socket_layer_lock());
+  // The code is this thread's own; only the console line is shared. Its lock is
+  // taken last and alone, as callers often hold a socket's lock here.
   const int code = last_error;
   if (const char* name = known_error_name(code)) return name;
-  std::cout << "Default error : " << code << std::endl;
+  {
+    static std::mutex console;
+    std::lock_guard print(console);
+    std::cout << "Default error : " << code << std::endl;
+  }
   return "WSA_UNKNOWN_ERROR : " + std::to_string(code);
 }
 

@@ -9,7 +9,9 @@
 // Helpers shared by the socket classes' sources; not part of the public headers.
 namespace oxel::socket::detail {
 
-// The one lock shared by all sockets; always taken before any socket's own lock.
+// The one lock shared by all sockets: it guards only the count of sockets using
+// the layer, and is never held while a socket's own lock is taken, nor taken
+// while one is held.
 std::recursive_mutex& socket_layer_lock();
 
 // Waits up to `timeout_ms` (0: just look) until the descriptor can be read or

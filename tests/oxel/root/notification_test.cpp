@@ -235,9 +235,13 @@ TEST(notification_center, destroying_a_listener_waits_for_its_handler_on_another
 TEST(notification_center, listeners_come_and_go_while_other_threads_send) {
   std::atomic<bool> stop{false};
   std::atomic<int> received{0};
+  // The base registers before the derived part exists, so a listener built
+  // while others send joins the busy name only from its finished constructor.
   class counting_listener : public notification_listener {
    public:
-    counting_listener(std::atomic<int>& count) : notification_listener("CHURN_NAME"), count_(count) {}
+    counting_listener(std::atomic<int>& count) : notification_listener("CHURN_QUIET_NAME"), count_(count) {
+      notification_center::get_instance()->add_listener(this, "CHURN_NAME");
+    }
     ~counting_listener() override { unsubscribe(); }
     void on_notification(const notifier*, const std::string&) override { ++count_; }
 

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <memory>
+#include <string>
 
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/singleton.h"
@@ -229,7 +230,14 @@ TEST(socket_options, no_delay_is_read_back_and_announced_when_on) {
   ::testing::internal::CaptureStdout();
   EXPECT_TRUE(link.near->enable_tcp_no_delay(true));
   EXPECT_FALSE(link.near->enable_tcp_no_delay(false));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "TCP-no-delay is on\n");
+  // The log's writer thread may echo earlier log lines to the console meanwhile,
+  // even between the announcement and its line end; the announcement is one write.
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  std::size_t announcements = 0;
+  for (auto at = printed.find("TCP-no-delay"); at != std::string::npos; at = printed.find("TCP-no-delay", at + 1))
+    ++announcements;
+  EXPECT_EQ(announcements, 1u) << printed;
+  EXPECT_NE(printed.find("TCP-no-delay is on"), std::string::npos) << printed;
 }
 
 TEST(socket_options, buffer_sizes_are_set_and_read_back) {
