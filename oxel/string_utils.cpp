@@ -1,5 +1,6 @@
 #include "oxel/string_utils.h"
 
+#include <algorithm>
 #include <iomanip>
 
 #include "oxel/xml_utils.h"
@@ -44,6 +45,20 @@ std::string to_lower(const std::string& text) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return lower;
+}
+
+int compare_ignoring_case(const std::string& a, const std::string& b) {
+  const auto lower = [](char c) {
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  };
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char la = lower(a[i]);
+    const unsigned char lb = lower(b[i]);
+    if (la != lb) return la < lb ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
 }
 
 bool contains_all_words(const std::string& text, const std::string& search) {

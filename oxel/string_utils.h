@@ -47,6 +47,11 @@ std::string to_fixed_string(double value, int decimals);
 // A copy with the ASCII letters lower-cased; other bytes unchanged.
 std::string to_lower(const std::string& text);
 
+// The order of names shown to people: the texts with ASCII letters lower-cased,
+// compared bytewise (a prefix first), then texts that differ only in letter case
+// as written. Negative, zero or positive, as std::string::compare.
+int compare_ignoring_case(const std::string& a, const std::string& b);
+
 // True when the search text is empty or every blank-separated word of it
 // occurs in the text, letters compared without case.
 bool contains_all_words(const std::string& text, const std::string& search);

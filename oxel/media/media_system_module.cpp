@@ -1,7 +1,6 @@
 #include "oxel/media/media_system_module.h"
 
 #include <algorithm>
-#include <tuple>
 #include <utility>
 
 #include "oxel/media/media_system.h"
@@ -24,9 +23,7 @@ const media_playlist* find_by_name(const media_playlist_interface& playlists, co
 
 // Names compare without case first, so "b" follows "A"; the exact name breaks ties.
 bool name_before(const media& a, const media& b) {
-  const std::string la = string_utils::to_lower(a.get_name());
-  const std::string lb = string_utils::to_lower(b.get_name());
-  return std::tie(la, a.get_name()) < std::tie(lb, b.get_name());
+  return string_utils::compare_ignoring_case(a.get_name(), b.get_name()) < 0;
 }
 
 }  // namespace

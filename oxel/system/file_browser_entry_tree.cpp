@@ -30,11 +30,7 @@ unsigned file_browser_entry::count_folder_descendants() const {
 
 bool is_before_by_name(const std::shared_ptr<file_browser_entry>& a,
                        const std::shared_ptr<file_browser_entry>& b) {
-  const std::string path_a = a->get_path();
-  const std::string path_b = b->get_path();
-  const std::string lower_a = string_utils::to_lower(path_a);
-  const std::string lower_b = string_utils::to_lower(path_b);
-  return lower_a != lower_b ? lower_a < lower_b : path_a < path_b;
+  return string_utils::compare_ignoring_case(a->get_path(), b->get_path()) < 0;
 }
 
 bool is_before_by_date(const std::shared_ptr<file_browser_entry>& a,

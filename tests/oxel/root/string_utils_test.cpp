@@ -252,3 +252,21 @@ TEST(string_utils_contains_all_words, every_word_must_occur_in_any_case) {
                        row{"", "a", false}})
     EXPECT_EQ(oxel::string_utils::contains_all_words(r.text, r.search), r.found) << r.text << " / " << r.search;
 }
+
+TEST(string_utils_compare_ignoring_case, letter_case_first_then_the_text_as_written) {
+  struct row {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  for (const row& r : {row{"b", "A", 1},          // case ignored: "b" follows "a"
+                       row{"Wash", "wash", -1},   // equal without case: as written
+                       row{"wash", "wash", 0},
+                       row{"ab", "ABC", -1},      // a prefix first
+                       row{"_x", "Ax", -1},       // '_' (95) before 'a' (97), not after 'A' (65)
+                       row{"\xc3\xa9", "z", 1},   // bytes above 127 after ASCII
+                       row{"", "", 0}}) {
+    const int got = oxel::string_utils::compare_ignoring_case(r.a, r.b);
+    EXPECT_EQ((got > 0) - (got < 0), r.sign) << r.a << " / " << r.b;
+  }
+}

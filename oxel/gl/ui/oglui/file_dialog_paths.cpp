@@ -18,10 +18,7 @@ using entry_ptr = std::shared_ptr<file_browser_entry>;
 // The merge order of two sub-folders: lower-cased folder texts bytewise,
 // then the texts as written, as in the name order the lists are sorted by.
 int compare_folders(const entry_ptr& a, const entry_ptr& b) {
-  const std::string lower_a = string_utils::to_lower(a->folder);
-  const std::string lower_b = string_utils::to_lower(b->folder);
-  if (lower_a != lower_b) return lower_a < lower_b ? -1 : 1;
-  return a->folder.compare(b->folder);
+  return string_utils::compare_ignoring_case(a->folder, b->folder);
 }
 
 }  // namespace
