@@ -4,6 +4,11 @@ export CCACHE_BASEDIR="$repo"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 export CCACHE_COMPILERCHECK=content
+# The prefix maps make objects independent of the clone's path, so clones in
+# other folders share cached objects: leave the map options and the working
+# directory out of the hash.
+export CCACHE_IGNOREOPTIONS="-fmacro-prefix-map=*"
+export CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
 # Runs a command under a virtual X server when there is no display.
