@@ -347,9 +347,12 @@ std::int64_t vci_media_file_decoder::wrap_frame(std::int64_t f, bool raw) {
   std::int64_t result = f;
   switch (loop_mode_) {
     case loop_mode_loop: {
-      std::int64_t length = (out > 0 && out < n && in < out) ? out - in + 1 : n - in;
-      length = std::max<std::int64_t>(length, 1);
-      result = f >= 0 ? in + trunc_rem(f, length) : out - trunc_rem(-f - 1, length);
+      const bool inner_out = out > 0 && out < n && in < out;
+      const std::int64_t length = std::max<std::int64_t>(inner_out ? out - in + 1 : n - in, 1);
+      // Backwards from the last frame of the range: with the out point at
+      // the clip's end that is n - 1, so that -1 and -2 are two frames.
+      const std::int64_t last = inner_out ? out : n - 1;
+      result = f >= 0 ? in + trunc_rem(f, length) : last - trunc_rem(-f - 1, length);
       break;
     }
     case loop_mode_ping_pong:

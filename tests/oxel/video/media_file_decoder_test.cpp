@@ -138,7 +138,6 @@ TEST(media_file_decoder, later_decoders_have_their_kind_and_open_nothing_yet) {
     int kind;
   };
   entry decoders[] = {
-      {std::make_unique<vci_media_file_decoder>(), 0},
       {std::make_unique<audio::aci_media_file_decoder>(), 1},
       {std::make_unique<dshow_media_file_decoder>(dshow_subtype::rgb24), 3},
       {std::make_unique<wmf_media_file_decoder>(), 4},
@@ -150,8 +149,12 @@ TEST(media_file_decoder, later_decoders_have_their_kind_and_open_nothing_yet) {
     EXPECT_FALSE(e.decoder->open_file(file));
     expect_neutral(*e.decoder);
   }
+  // The own clip decoder is a real one now: a file that is no clip still does not open.
   vci_media_file_decoder vci;
+  EXPECT_EQ(vci.get_type(), 0);
   EXPECT_FALSE(vci.open_read_file(file, true));
+  EXPECT_FALSE(vci.open_file(file));
+  EXPECT_FALSE(vci.is_open());
 }
 
 TEST(media_file_decoder, still_image_decoder_answers_neutral_values_where_it_has_no_own) {

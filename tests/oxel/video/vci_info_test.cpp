@@ -149,7 +149,7 @@ TEST(vci_info, h264_kinds_need_their_kind_before_the_codec_block) {
 }
 
 TEST(vci_info, unknown_kind_word_reads_as_uncompressed_and_logs_the_word) {
-  test::log_capture log;
+  oxel::test::log_capture log;
   vci_info kind4;
   kind4.vci_type = 4;
   const std::string text = written(kind4);
@@ -161,7 +161,7 @@ TEST(vci_info, unknown_kind_word_reads_as_uncompressed_and_logs_the_word) {
 }
 
 TEST(vci_info, refuses_a_frame_count_the_rest_of_the_file_cannot_hold) {
-  test::log_capture log;
+  oxel::test::log_capture log;
   // 2^61 offsets would ask for 2^64 bytes: nothing is allocated.
   const std::string huge = "<vci_info>\n" + element("vci_type", "h264") +
                            h264_block(format_with_area(0, 0, 64, 64), "2305843009213693952", "") + "</vci_info>\n";
