@@ -10,7 +10,7 @@
 #include "oxel/video/uncompressed_vci_encoder.h"
 #include "oxel/video/vci_info.h"
 
-namespace oxel::video::test {
+namespace oxel::video::clips {
 
 // Frame k of a generated clip: seeded bytes, different for every frame and format.
 inline std::vector<std::uint8_t> generated_frame(int format, int w, int h, int k) {
@@ -60,4 +60,4 @@ inline std::string read_file(const std::string& path) {
   return text.str();
 }
 
-}  // namespace oxel::video::test
+}  // namespace oxel::video::clips

@@ -48,7 +48,7 @@ TEST_F(vci_decoder_test, wrap_frame_table) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frames << " frames, in " << c.in << ", out " << c.out << ", mode "
                                     << c.mode << ", frame " << c.f);
-    test::write_info(clip("wrap"), 1, 4, 4, c.frames, 1000);
+    clips::write_info(clip("wrap"), 1, 4, 4, c.frames, 1000);
     vci_media_file_decoder d;
     ASSERT_TRUE(d.open_read_file(clip("wrap"), false));
     d.set_loop_mode(c.mode);
@@ -79,7 +79,7 @@ TEST_F(vci_decoder_test, bands_and_data_file_ranges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::write_info(clip("bands"), c.format, c.w, c.h, 2000, c.per_file);
+    clips::write_info(clip("bands"), c.format, c.w, c.h, 2000, c.per_file);
     vci_media_file_decoder d;
     ASSERT_TRUE(d.open_read_file(clip("bands"), false));
     d.set_band(c.band_start, c.band_length);
@@ -94,7 +94,7 @@ TEST_F(vci_decoder_test, bands_and_data_file_ranges) {
     EXPECT_GE(r.length, r.misalignment + c.frame_length);
     EXPECT_LT(r.length, r.misalignment + c.frame_length + 4096);
   }
-  test::write_info(clip("bands"), 3, 1920, 1080, 10, 517);
+  clips::write_info(clip("bands"), 3, 1920, 1080, 10, 517);
   vci_media_file_decoder d;
   ASSERT_TRUE(d.open_read_file(clip("bands"), false));
   d.set_band(0.25, 0.5);
@@ -129,7 +129,7 @@ TEST_F(vci_decoder_test, refuses_clips_it_cannot_play_with_the_console_line) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::write_text_file(clip("broken"), c.text);
+    clips::write_text_file(clip("broken"), c.text);
     oxel::test::log_capture log;
     oxel::test::cout_capture console;
     vci_media_file_decoder d;
@@ -148,11 +148,11 @@ TEST_F(vci_decoder_test, refuses_clips_it_cannot_play_with_the_console_line) {
 }
 
 TEST_F(vci_decoder_test, finds_the_info_file_from_paths_without_or_inside_the_extension) {
-  test::write_info(clip("named"), 1, 4, 4, 3, 10);
+  clips::write_info(clip("named"), 1, 4, 4, 3, 10);
   for (const std::string& path : {folder.file("named"), folder.file("named.vci"), folder.file("named.vci.extra")}) {
     SCOPED_TRACE(path);
     vci_media_file_decoder d;
-    if (path.find(".extra") != std::string::npos) test::write_text_file(path, "");
+    if (path.find(".extra") != std::string::npos) clips::write_text_file(path, "");
     EXPECT_TRUE(d.open_read_file(path, false));
     EXPECT_EQ(d.get_duration_in_frame(), 3);
   }
@@ -161,7 +161,7 @@ TEST_F(vci_decoder_test, finds_the_info_file_from_paths_without_or_inside_the_ex
 TEST_F(vci_decoder_test, clock_keeps_small_differences_and_reanchors_on_jumps) {
   oxel::test::fake_clock clock;
   timing::set_time_source(clock.function());
-  test::write_info(clip("clock"), 1, 4, 4, 100, 1000, 25.0);
+  clips::write_info(clip("clock"), 1, 4, 4, 100, 1000, 25.0);
   {
     vci_media_file_decoder d;
     ASSERT_TRUE(d.open_read_file(clip("clock"), false));
@@ -192,7 +192,7 @@ TEST_F(vci_decoder_test, clock_keeps_small_differences_and_reanchors_on_jumps) {
 TEST_F(vci_decoder_test, missing_and_short_data_files_are_logged_and_deliver_nothing) {
   config_singleton::set_static_menu_state(option_vci_dual_pbo, false);
   const int w = 64, h = 64;  // 8192 bytes a frame, two sectors
-  ASSERT_TRUE(test::write_generated_clip(clip("short"), 8, w, h, 4));
+  ASSERT_TRUE(clips::write_generated_clip(clip("short"), 8, w, h, 4));
   std::filesystem::resize_file(folder.file("short0.vcd"), 8192 * 2 + 100);
   gl::texture_rectangle never_touched;  // no frame arrives, so no GL call is made
   {
@@ -214,7 +214,7 @@ TEST_F(vci_decoder_test, missing_and_short_data_files_are_logged_and_deliver_not
     EXPECT_FALSE(d.is_open());
   }
   // F = 0: the clip opens but no frame is ever read.
-  test::write_info(clip("no_layout"), 8, w, h, 4, 0);
+  clips::write_info(clip("no_layout"), 8, w, h, 4, 0);
   vci_media_file_decoder d;
   ASSERT_TRUE(d.open_read_file(clip("no_layout"), false));
   EXPECT_FALSE(d.render_frame(never_touched, 1, false));
@@ -223,7 +223,7 @@ TEST_F(vci_decoder_test, missing_and_short_data_files_are_logged_and_deliver_not
 TEST_F(vci_decoder_test, reader_thread_fills_the_pool_ahead_and_pictures_copy_frames) {
   config_singleton::set_static_menu_state(option_vci_dual_pbo, false);
   const int w = 40, h = 30;  // 3600 bytes a frame: most frames start inside a sector
-  ASSERT_TRUE(test::write_generated_clip(clip("ahead"), 1, w, h, 20));
+  ASSERT_TRUE(clips::write_generated_clip(clip("ahead"), 1, w, h, 20));
   vci_media_file_decoder d;
   ASSERT_TRUE(d.open_read_file(clip("ahead"), true));
   for (int i = 0; i < 500 && d.get_frames_read() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -232,7 +232,7 @@ TEST_F(vci_decoder_test, reader_thread_fills_the_pool_ahead_and_pictures_copy_fr
     SCOPED_TRACE(k);
     picture<3> rgb;
     ASSERT_TRUE(d.get_picture_rgb(rgb, k, false));
-    const auto expected = test::generated_frame(1, w, h, k);
+    const auto expected = clips::generated_frame(1, w, h, k);
     ASSERT_EQ(rgb.byte_count(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rgb.data()));
   }
