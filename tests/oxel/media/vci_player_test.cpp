@@ -1,0 +1,165 @@
+// Clips written by the own-format encoder, played back through the player.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "oxel/config_singleton.h"
+#include "oxel/media/player_impl.h"
+#include "oxel/timing/clock.h"
+#include "oxel/video/vci_media_file_decoder.h"
+#include "oxel/video/yuv_hw_converter.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/oxel/video/vci_clip_support.h"
+#include "tests/oxel/video/yuv_reference.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::media {
+namespace {
+
+constexpr int option_vci_dual_pbo = 32;
+
+class vci_player_test : public gl::test::texture_test {
+ protected:
+  void TearDown() override {
+    timing::set_time_source(nullptr);
+    video::yuv_hw_converter::release_programs();
+    texture_test::TearDown();
+  }
+
+  // The converter's view of a frame of a w x h clip: what it is given as its size.
+  static void converted_size(int format, int w, int h, int& cw, int& ch) {
+    cw = format == 11 ? h : w;
+    ch = format == 11 ? w : h;
+  }
+
+  // BGR and BGRA come out exactly; the YUV layouts within one step of the plain formulas.
+  static void expect_frame(gl::texture& target, int format, int w, int h, int k) {
+    int cw = 0, ch = 0;
+    converted_size(format, w, h, cw, ch);
+    ASSERT_EQ(target.get_width(), cw);
+    ASSERT_EQ(target.get_height(), ch);
+    const auto frame = video::clips::generated_frame(format, w, h, k);
+    const auto pixels = gl::test::read_texture_rgba(target);
+    const bool exact = format == 1 || format == 8 || format == 9;
+    const bool alpha = format == 8 || format == 10 || format == 16;
+    int failures = 0;
+    for (int row = 0; row < ch && failures < 3; ++row)
+      for (int x = 0; x < cw && failures < 3; ++x) {
+        const auto want = video::yuv_reference::reference(frame, format, cw, ch, x, row);
+        for (int c = 0; c < (alpha ? 4 : 3); ++c) {
+          const double expected = std::clamp(want[c], 0.0, 1.0) * 255.0;
+          const int got = pixels[(static_cast<std::size_t>(row) * cw + x) * 4 + c];
+          if (std::abs(got - expected) > (exact ? 0.0 : 1.0)) {
+            ADD_FAILURE() << "frame " << k << " pixel (" << x << ", " << row << ") channel " << c << ": " << got
+                          << " instead of " << expected;
+            ++failures;
+          }
+        }
+      }
+  }
+
+  oxel::test::temp_folder folder;
+};
+
+TEST_F(vci_player_test, every_format_plays_frame_exact_in_both_upload_modes) {
+  const int w = 32, h = 48, frames = 12;
+  const std::vector<int> order = {0, 1, 2, 5, 11, 3, 10, 9, 8, 4};
+  for (const int format : {1, 2, 3, 8, 9, 10, 11, 16}) {
+    const std::string path = folder.file("clip" + std::to_string(format) + ".vci");
+    ASSERT_TRUE(video::clips::write_generated_clip(path, format, w, h, frames));
+    std::vector<std::vector<std::uint8_t>> first_mode;
+    for (const bool pixel_buffer : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << (pixel_buffer ? ", pixel buffer" : ", memory"));
+      config_singleton::set_static_menu_state(option_vci_dual_pbo, pixel_buffer);
+      player p(true);
+      ASSERT_TRUE(p.open(path, false, true));
+      EXPECT_EQ(p.get_duration_in_frame(), frames);
+      gl::texture_rectangle target;
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        ASSERT_TRUE(p.draw_frame_exact(target, order[i])) << "frame " << order[i];
+        expect_frame(target, format, w, h, order[i]);
+        if (HasFailure()) return;
+        const auto pixels = gl::test::read_texture_rgba(target);
+        if (pixel_buffer)
+          first_mode.push_back(pixels);
+        else
+          EXPECT_EQ(pixels, first_mode[i]) << "the two modes differ at frame " << order[i];
+      }
+    }
+  }
+}
+
+TEST_F(vci_player_test, frames_spread_over_data_files_at_unaligned_offsets) {
+  // Hand-made layout: three frames of 40 x 30 BGR (3600 bytes) per data file.
+  const int w = 40, h = 30, frames = 7;
+  video::clips::write_info(folder.file("multi.vci"), 1, w, h, frames, 3);
+  for (int file = 0; file < 3; ++file) {
+    std::string bytes;
+    for (int k = file * 3; k < std::min(frames, file * 3 + 3); ++k) {
+      const auto frame = video::clips::generated_frame(1, w, h, k);
+      bytes.append(frame.begin(), frame.end());
+    }
+    video::clips::write_text_file(folder.file("multi" + std::to_string(file) + ".vcd"), bytes);
+  }
+  for (const bool pixel_buffer : {true, false}) {
+    SCOPED_TRACE(pixel_buffer ? "pixel buffer" : "memory");
+    config_singleton::set_static_menu_state(option_vci_dual_pbo, pixel_buffer);
+    player p(true);
+    ASSERT_TRUE(p.open(folder.file("multi.vci"), false, true));
+    gl::texture_rectangle target;
+    for (int k : {6, 0, 4, 2, 3, 5, 1}) {
+      ASSERT_TRUE(p.draw_frame_exact(target, k)) << k;
+      expect_frame(target, 1, w, h, k);
+    }
+  }
+}
+
+TEST_F(vci_player_test, playback_shows_the_frame_the_clock_designates) {
+  oxel::test::fake_clock clock;
+  timing::set_time_source(clock.function());
+  const int w = 16, h = 16, frames = 20;
+  ASSERT_TRUE(video::clips::write_generated_clip(folder.file("clock.vci"), 8, w, h, frames, 25.0));
+  for (const bool pixel_buffer : {true, false}) {
+    SCOPED_TRACE(pixel_buffer ? "pixel buffer" : "memory");
+    config_singleton::set_static_menu_state(option_vci_dual_pbo, pixel_buffer);
+    player p(true);
+    ASSERT_TRUE(p.open(folder.file("clock.vci"), false, true));
+    p.set_frame_blending(false);
+    gl::texture_rectangle target;
+    // Random access.
+    p.pause();
+    p.seek(13, true);
+    ASSERT_TRUE(p.draw(target));
+    expect_frame(target, 8, w, h, 13);
+    // Forward: one frame every 40 ms, across the loop point.
+    p.play();
+    p.seek(17, true);
+    for (int step = 0; step < 6; ++step) {
+      const int expected = (17 + step) % frames;
+      EXPECT_EQ(p.get_current_frame(false), expected);
+      ASSERT_TRUE(p.draw(target)) << expected;
+      expect_frame(target, 8, w, h, expected);
+      clock.advance_ms(40);
+    }
+    // Backward from frame 2, across the start (the texture shows frame 2
+    // already; a draw of the frame on show answers false).
+    p.set_play_speed(-1.0);
+    p.seek(2, true);
+    EXPECT_FALSE(p.draw(target));
+    expect_frame(target, 8, w, h, 2);
+    clock.advance_ms(40);
+    for (int step = 1; step < 5; ++step) {
+      const int expected = (2 - step + frames) % frames;
+      EXPECT_EQ(p.get_current_frame(false), expected);
+      ASSERT_TRUE(p.draw(target)) << expected;
+      expect_frame(target, 8, w, h, expected);
+      clock.advance_ms(40);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace oxel::media
