@@ -556,6 +556,12 @@ void vci_media_file_decoder::set_band(double start, double length) {
   band_length_ = length;
   pbo_write_frame_ = pbo_shown_frame_ = last_rendered_frame_ = last_read_frame_ = -1;
   pool_.forget();
+  // The pixel buffer is sized for the old band: the next delivery sets it up
+  // again before a read goes into it.
+  if (pbo_ && pbo_->is_valid()) {
+    pbo_->release_write_buffer();
+    pbo_->destroy();
+  }
 }
 
 std::uint64_t vci_media_file_decoder::band_byte_offset(double fraction) {

@@ -39,15 +39,21 @@ class vci_player_test : public gl::test::texture_test {
   static void expect_frame(gl::texture& target, int format, int w, int h, int k) {
     int cw = 0, ch = 0;
     converted_size(format, w, h, cw, ch);
+    expect_pixels(target, video::clips::generated_frame(format, w, h, k), format, cw, ch, k, 1);
+  }
+
+  // The texture against the formulas applied to `frame` as a cw x ch frame,
+  // every step-th pixel of every step-th row.
+  static void expect_pixels(gl::texture& target, const std::vector<std::uint8_t>& frame, int format, int cw, int ch,
+                            int k, int step) {
     ASSERT_EQ(target.get_width(), cw);
     ASSERT_EQ(target.get_height(), ch);
-    const auto frame = video::clips::generated_frame(format, w, h, k);
     const auto pixels = gl::test::read_texture_rgba(target);
     const bool exact = format == 1 || format == 8 || format == 9;
     const bool alpha = format == 8 || format == 10 || format == 16;
     int failures = 0;
-    for (int row = 0; row < ch && failures < 3; ++row)
-      for (int x = 0; x < cw && failures < 3; ++x) {
+    for (int row = 0; row < ch && failures < 3; row += step)
+      for (int x = 0; x < cw && failures < 3; x += step) {
         const auto want = video::yuv_reference::reference(frame, format, cw, ch, x, row);
         for (int c = 0; c < (alpha ? 4 : 3); ++c) {
           const double expected = std::clamp(want[c], 0.0, 1.0) * 255.0;
@@ -88,6 +94,36 @@ TEST_F(vci_player_test, every_format_plays_frame_exact_in_both_upload_modes) {
         else
           EXPECT_EQ(pixels, first_mode[i]) << "the two modes differ at frame " << order[i];
       }
+    }
+  }
+}
+
+// Full-size frames, every other one starting inside a sector, and a band of
+// a UYVY frame read and shown on its own.
+TEST_F(vci_player_test, full_hd_clips_and_a_band_of_lines) {
+  const int w = 1920, h = 1080, frames = 3;
+  for (const int format : {3, 2}) {
+    const std::string path = folder.file("hd" + std::to_string(format) + ".vci");
+    ASSERT_TRUE(video::clips::write_generated_clip(path, format, w, h, frames));
+    for (const bool pixel_buffer : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << (pixel_buffer ? ", pixel buffer" : ", memory"));
+      config_singleton::set_static_menu_state(option_vci_dual_pbo, pixel_buffer);
+      player p(true);
+      ASSERT_TRUE(p.open(path, false, true));
+      gl::texture_rectangle target;
+      for (int k : {1, 0, 2}) {
+        ASSERT_TRUE(p.draw_frame_exact(target, k)) << k;
+        expect_pixels(target, video::clips::generated_frame(format, w, h, k), format, w, h, k, 7);
+      }
+      if (format != 3) continue;
+      // Lines 270 to 809: 540 lines of 3840 bytes.
+      p.set_visible_region(0.0, 0.25, 1.0, 0.75);
+      EXPECT_EQ(p.get_height(), 540);
+      gl::texture_rectangle band;
+      ASSERT_TRUE(p.draw_frame_exact(band, 1));
+      const auto frame = video::clips::generated_frame(3, w, h, 1);
+      const std::vector<std::uint8_t> lines(frame.begin() + 270 * 3840, frame.begin() + 810 * 3840);
+      expect_pixels(band, lines, 3, w, 540, 1, 5);
     }
   }
 }
