@@ -80,6 +80,8 @@ bool uncompressed_vci_encoder::write_frame(std::int32_t width, std::int32_t heig
   } else if (frames_per_file_ > 0 && frames_written_ / frames_per_file_ != data_file_index_) {
     if (!open_data_file(frames_written_ / frames_per_file_)) return false;
   }
+  // After a flush the data file is closed: frames written then would be lost.
+  if (!stream_->is_open()) return false;
   if (direct)
     stream_->write_async(pixels, frame_size);
   else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -195,7 +196,7 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   std::unique_ptr<yuv_hw_converter> converter_;
   std::unique_ptr<gl::pbo> pbo_;
   std::uint64_t frame_bytes_ = 0;
-  std::int64_t frames_read_ = 0;
+  std::atomic<std::int64_t> frames_read_{0};
 };
 
 }  // namespace oxel::video

@@ -168,6 +168,7 @@ TEST(uncompressed_vci_encoder, individually_sized_frames_are_listed) {
   ASSERT_EQ(encoder.get_frame_index().size(), 2u);
   EXPECT_EQ(encoder.get_frame_index()[1].size, 3000u);
   encoder.flush();
+  EXPECT_FALSE(encoder.write_frame(16, 16, a.data(), 1000, false)) << "a frame after the flush would be lost";
   const std::string data = clips::read_file(folder.file("sized0.vcd"));
   ASSERT_GE(data.size(), 4000u);
   EXPECT_EQ(data.substr(0, 1000), std::string(1000, '\1'));
