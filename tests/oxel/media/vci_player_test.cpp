@@ -153,6 +153,22 @@ TEST_F(vci_player_test, frames_spread_over_data_files_at_unaligned_offsets) {
   }
 }
 
+// Without read ahead a pixel-buffer delivery shows the frame the previous
+// call read; a forced one shows the frame asked for at once.
+TEST_F(vci_player_test, pixel_buffer_without_read_ahead_shows_the_previous_read) {
+  const int w = 16, h = 16;
+  ASSERT_TRUE(video::clips::write_generated_clip(folder.file("late.vci"), 8, w, h, 10));
+  config_singleton::set_static_menu_state(option_vci_dual_pbo, true);
+  video::vci_media_file_decoder d;
+  ASSERT_TRUE(d.open_read_file(folder.file("late.vci"), false));
+  gl::texture_rectangle target;
+  EXPECT_FALSE(d.render_frame(target, 3, false));
+  EXPECT_FALSE(d.render_frame(target, 4, false));
+  expect_frame(target, 8, w, h, 3);
+  EXPECT_FALSE(d.render_frame(target, 6, true));
+  expect_frame(target, 8, w, h, 6);
+}
+
 TEST_F(vci_player_test, playback_shows_the_frame_the_clock_designates) {
   oxel::test::fake_clock clock;
   timing::set_time_source(clock.function());
