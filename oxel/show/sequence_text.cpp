@@ -3,6 +3,7 @@
 #include "oxel/show/sequence_text.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "oxel/show/sequence.h"
@@ -13,6 +14,11 @@
 #include "oxel/timing/clock.h"
 
 namespace oxel::show {
+namespace {
+// The largest clip id that the sequence records read since the sequence
+// owner's reader started held before their repair (-1 none).
+int largest_clip_id_read = -1;
+}  // namespace
 
 std::ostream& write_sequence(std::ostream& out, const sequence& s) {
   out << "<ssd>\n";
@@ -117,8 +123,10 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
   text::id_repair clip_ids(next_generate_container_id, "next_generate_container_id");
   for (sub_sequence* part : s.sub_sequences)
     for (layer* row : part->layers)
-      for (const auto& clip : row->containers)
+      for (const auto& clip : row->containers) {
+        largest_clip_id_read = std::max(largest_clip_id_read, clip->id);
         clip_ids.apply(clip->id);
+      }
   clip_ids.finish();
 
   s.duration = duration.to_frames() != 0 ? duration : (s.data ? s.data->max_show_time : timing::time());
@@ -195,6 +203,7 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
   int clip_counter = next_generate_container_id;
   int current_id = owner.current_sequence_id;
   bool marker = false;
+  largest_clip_id_read = -1;
   while (in && token != "</sequence_interface>") {
     if (!(in >> token)) break;
     if (token == "<next_generate_sequence_id>") {
@@ -226,21 +235,21 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
   next_generate_layer_id = layer_counter;
   next_generate_container_id = clip_counter;
   if (!marker) regenerate_ids(owner);
+  // The counters written may lie below ids the file holds or the repairs gave
+  // (a damaged file): they move above them. Clips count with the ids their
+  // records held, so a clip given a new id by a repair does not move them.
   int largest_sequence = 0;
   for (const sequence* s : owner.sequences) largest_sequence = std::max(largest_sequence, s->id);
+  const auto raise = [](int& counter, const char* name, int largest) {
+    text::repair_counter(counter, name, largest);
+    if (largest < INT_MAX && counter < largest + 1) counter = largest + 1;
+  };
+  raise(owner.next_generate_sequence_id, "next_generate_sequence_id", largest_sequence);
   if (owner.data != nullptr) {
-    text::repair_counter(owner.next_generate_sequence_id, "next_generate_sequence_id", largest_sequence);
-    text::repair_counter(next_generate_sub_sequence_id, "next_generate_sub_sequence_id",
-                         owner.data->get_largest_sub_sequence_id());
-    text::repair_counter(next_generate_layer_id, "next_generate_layer_id", owner.data->get_largest_layer_id());
-    text::repair_counter(next_generate_container_id, "next_generate_container_id",
-                         owner.data->get_largest_container_id());
-  } else {
-    text::repair_counter(owner.next_generate_sequence_id, "next_generate_sequence_id", largest_sequence);
-    text::repair_counter(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", 0);
-    text::repair_counter(next_generate_layer_id, "next_generate_layer_id", 0);
-    text::repair_counter(next_generate_container_id, "next_generate_container_id", 0);
+    raise(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", owner.data->get_largest_sub_sequence_id());
+    raise(next_generate_layer_id, "next_generate_layer_id", owner.data->get_largest_layer_id());
   }
+  raise(next_generate_container_id, "next_generate_container_id", marker ? std::max(largest_clip_id_read, 0) : 0);
   if (owner.sequences.empty()) owner.add_sequence();
   owner.current_sequence_id = owner.find_sequence(current_id) != nullptr ? current_id : owner.sequences.front()->id;
   return in;

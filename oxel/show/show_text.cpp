@@ -155,6 +155,9 @@ bool read_kept_record(std::istream& in, std::initializer_list<const char*> open_
     return true;
   }
   const std::istream::pos_type after_close = in.tellg();
+  // Up to the closing tag itself, with the white space before it.
+  if (after_close != std::istream::pos_type(-1))
+    before_close = after_close - static_cast<std::streamoff>(token.size());
   std::string raw(static_cast<std::size_t>(before_close - inside), '\0');
   in.seekg(inside);
   in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
