@@ -440,3 +440,64 @@ TEST_F(show_section_test, id_counters_at_the_ends_of_the_range_are_repaired_afte
 
 }  // namespace
 }  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+TEST_F(show_section_test, older_sequence_screen_and_layer_records_still_read) {
+  show_interface show;
+  const std::string older_layer =
+      "<layer>\n<id>\n8\n</id>\n<keyframe_list_size> 2 </keyframe_list_size>\n<keyframe_list>\n"
+      "<keyframe_list_iter>\n<lc_v4>\none\n</lc_v4>\n</keyframe_list_iter>\n"
+      "<keyframe_list_iter>\n<lc_v4>\ntwo\n</lc_v4>\n</keyframe_list_iter>\n</keyframe_list>\n"
+      "<container_state>\n<mm>\n1\n</mm>\n<la>\n0.5\n</la>\n<alpha>\n0.9\n</alpha>\n</container_state>\n</layer>\n";
+  const std::string text = in_show(
+      "<sequence_interface>\n<sequence_list>\n<sequence_list_iter>\n<sequence>\n<sequence_name>\nold root\n"
+      "</sequence_name>\n<sequence_layer_list>\n<sequence_layer_list_iter>\n" +
+      older_layer +
+      "</sequence_layer_list_iter>\n</sequence_layer_list>\n</sequence>\n</sequence_list_iter>\n</sequence_list>\n"
+      "</new_id_generation_v2>\n</sequence_interface>\n");
+  std::istringstream in(text);
+  const test::log_capture log;
+  read_show_section(in, show);
+  EXPECT_EQ(log.count(ERROR), 0);
+  const auto& sequences = show.get_sequence_interface().sequences;
+  ASSERT_EQ(sequences.size(), 1u);
+  EXPECT_EQ(sequences[0]->name, "old root");
+  const sub_sequence& root = *sequences[0]->sub_sequences.at(0);
+  ASSERT_EQ(root.layers.size(), 2u);
+  // The first layer stays and takes the screen's name; the older list starts after it.
+  EXPECT_EQ(root.layers[0]->name, "old root");
+  EXPECT_DOUBLE_EQ(root.layers[1]->alpha, 0.5);
+  ASSERT_EQ(root.layers[1]->containers.size(), 2u);
+  EXPECT_EQ(root.layers[1]->containers[0]->kept_record_text, "one\n");
+  EXPECT_EQ(root.layers[1]->containers[1]->kept_record_text, "two\n");
+
+  // The older screen size tags of a screen item.
+  sequence& s = *sequences[0];
+  std::istringstream screen(sequence_record(
+      s.id, "S", screen_item(-1, "<seq_width> 640 </seq_width>\n<seq_height> 480 </seq_height>\n" +
+                                     sub_sequence_record(root.id, layer_item("m", 1))),
+      1));
+  read_sequence(screen, s);
+  EXPECT_EQ(s.resolutions.at(-1), (std::pair<int, int>{640, 480}));
+  EXPECT_EQ(s.duration, show.get_show_data().max_show_time);
+}
+
+TEST_F(show_section_test, a_preview_record_replaces_the_windows_and_an_older_one_updates_the_first) {
+  show_interface show;
+  preview_window_manager& manager = show.get_preview_window_manager();
+  manager.add_window();
+  std::istringstream three("<pwm>\n<pwm_data_iter>\n</pwm_data_iter>\n<pwm_data_iter>\n</pwm_data_iter>\n"
+                           "<pwm_data_iter>\n<preview_mode>\n2\n</preview_mode>\n</pwm_data_iter>\n</pwm>\n");
+  read_preview_windows(three, manager);
+  ASSERT_EQ(manager.preview_windows.size(), 3u);
+  EXPECT_EQ(manager.preview_windows[2].preview_mode, 2);
+  std::istringstream older("<canvas>\n<view_zoom>\n3\n</view_zoom>\n</canvas>\n");
+  read_preview_windows(older, manager);
+  ASSERT_EQ(manager.preview_windows.size(), 3u);
+  EXPECT_EQ(manager.preview_windows[0].zoom, 3.0);
+}
+
+}  // namespace
+}  // namespace oxel::show
