@@ -1,6 +1,7 @@
 // The `<layer>`, `<time_region>` and `<lc_v4>` records.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence_text.h"
@@ -8,6 +9,8 @@
 #include "oxel/show/time_region.h"
 
 namespace oxel::show {
+
+using namespace std::string_view_literals;
 
 std::ostream& write_container(std::ostream& out, const layer_container& clip) {
   text::write_kept_record(out, "lc_v4", clip.kept_record_text);
@@ -47,15 +50,17 @@ void read_clip_list(std::istream& in, std::string& token, layer& row, int count,
   const char* iter_open = older ? "<keyframe_list_iter>" : "<container_list_iter>";
   const char* iter_close = older ? "</keyframe_list_iter>" : "</container_list_iter>";
   row.containers.clear();
-  layer_container scratch;
+  // A default clip is costly to make: the older list's scratch clip is made on its first item.
+  std::unique_ptr<layer_container> scratch;
   if (count == 0) in >> token;
   int items = 0;
   while (in && token != close_tag) {
     if (!(in >> token)) break;
     if (token != iter_open) continue;
     if (older) {
-      read_container(in, scratch);
-      row.containers.push_back(std::make_shared<layer_container>(scratch));
+      if (!scratch) scratch = std::make_unique<layer_container>();
+      read_container(in, *scratch);
+      row.containers.push_back(std::make_shared<layer_container>(*scratch));
     } else {
       auto clip = std::make_shared<layer_container>();
       read_container(in, *clip);
@@ -72,9 +77,9 @@ void read_clip_list(std::istream& in, std::string& token, layer& row, int count,
 // The older `<container_state>` block: only the layer's alpha is taken.
 void read_older_container_state(std::istream& in, std::string& token, layer& row) {
   const std::istream::pos_type start = in.tellg();
-  while (in >> token && token != "</container_state>") {
-    if (token == "<layer_alpha>" || token == "<la>") {
-      const std::string close = token == "<la>" ? "</la>" : "</layer_alpha>";
+  while (in >> token && token != "</container_state>"sv) {
+    if (token == "<layer_alpha>"sv || token == "<la>"sv) {
+      const std::string close = token == "<la>"sv ? "</la>" : "</layer_alpha>";
       text::read_value(in, token, row.alpha, close.c_str());
       break;
     }
@@ -83,7 +88,7 @@ void read_older_container_state(std::istream& in, std::string& token, layer& row
     in.clear();
     in.seekg(start);
   }
-  while (in >> token && token != "</container_state>") {
+  while (in >> token && token != "</container_state>"sv) {
   }
   text::check(token, "</container_state>");
 }
@@ -94,29 +99,29 @@ std::istream& read_layer(std::istream& in, layer& row) {
   std::string token;
   if (!text::open_record(in, token, {"<layer>"})) return in;
   int count = 0;
-  while (in && token != "</layer>") {
+  while (in && token != "</layer>"sv) {
     if (!(in >> token)) break;
-    if (token == "<name>")
+    if (token == "<name>"sv)
       text::read_text_line(in, token, row.name, "</name>", "no name");
-    else if (token == "<id>")
+    else if (token == "<id>"sv)
       text::read_value(in, token, row.id, "</id>");
-    else if (token == "<lock>")
+    else if (token == "<lock>"sv)
       text::read_value(in, token, row.lock, "</lock>");
-    else if (token == "<visible>")
+    else if (token == "<visible>"sv)
       text::read_value(in, token, row.visible, "</visible>");
-    else if (token == "<or>")
+    else if (token == "<or>"sv)
       text::read_value(in, token, row.offline_render, "</or>");
-    else if (token == "<alpha>")
+    else if (token == "<alpha>"sv)
       text::read_value(in, token, row.alpha, "</alpha>");
-    else if (token == "<containers_list_size>")
+    else if (token == "<containers_list_size>"sv)
       text::read_value(in, token, count, "</containers_list_size>");
-    else if (token == "<keyframe_list_size>")
+    else if (token == "<keyframe_list_size>"sv)
       text::read_value(in, token, count, "</keyframe_list_size>");
-    else if (token == "<containers_list>")
+    else if (token == "<containers_list>"sv)
       read_clip_list(in, token, row, count, false);
-    else if (token == "<keyframe_list>")
+    else if (token == "<keyframe_list>"sv)
       read_clip_list(in, token, row, count, true);
-    else if (token == "<container_state>")
+    else if (token == "<container_state>"sv)
       read_older_container_state(in, token, row);
   }
   text::check(token, "</layer>");
@@ -136,15 +141,15 @@ std::ostream& write_time_region(std::ostream& out, const time_region& region) {
 std::istream& read_time_region(std::istream& in, time_region& region) {
   std::string token;
   if (!text::open_record(in, token, {"<time_region>"})) return in;
-  while (in && token != "</time_region>") {
+  while (in && token != "</time_region>"sv) {
     if (!(in >> token)) break;
-    if (token == "<name>")
+    if (token == "<name>"sv)
       text::read_text_line(in, token, region.name, "</name>", "");
-    else if (token == "<id>")
+    else if (token == "<id>"sv)
       text::read_value(in, token, region.id, "</id>");
-    else if (token == "<start>")
+    else if (token == "<start>"sv)
       text::read_time(in, token, region.start, "</start>");
-    else if (token == "<duration>")
+    else if (token == "<duration>"sv)
       text::read_time(in, token, region.duration, "</duration>");
   }
   text::check(token, "</time_region>");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <string_view>
 
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
@@ -14,6 +15,8 @@
 #include "oxel/timing/clock.h"
 
 namespace oxel::show {
+
+using namespace std::string_view_literals;
 namespace {
 // The largest clip id that the sequence records read since the sequence
 // owner's reader started held before their repair (-1 none).
@@ -42,36 +45,42 @@ std::ostream& write_sequence(std::ostream& out, const sequence& s) {
 
 namespace {
 
-// The older size tags of a screen item, looked for ahead of its record.
-void scan_older_screen_size(std::istream& in, int& width, int& height) {
-  const std::istream::pos_type start = in.tellg();
-  std::string token;
-  while (in >> token && token != "</ssd_map_iter>") {
-    if (token == "<seq_width>") {
-      text::read_value(in, token, width, "</seq_width>");
-    } else if (token == "<seq_height>") {
-      text::read_value(in, token, height, "</seq_height>");
-    } else if (token == "<search_md>") {
-      std::string dropped;
-      text::read_text_line(in, token, dropped, "</search_md>", "");
-    }
+// The older tags of a screen item around its record: its screen size and
+// a search text, which is dropped. False once the item's closing tag is read.
+bool read_older_screen_tag(std::istream& in, std::string& token, int& width, int& height) {
+  if (token == "<seq_width>"sv) {
+    text::read_value(in, token, width, "</seq_width>");
+  } else if (token == "<seq_height>"sv) {
+    text::read_value(in, token, height, "</seq_height>");
+  } else if (token == "<search_md>"sv) {
+    std::string dropped;
+    text::read_text_line(in, token, dropped, "</search_md>", "");
   }
-  in.clear();
-  if (start != std::istream::pos_type(-1)) in.seekg(start);
+  return token != "</ssd_map_iter>"sv;
 }
 
 void read_screen_item(std::istream& in, std::string& token, sequence& s, std::size_t& index) {
   int screen_id = -1;
   in >> screen_id;
-  const bool screen_read = static_cast<bool>(in);
   int width = 1920;
   int height = 1080;
-  if (screen_read) scan_older_screen_size(in, width, height);
+  // The tokens before the screen's record, then the record, then the rest of the item.
+  bool open = true;
+  while (open && in) {
+    const std::istream::pos_type before = in.tellg();
+    if (!(in >> token)) break;
+    if (token == "<sequence>"sv) {
+      in.seekg(before);
+      break;
+    }
+    open = read_older_screen_tag(in, token, width, height);
+  }
   sub_sequence* part = index < s.sub_sequences.size() ? s.sub_sequences[index] : s.add_sub_sequence(screen_id);
-  read_sub_sequence(in, *part);
+  if (open) read_sub_sequence(in, *part);
   ++index;
+  while (open && in && in >> token) open = read_older_screen_tag(in, token, width, height);
   if (part->screen_id == -1) s.resolutions[-1] = {width, height};
-  text::read_check(in, token, "</ssd_map_iter>");
+  text::check(token, "</ssd_map_iter>");
 }
 
 }  // namespace
@@ -82,28 +91,28 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
   std::size_t index = 0;
   int size = 0;
   timing::time duration;
-  while (in && token != "</ssd>") {
+  while (in && token != "</ssd>"sv) {
     if (!(in >> token)) break;
-    if (token == "<ssd_id>") {
+    if (token == "<ssd_id>"sv) {
       text::read_value(in, token, s.id, "</ssd_id>");
-    } else if (token == "<current_screen_id>") {
+    } else if (token == "<current_screen_id>"sv) {
       text::read_value(in, token, s.current_screen_id, "</current_screen_id>");
-    } else if (token == "<ssd_name>") {
+    } else if (token == "<ssd_name>"sv) {
       text::read_text_line(in, token, s.name, "</ssd_name>", "no_name");
-    } else if (token == "<ssd_size>") {
+    } else if (token == "<ssd_size>"sv) {
       text::read_value(in, token, size, "</ssd_size>");
-    } else if (token == "<ssd_map_iter>") {
+    } else if (token == "<ssd_map_iter>"sv) {
       read_screen_item(in, token, s, index);
-    } else if (token == "<res>") {
+    } else if (token == "<res>"sv) {
       int width = 0;
       int height = 0;
       if (in >> width >> height) s.resolutions[-1] = {width, height};
       text::read_check(in, token, "</res>");
-    } else if (token == "<is_compo>") {
+    } else if (token == "<is_compo>"sv) {
       text::read_value(in, token, s.is_compo, "</is_compo>");
-    } else if (token == "<duration>") {
+    } else if (token == "<duration>"sv) {
       text::read_time(in, token, duration, "</duration>");
-    } else if (token == "<auto_loop>") {
+    } else if (token == "<auto_loop>"sv) {
       text::read_value(in, token, s.auto_loop, "</auto_loop>");
     }
   }
@@ -158,9 +167,9 @@ namespace {
 
 void read_sequence_list(std::istream& in, std::string& token, sequence_interface& owner) {
   std::size_t index = 0;
-  while (in && token != "</ssd_list>") {
+  while (in && token != "</ssd_list>"sv) {
     if (!(in >> token)) break;
-    if (token != "<ssd_list_iter>") continue;
+    if (token != "<ssd_list_iter>"sv) continue;
     sequence* target = index < owner.sequences.size() ? owner.sequences[index] : owner.add_sequence();
     if (target != nullptr) read_sequence(in, *target);
     ++index;
@@ -178,9 +187,9 @@ void read_sequence_list(std::istream& in, std::string& token, sequence_interface
 // The older list of plain sub-sequences, one sequence each.
 void read_older_sequence_list(std::istream& in, std::string& token, sequence_interface& owner) {
   owner.remove_all_sequences();
-  while (in && token != "</sequence_list>") {
+  while (in && token != "</sequence_list>"sv) {
     if (!(in >> token)) break;
-    if (token != "<sequence_list_iter>") continue;
+    if (token != "<sequence_list_iter>"sv) continue;
     if (sequence* added = owner.add_sequence())
       if (sub_sequence* part = added->find_sub_sequence_by_screen(-1)) {
         read_sub_sequence(in, *part);
@@ -204,27 +213,27 @@ std::istream& read_sequence_interface(std::istream& in, sequence_interface& owne
   int current_id = owner.current_sequence_id;
   bool marker = false;
   largest_clip_id_read = -1;
-  while (in && token != "</sequence_interface>") {
+  while (in && token != "</sequence_interface>"sv) {
     if (!(in >> token)) break;
-    if (token == "<next_generate_sequence_id>") {
+    if (token == "<next_generate_sequence_id>"sv) {
       text::read_value(in, token, sequence_counter, "</next_generate_sequence_id>");
-    } else if (token == "<current_sequence_id>") {
+    } else if (token == "<current_sequence_id>"sv) {
       text::read_value(in, token, current_id, "</current_sequence_id>");
-    } else if (token == "<next_generate_sub_sequence_id>") {
+    } else if (token == "<next_generate_sub_sequence_id>"sv) {
       text::read_value(in, token, sub_sequence_counter, "</next_generate_sub_sequence_id>");
-    } else if (token == "<next_generate_layer_id>") {
+    } else if (token == "<next_generate_layer_id>"sv) {
       text::read_value(in, token, layer_counter, "</next_generate_layer_id>");
-    } else if (token == "<next_generate_container_id>") {
+    } else if (token == "<next_generate_container_id>"sv) {
       text::read_value(in, token, clip_counter, "</next_generate_container_id>");
-    } else if (token == "<cft>") {
+    } else if (token == "<cft>"sv) {
       text::read_value(in, token, owner.cft, "</cft>");
-    } else if (token == "<cfe>") {
+    } else if (token == "<cfe>"sv) {
       text::read_value(in, token, owner.cfe, "</cfe>");
-    } else if (token == "</new_id_generation_v2>") {
+    } else if (token == "</new_id_generation_v2>"sv) {
       marker = true;
-    } else if (token == "<ssd_list>") {
+    } else if (token == "<ssd_list>"sv) {
       read_sequence_list(in, token, owner);
-    } else if (token == "<sequence_list>") {
+    } else if (token == "<sequence_list>"sv) {
       read_older_sequence_list(in, token, owner);
     }
   }

@@ -69,6 +69,7 @@ void write_line_time(std::ostream& out, const char* tag, const timing::time& val
 }
 
 bool check(const std::string& token, const char* expected, where at) {
+  if (token == expected) return true;
   return xml_utils::check_closing_tag(token, expected, source_name(at).c_str(), at.line());
 }
 

@@ -1,12 +1,15 @@
 // The `<sequence>` record: the part of a sequence shown on one screen.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_text.h"
 #include "oxel/show/sub_sequence.h"
 
 namespace oxel::show {
+
+using namespace std::string_view_literals;
 
 std::ostream& write_sub_sequence(std::ostream& out, const sub_sequence& part) {
   out << "<sequence>\n";
@@ -49,9 +52,9 @@ void read_regions(std::istream& in, std::string& token, sub_sequence& part, int 
   time_region scratch;
   if (count == 0) in >> token;
   int items = 0;
-  while (in && token != "</region_list>") {
+  while (in && token != "</region_list>"sv) {
     if (!(in >> token)) break;
-    if (token != "<region_list_iter>") continue;
+    if (token != "<region_list_iter>"sv) continue;
     read_time_region(in, scratch);
     part.regions.push_back(scratch);
     text::read_check(in, token, "</region_list_iter>");
@@ -68,7 +71,7 @@ void read_layers(std::istream& in, std::string& token, sub_sequence& part, std::
   std::size_t next = first;
   while (in && token != close_tag) {
     if (!(in >> token)) break;
-    if (token != "<sequence_layer_list_iter>") continue;
+    if (token != "<sequence_layer_list_iter>"sv) continue;
     if (next >= part.layers.size()) part.layers.push_back(new layer("layer", part.data));
     read_layer(in, *part.layers[next]);
     ++next;
@@ -90,46 +93,46 @@ std::istream& read_sub_sequence(std::istream& in, sub_sequence& part) {
   int region_counter = part.next_generate_region_id;
   int region_count = 0;
   int layer_count = 0;
-  while (in && token != "</sequence>") {
+  while (in && token != "</sequence>"sv) {
     if (!(in >> token)) break;
-    if (token == "<sequence_name>") {
+    if (token == "<sequence_name>"sv) {
       text::read_text_line(in, token, part.name, "</sequence_name>", "");
-    } else if (token == "<sequence_id>") {
+    } else if (token == "<sequence_id>"sv) {
       text::read_value(in, token, part.id, "</sequence_id>");
-    } else if (token == "<sequence_screen_id>") {
+    } else if (token == "<sequence_screen_id>"sv) {
       text::read_value(in, token, part.screen_id, "</sequence_screen_id>");
-    } else if (token == "<sequence_visible>") {
+    } else if (token == "<sequence_visible>"sv) {
       text::read_value(in, token, part.visible, "</sequence_visible>");
-    } else if (token == "<sequence_minimized>") {
+    } else if (token == "<sequence_minimized>"sv) {
       text::read_value(in, token, part.minimized, "</sequence_minimized>");
-    } else if (token == "<sequence_ppr>") {
+    } else if (token == "<sequence_ppr>"sv) {
       bool pass = part.has_master_layer_pass();
       if (text::read_value(in, token, pass, "</sequence_ppr>")) part.set_master_layer_pass(pass);
-    } else if (token == "<current_layer_id>") {
+    } else if (token == "<current_layer_id>"sv) {
       text::read_value(in, token, current_layer, "</current_layer_id>");
-    } else if (token == "<next_generate_region_id>") {
+    } else if (token == "<next_generate_region_id>"sv) {
       text::read_value(in, token, region_counter, "</next_generate_region_id>");
-    } else if (token == "<sequence_layer_list_size>") {
+    } else if (token == "<sequence_layer_list_size>"sv) {
       text::read_value(in, token, layer_count, "</sequence_layer_list_size>");
-    } else if (token == "<region_list_size>") {
+    } else if (token == "<region_list_size>"sv) {
       text::read_value(in, token, region_count, "</region_list_size>");
-    } else if (token == "<linked_id>") {
+    } else if (token == "<linked_id>"sv) {
       text::read_value_or(in, token, part.linked_id, -1, "</linked_id>");
-    } else if (token == "<ite>") {
+    } else if (token == "<ite>"sv) {
       text::read_value(in, token, part.ite, "</ite>");
-    } else if (token == "<itc_id>") {
+    } else if (token == "<itc_id>"sv) {
       text::read_value(in, token, part.itc_id, "</itc_id>");
-    } else if (token == "<itc_enable>") {
+    } else if (token == "<itc_enable>"sv) {
       text::read_value(in, token, part.itc_enable, "</itc_enable>");
-    } else if (token == "<itc_aplay>") {
+    } else if (token == "<itc_aplay>"sv) {
       text::read_value(in, token, part.itc_aplay, "</itc_aplay>");
-    } else if (token == "<itc_apause>") {
+    } else if (token == "<itc_apause>"sv) {
       text::read_value(in, token, part.itc_apause, "</itc_apause>");
-    } else if (token == "<region_list>") {
+    } else if (token == "<region_list>"sv) {
       read_regions(in, token, part, region_count);
-    } else if (token == "<sequence_layer_list_v2>") {
+    } else if (token == "<sequence_layer_list_v2>"sv) {
       read_layers(in, token, part, 0, "</sequence_layer_list_v2>");
-    } else if (token == "<sequence_layer_list>") {
+    } else if (token == "<sequence_layer_list>"sv) {
       read_layers(in, token, part, 1, "</sequence_layer_list>");
       // The older list kept the first layer apart: it takes the screen's name.
       if (!part.layers.empty()) part.layers.front()->name = part.name;

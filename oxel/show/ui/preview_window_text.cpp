@@ -1,11 +1,14 @@
 // The preview windows of the show section.
 #include <string>
+#include <string_view>
 
 #include "oxel/show/show_text.h"
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_panels.h"
 
 namespace oxel::show {
+
+using namespace std::string_view_literals;
 
 std::ostream& write_preview_windows(std::ostream& out, const preview_window_manager& manager) {
   out << "<pwm>\n";
@@ -59,34 +62,34 @@ void read_pair(std::istream& in, std::string& token, preview_window* window, dou
 std::istream& read_preview_windows(std::istream& in, preview_window_manager& manager) {
   std::string token;
   if (!text::open_record(in, token, {"<pwm>", "<canvas>"})) return in;
-  if (token == "<pwm>") manager.preview_windows.clear();
+  if (token == "<pwm>"sv) manager.preview_windows.clear();
   std::size_t index = 0;
-  while (in && token != "</pwm>" && token != "</canvas>") {
+  while (in && token != "</pwm>"sv && token != "</canvas>"sv) {
     if (!(in >> token)) break;
     preview_window* window = index < manager.preview_windows.size() ? &manager.preview_windows[index] : nullptr;
-    if (token == "<pwm_data_iter>") {
+    if (token == "<pwm_data_iter>"sv) {
       manager.add_window();
-    } else if (token == "</pwm_data_iter>") {
+    } else if (token == "</pwm_data_iter>"sv) {
       ++index;
-    } else if (token == "<preview_window_size>") {
+    } else if (token == "<preview_window_size>"sv) {
       read_pair(in, token, window, &preview_window::width, &preview_window::height, "</preview_window_size>");
-    } else if (token == "<view_zoom>") {
+    } else if (token == "<view_zoom>"sv) {
       read_setting(in, token, window, &preview_window::zoom, "</view_zoom>");
-    } else if (token == "<view_pan>") {
+    } else if (token == "<view_pan>"sv) {
       read_pair(in, token, window, &preview_window::pan_x, &preview_window::pan_y, "</view_pan>");
-    } else if (token == "<canvas_manipulation_tool>") {
+    } else if (token == "<canvas_manipulation_tool>"sv) {
       read_setting(in, token, window, &preview_window::canvas_manipulation_tool, "</canvas_manipulation_tool>");
-    } else if (token == "<set_view_type>") {
+    } else if (token == "<set_view_type>"sv) {
       read_setting(in, token, window, &preview_window::view_type, "</set_view_type>");
-    } else if (token == "<path_opacity>") {
+    } else if (token == "<path_opacity>"sv) {
       read_setting(in, token, window, &preview_window::path_opacity, "</path_opacity>");
-    } else if (token == "<preview_mode>") {
+    } else if (token == "<preview_mode>"sv) {
       read_setting(in, token, window, &preview_window::preview_mode, "</preview_mode>");
-    } else if (token == "<base_container_id>") {
+    } else if (token == "<base_container_id>"sv) {
       read_setting(in, token, window, &preview_window::base_container_id, "</base_container_id>");
     }
   }
-  text::expect(token == "</pwm>" || token == "</canvas>",
+  text::expect(token == "</pwm>"sv || token == "</canvas>"sv,
                "token == ::std::string( \"</pwm>\" ) || token == ::std::string( \"</canvas>\" )");
   for (std::size_t i = 0; i < manager.preview_windows.size(); ++i)
     manager.set_size(i, manager.preview_windows[i].width, manager.preview_windows[i].height);

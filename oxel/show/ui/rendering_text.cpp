@@ -1,12 +1,15 @@
 // The offline rendering settings of the show section.
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "oxel/show/show_text.h"
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_panels.h"
 
 namespace oxel::show {
+
+using namespace std::string_view_literals;
 
 std::ostream& write_rendering(std::ostream& out, const rendering_interface& panel) {
   out << "<rendering_interface>\n<output_resolution> ";
@@ -41,9 +44,9 @@ void apply_size(double value, int& field) {
 std::istream& read_rendering(std::istream& in, rendering_interface& panel) {
   std::string token;
   if (!text::open_record(in, token, {"<rendering_interface>"})) return in;
-  while (in && token != "</rendering_interface>") {
+  while (in && token != "</rendering_interface>"sv) {
     if (!(in >> token)) break;
-    if (token == "<output_resolution>") {
+    if (token == "<output_resolution>"sv) {
       double width = 0.0;
       double height = 0.0;
       if (in >> width >> height) {
@@ -51,24 +54,24 @@ std::istream& read_rendering(std::istream& in, rendering_interface& panel) {
         apply_size(height, panel.output_height);
       }
       text::read_check(in, token, "</output_resolution>");
-    } else if (token == "<time_in>") {
+    } else if (token == "<time_in>"sv) {
       text::read_time(in, token, panel.time_in, "</time_in>");
-    } else if (token == "<time_out>") {
+    } else if (token == "<time_out>"sv) {
       text::read_time(in, token, panel.time_out, "</time_out>");
-    } else if (token == "<output_video_format>") {
+    } else if (token == "<output_video_format>"sv) {
       text::read_value_or(in, token, panel.output_video_format, 2, "</output_video_format>");
       if (panel.output_video_format == 0) panel.output_video_format = 2;
-    } else if (token == "<sequence_id>") {
+    } else if (token == "<sequence_id>"sv) {
       text::read_value(in, token, panel.sequence_id, "</sequence_id>");
-    } else if (token == "<sub_sequence_id>") {
+    } else if (token == "<sub_sequence_id>"sv) {
       text::read_value(in, token, panel.sub_sequence_id, "</sub_sequence_id>");
-    } else if (token == "<rendering_mode>") {
+    } else if (token == "<rendering_mode>"sv) {
       text::read_value_or(in, token, panel.rendering_mode, 0, "</rendering_mode>");
-    } else if (token == "<frame_rate>") {
+    } else if (token == "<frame_rate>"sv) {
       text::read_value_or(in, token, panel.frame_rate, 29970, "</frame_rate>");
-    } else if (token == "<msaa>") {
+    } else if (token == "<msaa>"sv) {
       text::read_value_or(in, token, panel.msaa, 0, "</msaa>");
-    } else if (token == "<file_name>") {
+    } else if (token == "<file_name>"sv) {
       text::read_text_line(in, token, panel.file_name, "</file_name>", "");
     }
   }
