@@ -41,6 +41,7 @@ layer_container& layer_container::operator=(const layer_container& other) {
   current_parameter = other.current_parameter;
   state = other.state;
   values = other.values;
+  kept_record_text = other.kept_record_text;
   changed = true;
   return *this;
 }

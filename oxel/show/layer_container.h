@@ -132,6 +132,9 @@ class layer_container {
   container_state state;
   parameter_values values;
   bool changed = false;
+  // The text of the clip's record as it was read, written back as it stands
+  // until the clip record has its own reader and writer.
+  std::string kept_record_text;
 };
 
 // Value between keyframes `p` and `n` at time `t` relative to the clip start,

@@ -1,5 +1,8 @@
 #include "oxel/show/time_code_parameters.h"
 
+#include <climits>
+#include <string>
+
 #include "oxel/timing/clock.h"
 #include "oxel/timing/frame_rate.h"
 #include "oxel/timing/time.h"
@@ -27,6 +30,26 @@ std::int64_t time_code_parameters::get_show_timecode(int frame_rate, bool touch)
   const std::int64_t number = t.to_timecode_number();
   if (frame_rate == global_rate) return number;
   return rescale_timecode_frames(number, global_rate, frame_rate);
+}
+
+bool time_code_list::add_time_code(std::shared_ptr<time_code_parameters> input) {
+  if (!input || input->id < 0 || time_codes.count(input->id) != 0) return false;
+  const int id = input->id;
+  time_codes[id] = std::move(input);
+  if (next_time_code_id < id) next_time_code_id = id == INT_MAX ? id : id + 1;
+  return true;
+}
+
+time_code_parameters* time_code_list::create_time_code() {
+  // Past an id at the top of the range the next free id is searched from 0.
+  int id = next_time_code_id < INT_MAX ? ++next_time_code_id : 0;
+  while (time_codes.count(id) != 0 && id < INT_MAX) ++id;
+  auto input = std::make_shared<time_code_parameters>();
+  input->id = id;
+  input->name = "Time Code " + std::to_string(id);
+  time_code_parameters* created = input.get();
+  time_codes[id] = std::move(input);
+  return created;
 }
 
 time_code_parameters* time_code_list::find_time_code(int id) const {

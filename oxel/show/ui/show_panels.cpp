@@ -1,5 +1,7 @@
 #include "oxel/show/ui/show_panels.h"
 
+#include "oxel/audio/ltc_decoder.h"
+#include "oxel/log_stream.h"
 #include "oxel/show/show_data.h"
 #include "oxel/timing/clock.h"
 
@@ -11,6 +13,25 @@ rendering_interface::rendering_interface()
 void rendering_interface::set_show_data(show_data* data) {
   show_controller_module::set_show_data(data);
   sequences_ = data ? &data->sequence_iface : nullptr;
+}
+
+time_code_parameters* time_code_interface::add_time_code_parameters() {
+  if (data_ == nullptr) return nullptr;
+  time_code_parameters* input = data_->time_codes.create_time_code();
+  if (decoders.count(input->id) != 0)
+    log_warning.begin_message("") << "time_code_interface::add_time_code_parameters : time code decoder already exist"
+                                  << log_end;
+  else
+    decoders[input->id] = std::make_unique<ltc_decoder>(input->id);
+  selected_id = input->id;
+  return input;
+}
+
+void preview_window_manager::set_size(std::size_t index, double width, double height) {
+  if (index >= preview_windows.size()) return;
+  preview_windows[index].width = width;
+  preview_windows[index].height = height;
+  ++panel_resizes;
 }
 
 }  // namespace oxel::show

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/audio/ltc_decoder.h"
 #include "oxel/gl/render_target.h"
 #include "oxel/gl/texture.h"
 #include "oxel/graph/graph_interface.h"
@@ -17,6 +18,7 @@
 namespace oxel::show {
 
 class sequence_interface;
+struct time_code_parameters;
 
 // The time-code panel (module type 4).
 class time_code_interface : public show_controller_module {
@@ -29,6 +31,19 @@ class time_code_interface : public show_controller_module {
   int value_a = 0;
   int value_b = -1;
   std::map<int, int> rows;
+
+  // Deletes every decoder (each joins its thread).
+  void clear_decoders() { decoders.clear(); }
+  // A new default input in the show's list, with its decoder, selected. A
+  // decoder already kept under its id is reported and kept.
+  time_code_parameters* add_time_code_parameters();
+  // Refreshes the panel from the selected input (nothing while it is hidden).
+  void update_oglui() { ++panel_refreshes; }
+
+  // One decoder per input id.
+  std::map<int, std::unique_ptr<ltc_decoder>> decoders;
+  int selected_id = -1;
+  int panel_refreshes = 0;
 };
 
 // The media file list (module type 3).
@@ -89,6 +104,22 @@ class keyframe_editor : public undoable_object, public show_controller_module {
 
   std::vector<std::unique_ptr<entry>> entries;
   int value_a = -1;
+  // The text of the editor's record as it was read, written back as it stands.
+  std::string kept_record_text;
+};
+
+// The view settings of one preview window.
+struct preview_window {
+  double width = 640.0;
+  double height = 480.0;
+  double zoom = 0.95;
+  double pan_x = 0.0;
+  double pan_y = 0.0;
+  int canvas_manipulation_tool = 1;
+  int view_type = -2;
+  double path_opacity = 1.0;
+  int preview_mode = 0;
+  int base_container_id = -1;
 };
 
 // The preview windows (module type 7, undo owner "Preview_Window").
@@ -100,9 +131,17 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   void apply_action(const undo_action&) override {}
   int get_module_type() const override { return module_type; }
 
+  // Appends a window with the default settings.
+  void add_window() { preview_windows.emplace_back(); }
+  // Sets the size of window `index` (also the size of its panel); an index
+  // out of range is ignored.
+  void set_size(std::size_t index, double width, double height);
+
   std::vector<int> windows;
   std::vector<int> canvases;
   gl::render_target target;
+  std::vector<preview_window> preview_windows;
+  int panel_resizes = 0;
 };
 
 // The effect-graph panel (module type 9); its graph interface is the undo
@@ -119,6 +158,8 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   bool flag_b = false;
   int value_b = -1;
   void* window = nullptr;
+  // The text of the holder's record as it was read, written back as it stands.
+  std::string kept_record_text;
 };
 
 }  // namespace oxel::show

@@ -68,6 +68,8 @@ class time_line : public undoable_object, public show_controller_module {
   int value_e = 1;
   wave_viewer wave;
   show_data* toolbar_data = nullptr;
+  // The text of the timeline's record as it was read, written back as it stands.
+  std::string kept_record_text;
 
  private:
   keyframe_editor* keyframe_editor_ = nullptr;

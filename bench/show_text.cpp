@@ -1,0 +1,84 @@
+// Writing and reading the show section of a large show (99 sequences of 3
+// screens with 20 layers each), against a plain scan of the same text into
+// whitespace-separated tokens through the same stream type. The reader and
+// the writer should each reach at least half the scan's rate.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "oxel/log_manager.h"
+#include "oxel/show/time_engine.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_section.h"
+#include "oxel/timing/frame_rate.h"
+
+namespace {
+
+oxel::show::show_interface& large_show() {
+  static const std::unique_ptr<oxel::show::show_interface> show = [] {
+    oxel::log_manager::set_discard_all(true);
+    oxel::show::time_engine::set_default_sync_port(0);
+    oxel::timing::set_frame_rate_milli(30000);
+    auto made = std::make_unique<oxel::show::show_interface>();
+    oxel::show::sequence_interface& owner = made->get_sequence_interface();
+    while (owner.sequences.size() < oxel::show::sequence_interface::max_sequences) owner.add_sequence();
+    for (oxel::show::sequence* s : owner.sequences) {
+      s->add_sub_sequence(1);
+      s->add_sub_sequence(2);
+      for (oxel::show::sub_sequence* part : s->sub_sequences)
+        while (part->layers.size() < 20) part->add_layer(false);
+    }
+    return made;
+  }();
+  return *show;
+}
+
+const std::string& large_show_text() {
+  static const std::string text = [] {
+    std::ostringstream out;
+    oxel::show::write_show_section(out, large_show());
+    return out.str();
+  }();
+  return text;
+}
+
+void show_section_write(benchmark::State& state) {
+  oxel::show::show_interface& show = large_show();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::ostringstream out;
+    oxel::show::write_show_section(out, show);
+    bytes += out.str().size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(show_section_write)->Unit(benchmark::kMillisecond);
+
+void show_section_read(benchmark::State& state) {
+  const std::string& text = large_show_text();
+  oxel::show::show_interface& show = large_show();
+  for (auto _ : state) {
+    std::istringstream in(text);
+    oxel::show::read_show_section(in, show);
+    benchmark::DoNotOptimize(in.good());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(show_section_read)->Unit(benchmark::kMillisecond);
+
+void plain_token_scan(benchmark::State& state) {
+  const std::string& text = large_show_text();
+  for (auto _ : state) {
+    std::istringstream in(text);
+    std::string token;
+    std::size_t count = 0;
+    while (in >> token) ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(plain_token_scan)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "oxel/show/show_text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+
+#include "oxel/log_level.h"
+#include "oxel/log_manager.h"
+#include "oxel/log_stream.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/singleton.h"
+#include "oxel/xml_utils.h"
+
+namespace oxel::show::text {
+namespace {
+
+std::atomic<bool> non_finite_reported{false};
+
+// The source file from its folder "oxel/" on, as the reports name it.
+std::string source_name(const where& at) {
+  std::string file = at.file_name();
+  const std::size_t folder = file.rfind("oxel/");
+  return folder == std::string::npos ? file : file.substr(folder);
+}
+
+}  // namespace
+
+void write_real(std::ostream& out, double value) {
+  if (std::isfinite(value)) {
+    out << value;
+    return;
+  }
+  out << 0;
+  if (!non_finite_reported.exchange(true))
+    singleton<log_manager>::get_instance()->add_message(
+        "show text : a value that is not a number or infinite was written as 0", WARNING, "show");
+}
+
+std::string single_line(const std::string& text) {
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  return line;
+}
+
+void write_line(std::ostream& out, const char* tag, long long value) {
+  out << '<' << tag << ">\n" << value << "\n</" << tag << ">\n";
+}
+
+void write_line_real(std::ostream& out, const char* tag, double value) {
+  out << '<' << tag << ">\n";
+  write_real(out, value);
+  out << "\n</" << tag << ">\n";
+}
+
+void write_line_text(std::ostream& out, const char* tag, const std::string& value) {
+  out << '<' << tag << ">\n" << single_line(value) << "\n</" << tag << ">\n";
+}
+
+void write_inline(std::ostream& out, const char* tag, long long value) {
+  out << '<' << tag << "> " << value << " </" << tag << ">\n";
+}
+
+void write_line_time(std::ostream& out, const char* tag, const timing::time& value) {
+  out << '<' << tag << ">\n";
+  timing::time::write(out, value);
+  out << "\n</" << tag << ">\n";
+}
+
+bool check(const std::string& token, const char* expected, where at) {
+  if (token == expected) return true;
+  return xml_utils::check_closing_tag(token, expected, source_name(at).c_str(), at.line());
+}
+
+bool expect(bool ok, const char* expression, where at) {
+  if (!ok) log_error.begin_message("xml") << source_name(at) << ":" << at.line() << " : " << expression << " fails" << log_end;
+  return ok;
+}
+
+bool check_count(long long items, long long announced, const char* expression, where at) {
+  if (items == announced) return true;
+  log_error.begin_message("xml") << source_name(at) << ":" << at.line() << " : " << expression << " fails: "
+                                 << items << " items read, " << announced << " announced" << log_end;
+  return false;
+}
+
+bool read_check(std::istream& in, std::string& token, const char* expected, where at) {
+  token.clear();
+  in >> token;
+  return check(token, expected, at);
+}
+
+void read_time(std::istream& in, std::string& token, timing::time& value, const char* close_tag, where at) {
+  timing::time::read(in, value);
+  read_check(in, token, close_tag, at);
+}
+
+void read_text_line(std::istream& in, std::string& token, std::string& value, const char* close_tag,
+                    const std::string& empty_value, where at) {
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) break;
+  }
+  if (!in) {
+    token.clear();
+    check(token, close_tag, at);
+    return;
+  }
+  if (line == close_tag) {
+    value = empty_value;
+    token = line;
+    return;
+  }
+  value = line;
+  read_check(in, token, close_tag, at);
+}
+
+bool open_record(std::istream& in, std::string& token, std::initializer_list<const char*> open_tags) {
+  const std::istream::pos_type start = in.tellg();
+  token.clear();
+  if (in >> token)
+    for (const char* tag : open_tags)
+      if (token == tag) return true;
+  if (start != std::istream::pos_type(-1)) {
+    in.clear();
+    in.seekg(start);
+  }
+  return false;
+}
+
+bool read_kept_record(std::istream& in, std::initializer_list<const char*> open_tags,
+                      std::initializer_list<const char*> close_tags, std::string& kept, where at) {
+  std::string token;
+  if (!open_record(in, token, open_tags)) return false;
+  const char* close_tag = *close_tags.begin();
+  auto close_it = close_tags.begin();
+  for (const char* tag : open_tags) {
+    if (token == tag && close_it != close_tags.end()) close_tag = *close_it;
+    if (close_it != close_tags.end()) ++close_it;
+  }
+  const std::istream::pos_type inside = in.tellg();
+  std::istream::pos_type before_close = inside;
+  bool closed = false;
+  while (in) {
+    before_close = in.tellg();
+    if (!(in >> token)) break;
+    if (token == close_tag) {
+      closed = true;
+      break;
+    }
+  }
+  if (!closed || inside == std::istream::pos_type(-1) || before_close == std::istream::pos_type(-1)) {
+    check(closed ? token : std::string(), close_tag, at);
+    return true;
+  }
+  const std::istream::pos_type after_close = in.tellg();
+  // Up to the closing tag itself, with the white space before it.
+  if (after_close != std::istream::pos_type(-1))
+    before_close = after_close - static_cast<std::streamoff>(token.size());
+  std::string raw(static_cast<std::size_t>(before_close - inside), '\0');
+  in.seekg(inside);
+  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+  in.seekg(after_close);
+  if (!raw.empty() && raw.front() == '\n') raw.erase(0, 1);
+  kept = std::move(raw);
+  return true;
+}
+
+void write_kept_record(std::ostream& out, const char* tag, const std::string& kept) {
+  out << '<' << tag << ">\n" << kept << "</" << tag << ">\n";
+}
+
+bool id_repair::apply(int& id) {
+  largest_ = std::max(largest_, id);
+  if (largest_ < INT_MAX && counter_ < largest_ + 1) counter_ = largest_ + 1;
+  const int before = id;
+  if (id < 0 || seen_.count(id) != 0) {
+    const int largest = largest_;
+    id = take_generated_id(counter_, name_, [largest] { return largest; });
+  }
+  seen_.insert(id);
+  return id != before;
+}
+
+void id_repair::finish() { repair_counter(counter_, name_, std::max(largest_, 0)); }
+
+void repair_counter(int& counter, const char* name, int largest_in_use) {
+  if (counter != INT_MIN && counter != INT_MAX) return;
+  // Taking an id repairs the counter and moves it one on; the id is given back.
+  take_generated_id(counter, name, [largest_in_use] { return largest_in_use; });
+  --counter;
+}
+
+}  // namespace oxel::show::text

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <set>
+#include <source_location>
+#include <string>
+
+#include "oxel/timing/time.h"
+
+// Shared pieces of the show's tagged text: how its records write values and
+// how their readers take them back. A reader holds the last token read ("the
+// token in hand"); a closing tag that does not match is reported and reading
+// goes on with that token in hand. A value that does not parse leaves the
+// stream failed, so every later read of the section fails and each open record
+// reports its missing closing tag as the readers unwind.
+namespace oxel::show::text {
+
+using where = std::source_location;
+
+// A real in the stream's notation and precision; a NaN or an infinity, which
+// no reader could parse back, is written as 0 (reported once per process).
+void write_real(std::ostream& out, double value);
+// The text with every carriage return and line feed turned into a blank, so a
+// text line stays one line.
+std::string single_line(const std::string& text);
+
+// "<tag>\n" value "\n</tag>\n" for an integer, a real or a text line.
+void write_line(std::ostream& out, const char* tag, long long value);
+void write_line_real(std::ostream& out, const char* tag, double value);
+void write_line_text(std::ostream& out, const char* tag, const std::string& value);
+// "<tag> " value " </tag>\n".
+void write_inline(std::ostream& out, const char* tag, long long value);
+// "<tag>\n" time block "\n</tag>\n".
+void write_line_time(std::ostream& out, const char* tag, const timing::time& value);
+
+// Reports `token` when it is not `expected`; true when it is.
+bool check(const std::string& token, const char* expected, where at = where::current());
+// Reports `expression` as failed unless `ok`; answers `ok`.
+bool expect(bool ok, const char* expression, where at = where::current());
+// Reports a list whose items read differ from its announced count (the
+// items read are kept); true when they agree.
+bool check_count(long long items, long long announced, const char* expression, where at = where::current());
+// Reads the next token into `token` and checks it.
+bool read_check(std::istream& in, std::string& token, const char* expected, where at = where::current());
+
+// Reads one value of the field's kind after its opening tag, then the closing
+// tag into `token` (checked). A value that does not parse leaves `value` as it
+// was, or sets `unparsable` where the record gives one, and fails the stream.
+template <typename T>
+bool read_value(std::istream& in, std::string& token, T& value, const char* close_tag,
+                where at = where::current()) {
+  T read{};
+  const bool ok = static_cast<bool>(in >> read);
+  if (ok) value = read;
+  read_check(in, token, close_tag, at);
+  return ok;
+}
+template <typename T>
+bool read_value_or(std::istream& in, std::string& token, T& value, const T& unparsable,
+                   const char* close_tag, where at = where::current()) {
+  T read{};
+  const bool ok = static_cast<bool>(in >> read);
+  value = ok ? read : unparsable;
+  read_check(in, token, close_tag, at);
+  return ok;
+}
+// A time value (the `<time>` block, or nothing), then the closing tag.
+void read_time(std::istream& in, std::string& token, timing::time& value, const char* close_tag,
+               where at = where::current());
+// A text line after its opening tag: the first line that is not empty; when it
+// is the closing tag itself the value becomes `empty_value`, else the whole
+// line, blanks kept, is the value and the next token must close it.
+void read_text_line(std::istream& in, std::string& token, std::string& value, const char* close_tag,
+                    const std::string& empty_value, where at = where::current());
+
+// Reads one token; when it is none of the opening tags given, the stream goes
+// back and the answer is false (the record is absent).
+bool open_record(std::istream& in, std::string& token, std::initializer_list<const char*> open_tags);
+
+// A record another part of the program reads and writes, kept as its text
+// until that reader exists: the reader takes everything between the opening
+// tag and the first closing tag as it stands (bar the line break after the
+// opening tag), the writer puts it back, so a load and a save lose nothing.
+// `open_tags` and `close_tags` pair up; the closing tag expected is the one
+// of the opening tag found. False when the record is absent.
+bool read_kept_record(std::istream& in, std::initializer_list<const char*> open_tags,
+                      std::initializer_list<const char*> close_tags, std::string& kept,
+                      where at = where::current());
+void write_kept_record(std::ostream& out, const char* tag, const std::string& kept);
+
+// The id repair of a list read from a file, item by item in list order: the
+// counter becomes at least one above every id seen, and an id that is
+// negative or seen before takes the counter's next id.
+class id_repair {
+ public:
+  id_repair(int& counter, const char* counter_name) : counter_(counter), name_(counter_name) {}
+  // Answers whether the id changed.
+  bool apply(int& id);
+  // After the list: a counter still at the lowest or highest int restarts
+  // above the largest id seen.
+  void finish();
+
+ private:
+  int& counter_;
+  const char* name_;
+  std::set<int> seen_;
+  int largest_ = -1;
+};
+
+// Counter repair after reading: a counter at the lowest or highest int gives
+// no valid id and restarts above the largest id in use (logged).
+void repair_counter(int& counter, const char* name, int largest_in_use);
+
+}  // namespace oxel::show::text

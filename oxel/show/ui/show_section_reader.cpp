@@ -1,0 +1,275 @@
+// The reader of the `<show_interface>` section.
+#include <string>
+#include <string_view>
+
+#include "oxel/show/sequence_text.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/show/show_text.h"
+#include "oxel/show/ui/panel_text.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_section.h"
+#include "oxel/timing/frame_rate.h"
+
+namespace oxel::show {
+
+using namespace std::string_view_literals;
+
+void set_show_frame_rate(show_interface& show, int frame_rate) {
+  time_engine& clock = show.get_show_data().master_clock;
+  const timing::time now = clock.get_current_time();
+  clock.set_frame_rate(frame_rate);
+  timing::set_frame_rate_milli(frame_rate);
+  if (!now.is_zero()) clock.set_time(now);
+  for (sequence* s : show.get_sequence_interface().sequences)
+    for (sub_sequence* part : s->sub_sequences) part->get_time_engine().set_frame_rate(frame_rate);
+}
+
+namespace {
+
+using pos_type = std::istream::pos_type;
+const pos_type no_position = pos_type(-1);
+
+// Where the older records of the layers and regions of the first screen start.
+struct older_records {
+  pos_type layer_list = no_position;
+  pos_type region_list = no_position;
+};
+
+// Scans from `from` up to the first `close_tag` for the last `list_tag`,
+// passing over the first token; leaves the stream after the closing tag.
+pos_type find_last(std::istream& in, std::string& token, pos_type from, const char* list_tag,
+                   const char* close_tag) {
+  pos_type found = no_position;
+  if (from == no_position) return found;
+  in.clear();
+  in.seekg(from);
+  in >> token;
+  while (in && token != close_tag) {
+    const pos_type before = in.tellg();
+    if (!(in >> token)) break;
+    if (token == list_tag) found = before;
+  }
+  text::check(token, close_tag);
+  return found;
+}
+
+void read_colors(std::istream& in, std::string& token, show_data& data) {
+  long long count = 0;
+  in >> count;
+  for (long long i = 0; i < count; ++i) {
+    double r = 0.0;
+    double g = 0.0;
+    double b = 0.0;
+    // A damaged count must not outlast the text: the first value that does
+    // not read ends the table.
+    if (!(in >> r >> g >> b)) break;
+    if (i < static_cast<long long>(data.default_clips_color.size()))
+      data.default_clips_color[static_cast<std::size_t>(i)] = clip_color{r, g, b, 1.0};
+  }
+  text::read_check(in, token, "</default_clips_color>");
+}
+
+void read_block(std::istream& in, std::string& token, show_interface& show, older_records& older) {
+  show_data& data = show.get_show_data();
+  show_controller& panels = show.get_show_controller();
+  if (token == "<time_line>"sv) {
+    const pos_type inside = in.tellg();
+    const bool nested =
+        text::read_kept_record(in, {"<time_line>"}, {"</time_line>"}, panels.time_line.kept_record_text);
+    text::read_check(in, token, "</time_line>");
+    const pos_type after = in.tellg();
+    const pos_type found = find_last(in, token, inside, "<region_list>", "</time_line>");
+    if (found != no_position) older.region_list = found;
+    // With the timeline's own record the block ends after it; an older block
+    // without one ended at its first closing tag, where the scan stopped.
+    if (nested && after != no_position && in) {
+      in.seekg(after);
+      token = "</time_line>";
+    }
+  } else if (token == "<time_code_interface>"sv) {
+    read_time_codes(in, panels.time_code_interface);
+    text::read_check(in, token, "</time_code_interface>");
+  } else if (token == "<show_pwm>"sv || token == "<canvas>"sv) {
+    read_preview_windows(in, panels.preview_window_manager);
+    in >> token;
+    text::expect(token == "</show_pwm>"sv || token == "</canvas>"sv, "token == \"</show_pwm>\" || token == \"</canvas>\"");
+  } else if (token == "<media_file_interface>"sv) {
+    std::string mfi;
+    if (text::open_record(in, mfi, {"<mfi>"})) {
+      while (in >> mfi && mfi != "</mfi>") {
+      }
+      text::check(mfi, "</mfi>");
+    }
+    text::read_check(in, token, "</media_file_interface>");
+  } else if (token == "<show_rendering_interface>"sv) {
+    read_rendering(in, panels.rendering_interface);
+    text::read_check(in, token, "</show_rendering_interface>");
+  } else if (token == "<show_keyframe_editor>"sv) {
+    text::read_kept_record(in, {"<keyframe_editor>"}, {"</keyframe_editor>"}, panels.keyframe_editor.kept_record_text);
+    text::read_check(in, token, "</show_keyframe_editor>");
+  } else if (token == "<show_fx_graph_interface>"sv || token == "<show_fx_tree_interface>"sv ||
+             token == "<show_particle_system_interface>"sv) {
+    const std::string close_tag = "</" + token.substr(1);
+    text::read_kept_record(in, {"<fx_graph_interface>", "<fx_tree_interface>", "<particle_system_interface>"},
+                           {"</fx_graph_interface>", "</fx_tree_interface>", "</particle_system_interface>"},
+                           panels.fx_graph_interface.kept_record_text);
+    text::read_check(in, token, close_tag.c_str());
+  } else if (token == "<show_sequence_interface>"sv) {
+    read_sequence_interface(in, data.sequence_iface);
+    text::read_check(in, token, "</show_sequence_interface>");
+  } else if (token == "<layer_interface>"sv) {
+    const pos_type found = find_last(in, token, in.tellg(), "<layer_list>", "</layer_interface>");
+    if (found != no_position) older.layer_list = found;
+  }
+}
+
+bool read_setting(std::istream& in, std::string& token, show_interface& show) {
+  show_data& data = show.get_show_data();
+  time_engine& clock = data.master_clock;
+  if (token == "<framerate>"sv) {
+    int rate = 29970;
+    text::read_value_or(in, token, rate, 29970, "</framerate>");
+    set_show_frame_rate(show, rate);
+  } else if (token == "<network_sync_max_frame_offset>"sv) {
+    double value = 0.5;
+    text::read_value_or(in, token, value, 0.5, "</network_sync_max_frame_offset>");
+    clock.set_network_sync_max_frame_offset(value);
+  } else if (token == "<network_sync_max_avg_frame_offset>"sv) {
+    double value = 0.1;
+    text::read_value_or(in, token, value, 0.1, "</network_sync_max_avg_frame_offset>");
+    clock.set_network_sync_max_avg_frame_offset(value);
+  } else if (token == "<network_sync_max_system_time_frame_offset>"sv) {
+    unsigned value = 0;
+    text::read_value_or(in, token, value, 0u, "</network_sync_max_system_time_frame_offset>");
+    clock.set_network_sync_max_system_time_frame_offset(static_cast<int>(value));
+  } else if (token == "<si_super_widget_size>"sv) {
+    int width = 0;
+    int height = 0;
+    if (in >> width >> height) show.si_super_widget_size = {width, height};
+    text::read_check(in, token, "</si_super_widget_size>");
+  } else if (token == "<si_layer_height>"sv) {
+    text::read_value(in, token, data.si_layer_height, "</si_layer_height>");
+  } else if (token == "<si_master_layer_height>"sv) {
+    text::read_value(in, token, data.si_master_layer_height, "</si_master_layer_height>");
+  } else if (token == "<default_clips_color>"sv) {
+    read_colors(in, token, data);
+  } else if (token == "<sequence_show_time>"sv) {
+    text::read_time(in, token, data.sequence_show_time, "</sequence_show_time>");
+  } else if (token == "<composition_show_time>"sv) {
+    text::read_time(in, token, data.composition_show_time, "</composition_show_time>");
+  } else if (token == "<region_show_time>"sv) {
+    text::read_time(in, token, data.region_show_time, "</region_show_time>");
+  } else if (token == "<clip_show_time>"sv) {
+    text::read_time(in, token, data.clip_show_time, "</clip_show_time>");
+  } else if (token == "<global_free_run>"sv) {
+    text::read_value(in, token, data.global_free_run, "</global_free_run>");
+  } else if (token == "<time_code_sync_max_frame_offset>"sv) {
+    text::read_value(in, token, data.time_code_sync_max_frame_offset, "</time_code_sync_max_frame_offset>");
+  } else if (token == "<audio_sync_max_frame_offset>"sv) {
+    text::read_value(in, token, data.audio_sync_max_frame_offset, "</audio_sync_max_frame_offset>");
+  } else if (token == "<freerun_sync_max_frame_offset>"sv) {
+    text::read_value(in, token, data.freerun_sync_max_frame_offset, "</freerun_sync_max_frame_offset>");
+  } else if (token == "<is_current_sequence_selection_locked>"sv) {
+    text::read_value(in, token, data.is_current_sequence_selection_locked, "</is_current_sequence_selection_locked>");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The layers of an older show, added to the first screen of the current sequence.
+void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
+  std::string token;
+  in.clear();
+  in.seekg(at);
+  if (!(in >> token) || token != "<layer_list>"sv) return;
+  sequence_interface& owner = show.get_sequence_interface();
+  sequence* current = owner.get_current_sequence();
+  sub_sequence* show_s = current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
+  if (show_s != nullptr) {
+    text::expect(show_s->layers.size() == 1, "show_s->get_num_layers() == 1");
+    current->current_screen_id = -1;
+  }
+  if (!owner.sequences.empty()) owner.current_sequence_id = owner.sequences.front()->id;
+  show_data& data = show.get_show_data();
+  while (in && token != "</layer_list>"sv) {
+    if (!(in >> token)) break;
+    if (token != "<layer_list_iter>"sv) continue;
+    auto* row = new layer(&data);
+    read_layer(in, *row);
+    if (show_s != nullptr) {
+      row->id = take_generated_id(next_generate_layer_id, "next_generate_layer_id",
+                                  [&data] { return data.get_largest_layer_id(); });
+      for (const auto& clip : row->containers) {
+        clip->id = take_generated_id(next_generate_container_id, "next_generate_container_id",
+                                     [&data] { return data.get_largest_container_id(); });
+      }
+      show_s->layers.push_back(row);
+      show_s->current_layer_id = row->id;
+    } else {
+      delete row;
+    }
+    text::read_check(in, token, "</layer_list_iter>");
+  }
+  text::check(token, "</layer_list>");
+  regenerate_ids(owner);
+}
+
+// The regions of an older show, added to the first screen of the current
+// sequence; they leave the kept timeline record so a later load does not add them again.
+void repair_older_regions(std::istream& in, show_interface& show, pos_type at) {
+  std::string token;
+  in.clear();
+  in.seekg(at);
+  if (!(in >> token) || token != "<region_list>"sv) return;
+  sequence* current = show.get_sequence_interface().get_current_sequence();
+  sub_sequence* show_s = current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
+  if (show_s != nullptr) text::expect(show_s->regions.empty(), "show_s->get_num_regions() == 0");
+  while (in && token != "</region_list>"sv) {
+    if (!(in >> token)) break;
+    if (token != "<region_list_iter>"sv) continue;
+    time_region region;
+    read_time_region(in, region);
+    if (show_s != nullptr) show_s->add_time_region(region, true);
+    text::read_check(in, token, "</region_list_iter>");
+  }
+  text::check(token, "</region_list>");
+  std::string& kept = show.get_time_line().kept_record_text;
+  const std::size_t first = kept.rfind("<region_list>");
+  const std::size_t last = first == std::string::npos ? first : kept.find("</region_list>", first);
+  if (last != std::string::npos) {
+    std::size_t end = last + std::string("</region_list>").size();
+    while (end < kept.size() && (kept[end] == '\n' || kept[end] == '\r' || kept[end] == ' ')) ++end;
+    kept.erase(first, end - first);
+  }
+}
+
+}  // namespace
+
+std::istream& read_show_section(std::istream& in, show_interface& show) {
+  std::string token;
+  if (!text::open_record(in, token, {"<show_interface>"})) return in;
+  older_records older;
+  while (in && token != "</show_interface>"sv) {
+    if (!(in >> token)) break;
+    if (!read_setting(in, token, show)) read_block(in, token, show, older);
+  }
+  const bool closed = text::check(token, "</show_interface>");
+
+  if (closed) {
+    const pos_type end = in.tellg();
+    if (older.layer_list != no_position) repair_older_layers(in, show, older.layer_list);
+    if (older.region_list != no_position) repair_older_regions(in, show, older.region_list);
+    in.clear();
+    if (end != no_position) in.seekg(end);
+  }
+
+  show.get_layer_interface().refresh_selected_clips();
+  const double speed = show.get_time_line().play_speed;
+  if (sequence* current = show.get_sequence_interface().get_current_sequence())
+    for (sub_sequence* part : current->sub_sequences)
+      for (layer* row : part->layers) row->play_speed = speed;
+  return in;
+}
+
+}  // namespace oxel::show

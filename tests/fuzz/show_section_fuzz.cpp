@@ -1,0 +1,34 @@
+// Fuzz entry point of the show section reader: any bytes read into a fresh
+// show without a crash, and the show read can be written again.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/show/time_engine.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_section.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/frame_rate.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  oxel::fuzz::silence_log();
+  // The show's clock must not take the network sync port of a running program.
+  oxel::show::time_engine::set_default_sync_port(0);
+  oxel::timing::set_frame_rate_milli(30000);
+  oxel::show::next_generate_sub_sequence_id = 1;
+  oxel::show::next_generate_layer_id = 1;
+  oxel::show::next_generate_container_id = 1;
+  {
+    oxel::show::show_interface show;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    oxel::show::read_show_section(in, show);
+    std::ostringstream out;
+    oxel::show::write_show_section(out, show);
+  }
+  oxel::singleton<oxel::color_correction_interface>::destroy_instance();
+  return 0;
+}

@@ -1,0 +1,503 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/log_level.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/show/ui/panel_text.h"
+#include "oxel/timing/frame_rate.h"
+#include "tests/oxel/show/show_section_golden.h"
+#include "tests/oxel/show/show_section_support.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::show {
+namespace {
+
+using test_support::golden_show_section;
+
+class show_section_test : public test_support::show_section_test {};
+
+// Records of the structure, as small as a reader takes them.
+std::string section(const std::string& body) { return "<show_interface>\n" + body + "</show_interface>\n"; }
+
+std::string layer_record(const std::string& name, int id) {
+  return "<layer>\n<name>\n" + name + "\n</name>\n<id>\n" + std::to_string(id) + "\n</id>\n</layer>\n";
+}
+
+std::string sub_sequence_record(int id, const std::string& layers, const std::string& extra = "") {
+  return "<sequence>\n<sequence_id>\n" + std::to_string(id) + "\n</sequence_id>\n" + extra +
+         "<sequence_layer_list_v2>\n" + layers + "</sequence_layer_list_v2>\n</sequence>\n";
+}
+
+std::string layer_item(const std::string& name, int id) {
+  return "<sequence_layer_list_iter>\n" + layer_record(name, id) + "</sequence_layer_list_iter>\n";
+}
+
+std::string sequence_record(int id, const std::string& name, const std::string& screens, int screen_count) {
+  return "<ssd>\n<ssd_id> " + std::to_string(id) + " </ssd_id>\n<ssd_name>\n" + name + "\n</ssd_name>\n<ssd_size>\n" +
+         std::to_string(screen_count) + "\n</ssd_size>\n" + screens + "</ssd>\n";
+}
+
+std::string screen_item(int screen, const std::string& sub_sequence) {
+  return "<ssd_map_iter>\n" + std::to_string(screen) + "\n" + sub_sequence + "</ssd_map_iter>\n";
+}
+
+std::string owner_record(int current, const std::vector<std::string>& sequences, bool marker = true,
+                         const std::string& counters = "") {
+  std::string text = "<sequence_interface>\n<current_sequence_id> " + std::to_string(current) +
+                     " </current_sequence_id>\n" + counters + "<ssd_list>\n";
+  for (const std::string& s : sequences) text += "<ssd_list_iter>\n" + s + "</ssd_list_iter>\n";
+  text += "</ssd_list>\n";
+  if (marker) text += "</new_id_generation_v2>\n";
+  return text + "</sequence_interface>\n";
+}
+
+std::string in_show(const std::string& owner) {
+  return section("<show_sequence_interface>\n" + owner + "</show_sequence_interface>\n");
+}
+
+std::vector<int> layer_ids(const sequence& s) {
+  std::vector<int> ids;
+  for (const sub_sequence* part : s.sub_sequences)
+    for (const layer* row : part->layers) ids.push_back(row->id);
+  return ids;
+}
+
+TEST_F(show_section_test, the_golden_show_is_written_byte_for_byte_and_survives_a_read_and_a_second_write) {
+  show_interface show;
+  build_golden_show(show);
+  const std::string first = write(show);
+  EXPECT_EQ(first, golden_show_section);
+
+  show_interface loaded;
+  std::istringstream in(first);
+  const test::log_capture log;
+  read_show_section(in, loaded);
+  EXPECT_TRUE(static_cast<bool>(in));
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_EQ(write(loaded), first);
+
+  // What the reader rebuilt, beyond the bytes.
+  const sequence_interface& owner = loaded.get_sequence_interface();
+  ASSERT_EQ(owner.sequences.size(), 2u);
+  EXPECT_EQ(owner.sequences[0]->name, "Opening  act ");
+  EXPECT_TRUE(owner.sequences[1]->is_compo);
+  EXPECT_EQ(owner.get_current_sequence(), owner.sequences[0]);
+  const sub_sequence* root = owner.sequences[0]->sub_sequences[0];
+  ASSERT_EQ(root->layers.size(), 3u);
+  EXPECT_EQ(root->layers[2]->name, "  lead-in");
+  EXPECT_DOUBLE_EQ(root->layers[1]->alpha, 0.25);
+  ASSERT_EQ(root->regions.size(), 2u);
+  EXPECT_EQ(root->regions[1].name, " spaced ");
+  EXPECT_EQ(root->regions[1].duration, timing::time(1.5e6));
+  EXPECT_EQ(loaded.get_time_code_interface().decoders.size(), 2u);
+  EXPECT_EQ(loaded.get_show_data().time_codes.find_time_code(2)->midi, 2);
+  EXPECT_EQ(loaded.get_preview_window_manager().preview_windows[1].base_container_id, 7);
+  EXPECT_EQ(loaded.get_rendering_interface().file_name, "renders/opening take.vci");
+  EXPECT_EQ(loaded.get_show_data().default_clips_color[1], (clip_color{1.0, 0.5, 0.0, 1.0}));
+  EXPECT_EQ(next_generate_layer_id, 8);
+}
+
+TEST_F(show_section_test, records_of_other_parts_keep_their_text_through_a_load_and_a_save) {
+  std::string text = golden_show_section;
+  const auto put = [&text](const std::string& empty, const std::string& filled) {
+    const std::size_t at = text.find(empty);
+    ASSERT_NE(at, std::string::npos) << empty;
+    text.replace(at, empty.size(), filled);
+  };
+  put("<time_line>\n<time_line>\n</time_line>\n", "<time_line>\n<time_line>\n<tc_id>\n3\n</tc_id>\n</time_line>\n");
+  put("<keyframe_editor>\n</keyframe_editor>\n", "<keyframe_editor>\n<key_data_iter>\n</key_data_iter>\n</keyframe_editor>\n");
+  put("<fx_graph_interface>\n</fx_graph_interface>\n",
+      "<fx_graph_interface>\n<graph_manager>\n  a b\n</graph_manager>\n</fx_graph_interface>\n");
+  put("<lc_v4>\n</lc_v4>\n", "<lc_v4>\n<mn2>\nclip one.vci\n</mn2>\n</lc_v4>\n");
+
+  show_interface loaded;
+  std::istringstream in(text);
+  read_show_section(in, loaded);
+  EXPECT_EQ(write(loaded), text);
+  EXPECT_EQ(loaded.get_time_line().kept_record_text, "<tc_id>\n3\n</tc_id>\n");
+}
+
+TEST_F(show_section_test, the_older_names_of_the_effect_graph_block_are_written_back_under_the_current_one) {
+  show_interface loaded;
+  std::istringstream in(section(
+      "<show_fx_tree_interface>\n<fx_tree_interface>\n<graph_manager>\n</graph_manager>\n</fx_tree_interface>\n"
+      "</show_fx_tree_interface>\n<si_layer_height>\n21</si_layer_height>\n"));
+  const test::log_capture log;
+  read_show_section(in, loaded);
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_EQ(loaded.get_show_data().si_layer_height, 21);
+  EXPECT_NE(write(loaded).find("<show_fx_graph_interface>\n<fx_graph_interface>\n<graph_manager>\n</graph_manager>\n"
+                               "</fx_graph_interface>\n</show_fx_graph_interface>\n"),
+            std::string::npos);
+}
+
+struct reader_case {
+  const char* name;
+  std::string text;
+  // Whether reading may log errors (a broken value unwinds the section).
+  bool errors_expected;
+  std::function<void(show_interface&, std::istream&, const test::log_capture&)> check;
+};
+
+std::string colour_table(int count) {
+  std::string text = "<default_clips_color>\n" + std::to_string(count) + "\n";
+  for (int i = 0; i < count; ++i) text += std::to_string(i + 1) + " 0.25 0.125 ";
+  return text + "\n</default_clips_color>\n";
+}
+
+std::vector<reader_case> reader_cases() {
+  return {
+      {"two frame rates: the later one wins",
+       section("<framerate>\n30000\n</framerate>\n<framerate>\n25000\n</framerate>\n"), false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         EXPECT_EQ(show.get_show_data().master_clock.get_frame_rate(), 25000);
+         EXPECT_EQ(timing::get_frame_rate_milli(), 25000);
+       }},
+      {"a word as frame rate applies 29970, fails the stream and unwinds",
+       section("<framerate>\nfast\n</framerate>\n<si_layer_height>\n20</si_layer_height>\n"), true,
+       [](show_interface& show, std::istream& in, const test::log_capture& log) {
+         EXPECT_EQ(show.get_show_data().master_clock.get_frame_rate(), 29970);
+         EXPECT_TRUE(in.fail());
+         EXPECT_EQ(show.get_show_data().si_layer_height, 16);
+         EXPECT_GE(log.count(ERROR, "</framerate>"), 1);
+         EXPECT_GE(log.count(ERROR, "</show_interface>"), 1);
+       }},
+      {"a time given in frames",
+       section("<sequence_show_time>\n<time>\n<time_frame> 60 </time_frame>\n</time>\n</sequence_show_time>\n"), false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         EXPECT_EQ(show.get_show_data().sequence_show_time, timing::time(2000000.0));
+       }},
+      {"a colour table of 30 sets 22 colours and consumes every triple",
+       section(colour_table(30) + "<si_layer_height>\n20</si_layer_height>\n"), false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         const auto& colours = show.get_show_data().default_clips_color;
+         for (std::size_t i = 0; i < colours.size(); ++i)
+           EXPECT_EQ(colours[i], (clip_color{double(i + 1), 0.25, 0.125, 1.0})) << i;
+         EXPECT_EQ(show.get_show_data().si_layer_height, 20);
+       }},
+      {"a colour table of 3 changes the first three colours only", section(colour_table(3)), false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         const auto& colours = show.get_show_data().default_clips_color;
+         EXPECT_EQ(colours[2], (clip_color{3.0, 0.25, 0.125, 1.0}));
+         EXPECT_EQ(colours[3], get_default_clip_colors()[3]);
+       }},
+      {"a colour table whose count is far beyond its values stops at the first value missing",
+       section("<default_clips_color>\n2147483647\n0.5 0.5 0.5\n</default_clips_color>\n"), true,
+       [](show_interface& show, std::istream& in, const test::log_capture&) {
+         EXPECT_EQ(show.get_show_data().default_clips_color[0], (clip_color{0.5, 0.5, 0.5, 1.0}));
+         EXPECT_TRUE(in.fail());
+       }},
+      {"a setting inside an unknown block is read",
+       section("<panel_layout>\n<si_layer_height>\n20</si_layer_height>\n</panel_layout>\n"), false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         EXPECT_EQ(show.get_show_data().si_layer_height, 20);
+       }},
+      {"empty sequence and layer names read as their defaults",
+       in_show(owner_record(4, {sequence_record(4, "", screen_item(-1, sub_sequence_record(9, layer_item("", 1))), 1)})),
+       false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         const sequence& s = *show.get_sequence_interface().sequences.at(0);
+         EXPECT_EQ(s.name, "no_name");
+         EXPECT_EQ(s.sub_sequences.at(0)->layers.at(0)->name, "no name");
+         EXPECT_EQ(s.resolutions.at(-1), (std::pair<int, int>{1920, 1080}));
+       }},
+      {"a repeated layer id takes a new id and the counter ends above every id",
+       in_show(owner_record(
+           4, {sequence_record(4, "S", screen_item(-1, sub_sequence_record(9, layer_item("a", 5) + layer_item("b", 5))),
+                               1)},
+           true, "<next_generate_layer_id>\n2\n</next_generate_layer_id>\n")),
+       false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         const std::vector<int> ids = layer_ids(*show.get_sequence_interface().sequences.at(0));
+         ASSERT_EQ(ids.size(), 2u);
+         EXPECT_EQ(ids[0], 5);
+         EXPECT_NE(ids[1], 5);
+         EXPECT_GT(next_generate_layer_id, std::max(ids[0], ids[1]));
+       }},
+      {"without the id marker every id is numbered again from 0",
+       in_show(owner_record(
+           7,
+           {sequence_record(7, "A", screen_item(-1, sub_sequence_record(30, layer_item("a", 40) + layer_item("b", 41))), 1),
+            sequence_record(8, "B", screen_item(-1, sub_sequence_record(31, layer_item("c", 42))), 1)},
+           false)),
+       false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         const auto& sequences = show.get_sequence_interface().sequences;
+         ASSERT_EQ(sequences.size(), 2u);
+         EXPECT_EQ(sequences[0]->id, 0);
+         EXPECT_EQ(sequences[1]->id, 1);
+         EXPECT_EQ(sequences[0]->sub_sequences[0]->id, 0);
+         EXPECT_EQ(sequences[1]->sub_sequences[0]->id, 1);
+         EXPECT_EQ(layer_ids(*sequences[0]), (std::vector<int>{0, 1}));
+         EXPECT_EQ(layer_ids(*sequences[1]), (std::vector<int>{2}));
+         EXPECT_EQ(show.get_sequence_interface().next_generate_sequence_id, 2);
+         EXPECT_EQ(next_generate_layer_id, 3);
+       }},
+      {"a current sequence id naming nothing makes the first one current",
+       in_show(owner_record(99, {sequence_record(4, "A", "", 0), sequence_record(6, "B", "", 0)})), true,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         EXPECT_EQ(show.get_sequence_interface().current_sequence_id, 4);
+       }},
+      {"a preview block opened as canvas and closed as show_pwm",
+       section("<canvas>\n<pwm>\n<pwm_data_iter>\n<view_zoom>\n2\n</view_zoom>\n</pwm_data_iter>\n</pwm>\n</show_pwm>\n"
+               "<si_layer_height>\n20</si_layer_height>\n"),
+       false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         const auto& windows = show.get_preview_window_manager().preview_windows;
+         ASSERT_EQ(windows.size(), 1u);
+         EXPECT_EQ(windows[0].zoom, 2.0);
+         EXPECT_EQ(show.get_show_data().si_layer_height, 20);
+       }},
+      {"an output video format of 0 is stored as 2",
+       section("<show_rendering_interface>\n<rendering_interface>\n<output_video_format>\n0\n</output_video_format>\n"
+               "<file_name>\n\n</file_name>\n</rendering_interface>\n</show_rendering_interface>\n"),
+       false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         EXPECT_EQ(show.get_rendering_interface().output_video_format, 2);
+         EXPECT_EQ(show.get_rendering_interface().file_name, "");
+       }},
+      {"a second time-code input with the same id is refused",
+       section("<time_code_interface>\n<time_code_interface_v2>\n<time_code_list>\n"
+               "<time_code_iter>\n<name>\nA\n</name>\n<id>\n4\n</id>\n</time_code_iter>\n"
+               "<time_code_iter>\n<name>\nB\n</name>\n<id>\n4\n</id>\n</time_code_iter>\n"
+               "<time_code_iter>\n<id>\n-1\n</id>\n</time_code_iter>\n"
+               "</time_code_list>\n</time_code_interface_v2>\n</time_code_interface>\n"),
+       false,
+       [](show_interface& show, std::istream&, const test::log_capture& log) {
+         const time_code_list& list = show.get_show_data().time_codes;
+         ASSERT_EQ(list.time_codes.size(), 1u);
+         EXPECT_EQ(list.find_time_code(4)->name, "A");
+         EXPECT_EQ(log.count(WARNING, "Time Code Data Load : failed to load time code parameters"), 2);
+         EXPECT_EQ(show.get_time_code_interface().decoders.size(), 1u);
+       }},
+      {"an empty time-code list leaves one default input, selected",
+       section("<time_code_interface>\n<time_code_interface_v2>\n<time_code_list>\n</time_code_list>\n"
+               "</time_code_interface_v2>\n</time_code_interface>\n"),
+       false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         const time_code_list& list = show.get_show_data().time_codes;
+         ASSERT_EQ(list.time_codes.size(), 1u);
+         const time_code_parameters& input = *list.time_codes.begin()->second;
+         EXPECT_EQ(input.name, "Time Code " + std::to_string(input.id));
+         EXPECT_EQ(show.get_time_code_interface().selected_id, input.id);
+         EXPECT_EQ(show.get_time_code_interface().decoders.count(input.id), 1u);
+       }},
+      {"the older single time-code record",
+       section("<time_code_interface>\n<time_code_interface>\n<fps>\n25000\n</fps>\n<audio_channel>\n3\n"
+               "</audio_channel>\n</time_code_interface>\n</time_code_interface>\n"),
+       false,
+       [](show_interface& show, std::istream&, const test::log_capture&) {
+         const time_code_list& list = show.get_show_data().time_codes;
+         ASSERT_EQ(list.time_codes.size(), 1u);
+         EXPECT_EQ(list.time_codes.begin()->second->fps, 25000);
+         EXPECT_EQ(list.time_codes.begin()->second->channel, 3);
+       }},
+  };
+}
+
+TEST_F(show_section_test, reader_cases) {
+  for (const reader_case& c : reader_cases()) {
+    SCOPED_TRACE(c.name);
+    timing::set_frame_rate_milli(30000);
+    show_interface show;
+    std::istringstream in(c.text);
+    const test::log_capture log;
+    read_show_section(in, show);
+    if (!c.errors_expected) {
+      EXPECT_EQ(log.count(ERROR), 0);
+    }
+    c.check(show, in, log);
+  }
+}
+
+TEST_F(show_section_test, a_sequence_record_alone_repairs_its_layer_ids_from_the_layer_counter) {
+  show_interface show;
+  sequence& s = *show.get_sequence_interface().sequences.at(0);
+  next_generate_layer_id = 3;
+  std::istringstream in(sequence_record(
+      4, "S", screen_item(-1, sub_sequence_record(9, layer_item("a", 5) + layer_item("b", 5) + layer_item("c", -1))), 1));
+  read_sequence(in, s);
+  EXPECT_EQ(layer_ids(s), (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(next_generate_layer_id, 8);
+}
+
+TEST_F(show_section_test, a_missing_section_leaves_the_show_and_the_stream_as_they_were) {
+  show_interface show;
+  show.get_show_data().si_layer_height = 33;
+  const std::string before = write(show);
+  std::istringstream in("<scene_graph>\n<si_layer_height>\n20</si_layer_height>\n");
+  read_show_section(in, show);
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "<scene_graph>");
+  EXPECT_EQ(write(show), before);
+}
+
+TEST_F(show_section_test, two_sequences_read_into_a_show_of_three_leave_two_updated) {
+  show_interface show;
+  sequence_interface& owner = show.get_sequence_interface();
+  owner.add_sequence();
+  owner.add_sequence();
+  ASSERT_EQ(owner.sequences.size(), 3u);
+  const sequence* kept = owner.sequences[0];
+  std::istringstream in(in_show(owner_record(11, {sequence_record(10, "A", "", 0), sequence_record(11, "B", "", 0)})));
+  read_show_section(in, show);
+  ASSERT_EQ(owner.sequences.size(), 2u);
+  EXPECT_EQ(owner.sequences[0], kept);
+  EXPECT_EQ(owner.sequences[0]->name, "A");
+  EXPECT_EQ(owner.sequences[1]->name, "B");
+  EXPECT_EQ(owner.current_sequence_id, 11);
+}
+
+TEST_F(show_section_test, an_older_show_loads_its_layers_and_regions_into_the_first_screen_with_fresh_ids) {
+  const std::string older_layers = "<layer_interface>\n<layer_interface>\n<layer_list>\n<layer_list_iter>\n" +
+                                   layer_record("old one", 1) + "</layer_list_iter>\n<layer_list_iter>\n" +
+                                   layer_record("old two", 1) +
+                                   "</layer_list_iter>\n</layer_list>\n</layer_interface>\n</layer_interface>\n";
+  const std::string older_regions =
+      "<time_line>\n<time_line>\n<region_list>\n<region_list_iter>\n<time_region>\n<name>\nlate\n</name>\n<id>\n9\n"
+      "</id>\n<start>\n<time>\n<usec> 8000000 </usec>\n</time>\n</start>\n</time_region>\n</region_list_iter>\n"
+      "<region_list_iter>\n<time_region>\n<name>\nearly\n</name>\n<id>\n9\n</id>\n<start>\n<time>\n<usec> 1000000 "
+      "</usec>\n</time>\n</start>\n</time_region>\n</region_list_iter>\n</region_list>\n</time_line>\n</time_line>\n";
+  show_interface show;
+  std::istringstream in(section(older_regions + older_layers) + "<next_section>\n");
+  read_show_section(in, show);
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "<next_section>");
+
+  const sequence& s = *show.get_sequence_interface().get_current_sequence();
+  const sub_sequence& root = *s.find_sub_sequence_by_screen(-1);
+  ASSERT_EQ(root.layers.size(), 3u);
+  EXPECT_EQ(root.layers[1]->name, "old one");
+  EXPECT_EQ(root.layers[2]->name, "old two");
+  // Renumbered in list order from 0.
+  EXPECT_EQ(layer_ids(s), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(s.id, 0);
+  ASSERT_EQ(root.regions.size(), 2u);
+  EXPECT_EQ(root.regions[0].name, "early");
+  EXPECT_NE(root.regions[0].id, root.regions[1].id);
+  // The regions moved to the screen; a second load does not add them again.
+  EXPECT_EQ(show.get_time_line().kept_record_text.find("<region_list>"), std::string::npos);
+}
+
+TEST_F(show_section_test, values_no_reader_could_take_back_are_written_so_that_the_text_still_reads) {
+  show_interface show;
+  sub_sequence* root = show.get_sequence_interface().sequences[0]->sub_sequences[0];
+  root->layers[0]->alpha = std::numeric_limits<double>::quiet_NaN();
+  show.get_sequence_interface().cft = std::numeric_limits<double>::infinity();
+  show.get_show_data().master_clock.set_network_sync_max_frame_offset(-std::numeric_limits<double>::infinity());
+  show.get_preview_window_manager().add_window();
+  show.get_preview_window_manager().preview_windows[0].zoom = std::numeric_limits<double>::quiet_NaN();
+  show.get_preview_window_manager().preview_windows[0].width = std::numeric_limits<double>::infinity();
+  // Names holding line breaks stay on their line.
+  show.get_sequence_interface().sequences[0]->name = "two\nlines\r";
+  root->layers[0]->name = "a\nb";
+  show.get_rendering_interface().file_name = "out\r\nput.vci";
+  show.get_show_data().si_layer_height = 25;
+
+  const std::string text = write(show);
+  EXPECT_EQ(text.find("nan"), std::string::npos);
+  EXPECT_EQ(text.find("inf"), std::string::npos);
+  EXPECT_NE(text.find("<ssd_name>\ntwo lines \n</ssd_name>\n"), std::string::npos);
+  EXPECT_NE(text.find("<file_name>\nout  put.vci\n</file_name>\n"), std::string::npos);
+
+  show_interface loaded;
+  std::istringstream in(text);
+  const test::log_capture log;
+  read_show_section(in, loaded);
+  EXPECT_TRUE(static_cast<bool>(in));
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_EQ(loaded.get_show_data().si_layer_height, 25);
+  EXPECT_EQ(loaded.get_sequence_interface().sequences[0]->sub_sequences[0]->layers[0]->alpha, 0.0);
+  EXPECT_EQ(loaded.get_sequence_interface().sequences[0]->sub_sequences[0]->layers[0]->name, "a b");
+}
+
+TEST_F(show_section_test, id_counters_at_the_ends_of_the_range_are_repaired_after_reading) {
+  show_interface show;
+  const std::string counters = "<next_generate_sub_sequence_id> -2147483648 </next_generate_sub_sequence_id>\n"
+                               "<next_generate_layer_id>\n2147483647\n</next_generate_layer_id>\n"
+                               "<next_generate_container_id>\n2147483647\n</next_generate_container_id>\n";
+  std::istringstream in(in_show(owner_record(
+      4, {sequence_record(4, "S", screen_item(-1, sub_sequence_record(9, layer_item("a", 5) + layer_item("b", 12))), 1)},
+      true, counters + "<next_generate_sequence_id> 2147483647 </next_generate_sequence_id>\n")));
+  read_show_section(in, show);
+  EXPECT_EQ(next_generate_sub_sequence_id, 10);
+  EXPECT_EQ(next_generate_layer_id, 13);
+  EXPECT_GT(next_generate_container_id, 0);
+  EXPECT_LT(next_generate_container_id, INT_MAX);
+  EXPECT_EQ(show.get_sequence_interface().next_generate_sequence_id, 5);
+  sub_sequence* root = show.get_sequence_interface().sequences[0]->sub_sequences[0];
+  EXPECT_EQ(root->add_layer(false)->id, 13);
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+TEST_F(show_section_test, older_sequence_screen_and_layer_records_still_read) {
+  show_interface show;
+  const std::string older_layer =
+      "<layer>\n<id>\n8\n</id>\n<keyframe_list_size> 2 </keyframe_list_size>\n<keyframe_list>\n"
+      "<keyframe_list_iter>\n<lc_v4>\none\n</lc_v4>\n</keyframe_list_iter>\n"
+      "<keyframe_list_iter>\n<lc_v4>\ntwo\n</lc_v4>\n</keyframe_list_iter>\n</keyframe_list>\n"
+      "<container_state>\n<mm>\n1\n</mm>\n<la>\n0.5\n</la>\n<alpha>\n0.9\n</alpha>\n</container_state>\n</layer>\n";
+  const std::string text = in_show(
+      "<sequence_interface>\n<sequence_list>\n<sequence_list_iter>\n<sequence>\n<sequence_name>\nold root\n"
+      "</sequence_name>\n<sequence_layer_list>\n<sequence_layer_list_iter>\n" +
+      older_layer +
+      "</sequence_layer_list_iter>\n</sequence_layer_list>\n</sequence>\n</sequence_list_iter>\n</sequence_list>\n"
+      "</new_id_generation_v2>\n</sequence_interface>\n");
+  std::istringstream in(text);
+  const test::log_capture log;
+  read_show_section(in, show);
+  EXPECT_EQ(log.count(ERROR), 0);
+  const auto& sequences = show.get_sequence_interface().sequences;
+  ASSERT_EQ(sequences.size(), 1u);
+  EXPECT_EQ(sequences[0]->name, "old root");
+  const sub_sequence& root = *sequences[0]->sub_sequences.at(0);
+  ASSERT_EQ(root.layers.size(), 2u);
+  // The first layer stays and takes the screen's name; the older list starts after it.
+  EXPECT_EQ(root.layers[0]->name, "old root");
+  EXPECT_DOUBLE_EQ(root.layers[1]->alpha, 0.5);
+  ASSERT_EQ(root.layers[1]->containers.size(), 2u);
+  EXPECT_EQ(root.layers[1]->containers[0]->kept_record_text, "one\n");
+  EXPECT_EQ(root.layers[1]->containers[1]->kept_record_text, "two\n");
+
+  // The older screen size tags of a screen item.
+  sequence& s = *sequences[0];
+  std::istringstream screen(sequence_record(
+      s.id, "S", screen_item(-1, "<seq_width> 640 </seq_width>\n<seq_height> 480 </seq_height>\n" +
+                                     sub_sequence_record(root.id, layer_item("m", 1))),
+      1));
+  read_sequence(screen, s);
+  EXPECT_EQ(s.resolutions.at(-1), (std::pair<int, int>{640, 480}));
+  EXPECT_EQ(s.duration, show.get_show_data().max_show_time);
+}
+
+TEST_F(show_section_test, a_preview_record_replaces_the_windows_and_an_older_one_updates_the_first) {
+  show_interface show;
+  preview_window_manager& manager = show.get_preview_window_manager();
+  manager.add_window();
+  std::istringstream three("<pwm>\n<pwm_data_iter>\n</pwm_data_iter>\n<pwm_data_iter>\n</pwm_data_iter>\n"
+                           "<pwm_data_iter>\n<preview_mode>\n2\n</preview_mode>\n</pwm_data_iter>\n</pwm>\n");
+  read_preview_windows(three, manager);
+  ASSERT_EQ(manager.preview_windows.size(), 3u);
+  EXPECT_EQ(manager.preview_windows[2].preview_mode, 2);
+  std::istringstream older("<canvas>\n<view_zoom>\n3\n</view_zoom>\n</canvas>\n");
+  read_preview_windows(older, manager);
+  ASSERT_EQ(manager.preview_windows.size(), 3u);
+  EXPECT_EQ(manager.preview_windows[0].zoom, 3.0);
+}
+
+}  // namespace
+}  // namespace oxel::show
