@@ -17,6 +17,9 @@ bool take_open_tag(std::istream& in, const std::string& open_tag) {
 }
 
 std::string read_free_text(std::istream& in, const std::string& close_tag) {
+  // The line break after the opening tag is skipped by the reader below; with
+  // CR LF line ends its CR comes first.
+  if (in.peek() == '\r') in.get();
   const std::string text = string_utils::read_multiline_text(in, close_tag);
   std::string result;
   result.reserve(text.size());

@@ -61,7 +61,7 @@ TEST_F(media_system_module_test, a_playlist_lists_its_known_media_sorted_by_name
     names_t expected;
   };
   for (const row& r : {row{playlist_sort::by_duration, {"Intro Loop", "stage wash", "ambient stage"}},
-                       row{playlist_sort::by_type, {"Intro Loop", "stage wash", "ambient stage"}}  // video 2, audio 3,
+                       row{playlist_sort::by_type, {"Intro Loop", "stage wash", "ambient stage"}} /* video, then audio */,
                        row{playlist_sort::none, {"stage wash", "Intro Loop", "ambient stage"}}}) {
     module.set_sort_preference(r.sort);
     EXPECT_EQ(names("Evening", ""), r.expected) << static_cast<int>(r.sort);
