@@ -37,7 +37,9 @@ TEST(media_extensions, the_supported_extension_table_holds_one_extension_per_ind
   for (int index = -1; index < 40; ++index) {
     const std::string extension = get_supported_extension(index);
     EXPECT_EQ(extension, get_extension_of_index(index)) << index;
-    if (!extension.empty()) EXPECT_EQ(get_supported_extension_index(extension), index) << extension;
+    if (!extension.empty()) {
+      EXPECT_EQ(get_supported_extension_index(extension), index) << extension;
+    }
   }
   EXPECT_EQ(get_supported_extension_index(".ACI"), 19);
   EXPECT_EQ(get_media_kind_of_index(get_supported_extension_index(".aci")), media_kind_audio);

@@ -281,10 +281,11 @@ TEST_P(media_section_reader, reads_or_keeps_the_section) {
   test::log_capture log;
   std::istringstream in(c.text);
   EXPECT_EQ(system.read(in), c.taken);
-  if (c.error)
+  if (c.error) {
     EXPECT_EQ(log.count(ERROR, c.error), 1);
-  else
+  } else {
     EXPECT_EQ(log.count(ERROR), 0);
+  }
   in.clear();
   std::string next;
   in >> next;
