@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <istream>
+#include <ostream>
 #include <tuple>
 
 namespace oxel {
@@ -37,6 +39,35 @@ date_time date_time::get_local_time() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return from_time_point(now.tv_sec, now.tv_nsec);
+}
+
+void date_time::write(std::ostream& out) const {
+  out << year << ' ' << month << ' ' << day_of_week << ' ' << day << ' ' << hour << ' ' << minute << ' '
+      << second << ' ' << milliseconds;
+}
+
+void date_time::read(std::istream& in) {
+  for (std::uint16_t* field : {&year, &month, &day_of_week, &day, &hour, &minute, &second, &milliseconds}) {
+    std::uint16_t value = 0;
+    if (!(in >> value)) return;
+    *field = value;
+  }
+}
+
+bool date_time::operator==(const date_time& other) const {
+  return std::tie(year, month, day_of_week, day, hour, minute, second, milliseconds) ==
+         std::tie(other.year, other.month, other.day_of_week, other.day, other.hour, other.minute, other.second,
+                  other.milliseconds);
+}
+
+bool date_time::operator<(const date_time& other) const {
+  const auto key = [](const date_time& d) {
+    return std::make_tuple(static_cast<std::int16_t>(d.year), static_cast<std::int16_t>(d.month),
+                           static_cast<std::int16_t>(d.day), static_cast<std::int16_t>(d.hour),
+                           static_cast<std::int16_t>(d.minute), static_cast<std::int16_t>(d.second),
+                           static_cast<std::int16_t>(d.milliseconds));
+  };
+  return key(*this) < key(other);
 }
 
 bool is_earlier(const date_time& a, const date_time& b) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <iosfwd>
 #include <string>
 
 namespace oxel {
@@ -31,6 +32,21 @@ struct date_time {
   static date_time get_local_time();
   // A time stamp (seconds and nanoseconds since the epoch) as local date and time.
   static date_time from_time_point(std::time_t seconds, long nanoseconds);
+
+  // Text form: the eight numbers in field order (year, month, day of week, day,
+  // hour, minute, second, milliseconds), single blanks between, no separators.
+  void write(std::ostream& out) const;
+  // Reads eight numbers in the same order; the separators are left as they are.
+  // When the text does not hold eight numbers the stream fails and the fields
+  // read so far are kept.
+  void read(std::istream& in);
+
+  // Equal when all eight fields are (the separators are not compared).
+  bool operator==(const date_time& other) const;
+  bool operator!=(const date_time& other) const { return !(*this == other); }
+  // Year, month, day, hour, minute, second, milliseconds in turn, each as a
+  // signed 16-bit number; the day of week is not compared.
+  bool operator<(const date_time& other) const;
 };
 
 // Field-by-field comparison: year, month, day, hour, minute, second, millisecond.

@@ -1,17 +1,233 @@
 #include "oxel/media/media_library.h"
 
-namespace oxel::media {
+#include <istream>
+#include <ostream>
 
-void media_library::add_media(const media& item) {
-  if (item.empty()) return;
+#include "oxel/log_stream.h"
+#include "oxel/media/media_text_internal.h"
+#include "oxel/string_utils.h"
+#include "oxel/xml_utils.h"
+
+namespace oxel::media {
+namespace {
+
+std::string key_of(const std::string& name) { return string_utils::to_lower(name); }
+
+}  // namespace
+
+bool media_library::put_media(const media& item) {
+  const std::string name = item.get_name();
+  if (name.empty()) return false;
+  if (!is_valid_media_name(name)) {
+    log_error.begin_message("media") << "media_library::put_media : the media name \"" << name
+                                     << "\" holds a line that cannot be saved; the media is not added"
+                                     << log_end;
+    return false;
+  }
   std::lock_guard lock(mutex_);
-  items_[item.get_name()] = item;
+  items_[key_of(name)] = item;
+  file_in_system_playlists(item);
+  return true;
+}
+
+void media_library::file_in_system_playlists(const media& item) {
+  const std::string name = item.get_name();
+  for (auto& [playlist_name, entry] : system_playlists_) {
+    if (entry.filter && entry.filter(item))
+      entry.playlist.add_media(name);
+    else
+      entry.playlist.remove_media(name);
+  }
 }
 
 media media_library::get_media(const std::string& name) const {
   std::lock_guard lock(mutex_);
-  const auto found = items_.find(name);
+  const auto found = items_.find(key_of(name));
   return found == items_.end() ? media{} : found->second;
+}
+
+bool media_library::has_media(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  return items_.count(key_of(name)) != 0;
+}
+
+std::vector<std::string> media_library::get_media_names() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  names.reserve(items_.size());
+  for (const auto& [key, item] : items_) names.push_back(item.get_name());
+  return names;
+}
+
+std::size_t media_library::get_media_count() const {
+  std::lock_guard lock(mutex_);
+  return items_.size();
+}
+
+void media_library::remove_media(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  const auto found = items_.find(key_of(name));
+  if (found == items_.end()) return;
+  const std::string stored = found->second.get_name();
+  items_.erase(found);
+  for (auto& [playlist_name, entry] : system_playlists_) entry.playlist.remove_media(stored);
+}
+
+void media_library::clear_medias() {
+  std::lock_guard lock(mutex_);
+  items_.clear();
+  for (auto& [name, entry] : system_playlists_) entry.playlist.clear_medias();
+  for (auto& [name, playlist] : user_playlists_) playlist.clear_medias();
+}
+
+void media_library::set_system_playlist(const std::string& name, filter_function filter) {
+  std::lock_guard lock(mutex_);
+  system_playlist& entry = system_playlists_[name];
+  entry.filter = std::move(filter);
+  entry.playlist = media_playlist(name);
+  for (const auto& [key, item] : items_)
+    if (entry.filter && entry.filter(item)) entry.playlist.add_media(item.get_name());
+}
+
+void media_library::refresh_system_playlists() {
+  std::lock_guard lock(mutex_);
+  for (auto& [name, entry] : system_playlists_) {
+    entry.playlist.clear_medias();
+    for (const auto& [key, item] : items_)
+      if (entry.filter && entry.filter(item)) entry.playlist.add_media(item.get_name());
+  }
+}
+
+std::vector<std::string> media_library::get_system_playlist_names() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : system_playlists_) names.push_back(name);
+  return names;
+}
+
+bool media_library::set_user_playlist(const media_playlist& playlist) {
+  if (playlist.get_name().empty() || !is_valid_playlist_name(playlist.get_name())) {
+    log_error.begin_message("media") << "media_library::set_user_playlist : the playlist name \""
+                                     << playlist.get_name() << "\" cannot be saved; the playlist is not stored"
+                                     << log_end;
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  user_playlists_[playlist.get_name()] = playlist;
+  return true;
+}
+
+bool media_library::remove_user_playlist(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  return user_playlists_.erase(name) != 0;
+}
+
+void media_library::clear_user_playlists() {
+  std::lock_guard lock(mutex_);
+  user_playlists_.clear();
+}
+
+std::vector<std::string> media_library::get_user_playlist_names() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (const auto& [name, playlist] : user_playlists_) names.push_back(name);
+  return names;
+}
+
+bool media_library::has_playlist(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  return system_playlists_.count(name) != 0 || user_playlists_.count(name) != 0;
+}
+
+std::set<std::string> media_library::get_playlist_medias(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  if (const auto found = system_playlists_.find(name); found != system_playlists_.end())
+    return found->second.playlist.get_media_names();
+  if (const auto found = user_playlists_.find(name); found != user_playlists_.end())
+    return found->second.get_media_names();
+  return {};
+}
+
+void media_library::write(std::ostream& out) const {
+  std::lock_guard lock(mutex_);
+  out << "<media_library>\n";
+  for (const auto& [key, item] : items_) {
+    std::int32_t kind = 0;
+    if (!item.is_writable(&kind)) {
+      log_error.begin_message("media") << "media_library::write : the media \"" << item.get_name()
+                                       << "\" is left out: its property " << kind
+                                       << " holds a line that would not read back" << log_end;
+      continue;
+    }
+    out << "<media>\n";
+    item.write(out);
+    out << "\n</media>\n";
+  }
+  for (const auto& [name, playlist] : user_playlists_) {
+    if (!playlist.is_writable()) {
+      log_error.begin_message("media") << "media_library::write : the playlist \"" << name
+                                       << "\" is left out: a name in it would not read back" << log_end;
+      continue;
+    }
+    out << "<playlist>\n";
+    playlist.write(out);
+    out << "\n</playlist>\n";
+  }
+  out << "\n</media_library>\n";
+  save_thumbnail_cache();
+}
+
+bool media_library::read_contents(std::istream& in, contents& out) {
+  if (!detail::take_open_tag(in, "<media_library>")) return false;
+  std::string token;
+  while (in && token != "</media_library>") {
+    if (!(in >> token)) break;
+    if (token == "<media>") {
+      media item;
+      item.read(in);
+      const std::string name = item.get_name();
+      if (!name.empty()) out.items[key_of(name)] = std::move(item);
+      detail::expect_token(in, "</media>", "media_library::read");
+    } else if (token == "<playlist>") {
+      media_playlist playlist;
+      playlist.read(in);
+      out.user_playlists[playlist.get_name()] = std::move(playlist);
+      detail::expect_token(in, "</playlist>", "media_library::read");
+    }
+  }
+  return xml_utils::closes_as_expected("media_library::read", token, "</media_library>") && !in.fail();
+}
+
+bool media_library::read(std::istream& in) {
+  const std::istream::pos_type start = in.tellg();
+  contents read;
+  if (read_contents(in, read)) {
+    replace_contents(std::move(read));
+    return true;
+  }
+  if (in.tellg() != start || in.fail())
+    log_error.begin_message("media") << "media_library::read : the library record is cut or broken; "
+                                        "the library is kept as it was"
+                                     << log_end;
+  return false;
+}
+
+void media_library::replace_contents(contents&& replacement) {
+  std::lock_guard lock(mutex_);
+  items_ = std::move(replacement.items);
+  user_playlists_ = std::move(replacement.user_playlists);
+  load_thumbnail_cache();
+  refresh_system_playlists();
+}
+
+void media_library::set_folder(const std::string& folder) {
+  std::lock_guard lock(mutex_);
+  folder_ = folder;
+}
+
+std::string media_library::get_folder() const {
+  std::lock_guard lock(mutex_);
+  return folder_;
 }
 
 void media_library::lock_media(const std::string& name) {

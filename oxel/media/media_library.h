@@ -1,28 +1,93 @@
 #pragma once
 
+#include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "oxel/callback_list.h"
 #include "oxel/media/media.h"
+#include "oxel/media/media_playlist.h"
 
 namespace oxel::media {
 
-// The media items the program knows, by name, and the items that running
-// media tasks hold. Users of a file (players, the show) register a callback
-// that the library calls with an item's name when its state changes, for
-// example when a task takes a file they may hold open. Thread-safe.
+// The media items the program knows, by name (letter case ignored), the
+// built-in playlists that hold the items their filter accepts, the user's
+// playlists, and the items that running media tasks hold. Users of a file
+// (players, the show) register a callback that the library calls with an
+// item's name when its state changes, for example when a task takes a file
+// they may hold open. Thread-safe: one recursive mutex guards everything.
 class media_library {
  public:
   using media_callback = callback_list<void(const std::string&)>;
+  using filter_function = std::function<bool(const media&)>;
 
-  // Files the item under its name, replacing an item of that name.
-  void add_media(const media& item);
+  // What the saved library record holds: the items by lower-case name and the
+  // user playlists by name.
+  struct contents {
+    std::map<std::string, media> items;
+    std::map<std::string, media_playlist> user_playlists;
+  };
+
+  // Stores the item under its Name, replacing an item of that name, and puts
+  // the name into every system playlist whose filter accepts the item (out of
+  // the others). An item without a Name is ignored; one whose Name cannot be
+  // saved (is_valid_media_name) is refused with an ERROR. True when stored.
+  bool put_media(const media& item);
+  // The same as put_media (the stand-in's name, kept for its callers).
+  void add_media(const media& item) { put_media(item); }
   // A copy of the item of that name, or an empty item.
   media get_media(const std::string& name) const;
+  bool has_media(const std::string& name) const;
+  // The Names of every item, in the library's order.
+  std::vector<std::string> get_media_names() const;
+  std::size_t get_media_count() const;
+  // Takes the item out of the library and of every system playlist.
+  void remove_media(const std::string& name);
+  // Drops every item and empties every system and user playlist's name set.
+  void clear_medias();
+
+  // Registers a built-in playlist (replacing one of that name) and fills it.
+  void set_system_playlist(const std::string& name, filter_function filter);
+  // Refills every system playlist from its filter over all items.
+  void refresh_system_playlists();
+  std::vector<std::string> get_system_playlist_names() const;
+
+  // Stores a user playlist under its name, replacing one of that name; a name
+  // that is empty or cannot be saved is refused with an ERROR. True when stored.
+  bool set_user_playlist(const media_playlist& playlist);
+  bool remove_user_playlist(const std::string& name);
+  void clear_user_playlists();
+  std::vector<std::string> get_user_playlist_names() const;
+  // A system or a user playlist of that name.
+  bool has_playlist(const std::string& name) const;
+  // The names of a system or user playlist (system first); empty when none.
+  std::set<std::string> get_playlist_medias(const std::string& name) const;
+
+  // The "<media_library>" record. Items and playlists whose texts would not
+  // read back the same are left out, each with an ERROR naming it.
+  void write(std::ostream& out) const;
+  // Reads a "<media_library>" record and, when its closing tag was reached,
+  // replaces the items and user playlists with what it held. A cut or broken
+  // record changes nothing (and logs an ERROR). Absent: nothing changes and
+  // the stream stays where it was. True when the record was taken.
+  bool read(std::istream& in);
+  // Reads the record's contents into `out` without touching any library.
+  // True when the record was there and its closing tag was reached.
+  static bool read_contents(std::istream& in, contents& out);
+  // Puts read contents in place of the items and user playlists, keeps the
+  // system playlists' definitions and refills them.
+  void replace_contents(contents&& replacement);
+
+  // The thumbnail cache lives in this folder (hooks until the cache exists).
+  void set_folder(const std::string& folder);
+  std::string get_folder() const;
+  void save_thumbnail_cache() const {}
+  void load_thumbnail_cache() {}
 
   // A running task holds the item: users must let go of its file. Each name
   // is held or not (locking twice and unlocking once frees it). Locking calls
@@ -39,8 +104,18 @@ class media_library {
   std::size_t get_callback_count() const { return callbacks_.size(); }
 
  private:
-  mutable std::mutex mutex_;
-  std::map<std::string, media> items_;
+  struct system_playlist {
+    filter_function filter;
+    media_playlist playlist;
+  };
+
+  void file_in_system_playlists(const media& item);
+
+  mutable std::recursive_mutex mutex_;
+  std::map<std::string, media> items_;  // by lower-case name
+  std::map<std::string, system_playlist> system_playlists_;
+  std::map<std::string, media_playlist> user_playlists_;
+  std::string folder_;
   std::set<std::string> locked_;
   media_callback callbacks_;
 };

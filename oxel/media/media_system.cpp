@@ -1,15 +1,91 @@
 #include "oxel/media/media_system.h"
 
+#include <istream>
+#include <ostream>
+
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/log_stream.h"
+#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_refresh_library.h"
+#include "oxel/media/media_text_internal.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::media {
+
+media_system::media_system() : module_(std::make_unique<media_system_module>(*this)) {}
+
+media_system::~media_system() = default;
+
+media_system_preferences media_system::get_system_preferences() const {
+  std::lock_guard lock(mutex_);
+  return preferences_;
+}
+
+void media_system::set_system_preferences(const media_system_preferences& preferences) {
+  std::lock_guard lock(mutex_);
+  preferences_ = preferences;
+  preferences_changed_ = true;
+}
+
+bool media_system::are_preferences_changed() const {
+  std::lock_guard lock(mutex_);
+  return preferences_changed_;
+}
+
+std::string media_system::get_view_text() const {
+  std::lock_guard lock(mutex_);
+  return view_text_;
+}
+
+void media_system::write(std::ostream& out) const {
+  std::lock_guard lock(mutex_);
+  out << "<media_system>\n" << "<system_preferences>\n";
+  preferences_.write(out);
+  out << "\n</system_preferences>\n" << "<library>\n";
+  library_.write(out);
+  out << "\n</library>\n" << "<view>\n" << view_text_ << "\n</view>\n" << "\n</media_system>\n";
+}
+
+bool media_system::read(std::istream& in) {
+  if (!detail::take_open_tag(in, "<media_system>")) return false;
+  media_system_preferences preferences = get_system_preferences();
+  media_library::contents contents;
+  std::string view_text = get_view_text();
+  std::string token;
+  while (in && token != "</media_system>") {
+    if (!(in >> token)) break;
+    if (token == "<system_preferences>") {
+      preferences.read(in);
+      detail::expect_token(in, "</system_preferences>", "media_system::read");
+    } else if (token == "<library>") {
+      media_library::read_contents(in, contents);
+      detail::expect_token(in, "</library>", "media_system::read");
+    } else if (token == "<view>") {
+      view_text = detail::read_free_text(in, "</view>");
+    }
+  }
+  if (token != "</media_system>" || in.fail()) {
+    log_error.begin_message("media") << "media_system::read : the <media_system> section is cut or broken; the "
+                                        "media library and its preferences are kept as they were"
+                                     << log_end;
+    return false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    preferences_ = preferences;
+    view_text_ = view_text;
+    library_.replace_contents(std::move(contents));
+  }
+  module_->post_task(std::make_shared<media_task_refresh_library>(preferences.monitored_directories), false);
+  return true;
+}
 
 bool media_system::on_event(const oglui::event& e) {
   if (e.type != 0 || e.id != ui_id_base + import_file_offset) return false;
   if (e.s_value.empty()) return true;
   const auto slash = e.s_value.find_last_of("/\\");
   const std::string name = slash == std::string::npos ? e.s_value : e.s_value.substr(slash + 1);
-  library_.add_media(media(name, e.s_value, 0.0, -1));
+  library_.put_media(media::make_named(name));
   imported_paths_.push_back(e.s_value);
   return true;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <iosfwd>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "oxel/media/media_library.h"
+#include "oxel/media/media_system_preferences.h"
 
 namespace oxel::oglui {
 struct event;
@@ -11,20 +15,48 @@ struct event;
 
 namespace oxel::media {
 
-// The media manager: owns the media library and the panel whose items are
-// addressed from `ui_id_base`. Only the library and the file import entry
-// exist so far.
+class media_system_module;
+
+// The media manager: owns the preferences, the media library, the view and
+// the window module through which media tasks are posted, and keeps them in
+// the project's "<media_system>" section. The view is kept as the text it was
+// read from until the view record exists.
 class media_system {
  public:
   // An event of type 0 on this item carries, as its string value, the path
   // of a file to add to the library.
   static constexpr int import_file_offset = 2;
 
+  media_system();
+  ~media_system();
+  media_system(const media_system&) = delete;
+  media_system& operator=(const media_system&) = delete;
+
   media_library& get_media_library() { return library_; }
   const media_library& get_media_library() const { return library_; }
+  media_system_module& get_module() { return *module_; }
+
+  // Copies taken and stored under the media system's mutex; setting marks
+  // the preferences changed.
+  media_system_preferences get_system_preferences() const;
+  void set_system_preferences(const media_system_preferences& preferences);
+  bool are_preferences_changed() const;
+
+  // The saved view record's text, written back unchanged.
+  std::string get_view_text() const;
+
+  // Writes the "<media_system>" section.
+  void write(std::ostream& out) const;
+  // Reads the section when the next token opens it; otherwise the stream
+  // stays where it was and nothing changes. The preferences, library and view
+  // read are put in place only when the section's closing tag was reached on
+  // a sound stream; then a library refresh of the monitored folders is
+  // posted. A cut or broken section keeps everything as it was, logs an ERROR
+  // and posts nothing. True when the section was read and taken.
+  bool read(std::istream& in);
 
   // Handles an event of the media system's items; true when it was one.
-  // An import event adds the file under its file name (unknown type).
+  // An import event adds the file under its file name.
   bool on_event(const oglui::event& e);
   // The paths imported through on_event, oldest first.
   const std::vector<std::string>& get_imported_paths() const { return imported_paths_; }
@@ -32,7 +64,12 @@ class media_system {
   int ui_id_base = 0;
 
  private:
+  mutable std::recursive_mutex mutex_;
+  media_system_preferences preferences_;
+  bool preferences_changed_ = false;
   media_library library_;
+  std::string view_text_;
+  std::unique_ptr<media_system_module> module_;
   std::vector<std::string> imported_paths_;
 };
 

@@ -11,11 +11,11 @@ namespace oxel::media {
 
 namespace {
 
-const media_playlist* find_by_name(const media_playlist_interface& playlists, const std::string& name) {
-  for (const media_playlist& playlist : playlists.get_user_playlists())
+const ::oxel::media_playlist* find_by_name(const media_playlist_interface& playlists, const std::string& name) {
+  for (const ::oxel::media_playlist& playlist : playlists.get_user_playlists())
     if (playlist.name == name) return &playlist;
   for (int number = media_playlist_interface::first_built_in_number;; ++number) {
-    const media_playlist* built_in = playlists.get_playlist(number);
+    const ::oxel::media_playlist* built_in = playlists.get_playlist(number);
     if (!built_in) return nullptr;
     if (built_in->name == name) return built_in;
   }
@@ -28,10 +28,29 @@ bool name_before(const media& a, const media& b) {
 
 }  // namespace
 
+void media_system_module::post_task(std::shared_ptr<media_task> task, bool forward) {
+  if (!task) return;
+  std::lock_guard lock(tasks_mutex_);
+  posted_.push_back({std::move(task), forward});
+}
+
+std::vector<media_system_module::posted_task> media_system_module::get_posted_tasks() const {
+  std::lock_guard lock(tasks_mutex_);
+  return posted_;
+}
+
+std::vector<media_system_module::posted_task> media_system_module::take_posted_tasks() {
+  std::lock_guard lock(tasks_mutex_);
+  std::vector<posted_task> taken;
+  taken.swap(posted_);
+  return taken;
+}
+
 bool media_system_module::get_playlist_medias(const std::string& playlist_name, std::vector<media>& out,
                                               const std::string& search) const {
   out.clear();
-  const media_playlist* playlist = find_by_name(playlists_, playlist_name);
+  if (!playlists_) return false;
+  const ::oxel::media_playlist* playlist = find_by_name(*playlists_, playlist_name);
   if (!playlist) return false;
   const media_library& library = system_.get_media_library();
   for (const media_playlist_item_param& entry : playlist->items) {
@@ -45,7 +64,10 @@ bool media_system_module::get_playlist_medias(const std::string& playlist_name, 
       break;
     case playlist_sort::by_duration:
       std::stable_sort(out.begin(), out.end(),
-                       [](const media& a, const media& b) { return a.get_duration() < b.get_duration(); });
+                       [](const media& a, const media& b) {
+        return a.get_property_value<timing::time>(media_property_duration) <
+               b.get_property_value<timing::time>(media_property_duration);
+      });
       break;
     case playlist_sort::by_type:
       std::stable_sort(out.begin(), out.end(), [](const media& a, const media& b) {

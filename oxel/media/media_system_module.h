@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "oxel/media/media.h"
+#include "oxel/media/media_task.h"
 
 namespace oxel {
 class media_playlist_interface;
@@ -22,12 +25,28 @@ enum class playlist_sort {
 };
 
 // The media panel's module: answers the show's questions about playlists from
-// the media library and the cue system's playlists. Only the playlist
-// listing exists so far.
+// the media library and the cue system's playlists, and hands media tasks on.
+// Only the playlist listing and the posting of tasks exist so far.
 class media_system_module {
  public:
+  // A task handed to post_task, with its forwarding flag (also sent to the
+  // other servers).
+  struct posted_task {
+    std::shared_ptr<media_task> task;
+    bool forward = false;
+  };
+
+  // The module the media system builds: without the cue system's playlists.
+  explicit media_system_module(const media_system& system) : system_(system), playlists_(nullptr) {}
   media_system_module(const media_system& system, const media_playlist_interface& playlists)
-      : system_(system), playlists_(playlists) {}
+      : system_(system), playlists_(&playlists) {}
+
+  // Hands a task to the task manager; an empty task posts nothing. Until the
+  // task manager exists the tasks wait here in posting order.
+  void post_task(std::shared_ptr<media_task> task, bool forward);
+  std::vector<posted_task> get_posted_tasks() const;
+  // Takes the waiting tasks out, oldest first.
+  std::vector<posted_task> take_posted_tasks();
 
   // The playlist view's current sort preference; by name until changed.
   playlist_sort get_sort_preference() const { return sort_; }
@@ -35,7 +54,7 @@ class media_system_module {
 
   // Replaces `out` with the library's items for the entries of the playlist
   // named `playlist_name` (the first user playlist of that name, else a
-  // built-in one), keeping those whose name holds every word of `search`
+  // built-in one; none without the cue system's playlists), keeping those whose name holds every word of `search`
   // (all when empty), sorted by the sort preference. Entries whose media the
   // library does not know are left out. False, `out` empty, when no playlist
   // has the name.
@@ -44,7 +63,9 @@ class media_system_module {
 
  private:
   const media_system& system_;
-  const media_playlist_interface& playlists_;
+  const media_playlist_interface* playlists_;
+  mutable std::mutex tasks_mutex_;
+  std::vector<posted_task> posted_;
   playlist_sort sort_ = playlist_sort::by_name;
 };
 

@@ -43,6 +43,16 @@ std::string get_extension_of_index(int index) {
   return found == table.end() ? std::string() : found->second;
 }
 
+std::string get_supported_extension(int index) { return get_extension_of_index(index); }
+
+int get_supported_extension_index(const std::string& extension) {
+  const std::string lower = string_utils::to_lower(extension);
+  if (lower.empty()) return -1;
+  for (const auto& [index, known] : index_table())
+    if (known == lower) return index;
+  return -1;
+}
+
 int get_media_kind_of_index(int index) {
   if (index >= 1 && index <= 10) return media_kind_video;
   if (index >= 12 && index <= 15) return media_kind_image;

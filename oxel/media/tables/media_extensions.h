@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace oxel::media {
@@ -12,6 +13,14 @@ int get_extension_index(const std::string& extension);
 // One extension of an index (".jpg" for 12, ".tiff" for 15, ".aci" for 19);
 // empty for an index without one.
 std::string get_extension_of_index(int index);
+
+// The supported-extension table by index, as the import dialog's filter and
+// the media kinds read it: the extension of an index (".aci" at 19), empty for
+// indices without one.
+std::string get_supported_extension(int index);
+// The index of an extension (with its dot, any letter case) in that table,
+// ".aci" included; -1 when it has none.
+int get_supported_extension_index(const std::string& extension);
 
 // Kinds of media items, from the ranges of extension indexes.
 enum media_kind : int {
@@ -39,3 +48,10 @@ std::string get_frame_rate_name(int rate_milli);
 int get_bits_per_pixel(int format);
 
 }  // namespace oxel::media
+
+namespace oxel::video {
+// Codec of a media file (names: oxel::media::get_encoding_name).
+enum codec_type : std::int32_t {};
+// Pixel encoding of a media file (names: oxel::media::get_pixel_format_name).
+enum pixel_encoding : std::int32_t {};
+}  // namespace oxel::video

@@ -33,6 +33,21 @@ TEST(media_extensions, every_index_maps_back_to_one_extension_of_that_index) {
   for (int index : {-1, 0, 2, 11, 16, 18, 24, 32, 34, 36, 1000}) EXPECT_EQ(get_extension_of_index(index), "") << index;
 }
 
+TEST(media_extensions, the_supported_extension_table_holds_one_extension_per_index_aci_included) {
+  for (int index = -1; index < 40; ++index) {
+    const std::string extension = get_supported_extension(index);
+    EXPECT_EQ(extension, get_extension_of_index(index)) << index;
+    if (!extension.empty()) {
+      EXPECT_EQ(get_supported_extension_index(extension), index) << extension;
+    }
+  }
+  EXPECT_EQ(get_supported_extension_index(".ACI"), 19);
+  EXPECT_EQ(get_media_kind_of_index(get_supported_extension_index(".aci")), media_kind_audio);
+  // Second spellings are not in this table.
+  for (const char* other : {".jpeg", ".tif", ".aif", "", ".", "aci"})
+    EXPECT_EQ(get_supported_extension_index(other), -1) << other;
+}
+
 TEST(media_extensions, media_kind_follows_the_index_ranges) {
   const struct {
     int index;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,29 +10,24 @@
 
 namespace oxel::media {
 
-TEST(media_item, reads_of_an_item_and_of_an_empty_one) {
-  const media item("Intro", "/show/Clips/Intro.MOV", 12.5, 1);
-  EXPECT_FALSE(item.empty());
-  EXPECT_EQ(item.get_name(), "Intro");
-  EXPECT_EQ(item.get_extension(), "mov");
-  EXPECT_DOUBLE_EQ(item.get_duration(), 12.5);
-  EXPECT_EQ(item.get_media_type(), 1);
-  EXPECT_EQ(get_media_path(item), "/show/Clips/Intro.MOV");
-
-  const media none;
-  EXPECT_TRUE(none.empty());
-  EXPECT_EQ(none.get_name(), "");
-  EXPECT_DOUBLE_EQ(none.get_duration(), 0.0);
-  EXPECT_EQ(none.get_media_type(), -1);
-  EXPECT_EQ(media("a", "/x.folder/noext", 0, 0).get_extension(), "");
-}
-
 TEST(media_library, get_media_gives_a_copy_or_an_empty_item) {
   media_library library;
-  library.add_media(media("Intro", "/a/Intro.mov", 3.0, 1));
-  library.add_media(media("Intro", "/b/Intro.mov", 4.0, 1));  // replaces
-  EXPECT_EQ(library.get_media("Intro").get_path(), "/b/Intro.mov");
-  EXPECT_TRUE(library.get_media("Outro").empty());
+  media first = media::make_named("Intro.mov");
+  first.create_property(media_property_size);
+  first.set_property_value<std::uint64_t>(media_property_size, 3);
+  media second = media::make_named("intro.MOV");  // the same name, letter case aside
+  second.create_property(media_property_size);
+  second.set_property_value<std::uint64_t>(media_property_size, 4);
+  library.add_media(first);
+  library.add_media(second);  // replaces
+  EXPECT_EQ(library.get_media_count(), 1u);
+  EXPECT_EQ(library.get_media("Intro.mov").get_property_value<std::uint64_t>(media_property_size), 4u);
+  EXPECT_EQ(library.get_media("INTRO.mov").get_name(), "intro.MOV");
+  EXPECT_TRUE(library.get_media("Outro.mov").empty());
+  // The copy handed out is the caller's own.
+  media copy = library.get_media("intro.mov");
+  copy.set_property_value<std::uint64_t>(media_property_size, 9);
+  EXPECT_EQ(library.get_media("intro.mov").get_property_value<std::uint64_t>(media_property_size), 4u);
 }
 
 TEST(media_library, a_name_is_locked_until_unlocked_once_and_locking_calls_the_callbacks) {
@@ -62,7 +58,9 @@ TEST(media_system, an_import_event_adds_the_file_under_its_name) {
   oglui::event import(0, 7000 + media_system::import_file_offset);
   import.s_value = "/show/media/Logo.png";
   EXPECT_TRUE(system.on_event(import));
-  EXPECT_EQ(system.get_media_library().get_media("Logo.png").get_path(), "/show/media/Logo.png");
+  const media logo = system.get_media_library().get_media("Logo.png");
+  EXPECT_EQ(logo.get_name(), "Logo.png");
+  EXPECT_EQ(logo.get_media_type(), media_kind_image);
   EXPECT_EQ(system.get_imported_paths(), (std::vector<std::string>{"/show/media/Logo.png"}));
 
   oglui::event other_item(0, 7000 + 3);

@@ -10,24 +10,33 @@
 namespace oxel::media {
 namespace {
 
+media make_item(const std::string& name, const std::string& extension, double seconds) {
+  media item = media::make_named(name);
+  item.create_property(media_property_extension);
+  item.get_property(media_property_extension)->set_value(extension);
+  item.create_property(media_property_duration);
+  item.get_property(media_property_duration)->set_value(timing::time(seconds * 1e6));
+  return item;
+}
+
 // A library of four items and the user playlist "Evening", which lists three
 // of them out of name order and one name the library does not know.
 class media_system_module_test : public ::testing::Test {
  protected:
   void SetUp() override {
     media_library& library = system.get_media_library();
-    library.add_media(media("stage wash", "/m/stage wash.mov", 40.0, 1));
-    library.add_media(media("Intro Loop", "/m/intro loop.mov", 12.0, 1));
-    library.add_media(media("ambient stage", "/m/ambient stage.wav", 90.0, 0));
-    library.add_media(media("unused", "/m/unused.mov", 5.0, 1));
-    media_playlist* evening = playlists.add_playlist();
+    library.add_media(make_item("stage wash", ".mov", 40.0));
+    library.add_media(make_item("Intro Loop", ".mov", 12.0));
+    library.add_media(make_item("ambient stage", ".wav", 90.0));
+    library.add_media(make_item("unused", ".mov", 5.0));
+    ::oxel::media_playlist* evening = playlists.add_playlist();
     evening->name = "Evening";
     for (const char* name : {"stage wash", "deleted clip", "Intro Loop", "ambient stage"})
       evening->items.push_back({name, true});
   }
 
   std::vector<std::string> names(const std::string& playlist, const std::string& search) {
-    std::vector<media> out{media("stale", "", 0.0, -1)};
+    std::vector<media> out{media::make_named("stale")};
     found = module.get_playlist_medias(playlist, out, search);
     std::vector<std::string> result;
     for (const media& item : out) result.push_back(item.get_name());
@@ -52,7 +61,7 @@ TEST_F(media_system_module_test, a_playlist_lists_its_known_media_sorted_by_name
     names_t expected;
   };
   for (const row& r : {row{playlist_sort::by_duration, {"Intro Loop", "stage wash", "ambient stage"}},
-                       row{playlist_sort::by_type, {"ambient stage", "Intro Loop", "stage wash"}},
+                       row{playlist_sort::by_type, {"Intro Loop", "stage wash", "ambient stage"}} /* video, then audio */,
                        row{playlist_sort::none, {"stage wash", "Intro Loop", "ambient stage"}}}) {
     module.set_sort_preference(r.sort);
     EXPECT_EQ(names("Evening", ""), r.expected) << static_cast<int>(r.sort);
