@@ -1,6 +1,9 @@
 #pragma once
 
+#include <istream>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "oxel/media/fx/light_fx.h"
@@ -12,15 +15,34 @@ class stack_fx : public light_fx {
  public:
   struct entry {
     std::shared_ptr<light_fx> fx;
+    // The first clip parameter id of the effect's block of 100.
     int id = 0;
+    bool active = true;
   };
+  static constexpr int first_base_id = 520;
+  static constexpr int base_id_step = 100;
 
   stack_fx() : light_fx("stack_fx") {}
 
   std::unique_ptr<light_fx> clone() const override { return std::make_unique<stack_fx>(*this); }
 
+  // Makes the effect of that name through the effect factory and appends it
+  // with the next base id, which then moves on by 100; the new entry is
+  // selected. Null (and nothing changes) when the name is unknown.
+  entry* add_fx(const std::string& fx_name);
+  void clear();
+
+  // "<stack_fx>\n", one block per effect, the selection, the next base id
+  // and the volumetric flag, "\n</stack_fx>\n".
+  void write(std::ostream& out) const override;
+  // Reads that text when the next token is "<stack_fx>" (else the stream goes
+  // back); an effect whose name is unknown is skipped. Base ids below 520 or
+  // met twice are given new ones.
+  void read(std::istream& in) override;
+
   std::vector<entry> entries;
   int selected_index = -1;
+  int next_fx_base_id = first_base_id;
   bool volumetric = false;
 };
 
