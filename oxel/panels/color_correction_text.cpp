@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "oxel/assert.h"
 #include "oxel/log_stream.h"
 #include "oxel/panels/color_correction.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel {
 
@@ -36,11 +36,10 @@ void put_line(std::ostream& out, const char* tag, int value) {
   out << '<' << tag << ">\n" << value << "\n</" << tag << ">\n";
 }
 
-bool check(std::istream& in, std::string& token, std::string_view close_tag) {
+bool check(std::istream& in, std::string& token, std::string_view close_tag, unsigned line = __builtin_LINE()) {
   token.clear();
   in >> token;
-  return report_assertion(token == close_tag, std::string(close_tag).c_str(), "oxel/panels/color_correction",
-                          __LINE__, "closing tag expected");
+  return xml_utils::check_closing_tag(token, std::string(close_tag), "oxel/panels/color_correction", line);
 }
 
 template <typename T>
@@ -58,7 +57,6 @@ void take_curve(std::istream& in, color_curves::curve& curve) {
   if (count > color_curves::max_points) {
     log_error.begin_message("xml") << "color correction : a curve of " << count << " points is refused (at most "
                                    << color_curves::max_points << ")" << log_end;
-    in.setstate(std::ios::failbit);
     return;
   }
   curve.clear();
@@ -203,7 +201,7 @@ std::istream& color_correction::read(std::istream& in, color_correction& c) {
       c.curves.update_identity_flag();
     }
   }
-  report_assertion(token == "</ccd>"sv, "token == \"</ccd>\"", "oxel/panels/color_correction", __LINE__, nullptr);
+  xml_utils::check_closing_tag(token, "</ccd>", "oxel/panels/color_correction", __LINE__);
   return in;
 }
 

@@ -61,12 +61,12 @@ void read_pair(std::istream& in, int& key, int& value) {
   }
 }
 
-// A count read from a record, refused (logged, stream failed) above `cap`.
-bool within_cap(std::istream& in, long long count, long long cap, const char* what) {
+// A count read from a record; above `cap` it is refused (logged once) and
+// nothing is made for it.
+bool within_cap(long long count, long long cap, const char* what) {
   if (count <= cap) return true;
   log_error.begin_message("xml") << "show text : " << what << " of " << count << " refused (at most " << cap << ")"
                                  << log_end;
-  in.setstate(std::ios::failbit);
   return false;
 }
 
@@ -205,8 +205,12 @@ std::istream& read_composer(std::istream& in, composer& c) {
   while (in >> token && token != "</composer>"sv) {
     if (token == "<source_ids_size>"sv) {
       long long count = 0;
-      if (read_value(in, token, count, "</source_ids_size>") &&
-          within_cap(in, count, composer::max_sources, "a composer source count")) {
+      if (!read_value(in, token, count, "</source_ids_size>")) continue;
+      if (!within_cap(count, composer::max_sources, "a composer source count")) {
+        // Refused: the entries that follow have no place and are skipped.
+        announced = 0;
+        c.source_ids.clear();
+      } else {
         announced = count;
         const std::size_t wanted = count < 0 ? 0 : static_cast<std::size_t>(count);
         if (c.source_ids.size() > wanted)
@@ -497,7 +501,7 @@ void read_older_curves(std::istream& in, color_curves& local) {
       long long count = 0;
       std::istringstream number(token);
       if (!(number >> count)) break;
-      if (!within_cap(in, count, container_state::max_curve_points, "a colour curve point count")) break;
+      if (!within_cap(count, container_state::max_curve_points, "a colour curve point count")) break;
       auto& curve = local.curves[done++];
       for (long long i = 0; i < count; ++i) {
         double x = 0.0;

@@ -4,8 +4,8 @@
 #include <set>
 #include <string_view>
 
-#include "oxel/assert.h"
 #include "oxel/singleton.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::media::fx {
 
@@ -13,9 +13,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-bool check(const std::string& token, std::string_view expected) {
-  return report_assertion(token == expected, std::string(expected).c_str(), "oxel/media/fx/stack_fx", __LINE__,
-                          "closing tag expected");
+bool check(const std::string& token, std::string_view expected, unsigned line = __builtin_LINE()) {
+  return xml_utils::check_closing_tag(token, std::string(expected), "oxel/media/fx/stack_fx", line);
 }
 
 // The words of a name up to its closing tag, joined by single blanks.
