@@ -480,7 +480,7 @@ void read_fxs(std::istream& in, container_state& state) {
   while (in >> token && token != "</fxs>"sv) {
     if (token != "<stack_fx>"sv) continue;
     // Inside the wrapper the stack reads its own record.
-    auto stack = std::make_unique<media::fx::stack_fx>();
+    auto stack = make_stack_fx(false);
     stack->read(in);
     state.fxs = std::move(stack);
     read_check(in, token, "</stack_fx>");

@@ -10,6 +10,12 @@
 
 namespace oxel::show {
 
+std::unique_ptr<media::fx::stack_fx> make_stack_fx(bool volumetric) {
+  auto stack = std::make_unique<media::fx::stack_fx>();
+  stack->volumetric = volumetric;
+  return stack;
+}
+
 bool shadow_state::play_at(const timing::time& offset) const {
   shadow::shadow_manager& manager = *singleton<shadow::shadow_manager>::get_instance();
   if (manager.get_session_label(s_id).empty()) return false;
@@ -78,9 +84,7 @@ void container_state::set_kind(std::int32_t kind) {
   if (kind != mm) changed = true;
   mm = kind;
   if (kind == clip_kind_fx_stack || kind == clip_kind_volumetric_fx) {
-    auto stack = std::make_unique<media::fx::stack_fx>();
-    stack->volumetric = kind == clip_kind_volumetric_fx;
-    fxs = std::move(stack);
+    fxs = make_stack_fx(kind == clip_kind_volumetric_fx);
   } else {
     fxs.reset();
   }

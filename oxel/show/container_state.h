@@ -15,6 +15,7 @@ class color_correction;
 }
 namespace oxel::media::fx {
 class light_fx;
+class stack_fx;
 }
 namespace oxel::graph {
 struct graph_user_token;
@@ -79,6 +80,9 @@ struct shadow_state {
   int s_id = -1;
   shadow::shadow_engine s_se;
 };
+
+// A new empty effect stack for a clip, flagged volumetric for Volumetric FX clips.
+std::unique_ptr<media::fx::stack_fx> make_stack_fx(bool volumetric);
 
 // What a clip plays. Members are named after the tags they are saved under.
 class container_state {
