@@ -248,11 +248,13 @@ void layer_container::rebuild_kind_parameters() {
 void layer_container::add_stack_fx_keyframes() {
   const auto* stack = dynamic_cast<const media::fx::stack_fx*>(state.fxs.get());
   if (stack == nullptr) return;
-  for (const auto& e : stack->entries)
+  for (const auto& e : stack->entries) {
+    if (!e.fx) continue;  // a kept record: its effect's parameters are not known
     for (const int parameter : e.fx->get_parameter_ids()) {
       const std::int64_t id = static_cast<std::int64_t>(e.id) + parameter;
       if (default_keyframes.count(id) == 0) default_keyframes[id] = parameter_entry::without_row(id, 0.0);
     }
+  }
 }
 
 void layer_container::set_keyframes_enabled(std::int64_t parameter_id, bool enabled) {

@@ -14,10 +14,15 @@ namespace oxel::media::fx {
 class stack_fx : public light_fx {
  public:
   struct entry {
+    // Null for an effect this program cannot make yet: `kept` holds it then.
     std::shared_ptr<light_fx> fx;
     // The first clip parameter id of the effect's block of 100.
     int id = 0;
     bool active = true;
+    // The record of an effect that could not be made, from its opening tag to
+    // its closing tag as it was read; written back as it stands (bar a base id
+    // the repair changed), so a load and a save keep the user's effects.
+    std::string kept;
   };
   static constexpr int first_base_id = 520;
   static constexpr int base_id_step = 100;
@@ -36,14 +41,20 @@ class stack_fx : public light_fx {
   // and the volumetric flag, "\n</stack_fx>\n".
   void write(std::ostream& out) const override;
   // Reads that text when the next token is "<stack_fx>" (else the stream goes
-  // back); an effect whose name is unknown is skipped. Base ids below 520 or
-  // met twice are given new ones.
+  // back); an effect whose name is unknown is kept as its record's text at its
+  // place (a record cut before its closing tag is reported and dropped). Base
+  // ids below 520 or met twice are given new ones, kept records included.
   void read(std::istream& in) override;
 
   std::vector<entry> entries;
   int selected_index = -1;
   int next_fx_base_id = first_base_id;
   bool volumetric = false;
+
+ private:
+  // One effect record (its whole text): the effect made and read, or the
+  // text kept when the effect cannot be made.
+  void read_effect(const std::string& record, bool first_form);
 };
 
 }  // namespace oxel::media::fx

@@ -509,5 +509,131 @@ TEST_F(clip_record_test, a_cut_or_broken_record_is_reported_without_a_crash) {
   EXPECT_EQ(clip.state.mm, 0);
 }
 
+// An FX Stack clip's text whose stack holds `records` (each as the writer
+// places an effect record) and whose next base id is `next_base_id`.
+std::string fx_stack_clip_text(const std::vector<std::string>& records, int next_base_id) {
+  layer_container made;
+  made.state.set_kind(clip_kind_fx_stack);
+  // Read once, so that the clip holds the default keyframes of its kind.
+  layer_container clip;
+  std::istringstream made_text(written(made));
+  made_text >> clip;
+  std::string text = written(clip);
+  const std::string stack_open = "<stack_fx>\n<stack_fx>\n";
+  const std::size_t at = text.find(stack_open);
+  if (at == std::string::npos) return {};
+  std::string inside;
+  for (const std::string& record : records) inside += "\n" + record + "\n";
+  text.insert(at + stack_open.size(), inside);
+  const std::string next = "<next_fx_base_id>\n520\n";
+  const std::size_t next_at = text.find(next);
+  if (next_at == std::string::npos) return {};
+  text.replace(next_at, next.size(), "<next_fx_base_id>\n" + std::to_string(next_base_id) + "\n");
+  return text;
+}
+
+const media::fx::stack_fx* stack_in(const layer_container& clip) {
+  return dynamic_cast<const media::fx::stack_fx*>(clip.state.fxs.get());
+}
+
+// Effects this program cannot make yet: the second holds a record of the same
+// name inside its own text, with uneven blanks.
+const std::string unknown_glow =
+    "<stack_fx_iter_v2>\n<fx_name>\nglow later\n</fx_name>\n<fx_base_id>\n520\n</fx_base_id>\n<fx_active>\n0\n"
+    "</fx_active>\n<strength> 0.75 </strength>\n<tint>\n 1 0.5  0.25\n</tint>\n</stack_fx_iter_v2>";
+const std::string unknown_chain =
+    "<stack_fx_iter_v2>\n<fx_name>\nchain\n</fx_name>\n<fx_base_id>\n620\n</fx_base_id>\n<fx_active>\n1\n"
+    "</fx_active>\n<inner>\n\t<stack_fx_iter_v2>\n<fx_name>\nwarp\n</fx_name>\n<amount>  2 </amount>\n"
+    "</stack_fx_iter_v2>   \n</inner>\n</stack_fx_iter_v2>";
+
+TEST_F(clip_record_test, effects_that_cannot_be_made_are_kept_and_written_back_byte_for_byte) {
+  const std::string text = fx_stack_clip_text({unknown_glow, unknown_chain}, 720);
+  ASSERT_FALSE(text.empty());
+  layer_container clip;
+  std::istringstream in(text);
+  const test::log_capture log;
+  in >> clip;
+  EXPECT_EQ(log.count(ERROR), 0);
+  const media::fx::stack_fx* stack = stack_in(clip);
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->entries.size(), 2u);
+  EXPECT_EQ(stack->entries[0].fx, nullptr);
+  EXPECT_EQ(stack->entries[0].kept, unknown_glow);
+  EXPECT_FALSE(stack->entries[0].active);
+  EXPECT_EQ(stack->entries[1].kept, unknown_chain);
+  EXPECT_EQ(stack->entries[1].id, 620);
+  EXPECT_EQ(stack->next_fx_base_id, 720);
+  EXPECT_EQ(written(clip), text);
+
+  // A copy of the clip keeps them too.
+  const layer_container copy(clip);
+  const media::fx::stack_fx* copied = stack_in(copy);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_EQ(copied->entries.size(), 2u);
+  EXPECT_EQ(copied->entries[1].kept, unknown_chain);
+}
+
+TEST_F(clip_record_test, kept_effect_records_take_part_in_the_base_id_repair) {
+  struct kept_case {
+    const char* what;
+    std::vector<std::string> records;
+    int next_base_id;
+    std::vector<int> ids;
+    int next_after;
+  };
+  std::string twice = unknown_chain;
+  twice.replace(twice.find("620"), 3, "520");
+  const std::string older = "<stack_fx_iter>\n<fx_name>\nold glow\n</fx_name>\n<strength> 1 </strength>\n</stack_fx_iter>";
+  const std::vector<kept_case> cases = {
+      {"a base id met twice takes the next free block, in the kept text too", {unknown_glow, twice}, 620, {520, 620}, 720},
+      {"a base id below the first block is moved", {twice.substr(0, twice.find("520")) + "12" +
+                                                       twice.substr(twice.find("520") + 3)}, 520, {520}, 620},
+      {"the older form takes the next base id and keeps its own form", {older, unknown_chain}, 720, {520, 620}, 720},
+  };
+  for (const kept_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer_container clip;
+    std::istringstream in(fx_stack_clip_text(c.records, c.next_base_id));
+    in >> clip;
+    const media::fx::stack_fx* stack = stack_in(clip);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_EQ(stack->entries.size(), c.ids.size());
+    for (std::size_t i = 0; i < c.ids.size(); ++i) {
+      EXPECT_EQ(stack->entries[i].id, c.ids[i]);
+      const std::string field = "<fx_base_id>\n" + std::to_string(c.ids[i]) + "\n</fx_base_id>";
+      if (stack->entries[i].kept.rfind("<stack_fx_iter_v2>", 0) == 0)
+        EXPECT_NE(stack->entries[i].kept.find(field), std::string::npos) << stack->entries[i].kept;
+      else
+        EXPECT_EQ(stack->entries[i].kept, older);
+    }
+    EXPECT_EQ(stack->next_fx_base_id, c.next_after);
+    // What was repaired is written, and reads back unchanged.
+    const std::string once = written(clip);
+    layer_container again;
+    std::istringstream back(once);
+    back >> again;
+    EXPECT_EQ(written(again), once);
+  }
+}
+
+TEST_F(clip_record_test, an_effect_record_cut_before_its_closing_tag_is_reported_and_dropped) {
+  const std::string text = fx_stack_clip_text({unknown_glow, unknown_chain}, 720);
+  // Cut inside the record held by the second effect.
+  const std::size_t cut = text.find("<amount>");
+  ASSERT_NE(cut, std::string::npos);
+  layer_container clip;
+  std::istringstream in(text.substr(0, cut));
+  const test::log_capture log;
+  in >> clip;
+  EXPECT_EQ(log.count(ERROR, "an effect record ends before its </stack_fx_iter_v2>"), 1);
+  const media::fx::stack_fx* stack = stack_in(clip);
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->entries.size(), 1u);
+  EXPECT_EQ(stack->entries[0].kept, unknown_glow);
+  // What was read is written as a whole record.
+  const std::string out = written(clip);
+  EXPECT_NE(out.find("\n" + unknown_glow + "\n<selected_index>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace oxel::show
