@@ -186,8 +186,13 @@ void layer_container::update_parameter_values(const timing::time& at) {
 std::string layer_container::get_kind_name() const { return get_clip_kind_name(state.mm); }
 
 container_keyframe* layer_container::apply_keyframe(const container_keyframe& read) {
-  const auto entry = default_keyframes.find(read.parameter_name);
-  if (entry == default_keyframes.end()) return nullptr;
+  auto entry = default_keyframes.find(read.parameter_name);
+  if (entry == default_keyframes.end()) {
+    // A parameter of an effect kept as its text gets its entry as it is met.
+    const auto* stack = dynamic_cast<const media::fx::stack_fx*>(state.fxs.get());
+    if (stack == nullptr || !stack->is_kept_parameter(read.parameter_name)) return nullptr;
+    entry = default_keyframes.emplace(read.parameter_name, parameter_entry::without_row(read.parameter_name, 0.0)).first;
+  }
   const timing::time at = start + read.time;
   container_keyframe* target = nullptr;
   if (at == start) {

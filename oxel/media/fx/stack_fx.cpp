@@ -82,6 +82,12 @@ void stack_fx::clear() {
   selected_index = -1;
 }
 
+bool stack_fx::is_kept_parameter(std::int64_t parameter_id) const {
+  return std::any_of(entries.begin(), entries.end(), [parameter_id](const entry& e) {
+    return !e.fx && parameter_id >= e.id && parameter_id < static_cast<std::int64_t>(e.id) + base_id_step;
+  });
+}
+
 void stack_fx::write(std::ostream& out) const {
   out << "<stack_fx>\n";
   for (const entry& e : entries) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -36,6 +37,10 @@ class stack_fx : public light_fx {
   // selected. Null (and nothing changes) when the name is unknown.
   entry* add_fx(const std::string& fx_name);
   void clear();
+  // Whether the clip parameter id lies in the block of 100 ids of an effect
+  // kept as its text: the parameters of such an effect are not known, so its
+  // keyframes are taken as they come.
+  bool is_kept_parameter(std::int64_t parameter_id) const;
 
   // "<stack_fx>\n", one block per effect, the selection, the next base id
   // and the volumetric flag, "\n</stack_fx>\n".

@@ -573,6 +573,38 @@ TEST_F(clip_record_test, effects_that_cannot_be_made_are_kept_and_written_back_b
   EXPECT_EQ(copied->entries[1].kept, unknown_chain);
 }
 
+TEST_F(clip_record_test, keyframes_of_effects_kept_as_text_are_kept_too) {
+  layer_container clip;
+  std::istringstream in(fx_stack_clip_text({unknown_glow, unknown_chain}, 720));
+  in >> clip;
+  // A default keyframe of the first kept effect, and a keyframe of the second.
+  container_keyframe base;
+  base.parameter_name = 523;
+  base.d_value = 0.25;
+  ASSERT_NE(clip.apply_keyframe(base), nullptr);
+  container_keyframe later;
+  later.parameter_name = 621;
+  later.time = frames(10);
+  later.d_value = 0.5;
+  ASSERT_NE(clip.apply_keyframe(later), nullptr);
+  clip.set_keyframes_enabled(621, true);
+  // Outside every kept block, or in the block of no effect: still refused.
+  container_keyframe outside = base;
+  outside.parameter_name = 720;
+  EXPECT_EQ(clip.apply_keyframe(outside), nullptr);
+  const std::string text = written(clip);
+
+  layer_container loaded;
+  std::istringstream back(text);
+  back >> loaded;
+  ASSERT_EQ(loaded.default_keyframes.count(523), 1u);
+  EXPECT_EQ(loaded.default_keyframes.at(523).default_keyframe.d_value, 0.25);
+  ASSERT_EQ(loaded.keyframe_lists.at(621).size(), 1u);
+  EXPECT_EQ(loaded.keyframe_lists.at(621)[0]->d_value, 0.5);
+  EXPECT_TRUE(loaded.default_keyframes.at(621).keyframes_enabled);
+  EXPECT_EQ(written(loaded), text);
+}
+
 TEST_F(clip_record_test, kept_effect_records_take_part_in_the_base_id_repair) {
   struct kept_case {
     const char* what;
