@@ -1,7 +1,9 @@
 // Writing and reading the show section of a large show (99 sequences of 3
-// screens with 20 layers each), against a plain scan of the same text into
-// whitespace-separated tokens through the same stream type. The reader and
-// the writer should each reach at least half the scan's rate.
+// screens with 20 layers each), and of a show of clips with keyframes (20
+// layers of 25 clips, each animated on four parameters), against a plain scan
+// of the same text into whitespace-separated tokens through the same stream
+// type. The reader and the writer should each reach at least half the scan's
+// rate.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +11,8 @@
 #include <string>
 
 #include "oxel/log_manager.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/sub_sequence.h"
 #include "oxel/show/time_engine.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
@@ -43,6 +47,84 @@ const std::string& large_show_text() {
   }();
   return text;
 }
+
+oxel::show::show_interface& clip_show() {
+  static const std::unique_ptr<oxel::show::show_interface> show = [] {
+    oxel::log_manager::set_discard_all(true);
+    oxel::show::time_engine::set_default_sync_port(0);
+    oxel::timing::set_frame_rate_milli(30000);
+    auto made = std::make_unique<oxel::show::show_interface>();
+    oxel::show::sub_sequence* root = made->get_sequence_interface().sequences.front()->sub_sequences.front();
+    const int kinds[] = {oxel::show::clip_kind_media, oxel::show::clip_kind_fx_stack, oxel::show::clip_kind_composer};
+    for (int l = 0; l < 20; ++l) {
+      oxel::show::layer* row = root->add_layer(false);
+      for (int c = 0; c < 25; ++c) {
+        oxel::timing::time start;
+        start.from_frames(c * 100);
+        auto clip = row->create_container(row->id, start, kinds[c % 3]);
+        clip->duration.from_frames(90);
+        clip->composer_.source_ids = {{1, 1, 1.0}, {2, 2, 0.5}};
+        for (const std::int64_t parameter : {0, 1, 5, 126})
+          for (int k = 1; k <= 3; ++k) {
+            oxel::show::container_keyframe key;
+            key.parameter_name = parameter;
+            key.time.from_frames(k * 20);
+            key.d_value = 1.0 / (k + parameter);
+            key.interpolation_type = k % 2;
+            clip->apply_keyframe(key);
+          }
+      }
+    }
+    return made;
+  }();
+  return *show;
+}
+
+const std::string& clip_show_text() {
+  static const std::string text = [] {
+    std::ostringstream out;
+    oxel::show::write_show_section(out, clip_show());
+    return out.str();
+  }();
+  return text;
+}
+
+void clip_records_write(benchmark::State& state) {
+  oxel::show::show_interface& show = clip_show();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::ostringstream out;
+    oxel::show::write_show_section(out, show);
+    bytes += out.str().size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(clip_records_write)->Unit(benchmark::kMillisecond);
+
+void clip_records_read(benchmark::State& state) {
+  const std::string& text = clip_show_text();
+  oxel::show::show_interface& show = clip_show();
+  for (auto _ : state) {
+    std::istringstream in(text);
+    oxel::show::read_show_section(in, show);
+    benchmark::DoNotOptimize(in.good());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(clip_records_read)->Unit(benchmark::kMillisecond);
+
+void clip_records_token_scan(benchmark::State& state) {
+  const std::string& text = clip_show_text();
+  for (auto _ : state) {
+    std::istringstream in(text);
+    std::string token;
+    std::size_t count = 0;
+    while (in >> token) ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(clip_records_token_scan)->Unit(benchmark::kMillisecond);
 
 void show_section_write(benchmark::State& state) {
   oxel::show::show_interface& show = large_show();

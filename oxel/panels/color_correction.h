@@ -1,10 +1,31 @@
 #pragma once
 
+#include <array>
+#include <istream>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "oxel/gl/splines/curve_interface_impl.h"
 
 namespace oxel {
+
+// The four colour curves of a correction (all channels, red, green, blue),
+// each a list of (input, output) points from 0 to 1.
+struct color_curves {
+  // Points per curve a saved correction may announce; a larger count is refused.
+  static constexpr long long max_points = 4096;
+  using curve = std::vector<std::pair<double, double>>;
+
+  color_curves();
+  // A curve with fewer than two points becomes (0,0)-(1,1); the identity flag
+  // is set when every curve is exactly (0,0)-(1,1).
+  void update_identity_flag();
+
+  std::array<curve, 4> curves;
+  bool identity = true;
+};
 
 // One colour correction: the grading settings applied to one target (a
 // clip, a layer, an output) and its tone curve.
@@ -45,7 +66,19 @@ class color_correction {
   double input_black_level = 0.0;
   double input_white_level = 1.0;
   gl::splines::curve_interface curve;
+  color_curves curves;
   int id = -1;
+
+  void set_id(int id_p) { id = id_p; }
+
+  // The correction's own text: "<ccd>\n", one tagged value per setting, the
+  // four colour curves, "\n</ccd>" (no line break after it). The id is not
+  // in it: it is the id of the owner, which hands it over with set_id.
+  static std::ostream& write(std::ostream& out, const color_correction& correction);
+  // Reads that text when the stream's next token is "<ccd>" (else the stream
+  // goes back and nothing changes); absent settings keep their values. A
+  // broken value or closing tag is logged and reading goes on.
+  static std::istream& read(std::istream& in, color_correction& correction);
 };
 
 }  // namespace oxel

@@ -4,10 +4,17 @@
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/singleton.h"
 
 namespace oxel::show {
+
+std::unique_ptr<media::fx::stack_fx> make_stack_fx(bool volumetric) {
+  auto stack = std::make_unique<media::fx::stack_fx>();
+  stack->volumetric = volumetric;
+  return stack;
+}
 
 bool shadow_state::play_at(const timing::time& offset) const {
   shadow::shadow_manager& manager = *singleton<shadow::shadow_manager>::get_instance();
@@ -27,6 +34,8 @@ container_state::container_state(const container_state& other) { *this = other; 
 
 container_state& container_state::operator=(const container_state& other) {
   if (this == &other) return *this;
+  id = other.id;
+  changed = other.changed;
   mm = other.mm;
   cd = other.cd;
   ad = other.ad;
@@ -69,6 +78,26 @@ container_state& container_state::operator=(const container_state& other) {
   lip = other.lip;
   lop = other.lop;
   return *this;
+}
+
+void container_state::set_kind(std::int32_t kind) {
+  if (kind != mm) changed = true;
+  mm = kind;
+  if (kind == clip_kind_fx_stack || kind == clip_kind_volumetric_fx) {
+    fxs = make_stack_fx(kind == clip_kind_volumetric_fx);
+  } else {
+    fxs.reset();
+  }
+}
+
+void container_state::set_media_name(const std::string& name) {
+  if (name != mn2) changed = true;
+  mn2 = name;
+}
+
+void container_state::set_id(int clip_id) {
+  id = clip_id;
+  if (ccs) ccs->set_id(clip_id);
 }
 
 }  // namespace oxel::show

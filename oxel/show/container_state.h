@@ -15,6 +15,7 @@ class color_correction;
 }
 namespace oxel::media::fx {
 class light_fx;
+class stack_fx;
 }
 namespace oxel::graph {
 struct graph_user_token;
@@ -80,6 +81,9 @@ struct shadow_state {
   shadow::shadow_engine s_se;
 };
 
+// A new empty effect stack for a clip, flagged volumetric for Volumetric FX clips.
+std::unique_ptr<media::fx::stack_fx> make_stack_fx(bool volumetric);
+
 // What a clip plays. Members are named after the tags they are saved under.
 class container_state {
  public:
@@ -91,6 +95,20 @@ class container_state {
   container_state(const container_state& other);
   container_state& operator=(const container_state& other);
 
+  // Sets the kind; a different kind marks the state changed. Kind 3 takes a
+  // new empty effect stack, kind 18 one flagged volumetric, every other kind
+  // drops the effect.
+  void set_kind(std::int32_t kind);
+  // Sets the media name; a different name marks the state changed.
+  void set_media_name(const std::string& name);
+  // The id of the clip the state belongs to, handed on to its colour correction.
+  void set_id(int clip_id);
+
+  // Points per curve of the older colour-curve block; a larger count is refused.
+  static constexpr long long max_curve_points = 4096;
+
+  int id = -1;
+  bool changed = false;
   std::int32_t mm = clip_kind_empty;
   double cd = 0.0;
   double ad = 0.0;

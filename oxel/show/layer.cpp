@@ -62,9 +62,10 @@ void layer::sort_containers() {
 std::shared_ptr<layer_container> layer::create_container(int /*layer_id*/, const timing::time& at, int kind) {
   auto clip = std::make_shared<layer_container>();
   clip->start = at;
-  clip->state.mm = kind;
-  clip->id = take_generated_id(next_generate_container_id, "next_generate_container_id",
-                               [this] { return data ? data->get_largest_container_id() : 0; });
+  clip->state.set_kind(kind);
+  clip->rebuild_kind_parameters();
+  clip->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
+                                 [this] { return data ? data->get_largest_container_id() : 0; }));
   containers.push_back(clip);
   sort_containers();
   return clip;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "oxel/assert.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/singleton.h"
 
@@ -41,7 +42,6 @@ layer_container& layer_container::operator=(const layer_container& other) {
   current_parameter = other.current_parameter;
   state = other.state;
   values = other.values;
-  kept_record_text = other.kept_record_text;
   changed = true;
   return *this;
 }
@@ -184,6 +184,98 @@ void layer_container::update_parameter_values(const timing::time& at) {
 }
 
 std::string layer_container::get_kind_name() const { return get_clip_kind_name(state.mm); }
+
+container_keyframe* layer_container::apply_keyframe(const container_keyframe& read) {
+  auto entry = default_keyframes.find(read.parameter_name);
+  if (entry == default_keyframes.end()) {
+    // A parameter of an effect kept as its text gets its entry as it is met.
+    const auto* stack = dynamic_cast<const media::fx::stack_fx*>(state.fxs.get());
+    if (stack == nullptr || !stack->is_kept_parameter(read.parameter_name)) return nullptr;
+    entry = default_keyframes.emplace(read.parameter_name, parameter_entry::without_row(read.parameter_name, 0.0)).first;
+  }
+  const timing::time at = start + read.time;
+  container_keyframe* target = nullptr;
+  if (at == start) {
+    target = &entry->second.default_keyframe;
+  } else if (at > start && (duration.is_zero() || !(at > start + duration))) {
+    const auto track = keyframe_lists.find(read.parameter_name);
+    if (track != keyframe_lists.end())
+      for (const auto& keyframe : track->second)
+        if (keyframe->time == read.time) target = keyframe.get();
+  }
+  if (target == nullptr) {
+    if (at.to_frames() <= start.to_frames()) return nullptr;
+    auto keyframe = std::make_unique<container_keyframe>();
+    keyframe->parameter_name = read.parameter_name;
+    keyframe->time = read.time;
+    keyframe->d_value = get_value_at(read.parameter_name, read.time);
+    auto& list = keyframe_lists[read.parameter_name];
+    target = keyframe.get();
+    list.push_back(std::move(keyframe));
+    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->time < b->time; });
+  }
+  const bool locked = target->locked;
+  *target = read;
+  target->locked = locked;
+  target->changed = true;
+  return target;
+}
+
+void layer_container::rebuild_kind_parameters() {
+  const auto& cc = singleton<color_correction_interface>::get_instance()->get_exposable_parameters();
+  auto kept = [&cc](std::int64_t id) {
+    if (is_common_clip_parameter(id)) return true;
+    for (const auto& parameter : cc)
+      if (color_correction_parameter_base + parameter.id == id) return true;
+    return false;
+  };
+  for (auto it = default_keyframes.begin(); it != default_keyframes.end();)
+    it = kept(it->first) ? std::next(it) : default_keyframes.erase(it);
+  for (auto it = keyframe_lists.begin(); it != keyframe_lists.end();)
+    it = kept(it->first) ? std::next(it) : keyframe_lists.erase(it);
+
+  std::vector<std::int64_t> own;
+  switch (state.mm) {
+    case clip_kind_media: own = {8, 9, 10, 11, 146, 14, 15, 18}; break;
+    case clip_kind_fx_stack:
+    case clip_kind_volumetric_fx: own = {7, 144, 9}; break;
+    case clip_kind_fx_graph: own = {7, 144, 9}; break;
+    case clip_kind_composition: own = {9, 15, 18}; break;
+    case clip_kind_virtual_projector: own = {144}; break;
+    default: break;
+  }
+  for (const std::int64_t id : own)
+    if (const clip_parameter* row = find_clip_parameter(id)) default_keyframes[id] = parameter_entry::from_row(*row);
+  add_stack_fx_keyframes();
+  add_color_correction_keyframes();
+}
+
+void layer_container::add_stack_fx_keyframes() {
+  const auto* stack = dynamic_cast<const media::fx::stack_fx*>(state.fxs.get());
+  if (stack == nullptr) return;
+  for (const auto& e : stack->entries) {
+    if (!e.fx) continue;  // a kept record: its effect's parameters are not known
+    for (const int parameter : e.fx->get_parameter_ids()) {
+      const std::int64_t id = static_cast<std::int64_t>(e.id) + parameter;
+      if (default_keyframes.count(id) == 0) default_keyframes[id] = parameter_entry::without_row(id, 0.0);
+    }
+  }
+}
+
+void layer_container::set_keyframes_enabled(std::int64_t parameter_id, bool enabled) {
+  const auto entry = default_keyframes.find(parameter_id);
+  if (entry != default_keyframes.end()) entry->second.keyframes_enabled = enabled;
+}
+
+double layer_container::get_default_value(std::int64_t parameter_id) const {
+  const auto entry = default_keyframes.find(parameter_id);
+  return entry == default_keyframes.end() ? 0.0 : entry->second.default_keyframe.d_value;
+}
+
+void layer_container::set_id(int clip_id) {
+  id = clip_id;
+  state.set_id(clip_id);
+}
 
 double interpolate_linear(const container_keyframe& p, const container_keyframe& n, const timing::time& t) {
   const double p_frames = static_cast<double>(p.time.to_frames());

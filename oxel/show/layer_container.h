@@ -17,9 +17,12 @@ struct layer_parameters {
   int id = -1;
   int blend_mode = 0;
   double alpha = 1.0;
+  bool operator==(const layer_parameters&) const = default;
 };
 
 struct composer {
+  // Sources a saved composer may announce; a larger count is refused.
+  static constexpr long long max_sources = 1024;
   double aux_value = 0.0;
   std::vector<std::uint64_t> source_handles;
   std::vector<layer_parameters> source_ids;
@@ -120,6 +123,29 @@ class layer_container {
   // The default name of the clip's kind.
   std::string get_kind_name() const;
 
+  // Puts a keyframe read from a saved clip in its place: the parameter's
+  // default keyframe when its time is 0, a keyframe of its list on that very
+  // time (within the clip), else a new keyframe when the time lies after the
+  // clip's start. The target takes every field of `read` but keeps its own
+  // locked flag and is marked changed. Null (nothing applied) when the
+  // parameter has no default keyframe or the time is at or before the start
+  // without a keyframe there.
+  container_keyframe* apply_keyframe(const container_keyframe& read);
+  // After the kind changed: drops every parameter outside the common and
+  // colour-correction ones and adds the default keyframes of the kind's own
+  // parameters (for an effect stack, those of its effects).
+  void rebuild_kind_parameters();
+  // Marks the parameter animated or not; nothing for a parameter without a
+  // default keyframe.
+  void set_keyframes_enabled(std::int64_t parameter_id, bool enabled);
+  // The default keyframe's value of the parameter; 0 without one.
+  double get_default_value(std::int64_t parameter_id) const;
+  // Adds a default keyframe for every parameter of every effect of the
+  // clip's effect stack that lacks one (base id + parameter id).
+  void add_stack_fx_keyframes();
+  // Sets the clip's id and hands it to its state.
+  void set_id(int clip_id);
+
   composer composer_;
   timing::time start;
   timing::time duration;
@@ -132,9 +158,6 @@ class layer_container {
   container_state state;
   parameter_values values;
   bool changed = false;
-  // The text of the clip's record as it was read, written back as it stands
-  // until the clip record has its own reader and writer.
-  std::string kept_record_text;
 };
 
 // Value between keyframes `p` and `n` at time `t` relative to the clip start,

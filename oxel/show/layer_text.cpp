@@ -1,4 +1,4 @@
-// The `<layer>`, `<time_region>` and `<lc_v4>` records.
+// The `<layer>` and `<time_region>` records.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,16 +11,6 @@
 namespace oxel::show {
 
 using namespace std::string_view_literals;
-
-std::ostream& write_container(std::ostream& out, const layer_container& clip) {
-  text::write_kept_record(out, "lc_v4", clip.kept_record_text);
-  return out;
-}
-
-std::istream& read_container(std::istream& in, layer_container& clip) {
-  text::read_kept_record(in, {"<lc_v4>"}, {"</lc_v4>"}, clip.kept_record_text);
-  return in;
-}
 
 std::ostream& write_layer(std::ostream& out, const layer& row) {
   out << "<layer>\n";

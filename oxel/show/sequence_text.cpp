@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -134,7 +135,7 @@ std::istream& read_sequence(std::istream& in, sequence& s) {
     for (layer* row : part->layers)
       for (const auto& clip : row->containers) {
         largest_clip_id_read = std::max(largest_clip_id_read, clip->id);
-        clip_ids.apply(clip->id);
+        if (clip_ids.apply(clip->id)) clip->state.set_id(clip->id);
       }
   clip_ids.finish();
 
@@ -273,15 +274,29 @@ void regenerate_ids(sequence_interface& owner) {
     const bool was_current = s->id == owner.current_sequence_id;
     s->id = take_generated_id(owner.next_generate_sequence_id, "next_generate_sequence_id", nullptr);
     if (was_current) owner.current_sequence_id = s->id;
+    // Old layer id -> new one, for the clips of the sequence that name a layer
+    // (the first layer holding an id wins).
+    std::map<int, int> new_layer_ids;
     for (sub_sequence* part : s->sub_sequences) {
       part->id = take_generated_id(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", nullptr);
       for (layer* row : part->layers) {
+        const int old_id = row->id;
         row->id = take_generated_id(next_generate_layer_id, "next_generate_layer_id", nullptr);
-        for (const auto& clip : row->containers) {
-          clip->id = take_generated_id(next_generate_container_id, "next_generate_container_id", nullptr);
-        }
+        new_layer_ids.emplace(old_id, row->id);
+        for (const auto& clip : row->containers)
+          clip->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id", nullptr));
       }
     }
+    auto follow = [&new_layer_ids](int& layer_id) {
+      const auto found = new_layer_ids.find(layer_id);
+      if (layer_id >= 0 && found != new_layer_ids.end()) layer_id = found->second;
+    };
+    for (sub_sequence* part : s->sub_sequences)
+      for (layer* row : part->layers)
+        for (const auto& clip : row->containers) {
+          for (layer_parameters& source : clip->composer_.source_ids) follow(source.id);
+          follow(clip->state.cats.lsi);
+        }
   }
 }
 

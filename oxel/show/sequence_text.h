@@ -31,7 +31,7 @@ std::istream& read_layer(std::istream& in, layer& row);
 // `<time_region>`.
 std::ostream& write_time_region(std::ostream& out, const time_region& region);
 std::istream& read_time_region(std::istream& in, time_region& region);
-// `<lc_v4>`: the clip record, kept as its text (see text::read_kept_record).
+// `<lc_v4>`: the clip record (clip_text.h).
 std::ostream& write_container(std::ostream& out, const layer_container& clip);
 std::istream& read_container(std::istream& in, layer_container& clip);
 

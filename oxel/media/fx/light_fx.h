@@ -1,7 +1,10 @@
 #pragma once
 
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace oxel::media::fx {
 
@@ -16,6 +19,11 @@ class light_fx {
   std::string get_name() const { return name_; }
   // An equal new effect owned by the caller.
   virtual std::unique_ptr<light_fx> clone() const { return std::make_unique<light_fx>(*this); }
+  // The ids of the effect's parameters, in their order.
+  virtual std::vector<int> get_parameter_ids() const { return {}; }
+  // The effect's own saved settings; an effect without settings saves nothing.
+  virtual void write(std::ostream& /*out*/) const {}
+  virtual void read(std::istream& /*in*/) {}
 
  private:
   std::string name_;

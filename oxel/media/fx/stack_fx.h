@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <istream>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "oxel/media/fx/light_fx.h"
@@ -11,17 +15,51 @@ namespace oxel::media::fx {
 class stack_fx : public light_fx {
  public:
   struct entry {
+    // Null for an effect this program cannot make yet: `kept` holds it then.
     std::shared_ptr<light_fx> fx;
+    // The first clip parameter id of the effect's block of 100.
     int id = 0;
+    bool active = true;
+    // The record of an effect that could not be made, from its opening tag to
+    // its closing tag as it was read; written back as it stands (bar a base id
+    // the repair changed), so a load and a save keep the user's effects.
+    std::string kept;
   };
+  static constexpr int first_base_id = 520;
+  static constexpr int base_id_step = 100;
 
   stack_fx() : light_fx("stack_fx") {}
 
   std::unique_ptr<light_fx> clone() const override { return std::make_unique<stack_fx>(*this); }
 
+  // Makes the effect of that name through the effect factory and appends it
+  // with the next base id, which then moves on by 100; the new entry is
+  // selected. Null (and nothing changes) when the name is unknown.
+  entry* add_fx(const std::string& fx_name);
+  void clear();
+  // Whether the clip parameter id lies in the block of 100 ids of an effect
+  // kept as its text: the parameters of such an effect are not known, so its
+  // keyframes are taken as they come.
+  bool is_kept_parameter(std::int64_t parameter_id) const;
+
+  // "<stack_fx>\n", one block per effect, the selection, the next base id
+  // and the volumetric flag, "\n</stack_fx>\n".
+  void write(std::ostream& out) const override;
+  // Reads that text when the next token is "<stack_fx>" (else the stream goes
+  // back); an effect whose name is unknown is kept as its record's text at its
+  // place (a record cut before its closing tag is reported and dropped). Base
+  // ids below 520 or met twice are given new ones, kept records included.
+  void read(std::istream& in) override;
+
   std::vector<entry> entries;
   int selected_index = -1;
+  int next_fx_base_id = first_base_id;
   bool volumetric = false;
+
+ private:
+  // One effect record (its whole text): the effect made and read, or the
+  // text kept when the effect cannot be made.
+  void read_effect(const std::string& record, bool first_form);
 };
 
 }  // namespace oxel::media::fx

@@ -201,8 +201,8 @@ void repair_older_layers(std::istream& in, show_interface& show, pos_type at) {
       row->id = take_generated_id(next_generate_layer_id, "next_generate_layer_id",
                                   [&data] { return data.get_largest_layer_id(); });
       for (const auto& clip : row->containers) {
-        clip->id = take_generated_id(next_generate_container_id, "next_generate_container_id",
-                                     [&data] { return data.get_largest_container_id(); });
+        clip->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
+                                       [&data] { return data.get_largest_container_id(); }));
       }
       show_s->layers.push_back(row);
       show_s->current_layer_id = row->id;

@@ -1,8 +1,7 @@
 #pragma once
 
 // The show section of the show that build_golden_show makes, as the writer
-// lays it out. Its clip records are empty: the clips' own fields are not part
-// of this text.
+// lays it out, its clip records whole.
 namespace oxel::show::test_support {
 
 inline constexpr const char* golden_show_section = R"golden(<show_interface>
@@ -332,6 +331,1039 @@ Root
 <containers_list>
 <container_list_iter>
 <lc_v4>
+<ti> 0 </ti> <du> 0 </du> 
+<cs>
+<cs2>
+<mm> 14 </mm> <pt> 0 </pt> <cd> 0 </cd> <ad> 0 </ad>  <fi> 0 </fi>  <fo> 0 </fo> 
+<mn2>
+
+</mn2>
+
+<fe>
+.mov
+</fe>
+<fs1> -1 </fs1>  <fs2> -1 </fs2>  <ci> -1 </ci>  <si> -1 </si>  <ii> -1 </ii> 
+<vri>
+-1
+</vri> 
+<vrs>
+0
+</vrs> 
+<vra>
+0
+</vra>  <os> <time>
+<usec> 0 </usec>
+</time>
+ </os>  <oe> <time>
+<usec> 0 </usec>
+</time>
+ </oe> 
+<ho>
+
+</ho>
+
+<pa>
+
+</pa>
+ <pd> 0 </pd>  <mlp> 0 </mlp> 
+<pname>
+All Playback Media
+</pname>
+
+<cc_v2>
+0.3 0.3 0.3
+</cc_v2>
+
+<fxs>
+<fxs>
+
+</fxs>
+
+</fxs>
+
+<fxts>
+<fxts>
+<fxtid>
+-1
+</fxtid>
+<fxtsrcs>
+
+</fxtsrcs>
+<unlinked_sources>
+
+</unlinked_sources>
+
+</fxts>
+
+</fxts>
+
+<pss>
+<pss>
+<psid>
+-1
+</psid>
+<vcid>
+-1
+</vcid>
+
+</pss>
+
+</pss>
+
+<cats>
+<ats>
+<ab>
+0
+</ab>
+<ac>
+1
+</ac>
+<ag>
+1
+</ag>
+<lsi>
+-1
+</lsi>
+<da>
+0
+</da>
+<afi>
+0
+</afi>
+<aiv>
+0
+</aiv>
+<sa>
+0
+</sa>
+
+</ats>
+
+</cats>
+
+<cccs>
+<ccs>
+<ccd>
+<ccd>
+<name>
+
+</name>
+<target>
+0
+</target>
+<shadows_hue>
+0
+</shadows_hue>
+<shadows_gain>
+0
+</shadows_gain>
+<midtones_hue>
+0
+</midtones_hue>
+<midtones_gain>
+0
+</midtones_gain>
+<highlights_hue>
+0
+</highlights_hue>
+<highlights_gain>
+0
+</highlights_gain>
+<hue>
+0
+</hue>
+<saturation>
+1
+</saturation>
+<lightness>
+0
+</lightness>
+<brightness>
+0
+</brightness>
+<contrast>
+0
+</contrast>
+<gamma_r>
+1
+</gamma_r>
+<gamma_g>
+1
+</gamma_g>
+<gamma_b>
+1
+</gamma_b>
+<gain_r>
+1
+</gain_r>
+<gain_g>
+1
+</gain_g>
+<gain_b>
+1
+</gain_b>
+<invert_r>
+0
+</invert_r>
+<invert_g>
+0
+</invert_g>
+<invert_b>
+0
+</invert_b>
+<output_black_level>
+0
+</output_black_level>
+<output_white_level>
+1
+</output_white_level>
+<input_black_level>
+0
+</input_black_level>
+<input_white_level>
+1
+</input_white_level>
+<curves>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+</curves>
+</ccd>
+</ccd>
+
+</ccs>
+
+</cccs>
+
+<comst>
+<com_st>
+<id>
+-1
+</id>
+<custom>
+0
+</custom>
+<w>
+1280
+</w>
+<h>
+720
+</h>
+<region>
+-1
+</region>
+<tc_id>
+-1
+</tc_id>
+<tc_enable>
+0
+</tc_enable>
+
+</com_st>
+
+</comst>
+
+<apst>
+<ap_st>
+<auto_chan>
+1
+</auto_chan>
+<device_idx>
+0
+</device_idx>
+<map_it>
+-1 1
+</map_it>
+
+</ap_st>
+
+</apst>
+
+<sss>
+<s_st>
+<s_id>
+-1
+</s_id>
+<s_se>
+<shadow_engine>
+<pt>
+6
+</pt>
+<rt>
+8
+</rt>
+<pio>
+0
+</pio>
+
+</shadow_engine>
+
+</s_se>
+
+</s_st>
+
+</sss>
+
+<lip>
+0
+</lip>
+
+<lop>
+0
+</lop>
+
+</cs2>
+
+</cs>
+
+<na>
+
+</na>
+
+<id>
+2
+</id>
+
+<se>
+0
+</se>
+<kl>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+0
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+1
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+2
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+3
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+4
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+5
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+121
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+122
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+123
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+124
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+125
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+126
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+127
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+128
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+129
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+130
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+131
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+132
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+133
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+134
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+135
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+136
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+137
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+138
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+139
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+140
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+141
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+142
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+143
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+145
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<epn>
+
+</epn>
+</kl>
+<co>
+<composer>
+<source_ids_size>
+0
+</source_ids_size>
+<use_source_alpha> 1 </use_source_alpha>
+<use_custom_resolution> 0 </use_custom_resolution>
+<width> 1920 </width>
+<height> 1080 </height>
+</composer>
+</co>
 </lc_v4>
 
 </container_list_iter>
@@ -389,6 +1421,1231 @@ layer 5
 <containers_list>
 <container_list_iter>
 <lc_v4>
+<ti> 0 </ti> <du> 0 </du> 
+<cs>
+<cs2>
+<mm> 1 </mm> <pt> 0 </pt> <cd> 0 </cd> <ad> 0 </ad>  <fi> 0 </fi>  <fo> 0 </fo> 
+<mn2>
+
+</mn2>
+
+<fe>
+.mov
+</fe>
+<fs1> -1 </fs1>  <fs2> -1 </fs2>  <ci> -1 </ci>  <si> -1 </si>  <ii> -1 </ii> 
+<vri>
+-1
+</vri> 
+<vrs>
+0
+</vrs> 
+<vra>
+0
+</vra>  <os> <time>
+<usec> 0 </usec>
+</time>
+ </os>  <oe> <time>
+<usec> 0 </usec>
+</time>
+ </oe> 
+<ho>
+
+</ho>
+
+<pa>
+
+</pa>
+ <pd> 0 </pd>  <mlp> 0 </mlp> 
+<pname>
+All Playback Media
+</pname>
+
+<cc_v2>
+0.3 0.3 0.3
+</cc_v2>
+
+<fxs>
+<fxs>
+
+</fxs>
+
+</fxs>
+
+<fxts>
+<fxts>
+<fxtid>
+-1
+</fxtid>
+<fxtsrcs>
+
+</fxtsrcs>
+<unlinked_sources>
+
+</unlinked_sources>
+
+</fxts>
+
+</fxts>
+
+<pss>
+<pss>
+<psid>
+-1
+</psid>
+<vcid>
+-1
+</vcid>
+
+</pss>
+
+</pss>
+
+<cats>
+<ats>
+<ab>
+0
+</ab>
+<ac>
+1
+</ac>
+<ag>
+1
+</ag>
+<lsi>
+-1
+</lsi>
+<da>
+0
+</da>
+<afi>
+0
+</afi>
+<aiv>
+0
+</aiv>
+<sa>
+0
+</sa>
+
+</ats>
+
+</cats>
+
+<cccs>
+<ccs>
+<ccd>
+<ccd>
+<name>
+
+</name>
+<target>
+0
+</target>
+<shadows_hue>
+0
+</shadows_hue>
+<shadows_gain>
+0
+</shadows_gain>
+<midtones_hue>
+0
+</midtones_hue>
+<midtones_gain>
+0
+</midtones_gain>
+<highlights_hue>
+0
+</highlights_hue>
+<highlights_gain>
+0
+</highlights_gain>
+<hue>
+0
+</hue>
+<saturation>
+1
+</saturation>
+<lightness>
+0
+</lightness>
+<brightness>
+0
+</brightness>
+<contrast>
+0
+</contrast>
+<gamma_r>
+1
+</gamma_r>
+<gamma_g>
+1
+</gamma_g>
+<gamma_b>
+1
+</gamma_b>
+<gain_r>
+1
+</gain_r>
+<gain_g>
+1
+</gain_g>
+<gain_b>
+1
+</gain_b>
+<invert_r>
+0
+</invert_r>
+<invert_g>
+0
+</invert_g>
+<invert_b>
+0
+</invert_b>
+<output_black_level>
+0
+</output_black_level>
+<output_white_level>
+1
+</output_white_level>
+<input_black_level>
+0
+</input_black_level>
+<input_white_level>
+1
+</input_white_level>
+<curves>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+</curves>
+</ccd>
+</ccd>
+
+</ccs>
+
+</cccs>
+
+<comst>
+<com_st>
+<id>
+-1
+</id>
+<custom>
+0
+</custom>
+<w>
+1280
+</w>
+<h>
+720
+</h>
+<region>
+-1
+</region>
+<tc_id>
+-1
+</tc_id>
+<tc_enable>
+0
+</tc_enable>
+
+</com_st>
+
+</comst>
+
+<apst>
+<ap_st>
+<auto_chan>
+1
+</auto_chan>
+<device_idx>
+0
+</device_idx>
+<map_it>
+-1 1
+</map_it>
+
+</ap_st>
+
+</apst>
+
+<sss>
+<s_st>
+<s_id>
+-1
+</s_id>
+<s_se>
+<shadow_engine>
+<pt>
+6
+</pt>
+<rt>
+8
+</rt>
+<pio>
+0
+</pio>
+
+</shadow_engine>
+
+</s_se>
+
+</s_st>
+
+</sss>
+
+<lip>
+0
+</lip>
+
+<lop>
+0
+</lop>
+
+</cs2>
+
+</cs>
+
+<na>
+
+</na>
+
+<id>
+5
+</id>
+
+<se>
+0
+</se>
+<kl>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+0
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+1
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+2
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+3
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+4
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+5
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+8
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+9
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+10
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+11
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+14
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+15
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+18
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+121
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+122
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+123
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+124
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+125
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+126
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+127
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+128
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+129
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+130
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+131
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+132
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+133
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+134
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+135
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+136
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+137
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+138
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+139
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+140
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+141
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+142
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+143
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+145
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+146
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<epn>
+
+</epn>
+</kl>
+<co>
+<composer>
+<source_ids_size>
+0
+</source_ids_size>
+<use_source_alpha> 1 </use_source_alpha>
+<use_custom_resolution> 0 </use_custom_resolution>
+<width> 1920 </width>
+<height> 1080 </height>
+</composer>
+</co>
 </lc_v4>
 
 </container_list_iter>
@@ -462,6 +2719,1039 @@ Root
 <containers_list>
 <container_list_iter>
 <lc_v4>
+<ti> 0 </ti> <du> 0 </du> 
+<cs>
+<cs2>
+<mm> 14 </mm> <pt> 0 </pt> <cd> 0 </cd> <ad> 0 </ad>  <fi> 0 </fi>  <fo> 0 </fo> 
+<mn2>
+
+</mn2>
+
+<fe>
+.mov
+</fe>
+<fs1> -1 </fs1>  <fs2> -1 </fs2>  <ci> -1 </ci>  <si> -1 </si>  <ii> -1 </ii> 
+<vri>
+-1
+</vri> 
+<vrs>
+0
+</vrs> 
+<vra>
+0
+</vra>  <os> <time>
+<usec> 0 </usec>
+</time>
+ </os>  <oe> <time>
+<usec> 0 </usec>
+</time>
+ </oe> 
+<ho>
+
+</ho>
+
+<pa>
+
+</pa>
+ <pd> 0 </pd>  <mlp> 0 </mlp> 
+<pname>
+All Playback Media
+</pname>
+
+<cc_v2>
+0.3 0.3 0.3
+</cc_v2>
+
+<fxs>
+<fxs>
+
+</fxs>
+
+</fxs>
+
+<fxts>
+<fxts>
+<fxtid>
+-1
+</fxtid>
+<fxtsrcs>
+
+</fxtsrcs>
+<unlinked_sources>
+
+</unlinked_sources>
+
+</fxts>
+
+</fxts>
+
+<pss>
+<pss>
+<psid>
+-1
+</psid>
+<vcid>
+-1
+</vcid>
+
+</pss>
+
+</pss>
+
+<cats>
+<ats>
+<ab>
+0
+</ab>
+<ac>
+1
+</ac>
+<ag>
+1
+</ag>
+<lsi>
+-1
+</lsi>
+<da>
+0
+</da>
+<afi>
+0
+</afi>
+<aiv>
+0
+</aiv>
+<sa>
+0
+</sa>
+
+</ats>
+
+</cats>
+
+<cccs>
+<ccs>
+<ccd>
+<ccd>
+<name>
+
+</name>
+<target>
+0
+</target>
+<shadows_hue>
+0
+</shadows_hue>
+<shadows_gain>
+0
+</shadows_gain>
+<midtones_hue>
+0
+</midtones_hue>
+<midtones_gain>
+0
+</midtones_gain>
+<highlights_hue>
+0
+</highlights_hue>
+<highlights_gain>
+0
+</highlights_gain>
+<hue>
+0
+</hue>
+<saturation>
+1
+</saturation>
+<lightness>
+0
+</lightness>
+<brightness>
+0
+</brightness>
+<contrast>
+0
+</contrast>
+<gamma_r>
+1
+</gamma_r>
+<gamma_g>
+1
+</gamma_g>
+<gamma_b>
+1
+</gamma_b>
+<gain_r>
+1
+</gain_r>
+<gain_g>
+1
+</gain_g>
+<gain_b>
+1
+</gain_b>
+<invert_r>
+0
+</invert_r>
+<invert_g>
+0
+</invert_g>
+<invert_b>
+0
+</invert_b>
+<output_black_level>
+0
+</output_black_level>
+<output_white_level>
+1
+</output_white_level>
+<input_black_level>
+0
+</input_black_level>
+<input_white_level>
+1
+</input_white_level>
+<curves>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+</curves>
+</ccd>
+</ccd>
+
+</ccs>
+
+</cccs>
+
+<comst>
+<com_st>
+<id>
+-1
+</id>
+<custom>
+0
+</custom>
+<w>
+1280
+</w>
+<h>
+720
+</h>
+<region>
+-1
+</region>
+<tc_id>
+-1
+</tc_id>
+<tc_enable>
+0
+</tc_enable>
+
+</com_st>
+
+</comst>
+
+<apst>
+<ap_st>
+<auto_chan>
+1
+</auto_chan>
+<device_idx>
+0
+</device_idx>
+<map_it>
+-1 1
+</map_it>
+
+</ap_st>
+
+</apst>
+
+<sss>
+<s_st>
+<s_id>
+-1
+</s_id>
+<s_se>
+<shadow_engine>
+<pt>
+6
+</pt>
+<rt>
+8
+</rt>
+<pio>
+0
+</pio>
+
+</shadow_engine>
+
+</s_se>
+
+</s_st>
+
+</sss>
+
+<lip>
+0
+</lip>
+
+<lop>
+0
+</lop>
+
+</cs2>
+
+</cs>
+
+<na>
+
+</na>
+
+<id>
+3
+</id>
+
+<se>
+0
+</se>
+<kl>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+0
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+1
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+2
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+3
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+4
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+5
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+121
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+122
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+123
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+124
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+125
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+126
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+127
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+128
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+129
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+130
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+131
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+132
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+133
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+134
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+135
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+136
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+137
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+138
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+139
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+140
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+141
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+142
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+143
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+145
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<epn>
+
+</epn>
+</kl>
+<co>
+<composer>
+<source_ids_size>
+0
+</source_ids_size>
+<use_source_alpha> 1 </use_source_alpha>
+<use_custom_resolution> 0 </use_custom_resolution>
+<width> 1920 </width>
+<height> 1080 </height>
+</composer>
+</co>
 </lc_v4>
 
 </container_list_iter>
@@ -535,6 +3825,1039 @@ Root
 <containers_list>
 <container_list_iter>
 <lc_v4>
+<ti> 0 </ti> <du> 0 </du> 
+<cs>
+<cs2>
+<mm> 14 </mm> <pt> 0 </pt> <cd> 0 </cd> <ad> 0 </ad>  <fi> 0 </fi>  <fo> 0 </fo> 
+<mn2>
+
+</mn2>
+
+<fe>
+.mov
+</fe>
+<fs1> -1 </fs1>  <fs2> -1 </fs2>  <ci> -1 </ci>  <si> -1 </si>  <ii> -1 </ii> 
+<vri>
+-1
+</vri> 
+<vrs>
+0
+</vrs> 
+<vra>
+0
+</vra>  <os> <time>
+<usec> 0 </usec>
+</time>
+ </os>  <oe> <time>
+<usec> 0 </usec>
+</time>
+ </oe> 
+<ho>
+
+</ho>
+
+<pa>
+
+</pa>
+ <pd> 0 </pd>  <mlp> 0 </mlp> 
+<pname>
+All Playback Media
+</pname>
+
+<cc_v2>
+0.3 0.3 0.3
+</cc_v2>
+
+<fxs>
+<fxs>
+
+</fxs>
+
+</fxs>
+
+<fxts>
+<fxts>
+<fxtid>
+-1
+</fxtid>
+<fxtsrcs>
+
+</fxtsrcs>
+<unlinked_sources>
+
+</unlinked_sources>
+
+</fxts>
+
+</fxts>
+
+<pss>
+<pss>
+<psid>
+-1
+</psid>
+<vcid>
+-1
+</vcid>
+
+</pss>
+
+</pss>
+
+<cats>
+<ats>
+<ab>
+0
+</ab>
+<ac>
+1
+</ac>
+<ag>
+1
+</ag>
+<lsi>
+-1
+</lsi>
+<da>
+0
+</da>
+<afi>
+0
+</afi>
+<aiv>
+0
+</aiv>
+<sa>
+0
+</sa>
+
+</ats>
+
+</cats>
+
+<cccs>
+<ccs>
+<ccd>
+<ccd>
+<name>
+
+</name>
+<target>
+0
+</target>
+<shadows_hue>
+0
+</shadows_hue>
+<shadows_gain>
+0
+</shadows_gain>
+<midtones_hue>
+0
+</midtones_hue>
+<midtones_gain>
+0
+</midtones_gain>
+<highlights_hue>
+0
+</highlights_hue>
+<highlights_gain>
+0
+</highlights_gain>
+<hue>
+0
+</hue>
+<saturation>
+1
+</saturation>
+<lightness>
+0
+</lightness>
+<brightness>
+0
+</brightness>
+<contrast>
+0
+</contrast>
+<gamma_r>
+1
+</gamma_r>
+<gamma_g>
+1
+</gamma_g>
+<gamma_b>
+1
+</gamma_b>
+<gain_r>
+1
+</gain_r>
+<gain_g>
+1
+</gain_g>
+<gain_b>
+1
+</gain_b>
+<invert_r>
+0
+</invert_r>
+<invert_g>
+0
+</invert_g>
+<invert_b>
+0
+</invert_b>
+<output_black_level>
+0
+</output_black_level>
+<output_white_level>
+1
+</output_white_level>
+<input_black_level>
+0
+</input_black_level>
+<input_white_level>
+1
+</input_white_level>
+<curves>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+</curves>
+</ccd>
+</ccd>
+
+</ccs>
+
+</cccs>
+
+<comst>
+<com_st>
+<id>
+-1
+</id>
+<custom>
+0
+</custom>
+<w>
+1280
+</w>
+<h>
+720
+</h>
+<region>
+-1
+</region>
+<tc_id>
+-1
+</tc_id>
+<tc_enable>
+0
+</tc_enable>
+
+</com_st>
+
+</comst>
+
+<apst>
+<ap_st>
+<auto_chan>
+1
+</auto_chan>
+<device_idx>
+0
+</device_idx>
+<map_it>
+-1 1
+</map_it>
+
+</ap_st>
+
+</apst>
+
+<sss>
+<s_st>
+<s_id>
+-1
+</s_id>
+<s_se>
+<shadow_engine>
+<pt>
+6
+</pt>
+<rt>
+8
+</rt>
+<pio>
+0
+</pio>
+
+</shadow_engine>
+
+</s_se>
+
+</s_st>
+
+</sss>
+
+<lip>
+0
+</lip>
+
+<lop>
+0
+</lop>
+
+</cs2>
+
+</cs>
+
+<na>
+
+</na>
+
+<id>
+4
+</id>
+
+<se>
+0
+</se>
+<kl>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+0
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+1
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+2
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+3
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+4
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+5
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+121
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+122
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+123
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+124
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+125
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+126
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+127
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+128
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+129
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+130
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+131
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+132
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+133
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+134
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+135
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+136
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+137
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+138
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+139
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+140
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+141
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+142
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+143
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+145
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<epn>
+
+</epn>
+</kl>
+<co>
+<composer>
+<source_ids_size>
+0
+</source_ids_size>
+<use_source_alpha> 1 </use_source_alpha>
+<use_custom_resolution> 0 </use_custom_resolution>
+<width> 1920 </width>
+<height> 1080 </height>
+</composer>
+</co>
 </lc_v4>
 
 </container_list_iter>
@@ -636,6 +4959,1039 @@ Composition
 <containers_list>
 <container_list_iter>
 <lc_v4>
+<ti> 0 </ti> <du> 0 </du> 
+<cs>
+<cs2>
+<mm> 14 </mm> <pt> 0 </pt> <cd> 0 </cd> <ad> 0 </ad>  <fi> 0 </fi>  <fo> 0 </fo> 
+<mn2>
+
+</mn2>
+
+<fe>
+.mov
+</fe>
+<fs1> -1 </fs1>  <fs2> -1 </fs2>  <ci> -1 </ci>  <si> -1 </si>  <ii> -1 </ii> 
+<vri>
+-1
+</vri> 
+<vrs>
+0
+</vrs> 
+<vra>
+0
+</vra>  <os> <time>
+<usec> 0 </usec>
+</time>
+ </os>  <oe> <time>
+<usec> 0 </usec>
+</time>
+ </oe> 
+<ho>
+
+</ho>
+
+<pa>
+
+</pa>
+ <pd> 0 </pd>  <mlp> 0 </mlp> 
+<pname>
+All Playback Media
+</pname>
+
+<cc_v2>
+0.3 0.3 0.3
+</cc_v2>
+
+<fxs>
+<fxs>
+
+</fxs>
+
+</fxs>
+
+<fxts>
+<fxts>
+<fxtid>
+-1
+</fxtid>
+<fxtsrcs>
+
+</fxtsrcs>
+<unlinked_sources>
+
+</unlinked_sources>
+
+</fxts>
+
+</fxts>
+
+<pss>
+<pss>
+<psid>
+-1
+</psid>
+<vcid>
+-1
+</vcid>
+
+</pss>
+
+</pss>
+
+<cats>
+<ats>
+<ab>
+0
+</ab>
+<ac>
+1
+</ac>
+<ag>
+1
+</ag>
+<lsi>
+-1
+</lsi>
+<da>
+0
+</da>
+<afi>
+0
+</afi>
+<aiv>
+0
+</aiv>
+<sa>
+0
+</sa>
+
+</ats>
+
+</cats>
+
+<cccs>
+<ccs>
+<ccd>
+<ccd>
+<name>
+
+</name>
+<target>
+0
+</target>
+<shadows_hue>
+0
+</shadows_hue>
+<shadows_gain>
+0
+</shadows_gain>
+<midtones_hue>
+0
+</midtones_hue>
+<midtones_gain>
+0
+</midtones_gain>
+<highlights_hue>
+0
+</highlights_hue>
+<highlights_gain>
+0
+</highlights_gain>
+<hue>
+0
+</hue>
+<saturation>
+1
+</saturation>
+<lightness>
+0
+</lightness>
+<brightness>
+0
+</brightness>
+<contrast>
+0
+</contrast>
+<gamma_r>
+1
+</gamma_r>
+<gamma_g>
+1
+</gamma_g>
+<gamma_b>
+1
+</gamma_b>
+<gain_r>
+1
+</gain_r>
+<gain_g>
+1
+</gain_g>
+<gain_b>
+1
+</gain_b>
+<invert_r>
+0
+</invert_r>
+<invert_g>
+0
+</invert_g>
+<invert_b>
+0
+</invert_b>
+<output_black_level>
+0
+</output_black_level>
+<output_white_level>
+1
+</output_white_level>
+<input_black_level>
+0
+</input_black_level>
+<input_white_level>
+1
+</input_white_level>
+<curves>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+<cv> 2 0 0 1 1 </cv>
+</curves>
+</ccd>
+</ccd>
+
+</ccs>
+
+</cccs>
+
+<comst>
+<com_st>
+<id>
+-1
+</id>
+<custom>
+0
+</custom>
+<w>
+1280
+</w>
+<h>
+720
+</h>
+<region>
+-1
+</region>
+<tc_id>
+-1
+</tc_id>
+<tc_enable>
+0
+</tc_enable>
+
+</com_st>
+
+</comst>
+
+<apst>
+<ap_st>
+<auto_chan>
+1
+</auto_chan>
+<device_idx>
+0
+</device_idx>
+<map_it>
+-1 1
+</map_it>
+
+</ap_st>
+
+</apst>
+
+<sss>
+<s_st>
+<s_id>
+-1
+</s_id>
+<s_se>
+<shadow_engine>
+<pt>
+6
+</pt>
+<rt>
+8
+</rt>
+<pio>
+0
+</pio>
+
+</shadow_engine>
+
+</s_se>
+
+</s_st>
+
+</sss>
+
+<lip>
+0
+</lip>
+
+<lop>
+0
+</lop>
+
+</cs2>
+
+</cs>
+
+<na>
+
+</na>
+
+<id>
+6
+</id>
+
+<se>
+0
+</se>
+<kl>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+0
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0.5 </dv> 
+<sv>
+
+</sv>
+<pn>
+1
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+2
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+3
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+4
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+5
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+121
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+122
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+123
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+124
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+125
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+126
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+127
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+128
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+129
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+130
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+131
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+132
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+133
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+134
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+135
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+136
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+137
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+138
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+139
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+140
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+141
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+142
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 0 </dv> 
+<sv>
+
+</sv>
+<pn>
+143
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<dk>
+<ck2>
+<ti> 0 </ti> <dv> 1 </dv> 
+<sv>
+
+</sv>
+<pn>
+145
+</pn>
+
+<ei>
+-1 0
+</ei>
+
+<eo>
+1 0
+</eo>
+
+<it>
+1
+</it>
+</ck2>
+
+</dk>
+<epn>
+
+</epn>
+</kl>
+<co>
+<composer>
+<source_ids_size>
+0
+</source_ids_size>
+<use_source_alpha> 1 </use_source_alpha>
+<use_custom_resolution> 0 </use_custom_resolution>
+<width> 1920 </width>
+<height> 1080 </height>
+</composer>
+</co>
 </lc_v4>
 
 </container_list_iter>
@@ -677,7 +6033,7 @@ Composition
 16</si_master_layer_height>
 <default_clips_color>
 22
-0.3 0.3 0.3 1 0.5 0 0.3 0.3 0.3 0.188235 0.360784 0.941176 0.3 0.3 0.3 0.298039 0.619608 0.0509804 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.662745 0.415686 1 0.3 0.3 0.3 0.3 0.3 0.3 0.498039 0.27451 0.419608 0.878431 0.470588 0.156863 0.3 0.3 0.3 0.862745 0.792157 0 0.678431 0.0117647 0.623529 0.3 0.3 0.3 0.0509804 0.658824 0.658824 0.137255 0 0.741176 0.627451 0.254902 0.0509804 0.0470588 0.760784 0.533333 
+0.3 0.3 0.3 1 0.5 0 0.3 0.3 0.3 0.188235294118 0.360784313725 0.941176470588 0.3 0.3 0.3 0.298039215686 0.619607843137 0.0509803921569 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.662745098039 0.41568627451 1 0.3 0.3 0.3 0.3 0.3 0.3 0.498039215686 0.274509803922 0.419607843137 0.878431372549 0.470588235294 0.156862745098 0.3 0.3 0.3 0.862745098039 0.792156862745 0 0.678431372549 0.0117647058824 0.623529411765 0.3 0.3 0.3 0.0509803921569 0.658823529412 0.658823529412 0.137254901961 0 0.741176470588 0.627450980392 0.254901960784 0.0509803921569 0.0470588235294 0.760784313725 0.533333333333 
 </default_clips_color>
 <sequence_show_time>
 <time>

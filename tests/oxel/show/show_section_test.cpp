@@ -115,7 +115,6 @@ TEST_F(show_section_test, records_of_other_parts_keep_their_text_through_a_load_
   put("<keyframe_editor>\n</keyframe_editor>\n", "<keyframe_editor>\n<key_data_iter>\n</key_data_iter>\n</keyframe_editor>\n");
   put("<fx_graph_interface>\n</fx_graph_interface>\n",
       "<fx_graph_interface>\n<graph_manager>\n  a b\n</graph_manager>\n</fx_graph_interface>\n");
-  put("<lc_v4>\n</lc_v4>\n", "<lc_v4>\n<mn2>\nclip one.vci\n</mn2>\n</lc_v4>\n");
 
   show_interface loaded;
   std::istringstream in(text);
@@ -448,8 +447,8 @@ TEST_F(show_section_test, older_sequence_screen_and_layer_records_still_read) {
   show_interface show;
   const std::string older_layer =
       "<layer>\n<id>\n8\n</id>\n<keyframe_list_size> 2 </keyframe_list_size>\n<keyframe_list>\n"
-      "<keyframe_list_iter>\n<lc_v4>\none\n</lc_v4>\n</keyframe_list_iter>\n"
-      "<keyframe_list_iter>\n<lc_v4>\ntwo\n</lc_v4>\n</keyframe_list_iter>\n</keyframe_list>\n"
+      "<keyframe_list_iter>\n<lc_v4>\n<na>\none\n</na>\n</lc_v4>\n</keyframe_list_iter>\n"
+      "<keyframe_list_iter>\n<lc_v4>\n<ti> 3 </ti> <na>\ntwo\n</na>\n</lc_v4>\n</keyframe_list_iter>\n</keyframe_list>\n"
       "<container_state>\n<mm>\n1\n</mm>\n<la>\n0.5\n</la>\n<alpha>\n0.9\n</alpha>\n</container_state>\n</layer>\n";
   const std::string text = in_show(
       "<sequence_interface>\n<sequence_list>\n<sequence_list_iter>\n<sequence>\n<sequence_name>\nold root\n"
@@ -470,8 +469,9 @@ TEST_F(show_section_test, older_sequence_screen_and_layer_records_still_read) {
   EXPECT_EQ(root.layers[0]->name, "old root");
   EXPECT_DOUBLE_EQ(root.layers[1]->alpha, 0.5);
   ASSERT_EQ(root.layers[1]->containers.size(), 2u);
-  EXPECT_EQ(root.layers[1]->containers[0]->kept_record_text, "one\n");
-  EXPECT_EQ(root.layers[1]->containers[1]->kept_record_text, "two\n");
+  EXPECT_EQ(root.layers[1]->containers[0]->name, "one");
+  EXPECT_EQ(root.layers[1]->containers[1]->name, "two");
+  EXPECT_EQ(root.layers[1]->containers[1]->start.to_frames(), 3);
 
   // The older screen size tags of a screen item.
   sequence& s = *sequences[0];

@@ -1,0 +1,201 @@
+#include "oxel/media/fx/stack_fx.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+#include "oxel/log_stream.h"
+#include "oxel/singleton.h"
+#include "oxel/xml_utils.h"
+
+namespace oxel::media::fx {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+bool check(const std::string& token, std::string_view expected, unsigned line = __builtin_LINE()) {
+  return xml_utils::check_closing_tag(token, std::string(expected), "oxel/media/fx/stack_fx", line);
+}
+
+// The words of a name up to its closing tag, joined by single blanks.
+std::string read_name(std::istream& in, std::string& token, std::string_view close_tag) {
+  std::string name;
+  while (in >> token && token != close_tag) {
+    if (!name.empty()) name += ' ';
+    name += token;
+  }
+  return name;
+}
+
+// The text of a record whose opening tag was just read, from that tag to its
+// matching closing tag (records of the same name inside it are counted), as
+// it stands. False when the stream ends first.
+bool take_record(std::istream& in, std::string_view open_tag, std::string_view close_tag, std::string& text) {
+  text.assign(open_tag);
+  std::string word;
+  int depth = 1;
+  // Ends the word before a blank or the end of the stream; true once it closes the record.
+  auto closes = [&] {
+    if (word == open_tag) ++depth;
+    if (word == close_tag) --depth;
+    word.clear();
+    return depth == 0;
+  };
+  for (;;) {
+    const int c = in.peek();
+    if (c == std::char_traits<char>::eof()) return closes();
+    if (std::isspace(c) != 0 && !word.empty() && closes()) return true;
+    in.get();
+    text += static_cast<char>(c);
+    if (std::isspace(c) == 0) word += static_cast<char>(c);
+  }
+}
+
+// Puts `id` in place of the value of the base id field of a kept record of
+// the second form (its fields come before the effect's own text).
+void replace_base_id(std::string& kept, int id) {
+  static constexpr std::string_view open = "<fx_base_id>", close = "</fx_base_id>";
+  if (kept.rfind("<stack_fx_iter_v2>", 0) != 0) return;
+  const std::size_t from = kept.find(open);
+  if (from == std::string::npos) return;
+  const std::size_t to = kept.find(close, from + open.size());
+  if (to == std::string::npos) return;
+  kept.replace(from + open.size(), to - from - open.size(), "\n" + std::to_string(id) + "\n");
+}
+
+}  // namespace
+
+stack_fx::entry* stack_fx::add_fx(const std::string& fx_name) {
+  std::shared_ptr<light_fx> fx = singleton<light_fx_factory>::get_instance()->create_fx(fx_name);
+  if (!fx) return nullptr;
+  entries.push_back({std::move(fx), next_fx_base_id, true, {}});
+  next_fx_base_id += base_id_step;
+  selected_index = static_cast<int>(entries.size()) - 1;
+  return &entries.back();
+}
+
+void stack_fx::clear() {
+  entries.clear();
+  selected_index = -1;
+}
+
+bool stack_fx::is_kept_parameter(std::int64_t parameter_id) const {
+  return std::any_of(entries.begin(), entries.end(), [parameter_id](const entry& e) {
+    return !e.fx && parameter_id >= e.id && parameter_id < static_cast<std::int64_t>(e.id) + base_id_step;
+  });
+}
+
+void stack_fx::write(std::ostream& out) const {
+  out << "<stack_fx>\n";
+  for (const entry& e : entries) {
+    if (!e.fx) {
+      out << "\n" << e.kept << "\n";
+      continue;
+    }
+    out << "\n<stack_fx_iter_v2>\n<fx_name>\n" << e.fx->get_name() << "\n</fx_name>\n<fx_base_id>\n" << e.id
+        << "\n</fx_base_id>\n<fx_active>\n" << (e.active ? 1 : 0) << "\n</fx_active>\n";
+    e.fx->write(out);
+    out << "\n</stack_fx_iter_v2>\n";
+  }
+  out << "<selected_index>\n" << selected_index << "\n</selected_index>\n<next_fx_base_id>\n" << next_fx_base_id
+      << "\n</next_fx_base_id>\n<is_volumetric>\n" << (volumetric ? 1 : 0) << "\n</is_volumetric>\n\n</stack_fx>\n";
+}
+
+void stack_fx::read_effect(const std::string& record, bool first_form) {
+  std::istringstream in(record);
+  std::string token;
+  in >> token;
+  std::string fx_name;
+  int base_id = 0;
+  bool active = true;
+  if (first_form) {
+    in >> token;
+    if (token == "<fx_name>"sv) fx_name = read_name(in, token, "</fx_name>");
+  } else {
+    while (in >> token && token != "</fx_active>"sv) {
+      if (token == "<fx_name>"sv) {
+        fx_name = read_name(in, token, "</fx_name>");
+      } else if (token == "<fx_base_id>"sv) {
+        in >> base_id;
+        in >> token;
+        check(token, "</fx_base_id>");
+      } else if (token == "<fx_active>"sv) {
+        in >> active;
+      }
+    }
+  }
+  std::shared_ptr<light_fx> fx = singleton<light_fx_factory>::get_instance()->create_fx(fx_name);
+  if (first_form) {
+    // The first form has no base id: the effect takes the next one.
+    base_id = next_fx_base_id;
+    next_fx_base_id += base_id_step;
+  }
+  if (!fx) {
+    entries.push_back({nullptr, base_id, active, record});
+    return;
+  }
+  entries.push_back({fx, base_id, active, {}});
+  if (first_form) selected_index = static_cast<int>(entries.size()) - 1;
+  fx->read(in);
+  in >> token;
+  check(token, first_form ? "</stack_fx_iter>" : "</stack_fx_iter_v2>");
+}
+
+void stack_fx::read(std::istream& in) {
+  const std::istream::pos_type start = in.tellg();
+  std::string token;
+  if (!(in >> token) || token != "<stack_fx>"sv) {
+    if (start != std::istream::pos_type(-1)) {
+      in.clear();
+      in.seekg(start);
+    }
+    return;
+  }
+  clear();
+  next_fx_base_id = first_base_id;
+  while (in >> token && token != "</stack_fx>"sv) {
+    const bool first_form = token == "<stack_fx_iter>"sv;
+    if (first_form || token == "<stack_fx_iter_v2>"sv) {
+      const std::string open_tag = token;
+      const std::string close_tag = first_form ? "</stack_fx_iter>" : "</stack_fx_iter_v2>";
+      std::string kept;
+      if (!take_record(in, open_tag, close_tag, kept)) {
+        log_error.begin_message("xml") << "stack_fx : an effect record ends before its " << close_tag
+                                       << "; the effect is dropped" << log_end;
+        token.clear();
+        break;
+      }
+      read_effect(kept, first_form);
+    } else if (token == "<current_fx>"sv) {
+      read_name(in, token, "</current_fx>");
+    } else if (token == "<selected_index>"sv) {
+      in >> selected_index >> token;
+      check(token, "</selected_index>");
+    } else if (token == "<next_fx_base_id>"sv) {
+      in >> next_fx_base_id >> token;
+      check(token, "</next_fx_base_id>");
+    } else if (token == "<is_volumetric>"sv) {
+      in >> volumetric >> token;
+      check(token, "</is_volumetric>");
+    }
+  }
+  check(token, "</stack_fx>");
+  // Base ids below the first block, or met twice, take the next free block.
+  int largest = -1;
+  std::set<int> used;
+  for (entry& e : entries) {
+    largest = std::max(largest, e.id);
+    next_fx_base_id = std::max(next_fx_base_id, largest + base_id_step);
+    if (e.id < first_base_id || used.count(e.id) != 0) {
+      e.id = next_fx_base_id;
+      next_fx_base_id += base_id_step;
+      if (!e.fx) replace_base_id(e.kept, e.id);
+    }
+    used.insert(e.id);
+  }
+}
+
+}  // namespace oxel::media::fx
