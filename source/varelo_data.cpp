@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <set>
 
 #include "header/project_text.h"
 
@@ -139,14 +140,14 @@ void varelo_data::read(std::istream& in) {
 
 void varelo_data::repair_output_ids() {
   int highest = -1;
-  std::vector<int> used;
+  std::set<int> used;
   for (varelo_output& o : outputs) {
     highest = std::max(highest, o.id);
     if (highest < INT_MAX) next_generate_projector_id = std::max(next_generate_projector_id, highest + 1);
-    if (o.id < 0 || std::find(used.begin(), used.end(), o.id) != used.end()) {
+    if (o.id < 0 || used.count(o.id) != 0) {
       o.id = next_generate_projector_id;
       if (next_generate_projector_id < INT_MAX) ++next_generate_projector_id;
     }
-    used.push_back(o.id);
+    used.insert(o.id);
   }
 }
