@@ -323,6 +323,18 @@ TEST(project_data, reader_cases) {
          EXPECT_EQ(p.get_station_keys(), (std::vector<std::string>{"B", "SRV"}));
          EXPECT_EQ(log.count(oxel::ERROR, "data_map_size == iter"), 1);
        }},
+      {"cut inside a held section keeps its previous text",
+       [](const std::string& t) {
+         const std::string with_show = replace_once(t, "<show_interface>\n\n</show_interface>",
+                                                    "<show_interface>\n<show_interface> 1 </show_interface>\n</show_interface>");
+         return with_show.substr(0, with_show.find("<show_interface> 1"));
+       },
+       false,
+       [](Varelo::data& p, const std::string&, const project_folder&, const auto& log, const std::string&) {
+         EXPECT_EQ(p.get_section("show_interface").get_text(), "\n<kept/>\n");
+         EXPECT_EQ(log.count(oxel::ERROR, "<show_interface> ends without its closing tag"), 1);
+         EXPECT_NE(p.find_varelo_data("B"), nullptr) << "the sections before it were read";
+       }},
       {"selected station missing becomes the local one",
        [](const std::string& t) { return replace_once(t, "<selected_varelo>\nB\n", "<selected_varelo>\nNOPE\n"); },
        true,
@@ -355,6 +367,7 @@ TEST(project_data, reader_cases) {
     project.set_local_station("SRV");
     project.set_io_master("before");
     project.set_morvane_master("before");
+    project.get_section("show_interface").set_text("\n<kept/>\n");
     const std::string text = c.make_text(base);
     oxel::test::log_capture log;
     oxel::test::cout_capture console;

@@ -16,6 +16,8 @@ struct holder_case {
   std::string kept;            // the text the holder keeps
 };
 
+void PrintTo(const holder_case& c, std::ostream* out) { *out << c.name; }
+
 class section_holder_cases : public testing::TestWithParam<holder_case> {};
 
 TEST_P(section_holder_cases, keeps_the_exact_text_up_to_the_matching_closing_tag) {
