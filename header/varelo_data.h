@@ -1,0 +1,58 @@
+#pragma once
+
+#include <istream>
+#include <list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "header/ui_options.h"
+#include "header/varelo_output.h"
+
+// One station (server) of the installation: its outputs, interface options,
+// canvas size, window switches and the counter that numbers its outputs.
+class varelo_data {
+ public:
+  varelo_data() = default;
+  explicit varelo_data(const std::string& key);
+
+  // The record's text, which opens with its own "<varelo_data>".
+  void write(std::ostream& out) const;
+  // Reads a record's text into this record; when the next token is not
+  // "<varelo_data>" the stream stays where it was and nothing changes.
+  void read(std::istream& in);
+
+  void set_ui_options(const ui_options& options) { ui = options; }
+  std::string get_ip_id() const { return ip_id; }
+  // Sets the station's name kept on one line.
+  void set_ip_id(const std::string& text);
+
+  // Appends a new output named after the station and numbered from the counter.
+  varelo_output& add_output();
+  // Removes the output at the index when it is valid; an empty list sets the counter back to 0.
+  void remove_output(int index);
+  int get_output_count() const { return static_cast<int>(outputs.size()); }
+  varelo_output* get_output(int index);
+  std::vector<varelo_output*> get_outputs();
+
+  // Older projector lists met by the last read, which are not converted.
+  int get_unconverted_projector_lists() const { return unconverted_projector_lists_; }
+
+  bool operator==(const varelo_data& other) const;
+
+  std::list<varelo_output> outputs;
+  ui_options ui;
+  std::string ip_id;
+  int canvas_width = 1280;
+  int canvas_height = 1024;
+  int varelo_type = 0;
+  int selected_output = -1;  // run time only
+  bool auto_window_creation = true;
+  bool letter_boxed_window = false;
+  bool msaa = true;
+  int next_generate_projector_id = 0;
+
+ private:
+  void repair_output_ids();
+  int unconverted_projector_lists_ = 0;
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "header/project_section_holder.h"
+#include "header/varelo_data.h"
+#include "oxel/media/media_system.h"
+
+namespace Varelo {
+
+// The values of the show that loading a project sets, until the show itself
+// carries them: the canvas size taken from the local station and the two
+// clock limits of the configuration section.
+struct show_settings {
+  int canvas_width = 1280;
+  int canvas_height = 1024;
+  double max_sync_frame_diff = 0.0;
+  double max_audio_seek_time_offset = 0.0;
+  // The show clock's rate in thousandths of a frame per second.
+  int frame_rate = 30000;
+  // The show panel's search filter is applied again after loading; there is
+  // no such panel yet, so this only counts the calls.
+  void refresh_panel_filter() { ++panel_filter_refreshes; }
+  int panel_filter_refreshes = 0;
+};
+
+// The project: the station map and every saved section, written and read as
+// one tagged text between two copies of the project token.
+class data {
+ public:
+  static constexpr const char* magic_token = "F2939F2F-B7F6-4AAF-B9D1-DAC84C6A6696";
+  static constexpr const char* version_text = "Varelo-Drevan 9.1.8531";
+  // Where a project text with a wrong first or last line is copied, relative
+  // to the working folder (the project folder).
+  static constexpr const char* begin_error_copy = "logs/network_error.log";
+  static constexpr const char* end_error_copy = "config/network_error.log";
+
+  data();
+  ~data();
+  data(const data&) = delete;
+  data& operator=(const data&) = delete;
+
+  // Writes the whole project text; prints "Varelo::save duration : ... sec".
+  std::ostream& save(std::ostream& out);
+  // Reads a project text from the stream's position. True only when the
+  // text reached "</data>" and the closing project token on a sound stream.
+  // Prints "Varelo::load duration : ... sec".
+  bool load(std::istream& in);
+
+  // Station map section.
+  void write_varelo_data_map(std::ostream& out) const;
+  bool read_varelo_data_map(const std::string& token, std::istream& in, int announced_count);
+
+  varelo_data* get_local_varelo_data();
+  varelo_data* get_selected_varelo_data();
+  varelo_data* find_varelo_data(const std::string& key);
+  std::vector<varelo_data*> get_varelo_data_list();
+  varelo_data& add_station(const std::string& key);
+  void set_local_station(const std::string& key);
+  void reset_stations();
+  void remove_station(const std::string& key);
+  void update_station_keys();
+  void set_canvas_width(int width, bool all);
+  void set_canvas_height(int height, bool all);
+  void set_local_ui_options(const ui_options& options);
+  void set_selected_ui_options(const ui_options& options);
+
+  // Setters of the one-line texts: line breaks become blanks.
+  void set_selected_varelo(const std::string& key);
+  void set_morvane_master(const std::string& name);
+  void set_autocalib_master(const std::string& name);
+  void set_io_master(const std::string& name);
+
+  const std::string& get_local_varelo() const { return local_varelo; }
+  const std::string& get_selected_varelo() const { return selected_varelo; }
+  std::string get_morvane_master() const { return morvane_master; }
+  std::string get_autocalib_master() const { return autocalib_master; }
+  std::string get_io_master() const { return io_master; }
+  const std::vector<std::string>& get_station_keys() const { return station_keys; }
+
+  oxel::media::media_system& get_media_system() { return media_system; }
+  show_settings& get_show_settings() { return show; }
+
+  // The sections whose owners have no reader or writer yet, kept as text.
+  section_holder& get_section(const std::string& tag);
+
+  std::map<std::string, varelo_data> varelo_data_map;
+  std::uint32_t local_network_id = 0;
+  int lock_state = 0;
+  double master_contrast = 1.0;
+  bool accurate_vsync = false;
+  double vsync_fps = 60.0;
+
+ private:
+  std::vector<std::string> station_keys;
+  std::string selected_varelo = "-1";
+  std::string local_varelo = "-1";
+  std::string morvane_master;
+  std::string autocalib_master;
+  std::string io_master;
+  section_holder show_interface{"show_interface"};
+  section_holder scene_graph{"scene_graph"};
+  oxel::media::media_system media_system;
+  section_holder cc_interface{"data_cc_interface"};
+  section_holder cue_interface{"data_cue_interface"};
+  section_holder slac{"slac_v2"};
+  section_holder mappings{"mappings"};
+  show_settings show;
+};
+
+}  // namespace Varelo

@@ -1,0 +1,45 @@
+// Fuzz entry point of the project text: any bytes must load without a crash
+// or a hang, and a text that loads whole must save, load into a fresh project
+// and save the same text again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "header/varelo_project_data.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+std::string saved(Varelo::data& project) {
+  std::ostringstream out;
+  project.save(out);
+  return out.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  oxel::fuzz::silence_log();
+  // The duration lines and the token error block go to the console.
+  static std::ostringstream console;
+  console.str("");
+  std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
+  {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Varelo::data project;
+    project.set_local_station("SRV");
+    std::istringstream in(text);
+    if (project.load(in)) {
+      const std::string first = saved(project);
+      Varelo::data again;
+      again.set_local_station("SRV");
+      std::istringstream reread(first);
+      if (!again.load(reread) || saved(again) != first) std::abort();
+    }
+  }
+  std::cout.rdbuf(previous);
+  return 0;
+}
