@@ -250,7 +250,7 @@ void dshow_media_file_decoder::set_current_frame(std::int64_t frame, bool) {
 std::int64_t dshow_media_file_decoder::get_current_frame(bool) {
   lock_t lock(mutex_);
   // Positions of whole frames may come back a hair below the frame.
-  return static_cast<std::int64_t>(std::floor(get_position() * get_duration_in_frame() + 1e-6));
+  return static_cast<std::int64_t>(std::floor(get_position() * get_duration_in_frame() + 1e-4));
 }
 
 bool dshow_media_file_decoder::is_looping() {

@@ -231,7 +231,7 @@ void wmf_media_file_decoder::set_current_frame(std::int64_t frame, bool) {
 std::int64_t wmf_media_file_decoder::get_current_frame(bool) {
   // Times of whole frames come back a hair below the frame: truncating the
   // plain product would name the frame before.
-  return static_cast<std::int64_t>(std::floor(frame_rate_ * current_time_ + 1e-6));
+  return static_cast<std::int64_t>(std::floor(frame_rate_ * current_time_ + 1e-4));
 }
 
 double wmf_media_file_decoder::get_frame_rate() {
