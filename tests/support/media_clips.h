@@ -43,7 +43,7 @@ class ffmpeg_frames {
   ffmpeg_frames(const std::string& path, int width, int height, const std::string& pixel_format, int bytes_per_pixel)
       : frame_bytes_(static_cast<std::size_t>(width) * height * bytes_per_pixel) {
     const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + path +
-                                "' -f rawvideo -pix_fmt " + pixel_format + " -";
+                                "' -f rawvideo -pix_fmt " + pixel_format + " - 2>/dev/null";
     pipe_ = popen(command.c_str(), "r");
   }
   ~ffmpeg_frames() {
