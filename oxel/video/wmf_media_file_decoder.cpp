@@ -225,7 +225,12 @@ void wmf_media_file_decoder::set_current_frame(std::int64_t frame, bool) {
   const double rate = get_frame_rate();
   if (rate <= 0.0) return;
   const auto time = static_cast<std::int64_t>(static_cast<double>(frame) / rate * 1e7);
-  if (wmf_file_->set_position(time) >= 0) refresh_ = true;
+  // Animation frames only update the frame before them: the samples from
+  // the key frame on are decoded first.
+  std::vector<media::sample> lead_in;
+  if (wmf_file_->set_position(time, decode_kind_ == kind_animation ? &lead_in : nullptr) < 0) return;
+  for (const auto& s : lead_in) decode_sample(s.bytes.data(), s.bytes.size());
+  refresh_ = true;
 }
 
 std::int64_t wmf_media_file_decoder::get_current_frame(bool) {

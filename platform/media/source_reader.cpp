@@ -243,7 +243,7 @@ result source_reader::read_decoded(sample& out) {
   }
 }
 
-result source_reader::set_position(std::int64_t time) {
+result source_reader::set_position(std::int64_t time, std::vector<sample>* lead_in) {
   if (!state_) return AVERROR(EINVAL);
   if (!info_.can_seek) return AVERROR(ENOSYS);
   state& s = *state_;
@@ -259,11 +259,13 @@ result source_reader::set_position(std::int64_t time) {
   // A frame within half a frame of the time is the one asked for: times
   // from frame numbers are truncated.
   const std::int64_t earliest = time - s.frame_duration / 2;
+  if (lead_in) lead_in->clear();
   sample next;
   for (;;) {
     r = output_ == sample_output::compressed ? read_compressed(next) : read_decoded(next);
     if (r < 0) return r;
     if (next.end_of_stream || next.time >= earliest) break;
+    if (lead_in && output_ == sample_output::compressed) lead_in->push_back(std::move(next));
   }
   s.pending = std::move(next);
   s.has_pending = true;

@@ -68,8 +68,10 @@ class source_reader {
 
   // Positions the reader so that the next read yields the frame shown at
   // `time` (media time): a backward seek to the key frame before it, then
-  // frames are decoded forward until that one. Not seekable: an error.
-  result set_position(std::int64_t time);
+  // frames are decoded forward until that one. Not seekable: an error. With
+  // compressed output, `lead_in` receives the samples from the key frame up
+  // to the one asked for, which a caller decoding difference frames needs.
+  result set_position(std::int64_t time, std::vector<sample>* lead_in = nullptr);
 
   // The rate the owner plays at; kept, not used by the reads.
   result set_rate(float rate);

@@ -65,13 +65,21 @@ TEST(wmf_media_file_decoder, animation_and_raw_frames_equal_ffmpegs_decode) {
     EXPECT_EQ(d.get_duration_in_frame(), 14);
     oxel::test::ffmpeg_frames reference(path, clip_w, clip_h, "rgba", 4);
     std::vector<std::uint8_t> expected;
-    int frames = 0;
+    std::vector<std::vector<std::uint8_t>> all;
     while (reference.next(expected)) {
-      if (frames > 0) d.step_forward(1);
-      ASSERT_EQ(top_down_rgba(d), expected) << "frame " << frames;
-      ++frames;
+      if (!all.empty()) d.step_forward(1);
+      ASSERT_EQ(top_down_rgba(d), expected) << "frame " << all.size();
+      all.push_back(expected);
     }
-    EXPECT_EQ(frames, 14);
+    ASSERT_EQ(all.size(), 14u);
+    // After a seek the next read shows exactly that frame, difference
+    // frames of the animation codec included.
+    for (int frame : {5, 13, 1, 11}) {
+      d.set_current_frame(frame, false);
+      d.step_forward(1);
+      EXPECT_EQ(d.get_current_frame(false), frame);
+      EXPECT_EQ(top_down_rgba(d), all[frame]) << "sought frame " << frame;
+    }
   }
 }
 
