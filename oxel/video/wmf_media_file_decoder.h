@@ -1,17 +1,105 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "oxel/gl/texture.h"
+#include "oxel/picture/picture.h"
 #include "oxel/video/media_file_decoder.h"
+#include "oxel/video/yuv_hw_converter.h"
+
+namespace platform::media {
+class source_reader;
+class cineform_decoder;
+}  // namespace platform::media
 
 namespace oxel::video {
 
-// Plays the common container files (MP4, MOV, AVI, MPG, M2V, WMV) through the platform's media reader.
-// Nothing is read yet: open_file answers false and every other operation
-// answers the neutral value of the base.
+// Plays the common container files (MP4, MOV, AVI, MPG, M2V, WMV) through the
+// platform's source reader, one frame per render call, on the main thread.
+// Most codecs arrive decoded as B, G, R, A rows; QuickTime raw and Animation
+// frames and CineForm frames are decoded here from the stored samples.
+// Frames are kept top row first (CineForm: bottom row first) and uploaded
+// through the YUV converter. No lock: used from the main thread only.
 class wmf_media_file_decoder : public media_file_decoder {
  public:
-  int get_type() const override { return 4; }
+  // Decode kinds.
+  enum : unsigned { kind_rgb32 = 0, kind_raw = 1, kind_animation = 2, kind_prores = 3, kind_cineform = 5 };
+
+  wmf_media_file_decoder();
+  ~wmf_media_file_decoder() override;
+
+  int get_type() const override { return decoder_kind_wmf; }
+  bool open_file(const std::string& path) override;
+  bool is_open() override;
+  bool is_playing() override;
+  void step_forward(int frames) override;
+  void set_play_speed(double speed) override;
+  double get_play_speed() override { return play_speed_; }
+  void set_current_frame(std::int64_t frame, bool raw) override;
+  std::int64_t get_current_frame(bool raw) override;
+  double get_frame_rate() override;
+  int get_duration_in_frame() override;
+  double get_duration_in_second() override { return duration_; }
+  bool has_video() override { return true; }
+  int get_width() override;
+  int get_height() override;
+  int get_encoding() override;
+  int get_pixel_format() override { return four_channel_ ? pixel_format_bgra : pixel_format_bgr; }
+  bool render_current_frame(gl::texture& texture) override;
+  bool get_picture_rgba(picture<4>& out) override;
+  bool get_picture_rgb(picture<3>& out) override;
+
+  // Releases everything and returns to the state after construction.
+  virtual void close_file();
+
+  // What the stream's configuration chose; for tests and the media manager.
+  const std::string& get_fourcc() const { return fourcc_; }
+  unsigned get_decode_kind() const { return decode_kind_; }
+  unsigned get_upload_format() const { return pixel_format_code_; }
+  unsigned get_bits_per_pixel() const { return bits_per_pixel_; }
+  // Decoding threads for the next open (0: as many as processors).
+  void set_decode_threads(int threads) { decode_threads_ = threads; }
+
+ private:
+  // Result codes: 0 success, negative failures (printed as unsigned numbers).
+  int configure_decoder();
+  bool process_next_frame();
+  void decode_sample(const std::uint8_t* bytes, std::size_t size);
+  int decode_cineform(const std::uint8_t* bytes, std::size_t size);
+  // The current frame as R, G, B, A rows, top row first; false without one.
+  bool current_rgba(picture<4>& out);
+
+  yuv_hw_converter converter_;
+  picture<4> frame4_;
+  picture<3> frame3_;
+  std::string fourcc_;
+  std::string path_;
+  double frame_rate_ = 0.0;
+  double duration_ = 0.0;
+  double current_time_ = 0.0;
+  double play_speed_ = 0.0;
+  unsigned pixel_format_code_ = pixel_format_rgb;
+  unsigned bits_per_pixel_ = 32;
+  unsigned decode_kind_ = kind_rgb32;
+  bool four_channel_ = false;
+  bool playing_ = false;
+  bool refresh_ = false;
+  std::unique_ptr<platform::media::source_reader> wmf_file_;
+  int width_ = 0;
+  int height_ = 0;
+
+  // CineForm state.
+  std::unique_ptr<platform::media::cineform_decoder> cineform_;
+  int cineform_width_ = 0;
+  int cineform_height_ = 0;
+  int cineform_pitch_ = 0;
+  int cineform_format_ = -1;  // the prepared output format, -1 none
+  std::vector<std::uint8_t> cineform_buffer_;
+
+  int decode_threads_ = 0;
 };
 
 }  // namespace oxel::video

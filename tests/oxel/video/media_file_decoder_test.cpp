@@ -7,11 +7,9 @@
 
 #include "oxel/audio/aci_media_file_decoder.h"
 #include "oxel/gl/texture.h"
-#include "oxel/video/dshow_media_file_decoder.h"
 #include "oxel/video/image_media_file_decoder.h"
 #include "oxel/video/vc4_media_file_decoder.h"
 #include "oxel/video/vci_media_file_decoder.h"
-#include "oxel/video/wmf_media_file_decoder.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::video {
@@ -139,8 +137,6 @@ TEST(media_file_decoder, later_decoders_have_their_kind_and_open_nothing_yet) {
   };
   entry decoders[] = {
       {std::make_unique<audio::aci_media_file_decoder>(), 1},
-      {std::make_unique<dshow_media_file_decoder>(dshow_subtype::rgb24), 3},
-      {std::make_unique<wmf_media_file_decoder>(), 4},
       {std::make_unique<vc4_media_file_decoder>(), 8},
   };
   for (auto& e : decoders) {

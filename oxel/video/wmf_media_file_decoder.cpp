@@ -1,0 +1,382 @@
+#include "oxel/video/wmf_media_file_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+
+#include "platform/media/cineform.h"
+#include "platform/media/setup.h"
+#include "platform/media/source_reader.h"
+#include "oxel/video/mp4_frame_rate_probe.h"
+#include "oxel/video/qt_animation.h"
+
+namespace oxel::video {
+namespace {
+
+namespace media = platform::media;
+
+// The platform's libraries are set up once per process, by the first decoder.
+struct start_up_record {
+  std::mutex mutex;
+  bool started = false;
+};
+start_up_record& start_up() {
+  static start_up_record record;
+  return record;
+}
+
+void print(const std::string& line) { std::cout << line << std::endl; }
+void print_error(const std::string& line, int code) {
+  std::cout << line << media::result_number(code) << " (" << media::result_text(code) << ")" << std::endl;
+}
+
+bool is_prores(const std::string& tag) {
+  return tag == "apch" || tag == "apcn" || tag == "apco" || tag == "apcs" || tag == "ap4h";
+}
+
+std::size_t pixels_of(int width, int height) {
+  return width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
+}
+
+}  // namespace
+
+wmf_media_file_decoder::wmf_media_file_decoder() {
+  auto& record = start_up();
+  std::lock_guard<std::mutex> lock(record.mutex);
+  if (record.started) return;
+  const int r = media::start_up();
+  if (r < 0) print_error("MFStartup error : ", r);
+  record.started = true;
+}
+
+wmf_media_file_decoder::~wmf_media_file_decoder() { close_file(); }
+
+bool wmf_media_file_decoder::open_file(const std::string& path) {
+  print("wmf_media_file_decoder::open_file() - trying to open : " + path);
+  close_file();
+  wmf_file_ = std::make_unique<media::source_reader>();
+  wmf_file_->set_thread_count(decode_threads_);
+  int hr = wmf_file_->open(path);
+  if (hr < 0) {
+    print_error("wmf_media_file_decoder - Failed to MFCreateSourceReaderFromURL - error : ", hr);
+    wmf_file_.reset();
+  }
+  path_ = path;
+  if (wmf_file_) {
+    hr = configure_decoder();
+    if (hr < 0) print_error("wmf_media_file_decoder - Failed to configure_decoder() - error : ", hr);
+  }
+  if (wmf_file_ && hr >= 0) {
+    print("WMF - successfully opened  : " + path);
+    print("starting with first frame");
+    print(process_next_frame() ? "- processed successfully" : "- FAILED");
+    return true;
+  }
+  print_error("wmf_media_file_decoder::open_file() - failed with code  - error : ", hr);
+  // Nothing half-open stays behind.
+  wmf_file_.reset();
+  return false;
+}
+
+int wmf_media_file_decoder::configure_decoder() {
+  if (!wmf_file_) return -1;
+  const media::video_stream_info& info = wmf_file_->info();
+  // The sample entry's size and depth.
+  print("Parsing Mp4-metadata");
+  width_ = info.width;
+  height_ = info.height;
+  print("resolution : " + std::to_string(width_) + "x" + std::to_string(height_));
+  if (info.bits_per_coded_sample > 0) print("bit depth : " + std::to_string(info.bits_per_coded_sample));
+  four_channel_ = info.bits_per_coded_sample == 32;
+  print("Parsing Mp4-metadata - done");
+  duration_ = std::max(0.0, static_cast<double>(info.duration) * 1e-7);
+  std::cout << "duration : " << duration_ << std::endl;
+  fourcc_ = info.codec_tag;
+  print("FOURCC : " + fourcc_);
+
+  if (is_prores(fourcc_)) {
+    print("Apple ProRes detected");
+    decode_kind_ = kind_prores;
+    // The ProRes decoder is not part of this build: such files do not open.
+    print("wmf_media_file_decoder - no ProRes decoder available");
+    return -1;
+  }
+  if (fourcc_ == "CFHD" || fourcc_ == "DHFC") {
+    print("Cineform detected");
+    decode_kind_ = kind_cineform;
+    cineform_ = std::make_unique<media::cineform_decoder>();
+    const int r = cineform_->open();
+    if (r < 0) return r;
+    return wmf_file_->set_output(media::sample_output::compressed);
+  }
+  bits_per_pixel_ = four_channel_ ? 32 : 24;
+  if (fourcc_.find("raw") != std::string::npos || fourcc_.find("rle") != std::string::npos) {
+    decode_kind_ = fourcc_.find("raw") != std::string::npos ? kind_raw : kind_animation;
+    pixel_format_code_ = four_channel_ ? pixel_format_argb : pixel_format_rgb;
+    return wmf_file_->set_output(media::sample_output::compressed);
+  }
+  decode_kind_ = kind_rgb32;
+  const int r = wmf_file_->set_output(media::sample_output::rgb32);
+  if (r < 0) {
+    print_error("wmf_media_file_decoder - failed to set WMF internal RGB32 conversion : ", r);
+    return r;
+  }
+  print("Set to RGB32");
+  pixel_format_code_ = pixel_format_bgra;
+  return 0;
+}
+
+bool wmf_media_file_decoder::process_next_frame() {
+  if (!wmf_file_) return false;
+  media::sample s;
+  const int hr = wmf_file_->read_sample(s);
+  if (hr < 0) {
+    print_error("wmf_media_file_decoder::process_next_frame() - failed to read frame sample : ", hr);
+    return false;
+  }
+  current_time_ = static_cast<double>(s.time) * 1e-7;
+  refresh_ = false;
+  if (s.end_of_stream) {
+    // The clock stays on the last frame shown.
+    set_play_speed(0.0);
+    return true;
+  }
+  if (!s.bytes.empty()) decode_sample(s.bytes.data(), s.bytes.size());
+  return true;
+}
+
+void wmf_media_file_decoder::decode_sample(const std::uint8_t* bytes, std::size_t size) {
+  if (decode_kind_ == kind_cineform) {
+    const int r = decode_cineform(bytes, size);
+    if (r < 0) print_error("wmf_media_file_decoder - CineForm frame not decoded : ", r);
+    return;
+  }
+  const std::size_t pixels = pixels_of(width_, height_);
+  if (pixels == 0) return;
+  if (decode_kind_ == kind_animation) {
+    if (!decode_qt_animation(bytes, size, bits_per_pixel_, frame4_, width_, height_))
+      print("wmf_media_file_decoder - QuickTime Animation frame not fully decoded");
+    return;
+  }
+  // Raw and decoded frames: the sample holds exactly one frame or is left alone.
+  if (size == pixels * 4) {
+    if (frame4_.width() != width_ || frame4_.height() != height_) frame4_ = picture<4>(width_, height_);
+    std::memcpy(frame4_.data(), bytes, size);
+  } else if (size == pixels * 3) {
+    if (frame3_.width() != width_ || frame3_.height() != height_) frame3_ = picture<3>(width_, height_);
+    std::memcpy(frame3_.data(), bytes, size);
+  }
+}
+
+int wmf_media_file_decoder::decode_cineform(const std::uint8_t* bytes, std::size_t size) {
+  const auto format = four_channel_ ? media::cineform_format::bgra : media::cineform_format::rgb24;
+  pixel_format_code_ = four_channel_ ? pixel_format_bgra : pixel_format_bgr;
+  if (cineform_buffer_.empty() || cineform_format_ != static_cast<int>(format)) {
+    int r = cineform_->prepare(format, bytes, size, cineform_width_, cineform_height_);
+    if (r < 0) return r;
+    cineform_pitch_ = media::cineform_decoder::pitch(cineform_width_, format);
+    int channels = 0;
+    r = cineform_->channel_count(bytes, size, channels);
+    (void)channels;  // one picture per sample is decoded whatever the count
+    const std::size_t image = media::cineform_decoder::image_size(cineform_width_, cineform_height_, format);
+    if (cineform_width_ > 0 && cineform_height_ > 0) {
+      width_ = cineform_width_;
+      height_ = cineform_height_;
+    }
+    print("Cineform resolution : " + std::to_string(width_) + "x" + std::to_string(height_));
+    if (image == 0) return -1;
+    if (image > cineform_buffer_.size()) cineform_buffer_.assign(image, 0);
+    cineform_format_ = static_cast<int>(format);
+  }
+  const int r = cineform_->decode(bytes, size, cineform_buffer_.data(), cineform_pitch_);
+  if (r < 0) return r;
+  const std::size_t pixels = pixels_of(width_, height_);
+  if (four_channel_) {
+    if (frame4_.width() != width_ || frame4_.height() != height_) frame4_ = picture<4>(width_, height_);
+    std::memcpy(frame4_.data(), cineform_buffer_.data(), pixels * 4);
+  } else {
+    if (frame3_.width() != width_ || frame3_.height() != height_) frame3_ = picture<3>(width_, height_);
+    std::memcpy(frame3_.data(), cineform_buffer_.data(), pixels * 3);
+  }
+  return 0;
+}
+
+bool wmf_media_file_decoder::is_open() {
+  return (frame4_.width() > 0 && frame4_.height() > 0) || (frame3_.width() > 0 && frame3_.height() > 0);
+}
+
+bool wmf_media_file_decoder::is_playing() { return is_open() && playing_; }
+
+void wmf_media_file_decoder::step_forward(int frames) {
+  for (int i = 0; i < frames; ++i) process_next_frame();
+}
+
+void wmf_media_file_decoder::set_play_speed(double speed) {
+  if (!wmf_file_) return;
+  if (wmf_file_->set_rate(static_cast<float>(speed)) < 0) return;
+  play_speed_ = speed;
+  playing_ = speed != 0.0;
+}
+
+void wmf_media_file_decoder::set_current_frame(std::int64_t frame, bool) {
+  if (!wmf_file_ || !wmf_file_->info().can_seek) return;
+  const double rate = get_frame_rate();
+  if (rate <= 0.0) return;
+  const auto time = static_cast<std::int64_t>(static_cast<double>(frame) / rate * 1e7);
+  // Animation frames only update the frame before them: the samples from
+  // the key frame on are decoded first.
+  std::vector<media::sample> lead_in;
+  if (wmf_file_->set_position(time, decode_kind_ == kind_animation ? &lead_in : nullptr) < 0) return;
+  for (const auto& s : lead_in) decode_sample(s.bytes.data(), s.bytes.size());
+  refresh_ = true;
+}
+
+std::int64_t wmf_media_file_decoder::get_current_frame(bool) {
+  // Times of whole frames come back a hair below the frame: truncating the
+  // plain product would name the frame before.
+  return static_cast<std::int64_t>(std::floor(frame_rate_ * current_time_ + 1e-4));
+}
+
+double wmf_media_file_decoder::get_frame_rate() {
+  if (!wmf_file_) return 0.0;
+  if (frame_rate_ == 0.0) {
+    const auto& info = wmf_file_->info();
+    if (info.frame_rate_numerator > 0 && info.frame_rate_denominator > 0)
+      frame_rate_ = static_cast<double>(info.frame_rate_numerator) / info.frame_rate_denominator;
+    std::cout << "Frame-rate : " << frame_rate_ << std::endl;
+  }
+  if (frame_rate_ <= 0.0) {
+    auto* record = mp4_frame_rate_probe(path_, "vide", "CFHD");
+    frame_rate_ = mp4_probe_frame_rate(*record);
+    mp4_frame_rate_probe_free(record);
+    std::cout << "Frame-rate : " << frame_rate_ << std::endl;
+    if (frame_rate_ <= 0.0) {
+      frame_rate_ = 29.97;
+      std::cout << "forcing frame_rate : " << frame_rate_ << std::endl;
+    }
+  }
+  return frame_rate_;
+}
+
+int wmf_media_file_decoder::get_duration_in_frame() {
+  return static_cast<int>(duration_ * get_frame_rate() + 0.5);
+}
+
+int wmf_media_file_decoder::get_width() { return frame4_.width() > 0 ? frame4_.width() : frame3_.width(); }
+int wmf_media_file_decoder::get_height() { return frame4_.width() > 0 ? frame4_.height() : frame3_.height(); }
+
+int wmf_media_file_decoder::get_encoding() {
+  switch (decode_kind_) {
+    case kind_raw:
+      return encoding_uncompressed;
+    case kind_animation:
+      return encoding_animation;
+    case kind_prores:
+      return encoding_prores;
+    case kind_cineform:
+      return encoding_cineform;
+    default:
+      return encoding_unknown;
+  }
+}
+
+bool wmf_media_file_decoder::render_current_frame(gl::texture& texture) {
+  if (is_playing() || refresh_) process_next_frame();
+  if (decode_kind_ == kind_cineform) {
+    // CineForm rows arrive bottom row first: no flip.
+    if (four_channel_ && !frame4_.empty())
+      converter_.convert(texture, frame4_.data(), frame4_.width(), frame4_.height(), pixel_format_bgra, 0, false);
+    else if (!four_channel_ && !frame3_.empty())
+      converter_.convert(texture, frame3_.data(), frame3_.width(), frame3_.height(), pixel_format_bgr, 0, false);
+    texture.set_flip(false);
+    return true;
+  }
+  if (!frame4_.empty()) {
+    converter_.convert(texture, frame4_.data(), frame4_.width(), frame4_.height(),
+                       static_cast<int>(pixel_format_code_), 0, false);
+  } else if (!frame3_.empty()) {
+    converter_.convert(texture, frame3_.data(), frame3_.width(), frame3_.height(), pixel_format_rgb, 0, false);
+  } else {
+    return false;
+  }
+  // Top row first: the texture is drawn flipped.
+  texture.set_flip(true);
+  return true;
+}
+
+bool wmf_media_file_decoder::current_rgba(picture<4>& out) {
+  const int w = get_width();
+  const int h = get_height();
+  const std::size_t pixels = pixels_of(w, h);
+  if (pixels == 0) return false;
+  picture<4> rgba(w, h);
+  std::uint8_t* d = rgba.data();
+  const bool three_byte_frame = frame4_.empty();
+  const std::uint8_t* s = three_byte_frame ? frame3_.data() : frame4_.data();
+  // The byte order of the stored frame, by the code it is uploaded with.
+  const int code = three_byte_frame ? (decode_kind_ == kind_cineform ? pixel_format_bgr : pixel_format_rgb)
+                                    : static_cast<int>(pixel_format_code_);
+  for (std::size_t i = 0; i < pixels; ++i, d += 4) {
+    switch (code) {
+      case pixel_format_bgra:
+        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3], s += 4;
+        break;
+      case pixel_format_argb:
+        d[0] = s[1], d[1] = s[2], d[2] = s[3], d[3] = s[0], s += 4;
+        break;
+      case pixel_format_bgr:
+        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255, s += 3;
+        break;
+      default:  // R, G, B
+        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255, s += 3;
+        break;
+    }
+  }
+  out = std::move(rgba);
+  return true;
+}
+
+bool wmf_media_file_decoder::get_picture_rgba(picture<4>& out) {
+  picture<4> rgba;
+  if (!current_rgba(rgba)) return false;
+  // Pictures are handed out bottom row first; CineForm frames already are.
+  if (decode_kind_ != kind_cineform) rgba.flip_vertical();
+  out = std::move(rgba);
+  return true;
+}
+
+bool wmf_media_file_decoder::get_picture_rgb(picture<3>& out) {
+  picture<4> rgba;
+  if (!get_picture_rgba(rgba)) return false;
+  rgba.convert_rgba_to_rgb(out);
+  return true;
+}
+
+void wmf_media_file_decoder::close_file() {
+  if (playing_) set_play_speed(0.0);
+  const bool was_open = wmf_file_ != nullptr || !frame4_.empty() || !frame3_.empty();
+  frame4_ = picture<4>();
+  frame3_ = picture<3>();
+  fourcc_.clear();
+  path_.clear();
+  frame_rate_ = duration_ = current_time_ = play_speed_ = 0.0;
+  pixel_format_code_ = pixel_format_rgb;
+  bits_per_pixel_ = 32;
+  decode_kind_ = kind_rgb32;
+  four_channel_ = playing_ = refresh_ = false;
+  width_ = height_ = 0;
+  cineform_.reset();
+  cineform_buffer_.clear();
+  cineform_buffer_.shrink_to_fit();
+  cineform_width_ = cineform_height_ = cineform_pitch_ = 0;
+  cineform_format_ = -1;
+  wmf_file_.reset();
+  if (was_open) {
+    if (converter_.get_plane_a().is_valid()) converter_.get_plane_a().reset();
+    if (converter_.get_plane_b().is_valid()) converter_.get_plane_b().reset();
+  }
+}
+
+}  // namespace oxel::video

@@ -1,0 +1,87 @@
+#include "oxel/video/sample_graber_callback.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "oxel/video/media_file_decoder.h"
+
+namespace oxel::video {
+namespace {
+
+TEST(sample_graber_callback, uyvy_picture_uses_bt601_and_clamps) {
+  struct pixel_case {
+    std::uint8_t y, u, v;
+    std::array<std::uint8_t, 3> rgb;
+  };
+  const pixel_case cases[] = {
+      {240, 128, 128, {255, 255, 255}},
+      {16, 128, 128, {0, 0, 0}},
+      {81, 128, 160, {127, 50, 76}},  // red scaled by 409, not 489
+      {126, 128, 128, {128, 128, 128}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.y));
+    sample_graber_callback cb;
+    cb.set_size(2, 1);
+    const std::uint8_t uyvy[4] = {c.u, c.y, c.v, c.y};
+    cb.on_sample(uyvy, sizeof uyvy, 0);
+    picture<3> out;
+    ASSERT_TRUE(cb.get_picture(out, pixel_format_uyvy));
+    ASSERT_EQ(out.width(), 2);
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ((std::array<std::uint8_t, 3>{out.data()[i * 3], out.data()[i * 3 + 1], out.data()[i * 3 + 2]}),
+                c.rgb);
+    // The frame was taken: no second picture until the next sample.
+    EXPECT_FALSE(cb.get_picture(out, pixel_format_uyvy));
+  }
+}
+
+TEST(sample_graber_callback, ignores_samples_until_sized_and_cuts_long_ones) {
+  sample_graber_callback cb;
+  const std::vector<std::uint8_t> big(100, 7);
+  cb.on_sample(big.data(), big.size(), 0);
+  EXPECT_FALSE(cb.has_new_frame());
+  cb.set_size(2, 2);
+  cb.on_sample(big.data(), big.size(), 0);  // 12 bytes kept
+  picture<3> out;
+  ASSERT_TRUE(cb.get_picture(out, pixel_format_bgr));
+  EXPECT_EQ(out.byte_count(), 12u);
+  EXPECT_EQ(out.data()[11], 7);
+  cb.release();
+  cb.on_sample(big.data(), big.size(), 0);
+  EXPECT_FALSE(cb.has_new_frame());
+}
+
+TEST(sample_graber_callback, wait_mode_holds_the_streaming_thread_until_the_frame_is_taken) {
+  sample_graber_callback cb;
+  cb.set_size(2, 2);
+  cb.set_wait(true);
+  const std::vector<std::uint8_t> frame(12, 1);
+  std::atomic<bool> returned{false};
+  std::thread streaming([&] {
+    cb.on_sample(frame.data(), frame.size(), 0);
+    returned = true;
+  });
+  while (!cb.has_new_frame()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(returned);  // still waiting for the renderer
+  picture<3> out;
+  EXPECT_TRUE(cb.get_picture(out, pixel_format_bgr));
+  streaming.join();
+  EXPECT_TRUE(returned);
+
+  // Clearing the wait mode releases a waiting thread too.
+  std::thread second([&] { cb.on_sample(frame.data(), frame.size(), 0); });
+  while (!cb.has_new_frame()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  cb.set_wait(false);
+  second.join();
+  EXPECT_TRUE(cb.has_new_frame());
+}
+
+}  // namespace
+}  // namespace oxel::video

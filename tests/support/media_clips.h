@@ -1,0 +1,80 @@
+#pragma once
+// Small media files made at test time with the ffmpeg program, kept in the
+// test's working folder inside the build tree so that later test processes
+// reuse them, and ffmpeg's own decodes of them as reference pictures.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace oxel::test {
+
+// The path of `name` in the clip folder, made with the ffmpeg arguments
+// (input and encoding options; the output path is appended) unless already
+// there. Empty when ffmpeg failed.
+inline std::string media_clip(const std::string& name, const std::string& arguments) {
+  const std::filesystem::path folder = std::filesystem::current_path() / "media_clips";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const std::filesystem::path path = folder / name;
+  if (std::filesystem::exists(path)) return path.string();
+  // Parallel test processes: each writes its own file and renames it in place.
+  const std::string temporary = (folder / (std::to_string(getpid()) + "_" + name)).string();
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + temporary + "' > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::filesystem::remove(temporary, ignored);
+    return {};
+  }
+  std::filesystem::rename(temporary, path, ignored);
+  return std::filesystem::exists(path) ? path.string() : std::string();
+}
+
+// Reads the frames ffmpeg decodes from a file, one at a time, converted to
+// a raw pixel format ("rgb24", "rgba"); top row first.
+class ffmpeg_frames {
+ public:
+  ffmpeg_frames(const std::string& path, int width, int height, const std::string& pixel_format, int bytes_per_pixel)
+      : frame_bytes_(static_cast<std::size_t>(width) * height * bytes_per_pixel) {
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + path +
+                                "' -f rawvideo -pix_fmt " + pixel_format + " - 2>/dev/null";
+    pipe_ = popen(command.c_str(), "r");
+  }
+  ~ffmpeg_frames() {
+    if (pipe_) pclose(pipe_);
+  }
+  ffmpeg_frames(const ffmpeg_frames&) = delete;
+  ffmpeg_frames& operator=(const ffmpeg_frames&) = delete;
+
+  // The next frame; false after the last.
+  bool next(std::vector<std::uint8_t>& frame) {
+    if (!pipe_) return false;
+    frame.resize(frame_bytes_);
+    return std::fread(frame.data(), 1, frame_bytes_, pipe_) == frame_bytes_;
+  }
+
+ private:
+  std::size_t frame_bytes_;
+  FILE* pipe_ = nullptr;
+};
+
+// Peak signal-to-noise ratio of the first three of every `stride` bytes.
+inline double psnr_rgb(const std::uint8_t* a, const std::uint8_t* b, std::size_t pixels, int stride_a,
+                       int stride_b) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < pixels; ++i)
+    for (int c = 0; c < 3; ++c) {
+      const double d = static_cast<double>(a[i * stride_a + c]) - b[i * stride_b + c];
+      sum += d * d;
+    }
+  const double mse = sum / (static_cast<double>(pixels) * 3.0);
+  return mse <= 0.0 ? 100.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+}  // namespace oxel::test
