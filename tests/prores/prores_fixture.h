@@ -64,7 +64,8 @@ inline std::vector<std::uint8_t> make_frame(const clip_spec& spec, reference_fra
   const bool is_444 = spec.profile == 4;
   const std::string pix_in = is_444 ? "yuv444p10le" : "yuv422p10le";
   const std::string pix_out = is_444 ? "yuv444p12le" : "yuv422p10le";
-  if (!std::filesystem::exists(stem + ".bin")) {
+  // The reference planes are made last: their presence means the clip is complete.
+  if (!std::filesystem::exists(stem + ".yuv")) {
     std::string filters = spec.noise ? "noise=alls=24:allf=t" : "null";
     if (spec.interlaced) filters += spec.top_field_first ? ",setfield=tff" : ",setfield=bff";
     const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
