@@ -29,6 +29,8 @@ struct accuracy_case {
   clip_spec clip;
 };
 
+void PrintTo(const accuracy_case& c, std::ostream* os) { *os << c.clip.name; }
+
 class prores_accuracy : public testing::TestWithParam<accuracy_case> {};
 
 TEST_P(prores_accuracy, mode_0_matches_ffmpeg_within_2_codes_and_50_db) {
