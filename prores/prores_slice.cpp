@@ -1,0 +1,163 @@
+// Slice decoding: the slice header, the entropy-coded coefficients of Y, Cb
+// and Cr, and the reconstruction of every macroblock into the output kernel.
+
+#include <bit>
+#include <cstring>
+
+#include "prores/prores_internal.h"
+#include "tables/prores/prores_tables.h"
+
+namespace {
+
+constexpr int max_slice_width = 8;
+constexpr int max_blocks_per_macroblock = 12;
+constexpr int max_run = 2015;
+constexpr std::uint64_t max_level = 16383;
+
+inline int log2_of(int power_of_two) { return std::countr_zero(static_cast<unsigned>(power_of_two)); }
+
+}  // namespace
+
+prores_slice_header prores_parse_slice_header(const prores_slice_job& job) {
+  prores_slice_header h{};
+  const prores_span bytes{job.data, job.bytes_left};
+  const std::uint8_t first = bytes.at(0);
+  const int header_size = first == 0x7F ? 8 : first >> 3;
+  if (header_size == 0 || header_size >= job.size) return h;
+  h.scale = prores_tables::quantiser_scale(bytes.at(1));
+  h.y_size = static_cast<int>(bytes.be16(2));
+  h.cb_size = static_cast<int>(bytes.be16(4));
+  const int rest = job.size - header_size - h.y_size - h.cb_size;
+  h.cr_size = job.picture->alpha_type != 0 ? static_cast<int>(bytes.be16(6)) : rest;
+  h.alpha_size = rest - h.cr_size;
+  if (h.cr_size < 0 || h.alpha_size < 0) return h;
+  h.header_size = header_size;
+  return h;
+}
+
+void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, int log2_block_count,
+                                int coefficients_per_block, int log2_block_distance,
+                                const std::uint8_t* scan) {
+  using namespace prores_tables;
+  const int block_count = 1 << log2_block_count;
+
+  // DC coefficients: the first coded as is, the others as differences.
+  std::uint32_t bits = prores_bit_reader_peek(reader);
+  if (bits == 0) return;
+  codeword cw = decode_codeword(bits, first_dc_codebook);
+  if (cw.length == 0) return;
+  prores_bit_reader_skip(reader, cw.length);
+  // Sums wrap: the DC is held as a signed 16-bit value.
+  std::uint32_t dc = (cw.value & 1) ? 0u - ((cw.value >> 1) + 1) : cw.value >> 1;
+  first[0] = static_cast<std::int16_t>(dc);
+  std::uint32_t magnitude = 3;
+  bool negative = false;
+  for (int b = 1; b < block_count; ++b) {
+    bits = prores_bit_reader_peek(reader);
+    if (bits == 0) return;
+    cw = decode_codeword(bits, codebooks[dc_codebook_position(magnitude)]);
+    if (cw.length == 0) return;
+    prores_bit_reader_skip(reader, cw.length);
+    magnitude = static_cast<std::uint32_t>((std::uint64_t{cw.value} + 1) >> 1);
+    const bool odd = (cw.value & 1) != 0;
+    negative = magnitude != 0 && (odd != negative);
+    dc += negative ? 0u - magnitude : magnitude;
+    first[b << log2_block_distance] = static_cast<std::int16_t>(dc);
+  }
+
+  // AC coefficients, interleaved over the blocks by scan position.
+  const run_level_entry* table = run_level_table();
+  const int limit = coefficients_per_block << log2_block_count;
+  int n = block_count;
+  std::uint32_t run_context = 4;
+  std::uint32_t level_context = 2;
+  for (;;) {
+    bits = prores_bit_reader_peek(reader);
+    if (bits == 0) return;
+    const int run_book = run_codebook_position(run_context);
+    const int level_book = level_codebook_position(level_context);
+    const run_level_entry e =
+        table[((run_book * codebook_count + level_book) << run_level_bits) + (bits >> (32 - run_level_bits))];
+    std::uint32_t run;
+    std::uint64_t level;
+    if (e.length != 0) {
+      run = e.run;
+      level = std::uint64_t{e.level_minus_one} + 1;
+      prores_bit_reader_skip(reader, e.length);
+    } else {
+      cw = decode_codeword(bits, codebooks[run_book]);
+      if (cw.length == 0) return;
+      prores_bit_reader_skip(reader, cw.length);
+      run = cw.value;
+      bits = prores_bit_reader_peek(reader);
+      if (bits == 0) return;
+      cw = decode_codeword(bits, codebooks[level_book]);
+      if (cw.length == 0) return;
+      prores_bit_reader_skip(reader, cw.length);
+      level = std::uint64_t{cw.value} + 1;
+    }
+    const bool sign = prores_bit_reader_read(reader, 1) != 0;
+    if (run > max_run || level > max_level) return;
+    // A run can carry the counter past the last position, not just onto it.
+    n += static_cast<int>(run);
+    if (n >= limit) return;
+    const int position = n >> log2_block_count;
+    const int block = n & (block_count - 1);
+    const auto value = static_cast<std::int16_t>(sign ? -static_cast<int>(level) : static_cast<int>(level));
+    first[(block << log2_block_distance) + scan[position]] = value;
+    ++n;
+    run_context = run;
+    level_context = static_cast<std::uint32_t>(level);
+  }
+}
+
+void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& job) {
+  const prores_picture_context& picture = *job.picture;
+  const prores_slice_header header = prores_parse_slice_header(job);
+  if (header.header_size == 0) return;
+
+  if (header.scale != scratch.scale) {
+    for (int i = 0; i < 64; ++i) {
+      scratch.luma_matrix[i] = static_cast<std::int16_t>(header.scale * picture.luma_matrix[i]);
+      scratch.chroma_matrix[i] = static_cast<std::int16_t>(header.scale * picture.chroma_matrix[i]);
+    }
+    scratch.scale = header.scale;
+  }
+
+  const int width = job.width;
+  const int chroma_blocks = picture.chroma_format == 3 ? 4 : 2;  // per component and macroblock
+  const int j = picture.coefficients_per_block;
+  const int log2_j = log2_of(j);
+  const int blocks_per_macroblock = 4 + 2 * chroma_blocks;
+  alignas(16) std::int16_t coefficients[max_slice_width * max_blocks_per_macroblock * 64];
+  alignas(16) std::int16_t samples[max_slice_width * max_blocks_per_macroblock * 64];
+  std::memset(coefficients, 0, sizeof(std::int16_t) * blocks_per_macroblock * width * j);
+
+  const std::uint8_t* y_bytes = job.data + header.header_size;
+  const std::uint8_t* cb_bytes = y_bytes + header.y_size;
+  const std::uint8_t* cr_bytes = cb_bytes + header.cb_size;
+  std::int16_t* chroma = coefficients + 4 * width * j;
+  prores_bit_reader reader;
+  prores_bit_reader_init(reader, y_bytes, header.y_size);
+  prores_decode_coefficients(reader, coefficients, log2_of(4 * width), j, log2_j, picture.scan);
+  prores_bit_reader_init(reader, cb_bytes, header.cb_size);
+  prores_decode_coefficients(reader, chroma, log2_of(chroma_blocks * width), j, log2_j + 1, picture.scan);
+  prores_bit_reader_init(reader, cr_bytes, header.cr_size);
+  prores_decode_coefficients(reader, chroma + j, log2_of(chroma_blocks * width), j, log2_j + 1,
+                             picture.scan);
+
+  const prores_kernel_selection& selection = *picture.selection;
+  for (int k = 0; k < width; ++k) {
+    std::int16_t* mb = samples + k * blocks_per_macroblock * j;
+    for (int b = 0; b < 4; ++b) {
+      picture.idct(coefficients + (4 * k + b) * j, mb + b * j, picture.precision, scratch.luma_matrix);
+    }
+    for (int b = 0; b < 2 * chroma_blocks; ++b) {
+      picture.idct(chroma + (2 * chroma_blocks * k + b) * j, mb + (4 + b) * j, picture.precision,
+                   scratch.chroma_matrix);
+    }
+    job.output_kernel(job.output + static_cast<std::ptrdiff_t>(k) * selection.bytes_per_macroblock, mb,
+                      job.output_stride, job.rows, job.alpha, job.alpha_stride, picture.matrix_code,
+                      picture.extra);
+  }
+}

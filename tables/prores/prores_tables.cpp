@@ -1,0 +1,124 @@
+#include "tables/prores/prores_tables.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+namespace prores_tables {
+
+const std::uint8_t progressive_scan[64] = {
+    0,  1,  8,  9,  2,  3,  10, 11, 16, 17, 24, 25, 18, 19, 26, 27,
+    4,  5,  12, 20, 13, 6,  7,  14, 21, 28, 29, 22, 15, 23, 30, 31,
+    32, 33, 40, 48, 41, 34, 35, 42, 49, 56, 57, 50, 43, 36, 37, 44,
+    51, 58, 59, 52, 45, 38, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+const std::uint8_t interlaced_scan[64] = {
+    0,  8,  1,  9,  16, 24, 17, 25, 2,  10, 3,  11, 18, 26, 19, 27,
+    32, 40, 33, 34, 41, 48, 56, 49, 42, 35, 43, 50, 57, 58, 51, 59,
+    4,  12, 5,  6,  13, 20, 28, 21, 14, 7,  15, 22, 29, 36, 44, 37,
+    30, 23, 31, 38, 45, 52, 60, 53, 46, 39, 47, 54, 61, 62, 55, 63};
+
+namespace {
+
+struct narrow_scans {
+  std::uint8_t progressive[64] = {};
+  std::uint8_t interlaced[64] = {};
+  narrow_scans() {
+    // Entries past the reduced block's count are never read; they keep 0.
+    for (int i = 0; i < 64; ++i) {
+      const int p = progressive_scan[i];
+      const int q = interlaced_scan[i];
+      if (i < 16) progressive[i] = static_cast<std::uint8_t>((p >> 3) * 4 + (p & 7));
+      if (i < 32) interlaced[i] = static_cast<std::uint8_t>((q >> 3) * 4 + (q & 7));
+    }
+  }
+};
+
+const narrow_scans& narrow() {
+  static const narrow_scans scans;
+  return scans;
+}
+
+constexpr int position_of(std::uint8_t codebook) {
+  for (int i = 0; i < codebook_count; ++i) {
+    if (codebooks[i] == codebook) return i;
+  }
+  return -1;
+}
+
+// The position tables of the header name the context codebooks by index.
+constexpr bool positions_match(const std::uint8_t* positions, const std::uint8_t* bytes, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (positions[i] != position_of(bytes[i])) return false;
+  }
+  return true;
+}
+constexpr std::uint8_t dc_bytes[4] = {0x04, 0x28, 0x4D, 0x70};
+constexpr std::uint8_t run_bytes[16] = {0x06, 0x06, 0x05, 0x05, 0x04, 0x29, 0x29, 0x29,
+                                        0x29, 0x28, 0x28, 0x28, 0x28, 0x28, 0x28, 0x4C};
+constexpr std::uint8_t level_bytes[10] = {0x04, 0x0A, 0x05, 0x06, 0x04, 0x28, 0x28, 0x28, 0x28, 0x4C};
+static_assert(positions_match(dc_codebook_positions, dc_bytes, 4));
+static_assert(positions_match(run_codebook_positions, run_bytes, 16));
+static_assert(positions_match(level_codebook_positions, level_bytes, 10));
+
+std::vector<run_level_entry> build_run_level_table() {
+  std::vector<run_level_entry> table(codebook_count * codebook_count * 1024);
+  for (int r = 0; r < codebook_count; ++r) {
+    for (int l = 0; l < codebook_count; ++l) {
+      for (std::uint32_t next = 0; next < 1024; ++next) {
+        const std::uint32_t bits = next << (32 - run_level_bits);
+        run_level_entry& e = table[(r * codebook_count + l) * 1024 + next];
+        if (bits == 0) continue;
+        const codeword run = decode_codeword(bits, codebooks[r]);
+        if (run.length == 0 || run.length > run_level_bits) continue;
+        const std::uint32_t rest = bits << run.length;
+        if (rest == 0) continue;
+        const codeword level = decode_codeword(rest, codebooks[l]);
+        if (level.length == 0 || run.length + level.length > run_level_bits) continue;
+        if (run.value > 255 || level.value > 255) continue;
+        e.length = static_cast<std::uint16_t>(run.length + level.length);
+        e.run = static_cast<std::uint8_t>(run.value);
+        e.level_minus_one = static_cast<std::uint8_t>(level.value);
+      }
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+const std::uint8_t* scan_for(bool interlaced, int hshift) {
+  if (hshift == 0) return interlaced ? interlaced_scan : progressive_scan;
+  return interlaced ? narrow().interlaced : narrow().progressive;
+}
+
+codeword decode_codeword(std::uint32_t bits32, std::uint8_t codebook) {
+  const int switch_point = codebook & 3;
+  const int exp_order = (codebook >> 2) & 7;
+  const int rice_order = codebook >> 5;
+  const int q = std::countl_zero(bits32);
+  if (q <= switch_point) {
+    const int length = q + 1 + rice_order;
+    std::uint32_t value = static_cast<std::uint32_t>(q) << rice_order;
+    if (rice_order > 0) value |= (bits32 << (q + 1)) >> (32 - rice_order);
+    return {length, value};
+  }
+  const int length = 2 * q - switch_point + exp_order;
+  if (length > 32) return {0, 0};
+  const std::uint32_t raw = length == 32 ? bits32 : bits32 >> (32 - length);
+  const std::uint32_t value =
+      raw - (1u << exp_order) + (static_cast<std::uint32_t>(switch_point + 1) << rice_order);
+  return {length, value};
+}
+
+const run_level_entry* run_level_table() {
+  static const std::vector<run_level_entry> table = build_run_level_table();
+  return table.data();
+}
+
+int quantiser_scale(int index) {
+  const int q = std::clamp(index, 1, 224);
+  return q <= 128 ? q : 4 * q - 384;
+}
+
+}  // namespace prores_tables

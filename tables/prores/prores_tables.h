@@ -1,0 +1,66 @@
+#pragma once
+// Constant tables of the ProRes bitstream: the coefficient scans, the entropy
+// codebooks with their context choice, and the joint run/level lookup table.
+
+#include <cstdint>
+
+namespace prores_tables {
+
+// Scan orders of the coded 8x8 block: entry i is the raster index (row * 8 +
+// column) of the i-th coded coefficient.
+extern const std::uint8_t progressive_scan[64];
+extern const std::uint8_t interlaced_scan[64];
+
+// The scan a picture uses: `interlaced` picks the field scan; with hshift 1 the
+// positions are rewritten for a block 4 columns wide (row * 4 + column). Only
+// the first 64 >> (hshift + vshift) entries are meaningful for a reduced block.
+const std::uint8_t* scan_for(bool interlaced, int hshift);
+
+// Codebook byte: bits 0-1 switch point, bits 2-4 exp-Golomb order, bits 5-7
+// Rice order. The ten codebooks in their table order.
+inline constexpr int codebook_count = 10;
+inline constexpr std::uint8_t codebooks[codebook_count] = {0x04, 0x28, 0x4C, 0x70, 0xB8,
+                                                           0x05, 0x29, 0x4D, 0x06, 0x0A};
+inline constexpr std::uint8_t first_dc_codebook = 0xB8;
+
+// Position (0..9) in `codebooks` of the codebook each context chooses.
+// DC difference by the previous difference's magnitude (3 and up share one).
+inline constexpr std::uint8_t dc_codebook_positions[4] = {0, 1, 7, 3};
+// Run by the previous run (15 and up share one).
+inline constexpr std::uint8_t run_codebook_positions[16] = {8, 8, 5, 5, 0, 6, 6, 6,
+                                                            6, 1, 1, 1, 1, 1, 1, 2};
+// Level by the previous level magnitude (9 and up share one).
+inline constexpr std::uint8_t level_codebook_positions[10] = {0, 9, 5, 8, 0, 1, 1, 1, 1, 2};
+inline int dc_codebook_position(std::uint32_t magnitude) {
+  return dc_codebook_positions[magnitude > 3 ? 3 : magnitude];
+}
+inline int run_codebook_position(std::uint32_t run) {
+  return run_codebook_positions[run > 15 ? 15 : run];
+}
+inline int level_codebook_position(std::uint32_t level) {
+  return level_codebook_positions[level > 9 ? 9 : level];
+}
+
+struct codeword {
+  int length;           // bits, 0 when the codeword does not fit in 32 bits
+  std::uint32_t value;
+};
+// Decodes one codeword from the upper bits of `bits32` (most significant bit
+// first). A codeword longer than 32 bits, which only corrupt data holds,
+// reports length 0. `bits32` must not be 0.
+codeword decode_codeword(std::uint32_t bits32, std::uint8_t codebook);
+
+// Joint run/level entry: total length 0 means "decode the two codewords one by one".
+struct run_level_entry {
+  std::uint16_t length;
+  std::uint8_t run;
+  std::uint8_t level_minus_one;
+};
+inline constexpr int run_level_bits = 10;
+// Index = (run codebook position * 10 + level codebook position) * 1024 + next 10 bits.
+const run_level_entry* run_level_table();
+
+// Quantiser scale of a slice's quantisation index byte (clamped to 1..224).
+int quantiser_scale(int index);
+
+}  // namespace prores_tables
