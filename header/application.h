@@ -58,6 +58,11 @@ class frame_limiter {
   double previous_us_ = 0.0;
 };
 
+// Deletes the project's temporary folder `tmp` with everything in it; refused
+// (false, with a warning) when either path is empty or the project folder is
+// the root, where `tmp` would be the system's own temporary folder.
+bool delete_temporary_folder(const std::string& tmp, const std::string& project);
+
 // Runs the program's message loop until the main window is closed; an
 // exception out of a message or a step is reported to the crash handling.
 void main_loop();

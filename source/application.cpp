@@ -62,24 +62,21 @@ std::string product_and_version() {
   return std::string(oxel::product_name) + " " + oxel::product_version;
 }
 
-// The temporary folder and everything in it; never the project folder's
-// parent or the root when the folders were not registered.
-void delete_temporary_folder() {
-  const std::string tmp = folder(folder_tmp);
-  const std::string project = folder(folder_project);
+}  // namespace
+
+bool delete_temporary_folder(const std::string& tmp, const std::string& project) {
   const std::filesystem::path project_path = std::filesystem::path(project).lexically_normal();
   if (tmp.empty() || project.empty() || project_path == project_path.root_path()) {
     oxel::log_warning.begin_message("")
         << "The temporary folder is not deleted: its path \"" << tmp
         << "\" lies in no project folder of its own (project folder \"" << project << "\")"
         << oxel::log_end;
-    return;
+    return false;
   }
   std::error_code error;
   std::filesystem::remove_all(tmp, error);
+  return !error;
 }
-
-}  // namespace
 
 void frame_limiter::wait(bool accurate_vsync, double rate) {
   if (!accurate_vsync) return;
@@ -107,7 +104,7 @@ application::~application() {
   oxel::singleton<oxel::log_manager>::get_instance()->add_message(text, oxel::INFO, "");
   oxel::win32::write_to_event_log(oxel::product_name, text, -1);
   oxel::singleton<oxel::graph::graph_manager>::get_instance()->clear();
-  delete_temporary_folder();
+  delete_temporary_folder(folder(folder_tmp), folder(folder_project));
 
   // The toolkit, the fonts, the textures and the grid texture free their GL
   // objects while the main context still exists and is current.

@@ -124,6 +124,7 @@ void show_splash() {
   splash->show();
   splash->set_version_text(oxel::product_version);
   splash->set_version_position(259, 200);
+  oxel::log_info.begin_message("") << "Start-up: Initializing..." << oxel::log_end;
   splash->set_status_text("Initializing...");
   splash->fade_to(300, 1.0f);
 }

@@ -5,7 +5,7 @@
 namespace skin_generator {
 
 // Three projector beams meeting on a screen, on a deep blue ground, with a
-// quiet band where the program writes its version and start-up steps. No
+// quiet area where the program writes its version and start-up steps. No
 // pixel is pure red: the window system may take that colour as see-through.
 oxel::picture<3> draw_splash() {
   canvas picture(splash_width, splash_height);
@@ -14,16 +14,17 @@ oxel::picture<3> draw_splash() {
   const float bottom = splash_height / unit;
 
   picture.draw(rounded_rect(0, 0, 16, bottom, 0), whole, {0.05f, 0.07f, 0.12f, 1});
-  picture.draw(ellipse(4.2f, 4.4f, 3.6f, 3.6f), whole, {0.10f, 0.16f, 0.28f, 1});
-  picture.draw(ellipse(4.2f, 4.4f, 2.5f, 2.5f), whole, {0.07f, 0.10f, 0.18f, 1});
-  // The beams: three triangles from the projectors at the left edge.
-  picture.draw(triangle(0.6f, 2.0f, 7.0f, 3.0f, 7.0f, 4.2f), whole, {0.20f, 0.55f, 0.90f, 0.55f});
-  picture.draw(triangle(0.6f, 4.4f, 7.0f, 3.4f, 7.0f, 5.4f), whole, {0.95f, 0.62f, 0.15f, 0.55f});
-  picture.draw(triangle(0.6f, 6.8f, 7.0f, 4.6f, 7.0f, 5.8f), whole, {0.30f, 0.80f, 0.50f, 0.55f});
-  picture.draw(rounded_rect(7.0f, 2.8f, 7.25f, 6.0f, 0.1f), whole, {0.92f, 0.94f, 0.97f, 1});
-  picture.draw(ring(4.2f, 4.4f, 3.6f, 0.08f), whole, {0.35f, 0.55f, 0.85f, 1});
-  // The text band and its rule.
-  picture.draw(line(4.6f, 4.1f, 15.2f, 4.1f, 0.03f), whole, {0.45f, 0.60f, 0.85f, 1});
+  // The emblem at the right, clear of the text at the left.
+  picture.draw(ellipse(12.4f, 5.0f, 2.9f, 2.9f), whole, {0.10f, 0.16f, 0.28f, 1});
+  picture.draw(ellipse(12.4f, 5.0f, 2.0f, 2.0f), whole, {0.07f, 0.10f, 0.18f, 1});
+  // The beams: three triangles from the projectors at the right edge.
+  picture.draw(triangle(15.4f, 3.0f, 10.6f, 4.0f, 10.6f, 4.9f), whole, {0.20f, 0.55f, 0.90f, 0.55f});
+  picture.draw(triangle(15.4f, 5.0f, 10.6f, 4.3f, 10.6f, 5.7f), whole, {0.95f, 0.62f, 0.15f, 0.55f});
+  picture.draw(triangle(15.4f, 7.0f, 10.6f, 5.1f, 10.6f, 6.0f), whole, {0.30f, 0.80f, 0.50f, 0.55f});
+  picture.draw(rounded_rect(10.35f, 3.8f, 10.6f, 6.2f, 0.1f), whole, {0.92f, 0.94f, 0.97f, 1});
+  picture.draw(ring(12.4f, 5.0f, 2.9f, 0.07f), whole, {0.35f, 0.55f, 0.85f, 1});
+  // The rule under the version line and the foot line.
+  picture.draw(line(4.6f, 4.15f, 9.0f, 4.15f, 0.03f), whole, {0.45f, 0.60f, 0.85f, 1});
   picture.draw(line(0.5f, bottom - 0.5f, 15.5f, bottom - 0.5f, 0.02f), whole,
                {0.25f, 0.32f, 0.45f, 1});
 
