@@ -6,6 +6,11 @@
 #include "header/varelo_dialog.h"
 #include "oxel/gl/gl_context.h"
 
+class varelo_controller;
+namespace oxel {
+class varelo_model;
+}
+
 // The application's windows and their GL contexts; window 0 is the main
 // window. So far it opens the main window alone.
 class views {
@@ -15,6 +20,11 @@ class views {
   ~views();
   views(const views&) = delete;
   views& operator=(const views&) = delete;
+
+  void set_controller(varelo_controller* controller) { controller_ = controller; }
+  void set_model(oxel::varelo_model* model) { model_ = model; }
+  varelo_controller* get_controller() const { return controller_; }
+  oxel::varelo_model* get_model() const { return model_; }
 
   // Start-up: the windows and their GL contexts.
   void init_windows(bool auto_creation);
@@ -34,4 +44,6 @@ class views {
   bool show_windows_ = true;
   bool vsync_ = true;
   bool main_context_initialized_ = false;
+  varelo_controller* controller_ = nullptr;
+  oxel::varelo_model* model_ = nullptr;
 };

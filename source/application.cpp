@@ -1,62 +1,228 @@
 #include "header/application.h"
 
+#include <filesystem>
+#include <iostream>
 #include <thread>
 
+#include "header/crash_handling.h"
 #include "header/program_folders.h"
+#include "header/splash_window.h"
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/gl_window_manager.h"
 #include "oxel/gl/tex_manager.h"
+#include "oxel/gl/ui/oglui/font_settings.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/graph/graph_module_plugins.h"
 #include "oxel/log_manager.h"
+#include "oxel/log_stream.h"
+#include "oxel/media/fx/light_fx.h"
+#include "oxel/monitoring/profiler_repository.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/panels/log_panel.h"
+#include "oxel/picture/picture.h"
+#include "oxel/product.h"
+#include "oxel/sg/stage_automation_plugins.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
+#include "oxel/system/win32/event_log.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 #include "oxel/threading/thread_id.h"
+#include "oxel/threading/timer.h"
+#include "oxel/timing/clock.h"
 
 application* app = nullptr;
 
-application::application() {
+namespace {
+
+constexpr const char* default_project = "config/default_save.vrx";
+constexpr const char* anti_timer_section = "application - anti-timer update";
+constexpr int splash_fade_ms = 300;
+constexpr int loop_timer_period_ms = 5;
+
+frame_limiter limiter;
+
+std::string folder(program_folder id) {
+  return oxel::singleton<oxel::system::folder_registry>::get_instance()->get_folder(id);
+}
+
+oxel::monitoring::profiler_repository& profiler() {
+  return *oxel::singleton<oxel::monitoring::profiler_repository>::get_instance();
+}
+
+// A start-up step: said in the log and written into the splash when it shows.
+void splash_status(const std::string& text) {
+  oxel::log_info.begin_message("") << "Start-up: " << text << oxel::log_end;
+  if (splash_window::exists()) splash_window::get_instance()->set_status_text(text);
+}
+
+std::string product_and_version() {
+  return std::string(oxel::product_name) + " " + oxel::product_version;
+}
+
+}  // namespace
+
+bool delete_temporary_folder(const std::string& tmp, const std::string& project) {
+  const std::filesystem::path project_path = std::filesystem::path(project).lexically_normal();
+  if (tmp.empty() || project.empty() || project_path == project_path.root_path()) {
+    oxel::log_warning.begin_message("")
+        << "The temporary folder is not deleted: its path \"" << tmp
+        << "\" lies in no project folder of its own (project folder \"" << project << "\")"
+        << oxel::log_end;
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::remove_all(tmp, error);
+  return !error;
+}
+
+void frame_limiter::wait(bool accurate_vsync, double rate) {
+  if (!accurate_vsync) return;
+  const double period_ms = 1000.0 / std::max(rate, 1.0);
+  double now = oxel::timing::get_precise_time_us();
+  while ((now - previous_us_) * 0.001 < period_ms) {
+    std::this_thread::yield();
+    now = oxel::timing::get_precise_time_us();
+  }
+  previous_us_ = now;
+}
+
+application::application()
+    : model_(std::make_unique<oxel::varelo_model>()),
+      controller_(std::make_unique<varelo_controller>()) {
   oxel::threading::main_thread_dispatcher::get_instance().set_owner(
       oxel::threading::get_current_thread_id());
 }
 
 application::~application() {
-  // The toolkit's and the fonts' GL objects go while the main context is current.
+  model_->save(default_project);
+  std::error_code error;
+  if (std::filesystem::is_empty("config/tmp", error)) std::filesystem::remove("config/tmp", error);
+  const std::string text = product_and_version() + " is shutting down";
+  oxel::singleton<oxel::log_manager>::get_instance()->add_message(text, oxel::INFO, "");
+  oxel::win32::write_to_event_log(oxel::product_name, text, -1);
+  oxel::singleton<oxel::graph::graph_manager>::get_instance()->clear();
+  delete_temporary_folder(folder(folder_tmp), folder(folder_project));
+
+  // The toolkit, the fonts, the textures and the grid texture free their GL
+  // objects while the main context still exists and is current.
   oxel::gl::gl_window_manager::set_input_receiver(nullptr);
-  if (oxel::gl::gl_context* context = get_main_context()) context->make_current();
+  if (oxel::gl::gl_context* context = get_main_context()) {
+    context->make_current();
+    if (grid_color_texture_ != 0) glDeleteTextures(1, &grid_color_texture_);
+  }
+  grid_color_texture_ = 0;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
   oxel::singleton<oxel::font_manager>::destroy_instance();
+  oxel::singleton<oxel::gl::tex_manager>::destroy_instance();
+
+  controller_.reset();
+  model_.reset();
 }
 
-void application::init(bool /*start_hidden*/, std::uint32_t /*subnet*/) {
+void application::init(bool start_hidden, std::uint32_t subnet) {
+  auto* ui = oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  ui->set_initializing(true);
+
+  model_->set_views(this);
+  controller_->set_model(model_.get());
+  controller_->set_view(this);
+  set_controller(controller_.get());
+  set_model(model_.get());
+
+  splash_status("Network Initialization...");
+  model_->set_subnet(subnet);
   set_show_windows(false);
-  // OpenGL initialisation: the main window and its context.
+
+  splash_status("OpenGL Initialization...");
   init_windows(false);
-  // Texts are written with the faces of the fonts folder.
-  oxel::singleton<oxel::font_manager>::get_instance()->set_fonts_folder(
-      oxel::singleton<oxel::system::folder_registry>::get_instance()->get_folder(folder_fonts));
-  // The main window's keys and pointer go to the widget toolkit.
+
+  splash_status("FXs Initialization...");
+  std::vector<std::string> fx_names;
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all(
+      folder(folder_fx), fx_names, folder(folder_plugins));
+
+  splash_status("Fonts & Skins Initialization...");
+  ui->load_skin(folder(folder_skin));
+  oxel::singleton<oxel::font_manager>::get_instance()->set_fonts_folder(folder(folder_fonts));
+  ui->set_default_font(oxel::oglui::font_settings{"default_font", 11, {1.0, 1.0, 1.0, 1.0}});
+  load_grid_color(folder(folder_skin) + "grid_color.png");
+
+  splash_status("Plugins Initialization...");
+  oxel::singleton<oxel::sg::stage_automation_plugins>::get_instance()->load(folder(folder_plugins));
+  oxel::singleton<oxel::graph::graph_module_plugins>::get_instance()->load(folder(folder_plugins));
+
+  splash_status("Loading Project...");
+  controller_->init();
+  model_->load(default_project);
+
+  // The main window's keys and pointer go to the widget toolkit; the "Logs"
+  // window starts hidden, errors and warnings bring it up.
   if (get_window_count() > 0) {
-    oxel::gl::gl_window_manager::set_input_receiver(
-        oxel::singleton<oxel::oglui::oglui_interface>::get_instance());
-    // The "Logs" window starts hidden; errors and warnings bring it up.
+    oxel::gl::gl_window_manager::set_input_receiver(ui);
     auto* logs = new oxel::oglui::widget("Logs", oxel::log_panel::widget_id, false, true, false);
     logs->set_size(oxel::log_panel::widget_width, oxel::log_panel::widget_height);
     oxel::singleton<oxel::log_manager>::get_instance()->fill_oglui(logs);
-    oxel::singleton<oxel::oglui::oglui_interface>::get_instance()->add_container(logs);
+    ui->add_container(logs);
+  }
+
+  if (start_hidden) controller_->set_gui_visible(false);
+  ui->set_initializing(false);
+
+  if (splash_window::exists()) {
+    splash_window::get_instance()->fade_to(splash_fade_ms, 0.0f);
+    splash_window::destroy_instance();
   }
   set_show_windows(true);
   set_windows_visible(true);
 }
 
-void application::step() {
+void application::load_grid_color(const std::string& path) {
+  oxel::picture<3> picture;
+  if (!oxel::picture<3>::read_png(path, picture, true) || picture.width() <= 0 ||
+      picture.height() <= 0) {
+    oxel::log_warning.begin_message("") << "Grid colour picture " << path
+                                        << " cannot be read: the grid keeps its plain colour"
+                                        << oxel::log_end;
+    return;
+  }
   oxel::gl::gl_context* context = get_main_context();
   if (context == nullptr) return;
   context->make_current();
-  oxel::threading::main_thread_dispatcher::get_instance().execute();
+  glGenTextures(1, &grid_color_texture_);
+  glBindTexture(GL_TEXTURE_2D, grid_color_texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, picture.width(), picture.height(), 0, GL_RGB,
+               GL_UNSIGNED_BYTE, picture.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void application::step() {
+  profiler().stop_profiler(anti_timer_section);
+  const Varelo::data& data = model_->get_data();
+  limiter.wait(data.accurate_vsync, data.vsync_fps);
+  if (oxel::singleton<oxel::show::show_interface>::exists())
+    oxel::singleton<oxel::show::show_interface>::get_instance()->update_time();
+
+  oxel::gl::gl_context* context = get_main_context();
+  if (context == nullptr) return;
+  context->make_current();
+  {
+    const oxel::monitoring::profiler_scope section("application - execute actions");
+    oxel::threading::main_thread_dispatcher::get_instance().execute();
+  }
+  {
+    const oxel::monitoring::profiler_scope section("application - pre update");
+    model_->pre_update();
+  }
+  {
+    const oxel::monitoring::profiler_scope section("application - timer update win32");
+    model_->timer_update();
+  }
   {
     const oxel::monitoring::profiler_scope section("application - view update");
     update();
@@ -64,18 +230,66 @@ void application::step() {
     // Events held back while leaving full screen go out after the view update.
     oxel::singleton<oxel::oglui::oglui_interface>::get_instance()->release_deferred_events();
   }
-  // Texture names released anywhere since the last step are deleted here, on
-  // the main thread with the main context current.
-  const oxel::monitoring::profiler_scope section("tex_manager");
-  oxel::singleton<oxel::gl::tex_manager>::get_instance()->gc();
+  {
+    const oxel::monitoring::profiler_scope section("application - post update");
+    model_->post_update();
+    // Texture names released anywhere since the last step are deleted here,
+    // on the main thread with the main context current.
+    oxel::singleton<oxel::gl::tex_manager>::get_instance()->gc();
+  }
+  model_->update_profiler_state();
+  context->make_current();
+  profiler().start_profiler(anti_timer_section);
 }
 
+void loop_timer_callback() {
+  OXEL_ASSERT(app != 0);
+  profiler().start_profiler("timer_update_sync");
+  profiler().stop_profiler("timer_update_sync");
+}
+
+namespace {
+
+// One loop iteration's failure, reported to the crash handling.
+void report_step_failure(const std::string& text) {
+  std::cout << text + "\n" << std::flush;
+  oxel::singleton<oxel::log_manager>::get_instance()->add_message(text, oxel::ERROR, "");
+  report_unhandled_exception(text, true);
+}
+
+}  // namespace
+
 void main_loop() {
+  static oxel::timer loop_timer(loop_timer_period_ms);
+  loop_timer.set_callback(loop_timer_callback);
+  loop_timer.start_timer();
+  // The console window stays as it is here: there is none to hide.
   if (app->get_main_context() != nullptr) app->get_main_context()->make_current();
   for (;;) {
     // The loop never blocks: it gives the processor up once per turn.
     std::this_thread::yield();
-    if (!oxel::gl::gl_window_manager::dispatch_messages()) break;
-    app->step();
+    bool go_on = true;
+    try {
+      go_on = oxel::gl::gl_window_manager::dispatch_messages();
+    } catch (const std::exception& e) {
+      report_unhandled_exception(
+          std::string("Main::Unhandled Exception during messages dispatching\nException: ") +
+              e.what(),
+          true);
+      continue;
+    } catch (...) {
+      report_unhandled_exception("Main::Unhandled Exception during messages dispatching\n", true);
+      continue;
+    }
+    if (!go_on) break;
+    try {
+      app->step();
+    } catch (const std::exception& e) {
+      report_step_failure(
+          std::string("Main::Unhandled Exception during timer_update() - Exception: ") + e.what());
+    } catch (...) {
+      report_step_failure("Main::Unhandled Exception during timer_update()\n");
+    }
   }
+  loop_timer.stop_timer();
 }

@@ -1,26 +1,61 @@
 #include "header/program_startup.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "header/application.h"
 #include "header/command_line.h"
 #include "header/console_control.h"
+#include "header/crash_handling.h"
+#include "header/display_layout.h"
 #include "header/program_folders.h"
 #include "header/single_instance_check.h"
+#include "header/splash_window.h"
 #include "oxel/assert.h"
+#include "oxel/audio/asio_driver_manager.h"
+#include "oxel/audio/audio_analysis_interface.h"
+#include "oxel/audio/audio_device_manager.h"
+#include "oxel/calibration/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
+#include "oxel/device/optitrack.h"
 #include "oxel/duration_log.h"
 #include "oxel/gl/engine.h"
 #include "oxel/gl/gl_window_manager.h"
-#include "oxel/gl/tex_manager.h"
+#include "oxel/gl/nvapi_wrapper.h"
+#include "oxel/gl/scissor_state.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/graph/graph_module_plugins.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/io/artnet.h"
+#include "oxel/io/dx_input.h"
+#include "oxel/io/light_sensor_config.h"
+#include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
+#include "oxel/io/midi_interface.h"
+#include "oxel/io/network_switch_interface.h"
+#include "oxel/io/projector/projector_device_manager.h"
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/media/fx/light_fx.h"
+#include "oxel/monitoring/profiler_repository.h"
+#include "oxel/notification_center.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/product.h"
+#include "oxel/sg/device_model_library.h"
+#include "oxel/sg/stage_automation_plugins.h"
+#include "oxel/shadow/shadow_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/socket/network_adapter_manager.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/system/win32/desktop.h"
 #include "oxel/system/win32/event_log.h"
+#include "oxel/system/win32/restart.h"
 #include "oxel/system/win32/system_tools.h"
+#include "oxel/tracking/ostrel_config_interface.h"
+#include "oxel/tracking/ostrel_manager.h"
+#include "oxel/undo_manager.h"
+#include "oxel/video/wmf_startup.h"
 #include "platform/os/desktop.h"
 
 namespace {
@@ -49,7 +84,6 @@ void stop_log() { oxel::singleton<oxel::log_manager>::get_instance()->stop(); }
 // Desktop changes of a show machine: background, taskbar, console handling,
 // composition and timer resolution. Returns whether composition was on.
 bool change_desktop(const startup_settings& settings) {
-  oxel::win32::set_desktop_color(0, 0, 0);
   if (settings.hide_taskbar) platform::os::show_taskbar(false);
   platform::os::install_console_control_handler(console_control_handler);
 
@@ -64,45 +98,140 @@ bool change_desktop(const startup_settings& settings) {
   return composition_was_on;
 }
 
-void restore_desktop(bool composition_was_on) {
-  platform::os::remove_console_control_handler();
-  const unsigned mm_result = platform::os::end_timer_resolution(timer_resolution_ms);
-  OXEL_ASSERT(mm_result == (0));
-  if (composition_was_on) oxel::win32::set_aero_enabled(true);
-  platform::os::show_taskbar(true);
+// Console lines are written whole: the log's writer thread prints there too.
+void say(const std::string& line) { std::cout << line + "\n" << std::flush; }
+
+// Destroys a process-wide service; a service built on first use is built by
+// the accessor first, as its own teardown expects.
+template <typename T>
+void destroy() {
+  oxel::singleton<T>::destroy_instance();
+}
+template <typename T>
+void destroy_after_accessor(const std::string& line) {
+  say(line);
+  oxel::singleton<T>::get_instance();
+  oxel::singleton<T>::destroy_instance();
 }
 
-// The application from its construction to its end: the main window, the
-// message loop until the window closes, and its destruction. Without a
-// display, or asked for no user interface, there is nothing to run yet.
-void run_application(const startup_settings& settings) {
-  if (settings.start_hidden) {
-    oxel::log_info.begin_message("")
-        << "Started with -no_gui: the program has nothing to run without its windows yet and "
-           "ends here"
-        << oxel::log_end;
-    return;
+void show_splash() {
+  auto* registry = oxel::singleton<oxel::system::folder_registry>::get_instance();
+  splash_window* splash = splash_window::get_instance();
+  splash->set_text_color(255, 255, 255, 1.0);
+  splash->set_opacity(0.0f);
+  splash->set_font_file(registry->get_folder(folder_fonts) + "DejaVuSans-Bold.ttf");
+  splash->load_bitmap(registry->get_folder(folder_skin) + "splash.png");
+  splash->show();
+  splash->set_version_text(oxel::product_version);
+  splash->set_version_position(259, 200);
+  oxel::log_info.begin_message("") << "Start-up: Initializing..." << oxel::log_end;
+  splash->set_status_text("Initializing...");
+  splash->fade_to(300, 1.0f);
+}
+
+// Test seams of the running program: a fault in every frame, and the
+// configuration's restart switch, both from the environment.
+void apply_test_seams(application& application) {
+  if (const char* fault = std::getenv("VARELO_TEST_STEP_FAULT"); fault != nullptr && *fault) {
+    const std::string text = fault;
+    application.get_model().set_timer_update_hook([text] { throw std::runtime_error(text); });
   }
+  if (const char* restart = std::getenv("VARELO_TEST_RESTART_ON_CRASH");
+      restart != nullptr && std::string(restart) == "1")
+    oxel::singleton<oxel::config_singleton>::get_instance()->set_restart_on_thread_crash(true);
+}
+
+// The application from its construction to the end of its message loop.
+void run_application(const startup_settings& settings) {
   app = new application;
+  apply_test_seams(*app);
   app->init(settings.start_hidden, settings.subnet);
+
+  say("Singleton - light_sensor_config - initialization");
+  oxel::singleton<light_sensor_config>::get_instance()->init_sensor_api();
+
   if (app->get_window_count() == 0) {
     oxel::log_warning.begin_message("")
         << "No display is available for the main window: the program ends here" << oxel::log_end;
   } else {
     main_loop();
   }
-  const oxel::duration_log timing("~application()");
-  delete app;
-  app = nullptr;
 }
 
-void destroy_services() {
-  oxel::singleton<oxel::config_singleton>::destroy_instance();
-  oxel::singleton<oxel::gl::gl_window_manager>::destroy_instance();
-  oxel::singleton<oxel::gl::engine>::destroy_instance();
-  oxel::singleton<oxel::gl::tex_manager>::destroy_instance();
-  oxel::singleton<oxel::system::folder_registry>::destroy_instance();
+// The process-wide services, strictly in this order.
+void tear_down(bool composition_was_on) {
+  say("Singleton - color_correction_interface - release cuda resources");
+  // The colour correction runs its kernels on the processor here: it holds
+  // no device memory to release.
+  {
+    const oxel::duration_log timing("~application()");
+    delete app;
+    app = nullptr;
+  }
+  say("Singleton - color_correction_interface - destruction");
+  destroy<oxel::color_correction_interface>();
+  destroy_after_accessor<oxel::calibration::structured_light_auto_calibration>(
+      "Singleton - SLAC - destruction");
+  say("Singleton - optitrack manager - unregister listener");
+  oxel::singleton<oxel::device::optitrack>::get_instance()->unregister_listener();
+  destroy_after_accessor<oxel::input_device::input_device_manager>(
+      "Singleton - input_device_manager - destruction");
+  destroy_after_accessor<audio_analysis_interface>(
+      "Singleton - audio_analysis_interface - destruction");
+  destroy_after_accessor<oxel::audio::audio_device_manager>(
+      "Singleton - audio_device_manager - destruction");
+  destroy_after_accessor<asio_driver_manager>("Singleton - asio_driver_manager - destruction");
+  destroy_after_accessor<oxel::io::artnet>("Singleton - artnet - destruction");
+  destroy_after_accessor<oxel::io::midi_interface>("Singleton - midi_interface - destruction");
+  destroy_after_accessor<oxel::io::matrix_switcher::matrix_switcher_device_manager>(
+      "Singleton - matrix_switcher_device_manager - destruction");
+  destroy_after_accessor<oxel::io::projector::projector_device_manager>(
+      "Singleton - projector_device_manager - destruction");
+  destroy_after_accessor<light_sensor_config>("Singleton - light_sensor_config - destruction");
+  say("Singleton - mappable_io_module_manager - destruction");
+  destroy<oxel::mapping::mapping_manager>();
+  destroy<oxel::shadow::shadow_manager>();
+  say("Releasing Automation Plugins");
+  oxel::singleton<oxel::sg::stage_automation_plugins>::get_instance()->release();
+  oxel::singleton<oxel::graph::graph_module_plugins>::get_instance()->release();
+
+  // The log is written to its end; the services it reads stay alive.
+  stop_log();
+  const unsigned mm_result = platform::os::end_timer_resolution(timer_resolution_ms);
+  OXEL_ASSERT(mm_result == (0));
+  if (composition_was_on) oxel::win32::set_aero_enabled(true);
+
+  destroy<oxel::device::optitrack>();
+  destroy<oxel::video::wmf_startup>();
+  destroy<oxel::media::fx::light_fx_factory>();
+  destroy<oxel::cue_interface>();
+  destroy<oxel::socket::network_adapter_manager>();
+  destroy<oxel::undo_manager>();
+  destroy<oxel::config_singleton>();
+  destroy<network_switch_interface>();
+  destroy<ostrel_config_interface>();
+  // The toolkit, the fonts, the texture manager and the grid texture went
+  // with the application, while their GL context was current.
+  destroy<oxel::gl::nvapi_wrapper>();
+  destroy<oxel::graph::graph_manager>();
+  destroy<oxel::graph::graph_module_plugins>();
+  destroy<asio_sample_buffer_store>();
+  destroy<oxel::notification_center>();
+  destroy<oxel::monitoring::profiler_repository>();
+  destroy<oxel::sg::device_model_library>();
+  destroy<oxel::sg::stage_automation_plugins>();
+  destroy<oxel::gl::scissor_state>();
+  destroy<oxel::gl::gl_window_manager>();
+  destroy<oxel::gl::engine>();
+  destroy<display_layout>();
+  destroy<oxel::system::folder_registry>();
+  destroy<dx_input>();
   oxel::win32::system_tools::destroy_instance();
+  destroy<ostrel_manager>();
+
+  platform::os::remove_console_control_handler();
+  platform::os::show_taskbar(true);
+  say(std::string(program_title) + " - quit - done");
 }
 
 }  // namespace
@@ -119,6 +248,7 @@ void win_main(const std::vector<std::string>& arguments) {
     stop_log();
     return;
   }
+  if (settings.tolerated_exceptions) set_tolerated_exceptions(*settings.tolerated_exceptions);
   if (settings.affinity_core && !apply_thread_affinity(*settings.affinity_core))
     oxel::log_warning.begin_message("")
         << "Main thread cannot be pinned to core " << *settings.affinity_core << oxel::log_end;
@@ -127,12 +257,10 @@ void win_main(const std::vector<std::string>& arguments) {
     stop_log();
     return;
   }
+  oxel::win32::set_desktop_color(0, 0, 0);
+  if (settings.show_splash) show_splash();
   const bool composition_was_on = change_desktop(settings);
 
   run_application(settings);
-
-  restore_desktop(composition_was_on);
-  stop_log();
-  destroy_services();
-  std::cout << std::string(program_title) + " - quit - done\n" << std::flush;
+  tear_down(composition_was_on);
 }

@@ -12,7 +12,7 @@ ltc_decoder::ltc_decoder(int input_id) : threading::thread(thread_name), input_i
 ltc_decoder::~ltc_decoder() { join(); }
 
 void ltc_decoder::run(void*) {
-  if (singleton<audio_device_manager>::get_instance()->is_any_device_running()) return;
+  if (singleton<audio::audio_device_manager>::get_instance()->is_any_device_running()) return;
   no_device_.store(true);
   singleton<log_manager>::get_instance()->add_message(
       std::string(no_device_message) + " for time code input " + std::to_string(input_id_), INFO,

@@ -20,6 +20,8 @@ class graph_manager {
   void release_user_token(int /*graph_id*/, const std::shared_ptr<graph_user_token>& /*token*/) {}
   // One refresh of every graph.
   void refresh_graphs() {}
+  // Deletes every graph and selects none.
+  void clear() {}
 };
 
 }  // namespace oxel::graph

@@ -190,6 +190,11 @@ std::vector<display> get_displays() {
   for (int i = 0; i < count; ++i) {
     display d;
     d.index = i;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) {
+      d.x = bounds.x;
+      d.y = bounds.y;
+    }
     auto add = [&d](const SDL_DisplayMode& m) {
       d.modes.push_back({m.w, m.h, m.refresh_rate,
                          static_cast<std::int32_t>(SDL_BITSPERPIXEL(m.format))});

@@ -108,6 +108,8 @@ struct display_mode {
 struct display {
   int index = 0;
   std::vector<display_mode> modes;
+  std::int32_t x = 0;  // the display's place on the desktop
+  std::int32_t y = 0;
 };
 std::vector<display> get_displays();
 

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "header/command_line.h"
 #include "header/single_instance_check.h"
@@ -23,8 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string refusal = std::string(second_instance_caption) + ": " + second_instance_text;
-// Where a start without windows ends; a test that stops earlier never shows it.
-constexpr const char* no_gui_end = "Started with -no_gui";
+// Where a start without a display ends; a test that stops earlier never shows it.
+constexpr const char* no_gui_end = "No display is available for the main window";
 constexpr const char* quit_done = "Varelo Drevan - quit - done\n";
 
 // Another process that holds the program's single-instance lock while it lives.
@@ -94,6 +96,7 @@ class program : public ::testing::Test {
 }  // namespace
 
 TEST_F(program, starts_in_the_registry_project_and_ends_cleanly) {
+  environment_.push_back("DISPLAY=");
   const auto result = run({"-no_splash", "-no_gui"});
   ASSERT_TRUE(result.started);
   ASSERT_FALSE(result.timed_out);
@@ -102,8 +105,10 @@ TEST_F(program, starts_in_the_registry_project_and_ends_cleanly) {
   EXPECT_NE(result.output.find("Aero state was : 0\n"), std::string::npos);
   EXPECT_NE(result.output.find(no_gui_end), std::string::npos);
   EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
-  for (const char* name : {"config", "content", "logs", "models", "plugins", "tmp", "slac"})
+  for (const char* name : {"config", "content", "logs", "models", "plugins", "slac"})
     EXPECT_TRUE(fs::is_directory(project() + "/" + name)) << name;
+  // The temporary folder goes with the application.
+  EXPECT_FALSE(fs::exists(project() + "/tmp"));
 
   // The log went to the project's logs folder, start message included.
   std::string log_text;
@@ -154,6 +159,7 @@ TEST_F(program, second_instance_with_si_silent_ends_without_message) {
 TEST_F(program, second_instance_with_si_no_check_runs) {
   const other_instance running;
   ASSERT_TRUE(running.holding());
+  environment_.push_back("DISPLAY=");
   const auto result = run({"-si_no_check", "-no_gui"});
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.errors.find(refusal), std::string::npos);
@@ -193,6 +199,177 @@ TEST_F(program, without_a_display_logs_it_and_ends_cleanly) {
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_NE(result.output.find("No display is available for the main window"), std::string::npos)
       << result.output;
-  EXPECT_EQ(result.output.find(no_gui_end), std::string::npos);
   EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
+}
+
+namespace {
+
+// Waits (bounded: 600 looks of at most 100 ms of output) until process
+// `process` maps a window titled `title`; 0 when it never does.
+unsigned long wait_for_window(oxel::test::child_process& process, oxel::test::x_window_client& x,
+                              const std::string& title, const std::string& after_output = {}) {
+  for (int look = 0; look < 600; ++look) {
+    if (!process.collect(100)) return 0;
+    if (!after_output.empty() && process.output().find(after_output) == std::string::npos)
+      continue;
+    if (const unsigned long window = x.find_window(process.pid(), title)) return window;
+  }
+  return 0;
+}
+
+// Positions of `lines` in `text`, each looked for after the previous one;
+// npos for a line missing in that order.
+std::vector<std::size_t> positions_in_order(const std::string& text,
+                                            const std::vector<std::string>& lines) {
+  std::vector<std::size_t> found;
+  std::size_t from = 0;
+  for (const std::string& line : lines) {
+    const std::size_t at = from == std::string::npos ? std::string::npos : text.find(line, from);
+    found.push_back(at);
+    from = at == std::string::npos ? std::string::npos : at + line.size();
+  }
+  return found;
+}
+
+void expect_in_order(const std::string& text, const std::vector<std::string>& lines) {
+  const auto found = positions_in_order(text, lines);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_NE(found[i], std::string::npos) << "missing or out of order: " << lines[i] << "\n"
+                                           << text;
+}
+
+const std::vector<std::string> teardown_lines = {
+    "Singleton - color_correction_interface - release cuda resources\n",
+    "~application() duration : ",
+    "Singleton - color_correction_interface - destruction\n",
+    "Singleton - SLAC - destruction\n",
+    "Singleton - optitrack manager - unregister listener\n",
+    "Singleton - input_device_manager - destruction\n",
+    "Singleton - audio_analysis_interface - destruction\n",
+    "Singleton - audio_device_manager - destruction\n",
+    "Singleton - asio_driver_manager - destruction\n",
+    "Singleton - artnet - destruction\n",
+    "Singleton - midi_interface - destruction\n",
+    "Singleton - matrix_switcher_device_manager - destruction\n",
+    "Singleton - projector_device_manager - destruction\n",
+    "Singleton - light_sensor_config - destruction\n",
+    "Singleton - mappable_io_module_manager - destruction\n",
+    "Releasing Automation Plugins\n",
+    quit_done};
+
+}  // namespace
+
+TEST_F(program, shows_the_splash_steps_then_the_main_window_and_tears_down_in_order) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({});
+  ASSERT_TRUE(process->started());
+  // The splash is up while the start-up runs.
+  const unsigned long splash = wait_for_window(*process, x, "Splash", "Start-up: Initializing...");
+  EXPECT_NE(splash, 0u) << process->output();
+  const unsigned long window =
+      wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // By then the splash is gone.
+  EXPECT_EQ(x.find_window(process->pid(), "Splash"), 0u);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  expect_in_order(result.output,
+                  {"Start-up: Initializing...", "Start-up: Network Initialization...",
+                   "Start-up: OpenGL Initialization...", "Start-up: FXs Initialization...",
+                   "Start-up: Fonts & Skins Initialization...",
+                   "Start-up: Plugins Initialization...", "Start-up: Loading Project..."});
+  // The log's writer prints its lines a little later than the console lines:
+  // the two are in order each on its own.
+  expect_in_order(result.output, {"Aero state was : ",
+                                  "Singleton - light_sensor_config - initialization\n"});
+  expect_in_order(result.output, teardown_lines);
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.substr(result.output.size() - std::string(quit_done).size()), quit_done);
+}
+
+TEST_F(program, no_gui_runs_with_the_interface_hidden_until_the_window_closes) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window =
+      wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  EXPECT_EQ(x.find_window(process->pid(), "Splash"), 0u);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_NE(result.output.find("User interface hidden"), std::string::npos);
+  EXPECT_EQ(result.output.find("Start-up: Initializing..."), std::string::npos);
+  expect_in_order(result.output, teardown_lines);
+}
+
+TEST_F(program, fault_in_the_step_is_counted_then_ends_with_the_crash_code) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  environment_.push_back("VARELO_TEST_STEP_FAULT=seam fault");
+  const std::string fault_line =
+      "Main::Unhandled Exception during timer_update() - Exception: seam fault\n";
+  struct fault_case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> lines;
+  };
+  const fault_case cases[] = {
+      {{"-no_splash"}, {fault_line, "unhandled exception during timer_update() ", "Now Exiting"}},
+      {{"-no_splash", "-max_exception", "3"},
+       {fault_line, "Exception left before quit : 2", fault_line,
+        "Exception left before quit : 1", fault_line, "Now Exiting"}},
+  };
+  for (const fault_case& c : cases) {
+    const auto result = run(c.arguments);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 70) << result.output << result.errors;
+    expect_in_order(result.output, c.lines);
+    // No teardown: the crash path ends the process at once.
+    EXPECT_EQ(result.output.find(quit_done), std::string::npos);
+  }
+}
+
+TEST_F(program, fault_with_restart_on_runs_the_bin32_launcher_once) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // An install tree of its own: the program (linked) and a launcher that
+  // writes down what it was given.
+  const std::string bin = folder_.file("install/bin");
+  fs::create_directories(bin + "/bin32");
+  const std::string program_copy = bin + "/varelo_drevan_x64";
+  std::error_code error;
+  fs::create_hard_link(VARELO_EXECUTABLE, program_copy, error);
+  if (error) fs::copy_file(VARELO_EXECUTABLE, program_copy, error);
+  ASSERT_FALSE(error) << error.message();
+  const std::string arguments_file = folder_.file("launcher_arguments.txt");
+  {
+    std::ofstream launcher(bin + "/bin32/start_process");
+    launcher << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done >> '" << arguments_file
+             << "'\n";
+  }
+  fs::permissions(bin + "/bin32/start_process", fs::perms::owner_all);
+
+  environment_.push_back("VARELO_TEST_STEP_FAULT=seam fault");
+  environment_.push_back("VARELO_TEST_RESTART_ON_CRASH=1");
+  const std::vector<std::string> arguments = {program_copy, "-no_splash", "-max_exception", "0"};
+  const auto result =
+      oxel::test::run_process(program_copy, arguments, environment_, folder_.path());
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.output << result.errors;
+  expect_in_order(result.output, {"Main::Unhandled Exception during timer_update()"});
+  EXPECT_EQ(result.output.find(quit_done), std::string::npos);
+
+  // The launcher runs after its pause of about four seconds, with the
+  // program's own command line.
+  for (int look = 0; look < 300 && !fs::exists(arguments_file); ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::ifstream written(arguments_file);
+  const std::string lines((std::istreambuf_iterator<char>(written)),
+                          std::istreambuf_iterator<char>());
+  EXPECT_EQ(lines, program_copy + "\n-no_splash\n-max_exception\n0\n");
 }

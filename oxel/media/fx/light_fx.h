@@ -33,6 +33,16 @@ class light_fx {
 class light_fx_factory {
  public:
   std::shared_ptr<light_fx> create_fx(const std::string& /*name*/) { return nullptr; }
+  // Registers every effect: the built-in ones, the effect descriptor files of
+  // the fx folder and the plug-in effect lists, adding their names to `names`.
+  // None exists yet, so the list stays as it is.
+  void register_all(const std::string& fx_folder, std::vector<std::string>& /*names*/,
+                    const std::string& plugin_folder) {
+    fx_folder_ = fx_folder;
+    plugin_folder_ = plugin_folder;
+    registered_ = true;
+  }
+  bool is_registered() const { return registered_; }
   int get_current_screen_id() const { return current_screen_id_; }
   void set_current_screen_id(int id) { current_screen_id_ = id; }
   int get_current_output_id() const { return current_output_id_; }
@@ -40,6 +50,9 @@ class light_fx_factory {
 
  private:
   int current_screen_id_ = -1;
+  std::string fx_folder_;
+  std::string plugin_folder_;
+  bool registered_ = false;
   int current_output_id_ = -1;
 };
 

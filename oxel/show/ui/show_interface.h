@@ -51,6 +51,10 @@ class show_interface : public queued_notification_listener {
   // 2 sets the show time, 3 the play speed, 4 refreshes the clip editor,
   // 6 rebuilds the timeline's clip items.
   void on_update_event(const type::show_update_event& e);
+  // Samples the master clock once for this frame; the show's readers of the
+  // frame's time take this value.
+  void update_time() { frame_time_ = show_data_.master_clock.get_current_time(); }
+  const timing::time& get_frame_time() const { return frame_time_; }
   // The media names of every Media clip of every sequence, duplicates kept.
   void collect_used_media_names(std::multiset<std::string>& names) const;
 
@@ -93,6 +97,7 @@ class show_interface : public queued_notification_listener {
   void press_button(int offset, const char* text);
 
   show_data show_data_;
+  timing::time frame_time_;
   show_controller show_controller_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
 #include "oxel/system/win32/event_log.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/file_operations.h"
@@ -24,7 +25,9 @@ void restart_through_launcher() {
   log_manager* log = singleton<log_manager>::get_instance();
   log->add_message("Rebooting software to recover ... ", ERROR, "thread");
   log->stop();
-  restart_program("");
+  // The launcher lives in the bin32 folder once the program registered it.
+  const std::string& bin32 = singleton<system::folder_registry>::get_instance()->get_folder(1);
+  restart_program(bin32.empty() ? "" : bin32 + detail::default_launcher_name);
 }
 
 void write_crash_to_event_log(const std::string& product, const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include "oxel/gl/ui/oglui/skin_table.h"
 #include "source/tools/skin_generator/skin_art.h"
+#include "source/tools/skin_generator/skin_splash.h"
 #include "source/tools/skin_generator/skin_glyphs.h"
 
 namespace skin_generator {
@@ -140,6 +141,12 @@ skin_generation write_skin(const std::string& folder) {
   for (const oxel::oglui::skin_table_row& row : oxel::oglui::get_skin_table()) {
     write(row.free_file, row.style, oxel::oglui::skin_state_free);
     write(row.selected_file, row.style, oxel::oglui::skin_state_selected);
+  }
+  // The start-up picture, beside the skin.
+  if (oxel::picture<3>::write_png(folder + "/" + splash_file, draw_splash())) {
+    ++result.written;
+  } else {
+    result.failures.push_back(std::string(splash_file) + ": cannot be written");
   }
   return result;
 }

@@ -26,7 +26,7 @@ TEST(ltc_decoder_test, its_thread_starts_with_it_reports_no_device_and_is_joined
 }
 
 TEST(audio_device_manager_test, no_device_runs) {
-  const auto* devices = singleton<audio_device_manager>::get_instance();
+  const auto* devices = singleton<audio::audio_device_manager>::get_instance();
   EXPECT_FALSE(devices->is_any_device_running());
   EXPECT_EQ(devices->get_sample_rate(), 0);
   EXPECT_EQ(devices->get_buffer_size(), 0);

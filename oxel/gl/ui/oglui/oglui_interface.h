@@ -203,6 +203,12 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   color4 get_secondary_color() const { return secondary_color_; }
   void set_secondary_color(const color4& color) { secondary_color_ = color; }
   bool is_ui_visible() const { return ui_visible_; }
+  // Shows or hides the whole interface (the program started with -no_gui hides it).
+  void set_ui_visible(bool visible) { ui_visible_ = visible; }
+  // Set while the program starts: its steps add containers the toolkit lays
+  // out once start-up ends.
+  void set_initializing(bool initializing) { initializing_ = initializing; }
+  bool is_initializing() const { return initializing_; }
   // Copies the font into every item made from now on.
   void set_default_font(const font_settings& font);
   const font_settings& get_default_font() const { return default_font_; }
@@ -373,6 +379,7 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   std::map<int, int> item_container_ids_;
   std::int64_t ui_visibility_time_ = 0;
   bool ui_visible_ = true;
+  bool initializing_ = false;
   bool dimming_ = false;
   float dim_level_ = 0.0f;
   bool suspended_ = false;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "header/network_usage.h"
+#include "header/varelo_project_data.h"
+
+class views;
+
+namespace oxel {
+
+// The application model: it owns the project data and runs the per-frame
+// update. So far it holds the frame limiter's settings and hands the
+// configuration's restart switch to the crash handling every frame; loading,
+// saving and the update's own work come with the project file and the model.
+class varelo_model {
+ public:
+  varelo_model() = default;
+  varelo_model(const varelo_model&) = delete;
+  varelo_model& operator=(const varelo_model&) = delete;
+
+  void set_views(views* v) { views_ = v; }
+  views* get_views() const { return views_; }
+  // The network whose servers form the cluster (0: the first adapter's).
+  void set_subnet(std::uint32_t subnet) { subnet_ = subnet; }
+  std::uint32_t get_subnet() const { return subnet_; }
+
+  // Project files are not read or written yet: both say so once in the log
+  // and return false, leaving the data at its defaults.
+  bool load(const std::string& path);
+  bool save(const std::string& path);
+  const std::vector<std::string>& get_project_requests() const { return project_requests_; }
+
+  // The frame's model work, in the order the application calls it.
+  void pre_update();
+  void timer_update();
+  void post_update();
+  void update_profiler_state();
+  // The calls of the current frame, by name, from pre_update on.
+  const std::vector<std::string>& get_frame_calls() const { return frame_calls_; }
+
+  Varelo::data& get_data() { return data_; }
+
+  // The load of the cluster's network adapter in percent.
+  double network_usage_percent();
+
+  // Test seam: work run inside timer_update (a test throws from it).
+  void set_timer_update_hook(std::function<void()> hook) { timer_update_hook_ = std::move(hook); }
+
+ private:
+  views* views_ = nullptr;
+  std::uint32_t subnet_ = 0;
+  Varelo::data data_;
+  network_usage network_usage_;
+  bool project_io_reported_ = false;
+  std::vector<std::string> project_requests_;
+  std::vector<std::string> frame_calls_;
+  std::function<void()> timer_update_hook_;
+};
+
+}  // namespace oxel

@@ -1,0 +1,54 @@
+#include "header/varelo_model.h"
+
+#include "header/crash_handling.h"
+#include "oxel/config_singleton.h"
+#include "oxel/log_stream.h"
+#include "oxel/singleton.h"
+#include "oxel/socket/network_adapter.h"
+#include "oxel/socket/network_adapter_manager.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel {
+
+bool varelo_model::load(const std::string& path) {
+  project_requests_.push_back("load " + path);
+  if (!project_io_reported_) {
+    project_io_reported_ = true;
+    log_info.begin_message("") << "Project files are not read or written yet: " << path
+                               << " is left as it is and the project keeps its defaults"
+                               << log_end;
+  }
+  return false;
+}
+
+bool varelo_model::save(const std::string& path) {
+  project_requests_.push_back("save " + path);
+  return false;
+}
+
+void varelo_model::pre_update() {
+  frame_calls_.clear();
+  frame_calls_.push_back("pre_update");
+}
+
+void varelo_model::timer_update() {
+  frame_calls_.push_back("timer_update");
+  // The crash handling follows the configuration from the first frame on.
+  set_restart_on_crash(singleton<config_singleton>::get_instance()->get_restart_on_thread_crash());
+  if (timer_update_hook_) timer_update_hook_();
+}
+
+void varelo_model::post_update() { frame_calls_.push_back("post_update"); }
+
+void varelo_model::update_profiler_state() { frame_calls_.push_back("update_profiler_state"); }
+
+double varelo_model::network_usage_percent() {
+  socket::Socket::Adapter adapter;
+  std::string name;
+  if (singleton<socket::network_adapter_manager>::get_instance()->find_adapter_by_subnet(subnet_,
+                                                                                       adapter))
+    name = adapter.adapter_name;
+  return network_usage_.percent(name, timing::get_system_time_ms());
+}
+
+}  // namespace oxel

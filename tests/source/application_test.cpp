@@ -1,0 +1,183 @@
+#include "header/application.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "header/program_folders.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/monitoring/profiler_repository.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
+#include "oxel/timing/clock.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A clock that moves on by `step_us` at every reading, as time passes while
+// a loop polls it.
+class ticking_clock {
+ public:
+  explicit ticking_clock(double step_us) : step_us_(step_us) {
+    oxel::timing::set_time_source([this] { return clock_.now_us() + (reads_++ * step_us_); });
+  }
+  ~ticking_clock() { oxel::timing::set_time_source({}); }
+  ticking_clock(const ticking_clock&) = delete;
+  ticking_clock& operator=(const ticking_clock&) = delete;
+
+ private:
+  oxel::test::fake_clock clock_;
+  double step_us_;
+  long reads_ = 0;
+};
+
+const oxel::monitoring::profiler_row* find_row(const oxel::monitoring::profiler_row& row,
+                                               const std::string& name) {
+  if (row.name == name) return &row;
+  for (const auto& child : row.children)
+    if (const auto* found = find_row(child, name)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(frame_limiter, paces_steps_by_the_rate_taken_as_at_least_one) {
+  const ticking_clock clock(50.0);
+  struct rate_case {
+    double rate;
+    double period_us;
+  };
+  for (const rate_case c : {rate_case{60.0, 1e6 / 60.0}, rate_case{0.5, 1e6}, rate_case{240, 1e6 / 240}}) {
+    frame_limiter limiter;
+    limiter.wait(true, c.rate);  // the first limited frame does not wait
+    const double first = limiter.get_previous_us();
+    limiter.wait(true, c.rate);
+    const double second = limiter.get_previous_us();
+    EXPECT_GE(second - first, c.period_us) << c.rate;
+    EXPECT_LT(second - first, c.period_us + 200.0) << c.rate;
+  }
+  // Switched off, the limiter neither waits nor moves its time.
+  frame_limiter off;
+  off.wait(false, 60.0);
+  EXPECT_EQ(off.get_previous_us(), 0.0);
+}
+
+TEST(temporary_folder, is_deleted_only_inside_a_project_folder_of_its_own) {
+  oxel::test::temp_folder project;
+  const std::string tmp = project.file("tmp");
+  fs::create_directories(tmp + "/inner");
+  std::ofstream(tmp + "/inner/file.bin") << "x";
+
+  EXPECT_FALSE(delete_temporary_folder("", project.path()));
+  EXPECT_FALSE(delete_temporary_folder(tmp, ""));
+  EXPECT_FALSE(delete_temporary_folder(tmp, "/"));
+  EXPECT_FALSE(delete_temporary_folder(tmp, "//"));
+  EXPECT_TRUE(fs::exists(tmp + "/inner/file.bin"));
+  EXPECT_TRUE(delete_temporary_folder(tmp + "/", project.path() + "/"));
+  EXPECT_FALSE(fs::exists(tmp));
+  EXPECT_TRUE(fs::exists(project.path()));
+}
+
+class running_application : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* registry = oxel::singleton<oxel::system::folder_registry>::get_instance();
+    for (const auto& [id, name] : std::vector<std::pair<program_folder, std::string>>{
+             {folder_skin, "skin"}, {folder_fonts, "fonts"}, {folder_fx, "fx"},
+             {folder_plugins, "plugins"}, {folder_project, ""}, {folder_tmp, "tmp"}}) {
+      const std::string path = folder_.path() + "/" + name + (name.empty() ? "" : "/");
+      fs::create_directories(path);
+      registry->set_folder(id, path);
+    }
+    app_ = new application;
+    app = app_;
+  }
+  void TearDown() override {
+    delete app_;
+    app = nullptr;
+  }
+
+  oxel::test::temp_folder folder_;
+  application* app_ = nullptr;
+};
+
+TEST_F(running_application, init_wires_the_parts_and_hides_the_interface_when_asked) {
+  app_->init(true, 0x0A000000u);
+  ASSERT_GT(app_->get_window_count(), 0) << "no display for this test (run it under xvfb-run)";
+  EXPECT_EQ(app_->get_model().get_views(), app_);
+  EXPECT_EQ(app_->get_controller().get_model(), &app_->get_model());
+  EXPECT_EQ(app_->get_controller().get_view(), app_);
+  EXPECT_EQ(app_->get_model().get_subnet(), 0x0A000000u);
+  EXPECT_TRUE(app_->get_controller().is_initialized());
+  EXPECT_EQ(app_->get_model().get_project_requests(),
+            (std::vector<std::string>{"load config/default_save.vrx"}));
+  auto* ui = oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  EXPECT_FALSE(ui->is_ui_visible());
+  EXPECT_FALSE(ui->is_initializing());
+  // No grid_color.png in this skin folder: start-up went on without the texture.
+  EXPECT_EQ(app_->get_grid_color_texture(), 0u);
+}
+
+TEST_F(running_application, each_step_runs_the_model_inside_the_named_sections) {
+  app_->init(false, 0);
+  ASSERT_GT(app_->get_window_count(), 0) << "no display for this test (run it under xvfb-run)";
+  auto* profiler = oxel::singleton<oxel::monitoring::profiler_repository>::get_instance();
+  profiler->set_enabled(true);
+  profiler->reset();
+  for (int i = 0; i < 3; ++i) app_->step();
+  EXPECT_EQ(app_->get_model().get_frame_calls(),
+            (std::vector<std::string>{"pre_update", "timer_update", "post_update",
+                                      "update_profiler_state"}));
+  const auto snapshot = profiler->take_snapshot();
+  const oxel::monitoring::profiler_row* anti_timer = nullptr;
+  for (const char* name : {"application - execute actions", "application - pre update",
+                           "application - timer update win32", "application - view update",
+                           "application - post update"}) {
+    const oxel::monitoring::profiler_row* row = nullptr;
+    for (const auto& [thread, tree] : snapshot)
+      if ((row = find_row(tree, name)) != nullptr) break;
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_EQ(row->call_count, 3) << name;
+  }
+  for (const auto& [thread, tree] : snapshot)
+    if ((anti_timer = find_row(tree, "application - anti-timer update")) != nullptr) break;
+  ASSERT_NE(anti_timer, nullptr);
+  // Measured between the steps: closed twice, open again after the last step.
+  EXPECT_EQ(anti_timer->call_count, 2);
+  EXPECT_TRUE(anti_timer->active);
+
+  // The loop timer's callback records its own section.
+  loop_timer_callback();
+  bool timer_seen = false;
+  for (const auto& [thread, tree] : profiler->take_snapshot())
+    timer_seen = timer_seen || find_row(tree, "timer_update_sync") != nullptr;
+  EXPECT_TRUE(timer_seen);
+  profiler->set_enabled(false);
+
+  // A fault inside the model's update leaves the step as an exception.
+  app_->get_model().set_timer_update_hook([] { throw std::runtime_error("step fault"); });
+  EXPECT_THROW(app_->step(), std::runtime_error);
+}
+
+TEST_F(running_application, accurate_vsync_spaces_the_steps) {
+  app_->init(false, 0);
+  ASSERT_GT(app_->get_window_count(), 0) << "no display for this test (run it under xvfb-run)";
+  Varelo::data& data = app_->get_model().get_data();
+  data.accurate_vsync = true;
+  data.vsync_fps = 60.0;
+  std::vector<double> starts;
+  {
+    const ticking_clock clock(100.0);
+    app_->get_model().set_timer_update_hook(
+        [&starts] { starts.push_back(oxel::timing::get_precise_time_us()); });
+    for (int i = 0; i < 3; ++i) app_->step();
+  }
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_GE(starts[1] - starts[0], 1e6 / 60.0);
+  EXPECT_GE(starts[2] - starts[1], 1e6 / 60.0);
+}
