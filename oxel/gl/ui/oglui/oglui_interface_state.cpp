@@ -73,7 +73,7 @@ bool oglui_interface::end_gl_widget_draw(int container_id, int item_id) {
 
 void oglui_interface::set_status_info_text(const std::string& text) {
   if (!bottom_bar_ || bottom_bar_->get_type() != type_status_bar) return;
-  if (label* field = static_cast<status_bar*>(bottom_bar_)->get_field_2()) field->set_label(text);
+  static_cast<status_bar*>(bottom_bar_)->set_info_text(text);
 }
 
 }  // namespace oxel::oglui
