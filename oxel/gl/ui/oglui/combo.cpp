@@ -110,6 +110,15 @@ bool combo::select_by_name(const std::string& text) {
   return true;
 }
 
+bool combo::select_by_id_and_name(int id, const std::string& text) {
+  set_selected_index(-1);
+  const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                  [id, &text](const combo_item& c) { return c.id == id && c.name == text; });
+  if (found == entries_.end()) return false;
+  set_selected_index(static_cast<int>(found - entries_.begin()));
+  return true;
+}
+
 void combo::step_selection(bool forward) {
   previous_index_ = selected_index_;
   const int moved = std::min(std::max(selected_index_ + (forward ? 1 : -1), 0), get_item_count() - 1);

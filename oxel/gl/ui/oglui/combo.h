@@ -77,6 +77,8 @@ class combo : public item {
   // Chooses the first entry of the id (or name); false, with no choice, when none has it.
   bool set_selected_by_id(int id);
   bool select_by_name(const std::string& text);
+  // Chooses the first entry with both the id and the name; false, with no choice, when none has them.
+  bool select_by_id_and_name(int id, const std::string& text);
   // Moves the choice one entry forward or back, staying within the entries.
   void step_selection(bool forward);
   int get_highlighted_index() const { return highlighted_index_; }

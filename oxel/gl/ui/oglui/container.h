@@ -107,6 +107,17 @@ class container : public item {
   virtual bool set_slider_value(int id, double value, bool direct_children_only);
   // Gives every item of the id the label; false when no item has the id.
   virtual bool set_item_label(int id, const std::string& label, bool direct_children_only);
+  // Values by id, written without clamping. With `direct_children_only` the
+  // first child of the id is the target and one of another type is left
+  // alone with the answer still true; otherwise every item of the id and the
+  // type in the subtree is set and the answer is whether there was one.
+  bool set_slider_ltc_value_by_id(int id, double frames, bool direct_children_only);
+  bool set_slider_2d_value_by_id(int id, const vector2d& value, bool direct_children_only);
+  bool set_toggle_value_by_id(int id, bool value, bool direct_children_only);
+  bool set_combo_index_by_id(int id, int index, bool direct_children_only);
+  bool set_combo_selection_by_id(int id, int entry_id, bool direct_children_only);
+  // Shows or hides like `set_visible` without ever raising the container.
+  void set_visible_in_place(bool visible);
   virtual void set_margin(int margin);
   virtual void set_spacing(int spacing);
   // Layout steps of `update_layout`: content size, own size and scroll bars,
@@ -203,6 +214,22 @@ class container : public item {
   slider& get_horizontal_scroll_bar() { return horizontal_scroll_bar_; }
   slider& get_vertical_scroll_bar() { return vertical_scroll_bar_; }
   color4 get_background_color() const { return background_color_; }
+  void set_background_color(const color4& color) { background_color_ = color; }
+  // 0 shown when the content is wider, 1 never, 2 always; lays out again.
+  void set_horizontal_scroll_bar_mode(int mode);
+  int get_horizontal_scroll_bar_mode() const { return horizontal_scroll_mode_; }
+  // Where the children are shown while the vertical scroll bar is in use, else (0, 0).
+  vector2d get_scroll_offset() const;
+  void set_snappable(bool on) { snappable_ = on; }
+  bool is_snappable() const { return snappable_; }
+  // Both sides of the resize grip.
+  void set_resize_grip_size(int pixels) { resize_grip_size_ = vector2i(pixels, pixels); }
+  vector2i get_resize_grip_size() const { return resize_grip_size_; }
+  // Without `enable` the list empties; with it, the descendants among the
+  // given containers are appended, and the flag holds while the list is not empty.
+  void set_handle_containers(bool enable, const std::vector<container*>& containers);
+  bool has_handle_containers() const { return handle_containers_enabled_; }
+  const std::vector<container*>& get_handle_containers() const { return handle_containers_; }
   // Title editing (container_title_edit.cpp): a double click on the title bar
   // of a container with an editable title opens an editor over it.
   void set_title_editable(bool on) { title_editable_ = on; }
@@ -292,6 +319,11 @@ class container : public item {
   bool hide_on_focus_loss_ = false;
   // Not owned; null entries are skipped.
   std::vector<container*> fold_items_;
+  bool snappable_ = true;
+  vector2i resize_grip_size_{16, 16};
+  bool handle_containers_enabled_ = false;
+  // Not owned.
+  std::vector<container*> handle_containers_;
   // The background quad, made by the first render.
   std::shared_ptr<gl::gl_vertex_array<gl::vertex_2f>> background_geometry_;
 

@@ -38,7 +38,7 @@ item* container::get_item_at(const vector2i& point, const item_query& query) {
   const bool self_allowed = !query.pointer_targets_only || pointer_target_;
   if (bar_visible_ && self_allowed && point.y() >= 0 && point.y() < get_bar_size().y()) return this;
   if (resizable_ && self_allowed &&
-      detail::on_resize_grip(point, size, bar_button_size_, grip_corner_))
+      detail::on_resize_grip(point, size, resize_grip_size_, grip_corner_))
     return this;
   if (header_item_ && !query.containers_only) {
     item* header = header_item_.get();

@@ -79,7 +79,7 @@ struct container_input {
 
   static bool on_grip(const container& c, const vector2i& p) {
     return !c.minimized_ && c.resizable_ &&
-           on_resize_grip(p, c.get_size(), c.bar_button_size_, c.grip_corner_);
+           on_resize_grip(p, c.get_size(), c.resize_grip_size_, c.grip_corner_);
   }
 
   static void start_drag(container& c) {
@@ -248,7 +248,7 @@ struct container_input {
       const vector2i position = c.drag_origin_ + (m.pointer - m.press);
       c.set_position(position.x(), position.y());
       c.geometry_dirty_ = true;
-      snap(c);
+      if (c.snappable_) snap(c);
     } else if (c.resizing_ && !c.minimized_ && c.resizable_) {
       resize(c, m);
     }

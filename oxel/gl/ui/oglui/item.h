@@ -151,6 +151,17 @@ class item {
   const font_settings& get_font() const { return font_; }
   std::shared_ptr<contextual_menu> get_contextual_menu() const { return contextual_menu_; }
   void set_colors(const color4& foreground, const color4& secondary);
+  void set_automatic_colors(bool on) { auto_colors_ = on; }
+  bool has_automatic_colors() const { return auto_colors_; }
+  // Whether the wheel may change the item's value.
+  void set_allow_scroll_edit(bool on) { wheel_enabled_ = on; }
+  bool is_scroll_edit_allowed() const { return wheel_enabled_; }
+  // Stores the style as it is: no stretch test and no resize, unlike `set_style`.
+  void set_style_value(int style) { style_ = style; }
+  // A positive width is written as it is: no clamping and no layout.
+  void set_width_direct(int width) {
+    if (width > 0) size_.x() = width;
+  }
   color4 get_foreground_colors() const { return foreground_colors_; }
   color4 get_secondary_colors() const { return secondary_colors_; }
   void set_key_shortcuts(const std::vector<key_shortcut>& shortcuts) { key_shortcuts_ = shortcuts; }

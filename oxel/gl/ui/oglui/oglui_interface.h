@@ -51,6 +51,15 @@ struct screen_rectangle {
 // it. It keeps the registered top-level containers (drawing order, last in
 // front), the modal stack, the pinned bars and the open pop-up, the focused and
 // hovered items, and takes the GL window's pointer and key messages.
+//
+// Operations known elsewhere under other names:
+//   run_frame_events -> deliver_events; end_fullscreen_transition -> release_deferred_events;
+//   set_popup_container -> set_popup; set_drawing_suspended -> set_suspended;
+//   set_menu_bar_container / set_status_bar_container -> set_top_bar / set_bottom_bar;
+//   set_focus_item_by_id -> set_focus_by_id; set_screen_size -> set_surface_size;
+//   set_surface_offset -> set_surface_origin;
+//   surface_to_ui -> screen_to_ui; ui_to_surface -> to_window_position;
+//   surface_to_system -> screen_to_unzoomed; system_to_surface -> to_unzoomed_window_position.
 class oglui_interface : public undoable_object, public gl::input_receiver {
  public:
   using mouse_listeners = callback_list<void(const mouse_event&)>;
@@ -59,6 +68,10 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   using application_event_callback = std::function<bool(event&)>;
   using application_mouse_callback = std::function<void(const mouse_event&)>;
   using value_provider = std::function<bool(event&)>;
+  // Application hooks that are only stored here: one taking a layout record
+  // (the XML text of a workspace layout), one that may claim an event.
+  using layout_hook = std::function<void(const std::string&)>;
+  using event_filter = std::function<bool(const event&)>;
 
   oglui_interface();
   // Deletes every registered container, every container of the modal stack,
@@ -147,7 +160,9 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   item* get_item_in_container(int container_id, int item_id, int type_filter);
   item* get_item_by_string_id(int id, const std::string& string_id, int type_filter);
   std::vector<item*> get_items_by_id(int id, int type_filter);
-  // True when the item exists and has the type; a mismatch is reported at most every 5 s.
+  // True when the item exists and has the type. The first mismatch opens a
+  // 5 s window; a mismatch is reported only once the window has passed, and
+  // each report opens the next one.
   bool check_item_type(const item* it, int expected_type);
 
   // No effect when the item has the focus already, or when clearing it while dimmed.
@@ -177,10 +192,17 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // The same for items that are not zoomable: only the system zoom applies.
   vector2i screen_to_unzoomed(const vector2i& point) const;
   vector2i to_unzoomed_window_position(const vector2i& point) const;
+  // Stored as at least 1; the system offset keeps the zoom centred on the surface.
   void set_system_zoom(float zoom);
   float get_system_zoom() const { return system_zoom_; }
-  float get_zoom() const { return zoom_; }
+  // The zoom of zoomable items, times the system zoom when asked.
+  float get_zoom(bool with_system_zoom = false) const;
+  // Values outside 0.5 to 4 are ignored.
+  void set_zui_zoom(float zoom);
+  void set_zui_pan(int x, int y) { pan_ = vector2i(x, y); }
   vector2i get_pan() const { return pan_; }
+  // The pan of zoomable items, plus the system offset when asked.
+  vector2i get_view_offset(bool with_system_offset) const;
   vector2i get_system_offset() const { return system_offset_; }
   // Widens the pinned bars to the new width and keeps the bottom bar at the bottom.
   void set_surface_size(int width, int height);
@@ -200,21 +222,40 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
 
   color4 get_container_color() const { return container_color_; }
   color4 get_default_item_color() const { return default_item_color_; }
+  void set_default_item_color(const color4& color) { default_item_color_ = color; }
   color4 get_secondary_color() const { return secondary_color_; }
   void set_secondary_color(const color4& color) { secondary_color_ = color; }
+  color4 get_third_color() const { return third_color_; }
   bool is_ui_visible() const { return ui_visible_; }
-  // Shows or hides the whole interface (the program started with -no_gui hides it).
-  void set_ui_visible(bool visible) { ui_visible_ = visible; }
   // Set while the program starts: its steps add containers the toolkit lays
   // out once start-up ends.
   void set_initializing(bool initializing) { initializing_ = initializing; }
   bool is_initializing() const { return initializing_; }
+  // Stores the flag and the millisecond-clock time of the change.
+  void set_ui_visible(bool visible);
+  std::int64_t get_ui_visibility_time() const { return ui_visibility_time_; }
+  // Shows or hides every registered top-level container.
+  void set_all_containers_visible(bool visible);
+  // Brings the next displayed top-level container to the front: forwards sends
+  // the front one (and hidden ones in front of it) behind all others,
+  // backwards brings the back one forward.
+  void cycle_foreground_container(bool backwards);
+  // Brackets the drawing into a GL widget found by container and item id;
+  // false, touching no GL state, when it is missing, of another type, not
+  // displayed or the interface is hidden.
+  bool begin_gl_widget_draw(int container_id, int item_id);
+  bool end_gl_widget_draw(int container_id, int item_id);
+  // The second text of the status bar, when there is one.
+  void set_status_info_text(const std::string& text);
   // Copies the font into every item made from now on.
   void set_default_font(const font_settings& font);
   const font_settings& get_default_font() const { return default_font_; }
   void set_multisample(bool on) { multisample_ = on; }
   float get_widget_opacity() const { return widget_opacity_; }
+  // Clamped to 0..1.
+  void set_widget_opacity(float opacity);
   int get_snap_distance() const { return snap_distance_; }
+  void set_snap_distance(int pixels) { snap_distance_ = pixels; }
 
   vector2i get_mouse_position() const { return mouse_.pointer; }
   int get_mouse_state() const { return mouse_.state; }
@@ -261,6 +302,10 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void set_event_callback(application_event_callback callback) { event_callback_ = std::move(callback); }
   void set_mouse_callback(application_mouse_callback callback) { mouse_callback_ = std::move(callback); }
   void set_value_provider(value_provider provider) { value_provider_ = std::move(provider); }
+  void set_layout_hook(layout_hook hook) { layout_hook_ = std::move(hook); }
+  const layout_hook& get_layout_hook() const { return layout_hook_; }
+  void set_event_filter(event_filter filter) { event_filter_ = std::move(filter); }
+  const event_filter& get_event_filter() const { return event_filter_; }
 
   // Raw input for recorders: every mouse message before the toolkit handles
   // it, and every key message as (virtual key, key action).
@@ -422,6 +467,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   application_event_callback event_callback_;
   application_mouse_callback mouse_callback_;
   value_provider value_provider_;
+  layout_hook layout_hook_;
+  event_filter event_filter_;
   struct internal_event {
     event e;
     std::function<void(const event&)> callback;
@@ -443,8 +490,10 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // Frame state: no frame has drawn yet; the multisample setting of the last frame.
   bool first_frame_ = true;
   bool last_multisample_ = false;
-  // When `check_item_type` last reported a mismatch; 0 before its first call.
+  // Start of the current report window of `check_item_type` (its first
+  // failure, then each report); 0 before its first failure.
   std::int64_t last_type_report_ms_ = 0;
+  bool type_report_window_open_ = false;
 };
 
 }  // namespace oxel::oglui

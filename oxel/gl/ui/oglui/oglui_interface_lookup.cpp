@@ -30,7 +30,12 @@ bool oglui_interface::check_item_type(const item* it, int expected_type) {
   const int type = expected_type;
   if (it && it->get_type() == type) return true;
   const std::int64_t now = timing::get_precise_time_ms();
-  if (last_type_report_ms_ == 0 || now - last_type_report_ms_ > type_report_interval_ms) {
+  // The first failure opens a window; a report comes only once the window is
+  // older than the interval, and each report opens the next window.
+  if (!type_report_window_open_) {
+    type_report_window_open_ = true;
+    last_type_report_ms_ = now;
+  } else if (now - last_type_report_ms_ > type_report_interval_ms) {
     last_type_report_ms_ = now;
     std::ostringstream message;
     message << "Unexpected UI item type for item '" << (it ? it->get_id() : invalid_id)

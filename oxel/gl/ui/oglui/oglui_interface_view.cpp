@@ -1,4 +1,5 @@
 // The view transform, the drawing surface and the placement of top-level containers on it.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,49 +20,74 @@ bool is_two_screen_ratio(double ratio) {
 
 }  // namespace
 
+// The conversions scale about the surface's centre, taken in whole pixels;
+// each result is truncated toward zero before the (whole) offset applies.
 vector2i oglui_interface::screen_to_ui(const vector2i& point) const {
-  const double z = std::max(static_cast<double>(zoom_) * system_zoom_, 0.1);
-  const double cx = surface_width_ / 2.0;
-  const double cy = surface_height_ / 2.0;
-  return vector2i(static_cast<int>((point.x() - cx) / z + cx - (pan_.x() + system_offset_.x())),
-                  static_cast<int>((point.y() - cy) / z + cy - (pan_.y() + system_offset_.y())));
+  const double z = std::max(static_cast<double>(zoom_ * system_zoom_), 0.1);
+  const double cx = surface_width_ / 2;
+  const double cy = surface_height_ / 2;
+  const vector2i offset = get_view_offset(true);
+  return vector2i(static_cast<int>((point.x() - cx) / z + cx) - offset.x(),
+                  static_cast<int>((point.y() - cy) / z + cy) - offset.y());
 }
 
 vector2i oglui_interface::to_window_position(const vector2i& point) const {
-  const double product = static_cast<double>(zoom_) * system_zoom_;
-  const double z = std::max(product, 0.1);
-  const double cx = surface_width_ / 2.0;
-  const double cy = surface_height_ / 2.0;
-  vector2i result(static_cast<int>((point.x() + pan_.x() + system_offset_.x() - cx) * z + cx),
-                  static_cast<int>((point.y() + pan_.y() + system_offset_.y() - cy) * z + cy));
-  if (product != 1.0) result += vector2i(1, 1);
+  const float product = zoom_ * system_zoom_;
+  const double z = std::max(static_cast<double>(product), 0.1);
+  const double cx = surface_width_ / 2;
+  const double cy = surface_height_ / 2;
+  const vector2i offset = get_view_offset(true);
+  vector2i result(static_cast<int>((point.x() + offset.x() - cx) * z + cx),
+                  static_cast<int>((point.y() + offset.y() - cy) * z + cy));
+  if (product != 1.0f) result += vector2i(1, 1);
   return result;
 }
 
+// The stored system zoom is never below 1 (`set_system_zoom` and the settings
+// reader raise it), so these need not raise it again.
 vector2i oglui_interface::screen_to_unzoomed(const vector2i& point) const {
   const double z = std::max(static_cast<double>(system_zoom_), 1.0);
-  const double cx = surface_width_ / 2.0;
-  const double cy = surface_height_ / 2.0;
-  return vector2i(static_cast<int>((point.x() - cx) / z + cx - system_offset_.x()),
-                  static_cast<int>((point.y() - cy) / z + cy - system_offset_.y()));
+  const double cx = surface_width_ / 2;
+  const double cy = surface_height_ / 2;
+  return vector2i(static_cast<int>((point.x() - cx) / z + cx) - system_offset_.x(),
+                  static_cast<int>((point.y() - cy) / z + cy) - system_offset_.y());
 }
 
 vector2i oglui_interface::to_unzoomed_window_position(const vector2i& point) const {
   const double z = std::max(static_cast<double>(system_zoom_), 1.0);
-  const double cx = surface_width_ / 2.0;
-  const double cy = surface_height_ / 2.0;
+  const double cx = surface_width_ / 2;
+  const double cy = surface_height_ / 2;
   vector2i result(static_cast<int>((point.x() + system_offset_.x() - cx) * z + cx),
                   static_cast<int>((point.y() + system_offset_.y() - cy) * z + cy));
   if (z != 1.0) result += vector2i(1, 1);
   return result;
 }
 
+vector2i oglui_interface::get_view_offset(bool with_system_offset) const {
+  return with_system_offset ? pan_ + system_offset_ : pan_;
+}
+
+float oglui_interface::get_zoom(bool with_system_zoom) const {
+  return with_system_zoom ? zoom_ * system_zoom_ : zoom_;
+}
+
+void oglui_interface::set_zui_zoom(float zoom) {
+  if (zoom >= 0.5f && zoom <= 4.0f) zoom_ = zoom;
+}
+
+void oglui_interface::set_widget_opacity(float opacity) {
+  if (std::isnan(opacity)) return;
+  widget_opacity_ = std::clamp(opacity, 0.0f, 1.0f);
+}
+
 void oglui_interface::recompute_system_offset() {
   // The zoom scales about the surface's centre; the offset brings the
   // toolkit's origin back to the surface's top-left corner.
   const double z = system_zoom_;
-  system_offset_ = vector2i(static_cast<int>(surface_width_ / 2.0 - surface_width_ / 2.0 / z),
-                            static_cast<int>(surface_height_ / 2.0 - surface_height_ / 2.0 / z));
+  const int half_width = surface_width_ / 2;
+  const int half_height = surface_height_ / 2;
+  system_offset_ = vector2i(static_cast<int>(half_width - half_width / z),
+                            static_cast<int>(half_height - half_height / z));
 }
 
 void oglui_interface::set_system_zoom(float zoom) {

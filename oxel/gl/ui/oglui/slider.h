@@ -54,6 +54,8 @@ class slider : public item {
   double get_min_value() const { return min_value_; }
   double get_max_value() const { return max_value_; }
   double get_default_value() const { return default_value_; }
+  // The value a click with Ctrl and Alt held restores.
+  void set_default_value(double value) { default_value_ = value; }
   void set_precision(int precision);
   int get_precision() const { return slider_precision_; }
   void set_edit_precision(int precision) { slider_edit_precision_ = precision; }

@@ -8,6 +8,18 @@
 #include <initializer_list>
 
 namespace oxel::oglui {
+
+void status_bar::set_status_text(const std::string& text) {
+  if (field_1_) field_1_->set_label(text);
+}
+
+void status_bar::set_info_text(const std::string& text) {
+  if (field_2_) field_2_->set_label(text);
+}
+
+void status_bar::set_clock_text(const std::string& text) {
+  if (field_3_) field_3_->set_label(text);
+}
 namespace {
 
 constexpr float idle_opacity = 0.3f;

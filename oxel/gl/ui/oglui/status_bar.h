@@ -31,6 +31,10 @@ class status_bar : public container {
   // Gives each field its share of the width and places fields and separators.
   void layout_fields();
 
+  // The three texts from left to right.
+  void set_status_text(const std::string& text);
+  void set_info_text(const std::string& text);
+  void set_clock_text(const std::string& text);
   label* get_field_1() const { return field_1_; }
   label* get_field_2() const { return field_2_; }
   label* get_field_3() const { return field_3_; }

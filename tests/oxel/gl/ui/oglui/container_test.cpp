@@ -232,6 +232,8 @@ TEST_F(container_lookup, a_type_filter_drops_wrong_types_and_reports_it) {
   probe_container root("r", 1);
   root.add_item(new probe_item("label", 7, type_label));
   root.add_item(new probe_item("button", 7, type_button));
+  test::type_report_clock clock;
+  clock.let_next_mismatch_report();
   oxel::test::log_capture log;
   oxel::test::expect_assertions expected_assertions;
   const std::vector<item*> buttons = root.find_items(7, type_button);

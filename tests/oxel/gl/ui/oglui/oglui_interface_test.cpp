@@ -16,6 +16,7 @@ using test::oglui_fixture;
 using test::probe_container;
 using test::probe_item;
 using test::ui;
+using test::type_report_clock;
 
 // Registered containers are handed to the interface, which deletes them with itself.
 probe_container* registered(const std::string& name, int id, int type = type_widget) {
@@ -177,6 +178,8 @@ TEST_F(interface_lookup, a_type_mismatch_gives_null_and_is_reported) {
   auto* c = registered("c", 1);
   auto* label = new probe_item("label", 5, type_label);
   c->add_item(label);
+  type_report_clock clock;
+  clock.let_next_mismatch_report();
   oxel::test::log_capture log;
   {
     oxel::test::expect_assertions expected_assertions;
@@ -190,8 +193,12 @@ TEST_F(interface_lookup, a_type_mismatch_gives_null_and_is_reported) {
 TEST_F(interface_lookup, type_mismatches_are_reported_at_most_every_five_seconds) {
   auto* c = registered("c", 1);
   c->add_item(new probe_item("label", 5, type_label));
+  type_report_clock clock;
   oxel::test::log_capture log;
   oxel::test::expect_assertions expected_assertions;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ui().get_item(5, type_button), nullptr);
+  EXPECT_EQ(log.count(ERROR, "Unexpected UI item type"), 0) << "the first failure opens the window";
+  clock.clock.advance_ms(5001);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ui().get_item(5, type_button), nullptr);
   EXPECT_EQ(log.count(ERROR, "Unexpected UI item type"), 1);
 }
@@ -234,6 +241,8 @@ TEST_F(interface_lookup, items_by_id_come_from_bars_modals_popup_then_registered
   EXPECT_EQ(labels, (std::vector<std::string>{"bottom", "popup", "registered"}));
   {
     // The filter drops (and reports) the two items of another type.
+    type_report_clock clock;
+    clock.let_next_mismatch_report();
     oxel::test::log_capture log;
     oxel::test::expect_assertions expected_assertions;
     EXPECT_EQ(ui().get_items_by_id(7, type_button).size(), 1u);

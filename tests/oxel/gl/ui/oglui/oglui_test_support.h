@@ -11,6 +11,8 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "tests/support/fake_clock.h"
 
 namespace oxel::oglui::test {
 
@@ -21,6 +23,23 @@ class oglui_fixture : public ::testing::Test {
  protected:
   void SetUp() override { singleton<oglui_interface>::destroy_instance(); }
   void TearDown() override { singleton<oglui_interface>::destroy_instance(); }
+};
+
+// Drives the millisecond clock of the interface's type check for one scope.
+class type_report_clock {
+ public:
+  type_report_clock() { timing::set_time_source(clock.function()); }
+  ~type_report_clock() { timing::set_time_source(nullptr); }
+  type_report_clock(const type_report_clock&) = delete;
+  type_report_clock& operator=(const type_report_clock&) = delete;
+  // Opens the report window of the type check and lets it pass, so that the
+  // next mismatch is reported.
+  void let_next_mismatch_report() {
+    ui().check_item_type(nullptr, type_button);
+    clock.advance_ms(5001);
+  }
+
+  oxel::test::fake_clock clock;
 };
 
 // A fresh interface on an 800 x 600 surface whose application records the events it receives.
