@@ -43,6 +43,8 @@ int layer::close_media_in(const media::media_library& library) {
 }
 
 layer::~layer() {
+  // The preloader may still be opening a file in its player.
+  if (preload_thread_) preload_thread_->join();
   stop();
   if (player) player->close();
   if (previous_player) previous_player->close();

@@ -8,8 +8,10 @@
 
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
+#include "oxel/math/quad.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/show_player.h"
+#include "oxel/threading/thread.h"
 #include "oxel/timing/time.h"
 
 namespace oxel::media {
@@ -72,6 +74,50 @@ class layer {
   // The current clip (by `current_container_id`), or empty.
   std::shared_ptr<layer_container> get_current_container() const;
 
+  // Frame rendering. Renders the current clip into `output_texture` for a
+  // screen of width x height; `input1` and `input2` are the source layers'
+  // pictures (may be null), `split` the part of the canvas the screen shows.
+  void render(int width, int height, double speed, gl::texture* input1, gl::texture* input2, int screen_id,
+              const math::quad& split);
+  // Draws the layer's picture into the bound target, in pixels of a width x
+  // height canvas: the finished cross-dissolve as it stands, else the current
+  // clip through `draw_clip` (from `source` when given).
+  void draw_output(int width, int height, bool split, gl::texture* source, gl::texture* matte, double alpha);
+  // Draws `picture` as the clip shows it: centred at its position, scaled by
+  // its size, turned by its angle, with its alpha times its fade times the
+  // layer's alpha times `alpha`, blended normally.
+  void draw_clip(const layer_container& clip, int width, int height, bool split, gl::texture& picture,
+                 gl::texture* matte, double alpha);
+  // Releases the four output textures and clears `output_valid`.
+  void release_outputs();
+  // Closes both players and clears `clock_paused`.
+  void close_players();
+  // Hands the current Media clip's play speed (clip speed times `speed`) to the player.
+  void sync_media_player(double speed);
+
+  // Clip switching. Picks the clip current at `t` (the later of two
+  // overlapping ones), leaves the previous one, and starts preloading an
+  // upcoming clip that asks for it. Without `force` a repeated time is skipped.
+  void update_current_container(const timing::time& t, bool force);
+  // Opens the current Media clip's file, or takes the preloaded player;
+  // true when the player is open afterwards.
+  bool open_current_media();
+  // After a clip switch: opens the current Media clip's file when it is new
+  // to the layer, changed, or its player is closed; clears its changed flag.
+  void activate_current_container();
+  // The clip's fade level at the layer's `render_time` from its fade-in and
+  // fade-out times (1 without fades).
+  void update_fade(layer_container& clip) const;
+  // Moves the layer stopwatch to `position_ms`.
+  void seek_composition(std::int64_t position_ms);
+  // Waits (polling every 10 ms) until the preloader has finished its file.
+  void wait_preloader_idle();
+
+  // The media library the layers open their clips' files from (the media
+  // system's); null makes every open fail.
+  static void set_media_library(media::media_library* library);
+  static media::media_library* get_media_library();
+
   std::vector<std::shared_ptr<layer_container>> containers;
   std::string name;
   int id = -1;
@@ -115,6 +161,16 @@ class layer {
   bool clock_paused = false;
   show_data* data = nullptr;
   gl::framebuffer framebuffer{0};
+  // The frame position last drawn into the output (-1: none since the open).
+  double last_drawn_position = -1.0;
+  // The clip id whose media the player holds (-1 none).
+  int opened_container_id = -1;
+
+ private:
+  void leave_current_container();
+  void preload(std::size_t index, const timing::time& t);
+  void run_preloader();
+  std::unique_ptr<threading::thread> preload_thread_;
 };
 
 }  // namespace oxel::show

@@ -132,6 +132,9 @@ class layer_container {
   container_state state;
   parameter_values values;
   bool changed = false;
+  // The clip's fade level for the frame being drawn (0 to 1), written by the
+  // layer's fade update.
+  double fade_level = 1.0;
 };
 
 // Value between keyframes `p` and `n` at time `t` relative to the clip start,

@@ -33,6 +33,10 @@ class sequence {
   sub_sequence* add_sub_sequence(int screen_id);
   sub_sequence* find_sub_sequence_by_screen(int screen_id) const;
   sub_sequence* find_sub_sequence(int sub_sequence_id) const;
+  // The per-frame layer pass: every visible layer of every sub-sequence picks
+  // its clip at `t`, opens what the clip needs, and is marked active
+  // (`layer_flag`) when it has a clip there.
+  void update_layers(const timing::time& t, bool force_all, bool focus_current_layer);
   // True as soon as one transition proxy, in order, reports progress.
   bool is_transition_running() const;
 

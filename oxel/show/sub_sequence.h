@@ -40,6 +40,19 @@ class sub_sequence {
   // moves the current row to the one now there or the one before.
   void remove_layer(int index);
   layer* find_layer(int layer_id) const;
+  // The layer with that id here, else in `root`, else null.
+  layer* find_layer(int layer_id, const sub_sequence* root) const;
+
+  // Renders the screen's picture into `output_texture` (or the entry of
+  // `render_outputs` for `render_output_id`): every layer renders its current
+  // clip, then the layers are composed bottom first at width x height (the
+  // canvas part shown), scaled by the master layer's alpha. An empty screen
+  // gives a cleared 1 x 1 output.
+  void render(const timing::time& at, int width, int height, double speed, gl::texture* link_source,
+              sub_sequence* root, bool forced_empty, GLint internal_format);
+  // Blends `other` into `output_texture`: (1 - x) * other + x * output;
+  // nothing for x < 0.
+  void cross_tex(gl::texture& other, double x);
   // Inserts the region ordered by start (after regions of the same start);
   // with `new_id` it takes the next region id first. Returns the stored copy.
   time_region& add_time_region(const time_region& region, bool new_id);

@@ -1,0 +1,206 @@
+#include <GL/glew.h>
+
+#include "oxel/assert.h"
+#include "oxel/config_singleton.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+
+namespace oxel::show {
+
+namespace {
+
+// The static menu entry "Canvas splitting (WIP)".
+constexpr int canvas_splitting_entry = 42;
+
+void push_ortho(double left, double right, double bottom, double top) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(left, right, bottom, top, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+void pop_ortho() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+// A layer whose only clip is the master clip stands for the link source.
+bool holds_only_master_clip(const layer* row) {
+  return row != nullptr && row->containers.size() == 1 && row->containers.front()->state.mm == clip_kind_master;
+}
+
+}  // namespace
+
+layer* sub_sequence::find_layer(int layer_id, const sub_sequence* root) const {
+  if (layer* found = find_layer(layer_id)) return found;
+  return root != nullptr ? root->find_layer(layer_id) : nullptr;
+}
+
+void sub_sequence::render(const timing::time& at, int width, int height, double speed, gl::texture* link_source,
+                          sub_sequence* root, bool forced_empty, GLint internal_format) {
+  const timing::time t = ite ? time_engine_.get_current_time() : at;
+  (void)t;
+  // The extra outputs of lighting surfaces are not drawn yet: every render
+  // goes to the main output.
+  gl::texture* target = &output_texture;
+
+  const layer* master = layers.empty() ? nullptr : layers.front();
+  const bool empty = layers.empty() || !visible || (layers.size() == 1 && link_source == nullptr) ||
+                     !master->visible || !(master->alpha > 0.0) || forced_empty;
+  if (empty) {
+    if (target->is_valid() && target->get_width() == 1 && target->get_height() == 1) return;
+    width = height = 1;
+  }
+
+  const math::quad& canvas =
+      config_singleton::get_static_menu_state(canvas_splitting_entry) || data == nullptr ? screen_split : data->canvas_quad;
+  const auto v0 = canvas.get_vertex(0);
+  const auto v2 = canvas.get_vertex(2);
+  const double x0 = v0[0], y0 = v0[1], x2 = v2[0], y2 = v2[1];
+  const int full_width = width;
+  const int full_height = height;
+  if (!empty) {
+    if (x0 < x2 && x2 - x0 < 1.0) width = static_cast<int>((x2 - x0) * width);
+    if (y0 < y2 && y2 - y0 < 1.0) height = static_cast<int>((y2 - y0) * height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+  }
+
+  target->allocate(width, height, internal_format);
+  const bool master_pass = !empty && has_master_layer_pass();
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  framebuffer.bind();
+  if (master_pass) {
+    previous_output_texture.allocate(width, height, internal_format);
+    framebuffer.attach_texture(previous_output_texture, 0);
+  } else {
+    framebuffer.attach_texture(*target, 0);
+  }
+  glViewport(0, 0, width, height);
+  glClearColor(0, 0, 0, 0);
+
+  if (empty) {
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    // Layer pass: every active layer renders its clip into its own output.
+    for (layer* row : layers) {
+      if (!row->layer_flag || !row->visible) {
+        row->release_outputs();
+        continue;
+      }
+      row->aux_real_1 = row->aux_real_2 = row->aux_real_3 = 0.0;
+      const auto clip = row->get_current_container();
+      if (!clip || clip->state.mm == clip_kind_empty) continue;
+      layer* a = clip->state.fs1 >= 0 ? find_layer(clip->state.fs1, root) : nullptr;
+      layer* b = clip->state.fs2 >= 0 ? find_layer(clip->state.fs2, root) : nullptr;
+      gl::texture* input1 = nullptr;
+      gl::texture* input2 = nullptr;
+      if (a != nullptr) input1 = holds_only_master_clip(a) ? link_source : &a->output_texture;
+      if (a != nullptr && holds_only_master_clip(a)) input2 = link_source;
+      else if (b != nullptr) input2 = &b->output_texture;
+      row->render(full_width, full_height, speed, input1, input2, screen_id, screen_split);
+    }
+    // The layers' own renders leave their framebuffers bound.
+    framebuffer.bind();
+    glViewport(0, 0, width, height);
+
+    // Compose pass, bottom layer first, in pixels of the whole canvas.
+    target->set_parameter(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    target->set_parameter(GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    push_ortho(full_width * x0, full_width * x2, full_height * y0, full_height * y2);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (link_source != nullptr && link_source->is_valid()) {
+      glColor4d(1, 1, 1, 1);
+      link_source->draw(static_cast<float>(full_width * x0), static_cast<float>(full_height * y0),
+                        static_cast<float>(full_width * (x2 - x0)), static_cast<float>(full_height * (y2 - y0)),
+                        false, false, false);
+    }
+    const double master_alpha = master != nullptr ? master->alpha : 1.0;
+    for (layer* row : layers) {
+      const auto clip = row->get_current_container();
+      if (!clip || clip->state.mm == clip_kind_empty || !row->layer_flag || !row->visible) continue;
+      // The master layer carries no picture of its own: it scales the others
+      // and draws the whole composition in the master-layer pass.
+      if (row == master) continue;
+      row->draw_output(full_width, full_height, x2 > 1.001, nullptr, nullptr, master_alpha);
+    }
+    pop_ortho();
+
+    if (master_pass) {
+      framebuffer.attach_texture(*target, 0);
+      push_ortho(0, width, 0, height);
+      glClear(GL_COLOR_BUFFER_BIT);
+      layer* first = layers.front();
+      const auto clip = first->get_current_container();
+      if (first->layer_flag && first->visible && clip && clip->state.mm != clip_kind_empty)
+        first->draw_output(width, height, false, &previous_output_texture, nullptr, 1.0);
+      pop_ortho();
+    }
+    if (!blending) glDisable(GL_BLEND);
+  }
+
+  framebuffer.detach_texture(0);
+  framebuffer.unbind();
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void sub_sequence::cross_tex(gl::texture& other, double x) {
+  if (x < 0.0) return;
+  if (!OXEL_ASSERT(other.is_valid(), "cross_tex.is_valid()")) return;
+  if (x == 0.0) {
+    output_texture.copy_from_texture(other);
+    return;
+  }
+  const int w = other.get_width();
+  const int h = other.get_height();
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  previous_output_texture.allocate(w, h, other.get_format());
+  framebuffer.bind();
+  framebuffer.attach_texture(previous_output_texture, 0);
+  glViewport(0, 0, w, h);
+  push_ortho(0, 1, 0, 1);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor4d(1, 1, 1, 1);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE);
+  glBlendColor(1, 1, 1, static_cast<float>(1.0 - x));
+  other.draw(0, 0, 1, 1, false, false, false);
+  glBlendColor(1, 1, 1, static_cast<float>(x));
+  if (output_texture.is_valid()) output_texture.draw(0, 0, 1, 1, false, false, false);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendColor(1, 1, 1, 1);
+  pop_ortho();
+  framebuffer.detach_texture(0);
+  framebuffer.unbind();
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  output_texture.copy_from_texture(previous_output_texture);
+}
+
+void sequence::update_layers(const timing::time& t, bool /*force_all*/, bool /*focus_current_layer*/) {
+  for (sub_sequence* part : sub_sequences)
+    for (layer* row : part->layers) {
+      if (!row->visible) {
+        row->layer_flag = false;
+        continue;
+      }
+      row->update_current_container(t, true);
+      row->activate_current_container();
+      row->layer_flag = row->get_current_container() != nullptr;
+    }
+}
+
+}  // namespace oxel::show
