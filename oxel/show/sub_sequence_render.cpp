@@ -108,8 +108,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
       else if (b != nullptr) input2 = &b->output_texture;
       row->render(full_width, full_height, speed, input1, input2, screen_id, screen_split);
     }
-    // The layers' own renders leave their framebuffers bound.
-    framebuffer.bind();
+    // The layers' own renders set viewports of their own.
     glViewport(0, 0, width, height);
 
     // Compose pass, bottom layer first, in pixels of the whole canvas.

@@ -1,0 +1,260 @@
+// The show's frame: clip choice, layer rendering and compositing, with the
+// pictures read back from the GL textures.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/config_singleton.h"
+#include "oxel/media/media.h"
+#include "oxel/media/media_library.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/media_show_player.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/timing/clock.h"
+#include "oxel/timing/frame_rate.h"
+#include "oxel/video/uncompressed_vci_encoder.h"
+#include "oxel/video/vci_info.h"
+#include "oxel/video/yuv_hw_converter.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/oxel/picture/image_fixtures.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::show {
+namespace {
+
+using colour = std::array<int, 3>;
+
+// The media player with every open and audio level recorded.
+class recording_player : public media_show_player {
+ public:
+  explicit recording_player(int option) : media_show_player(option) {}
+  bool open(const std::string& path, int option, bool frame_accurate) override {
+    if (std::this_thread::get_id() == main_thread) ++main_thread_opens;
+    else ++other_thread_opens;
+    return media_show_player::open(path, option, frame_accurate);
+  }
+  void set_audio_play_speed(double value) override {
+    audio = value;
+    media_show_player::set_audio_play_speed(value);
+  }
+  double get_audio_play_speed() const override { return audio; }
+
+  static inline std::thread::id main_thread;
+  static inline std::atomic<int> main_thread_opens{0};
+  static inline std::atomic<int> other_thread_opens{0};
+  double audio = 0.0;
+};
+
+// Writes a PNG of vertical bands of the given colours.
+void write_bands_png(const std::string& path, int width, int height, const std::vector<colour>& bands) {
+  oxel::test::png_layout layout;
+  layout.width = static_cast<std::uint32_t>(width);
+  layout.height = static_cast<std::uint32_t>(height);
+  layout.color_type = PNG_COLOR_TYPE_RGB;
+  layout.samples.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const colour& c = bands[static_cast<std::size_t>(x * static_cast<int>(bands.size()) / width)];
+      for (int i = 0; i < 3; ++i) layout.samples.push_back(static_cast<std::uint16_t>(c[i]));
+    }
+  const auto bytes = oxel::test::make_png(layout);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The colour of frame n of the generated clip.
+colour frame_colour(int n) { return {10 + 9 * n, 240 - 7 * n, 60 + 5 * n}; }
+
+// A BGR clip whose frame n is the solid colour frame_colour(n).
+bool write_solid_clip(const std::string& path, int width, int height, int frames, double rate) {
+  video::uncompressed_vci_encoder encoder;
+  if (!encoder.open(path, 1)) return false;
+  encoder.set_frame_rate(rate);
+  encoder.set_expected_frame_count(frames);
+  encoder.set_source_size(width, height);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * height * 3);
+  for (int n = 0; n < frames; ++n) {
+    const colour c = frame_colour(n);
+    for (std::size_t i = 0; i < bgr.size(); i += 3) {
+      bgr[i] = static_cast<std::uint8_t>(c[2]);
+      bgr[i + 1] = static_cast<std::uint8_t>(c[1]);
+      bgr[i + 2] = static_cast<std::uint8_t>(c[0]);
+    }
+    if (!encoder.write_frame(width, height, bgr.data(), 0, false)) return false;
+  }
+  encoder.close();
+  return true;
+}
+
+timing::time seconds(double s) { return timing::time(s * 1e6); }
+
+class show_frame_test : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure()) return;
+    timing::set_frame_rate_milli(30000);
+    timing::set_time_source(clock.function());
+    time_engine::set_default_sync_port(0);
+    next_generate_sub_sequence_id = 1;
+    next_generate_layer_id = 1;
+    next_generate_container_id = 1;
+    recording_player::main_thread = std::this_thread::get_id();
+    recording_player::main_thread_opens = 0;
+    recording_player::other_thread_opens = 0;
+    set_player_factory([](int option) { return std::make_unique<recording_player>(option); });
+    layer::set_media_library(&library);
+    data = std::make_unique<show_data>();
+    root = data->sequence_iface.get_current_sequence()->sub_sequences.front();
+    row = root->add_layer(false);
+  }
+  void TearDown() override {
+    data.reset();
+    layer::set_media_library(nullptr);
+    set_player_factory(nullptr);
+    timing::set_time_source(nullptr);
+    time_engine::set_default_sync_port(60031);
+    video::yuv_hw_converter::release_programs();
+    texture_test::TearDown();
+  }
+
+  // A media item of that name for a file of the temp folder.
+  std::string add_media(const std::string& name, const std::string& file) {
+    const std::string path = folder.file(file);
+    library.add_media(media::media(name, path, 0.0, 1));
+    return path;
+  }
+  std::shared_ptr<layer_container> add_media_clip(const std::string& media_name, double start, double duration) {
+    auto clip = row->create_container(row->id, seconds(start), clip_kind_media);
+    clip->state.mn2 = media_name;
+    clip->duration = seconds(duration);
+    return clip;
+  }
+  // One frame of the show at show time t for a width x height screen.
+  void render_at(double t, int width, int height) {
+    sequence* current = data->sequence_iface.get_current_sequence();
+    current->update_layers(seconds(t), true, false);
+    root->render(seconds(t), width, height, 1.0, nullptr, nullptr, false, GL_RGBA8);
+  }
+  std::vector<std::uint8_t> output() { return gl::test::read_texture_rgba(root->output_texture); }
+  // The output's pixel (x, y) as RGB.
+  colour pixel(int x, int y) {
+    const auto pixels = output();
+    const std::size_t at = (static_cast<std::size_t>(y) * root->output_texture.get_width() + x) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2]};
+  }
+  static void expect_near(const colour& got, const std::array<double, 3>& want, double tolerance,
+                          const std::string& what) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << ", channel " << i;
+  }
+
+  oxel::test::fake_clock clock{5e6};
+  oxel::test::temp_folder folder;
+  media::media_library library;
+  std::unique_ptr<show_data> data;
+  sub_sequence* root = nullptr;
+  layer* row = nullptr;
+};
+
+TEST_F(show_frame_test, media_clip_shows_the_frame_of_the_show_time_exactly) {
+  ASSERT_TRUE(write_solid_clip(add_media("clip", "clip.vci"), 640, 360, 24, 25.0));
+  add_media_clip("clip", 0.0, 0.0);
+  for (const double t : {0.1, 0.5, 0.9, 0.2}) {
+    SCOPED_TRACE(testing::Message() << "t = " << t);
+    render_at(t, 640, 360);
+    ASSERT_EQ(root->output_texture.get_width(), 640);
+    ASSERT_EQ(root->output_texture.get_height(), 360);
+    const colour want = frame_colour(static_cast<int>(std::floor(25.0 * t)));
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{320, 180}, std::pair{639, 359}})
+      EXPECT_EQ(pixel(x, y), want) << "pixel " << x << ", " << y;
+  }
+  // The file was opened once, on the main thread, and is kept across frames.
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 1);
+}
+
+TEST_F(show_frame_test, layer_and_master_alpha_scale_the_picture) {
+  write_bands_png(add_media("still", "still.png"), 64, 36, {{200, 100, 50}});
+  add_media_clip("still", 0.0, 0.0);
+  row->alpha = 0.5;
+  render_at(1.0, 64, 36);
+  expect_near(pixel(32, 18), {100, 50, 25}, 1.0, "half over black");
+
+  row->alpha = 1.0;
+  root->layers.front()->alpha = 0.0;
+  render_at(1.0, 64, 36);
+  ASSERT_EQ(root->output_texture.get_width(), 1);
+  ASSERT_EQ(root->output_texture.get_height(), 1);
+  EXPECT_EQ(output(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+  // Back to full alpha the screen shows the clip again at full size.
+  root->layers.front()->alpha = 1.0;
+  render_at(1.0, 64, 36);
+  ASSERT_EQ(root->output_texture.get_width(), 64);
+  expect_near(pixel(32, 18), {200, 100, 50}, 0.0, "full alpha");
+}
+
+TEST_F(show_frame_test, screens_without_pictures_are_one_cleared_pixel) {
+  // Only the master layer, and a layer whose clip has not started.
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{200, 100, 50}});
+  root->remove_layer(1);
+  render_at(1.0, 64, 36);
+  EXPECT_EQ(root->output_texture.get_width(), 1);
+  EXPECT_EQ(output(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  row = root->add_layer(false);
+  add_media_clip("still", 5.0, 1.0);
+  render_at(1.0, 64, 36);
+  ASSERT_EQ(root->output_texture.get_width(), 64);
+  expect_near(pixel(10, 10), {0, 0, 0}, 0.0, "before the clip");
+  // An Empty Clip is neither rendered nor composed.
+  row->create_container(row->id, seconds(0.0), clip_kind_empty)->duration = seconds(3.0);
+  render_at(1.0, 64, 36);
+  expect_near(pixel(10, 10), {0, 0, 0}, 0.0, "empty clip");
+}
+
+TEST_F(show_frame_test, canvas_part_and_clip_size_set_what_the_screen_shows) {
+  const std::vector<colour> bands = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
+  write_bands_png(add_media("bands", "bands.png"), 64, 8, bands);
+  auto clip = add_media_clip("bands", 0.0, 0.0);
+
+  // The middle half of the canvas: 960 x 1080, the second and third bands.
+  data->canvas_quad = math::quad::from_origin_size({0.25, 0.0}, {0.5, 1.0});
+  render_at(1.0, 1920, 1080);
+  ASSERT_EQ(root->output_texture.get_width(), 960);
+  ASSERT_EQ(root->output_texture.get_height(), 1080);
+  expect_near(pixel(200, 540), {0, 250, 0}, 0.0, "left half");
+  expect_near(pixel(760, 540), {0, 0, 250}, 0.0, "right half");
+
+  // "size x" 0.5 draws the clip 960 pixels wide in the middle of the screen.
+  data->canvas_quad = math::quad::make_unit();
+  ASSERT_TRUE(clip->default_keyframes.count(2));
+  clip->default_keyframes[2].default_keyframe.d_value = 0.5;
+  render_at(1.0, 1920, 1080);
+  ASSERT_EQ(root->output_texture.get_width(), 1920);
+  ASSERT_EQ(root->output_texture.get_height(), 1080);
+  const auto pixels = output();
+  int first = -1, last = -1;
+  for (int x = 0; x < 1920; ++x)
+    if (pixels[(540u * 1920u + static_cast<unsigned>(x)) * 4u + 3u] != 0) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  EXPECT_EQ(first, 480);
+  EXPECT_EQ(last, 1439);
+  expect_near(pixel(500, 540), {250, 0, 0}, 0.0, "first band at the left edge of the clip");
+  expect_near(pixel(1420, 540), {250, 250, 0}, 0.0, "last band at the right edge of the clip");
+}
+
+}  // namespace
+}  // namespace oxel::show
