@@ -256,5 +256,100 @@ TEST_F(show_frame_test, canvas_part_and_clip_size_set_what_the_screen_shows) {
   expect_near(pixel(1420, 540), {250, 250, 0}, 0.0, "last band at the right edge of the clip");
 }
 
+TEST_F(show_frame_test, cross_dissolve_mixes_pictures_and_audio_by_its_progress) {
+  write_bands_png(add_media("old", "old.png"), 32, 32, {{200, 40, 0}});
+  write_bands_png(add_media("new", "new.png"), 32, 32, {{0, 100, 240}});
+  auto a = add_media_clip("old", 0.0, 10.0);
+  auto b = add_media_clip("new", 1.0, 0.0);
+  b->state.cd = 2.0;
+  for (auto* clip : {a.get(), b.get()}) clip->default_keyframes[14].default_keyframe.d_value = 1.0;
+
+  render_at(0.5, 32, 32);
+  expect_near(pixel(16, 16), {200, 40, 0}, 0.0, "before the switch");
+  render_at(1.0, 32, 32);
+  EXPECT_EQ(row->current_container_id, b->id);
+  expect_near(pixel(16, 16), {200, 40, 0}, 1.0, "at the start of the dissolve");
+  clock.advance_ms(1000.0);
+  render_at(2.0, 32, 32);
+  expect_near(pixel(16, 16), {100, 70, 120}, 1.0, "half way");
+  auto* old_player = dynamic_cast<recording_player*>(row->previous_player.get());
+  auto* new_player = dynamic_cast<recording_player*>(row->player.get());
+  ASSERT_NE(old_player, nullptr);
+  ASSERT_NE(new_player, nullptr);
+  EXPECT_NEAR(old_player->audio, 0.5, 1e-9);
+  EXPECT_NEAR(new_player->audio, 0.5, 1e-9);
+  EXPECT_TRUE(row->cross_faded);
+
+  // Past its end the dissolve closes the old player and shows the new clip alone.
+  clock.advance_ms(1500.0);
+  render_at(3.5, 32, 32);
+  EXPECT_FALSE(row->previous_player->is_open());
+  expect_near(pixel(16, 16), {0, 100, 240}, 0.0, "after the dissolve");
+}
+
+TEST_F(show_frame_test, preloaded_player_is_swapped_in_without_opening_the_file_again) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{30, 60, 90}});
+  auto clip = add_media_clip("still", 10.0, 5.0);
+  clip->state.pt = 2.0;
+
+  render_at(7.9, 16, 16);
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 0);
+  render_at(8.0, 16, 16);
+  row->wait_preloader_idle();
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+  EXPECT_TRUE(row->preload_player->is_open());
+  render_at(9.0, 16, 16);  // already held: not preloaded again
+  row->wait_preloader_idle();
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+
+  render_at(10.0, 16, 16);
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 0);
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+  EXPECT_TRUE(row->player->is_open());
+  expect_near(pixel(8, 8), {30, 60, 90}, 0.0, "preloaded picture");
+}
+
+TEST_F(show_frame_test, preloading_starts_at_zero_and_a_failed_preload_leaves_the_open_to_the_switch) {
+  // Lead time 5 s before a clip at 3 s: preloading from 0. The file does not
+  // exist yet, so the preload fails.
+  const std::string path = add_media("late", "late.png");
+  auto clip = add_media_clip("late", 3.0, 5.0);
+  clip->state.pt = 5.0;
+  render_at(0.0, 16, 16);
+  row->wait_preloader_idle();
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+  EXPECT_FALSE(row->preload_player->is_open());
+
+  write_bands_png(path, 16, 16, {{90, 60, 30}});
+  render_at(3.0, 16, 16);
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 1);
+  EXPECT_TRUE(row->player->is_open());
+  expect_near(pixel(8, 8), {90, 60, 30}, 0.0, "opened by the switch");
+}
+
+TEST_F(show_frame_test, clip_choice_follows_starts_ends_and_overlaps) {
+  // Effect clips: chosen without any media to open.
+  auto a = row->create_container(row->id, seconds(0.0), clip_kind_fx_stack);
+  a->duration = seconds(10.0);
+  auto b = row->create_container(row->id, seconds(2.0), clip_kind_fx_stack);
+  b->duration = seconds(3.0);
+  auto c = row->create_container(row->id, seconds(20.0), clip_kind_fx_stack);  // duration 0
+  // The later of two overlapping clips cuts the earlier one: once it has
+  // started, the earlier clip is not taken up again after the later one ends.
+  const struct {
+    double t;
+    int expected;
+  } cases[] = {{1.0, a->id}, {2.0, b->id}, {4.99, b->id}, {5.0, -1},      {9.99, -1},
+               {10.0, -1},   {19.9, -1},   {20.0, c->id}, {3600.0, c->id}, {1.5, a->id}};
+  for (const auto& k : cases) {
+    row->update_current_container(seconds(k.t), true);
+    EXPECT_EQ(row->current_container_id, k.expected) << "at " << k.t << " s";
+  }
+  // Past the show's end nothing is current.
+  row->update_current_container(data->max_show_time + seconds(1.0), true);
+  EXPECT_EQ(row->current_container_id, -1);
+  EXPECT_EQ(row->current_container_index, -1);
+}
+
 }  // namespace
 }  // namespace oxel::show
