@@ -37,6 +37,10 @@ class sequence {
   // its clip at `t`, opens what the clip needs, and is marked active
   // (`layer_flag`) when it has a clip there.
   void update_layers(const timing::time& t, bool force_all, bool focus_current_layer);
+  // Renders every sub-sequence at the resolution of its screen: the root
+  // screen's first, then the others (those playing on their own clock are
+  // rendered by their compositions).
+  void render(const timing::time& t, double speed);
   // True as soon as one transition proxy, in order, reports progress.
   bool is_transition_running() const;
 

@@ -37,6 +37,9 @@ class sequence_interface {
   void delete_current_sequence();
   void remove_all_sequences();
   sequence* get_current_sequence() const;
+  // One frame of the show at `t`: the current sequence's layers take their
+  // clips and the sequence renders its screens.
+  void render(const timing::time& t);
   sequence* find_sequence(int sequence_id) const;
   const std::vector<sequence*>& get_sequences() const { return sequences; }
   // Closes the players whose files the library reports as held by a media

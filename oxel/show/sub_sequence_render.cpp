@@ -203,3 +203,87 @@ void sequence::update_layers(const timing::time& t, bool /*force_all*/, bool /*f
 }
 
 }  // namespace oxel::show
+
+namespace oxel::show {
+
+namespace {
+
+// The static menu entry "RGBA 16-bit FP timeline".
+constexpr int float_timeline_entry = 36;
+
+// Reports an assertion of one site at most once per 1000 ms.
+void report_throttled(std::int64_t& last_ms, bool condition, const char* text) {
+  if (condition) return;
+  const std::int64_t now = timing::get_system_time_ms_64();
+  if (last_ms != 0 && now - last_ms < 1000) return;
+  last_ms = now;
+  OXEL_ASSERT(false, text);
+}
+
+struct resolution_report_stamps {
+  std::int64_t root_missing = 0;
+  std::int64_t root_small = 0;
+  std::int64_t screen_missing = 0;
+  std::int64_t screen_small = 0;
+};
+
+resolution_report_stamps& report_stamps() {
+  static resolution_report_stamps stamps;
+  return stamps;
+}
+
+}  // namespace
+
+void sequence::render(const timing::time& t, double speed) {
+  const bool float_outputs = config_singleton::get_static_menu_state(float_timeline_entry);
+  const auto linked_output = [this](const sub_sequence* s) -> gl::texture* {
+    if (s->linked_id < 0) return nullptr;
+    sub_sequence* linked = find_sub_sequence(s->linked_id);
+    return linked != nullptr ? &linked->output_texture : nullptr;
+  };
+  auto& stamps = report_stamps();
+
+  sub_sequence* root = nullptr;
+  for (sub_sequence* s : sub_sequences)
+    if (s->screen_id == -1) {
+      root = s;
+      break;
+    }
+  if (root != nullptr) {
+    int width = 1920;
+    int height = 1080;
+    const auto found = resolutions.find(-1);
+    report_throttled(stamps.root_missing, found != resolutions.end(),
+                     "sequence::render() : sub sequence resolution not found");
+    if (found != resolutions.end()) {
+      width = found->second.first;
+      height = found->second.second;
+      if (width < 16 || height < 16) {
+        report_throttled(stamps.root_small, false,
+                         "sequence::render() : invalid sub sequence resolution : will use 16x16");
+        width = height = 16;
+      }
+    }
+    root->render(t, width, height, speed, linked_output(root), nullptr, false,
+                 float_outputs ? GL_RGBA16F : GL_RGB);
+  }
+
+  for (sub_sequence* s : sub_sequences) {
+    if (s == root || s->ite) continue;
+    // Screen objects of the scene are not read yet: every screen renders
+    // without their display settings.
+    const auto found = resolutions.find(s->screen_id);
+    report_throttled(stamps.screen_missing, found != resolutions.end(),
+                     "sequence::render() : sub sequence resolution not found");
+    int width = found != resolutions.end() ? found->second.first : 0;
+    int height = found != resolutions.end() ? found->second.second : 0;
+    if (width < 16 || height < 16) {
+      report_throttled(stamps.screen_small, false,
+                       "sequence::render() : invalid sub sequence resolution : will use 16x16");
+      width = height = 16;
+    }
+    s->render(t, width, height, speed, linked_output(s), root, false, float_outputs ? GL_RGBA16F : GL_RGB);
+  }
+}
+
+}  // namespace oxel::show

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
@@ -28,6 +29,7 @@
 #include "oxel/video/yuv_hw_converter.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/picture/image_fixtures.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_folder.h"
 
@@ -349,6 +351,35 @@ TEST_F(show_frame_test, clip_choice_follows_starts_ends_and_overlaps) {
   row->update_current_container(data->max_show_time + seconds(1.0), true);
   EXPECT_EQ(row->current_container_id, -1);
   EXPECT_EQ(row->current_container_index, -1);
+}
+
+TEST_F(show_frame_test, sequence_renders_each_screen_at_its_resolution_or_16_pixels_with_one_report_a_second) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  add_media_clip("still", 0.0, 0.0);
+  sequence* current = data->sequence_iface.get_current_sequence();
+  current->resolutions[-1] = {64, 48};
+  data->sequence_iface.render(seconds(1.0));
+  ASSERT_EQ(root->output_texture.get_width(), 64);
+  ASSERT_EQ(root->output_texture.get_height(), 48);
+  expect_near(pixel(5, 5), {120, 130, 140}, 0.0, "root screen");
+  EXPECT_EQ(data->sequence_iface.last_render_frame, 30);
+
+  current->resolutions[-1] = {15, 1080};
+  const std::uint64_t before = reported_assertion_count();
+  {
+    oxel::test::expect_assertions expected;
+    for (int frame = 0; frame < 3; ++frame) {
+      data->sequence_iface.render(seconds(1.0 + frame / 30.0));
+      clock.advance_ms(100.0);
+    }
+    EXPECT_EQ(reported_assertion_count() - before, 1u);
+    clock.advance_ms(1000.0);
+    data->sequence_iface.render(seconds(2.0));
+    EXPECT_EQ(reported_assertion_count() - before, 2u);
+  }
+  EXPECT_EQ(root->output_texture.get_width(), 16);
+  EXPECT_EQ(root->output_texture.get_height(), 16);
+  expect_near(pixel(8, 8), {120, 130, 140}, 0.0, "16 x 16 root screen");
 }
 
 }  // namespace
