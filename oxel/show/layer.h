@@ -74,6 +74,22 @@ class layer {
   // The current clip (by `current_container_id`), or empty.
   std::shared_ptr<layer_container> get_current_container() const;
 
+  // Queries.
+  std::shared_ptr<layer_container> get_container_at(int index) const;
+  // The last clip starting at or before `t` when `t` is not past its end
+  // (the end counts) or it is open-ended; an earlier clip still covering `t`
+  // is not looked at.
+  std::shared_ptr<layer_container> find_container_at(const timing::time& t) const;
+  std::vector<std::shared_ptr<layer_container>> get_containers() const { return containers; }
+  bool contains_container(const std::shared_ptr<layer_container>& clip) const;
+  // The current clip's source layers (`fs1`, `fs2`), -1 without a current clip.
+  int get_current_source_layer_id() const;
+  int get_current_second_source_layer_id() const;
+  // The show's global free run, else the current clip's "free run".
+  bool is_free_run() const;
+  bool has_playable_current_container() const;
+  bool holds_single_kind14_container() const;
+
   // Frame rendering. Renders the current clip into `output_texture` for a
   // screen of width x height; `input1` and `input2` are the source layers'
   // pictures (may be null), `split` the part of the canvas the screen shows.

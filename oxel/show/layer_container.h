@@ -117,6 +117,8 @@ class layer_container {
   // on above 0.5. A change of "play mov" marks the clip changed.
   void update_parameter_values(const timing::time& at);
 
+  // Whether the clip takes layer `layer_id` as a source, by its kind.
+  bool uses_layer_as_source(int layer_id) const;
   // The default name of the clip's kind.
   std::string get_kind_name() const;
 

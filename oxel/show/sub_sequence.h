@@ -18,6 +18,10 @@
 namespace oxel::show {
 
 class show_data;
+class sub_sequence;
+
+// The layer with that id in `first`, else in `second` (which may be null).
+layer* find_layer_in_sub_sequences(const sub_sequence* first, int layer_id, const sub_sequence* second);
 
 // The part of a sequence shown on one screen: its rows (the first, the
 // master layer, is never removed), its time regions and its own clock.
@@ -42,6 +46,29 @@ class sub_sequence {
   layer* find_layer(int layer_id) const;
   // The layer with that id here, else in `root`, else null.
   layer* find_layer(int layer_id, const sub_sequence* root) const;
+
+  // Queries: layers in order, clips in order; first match.
+  std::shared_ptr<layer_container> find_container(int container_id) const;
+  std::vector<std::shared_ptr<layer_container>> get_containers() const;
+  std::vector<std::shared_ptr<layer_container>> get_selected_containers() const;
+  std::vector<int> get_selected_container_ids() const;
+  // The selected clip when exactly one is selected, else empty.
+  std::shared_ptr<layer_container> get_single_selected_container() const;
+  layer* get_current_layer() const;
+  bool has_layer(int layer_id) const;
+  time_region* find_region(int region_id);
+  time_region* get_current_region();
+  layer* find_layer_of_container(const std::shared_ptr<layer_container>& clip) const;
+  layer* get_layer_at(int index) const;
+  int get_layer_index(int layer_id) const;
+  int get_current_layer_index() const;
+  // The layer after `row` (found by id); a layer of another sub-sequence
+  // gives layer 0 of this one; null past the end or for null.
+  layer* get_next_layer(const layer* row) const;
+  // The layers the timeline shows: none when hidden; when minimized only
+  // the layers holding just the master clip.
+  std::vector<layer*> get_displayed_layers() const;
+  gl::texture_rectangle& get_output_texture() { return output_texture; }
 
   // Renders the screen's picture into `output_texture` (or the entry of
   // `render_outputs` for `render_output_id`): every layer renders its current
