@@ -311,6 +311,46 @@ TEST_F(show_frame_test, preloaded_player_is_swapped_in_without_opening_the_file_
   expect_near(pixel(8, 8), {30, 60, 90}, 0.0, "preloaded picture");
 }
 
+TEST_F(show_frame_test, cross_tex_mixes_the_other_texture_into_the_output) {
+  const auto solid = [](gl::texture& t, colour c) {
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < 16; ++i) rgb.insert(rgb.end(), {std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2])});
+    t.create(4, 4, rgb.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
+  };
+  gl::texture_rectangle other;
+  const struct {
+    double x;
+    std::array<double, 3> expected;
+  } cases[] = {{0.25, {0.75 * 200 + 0.25 * 40, 0.75 * 20 + 0.25 * 240, 0.75 * 100 + 0.25 * 0}},
+               {0.0, {200, 20, 100}},
+               {-1.0, {40, 240, 0}}};
+  for (const auto& c : cases) {
+    solid(root->output_texture, {40, 240, 0});
+    solid(other, {200, 20, 100});
+    root->cross_tex(other, c.x);
+    expect_near(pixel(2, 2), c.expected, 1.0, "x = " + std::to_string(c.x));
+  }
+  // An invalid texture is reported and leaves the output alone.
+  oxel::test::expect_assertions expected;
+  gl::texture_rectangle invalid;
+  root->cross_tex(invalid, 0.5);
+  expect_near(pixel(2, 2), {40, 240, 0}, 0.0, "invalid other");
+}
+
+TEST_F(show_frame_test, a_clip_opened_on_the_preloader_thread_draws_on_the_main_thread) {
+  // The preloader's thread has no GL context: the open must leave every GL
+  // object to the first draw.
+  ASSERT_TRUE(write_solid_clip(add_media("clip", "clip.vci"), 64, 36, 20, 25.0));
+  auto clip = add_media_clip("clip", 1.0, 0.0);
+  clip->state.pt = 1.0;
+  render_at(0.5, 64, 36);
+  row->wait_preloader_idle();
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+  render_at(1.5, 64, 36);
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 0);
+  EXPECT_EQ(pixel(32, 18), frame_colour(12));  // 0.5 s into the clip
+}
+
 TEST_F(show_frame_test, preloading_starts_at_zero_and_a_failed_preload_leaves_the_open_to_the_switch) {
   // Lead time 5 s before a clip at 3 s: preloading from 0. The file does not
   // exist yet, so the preload fails.
