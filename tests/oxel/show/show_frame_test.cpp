@@ -14,6 +14,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
+#include "oxel/log_level.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/show/clip_kind.h"
@@ -31,6 +32,7 @@
 #include "tests/oxel/picture/image_fixtures.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::show {
@@ -367,6 +369,24 @@ TEST_F(show_frame_test, preloading_starts_at_zero_and_a_failed_preload_leaves_th
   EXPECT_EQ(recording_player::main_thread_opens.load(), 1);
   EXPECT_TRUE(row->player->is_open());
   expect_near(pixel(8, 8), {90, 60, 30}, 0.0, "opened by the switch");
+}
+
+TEST_F(show_frame_test, a_missing_media_file_is_reported_at_most_once_in_20_seconds) {
+  add_media_clip("nowhere", 0.0, 0.0);
+  row->update_current_container(seconds(1.0), true);
+  oxel::test::log_capture log;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_FALSE(row->open_current_media());
+    clock.advance_ms(500.0);
+  }
+  EXPECT_EQ(log.count(WARNING, "Could not find media file"), 0);
+  clock.advance_ms(21000.0);
+  EXPECT_FALSE(row->open_current_media());
+  EXPECT_FALSE(row->open_current_media());
+  EXPECT_EQ(log.texts(WARNING),
+            (std::vector<std::string>{
+                "Could not find media file : nowhere\n(Note: This issue may have been triggered several times.)"}));
+  EXPECT_FALSE(row->player->is_open());
 }
 
 TEST_F(show_frame_test, clip_choice_follows_starts_ends_and_overlaps) {
