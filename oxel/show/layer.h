@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -95,6 +97,12 @@ class layer {
   // pictures (may be null), `split` the part of the canvas the screen shows.
   void render(int width, int height, double speed, gl::texture* input1, gl::texture* input2, int screen_id,
               const math::quad& split);
+  // The part of the clip's picture a screen showing `split` of the canvas
+  // needs, as (x0, y0, x1, y1) in [0, 1]: the split quad mapped back through
+  // the clip's position, angle (about its centre point, in pixels of
+  // width x height) and size; the split quad itself for an untransformed clip.
+  static std::array<double, 4> get_source_rect(const parameter_values& values, const math::quad& split, int width,
+                                               int height);
   // Draws the layer's picture into the bound target, in pixels of a width x
   // height canvas: the finished cross-dissolve as it stands, else the current
   // clip through `draw_clip` (from `source` when given).

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "oxel/assert.h"
+#include "oxel/config_singleton.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/show_data.h"
@@ -16,6 +19,9 @@ namespace {
 
 // Clips of a kind this build cannot play ("Not Supported").
 constexpr int not_supported_kind = 2;
+
+// Static menu entry "Disable RT splitting".
+constexpr int disable_rt_splitting_entry = 33;
 
 // Binds `fb` with `target` attached and the viewport over the whole texture.
 void attach(gl::framebuffer& fb, gl::texture& target) {
@@ -43,6 +49,42 @@ void layer::close_players() {
   last_drawn_position = -1.0;
 }
 
+std::array<double, 4> layer::get_source_rect(const parameter_values& v, const math::quad& split, int width,
+                                             int height) {
+  constexpr double tolerance = 1e-4;
+  const bool plain = std::abs(v.position_x - 0.5) <= tolerance && std::abs(v.position_y - 0.5) <= tolerance &&
+                     std::abs(v.size_x - 1.0) <= tolerance && std::abs(v.size_y - 1.0) <= tolerance &&
+                     std::abs(v.angle) <= tolerance;
+  std::array<double, 4> corners{};
+  for (int i = 0; i < 2; ++i) {
+    const auto vertex = split.get_vertex(i * 2);
+    double x = vertex[0];
+    double y = vertex[1];
+    if (!plain) {
+      x -= v.position_x;
+      y -= v.position_y;
+      if (std::abs(v.angle) > tolerance && width > 0 && height > 0) {
+        // Undo the turn about the centre point, in pixels so that the
+        // picture's aspect does not skew it.
+        const double cx = v.center_x * width;
+        const double cy = v.center_y * height;
+        const double px = x * width - cx;
+        const double py = y * height - cy;
+        const double a = -v.angle * std::numbers::pi / 180.0;
+        x = (px * std::cos(a) - py * std::sin(a) + cx) / width;
+        y = (px * std::sin(a) + py * std::cos(a) + cy) / height;
+      }
+      x = v.size_x != 0.0 ? x / v.size_x : 0.0;
+      y = v.size_y != 0.0 ? y / v.size_y : 0.0;
+      x = std::clamp(x + 0.5, 0.0, 1.0);
+      y = std::clamp(y + 0.5, 0.0, 1.0);
+    }
+    corners[static_cast<std::size_t>(i * 2)] = x;
+    corners[static_cast<std::size_t>(i * 2 + 1)] = y;
+  }
+  return corners;
+}
+
 void layer::sync_media_player(double speed) {
   const auto clip = get_current_container();
   if (!clip || clip->state.mm != clip_kind_media || !player || !player->is_open()) return;
@@ -54,7 +96,7 @@ void layer::sync_media_player(double speed) {
 }
 
 void layer::render(int width, int height, double speed, gl::texture* input1, gl::texture* /*input2*/,
-                   int /*screen_id*/, const math::quad& /*split*/) {
+                   int /*screen_id*/, const math::quad& split) {
   OXEL_ASSERT(player != nullptr, "media_file_ != 0");
   output_valid = false;
   cross_faded = false;
@@ -74,6 +116,11 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
     const double level = clip->values.volume * render_factor * std::max(clip->fade_level, 0.01);
     if (level != player->get_audio_play_speed()) player->set_audio_play_speed(level);
     sync_media_player(speed);
+    // With "RT splitting" the decoder decodes only what this screen shows.
+    std::array<double, 4> rect{0.0, 0.0, 1.0, 1.0};
+    if (clip->values.rt_splitting && !config_singleton::get_static_menu_state(disable_rt_splitting_entry))
+      rect = get_source_rect(clip->values, split, w, h);
+    player->set_source_rect(rect[0], rect[1], rect[2], rect[3]);
 
     bool dissolving = false;
     double p = 1.0;
@@ -178,8 +225,15 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
         output_valid = true;
       }
       break;
+    case clip_kind_input_device:
+      // The device's texture is the output, shared rather than copied.
+      if (const auto device = input_device::input_device_manager::instance().get_input_device(clip->state.ii)) {
+        output_texture = device->get_texture();
+        output_valid = output_texture.is_valid();
+      }
+      break;
     default:
-      // Effect stacks, graphs, input devices, the composer and the virtual
+      // Effect stacks, graphs, the composer and the virtual
       // projector have no renderer in this build: they contribute nothing.
       break;
   }

@@ -53,6 +53,8 @@ class show_player {
   virtual bool needs_frame() { return true; }
   virtual void set_frame_blending(bool on) { (void)on; }
   virtual double get_audio_play_speed() const { return 0.0; }
+  // Limits decoding to the rectangle (x0, y0)-(x1, y1) of the picture, in [0, 1].
+  virtual void set_source_rect(double x0, double y0, double x1, double y1) { (void)x0, (void)y0, (void)x1, (void)y1; }
 };
 
 // A player without decoder: nothing opens, every read is 0 or empty.

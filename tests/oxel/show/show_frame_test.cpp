@@ -14,6 +14,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/log_level.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
@@ -54,11 +55,16 @@ class recording_player : public media_show_player {
     media_show_player::set_audio_play_speed(value);
   }
   double get_audio_play_speed() const override { return audio; }
+  void set_source_rect(double x0, double y0, double x1, double y1) override {
+    source_rect = {x0, y0, x1, y1};
+    media_show_player::set_source_rect(x0, y0, x1, y1);
+  }
 
   static inline std::thread::id main_thread;
   static inline std::atomic<int> main_thread_opens{0};
   static inline std::atomic<int> other_thread_opens{0};
   double audio = 0.0;
+  std::array<double, 4> source_rect{-1.0, -1.0, -1.0, -1.0};
 };
 
 // Writes a PNG of vertical bands of the given colours.
@@ -440,6 +446,76 @@ TEST_F(show_frame_test, sequence_renders_each_screen_at_its_resolution_or_16_pix
   EXPECT_EQ(root->output_texture.get_width(), 16);
   EXPECT_EQ(root->output_texture.get_height(), 16);
   expect_near(pixel(8, 8), {120, 130, 140}, 0.0, "16 x 16 root screen");
+}
+
+TEST_F(show_frame_test, input_device_clip_shows_the_device_picture) {
+  auto& devices = input_device::input_device_manager::instance();
+  const auto device = devices.add_input_device(5);
+  // 8 x 4 pixels of one colour, in the device's BGRA rows.
+  std::vector<std::uint8_t> frame;
+  for (int i = 0; i < 8 * 4; ++i) frame.insert(frame.end(), {30, 20, 210, 255});
+  device->set_frame(8, 4, frame.data());
+  auto clip = row->create_container(row->id, seconds(0.0), clip_kind_input_device);
+  clip->state.ii = 5;
+  render_at(1.0, 64, 32);
+  EXPECT_TRUE(row->output_valid);
+  ASSERT_EQ(root->output_texture.get_width(), 64);
+  expect_near(pixel(32, 16), {210, 20, 30}, 0.0, "device picture");
+
+  // A device that is not there leaves the layer unrendered.
+  clip->state.ii = 6;
+  render_at(1.0, 64, 32);
+  EXPECT_FALSE(row->output_valid);
+  expect_near(pixel(32, 16), {0, 0, 0}, 0.0, "no device");
+  devices.clear();
+  // A broken frame is refused and the device keeps its picture.
+  device->set_frame(0, 4, frame.data());
+  EXPECT_EQ(device->get_texture().get_width(), 8);
+}
+
+TEST(layer_source_rect, split_quad_maps_back_into_the_clip_picture) {
+  const struct {
+    const char* what;
+    double position_x, size_x, angle;
+    std::array<double, 4> split;
+    std::array<double, 4> want;
+  } cases[] = {
+      {"untransformed clip keeps the split", 0.5, 1.0, 0.0, {0.25, 0.0, 0.75, 1.0}, {0.25, 0.0, 0.75, 1.0}},
+      {"within the tolerance counts as untransformed", 0.50005, 1.00005, 0.00005, {0.2, 0.1, 0.6, 0.9},
+       {0.2, 0.1, 0.6, 0.9}},
+      {"moved right, clamped at the left", 0.75, 1.0, 0.0, {0.0, 0.0, 1.0, 1.0}, {0.0, 0.0, 0.75, 1.0}},
+      {"twice the size shows the middle", 0.5, 2.0, 0.0, {0.25, 0.0, 0.75, 1.0}, {0.375, 0.25, 0.625, 0.75}},
+      {"a quarter turn swaps the corners", 0.5, 1.0, 90.0, {0.0, 0.0, 1.0, 1.0}, {0.0, 1.0, 1.0, 0.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    parameter_values v;
+    v.position_x = c.position_x;
+    v.size_x = c.size_x;
+    v.size_y = c.size_x == 2.0 ? 2.0 : v.size_y;
+    v.angle = c.angle;
+    const auto split =
+        math::quad::from_origin_size({c.split[0], c.split[1]}, {c.split[2] - c.split[0], c.split[3] - c.split[1]});
+    const auto got = layer::get_source_rect(v, split, 100, 100);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.want[i], 1e-9) << "coordinate " << i;
+  }
+}
+
+TEST_F(show_frame_test, rt_splitting_hands_the_decoder_the_screen_part) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  add_media_clip("still", 0.0, 0.0);
+  root->screen_split = math::quad::from_origin_size({0.5, 0.0}, {0.5, 1.0});
+  render_at(1.0, 64, 32);
+  auto* player = dynamic_cast<recording_player*>(row->player.get());
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->source_rect, (std::array<double, 4>{0.5, 0.0, 1.0, 1.0}));
+  // The menu switch gives the whole picture back.
+  config_singleton::set_static_menu_state(33, true);
+  render_at(1.0, 64, 32);
+  config_singleton::set_static_menu_state(33, false);
+  EXPECT_EQ(player->source_rect, (std::array<double, 4>{0.0, 0.0, 1.0, 1.0}));
+  render_at(1.0, 64, 32);
+  EXPECT_EQ(player->source_rect, (std::array<double, 4>{0.5, 0.0, 1.0, 1.0}));
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "oxel/input_device/input_device.h"
+
+namespace oxel::input_device {
+
+// The video inputs the program knows. Device discovery is not built yet:
+// the manager starts without devices, and `add_input_device` registers one.
+class input_device_manager {
+ public:
+  static input_device_manager& instance();
+
+  // The device with that id, empty when unknown.
+  std::shared_ptr<input_device> get_input_device(int id);
+  // Registers (or replaces) the device of that id and returns it.
+  std::shared_ptr<input_device> add_input_device(int id);
+  void remove_input_device(int id);
+  void clear();
+
+ private:
+  std::mutex mutex_;
+  std::map<int, std::shared_ptr<input_device>> devices_;
+};
+
+}  // namespace oxel::input_device
