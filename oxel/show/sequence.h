@@ -66,6 +66,11 @@ class sequence {
   // The layers under `layer_id` in compositing order (source candidates).
   std::vector<layer*> get_layers_below(int layer_id) const;
 
+  // Matches the sub-sequences to the scene's screen objects: creates the
+  // sub-sequence of a new object, follows its name, hides the sub-sequence of
+  // an object that left and shows it again when it returns, and stores each
+  // object's resolution. True when anything changed.
+  bool update_screens();
   // The per-frame layer pass: every visible layer of every sub-sequence picks
   // its clip at `t`, opens what the clip needs, and is marked active
   // (`layer_flag`) when it has a clip there.

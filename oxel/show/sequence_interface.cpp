@@ -94,9 +94,7 @@ void sequence_interface::render(const timing::time& t) {
   if (data != nullptr) data->master_clock.aux_flag = false;
   sequence* current = get_current_sequence();
   if (current == nullptr) return;
-  // Screens are matched to the scene's objects by the scene editor; nothing
-  // changes them here yet.
-  screens_changed = false;
+  screens_changed = current->update_screens();
   // Sequence transitions on jumps are started by the transition proxy, which
   // does not play yet: the jump is only remembered through last_render_frame.
   current->update_layers(t, false, false);

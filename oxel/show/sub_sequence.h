@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -112,6 +114,12 @@ class sub_sequence {
   math::quad screen_split = math::quad::make_unit();
   int linked_id = -1;
   bool ite = false;
+  // The colour a forced-empty output is cleared to.
+  std::array<float, 4> empty_clear_colour{0.0f, 0.0f, 0.0f, 0.0f};
+  // The colour the 1 x 1 output was last cleared to.
+  std::array<float, 4> cleared_colour{0.0f, 0.0f, 0.0f, 0.0f};
+  // Hidden because its screen object left the scene; shown again when it returns.
+  bool hidden_by_scene = false;
 
  private:
   time_engine time_engine_;

@@ -2,6 +2,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
@@ -55,7 +56,9 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
   const bool empty = layers.empty() || !visible || (layers.size() == 1 && link_source == nullptr) ||
                      !master->visible || !(master->alpha > 0.0) || forced_empty;
   if (empty) {
-    if (target->is_valid() && target->get_width() == 1 && target->get_height() == 1) return;
+    if (target->is_valid() && target->get_width() == 1 && target->get_height() == 1 &&
+        cleared_colour == empty_clear_colour)
+      return;
     width = height = 1;
   }
 
@@ -88,7 +91,10 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
   glClearColor(0, 0, 0, 0);
 
   if (empty) {
+    glClearColor(empty_clear_colour[0], empty_clear_colour[1], empty_clear_colour[2], empty_clear_colour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    cleared_colour = empty_clear_colour;
   } else {
     // Layer pass: every active layer renders its clip into its own output.
     for (layer* row : layers) {
@@ -270,8 +276,16 @@ void sequence::render(const timing::time& t, double speed) {
 
   for (sub_sequence* s : sub_sequences) {
     if (s == root || s->ite) continue;
-    // Screen objects of the scene are not read yet: every screen renders
-    // without their display settings.
+    bool forced_empty = false;
+    GLint format = GL_RGB;
+    sg::primitive* object = sg_ != nullptr ? sg_->get_object_primitive(s->screen_id) : nullptr;
+    if (object != nullptr) {
+      const bool shadow = object->blending == sg::blending_shadow_projection;
+      forced_empty = object->display == sg::display_projection_surface || shadow || !(object->visibility > 0.0);
+      if (shadow) s->empty_clear_colour = {0.6f, 0.0f, 0.0f, 1.0f};
+      s->screen_split = object->splitting ? object->canvas_quad : math::quad::make_unit();
+      if (object->use_alpha) format = GL_RGBA;
+    }
     const auto found = resolutions.find(s->screen_id);
     report_throttled(stamps.screen_missing, found != resolutions.end(),
                      "sequence::render() : sub sequence resolution not found");
@@ -282,7 +296,14 @@ void sequence::render(const timing::time& t, double speed) {
                        "sequence::render() : invalid sub sequence resolution : will use 16x16");
       width = height = 16;
     }
-    s->render(t, width, height, speed, linked_output(s), root, false, float_outputs ? GL_RGBA16F : GL_RGB);
+    if (float_outputs) format = GL_RGBA16F;
+    s->render(t, width, height, speed, linked_output(s), root, forced_empty, format);
+    // Lighting surfaces' per-output renders need the lighting outputs, which
+    // this build does not have: they show the main output only.
+    if (object != nullptr) {
+      s->empty_clear_colour = {0.0f, 0.0f, 0.0f, 0.0f};
+      if (publish_to_screens) object->set_content(&s->output_texture, data != nullptr ? data->canvas_quad : math::quad::make_unit());
+    }
   }
 }
 

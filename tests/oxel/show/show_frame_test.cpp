@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "oxel/log_level.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/media_show_player.h"
 #include "oxel/show/sequence.h"
@@ -516,6 +519,135 @@ TEST_F(show_frame_test, rt_splitting_hands_the_decoder_the_screen_part) {
   EXPECT_EQ(player->source_rect, (std::array<double, 4>{0.0, 0.0, 1.0, 1.0}));
   render_at(1.0, 64, 32);
   EXPECT_EQ(player->source_rect, (std::array<double, 4>{0.5, 0.0, 1.0, 1.0}));
+}
+
+// A scene of screen objects by id, in id order.
+class screen_scene : public sg::scene_graph {
+ public:
+  sg::primitive& add(int id, const std::string& name, int width, int height) {
+    auto& object = objects[id];
+    object = std::make_unique<sg::primitive>(name);
+    object->width = width;
+    object->height = height;
+    return *object;
+  }
+  sg::primitive* get_object_primitive(int id) override {
+    const auto found = objects.find(id);
+    return found != objects.end() ? found->second.get() : nullptr;
+  }
+  std::vector<int> get_screen_object_ids() override {
+    std::vector<int> ids;
+    for (const auto& entry : objects) ids.push_back(entry.first);
+    return ids;
+  }
+  std::map<int, std::unique_ptr<sg::primitive>> objects;
+};
+
+TEST_F(show_frame_test, screens_follow_the_scene_objects_and_report_changes) {
+  screen_scene scene;
+  sequence* current = data->sequence_iface.get_current_sequence();
+  current->sg_ = &scene;
+  auto& wall = scene.add(3, "Wall", 64, 32);
+  scene.add(4, "Floor", 40, 20);
+  data->sequence_iface.render(seconds(0.0));
+  EXPECT_TRUE(data->sequence_iface.screens_changed);
+  ASSERT_NE(current->find_sub_sequence_by_screen(3), nullptr);
+  ASSERT_NE(current->find_sub_sequence_by_screen(4), nullptr);
+  EXPECT_EQ(current->find_sub_sequence_by_screen(4)->name, "Floor");
+  EXPECT_EQ(current->resolutions[3], (std::pair<int, int>{64, 32}));
+  const std::size_t parts = current->sub_sequences.size();
+
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool changed;
+  } steps[] = {
+      {"nothing changed", [] {}, false},
+      {"renamed", [&] { wall.set_name("East wall"); }, true},
+      {"resized", [&] { wall.width = 128; }, true},
+      {"object left", [&] { scene.objects.erase(4); }, true},
+      {"still gone", [] {}, false},
+      {"object back", [&] { scene.add(4, "Floor", 40, 20); }, true},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    data->sequence_iface.render(seconds(0.0));
+    EXPECT_EQ(data->sequence_iface.screens_changed, step.changed) << step.what;
+  }
+  EXPECT_EQ(current->sub_sequences.size(), parts);
+  EXPECT_EQ(current->find_sub_sequence_by_screen(3)->name, "East wall");
+  EXPECT_EQ(current->resolutions[3], (std::pair<int, int>{128, 32}));
+  EXPECT_TRUE(current->find_sub_sequence_by_screen(4)->visible);
+  // A sub-sequence the user hid stays hidden when its object is there.
+  current->find_sub_sequence_by_screen(3)->visible = false;
+  data->sequence_iface.render(seconds(0.0));
+  EXPECT_FALSE(data->sequence_iface.screens_changed);
+  EXPECT_FALSE(current->find_sub_sequence_by_screen(3)->visible);
+}
+
+TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  screen_scene scene;
+  sequence* current = data->sequence_iface.get_current_sequence();
+  current->sg_ = &scene;
+  auto& wall = scene.add(3, "Wall", 64, 32);
+  ASSERT_TRUE(current->update_screens());
+  sub_sequence* part = current->find_sub_sequence_by_screen(3);
+  ASSERT_NE(part, nullptr);
+  row = part->add_layer(false);
+  add_media_clip("still", 0.0, 0.0);
+
+  const auto frame = [&] {
+    data->sequence_iface.render(seconds(1.0));
+    return gl::test::read_texture_rgba(part->output_texture);
+  };
+  const struct {
+    const char* what;
+    int display, blending;
+    double visibility;
+    int width;
+    std::vector<std::uint8_t> first_pixel;
+  } cases[] = {
+      // Screen outputs have no alpha channel: it reads back as 255.
+      {"decorative screen shows its layers", sg::display_decorative, sg::blending_none, 1.0, 64, {120, 130, 140, 255}},
+      {"projection surface is one cleared pixel", sg::display_projection_surface, sg::blending_none, 1.0, 1, {0, 0, 0, 255}},
+      {"shadow projection clears to dark red", sg::display_decorative, sg::blending_shadow_projection, 1.0, 1,
+       {153, 0, 0, 255}},
+      {"invisible object is one cleared pixel", sg::display_led_surface, sg::blending_blender, 0.0, 1, {0, 0, 0, 255}},
+      {"blender shows its layers", sg::display_led_surface, sg::blending_blender, 0.5, 64, {120, 130, 140, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wall.display = c.display;
+    wall.blending = c.blending;
+    wall.visibility = c.visibility;
+    const auto pixels = frame();
+    ASSERT_EQ(part->output_texture.get_width(), c.width);
+    ASSERT_GE(pixels.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(pixels[i], c.first_pixel[i], 1.0) << "channel " << i;
+    // The object is handed the output and the show's canvas part.
+    EXPECT_EQ(wall.get_content(), &part->output_texture);
+  }
+  EXPECT_EQ(part->empty_clear_colour, (std::array<float, 4>{0, 0, 0, 0}));
+
+  // Alpha, and the object's own part of the canvas.
+  wall.use_alpha = true;
+  wall.splitting = true;
+  wall.canvas_quad = math::quad::from_origin_size({0.5, 0.0}, {0.5, 1.0});
+  frame();
+  EXPECT_EQ(part->output_texture.get_format(), GL_RGBA);
+  EXPECT_EQ(part->screen_split.get_vertex(0)[0], 0.5);
+  wall.use_alpha = false;
+  wall.splitting = false;
+  frame();
+  EXPECT_EQ(part->output_texture.get_format(), GL_RGB);
+  EXPECT_EQ(part->screen_split.get_vertex(0)[0], 0.0);
+
+  // Copies used by transitions do not publish.
+  wall.set_content(nullptr, math::quad::make_unit());
+  current->publish_to_screens = false;
+  frame();
+  EXPECT_EQ(wall.get_content(), nullptr);
 }
 
 }  // namespace
