@@ -65,6 +65,12 @@ class layer {
   void pause_clock();
   void resume_clock();
   std::int64_t get_composition_position() const;
+  // The time inside the played sequence that the layer's current Composition
+  // clip shows at `show_time`: the clip's elapsed time (its stopwatch in free
+  // run) scaled by |"speed"|, folded into `duration` (when positive) by its
+  // "play mode" (0 repeats, 2 alternates, 1 holds at the end or, backwards,
+  // counts down to 0), plus the clip's in point. 0 and false for other clips.
+  bool get_composition_time(timing::time& out, const timing::time& show_time, const timing::time& duration) const;
 
   // The frame the layer's player shows, -1 when no file is open.
   std::int64_t get_media_frame(bool raw) const;

@@ -12,6 +12,8 @@
 
 namespace oxel::show {
 
+class layer;
+
 // The sources of a Composer clip.
 struct layer_parameters {
   int id = -1;
@@ -31,6 +33,12 @@ struct composer {
   bool aux_flag = false;
   bool use_source_alpha = true;
   bool use_custom_resolution = false;
+  // The layers the sources may name, resolved each frame by the
+  // sub-sequence that renders the clip; not saved, not owned.
+  std::vector<layer*> candidate_layers;
+
+  // The first candidate layer with that id; null when none.
+  layer* find_source_layer(int layer_id) const;
 };
 
 // The value of every fixed parameter at the current frame.

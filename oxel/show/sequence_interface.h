@@ -44,6 +44,11 @@ class sequence_interface {
   sequence* get_sequence_at(int index) const;
   int get_current_sequence_index() const;
   std::vector<sequence*> get_composition_sequences() const;
+  // The time inside the sequence played by the selected Composition clip of
+  // the current sequence (not followed), at the master clock's time, through
+  // the current layer; 0 when the clip is not selected alone, not playing
+  // then, or its sequence does not exist.
+  timing::time get_composition_time() const;
   sub_sequence* find_sub_sequence(int sub_sequence_id) const;
   sequence* find_sequence_of_sub_sequence(int sub_sequence_id) const;
   sub_sequence* find_sub_sequence_of_container(int container_id) const;

@@ -371,6 +371,23 @@ sequence* sequence_interface::get_current_sequence(bool follow) const {
   return current;
 }
 
+timing::time sequence_interface::get_composition_time() const {
+  const sequence* current = find_sequence(current_sequence_id);
+  if (current == nullptr || data == nullptr) return timing::time(0.0);
+  const auto clip = current->get_single_selected_container();
+  if (!clip || clip->state.mm != clip_kind_composition) return timing::time(0.0);
+  const layer* row = current->get_current_layer();
+  if (row == nullptr) return timing::time(0.0);
+  const timing::time now = data->master_clock.get_current_time();
+  const bool started = now >= clip->start;
+  const bool not_ended = clip->duration.is_zero() || now <= clip->start + clip->duration;
+  const sequence* played = find_sequence(clip->state.comst.id);
+  if (!started || !not_ended || played == nullptr) return timing::time(0.0);
+  timing::time result;
+  row->get_composition_time(result, now, played->duration);
+  return result;
+}
+
 int sequence_interface::get_current_sequence_id(bool follow) const {
   if (follow && follow_composition)
     if (const sequence* current = find_sequence(current_sequence_id)) {

@@ -9,6 +9,7 @@
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/layer_interface.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
@@ -178,6 +179,84 @@ TEST_F(show_queries_test, overlapping_source_users_are_found_by_time_and_kind) {
   EXPECT_TRUE(seq->has_overlapping_source_user(picture));
   EXPECT_FALSE(seq->has_overlapping_source_user(nullptr));
   EXPECT_FALSE(seq->has_overlapping_source_user(std::make_shared<layer_container>()));
+}
+
+TEST_F(show_queries_test, composition_time_maps_the_master_time_into_the_played_sequence) {
+  sequence* played = data->sequence_iface.add_sequence(true);
+  played->duration = at_seconds(10.0);
+  data->sequence_iface.current_sequence_id = seq->id;
+  layer* row = root->add_layer(false);
+  auto compo = clip_on(row, 2.0, 0.0, clip_kind_composition);
+  compo->state.comst.id = played->id;
+  compo->selected = true;
+  root->current_layer_id = row->id;
+  row->current_container_id = compo->id;
+
+  const struct {
+    double speed;
+    int mode;
+    double in_point, master, want;
+  } cases[] = {
+      {1.0, 0, 0.0, 5.0, 3.0},   {1.0, 0, 0.0, 15.0, 3.0},  {2.0, 0, 0.0, 9.0, 4.0},
+      {1.0, 2, 0.0, 15.0, 7.0},  {1.0, 2, 0.0, 25.0, 3.0},  {1.0, 1, 0.0, 15.0, 10.0},
+      {-1.0, 1, 0.0, 5.0, 7.0},  {-1.0, 1, 0.0, 30.0, 0.0}, {1.0, 0, 1.0, 5.0, 4.0},
+      {1.0, 0, 0.0, 1.0, 0.0},  // before the clip starts
+  };
+  for (const auto& c : cases) {
+    compo->default_keyframes[15].default_keyframe.d_value = c.speed;
+    compo->default_keyframes[18].default_keyframe.d_value = c.mode;
+    compo->state.os = at_seconds(c.in_point);
+    data->master_clock.set_time(at_seconds(c.master));
+    EXPECT_NEAR(data->sequence_iface.get_composition_time().get_usec(), c.want * 1e6, 1.0)
+        << "speed " << c.speed << ", mode " << c.mode << ", in " << c.in_point << ", at " << c.master;
+  }
+
+  // Each condition missing gives 0.
+  compo->default_keyframes[15].default_keyframe.d_value = 1.0;
+  compo->default_keyframes[18].default_keyframe.d_value = 0;
+  compo->state.os = at_seconds(0.0);
+  data->master_clock.set_time(at_seconds(5.0));
+  ASSERT_NEAR(data->sequence_iface.get_composition_time().get_usec(), 3e6, 1.0);
+  compo->duration = at_seconds(2.0);
+  EXPECT_EQ(data->sequence_iface.get_composition_time().get_usec(), 0.0) << "after its end";
+  compo->duration = at_seconds(0.0);
+  root->current_layer_id = -1;
+  EXPECT_EQ(data->sequence_iface.get_composition_time().get_usec(), 0.0) << "no current layer";
+  root->current_layer_id = row->id;
+  compo->state.comst.id = 77;
+  EXPECT_EQ(data->sequence_iface.get_composition_time().get_usec(), 0.0) << "played sequence gone";
+  compo->state.comst.id = played->id;
+  clip_on(row, 30.0, 1.0, clip_kind_fx_stack)->selected = true;
+  EXPECT_EQ(data->sequence_iface.get_composition_time().get_usec(), 0.0) << "two clips selected";
+
+  // Other clips have no composition time.
+  layer* other = root->add_layer(false);
+  other->current_container_id = clip_on(other, 0.0, 0.0, clip_kind_fx_stack)->id;
+  timing::time out(5.0);
+  EXPECT_FALSE(other->get_composition_time(out, at_seconds(3.0), at_seconds(10.0)));
+  EXPECT_EQ(out.get_usec(), 0.0);
+}
+
+TEST_F(show_queries_test, panel_and_composer_lookups) {
+  layer_interface panel;
+  EXPECT_EQ(panel.get_selected_container(), nullptr);
+  EXPECT_EQ(panel.get_current_layer(), nullptr);
+  panel.set_show_data(data.get());
+  layer* lower = root->add_layer(false);
+  layer* upper = root->add_layer(false);
+  auto clip = clip_on(upper, 0.0, 1.0, clip_kind_composer);
+  clip->selected = true;
+  root->current_layer_id = upper->id;
+  EXPECT_EQ(panel.get_selected_container(), clip);
+  EXPECT_EQ(panel.get_current_layer(), upper);
+  data->sequence_iface.current_sequence_id = 999;
+  EXPECT_EQ(panel.get_selected_container(), nullptr);
+  EXPECT_EQ(panel.get_current_layer(), nullptr);
+
+  clip->composer_.candidate_layers = {nullptr, lower, upper};
+  EXPECT_EQ(clip->composer_.find_source_layer(upper->id), upper);
+  EXPECT_EQ(clip->composer_.find_source_layer(lower->id), lower);
+  EXPECT_EQ(clip->composer_.find_source_layer(12345), nullptr);
 }
 
 }  // namespace
