@@ -1,5 +1,9 @@
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/sg/scene_graph.h"
@@ -14,6 +18,8 @@ namespace {
 
 // The static menu entry "Canvas splitting (WIP)".
 constexpr int canvas_splitting_entry = 42;
+// The static menu entry "Force Root Rendering".
+constexpr int force_root_rendering_entry = 23;
 
 void push_ortho(double left, double right, double bottom, double top) {
   glMatrixMode(GL_PROJECTION);
@@ -195,17 +201,49 @@ void sub_sequence::cross_tex(gl::texture& other, double x) {
   output_texture.copy_from_texture(previous_output_texture);
 }
 
-void sequence::update_layers(const timing::time& t, bool /*force_all*/, bool /*focus_current_layer*/) {
+void sequence::update_layers(const timing::time& t, bool force_all, bool focus_current_layer) {
+  // The focused layer: rendered even while it draws nothing, so that its
+  // editor shows its picture.
+  int focus = -1;
+  if (force_all && focus_current_layer)
+    for (const sub_sequence* part : sub_sequences)
+      if (part->current_layer_id != -1) {
+        focus = part->current_layer_id;
+        break;
+      }
+  const bool force = config_singleton::get_static_menu_state(force_root_rendering_entry) || force_all || is_compo;
+
+  std::vector<layer*> silent;
   for (sub_sequence* part : sub_sequences)
     for (layer* row : part->layers) {
+      if (row == nullptr) continue;
       if (!row->visible) {
         row->layer_flag = false;
         continue;
       }
       row->update_current_container(t, true);
       row->activate_current_container();
-      row->layer_flag = row->get_current_container() != nullptr;
+      const auto clip = row->get_current_container();
+      row->layer_flag = clip != nullptr;
+      // A layer at alpha 0 draws nothing and is not rendered, unless it is
+      // the focused layer of a forced pass.
+      if (clip && !(row->alpha > 0.0 && clip->values.alpha > 0.0) && !(force && row->id == focus))
+        silent.push_back(row);
     }
+  if (silent.empty()) return;
+  // A silent layer still renders while another clip playing now takes its
+  // picture as a source.
+  std::vector<std::shared_ptr<layer_container>> users;
+  for (sub_sequence* part : sub_sequences)
+    for (layer* row : part->layers)
+      if (row != nullptr && row->layer_flag)
+        if (auto clip = row->get_current_container()) users.push_back(std::move(clip));
+  for (layer* row : silent) {
+    const bool used = std::any_of(users.begin(), users.end(), [row](const std::shared_ptr<layer_container>& user) {
+      return user->uses_layer_as_source(row->id);
+    });
+    if (!used) row->layer_flag = false;
+  }
 }
 
 }  // namespace oxel::show

@@ -650,5 +650,36 @@ TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
   EXPECT_EQ(wall.get_content(), nullptr);
 }
 
+TEST_F(show_frame_test, layers_at_alpha_zero_render_only_when_focused_or_used_as_a_source) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  add_media_clip("still", 0.0, 0.0);
+  sequence* current = data->sequence_iface.get_current_sequence();
+  row->alpha = 0.0;
+  root->current_layer_id = row->id;
+  const struct {
+    bool force_all, focus;
+    bool rendered;
+  } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    current->update_layers(seconds(1.0), c.force_all, c.focus);
+    EXPECT_EQ(row->layer_flag, c.rendered) << "force " << c.force_all << ", focus " << c.focus;
+  }
+  // The focus is the first sub-sequence's current layer that is set.
+  root->current_layer_id = -1;
+  current->update_layers(seconds(1.0), true, true);
+  EXPECT_FALSE(row->layer_flag);
+
+  // A hidden layer that a playing Proxy clip shows renders all the same.
+  layer* proxy_row = root->add_layer(false);
+  auto proxy = proxy_row->create_container(proxy_row->id, seconds(0.0), clip_kind_proxy);
+  proxy->state.fs1 = row->id;
+  render_at(1.0, 32, 16);
+  EXPECT_TRUE(row->layer_flag);
+  expect_near(pixel(16, 8), {120, 130, 140}, 0.0, "the proxy shows its source");
+  proxy->state.fs1 = -1;
+  render_at(1.0, 32, 16);
+  EXPECT_FALSE(row->layer_flag);
+}
+
 }  // namespace
 }  // namespace oxel::show
