@@ -13,46 +13,61 @@ namespace oxel::show {
 
 namespace {
 
-using section = monitoring::profiler_scope;
+// A step of the frame: its profiler section, announced to the step hook.
+class step {
+ public:
+  step(const show_interface& show, const char* name) : section_(name) { announce(show, name); }
+  static void announce(const show_interface& show, const char* name) {
+    if (show.step_hook) show.step_hook(name);
+  }
+
+ private:
+  monitoring::profiler_scope section_;
+};
 
 }  // namespace
 
 void show_interface::render() {
+  step::announce(*this, "process_notifications");
   dispatch_queued_events();
   // The time-code input, the free-run synchronisation and the pause cues
   // take their places here as they come; their sections are already measured.
-  { section s("update_ltc"); }
-  { section s("receive_free_run_sync"); }
-  { section s("pre_check_pause_cue"); }
+  { step s(*this, "update_ltc"); }
+  { step s(*this, "receive_free_run_sync"); }
+  { step s(*this, "pre_check_pause_cue"); }
   const timing::time at = get_time_line().time_current;
   {
-    section s("sequence_interface().render");
+    step s(*this, "sequence_interface().render");
     get_sequence_interface().render(at);
   }
-  if (get_sequence_interface().screens_changed) update_requests.set_bit_value(1, true);
+  if (get_sequence_interface().screens_changed) {
+    step::announce(*this, "screens_changed");
+    update_requests.set_bit_value(1, true);
+  }
   if (save_picture_requested) {
+    step::announce(*this, "save_current_layer_picture");
     if (save_current_layer_picture) save_current_layer_picture();
     save_picture_requested = false;
   }
   {
-    section s("render_update_interfaces");
+    step s(*this, "render_update_interfaces");
     render_update_interfaces();
   }
   {
-    section s("update_color_correction_selected_clips");
+    step s(*this, "update_color_correction_selected_clips");
     update_color_correction_selected_clips();
   }
-  { section s("send_free_run_sync"); }
+  { step s(*this, "send_free_run_sync"); }
 }
 
 void show_interface::render_update_interfaces() {
-  section outer("show_interface::render_update_interfaces");
+  step outer(*this, "show_interface::render_update_interfaces");
   // The panels refresh themselves inside these sections as their updates come.
   for (const char* name : {"time_line().update()", "rendering_interface().update()", "time_code_interface().render_ltc()",
                            "preview_window_manager().update_oglui_interface()", "time_code_interface().update_oglui()",
                            "keyframe_editor().update_oglui_interface()", "layer_interface().update()",
                            "fx_tree_interface().update()"}) {
-    section s(name);
+    step s(*this, name);
   }
 }
 

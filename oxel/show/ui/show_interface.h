@@ -89,6 +89,11 @@ class show_interface : public queued_notification_listener {
   static void call_play_hook();
   static void call_pause_hook();
 
+  // Told the name of each step of `render` as it begins (the profiler
+  // section names, plus "process_notifications", "screens_changed" and
+  // "save_current_layer_picture" for the steps without a section).
+  std::function<void(const std::string&)> step_hook;
+
   bit_field<std::uint32_t> update_requests;
   int ui_id_base = 0;
   bool time_code_enabled = false;

@@ -18,6 +18,7 @@
 #include "oxel/timing/frame_rate.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/fake_clock.h"
+#include "oxel/sg/scene_graph.h"
 
 namespace oxel::show {
 namespace {
@@ -153,6 +154,50 @@ TEST_F(show_frame_update_test, colour_correction_gets_the_selected_clips) {
   show->render();
   EXPECT_EQ(service->get_target_name(1), "Multiple Clips Selected");
   EXPECT_EQ(service->get_target_ids(1), (std::vector<int>{7, 9}));
+}
+
+// A scene with one screen object.
+class frame_update_scene : public sg::scene_graph {
+ public:
+  sg::primitive* get_object_primitive(int id) override { return id == 2 ? &screen : nullptr; }
+  std::vector<int> get_screen_object_ids() override { return {2}; }
+  sg::primitive screen{"Screen"};
+};
+
+TEST_F(show_frame_update_test, the_steps_of_a_frame_run_in_their_order) {
+  frame_update_scene scene;
+  show->get_sequence_interface().get_current_sequence()->sg_ = &scene;
+  show->step_hook = [this](const std::string& name) { show->heard.push_back(name); };
+  show->save_current_layer_picture = [this] { show->heard.push_back("picture saved"); };
+  show->save_picture_requested = true;
+  show->on_notification_object(nullptr, std::make_shared<named_object>("A"));
+  show->on_notification(nullptr, "first");
+  const std::vector<std::string> panels = {"show_interface::render_update_interfaces",
+                                           "time_line().update()",
+                                           "rendering_interface().update()",
+                                           "time_code_interface().render_ltc()",
+                                           "preview_window_manager().update_oglui_interface()",
+                                           "time_code_interface().update_oglui()",
+                                           "keyframe_editor().update_oglui_interface()",
+                                           "layer_interface().update()",
+                                           "fx_tree_interface().update()"};
+  const auto frame = [&](std::vector<std::string> head, const std::vector<std::string>& middle) {
+    head.insert(head.end(), {"update_ltc", "receive_free_run_sync", "pre_check_pause_cue", "sequence_interface().render"});
+    head.insert(head.end(), middle.begin(), middle.end());
+    head.push_back("render_update_interfaces");
+    head.insert(head.end(), panels.begin(), panels.end());
+    head.insert(head.end(), {"update_color_correction_selected_clips", "send_free_run_sync"});
+    return head;
+  };
+
+  // The new screen object changes the screens; the request is served after the render.
+  show->render();
+  EXPECT_EQ(show->heard, frame({"process_notifications", "text first", "object A"},
+                               {"screens_changed", "save_current_layer_picture", "picture saved"}));
+  EXPECT_TRUE(show->update_requests.get_bit_value(1));
+  show->heard.clear();
+  show->render();
+  EXPECT_EQ(show->heard, frame({"process_notifications", "text queued by a handler"}, {}));
 }
 
 }  // namespace
