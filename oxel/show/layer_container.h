@@ -39,6 +39,10 @@ struct composer {
 
   // The first candidate layer with that id; null when none.
   layer* find_source_layer(int layer_id) const;
+  // Draws the sources, in list order, into the bound target of w x h pixels:
+  // each source layer's picture as its clip shows it, with the source's
+  // blend mode and alpha unless `use_source_alpha`.
+  void render(int w, int h) const;
 };
 
 // The value of every fixed parameter at the current frame.

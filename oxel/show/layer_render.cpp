@@ -225,6 +225,25 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
         output_valid = true;
       }
       break;
+    case clip_kind_composer: {
+      int cw = w;
+      int ch = h;
+      if (clip->composer_.use_custom_resolution) {
+        cw = std::min(cw, clip->composer_.width);
+        ch = std::min(ch, clip->composer_.height);
+      }
+      if (cw <= 0 || ch <= 0) break;
+      output_texture.allocate(cw, ch, GL_RGBA8);
+      GLint viewport[4];
+      glGetIntegerv(GL_VIEWPORT, viewport);
+      attach(framebuffer, output_texture);
+      clip->composer_.render(cw, ch);
+      glColor4d(1, 1, 1, 1);
+      output_valid = true;
+      framebuffer.unbind();
+      glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+      break;
+    }
     case clip_kind_input_device:
       // The device's texture is the output, shared rather than copied.
       if (const auto device = input_device::input_device_manager::instance().get_input_device(clip->state.ii)) {
@@ -233,10 +252,46 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
       }
       break;
     default:
-      // Effect stacks, graphs, the composer and the virtual
+      // Effect stacks, graphs and the virtual
       // projector have no renderer in this build: they contribute nothing.
       break;
   }
+}
+
+void composer::render(int w, int h) const {
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColor4d(1, 1, 1, 1);
+  glEnable(GL_BLEND);
+  for (const layer_parameters& source : source_ids) {
+    layer* row = find_source_layer(source.id);
+    if (row == nullptr) continue;
+    const auto clip = row->get_current_container();
+    // A composer never draws itself: it is the target being drawn into.
+    if (!clip || clip->state.mm == clip_kind_empty || &clip->composer_ == this) continue;
+    const int own_blend_mode = clip->values.blend_mode;
+    const double own_alpha = clip->values.alpha;
+    if (!use_source_alpha) {
+      clip->values.blend_mode = source.blend_mode;
+      clip->values.alpha = source.alpha;
+    }
+    // Mattes need the blend shaders of the effects; none is drawn yet.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    row->draw_output(w, h, false, nullptr, nullptr, 1.0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    clip->values.blend_mode = own_blend_mode;
+    clip->values.alpha = own_alpha;
+  }
+  glDisable(GL_BLEND);
 }
 
 void layer::draw_clip(const layer_container& clip, int width, int height, bool /*split*/, gl::texture& picture,

@@ -118,6 +118,13 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
       if (a != nullptr) input1 = holds_only_master_clip(a) ? link_source : &a->output_texture;
       if (a != nullptr && holds_only_master_clip(a)) input2 = link_source;
       else if (b != nullptr) input2 = &b->output_texture;
+      if (clip->state.mm == clip_kind_composer) {
+        // The composer may draw any layer of this screen, then of the root.
+        clip->composer_.candidate_layers = layers;
+        if (root != nullptr && root != this)
+          clip->composer_.candidate_layers.insert(clip->composer_.candidate_layers.end(), root->layers.begin(),
+                                                  root->layers.end());
+      }
       row->render(full_width, full_height, speed, input1, input2, screen_id, screen_split);
     }
     // The layers' own renders set viewports of their own.
@@ -240,7 +247,10 @@ void sequence::update_layers(const timing::time& t, bool force_all, bool focus_c
         if (auto clip = row->get_current_container()) users.push_back(std::move(clip));
   for (layer* row : silent) {
     const bool used = std::any_of(users.begin(), users.end(), [row](const std::shared_ptr<layer_container>& user) {
-      return user->uses_layer_as_source(row->id);
+      if (user->uses_layer_as_source(row->id)) return true;
+      if (user->state.mm != clip_kind_composer) return false;
+      const auto& sources = user->composer_.source_ids;
+      return std::any_of(sources.begin(), sources.end(), [row](const layer_parameters& p) { return p.id == row->id; });
     });
     if (!used) row->layer_flag = false;
   }

@@ -681,5 +681,40 @@ TEST_F(show_frame_test, layers_at_alpha_zero_render_only_when_focused_or_used_as
   EXPECT_FALSE(row->layer_flag);
 }
 
+TEST_F(show_frame_test, composer_draws_its_source_layers_with_their_alpha) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  add_media_clip("still", 0.0, 0.0);
+  layer* source = row;
+  row = root->add_layer(false);
+  auto clip = row->create_container(row->id, seconds(0.0), clip_kind_composer);
+  clip->composer_.source_ids = {{source->id, 0, 0.5}, {9999, 0, 1.0}, {row->id, 0, 1.0}};
+  clip->composer_.use_source_alpha = false;
+  // Hidden on its own, the source still renders for the composer.
+  source->alpha = 0.0;
+  const auto composer_pixel = [&](int x, int y) {
+    const auto pixels = gl::test::read_texture_rgba(row->output_texture);
+    const std::size_t at = (static_cast<std::size_t>(y) * row->output_texture.get_width() + x) * 4;
+    return colour{pixels[at], pixels[at + 1], pixels[at + 2]};
+  };
+  render_at(1.0, 64, 32);
+  ASSERT_TRUE(row->output_valid);
+  EXPECT_TRUE(source->layer_flag);
+  ASSERT_EQ(row->output_texture.get_width(), 64);
+  source->alpha = 1.0;
+  render_at(1.0, 64, 32);
+  expect_near(composer_pixel(32, 16), {60, 65, 70}, 1.0, "source at the composer's alpha 0.5");
+  // The source clip keeps its own alpha.
+  EXPECT_EQ(source->get_current_container()->values.alpha, 1.0);
+
+  clip->composer_.use_source_alpha = true;
+  clip->composer_.use_custom_resolution = true;
+  clip->composer_.width = 20;
+  clip->composer_.height = 100;
+  render_at(1.0, 64, 32);
+  ASSERT_EQ(row->output_texture.get_width(), 20);
+  ASSERT_EQ(row->output_texture.get_height(), 32);
+  expect_near(composer_pixel(10, 16), {120, 130, 140}, 0.0, "source at its own alpha");
+}
+
 }  // namespace
 }  // namespace oxel::show
