@@ -10,6 +10,9 @@ class varelo_controller;
 namespace oxel {
 class varelo_model;
 }
+namespace oxel::show {
+class show_interface;
+}
 
 // The application's windows and their GL contexts; window 0 is the main
 // window. So far it opens the main window alone.
@@ -34,8 +37,13 @@ class views {
   void set_show_windows(bool flag) { show_windows_ = flag; }
   void set_windows_visible(bool visible);
   int get_window_count() const { return static_cast<int>(windows_.size()); }
-  // Draws the main window for this step (its context must be current).
+  // Renders the show (when one is set), then draws the main window for this
+  // step (its context must be current).
   void update();
+  // The show rendered once per frame; null renders none.
+  void set_show(oxel::show::show_interface* show) { show_ = show; }
+  // One frame of the show, inside the profiler section "show_interface::render".
+  void render_show();
   // The main window's context; null when there is no window.
   oxel::gl::gl_context* get_main_context();
 
@@ -46,4 +54,5 @@ class views {
   bool main_context_initialized_ = false;
   varelo_controller* controller_ = nullptr;
   oxel::varelo_model* model_ = nullptr;
+  oxel::show::show_interface* show_ = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "header/views.h"
 
 #include "oxel/duration_log.h"
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/show/ui/show_interface.h"
 
 views::~views() {
   const oxel::duration_log timing("~views()");
@@ -30,7 +32,14 @@ void views::set_windows_visible(bool visible) {
   if (!windows_.empty()) windows_.front()->set_visible(visible);
 }
 
+void views::render_show() {
+  if (show_ == nullptr) return;
+  const oxel::monitoring::profiler_scope section("show_interface::render");
+  show_->render();
+}
+
 void views::update() {
+  render_show();
   if (!windows_.empty()) windows_.front()->draw();
 }
 

@@ -1,14 +1,35 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "oxel/input_device/input_device.h"
+
 namespace oxel::input_device {
 
-// The video input devices, an I/O module reached through its singleton.
-// No capture board is handled here yet.
+// The video inputs the program knows, an I/O module reached through its
+// singleton. Device discovery is not built yet: the manager starts without
+// devices, and `add_input_device` registers one.
 class input_device_manager {
  public:
   input_device_manager() = default;
   input_device_manager(const input_device_manager&) = delete;
   input_device_manager& operator=(const input_device_manager&) = delete;
+
+  // The process-wide manager (the singleton's instance, torn down with the others).
+  static input_device_manager& instance();
+
+  // The device with that id, empty when unknown.
+  std::shared_ptr<input_device> get_input_device(int id);
+  // Registers (or replaces) the device of that id and returns it.
+  std::shared_ptr<input_device> add_input_device(int id);
+  void remove_input_device(int id);
+  void clear();
+
+ private:
+  std::mutex mutex_;
+  std::map<int, std::shared_ptr<input_device>> devices_;
 };
 
 }  // namespace oxel::input_device

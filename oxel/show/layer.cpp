@@ -1,8 +1,10 @@
 #include "oxel/show/layer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "oxel/media/media_library.h"
+#include "oxel/show/clip_kind.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/timing/clock.h"
@@ -43,6 +45,8 @@ int layer::close_media_in(const media::media_library& library) {
 }
 
 layer::~layer() {
+  // The preloader may still be opening a file in its player.
+  if (preload_thread_) preload_thread_->join();
   stop();
   if (player) player->close();
   if (previous_player) previous_player->close();
@@ -102,6 +106,35 @@ void layer::resume_clock() {
 
 std::int64_t layer::get_composition_position() const {
   return clock_paused ? clock_paused_ms : timing::get_system_time_ms_64() - clock_start_ms;
+}
+
+bool layer::get_composition_time(timing::time& out, const timing::time& show_time,
+                                 const timing::time& duration) const {
+  out = timing::time(0.0);
+  const auto clip = get_current_container();
+  if (!clip || clip->state.mm != clip_kind_composition) return false;
+  const auto default_of = [&clip](std::int64_t parameter, double fallback) {
+    const auto found = clip->default_keyframes.find(parameter);
+    return found != clip->default_keyframes.end() ? found->second.default_keyframe.d_value : fallback;
+  };
+  const double speed = default_of(15, 1.0);
+  const int mode = static_cast<int>(default_of(18, 0.0));
+  double elapsed = is_free_run() ? static_cast<double>(get_composition_position()) * 1000.0
+                                 : (show_time - clip->start).get_usec();
+  elapsed *= std::abs(speed);
+  const double length = duration.get_usec();
+  if (length > 0.0) {
+    if (mode == 1) {
+      elapsed = speed < 0.0 ? std::max(length - elapsed, 0.0) : std::min(elapsed, length);
+    } else {
+      const double pass = std::floor(elapsed / length);
+      double within = elapsed - pass * length;
+      if (mode == 2 && static_cast<std::int64_t>(pass) % 2 != 0) within = length - within;
+      elapsed = within;
+    }
+  }
+  out = timing::time(elapsed) + clip->state.os;
+  return true;
 }
 
 std::int64_t layer::get_media_frame(bool raw) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -8,8 +10,10 @@
 
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
+#include "oxel/math/quad.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/show_player.h"
+#include "oxel/threading/thread.h"
 #include "oxel/timing/time.h"
 
 namespace oxel::media {
@@ -61,6 +65,12 @@ class layer {
   void pause_clock();
   void resume_clock();
   std::int64_t get_composition_position() const;
+  // The time inside the played sequence that the layer's current Composition
+  // clip shows at `show_time`: the clip's elapsed time (its stopwatch in free
+  // run) scaled by |"speed"|, folded into `duration` (when positive) by its
+  // "play mode" (0 repeats, 2 alternates, 1 holds at the end or, backwards,
+  // counts down to 0), plus the clip's in point. 0 and false for other clips.
+  bool get_composition_time(timing::time& out, const timing::time& show_time, const timing::time& duration) const;
 
   // The frame the layer's player shows, -1 when no file is open.
   std::int64_t get_media_frame(bool raw) const;
@@ -71,6 +81,72 @@ class layer {
   double get_current_media_frame() const;
   // The current clip (by `current_container_id`), or empty.
   std::shared_ptr<layer_container> get_current_container() const;
+
+  // Queries.
+  std::shared_ptr<layer_container> get_container_at(int index) const;
+  // The last clip starting at or before `t` when `t` is not past its end
+  // (the end counts) or it is open-ended; an earlier clip still covering `t`
+  // is not looked at.
+  std::shared_ptr<layer_container> find_container_at(const timing::time& t) const;
+  std::vector<std::shared_ptr<layer_container>> get_containers() const { return containers; }
+  bool contains_container(const std::shared_ptr<layer_container>& clip) const;
+  // The current clip's source layers (`fs1`, `fs2`), -1 without a current clip.
+  int get_current_source_layer_id() const;
+  int get_current_second_source_layer_id() const;
+  // The show's global free run, else the current clip's "free run".
+  bool is_free_run() const;
+  bool has_playable_current_container() const;
+  bool holds_single_kind14_container() const;
+
+  // Frame rendering. Renders the current clip into `output_texture` for a
+  // screen of width x height; `input1` and `input2` are the source layers'
+  // pictures (may be null), `split` the part of the canvas the screen shows.
+  void render(int width, int height, double speed, gl::texture* input1, gl::texture* input2, int screen_id,
+              const math::quad& split);
+  // The part of the clip's picture a screen showing `split` of the canvas
+  // needs, as (x0, y0, x1, y1) in [0, 1]: the split quad mapped back through
+  // the clip's position, angle (about its centre point, in pixels of
+  // width x height) and size; the split quad itself for an untransformed clip.
+  static std::array<double, 4> get_source_rect(const parameter_values& values, const math::quad& split, int width,
+                                               int height);
+  // Draws the layer's picture into the bound target, in pixels of a width x
+  // height canvas: the finished cross-dissolve as it stands, else the current
+  // clip through `draw_clip` (from `source` when given).
+  void draw_output(int width, int height, bool split, gl::texture* source, gl::texture* matte, double alpha);
+  // Draws `picture` as the clip shows it: centred at its position, scaled by
+  // its size, turned by its angle, with its alpha times its fade times the
+  // layer's alpha times `alpha`, blended normally.
+  void draw_clip(const layer_container& clip, int width, int height, bool split, gl::texture& picture,
+                 gl::texture* matte, double alpha);
+  // Releases the four output textures and clears `output_valid`.
+  void release_outputs();
+  // Closes both players and clears `clock_paused`.
+  void close_players();
+  // Hands the current Media clip's play speed (clip speed times `speed`) to the player.
+  void sync_media_player(double speed);
+
+  // Clip switching. Picks the clip current at `t` (the later of two
+  // overlapping ones), leaves the previous one, and starts preloading an
+  // upcoming clip that asks for it. Without `force` a repeated time is skipped.
+  void update_current_container(const timing::time& t, bool force);
+  // Opens the current Media clip's file, or takes the preloaded player;
+  // true when the player is open afterwards.
+  bool open_current_media();
+  // After a clip switch: opens the current Media clip's file when it is new
+  // to the layer, changed, or its player is closed; clears its changed flag.
+  void activate_current_container();
+  // The clip's fade level at the layer's `render_time` from its fade-in and
+  // fade-out times (1 without fades).
+  void update_fade(layer_container& clip) const;
+  // Moves the layer stopwatch to `position_ms`.
+  void seek_composition(std::int64_t position_ms);
+  // Waits (polling every 10 ms) until the preloader has finished its file.
+  void wait_preloader_idle();
+
+  // The media library the layers open their clips' files from (the media
+  // system's); null makes every open fail.
+  static void set_media_library(media::media_library* library);
+  static media::media_library* get_media_library();
 
   std::vector<std::shared_ptr<layer_container>> containers;
   std::string name;
@@ -115,6 +191,16 @@ class layer {
   bool clock_paused = false;
   show_data* data = nullptr;
   gl::framebuffer framebuffer{0};
+  // The frame position last drawn into the output (-1: none since the open).
+  double last_drawn_position = -1.0;
+  // The clip id whose media the player holds (-1 none).
+  int opened_container_id = -1;
+
+ private:
+  void leave_current_container();
+  void preload(std::size_t index, const timing::time& t);
+  void run_preloader();
+  std::unique_ptr<threading::thread> preload_thread_;
 };
 
 }  // namespace oxel::show

@@ -5,10 +5,17 @@
 
 #include "oxel/assert.h"
 #include "oxel/media/fx/stack_fx.h"
+#include "oxel/show/layer.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/singleton.h"
 
 namespace oxel::show {
+
+layer* composer::find_source_layer(int layer_id) const {
+  for (layer* candidate : candidate_layers)
+    if (candidate != nullptr && candidate->id == layer_id) return candidate;
+  return nullptr;
+}
 
 namespace {
 // A time in frames with hundredths of a frame.

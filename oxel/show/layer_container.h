@@ -12,6 +12,8 @@
 
 namespace oxel::show {
 
+class layer;
+
 // The sources of a Composer clip.
 struct layer_parameters {
   int id = -1;
@@ -34,6 +36,16 @@ struct composer {
   bool aux_flag = false;
   bool use_source_alpha = true;
   bool use_custom_resolution = false;
+  // The layers the sources may name, resolved each frame by the
+  // sub-sequence that renders the clip; not saved, not owned.
+  std::vector<layer*> candidate_layers;
+
+  // The first candidate layer with that id; null when none.
+  layer* find_source_layer(int layer_id) const;
+  // Draws the sources, in list order, into the bound target of w x h pixels:
+  // each source layer's picture as its clip shows it, with the source's
+  // blend mode and alpha unless `use_source_alpha`.
+  void render(int w, int h) const;
 };
 
 // The value of every fixed parameter at the current frame.
@@ -120,6 +132,8 @@ class layer_container {
   // on above 0.5. A change of "play mov" marks the clip changed.
   void update_parameter_values(const timing::time& at);
 
+  // Whether the clip takes layer `layer_id` as a source, by its kind.
+  bool uses_layer_as_source(int layer_id) const;
   // The default name of the clip's kind.
   std::string get_kind_name() const;
 
@@ -158,6 +172,9 @@ class layer_container {
   container_state state;
   parameter_values values;
   bool changed = false;
+  // The clip's fade level for the frame being drawn (0 to 1), written by the
+  // layer's fade update.
+  double fade_level = 1.0;
 };
 
 // Value between keyframes `p` and `n` at time `t` relative to the clip start,

@@ -28,6 +28,17 @@ class media_show_player : public show_player {
   double get_frame_rate() const override { return player_.get_frame_rate(); }
   void set_audio_play_speed(double value) override { player_.set_audio_play_speed(value); }
 
+  bool draw_frame(gl::texture& target, std::int64_t frame, double fraction) override {
+    return player_.draw_frame(target, frame, fraction);
+  }
+  bool draw_current(gl::texture& target) override { return player_.draw_frame(target, 0, true); }
+  bool needs_frame() override { return player_.needs_frame(); }
+  void set_frame_blending(bool on) override { player_.set_frame_blending(on); }
+  double get_audio_play_speed() const override { return player_.get_audio_play_speed(); }
+  void set_source_rect(double x0, double y0, double x1, double y1) override {
+    player_.set_source_rect(x0, y0, x1, y1);
+  }
+
   int get_option() const { return option_; }
   media::player& get_media_player() { return player_; }
 

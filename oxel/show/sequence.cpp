@@ -1,5 +1,7 @@
 #include "oxel/show/sequence.h"
 
+#include <algorithm>
+
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
@@ -48,6 +50,49 @@ sub_sequence* sequence::find_sub_sequence(int sub_sequence_id) const {
   for (sub_sequence* part : sub_sequences)
     if (part->id == sub_sequence_id) return part;
   return nullptr;
+}
+
+bool sequence::update_screens() {
+  if (sg_ == nullptr) return false;
+  bool changed = false;
+  const std::vector<int> ids = sg_->get_screen_object_ids();
+  for (const int screen : ids) {
+    const sg::primitive* object = sg_->get_object_primitive(screen);
+    if (object == nullptr) continue;
+    sub_sequence* part = find_sub_sequence_by_screen(screen);
+    if (part == nullptr) {
+      add_sub_sequence(screen);
+      changed = true;
+    } else {
+      if (part->name != object->get_name()) {
+        part->name = object->get_name();
+        changed = true;
+      }
+      if (part->hidden_by_scene) {
+        part->hidden_by_scene = false;
+        part->visible = true;
+        changed = true;
+      }
+    }
+    const std::pair<int, int> size{object->width, object->height};
+    const auto stored = resolutions.find(screen);
+    if (stored == resolutions.end() || stored->second != size) {
+      resolutions[screen] = size;
+      changed = true;
+    }
+  }
+  for (sub_sequence* part : sub_sequences) {
+    if (part->screen_id < 0 || part->ite || part->hidden_by_scene) continue;
+    if (std::find(ids.begin(), ids.end(), part->screen_id) != ids.end() &&
+        sg_->get_object_primitive(part->screen_id) != nullptr)
+      continue;
+    if (part->visible) {
+      part->visible = false;
+      part->hidden_by_scene = true;
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 bool sequence::is_transition_running() const {

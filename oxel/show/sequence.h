@@ -33,6 +33,52 @@ class sequence {
   sub_sequence* add_sub_sequence(int screen_id);
   sub_sequence* find_sub_sequence_by_screen(int screen_id) const;
   sub_sequence* find_sub_sequence(int sub_sequence_id) const;
+  // Queries. Sub-sequences in order; first match unless told otherwise.
+  std::shared_ptr<layer_container> find_container(int container_id) const;
+  std::vector<std::shared_ptr<layer_container>> get_containers() const;
+  std::vector<std::shared_ptr<layer_container>> get_selected_containers() const;
+  std::vector<int> get_selected_container_ids() const;
+  // The single selected clip of the first sub-sequence that has exactly one.
+  std::shared_ptr<layer_container> get_single_selected_container() const;
+  layer* find_layer(int layer_id) const;
+  layer* find_layer_of_container(const std::shared_ptr<layer_container>& clip) const;
+  std::vector<layer*> get_layers() const;
+  int get_layer_index(int layer_id) const;
+  layer* get_current_layer() const;
+  int get_first_current_layer_id() const;
+  // The LAST sub-sequence of the current screen.
+  sub_sequence* get_current_sub_sequence() const;
+  int get_current_sub_sequence_id() const;
+  sub_sequence* get_sub_sequence_at(int index) const;
+  sub_sequence* find_sub_sequence_of_layer(int layer_id) const;
+  sub_sequence* find_sub_sequence_of_container(int container_id) const;
+  std::vector<time_region> get_root_regions() const;
+  // The stored resolution of the screen; a missing one is added as (0, 0).
+  std::pair<int, int> get_screen_resolution(int screen_id);
+  std::vector<sub_sequence*> get_playing_sub_sequences() const;
+  std::vector<sub_sequence*> get_own_clock_sub_sequences() const;
+  std::vector<layer*> get_playing_layers() const;
+  std::vector<layer*> get_stopped_layers() const;
+  std::vector<layer*> get_sync_layers() const;
+  bool has_overlapping_source_user(const std::shared_ptr<layer_container>& clip) const;
+  std::vector<sub_sequence*> get_sub_sequences() const { return sub_sequences; }
+  std::vector<layer*> get_displayed_layers() const;
+  // The layers under `layer_id` in compositing order (source candidates).
+  std::vector<layer*> get_layers_below(int layer_id) const;
+
+  // Matches the sub-sequences to the scene's screen objects: creates the
+  // sub-sequence of a new object, follows its name, hides the sub-sequence of
+  // an object that left and shows it again when it returns, and stores each
+  // object's resolution. True when anything changed.
+  bool update_screens();
+  // The per-frame layer pass: every visible layer of every sub-sequence picks
+  // its clip at `t`, opens what the clip needs, and is marked active
+  // (`layer_flag`) when it has a clip there.
+  void update_layers(const timing::time& t, bool force_all, bool focus_current_layer);
+  // Renders every sub-sequence at the resolution of its screen: the root
+  // screen's first, then the others (those playing on their own clock are
+  // rendered by their compositions).
+  void render(const timing::time& t, double speed);
   // True as soon as one transition proxy, in order, reports progress.
   bool is_transition_running() const;
 

@@ -1,9 +1,12 @@
 #include "oxel/show/sequence_interface.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <string>
 
 #include "oxel/duration_log.h"
+#include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
 
 namespace oxel::show {
@@ -75,6 +78,29 @@ int sequence_interface::release_media_of_current_sequence(const media::media_lib
     for (sub_sequence* part : s->sub_sequences)
       for (layer* row : part->layers) closed += row->close_media_in(library);
   return closed;
+}
+
+}  // namespace oxel::show
+
+namespace oxel::show {
+
+void sequence_interface::render(const timing::time& t) {
+  if (!first_clear_done) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    first_clear_done = true;
+  }
+  // The countdown flag: set again by a countdown effect rendered this frame.
+  if (data != nullptr) data->master_clock.aux_flag = false;
+  sequence* current = get_current_sequence();
+  if (current == nullptr) return;
+  screens_changed = current->update_screens();
+  // Sequence transitions on jumps are started by the transition proxy, which
+  // does not play yet: the jump is only remembered through last_render_frame.
+  current->update_layers(t, false, false);
+  const double speed = data != nullptr ? data->master_clock.get_play_speed() : 0.0;
+  current->render(t, speed);
+  last_render_frame = t.to_frames();
 }
 
 }  // namespace oxel::show

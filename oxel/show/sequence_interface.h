@@ -37,6 +37,32 @@ class sequence_interface {
   void delete_current_sequence();
   void remove_all_sequences();
   sequence* get_current_sequence() const;
+  // Queries. With `follow` and `follow_composition` set, the current
+  // sequence is the one the single selected Composition clip plays.
+  sequence* get_current_sequence(bool follow) const;
+  int get_current_sequence_id(bool follow) const;
+  sequence* get_sequence_at(int index) const;
+  int get_current_sequence_index() const;
+  std::vector<sequence*> get_composition_sequences() const;
+  // The time inside the sequence played by the selected Composition clip of
+  // the current sequence (not followed), at the master clock's time, through
+  // the current layer; 0 when the clip is not selected alone, not playing
+  // then, or its sequence does not exist.
+  timing::time get_composition_time() const;
+  sub_sequence* find_sub_sequence(int sub_sequence_id) const;
+  sequence* find_sequence_of_sub_sequence(int sub_sequence_id) const;
+  sub_sequence* find_sub_sequence_of_container(int container_id) const;
+  std::shared_ptr<layer_container> find_container(int sub_sequence_id, int container_id) const;
+  sub_sequence* get_current_sub_sequence(bool follow) const;
+  int get_current_sub_sequence_id(bool follow) const;
+  layer* get_current_layer(bool follow) const;
+  std::shared_ptr<layer_container> get_selected_container(bool follow) const;
+  int get_selected_container_id(bool follow) const;
+  sub_sequence* get_root_sub_sequence(bool follow) const;
+
+  // One frame of the show at `t`: the current sequence's layers take their
+  // clips and the sequence renders its screens.
+  void render(const timing::time& t);
   sequence* find_sequence(int sequence_id) const;
   const std::vector<sequence*>& get_sequences() const { return sequences; }
   // Closes the players whose files the library reports as held by a media

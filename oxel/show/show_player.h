@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+namespace oxel::gl {
+class texture;
+}
+
 namespace oxel::show {
 
 // The few media player operations the show engine calls. Layers and panels
@@ -31,6 +35,26 @@ class show_player {
   // Frame rate of the open file; 0 without decoder.
   virtual double get_frame_rate() const = 0;
   virtual void set_audio_play_speed(double value) = 0;
+
+  // Drawing, for the layers' rendering. A player without pictures draws
+  // nothing and answers false.
+  // Draws `frame` (plus `fraction` of the next one when frame blending is
+  // on) into `target`.
+  virtual bool draw_frame(gl::texture& target, std::int64_t frame, double fraction) {
+    (void)target, (void)frame, (void)fraction;
+    return false;
+  }
+  // Draws the frame the decoder holds now.
+  virtual bool draw_current(gl::texture& target) {
+    (void)target;
+    return false;
+  }
+  // Whether the next draw would show a frame not drawn yet.
+  virtual bool needs_frame() { return true; }
+  virtual void set_frame_blending(bool on) { (void)on; }
+  virtual double get_audio_play_speed() const { return 0.0; }
+  // Limits decoding to the rectangle (x0, y0)-(x1, y1) of the picture, in [0, 1].
+  virtual void set_source_rect(double x0, double y0, double x1, double y1) { (void)x0, (void)y0, (void)x1, (void)y1; }
 };
 
 // A player without decoder: nothing opens, every read is 0 or empty.

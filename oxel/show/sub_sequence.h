@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +20,10 @@
 namespace oxel::show {
 
 class show_data;
+class sub_sequence;
+
+// The layer with that id in `first`, else in `second` (which may be null).
+layer* find_layer_in_sub_sequences(const sub_sequence* first, int layer_id, const sub_sequence* second);
 
 // The part of a sequence shown on one screen: its rows (the first, the
 // master layer, is never removed), its time regions and its own clock.
@@ -40,6 +46,42 @@ class sub_sequence {
   // moves the current row to the one now there or the one before.
   void remove_layer(int index);
   layer* find_layer(int layer_id) const;
+  // The layer with that id here, else in `root`, else null.
+  layer* find_layer(int layer_id, const sub_sequence* root) const;
+
+  // Queries: layers in order, clips in order; first match.
+  std::shared_ptr<layer_container> find_container(int container_id) const;
+  std::vector<std::shared_ptr<layer_container>> get_containers() const;
+  std::vector<std::shared_ptr<layer_container>> get_selected_containers() const;
+  std::vector<int> get_selected_container_ids() const;
+  // The selected clip when exactly one is selected, else empty.
+  std::shared_ptr<layer_container> get_single_selected_container() const;
+  layer* get_current_layer() const;
+  bool has_layer(int layer_id) const;
+  time_region* find_region(int region_id);
+  time_region* get_current_region();
+  layer* find_layer_of_container(const std::shared_ptr<layer_container>& clip) const;
+  layer* get_layer_at(int index) const;
+  int get_layer_index(int layer_id) const;
+  int get_current_layer_index() const;
+  // The layer after `row` (found by id); a layer of another sub-sequence
+  // gives layer 0 of this one; null past the end or for null.
+  layer* get_next_layer(const layer* row) const;
+  // The layers the timeline shows: none when hidden; when minimized only
+  // the layers holding just the master clip.
+  std::vector<layer*> get_displayed_layers() const;
+  gl::texture_rectangle& get_output_texture() { return output_texture; }
+
+  // Renders the screen's picture into `output_texture` (or the entry of
+  // `render_outputs` for `render_output_id`): every layer renders its current
+  // clip, then the layers are composed bottom first at width x height (the
+  // canvas part shown), scaled by the master layer's alpha. An empty screen
+  // gives a cleared 1 x 1 output.
+  void render(const timing::time& at, int width, int height, double speed, gl::texture* link_source,
+              sub_sequence* root, bool forced_empty, GLint internal_format);
+  // Blends `other` into `output_texture`: (1 - x) * other + x * output;
+  // nothing for x < 0.
+  void cross_tex(gl::texture& other, double x);
   // Inserts the region ordered by start (after regions of the same start);
   // with `new_id` it takes the next region id first. Returns the stored copy.
   time_region& add_time_region(const time_region& region, bool new_id);
@@ -72,6 +114,12 @@ class sub_sequence {
   math::quad screen_split = math::quad::make_unit();
   int linked_id = -1;
   bool ite = false;
+  // The colour a forced-empty output is cleared to.
+  std::array<float, 4> empty_clear_colour{0.0f, 0.0f, 0.0f, 0.0f};
+  // The colour the 1 x 1 output was last cleared to.
+  std::array<float, 4> cleared_colour{0.0f, 0.0f, 0.0f, 0.0f};
+  // Hidden because its screen object left the scene; shown again when it returns.
+  bool hidden_by_scene = false;
 
  private:
   time_engine time_engine_;

@@ -4,10 +4,24 @@
 #include "oxel/assert.h"
 #include "oxel/duration_log.h"
 #include "oxel/show/clip_parameters.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/singleton.h"
 
 namespace oxel::show {
+
+std::shared_ptr<layer_container> layer_interface::get_selected_container() const {
+  if (data_ == nullptr) return nullptr;
+  const sequence* current = data_->sequence_iface.get_current_sequence(true);
+  return current != nullptr ? current->get_single_selected_container() : nullptr;
+}
+
+layer* layer_interface::get_current_layer() const {
+  if (data_ == nullptr) return nullptr;
+  const sequence* current = data_->sequence_iface.get_current_sequence(true);
+  return current != nullptr ? current->get_current_layer() : nullptr;
+}
 
 layer_interface::layer_interface() {
   color_callback_handle_ = singleton<color_correction_interface>::get_instance()->add_exposable_parameter_callback(

@@ -16,6 +16,8 @@ class widget;
 namespace oxel::show {
 
 class preview_window_manager;
+class layer;
+class layer_container;
 
 // The clip editor panel (module type 2, undo owner "Clip_Editor").
 class layer_interface : public undoable_object, public show_controller_module {
@@ -38,6 +40,12 @@ class layer_interface : public undoable_object, public show_controller_module {
   void on_color_exposable_parameter_added(const color_exposable_parameter& parameter);
   // Kind 2: every clip's keyframes of the parameter are switched off.
   void on_color_exposable_parameter_removed(const color_exposable_parameter& parameter);
+
+  // The single selected clip of the current sequence (followed into a
+  // selected composition); empty without show data or current sequence.
+  std::shared_ptr<layer_container> get_selected_container() const;
+  // The current layer of that sequence; null likewise.
+  layer* get_current_layer() const;
 
   void set_preview_window_manager(preview_window_manager* manager) { preview_windows_ = manager; }
   preview_window_manager* get_preview_window_manager() const { return preview_windows_; }

@@ -75,9 +75,28 @@ class show_interface : public queued_notification_listener {
                                    const std::shared_ptr<notification_object>& payload) override;
   static constexpr int media_select_task_type = 16;
 
+  // One frame of the show: delivers the queued notifications, renders the
+  // current sequence at the timeline's time, serves a picture request,
+  // refreshes the panels and points colour correction at the selected clips;
+  // each step inside its own profiler section.
+  void render();
+  // The panels' per-frame refresh, in its fixed order.
+  void render_update_interfaces();
+  // Saves the current layer's picture; the frame calls it once per request.
+  // Until picture saving comes, a handler installed here does the work.
+  std::function<void()> save_current_layer_picture;
+  // Hands the current layer and the selected clips to colour correction
+  // (while it corrects the selected clips).
+  void update_color_correction_selected_clips();
+
   // The process-wide hooks that press the show's Play and Pause buttons.
   static void call_play_hook();
   static void call_pause_hook();
+
+  // Told the name of each step of `render` as it begins (the profiler
+  // section names, plus "process_notifications", "screens_changed" and
+  // "save_current_layer_picture" for the steps without a section).
+  std::function<void(const std::string&)> step_hook;
 
   bit_field<std::uint32_t> update_requests;
   int ui_id_base = 0;

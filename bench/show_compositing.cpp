@@ -1,0 +1,150 @@
+// The show's compositing on the GL of the machine (llvmpipe on the build
+// servers): K layers of own-format BGR clips at 1080p (1, 4, 8) and 2160p
+// (1, 2), each layer at alpha 0.5 with normal blending over the one below, one
+// show frame per iteration (clip choice, layer draws, compose) ended by
+// glFinish. Counters: "ms/frame", "layers/16.6ms", and "ffmpeg ms/frame" for
+// ffmpeg's `blend` filter (normal mode, opacity 0.5) folding as many streams
+// of the same size, run in the same process at the same thread count; "ratio"
+// = ffmpeg's ms per frame over ours (goal: at least 0.5).
+// Mesa reads its thread count once: run it under xvfb-run once with
+// LP_NUM_THREADS=8 and once with LP_NUM_THREADS=1 (ffmpeg gets -threads to match).
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/gl_window.h"
+#include "oxel/log_manager.h"
+#include "oxel/media/media.h"
+#include "oxel/media/media_library.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/video/uncompressed_vci_encoder.h"
+#include "platform/window/window.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+constexpr int clip_frames = 8;
+
+void make_context() {
+  static std::unique_ptr<oxel::gl::gl_window> window = [] {
+    oxel::log_manager::set_log_folder(std::filesystem::temp_directory_path().string());
+    if (!platform::window::init_video())
+      throw std::runtime_error("no display: run the benchmark under xvfb-run");
+    auto w = std::make_unique<oxel::gl::gl_window>("bench", 0, 0, 64, 64, platform::window::style_popup, false);
+    w->init_context(false, false, true);
+    return w;
+  }();
+}
+
+int thread_count() {
+  const char* text = std::getenv("LP_NUM_THREADS");
+  return text != nullptr ? std::max(1, std::atoi(text)) : 8;
+}
+
+// A BGR clip of solid frames, written once per size under the working folder.
+std::string clip_of(int width, int height) {
+  const std::string folder = (std::filesystem::current_path() / "show_bench_clips").string();
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/bgr" + std::to_string(height) + ".vci";
+  if (std::filesystem::exists(path)) return path;
+  oxel::video::uncompressed_vci_encoder encoder;
+  encoder.open(path, 1);
+  encoder.set_frame_rate(30.0);
+  encoder.set_expected_frame_count(clip_frames);
+  encoder.set_source_size(width, height);
+  std::vector<std::uint8_t> frame(static_cast<std::size_t>(width) * height * 3);
+  for (int k = 0; k < clip_frames; ++k) {
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(k * 20 + i % 251);
+    encoder.write_frame(width, height, frame.data(), 0, false);
+  }
+  encoder.close();
+  return path;
+}
+
+// ffmpeg's milliseconds per frame folding `layers` streams with `blend`.
+double ffmpeg_ms_per_frame(int width, int height, int layers, int frames) {
+  std::string command = "ffmpeg -v error -nostdin -threads " + std::to_string(thread_count());
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  for (int i = 0; i < layers; ++i)
+    command += " -f lavfi -i testsrc2=s=" + size + ":r=30:d=" + std::to_string(frames / 30.0 + 1);
+  std::string graph;
+  if (layers == 1) {
+    graph = "[0:v]null[out]";
+  } else {
+    std::string last = "[0:v]";
+    for (int i = 1; i < layers; ++i) {
+      const std::string out = i + 1 == layers ? "[out]" : "[b" + std::to_string(i) + "]";
+      graph += (i > 1 ? ";" : "") + last + "[" + std::to_string(i) + ":v]blend=all_mode=normal:all_opacity=0.5" + out;
+      last = out;
+    }
+  }
+  command += " -filter_complex \"" + graph + "\" -map \"[out]\" -frames:v " + std::to_string(frames) +
+             " -filter_complex_threads " + std::to_string(thread_count()) + " -f null - 2>/dev/null";
+  const auto start = clock_type::now();
+  if (std::system(command.c_str()) != 0) return 0.0;
+  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count() / frames;
+}
+
+void BM_show_compositing(benchmark::State& state) {
+  const int height = static_cast<int>(state.range(0));
+  const int width = height * 16 / 9;
+  const int layers = static_cast<int>(state.range(1));
+  make_context();
+  oxel::media::media_library library;
+  library.add_media(oxel::media::media("clip", clip_of(width, height), 0.0, 1));
+  oxel::show::layer::set_media_library(&library);
+  {
+    oxel::show::show_data data;
+    oxel::show::sequence* current = data.sequence_iface.get_current_sequence();
+    current->resolutions[-1] = {width, height};
+    oxel::show::sub_sequence* root = current->sub_sequences.front();
+    for (int i = 0; i < layers; ++i) {
+      oxel::show::layer* row = root->add_layer(false);
+      row->alpha = 0.5;
+      auto clip = row->create_container(row->id, oxel::timing::time(0.0), oxel::show::clip_kind_media);
+      clip->state.mn2 = "clip";
+    }
+    int frame = 0;
+    double total_ms = 0.0;
+    for (auto _ : state) {
+      const auto start = clock_type::now();
+      const oxel::timing::time t(static_cast<double>(frame % clip_frames) / 30.0 * 1e6);
+      current->update_layers(t, true, false);
+      current->render(t, 0.0);
+      glFinish();
+      total_ms += std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+      ++frame;
+    }
+    const double ours = frame > 0 ? total_ms / frame : 0.0;
+    const double theirs = ffmpeg_ms_per_frame(width, height, layers, 60);
+    state.counters["ms/frame"] = ours;
+    state.counters["layers/16.6ms"] = ours > 0 ? layers * 16.6 / ours : 0.0;
+    state.counters["ffmpeg ms/frame"] = theirs;
+    state.counters["ratio"] = ours > 0 ? theirs / ours : 0.0;
+    state.counters["threads"] = thread_count();
+  }
+  oxel::show::layer::set_media_library(nullptr);
+}
+
+BENCHMARK(BM_show_compositing)
+    ->Args({1080, 1})
+    ->Args({1080, 4})
+    ->Args({1080, 8})
+    ->Args({2160, 1})
+    ->Args({2160, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "oxel/input_device/input_device.h"
+
+#include <GL/glew.h>
+
+#include <cstring>
+
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/log_level.h"
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include <string>
+
+namespace oxel::input_device {
+
+void input_device::set_frame(int width, int height, const std::uint8_t* bgra) {
+  if (width <= 0 || height <= 0 || bgra == nullptr) {
+    singleton<log_manager>::get_instance()->add_message(
+        "input_device: frame of " + std::to_string(width) + " x " + std::to_string(height) + " ignored", WARNING, "");
+    return;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_.assign(bgra, bgra + bytes);
+  pending_width_ = width;
+  pending_height_ = height;
+  has_pending_ = true;
+}
+
+gl::texture_rectangle& input_device::get_texture() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (has_pending_) {
+    texture_.create(pending_width_, pending_height_, pending_.data(), GL_BGRA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+    has_pending_ = false;
+  }
+  return texture_;
+}
+
+input_device_manager& input_device_manager::instance() {
+  return *singleton<input_device_manager>::get_instance();
+}
+
+std::shared_ptr<input_device> input_device_manager::get_input_device(int id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto found = devices_.find(id);
+  return found != devices_.end() ? found->second : nullptr;
+}
+
+std::shared_ptr<input_device> input_device_manager::add_input_device(int id) {
+  auto device = std::make_shared<input_device>(id);
+  std::lock_guard<std::mutex> lock(mutex_);
+  devices_[id] = device;
+  return device;
+}
+
+void input_device_manager::remove_input_device(int id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  devices_.erase(id);
+}
+
+void input_device_manager::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  devices_.clear();
+}
+
+}  // namespace oxel::input_device

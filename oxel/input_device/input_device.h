@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "oxel/gl/texture.h"
+
+namespace oxel::input_device {
+
+// A video input: capture hardware hands it frames on its own thread, the
+// show draws its texture on the main thread. No capture driver is built yet;
+// frames come through `set_frame` (BGRA rows, top row first).
+class input_device {
+ public:
+  explicit input_device(int id) : id_(id) {}
+  int get_id() const { return id_; }
+
+  // Keeps a copy of the frame as the pending one; any thread.
+  void set_frame(int width, int height, const std::uint8_t* bgra);
+  // Uploads the pending frame once, under the device mutex, and returns the
+  // device's texture (invalid until a frame came). Main thread, GL current.
+  gl::texture_rectangle& get_texture();
+
+ private:
+  int id_;
+  std::mutex mutex_;
+  std::vector<std::uint8_t> pending_;
+  int pending_width_ = 0;
+  int pending_height_ = 0;
+  bool has_pending_ = false;
+  gl::texture_rectangle texture_;
+};
+
+}  // namespace oxel::input_device

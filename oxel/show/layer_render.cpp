@@ -1,0 +1,331 @@
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "oxel/assert.h"
+#include "oxel/config_singleton.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/show_data.h"
+#include "oxel/timing/clock.h"
+#include "oxel/timing/frame_rate.h"
+
+namespace oxel::show {
+
+namespace {
+
+// Clips of a kind this build cannot play ("Not Supported").
+constexpr int not_supported_kind = 2;
+
+// Static menu entry "Disable RT splitting".
+constexpr int disable_rt_splitting_entry = 33;
+
+// Binds `fb` with `target` attached and the viewport over the whole texture.
+void attach(gl::framebuffer& fb, gl::texture& target) {
+  fb.bind();
+  fb.attach_texture(target, 0);
+  glViewport(0, 0, target.get_width(), target.get_height());
+}
+
+}  // namespace
+
+void layer::release_outputs() {
+  output_texture.reset();
+  preview_texture.reset();
+  fade_a.reset();
+  fade_b.reset();
+  output_valid = false;
+  last_drawn_position = -1.0;
+}
+
+void layer::close_players() {
+  if (player) player->close();
+  if (previous_player) previous_player->close();
+  clock_paused = false;
+  opened_container_id = -1;
+  last_drawn_position = -1.0;
+}
+
+std::array<double, 4> layer::get_source_rect(const parameter_values& v, const math::quad& split, int width,
+                                             int height) {
+  constexpr double tolerance = 1e-4;
+  const bool plain = std::abs(v.position_x - 0.5) <= tolerance && std::abs(v.position_y - 0.5) <= tolerance &&
+                     std::abs(v.size_x - 1.0) <= tolerance && std::abs(v.size_y - 1.0) <= tolerance &&
+                     std::abs(v.angle) <= tolerance;
+  std::array<double, 4> corners{};
+  for (int i = 0; i < 2; ++i) {
+    const auto vertex = split.get_vertex(i * 2);
+    double x = vertex[0];
+    double y = vertex[1];
+    if (!plain) {
+      x -= v.position_x;
+      y -= v.position_y;
+      if (std::abs(v.angle) > tolerance && width > 0 && height > 0) {
+        // Undo the turn about the centre point, in pixels so that the
+        // picture's aspect does not skew it.
+        const double cx = v.center_x * width;
+        const double cy = v.center_y * height;
+        const double px = x * width - cx;
+        const double py = y * height - cy;
+        const double a = -v.angle * std::numbers::pi / 180.0;
+        x = (px * std::cos(a) - py * std::sin(a) + cx) / width;
+        y = (px * std::sin(a) + py * std::cos(a) + cy) / height;
+      }
+      x = v.size_x != 0.0 ? x / v.size_x : 0.0;
+      y = v.size_y != 0.0 ? y / v.size_y : 0.0;
+      x = std::clamp(x + 0.5, 0.0, 1.0);
+      y = std::clamp(y + 0.5, 0.0, 1.0);
+    }
+    corners[static_cast<std::size_t>(i * 2)] = x;
+    corners[static_cast<std::size_t>(i * 2 + 1)] = y;
+  }
+  return corners;
+}
+
+void layer::sync_media_player(double speed) {
+  const auto clip = get_current_container();
+  if (!clip || clip->state.mm != clip_kind_media || !player || !player->is_open()) return;
+  // The show draws each frame by its time; the player itself stands still
+  // unless the clip runs freely.
+  const bool free = clip->values.free_run || (data != nullptr && data->global_free_run);
+  const double wanted = free ? clip->values.speed * speed : 0.0;
+  if (player->get_play_speed() != wanted) player->set_play_speed(wanted);
+}
+
+void layer::render(int width, int height, double speed, gl::texture* input1, gl::texture* /*input2*/,
+                   int /*screen_id*/, const math::quad& split) {
+  OXEL_ASSERT(player != nullptr, "media_file_ != 0");
+  output_valid = false;
+  cross_faded = false;
+  rendering = true;
+  const double now = timing::get_precise_time_ms_double();
+  render_stamp_ms = now;
+
+  const auto clip = get_current_container();
+  if (!clip) return;
+  const int w = static_cast<int>(std::min<double>(width, std::abs(clip->values.size_x) * width));
+  const int h = static_cast<int>(std::min<double>(height, std::abs(clip->values.size_y) * height));
+  if (w <= 0 || h <= 0) return;
+
+  const int kind = clip->state.mm;
+  if (kind == clip_kind_media && player && player->is_open()) {
+    // Audio level: the clip's volume scaled by a sequence transition and the fade.
+    const double level = clip->values.volume * render_factor * std::max(clip->fade_level, 0.01);
+    if (level != player->get_audio_play_speed()) player->set_audio_play_speed(level);
+    sync_media_player(speed);
+    // With "RT splitting" the decoder decodes only what this screen shows.
+    std::array<double, 4> rect{0.0, 0.0, 1.0, 1.0};
+    if (clip->values.rt_splitting && !config_singleton::get_static_menu_state(disable_rt_splitting_entry))
+      rect = get_source_rect(clip->values, split, w, h);
+    player->set_source_rect(rect[0], rect[1], rect[2], rect[3]);
+
+    bool dissolving = false;
+    double p = 1.0;
+    if (clip->state.cd > 0.0) {
+      p = static_cast<double>(timing::get_system_time_ms_64() - crossfade_start_ms) * 0.001 / clip->state.cd;
+      if (p < 1.0) {
+        dissolving = true;
+        p = std::max(p, 0.0);
+        player->set_frame_blending(false);
+        if (previous_player) previous_player->set_frame_blending(false);
+        const double base = clip->values.volume * render_factor;
+        player->set_audio_play_speed(base * std::max(p, 0.01));
+        if (previous_player && previous_container)
+          previous_player->set_audio_play_speed(previous_container->values.volume * render_factor *
+                                                std::max(1.0 - p, 0.01));
+      }
+    }
+    if (!dissolving && previous_player && previous_player->is_open()) {
+      previous_player->close();
+      fade_a.reset();
+      fade_b.reset();
+      preview_texture.reset();
+      output_texture.reset();
+      last_drawn_position = -1.0;
+    }
+
+    gl::texture& frame_target = dissolving ? static_cast<gl::texture&>(fade_b) : output_texture;
+    if (clip->values.free_run || (data != nullptr && data->global_free_run)) {
+      if (!dissolving) player->set_frame_blending(clip->values.frame_blending);
+      output_valid = player->draw_current(frame_target);
+    } else {
+      const timing::time r = render_time - clip->start;
+      double position = static_cast<double>(r.to_frames()) + static_cast<double>(r.get_subframe_percent()) * 0.01;
+      position *= clip->values.speed * (1000.0 / static_cast<double>(timing::get_frame_rate_milli())) *
+                  player->get_frame_rate();
+      if (clip->values.speed < 0.0) position -= 1.0;
+      // A paused player needs no new frame of its own, but the show time moves
+      // it on: a new position draws as well.
+      if (player->needs_frame() || position != last_drawn_position || !frame_target.is_valid()) {
+        const double whole = std::floor(position);
+        const double fraction = clip->values.frame_blending && !dissolving ? position - whole : 0.0;
+        if (!dissolving) player->set_frame_blending(clip->values.frame_blending);
+        if (player->draw_frame(frame_target, static_cast<std::int64_t>(whole), fraction))
+          last_drawn_position = position;
+      }
+      output_valid = true;
+    }
+
+    if (dissolving) {
+      if (previous_player && previous_player->is_open()) previous_player->draw_current(fade_a);
+      if (fade_a.is_valid() || fade_b.is_valid()) {
+        const int ow = std::max(fade_a.is_valid() ? fade_a.get_width() : 0, fade_b.is_valid() ? fade_b.get_width() : 0);
+        const int oh =
+            std::max(fade_a.is_valid() ? fade_a.get_height() : 0, fade_b.is_valid() ? fade_b.get_height() : 0);
+        const bool has_alpha = (fade_a.is_valid() && (fade_a.get_format() == GL_RGBA || fade_a.get_format() == GL_RGBA8)) ||
+                               (fade_b.is_valid() && (fade_b.get_format() == GL_RGBA || fade_b.get_format() == GL_RGBA8));
+        output_texture.allocate(ow, oh, has_alpha ? GL_RGBA8 : GL_RGB8);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        attach(framebuffer, output_texture);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, ow, 0, oh, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4d(1, 1, 1, 1);
+        if (previous_player && previous_player->is_open() && fade_a.is_valid())
+          fade_a.draw(0, 0, static_cast<float>(ow), static_cast<float>(oh), false, false, false);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+        glBlendColor(1, 1, 1, static_cast<float>(p));
+        if (fade_b.is_valid()) fade_b.draw(0, 0, static_cast<float>(ow), static_cast<float>(oh), false, false, false);
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendColor(1, 1, 1, 1);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        framebuffer.unbind();
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        output_valid = true;
+        cross_faded = true;
+      }
+    }
+    return;
+  }
+
+  switch (kind) {
+    case not_supported_kind:
+    case clip_kind_composition:
+      output_valid = true;
+      break;
+    case clip_kind_proxy:
+      if (input1 != nullptr && input1->is_valid()) {
+        output_texture.allocate(input1->get_width(), input1->get_height(), GL_RGBA8);
+        output_texture.copy_from_texture(*input1);
+        output_valid = true;
+      }
+      break;
+    case clip_kind_composer: {
+      int cw = w;
+      int ch = h;
+      if (clip->composer_.use_custom_resolution) {
+        cw = std::min(cw, clip->composer_.width);
+        ch = std::min(ch, clip->composer_.height);
+      }
+      if (cw <= 0 || ch <= 0) break;
+      output_texture.allocate(cw, ch, GL_RGBA8);
+      GLint viewport[4];
+      glGetIntegerv(GL_VIEWPORT, viewport);
+      attach(framebuffer, output_texture);
+      clip->composer_.render(cw, ch);
+      glColor4d(1, 1, 1, 1);
+      output_valid = true;
+      framebuffer.unbind();
+      glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+      break;
+    }
+    case clip_kind_input_device:
+      // The device's texture is the output, shared rather than copied.
+      if (const auto device = input_device::input_device_manager::instance().get_input_device(clip->state.ii)) {
+        output_texture = device->get_texture();
+        output_valid = output_texture.is_valid();
+      }
+      break;
+    default:
+      // Effect stacks, graphs and the virtual
+      // projector have no renderer in this build: they contribute nothing.
+      break;
+  }
+}
+
+void composer::render(int w, int h) const {
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColor4d(1, 1, 1, 1);
+  glEnable(GL_BLEND);
+  for (const layer_parameters& source : source_ids) {
+    layer* row = find_source_layer(source.id);
+    if (row == nullptr) continue;
+    const auto clip = row->get_current_container();
+    // A composer never draws itself: it is the target being drawn into.
+    if (!clip || clip->state.mm == clip_kind_empty || &clip->composer_ == this) continue;
+    const int own_blend_mode = clip->values.blend_mode;
+    const double own_alpha = clip->values.alpha;
+    if (!use_source_alpha) {
+      clip->values.blend_mode = source.blend_mode;
+      clip->values.alpha = source.alpha;
+    }
+    // Mattes need the blend shaders of the effects; none is drawn yet.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    row->draw_output(w, h, false, nullptr, nullptr, 1.0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    clip->values.blend_mode = own_blend_mode;
+    clip->values.alpha = own_alpha;
+  }
+  glDisable(GL_BLEND);
+}
+
+void layer::draw_clip(const layer_container& clip, int width, int height, bool /*split*/, gl::texture& picture,
+                      gl::texture* /*matte*/, double alpha) {
+  if (!picture.is_valid()) return;
+  const auto& v = clip.values;
+  const double a = v.alpha * std::clamp(clip.fade_level, 0.0, 1.0) * this->alpha * alpha;
+  if (a <= 0.0) return;
+  const double w = v.size_x * width;
+  const double h = v.size_y * height;
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslated(v.position_x * width, v.position_y * height, 0.0);
+  if (v.angle != 0.0) {
+    glTranslated(v.center_x * width, v.center_y * height, 0.0);
+    glRotated(v.angle, 0.0, 0.0, 1.0);
+    glTranslated(-v.center_x * width, -v.center_y * height, 0.0);
+  }
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4d(v.color_r, v.color_g, v.color_b, a);
+  picture.draw(static_cast<float>(-w / 2), static_cast<float>(-h / 2), static_cast<float>(w),
+               static_cast<float>(h), false, false, false);
+  glColor4d(1, 1, 1, 1);
+  glPopMatrix();
+}
+
+void layer::draw_output(int width, int height, bool split, gl::texture* source, gl::texture* matte,
+                        double factor) {
+  const auto clip = get_current_container();
+  if (!clip) return;
+  gl::texture* picture = source != nullptr ? source : (output_valid ? &output_texture : nullptr);
+  if (picture == nullptr || !picture->is_valid()) return;
+  draw_clip(*clip, width, height, split, *picture, matte, factor);
+}
+
+}  // namespace oxel::show

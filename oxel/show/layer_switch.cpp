@@ -1,0 +1,256 @@
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <chrono>
+#include <thread>
+
+#include "oxel/log_level.h"
+#include "oxel/log_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/media/media.h"
+#include "oxel/media/media_library.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/show_data.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel::show {
+
+namespace {
+
+std::atomic<media::media_library*> current_library{nullptr};
+
+// The preloader's thread: opens the file it was handed in its player and
+// clears the busy flag.
+class preload_thread : public threading::thread {
+ public:
+  explicit preload_thread(layer& owner) : threading::thread(preload_container::thread_name), owner_(owner) {}
+  ~preload_thread() override { join(); }
+
+ protected:
+  void on_start() override {}
+  void run(void*) override {
+    std::lock_guard lock(owner_.preloader.mutex);
+    if (owner_.preload_player)
+      owner_.preload_player->open(owner_.preloader.text, 0, owner_.preloader.container.values.frame_accurate);
+    owner_.preloader.busy = false;
+  }
+
+ private:
+  layer& owner_;
+};
+
+// One missing-file warning per 20 seconds, none in the first 20 seconds.
+void report_missing_media(const std::string& name) {
+  static std::mutex mutex;
+  static std::int64_t stamp = -1;
+  std::lock_guard lock(mutex);
+  const std::int64_t now = timing::get_system_time_ms_64();
+  if (stamp < 0) stamp = now;
+  if (now - stamp <= 20000) return;
+  stamp = now;
+  singleton<log_manager>::get_instance()->add_message(
+      "Could not find media file : " + name + "\n(Note: This issue may have been triggered several times.)", WARNING,
+      "");
+}
+
+}  // namespace
+
+void layer::set_media_library(media::media_library* library) { current_library.store(library); }
+media::media_library* layer::get_media_library() { return current_library.load(); }
+
+void layer::seek_composition(std::int64_t position_ms) {
+  clock_start_ms = timing::get_system_time_ms_64() - position_ms;
+  if (clock_paused) clock_paused_ms = position_ms;
+}
+
+void layer::wait_preloader_idle() {
+  for (;;) {
+    {
+      std::lock_guard lock(preloader.mutex);
+      if (!preloader.busy) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (preload_thread_) preload_thread_->wait_until_finished();
+}
+
+void layer::update_fade(layer_container& clip) const {
+  const double at = (render_time - clip.start).get_usec() * 1e-6;
+  double level = 1.0;
+  if (clip.state.fi > 0.0) level = std::min(level, std::max(at, 0.0) / clip.state.fi);
+  const double length = clip.duration.get_usec() * 1e-6;
+  if (clip.state.fo > 0.0 && length > 0.0) level = std::min(level, std::max(length - at, 0.0) / clip.state.fo);
+  clip.fade_level = std::clamp(level, 0.0, 1.0);
+}
+
+void layer::leave_current_container() {
+  release_outputs();
+  const auto clip = get_current_container();
+  if (!clip || clip->state.mm == clip_kind_media) {
+    if (player) player->close();
+    opened_container_id = -1;
+  }
+  current_container_index = -1;
+}
+
+void layer::update_current_container(const timing::time& t, bool force) {
+  if (!force && !refresh_pending && t.get_usec() == render_time.get_usec() &&
+      t.get_subframe_percent() == render_time.get_subframe_percent())
+    return;
+  refresh_pending = false;
+  render_time = t;
+
+  if (containers.empty()) {
+    if (current_container_id >= 0) {
+      leave_current_container();
+      current_container_id = -1;
+    }
+    return;
+  }
+  if (containers.size() == 1 && containers.front()->state.mm == clip_kind_master) {
+    previous_container_id = current_container_id;
+    current_container_id = containers.front()->id;
+    return;
+  }
+
+  const std::size_t count = containers.size();
+  std::size_t i = 0;
+  if (current_container_index >= 0 && static_cast<std::size_t>(current_container_index) < count &&
+      containers[static_cast<std::size_t>(current_container_index)]->start < t)
+    i = static_cast<std::size_t>(current_container_index);
+  const timing::time max_time = data != nullptr ? data->max_show_time : timing::time(0.0);
+
+  std::size_t preload_from = count;
+  bool found = false;
+  for (; i < count; ++i) {
+    const auto& clip = containers[i];
+    const timing::time s = clip->start;
+    const timing::time e = clip->duration.get_usec() == 0.0 ? max_time : s + clip->duration;
+    if (t < s) break;
+    if (i + 1 == count && e < t) break;
+    if (s <= t && t < e) {
+      if (i + 1 < count && containers[i + 1]->start < e && containers[i + 1]->start <= t) continue;
+      previous_container_id = current_container_id;
+      current_container_index = static_cast<int>(i);
+      if (clip->id != current_container_id) {
+        release_outputs();
+        seek_composition(0);
+        current_container_id = clip->id;
+        clock_paused = false;
+        const auto previous = find_container(previous_container_id);
+        if (previous && previous->state.mm == clip_kind_media &&
+            (clip->state.mm != clip_kind_media || clip->state.mn2.empty()))
+          close_players();
+      }
+      clip->update_parameter_values(render_time);
+      update_fade(*clip);
+      found = true;
+      preload_from = i;
+      break;
+    }
+  }
+  if (!found) {
+    if (current_container_id >= 0) {
+      leave_current_container();
+      current_container_id = -1;
+    }
+    preload_from = i;
+  }
+  for (std::size_t k = preload_from; k < count && k < preload_from + 2; ++k)
+    if (containers[k]->state.pt >= 0.001) {
+      preload(k, t);
+      break;
+    }
+}
+
+void layer::preload(std::size_t index, const timing::time& t) {
+  const auto& clip = containers[index];
+  {
+    std::lock_guard lock(preloader.mutex);
+    if (preloader.container.id == clip->id && preloader.container.name == clip->name) return;
+  }
+  double from_ms = clip->start.get_usec() * 1e-3 - clip->state.pt * 1000.0;
+  if (from_ms < 1.0) from_ms = 0.0;
+  if (!(from_ms <= t.get_usec() * 1e-3 && t < clip->start)) return;
+  wait_preloader_idle();
+  if (preload_player && preload_player->is_open()) preload_player->close();
+  media::media_library* library = get_media_library();
+  if (library == nullptr || clip->state.mn2.empty() || library->is_media_locked(clip->state.mn2)) return;
+  const media::media item = library->get_media(clip->state.mn2);
+  if (item.empty() || item.get_media_type() == -1) return;
+  {
+    std::lock_guard lock(preloader.mutex);
+    preloader.container = *clip;
+    preloader.text = media::get_media_path(item);
+    preloader.busy = true;
+  }
+  if (!preload_thread_) preload_thread_ = std::make_unique<preload_thread>(*this);
+  preload_thread_->start(nullptr);
+}
+
+bool layer::open_current_media() {
+  const auto clip = get_current_container();
+  bool opened = false;
+  if (!clip) return false;
+  if (clip->state.cd > 0.0) {
+    std::swap(player, previous_player);
+    previous_container = find_container(previous_container_id);
+    crossfade_start_ms = timing::get_system_time_ms_64();
+    last_drawn_position = -1.0;
+  }
+  if (current_container_index >= 0 && static_cast<std::size_t>(current_container_index) < containers.size()) {
+    wait_preloader_idle();
+    const auto& wanted = containers[static_cast<std::size_t>(current_container_index)];
+    bool held = false;
+    {
+      std::lock_guard lock(preloader.mutex);
+      held = preloader.container.id == wanted->id && preloader.container.name == wanted->name;
+      preloader.container = layer_container();
+      preloader.text.clear();
+    }
+    if (held && preload_player && preload_player->is_open()) {
+      std::swap(player, preload_player);
+      if (preload_player->is_open()) preload_player->close();
+      opened = true;
+    } else if (preload_player && preload_player->is_open()) {
+      preload_player->close();
+    }
+  }
+  if (!opened) {
+    media::media_library* library = get_media_library();
+    if (!clip->state.mn2.empty() && library != nullptr) {
+      const media::media item = library->get_media(clip->state.mn2);
+      if (item.empty() || item.get_media_type() == -1) {
+        report_missing_media(clip->state.mn2);
+      } else if (!library->is_media_locked(clip->state.mn2)) {
+        opened = player->open(media::get_media_path(item), 0, clip->values.frame_accurate);
+      }
+    }
+  }
+  if (opened) {
+    player->set_play_speed(0.0);
+    sync_media_player(data != nullptr ? data->master_clock.get_play_speed() : 0.0);
+    if (clip->state.ad > 0.0) playlist_step_ms = timing::get_system_time_ms_64();
+    if (free_run_seek_container_id == clip->id) player->seek(free_run_seek_frame, true);
+    opened_container_id = clip->id;
+  } else {
+    player->close();
+    opened_container_id = -1;
+  }
+  last_drawn_position = -1.0;
+  free_run_seek_frame = 0;
+  free_run_seek_container_id = -1;
+  return opened;
+}
+
+void layer::activate_current_container() {
+  const auto clip = get_current_container();
+  if (!clip) return;
+  if (clip->state.mm == clip_kind_media &&
+      (opened_container_id != clip->id || clip->changed || !player || !player->is_open()))
+    open_current_media();
+  clip->changed = false;
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,358 @@
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "oxel/assert.h"
+#include "oxel/config_singleton.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+
+namespace oxel::show {
+
+namespace {
+
+// The static menu entry "Canvas splitting (WIP)".
+constexpr int canvas_splitting_entry = 42;
+// The static menu entry "Force Root Rendering".
+constexpr int force_root_rendering_entry = 23;
+
+void push_ortho(double left, double right, double bottom, double top) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(left, right, bottom, top, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+void pop_ortho() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+// A layer whose only clip is the master clip stands for the link source.
+bool holds_only_master_clip(const layer* row) {
+  return row != nullptr && row->containers.size() == 1 && row->containers.front()->state.mm == clip_kind_master;
+}
+
+}  // namespace
+
+layer* sub_sequence::find_layer(int layer_id, const sub_sequence* root) const {
+  if (layer* found = find_layer(layer_id)) return found;
+  return root != nullptr ? root->find_layer(layer_id) : nullptr;
+}
+
+void sub_sequence::render(const timing::time& at, int width, int height, double speed, gl::texture* link_source,
+                          sub_sequence* root, bool forced_empty, GLint internal_format) {
+  const timing::time t = ite ? time_engine_.get_current_time() : at;
+  (void)t;
+  // The extra outputs of lighting surfaces are not drawn yet: every render
+  // goes to the main output.
+  gl::texture* target = &output_texture;
+
+  const layer* master = layers.empty() ? nullptr : layers.front();
+  const bool empty = layers.empty() || !visible || (layers.size() == 1 && link_source == nullptr) ||
+                     !master->visible || !(master->alpha > 0.0) || forced_empty;
+  if (empty) {
+    if (target->is_valid() && target->get_width() == 1 && target->get_height() == 1 &&
+        cleared_colour == empty_clear_colour)
+      return;
+    width = height = 1;
+  }
+
+  const math::quad& canvas =
+      config_singleton::get_static_menu_state(canvas_splitting_entry) || data == nullptr ? screen_split : data->canvas_quad;
+  const auto v0 = canvas.get_vertex(0);
+  const auto v2 = canvas.get_vertex(2);
+  const double x0 = v0[0], y0 = v0[1], x2 = v2[0], y2 = v2[1];
+  const int full_width = width;
+  const int full_height = height;
+  if (!empty) {
+    if (x0 < x2 && x2 - x0 < 1.0) width = static_cast<int>((x2 - x0) * width);
+    if (y0 < y2 && y2 - y0 < 1.0) height = static_cast<int>((y2 - y0) * height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+  }
+
+  target->allocate(width, height, internal_format);
+  const bool master_pass = !empty && has_master_layer_pass();
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  framebuffer.bind();
+  if (master_pass) {
+    previous_output_texture.allocate(width, height, internal_format);
+    framebuffer.attach_texture(previous_output_texture, 0);
+  } else {
+    framebuffer.attach_texture(*target, 0);
+  }
+  glViewport(0, 0, width, height);
+  glClearColor(0, 0, 0, 0);
+
+  if (empty) {
+    glClearColor(empty_clear_colour[0], empty_clear_colour[1], empty_clear_colour[2], empty_clear_colour[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    cleared_colour = empty_clear_colour;
+  } else {
+    // Layer pass: every active layer renders its clip into its own output.
+    for (layer* row : layers) {
+      if (!row->layer_flag || !row->visible) {
+        row->release_outputs();
+        continue;
+      }
+      row->aux_real_1 = row->aux_real_2 = row->aux_real_3 = 0.0;
+      const auto clip = row->get_current_container();
+      if (!clip || clip->state.mm == clip_kind_empty) continue;
+      layer* a = clip->state.fs1 >= 0 ? find_layer(clip->state.fs1, root) : nullptr;
+      layer* b = clip->state.fs2 >= 0 ? find_layer(clip->state.fs2, root) : nullptr;
+      gl::texture* input1 = nullptr;
+      gl::texture* input2 = nullptr;
+      if (a != nullptr) input1 = holds_only_master_clip(a) ? link_source : &a->output_texture;
+      if (a != nullptr && holds_only_master_clip(a)) input2 = link_source;
+      else if (b != nullptr) input2 = &b->output_texture;
+      if (clip->state.mm == clip_kind_composer) {
+        // The composer may draw any layer of this screen, then of the root.
+        clip->composer_.candidate_layers = layers;
+        if (root != nullptr && root != this)
+          clip->composer_.candidate_layers.insert(clip->composer_.candidate_layers.end(), root->layers.begin(),
+                                                  root->layers.end());
+      }
+      row->render(full_width, full_height, speed, input1, input2, screen_id, screen_split);
+    }
+    // The layers' own renders set viewports of their own.
+    glViewport(0, 0, width, height);
+
+    // Compose pass, bottom layer first, in pixels of the whole canvas.
+    target->set_parameter(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    target->set_parameter(GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    push_ortho(full_width * x0, full_width * x2, full_height * y0, full_height * y2);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (link_source != nullptr && link_source->is_valid()) {
+      glColor4d(1, 1, 1, 1);
+      link_source->draw(static_cast<float>(full_width * x0), static_cast<float>(full_height * y0),
+                        static_cast<float>(full_width * (x2 - x0)), static_cast<float>(full_height * (y2 - y0)),
+                        false, false, false);
+    }
+    const double master_alpha = master != nullptr ? master->alpha : 1.0;
+    for (layer* row : layers) {
+      const auto clip = row->get_current_container();
+      if (!clip || clip->state.mm == clip_kind_empty || !row->layer_flag || !row->visible) continue;
+      // The master layer carries no picture of its own: it scales the others
+      // and draws the whole composition in the master-layer pass.
+      if (row == master) continue;
+      row->draw_output(full_width, full_height, x2 > 1.001, nullptr, nullptr, master_alpha);
+    }
+    pop_ortho();
+
+    if (master_pass) {
+      framebuffer.attach_texture(*target, 0);
+      push_ortho(0, width, 0, height);
+      glClear(GL_COLOR_BUFFER_BIT);
+      layer* first = layers.front();
+      const auto clip = first->get_current_container();
+      if (first->layer_flag && first->visible && clip && clip->state.mm != clip_kind_empty)
+        first->draw_output(width, height, false, &previous_output_texture, nullptr, 1.0);
+      pop_ortho();
+    }
+    if (!blending) glDisable(GL_BLEND);
+  }
+
+  framebuffer.detach_texture(0);
+  framebuffer.unbind();
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void sub_sequence::cross_tex(gl::texture& other, double x) {
+  if (x < 0.0) return;
+  if (!OXEL_ASSERT(other.is_valid(), "cross_tex.is_valid()")) return;
+  if (x == 0.0) {
+    output_texture.copy_from_texture(other);
+    return;
+  }
+  const int w = other.get_width();
+  const int h = other.get_height();
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  previous_output_texture.allocate(w, h, other.get_format());
+  framebuffer.bind();
+  framebuffer.attach_texture(previous_output_texture, 0);
+  glViewport(0, 0, w, h);
+  push_ortho(0, 1, 0, 1);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor4d(1, 1, 1, 1);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE);
+  glBlendColor(1, 1, 1, static_cast<float>(1.0 - x));
+  other.draw(0, 0, 1, 1, false, false, false);
+  glBlendColor(1, 1, 1, static_cast<float>(x));
+  if (output_texture.is_valid()) output_texture.draw(0, 0, 1, 1, false, false, false);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendColor(1, 1, 1, 1);
+  pop_ortho();
+  framebuffer.detach_texture(0);
+  framebuffer.unbind();
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  output_texture.copy_from_texture(previous_output_texture);
+}
+
+void sequence::update_layers(const timing::time& t, bool force_all, bool focus_current_layer) {
+  // The focused layer: rendered even while it draws nothing, so that its
+  // editor shows its picture.
+  int focus = -1;
+  if (force_all && focus_current_layer)
+    for (const sub_sequence* part : sub_sequences)
+      if (part->current_layer_id != -1) {
+        focus = part->current_layer_id;
+        break;
+      }
+  const bool force = config_singleton::get_static_menu_state(force_root_rendering_entry) || force_all || is_compo;
+
+  std::vector<layer*> silent;
+  for (sub_sequence* part : sub_sequences)
+    for (layer* row : part->layers) {
+      if (row == nullptr) continue;
+      if (!row->visible) {
+        row->layer_flag = false;
+        continue;
+      }
+      row->update_current_container(t, true);
+      row->activate_current_container();
+      const auto clip = row->get_current_container();
+      row->layer_flag = clip != nullptr;
+      // A layer at alpha 0 draws nothing and is not rendered, unless it is
+      // the focused layer of a forced pass.
+      if (clip && !(row->alpha > 0.0 && clip->values.alpha > 0.0) && !(force && row->id == focus))
+        silent.push_back(row);
+    }
+  if (silent.empty()) return;
+  // A silent layer still renders while another clip playing now takes its
+  // picture as a source.
+  std::vector<std::shared_ptr<layer_container>> users;
+  for (sub_sequence* part : sub_sequences)
+    for (layer* row : part->layers)
+      if (row != nullptr && row->layer_flag)
+        if (auto clip = row->get_current_container()) users.push_back(std::move(clip));
+  for (layer* row : silent) {
+    const bool used = std::any_of(users.begin(), users.end(), [row](const std::shared_ptr<layer_container>& user) {
+      if (user->uses_layer_as_source(row->id)) return true;
+      if (user->state.mm != clip_kind_composer) return false;
+      const auto& sources = user->composer_.source_ids;
+      return std::any_of(sources.begin(), sources.end(), [row](const layer_parameters& p) { return p.id == row->id; });
+    });
+    if (!used) row->layer_flag = false;
+  }
+}
+
+}  // namespace oxel::show
+
+namespace oxel::show {
+
+namespace {
+
+// The static menu entry "RGBA 16-bit FP timeline".
+constexpr int float_timeline_entry = 36;
+
+// Reports an assertion of one site at most once per 1000 ms.
+void report_throttled(std::int64_t& last_ms, bool condition, const char* text) {
+  if (condition) return;
+  const std::int64_t now = timing::get_system_time_ms_64();
+  if (last_ms != 0 && now - last_ms < 1000) return;
+  last_ms = now;
+  OXEL_ASSERT(false, text);
+}
+
+struct resolution_report_stamps {
+  std::int64_t root_missing = 0;
+  std::int64_t root_small = 0;
+  std::int64_t screen_missing = 0;
+  std::int64_t screen_small = 0;
+};
+
+resolution_report_stamps& report_stamps() {
+  static resolution_report_stamps stamps;
+  return stamps;
+}
+
+}  // namespace
+
+void sequence::render(const timing::time& t, double speed) {
+  const bool float_outputs = config_singleton::get_static_menu_state(float_timeline_entry);
+  const auto linked_output = [this](const sub_sequence* s) -> gl::texture* {
+    if (s->linked_id < 0) return nullptr;
+    sub_sequence* linked = find_sub_sequence(s->linked_id);
+    return linked != nullptr ? &linked->output_texture : nullptr;
+  };
+  auto& stamps = report_stamps();
+
+  sub_sequence* root = nullptr;
+  for (sub_sequence* s : sub_sequences)
+    if (s->screen_id == -1) {
+      root = s;
+      break;
+    }
+  if (root != nullptr) {
+    int width = 1920;
+    int height = 1080;
+    const auto found = resolutions.find(-1);
+    report_throttled(stamps.root_missing, found != resolutions.end(),
+                     "sequence::render() : sub sequence resolution not found");
+    if (found != resolutions.end()) {
+      width = found->second.first;
+      height = found->second.second;
+      if (width < 16 || height < 16) {
+        report_throttled(stamps.root_small, false,
+                         "sequence::render() : invalid sub sequence resolution : will use 16x16");
+        width = height = 16;
+      }
+    }
+    root->render(t, width, height, speed, linked_output(root), nullptr, false,
+                 float_outputs ? GL_RGBA16F : GL_RGB);
+  }
+
+  for (sub_sequence* s : sub_sequences) {
+    if (s == root || s->ite) continue;
+    bool forced_empty = false;
+    GLint format = GL_RGB;
+    sg::primitive* object = sg_ != nullptr ? sg_->get_object_primitive(s->screen_id) : nullptr;
+    if (object != nullptr) {
+      const bool shadow = object->blending == sg::blending_shadow_projection;
+      forced_empty = object->display == sg::display_projection_surface || shadow || !(object->visibility > 0.0);
+      if (shadow) s->empty_clear_colour = {0.6f, 0.0f, 0.0f, 1.0f};
+      s->screen_split = object->splitting ? object->canvas_quad : math::quad::make_unit();
+      if (object->use_alpha) format = GL_RGBA;
+    }
+    const auto found = resolutions.find(s->screen_id);
+    report_throttled(stamps.screen_missing, found != resolutions.end(),
+                     "sequence::render() : sub sequence resolution not found");
+    int width = found != resolutions.end() ? found->second.first : 0;
+    int height = found != resolutions.end() ? found->second.second : 0;
+    if (width < 16 || height < 16) {
+      report_throttled(stamps.screen_small, false,
+                       "sequence::render() : invalid sub sequence resolution : will use 16x16");
+      width = height = 16;
+    }
+    if (float_outputs) format = GL_RGBA16F;
+    s->render(t, width, height, speed, linked_output(s), root, forced_empty, format);
+    // Lighting surfaces' per-output renders need the lighting outputs, which
+    // this build does not have: they show the main output only.
+    if (object != nullptr) {
+      s->empty_clear_colour = {0.0f, 0.0f, 0.0f, 0.0f};
+      if (publish_to_screens) object->set_content(&s->output_texture, data != nullptr ? data->canvas_quad : math::quad::make_unit());
+    }
+  }
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,103 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/panels/color_correction.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+
+namespace oxel::show {
+
+namespace {
+
+// A step of the frame: its profiler section, announced to the step hook.
+class step {
+ public:
+  step(const show_interface& show, const char* name) : section_(name) { announce(show, name); }
+  static void announce(const show_interface& show, const char* name) {
+    if (show.step_hook) show.step_hook(name);
+  }
+
+ private:
+  monitoring::profiler_scope section_;
+};
+
+}  // namespace
+
+void show_interface::render() {
+  step::announce(*this, "process_notifications");
+  dispatch_queued_events();
+  // The time-code input, the free-run synchronisation and the pause cues
+  // take their places here as they come; their sections are already measured.
+  { step s(*this, "update_ltc"); }
+  { step s(*this, "receive_free_run_sync"); }
+  { step s(*this, "pre_check_pause_cue"); }
+  const timing::time at = get_time_line().time_current;
+  {
+    step s(*this, "sequence_interface().render");
+    get_sequence_interface().render(at);
+  }
+  if (get_sequence_interface().screens_changed) {
+    step::announce(*this, "screens_changed");
+    update_requests.set_bit_value(1, true);
+  }
+  if (save_picture_requested) {
+    step::announce(*this, "save_current_layer_picture");
+    if (save_current_layer_picture) save_current_layer_picture();
+    save_picture_requested = false;
+  }
+  {
+    step s(*this, "render_update_interfaces");
+    render_update_interfaces();
+  }
+  {
+    step s(*this, "update_color_correction_selected_clips");
+    update_color_correction_selected_clips();
+  }
+  { step s(*this, "send_free_run_sync"); }
+}
+
+void show_interface::render_update_interfaces() {
+  step outer(*this, "show_interface::render_update_interfaces");
+  // The panels refresh themselves inside these sections as their updates come.
+  for (const char* name : {"time_line().update()", "rendering_interface().update()", "time_code_interface().render_ltc()",
+                           "preview_window_manager().update_oglui_interface()", "time_code_interface().update_oglui()",
+                           "keyframe_editor().update_oglui_interface()", "layer_interface().update()",
+                           "fx_tree_interface().update()"}) {
+    step s(*this, name);
+  }
+}
+
+void show_interface::update_color_correction_selected_clips() {
+  auto* service = singleton<color_correction_interface>::get_instance();
+  if (service->get_target_mode() != 0) return;
+  sequence* current = get_sequence_interface().get_current_sequence();
+  if (current == nullptr) return;
+  for (sub_sequence* part : current->sub_sequences) {
+    if (part->layers.empty()) continue;
+    if (layer* row = part->find_layer(part->current_layer_id)) {
+      service->set_preview_source(&row->output_texture);
+      break;
+    }
+  }
+  std::vector<std::shared_ptr<layer_container>> selected;
+  for (sub_sequence* part : current->sub_sequences)
+    for (layer* row : part->layers)
+      for (const auto& clip : row->containers)
+        if (clip->selected) selected.push_back(clip);
+  std::shared_ptr<color_correction> correction;
+  std::string name;
+  std::vector<int> ids;
+  if (!selected.empty()) {
+    correction = selected.front()->state.ccs;
+    name = selected.front()->name.empty() ? selected.front()->get_kind_name() : selected.front()->name;
+  }
+  for (const auto& clip : selected) ids.push_back(clip->state.ccs ? clip->state.ccs->id : -1);
+  const std::string label = ids.size() <= 1 ? name : "Multiple Clips Selected";
+  service->set_target(1, correction, ids, label);
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,720 @@
+// The show's frame: clip choice, layer rendering and compositing, with the
+// pictures read back from the GL textures.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/assert.h"
+#include "oxel/config_singleton.h"
+#include "oxel/input_device/input_device_manager.h"
+#include "oxel/log_level.h"
+#include "oxel/media/media.h"
+#include "oxel/media/media_library.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/media_show_player.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/timing/clock.h"
+#include "oxel/timing/frame_rate.h"
+#include "oxel/video/uncompressed_vci_encoder.h"
+#include "oxel/video/vci_info.h"
+#include "oxel/video/yuv_hw_converter.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/oxel/picture/image_fixtures.h"
+#include "tests/support/expect_assertions.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::show {
+namespace {
+
+using colour = std::array<int, 3>;
+
+// The media player with every open and audio level recorded.
+class recording_player : public media_show_player {
+ public:
+  explicit recording_player(int option) : media_show_player(option) {}
+  bool open(const std::string& path, int option, bool frame_accurate) override {
+    if (std::this_thread::get_id() == main_thread) ++main_thread_opens;
+    else ++other_thread_opens;
+    return media_show_player::open(path, option, frame_accurate);
+  }
+  void set_audio_play_speed(double value) override {
+    audio = value;
+    media_show_player::set_audio_play_speed(value);
+  }
+  double get_audio_play_speed() const override { return audio; }
+  void set_source_rect(double x0, double y0, double x1, double y1) override {
+    source_rect = {x0, y0, x1, y1};
+    media_show_player::set_source_rect(x0, y0, x1, y1);
+  }
+
+  static inline std::thread::id main_thread;
+  static inline std::atomic<int> main_thread_opens{0};
+  static inline std::atomic<int> other_thread_opens{0};
+  double audio = 0.0;
+  std::array<double, 4> source_rect{-1.0, -1.0, -1.0, -1.0};
+};
+
+// Writes a PNG of vertical bands of the given colours.
+void write_bands_png(const std::string& path, int width, int height, const std::vector<colour>& bands) {
+  oxel::test::png_layout layout;
+  layout.width = static_cast<std::uint32_t>(width);
+  layout.height = static_cast<std::uint32_t>(height);
+  layout.color_type = PNG_COLOR_TYPE_RGB;
+  layout.samples.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const colour& c = bands[static_cast<std::size_t>(x * static_cast<int>(bands.size()) / width)];
+      for (int i = 0; i < 3; ++i) layout.samples.push_back(static_cast<std::uint16_t>(c[i]));
+    }
+  const auto bytes = oxel::test::make_png(layout);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The colour of frame n of the generated clip.
+colour frame_colour(int n) { return {10 + 9 * n, 240 - 7 * n, 60 + 5 * n}; }
+
+// A BGR clip whose frame n is the solid colour frame_colour(n).
+bool write_solid_clip(const std::string& path, int width, int height, int frames, double rate) {
+  video::uncompressed_vci_encoder encoder;
+  if (!encoder.open(path, 1)) return false;
+  encoder.set_frame_rate(rate);
+  encoder.set_expected_frame_count(frames);
+  encoder.set_source_size(width, height);
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * height * 3);
+  for (int n = 0; n < frames; ++n) {
+    const colour c = frame_colour(n);
+    for (std::size_t i = 0; i < bgr.size(); i += 3) {
+      bgr[i] = static_cast<std::uint8_t>(c[2]);
+      bgr[i + 1] = static_cast<std::uint8_t>(c[1]);
+      bgr[i + 2] = static_cast<std::uint8_t>(c[0]);
+    }
+    if (!encoder.write_frame(width, height, bgr.data(), 0, false)) return false;
+  }
+  encoder.close();
+  return true;
+}
+
+timing::time seconds(double s) { return timing::time(s * 1e6); }
+
+class show_frame_test : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure()) return;
+    timing::set_frame_rate_milli(30000);
+    timing::set_time_source(clock.function());
+    time_engine::set_default_sync_port(0);
+    next_generate_sub_sequence_id = 1;
+    next_generate_layer_id = 1;
+    next_generate_container_id = 1;
+    recording_player::main_thread = std::this_thread::get_id();
+    recording_player::main_thread_opens = 0;
+    recording_player::other_thread_opens = 0;
+    set_player_factory([](int option) { return std::make_unique<recording_player>(option); });
+    layer::set_media_library(&library);
+    data = std::make_unique<show_data>();
+    root = data->sequence_iface.get_current_sequence()->sub_sequences.front();
+    row = root->add_layer(false);
+  }
+  void TearDown() override {
+    data.reset();
+    layer::set_media_library(nullptr);
+    set_player_factory(nullptr);
+    timing::set_time_source(nullptr);
+    time_engine::set_default_sync_port(60031);
+    video::yuv_hw_converter::release_programs();
+    texture_test::TearDown();
+  }
+
+  // A media item of that name for a file of the temp folder.
+  std::string add_media(const std::string& name, const std::string& file) {
+    const std::string path = folder.file(file);
+    library.add_media(media::media(name, path, 0.0, 1));
+    return path;
+  }
+  std::shared_ptr<layer_container> add_media_clip(const std::string& media_name, double start, double duration) {
+    auto clip = row->create_container(row->id, seconds(start), clip_kind_media);
+    clip->state.mn2 = media_name;
+    clip->duration = seconds(duration);
+    return clip;
+  }
+  // One frame of the show at show time t for a width x height screen.
+  void render_at(double t, int width, int height) {
+    sequence* current = data->sequence_iface.get_current_sequence();
+    current->update_layers(seconds(t), true, false);
+    root->render(seconds(t), width, height, 1.0, nullptr, nullptr, false, GL_RGBA8);
+  }
+  std::vector<std::uint8_t> output() { return gl::test::read_texture_rgba(root->output_texture); }
+  // The output's pixel (x, y) as RGB.
+  colour pixel(int x, int y) {
+    const auto pixels = output();
+    const std::size_t at = (static_cast<std::size_t>(y) * root->output_texture.get_width() + x) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2]};
+  }
+  static void expect_near(const colour& got, const std::array<double, 3>& want, double tolerance,
+                          const std::string& what) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << ", channel " << i;
+  }
+
+  oxel::test::fake_clock clock{5e6};
+  oxel::test::temp_folder folder;
+  media::media_library library;
+  std::unique_ptr<show_data> data;
+  sub_sequence* root = nullptr;
+  layer* row = nullptr;
+};
+
+TEST_F(show_frame_test, media_clip_shows_the_frame_of_the_show_time_exactly) {
+  ASSERT_TRUE(write_solid_clip(add_media("clip", "clip.vci"), 640, 360, 24, 25.0));
+  add_media_clip("clip", 0.0, 0.0);
+  for (const double t : {0.1, 0.5, 0.9, 0.2}) {
+    SCOPED_TRACE(testing::Message() << "t = " << t);
+    render_at(t, 640, 360);
+    ASSERT_EQ(root->output_texture.get_width(), 640);
+    ASSERT_EQ(root->output_texture.get_height(), 360);
+    const colour want = frame_colour(static_cast<int>(std::floor(25.0 * t)));
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{320, 180}, std::pair{639, 359}})
+      EXPECT_EQ(pixel(x, y), want) << "pixel " << x << ", " << y;
+  }
+  // The file was opened once, on the main thread, and is kept across frames.
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 1);
+}
+
+TEST_F(show_frame_test, layer_and_master_alpha_scale_the_picture) {
+  write_bands_png(add_media("still", "still.png"), 64, 36, {{200, 100, 50}});
+  add_media_clip("still", 0.0, 0.0);
+  row->alpha = 0.5;
+  render_at(1.0, 64, 36);
+  expect_near(pixel(32, 18), {100, 50, 25}, 1.0, "half over black");
+
+  row->alpha = 1.0;
+  root->layers.front()->alpha = 0.0;
+  render_at(1.0, 64, 36);
+  ASSERT_EQ(root->output_texture.get_width(), 1);
+  ASSERT_EQ(root->output_texture.get_height(), 1);
+  EXPECT_EQ(output(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+  // Back to full alpha the screen shows the clip again at full size.
+  root->layers.front()->alpha = 1.0;
+  render_at(1.0, 64, 36);
+  ASSERT_EQ(root->output_texture.get_width(), 64);
+  expect_near(pixel(32, 18), {200, 100, 50}, 0.0, "full alpha");
+}
+
+TEST_F(show_frame_test, screens_without_pictures_are_one_cleared_pixel) {
+  // Only the master layer, and a layer whose clip has not started.
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{200, 100, 50}});
+  root->remove_layer(1);
+  render_at(1.0, 64, 36);
+  EXPECT_EQ(root->output_texture.get_width(), 1);
+  EXPECT_EQ(output(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  row = root->add_layer(false);
+  add_media_clip("still", 5.0, 1.0);
+  render_at(1.0, 64, 36);
+  ASSERT_EQ(root->output_texture.get_width(), 64);
+  expect_near(pixel(10, 10), {0, 0, 0}, 0.0, "before the clip");
+  // An Empty Clip is neither rendered nor composed.
+  row->create_container(row->id, seconds(0.0), clip_kind_empty)->duration = seconds(3.0);
+  render_at(1.0, 64, 36);
+  expect_near(pixel(10, 10), {0, 0, 0}, 0.0, "empty clip");
+}
+
+TEST_F(show_frame_test, canvas_part_and_clip_size_set_what_the_screen_shows) {
+  const std::vector<colour> bands = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
+  write_bands_png(add_media("bands", "bands.png"), 64, 8, bands);
+  auto clip = add_media_clip("bands", 0.0, 0.0);
+
+  // The middle half of the canvas: 960 x 1080, the second and third bands.
+  data->canvas_quad = math::quad::from_origin_size({0.25, 0.0}, {0.5, 1.0});
+  render_at(1.0, 1920, 1080);
+  ASSERT_EQ(root->output_texture.get_width(), 960);
+  ASSERT_EQ(root->output_texture.get_height(), 1080);
+  expect_near(pixel(200, 540), {0, 250, 0}, 0.0, "left half");
+  expect_near(pixel(760, 540), {0, 0, 250}, 0.0, "right half");
+
+  // "size x" 0.5 draws the clip 960 pixels wide in the middle of the screen.
+  data->canvas_quad = math::quad::make_unit();
+  ASSERT_TRUE(clip->default_keyframes.count(2));
+  clip->default_keyframes[2].default_keyframe.d_value = 0.5;
+  render_at(1.0, 1920, 1080);
+  ASSERT_EQ(root->output_texture.get_width(), 1920);
+  ASSERT_EQ(root->output_texture.get_height(), 1080);
+  const auto pixels = output();
+  int first = -1, last = -1;
+  for (int x = 0; x < 1920; ++x)
+    if (pixels[(540u * 1920u + static_cast<unsigned>(x)) * 4u + 3u] != 0) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  EXPECT_EQ(first, 480);
+  EXPECT_EQ(last, 1439);
+  expect_near(pixel(500, 540), {250, 0, 0}, 0.0, "first band at the left edge of the clip");
+  expect_near(pixel(1420, 540), {250, 250, 0}, 0.0, "last band at the right edge of the clip");
+}
+
+TEST_F(show_frame_test, cross_dissolve_mixes_pictures_and_audio_by_its_progress) {
+  write_bands_png(add_media("old", "old.png"), 32, 32, {{200, 40, 0}});
+  write_bands_png(add_media("new", "new.png"), 32, 32, {{0, 100, 240}});
+  auto a = add_media_clip("old", 0.0, 10.0);
+  auto b = add_media_clip("new", 1.0, 0.0);
+  b->state.cd = 2.0;
+  for (auto* clip : {a.get(), b.get()}) clip->default_keyframes[14].default_keyframe.d_value = 1.0;
+
+  render_at(0.5, 32, 32);
+  expect_near(pixel(16, 16), {200, 40, 0}, 0.0, "before the switch");
+  render_at(1.0, 32, 32);
+  EXPECT_EQ(row->current_container_id, b->id);
+  expect_near(pixel(16, 16), {200, 40, 0}, 1.0, "at the start of the dissolve");
+  clock.advance_ms(1000.0);
+  render_at(2.0, 32, 32);
+  expect_near(pixel(16, 16), {100, 70, 120}, 1.0, "half way");
+  auto* old_player = dynamic_cast<recording_player*>(row->previous_player.get());
+  auto* new_player = dynamic_cast<recording_player*>(row->player.get());
+  ASSERT_NE(old_player, nullptr);
+  ASSERT_NE(new_player, nullptr);
+  EXPECT_NEAR(old_player->audio, 0.5, 1e-9);
+  EXPECT_NEAR(new_player->audio, 0.5, 1e-9);
+  EXPECT_TRUE(row->cross_faded);
+
+  // Past its end the dissolve closes the old player and shows the new clip alone.
+  clock.advance_ms(1500.0);
+  render_at(3.5, 32, 32);
+  EXPECT_FALSE(row->previous_player->is_open());
+  expect_near(pixel(16, 16), {0, 100, 240}, 0.0, "after the dissolve");
+}
+
+TEST_F(show_frame_test, preloaded_player_is_swapped_in_without_opening_the_file_again) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{30, 60, 90}});
+  auto clip = add_media_clip("still", 10.0, 5.0);
+  clip->state.pt = 2.0;
+
+  render_at(7.9, 16, 16);
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 0);
+  render_at(8.0, 16, 16);
+  row->wait_preloader_idle();
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+  EXPECT_TRUE(row->preload_player->is_open());
+  render_at(9.0, 16, 16);  // already held: not preloaded again
+  row->wait_preloader_idle();
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+
+  render_at(10.0, 16, 16);
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 0);
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+  EXPECT_TRUE(row->player->is_open());
+  expect_near(pixel(8, 8), {30, 60, 90}, 0.0, "preloaded picture");
+}
+
+TEST_F(show_frame_test, cross_tex_mixes_the_other_texture_into_the_output) {
+  const auto solid = [](gl::texture& t, colour c) {
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < 16; ++i) rgb.insert(rgb.end(), {std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2])});
+    t.create(4, 4, rgb.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
+  };
+  gl::texture_rectangle other;
+  const struct {
+    double x;
+    std::array<double, 3> expected;
+  } cases[] = {{0.25, {0.75 * 200 + 0.25 * 40, 0.75 * 20 + 0.25 * 240, 0.75 * 100 + 0.25 * 0}},
+               {0.0, {200, 20, 100}},
+               {-1.0, {40, 240, 0}}};
+  for (const auto& c : cases) {
+    solid(root->output_texture, {40, 240, 0});
+    solid(other, {200, 20, 100});
+    root->cross_tex(other, c.x);
+    expect_near(pixel(2, 2), c.expected, 1.0, "x = " + std::to_string(c.x));
+  }
+  // An invalid texture is reported and leaves the output alone.
+  oxel::test::expect_assertions expected;
+  gl::texture_rectangle invalid;
+  root->cross_tex(invalid, 0.5);
+  expect_near(pixel(2, 2), {40, 240, 0}, 0.0, "invalid other");
+}
+
+TEST_F(show_frame_test, a_clip_opened_on_the_preloader_thread_draws_on_the_main_thread) {
+  // The preloader's thread has no GL context: the open must leave every GL
+  // object to the first draw.
+  ASSERT_TRUE(write_solid_clip(add_media("clip", "clip.vci"), 64, 36, 20, 25.0));
+  auto clip = add_media_clip("clip", 1.0, 0.0);
+  clip->state.pt = 1.0;
+  render_at(0.5, 64, 36);
+  row->wait_preloader_idle();
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+  render_at(1.5, 64, 36);
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 0);
+  EXPECT_EQ(pixel(32, 18), frame_colour(12));  // 0.5 s into the clip
+}
+
+TEST_F(show_frame_test, preloading_starts_at_zero_and_a_failed_preload_leaves_the_open_to_the_switch) {
+  // Lead time 5 s before a clip at 3 s: preloading from 0. The file does not
+  // exist yet, so the preload fails.
+  const std::string path = add_media("late", "late.png");
+  auto clip = add_media_clip("late", 3.0, 5.0);
+  clip->state.pt = 5.0;
+  render_at(0.0, 16, 16);
+  row->wait_preloader_idle();
+  EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
+  EXPECT_FALSE(row->preload_player->is_open());
+
+  write_bands_png(path, 16, 16, {{90, 60, 30}});
+  render_at(3.0, 16, 16);
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 1);
+  EXPECT_TRUE(row->player->is_open());
+  expect_near(pixel(8, 8), {90, 60, 30}, 0.0, "opened by the switch");
+}
+
+TEST_F(show_frame_test, a_missing_media_file_is_reported_at_most_once_in_20_seconds) {
+  add_media_clip("nowhere", 0.0, 0.0);
+  row->update_current_container(seconds(1.0), true);
+  oxel::test::log_capture log;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_FALSE(row->open_current_media());
+    clock.advance_ms(500.0);
+  }
+  EXPECT_EQ(log.count(WARNING, "Could not find media file"), 0);
+  clock.advance_ms(21000.0);
+  EXPECT_FALSE(row->open_current_media());
+  EXPECT_FALSE(row->open_current_media());
+  EXPECT_EQ(log.texts(WARNING),
+            (std::vector<std::string>{
+                "Could not find media file : nowhere\n(Note: This issue may have been triggered several times.)"}));
+  EXPECT_FALSE(row->player->is_open());
+}
+
+TEST_F(show_frame_test, clip_choice_follows_starts_ends_and_overlaps) {
+  // Effect clips: chosen without any media to open.
+  auto a = row->create_container(row->id, seconds(0.0), clip_kind_fx_stack);
+  a->duration = seconds(10.0);
+  auto b = row->create_container(row->id, seconds(2.0), clip_kind_fx_stack);
+  b->duration = seconds(3.0);
+  auto c = row->create_container(row->id, seconds(20.0), clip_kind_fx_stack);  // duration 0
+  // The later of two overlapping clips cuts the earlier one: once it has
+  // started, the earlier clip is not taken up again after the later one ends.
+  const struct {
+    double t;
+    int expected;
+  } cases[] = {{1.0, a->id}, {2.0, b->id}, {4.99, b->id}, {5.0, -1},      {9.99, -1},
+               {10.0, -1},   {19.9, -1},   {20.0, c->id}, {3600.0, c->id}, {1.5, a->id}};
+  for (const auto& k : cases) {
+    row->update_current_container(seconds(k.t), true);
+    EXPECT_EQ(row->current_container_id, k.expected) << "at " << k.t << " s";
+  }
+  // Past the show's end nothing is current.
+  row->update_current_container(data->max_show_time + seconds(1.0), true);
+  EXPECT_EQ(row->current_container_id, -1);
+  EXPECT_EQ(row->current_container_index, -1);
+}
+
+TEST_F(show_frame_test, sequence_renders_each_screen_at_its_resolution_or_16_pixels_with_one_report_a_second) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  add_media_clip("still", 0.0, 0.0);
+  sequence* current = data->sequence_iface.get_current_sequence();
+  current->resolutions[-1] = {64, 48};
+  data->sequence_iface.render(seconds(1.0));
+  ASSERT_EQ(root->output_texture.get_width(), 64);
+  ASSERT_EQ(root->output_texture.get_height(), 48);
+  expect_near(pixel(5, 5), {120, 130, 140}, 0.0, "root screen");
+  EXPECT_EQ(data->sequence_iface.last_render_frame, 30);
+
+  current->resolutions[-1] = {15, 1080};
+  const std::uint64_t before = reported_assertion_count();
+  {
+    oxel::test::expect_assertions expected;
+    for (int frame = 0; frame < 3; ++frame) {
+      data->sequence_iface.render(seconds(1.0 + frame / 30.0));
+      clock.advance_ms(100.0);
+    }
+    EXPECT_EQ(reported_assertion_count() - before, 1u);
+    clock.advance_ms(1000.0);
+    data->sequence_iface.render(seconds(2.0));
+    EXPECT_EQ(reported_assertion_count() - before, 2u);
+  }
+  EXPECT_EQ(root->output_texture.get_width(), 16);
+  EXPECT_EQ(root->output_texture.get_height(), 16);
+  expect_near(pixel(8, 8), {120, 130, 140}, 0.0, "16 x 16 root screen");
+}
+
+TEST_F(show_frame_test, input_device_clip_shows_the_device_picture) {
+  auto& devices = input_device::input_device_manager::instance();
+  const auto device = devices.add_input_device(5);
+  // 8 x 4 pixels of one colour, in the device's BGRA rows.
+  std::vector<std::uint8_t> frame;
+  for (int i = 0; i < 8 * 4; ++i) frame.insert(frame.end(), {30, 20, 210, 255});
+  device->set_frame(8, 4, frame.data());
+  auto clip = row->create_container(row->id, seconds(0.0), clip_kind_input_device);
+  clip->state.ii = 5;
+  render_at(1.0, 64, 32);
+  EXPECT_TRUE(row->output_valid);
+  ASSERT_EQ(root->output_texture.get_width(), 64);
+  expect_near(pixel(32, 16), {210, 20, 30}, 0.0, "device picture");
+
+  // A device that is not there leaves the layer unrendered.
+  clip->state.ii = 6;
+  render_at(1.0, 64, 32);
+  EXPECT_FALSE(row->output_valid);
+  expect_near(pixel(32, 16), {0, 0, 0}, 0.0, "no device");
+  devices.clear();
+  // A broken frame is refused and the device keeps its picture.
+  device->set_frame(0, 4, frame.data());
+  EXPECT_EQ(device->get_texture().get_width(), 8);
+}
+
+TEST(layer_source_rect, split_quad_maps_back_into_the_clip_picture) {
+  const struct {
+    const char* what;
+    double position_x, size_x, angle;
+    std::array<double, 4> split;
+    std::array<double, 4> want;
+  } cases[] = {
+      {"untransformed clip keeps the split", 0.5, 1.0, 0.0, {0.25, 0.0, 0.75, 1.0}, {0.25, 0.0, 0.75, 1.0}},
+      {"within the tolerance counts as untransformed", 0.50005, 1.00005, 0.00005, {0.2, 0.1, 0.6, 0.9},
+       {0.2, 0.1, 0.6, 0.9}},
+      {"moved right, clamped at the left", 0.75, 1.0, 0.0, {0.0, 0.0, 1.0, 1.0}, {0.0, 0.0, 0.75, 1.0}},
+      {"twice the size shows the middle", 0.5, 2.0, 0.0, {0.25, 0.0, 0.75, 1.0}, {0.375, 0.25, 0.625, 0.75}},
+      {"a quarter turn swaps the corners", 0.5, 1.0, 90.0, {0.0, 0.0, 1.0, 1.0}, {0.0, 1.0, 1.0, 0.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    parameter_values v;
+    v.position_x = c.position_x;
+    v.size_x = c.size_x;
+    v.size_y = c.size_x == 2.0 ? 2.0 : v.size_y;
+    v.angle = c.angle;
+    const auto split =
+        math::quad::from_origin_size({c.split[0], c.split[1]}, {c.split[2] - c.split[0], c.split[3] - c.split[1]});
+    const auto got = layer::get_source_rect(v, split, 100, 100);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.want[i], 1e-9) << "coordinate " << i;
+  }
+}
+
+TEST_F(show_frame_test, rt_splitting_hands_the_decoder_the_screen_part) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  add_media_clip("still", 0.0, 0.0);
+  root->screen_split = math::quad::from_origin_size({0.5, 0.0}, {0.5, 1.0});
+  render_at(1.0, 64, 32);
+  auto* player = dynamic_cast<recording_player*>(row->player.get());
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->source_rect, (std::array<double, 4>{0.5, 0.0, 1.0, 1.0}));
+  // The menu switch gives the whole picture back.
+  config_singleton::set_static_menu_state(33, true);
+  render_at(1.0, 64, 32);
+  config_singleton::set_static_menu_state(33, false);
+  EXPECT_EQ(player->source_rect, (std::array<double, 4>{0.0, 0.0, 1.0, 1.0}));
+  render_at(1.0, 64, 32);
+  EXPECT_EQ(player->source_rect, (std::array<double, 4>{0.5, 0.0, 1.0, 1.0}));
+}
+
+// A scene of screen objects by id, in id order.
+class screen_scene : public sg::scene_graph {
+ public:
+  sg::primitive& add(int id, const std::string& name, int width, int height) {
+    auto& object = objects[id];
+    object = std::make_unique<sg::primitive>(name);
+    object->width = width;
+    object->height = height;
+    return *object;
+  }
+  sg::primitive* get_object_primitive(int id) override {
+    const auto found = objects.find(id);
+    return found != objects.end() ? found->second.get() : nullptr;
+  }
+  std::vector<int> get_screen_object_ids() override {
+    std::vector<int> ids;
+    for (const auto& entry : objects) ids.push_back(entry.first);
+    return ids;
+  }
+  std::map<int, std::unique_ptr<sg::primitive>> objects;
+};
+
+TEST_F(show_frame_test, screens_follow_the_scene_objects_and_report_changes) {
+  screen_scene scene;
+  sequence* current = data->sequence_iface.get_current_sequence();
+  current->sg_ = &scene;
+  auto& wall = scene.add(3, "Wall", 64, 32);
+  scene.add(4, "Floor", 40, 20);
+  data->sequence_iface.render(seconds(0.0));
+  EXPECT_TRUE(data->sequence_iface.screens_changed);
+  ASSERT_NE(current->find_sub_sequence_by_screen(3), nullptr);
+  ASSERT_NE(current->find_sub_sequence_by_screen(4), nullptr);
+  EXPECT_EQ(current->find_sub_sequence_by_screen(4)->name, "Floor");
+  EXPECT_EQ(current->resolutions[3], (std::pair<int, int>{64, 32}));
+  const std::size_t parts = current->sub_sequences.size();
+
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool changed;
+  } steps[] = {
+      {"nothing changed", [] {}, false},
+      {"renamed", [&] { wall.set_name("East wall"); }, true},
+      {"resized", [&] { wall.width = 128; }, true},
+      {"object left", [&] { scene.objects.erase(4); }, true},
+      {"still gone", [] {}, false},
+      {"object back", [&] { scene.add(4, "Floor", 40, 20); }, true},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    data->sequence_iface.render(seconds(0.0));
+    EXPECT_EQ(data->sequence_iface.screens_changed, step.changed) << step.what;
+  }
+  EXPECT_EQ(current->sub_sequences.size(), parts);
+  EXPECT_EQ(current->find_sub_sequence_by_screen(3)->name, "East wall");
+  EXPECT_EQ(current->resolutions[3], (std::pair<int, int>{128, 32}));
+  EXPECT_TRUE(current->find_sub_sequence_by_screen(4)->visible);
+  // A sub-sequence the user hid stays hidden when its object is there.
+  current->find_sub_sequence_by_screen(3)->visible = false;
+  data->sequence_iface.render(seconds(0.0));
+  EXPECT_FALSE(data->sequence_iface.screens_changed);
+  EXPECT_FALSE(current->find_sub_sequence_by_screen(3)->visible);
+}
+
+TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  screen_scene scene;
+  sequence* current = data->sequence_iface.get_current_sequence();
+  current->sg_ = &scene;
+  auto& wall = scene.add(3, "Wall", 64, 32);
+  ASSERT_TRUE(current->update_screens());
+  sub_sequence* part = current->find_sub_sequence_by_screen(3);
+  ASSERT_NE(part, nullptr);
+  row = part->add_layer(false);
+  add_media_clip("still", 0.0, 0.0);
+
+  const auto frame = [&] {
+    data->sequence_iface.render(seconds(1.0));
+    return gl::test::read_texture_rgba(part->output_texture);
+  };
+  const struct {
+    const char* what;
+    int display, blending;
+    double visibility;
+    int width;
+    std::vector<std::uint8_t> first_pixel;
+  } cases[] = {
+      // Screen outputs have no alpha channel: it reads back as 255.
+      {"decorative screen shows its layers", sg::display_decorative, sg::blending_none, 1.0, 64, {120, 130, 140, 255}},
+      {"projection surface is one cleared pixel", sg::display_projection_surface, sg::blending_none, 1.0, 1, {0, 0, 0, 255}},
+      {"shadow projection clears to dark red", sg::display_decorative, sg::blending_shadow_projection, 1.0, 1,
+       {153, 0, 0, 255}},
+      {"invisible object is one cleared pixel", sg::display_led_surface, sg::blending_blender, 0.0, 1, {0, 0, 0, 255}},
+      {"blender shows its layers", sg::display_led_surface, sg::blending_blender, 0.5, 64, {120, 130, 140, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wall.display = c.display;
+    wall.blending = c.blending;
+    wall.visibility = c.visibility;
+    const auto pixels = frame();
+    ASSERT_EQ(part->output_texture.get_width(), c.width);
+    ASSERT_GE(pixels.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(pixels[i], c.first_pixel[i], 1.0) << "channel " << i;
+    // The object is handed the output and the show's canvas part.
+    EXPECT_EQ(wall.get_content(), &part->output_texture);
+  }
+  EXPECT_EQ(part->empty_clear_colour, (std::array<float, 4>{0, 0, 0, 0}));
+
+  // Alpha, and the object's own part of the canvas.
+  wall.use_alpha = true;
+  wall.splitting = true;
+  wall.canvas_quad = math::quad::from_origin_size({0.5, 0.0}, {0.5, 1.0});
+  frame();
+  EXPECT_EQ(part->output_texture.get_format(), GL_RGBA);
+  EXPECT_EQ(part->screen_split.get_vertex(0)[0], 0.5);
+  wall.use_alpha = false;
+  wall.splitting = false;
+  frame();
+  EXPECT_EQ(part->output_texture.get_format(), GL_RGB);
+  EXPECT_EQ(part->screen_split.get_vertex(0)[0], 0.0);
+
+  // Copies used by transitions do not publish.
+  wall.set_content(nullptr, math::quad::make_unit());
+  current->publish_to_screens = false;
+  frame();
+  EXPECT_EQ(wall.get_content(), nullptr);
+}
+
+TEST_F(show_frame_test, layers_at_alpha_zero_render_only_when_focused_or_used_as_a_source) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  add_media_clip("still", 0.0, 0.0);
+  sequence* current = data->sequence_iface.get_current_sequence();
+  row->alpha = 0.0;
+  root->current_layer_id = row->id;
+  const struct {
+    bool force_all, focus;
+    bool rendered;
+  } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    current->update_layers(seconds(1.0), c.force_all, c.focus);
+    EXPECT_EQ(row->layer_flag, c.rendered) << "force " << c.force_all << ", focus " << c.focus;
+  }
+  // The focus is the first sub-sequence's current layer that is set.
+  root->current_layer_id = -1;
+  current->update_layers(seconds(1.0), true, true);
+  EXPECT_FALSE(row->layer_flag);
+
+  // A hidden layer that a playing Proxy clip shows renders all the same.
+  layer* proxy_row = root->add_layer(false);
+  auto proxy = proxy_row->create_container(proxy_row->id, seconds(0.0), clip_kind_proxy);
+  proxy->state.fs1 = row->id;
+  render_at(1.0, 32, 16);
+  EXPECT_TRUE(row->layer_flag);
+  expect_near(pixel(16, 8), {120, 130, 140}, 0.0, "the proxy shows its source");
+  proxy->state.fs1 = -1;
+  render_at(1.0, 32, 16);
+  EXPECT_FALSE(row->layer_flag);
+}
+
+TEST_F(show_frame_test, composer_draws_its_source_layers_with_their_alpha) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  add_media_clip("still", 0.0, 0.0);
+  layer* source = row;
+  row = root->add_layer(false);
+  auto clip = row->create_container(row->id, seconds(0.0), clip_kind_composer);
+  clip->composer_.source_ids = {{source->id, 0, 0.5}, {9999, 0, 1.0}, {row->id, 0, 1.0}};
+  clip->composer_.use_source_alpha = false;
+  // Hidden on its own, the source still renders for the composer.
+  source->alpha = 0.0;
+  const auto composer_pixel = [&](int x, int y) {
+    const auto pixels = gl::test::read_texture_rgba(row->output_texture);
+    const std::size_t at = (static_cast<std::size_t>(y) * row->output_texture.get_width() + x) * 4;
+    return colour{pixels[at], pixels[at + 1], pixels[at + 2]};
+  };
+  render_at(1.0, 64, 32);
+  ASSERT_TRUE(row->output_valid);
+  EXPECT_TRUE(source->layer_flag);
+  ASSERT_EQ(row->output_texture.get_width(), 64);
+  source->alpha = 1.0;
+  render_at(1.0, 64, 32);
+  expect_near(composer_pixel(32, 16), {60, 65, 70}, 1.0, "source at the composer's alpha 0.5");
+  // The source clip keeps its own alpha.
+  EXPECT_EQ(source->get_current_container()->values.alpha, 1.0);
+
+  clip->composer_.use_source_alpha = true;
+  clip->composer_.use_custom_resolution = true;
+  clip->composer_.width = 20;
+  clip->composer_.height = 100;
+  render_at(1.0, 64, 32);
+  ASSERT_EQ(row->output_texture.get_width(), 20);
+  ASSERT_EQ(row->output_texture.get_height(), 32);
+  expect_near(composer_pixel(10, 16), {120, 130, 140}, 0.0, "source at its own alpha");
+}
+
+}  // namespace
+}  // namespace oxel::show

@@ -1,0 +1,204 @@
+// The show's per-frame update as the main view calls it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/config_singleton.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/monitoring/profiler_repository.h"
+#include "oxel/notification_object.h"
+#include "oxel/panels/color_correction.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "oxel/timing/frame_rate.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/fake_clock.h"
+#include "oxel/sg/scene_graph.h"
+
+namespace oxel::show {
+namespace {
+
+class named_object : public notification_object {
+ public:
+  explicit named_object(std::string name) : name_(std::move(name)) {}
+  std::string get_type_name() const override { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// The show with its two notification handlers recorded; the first text it
+// hears queues one more text.
+class recording_show : public show_interface {
+ public:
+  void process_notification(const notifier*, const std::string& text) override {
+    heard.push_back("text " + text);
+    if (text == "first") on_notification(nullptr, "queued by a handler");
+  }
+  void process_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) override {
+    heard.push_back("object " + payload->get_type_name());
+  }
+  std::vector<std::string> heard;
+};
+
+class show_frame_update_test : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure()) return;
+    timing::set_frame_rate_milli(30000);
+    timing::set_time_source(clock.function());
+    time_engine::set_default_sync_port(0);
+    next_generate_sub_sequence_id = 1;
+    next_generate_layer_id = 1;
+    next_generate_container_id = 1;
+    set_player_factory([](int option) { return std::make_unique<null_player>(option); });
+    show = std::make_unique<recording_show>();
+  }
+  void TearDown() override {
+    show.reset();
+    set_player_factory(nullptr);
+    singleton<color_correction_interface>::destroy_instance();
+    singleton<mapping::mapping_manager>::destroy_instance();
+    singleton<monitoring::profiler_repository>::destroy_instance();
+    timing::set_time_source(nullptr);
+    time_engine::set_default_sync_port(60031);
+    texture_test::TearDown();
+  }
+
+  oxel::test::fake_clock clock{5e6};
+  std::unique_ptr<recording_show> show;
+};
+
+TEST_F(show_frame_update_test, notifications_are_delivered_texts_first_and_new_ones_wait_a_frame) {
+  show->on_notification_object(nullptr, std::make_shared<named_object>("A"));
+  show->on_notification(nullptr, "first");
+  show->on_notification_object(nullptr, std::make_shared<named_object>("B"));
+  show->render();
+  EXPECT_EQ(show->heard, (std::vector<std::string>{"text first", "object A", "object B"}));
+  show->heard.clear();
+  show->render();
+  EXPECT_EQ(show->heard, (std::vector<std::string>{"text queued by a handler"}));
+  show->heard.clear();
+  show->render();
+  EXPECT_TRUE(show->heard.empty());
+}
+
+TEST_F(show_frame_update_test, a_picture_request_is_served_once) {
+  int saved = 0;
+  show->save_current_layer_picture = [&] { ++saved; };
+  show->render();
+  EXPECT_EQ(saved, 0);
+  show->save_picture_requested = true;
+  show->render();
+  EXPECT_EQ(saved, 1);
+  EXPECT_FALSE(show->save_picture_requested);
+  show->render();
+  EXPECT_EQ(saved, 1);
+}
+
+TEST_F(show_frame_update_test, every_step_runs_in_its_named_profiler_section) {
+  auto* profiler = singleton<monitoring::profiler_repository>::get_instance();
+  profiler->set_enabled(true);
+  show->render();
+  show->render();
+  const auto snapshot = profiler->take_snapshot();
+  ASSERT_EQ(snapshot.size(), 1u);
+  const auto& top = snapshot.begin()->second.children;
+  const auto find = [](const std::vector<monitoring::profiler_row>& rows, const std::string& name) {
+    for (const auto& row : rows)
+      if (row.name == name) return &row;
+    return static_cast<const monitoring::profiler_row*>(nullptr);
+  };
+  for (const char* name : {"update_ltc", "receive_free_run_sync", "pre_check_pause_cue", "sequence_interface().render",
+                           "render_update_interfaces", "update_color_correction_selected_clips",
+                           "send_free_run_sync"}) {
+    const auto* row = find(top, name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_EQ(row->call_count, 2) << name;
+  }
+  const auto* panels = find(find(top, "render_update_interfaces")->children, "show_interface::render_update_interfaces");
+  ASSERT_NE(panels, nullptr);
+  EXPECT_EQ(panels->children.size(), 8u);
+  EXPECT_NE(find(panels->children, "fx_tree_interface().update()"), nullptr);
+}
+
+TEST_F(show_frame_update_test, colour_correction_gets_the_selected_clips) {
+  auto* service = singleton<color_correction_interface>::get_instance();
+  sequence* current = show->get_sequence_interface().get_current_sequence();
+  sub_sequence* root = current->sub_sequences.front();
+  layer* row = root->add_layer(false);
+  auto a = row->create_container(row->id, timing::time(0.0), clip_kind_fx_stack);
+  auto b = row->create_container(row->id, timing::time(5e6), clip_kind_fx_stack);
+  a->name = "first clip";
+  a->state.ccs = std::make_shared<color_correction>(1);
+  a->state.ccs->id = 7;
+  b->state.ccs = std::make_shared<color_correction>(1);
+  b->state.ccs->id = 9;
+
+  show->render();
+  EXPECT_EQ(service->get_target_name(1), "");
+  EXPECT_TRUE(service->get_target_ids(1).empty());
+
+  a->selected = true;
+  show->render();
+  EXPECT_EQ(service->get_target_name(1), "first clip");
+  EXPECT_EQ(service->get_target_ids(1), (std::vector<int>{7}));
+
+  b->selected = true;
+  show->render();
+  EXPECT_EQ(service->get_target_name(1), "Multiple Clips Selected");
+  EXPECT_EQ(service->get_target_ids(1), (std::vector<int>{7, 9}));
+}
+
+// A scene with one screen object.
+class frame_update_scene : public sg::scene_graph {
+ public:
+  sg::primitive* get_object_primitive(int id) override { return id == 2 ? &screen : nullptr; }
+  std::vector<int> get_screen_object_ids() override { return {2}; }
+  sg::primitive screen{"Screen"};
+};
+
+TEST_F(show_frame_update_test, the_steps_of_a_frame_run_in_their_order) {
+  frame_update_scene scene;
+  show->get_sequence_interface().get_current_sequence()->sg_ = &scene;
+  show->step_hook = [this](const std::string& name) { show->heard.push_back(name); };
+  show->save_current_layer_picture = [this] { show->heard.push_back("picture saved"); };
+  show->save_picture_requested = true;
+  show->on_notification_object(nullptr, std::make_shared<named_object>("A"));
+  show->on_notification(nullptr, "first");
+  const std::vector<std::string> panels = {"show_interface::render_update_interfaces",
+                                           "time_line().update()",
+                                           "rendering_interface().update()",
+                                           "time_code_interface().render_ltc()",
+                                           "preview_window_manager().update_oglui_interface()",
+                                           "time_code_interface().update_oglui()",
+                                           "keyframe_editor().update_oglui_interface()",
+                                           "layer_interface().update()",
+                                           "fx_tree_interface().update()"};
+  const auto frame = [&](std::vector<std::string> head, const std::vector<std::string>& middle) {
+    head.insert(head.end(), {"update_ltc", "receive_free_run_sync", "pre_check_pause_cue", "sequence_interface().render"});
+    head.insert(head.end(), middle.begin(), middle.end());
+    head.push_back("render_update_interfaces");
+    head.insert(head.end(), panels.begin(), panels.end());
+    head.insert(head.end(), {"update_color_correction_selected_clips", "send_free_run_sync"});
+    return head;
+  };
+
+  // The new screen object changes the screens; the request is served after the render.
+  show->render();
+  EXPECT_EQ(show->heard, frame({"process_notifications", "text first", "object A"},
+                               {"screens_changed", "save_current_layer_picture", "picture saved"}));
+  EXPECT_TRUE(show->update_requests.get_bit_value(1));
+  show->heard.clear();
+  show->render();
+  EXPECT_EQ(show->heard, frame({"process_notifications", "text queued by a handler"}, {}));
+}
+
+}  // namespace
+}  // namespace oxel::show
