@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,8 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
 #include "platform/window/window.h"
 
@@ -103,7 +106,14 @@ void BM_show_compositing(benchmark::State& state) {
   const int layers = static_cast<int>(state.range(1));
   make_context();
   oxel::media::media_library library;
-  library.add_media(oxel::media::media("clip", clip_of(width, height), 0.0, 1));
+  // The clip's folder registered as media folder 90, the item named after its file.
+  const std::filesystem::path clip_path(clip_of(width, height));
+  oxel::singleton<oxel::system::folder_registry>::get_instance()->set_folder(
+      90, (clip_path.parent_path() / "").string());
+  oxel::media::media item = oxel::media::media::make_named(clip_path.filename().string());
+  item.create_property(oxel::media::media_property_directory);
+  item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(90));
+  library.add_media(item);
   oxel::show::layer::set_media_library(&library);
   {
     oxel::show::show_data data;
@@ -114,7 +124,7 @@ void BM_show_compositing(benchmark::State& state) {
       oxel::show::layer* row = root->add_layer(false);
       row->alpha = 0.5;
       auto clip = row->create_container(row->id, oxel::timing::time(0.0), oxel::show::clip_kind_media);
-      clip->state.mn2 = "clip";
+      clip->state.mn2 = clip_path.filename().string();
     }
     int frame = 0;
     double total_ms = 0.0;

@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -21,6 +23,8 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/media_show_player.h"
 #include "oxel/show/sequence.h"
@@ -135,6 +139,7 @@ class show_frame_test : public gl::test::texture_test {
   }
   void TearDown() override {
     data.reset();
+    singleton<system::folder_registry>::get_instance()->unregister_folder(media_folder_id);
     layer::set_media_library(nullptr);
     set_player_factory(nullptr);
     timing::set_time_source(nullptr);
@@ -143,15 +148,23 @@ class show_frame_test : public gl::test::texture_test {
     texture_test::TearDown();
   }
 
-  // A media item of that name for a file of the temp folder.
+  // A media item for a file of the temp folder (registered as a media folder),
+  // which clips name by `name`.
   std::string add_media(const std::string& name, const std::string& file) {
     const std::string path = folder.file(file);
-    library.add_media(media::media(name, path, 0.0, 1));
+    auto* folders = singleton<system::folder_registry>::get_instance();
+    folders->set_folder(media_folder_id, (std::filesystem::path(path).parent_path() / "").string());
+    media::media item = media::media::make_named(file);
+    item.create_property(media::media_property_directory);
+    item.set_property_value(media::media_property_directory, static_cast<std::uint32_t>(media_folder_id));
+    library.add_media(item);
+    file_of_[name] = file;
     return path;
   }
   std::shared_ptr<layer_container> add_media_clip(const std::string& media_name, double start, double duration) {
     auto clip = row->create_container(row->id, seconds(start), clip_kind_media);
-    clip->state.mn2 = media_name;
+    const auto known = file_of_.find(media_name);
+    clip->state.mn2 = known != file_of_.end() ? known->second : media_name;
     clip->duration = seconds(duration);
     return clip;
   }
@@ -173,9 +186,11 @@ class show_frame_test : public gl::test::texture_test {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << ", channel " << i;
   }
 
+  static constexpr std::int32_t media_folder_id = 90;
   oxel::test::fake_clock clock{5e6};
   oxel::test::temp_folder folder;
   media::media_library library;
+  std::map<std::string, std::string> file_of_;
   std::unique_ptr<show_data> data;
   sub_sequence* root = nullptr;
   layer* row = nullptr;
