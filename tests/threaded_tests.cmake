@@ -22,9 +22,12 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${_threaded_folders})
 set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl)
 
 set(exe test_threaded)
-add_executable(${exe} ${OXEL_THREADED_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/support/test_main.cpp)
+oxel_test_main(${exe} main)
+list(APPEND OXEL_THREADED_TEST_SOURCES ${main})
+add_executable(${exe} ${OXEL_THREADED_TEST_SOURCES})
 target_link_libraries(${exe} PRIVATE ${OXEL_THREADED_TEST_AREAS}
   GTest::gtest GTest::gmock Threads::Threads)
+target_compile_options(${exe} PRIVATE ${OXEL_TEST_CXX_FLAGS})
 oxel_unity_target(${exe} threaded ${OXEL_TEST_BATCH_SIZE} ${OXEL_THREADED_TEST_SOURCES})
 target_compile_definitions(${exe} PRIVATE OXEL_TEST_DETECT_LEAKS="0")
 set(work ${CMAKE_BINARY_DIR}/test_work/threaded)
