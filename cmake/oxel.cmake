@@ -33,6 +33,120 @@ endif()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# Unity builds: a library area or a test program compiles its sources in
+# batches, one translation unit per batch, so the shared headers are parsed and
+# their inline code instrumented once per batch instead of once per file.
+option(OXEL_UNITY_AREAS "Compile the sources of each library area in batches" ON)
+set(OXEL_AREA_BATCH_SIZE 8 CACHE STRING "Library sources per unity batch")
+# OXEL_UNBATCHED lists sources (full paths) that must compile alone (none today).
+set(OXEL_UNBATCHED)
+
+# oxel_unity_batches(<prefix> <size> <sources...>): puts the sources into
+# batches of at most <size> files such that no two files of a batch declare the
+# same name at the top of the file (helpers of anonymous namespaces, which files
+# repeat freely: "press", "nan", a fixture's name, "log_channel") or define the
+# same macro. A declaration the scan misses shows as a redefinition error; a
+# new top-level line of the file in the usual form lets the scan see it, a
+# rename inside the file's anonymous namespace mends it too.
+function(_oxel_top_level_names file out)
+  file(STRINGS ${file} lines REGEX "^[A-Za-z#]")
+  set(names)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#define +([A-Za-z_0-9]+)")
+      list(APPEND names ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^(#|TEST|TYPED_TEST|INSTANTIATE|namespace|using namespace|extern|template)"
+           OR line MATCHES "^using [^=]*$")  # a using-declaration may repeat
+    elseif(line MATCHES "^(struct|class|enum class|enum|union) +([A-Za-z_0-9]+)")
+      list(APPEND names ${CMAKE_MATCH_2})
+    elseif(line MATCHES "^using +([A-Za-z_0-9]+) *=")
+      list(APPEND names ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^[^(=;{]*::~?[A-Za-z_0-9]+ *[(={;[]")
+      # The definition of a class member or of a name declared elsewhere
+      # ("void tcp_client::send(", "int area::count = 0;"): its own scope keeps
+      # it apart.
+    elseif(line MATCHES "([A-Za-z_][A-Za-z_0-9]*) *[(={;[]")
+      set(name ${CMAKE_MATCH_1})
+      if(NOT name MATCHES "^(PrintTo|operator|main)$")
+        list(APPEND names ${name})
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+function(oxel_unity_batches prefix size)
+  set(count 0)
+  foreach(src IN LISTS ARGN)
+    if(src IN_LIST OXEL_UNBATCHED)
+      continue()
+    endif()
+    _oxel_top_level_names(${src} names)
+    # Names of the folder's own headers the file includes: they must not meet
+    # the other files' own names (two files may share a header).
+    get_filename_component(dir ${src} DIRECTORY)
+    file(STRINGS ${src} includes REGEX "^#include \"")
+    set(header_names)
+    foreach(line IN LISTS includes)
+      if(line MATCHES "^#include \"([^\"]+)\"")
+        set(header ${CMAKE_MATCH_1})
+        foreach(candidate ${dir}/${header} ${CMAKE_SOURCE_DIR}/${header})
+          if(candidate MATCHES "/tests/" AND EXISTS ${candidate})
+            _oxel_top_level_names(${candidate} found)
+            list(APPEND header_names ${found})
+            break()
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    # The first batch with room and none of the names, else a new one.
+    set(chosen -1)
+    set(i 0)
+    while(i LESS count AND chosen EQUAL -1)
+      if(batch_${i}_size LESS size)
+        set(free TRUE)
+        foreach(name IN LISTS names)
+          if(name IN_LIST batch_${i}_names OR name IN_LIST batch_${i}_header_names)
+            set(free FALSE)
+            break()
+          endif()
+        endforeach()
+        foreach(name IN LISTS header_names)
+          if(name IN_LIST batch_${i}_names)
+            set(free FALSE)
+            break()
+          endif()
+        endforeach()
+        if(free)
+          set(chosen ${i})
+        endif()
+      endif()
+      math(EXPR i "${i} + 1")
+    endwhile()
+    if(chosen EQUAL -1)
+      set(chosen ${count})
+      set(batch_${chosen}_size 0)
+      set(batch_${chosen}_names)
+      set(batch_${chosen}_header_names)
+      math(EXPR count "${count} + 1")
+    endif()
+    math(EXPR batch_${chosen}_size "${batch_${chosen}_size} + 1")
+    list(APPEND batch_${chosen}_names ${names})
+    list(APPEND batch_${chosen}_header_names ${header_names})
+    set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${prefix}_${chosen})
+  endforeach()
+endfunction()
+
+
+# oxel_unity_target(<target> <prefix> <size> <sources...>): compiles the
+# target's sources in batches of at most <size> (oxel_unity_batches).
+function(oxel_unity_target target prefix size)
+  oxel_unity_batches(${prefix} ${size} ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A batch includes the source files, which GCC then takes for headers and
+  # warns of classes deriving from types of their anonymous namespace.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # oxel_area(<target> DIRS <folders...> [EXCLUDE <files...>] [USES <areas/libraries...>])
 # One static library made of the .cpp files directly inside the folders (an
 # INTERFACE library when they hold headers only). USES names every area and
@@ -54,6 +168,9 @@ function(oxel_area name)
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    if(OXEL_UNITY_AREAS)
+      oxel_unity_target(${name} ${name} ${OXEL_AREA_BATCH_SIZE} ${srcs})
+    endif()
     target_link_libraries(${name} PUBLIC Threads::Threads)
     set_property(GLOBAL APPEND PROPERTY OXEL_STATIC_AREAS ${name})
   else()

@@ -22,20 +22,17 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${_threaded_folders})
 set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl)
 
 set(exe test_threaded)
-add_executable(${exe} ${OXEL_THREADED_TEST_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/support/test_main.cpp)
+oxel_test_main(${exe} main)
+list(APPEND OXEL_THREADED_TEST_SOURCES ${main})
+add_executable(${exe} ${OXEL_THREADED_TEST_SOURCES})
 target_link_libraries(${exe} PRIVATE ${OXEL_THREADED_TEST_AREAS}
   GTest::gtest GTest::gmock Threads::Threads)
-oxel_unity_batches(threaded ${OXEL_THREADED_TEST_SOURCES})
-set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)  # see oxel_test
+target_compile_options(${exe} PRIVATE ${OXEL_TEST_CXX_FLAGS})
+oxel_unity_target(${exe} threaded ${OXEL_TEST_BATCH_SIZE} ${OXEL_THREADED_TEST_SOURCES})
 target_compile_definitions(${exe} PRIVATE OXEL_TEST_DETECT_LEAKS="0")
 set(work ${CMAKE_BINARY_DIR}/test_work/threaded)
 file(MAKE_DIRECTORY ${work})
 # Reports in system libraries we do not own are suppressed in tsan.supp.
 set(OXEL_TSAN_ENV
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_CURRENT_SOURCE_DIR}/sanitizers/tsan.supp")
-gtest_discover_tests(${exe}
-  WORKING_DIRECTORY ${work}
-  DISCOVERY_MODE PRE_TEST
-  DISCOVERY_TIMEOUT 120
-  PROPERTIES TIMEOUT 180 ENVIRONMENT "${OXEL_TSAN_ENV}")
+oxel_gtest_suites(${exe} threaded ${work} 180 "${OXEL_TSAN_ENV}")

@@ -1,0 +1,80 @@
+# Run by CTest (through the include file oxel_gtest_suites writes): lists the
+# cases of a GoogleTest program and writes one test per suite into
+# OXEL_SUITES_FILE. A suite runs in one process with --gtest_filter=<suite>.*,
+# so the sanitizers start and check for leaks once per suite instead of once
+# per case; GoogleTest's output names each failed case.
+# A case of OXEL_OWN_PROCESS ("suite.case", comma-separated) runs alone, as the
+# test <prefix>/<suite>.<case>, and its suite's process leaves it out.
+# Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
+# OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_SUITES_FILE.
+cmake_policy(VERSION 3.25)
+execute_process(COMMAND "${OXEL_EXE}" --gtest_list_tests
+  WORKING_DIRECTORY "${OXEL_WORK}"
+  TIMEOUT 120
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Listing the cases of ${OXEL_EXE} failed (${result}):\n${listing}\n${errors}")
+endif()
+
+string(REPLACE "," ";" own "${OXEL_OWN_PROCESS}")
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites)
+set(alone)
+set(suite "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+    set(cases_${suite} 0)
+    set(enabled_${suite} 0)
+    set(alone_${suite})
+  elseif(suite AND line MATCHES "^  ([^ ]+)")
+    set(case "${CMAKE_MATCH_1}")
+    if("${suite}.${case}" IN_LIST own)
+      list(APPEND alone "${suite}.${case}")
+      list(APPEND alone_${suite} "${suite}.${case}")
+    else()
+      math(EXPR cases_${suite} "${cases_${suite}} + 1")
+      if(NOT case MATCHES "^DISABLED_" AND NOT suite MATCHES "(^|/)DISABLED_")
+        math(EXPR enabled_${suite} "${enabled_${suite}} + 1")
+      endif()
+    endif()
+  endif()
+endforeach()
+
+set(text "# Written by cmake/gtest_suites.cmake from ${OXEL_EXE} --gtest_list_tests.\n")
+# add_one(<test name> <filter> <cases> <enabled cases>)
+macro(add_one name filter cases enabled)
+  # Each case keeps the time it had as a test of its own, up to a ceiling.
+  math(EXPR timeout "${cases} * ${OXEL_CASE_TIMEOUT}")
+  if(timeout GREATER OXEL_MAX_TIMEOUT)
+    set(timeout ${OXEL_MAX_TIMEOUT})
+  endif()
+  string(APPEND text "add_test([==[${name}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+  set(properties "WORKING_DIRECTORY [==[${OXEL_WORK}]==] TIMEOUT ${timeout}")
+  if(OXEL_ENVIRONMENT)
+    string(APPEND properties " ENVIRONMENT [==[${OXEL_ENVIRONMENT}]==]")
+  endif()
+  if(${enabled} EQUAL 0)
+    string(APPEND properties " DISABLED TRUE")
+  endif()
+  string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
+endmacro()
+foreach(suite IN LISTS suites)
+  if(cases_${suite} EQUAL 0)
+    continue()
+  endif()
+  set(filter "${suite}.*")
+  if(alone_${suite})
+    list(JOIN alone_${suite} ":" left_out)
+    string(APPEND filter "-${left_out}")
+  endif()
+  add_one("${OXEL_PREFIX}/${suite}" "${filter}" ${cases_${suite}} ${enabled_${suite}})
+endforeach()
+foreach(case IN LISTS alone)
+  add_one("${OXEL_PREFIX}/${case}" "${case}" 1 1)
+endforeach()
+file(WRITE "${OXEL_SUITES_FILE}" "${text}")
