@@ -10,7 +10,7 @@
 namespace oxel::video {
 namespace {
 
-namespace media = platform::media;
+namespace av = platform::media;
 using lock_t = std::lock_guard<std::recursive_mutex>;
 
 void log_failure(const std::string& message, const std::string& path) { log_error << message << path << log_end; }
@@ -32,7 +32,7 @@ class console_timer {
 }  // namespace
 
 dshow_media_file_decoder::dshow_media_file_decoder(dshow_subtype wanted) : requested_(wanted), current_(wanted) {
-  media::start_up();
+  av::start_up();
   init_filter_graph();
 }
 
@@ -64,7 +64,7 @@ int dshow_media_file_decoder::code_of(dshow_subtype subtype) {
 
 void dshow_media_file_decoder::init_filter_graph() {
   lock_t lock(mutex_);
-  graph_ = std::make_unique<media::graph>();
+  graph_ = std::make_unique<av::graph>();
   current_ = requested_;
 }
 
@@ -78,7 +78,7 @@ bool dshow_media_file_decoder::open_file(const std::string& path) {
     log_warning << "dshow_media_file_decoder - Cannot open file : provided file path is empty" << log_end;
     return false;
   }
-  media::result r = 0;
+  av::result r = 0;
   {
     console_timer render_timer("graph_builder::render_file()");
     r = graph_->render_file(path);
@@ -111,11 +111,11 @@ bool dshow_media_file_decoder::open_file(const std::string& path) {
 bool dshow_media_file_decoder::set_sample_graber() {
   lock_t lock(mutex_);
   stop();
-  media::graph_subtype subtype;
+  av::graph_subtype subtype;
   if (current_ == dshow_subtype::rgb24)
-    subtype = media::graph_subtype::rgb24;
+    subtype = av::graph_subtype::rgb24;
   else if (current_ == dshow_subtype::uyvy)
-    subtype = media::graph_subtype::uyvy;
+    subtype = av::graph_subtype::uyvy;
   else
     return false;  // the grabber cannot connect in that format
   if (graph_->connect(subtype, &callback_) < 0) return false;
@@ -138,7 +138,7 @@ void dshow_media_file_decoder::play() {
   lock_t lock(mutex_);
   if (!graph_ || !graph_->is_connected()) return;
   console_timer timer("dshow_media_file_decoder::play()");
-  const media::result r = graph_->run();
+  const av::result r = graph_->run();
   if (callback_installed_) {
     callback_.set_wait(wait_frame_);
     std::cout << "WAIT Frame: " << (wait_frame_ ? 1 : 0) << std::endl;
@@ -288,7 +288,7 @@ void dshow_media_file_decoder::initialize_callback() {
   std::cout << "initialize_callback" << std::endl;
   frame_width_ = graph_->get_width();
   frame_height_ = graph_->get_height();
-  connected_ = graph_->get_subtype() == media::graph_subtype::uyvy ? dshow_subtype::uyvy : dshow_subtype::rgb24;
+  connected_ = graph_->get_subtype() == av::graph_subtype::uyvy ? dshow_subtype::uyvy : dshow_subtype::rgb24;
   buffer_size_ = graph_->get_sample_size();
   buffer_.assign(buffer_size_, 0);
   callback_.set_size(frame_width_, frame_height_);

@@ -15,7 +15,7 @@
 namespace oxel::video {
 namespace {
 
-namespace media = platform::media;
+namespace av = platform::media;
 
 // The platform's libraries are set up once per process, by the first decoder.
 struct start_up_record {
@@ -29,7 +29,7 @@ start_up_record& start_up() {
 
 void print(const std::string& line) { std::cout << line << std::endl; }
 void print_error(const std::string& line, int code) {
-  std::cout << line << media::result_number(code) << " (" << media::result_text(code) << ")" << std::endl;
+  std::cout << line << av::result_number(code) << " (" << av::result_text(code) << ")" << std::endl;
 }
 
 bool is_prores(const std::string& tag) {
@@ -46,7 +46,7 @@ wmf_media_file_decoder::wmf_media_file_decoder() {
   auto& record = start_up();
   std::lock_guard<std::mutex> lock(record.mutex);
   if (record.started) return;
-  const int r = media::start_up();
+  const int r = av::start_up();
   if (r < 0) print_error("MFStartup error : ", r);
   record.started = true;
 }
@@ -56,7 +56,7 @@ wmf_media_file_decoder::~wmf_media_file_decoder() { close_file(); }
 bool wmf_media_file_decoder::open_file(const std::string& path) {
   print("wmf_media_file_decoder::open_file() - trying to open : " + path);
   close_file();
-  wmf_file_ = std::make_unique<media::source_reader>();
+  wmf_file_ = std::make_unique<av::source_reader>();
   wmf_file_->set_thread_count(decode_threads_);
   int hr = wmf_file_->open(path);
   if (hr < 0) {
@@ -82,7 +82,7 @@ bool wmf_media_file_decoder::open_file(const std::string& path) {
 
 int wmf_media_file_decoder::configure_decoder() {
   if (!wmf_file_) return -1;
-  const media::video_stream_info& info = wmf_file_->info();
+  const av::video_stream_info& info = wmf_file_->info();
   // The sample entry's size and depth.
   print("Parsing Mp4-metadata");
   width_ = info.width;
@@ -106,19 +106,19 @@ int wmf_media_file_decoder::configure_decoder() {
   if (fourcc_ == "CFHD" || fourcc_ == "DHFC") {
     print("Cineform detected");
     decode_kind_ = kind_cineform;
-    cineform_ = std::make_unique<media::cineform_decoder>();
+    cineform_ = std::make_unique<av::cineform_decoder>();
     const int r = cineform_->open();
     if (r < 0) return r;
-    return wmf_file_->set_output(media::sample_output::compressed);
+    return wmf_file_->set_output(av::sample_output::compressed);
   }
   bits_per_pixel_ = four_channel_ ? 32 : 24;
   if (fourcc_.find("raw") != std::string::npos || fourcc_.find("rle") != std::string::npos) {
     decode_kind_ = fourcc_.find("raw") != std::string::npos ? kind_raw : kind_animation;
     pixel_format_code_ = four_channel_ ? pixel_format_argb : pixel_format_rgb;
-    return wmf_file_->set_output(media::sample_output::compressed);
+    return wmf_file_->set_output(av::sample_output::compressed);
   }
   decode_kind_ = kind_rgb32;
-  const int r = wmf_file_->set_output(media::sample_output::rgb32);
+  const int r = wmf_file_->set_output(av::sample_output::rgb32);
   if (r < 0) {
     print_error("wmf_media_file_decoder - failed to set WMF internal RGB32 conversion : ", r);
     return r;
@@ -130,7 +130,7 @@ int wmf_media_file_decoder::configure_decoder() {
 
 bool wmf_media_file_decoder::process_next_frame() {
   if (!wmf_file_) return false;
-  media::sample s;
+  av::sample s;
   const int hr = wmf_file_->read_sample(s);
   if (hr < 0) {
     print_error("wmf_media_file_decoder::process_next_frame() - failed to read frame sample : ", hr);
@@ -171,16 +171,16 @@ void wmf_media_file_decoder::decode_sample(const std::uint8_t* bytes, std::size_
 }
 
 int wmf_media_file_decoder::decode_cineform(const std::uint8_t* bytes, std::size_t size) {
-  const auto format = four_channel_ ? media::cineform_format::bgra : media::cineform_format::rgb24;
+  const auto format = four_channel_ ? av::cineform_format::bgra : av::cineform_format::rgb24;
   pixel_format_code_ = four_channel_ ? pixel_format_bgra : pixel_format_bgr;
   if (cineform_buffer_.empty() || cineform_format_ != static_cast<int>(format)) {
     int r = cineform_->prepare(format, bytes, size, cineform_width_, cineform_height_);
     if (r < 0) return r;
-    cineform_pitch_ = media::cineform_decoder::pitch(cineform_width_, format);
+    cineform_pitch_ = av::cineform_decoder::pitch(cineform_width_, format);
     int channels = 0;
     r = cineform_->channel_count(bytes, size, channels);
     (void)channels;  // one picture per sample is decoded whatever the count
-    const std::size_t image = media::cineform_decoder::image_size(cineform_width_, cineform_height_, format);
+    const std::size_t image = av::cineform_decoder::image_size(cineform_width_, cineform_height_, format);
     if (cineform_width_ > 0 && cineform_height_ > 0) {
       width_ = cineform_width_;
       height_ = cineform_height_;
@@ -227,7 +227,7 @@ void wmf_media_file_decoder::set_current_frame(std::int64_t frame, bool) {
   const auto time = static_cast<std::int64_t>(static_cast<double>(frame) / rate * 1e7);
   // Animation frames only update the frame before them: the samples from
   // the key frame on are decoded first.
-  std::vector<media::sample> lead_in;
+  std::vector<av::sample> lead_in;
   if (wmf_file_->set_position(time, decode_kind_ == kind_animation ? &lead_in : nullptr) < 0) return;
   for (const auto& s : lead_in) decode_sample(s.bytes.data(), s.bytes.size());
   refresh_ = true;
