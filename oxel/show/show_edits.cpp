@@ -1,0 +1,56 @@
+#include "oxel/show/show_edits.h"
+
+#include <algorithm>
+
+#include "oxel/show/clip_kind.h"
+
+namespace oxel::show {
+
+layer* find_layer_in_sequence(const sequence& seq, int layer_id) {
+  for (const sub_sequence* part : seq.sub_sequences)
+    if (layer* row = part->find_layer(layer_id)) return row;
+  return nullptr;
+}
+
+std::shared_ptr<layer_container> find_container_in_sequence(const sequence& seq, int container_id, layer** owner) {
+  for (const sub_sequence* part : seq.sub_sequences)
+    for (layer* row : part->layers)
+      if (auto clip = row->find_container(container_id)) {
+        if (owner != nullptr) *owner = row;
+        return clip;
+      }
+  if (owner != nullptr) *owner = nullptr;
+  return nullptr;
+}
+
+void remove_container(sequence& seq, int container_id) {
+  for (sub_sequence* part : seq.sub_sequences)
+    for (layer* row : part->layers) {
+      auto& clips = row->containers;
+      if (clips.size() == 1 && clips.front()->state.mm == clip_kind_master) continue;
+      clips.erase(std::remove_if(clips.begin(), clips.end(),
+                                 [container_id](const auto& clip) { return clip->id == container_id; }),
+                  clips.end());
+    }
+}
+
+std::shared_ptr<layer_container> create_container_on_layer(sequence& seq, int layer_id) {
+  layer* row = find_layer_in_sequence(seq, layer_id);
+  if (row == nullptr) return nullptr;
+  // No id is taken from the counter: the caller gives the clip its own.
+  auto clip = std::make_shared<layer_container>();
+  clip->state.set_kind(clip_kind_media);
+  row->containers.push_back(clip);
+  return clip;
+}
+
+void clear_container_selection(sub_sequence& part) {
+  for (layer* row : part.layers)
+    for (auto& clip : row->containers) clip->selected = false;
+}
+
+void clear_container_selection(sequence& seq) {
+  for (sub_sequence* part : seq.sub_sequences) clear_container_selection(*part);
+}
+
+}  // namespace oxel::show

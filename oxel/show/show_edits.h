@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
+
+namespace oxel::show {
+
+// Edits of a whole sequence, across all of its sub-sequences, as the undo
+// steps replay them.
+
+// The layer with that id in any sub-sequence of the sequence, or null.
+layer* find_layer_in_sequence(const sequence& seq, int layer_id);
+// The clip with that id in any layer of the sequence (and its layer), or empty.
+std::shared_ptr<layer_container> find_container_in_sequence(const sequence& seq, int container_id,
+                                                            layer** owner = nullptr);
+// Removes the clip with that id from every layer of every sub-sequence; a
+// layer whose only clip is the master clip keeps it.
+void remove_container(sequence& seq, int container_id);
+// A new clip on the layer with that id, or empty when the sequence has no
+// such layer. The caller gives it its fields (its id included).
+std::shared_ptr<layer_container> create_container_on_layer(sequence& seq, int layer_id);
+// Clears the selected flag of every clip of the sub-sequence.
+void clear_container_selection(sub_sequence& part);
+// The same on every sub-sequence of the sequence.
+void clear_container_selection(sequence& seq);
+
+}  // namespace oxel::show

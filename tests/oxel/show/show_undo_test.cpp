@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence_text.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/show_edits.h"
+#include "oxel/show/show_mappings.h"
+#include "oxel/show/ui/show_undo.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
+#include "oxel/xml_stream.h"
+#include "tests/oxel/show/show_test_support.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::show {
+namespace {
+
+class show_undo : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    manager()->clear();
+    manager()->is_enable_ = true;
+    mappings()->remove_all_mappings();
+    // Made after the id counters were reset, so ids do not repeat.
+    data = std::make_unique<show_data>();
+    timeline = std::make_unique<time_line>();
+    timeline->set_show_data(data.get());
+    timeline->set_update_callback([this](const type::show_update_event&) { ++updates; });
+    seq = data->sequence_iface.sequences.front();
+    root = seq->sub_sequences.front();
+    row_a = root->add_layer(false);
+    row_b = root->add_layer(false);
+    a1 = add_clip(row_a, 0.0, 2e6, "a1");
+    a2 = add_clip(row_a, 3e6, 1e6, "a2");
+    b1 = add_clip(row_b, 1e6, 4e6, "b1");
+    for (const int id : {a1, a2, b1}) add_clip_mapping(id);
+  }
+  void TearDown() override {
+    manager()->clear();
+    timeline.reset();
+    data.reset();
+    mappings()->remove_all_mappings();
+    show_test::TearDown();
+  }
+
+  static undo_manager* manager() { return singleton<undo_manager>::get_instance(); }
+  static mapping::mapping_manager* mappings() { return singleton<mapping::mapping_manager>::get_instance(); }
+
+  int add_clip(layer* row, double start_us, double duration_us, const std::string& name) {
+    auto clip = row->create_container(row->id, timing::time(start_us), clip_kind_media);
+    clip->duration = timing::time(duration_us);
+    clip->name = name;
+    return clip->id;
+  }
+  void add_clip_mapping(int container_id) {
+    mapping::mapping_data m;
+    m.external_device_type = "Midi";
+    m.local_event.string_id = make_mapping_reference(seq->id, root->id, container_id);
+    m.local_event.name = "clip " + std::to_string(container_id);
+    m.local_event.l_values = {3, 5};
+    m.external_event.value = 0.25;
+    m.dynamic = true;
+    mappings()->add_mapping(m);
+  }
+  // The show's sequences and the whole mapping state, as text.
+  std::string snapshot() const {
+    std::ostringstream out;
+    write_sequence_interface(out, data->sequence_iface);
+    return out.str() + get_mapping_state_text();
+  }
+  std::shared_ptr<layer_container> clip(int id) const { return find_container_in_sequence(*seq, id); }
+
+  // The timeline's own deletion: the clips and their mappings go.
+  void delete_clips(const std::vector<int>& ids) {
+    manager()->push_action(timeline->push_delete_containers_action(seq->id, ids, "Multi Delete Clip"));
+    for (const int id : ids) {
+      remove_container(*seq, id);
+      mappings()->extract_object_mappings(make_mapping_reference(-1, -1, id));
+    }
+  }
+
+  std::unique_ptr<show_data> data;
+  std::unique_ptr<time_line> timeline;
+  sequence* seq = nullptr;
+  sub_sequence* root = nullptr;
+  layer* row_a = nullptr;
+  layer* row_b = nullptr;
+  int a1 = -1, a2 = -1, b1 = -1;
+  int updates = 0;
+};
+
+TEST_F(show_undo, mapping_state_text_reads_back_byte_for_byte_and_refuses_another_root) {
+  const std::string text = get_mapping_state_text();
+  ASSERT_NE(text.find("<mapping_data>"), std::string::npos);
+  const std::int32_t next_id = mappings()->get_next_mapping_id();
+  mappings()->remove_all_mappings();
+  ASSERT_TRUE(mappings()->read_xml(*xml_stream::make_shared(text, true)));
+  EXPECT_EQ(get_mapping_state_text(), text);
+  EXPECT_EQ(mappings()->get_next_mapping_id(), next_id);
+  EXPECT_EQ(mappings()->get_mapping_count(), 3u);
+  EXPECT_FALSE(mappings()->find_mapping(0)->active) << "a dynamic mapping waits for its clip";
+
+  test::log_capture log;
+  EXPECT_FALSE(mappings()->read_xml(*xml_stream::make_shared("<mappings>\n</mappings>\n", true)));
+  EXPECT_EQ(log.count(ERROR, "no <mapping_manager> element"), 1);
+  EXPECT_EQ(get_mapping_state_text(), text);
+}
+
+TEST_F(show_undo, deleting_two_mapped_clips_undoes_and_redoes_with_ids_text_and_mappings) {
+  clip(b1)->selected = true;
+  const std::string before = snapshot();
+  delete_clips({a2, b1});
+  ASSERT_EQ(manager()->get_undo_count(), 1u);
+  const std::string after = snapshot();
+  ASSERT_FALSE(clip(a2));
+  ASSERT_EQ(mappings()->get_mapping_count(), 1u);
+
+  manager()->undo();
+  ASSERT_TRUE(clip(a2));
+  ASSERT_TRUE(clip(b1));
+  EXPECT_TRUE(clip(a2)->selected);
+  EXPECT_TRUE(clip(b1)->selected);
+  EXPECT_FALSE(clip(a1)->selected);
+  EXPECT_EQ(clip(a2)->start, timing::time(3e6));
+  EXPECT_EQ(clip(b1)->duration, timing::time(4e6));
+  ASSERT_EQ(row_a->containers.size(), 2u);
+  EXPECT_EQ(row_a->containers[0]->id, a1) << "the restored clip's layer is sorted by start";
+  EXPECT_EQ(row_a->containers[1]->id, a2);
+  clip(a2)->selected = false;  // the selection before the deletion
+  EXPECT_EQ(snapshot(), before);
+  clip(a2)->selected = true;
+  EXPECT_EQ(manager()->get_redo_count(), 1u);
+  EXPECT_GT(updates, 0);
+
+  manager()->redo();
+  EXPECT_FALSE(clip(a2));
+  EXPECT_FALSE(clip(b1));
+  EXPECT_EQ(snapshot(), after) << "redo restores the mapping state recorded with it";
+
+  manager()->undo();
+  EXPECT_TRUE(clip(b1));
+  EXPECT_EQ(mappings()->get_mapping_count(), 3u);
+  manager()->undo();  // the stack is empty now: nothing changes
+  EXPECT_TRUE(clip(b1));
+}
+
+TEST_F(show_undo, a_modify_round_trip_restores_the_clip_texts) {
+  const std::string before = snapshot();
+  manager()->push_action(timeline->push_modify_containers_action(seq->id, {a1, b1, 999}, "Trim"));
+  clip(a1)->duration = timing::time(7e6);
+  clip(b1)->name = "renamed";
+  const std::string after = snapshot();
+
+  manager()->undo();
+  EXPECT_EQ(clip(a1)->duration, timing::time(2e6));
+  EXPECT_EQ(clip(b1)->name, "b1");
+  clip(a1)->selected = clip(b1)->selected = false;
+  EXPECT_EQ(snapshot(), before);
+
+  manager()->redo();
+  EXPECT_EQ(clip(b1)->name, "renamed");
+  clip(a1)->selected = clip(b1)->selected = false;
+  EXPECT_EQ(snapshot(), after);
+}
+
+TEST_F(show_undo, undoing_an_add_removes_the_clip_and_redo_brings_it_back_with_its_id) {
+  const int added = add_clip(row_b, 8e6, 1e6, "added");
+  const std::string after = snapshot();
+  manager()->push_action(timeline->push_add_containers_action(seq->id, {added}, "Add Media Clip"));
+  manager()->undo();
+  EXPECT_FALSE(clip(added));
+  ASSERT_EQ(manager()->get_redo_count(), 1u);
+  EXPECT_EQ(manager()->get_last_redo_action()->get_name(), "delete_containers_action");
+
+  manager()->redo();
+  ASSERT_TRUE(clip(added));
+  clip(added)->selected = false;
+  EXPECT_EQ(snapshot(), after);
+}
+
+TEST_F(show_undo, undoing_an_add_leaves_a_lone_master_clip_in_place) {
+  const int master = root->layers.front()->containers.front()->id;
+  manager()->push_action(timeline->push_add_containers_action(seq->id, {master, a1}, "Add Media Clip"));
+  manager()->undo();
+  EXPECT_TRUE(clip(master));
+  EXPECT_FALSE(clip(a1));
+}
+
+TEST_F(show_undo, with_undo_off_builders_record_nothing_and_no_rebuilt_inverse_is_made) {
+  manager()->push_action(timeline->push_modify_containers_action(seq->id, {a1}, "Trim"));
+  timeline->set_undo_enabled(false);
+  EXPECT_EQ(timeline->push_delete_containers_action(seq->id, {a1}, "Delete Clip"), nullptr);
+  clip(a1)->duration = timing::time(9e6);
+  manager()->undo();
+  EXPECT_EQ(clip(a1)->duration, timing::time(2e6)) << "an existing action still undoes";
+  EXPECT_EQ(manager()->get_redo_count(), 0u);
+
+  timeline->set_undo_enabled(true);
+  manager()->is_enable_ = false;
+  EXPECT_EQ(timeline->push_add_containers_action(seq->id, {a1}, "Add"), nullptr);
+  manager()->is_enable_ = true;
+}
+
+// Broken or foreign payloads: nothing crashes, no clip changes.
+TEST_F(show_undo, bad_payloads_change_no_clip) {
+  struct bad_case {
+    const char* what;
+    const char* name;
+    std::string payload;
+    bool logs_error = false;
+  };
+  const std::string id = std::to_string(a1);
+  const std::vector<bad_case> cases = {
+      {"unknown name", "paste_containers_action", "<paste_containers_action>\n</paste_containers_action>\n"},
+      {"root of another action", "delete_containers_action",
+       "<modify_containers_action>\n<sequence_id>\n1\n</sequence_id>\n</modify_containers_action>\n"},
+      {"no sequence id", "add_containers_action",
+       "<add_containers_action>\n<container_iter>\n<container_id>\n" + id +
+           "\n</container_id>\n</container_iter>\n</add_containers_action>\n"},
+      {"sequence id not a number", "add_containers_action",
+       "<add_containers_action>\n<sequence_id>\nx\n</sequence_id>\n<container_iter>\n<container_id>\n" + id +
+           "\n</container_id>\n</container_iter>\n</add_containers_action>\n"},
+      {"deleted sequence", "modify_containers_action",
+       "<modify_containers_action>\n<sequence_id>\n77\n</sequence_id>\n</modify_containers_action>\n"},
+      {"item without clip text", "delete_containers_action",
+       "<delete_containers_action>\n<sequence_id>\n1\n</sequence_id>\n<container_iter>\n<layer_id>\n" +
+           std::to_string(row_a->id) + "\n</layer_id>\n</container_iter>\n</delete_containers_action>\n"},
+      {"item on a missing layer", "delete_containers_action",
+       "<delete_containers_action>\n<sequence_id>\n1\n</sequence_id>\n<container_iter>\n<layer_id>\n555\n"
+       "</layer_id>\n<container>\n<lc_v4>\n</lc_v4>\n</container>\n</container_iter>\n</delete_containers_action>\n"},
+      {"cut text", "modify_containers_action", "<modify_containers_action>\n<sequence_id>\n1\n", true},
+  };
+  const std::string before = snapshot();
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::log_capture log;
+    manager()->push_action(make_show_action(*timeline, c.name, c.what, c.payload));
+    manager()->undo();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(log.count(ERROR) > 0, c.logs_error);
+    manager()->clear();
+  }
+  auto empty = std::make_unique<undo_action>(timeline.get(), "add_containers_action");
+  manager()->push_action(std::move(empty));
+  manager()->undo();
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(show_undo, a_deleted_sequence_still_restores_the_recorded_mapping_state) {
+  const std::string mapping_text = get_mapping_state_text();
+  manager()->push_action(timeline->push_delete_containers_action(77, {a1}, "Delete Clip"));
+  mappings()->remove_all_mappings();
+  manager()->undo();
+  EXPECT_EQ(get_mapping_state_text(), mapping_text);
+}
+
+TEST_F(show_undo, copies_share_or_renew_the_payload) {
+  auto action = make_show_action(*timeline, "duplicate_containers_action", "Duplicate Clip",
+                                 "<duplicate_containers_action>\n<sequence_id>\n1\n</sequence_id>\n"
+                                 "\n<mappings>\n<mapping_manager>\n</mapping_manager>\n\n</mappings>\n"
+                                 "</duplicate_containers_action>\n");
+  ASSERT_TRUE(action);
+  const auto same = copy_action(*action);
+  EXPECT_EQ(same->get_undo_data(), action->get_undo_data());
+  EXPECT_EQ(same->get_label(), "Duplicate Clip");
+
+  const auto renewed = copy_action_with_current_mappings(*action);
+  ASSERT_TRUE(renewed->get_undo_data());
+  EXPECT_EQ(read_payload_int(*renewed->get_undo_data(), "sequence_id"), 1);
+  EXPECT_EQ(renewed->get_undo_data()->find_children("mapping_data").size(), 0u);
+  const auto state = renewed->get_undo_data()->find_child("mappings")->get_first_child();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->find_children("mapping_data").size(), 3u);
+  EXPECT_EQ(action->get_undo_data()->find_child("mappings")->get_first_child()->get_children().size(), 0u)
+      << "the recorded payload stays as it was";
+}
+
+}  // namespace
+}  // namespace oxel::show
