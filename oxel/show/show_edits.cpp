@@ -3,8 +3,26 @@
 #include <algorithm>
 
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence_interface.h"
 
 namespace oxel::show {
+
+sub_sequence* find_sub_sequence_in_show(const sequence_interface& sequences, int sub_sequence_id) {
+  for (const sequence* seq : sequences.get_sequences())
+    if (sub_sequence* part = seq->find_sub_sequence(sub_sequence_id)) return part;
+  return nullptr;
+}
+
+std::shared_ptr<layer_container> find_container_in_sub_sequence(const sub_sequence& part, int container_id,
+                                                                 layer** owner) {
+  for (layer* row : part.layers)
+    if (auto clip = row->find_container(container_id)) {
+      if (owner != nullptr) *owner = row;
+      return clip;
+    }
+  if (owner != nullptr) *owner = nullptr;
+  return nullptr;
+}
 
 layer* find_layer_in_sequence(const sequence& seq, int layer_id) {
   for (const sub_sequence* part : seq.sub_sequences)

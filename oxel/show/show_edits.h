@@ -12,6 +12,13 @@ namespace oxel::show {
 // Edits of a whole sequence, across all of its sub-sequences, as the undo
 // steps replay them.
 
+class sequence_interface;
+
+// The sub-sequence with that id in any sequence of the show, or null.
+sub_sequence* find_sub_sequence_in_show(const sequence_interface& sequences, int sub_sequence_id);
+// The clip with that id on any layer of the sub-sequence (and its layer), or empty.
+std::shared_ptr<layer_container> find_container_in_sub_sequence(const sub_sequence& part, int container_id,
+                                                                 layer** owner = nullptr);
 // The layer with that id in any sub-sequence of the sequence, or null.
 layer* find_layer_in_sequence(const sequence& seq, int layer_id);
 // The clip with that id in any layer of the sequence (and its layer), or empty.

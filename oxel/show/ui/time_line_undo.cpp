@@ -25,7 +25,7 @@ sequence* find_sequence(const show_data* data, int sequence_id) {
 }
 
 void write_scalar(std::ostream& out, const char* tag, long long value) {
-  out << "<" << tag << ">\n" << value << "\n</" << tag << ">\n";
+  out << "<" << tag << ">\n" << value << "</" << tag << ">\n";
 }
 
 void write_clip(std::ostream& out, const char* tag, const layer_container& clip) {

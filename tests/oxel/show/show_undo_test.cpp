@@ -11,6 +11,8 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_edits.h"
 #include "oxel/show/show_mappings.h"
+#include "oxel/show/ui/layer_interface.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/show/ui/show_undo.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
@@ -281,6 +283,90 @@ TEST_F(show_undo, copies_share_or_renew_the_payload) {
   EXPECT_EQ(state->find_children("mapping_data").size(), 3u);
   EXPECT_EQ(action->get_undo_data()->find_child("mappings")->get_first_child()->get_children().size(), 0u)
       << "the recorded payload stays as it was";
+}
+
+TEST_F(show_undo, keyframe_and_canvas_saves_restore_one_clip_both_ways) {
+  keyframe_editor keyframes;
+  keyframes.set_show_data(data.get());
+  int reports = 0;
+  keyframes.set_update_callback([&reports](const type::show_update_event& e) { reports += e.kind == 6; });
+  preview_window_manager canvas;
+  canvas.set_show_data(data.get());
+
+  EXPECT_EQ(keyframes.push_kf_editor_save_layer_container(root->id, 999, "Move Key"), nullptr);
+  EXPECT_EQ(canvas.push_canvas_save_layer_container(999, a1), nullptr);
+
+  const std::string before = snapshot();
+  manager()->push_action(keyframes.push_kf_editor_save_layer_container(root->id, a1, "Move Key"));
+  clip(a1)->name = "keyed";
+  const std::string keyed = snapshot();
+  auto canvas_action = canvas.push_canvas_save_layer_container(root->id, b1);
+  ASSERT_TRUE(canvas_action);
+  EXPECT_EQ(canvas_action->get_label(), "canvas_save_layer_container");
+  manager()->push_action(std::move(canvas_action));
+  clip(b1)->duration = timing::time(11e6);
+
+  manager()->undo();
+  EXPECT_EQ(snapshot(), keyed);
+  manager()->undo();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(reports, 1);
+  manager()->redo();
+  EXPECT_EQ(snapshot(), keyed);
+  manager()->redo();
+  EXPECT_EQ(clip(b1)->duration, timing::time(11e6));
+}
+
+TEST_F(show_undo, clip_editor_changes_undo_with_the_selection_item_and_reopen_changed_media) {
+  layer_interface editor;
+  editor.set_show_data(data.get());
+  int reports = 0;
+  editor.set_update_callback([&reports](const type::show_update_event&) { ++reports; });
+  clip(a1)->state.mn2 = "first.mov";
+  clip(b1)->state.mn2 = "kept.mov";
+  const std::string before = snapshot();
+  manager()->push_action(editor.push_modify_containers_action(seq->id, 42, {a1, b1}, "Media", true));
+  ASSERT_EQ(manager()->get_last_undo_action()->get_owner(), &editor);
+  clip(a1)->state.mn2 = "second.mov";
+  clip(b1)->name = "renamed";
+  mappings()->remove_all_mappings();
+  row_a->clock_paused = true;
+  row_b->clock_paused = true;
+  editor.multiple_selection_item_id = 7;
+
+  manager()->undo();
+  EXPECT_EQ(clip(a1)->state.mn2, "first.mov");
+  EXPECT_EQ(editor.multiple_selection_item_id, 42);
+  EXPECT_FALSE(row_a->clock_paused) << "a changed media clears the layer's pause";
+  EXPECT_TRUE(row_b->clock_paused) << "the same media leaves the layer alone";
+  EXPECT_TRUE(clip(a1)->selected && clip(b1)->selected);
+  EXPECT_EQ(reports, 1);
+  clip(a1)->selected = clip(b1)->selected = false;
+  EXPECT_EQ(snapshot(), before);
+
+  manager()->redo();
+  EXPECT_EQ(clip(a1)->state.mn2, "second.mov");
+  EXPECT_EQ(clip(b1)->name, "renamed");
+}
+
+TEST_F(show_undo, an_fx_change_undoes_and_a_vanished_clip_gives_an_empty_inverse) {
+  layer_interface editor;
+  editor.set_show_data(data.get());
+  manager()->push_action(editor.push_modify_fx_action(seq->id, a2, 520));
+  EXPECT_EQ(manager()->get_last_undo_action()->get_label(), "modify_fx_action");
+  clip(a2)->name = "fx";
+  manager()->undo();
+  EXPECT_EQ(clip(a2)->name, "a2");
+  EXPECT_TRUE(clip(a2)->selected);
+
+  manager()->push_action(editor.push_modify_fx_action(seq->id, a2, 520));
+  remove_container(*seq, a2);
+  const std::string without = snapshot();
+  manager()->undo();
+  ASSERT_EQ(manager()->get_redo_count(), 1u);
+  EXPECT_FALSE(manager()->get_last_redo_action()->get_undo_data()->find_child("container_id"));
+  manager()->redo();
+  EXPECT_EQ(snapshot(), without);
 }
 
 }  // namespace
