@@ -4,6 +4,8 @@
 
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/show_ids.h"
 
 namespace oxel::show {
 
@@ -69,6 +71,44 @@ void clear_container_selection(sub_sequence& part) {
 
 void clear_container_selection(sequence& seq) {
   for (sub_sequence* part : seq.sub_sequences) clear_container_selection(*part);
+}
+
+std::vector<layer*> get_layers(const sequence& seq) {
+  std::vector<layer*> rows;
+  for (const sub_sequence* part : seq.sub_sequences) rows.insert(rows.end(), part->layers.begin(), part->layers.end());
+  return rows;
+}
+
+bool delete_layer(sequence& seq, int layer_id) {
+  for (sub_sequence* part : seq.sub_sequences)
+    for (std::size_t i = 0; i < part->layers.size(); ++i)
+      if (part->layers[i]->id == layer_id) {
+        if (i == 0) return false;
+        part->remove_layer(static_cast<int>(i));
+        return true;
+      }
+  return false;
+}
+
+void duplicate_selected_containers(sub_sequence& part) {
+  const std::vector<layer*> rows = part.layers;
+  for (layer* row : rows) {
+    std::vector<std::shared_ptr<layer_container>> selected;
+    for (const auto& clip : row->containers)
+      if (clip->selected) selected.push_back(clip);
+    if (selected.empty()) continue;
+    part.current_layer_id = row->id;
+    layer* copy_row = part.add_layer(true);
+    for (const auto& clip : selected) {
+      auto copy = std::make_shared<layer_container>(*clip);
+      copy->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
+                                     [&part] { return part.data ? part.data->get_largest_container_id() : 0; }));
+      clip->selected = false;
+      copy->selected = true;
+      copy_row->containers.push_back(std::move(copy));
+    }
+    copy_row->sort_containers();
+  }
 }
 
 }  // namespace oxel::show

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -34,5 +35,14 @@ std::shared_ptr<layer_container> create_container_on_layer(sequence& seq, int la
 void clear_container_selection(sub_sequence& part);
 // The same on every sub-sequence of the sequence.
 void clear_container_selection(sequence& seq);
+
+// Every layer of the sequence, sub-sequence after sub-sequence.
+std::vector<layer*> get_layers(const sequence& seq);
+// The first sub-sequence holding the layer removes it, unless it is that
+// sub-sequence's first layer. False when nothing was removed.
+bool delete_layer(sequence& seq, int layer_id);
+// Copies the selected clips of each layer onto a new layer right after it;
+// the copies take new ids and the selection, the originals are deselected.
+void duplicate_selected_containers(sub_sequence& part);
 
 }  // namespace oxel::show

@@ -49,6 +49,13 @@ class time_line : public undoable_object, public show_controller_module {
   // Before clips are changed: each found clip's text.
   std::unique_ptr<undo_action> push_modify_containers_action(int sequence_id, const std::vector<int>& container_ids,
                                                              const std::string& label);
+  // After the selected clips were duplicated onto new layers: the clips that
+  // were selected, the new layers and the new clips, and the mapping state.
+  std::unique_ptr<undo_action> push_duplicate_containers_action(int sequence_id,
+                                                                const std::vector<int>& selected_container_ids,
+                                                                const std::vector<int>& added_layer_ids,
+                                                                const std::vector<int>& added_container_ids,
+                                                                const std::string& label);
   int get_module_type() const override { return module_type; }
   // Also hands the pointer to the wave view and the toolbar holder.
   void set_show_data(show_data* data) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "oxel/undo_manager.h"
 #include "oxel/xml_stream.h"
 #include "tests/oxel/show/show_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::show {
@@ -367,6 +369,70 @@ TEST_F(show_undo, an_fx_change_undoes_and_a_vanished_clip_gives_an_empty_inverse
   EXPECT_FALSE(manager()->get_last_redo_action()->get_undo_data()->find_child("container_id"));
   manager()->redo();
   EXPECT_EQ(snapshot(), without);
+}
+
+// The layers of the root sub-sequence with their clips' ids and selection.
+std::string layout(const sub_sequence& part) {
+  std::ostringstream out;
+  for (const layer* row : part.layers) {
+    out << "L" << row->id << ":";
+    for (const auto& c : row->containers) out << " " << c->id << (c->selected ? "*" : "");
+    out << "\n";
+  }
+  return out.str();
+}
+
+TEST_F(show_undo, a_redone_duplicate_takes_back_the_recorded_layer_and_clip_ids) {
+  clip(a2)->selected = true;
+  clip(b1)->selected = true;
+  const std::string before = layout(*root);
+  const auto old_layers = get_layers(*seq);
+  duplicate_selected_containers(*root);
+  std::vector<int> added_layers, added_clips;
+  for (layer* row : get_layers(*seq))
+    if (std::find(old_layers.begin(), old_layers.end(), row) == old_layers.end()) {
+      added_layers.push_back(row->id);
+      for (const auto& c : row->containers) added_clips.push_back(c->id);
+    }
+  ASSERT_EQ(added_layers.size(), 2u);
+  ASSERT_EQ(added_clips.size(), 2u);
+  manager()->push_action(
+      timeline->push_duplicate_containers_action(seq->id, {a2, b1}, added_layers, added_clips, "Duplicate Clip"));
+  const std::string after = layout(*root);
+  const std::string mapping_text = get_mapping_state_text();
+
+  manager()->undo();
+  EXPECT_EQ(layout(*root), before);
+  manager()->redo();
+  EXPECT_EQ(layout(*root), after) << "the recreated layers and clips have the recorded ids";
+  EXPECT_EQ(get_mapping_state_text(), mapping_text);
+  // A later action naming a recreated clip finds it.
+  manager()->push_action(timeline->push_modify_containers_action(seq->id, {added_clips[1]}, "Trim"));
+  clip(added_clips[1])->name = "trimmed";
+  manager()->undo();
+  EXPECT_EQ(clip(added_clips[1])->name, "b1");
+}
+
+TEST_F(show_undo, a_redo_making_another_number_of_layers_keeps_the_new_ids) {
+  clip(a1)->selected = true;
+  manager()->push_action(timeline->push_duplicate_containers_action(seq->id, {a1, b1}, {77}, {88}, "Duplicate Clip"));
+  test::log_capture log;
+  {
+    oxel::test::expect_assertions expected;
+    manager()->redo();  // nothing to redo yet
+    manager()->undo();
+    manager()->redo();  // selects a1 and b1: two new layers, one id recorded
+  }
+  EXPECT_EQ(log.count(ERROR, "added_layers_id.size() == post_action_layers.size()"), 1);
+  EXPECT_FALSE(find_layer_in_sequence(*seq, 77));
+  EXPECT_FALSE(clip(88));
+}
+
+TEST_F(show_undo, the_first_layer_of_a_sub_sequence_is_never_deleted) {
+  const int master = root->layers.front()->id;
+  EXPECT_FALSE(delete_layer(*seq, master));
+  EXPECT_TRUE(delete_layer(*seq, row_b->id));
+  EXPECT_EQ(root->layers.size(), 2u);
 }
 
 }  // namespace
