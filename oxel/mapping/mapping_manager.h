@@ -9,6 +9,7 @@
 
 namespace oxel {
 class mappable_object;
+class xml_stream;
 }
 
 namespace oxel::mapping {
@@ -70,6 +71,13 @@ class mapping_manager {
   // empty adds nothing.
   std::string duplicate_mappings(const std::string& old_text, const std::string& new_text);
   // Set whenever the mapping list changes.
+  // The whole mapping state as a `<mapping_manager>` text: the next mapping
+  // id and every mapping record, device list by device list.
+  void write_xml(std::string& out) const;
+  // Replaces the whole mapping state by a `<mapping_manager>` element as
+  // write_xml wrote it. A record without an id or a device type is reported
+  // and skipped; an element of another tag is refused (false, nothing changes).
+  bool read_xml(const xml_stream& root);
   bool is_refresh_requested() const { return refresh_requested_; }
   void clear_refresh_request() { refresh_requested_ = false; }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/gl/texture.h"
@@ -29,8 +30,18 @@ class layer_interface : public undoable_object, public show_controller_module {
   ~layer_interface() override;
 
   std::string get_name() const override { return "Clip_Editor"; }
-  std::unique_ptr<undo_action> make_inverse_action(const undo_action&) override { return nullptr; }
-  void apply_action(const undo_action&) override {}
+  // Undo of the clip editor's edits (layer_interface_undo.cpp).
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
+  void apply_action(const undo_action& action) override;
+  // Before clips are changed in the clip editor: the multiple selection item
+  // and each found clip's text, with the mapping state when asked.
+  std::unique_ptr<undo_action> push_modify_containers_action(int sequence_id, int multiple_selection_item_id,
+                                                             const std::vector<int>& container_ids,
+                                                             const std::string& label, bool with_mappings);
+  // Before an effect of a clip's effect stack is changed: the clip's text.
+  std::unique_ptr<undo_action> push_modify_fx_action(int sequence_id, int container_id, int fx_base_id);
+  // The multiple-selection item the editor shows; undo brings it back.
+  int multiple_selection_item_id = -999999999;
   int get_module_type() const override { return module_type; }
 
   // An exposed colour-correction parameter changed (0), was added (1) or

@@ -98,8 +98,13 @@ class keyframe_editor : public undoable_object, public show_controller_module {
     std::shared_ptr<void> content;
   };
   std::string get_name() const override { return "Keyframe_Editor"; }
-  std::unique_ptr<undo_action> make_inverse_action(const undo_action&) override { return nullptr; }
-  void apply_action(const undo_action&) override {}
+  // Undo of keyframe edits (show_panels_undo.cpp).
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
+  void apply_action(const undo_action& action) override;
+  // Before a keyframe edit of one clip: its text. Null when undo is off or
+  // the sub-sequence or the clip is not found.
+  std::unique_ptr<undo_action> push_kf_editor_save_layer_container(int sub_sequence_id, int container_id,
+                                                                   const std::string& label);
   int get_module_type() const override { return module_type; }
 
   std::vector<std::unique_ptr<entry>> entries;
@@ -127,8 +132,12 @@ class preview_window_manager : public undoable_object, public show_controller_mo
  public:
   static constexpr int module_type = 7;
   std::string get_name() const override { return "Preview_Window"; }
-  std::unique_ptr<undo_action> make_inverse_action(const undo_action&) override { return nullptr; }
-  void apply_action(const undo_action&) override {}
+  // Undo of canvas edits (show_panels_undo.cpp).
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
+  void apply_action(const undo_action& action) override;
+  // Before a canvas edit of one clip: its text. Null when undo is off or the
+  // sub-sequence or the clip is not found.
+  std::unique_ptr<undo_action> push_canvas_save_layer_container(int sub_sequence_id, int container_id);
   int get_module_type() const override { return module_type; }
 
   // Appends a window with the default settings.

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oxel/show/show_player.h"
 #include "oxel/show/ui/show_controller_module.h"
@@ -30,8 +31,31 @@ class time_line : public undoable_object, public show_controller_module {
 
   time_line() = default;
   std::string get_name() const override { return "Timeline"; }
-  std::unique_ptr<undo_action> make_inverse_action(const undo_action&) override { return nullptr; }
-  void apply_action(const undo_action&) override {}
+  // Undo of the timeline's edits (time_line_undo.cpp): the inverse of an
+  // action is built from the current state before the action is applied.
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
+  void apply_action(const undo_action& action) override;
+  void apply_redo(const undo_action& action) override;
+
+  // The builders return the action to push, or null when undo is off. Each
+  // records the state that undoing must bring back: before an edit that
+  // changes or removes clips, after one that creates them.
+  // After clips were added: their ids (nothing is looked up).
+  std::unique_ptr<undo_action> push_add_containers_action(int sequence_id, const std::vector<int>& container_ids,
+                                                          const std::string& label, bool with_mappings = false);
+  // Before clips are deleted: each found clip's layer and text, and the mapping state.
+  std::unique_ptr<undo_action> push_delete_containers_action(int sequence_id, const std::vector<int>& container_ids,
+                                                             const std::string& label);
+  // Before clips are changed: each found clip's text.
+  std::unique_ptr<undo_action> push_modify_containers_action(int sequence_id, const std::vector<int>& container_ids,
+                                                             const std::string& label);
+  // After the selected clips were duplicated onto new layers: the clips that
+  // were selected, the new layers and the new clips, and the mapping state.
+  std::unique_ptr<undo_action> push_duplicate_containers_action(int sequence_id,
+                                                                const std::vector<int>& selected_container_ids,
+                                                                const std::vector<int>& added_layer_ids,
+                                                                const std::vector<int>& added_container_ids,
+                                                                const std::string& label);
   int get_module_type() const override { return module_type; }
   // Also hands the pointer to the wave view and the toolbar holder.
   void set_show_data(show_data* data) override;

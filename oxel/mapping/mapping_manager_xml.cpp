@@ -1,0 +1,126 @@
+// The whole mapping state as text, as the undo steps of the show carry it.
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "oxel/log_stream.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/xml_stream.h"
+
+namespace oxel::mapping {
+
+namespace {
+
+// The external parameters do not read back from their text yet (only their
+// kind, slot, name and value are written), so each written mapping leaves
+// its parameter objects here, by mapping id, for a later read to take back.
+// Mapping ids are never reused within a process run.
+std::map<std::int32_t, external_event_data>& parameter_cache() {
+  static std::map<std::int32_t, external_event_data> cache;
+  return cache;
+}
+
+// Direct children only: the records nest fields of the same names.
+template <typename T>
+bool read(const xml_stream& element, const char* tag, T& out) {
+  const xml_stream_ptr child = element.find_child(tag);
+  return child && child->get_value(tag, out);
+}
+
+bool read_text(const xml_stream& element, const char* tag, std::string& out) {
+  const xml_stream_ptr child = element.find_child(tag);
+  if (!child) return false;
+  out = child->get_value_text();
+  return true;
+}
+
+void read_local(const xml_stream& element, local_event_data& event) {
+  read_text(element, "name", event.name);
+  read(element, "id", event.id);
+  read_text(element, "string_id", event.string_id);
+  read(element, "item_type", event.item_type);
+  read(element, "event_type", event.event_type);
+  read(element, "value", event.value);
+  read(element, "min_value", event.min_value);
+  read(element, "max_value", event.max_value);
+  read(element, "rescale_min", event.rescale_min);
+  read(element, "rescale_max", event.rescale_max);
+  read(element, "list_caller_id", event.list_caller_id);
+  std::string values;
+  if (read_text(element, "l_values", values)) {
+    std::istringstream in(values);
+    for (std::int32_t v = 0; in >> v;) event.l_values.push_back(v);
+  }
+}
+
+void read_external(const xml_stream& element, external_event_data& event) {
+  read(element, "value", event.value);
+  read(element, "min_value", event.min_value);
+  read(element, "max_value", event.max_value);
+  read(element, "rescale_min", event.rescale_min);
+  read(element, "rescale_max", event.rescale_max);
+  read(element, "mapping_mode", event.mapping_mode);
+}
+
+// One `<mapping_data>` record; false when it lacks its id or device type.
+bool read_mapping(const xml_stream& element, mapping_data& m) {
+  if (!read(element, "id", m.id) || !read_text(element, "external_device_type", m.external_device_type)) return false;
+  if (const xml_stream_ptr local = element.find_child("local_event")) {
+    if (const xml_stream_ptr data = local->find_child("local_event_data")) read_local(*data, m.local_event);
+  }
+  if (const xml_stream_ptr external = element.find_child("external_event")) {
+    if (const xml_stream_ptr data = external->find_child("external_event_data")) read_external(*data, m.external_event);
+  }
+  const auto cached = parameter_cache().find(m.id);
+  if (cached != parameter_cache().end()) {
+    m.external_event.parameters = cached->second.parameters;
+    m.external_event.tags = cached->second.tags;
+  }
+  int dynamic = 0;
+  read(element, "dynamic", dynamic);
+  m.dynamic = dynamic != 0;
+  return true;
+}
+
+}  // namespace
+
+void mapping_manager::write_xml(std::string& out) const {
+  out += "<mapping_manager>\n";
+  out += "<next_generate_mapping_data_id>\n" + std::to_string(next_generate_mapping_data_id_) +
+         "\n</next_generate_mapping_data_id>\n";
+  for (const auto& [type, list] : mappings_)
+    for (const mapping_data& m : list) {
+      write_mapping_data(out, m);
+      parameter_cache()[m.id] = m.external_event;
+    }
+  out += "</mapping_manager>\n";
+}
+
+bool mapping_manager::read_xml(const xml_stream& root) {
+  if (root.get_tag() != "mapping_manager") {
+    log_error.begin_message("mapping_manager") << "mapping state: <" << root.get_tag()
+                                               << "> is no <mapping_manager> element; nothing changed" << log_end;
+    return false;
+  }
+  std::map<std::string, std::vector<mapping_data>> read_mappings;
+  std::int32_t next_id = 0;
+  read(root, "next_generate_mapping_data_id", next_id);
+  for (const xml_stream_ptr& record : root.find_children("mapping_data")) {
+    mapping_data m;
+    if (!read_mapping(*record, m)) {
+      log_error.begin_message("mapping_manager") << "mapping state: a mapping record without id or device type skipped"
+                                                 << log_end;
+      continue;
+    }
+    if (m.id >= next_id) next_id = m.id + 1;
+    m.active = !m.dynamic;  // a dynamic mapping waits for its clip to play
+    read_mappings[m.external_device_type].push_back(std::move(m));
+  }
+  mappings_ = std::move(read_mappings);
+  next_generate_mapping_data_id_ = next_id;
+  refresh_requested_ = true;
+  return true;
+}
+
+}  // namespace oxel::mapping

@@ -1,0 +1,114 @@
+#include "oxel/show/show_edits.h"
+
+#include <algorithm>
+
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/show_ids.h"
+
+namespace oxel::show {
+
+sub_sequence* find_sub_sequence_in_show(const sequence_interface& sequences, int sub_sequence_id) {
+  for (const sequence* seq : sequences.get_sequences())
+    if (sub_sequence* part = seq->find_sub_sequence(sub_sequence_id)) return part;
+  return nullptr;
+}
+
+std::shared_ptr<layer_container> find_container_in_sub_sequence(const sub_sequence& part, int container_id,
+                                                                 layer** owner) {
+  for (layer* row : part.layers)
+    if (auto clip = row->find_container(container_id)) {
+      if (owner != nullptr) *owner = row;
+      return clip;
+    }
+  if (owner != nullptr) *owner = nullptr;
+  return nullptr;
+}
+
+layer* find_layer_in_sequence(const sequence& seq, int layer_id) {
+  for (const sub_sequence* part : seq.sub_sequences)
+    if (layer* row = part->find_layer(layer_id)) return row;
+  return nullptr;
+}
+
+std::shared_ptr<layer_container> find_container_in_sequence(const sequence& seq, int container_id, layer** owner) {
+  for (const sub_sequence* part : seq.sub_sequences)
+    for (layer* row : part->layers)
+      if (auto clip = row->find_container(container_id)) {
+        if (owner != nullptr) *owner = row;
+        return clip;
+      }
+  if (owner != nullptr) *owner = nullptr;
+  return nullptr;
+}
+
+void remove_container(sequence& seq, int container_id) {
+  for (sub_sequence* part : seq.sub_sequences)
+    for (layer* row : part->layers) {
+      auto& clips = row->containers;
+      if (clips.size() == 1 && clips.front()->state.mm == clip_kind_master) continue;
+      clips.erase(std::remove_if(clips.begin(), clips.end(),
+                                 [container_id](const auto& clip) { return clip->id == container_id; }),
+                  clips.end());
+    }
+}
+
+std::shared_ptr<layer_container> create_container_on_layer(sequence& seq, int layer_id) {
+  layer* row = find_layer_in_sequence(seq, layer_id);
+  if (row == nullptr) return nullptr;
+  // No id is taken from the counter: the caller gives the clip its own.
+  auto clip = std::make_shared<layer_container>();
+  clip->state.set_kind(clip_kind_media);
+  row->containers.push_back(clip);
+  return clip;
+}
+
+void clear_container_selection(sub_sequence& part) {
+  for (layer* row : part.layers)
+    for (auto& clip : row->containers) clip->selected = false;
+}
+
+void clear_container_selection(sequence& seq) {
+  for (sub_sequence* part : seq.sub_sequences) clear_container_selection(*part);
+}
+
+std::vector<layer*> get_layers(const sequence& seq) {
+  std::vector<layer*> rows;
+  for (const sub_sequence* part : seq.sub_sequences) rows.insert(rows.end(), part->layers.begin(), part->layers.end());
+  return rows;
+}
+
+bool delete_layer(sequence& seq, int layer_id) {
+  for (sub_sequence* part : seq.sub_sequences)
+    for (std::size_t i = 0; i < part->layers.size(); ++i)
+      if (part->layers[i]->id == layer_id) {
+        if (i == 0) return false;
+        part->remove_layer(static_cast<int>(i));
+        return true;
+      }
+  return false;
+}
+
+void duplicate_selected_containers(sub_sequence& part) {
+  const std::vector<layer*> rows = part.layers;
+  for (layer* row : rows) {
+    std::vector<std::shared_ptr<layer_container>> selected;
+    for (const auto& clip : row->containers)
+      if (clip->selected) selected.push_back(clip);
+    if (selected.empty()) continue;
+    part.current_layer_id = row->id;
+    layer* copy_row = part.add_layer(true);
+    for (const auto& clip : selected) {
+      auto copy = std::make_shared<layer_container>(*clip);
+      copy->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
+                                     [&part] { return part.data ? part.data->get_largest_container_id() : 0; }));
+      clip->selected = false;
+      copy->selected = true;
+      copy_row->containers.push_back(std::move(copy));
+    }
+    copy_row->sort_containers();
+  }
+}
+
+}  // namespace oxel::show

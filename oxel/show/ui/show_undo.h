@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "oxel/undo_action.h"
+#include "oxel/undoable_object.h"
+#include "oxel/xml_stream.h"
+
+namespace oxel::show {
+
+// What the show's undo actions share: recording checks, the payload frame,
+// the mapping state that travels with an action, and the copied inverses.
+
+// Id read when a payload lacks the field.
+inline constexpr int undo_absent_id = -1;
+// `multiple_selection_item_id` when absent: the toolkit's anonymous item id.
+inline constexpr int undo_absent_item_id = -999999999;
+
+// True when an action may be recorded: the owner's undo flag and the undo
+// manager's are both on.
+bool can_record_undo(const undoable_object& owner);
+
+// A new action of the owner whose undo data is the payload text parsed; the
+// redo data stays empty. Null when the text holds no element.
+std::unique_ptr<undo_action> make_show_action(undoable_object& owner, const std::string& name,
+                                              const std::string& label, const std::string& payload);
+
+// The action's payload when its root tag is the action's name, else null.
+xml_stream_ptr get_matching_payload(const undo_action& action);
+
+// The first element with the tag within `element` (itself first), read as an
+// int; `fallback` when absent or not a number.
+int read_payload_int(const xml_stream& element, const std::string& tag, int fallback = undo_absent_id);
+long long read_payload_int64(const xml_stream& element, const std::string& tag, long long fallback);
+// The value of the element itself, or `fallback`.
+int read_own_int(const xml_stream& element, int fallback = undo_absent_id);
+
+// The mapping manager's whole state as its `<mapping_manager>` text.
+std::string get_mapping_state_text();
+// Appends "\n<mappings>\n", the state, "\n</mappings>\n".
+void write_mapping_state(std::ostream& out);
+// When the payload has a `mappings` element with a first child, the mapping
+// manager takes that state whole. True when it did.
+bool restore_mapping_state(const xml_stream& payload);
+
+// A copy of the action (owner, name, label) sharing both of its trees.
+std::unique_ptr<undo_action> copy_action(const undo_action& action);
+// A copy whose payload has the children of its `mappings` element replaced by
+// the current mapping state; a payload without one is shared unchanged. The
+// redo data is shared.
+std::unique_ptr<undo_action> copy_action_with_current_mappings(const undo_action& action);
+
+}  // namespace oxel::show
