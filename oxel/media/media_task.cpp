@@ -58,14 +58,13 @@ std::vector<std::string> read_address_list(const std::string& text) {
 media_task::media_task() : id_(next_task_id()) {}
 
 bool media_task::is_storable_text(const std::string& text) {
-  if (text.find_first_of("\r\n") != std::string::npos) return false;
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first == std::string::npos || text[first] != '<';
+  // The tree reader takes a '<' anywhere in a value line as the start of a tag.
+  return text.find_first_of("\r\n<") == std::string::npos;
 }
 
 bool media_task::accept_name(const std::string& name) {
   if (is_storable_text(name)) return true;
-  const std::string message = "the name \"" + name + "\" holds a line break or starts with '<' and cannot be stored";
+  const std::string message = "the name \"" + name + "\" holds a line break or a '<' and cannot be stored";
   log_error.begin_message("media") << "media_task : " << message << log_end;
   std::lock_guard lock(mutex_);
   error_message_ = message;

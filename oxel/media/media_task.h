@@ -70,7 +70,7 @@ class media_task {
   void set_show_refresh_flag(bool on);
 
   // True when a text can be stored as one leaf of a task record and read back
-  // as it was: no line break and no leading '<'.
+  // as it was: no line break and no '<'.
   static bool is_storable_text(const std::string& text);
   // Checks a name given to the task by its creator: a name that cannot be
   // stored sets the task's error text, is logged and yields false.

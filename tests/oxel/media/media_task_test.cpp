@@ -362,14 +362,17 @@ TEST(media_task_records, names_that_would_turn_into_tags_are_refused_and_never_w
   EXPECT_NE(rename.get_error_message().find("cannot be stored"), std::string::npos);
   EXPECT_EQ(rename.get_new_playlist_name(), "");
   auto select = std::make_shared<media_task_select_medias>();
-  select->set_media_names({"ok.mov", "  <b>", "two\r\nlines"});
-  EXPECT_EQ(select->get_media_names(), std::set<std::string>{"ok.mov"});
+  select->set_media_names({"ok.mov", " spaced name ", "  <b>", "a<b>c", "two\r\nlines"});
+  EXPECT_EQ(select->get_media_names(), (std::set<std::string>{" spaced name ", "ok.mov"}));
   EXPECT_FALSE(select->get_error_message().empty());
   auto back = std::dynamic_pointer_cast<media_task_rename_playlist>(rebuilt(message_text(rename)));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->get_old_playlist_name(), "Old");
   EXPECT_EQ(back->get_new_playlist_name(), "");
-  EXPECT_EQ(log.count(ERROR, "cannot be stored"), 3);
+  auto select_back = std::dynamic_pointer_cast<media_task_select_medias>(rebuilt(message_text(*select)));
+  ASSERT_TRUE(select_back);
+  EXPECT_EQ(select_back->get_media_names(), select->get_media_names());
+  EXPECT_EQ(log.count(ERROR, "cannot be stored"), 4);
 }
 
 TEST(media_task_records, progress_message_keeps_six_significant_digits) {
