@@ -31,6 +31,9 @@ struct date_time {
   static date_time get_local_time();
   // A time stamp (seconds and nanoseconds since the epoch) as local date and time.
   static date_time from_time_point(std::time_t seconds, long nanoseconds);
+
+  // Hours, minutes and seconds, two digits each, joined by the time separator.
+  std::string get_time_string() const;
 };
 
 // Field-by-field comparison: year, month, day, hour, minute, second, millisecond.

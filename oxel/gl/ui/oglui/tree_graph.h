@@ -41,6 +41,8 @@ class tree_graph : public container {
   // Removes every box and link and deletes every child item.
   void clear();
   void set_pending_box(const tree_graph_box& box);
+  // The description a node shows as its tooltip while the pointer rests on it.
+  static std::string get_node_description(const tree_graph_box& node) { return node.tooltip_; }
   void set_type_colors(std::map<std::string, color4> colors) { type_colors_ = std::move(colors); }
   void set_background_contextual_menu(std::shared_ptr<contextual_menu> menu) {
     background_contextual_menu_ = std::move(menu);
