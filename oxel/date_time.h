@@ -47,6 +47,9 @@ struct date_time {
   // Year, month, day, hour, minute, second, milliseconds in turn, each as a
   // signed 16-bit number; the day of week is not compared.
   bool operator<(const date_time& other) const;
+
+  // Hours, minutes and seconds, two digits each, joined by the time separator.
+  std::string get_time_string() const;
 };
 
 // Field-by-field comparison: year, month, day, hour, minute, second, millisecond.

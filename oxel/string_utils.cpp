@@ -1,6 +1,7 @@
 #include "oxel/string_utils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iomanip>
 
 #include "oxel/xml_utils.h"
@@ -38,6 +39,20 @@ std::string to_fixed_string(double value, int decimals) {
   std::ostringstream text;
   text << std::fixed << std::setprecision(decimals < 0 ? 0 : decimals) << value;
   return text.str();
+}
+
+std::string to_upper(const std::string& text) {
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::string remove_char(const std::string& text, char c) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (const char ch : text)
+    if (ch != c) kept.push_back(ch);
+  return kept;
 }
 
 std::string to_lower(const std::string& text) {

@@ -46,6 +46,10 @@ std::string to_fixed_string(double value, int decimals);
 
 // A copy with the ASCII letters lower-cased; other bytes unchanged.
 std::string to_lower(const std::string& text);
+// A copy with every byte upper-cased as the C library's current locale does.
+std::string to_upper(const std::string& text);
+// A copy without any occurrence of the character.
+std::string remove_char(const std::string& text, char c);
 
 // The order of names shown to people: the texts with ASCII letters lower-cased,
 // compared bytewise (a prefix first), then texts that differ only in letter case

@@ -102,5 +102,22 @@ TEST(date_time, earlier_compares_calendar_fields_only) {
   for (const auto& c : cases) EXPECT_EQ(is_earlier(c.a, c.b), c.earlier);
 }
 
+TEST(date_time, time_string_pads_each_field_to_two_digits) {
+  struct time_case {
+    std::uint16_t hour, minute, second;
+    const char* separator;
+    const char* text;
+  };
+  for (const time_case c : {time_case{9, 5, 0, ":", "09:05:00"}, time_case{0, 0, 0, ":", "00:00:00"},
+                            time_case{23, 59, 10, ".", "23.59.10"}, time_case{12, 30, 45, "", "123045"}}) {
+    date_time t;
+    t.hour = c.hour;
+    t.minute = c.minute;
+    t.second = c.second;
+    t.time_separator = c.separator;
+    EXPECT_EQ(t.get_time_string(), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace oxel

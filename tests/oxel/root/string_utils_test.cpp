@@ -64,6 +64,25 @@ TEST(string_utils_numbers, fixed_lower_and_join) {
   EXPECT_EQ(string_utils::join({}, '|'), "");
 }
 
+TEST(string_utils_case_and_removal, upper_case_and_character_removal) {
+  struct upper_case {
+    const char* text;
+    const char* upper;
+  };
+  // The "C" locale leaves bytes above 127 alone.
+  for (const upper_case c : {upper_case{"", ""}, upper_case{"MiXeD.png 9_x", "MIXED.PNG 9_X"},
+                             upper_case{"\xC3\xA9t\xC3\xA9", "\xC3\xA9T\xC3\xA9"}})
+    EXPECT_EQ(string_utils::to_upper(c.text), c.upper) << c.text;
+  struct removal {
+    const char* text;
+    char c;
+    const char* kept;
+  };
+  for (const removal r : {removal{"a-b--c-", '-', "abc"}, removal{"----", '-', ""}, removal{"", '-', ""},
+                          removal{"abc", 'x', "abc"}, removal{"Aa", 'a', "A"}})
+    EXPECT_EQ(string_utils::remove_char(r.text, r.c), r.kept) << r.text << " without " << r.c;
+}
+
 // Shows a case's input on one line, so test names stay readable.
 std::string escaped(const char* text) {
   std::string out;

@@ -93,6 +93,17 @@ void combo::set_selected_index(int index) {
   set_label(chosen ? chosen->name : std::string());
 }
 
+void combo::set_style(int style) {
+  constexpr int box_style = 74;
+  constexpr int flat_style = 3;
+  if (style == box_style || style == flat_style) {
+    const skin_texture_size box =
+        singleton<oglui_interface>::get_instance()->get_skin().get_texture_size(static_cast<skin_style>(box_style));
+    if (box.width > 0 && box.height > 0) set_size(style == box_style ? box.width : size_.x(), box.height);
+  }
+  style_ = style;
+}
+
 bool combo::set_selected_by_id(int id) {
   set_selected_index(-1);
   const auto found = std::find_if(entries_.begin(), entries_.end(), [id](const combo_item& c) { return c.id == id; });

@@ -48,6 +48,9 @@ class combo : public item {
   void read(std::istream& in) override;
   // A `selection_changed` event of the combo's id chooses the entry at index `a_data`.
   void apply_event(const event& e) override;
+  // Style 74 takes the size of the box picture (74), style 3 only its height;
+  // any other style keeps the size. The style is stored in every case.
+  void set_style(int style) override;
   void init_geometry() override;
   void draw(const vector2i& origin, float alpha) override;
   void build_geometry() override;

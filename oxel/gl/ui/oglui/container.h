@@ -18,6 +18,8 @@ struct vertex_2f;
 
 namespace oxel::oglui {
 
+class menu_bar;
+
 namespace detail {
 struct container_input;
 struct container_record_access;
@@ -229,6 +231,17 @@ class container : public item {
   // given containers are appended, and the flag holds while the list is not empty.
   void set_handle_containers(bool enable, const std::vector<container*>& containers);
   bool has_handle_containers() const { return handle_containers_enabled_; }
+  // Another container this one stands for (a graph editor's item links the
+  // panel it built for it); not owned, null when none.
+  void set_linked_container(container* linked) { linked_container_ = linked; }
+  container* get_linked_container() const { return linked_container_; }
+  // The background image, shared with the caller; lays out again.
+  void set_background_texture(std::shared_ptr<gl::texture> texture);
+  std::shared_ptr<gl::texture> get_background_texture() const { return background_texture_; }
+  // Shares another bar than the one held and becomes its parent, then lays
+  // out again; the same bar, or a null one while none is held, changes nothing.
+  virtual void set_menu_bar(std::shared_ptr<menu_bar> bar);
+  std::shared_ptr<menu_bar> get_menu_bar() const { return menu_bar_; }
   const std::vector<container*>& get_handle_containers() const { return handle_containers_; }
   // Title editing (container_title_edit.cpp): a double click on the title bar
   // of a container with an editable title opens an editor over it.
@@ -324,6 +337,9 @@ class container : public item {
   bool handle_containers_enabled_ = false;
   // Not owned.
   std::vector<container*> handle_containers_;
+  container* linked_container_ = nullptr;
+  std::shared_ptr<gl::texture> background_texture_;
+  std::shared_ptr<menu_bar> menu_bar_;
   // The background quad, made by the first render.
   std::shared_ptr<gl::gl_vertex_array<gl::vertex_2f>> background_geometry_;
 

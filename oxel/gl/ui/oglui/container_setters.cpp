@@ -1,9 +1,12 @@
 // Setting the values of a container's items by id, and the container's own
 // frame settings that need no layout code of their own.
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
@@ -89,6 +92,18 @@ void container::set_handle_containers(bool enable, const std::vector<container*>
   for (container* c : containers)
     if (c && contains(c)) handle_containers_.push_back(c);
   handle_containers_enabled_ = !handle_containers_.empty();
+}
+
+void container::set_background_texture(std::shared_ptr<gl::texture> texture) {
+  background_texture_ = std::move(texture);
+  update_layout();
+}
+
+void container::set_menu_bar(std::shared_ptr<menu_bar> bar) {
+  if (bar == menu_bar_) return;
+  menu_bar_ = std::move(bar);
+  if (menu_bar_) menu_bar_->set_parent(this);
+  update_layout();
 }
 
 }  // namespace oxel::oglui

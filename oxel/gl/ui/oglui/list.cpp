@@ -233,6 +233,13 @@ void list::renumber_items() {
   }
 }
 
+void list::update_widest_row() {
+  const std::vector<list_item*> list_items = get_list_items();
+  OXEL_ASSERT(list_items.size() == items_.size());
+  widest_item_ = 0;
+  for (const list_item* it : list_items) widest_item_ = std::max(widest_item_, it->get_width());
+}
+
 void list::update_max_level() {
   const std::vector<list_item*> list_items = get_list_items();
   OXEL_ASSERT(list_items.size() == items_.size());

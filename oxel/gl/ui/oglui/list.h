@@ -21,7 +21,8 @@ class list_item;
 // single, or multiple with Ctrl and Shift), an optional hierarchy of levels
 // whose rows with deeper rows below can be collapsed, uniform row sizes,
 // arrow-key navigation, renaming, and dragging rows out, within and into it.
-// Row i is child i; its list item carries the row index i.
+// Row i is child i; its list item carries the row index i (`renumber_items`
+// renumbers the rows).
 class list : public container {
  public:
   list(const std::string& name, int id, bool visible, bool bar_visible, bool fixed,
@@ -66,6 +67,9 @@ class list : public container {
   // Removes the item's row and its sub-list rows; null or foreign items change nothing.
   void remove_list_item(list_item* it);
   std::vector<list_item*> get_list_items() const;
+  // The widest row: the largest width of the row items (0 without rows).
+  void update_widest_row();
+  int get_widest_row() const { return widest_item_; }
   list_item* get_list_item(int index) const;
   list_item* find_item_by_custom_id(int custom_id) const;
   // The item's row and level; false with (-1, -1) when it is not in the list.

@@ -13,6 +13,8 @@ class list;
 // One row's entry of a list: a toggle whose on state shows the row selected.
 // The list decides selection, so a click never flips its value; the item
 // reports clicks on its icon and starts renaming on a double click.
+// Names: set_icon_texture is the toggle's `set_icon_texture`, whose scale is
+// held in [0, 1] and which lays out again.
 class list_item : public toggle {
  public:
   list_item(const std::string& text, int custom_id);

@@ -5,14 +5,10 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/fullscreen_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/paged_container.h"
 
 namespace oxel::oglui {
 namespace {
-
-// A pair of item types of the application's own containers: events from a
-// page selector show one page of the paged container that holds it.
-constexpr int paged_container_type = 37;
-constexpr int page_selector_type = 38;
 
 template <typename T>
 std::vector<T> take(std::vector<T>& queue) {
@@ -65,11 +61,12 @@ void oglui_interface::deliver_events() {
 }
 
 void oglui_interface::dispatch_event(event e) {
-  if (e.type == page_selector_type) {
+  // A page selector's event shows the page it names in the paged container
+  // that holds it; a stand-in of another class with the same type id is left alone.
+  if (e.type == type_page_selector) {
     container* owner = get_container(find_owning_container_id(e.i_value), 0);
-    if (owner && check_item_type(owner, paged_container_type)) {
-      for (item* page : owner->get_items()) page->set_visible(page->get_id() == e.i_value);
-    }
+    if (owner && check_item_type(owner, type_paged_container))
+      if (auto* pages = dynamic_cast<paged_container*>(owner)) pages->show_page(e.i_value, true);
   }
   if (e.id == invalid_id) return;
   if (e.event_type == event_type::fit_request) fit_container(get_container(e.id, 0), 0);

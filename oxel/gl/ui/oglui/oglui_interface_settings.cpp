@@ -106,7 +106,8 @@ void oglui_interface::read(std::istream& in) {
     } else if (token == "<snap_dist>") {
       read_value(in, "snap_dist", snap_distance_);
     } else if (current_form && token == "<widget_opacity_v2>") {
-      read_value(in, "widget_opacity_v2", widget_opacity_);
+      float opacity = widget_opacity_;
+      if (read_value(in, "widget_opacity_v2", opacity)) set_widget_opacity(opacity);
     } else if (current_form && token == "<global_brightness_v2>") {
       read_value(in, "global_brightness_v2", global_brightness_);
     } else if (current_form && token == "<color_brightness_v2>") {
@@ -124,7 +125,8 @@ void oglui_interface::read(std::istream& in) {
       read_value(in, "text_color", r, g, b);
       default_item_color_ = color4(r, g, b, default_item_color_[3]);
     } else if (!current_form && token == "<widget_opacity>") {
-      read_value(in, "widget_opacity", widget_opacity_);
+      float opacity = widget_opacity_;
+      if (read_value(in, "widget_opacity", opacity)) set_widget_opacity(opacity);
     } else if (!current_form && token == "<widget_pos>") {
       int id = invalid_id, x = 0, y = 0;
       if (read_value(in, "widget_pos", id, x, y))

@@ -56,6 +56,9 @@ enum item_type : int {
   type_color_curves_editor = 33,
   type_time_bar = 34,
   type_view_control = 36,
+  type_paged_container = 37,
+  // The application's page selector: its events show a page of a paged container.
+  type_page_selector = 38,
   type_popup_widget = 39,
   type_check_box = 40,
   type_table_widget = 41,

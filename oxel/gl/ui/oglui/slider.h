@@ -17,6 +17,7 @@ class container;
 // sliders. Dragging moves the value relative to the pointer (Shift fine,
 // Shift+Ctrl finer, Ctrl unclamped), the wheel steps it, a double click or F2
 // opens an editor for a typed value, Ctrl+Alt+press restores the first value.
+// Names: set_bar_color is `set_text_color` (stores the colour, ends automatic colour).
 class slider : public item {
  public:
   slider(const std::string& label, int id, double value, double min_value, double max_value);

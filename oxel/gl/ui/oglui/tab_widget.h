@@ -13,6 +13,7 @@ class button;
 class combo;
 class contextual_menu;
 class list;
+class list_item;
 class widget;
 struct event;
 
@@ -102,6 +103,8 @@ class tab_widget : public container {
   button* get_action_button() const { return action_button_; }
   widget* get_tab_clip() const { return tab_clip_; }
   list* get_tab_list() const { return tab_list_; }
+  // The tab list's row item of the page index; null when there is none.
+  list_item* get_tab_row(int index) const;
   combo* get_tab_combo() const { return tab_combo_; }
 
  protected:

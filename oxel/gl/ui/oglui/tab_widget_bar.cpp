@@ -247,4 +247,8 @@ void tab_widget::update_content_size() {
   content_size_ = vector2i(std::max(content_width, size_.x()), content_height);
 }
 
+list_item* tab_widget::get_tab_row(int index) const {
+  return tab_list_ && index >= 0 ? tab_list_->find_item_by_custom_id(index) : nullptr;
+}
+
 }  // namespace oxel::oglui

@@ -16,6 +16,7 @@ namespace oxel::oglui {
 // skinned on/off picture, with a text, an optional picture at its left, an
 // optional skin icon at its right that acts as a small button of its own, and
 // in-place renaming. Every change of state made with the pointer posts `value_changed`.
+// Names: set_color is `set_text_color` (stores the colour, ends automatic colour).
 class toggle : public item {
  public:
   // Bits of the undo options: which events carry undo and redo events.

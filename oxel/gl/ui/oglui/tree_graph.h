@@ -40,7 +40,10 @@ class tree_graph : public container {
   void add_link(const tree_graph_link& link) { links_.push_back(link); }
   // Removes every box and link and deletes every child item.
   void clear();
+  // The node the graph offers for placing (set_node): a copy, drawn as a ghost.
   void set_pending_box(const tree_graph_box& box);
+  // The description a node shows as its tooltip while the pointer rests on it.
+  static std::string get_node_description(const tree_graph_box& node) { return node.tooltip_; }
   void set_type_colors(std::map<std::string, color4> colors) { type_colors_ = std::move(colors); }
   void set_background_contextual_menu(std::shared_ptr<contextual_menu> menu) {
     background_contextual_menu_ = std::move(menu);

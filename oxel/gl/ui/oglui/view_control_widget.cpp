@@ -97,6 +97,17 @@ view_control_widget::vector3d view_control_widget::get_eye() const {
   return add(target_, back, distance_);
 }
 
+void view_control_widget::look_at(const vector3d& eye, const vector3d& centre) {
+  target_ = centre;
+  const double dx = eye[0] - centre[0];
+  const double dy = eye[1] - centre[1];
+  const double dz = eye[2] - centre[2];
+  const double ground = std::sqrt(dx * dx + dz * dz);
+  distance_ = std::sqrt(ground * ground + dy * dy);
+  yaw_ = std::atan2(dx, dz);
+  pitch_ = std::atan2(dy, ground);
+}
+
 void view_control_widget::dolly(double e) {
   distance_ = std::clamp(distance_ * std::exp(-e), min_distance, max_distance);
 }

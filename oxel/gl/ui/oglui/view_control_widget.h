@@ -71,6 +71,10 @@ class view_control_widget : public container {
   void orbit(double yaw_step, double pitch_step);
   // Field of view 60, no yaw or pitch, distance 1, target at the origin.
   void reset_view();
+  // Frames the centre from the eye: the target becomes the centre, and the
+  // distance, yaw and pitch those of the eye seen from it (an eye on the
+  // centre keeps yaw and pitch 0 and distance 0).
+  void look_at(const vector3d& eye, const vector3d& centre);
   // The mode combo's events: a mode value, or the "Reset View" entry.
   void on_mode_event(const event& e);
 

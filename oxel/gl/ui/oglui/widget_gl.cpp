@@ -70,6 +70,14 @@ void widget_gl::end_draw() {
   render_target_.pop_viewport();
 }
 
+bool widget_gl::render_content() {
+  if (!draw_callback_) return false;
+  begin_draw(false);
+  draw_callback_(*this);
+  end_draw();
+  return true;
+}
+
 void widget_gl::draw_items(const vector2i& origin, float alpha, const std::array<int, 4>& clip) {
   (void)clip;
   oglui_interface* ui = singleton<oglui_interface>::get_instance();

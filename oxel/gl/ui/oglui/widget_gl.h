@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
@@ -29,6 +31,12 @@ class widget_gl : public container {
   // framebuffer, viewport and matrices.
   void end_draw();
 
+  // The hook that draws the view's content; `render_content` runs it.
+  void set_draw_callback(std::function<void(widget_gl&)> callback) { draw_callback_ = std::move(callback); }
+  // Runs the draw hook between `begin_draw` and `end_draw`; false, with
+  // nothing drawn, without a hook.
+  bool render_content();
+
   void set_ignore_global_brightness(bool ignore) { ignore_global_brightness_ = ignore; }
   bool get_ignore_global_brightness() const { return ignore_global_brightness_; }
   const gl::texture_rectangle& get_render_texture() const { return render_texture_; }
@@ -39,6 +47,7 @@ class widget_gl : public container {
 
  private:
   bool ignore_global_brightness_ = true;
+  std::function<void(widget_gl&)> draw_callback_;
   gl::texture_rectangle render_texture_;
   gl::framebuffer render_target_{4};
 };

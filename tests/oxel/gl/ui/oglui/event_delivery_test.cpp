@@ -2,6 +2,8 @@
 
 #include "oglui_test_support.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/paged_container.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "platform/os/input.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
@@ -352,11 +354,12 @@ TEST_F(delivery, a_page_selector_event_pages_the_owning_container) {
   };
   for (const sender s : {sender{38, event_type::value_changed, true},
                          sender{type_table_widget, event_type::column_command, false}}) {
-    auto* pager = new probe_container("pager", 50, 37);
-    auto* page_a = new probe_container("a", 51);
-    auto* page_b = new probe_container("b", 52);
-    pager->add_item(page_a);
-    pager->add_item(page_b);
+    auto* pager = new paged_container("pager", 50, true, false, false);
+    auto* page_a = new widget("a", 51, true, false, true);
+    auto* page_b = new widget("b", 52, true, false, true);
+    pager->add_page(page_a);
+    pager->add_page(page_b);
+    page_b->set_visible(true);
     ui().add_container(pager);
     event command(s.type, 60);
     command.event_type = s.event_type;

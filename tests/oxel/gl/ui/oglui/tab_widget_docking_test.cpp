@@ -176,3 +176,22 @@ TEST_F(tab_widget_docking, pages_that_follow_their_tabs_sit_under_their_tab_and_
 
 }  // namespace
 }  // namespace oxel::oglui
+
+namespace oxel::oglui {
+namespace {
+
+using tab_rows = test::tab_widget_fixture;
+
+TEST_F(tab_rows, the_tab_row_of_a_page_index_or_none) {
+  tab_widget* t = make_tabs(3);
+  t->update_layout();
+  ASSERT_NE(t->get_tab_list(), nullptr);
+  for (int page = 0; page < 3; ++page) {
+    ASSERT_NE(t->get_tab_row(page), nullptr) << page;
+    EXPECT_EQ(t->get_tab_row(page)->get_custom_id(), page);
+  }
+  for (const int none : {-1, 3, 100}) EXPECT_EQ(t->get_tab_row(none), nullptr) << none;
+}
+
+}  // namespace
+}  // namespace oxel::oglui

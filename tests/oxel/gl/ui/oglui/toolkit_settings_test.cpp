@@ -101,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         value_case{"dim_global_brightness_is_saved_as_one", "<global_brightness_v2> 0.4 </global_brightness_v2>",
                    1.0f, 1.0f, "<global_brightness_v2> 1 </global_brightness_v2>"},
         value_case{"unreadable_zoom_keeps_the_zoom", "<zui_zoom> wide </zui_zoom>", 1.0f, 1.0f,
-                   "<zui_zoom> 1 </zui_zoom>"}),
+                   "<zui_zoom> 1 </zui_zoom>"},
+        value_case{"opacity_above_one_is_read_as_one", "<widget_opacity_v2> 1.5 </widget_opacity_v2>", 1.0f,
+                   1.0f, "<widget_opacity_v2> 1 </widget_opacity_v2>"},
+        value_case{"negative_opacity_is_read_as_zero", "<widget_opacity_v2> -0.5 </widget_opacity_v2>", 1.0f,
+                   1.0f, "<widget_opacity_v2> 0 </widget_opacity_v2>"},
+        value_case{"unreadable_opacity_keeps_the_default", "<widget_opacity_v2> half </widget_opacity_v2>",
+                   1.0f, 1.0f, "<widget_opacity_v2> 0.75 </widget_opacity_v2>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(toolkit_settings, the_callers_stream_is_left_where_it_was) {

@@ -97,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(cases, widget_gl_flip,
                                            flip_case{"flipped", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The hook runs inside the view's drawing bracket, so what it draws lands in the view's picture.
+TEST_F(widget_gl_frame, the_draw_hook_renders_into_the_view) {
+  widget_gl* view = add_view(0, 20, 100, 60);
+  EXPECT_FALSE(view->render_content()) << "no hook";
+  EXPECT_FALSE(view->get_render_texture().is_valid());
+  int calls = 0;
+  view->set_draw_callback([&calls](widget_gl& drawn) {
+    ++calls;
+    EXPECT_TRUE(drawn.get_render_target().is_bound()) << "inside the bracket";
+  });
+  EXPECT_TRUE(view->render_content());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(view->get_render_texture().get_width(), 100);
+  EXPECT_FALSE(view->get_render_target().is_bound()) << "released after";
+}
+
 TEST_F(widget_gl_frame, a_resized_view_renders_at_its_new_size) {
   widget_gl* view = add_view(0, 20, 100, 60);
   render_half_green(*view, false);

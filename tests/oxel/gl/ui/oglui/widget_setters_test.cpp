@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "oglui_test_support.h"
@@ -7,6 +8,8 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/status_bar.h"
+#include "oxel/gl/ui/oglui/tree_graph.h"
+#include "oxel/gl/ui/oglui/view_control_widget.h"
 
 namespace oxel::oglui {
 namespace {
@@ -61,6 +64,68 @@ TEST_F(oglui_fixture, the_status_bar_texts_go_to_their_fields_and_the_slider_kee
   s.set_default_value(0.75);
   EXPECT_DOUBLE_EQ(s.get_default_value(), 0.75);
   EXPECT_DOUBLE_EQ(s.get_value(), 0.5) << "only stored";
+}
+
+}  // namespace
+}  // namespace oxel::oglui
+
+namespace oxel::oglui {
+namespace {
+
+// The eye comes back from the angles and distance that look_at derives.
+TEST_F(oglui_fixture, look_at_frames_the_centre_from_the_eye) {
+  struct framing {
+    view_control_widget::vector3d eye, centre;
+    double distance, yaw, pitch;
+  };
+  const double pi = std::acos(-1.0);
+  const framing cases[] = {
+      {{0, 0, 5}, {0, 0, 0}, 5, 0, 0},
+      {{1, 2, 3}, {1, 2, -1}, 4, 0, 0},
+      {{3, 0, 0}, {0, 0, 0}, 3, pi / 2, 0},
+      {{0, 0, -2}, {0, 0, 0}, 2, pi, 0},
+      {{0, 4, 0}, {0, 0, 0}, 4, 0, pi / 2},
+      {{3, 4, 0}, {0, 0, 0}, 5, pi / 2, std::atan2(4.0, 3.0)},
+      {{2, 2, 2}, {2, 2, 2}, 0, 0, 0},
+  };
+  for (const framing& f : cases) {
+    view_control_widget view("view", 1);
+    view.look_at(f.eye, f.centre);
+    EXPECT_EQ(view.get_target(), f.centre);
+    EXPECT_NEAR(view.get_distance(), f.distance, 1e-12);
+    EXPECT_NEAR(view.get_yaw(), f.yaw, 1e-12);
+    EXPECT_NEAR(view.get_pitch(), f.pitch, 1e-12);
+    if (f.distance > 0) {
+      for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(view.get_eye()[axis], f.eye[axis], 1e-9) << axis;
+    }
+  }
+}
+
+// Only the combo's box style (74) and the flat style (3) resize it, to the box picture.
+TEST_F(oglui_fixture, a_combo_style_sizes_it_to_its_box_picture) {
+  test::ui().get_skin().load(OXEL_INSTALLED_SKIN_FOLDER);
+  const skin_texture_size box = test::ui().get_skin().get_texture_size(static_cast<skin_style>(74));
+  ASSERT_GT(box.width, 0);
+  ASSERT_GT(box.height, 0);
+  struct style_case {
+    int style;
+    vector2i size;
+  };
+  for (const style_case c : {style_case{74, vector2i(box.width, box.height)}, style_case{3, vector2i(333, box.height)},
+                             style_case{5, vector2i(333, 77)}}) {
+    combo choice("c", 1);
+    choice.set_size(333, 77);
+    choice.set_style(c.style);
+    EXPECT_EQ(choice.get_size(), c.size) << c.style;
+    EXPECT_EQ(choice.get_style(), c.style);
+  }
+}
+
+TEST_F(oglui_fixture, a_node_description_is_its_tooltip_text) {
+  tree_graph_box node;
+  EXPECT_EQ(tree_graph::get_node_description(node), "");
+  node.tooltip_ = "Blends two inputs";
+  EXPECT_EQ(tree_graph::get_node_description(node), "Blends two inputs");
 }
 
 }  // namespace
