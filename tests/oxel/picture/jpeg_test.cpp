@@ -71,8 +71,9 @@ TEST(jpeg, grey_file_says_so_and_becomes_rgb) {
   picture<3> p;
   ::testing::internal::CaptureStdout();
   ASSERT_TRUE(picture<3>::read_jpeg(folder.file("grey.jpg"), p));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "loading jpeg: " + folder.file("grey.jpg") + " 24x8x1\nGRAY JPG\n");
+  // The log's writer thread may print lines of earlier cases meanwhile.
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("loading jpeg: " + folder.file("grey.jpg") + " 24x8x1\nGRAY JPG\n"), std::string::npos) << out;
   bytes rgb;
   for (const std::uint8_t v : bottom_up(source, 24, 8, 1)) rgb.insert(rgb.end(), {v, v, v});
   EXPECT_LE(max_difference(p, rgb), 2);

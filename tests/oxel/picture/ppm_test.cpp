@@ -137,10 +137,12 @@ TEST(ppm, missing_file_and_unwritable_path_report_on_the_console) {
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(picture<3>::load_ppm(folder.file("missing.ppm"), p));
   EXPECT_FALSE(picture<3>::save_ppm(folder.file("no/such/folder/a.ppm"), picture<3>(1, 1)));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "error: \nunable to find file : " + folder.file("missing.ppm") +
-                "\nerror: \nunable to open save file : " + folder.file("no/such/folder/a.ppm") +
-                "\n");
+  // The log's writer thread may print lines of earlier cases to the console meanwhile.
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("error: \nunable to find file : " + folder.file("missing.ppm") + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("error: \nunable to open save file : " + folder.file("no/such/folder/a.ppm") + "\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST(ppm, bad_magic_is_also_written_to_the_console) {

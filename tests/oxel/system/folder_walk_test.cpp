@@ -121,7 +121,9 @@ TEST_F(folder_walk, a_folder_that_cannot_be_read_yields_nothing_and_says_so) {
     auto root = std::make_shared<oglui::file_browser_entry>("", path, true, 0, 0, "", 0, 0);
     ::testing::internal::CaptureStdout();
     fill_file_tree(root, path, 1, 11, false, false);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "No files found\n") << path;
+    // The log's writer thread may print lines of earlier cases meanwhile.
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("No files found\n"), std::string::npos) << path << ": " << out;
     EXPECT_TRUE(root->children.empty());
   }
   EXPECT_FALSE(has_network_shares("\\\\server"));
