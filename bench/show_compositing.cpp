@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gl_context.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/log_manager.h"
 #include "oxel/media/media.h"
@@ -39,17 +40,6 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 constexpr int clip_frames = 8;
-
-void make_context() {
-  static std::unique_ptr<oxel::gl::gl_window> window = [] {
-    oxel::log_manager::set_log_folder(std::filesystem::temp_directory_path().string());
-    if (!platform::window::init_video())
-      throw std::runtime_error("no display: run the benchmark under xvfb-run");
-    auto w = std::make_unique<oxel::gl::gl_window>("bench", 0, 0, 64, 64, platform::window::style_popup, false);
-    w->init_context(false, false, true);
-    return w;
-  }();
-}
 
 int thread_count() {
   const char* text = std::getenv("LP_NUM_THREADS");
@@ -104,7 +94,7 @@ void BM_show_compositing(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
   const int width = height * 16 / 9;
   const int layers = static_cast<int>(state.range(1));
-  make_context();
+  oxel::bench::make_gl_context();
   oxel::media::media_library library;
   // The clip's folder registered as media folder 90, the item named after its file.
   const std::filesystem::path clip_path(clip_of(width, height));

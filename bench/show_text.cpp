@@ -89,8 +89,9 @@ const std::string& clip_show_text() {
   return text;
 }
 
-void clip_records_write(benchmark::State& state) {
-  oxel::show::show_interface& show = clip_show();
+// The three measures, each over one show and its text: writing, reading, and
+// the plain token scan the reader is held against.
+void write_section(benchmark::State& state, oxel::show::show_interface& show) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::ostringstream out;
@@ -99,68 +100,43 @@ void clip_records_write(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
+
+void read_section(benchmark::State& state, const std::string& text, oxel::show::show_interface& show) {
+  for (auto _ : state) {
+    std::istringstream in(text);
+    oxel::show::read_show_section(in, show);
+    benchmark::DoNotOptimize(in.good());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+
+void scan_tokens(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    std::istringstream in(text);
+    std::string token;
+    std::size_t count = 0;
+    while (in >> token) ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+
+void clip_records_write(benchmark::State& state) { write_section(state, clip_show()); }
 BENCHMARK(clip_records_write)->Unit(benchmark::kMillisecond);
 
-void clip_records_read(benchmark::State& state) {
-  const std::string& text = clip_show_text();
-  oxel::show::show_interface& show = clip_show();
-  for (auto _ : state) {
-    std::istringstream in(text);
-    oxel::show::read_show_section(in, show);
-    benchmark::DoNotOptimize(in.good());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
-}
+void clip_records_read(benchmark::State& state) { read_section(state, clip_show_text(), clip_show()); }
 BENCHMARK(clip_records_read)->Unit(benchmark::kMillisecond);
 
-void clip_records_token_scan(benchmark::State& state) {
-  const std::string& text = clip_show_text();
-  for (auto _ : state) {
-    std::istringstream in(text);
-    std::string token;
-    std::size_t count = 0;
-    while (in >> token) ++count;
-    benchmark::DoNotOptimize(count);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
-}
+void clip_records_token_scan(benchmark::State& state) { scan_tokens(state, clip_show_text()); }
 BENCHMARK(clip_records_token_scan)->Unit(benchmark::kMillisecond);
 
-void show_section_write(benchmark::State& state) {
-  oxel::show::show_interface& show = large_show();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::ostringstream out;
-    oxel::show::write_show_section(out, show);
-    bytes += out.str().size();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-}
+void show_section_write(benchmark::State& state) { write_section(state, large_show()); }
 BENCHMARK(show_section_write)->Unit(benchmark::kMillisecond);
 
-void show_section_read(benchmark::State& state) {
-  const std::string& text = large_show_text();
-  oxel::show::show_interface& show = large_show();
-  for (auto _ : state) {
-    std::istringstream in(text);
-    oxel::show::read_show_section(in, show);
-    benchmark::DoNotOptimize(in.good());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
-}
+void show_section_read(benchmark::State& state) { read_section(state, large_show_text(), large_show()); }
 BENCHMARK(show_section_read)->Unit(benchmark::kMillisecond);
 
-void plain_token_scan(benchmark::State& state) {
-  const std::string& text = large_show_text();
-  for (auto _ : state) {
-    std::istringstream in(text);
-    std::string token;
-    std::size_t count = 0;
-    while (in >> token) ++count;
-    benchmark::DoNotOptimize(count);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
-}
+void plain_token_scan(benchmark::State& state) { scan_tokens(state, large_show_text()); }
 BENCHMARK(plain_token_scan)->Unit(benchmark::kMillisecond);
 
 }  // namespace

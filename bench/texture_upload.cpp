@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/gl_context.h"
 #include "oxel/config_singleton.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/gl/pbo.h"
@@ -46,19 +47,6 @@ double mb_per_s(clock_type::time_point start) {
 }
 
 // One hidden window whose context stays current for the whole run.
-void make_context() {
-  static std::unique_ptr<oxel::gl::gl_window> window = [] {
-    // The context's start-up is logged: keep the log files out of the working folder.
-    oxel::log_manager::set_log_folder(std::filesystem::temp_directory_path().string());
-    if (!platform::window::init_video())
-      throw std::runtime_error("no display: run the benchmark under xvfb-run");
-    auto w = std::make_unique<oxel::gl::gl_window>("bench", 0, 0, 64, 64,
-                                                   platform::window::style_popup, false);
-    w->init_context(false, false, true);
-    return w;
-  }();
-}
-
 // Distinct frames, so no path can profit from uploading one frame over and over.
 const std::vector<std::vector<std::uint8_t>>& frames() {
   static const auto all = [] {
@@ -104,7 +92,7 @@ double streaming_upload(oxel::gl::pbo& stream) {
 
 // state.range(0): number of stream buffers (2 or 3); `as_decoded`: see the top.
 void run_comparison(benchmark::State& state, bool as_decoded) {
-  make_context();
+  oxel::bench::make_gl_context();
   oxel::config_singleton::set_static_menu_state(oxel::gl::option_tex_pbo_optimize,
                                                 state.range(0) == 3);
   std::vector<std::uint8_t> staging(frame_bytes);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/gl_context.h"
 #include "oxel/config_singleton.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/gl/tex_manager.h"
@@ -36,17 +37,6 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 constexpr int option_vci_dual_pbo = 32;
-
-void make_context() {
-  static std::unique_ptr<oxel::gl::gl_window> window = [] {
-    oxel::log_manager::set_log_folder(std::filesystem::temp_directory_path().string());
-    if (!platform::window::init_video())
-      throw std::runtime_error("no display: run the benchmark under xvfb-run");
-    auto w = std::make_unique<oxel::gl::gl_window>("bench", 0, 0, 64, 64, platform::window::style_popup, false);
-    w->init_context(false, false, true);
-    return w;
-  }();
-}
 
 struct clip {
   std::string path;
@@ -110,7 +100,7 @@ double direct_read_mb_per_s(const clip& c) {
 
 // Arguments: frame height (1080 or 2160), pixel-buffer mode (1) or memory mode (0), cold cache (1) or warm (0).
 void BM_vci_playback(benchmark::State& state) {
-  make_context();
+  oxel::bench::make_gl_context();
   const int height = static_cast<int>(state.range(0));
   const int width = height > 1080 ? 3840 : 1920;
   const bool pixel_buffer = state.range(1) != 0;

@@ -43,6 +43,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "bench/gl_context.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/gl/pbo.h"
 #include "oxel/gl/texture.h"
@@ -53,16 +54,6 @@ extern "C" {
 #include "platform/window/window.h"
 
 namespace {
-
-void make_context() {
-  static std::unique_ptr<oxel::gl::gl_window> window = [] {
-    oxel::log_manager::set_log_folder(std::filesystem::temp_directory_path().string());
-    if (!platform::window::init_video()) throw std::runtime_error("no display: run the benchmark under xvfb-run");
-    auto w = std::make_unique<oxel::gl::gl_window>("bench", 0, 0, 64, 64, platform::window::style_popup, false);
-    w->init_context(false, false, true);
-    return w;
-  }();
-}
 
 std::size_t frame_bytes(int code, int w, int h) {
   const std::size_t n = static_cast<std::size_t>(w) * h;
@@ -83,7 +74,7 @@ const char* lp_threads() {
 
 // args: pixel format code, height (1080 or 2160), 0 memory / 1 pixel buffer.
 void converter(benchmark::State& state) {
-  make_context();
+  oxel::bench::make_gl_context();
   const int code = static_cast<int>(state.range(0));
   const int h = static_cast<int>(state.range(1));
   const int w = h * 16 / 9;
@@ -120,7 +111,7 @@ void converter(benchmark::State& state) {
 // pixel format code, height, 0 the uploads of the planes alone, 1 the
 // conversion pass alone over planes uploaded before the timing.
 void converter_parts(benchmark::State& state) {
-  make_context();
+  oxel::bench::make_gl_context();
   const int code = static_cast<int>(state.range(0));
   const int h = static_cast<int>(state.range(1));
   const int w = h * 16 / 9;
@@ -275,7 +266,7 @@ std::string picture_file(bool png) {
 }
 
 void open_to_texture(benchmark::State& state) {
-  make_context();
+  oxel::bench::make_gl_context();
   const std::string path = picture_file(state.range(0) != 0);
   {
     oxel::media::player warm(true);
