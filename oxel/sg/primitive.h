@@ -1,11 +1,13 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "oxel/math/quad.h"
 
 namespace oxel::gl {
 class texture;
+class texture_rectangle;
 }
 
 namespace oxel::sg {
@@ -34,6 +36,9 @@ class primitive {
     content_canvas_ = canvas;
   }
   gl::texture* get_content() const { return content_; }
+  // A lighting surface's pictures per output id, owned by the show; null for none.
+  void set_light_outputs(const std::map<int, gl::texture_rectangle>* outputs) { light_outputs_ = outputs; }
+  const std::map<int, gl::texture_rectangle>* get_light_outputs() const { return light_outputs_; }
   const math::quad& get_content_canvas() const { return content_canvas_; }
 
   int display = display_decorative;
@@ -51,6 +56,7 @@ class primitive {
  private:
   std::string name_;
   gl::texture* content_ = nullptr;
+  const std::map<int, gl::texture_rectangle>* light_outputs_ = nullptr;
   math::quad content_canvas_ = math::quad::make_unit();
 };
 

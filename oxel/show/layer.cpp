@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oxel/graph/graph_manager.h"
+#include "oxel/media/fx/light_fx.h"
 #include "oxel/media/media_library.h"
+#include "oxel/singleton.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
@@ -34,6 +37,16 @@ int layer::close_media_in(const media::media_library& library) {
       ++closed;
     }
   };
+  if (const auto clip = get_current_container();
+      clip && clip->state.mm == clip_kind_media && !clip->state.mn2.empty() &&
+      library.is_media_locked(clip->state.mn2)) {
+    // The clip lets go of its media: it is opened again once the task is done.
+    clip->changed = true;
+    if (previous_player && previous_player->is_open()) {
+      previous_player->close();
+      ++closed;
+    }
+  }
   {
     // The preloader works on its own player under its own lock.
     std::lock_guard lock(preloader.mutex);
@@ -41,6 +54,7 @@ int layer::close_media_in(const media::media_library& library) {
   }
   release(player.get());
   release(previous_player.get());
+  if (player && !player->is_open()) opened_container_id = -1;
   return closed;
 }
 
@@ -86,8 +100,22 @@ std::shared_ptr<layer_container> layer::get_current_container() const {
 }
 
 void layer::stop() {
-  for (auto* p : {player.get(), previous_player.get(), preload_player.get()})
-    if (p) p->pause();
+  release_outputs();
+  const auto clip = find_container(current_container_id);
+  if (!clip || clip->state.mm == clip_kind_media) close_players();
+  else release_clip_resources(*clip);
+  current_container_index = -1;
+}
+
+void layer::release_clip_resources(layer_container& clip) {
+  const int kind = clip.state.mm;
+  if ((kind == clip_kind_fx_stack || kind == clip_kind_volumetric_fx) && clip.state.fxs)
+    clip.state.fxs->release_gl_resources();
+  if (kind == clip_kind_fx_graph && clip.state.fxts.user_token) {
+    singleton<graph::graph_manager>::get_instance()->release_user_token(clip.state.fxts.fxtid,
+                                                                      clip.state.fxts.user_token);
+    clip.state.fxts.user_token.reset();
+  }
 }
 
 void layer::pause_clock() {

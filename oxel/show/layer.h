@@ -54,11 +54,15 @@ class layer {
   // The clip with that id, or empty.
   std::shared_ptr<layer_container> find_container(int container_id) const;
 
-  // Stops playback: the layer's players stop where they are.
+  // Stops the layer: releases its outputs and what its current clip holds
+  // (a Media clip's or no clip's players, an effect stack's GL objects, a
+  // graph's registration); no clip is current afterwards.
   void stop();
-  // Closes each of the layer's players (the preloader's included) whose open
-  // file a media task holds (`library.is_media_locked` of the file's full
-  // path or of its file name); answers how many it closed.
+  // Lets go of the files a media task holds (`library.is_media_locked` of a
+  // media name, a full path or a file name): a current Media clip whose
+  // media is held is opened afresh at its next activation and the dissolve
+  // player is closed; then each player (the preloader's included) whose open
+  // file is held is closed. Answers how many players it closed.
   int close_media_in(const media::media_library& library);
 
   // Layer stopwatch (milliseconds of the 64-bit system clock).
@@ -197,6 +201,14 @@ class layer {
   int opened_container_id = -1;
 
  private:
+  // FX Stack and Volumetric FX clips: the clip's effect stack on the inputs.
+  void render_light_fx(const layer_container& clip, int w, int h, double delta_ms, gl::texture* input1,
+                       gl::texture* input2, int screen_id);
+  // Virtual Projector clips: the shared projector effect on input 1.
+  void render_virtual_projector(const layer_container& clip, int w, int h, gl::texture* input1, int screen_id);
+  // Frees what a clip of the effect kinds holds: the stack's GL objects, the
+  // graph registration.
+  static void release_clip_resources(layer_container& clip);
   void leave_current_container();
   void preload(std::size_t index, const timing::time& t);
   void run_preloader();

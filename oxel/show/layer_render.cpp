@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/media/fx/stack_fx.h"
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/singleton.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/show_data.h"
@@ -30,7 +35,93 @@ void attach(gl::framebuffer& fb, gl::texture& target) {
   glViewport(0, 0, target.get_width(), target.get_height());
 }
 
+// Adjusts w x h to the size of the inputs (the larger of the two) by the
+// clip's resize mode: 0 fits inside them, 2 covers them, others keep it.
+void fit_to_inputs(int& w, int& h, int mode, const gl::texture* input1, const gl::texture* input2) {
+  if (input1 == nullptr || !input1->is_valid()) return;
+  int iw = input1->get_width();
+  int ih = input1->get_height();
+  if (input2 != nullptr && input2->is_valid()) {
+    iw = std::max(iw, input2->get_width());
+    ih = std::max(ih, input2->get_height());
+  }
+  if (mode == 0) {
+    w = std::min(w, iw);
+    h = std::min(h, ih);
+  } else if (mode == 2) {
+    w = std::max(w, iw);
+    h = std::max(h, ih);
+  }
+}
+
+// The clip's resize mode: the "resize" parameter is a switch, so on keeps the
+// screen size (1) and off fits the inputs (0).
+int resize_mode(const layer_container& clip) { return clip.values.resize ? 1 : 0; }
+
+bool is_valid(const gl::texture* t) { return t != nullptr && t->is_valid(); }
+
+// The virtual projector's effect, made once per process and shared by every
+// Virtual Projector clip; null when the effect factory cannot make it.
+media::fx::light_fx* virtual_projector_fx() {
+  static std::once_flag once;
+  static std::shared_ptr<media::fx::light_fx> fx;
+  std::call_once(once, [] { fx = singleton<media::fx::light_fx_factory>::get_instance()->create_fx("Zephrin"); });
+  return fx.get();
+}
+
 }  // namespace
+
+void layer::render_light_fx(const layer_container& clip, int w, int h, double delta_ms, gl::texture* input1,
+                            gl::texture* input2, int screen_id) {
+  monitoring::profiler_scope section("layer::render::light_fx");
+  fit_to_inputs(w, h, resize_mode(clip), input1, input2);
+  media::fx::light_fx* fx = clip.state.fxs.get();
+  if (fx == nullptr) return;
+  // An effect without the inputs it declares skips the frame.
+  const int needs = fx->get_input_count();
+  if ((needs >= 1 && !is_valid(input1)) || (needs >= 2 && !is_valid(input2))) return;
+  fx->set_input(0, is_valid(input1) ? input1 : nullptr);
+  fx->set_input(1, is_valid(input2) ? input2 : nullptr);
+  singleton<media::fx::light_fx_factory>::get_instance()->set_current_screen_id(screen_id);
+  fx->update(delta_ms);
+  auto* stack = dynamic_cast<media::fx::stack_fx*>(fx);
+  if (clip.state.mm == clip_kind_volumetric_fx) {
+    // A volumetric effect draws into the 3D scene, not into the layer.
+    if (stack != nullptr) stack->refresh_volumetric(clip.values.blend_mode, clip.fade_level * clip.values.alpha * alpha);
+    return;
+  }
+  if (stack != nullptr && data != nullptr)
+    if (media::fx::light_fx* countdown = stack->find_fx("countdown_fx")) {
+      data->master_clock.aux_flag = true;
+      countdown->set_countdown_date_time(data->master_clock.get_countdown_date_time());
+    }
+  const int own_w = fx->get_width();
+  const int own_h = fx->get_height();
+  if (own_w >= 1 && own_h >= 1) fx->process(own_w, own_h);
+  else fx->process(w, h);
+  gl::texture* out = fx->get_output();
+  if (is_valid(out)) output_texture.copy_from_texture(*out);
+  else output_texture.reset();
+  output_valid = true;
+}
+
+void layer::render_virtual_projector(const layer_container& clip, int w, int h, gl::texture* input1,
+                                     int screen_id) {
+  monitoring::profiler_scope section("layer::render::virtual camera");
+  fit_to_inputs(w, h, resize_mode(clip), input1, nullptr);
+  media::fx::light_fx* fx = virtual_projector_fx();
+  if (fx == nullptr || fx->get_input_count() < 1 || !is_valid(input1) || w <= 0 || h <= 0) return;
+  fx->set_input(0, input1);
+  fx->set_virtual_camera(screen_id, clip.state.vri, true, true, clip.state.vrs, clip.state.vra);
+  output_texture.allocate(w, h, GL_RGBA8);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  attach(framebuffer, output_texture);
+  fx->process(w, h);
+  framebuffer.unbind();
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  output_valid = true;
+}
 
 void layer::release_outputs() {
   output_texture.reset();
@@ -95,13 +186,14 @@ void layer::sync_media_player(double speed) {
   if (player->get_play_speed() != wanted) player->set_play_speed(wanted);
 }
 
-void layer::render(int width, int height, double speed, gl::texture* input1, gl::texture* /*input2*/,
-                   int /*screen_id*/, const math::quad& split) {
+void layer::render(int width, int height, double speed, gl::texture* input1, gl::texture* input2, int screen_id,
+                   const math::quad& split) {
   OXEL_ASSERT(player != nullptr, "media_file_ != 0");
   output_valid = false;
   cross_faded = false;
   rendering = true;
   const double now = timing::get_precise_time_ms_double();
+  const double delta_ms = now - render_stamp_ms;
   render_stamp_ms = now;
 
   const auto clip = get_current_container();
@@ -251,9 +343,19 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
         output_valid = output_texture.is_valid();
       }
       break;
+    case clip_kind_fx_stack:
+    case clip_kind_volumetric_fx:
+      render_light_fx(*clip, w, h, delta_ms, input1, input2, screen_id);
+      break;
+    case clip_kind_virtual_projector:
+      render_virtual_projector(*clip, w, h, input1, screen_id);
+      break;
+    case clip_kind_fx_graph:
+      // A graph renders through the node graph, whose graphs this build
+      // does not have yet: a missing graph renders nothing.
+      break;
     default:
-      // Effect stacks, graphs and the virtual
-      // projector have no renderer in this build: they contribute nothing.
+      // Cue, VNC, particle, shadow-session and master clips draw nothing.
       break;
   }
 }

@@ -9,6 +9,7 @@
 #include "oxel/singleton.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/show_data.h"
@@ -90,6 +91,8 @@ void layer::leave_current_container() {
   if (!clip || clip->state.mm == clip_kind_media) {
     if (player) player->close();
     opened_container_id = -1;
+  } else {
+    release_clip_resources(*clip);
   }
   current_container_index = -1;
 }
@@ -138,10 +141,15 @@ void layer::update_current_container(const timing::time& t, bool force) {
         seek_composition(0);
         current_container_id = clip->id;
         clock_paused = false;
-        const auto previous = find_container(previous_container_id);
-        if (previous && previous->state.mm == clip_kind_media &&
-            (clip->state.mm != clip_kind_media || clip->state.mn2.empty()))
-          close_players();
+        if (const auto previous = find_container(previous_container_id)) {
+          if (previous->state.mm == clip_kind_media) {
+            if (clip->state.mm != clip_kind_media || clip->state.mn2.empty()) close_players();
+          } else {
+            release_clip_resources(*previous);
+          }
+        }
+        // A Cue clip fires its cue once, as it becomes current.
+        if (clip->state.mm == clip_kind_cue) singleton<cue_interface>::get_instance()->start_cue(clip->state.ci, true);
       }
       clip->update_parameter_values(render_time);
       update_fade(*clip);

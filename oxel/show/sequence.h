@@ -75,6 +75,11 @@ class sequence {
   // its clip at `t`, opens what the clip needs, and is marked active
   // (`layer_flag`) when it has a clip there.
   void update_layers(const timing::time& t, bool force_all, bool focus_current_layer);
+  // Switches on the I/O mappings of the clips that cover `t` and were not
+  // active, and off those of the clips that stopped covering it; the clips
+  // whose mappings are on are kept in `active_mapping_clips` (clip id ->
+  // sub-sequence id).
+  void update_mappings(const timing::time& t);
   // Renders every sub-sequence at the resolution of its screen: the root
   // screen's first, then the others (those playing on their own clock are
   // rendered by their compositions).

@@ -55,6 +55,12 @@ class show_player {
   virtual double get_audio_play_speed() const { return 0.0; }
   // Limits decoding to the rectangle (x0, y0)-(x1, y1) of the picture, in [0, 1].
   virtual void set_source_rect(double x0, double y0, double x1, double y1) { (void)x0, (void)y0, (void)x1, (void)y1; }
+  // The player's current colour values (red, green, blue), for players that
+  // have one; false and nothing written otherwise.
+  virtual bool get_color(double& r, double& g, double& b) const {
+    (void)r, (void)g, (void)b;
+    return false;
+  }
 };
 
 // A player without decoder: nothing opens, every read is 0 or empty.

@@ -106,7 +106,8 @@ class sub_sequence {
   bool reserved_flag = false;
   bool enabled = true;
   int render_output_id = -1;
-  std::map<int, std::unique_ptr<gl::render_target>> render_outputs;
+  // The extra outputs of a lighting surface, one per output id of the scene.
+  std::map<int, gl::texture_rectangle> render_outputs;
   gl::texture_rectangle output_texture;
   gl::texture_rectangle previous_output_texture;
   double output_alpha = 0.0;

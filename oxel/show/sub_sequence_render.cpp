@@ -1,15 +1,22 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/media/fx/light_fx.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/singleton.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
+#include "oxel/show/show_mappings.h"
 #include "oxel/show/sub_sequence.h"
 
 namespace oxel::show {
@@ -43,6 +50,31 @@ bool holds_only_master_clip(const layer* row) {
   return row != nullptr && row->containers.size() == 1 && row->containers.front()->state.mm == clip_kind_master;
 }
 
+// An effect clip that snaps to its source takes the source clip's place on
+// the canvas and the source's colour values.
+void snap_to_source(layer& row, layer_container& clip, const layer& source) {
+  if (const auto from = source.get_current_container()) {
+    const parameter_values& s = from->values;
+    parameter_values& v = clip.values;
+    v.position_x = s.position_x;
+    v.position_y = s.position_y;
+    v.size_x = s.size_x;
+    v.size_y = s.size_y;
+    v.rotation_x = s.rotation_x;
+    v.rotation_y = s.rotation_y;
+    v.angle = s.angle;
+    v.translate_z = s.translate_z;
+    v.center_x = s.center_x;
+    v.center_y = s.center_y;
+  }
+  if (source.player == nullptr ||
+      !source.player->get_color(row.aux_real_1, row.aux_real_2, row.aux_real_3)) {
+    row.aux_real_1 = source.aux_real_1;
+    row.aux_real_2 = source.aux_real_2;
+    row.aux_real_3 = source.aux_real_3;
+  }
+}
+
 }  // namespace
 
 layer* sub_sequence::find_layer(int layer_id, const sub_sequence* root) const {
@@ -53,10 +85,14 @@ layer* sub_sequence::find_layer(int layer_id, const sub_sequence* root) const {
 void sub_sequence::render(const timing::time& at, int width, int height, double speed, gl::texture* link_source,
                           sub_sequence* root, bool forced_empty, GLint internal_format) {
   const timing::time t = ite ? time_engine_.get_current_time() : at;
-  (void)t;
-  // The extra outputs of lighting surfaces are not drawn yet: every render
-  // goes to the main output.
+  // A lighting surface renders once more for each of the scene's outputs,
+  // into that output's own texture.
   gl::texture* target = &output_texture;
+  if (render_output_id >= 0) {
+    target = &render_outputs[render_output_id];
+    singleton<graph::graph_manager>::get_instance()->refresh_graphs();
+  }
+  singleton<media::fx::light_fx_factory>::get_instance()->set_current_output_id(render_output_id);
 
   const layer* master = layers.empty() ? nullptr : layers.front();
   const bool empty = layers.empty() || !visible || (layers.size() == 1 && link_source == nullptr) ||
@@ -118,6 +154,15 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
       if (a != nullptr) input1 = holds_only_master_clip(a) ? link_source : &a->output_texture;
       if (a != nullptr && holds_only_master_clip(a)) input2 = link_source;
       else if (b != nullptr) input2 = &b->output_texture;
+      const bool effect = clip->state.mm == clip_kind_fx_stack || clip->state.mm == clip_kind_volumetric_fx;
+      if (effect && a != nullptr && clip->values.snap_to_source) snap_to_source(*row, *clip, *a);
+      // The clip's own time: since its start, or its stopwatch when it runs freely.
+      const bool free = clip->values.free_run || (data != nullptr && data->global_free_run);
+      const double clip_time_ms =
+          free ? static_cast<double>(row->get_composition_position()) : (t - clip->start).get_usec() * 1e-3;
+      // Graphs take their source pictures and time here once the node graph
+      // brings them; a clip whose graph is missing renders nothing.
+      if (clip->state.mm == clip_kind_fx_stack && clip->state.fxs) clip->state.fxs->set_clip_time(clip_time_ms);
       if (clip->state.mm == clip_kind_composer) {
         // The composer may draw any layer of this screen, then of the root.
         clip->composer_.candidate_layers = layers;
@@ -208,6 +253,27 @@ void sub_sequence::cross_tex(gl::texture& other, double x) {
   output_texture.copy_from_texture(previous_output_texture);
 }
 
+void sequence::update_mappings(const timing::time& t) {
+  const timing::time max_time = data != nullptr ? data->max_show_time : timing::time(0.0);
+  std::map<int, int> covering;
+  for (const sub_sequence* part : sub_sequences)
+    for (const layer* row : part->layers)
+      for (const auto& clip : row->containers) {
+        const timing::time end = clip->duration.get_usec() == 0.0 ? max_time : clip->start + clip->duration;
+        if (clip->start <= t && t < end) covering.emplace(clip->id, part->id);
+      }
+  if (covering != active_mapping_clips && singleton<mapping::mapping_manager>::exists()) {
+    auto* mappings = singleton<mapping::mapping_manager>::get_instance();
+    for (const auto& [clip_id, part_id] : active_mapping_clips)
+      if (covering.find(clip_id) == covering.end())
+        mappings->set_mappings_active(make_mapping_reference(-1, -1, clip_id), false);
+    for (const auto& [clip_id, part_id] : covering)
+      if (active_mapping_clips.find(clip_id) == active_mapping_clips.end())
+        mappings->set_mappings_active(make_mapping_reference(-1, -1, clip_id), true);
+  }
+  active_mapping_clips = std::move(covering);
+}
+
 void sequence::update_layers(const timing::time& t, bool force_all, bool focus_current_layer) {
   // The focused layer: rendered even while it draws nothing, so that its
   // editor shows its picture.
@@ -219,6 +285,7 @@ void sequence::update_layers(const timing::time& t, bool force_all, bool focus_c
         break;
       }
   const bool force = config_singleton::get_static_menu_state(force_root_rendering_entry) || force_all || is_compo;
+  update_mappings(t);
 
   std::vector<layer*> silent;
   for (sub_sequence* part : sub_sequences)
@@ -346,11 +413,32 @@ void sequence::render(const timing::time& t, double speed) {
     }
     if (float_outputs) format = GL_RGBA16F;
     s->render(t, width, height, speed, linked_output(s), root, forced_empty, format);
-    // Lighting surfaces' per-output renders need the lighting outputs, which
-    // this build does not have: they show the main output only.
+    const bool lighting = object != nullptr && object->display == sg::display_lighting_surface;
+    if (lighting) {
+      for (const int output_id : sg_->get_output_ids()) {
+        s->render_output_id = output_id;
+        s->render(t, width, height, speed, linked_output(s), root, forced_empty, format);
+      }
+      s->render_output_id = -1;
+    }
     if (object != nullptr) {
       s->empty_clear_colour = {0.0f, 0.0f, 0.0f, 0.0f};
-      if (publish_to_screens) object->set_content(&s->output_texture, data != nullptr ? data->canvas_quad : math::quad::make_unit());
+      if (publish_to_screens) {
+        object->set_content(&s->output_texture, data != nullptr ? data->canvas_quad : math::quad::make_unit());
+        object->set_light_outputs(lighting ? &s->render_outputs : nullptr);
+      }
+    }
+  }
+
+  // While colour correction works on the current screen's output, it
+  // previews the last sub-sequence of that screen.
+  if (publish_to_screens && singleton<color_correction_interface>::exists()) {
+    auto* service = singleton<color_correction_interface>::get_instance();
+    if (service->get_target_mode() == 1) {
+      sub_sequence* shown = nullptr;
+      for (sub_sequence* s : sub_sequences)
+        if (s->screen_id == current_screen_id) shown = s;
+      if (shown != nullptr) service->set_preview_source(&shown->output_texture);
     }
   }
 }

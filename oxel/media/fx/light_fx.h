@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "oxel/date_time.h"
+
+namespace oxel::gl {
+class texture;
+}
+
 namespace oxel::media::fx {
 
-// An effect that renders into its own output texture. Only the part the
-// show model holds so far: its name and its copy.
+// An effect that renders into its own output texture. The effects themselves
+// come with the effects subsystem; what the show calls while it renders is
+// here, and an effect without its own renderer draws nothing.
 class light_fx {
  public:
   explicit light_fx(std::string name = {}) : name_(std::move(name)) {}
@@ -24,6 +31,30 @@ class light_fx {
   // The effect's own saved settings; an effect without settings saves nothing.
   virtual void write(std::ostream& /*out*/) const {}
   virtual void read(std::istream& /*in*/) {}
+
+  // How many input pictures the effect needs (0, 1 or 2).
+  virtual int get_input_count() const { return 0; }
+  // Input `index` for the next process; null for none. Not owned.
+  virtual void set_input(int /*index*/, gl::texture* /*texture*/) {}
+  // The effect's own output size; 0 when it renders at the size it is given.
+  virtual int get_width() const { return 0; }
+  virtual int get_height() const { return 0; }
+  // Advances the effect's animation by `delta_ms` milliseconds.
+  virtual void update(double /*delta_ms*/) {}
+  // The clip's time in milliseconds, for effects that follow it.
+  virtual void set_clip_time(double /*time_ms*/) {}
+  // Renders into the effect's output at width x height.
+  virtual void process(int /*width*/, int /*height*/) {}
+  // The last output; null before a process or for an effect that draws nothing.
+  virtual gl::texture* get_output() { return nullptr; }
+  // Frees the effect's GL objects; the next process makes them again.
+  virtual void release_gl_resources() {}
+  // The date a countdown effect counts to.
+  virtual void set_countdown_date_time(const date_time& /*date*/) {}
+  // What the virtual projector renders: the screen, the camera, two
+  // switches and the camera's two values.
+  virtual void set_virtual_camera(int /*screen_id*/, int /*camera_id*/, bool /*first*/, bool /*second*/,
+                                  bool /*camera_flag*/, double /*camera_value*/) {}
 
  private:
   std::string name_;

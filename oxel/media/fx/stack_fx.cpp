@@ -198,4 +198,78 @@ void stack_fx::read(std::istream& in) {
   }
 }
 
+std::unique_ptr<light_fx> stack_fx::clone() const {
+  auto copy = std::make_unique<stack_fx>(*this);
+  copy->inputs_ = {};
+  copy->output_ = nullptr;
+  return copy;
+}
+
+light_fx* stack_fx::first_active() const {
+  for (const entry& e : entries)
+    if (e.active && e.fx) return e.fx.get();
+  return nullptr;
+}
+
+light_fx* stack_fx::find_fx(const std::string& fx_name) const {
+  for (const entry& e : entries)
+    if (e.active && e.fx && e.fx->get_name() == fx_name) return e.fx.get();
+  return nullptr;
+}
+
+int stack_fx::get_input_count() const {
+  const light_fx* first = first_active();
+  return first != nullptr ? first->get_input_count() : 0;
+}
+
+void stack_fx::set_input(int index, gl::texture* texture) {
+  if (index >= 0 && index < static_cast<int>(inputs_.size())) inputs_[static_cast<std::size_t>(index)] = texture;
+}
+
+int stack_fx::get_width() const {
+  const light_fx* first = first_active();
+  return first != nullptr ? first->get_width() : 0;
+}
+
+int stack_fx::get_height() const {
+  const light_fx* first = first_active();
+  return first != nullptr ? first->get_height() : 0;
+}
+
+void stack_fx::update(double delta_ms) {
+  for (entry& e : entries)
+    if (e.active && e.fx) e.fx->update(delta_ms);
+}
+
+void stack_fx::set_clip_time(double time_ms) {
+  for (entry& e : entries)
+    if (e.active && e.fx) e.fx->set_clip_time(time_ms);
+}
+
+void stack_fx::process(int width, int height) {
+  output_ = nullptr;
+  gl::texture* picture = inputs_[0];
+  for (entry& e : entries) {
+    if (!e.active || !e.fx) continue;
+    e.fx->set_input(0, picture);
+    e.fx->set_input(1, inputs_[1]);
+    e.fx->process(width, height);
+    if (gl::texture* out = e.fx->get_output()) {
+      picture = out;
+      output_ = out;
+    }
+  }
+}
+
+void stack_fx::release_gl_resources() {
+  for (entry& e : entries)
+    if (e.fx) e.fx->release_gl_resources();
+  output_ = nullptr;
+}
+
+void stack_fx::refresh_volumetric(int blend_mode, double opacity) {
+  volumetric_blend_mode = blend_mode;
+  volumetric_opacity = opacity;
+}
+
 }  // namespace oxel::media::fx

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,7 +31,26 @@ class stack_fx : public light_fx {
 
   stack_fx() : light_fx("stack_fx") {}
 
-  std::unique_ptr<light_fx> clone() const override { return std::make_unique<stack_fx>(*this); }
+  // The copy holds the same effects but none of this stack's inputs or output.
+  std::unique_ptr<light_fx> clone() const override;
+
+  // The chain renders its active effects in order, each taking the previous
+  // one's output as its first input. Its inputs and own size are those of
+  // its first active effect; its output is the last effect's output.
+  int get_input_count() const override;
+  void set_input(int index, gl::texture* texture) override;
+  int get_width() const override;
+  int get_height() const override;
+  void update(double delta_ms) override;
+  void set_clip_time(double time_ms) override;
+  void process(int width, int height) override;
+  gl::texture* get_output() override { return output_; }
+  void release_gl_resources() override;
+  // The first active effect of that name, or null.
+  light_fx* find_fx(const std::string& name) const;
+  // A volumetric stack draws into the 3D scene rather than into a picture:
+  // the blend mode and opacity it draws with there.
+  void refresh_volumetric(int blend_mode, double opacity);
 
   // Makes the effect of that name through the effect factory and appends it
   // with the next base id, which then moves on by 100; the new entry is
@@ -55,8 +75,15 @@ class stack_fx : public light_fx {
   int selected_index = -1;
   int next_fx_base_id = first_base_id;
   bool volumetric = false;
+  int volumetric_blend_mode = 0;
+  double volumetric_opacity = 1.0;
 
  private:
+  // The first active effect, or null.
+  light_fx* first_active() const;
+  std::array<gl::texture*, 2> inputs_{};
+  gl::texture* output_ = nullptr;
+
   // One effect record (its whole text): the effect made and read, or the
   // text kept when the effect cannot be made.
   void read_effect(const std::string& record, bool first_form);

@@ -25,6 +25,15 @@ class step {
   monitoring::profiler_scope section_;
 };
 
+// A clip's name as the panels show it: its own name, else its media name,
+// else the name of its kind.
+std::string display_name(const layer_container& clip) {
+  if (!clip.name.empty()) return clip.name;
+  if (!clip.state.mn2.empty()) return clip.state.mn2;
+  if (clip.state.mm >= 0 && clip.state.mm < clip_kind_count) return clip.get_kind_name();
+  return {};
+}
+
 }  // namespace
 
 void show_interface::render() {
@@ -43,6 +52,10 @@ void show_interface::render() {
   if (get_sequence_interface().screens_changed) {
     step::announce(*this, "screens_changed");
     update_requests.set_bit_value(1, true);
+  }
+  if (get_rendering_interface().rendering_active) {
+    step::announce(*this, "rendering_interface().render_step()");
+    get_rendering_interface().render_step();
   }
   if (save_picture_requested) {
     step::announce(*this, "save_current_layer_picture");
@@ -74,7 +87,7 @@ void show_interface::render_update_interfaces() {
 void show_interface::update_color_correction_selected_clips() {
   auto* service = singleton<color_correction_interface>::get_instance();
   if (service->get_target_mode() != 0) return;
-  sequence* current = get_sequence_interface().get_current_sequence();
+  sequence* current = get_sequence_interface().get_current_sequence(true);
   if (current == nullptr) return;
   for (sub_sequence* part : current->sub_sequences) {
     if (part->layers.empty()) continue;
@@ -83,17 +96,13 @@ void show_interface::update_color_correction_selected_clips() {
       break;
     }
   }
-  std::vector<std::shared_ptr<layer_container>> selected;
-  for (sub_sequence* part : current->sub_sequences)
-    for (layer* row : part->layers)
-      for (const auto& clip : row->containers)
-        if (clip->selected) selected.push_back(clip);
+  const std::vector<std::shared_ptr<layer_container>> selected = current->get_selected_containers();
   std::shared_ptr<color_correction> correction;
   std::string name;
   std::vector<int> ids;
   if (!selected.empty()) {
     correction = selected.front()->state.ccs;
-    name = selected.front()->name.empty() ? selected.front()->get_kind_name() : selected.front()->name;
+    name = display_name(*selected.front());
   }
   for (const auto& clip : selected) ids.push_back(clip->state.ccs ? clip->state.ccs->id : -1);
   const std::string label = ids.size() <= 1 ? name : "Multiple Clips Selected";

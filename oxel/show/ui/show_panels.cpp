@@ -15,6 +15,29 @@ void rendering_interface::set_show_data(show_data* data) {
   sequences_ = data ? &data->sequence_iface : nullptr;
 }
 
+void rendering_interface::set_status(int index) {
+  status_index = index;
+  status_time_ms = timing::get_system_time_ms_64();
+}
+
+void rendering_interface::render_step() {
+  const timing::time t = data_ != nullptr ? data_->master_clock.get_current_time() : timing::time(0.0);
+  const int result = write_frame ? write_frame(t) : 0;
+  if (result == 1) {
+    // The next frame renders the next show frame, however long this one took.
+    timing::time next;
+    next.from_frames(t.to_frames() + 1);
+    if (has_update_callback()) call_update_callback_time(next, false, false, false);
+  } else {
+    // The job ends: the show pauses where it stands.
+    rendering_active = false;
+    progress = 0.0;
+    if (has_update_callback()) call_update_callback_speed(0.0);
+    set_status(result == 2 ? status_ready : status_error);
+  }
+  if (has_update_callback()) call_update_callback(1);
+}
+
 time_code_parameters* time_code_interface::add_time_code_parameters() {
   if (data_ == nullptr) return nullptr;
   time_code_parameters* input = data_->time_codes.create_time_code();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,26 @@ class rendering_interface : public show_controller_module {
   // Also keeps a pointer to the show's sequences.
   void set_show_data(show_data* data) override;
   sequence_interface* get_sequence_interface() const { return sequences_; }
+
+  // Status texts of the panel's status label, by index.
+  static constexpr int status_ready = 0;
+  static constexpr int status_error = 4;
+  // Writes the frame of the running job at show time t: 0 failed, 1 frame
+  // written, 2 the stretch is finished. Set by the render job.
+  using frame_writer = std::function<int(const timing::time& t)>;
+  // One step of the running job, once per frame while `rendering_active`:
+  // the frame at the master clock's time is written and the show moves on by
+  // exactly one frame; a finished stretch ends the job with "Ready ", a
+  // failure (or no frame writer) with "An error occurred ".
+  void render_step();
+  // Sets the status label's text index and its time.
+  void set_status(int index);
+
+  // True while a job runs; the show then calls `render_step` every frame.
+  bool rendering_active = false;
+  // Percentage of the stretch done.
+  double progress = 0.0;
+  frame_writer write_frame;
 
   int output_width = 320;
   int output_height = 240;

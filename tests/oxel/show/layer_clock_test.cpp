@@ -11,11 +11,15 @@
 namespace oxel::show {
 namespace {
 
-// A player that records play and pause and can pretend to hold a file.
+// A player that records play, pause and close and can pretend to hold a file.
 class recording_player : public null_player {
  public:
   explicit recording_player(int option) : null_player(option) {}
   bool is_open() const override { return open_; }
+  void close() override {
+    open_ = false;
+    ++closes;
+  }
   void play() override { ++plays; }
   void pause() override { ++pauses; }
   std::int64_t get_current_frame(bool) const override { return frame; }
@@ -24,6 +28,7 @@ class recording_player : public null_player {
   bool open_ = false;
   int plays = 0;
   int pauses = 0;
+  int closes = 0;
   std::int64_t frame = 0;
   double rate = 0.0;
 };
@@ -89,6 +94,7 @@ TEST_F(layer_clock, a_transition_reports_its_progress_across_the_wrap) {
 
 TEST_F(layer_clock, a_transition_of_no_length_ends_at_once) {
   sub_sequence_proxy part("Root", 1, -1, nullptr);
+  player_of(*part.layers.front()).open_ = true;
   part.get_time_engine().set_play_speed(1.0);
   part.transition_start_ms = timing::get_system_time_ms_64();
   part.transition_from = timing::time(3e6);
@@ -98,7 +104,9 @@ TEST_F(layer_clock, a_transition_of_no_length_ends_at_once) {
   EXPECT_EQ(part.transition_start_ms, 0);
   EXPECT_TRUE(part.transition_from.is_zero());
   EXPECT_EQ(part.get_play_speed(), 0.0);
-  EXPECT_GE(player_of(*part.layers.front()).pauses, 1);  // its layers stopped
+  // Its layers stopped: a layer without a clip closes its players.
+  EXPECT_GE(player_of(*part.layers.front()).closes, 1);
+  EXPECT_FALSE(player_of(*part.layers.front()).is_open());
 }
 
 TEST_F(layer_clock, media_frames_need_an_open_player) {
