@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +20,10 @@
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/log_level.h"
+#include "oxel/media/fx/stack_fx.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/sg/scene_graph.h"
@@ -62,6 +66,13 @@ class recording_player : public media_show_player {
     media_show_player::set_audio_play_speed(value);
   }
   double get_audio_play_speed() const override { return audio; }
+  bool get_color(double& r, double& g, double& b) const override {
+    if (!has_colour) return false;
+    r = 0.125;
+    g = 0.25;
+    b = 0.5;
+    return true;
+  }
   void set_source_rect(double x0, double y0, double x1, double y1) override {
     source_rect = {x0, y0, x1, y1};
     media_show_player::set_source_rect(x0, y0, x1, y1);
@@ -71,6 +82,7 @@ class recording_player : public media_show_player {
   static inline std::atomic<int> main_thread_opens{0};
   static inline std::atomic<int> other_thread_opens{0};
   double audio = 0.0;
+  bool has_colour = false;
   std::array<double, 4> source_rect{-1.0, -1.0, -1.0, -1.0};
 };
 
@@ -729,6 +741,291 @@ TEST_F(show_frame_test, composer_draws_its_source_layers_with_their_alpha) {
   ASSERT_EQ(row->output_texture.get_width(), 20);
   ASSERT_EQ(row->output_texture.get_height(), 32);
   expect_near(composer_pixel(10, 16), {120, 130, 140}, 0.0, "source at its own alpha");
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+// An effect that fills its output with one colour at the size it is given,
+// recording what the layer hands it.
+class solid_fx : public media::fx::light_fx {
+ public:
+  solid_fx(std::string name, int inputs, colour fill) : light_fx(std::move(name)), inputs_(inputs), fill_(fill) {}
+  int get_input_count() const override { return inputs_; }
+  void set_input(int index, gl::texture* texture) override { (index == 0 ? input0 : input1) = texture; }
+  int get_width() const override { return own_width; }
+  int get_height() const override { return own_height; }
+  void update(double) override { ++updates; }
+  void set_clip_time(double time_ms) override { clip_time_ms = time_ms; }
+  void process(int width, int height) override {
+    sizes.push_back({width, height});
+    output_ids.push_back(singleton<media::fx::light_fx_factory>::get_instance()->get_current_output_id());
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < width * height; ++i)
+      pixels.insert(pixels.end(), {static_cast<std::uint8_t>(fill_[0]), static_cast<std::uint8_t>(fill_[1]),
+                                   static_cast<std::uint8_t>(fill_[2]), 255});
+    output.create(width, height, pixels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  }
+  gl::texture* get_output() override { return output.is_valid() ? &output : nullptr; }
+  void release_gl_resources() override {
+    ++releases;
+    output.reset();
+  }
+  void set_countdown_date_time(const date_time& date) override { countdown_year = date.year; }
+
+  gl::texture* input0 = nullptr;
+  gl::texture* input1 = nullptr;
+  int own_width = 0;
+  int own_height = 0;
+  int updates = 0;
+  int releases = 0;
+  int countdown_year = -1;
+  double clip_time_ms = -1.0;
+  std::vector<std::array<int, 2>> sizes;
+  std::vector<int> output_ids;
+  gl::texture_rectangle output;
+
+ private:
+  int inputs_;
+  colour fill_;
+};
+
+// Sets the value a clip's parameter takes every frame (it has no keyframes).
+void set_default(layer_container& clip, std::int64_t parameter_id, double value) {
+  const auto found = clip.default_keyframes.find(parameter_id);
+  ASSERT_NE(found, clip.default_keyframes.end()) << parameter_id;
+  found->second.default_keyframe.d_value = value;
+}
+
+// Parameter ids of the clip parameter table.
+constexpr std::int64_t position_x_id = 0;
+constexpr std::int64_t size_x_id = 2;
+constexpr std::int64_t blend_mode_id = 4;
+constexpr std::int64_t alpha_id = 5;
+constexpr std::int64_t snap_to_source_id = 7;
+constexpr std::int64_t angle_id = 123;
+constexpr std::int64_t resize_id = 141;
+
+class show_effect_test : public show_frame_test {
+ protected:
+  void TearDown() override {
+    singleton<cue_interface>::destroy_instance();
+    singleton<media::fx::light_fx_factory>::destroy_instance();
+    show_frame_test::TearDown();
+  }
+  // A layer holding one still picture of `c` from time 0 on.
+  layer* add_still_layer(const std::string& name, const colour& c) {
+    write_bands_png(add_media(name, name + ".png"), 16, 16, {c});
+    row = root->add_layer(false);
+    add_media_clip(name, 0.0, 0.0);
+    return row;
+  }
+  // A new layer holding an effect clip of `kind` whose stack holds `fx`.
+  std::shared_ptr<layer_container> add_effect_clip(int kind, const std::shared_ptr<solid_fx>& fx) {
+    row = root->add_layer(false);
+    auto clip = row->create_container(row->id, seconds(0.0), kind);
+    auto* stack = dynamic_cast<media::fx::stack_fx*>(clip->state.fxs.get());
+    if (stack != nullptr && fx) stack->entries.push_back({fx, 520, true, {}});
+    return clip;
+  }
+};
+
+TEST_F(show_effect_test, an_effect_stack_renders_on_the_inputs_its_effect_declares) {
+  layer* source_a = add_still_layer("red", {200, 10, 10});
+  layer* source_b = add_still_layer("blue", {10, 10, 200});
+  auto fx = std::make_shared<solid_fx>("two_inputs", 2, colour{20, 180, 40});
+  auto clip = add_effect_clip(clip_kind_fx_stack, fx);
+  layer* effect_row = row;
+  clip->state.fs1 = source_a->id;
+
+  // The second input is missing: nothing is rendered for the frame.
+  render_at(1.0, 64, 32);
+  EXPECT_FALSE(effect_row->output_valid);
+  EXPECT_TRUE(fx->sizes.empty());
+  expect_near(pixel(32, 16), {10, 10, 200}, 0.0, "the layers below show");
+
+  clip->state.fs2 = source_b->id;
+  clock.advance_ms(500);
+  render_at(1.5, 64, 32);
+  ASSERT_TRUE(effect_row->output_valid);
+  EXPECT_EQ(fx->input0, &source_a->output_texture);
+  EXPECT_EQ(fx->input1, &source_b->output_texture);
+  EXPECT_EQ(fx->clip_time_ms, 1500.0);
+  EXPECT_GE(fx->updates, 1);
+  ASSERT_EQ(fx->sizes.size(), 1u);
+  EXPECT_EQ(fx->sizes.back(), (std::array<int, 2>{64, 32}));
+  expect_near(pixel(32, 16), {20, 180, 40}, 0.0, "the effect's picture");
+
+  // Resize off fits the effect inside its inputs (16 x 16); its own size wins over both.
+  set_default(*clip, resize_id, 0.0);
+  render_at(1.5, 64, 32);
+  EXPECT_EQ(fx->sizes.back(), (std::array<int, 2>{16, 16}));
+  fx->own_width = 40;
+  fx->own_height = 20;
+  render_at(1.5, 64, 32);
+  EXPECT_EQ(fx->sizes.back(), (std::array<int, 2>{40, 20}));
+
+  // Leaving the clip frees the stack's GL objects.
+  clip->duration = seconds(1.0);
+  render_at(2.5, 64, 32);
+  EXPECT_EQ(fx->releases, 1);
+  EXPECT_FALSE(effect_row->layer_flag);
+}
+
+TEST_F(show_effect_test, effect_clips_snap_to_their_source_and_countdowns_raise_the_clock_flag) {
+  layer* source = add_still_layer("red", {200, 10, 10});
+  layer_container& placed = *source->get_containers().front();
+  auto fx = std::make_shared<solid_fx>("countdown_fx", 0, colour{90, 90, 90});
+  auto clip = add_effect_clip(clip_kind_fx_stack, fx);
+  clip->state.fs1 = source->id;
+  data->master_clock.countdown_date_time.year = 2031;
+  set_default(placed, position_x_id, 0.25);
+  set_default(placed, size_x_id, 0.5);
+  set_default(placed, angle_id, 30.0);
+  // The source player's colour values.
+  static_cast<recording_player&>(*source->player).has_colour = true;
+  render_at(1.0, 64, 32);
+  EXPECT_EQ(clip->values.position_x, 0.25);
+  EXPECT_EQ(clip->values.size_x, 0.5);
+  EXPECT_EQ(clip->values.angle, 30.0);
+  EXPECT_EQ(row->aux_real_1, 0.125);
+  EXPECT_EQ(row->aux_real_3, 0.5);
+  EXPECT_TRUE(data->master_clock.aux_flag);
+  EXPECT_EQ(fx->countdown_year, 2031);
+  // Half as wide: the effect renders 32 pixels across.
+  EXPECT_EQ(fx->sizes.back()[0], 32);
+
+  // Without "snap to source" the clip keeps its own place.
+  set_default(*clip, snap_to_source_id, 0.0);
+  render_at(1.0, 64, 32);
+  EXPECT_EQ(clip->values.position_x, 0.5);
+}
+
+TEST_F(show_effect_test, clips_without_a_picture_of_their_own_draw_nothing) {
+  layer* source = add_still_layer("red", {200, 10, 10});
+  const struct {
+    const char* what;
+    int kind;
+    bool output_valid;
+  } cases[] = {
+      // A stack without effects finishes its frame with no picture.
+      {"empty effect stack", clip_kind_fx_stack, true},
+      {"volumetric effect", clip_kind_volumetric_fx, false},
+      {"virtual projector without its effect", clip_kind_virtual_projector, false},
+      {"graph that does not exist", clip_kind_fx_graph, false},
+      {"cue", clip_kind_cue, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto clip = add_effect_clip(c.kind, nullptr);
+    clip->state.fs1 = source->id;
+    render_at(1.0, 64, 32);
+    EXPECT_TRUE(row->layer_flag);
+    EXPECT_EQ(row->output_valid, c.output_valid);
+    expect_near(pixel(32, 16), {200, 10, 10}, 0.0, "the source shows through");
+    row->visible = false;
+  }
+}
+
+TEST_F(show_effect_test, a_volumetric_effect_takes_the_clip_blend_mode_and_opacity) {
+  auto clip = add_effect_clip(clip_kind_volumetric_fx, std::make_shared<solid_fx>("volume", 0, colour{1, 2, 3}));
+  clip->state.fi = 2.0;  // half faded in at 1 s
+  set_default(*clip, blend_mode_id, 3.0);
+  set_default(*clip, alpha_id, 0.8);
+  row->alpha = 0.5;
+  render_at(1.0, 64, 32);
+  const auto* stack = dynamic_cast<media::fx::stack_fx*>(clip->state.fxs.get());
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(stack->volumetric_blend_mode, 3);
+  EXPECT_NEAR(stack->volumetric_opacity, 0.5 * 0.8 * 0.5, 1e-9);
+  EXPECT_FALSE(row->output_valid);
+}
+
+TEST_F(show_effect_test, a_cue_clip_starts_its_cue_once) {
+  auto* cues = singleton<cue_interface>::get_instance();
+  cue target;
+  cues->new_cue(target);
+  cues->find_cue(target.id)->event_list.emplace_back();
+  auto clip = row->create_container(row->id, seconds(1.0), clip_kind_cue);
+  clip->state.ci = target.id;
+  clip->duration = seconds(2.0);
+  render_at(0.5, 32, 16);
+  EXPECT_TRUE(cues->active_events.empty());
+  const std::int64_t started = timing::get_system_time_ms_64() + 500;
+  for (const double t : {1.0, 1.5, 2.0}) {
+    clock.advance_ms(500);
+    render_at(t, 32, 16);
+  }
+  ASSERT_EQ(cues->active_events.size(), 1u);
+  EXPECT_EQ(cues->find_cue(target.id)->event_list.front().start_time, started);
+  EXPECT_TRUE(cues->find_cue(target.id)->cue_triggered);
+}
+
+TEST_F(show_effect_test, layer_stop_frees_what_the_current_clip_holds) {
+  write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
+  add_media_clip("still", 0.0, 0.0);
+  render_at(1.0, 32, 16);
+  ASSERT_TRUE(row->player->is_open());
+  ASSERT_TRUE(row->output_texture.is_valid());
+  row->stop();
+  EXPECT_FALSE(row->player->is_open());
+  EXPECT_FALSE(row->output_texture.is_valid());
+  EXPECT_FALSE(row->output_valid);
+  EXPECT_EQ(row->current_container_index, -1);
+
+  auto fx = std::make_shared<solid_fx>("plain", 0, colour{1, 2, 3});
+  auto clip = add_effect_clip(clip_kind_fx_stack, fx);
+  render_at(1.0, 32, 16);
+  row->stop();
+  EXPECT_EQ(fx->releases, 1);
+
+  auto graph_clip = row->create_container(row->id, seconds(5.0), clip_kind_fx_graph);
+  graph_clip->state.fxts.user_token = std::make_shared<graph::graph_user_token>();
+  render_at(5.0, 32, 16);
+  row->stop();
+  EXPECT_EQ(graph_clip->state.fxts.user_token, nullptr);
+}
+
+// A scene with one lighting surface and two outputs.
+class lighting_scene : public screen_scene {
+ public:
+  std::set<int> get_output_ids() override { return {3, 7}; }
+};
+
+TEST_F(show_effect_test, a_lighting_surface_renders_once_more_per_scene_output) {
+  lighting_scene scene;
+  sequence* current = data->sequence_iface.get_current_sequence();
+  current->sg_ = &scene;
+  auto& surface = scene.add(4, "Fixture", 32, 16);
+  surface.display = sg::display_lighting_surface;
+  ASSERT_TRUE(current->update_screens());
+  sub_sequence* part = current->find_sub_sequence_by_screen(4);
+  ASSERT_NE(part, nullptr);
+  root = part;
+  auto fx = std::make_shared<solid_fx>("plain", 0, colour{30, 60, 90});
+  add_effect_clip(clip_kind_fx_stack, fx);
+  data->sequence_iface.render(seconds(1.0));
+  EXPECT_EQ(fx->output_ids, (std::vector<int>{-1, 3, 7}));
+  EXPECT_EQ(part->render_output_id, -1);
+  ASSERT_EQ(part->render_outputs.size(), 2u);
+  for (auto& [id, picture] : part->render_outputs) {
+    const auto pixels = gl::test::read_texture_rgba(picture);
+    ASSERT_EQ(picture.get_width(), 32) << id;
+    EXPECT_NEAR(pixels[0], 30, 1.0) << id;
+    EXPECT_NEAR(pixels[2], 90, 1.0) << id;
+  }
+  EXPECT_EQ(surface.get_light_outputs(), &part->render_outputs);
+  EXPECT_EQ(surface.get_content(), &part->output_texture);
+
+  // Another display mode renders the main output only.
+  surface.display = sg::display_led_surface;
+  fx->output_ids.clear();
+  data->sequence_iface.render(seconds(1.0));
+  EXPECT_EQ(fx->output_ids, (std::vector<int>{-1}));
+  EXPECT_EQ(surface.get_light_outputs(), nullptr);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The show's per-frame update as the main view calls it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "oxel/config_singleton.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/notification_object.h"
@@ -154,6 +156,73 @@ TEST_F(show_frame_update_test, colour_correction_gets_the_selected_clips) {
   show->render();
   EXPECT_EQ(service->get_target_name(1), "Multiple Clips Selected");
   EXPECT_EQ(service->get_target_ids(1), (std::vector<int>{7, 9}));
+}
+
+TEST_F(show_frame_update_test, colour_correction_of_the_screen_output_previews_the_current_screen) {
+  auto* service = singleton<color_correction_interface>::get_instance();
+  const int chooser = service->get_base_id() + color_correction_interface::preview_source_offset;
+  ASSERT_TRUE(service->on_oglui_event(oglui::event(12, chooser, 1)));
+  ASSERT_EQ(service->get_target_mode(), 1);
+  sequence* current = show->get_sequence_interface().get_current_sequence();
+  sub_sequence* root = current->sub_sequences.front();
+  // Two sub-sequences of the current screen: the last one is previewed.
+  sub_sequence* second = current->add_sub_sequence(-1);
+  auto clip = root->add_layer(false)->create_container(-1, timing::time(0.0), clip_kind_fx_stack);
+  clip->name = "selected";
+  clip->selected = true;
+  show->render();
+  EXPECT_EQ(service->get_preview_source(), &second->output_texture);
+  // The selection is not sent in this mode.
+  EXPECT_EQ(service->get_target_name(1), "");
+
+  // Another screen has no sub-sequence: the preview stays.
+  current->current_screen_id = 5;
+  show->render();
+  EXPECT_EQ(service->get_preview_source(), &second->output_texture);
+
+  // Back on the selected clips: the current layer's picture and the selection.
+  service->on_oglui_event(oglui::event(12, chooser, 0));
+  root->current_layer_id = root->layers.back()->id;
+  show->render();
+  EXPECT_EQ(service->get_preview_source(), &root->layers.back()->output_texture);
+  EXPECT_EQ(service->get_target_name(1), "selected");
+}
+
+TEST_F(show_frame_update_test, an_offline_render_writes_one_frame_per_show_frame) {
+  auto& rendering = show->get_rendering_interface();
+  std::vector<std::int64_t> written;
+  std::vector<int> results = {1, 1, 2};
+  rendering.write_frame = [&](const timing::time& t) {
+    written.push_back(t.to_frames());
+    const int result = results.front();
+    results.erase(results.begin());
+    return result;
+  };
+  show->get_show_data().master_clock.set_time(timing::time(2e6));
+  rendering.rendering_active = true;
+  show->step_hook = [this](const std::string& name) { show->heard.push_back(name); };
+  show->render();
+  // The step runs after the sequence render, before the picture request.
+  const auto at = std::find(show->heard.begin(), show->heard.end(), "rendering_interface().render_step()");
+  ASSERT_NE(at, show->heard.end());
+  EXPECT_EQ(*(at - 1), "sequence_interface().render");
+  show->render();
+  show->render();
+  EXPECT_EQ(written, (std::vector<std::int64_t>{60, 61, 62}));
+  EXPECT_FALSE(rendering.rendering_active);
+  EXPECT_EQ(rendering.status_index, rendering_interface::status_ready);
+  EXPECT_EQ(show->get_show_data().master_clock.get_play_speed(), 0.0);
+  show->heard.clear();
+  show->render();
+  EXPECT_EQ(written.size(), 3u);
+  EXPECT_EQ(std::count(show->heard.begin(), show->heard.end(), "rendering_interface().render_step()"), 0);
+
+  // A frame that cannot be written ends the job with the error status.
+  rendering.write_frame = [](const timing::time&) { return 0; };
+  rendering.rendering_active = true;
+  show->render();
+  EXPECT_FALSE(rendering.rendering_active);
+  EXPECT_EQ(rendering.status_index, rendering_interface::status_error);
 }
 
 // A scene with one screen object.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -110,6 +111,61 @@ TEST_F(show_media_test, a_locked_file_is_closed_in_the_current_sequence_and_its_
   EXPECT_FALSE(master_of(played)->player->is_open());
   EXPECT_TRUE(master_of(other)->player->is_open());  // not shown now
   EXPECT_EQ(player_of(master_of(first)).closes, 1);
+
+  // A current Media clip whose media is held lets go of it: it opens afresh
+  // at its next activation, and its dissolve player closes whatever it holds.
+  layer* row = first->sub_sequences.front()->add_layer(false);
+  auto clip = row->create_container(-1, timing::time(0.0), clip_kind_media);
+  clip->state.mn2 = "clip.mov";
+  clip->changed = false;
+  row->current_container_id = clip->id;
+  row->previous_player->open("/media/other.mov", 0, false);
+  EXPECT_EQ(row->close_media_in(system.get_media_library()), 1);
+  EXPECT_TRUE(clip->changed);
+  EXPECT_FALSE(row->previous_player->is_open());
+  // Media not held changes nothing.
+  clip->changed = false;
+  clip->state.mn2 = "free.mov";
+  row->previous_player->open("/media/other.mov", 0, false);
+  EXPECT_EQ(row->close_media_in(system.get_media_library()), 0);
+  EXPECT_FALSE(clip->changed);
+  EXPECT_TRUE(row->previous_player->is_open());
+}
+
+TEST_F(show_media_test, clip_mappings_are_on_while_their_clip_covers_the_play_head) {
+  show_interface show;
+  sequence* current = show.get_sequence_interface().get_current_sequence();
+  sub_sequence* part = current->sub_sequences.front();
+  layer* row = part->add_layer(false);
+  auto first = row->create_container(-1, timing::time(1e6), clip_kind_fx_stack);
+  first->duration = timing::time(2e6);
+  auto second = row->create_container(-1, timing::time(4e6), clip_kind_fx_stack);
+  second->duration = timing::time(1e6);
+  auto* mappings = singleton<mapping::mapping_manager>::get_instance();
+  const auto add = [&](int clip_id, bool dynamic) {
+    mapping::mapping_data m;
+    m.local_event.string_id = make_mapping_reference(current->id, part->id, clip_id);
+    m.dynamic = dynamic;
+    m.active = !dynamic;
+    return mappings->add_mapping(m);
+  };
+  const int first_mapping = add(first->id, true);
+  const int second_mapping = add(second->id, true);
+  const int fixed_mapping = add(second->id, false);
+  const struct {
+    double t;
+    bool first_on, second_on;
+  } frames[] = {{0.5, false, false}, {1.0, true, false}, {2.9, true, false}, {3.0, false, false},
+                {4.5, false, true},  {5.0, false, false}, {1.5, true, false}};
+  for (const auto& f : frames) {
+    current->update_layers(timing::time(f.t * 1e6), false, false);
+    EXPECT_EQ(mappings->find_mapping(first_mapping)->active, f.first_on) << f.t;
+    EXPECT_EQ(mappings->find_mapping(second_mapping)->active, f.second_on) << f.t;
+    EXPECT_TRUE(mappings->find_mapping(fixed_mapping)->active) << f.t;
+  }
+  // The master clip covers the whole show.
+  const int master_clip = part->layers.front()->containers.front()->id;
+  EXPECT_EQ(current->active_mapping_clips, (std::map<int, int>{{master_clip, part->id}, {first->id, part->id}}));
 }
 
 TEST_F(show_media_test, media_task_news_ask_for_refresh_and_a_finished_selection_task_reloads_selected_media_clips) {
