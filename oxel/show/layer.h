@@ -137,7 +137,8 @@ class layer {
   // true when the player is open afterwards.
   bool open_current_media();
   // After a clip switch: opens the current Media clip's file when it is new
-  // to the layer, changed, or its player is closed; clears its changed flag.
+  // to the layer, it or its state (kind, media name) changed, or its player
+  // is closed; clears both changed flags.
   void activate_current_container();
   // The clip's fade level at the layer's `render_time` from its fade-in and
   // fade-out times (1 without fades).

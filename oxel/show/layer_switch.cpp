@@ -255,10 +255,12 @@ bool layer::open_current_media() {
 void layer::activate_current_container() {
   const auto clip = get_current_container();
   if (!clip) return;
+  // A new kind or media name marks the state changed: the clip is loaded afresh.
   if (clip->state.mm == clip_kind_media &&
-      (opened_container_id != clip->id || clip->changed || !player || !player->is_open()))
+      (opened_container_id != clip->id || clip->changed || clip->state.changed || !player || !player->is_open()))
     open_current_media();
   clip->changed = false;
+  clip->state.changed = false;
 }
 
 }  // namespace oxel::show

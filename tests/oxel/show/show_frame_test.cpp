@@ -224,6 +224,21 @@ TEST_F(show_frame_test, media_clip_shows_the_frame_of_the_show_time_exactly) {
   EXPECT_EQ(recording_player::main_thread_opens.load(), 1);
 }
 
+TEST_F(show_frame_test, a_new_media_name_loads_the_clip_afresh) {
+  write_bands_png(add_media("first", "first.png"), 16, 16, {{200, 100, 50}});
+  write_bands_png(add_media("second", "second.png"), 16, 16, {{20, 40, 60}});
+  auto clip = add_media_clip("first", 0.0, 0.0);
+  render_at(1.0, 32, 16);
+  expect_near(pixel(16, 8), {200, 100, 50}, 0.0, "first file");
+  render_at(1.04, 32, 16);
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 1);
+  clip->state.set_media_name(file_of_["second"]);
+  render_at(1.08, 32, 16);
+  expect_near(pixel(16, 8), {20, 40, 60}, 0.0, "second file");
+  EXPECT_EQ(recording_player::main_thread_opens.load(), 2);
+  EXPECT_FALSE(clip->state.changed);
+}
+
 TEST_F(show_frame_test, layer_and_master_alpha_scale_the_picture) {
   write_bands_png(add_media("still", "still.png"), 64, 36, {{200, 100, 50}});
   add_media_clip("still", 0.0, 0.0);
