@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <memory>
-#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
