@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -143,7 +145,12 @@ class time_line : public undoable_object, public show_controller_module {
   int value_e = 1;
   wave_viewer wave;
   show_data* toolbar_data = nullptr;
-  // The text of the timeline's record as it was read, written back as it stands.
+  // The size of the timeline window while it exists.
+  std::optional<std::pair<int, int>> window_size;
+  // Set when the whole timeline must be drawn again.
+  bool full_refresh = false;
+  // Blocks of the timeline's record that this version does not know, as they
+  // were read; written back before the record's closing tag.
   std::string kept_record_text;
 
  private:
