@@ -49,7 +49,8 @@ std::string write_layer_payload(const char* name, int sub_sequence_id, int layer
 }
 
 // The sub-sequence and index of a layer payload, and its layer read into a
-// scratch layer; false when an id is absent or names no sub-sequence.
+// scratch layer; false when an id is absent or names no sub-sequence, or the
+// payload holds no layer with an id.
 struct layer_payload {
   sub_sequence* part = nullptr;
   int layer_index = undo_absent_id;
@@ -63,10 +64,20 @@ bool read_layer_payload(show_data* data, const xml_stream& payload, layer_payloa
   const sequence_interface* sequences = get_sequences(data);
   read.part = sequences != nullptr ? find_sub_sequence_in_show(*sequences, sub_sequence_id) : nullptr;
   if (read.part == nullptr) return false;
+  const std::string text = get_object_text(payload, "layer");
+  if (text.empty()) return false;
   read.scratch = std::make_unique<layer>(data);
-  std::istringstream in(get_object_text(payload, "layer"));
+  std::istringstream in(text);
   read_layer(in, *read.scratch);
-  return true;
+  return read.scratch->id >= 0;
+}
+
+// Puts the recorded layer back with its ids, unless its sequence already has
+// a layer with that id (ids stay unique).
+void insert_recorded_layer(show_data* data, const layer_payload& read) {
+  const sequence* seq = data != nullptr ? data->sequence_iface.find_sequence_of_sub_sequence(read.part->id) : nullptr;
+  if (seq != nullptr && find_layer_in_sequence(*seq, read.scratch->id) != nullptr) return;
+  insert_layer_copy(*read.part, *read.scratch, read.layer_index, false);
 }
 
 // Removes the layer the scratch layer names, found by id (never the first).
@@ -211,16 +222,14 @@ void time_line::redo_add_layer_action(const undo_action& action) {
   const xml_stream_ptr payload = get_matching_payload(action);
   if (!payload) return;
   layer_payload read;
-  if (read_layer_payload(get_show_data(), *payload, read))
-    insert_layer_copy(*read.part, *read.scratch, read.layer_index, false);
+  if (read_layer_payload(get_show_data(), *payload, read)) insert_recorded_layer(get_show_data(), read);
 }
 
 void time_line::apply_delete_layer_action(const undo_action& action) {
   const xml_stream_ptr payload = get_matching_payload(action);
   if (!payload) return;
   layer_payload read;
-  if (read_layer_payload(get_show_data(), *payload, read))
-    insert_layer_copy(*read.part, *read.scratch, read.layer_index, false);
+  if (read_layer_payload(get_show_data(), *payload, read)) insert_recorded_layer(get_show_data(), read);
   restore_mapping_state(*payload);
 }
 

@@ -556,6 +556,22 @@ TEST_F(show_undo, deleting_a_locked_layer_with_mapped_clips_comes_back_unlocked_
   EXPECT_EQ(snapshot(), after) << "the mapping state of just before the undo is back";
 }
 
+TEST_F(show_undo, a_layer_payload_without_a_layer_or_naming_a_present_one_inserts_nothing) {
+  const std::string part = std::to_string(root->id);
+  const std::string before = snapshot();
+  // Undoing a deletion puts the layer back; here it never left, or the payload lost it.
+  manager()->push_action(timeline->push_delete_layer_action(root->id, 1, *row_a, "Delete Layer"));
+  manager()->undo();
+  EXPECT_EQ(root->layers.size(), 3u) << "no second layer with the same id";
+  manager()->push_action(make_show_action(*timeline, "delete_layer_action", "Delete Layer",
+                                          "<delete_layer_action>\n<sub_sequence_id>\n" + part +
+                                              "\n</sub_sequence_id>\n<layer_index>\n1\n</layer_index>\n"
+                                              "</delete_layer_action>\n"));
+  manager()->undo();
+  EXPECT_EQ(root->layers.size(), 3u);
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(show_undo, delete_layer_on_the_first_layer_removes_and_records_nothing) {
   root->current_layer_id = root->layers.front()->id;
   const std::string before = snapshot();
