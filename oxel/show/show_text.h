@@ -78,16 +78,6 @@ void read_text_line(std::istream& in, std::string& token, std::string& value, co
 // back and the answer is false (the record is absent).
 bool open_record(std::istream& in, std::string& token, std::initializer_list<const char*> open_tags);
 
-// A record another part of the program reads and writes, kept as its text
-// until that reader exists: the reader takes everything between the opening
-// tag and the first closing tag as it stands (bar the line break after the
-// opening tag), the writer puts it back, so a load and a save lose nothing.
-// `open_tags` and `close_tags` pair up; the closing tag expected is the one
-// of the opening tag found. False when the record is absent.
-bool read_kept_record(std::istream& in, std::initializer_list<const char*> open_tags,
-                      std::initializer_list<const char*> close_tags, std::string& kept,
-                      where at = where::current());
-void write_kept_record(std::ostream& out, const char* tag, const std::string& kept);
 // After an opening tag: the text up to the matching `close_tag` (blocks of
 // the same name nested inside are passed over), without the line break that
 // follows the opening tag and the one before the closing tag. False, with the
