@@ -161,8 +161,6 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   int value_a = -1;
   // One view per panel opened since start, in the order they were opened.
   std::vector<keyframe_editor_view> views;
-  // The first toolkit id of the editor's widgets.
-  int id_base = 0;
   // Blocks of the editor's record this version does not know, as they were read.
   std::string kept_record_text;
 };
