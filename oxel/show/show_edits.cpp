@@ -111,4 +111,56 @@ void duplicate_selected_containers(sub_sequence& part) {
   }
 }
 
+int split_duplicate_selected_containers(sub_sequence& part, const timing::time& at, bool new_layers) {
+  int cut = 0;
+  const std::vector<layer*> rows = part.layers;
+  for (layer* row : rows) {
+    std::vector<std::shared_ptr<layer_container>> spanning;
+    for (const auto& clip : row->containers)
+      if (clip->selected && clip->start < at && at < clip->start + clip->duration) spanning.push_back(clip);
+    if (spanning.empty()) continue;
+    layer* target = row;
+    if (new_layers) {
+      part.current_layer_id = row->id;
+      target = part.add_layer(true);
+    }
+    for (const auto& clip : spanning) {
+      auto piece = std::make_shared<layer_container>(*clip);
+      piece->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
+                                      [&part] { return part.data ? part.data->get_largest_container_id() : 0; }));
+      piece->start = at;
+      piece->duration = clip->start + clip->duration - at;
+      clip->duration = at - clip->start;
+      clip->selected = false;
+      piece->selected = true;
+      target->containers.push_back(std::move(piece));
+      ++cut;
+    }
+    target->sort_containers();
+  }
+  return cut;
+}
+
+layer* insert_layer_copy(sub_sequence& part, const layer& source, int index, bool new_ids) {
+  const auto largest_layer = [&part] { return part.data ? part.data->get_largest_layer_id() : 0; };
+  const auto largest_clip = [&part] { return part.data ? part.data->get_largest_container_id() : 0; };
+  auto* row = new layer(source.name, part.data);
+  row->id = new_ids ? take_generated_id(next_generate_layer_id, "next_generate_layer_id", largest_layer) : source.id;
+  row->visible = source.visible;
+  row->offline_render = source.offline_render;
+  row->alpha = source.alpha;
+  for (const auto& clip : source.containers) {
+    auto copy = std::make_shared<layer_container>(*clip);
+    if (new_ids)
+      copy->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id", largest_clip));
+    row->containers.push_back(std::move(copy));
+  }
+  const bool append = index < 0 || index >= static_cast<int>(part.layers.size());
+  // The master layer stays first.
+  const int at = append ? static_cast<int>(part.layers.size()) : std::max(index, part.layers.empty() ? 0 : 1);
+  part.layers.insert(part.layers.begin() + at, row);
+  part.current_layer_id = row->id;
+  return row;
+}
+
 }  // namespace oxel::show

@@ -130,46 +130,61 @@ bool open_record(std::istream& in, std::string& token, std::initializer_list<con
   return false;
 }
 
-bool read_kept_record(std::istream& in, std::initializer_list<const char*> open_tags,
-                      std::initializer_list<const char*> close_tags, std::string& kept, where at) {
-  std::string token;
-  if (!open_record(in, token, open_tags)) return false;
-  const char* close_tag = *close_tags.begin();
-  auto close_it = close_tags.begin();
-  for (const char* tag : open_tags) {
-    if (token == tag && close_it != close_tags.end()) close_tag = *close_it;
-    if (close_it != close_tags.end()) ++close_it;
-  }
+bool read_raw_block(std::istream& in, const std::string& open_tag, const char* close_tag, std::string& raw,
+                    where at) {
   const std::istream::pos_type inside = in.tellg();
-  std::istream::pos_type before_close = inside;
+  std::string token;
+  int depth = 0;
   bool closed = false;
-  while (in) {
+  std::istream::pos_type before_close = inside;
+  while (true) {
     before_close = in.tellg();
     if (!(in >> token)) break;
-    if (token == close_tag) {
-      closed = true;
-      break;
+    if (token == open_tag) {
+      ++depth;
+    } else if (token == close_tag) {
+      if (depth == 0) {
+        closed = true;
+        break;
+      }
+      --depth;
     }
   }
-  if (!closed || inside == std::istream::pos_type(-1) || before_close == std::istream::pos_type(-1)) {
+  if (!closed || inside == std::istream::pos_type(-1)) {
     check(closed ? token : std::string(), close_tag, at);
-    return true;
+    return false;
   }
   const std::istream::pos_type after_close = in.tellg();
-  // Up to the closing tag itself, with the white space before it.
   if (after_close != std::istream::pos_type(-1))
     before_close = after_close - static_cast<std::streamoff>(token.size());
-  std::string raw(static_cast<std::size_t>(before_close - inside), '\0');
+  raw.assign(static_cast<std::size_t>(before_close - inside), '\0');
   in.seekg(inside);
   in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
   in.seekg(after_close);
   if (!raw.empty() && raw.front() == '\n') raw.erase(0, 1);
-  kept = std::move(raw);
+  if (!raw.empty() && raw.back() == '\n') raw.pop_back();
   return true;
 }
 
-void write_kept_record(std::ostream& out, const char* tag, const std::string& kept) {
-  out << '<' << tag << ">\n" << kept << "</" << tag << ">\n";
+void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_type before, std::string& kept) {
+  // A stray closing tag is dropped: written back it would close the wrong record.
+  if (token.rfind("</", 0) == 0) return;
+  const bool opening = token.size() > 2 && token.front() == '<' && token.back() == '>';
+  if (!opening || before == std::istream::pos_type(-1)) {
+    kept += token + "\n";
+    return;
+  }
+  const std::string close_tag = "</" + token.substr(1);
+  std::string inner;
+  if (!read_raw_block(in, token, close_tag.c_str(), inner)) return;
+  const std::istream::pos_type after = in.tellg();
+  if (after == std::istream::pos_type(-1)) return;
+  std::string raw(static_cast<std::size_t>(after - before), '\0');
+  in.seekg(before);
+  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+  in.seekg(after);
+  if (!raw.empty() && raw.front() == '\n') raw.erase(0, 1);
+  kept += raw + "\n";
 }
 
 bool id_repair::apply(int& id) {

@@ -78,16 +78,18 @@ void read_text_line(std::istream& in, std::string& token, std::string& value, co
 // back and the answer is false (the record is absent).
 bool open_record(std::istream& in, std::string& token, std::initializer_list<const char*> open_tags);
 
-// A record another part of the program reads and writes, kept as its text
-// until that reader exists: the reader takes everything between the opening
-// tag and the first closing tag as it stands (bar the line break after the
-// opening tag), the writer puts it back, so a load and a save lose nothing.
-// `open_tags` and `close_tags` pair up; the closing tag expected is the one
-// of the opening tag found. False when the record is absent.
-bool read_kept_record(std::istream& in, std::initializer_list<const char*> open_tags,
-                      std::initializer_list<const char*> close_tags, std::string& kept,
-                      where at = where::current());
-void write_kept_record(std::ostream& out, const char* tag, const std::string& kept);
+// After an opening tag: the text up to the matching `close_tag` (blocks of
+// the same name nested inside are passed over), without the line break that
+// follows the opening tag and the one before the closing tag. False, with the
+// closing tag reported, when the stream ends first.
+bool read_raw_block(std::istream& in, const std::string& open_tag, const char* close_tag, std::string& raw,
+                    where at = where::current());
+// A token a reader does not know, read from `before` (where the stream stood
+// before it): an opening tag takes its whole block up to its closing tag.
+// The text as it stood, without the line break before it, is appended to
+// `kept` with a line break, so a writer can put it back. A stray closing tag
+// is dropped.
+void keep_unknown(std::istream& in, const std::string& token, std::istream::pos_type before, std::string& kept);
 
 // The id repair of a list read from a file, item by item in list order: the
 // counter becomes at least one above every id seen, and an id that is

@@ -114,6 +114,8 @@ class sub_sequence {
   gl::framebuffer framebuffer{0};
   math::quad screen_split = math::quad::make_unit();
   int linked_id = -1;
+  // The run-time state of the linked input; cleared with the link.
+  double linked_input_state = 0.0;
   bool ite = false;
   // The colour a forced-empty output is cleared to.
   std::array<float, 4> empty_clear_colour{0.0f, 0.0f, 0.0f, 0.0f};

@@ -40,6 +40,17 @@ class layer_interface : public undoable_object, public show_controller_module {
                                                              const std::string& label, bool with_mappings);
   // Before an effect of a clip's effect stack is changed: the clip's text.
   std::unique_ptr<undo_action> push_modify_fx_action(int sequence_id, int container_id, int fx_base_id);
+  // Before a screen setting changes: the render resolution of the
+  // sub-sequence's screen, its post-processing flag and its linked screen,
+  // taken from the sub-sequence the id names. The label is the action name.
+  std::unique_ptr<undo_action> push_modify_screen_properties(int sub_sequence_id);
+  // The handlers and inverse builders of the clip editor's actions.
+  void apply_modify_containers_action(const undo_action& action);
+  void apply_modify_fx_action(const undo_action& action);
+  void apply_modify_screen_properties(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_modify_containers_action(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_modify_fx_action(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_modify_screen_properties(const undo_action& action);
   // The multiple-selection item the editor shows; undo brings it back.
   int multiple_selection_item_id = -999999999;
   int get_module_type() const override { return module_type; }

@@ -8,6 +8,9 @@ namespace oxel::show {
 class time_code_interface;
 class rendering_interface;
 class preview_window_manager;
+class time_line;
+class keyframe_editor;
+class fx_graph_interface;
 
 // The show-section records of the show's panels. Each reader leaves its
 // object untouched and the stream where it was when its record is absent.
@@ -22,5 +25,20 @@ std::istream& read_rendering(std::istream& in, rendering_interface& panel);
 // `<pwm>` (older `<canvas>`): the preview windows.
 std::ostream& write_preview_windows(std::ostream& out, const preview_window_manager& manager);
 std::istream& read_preview_windows(std::istream& in, preview_window_manager& manager);
+
+// `<time_line>`: the timeline's view and transport state. Reading reports
+// the play speed to the show, takes an older show's `<frame_rate>` as the
+// show's frame rate, and sets the visible range from the stored one.
+std::ostream& write_time_line(std::ostream& out, const time_line& timeline);
+// True when the record was there.
+bool read_time_line(std::istream& in, time_line& timeline);
+// `<keyframe_editor>`: one `<key_data_iter>` per view, in order; blocks
+// beyond the editor's views are skipped.
+std::ostream& write_keyframe_editor(std::ostream& out, const keyframe_editor& editor);
+bool read_keyframe_editor(std::istream& in, keyframe_editor& editor);
+// `<fx_graph_interface>` (older `<fx_tree_interface>`, `<particle_system_interface>`):
+// the graph manager's text and the graph interface's text.
+std::ostream& write_fx_graph_interface(std::ostream& out, const fx_graph_interface& holder);
+bool read_fx_graph_interface(std::istream& in, fx_graph_interface& holder);
 
 }  // namespace oxel::show

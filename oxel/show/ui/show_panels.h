@@ -109,6 +109,56 @@ class rendering_interface : public show_controller_module {
   sequence_interface* sequences_ = nullptr;
 };
 
+// The widgets of one keyframe editor panel, while the panel exists: their
+// geometry as the layout sets it.
+struct keyframe_editor_panel {
+  int width = 0;
+  int height = 0;
+  int border = 0;
+  // Vertical position of the lower view window.
+  int lower_view_y = 0;
+  bool sync_toggle = true;
+  // Set by the layout.
+  int slider_width = 0;
+  int slider_height = 0;
+  double slider_low = 0.0;
+  double slider_high = 1.0;
+  int upper_view_width = 0;
+  int lower_view_width = 0;
+  int lower_view_height = 0;
+  int time_bar_width = 0;
+  int time_bar_height = 0;
+  int time_bar_x = 0;
+  int curve_width = 0;
+  int curve_height = 0;
+  int curve_x = 0;
+  int curve_y = 0;
+  int shown_grid_subdivisions = 0;
+};
+
+// The stored view of one keyframe editor panel.
+struct keyframe_editor_view {
+  bool sync_with_timeline = true;
+  double pan_zoom_in_x = 0.0;
+  double pan_zoom_out_x = 1.0;
+  double pan_zoom_in_y = 0.0;
+  double pan_zoom_out_y = 1.0;
+  int grid_subdivisions = 10;
+  // The panel code's key of the panel.
+  int key = -1;
+  // Null until the panel exists.
+  std::shared_ptr<keyframe_editor_panel> panel;
+  // Blocks of the record this version does not know, as they were read.
+  std::string kept_text;
+};
+
+// Lays the panel out for the view's stored ranges, so the visible part of
+// each view window shows exactly those ranges. A range whose ends are equal,
+// or a vertical range below a tenth, is first widened about its middle to
+// that minimum (it would otherwise divide by zero); the stored view keeps
+// its values. Nothing without a panel.
+void layout_keyframe_editor_panel(const keyframe_editor_view& view);
+
 // The keyframe editor windows (module type 5, undo owner "Keyframe_Editor").
 class keyframe_editor : public undoable_object, public show_controller_module {
  public:
@@ -130,7 +180,9 @@ class keyframe_editor : public undoable_object, public show_controller_module {
 
   std::vector<std::unique_ptr<entry>> entries;
   int value_a = -1;
-  // The text of the editor's record as it was read, written back as it stands.
+  // One view per panel opened since start, in the order they were opened.
+  std::vector<keyframe_editor_view> views;
+  // Blocks of the editor's record this version does not know, as they were read.
   std::string kept_record_text;
 };
 
@@ -188,7 +240,11 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   bool flag_b = false;
   int value_b = -1;
   void* window = nullptr;
-  // The text of the holder's record as it was read, written back as it stands.
+  // The texts of the graph manager and of this graph interface, kept as they
+  // were read until the node graph reads and writes them itself.
+  std::string graph_manager_text;
+  std::string graph_interface_text;
+  // Blocks of the holder's record this version does not know, as they were read.
   std::string kept_record_text;
 };
 

@@ -74,8 +74,7 @@ void read_block(std::istream& in, std::string& token, show_interface& show, olde
   show_controller& panels = show.get_show_controller();
   if (token == "<time_line>"sv) {
     const pos_type inside = in.tellg();
-    const bool nested =
-        text::read_kept_record(in, {"<time_line>"}, {"</time_line>"}, panels.time_line.kept_record_text);
+    const bool nested = read_time_line(in, panels.time_line);
     text::read_check(in, token, "</time_line>");
     const pos_type after = in.tellg();
     const pos_type found = find_last(in, token, inside, "<region_list>", "</time_line>");
@@ -105,14 +104,12 @@ void read_block(std::istream& in, std::string& token, show_interface& show, olde
     read_rendering(in, panels.rendering_interface);
     text::read_check(in, token, "</show_rendering_interface>");
   } else if (token == "<show_keyframe_editor>"sv) {
-    text::read_kept_record(in, {"<keyframe_editor>"}, {"</keyframe_editor>"}, panels.keyframe_editor.kept_record_text);
+    read_keyframe_editor(in, panels.keyframe_editor);
     text::read_check(in, token, "</show_keyframe_editor>");
   } else if (token == "<show_fx_graph_interface>"sv || token == "<show_fx_tree_interface>"sv ||
              token == "<show_particle_system_interface>"sv) {
     const std::string close_tag = "</" + token.substr(1);
-    text::read_kept_record(in, {"<fx_graph_interface>", "<fx_tree_interface>", "<particle_system_interface>"},
-                           {"</fx_graph_interface>", "</fx_tree_interface>", "</particle_system_interface>"},
-                           panels.fx_graph_interface.kept_record_text);
+    read_fx_graph_interface(in, panels.fx_graph_interface);
     text::read_check(in, token, close_tag.c_str());
   } else if (token == "<show_sequence_interface>"sv) {
     read_sequence_interface(in, data.sequence_iface);

@@ -20,7 +20,7 @@ std::ostream& write_show_section(std::ostream& out, show_interface& show) {
   text::write_line(out, "network_sync_max_system_time_frame_offset",
                    static_cast<unsigned>(data.master_clock.get_network_sync_max_system_time_frame_offset()));
   out << "<time_line>\n";
-  text::write_kept_record(out, "time_line", panels.time_line.kept_record_text);
+  write_time_line(out, panels.time_line);
   out << "</time_line>\n<time_code_interface>\n";
   write_time_codes(out, panels.time_code_interface);
   out << "</time_code_interface>\n<show_pwm>\n";
@@ -28,9 +28,9 @@ std::ostream& write_show_section(std::ostream& out, show_interface& show) {
   out << "</show_pwm>\n<media_file_interface>\n<mfi>\n</mfi>\n</media_file_interface>\n<show_rendering_interface>\n";
   write_rendering(out, panels.rendering_interface);
   out << "</show_rendering_interface>\n<show_keyframe_editor>\n";
-  text::write_kept_record(out, "keyframe_editor", panels.keyframe_editor.kept_record_text);
+  write_keyframe_editor(out, panels.keyframe_editor);
   out << "</show_keyframe_editor>\n<show_fx_graph_interface>\n";
-  text::write_kept_record(out, "fx_graph_interface", panels.fx_graph_interface.kept_record_text);
+  write_fx_graph_interface(out, panels.fx_graph_interface);
   out << "</show_fx_graph_interface>\n<show_sequence_interface>\n";
   write_sequence_interface(out, data.sequence_iface);
   out << "</show_sequence_interface>\n";

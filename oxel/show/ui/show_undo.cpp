@@ -44,6 +44,27 @@ int read_own_int(const xml_stream& element, int fallback) {
   return value;
 }
 
+void write_payload_scalar(std::ostream& out, const char* tag, long long value) {
+  out << "<" << tag << ">\n" << value << "</" << tag << ">\n";
+}
+
+void write_payload_line(std::ostream& out, const char* tag, long long value) {
+  out << "<" << tag << ">\n" << value << "\n</" << tag << ">\n";
+}
+
+std::string get_object_text(const xml_stream& element, const char* tag) {
+  const xml_stream_ptr holder = element.find_child(tag);
+  if (!holder) return {};
+  const xml_stream_ptr text = holder->get_first_child();
+  return text ? text->to_string() : std::string();
+}
+
+std::vector<int> read_own_ints(const xml_stream& payload, const char* tag) {
+  std::vector<int> values;
+  for (const xml_stream_ptr& item : payload.find_children(tag)) values.push_back(read_own_int(*item));
+  return values;
+}
+
 std::string get_mapping_state_text() {
   std::string text;
   singleton<mapping::mapping_manager>::get_instance()->write_xml(text);

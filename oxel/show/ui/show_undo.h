@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
@@ -36,6 +37,15 @@ int read_payload_int(const xml_stream& element, const std::string& tag, int fall
 long long read_payload_int64(const xml_stream& element, const std::string& tag, long long fallback);
 // The value of the element itself, or `fallback`.
 int read_own_int(const xml_stream& element, int fallback = undo_absent_id);
+
+// "<tag>\n" value "</tag>\n" and "<tag>\n" value "\n</tag>\n".
+void write_payload_scalar(std::ostream& out, const char* tag, long long value);
+void write_payload_line(std::ostream& out, const char* tag, long long value);
+// The text of the first child of the element's direct child `tag` (an
+// object's record), or empty when there is none.
+std::string get_object_text(const xml_stream& element, const char* tag);
+// The own values of the root's direct children with that tag, in order.
+std::vector<int> read_own_ints(const xml_stream& payload, const char* tag);
 
 // The mapping manager's whole state as its `<mapping_manager>` text.
 std::string get_mapping_state_text();

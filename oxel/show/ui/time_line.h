@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 namespace oxel::show {
 
 class keyframe_editor;
+class layer;
+class layer_container;
 
 // The audio wave under the timeline, read through its own player.
 struct wave_viewer {
@@ -56,6 +60,55 @@ class time_line : public undoable_object, public show_controller_module {
                                                                 const std::vector<int>& added_layer_ids,
                                                                 const std::vector<int>& added_container_ids,
                                                                 const std::string& label);
+  // After the selected clips were split at `at` with the pieces on new
+  // layers: each cut clip as it was before the split (the caller's copies),
+  // the new layers and clips, and the mapping state.
+  std::unique_ptr<undo_action> push_split_duplicate_containers_action(
+      int sequence_id, const timing::time& at, const std::vector<std::shared_ptr<layer_container>>& copies,
+      const std::vector<int>& added_layer_ids, const std::vector<int>& added_container_ids, const std::string& label);
+
+  // Layer and sequence edits (time_line_layer_undo.cpp).
+  // After a layer was added: where it is and its text.
+  std::unique_ptr<undo_action> push_add_layer_action(int sub_sequence_id, int layer_index, const layer& row,
+                                                     const std::string& label);
+  // Before a layer is removed: where it is, its text and the mapping state.
+  std::unique_ptr<undo_action> push_delete_layer_action(int sub_sequence_id, int layer_index, const layer& row,
+                                                        const std::string& label);
+  // Before layers are changed: the text of each named layer of the sequence.
+  std::unique_ptr<undo_action> push_modify_layers_action(int sequence_id, const std::vector<int>& layer_ids,
+                                                         const std::string& label, bool with_mappings);
+  std::unique_ptr<undo_action> push_modify_layers_action(int sequence_id, int layer_id, const std::string& label);
+  // Before a sequence is changed: its whole text.
+  std::unique_ptr<undo_action> push_modify_sequence_action(int sequence_id, const std::string& label,
+                                                           bool with_mappings);
+  // Before the list of sequences is changed: every sequence's text.
+  std::unique_ptr<undo_action> push_modify_sequences_action(const std::string& label, bool with_mappings);
+  // Before screens of sequences are changed: each named sub-sequence's text,
+  // found again by its sequence and screen.
+  std::unique_ptr<undo_action> push_modify_sub_sequences_action(const std::vector<int>& sub_sequence_ids,
+                                                                const std::string& label, bool with_mappings);
+  std::unique_ptr<undo_action> push_modify_sub_sequences_action(int sub_sequence_id, const std::string& label);
+  // "Delete Layer" on the current layer of the current sequence's current
+  // screen: recorded, then removed. The first layer is never removed, so
+  // nothing is recorded for it. Answers whether a layer was removed.
+  bool delete_current_layer();
+
+  // The handlers of the layer and sequence actions; each does nothing when
+  // the payload's root is not the action's name.
+  void apply_add_layer_action(const undo_action& action);
+  void redo_add_layer_action(const undo_action& action);
+  void apply_delete_layer_action(const undo_action& action);
+  void redo_delete_layer_action(const undo_action& action);
+  void apply_modify_layers_action(const undo_action& action);
+  void apply_modify_sequence_action(const undo_action& action);
+  void apply_modify_sequences_action(const undo_action& action);
+  void apply_modify_sub_sequences_action(const undo_action& action);
+  // Inverses rebuilt from the current state of what the payload names.
+  std::unique_ptr<undo_action> make_inverse_modify_layers_action(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_modify_sequence_action(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_modify_sequences_action(const undo_action& action);
+  std::unique_ptr<undo_action> make_inverse_modify_sub_sequences_action(const undo_action& action);
+
   int get_module_type() const override { return module_type; }
   // Also hands the pointer to the wave view and the toolbar holder.
   void set_show_data(show_data* data) override;
@@ -92,7 +145,12 @@ class time_line : public undoable_object, public show_controller_module {
   int value_e = 1;
   wave_viewer wave;
   show_data* toolbar_data = nullptr;
-  // The text of the timeline's record as it was read, written back as it stands.
+  // The size of the timeline window while it exists.
+  std::optional<std::pair<int, int>> window_size;
+  // Set when the whole timeline must be drawn again.
+  bool full_refresh = false;
+  // Blocks of the timeline's record that this version does not know, as they
+  // were read; written back before the record's closing tag.
   std::string kept_record_text;
 
  private:

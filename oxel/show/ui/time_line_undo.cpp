@@ -21,6 +21,7 @@ constexpr const char* add_containers = "add_containers_action";
 constexpr const char* delete_containers = "delete_containers_action";
 constexpr const char* modify_containers = "modify_containers_action";
 constexpr const char* duplicate_containers = "duplicate_containers_action";
+constexpr const char* split_duplicate_containers = "split_duplicate_containers_action";
 
 sequence* find_sequence(const show_data* data, int sequence_id) {
   if (data == nullptr || sequence_id == undo_absent_id) return nullptr;
@@ -69,30 +70,45 @@ void select_restored(sequence& seq, const std::vector<int>& ids) {
   }
 }
 
-std::vector<int> read_own_ints(const xml_stream& payload, const char* tag) {
-  std::vector<int> values;
-  for (const xml_stream_ptr& item : payload.find_children(tag)) values.push_back(read_own_int(*item));
-  return values;
+// Undo of a duplicate or a split: the new layers go.
+void delete_added_layers(sequence& seq, const xml_stream& payload) {
+  for (const int id : read_own_ints(payload, "added_layer_id")) delete_layer(seq, id);
 }
 
 // Undo of a duplicate: the new layers go, the duplicated clips are selected again.
 void undo_duplicate(sequence& seq, const xml_stream& payload) {
-  for (const int id : read_own_ints(payload, "added_layer_id")) delete_layer(seq, id);
+  delete_added_layers(seq, payload);
   clear_container_selection(seq);
   for (const int id : read_own_ints(payload, "selected_container_id"))
     if (auto clip = find_container_in_sequence(seq, id)) clip->selected = true;
 }
 
-// Runs the duplicate again and gives the new layers and clips the ids
-// recorded the first time, so later actions naming them find them.
-void redo_duplicate(sequence& seq, const xml_stream& payload) {
+// Undo of a split: the new layers go, each cut clip takes back its text.
+void undo_split(sequence& seq, const xml_stream& payload) {
+  delete_added_layers(seq, payload);
+  std::vector<int> restored;
+  for (const xml_stream_ptr& item : payload.find_children("selected_container_iter")) {
+    const int id = read_payload_int(*item, "container_id");
+    if (id == undo_absent_id) continue;
+    const auto clip = find_container_in_sequence(seq, id);
+    if (!clip || !read_clip_text(*item, "container", *clip)) continue;
+    restored.push_back(clip->id);
+  }
+  select_restored(seq, restored);
+}
+
+// Runs a recorded edit again on every sub-sequence and gives the new layers
+// and clips the ids recorded the first time, so later actions naming them
+// find them.
+template <typename Edit>
+void run_edit_again(sequence& seq, const xml_stream& payload, const std::vector<int>& to_select, Edit edit) {
   const std::vector<int> added_layers_id = read_own_ints(payload, "added_layer_id");
   const std::vector<int> added_containers_id = read_own_ints(payload, "added_container_id");
   clear_container_selection(seq);
-  for (const int id : read_own_ints(payload, "selected_container_id"))
+  for (const int id : to_select)
     if (auto clip = find_container_in_sequence(seq, id)) clip->selected = true;
   const std::vector<layer*> pre_action_layers = get_layers(seq);
-  for (sub_sequence* part : seq.sub_sequences) duplicate_selected_containers(*part);
+  for (sub_sequence* part : seq.sub_sequences) edit(*part);
   std::vector<layer*> post_action_layers;
   for (layer* row : get_layers(seq))
     if (std::find(pre_action_layers.begin(), pre_action_layers.end(), row) == pre_action_layers.end())
@@ -101,6 +117,9 @@ void redo_duplicate(sequence& seq, const xml_stream& payload) {
   int counter = 0;
   for (std::size_t k = 0; k < post_action_layers.size(); ++k) {
     layer* row = post_action_layers[k];
+    // The edit made the new layer current under the id it gave it.
+    if (sub_sequence* part = seq.find_sub_sequence_of_layer(row->id))
+      if (part->current_layer_id == row->id) part->current_layer_id = added_layers_id[k];
     row->id = added_layers_id[k];
     for (const auto& clip : row->containers) {
       if (OXEL_ASSERT(counter < (int)added_containers_id.size()) &&
@@ -109,6 +128,25 @@ void redo_duplicate(sequence& seq, const xml_stream& payload) {
       ++counter;
     }
   }
+}
+
+void redo_duplicate(sequence& seq, const xml_stream& payload) {
+  run_edit_again(seq, payload, read_own_ints(payload, "selected_container_id"),
+                 [](sub_sequence& part) { duplicate_selected_containers(part); });
+}
+
+void redo_split(sequence& seq, const xml_stream& payload, const timing::time& at) {
+  std::vector<int> to_select;
+  for (const xml_stream_ptr& item : payload.find_children("selected_container_iter"))
+    to_select.push_back(read_payload_int(*item, "container_id"));
+  run_edit_again(seq, payload, to_select,
+                 [&at](sub_sequence& part) { split_duplicate_selected_containers(part, at, true); });
+}
+
+bool is_layer_action(const std::string& name) {
+  return name == "add_layer_action" || name == "delete_layer_action" || name == "modify_layers_action" ||
+         name == "modify_sequence_action" || name == "modify_sequences_action" ||
+         name == "modify_sub_sequences_action";
 }
 
 }  // namespace
@@ -128,6 +166,30 @@ std::unique_ptr<undo_action> time_line::push_duplicate_containers_action(
   write_mapping_state(out);
   out << "</" << duplicate_containers << ">\n";
   return make_show_action(*this, duplicate_containers, label, out.str());
+}
+
+std::unique_ptr<undo_action> time_line::push_split_duplicate_containers_action(
+    int sequence_id, const timing::time& at, const std::vector<std::shared_ptr<layer_container>>& copies,
+    const std::vector<int>& added_layer_ids, const std::vector<int>& added_container_ids, const std::string& label) {
+  if (!can_record_undo(*this)) return nullptr;
+  std::ostringstream out;
+  out << "<" << split_duplicate_containers << ">\n";
+  write_scalar(out, "sequence_id", sequence_id);
+  write_payload_line(out, "time", at.to_frames());
+  if (find_sequence(get_show_data(), sequence_id) != nullptr) {
+    for (const auto& copy : copies) {
+      if (!copy) continue;
+      out << "<selected_container_iter>\n";
+      write_scalar(out, "container_id", copy->id);
+      write_clip(out, "container", *copy);
+      out << "</selected_container_iter>\n";
+    }
+    for (const int id : added_layer_ids) write_scalar(out, "added_layer_id", id);
+    for (const int id : added_container_ids) write_scalar(out, "added_container_id", id);
+  }
+  write_mapping_state(out);
+  out << "</" << split_duplicate_containers << ">\n";
+  return make_show_action(*this, split_duplicate_containers, label, out.str());
 }
 
 std::unique_ptr<undo_action> time_line::push_add_containers_action(int sequence_id,
@@ -194,7 +256,13 @@ std::unique_ptr<undo_action> time_line::push_modify_containers_action(int sequen
 
 std::unique_ptr<undo_action> time_line::make_inverse_action(const undo_action& action) {
   const std::string& name = action.get_name();
-  if (name == duplicate_containers) return copy_action_with_current_mappings(action);
+  if (name == duplicate_containers || name == split_duplicate_containers || name == "delete_layer_action")
+    return copy_action_with_current_mappings(action);
+  if (name == "add_layer_action") return copy_action(action);
+  if (name == "modify_layers_action") return make_inverse_modify_layers_action(action);
+  if (name == "modify_sequence_action") return make_inverse_modify_sequence_action(action);
+  if (name == "modify_sequences_action") return make_inverse_modify_sequences_action(action);
+  if (name == "modify_sub_sequences_action") return make_inverse_modify_sub_sequences_action(action);
   // A payload of another root reads every id as absent.
   const xml_stream_ptr payload = get_matching_payload(action);
   const int sequence_id = payload ? read_payload_int(*payload, "sequence_id") : undo_absent_id;
@@ -211,12 +279,27 @@ std::unique_ptr<undo_action> time_line::make_inverse_action(const undo_action& a
 void time_line::apply_action(const undo_action& action) {
   const std::string& name = action.get_name();
   const bool known = name == add_containers || name == delete_containers || name == modify_containers ||
-                     name == duplicate_containers;
+                     name == duplicate_containers || name == split_duplicate_containers || is_layer_action(name);
   if (!known) return;
-  if (const xml_stream_ptr payload = get_matching_payload(action)) {
+  if (name == "add_layer_action") {
+    apply_add_layer_action(action);
+  } else if (name == "delete_layer_action") {
+    apply_delete_layer_action(action);
+  } else if (name == "modify_layers_action") {
+    apply_modify_layers_action(action);
+  } else if (name == "modify_sequence_action") {
+    apply_modify_sequence_action(action);
+  } else if (name == "modify_sequences_action") {
+    apply_modify_sequences_action(action);
+  } else if (name == "modify_sub_sequences_action") {
+    apply_modify_sub_sequences_action(action);
+  } else if (const xml_stream_ptr payload = get_matching_payload(action)) {
     sequence* seq = find_sequence(get_show_data(), read_payload_int(*payload, "sequence_id"));
     if (name == duplicate_containers) {
       if (seq != nullptr) undo_duplicate(*seq, *payload);
+      restore_mapping_state(*payload);
+    } else if (name == split_duplicate_containers) {
+      if (seq != nullptr) undo_split(*seq, *payload);
       restore_mapping_state(*payload);
     } else if (name == add_containers) {
       if (seq != nullptr)
@@ -254,10 +337,25 @@ void time_line::apply_action(const undo_action& action) {
 }
 
 void time_line::apply_redo(const undo_action& action) {
-  if (action.get_name() != duplicate_containers) return apply_action(action);
-  if (const xml_stream_ptr payload = get_matching_payload(action)) {
-    if (sequence* seq = find_sequence(get_show_data(), read_payload_int(*payload, "sequence_id")))
-      redo_duplicate(*seq, *payload);
+  const std::string& name = action.get_name();
+  if (name == "add_layer_action") {
+    redo_add_layer_action(action);
+  } else if (name == "delete_layer_action") {
+    redo_delete_layer_action(action);
+  } else if (name != duplicate_containers && name != split_duplicate_containers) {
+    return apply_action(action);
+  } else if (const xml_stream_ptr payload = get_matching_payload(action)) {
+    sequence* seq = find_sequence(get_show_data(), read_payload_int(*payload, "sequence_id"));
+    if (name == duplicate_containers) {
+      if (seq != nullptr) redo_duplicate(*seq, *payload);
+    } else {
+      long long frames = 0;
+      if (seq != nullptr && payload->get_value("time", frames)) {
+        timing::time at;
+        at.from_frames(frames);
+        redo_split(*seq, *payload, at);
+      }
+    }
     restore_mapping_state(*payload);
   }
   if (has_update_callback()) call_update_callback(1);

@@ -85,6 +85,23 @@ class show_section_test : public show_test {
     render.msaa = 8;
     render.file_name = "renders/opening take.vci";
 
+    time_line& timeline = show.get_time_line();
+    timeline.search_filter = "intro  take";
+    timeline.time_current = timing::time(2.5e6);
+    timeline.time_pos_min = 0.2;
+    timeline.time_pos_max = 0.6;
+    timeline.play_speed = 1.0;
+    timeline.show_current_region = true;
+    timeline.tc_auto = true;
+    timeline.tc_id = 1;
+    keyframe_editor& keyframes = show.get_keyframe_editor();
+    keyframes.views.resize(2);
+    keyframes.views[1].pan_zoom_in_x = 0.25;
+    keyframes.views[1].pan_zoom_out_x = 0.5;
+    keyframes.views[1].pan_zoom_out_y = 0.75;
+    keyframes.views[1].grid_subdivisions = 4;
+    keyframes.views[1].sync_with_timeline = false;
+
     data.master_clock.set_network_sync_max_frame_offset(0.75);
     data.master_clock.set_network_sync_max_system_time_frame_offset(3);
     show.si_super_widget_size = {1600, 900};

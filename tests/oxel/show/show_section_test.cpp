@@ -13,6 +13,8 @@
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/timing/frame_rate.h"
 #include "tests/oxel/show/show_section_golden.h"
+#include "oxel/show/ui/panel_text.h"
+#include "oxel/timing/frame_rate.h"
 #include "tests/oxel/show/show_section_support.h"
 #include "tests/support/log_capture.h"
 
@@ -76,6 +78,8 @@ TEST_F(show_section_test, the_golden_show_is_written_byte_for_byte_and_survives_
   EXPECT_EQ(first, golden_show_section);
 
   show_interface loaded;
+  // The keyframe editor restores the views of the panels open when reading.
+  loaded.get_keyframe_editor().views.resize(2);
   std::istringstream in(first);
   const test::log_capture log;
   read_show_section(in, loaded);
@@ -102,39 +106,189 @@ TEST_F(show_section_test, the_golden_show_is_written_byte_for_byte_and_survives_
   EXPECT_EQ(loaded.get_rendering_interface().file_name, "renders/opening take.vci");
   EXPECT_EQ(loaded.get_show_data().default_clips_color[1], (clip_color{1.0, 0.5, 0.0, 1.0}));
   EXPECT_EQ(next_generate_layer_id, 8);
+  EXPECT_EQ(loaded.get_time_line().search_filter, "intro  take");
+  EXPECT_EQ(loaded.get_time_line().tc_id, 1);
+  EXPECT_DOUBLE_EQ(loaded.get_keyframe_editor().views[1].pan_zoom_in_x, 0.25);
 }
 
-TEST_F(show_section_test, records_of_other_parts_keep_their_text_through_a_load_and_a_save) {
+TEST_F(show_section_test, blocks_the_editor_records_do_not_know_keep_their_text_through_a_load_and_a_save) {
   std::string text = golden_show_section;
-  const auto put = [&text](const std::string& empty, const std::string& filled) {
-    const std::size_t at = text.find(empty);
-    ASSERT_NE(at, std::string::npos) << empty;
-    text.replace(at, empty.size(), filled);
+  const auto put = [&text](const std::string& before, const std::string& inserted) {
+    const std::size_t at = text.find(before);
+    ASSERT_NE(at, std::string::npos) << before;
+    text.insert(at, inserted);
   };
-  put("<time_line>\n<time_line>\n</time_line>\n", "<time_line>\n<time_line>\n<tc_id>\n3\n</tc_id>\n</time_line>\n");
-  put("<keyframe_editor>\n</keyframe_editor>\n", "<keyframe_editor>\n<key_data_iter>\n</key_data_iter>\n</keyframe_editor>\n");
-  put("<fx_graph_interface>\n</fx_graph_interface>\n",
-      "<fx_graph_interface>\n<graph_manager>\n  a b\n</graph_manager>\n</fx_graph_interface>\n");
+  put("</time_line>\n</time_line>\n", "<future_flag>\n1\n</future_flag>\n");
+  put("</key_data_iter>\n<key_data_iter>\n", "<curve_colour>\n0.5 0.5\n</curve_colour>\n");
+  put("</keyframe_editor>\n", "<layout_v2>\n<a>\n1\n</a>\n</layout_v2>\n");
+  const std::string graphs = "<graph_manager>\n\n</graph_manager>\n<graph_interface>\n\n</graph_interface>\n";
+  const std::size_t at = text.find(graphs);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, graphs.size(),
+               "<graph_manager>\n  a b\n</graph_manager>\n<graph_interface>\n<graph_size>\n3 4\n</graph_size>\n"
+               "</graph_interface>\n");
 
   show_interface loaded;
+  loaded.get_keyframe_editor().views.resize(2);
   std::istringstream in(text);
-  read_show_section(in, loaded);
-  EXPECT_EQ(write(loaded), text);
-  EXPECT_EQ(loaded.get_time_line().kept_record_text, "<tc_id>\n3\n</tc_id>\n");
-}
-
-TEST_F(show_section_test, the_older_names_of_the_effect_graph_block_are_written_back_under_the_current_one) {
-  show_interface loaded;
-  std::istringstream in(section(
-      "<show_fx_tree_interface>\n<fx_tree_interface>\n<graph_manager>\n</graph_manager>\n</fx_tree_interface>\n"
-      "</show_fx_tree_interface>\n<si_layer_height>\n21</si_layer_height>\n"));
   const test::log_capture log;
   read_show_section(in, loaded);
   EXPECT_EQ(log.count(ERROR), 0);
-  EXPECT_EQ(loaded.get_show_data().si_layer_height, 21);
-  EXPECT_NE(write(loaded).find("<show_fx_graph_interface>\n<fx_graph_interface>\n<graph_manager>\n</graph_manager>\n"
-                               "</fx_graph_interface>\n</show_fx_graph_interface>\n"),
-            std::string::npos);
+  EXPECT_EQ(write(loaded), text);
+  EXPECT_EQ(loaded.get_time_line().kept_record_text, "<future_flag>\n1\n</future_flag>\n");
+  EXPECT_EQ(loaded.get_keyframe_editor().views[0].kept_text, "<curve_colour>\n0.5 0.5\n</curve_colour>\n");
+  EXPECT_EQ(loaded.get_show_controller().fx_graph_interface.graph_manager_text, "  a b");
+  EXPECT_EQ(loaded.get_show_controller().fx_graph_interface.graph_interface_text, "<graph_size>\n3 4\n</graph_size>");
+}
+
+TEST_F(show_section_test, the_timeline_record_takes_an_older_frame_rate_reports_its_speed_and_sets_its_view) {
+  show_data data;
+  time_line timeline;
+  timeline.set_show_data(&data);
+  double reported_speed = -1.0;
+  timeline.set_update_callback([&reported_speed](const type::show_update_event& e) {
+    if (e.kind == 3) reported_speed = e.value;
+  });
+  const std::string record =
+      "<time_line>\n<search_filter>\n\n</search_filter>\n<play_speed>\n2\n</play_speed>\n<time_pos_min>\n0.2\n"
+      "</time_pos_min>\n<time_pos_max>\n0.6\n</time_pos_max>\n<frame_rate>\n25000\n</frame_rate>\n"
+      "<time_line_size>\n800\n300\n</time_line_size>\n</time_line>\nrest\n";
+  timeline.search_filter = "old";
+  std::istringstream in(record);
+  const test::log_capture log;
+  ASSERT_TRUE(read_time_line(in, timeline));
+  std::string next;
+  in >> next;
+  EXPECT_EQ(next, "rest");
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_EQ(timeline.search_filter, "");
+  EXPECT_DOUBLE_EQ(reported_speed, 2.0);
+  EXPECT_EQ(timing::get_frame_rate_milli(), 25000);
+  EXPECT_EQ(data.master_clock.get_frame_rate(), 25000);
+  EXPECT_DOUBLE_EQ(timeline.view_min, 0.2);
+  EXPECT_DOUBLE_EQ(timeline.view_max, 0.6);
+  EXPECT_TRUE(timeline.full_refresh);
+  EXPECT_FALSE(timeline.window_size) << "a closed window keeps its size";
+
+  std::ostringstream out;
+  write_time_line(out, timeline);
+  EXPECT_NE(out.str().find("<search_filter>\n\n</search_filter>\n"), std::string::npos);
+  EXPECT_EQ(out.str().find("frame_rate"), std::string::npos) << "the older frame rate is never written";
+  EXPECT_EQ(out.str().find("time_line_size"), std::string::npos);
+
+  timeline.window_size = std::make_pair(100, 50);
+  std::istringstream again(record);
+  read_time_line(again, timeline);
+  EXPECT_EQ(timeline.window_size, std::make_pair(800, 300));
+  std::ostringstream sized;
+  write_time_line(sized, timeline);
+  EXPECT_NE(sized.str().find("<time_line_size>\n800\n300\n</time_line_size>\n</time_line>\n"), std::string::npos);
+
+  std::istringstream absent("<time_code_interface>\n");
+  EXPECT_FALSE(read_time_line(absent, timeline));
+  absent >> next;
+  EXPECT_EQ(next, "<time_code_interface>");
+}
+
+TEST_F(show_section_test, keyframe_editor_blocks_fill_the_open_views_in_order_and_lay_their_panels_out) {
+  keyframe_editor editor;
+  std::ostringstream empty;
+  write_keyframe_editor(empty, editor);
+  EXPECT_EQ(empty.str(), "<keyframe_editor>\n</keyframe_editor>\n");
+
+  editor.views.resize(1);
+  auto panel = std::make_shared<keyframe_editor_panel>();
+  panel->border = 10;
+  panel->lower_view_y = 100;
+  editor.views[0].panel = panel;
+  const auto block = [](double in_x, double out_x, double in_y, double out_y, int grid, int sync) {
+    std::ostringstream b;
+    b << "<key_data_iter>\n<pan_zoom_in_x>\n" << in_x << "\n</pan_zoom_in_x>\n<pan_zoom_out_x>\n" << out_x
+      << "\n</pan_zoom_out_x>\n<pan_zoom_in_y>\n" << in_y << "\n</pan_zoom_in_y>\n<pan_zoom_out_y>\n" << out_y
+      << "\n</pan_zoom_out_y>\n<grid_subdivisions>\n" << grid << "\n</grid_subdivisions>\n<sync_with_timeline>\n"
+      << sync << "\n</sync_with_timeline>\n<keyframe_editor_size>\n500\n320\n</keyframe_editor_size>\n"
+      << "</key_data_iter>\n";
+    return b.str();
+  };
+  std::istringstream in("<keyframe_editor>\n" + block(0.25, 0.75, 0.0, 0.5, 8, 0) + block(0.1, 0.2, 0.3, 0.4, 3, 1) +
+                        "</keyframe_editor>\n");
+  const test::log_capture log;
+  ASSERT_TRUE(read_keyframe_editor(in, editor));
+  EXPECT_EQ(log.count(ERROR), 0);
+  ASSERT_EQ(editor.views.size(), 1u) << "blocks beyond the open views are skipped";
+  const keyframe_editor_view& view = editor.views[0];
+  EXPECT_DOUBLE_EQ(view.pan_zoom_out_x, 0.75);
+  EXPECT_EQ(view.grid_subdivisions, 8);
+  EXPECT_FALSE(view.sync_with_timeline);
+  EXPECT_FALSE(panel->sync_toggle);
+  EXPECT_EQ(panel->width, 500);
+  // 480 usable pixels show half of the time range, 210 half of the values.
+  EXPECT_EQ(panel->slider_width, 480);
+  EXPECT_DOUBLE_EQ(panel->slider_low, 0.25);
+  EXPECT_EQ(panel->time_bar_width, 960);
+  EXPECT_EQ(panel->time_bar_x, -240);
+  EXPECT_EQ(panel->lower_view_height, 210);
+  EXPECT_EQ(panel->curve_height, 420);
+  EXPECT_EQ(panel->shown_grid_subdivisions, 8);
+  EXPECT_TRUE(editor.kept_record_text.empty());
+
+  std::istringstream cut("<keyframe_editor>\n<key_data_iter>\n<pan_zoom_in_x>\n0.5\n");
+  read_keyframe_editor(cut, editor);
+  EXPECT_GT(log.count(ERROR), 0) << "a cut record reports its missing closing tags";
+}
+
+TEST_F(show_section_test, degenerate_keyframe_ranges_are_widened_before_the_layout_divides) {
+  struct range_case {
+    double in_x, out_x, in_y, out_y;
+  };
+  for (const range_case c : {range_case{0.5, 0.5, 0.0, 1.0}, range_case{0.0, 1.0, 0.3, 0.3},
+                             range_case{0.0, 1.0, 0.2, 0.25}, range_case{1.0, 1.0, 1.0, 1.0},
+                             range_case{0.0, 0.0, 0.0, 0.0}}) {
+    SCOPED_TRACE(std::to_string(c.in_x) + " " + std::to_string(c.out_x) + " " + std::to_string(c.in_y) + " " +
+                 std::to_string(c.out_y));
+    keyframe_editor_view view;
+    view.pan_zoom_in_x = c.in_x;
+    view.pan_zoom_out_x = c.out_x;
+    view.pan_zoom_in_y = c.in_y;
+    view.pan_zoom_out_y = c.out_y;
+    view.panel = std::make_shared<keyframe_editor_panel>();
+    view.panel->width = 420;
+    view.panel->height = 320;
+    view.panel->lower_view_y = 100;
+    layout_keyframe_editor_panel(view);
+    const keyframe_editor_panel& p = *view.panel;
+    EXPECT_LT(p.slider_low, p.slider_high);
+    EXPECT_GE(p.slider_low, 0.0);
+    EXPECT_LE(p.slider_high, 1.0);
+    EXPECT_GT(p.curve_width, 0);
+    EXPECT_GT(p.curve_height, 0);
+    EXPECT_LE(p.curve_height, 2200) << "at most ten times the view's height";
+    EXPECT_EQ(p.shown_grid_subdivisions, 10);
+    EXPECT_DOUBLE_EQ(view.pan_zoom_in_y, c.in_y) << "the stored range stays as read";
+  }
+}
+
+TEST_F(show_section_test, an_older_effect_graph_block_ends_with_its_own_closing_tag) {
+  fx_graph_interface holder;
+  int reports = 0;
+  holder.set_update_callback([&reports](const type::show_update_event&) { ++reports; });
+  std::istringstream own("<fx_tree_interface>\n<fx_graphs_manager>\nx\n</fx_graphs_manager>\n</fx_tree_interface>\nnext\n");
+  const test::log_capture log;
+  ASSERT_TRUE(read_fx_graph_interface(own, holder));
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_EQ(holder.graph_manager_text, "x");
+  EXPECT_EQ(reports, 1);
+  std::string next;
+  own >> next;
+  EXPECT_EQ(next, "next");
+
+  std::istringstream other("<fx_tree_interface>\n</fx_graph_interface>\n");
+  read_fx_graph_interface(other, holder);
+  EXPECT_EQ(log.count(ERROR, "token == close_token"), 1);
+  std::ostringstream out;
+  write_fx_graph_interface(out, holder);
+  EXPECT_EQ(out.str(), "<fx_graph_interface>\n<graph_manager>\nx\n</graph_manager>\n<graph_interface>\n\n"
+                       "</graph_interface>\n</fx_graph_interface>\n");
 }
 
 struct reader_case {
