@@ -33,6 +33,8 @@ bool buffer_fits(const prores_pixel_buffer& buffer, const frame_plan& plan) {
   const int m = plan.hshift;
   if (buffer.width < (w >> m) || buffer.height < (h >> plan.reduce_rows)) return false;
   if (buffer.row_bytes < format.bytes_per_pixel * (w >> m) / format.divisor) return false;
+  // v210 rows are written in whole groups of six pixels (16 bytes).
+  if (buffer.pixel_format == prores_format_v210 && buffer.row_bytes < ((w >> m) + 5) / 6 * 16) return false;
   if (w % 16 != 0 && buffer.pixel_format != prores_format_v210 &&
       buffer.row_bytes < format.bytes_per_pixel * (a16(w) >> m)) {
     return false;

@@ -1,6 +1,6 @@
-// Choice of the alpha decoder and the output kernels for a frame. Formats
-// without kernels of their own here (the RGB formats, v210, l302, yuvs) are
-// refused.
+// Choice of the alpha decoder and the output kernels for a frame. v210 is
+// always written as w216 rows that the second stage packs; the RGB formats of
+// 4:2:2 frames as v216 rows. l302 and yuvs have no output and are refused.
 
 #include <cmath>
 
@@ -128,6 +128,17 @@ bool prores_select_output_kernels(const prores_pixel_buffer& buffer, int chroma_
   s.alpha_present = alpha_present;
   s.direct_output = true;
   s.kernel_format = buffer.pixel_format;
+  const std::uint32_t f = buffer.pixel_format;
+  bool intermediate = false;
+  if (f == prores_format_v210) {
+    s.kernel_format = prores_format_w216;
+    s.direct_output = false;
+  } else if (chroma_format == 2 && (f == prores_codes::argb32 || f == prores_codes::bgra || f == prores_codes::r10k ||
+                                    f == prores_codes::b64a || f == prores_codes::n302 || f == prores_codes::r210)) {
+    s.kernel_format = prores_format_v216;
+    s.direct_output = false;
+    intermediate = true;
+  }
   s.bytes_per_macroblock = (16 >> hshift) * prores_detail::format_info(s.kernel_format).bytes_per_pixel;
   if (s.kernel_format == prores_format_2vuy) {
     const prores_2vuy_kernels pair = prores_select_2vuy_kernels(chroma_format, hshift, vshift);
@@ -136,7 +147,8 @@ bool prores_select_output_kernels(const prores_pixel_buffer& buffer, int chroma_
     s.store_fence = 0;
   } else {
     const prores_kernel_pair pair =
-        prores_select_family_kernels(s.kernel_format, chroma_format, hshift, vshift, alpha_present);
+        prores_select_family_kernels(s.kernel_format, chroma_format, hshift, vshift,
+                                     s.direct_output && alpha_present, intermediate);
     s.aligned = pair.aligned;
     s.unaligned = pair.unaligned;
     s.store_fence = pair.streaming ? 1 : 0;

@@ -111,6 +111,13 @@ prores_kernel_pair prores_select_family_kernels_impl(std::uint32_t format, int c
       return select_y416(chroma_format, hshift, vshift, alpha, use_reference);
     case prores_codes::r4fl:
       return select_r4fl(chroma_format, hshift, vshift, alpha, use_reference);
+    case prores_codes::argb32:
+    case prores_codes::bgra:
+    case prores_codes::r10k:
+    case prores_codes::r210:
+    case prores_codes::n302:
+    case prores_codes::b64a:
+      return select_rgb(format, chroma_format, hshift, vshift, alpha, use_reference);
     case prores_codes::v216:
     case prores_codes::w216:
       // No alpha component.

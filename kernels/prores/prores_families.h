@@ -18,6 +18,12 @@ inline constexpr std::uint32_t v408 = 0x76343038;
 inline constexpr std::uint32_t y408 = 0x79343038;
 inline constexpr std::uint32_t y416 = 0x79343136;
 inline constexpr std::uint32_t r4fl = 0x7234666c;
+inline constexpr std::uint32_t argb32 = 0x00000020;  // `32`: A, R, G, B
+inline constexpr std::uint32_t bgra = 0x42475241;
+inline constexpr std::uint32_t r10k = 0x5231306b;
+inline constexpr std::uint32_t r210 = 0x72323130;
+inline constexpr std::uint32_t n302 = 0x6e333032;
+inline constexpr std::uint32_t b64a = 0x62363461;
 }  // namespace prores_codes
 
 struct prores_kernel_pair {
@@ -49,6 +55,8 @@ prores_kernel_pair select_8bit_4444(std::uint32_t format, int chroma_format, int
                                     bool reference);
 prores_kernel_pair select_y416(int chroma_format, int hshift, int vshift, bool alpha, bool reference);
 prores_kernel_pair select_r4fl(int chroma_format, int hshift, int vshift, bool alpha, bool reference);
+prores_kernel_pair select_rgb(std::uint32_t format, int chroma_format, int hshift, int vshift, bool alpha,
+                              bool reference);
 prores_kernel_pair select_16bit_422(std::uint32_t format, int chroma_format, int hshift, int vshift,
                                     bool intermediate, bool reference);
 
@@ -63,6 +71,14 @@ inline std::uint16_t code_w216(int s) {
 }
 // r4fl: k = 1/8160 in single precision.
 inline constexpr float r4fl_k = 1.0f / 8160.0f;
+
+// Colour constants of the RGB outputs, single precision: the luma gain and
+// the chroma gains of the colour matrix (1 BT.709, 9 BT.2020, others BT.601)
+// for outputs of maximum `full` (255, 1023 or 65535).
+struct rgb_gains {
+  float y, r, gr, gb, b;
+};
+rgb_gains gains_for(int matrix_code, int full);
 
 // Saves the thread's rounding mode, sets round-to-nearest-even, restores on exit.
 class rounding_guard {

@@ -40,10 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int modes[4] = {0, 1, 2, 7};
   const int mode = modes[choice[0] & 3];
   const int threads = 1 + (choice[1] & 3);
-  const std::uint32_t formats[8] = {prores_format_2vuy, prores_format_r408, prores_format_v408, prores_format_y408,
-                                    prores_format_y416, prores_format_r4fl, prores_format_v216, prores_format_w216};
-  const std::uint32_t format = formats[(choice[1] >> 2) & 7];
-  const bool skip_alpha = (choice[1] & 0x20) != 0;
+  const std::uint32_t formats[16] = {prores_format_2vuy, prores_format_r408, prores_format_v408, prores_format_y408,
+                                     prores_format_y416, prores_format_r4fl, prores_format_v216, prores_format_w216,
+                                     0x00000020,         0x42475241,         0x5231306b,         0x72323130,
+                                     0x6e333032,         0x62363461,         prores_format_v210, prores_format_2vuy};
+  const std::uint32_t format = formats[(choice[1] >> 2) & 15];
+  const bool skip_alpha = (choice[1] & 0x40) != 0;
   int width = choice[2] * 8;
   int height = choice[3] * 4;
   if (frame_size >= 20) {

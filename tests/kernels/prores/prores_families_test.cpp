@@ -29,14 +29,14 @@ struct alignas(16) alpha_plane {
 };
 
 int bytes_per_pixel(std::uint32_t format) {
-  return format == r4fl ? 16 : (format == y416 ? 8 : 4);
+  return format == r4fl ? 16 : (format == y416 || format == b64a ? 8 : 4);
 }
 
 std::vector<std::uint8_t> run(prores_output_kernel kernel, const macroblock& mb, const alpha_plane& alpha, int rows,
-                              int offset) {
+                              int offset, int matrix_code = 1) {
   alignas(16) std::uint8_t out[16 + 17 * stride];
   std::fill(std::begin(out), std::end(out), canary);
-  kernel(out + 16 + offset, mb.v, stride, rows, alpha.bytes, alpha_stride, 1, 0);
+  kernel(out + 16 + offset, mb.v, stride, rows, alpha.bytes, alpha_stride, matrix_code, 0);
   // Return the bytes as if written at offset 0, canaries included.
   std::vector<std::uint8_t> v(std::begin(out), std::end(out));
   if (offset != 0) v.erase(v.begin() + 16, v.begin() + 16 + offset), v.resize(sizeof out, canary);
@@ -52,7 +52,7 @@ struct combination {
 // Every combination the selection offers.
 std::vector<combination> all_combinations() {
   std::vector<combination> out;
-  for (std::uint32_t f : {r408, v408, y408, y416, r4fl, v216, w216}) {
+  for (std::uint32_t f : {r408, v408, y408, y416, r4fl, v216, w216, argb32, bgra, r10k, r210, n302, b64a}) {
     for (int cf : {2, 3}) {
       for (int h = 0; h < 2; ++h) {
         for (int v = 0; v < 2; ++v) {
@@ -70,7 +70,11 @@ TEST(prores_families, the_selection_offers_the_formats_shapes_and_alpha_cases) {
   const auto all = all_combinations();
   // r408 and y408 at four shapes, v408, y416 and r4fl at one, each from two
   // sources with and without alpha; v216 and w216 at one shape without alpha.
-  EXPECT_EQ(all.size(), 2u * (2 * 4 * 2) + 3u * (2 * 2) + 2u * 2);
+  // The RGB formats only from 4:4:4 at one shape, alpha for `32`, BGRA and b64a.
+  EXPECT_EQ(all.size(), 2u * (2 * 4 * 2) + 3u * (2 * 2) + 2u * 2 + 3u * 2 + 3u);
+  EXPECT_EQ(prores_select_family_kernels(bgra, 2, 0, 0, false).unaligned, nullptr);
+  EXPECT_EQ(prores_select_family_kernels(argb32, 3, 0, 1, false).unaligned, nullptr);
+  EXPECT_TRUE(prores_select_family_kernels(r10k, 3, 0, 0, false).streaming);
   EXPECT_EQ(prores_select_family_kernels(v408, 2, 0, 1, false).unaligned, nullptr);
   EXPECT_EQ(prores_select_family_kernels(y416, 3, 1, 1, true).unaligned, nullptr);
   EXPECT_EQ(prores_select_family_kernels(r4fl, 2, 1, 0, false).unaligned, nullptr);
@@ -100,7 +104,10 @@ TEST(prores_families, vector_kernels_write_the_bytes_of_their_references) {
     ASSERT_NE(pair.aligned, nullptr);
     const int bh = 8 >> c.vshift;
     const int width_bytes = (16 >> c.hshift) * bytes_per_pixel(c.format);
+    const int matrix_codes[] = {1, 6, 9, 0};
+    int round = 0;
     for (int rows : {0, 1, bh + 1, 2 * bh}) {
+      const int matrix_code = matrix_codes[round++];
       macroblock mb;
       for (auto& v : mb.v) v = static_cast<std::int16_t>(sample(random));
       alpha_plane alpha;
@@ -112,10 +119,11 @@ TEST(prores_families, vector_kernels_write_the_bytes_of_their_references) {
           std::memcpy(alpha.bytes + 4 * i, &f, 4);
         }
       }
-      const auto expected = run(reference, mb, alpha, rows, 0);
-      EXPECT_EQ(run(pair.aligned, mb, alpha, rows, 0), expected) << "aligned, rows " << rows;
-      EXPECT_EQ(run(pair.unaligned, mb, alpha, rows, 0), expected) << "unaligned, rows " << rows;
-      EXPECT_EQ(run(pair.unaligned, mb, alpha, rows, 4), expected) << "unaligned at offset 4, rows " << rows;
+      const auto expected = run(reference, mb, alpha, rows, 0, matrix_code);
+      EXPECT_EQ(run(pair.aligned, mb, alpha, rows, 0, matrix_code), expected) << "aligned, rows " << rows;
+      EXPECT_EQ(run(pair.unaligned, mb, alpha, rows, 0, matrix_code), expected) << "unaligned, rows " << rows;
+      EXPECT_EQ(run(pair.unaligned, mb, alpha, rows, 4, matrix_code), expected)
+          << "unaligned at offset 4, rows " << rows;
       // Only the macroblock's bytes of the written rows change.
       for (int y = 0; y < 17; ++y) {
         const int written = y < rows ? width_bytes : 0;
@@ -187,6 +195,74 @@ TEST(prores_families, formats_write_their_codes) {
     EXPECT_EQ(v[3], c.chroma) << c.sample;
   }
   EXPECT_NEAR(4096 * k, 0.5019608f, 1e-7);
+}
+
+// A macroblock of one luma, Cb and Cr sample through the vector kernel of a
+// 4:4:4 source; the first pixel's bytes.
+std::vector<std::uint8_t> rgb_pixel(std::uint32_t format, int luma, int cb, int cr, int matrix_code,
+                                    const alpha_plane* alpha = nullptr) {
+  macroblock mb;
+  for (int i = 0; i < 4 * 64; ++i) mb.v[i] = static_cast<std::int16_t>(luma);
+  for (int pair = 0; pair < 4; ++pair) {
+    for (int i = 0; i < 64; ++i) {
+      mb.v[(4 + 2 * pair) * 64 + i] = static_cast<std::int16_t>(cb);
+      mb.v[(5 + 2 * pair) * 64 + i] = static_cast<std::int16_t>(cr);
+    }
+  }
+  static const alpha_plane none{};
+  const auto out = run(prores_select_family_kernels(format, 3, 0, 0, alpha != nullptr).aligned, mb,
+                       alpha ? *alpha : none, 1, 0, matrix_code);
+  return {out.begin() + 16, out.begin() + 16 + bytes_per_pixel(format)};
+}
+
+TEST(prores_families, rgb_formats_convert_colour_and_pack_their_words) {
+  using bytes = std::vector<std::uint8_t>;
+  // Neutral chroma: black, white and luma 0; halfway values go to the even integer.
+  EXPECT_EQ(rgb_pixel(argb32, -3584, 0, 0, 1), (bytes{255, 0, 0, 0}));
+  EXPECT_EQ(rgb_pixel(bgra, 3424, 0, 0, 1), (bytes{255, 255, 255, 255}));
+  EXPECT_EQ(rgb_pixel(argb32, -4096, 0, 0, 1), (bytes{255, 0, 0, 0}));
+  EXPECT_EQ(rgb_pixel(argb32, 4088, 0, 0, 1), (bytes{255, 255, 255, 255}));
+  EXPECT_EQ(rgb_pixel(argb32, -2416, 0, 0, 1)[1], 42);
+  EXPECT_EQ(rgb_pixel(argb32, -80, 0, 0, 1)[1], 128);
+  EXPECT_EQ(rgb_pixel(argb32, 2256, 0, 0, 1)[1], 212);
+  EXPECT_EQ(rgb_pixel(r10k, 0, 0, 0, 1), (bytes{0x82, 0xE0, 0xB8, 0x2C}));
+  EXPECT_EQ(rgb_pixel(r210, 0, 0, 0, 1), (bytes{0x20, 0xB8, 0x2E, 0x0B}));
+  EXPECT_EQ(rgb_pixel(n302, 0, 0, 0, 1), (bytes{0x2C, 0xB8, 0xE0, 0x82}));
+  EXPECT_EQ(rgb_pixel(b64a, 0, 0, 0, 1), (bytes{0xFF, 0xFF, 0x82, 0xEC, 0x82, 0xEC, 0x82, 0xEC}));
+  EXPECT_EQ(rgb_pixel(r10k, 3424, 0, 0, 6), (bytes{0xFF, 0xFF, 0xFF, 0xFC}));
+  EXPECT_EQ(rgb_pixel(r210, 3424, 0, 0, 6), (bytes{0x3F, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(rgb_pixel(b64a, -3584, 0, 0, 9), (bytes{0xFF, 0xFF, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(rgb_pixel(r10k, -2416, 0, 0, 1)[0], 170 >> 2);  // 170.5 goes to 170
+  EXPECT_EQ(rgb_pixel(b64a, -80, 0, 0, 1)[2], 0x80);         // 32767.5 goes to 32768
+  EXPECT_EQ(rgb_pixel(b64a, -80, 0, 0, 1)[3], 0x00);
+  // The colour matrices.
+  EXPECT_EQ(rgb_pixel(argb32, -2096, -824, 3584, 1), (bytes{255, 255, 0, 0}));
+  EXPECT_EQ(rgb_pixel(argb32, -2096, -824, 3584, 9), (bytes{255, 242, 0, 0}));
+  EXPECT_EQ(rgb_pixel(argb32, -2096, -824, 3584, 6), (bytes{255, 233, 0, 2}));
+  EXPECT_EQ(rgb_pixel(argb32, -2096, -824, 3584, 0), (bytes{255, 233, 0, 2}));
+  EXPECT_EQ(rgb_pixel(bgra, -2096, -824, 3584, 1), (bytes{0, 0, 255, 255}));
+  EXPECT_EQ(rgb_pixel(r10k, -3584, 0, 3584, 1), (bytes{0xC9, 0x80, 0x00, 0x00}));
+  EXPECT_EQ(rgb_pixel(r10k, -3584, 0, 3584, 6)[0], 717 >> 2);
+  // (217, 1023, 74) with BT.709 and (306, 1023, 117) with BT.601.
+  EXPECT_EQ(rgb_pixel(r210, 3424, -3584, -3584, 1),
+            (bytes{static_cast<std::uint8_t>(217 >> 4), static_cast<std::uint8_t>((217 & 15) << 4 | 1023 >> 6),
+                   static_cast<std::uint8_t>((1023 & 63) << 2 | 74 >> 8), static_cast<std::uint8_t>(74 & 255)}));
+  EXPECT_EQ(rgb_pixel(r210, 3424, -3584, -3584, 6),
+            (bytes{static_cast<std::uint8_t>(306 >> 4), static_cast<std::uint8_t>((306 & 15) << 4 | 1023 >> 6),
+                   static_cast<std::uint8_t>((1023 & 63) << 2 | 117 >> 8), static_cast<std::uint8_t>(117 & 255)}));
+  // Alpha passes unchanged: b64a 0x1234 as the bytes 12 34, `32` and BGRA bytes as they are.
+  alpha_plane alpha{};
+  for (int i = 0; i < alpha_stride * 16; i += 2) alpha.bytes[i] = 0x34, alpha.bytes[i + 1] = 0x12;
+  EXPECT_EQ(rgb_pixel(b64a, 0, 0, 0, 1, &alpha)[0], 0x12);
+  EXPECT_EQ(rgb_pixel(b64a, 0, 0, 0, 1, &alpha)[1], 0x34);
+  EXPECT_EQ(rgb_pixel(argb32, 0, 0, 0, 1, &alpha)[0], 0x34);
+  EXPECT_EQ(rgb_pixel(bgra, 0, 0, 0, 1, &alpha)[3], 0x34);
+  // The single-precision gains.
+  const auto k10 = prores_kernels::gains_for(1, 1023);
+  EXPECT_FLOAT_EQ(k10.y, 0.14597602f);
+  EXPECT_FLOAT_EQ(k10.r, 0.22475173f);
+  EXPECT_FLOAT_EQ(prores_kernels::gains_for(6, 65535).gr, -6.5291462f);
+  EXPECT_FLOAT_EQ(prores_kernels::gains_for(9, 255).b, 0.0669303834f);
 }
 
 TEST(prores_families, shapes_take_their_chroma_pairs_and_alpha_cells) {
@@ -290,13 +366,18 @@ TEST(prores_families, float_kernels_round_to_nearest_and_restore_the_callers_mod
   macroblock mb;
   for (auto& v : mb.v) v = static_cast<std::int16_t>(sample(random));
   alpha_plane alpha{};
-  for (int cf : {2, 3}) {
-    const auto pair = prores_select_family_kernels(r4fl, cf, 0, 0, false);
+  struct float_case {
+    std::uint32_t format;
+    int chroma_format;
+  };
+  for (const float_case fc : {float_case{r4fl, 2}, float_case{r4fl, 3}, float_case{bgra, 3}, float_case{b64a, 3}}) {
+    const int cf = fc.chroma_format;
+    const auto pair = prores_select_family_kernels(fc.format, cf, 0, 0, false);
     const auto expected = run(pair.aligned, mb, alpha, 16, 0);
     const unsigned saved = _MM_GET_ROUNDING_MODE();
     _MM_SET_ROUNDING_MODE(_MM_ROUND_TOWARD_ZERO);
     const auto toward_zero = run(pair.aligned, mb, alpha, 16, 0);
-    const auto reference = run(prores_kernels::reference_family_kernel(r4fl, cf, 0, 0, false), mb, alpha, 16, 0);
+    const auto reference = run(prores_kernels::reference_family_kernel(fc.format, cf, 0, 0, false), mb, alpha, 16, 0);
     std::vector<std::uint8_t> fixed(512, 0);
     prores_r4fl_chroma_fixup(fixed.data(), 512, 17, 1);
     const unsigned after = _MM_GET_ROUNDING_MODE();
