@@ -6,6 +6,7 @@
 
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -386,6 +387,62 @@ TEST(prores_families, float_kernels_round_to_nearest_and_restore_the_callers_mod
     EXPECT_EQ(toward_zero, expected);
     EXPECT_EQ(reference, expected);
   }
+}
+
+}  // namespace
+
+#include "kernels/prores/prores_packers.h"
+
+namespace {
+
+// The vector RGB packers against the plain ones on random v216 rows, at
+// widths around the four-pixel steps, with and without alpha, every matrix.
+TEST(prores_packers, vector_packers_write_the_bytes_of_their_references) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> word(0, 65535);
+  constexpr int max_width = 48;
+  constexpr int rows = 3;
+  constexpr int intermediate_row_bytes = 3 * 64;  // three macroblocks of v216
+  constexpr int out_stride = 8 * max_width + 16;
+  std::vector<std::uint8_t> intermediate(intermediate_row_bytes * rows);
+  alignas(16) std::uint8_t alpha[2 * 64 * rows];
+  for (auto& b : intermediate) b = static_cast<std::uint8_t>(word(random));
+  for (auto& b : alpha) b = static_cast<std::uint8_t>(word(random));
+  for (std::uint32_t f : {argb32, bgra, r10k, r210, n302, b64a}) {
+    for (bool with_alpha : {false, true}) {
+      if (with_alpha && (f == r10k || f == r210 || f == n302)) continue;
+      const prores_rgb_packer vector = prores_select_rgb_packer(f, with_alpha);
+      const prores_rgb_packer reference = prores_select_rgb_packer(f, with_alpha, true);
+      ASSERT_NE(vector, nullptr);
+      for (int width : {1, 2, 4, 5, 7, 8, 9, 16, 17, 33, 48}) {
+        for (int matrix : {1, 6, 9}) {
+          std::vector<std::uint8_t> a(out_stride * rows + 16, canary);
+          std::vector<std::uint8_t> b(out_stride * rows + 16, canary);
+          vector(intermediate.data(), intermediate_row_bytes, with_alpha ? alpha : nullptr, 128, a.data() + 3,
+                 out_stride, width, rows, matrix);
+          reference(intermediate.data(), intermediate_row_bytes, with_alpha ? alpha : nullptr, 128, b.data() + 3,
+                    out_stride, width, rows, matrix);
+          ASSERT_EQ(a, b) << "seed " << seed << " format " << std::hex << f << std::dec << " width " << width
+                          << " matrix " << matrix << " alpha " << with_alpha;
+          // Exactly `width` pixels a row: over another canary the same bytes
+          // are written and the rest stays.
+          std::vector<std::uint8_t> c(out_stride * rows + 16, 0xA5);
+          vector(intermediate.data(), intermediate_row_bytes, with_alpha ? alpha : nullptr, 128, c.data() + 3,
+                 out_stride, width, rows, matrix);
+          const int bytes = (f == b64a ? 8 : 4) * width;
+          for (int y = 0; y < rows; ++y) {
+            const std::size_t row = 3 + static_cast<std::size_t>(y) * out_stride;
+            ASSERT_TRUE(std::equal(a.begin() + row, a.begin() + row + bytes, c.begin() + row)) << width;
+            ASSERT_EQ(a[row + bytes], canary) << width;
+            ASSERT_EQ(c[row + bytes], 0xA5) << width;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(prores_select_rgb_packer(prores_codes::v216, false), nullptr);
+  EXPECT_EQ(prores_select_rgb_packer(0x6c333032, false), nullptr);  // l302 has none
 }
 
 }  // namespace
