@@ -329,9 +329,10 @@ TEST(prores_formats, every_format_matches_ffmpegs_decode) {
 }
 
 // Committed frames: 4:2:2 HQ with noise, 4444, 1000 pixels wide, 4444 with 16-
-// and with 8-bit alpha.
-const char* const committed_frames[] = {"noisy_hq", "x4444", "w1000_lt", "alpha16_4444", "alpha8_4444"};
-
+// and with 8-bit alpha, interlaced top field first (odd height) and bottom
+// field first.
+const char* const committed_frames[] = {"noisy_hq",    "x4444",       "w1000_lt",  "alpha16_4444",
+                                        "alpha8_4444", "tff_odd_hq", "bff_hq"};
 
 TEST(prores_formats, same_bytes_for_1_and_8_threads_and_a_base_8_bytes_off_and_golden_checksums) {
   // Checksums of the first decode of each committed frame, format by format.
@@ -346,9 +347,13 @@ TEST(prores_formats, same_bytes_for_1_and_8_threads_and_a_base_8_bytes_off_and_g
        0x3c765506, 0xb23d6760, 0x8cbcd658, 0x0d66a9e9, 0xea58c3c4, 0xc036a69d},
       {0x154653a9, 0x9f5adc1c, 0x8b1a2553, 0x6061f96a, 0xc47329fd, 0xbc8cc409, 0x48305e75,
        0x6055d5c7, 0x6f3147d7, 0x8cbcd658, 0x0d66a9e9, 0xea58c3c4, 0x5ec9cb4e},
+      {0xf51d9c9e, 0xe60c7137, 0x2b002f2e, 0x77cc63e6, 0x8fe4d68f, 0xa3eb4826, 0xbe3a6d21,
+       0x6574f720, 0xd3ebf816, 0xdc0ebbeb, 0x17979019, 0x9c7c7443, 0x635762bc},
+      {0xf04b8315, 0x65c4adf3, 0xb4e4f459, 0x116a0afd, 0xbb3c2537, 0xce886867, 0x8e592c92,
+       0x9f215a5f, 0x9509aa25, 0x12017711, 0xbcb737d1, 0x02d8e50b, 0x270bd04a},
   };
   const std::uint32_t golden_v210[std::size(committed_frames)] = {0xb4c4c2cd, 0xab5641d7, 0x462a5ac6, 0x792341b7,
-                                                                 0x792341b7};
+                                                                 0x792341b7, 0x9e922265, 0x0d79aed8};
   prores_handle one = prores_decoder_open(1, nullptr);
   prores_handle eight = prores_decoder_open(8, nullptr);
   for (std::size_t i = 0; i < std::size(committed_frames); ++i) {
