@@ -386,32 +386,41 @@ TEST(prores_formats, same_bytes_for_1_and_8_threads_and_a_base_8_bytes_off_and_g
   prores_decoder_close(eight);
 }
 
+// Reduced decodes: r408 and y408 have kernels at all four shift pairs; the
+// other formats (v210 among them) only at full size, so progressive frames
+// at modes 1 and 2 and single fields at mode 2 are refused with nothing
+// written, while a single field at mode 1 decodes at full size.
 TEST(prores_formats, reduced_modes_are_refused_for_full_size_formats_and_write_nothing) {
-  const std::vector<std::uint8_t> progressive = format_frame_file("noisy_hq");
-  const std::vector<std::uint8_t> interlaced = format_frame_file("tff_odd_hq");
-  const std::vector<std::uint8_t> x4444 = format_frame_file("x4444");
-  const prores_frame_header p = header_of_frame(progressive);
-  const prores_frame_header i = header_of_frame(interlaced);
-  const prores_frame_header x = header_of_frame(x4444);
+  struct source {
+    std::vector<std::uint8_t> frame;
+    bool interlaced;
+  };
+  const clip_spec field_4444{"fmt_4444_tff", 64, 32, 4, true, false};
+  std::vector<source> sources = {{format_frame_file("noisy_hq"), false},
+                                 {format_frame_file("x4444"), false},
+                                 {format_frame_file("tff_odd_hq"), true},
+                                 {prores_test::make_frame(field_4444), true}};
+  ASSERT_FALSE(sources.back().frame.empty());
   prores_handle handle = prores_decoder_open(2, nullptr);
-  for (const format_case& f : formats) {
-    SCOPED_TRACE(f.name);
+  for (std::size_t j = 0; j <= std::size(formats); ++j) {
+    const format_case& f = j < std::size(formats) ? formats[j] : v210_case;
     const bool every_shape = f.code == prores_format_r408 || f.code == prores_format_y408;
-    for (int mode : {1, 2}) {
-      const format_decoded d = decode_as(handle, progressive, f, p.width, p.height, mode);
-      EXPECT_TRUE(d.canaries);
-      if (every_shape) {
-        EXPECT_EQ(d.result, static_cast<std::int32_t>(progressive.size())) << mode;
-        EXPECT_EQ(decode_as(handle, x4444, f, x.width, x.height, mode).result, static_cast<std::int32_t>(x4444.size()));
-      } else {
-        EXPECT_EQ(d.result, prores_error_no_output_kernel) << mode;
-        // Nothing written: every byte is still the canary.
-        EXPECT_EQ(std::count(d.pixels.begin(), d.pixels.end(), canary_buffer::canary),
-                  static_cast<long>(d.pixels.size()));
+    for (const source& s : sources) {
+      const prores_frame_header h = header_of_frame(s.frame);
+      for (int mode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << f.name << " chroma " << h.chroma_format << " interlaced " << s.interlaced
+                                        << " mode " << mode);
+        const format_decoded d = decode_as(handle, s.frame, f, h.width, h.height, mode);
+        EXPECT_TRUE(d.canaries);
+        if (every_shape || (s.interlaced && mode == 1)) {
+          EXPECT_EQ(d.result, static_cast<std::int32_t>(s.frame.size()));
+        } else {
+          EXPECT_EQ(d.result, prores_error_no_output_kernel);
+          EXPECT_EQ(std::count(d.pixels.begin(), d.pixels.end(), canary_buffer::canary),
+                    static_cast<long>(d.pixels.size()));
+        }
       }
     }
-    // The single field of an interlaced frame is format_decoded at full size.
-    EXPECT_EQ(decode_as(handle, interlaced, f, i.width, i.height, 1).result, static_cast<std::int32_t>(interlaced.size()));
   }
   prores_decoder_close(handle);
 }
