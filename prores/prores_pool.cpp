@@ -165,6 +165,8 @@ bool prores_row_buffer::grow(std::int32_t bytes) {
   data = static_cast<std::uint8_t*>(::operator new(static_cast<std::size_t>(bytes) * 16, std::align_val_t{16},
                                                    std::nothrow));
   if (!data) return false;
+  // Rows of a slice that fails are packed as they are: never uninitialised.
+  std::memset(data, 0, static_cast<std::size_t>(bytes) * 16);
   capacity = bytes;
   return true;
 }

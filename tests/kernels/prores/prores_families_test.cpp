@@ -125,6 +125,8 @@ TEST(prores_families, vector_kernels_write_the_bytes_of_their_references) {
       EXPECT_EQ(run(pair.unaligned, mb, alpha, rows, 0, matrix_code), expected) << "unaligned, rows " << rows;
       EXPECT_EQ(run(pair.unaligned, mb, alpha, rows, 4, matrix_code), expected)
           << "unaligned at offset 4, rows " << rows;
+      EXPECT_EQ(run(pair.unaligned, mb, alpha, rows, 3, matrix_code), expected)
+          << "unaligned at offset 3, rows " << rows;
       // Only the macroblock's bytes of the written rows change.
       for (int y = 0; y < 17; ++y) {
         const int written = y < rows ? width_bytes : 0;
