@@ -33,6 +33,8 @@ bool buffer_fits(const prores_pixel_buffer& buffer, const frame_plan& plan) {
   const int m = plan.hshift;
   if (buffer.width < (w >> m) || buffer.height < (h >> plan.reduce_rows)) return false;
   if (buffer.row_bytes < format.bytes_per_pixel * (w >> m) / format.divisor) return false;
+  // v210 rows are written in whole groups of six pixels (16 bytes).
+  if (buffer.pixel_format == prores_format_v210 && buffer.row_bytes < ((w >> m) + 5) / 6 * 16) return false;
   if (w % 16 != 0 && buffer.pixel_format != prores_format_v210 &&
       buffer.row_bytes < format.bytes_per_pixel * (a16(w) >> m)) {
     return false;
@@ -41,7 +43,8 @@ bool buffer_fits(const prores_pixel_buffer& buffer, const frame_plan& plan) {
 }
 
 void fill_picture(prores_picture_context& p, const frame_plan& plan, const prores_span& frame,
-                  std::int64_t position, const prores_kernel_selection& selection) {
+                  std::int64_t position, const prores_kernel_selection& selection,
+                  const prores_alpha_info& alpha) {
   const prores_frame_header& h = plan.header;
   p.data = position < frame.length ? frame.data + position : nullptr;
   p.bytes_left = position < frame.length ? static_cast<std::int32_t>(frame.length - position) : 0;
@@ -53,7 +56,8 @@ void fill_picture(prores_picture_context& p, const frame_plan& plan, const prore
   p.scan = prores_tables::scan_for(h.interlace_mode != 0, plan.hshift);
   p.coefficients_per_block = 64 >> (plan.hshift + plan.vshift);
   p.alpha_type = h.alpha_type;
-  p.alpha_element_bytes = 0;  // no format with an alpha element is produced yet
+  p.alpha_element_bytes = alpha.element_bytes;
+  p.alpha_decoder = alpha.decoder;
   p.idct = prores_select_idct_kernel(plan.hshift, plan.vshift);
   p.precision = prores_detail::format_info(selection.kernel_format).precision;
   p.selection = &selection;
@@ -107,7 +111,6 @@ std::int32_t prores_decoder_get_row_bytes(std::int32_t width, std::uint32_t pixe
 std::int32_t prores_decoder_decode_frame(prores_handle handle, const std::uint8_t* data,
                                          std::int32_t length, const prores_pixel_buffer* buffer_in,
                                          std::int32_t decode_mode, bool skip_alpha) {
-  (void)skip_alpha;  // no format with an alpha component is produced yet
   if (!handle || !*handle || !data || !buffer_in) return prores_error_null_argument;
   prores_decoder& decoder = **handle;
   const prores_pixel_buffer buffer = *buffer_in;
@@ -131,8 +134,10 @@ std::int32_t prores_decoder_decode_frame(prores_handle handle, const std::uint8_
   plan.vshift = interlaced ? 0 : plan.reduce_rows;
 
   if (!buffer_fits(buffer, plan)) return prores_error_buffer_too_small;
+  const prores_alpha_info alpha = prores_select_alpha_decoder(h.alpha_type, buffer.pixel_format, skip_alpha);
   prores_kernel_selection selection;
-  if (!prores_select_output_kernels(buffer, h.chroma_format, plan.hshift, plan.vshift, false, selection)) {
+  if (!prores_select_output_kernels(buffer, h.chroma_format, plan.hshift, plan.vshift, alpha.decoder != nullptr,
+                                    selection)) {
     return prores_error_no_output_kernel;
   }
   if (h.interlace_mode == 3) return prores_error_interlace_mode;
@@ -142,7 +147,7 @@ std::int32_t prores_decoder_decode_frame(prores_handle handle, const std::uint8_
   prores_picture_layout layouts[2];
   int picture_count = 1;
   const std::int64_t first_position = header_position + h.header_size;
-  fill_picture(pictures[0], plan, frame, first_position, selection);
+  fill_picture(pictures[0], plan, frame, first_position, selection, alpha);
   pictures[0].output_base = buffer.base;
   pictures[0].output_stride = buffer.row_bytes;
   pictures[0].output_rows = buffer.height;
@@ -153,7 +158,7 @@ std::int32_t prores_decoder_decode_frame(prores_handle handle, const std::uint8_
   } else {
     picture_count = 2;
     const std::int64_t second_position = first_position + prores_picture_size(frame, first_position);
-    fill_picture(pictures[1], plan, frame, second_position, selection);
+    fill_picture(pictures[1], plan, frame, second_position, selection, alpha);
     // The top field comes first with interlace mode 1, the bottom field with mode 2.
     prores_picture_context& top = h.interlace_mode == 1 ? pictures[0] : pictures[1];
     prores_picture_context& bottom = h.interlace_mode == 1 ? pictures[1] : pictures[0];

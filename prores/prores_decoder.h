@@ -20,6 +20,13 @@ struct prores_pixel_buffer {
 inline constexpr std::uint32_t prores_format_2vuy = 0x32767579;
 inline constexpr std::uint32_t prores_format_yuvs = 0x79757673;
 inline constexpr std::uint32_t prores_format_v210 = 0x76323130;
+inline constexpr std::uint32_t prores_format_v216 = 0x76323136;
+inline constexpr std::uint32_t prores_format_w216 = 0x77323136;
+inline constexpr std::uint32_t prores_format_r408 = 0x72343038;
+inline constexpr std::uint32_t prores_format_v408 = 0x76343038;
+inline constexpr std::uint32_t prores_format_y408 = 0x79343038;
+inline constexpr std::uint32_t prores_format_y416 = 0x79343136;
+inline constexpr std::uint32_t prores_format_r4fl = 0x7234666c;
 
 // Decode results besides the frame size (always above 20) on success.
 inline constexpr std::int32_t prores_error_null_argument = -50;

@@ -46,6 +46,17 @@ struct prores_kernel_selection {
   int store_fence;
 };
 
+// Decodes a slice's alpha plane (samples per row x rows, at full resolution)
+// and writes one element per sample in the requested format's form.
+using prores_alpha_decoder = void (*)(prores_bit_reader& reader, std::uint8_t* plane, int stride,
+                                      int samples_per_row, int rows);
+
+struct prores_alpha_info {
+  int alpha_type;
+  int element_bytes;  // 0 when no alpha is decoded
+  prores_alpha_decoder decoder;
+};
+
 struct prores_picture_context {
   const std::uint8_t* data;  // the picture's first byte
   std::int32_t bytes_left;   // from there to the end of the frame data (0 when past it)
@@ -62,6 +73,7 @@ struct prores_picture_context {
   int coefficients_per_block;
   int alpha_type;
   int alpha_element_bytes;
+  prores_alpha_decoder alpha_decoder;
   prores_idct_kernel idct;
   int precision;
   const prores_kernel_selection* selection;
@@ -108,8 +120,24 @@ struct alignas(16) prores_slice_scratch {
   int scale;  // the quantiser scale the matrices were built for, 0 = none
 };
 
+// A worker's row buffer: 16 rows, grown when a job needs wider rows.
+struct prores_row_buffer {
+  std::uint8_t* data = nullptr;  // 16-byte aligned
+  std::int32_t capacity = 0;     // row bytes it was sized for
+  std::int32_t row_bytes = 0;    // of the current job
+  // False when the memory cannot be had.
+  bool grow(std::int32_t bytes);
+  void release();
+};
+
 struct alignas(64) prores_worker_context {
+  prores_row_buffer intermediate;
+  prores_row_buffer alpha;
   prores_slice_scratch scratch;
+  ~prores_worker_context() {
+    intermediate.release();
+    alpha.release();
+  }
 };
 
 // Headers (frame_header.cpp).
@@ -140,8 +168,15 @@ void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, 
 void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& job);
 
 // Output selection (output_stage.cpp).
+prores_alpha_info prores_select_alpha_decoder(int alpha_type, std::uint32_t pixel_format, bool skip_alpha);
 bool prores_select_output_kernels(const prores_pixel_buffer& buffer, int chroma_format, int hshift,
                                   int vshift, bool alpha_present, prores_kernel_selection& selection);
+// The second stage of a job: packers of the intermediate formats and the
+// 4:2:2 chroma fix-ups (finish.cpp).
+void prores_finish_job(const prores_kernel_selection& selection, const std::uint8_t* intermediate,
+                       int intermediate_row_bytes, const std::uint8_t* alpha, int alpha_row_bytes,
+                       std::uint8_t* output, int output_stride, int width, int rows, int matrix_code,
+                       std::intptr_t extra);
 
 // Pool (pool.cpp).
 struct prores_thread_pool;

@@ -158,28 +158,79 @@ void prores_post_jobs(prores_thread_pool* pool, prores_row_job* first, int count
   prores_mutex_unlock(&pool->mutex);
 }
 
+bool prores_row_buffer::grow(std::int32_t bytes) {
+  row_bytes = bytes;
+  if (bytes <= capacity) return true;
+  release();
+  data = static_cast<std::uint8_t*>(::operator new(static_cast<std::size_t>(bytes) * 16, std::align_val_t{16},
+                                                   std::nothrow));
+  if (!data) return false;
+  // Rows of a slice that fails are packed as they are: never uninitialised.
+  std::memset(data, 0, static_cast<std::size_t>(bytes) * 16);
+  capacity = bytes;
+  return true;
+}
+
+void prores_row_buffer::release() {
+  if (data) ::operator delete(data, std::align_val_t{16});
+  data = nullptr;
+  capacity = 0;
+}
+
 void prores_run_row_job(prores_worker_context& worker, const prores_row_job& job) {
   if (job.slice_count <= 0 || job.first_slice->rows == 0) return;
   const prores_picture_context& picture = *job.first_slice->picture;
   const prores_kernel_selection& selection = *picture.selection;
   const int b = selection.bytes_per_macroblock;
-  // Only direct output exists so far: the kernels write the caller's rows.
+  // Destination: the caller's rows, or the worker's intermediate rows that the
+  // second stage packs.
   std::uint8_t* base = job.output_row;
-  const int stride = picture.output_stride;
+  int stride = picture.output_stride;
+  if (!selection.direct_output) {
+    stride = b * job.macroblock_columns;
+    if (!worker.intermediate.grow(stride)) {
+      oxel::log_error.begin_message("prores") << "ProRes decoder: no memory for a row buffer" << oxel::log_end;
+      return;
+    }
+    base = worker.intermediate.data;
+  }
   const bool aligned =
       reinterpret_cast<std::uintptr_t>(base) % 16 == 0 && stride % 16 == 0 && b % 16 == 0;
   const prores_output_kernel kernel = aligned ? selection.aligned : selection.unaligned;
+  // Alpha: with direct output each slice decodes its plane into the start of
+  // the buffer; otherwise the whole row's plane stays for the second stage.
+  const int alpha_unit = picture.alpha_decoder ? 16 * picture.alpha_element_bytes : 0;
+  if (alpha_unit > 0) {
+    const int alpha_row_bytes = alpha_unit * (selection.direct_output ? 8 : job.macroblock_columns);
+    if (!worker.alpha.grow(alpha_row_bytes)) {
+      oxel::log_error.begin_message("prores") << "ProRes decoder: no memory for an alpha buffer" << oxel::log_end;
+      return;
+    }
+  } else {
+    worker.alpha.row_bytes = 0;
+  }
   std::ptrdiff_t offset = 0;
   for (int i = 0; i < job.slice_count; ++i) {
     prores_slice_job& slice = job.first_slice[i];
     slice.output_kernel = kernel;
     slice.output = base + offset * b;
     slice.output_stride = stride;
-    slice.alpha = nullptr;
-    slice.alpha_stride = 0;
+    if (alpha_unit == 0) {
+      slice.alpha = nullptr;
+      slice.alpha_stride = 0;
+    } else if (selection.direct_output) {
+      slice.alpha = worker.alpha.data;
+      slice.alpha_stride = alpha_unit * slice.width;
+    } else {
+      slice.alpha = worker.alpha.data + offset * alpha_unit;
+      slice.alpha_stride = worker.alpha.row_bytes;
+    }
     offset += slice.width;
   }
   worker.scratch.scale = 0;
   for (int i = 0; i < job.slice_count; ++i) prores_decode_slice(worker.scratch, job.first_slice[i]);
   if (selection.store_fence == 1) _mm_sfence();
+  prores_finish_job(selection, worker.intermediate.data, worker.intermediate.row_bytes, worker.alpha.data,
+                    worker.alpha.row_bytes, job.output_row, picture.output_stride, picture.width >> picture.hshift,
+                    job.first_slice->rows, picture.matrix_code, picture.extra);
 }

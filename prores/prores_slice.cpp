@@ -146,7 +146,14 @@ void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& 
   prores_decode_coefficients(reader, chroma + j, log2_of(chroma_blocks * width), j, log2_j + 1,
                              picture.scan);
 
+  // The alpha plane, at full resolution whatever the shifts.
+  if (picture.alpha_decoder && job.alpha) {
+    prores_bit_reader_init(reader, cr_bytes + header.cr_size, header.alpha_size);
+    picture.alpha_decoder(reader, job.alpha, job.alpha_stride, 16 * width, job.rows << picture.vshift);
+  }
+
   const prores_kernel_selection& selection = *picture.selection;
+  const std::ptrdiff_t alpha_step = 16 * picture.alpha_element_bytes;
   for (int k = 0; k < width; ++k) {
     std::int16_t* mb = samples + k * blocks_per_macroblock * j;
     for (int b = 0; b < 4; ++b) {
@@ -157,7 +164,8 @@ void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& 
                    scratch.chroma_matrix);
     }
     job.output_kernel(job.output + static_cast<std::ptrdiff_t>(k) * selection.bytes_per_macroblock, mb,
-                      job.output_stride, job.rows, job.alpha, job.alpha_stride, picture.matrix_code,
+                      job.output_stride, job.rows, job.alpha ? job.alpha + k * alpha_step : nullptr,
+                      job.alpha_stride, picture.matrix_code,
                       picture.extra);
   }
 }

@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <mutex>
+#include <new>
 
 #include "platform/media/cineform.h"
 #include "platform/media/setup.h"
 #include "platform/media/source_reader.h"
 #include "oxel/video/mp4_frame_rate_probe.h"
 #include "oxel/video/qt_animation.h"
+#include "prores/prores_decoder.h"
 
 namespace oxel::video {
 namespace {
@@ -34,6 +37,13 @@ void print_error(const std::string& line, int code) {
 
 bool is_prores(const std::string& tag) {
   return tag == "apch" || tag == "apcn" || tag == "apco" || tag == "apcs" || tag == "ap4h";
+}
+
+// The largest side a ProRes frame may have here; the converter draws no more.
+constexpr int prores_max_side = 16384;
+
+std::uint8_t clamp_byte(double v) {
+  return static_cast<std::uint8_t>(v <= 0.0 ? 0 : (v >= 255.0 ? 255 : static_cast<int>(v + 0.5)));
 }
 
 std::size_t pixels_of(int width, int height) {
@@ -99,9 +109,19 @@ int wmf_media_file_decoder::configure_decoder() {
   if (is_prores(fourcc_)) {
     print("Apple ProRes detected");
     decode_kind_ = kind_prores;
-    // The ProRes decoder is not part of this build: such files do not open.
-    print("wmf_media_file_decoder - no ProRes decoder available");
-    return -1;
+    pixel_format_code_ = pixel_format_uyvy;
+    if (width_ < 1 || height_ < 1 || width_ > prores_max_side || height_ > prores_max_side) {
+      print("wmf_media_file_decoder - unusable ProRes frame size : " + std::to_string(width_) + "x" +
+            std::to_string(height_));
+      return -1;
+    }
+    try {
+      prores_ = prores_decoder_open(decode_threads_, nullptr);
+    } catch (const std::bad_alloc&) {
+      print("wmf_media_file_decoder - could not start the ProRes decoder");
+      return -1;
+    }
+    return wmf_file_->set_output(av::sample_output::compressed);
   }
   if (fourcc_ == "CFHD" || fourcc_ == "DHFC") {
     print("Cineform detected");
@@ -130,6 +150,7 @@ int wmf_media_file_decoder::configure_decoder() {
 
 bool wmf_media_file_decoder::process_next_frame() {
   if (!wmf_file_) return false;
+  if (decode_kind_ == kind_prores && !prepare_prores_frame()) return false;
   av::sample s;
   const int hr = wmf_file_->read_sample(s);
   if (hr < 0) {
@@ -155,6 +176,10 @@ void wmf_media_file_decoder::decode_sample(const std::uint8_t* bytes, std::size_
   }
   const std::size_t pixels = pixels_of(width_, height_);
   if (pixels == 0) return;
+  if (decode_kind_ == kind_prores) {
+    decode_prores(bytes, size);
+    return;
+  }
   if (decode_kind_ == kind_animation) {
     if (!decode_qt_animation(bytes, size, bits_per_pixel_, frame4_, width_, height_))
       print("wmf_media_file_decoder - QuickTime Animation frame not fully decoded");
@@ -168,6 +193,52 @@ void wmf_media_file_decoder::decode_sample(const std::uint8_t* bytes, std::size_
     if (frame3_.width() != width_ || frame3_.height() != height_) frame3_ = picture<3>(width_, height_);
     std::memcpy(frame3_.data(), bytes, size);
   }
+}
+
+bool wmf_media_file_decoder::prepare_prores_frame() {
+  if (!prores_ || width_ < 1 || height_ < 1) return false;
+  const int row_bytes = prores_decoder_get_row_bytes(width_, prores_format_2vuy, 0);
+  // Whole padded rows, not width x height x 3: the decoder writes whole macroblocks.
+  const std::size_t bytes = static_cast<std::size_t>(row_bytes) * static_cast<std::size_t>(height_);
+  if (row_bytes != prores_row_bytes_ || prores_frame_.size() != bytes) {
+    prores_row_bytes_ = row_bytes;
+    prores_frame_.assign(bytes, 0);
+  }
+  return true;
+}
+
+void wmf_media_file_decoder::decode_prores(const std::uint8_t* bytes, std::size_t size) {
+  if (prores_frame_.empty()) return;
+  if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    print("wmf_media_file_decoder - ProRes sample too large : " + std::to_string(size));
+    return;
+  }
+  const prores_pixel_buffer buffer{prores_frame_.data(), prores_row_bytes_, prores_format_2vuy, width_, height_};
+  const std::int32_t r =
+      prores_decoder_decode_frame(prores_, bytes, static_cast<std::int32_t>(size), &buffer, 0, false);
+  if (r < 0) print("wmf_media_file_decoder - ProRes frame not decoded : " + std::to_string(r));
+}
+
+bool wmf_media_file_decoder::prores_rgba(picture<4>& out) const {
+  if (prores_frame_.empty() || width_ < 1 || height_ < 1) return false;
+  picture<4> rgba(width_, height_);
+  std::uint8_t* d = rgba.data();
+  // The converter's BT.601 conversion of codes in 0 .. 1 with the bias (-16 / 256, -0.5, -0.5).
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = prores_frame_.data() + static_cast<std::size_t>(y) * prores_row_bytes_;
+    for (int x = 0; x < width_; ++x, d += 4) {
+      const std::uint8_t* pair = row + 4 * (x / 2);
+      const double l = pair[1 + 2 * (x & 1)] / 255.0 - 16.0 / 256.0;
+      const double cb = pair[0] / 255.0 - 0.5;
+      const double cr = pair[2] / 255.0 - 0.5;
+      d[0] = clamp_byte(255.0 * (1.164 * l + 1.596 * cr));
+      d[1] = clamp_byte(255.0 * (1.164 * l - 0.391 * cb - 0.813 * cr));
+      d[2] = clamp_byte(255.0 * (1.164 * l + 2.018 * cb));
+      d[3] = 255;
+    }
+  }
+  out = std::move(rgba);
+  return true;
 }
 
 int wmf_media_file_decoder::decode_cineform(const std::uint8_t* bytes, std::size_t size) {
@@ -204,6 +275,7 @@ int wmf_media_file_decoder::decode_cineform(const std::uint8_t* bytes, std::size
 }
 
 bool wmf_media_file_decoder::is_open() {
+  if (decode_kind_ == kind_prores) return !prores_frame_.empty();
   return (frame4_.width() > 0 && frame4_.height() > 0) || (frame3_.width() > 0 && frame3_.height() > 0);
 }
 
@@ -264,8 +336,14 @@ int wmf_media_file_decoder::get_duration_in_frame() {
   return static_cast<int>(duration_ * get_frame_rate() + 0.5);
 }
 
-int wmf_media_file_decoder::get_width() { return frame4_.width() > 0 ? frame4_.width() : frame3_.width(); }
-int wmf_media_file_decoder::get_height() { return frame4_.width() > 0 ? frame4_.height() : frame3_.height(); }
+int wmf_media_file_decoder::get_width() {
+  if (decode_kind_ == kind_prores) return prores_frame_.empty() ? 0 : width_;
+  return frame4_.width() > 0 ? frame4_.width() : frame3_.width();
+}
+int wmf_media_file_decoder::get_height() {
+  if (decode_kind_ == kind_prores) return prores_frame_.empty() ? 0 : height_;
+  return frame4_.width() > 0 ? frame4_.height() : frame3_.height();
+}
 
 int wmf_media_file_decoder::get_encoding() {
   switch (decode_kind_) {
@@ -284,6 +362,25 @@ int wmf_media_file_decoder::get_encoding() {
 
 bool wmf_media_file_decoder::render_current_frame(gl::texture& texture) {
   if (is_playing() || refresh_) process_next_frame();
+  if (decode_kind_ == kind_prores) {
+    if (prores_frame_.empty()) return false;
+    // The converter takes rows of whole pixel pairs without padding.
+    const int tight = 4 * (width_ / 2);
+    const std::uint8_t* rows = prores_frame_.data();
+    if (tight != prores_row_bytes_) {
+      prores_upload_.resize(static_cast<std::size_t>(tight) * height_);
+      for (int y = 0; y < height_; ++y) {
+        std::memcpy(prores_upload_.data() + static_cast<std::size_t>(y) * tight,
+                    prores_frame_.data() + static_cast<std::size_t>(y) * prores_row_bytes_,
+                    static_cast<std::size_t>(tight));
+      }
+      rows = prores_upload_.data();
+    }
+    if (width_ >= 2) converter_.convert(texture, rows, width_, height_, pixel_format_uyvy, 0, false);
+    // The 4:2:2 pass already turns the rows upright.
+    texture.set_flip(false);
+    return true;
+  }
   if (decode_kind_ == kind_cineform) {
     // CineForm rows arrive bottom row first: no flip.
     if (four_channel_ && !frame4_.empty())
@@ -307,6 +404,7 @@ bool wmf_media_file_decoder::render_current_frame(gl::texture& texture) {
 }
 
 bool wmf_media_file_decoder::current_rgba(picture<4>& out) {
+  if (decode_kind_ == kind_prores) return prores_rgba(out);
   const int w = get_width();
   const int h = get_height();
   const std::size_t pixels = pixels_of(w, h);
@@ -356,7 +454,7 @@ bool wmf_media_file_decoder::get_picture_rgb(picture<3>& out) {
 
 void wmf_media_file_decoder::close_file() {
   if (playing_) set_play_speed(0.0);
-  const bool was_open = wmf_file_ != nullptr || !frame4_.empty() || !frame3_.empty();
+  const bool was_open = wmf_file_ != nullptr || !frame4_.empty() || !frame3_.empty() || !prores_frame_.empty();
   frame4_ = picture<4>();
   frame3_ = picture<3>();
   fourcc_.clear();
@@ -372,6 +470,13 @@ void wmf_media_file_decoder::close_file() {
   cineform_buffer_.shrink_to_fit();
   cineform_width_ = cineform_height_ = cineform_pitch_ = 0;
   cineform_format_ = -1;
+  prores_decoder_close(prores_);
+  prores_ = nullptr;
+  prores_frame_.clear();
+  prores_frame_.shrink_to_fit();
+  prores_upload_.clear();
+  prores_upload_.shrink_to_fit();
+  prores_row_bytes_ = 0;
   wmf_file_.reset();
   if (was_open) {
     if (converter_.get_plane_a().is_valid()) converter_.get_plane_a().reset();

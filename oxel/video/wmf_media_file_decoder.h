@@ -15,14 +15,17 @@ class source_reader;
 class cineform_decoder;
 }  // namespace platform::media
 
+struct prores_decoder;
+
 namespace oxel::video {
 
 // Plays the common container files (MP4, MOV, AVI, MPG, M2V, WMV) through the
 // platform's source reader, one frame per render call, on the main thread.
 // Most codecs arrive decoded as B, G, R, A rows; QuickTime raw and Animation
-// frames and CineForm frames are decoded here from the stored samples.
-// Frames are kept top row first (CineForm: bottom row first) and uploaded
-// through the YUV converter. No lock: used from the main thread only.
+// frames, CineForm frames and ProRes frames are decoded here from the stored
+// samples (ProRes into packed 8-bit 4:2:2 rows that the converter turns into
+// RGB on the GPU). Frames are kept top row first (CineForm: bottom row first)
+// and uploaded through the YUV converter. No lock: used from the main thread only.
 class wmf_media_file_decoder : public media_file_decoder {
  public:
   // Decode kinds.
@@ -62,6 +65,11 @@ class wmf_media_file_decoder : public media_file_decoder {
   unsigned get_bits_per_pixel() const { return bits_per_pixel_; }
   // Decoding threads for the next open (0: as many as processors).
   void set_decode_threads(int threads) { decode_threads_ = threads; }
+  // The ProRes frame as the decoder wrote it: "2vuy" rows (Cb, Y'0, Cr, Y'1
+  // per pixel pair) `get_prores_row_bytes` apart, top row first; null
+  // unless a ProRes file is open.
+  const std::uint8_t* get_prores_frame() const { return prores_frame_.empty() ? nullptr : prores_frame_.data(); }
+  int get_prores_row_bytes() const { return prores_row_bytes_; }
 
  private:
   // Result codes: 0 success, negative failures (printed as unsigned numbers).
@@ -69,6 +77,11 @@ class wmf_media_file_decoder : public media_file_decoder {
   bool process_next_frame();
   void decode_sample(const std::uint8_t* bytes, std::size_t size);
   int decode_cineform(const std::uint8_t* bytes, std::size_t size);
+  // Sizes the ProRes frame for the current width and height; false when a side is unusable.
+  bool prepare_prores_frame();
+  void decode_prores(const std::uint8_t* bytes, std::size_t size);
+  // The ProRes frame expanded to R, G, B, A rows, top row first.
+  bool prores_rgba(picture<4>& out) const;
   // The current frame as R, G, B, A rows, top row first; false without one.
   bool current_rgba(picture<4>& out);
 
@@ -98,6 +111,14 @@ class wmf_media_file_decoder : public media_file_decoder {
   int cineform_pitch_ = 0;
   int cineform_format_ = -1;  // the prepared output format, -1 none
   std::vector<std::uint8_t> cineform_buffer_;
+
+  // ProRes state: the decoder's handle, and its output rows, which must hold
+  // row bytes x height: narrow frames (widths 1-10 and 17-21) need more than
+  // width x height x 3 bytes because every row is padded to whole macroblocks.
+  prores_decoder** prores_ = nullptr;
+  std::vector<std::uint8_t> prores_frame_;
+  int prores_row_bytes_ = 0;
+  std::vector<std::uint8_t> prores_upload_;  // tight rows for the converter when the rows are padded
 
   int decode_threads_ = 0;
 };

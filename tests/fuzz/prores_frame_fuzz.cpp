@@ -2,8 +2,8 @@
 // refused without a crash, without a read outside the frame's bytes and
 // without a write outside the pixel buffer, which is sized exactly so that the
 // sanitizer sees any overrun. The input's last four bytes choose the decode:
-// the mode, the worker count, and the buffer's width and height (0 takes the
-// frame's own). Built as a plain program it replays the saved inputs.
+// the mode, the worker count and the pixel format, and the buffer's width and
+// height (0 takes the frame's own). Built as a plain program it replays the saved inputs.
 
 #include <algorithm>
 #include <array>
@@ -40,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int modes[4] = {0, 1, 2, 7};
   const int mode = modes[choice[0] & 3];
   const int threads = 1 + (choice[1] & 3);
+  const std::uint32_t formats[16] = {prores_format_2vuy, prores_format_r408, prores_format_v408, prores_format_y408,
+                                     prores_format_y416, prores_format_r4fl, prores_format_v216, prores_format_w216,
+                                     0x00000020,         0x42475241,         0x5231306b,         0x72323130,
+                                     0x6e333032,         0x62363461,         prores_format_v210, prores_format_2vuy};
+  const std::uint32_t format = formats[(choice[1] >> 2) & 15];
+  const bool skip_alpha = (choice[1] & 0x40) != 0;
   int width = choice[2] * 8;
   int height = choice[3] * 4;
   if (frame_size >= 20) {
@@ -48,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   width = std::min(std::max(width, 1), max_dimension);
   height = std::min(std::max(height, 1), max_dimension);
-  const int row_bytes = prores_decoder_get_row_bytes(width, prores_format_2vuy, mode);
+  const int row_bytes = prores_decoder_get_row_bytes(width, format, mode);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(row_bytes) * height);
   // The frame in a buffer of its own exact size.
   std::vector<std::uint8_t> frame(data, data + frame_size);
-  prores_pixel_buffer buffer{pixels.data(), row_bytes, prores_format_2vuy, width, height};
+  prores_pixel_buffer buffer{pixels.data(), row_bytes, format, width, height};
   const std::int32_t result = prores_decoder_decode_frame(
       decoder_for(threads), frame.empty() ? nullptr : frame.data(), static_cast<std::int32_t>(frame.size()),
-      &buffer, mode, false);
+      &buffer, mode, skip_alpha);
   if (result > 0 && static_cast<std::size_t>(result) > frame.size()) {
     std::fprintf(stderr, "prores_frame_fuzz: success result %d beyond %zu bytes\n", result, frame.size());
     std::abort();

@@ -109,7 +109,7 @@ TEST_F(prores_decoder_calls, refusals_write_nothing) {
       {"yuvs", good, 0, 0, prores_format_yuvs, -1},
       {"unknown format", good, 0, 0, 0x41424344, -1},
       {"l302", good, 0, 0, 0x6c333032, -1},
-      {"v210 (not produced yet)", good, 0, 512, prores_format_v210, -1},
+      {"v210 rows short of whole six-pixel groups", good, 0, 170, prores_format_v210, -4},
       {"chroma format 1", patched(8 + 12, 0x40), 0, 0, prores_format_2vuy, -1},
       {"interlace mode 3", patched(8 + 12, 0x8C), 0, 0, prores_format_2vuy, -3},
   };

@@ -30,6 +30,7 @@ struct clip_spec {
   bool interlaced;
   bool noise;
   bool top_field_first = true;
+  bool alpha = false;  // 4444 with a 16-bit alpha channel that varies over the picture
 };
 
 // The planes of ffmpeg's decode of one frame, at the decoder's own depth.
@@ -39,6 +40,7 @@ struct reference_frame {
   int depth = 0;          // bits per sample
   int chroma_width = 0;
   std::vector<std::uint16_t> y, cb, cr;
+  std::vector<std::uint16_t> a;  // with alpha only
 };
 
 // Compressed frames of a clip: each starts with its own size field.
@@ -62,17 +64,19 @@ inline std::vector<std::uint8_t> make_frame(const clip_spec& spec, reference_fra
   const std::string stem = (std::filesystem::current_path() / spec.name).string();
   const std::string mov = stem + ".mov";
   const bool is_444 = spec.profile == 4;
-  const std::string pix_in = is_444 ? "yuv444p10le" : "yuv422p10le";
-  const std::string pix_out = is_444 ? "yuv444p12le" : "yuv422p10le";
+  const std::string pix_in = spec.alpha ? "yuva444p10le" : (is_444 ? "yuv444p10le" : "yuv422p10le");
+  const std::string pix_out = spec.alpha ? "yuva444p12le" : (is_444 ? "yuv444p12le" : "yuv422p10le");
   // The reference planes are made last: their presence means the clip is complete.
   if (!std::filesystem::exists(stem + ".yuv")) {
     std::string filters = spec.noise ? "noise=alls=24:allf=t" : "null";
     if (spec.interlaced) filters += spec.top_field_first ? ",setfield=tff" : ",setfield=bff";
+    if (spec.alpha) filters += ",format=yuva444p10le,geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':a='X*16+Y*8'";
     const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
     std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + size +
-                       ":rate=25 -vf " + filters + " -frames:v 1 -c:v prores_ks -profile:v " +
+                       ":rate=25 -vf \"" + filters + "\" -frames:v 1 -c:v prores_ks -profile:v " +
                        std::to_string(spec.profile) + " -pix_fmt " + pix_in;
     if (spec.interlaced) make += " -flags +ildct";
+    if (spec.alpha) make += " -alpha_bits 16";
     if (!run(make + " " + mov)) return {};
     if (!run("ffmpeg -v error -y -i " + mov + " -map 0:v -c:v copy -f rawvideo " + stem + ".bin")) return {};
     if (!run("ffmpeg -v error -y -i " + mov + " -f rawvideo -pix_fmt " + pix_out + " " + stem + ".yuv")) {
@@ -87,7 +91,7 @@ inline std::vector<std::uint8_t> make_frame(const clip_spec& spec, reference_fra
     reference->chroma_width = is_444 ? spec.width : (spec.width + 1) / 2;
     const std::size_t luma = static_cast<std::size_t>(spec.width) * spec.height;
     const std::size_t chroma = static_cast<std::size_t>(reference->chroma_width) * spec.height;
-    if (raw.size() < 2 * (luma + 2 * chroma)) return {};
+    if (raw.size() < 2 * (luma + 2 * chroma + (spec.alpha ? luma : 0))) return {};
     const auto plane = [&](std::size_t first, std::size_t count) {
       std::vector<std::uint16_t> p(count);
       for (std::size_t i = 0; i < count; ++i) {
@@ -98,6 +102,7 @@ inline std::vector<std::uint8_t> make_frame(const clip_spec& spec, reference_fra
     reference->y = plane(0, luma);
     reference->cb = plane(luma, chroma);
     reference->cr = plane(luma + chroma, chroma);
+    if (spec.alpha) reference->a = plane(luma + 2 * chroma, luma);
   }
   const auto frames = split_frames(read_bytes(stem + ".bin"));
   return frames.empty() ? std::vector<std::uint8_t>{} : frames.front();

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "prores/prores_decoder.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/temp_folder.h"
@@ -158,6 +161,209 @@ TEST(wmf_media_file_decoder, broken_files_fail_to_open_and_leave_the_decoder_clo
   EXPECT_EQ(d.get_width(), 0);
   EXPECT_EQ(d.get_height(), 0);
   EXPECT_EQ(d.get_encoding(), -1);
+}
+
+// ProRes planes as ffmpeg decodes them (10 bits, little-endian), rounded to
+// 8-bit codes held to 1..254 like the decoder's "2vuy" output.
+struct prores_reference {
+  int width = 0;
+  int height = 0;
+  int chroma_width = 0;
+  std::vector<std::uint8_t> y, cb, cr;
+};
+
+prores_reference planes_of(const std::vector<std::uint8_t>& raw, int width, int height, int chroma_width) {
+  prores_reference r{width, height, chroma_width, {}, {}, {}};
+  const std::size_t luma = static_cast<std::size_t>(width) * height;
+  const std::size_t chroma = static_cast<std::size_t>(chroma_width) * height;
+  const auto plane = [&](std::size_t first, std::size_t count) {
+    std::vector<std::uint8_t> p(count);
+    for (std::size_t i = 0; i < count && 2 * (first + i) + 1 < raw.size(); ++i) {
+      const int v = raw[2 * (first + i)] | (raw[2 * (first + i) + 1] << 8);
+      p[i] = static_cast<std::uint8_t>(std::clamp((v + 2) >> 2, 1, 254));
+    }
+    return p;
+  };
+  r.y = plane(0, luma);
+  r.cb = plane(luma, chroma);
+  r.cr = plane(luma + chroma, chroma);
+  return r;
+}
+
+// PSNR of the decoder's "2vuy" rows against the reference: every luma sample
+// and the chroma of every pair (a 4:4:4 source gives a pair its left pixel's).
+double prores_psnr(const std::uint8_t* rows, int row_bytes, const prores_reference& ref) {
+  double sum = 0.0;
+  long count = 0;
+  const int step = ref.chroma_width == ref.width ? 2 : 1;
+  const auto add = [&](int a, int b) {
+    sum += double(a - b) * (a - b);
+    ++count;
+  };
+  for (int y = 0; y < ref.height; ++y) {
+    const std::uint8_t* row = rows + static_cast<std::ptrdiff_t>(y) * row_bytes;
+    for (int x = 0; x < ref.width; ++x) {
+      const int pair = x / 2;
+      add(row[4 * pair + 1 + 2 * (x & 1)], ref.y[static_cast<std::size_t>(y) * ref.width + x]);
+      if (x % 2 == 0) {
+        const std::size_t c = static_cast<std::size_t>(y) * ref.chroma_width + static_cast<std::size_t>(pair * step);
+        add(row[4 * pair], ref.cb[c]);
+        add(row[4 * pair + 2], ref.cr[c]);
+      }
+    }
+  }
+  const double mse = sum / double(count);
+  return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct prores_case {
+  const char* name;
+  const char* options;
+  const char* fourcc;
+  const char* reference_format;
+  bool full_chroma;
+  double rgb_psnr;  // lower for 4:4:4, whose odd pixels lose their own chroma in "2vuy"
+};
+
+// ProRes samples decode into "2vuy" rows close to ffmpeg's own decode, frame
+// by frame and after a seek; the picture calls hand out RGB.
+TEST(wmf_media_file_decoder, prores_frames_match_ffmpegs_decode) {
+  const prores_case cases[] = {
+      {"prores_hq.mov", "-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le", "apch", "yuv422p10le", false, 35.0},
+      {"prores_4444.mov", "-c:v prores_ks -profile:v 4 -pix_fmt yuv444p10le", "ap4h", "yuv444p10le", true, 25.0},
+  };
+  constexpr int frames = 4;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = oxel::test::media_clip(
+        c.name, "-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v " + std::to_string(frames) + " " + c.options);
+    ASSERT_FALSE(path.empty());
+    wmf_media_file_decoder d;
+    d.set_decode_threads(2);
+    oxel::test::cout_capture out;
+    ASSERT_TRUE(d.open_file(path));
+    EXPECT_NE(out.text().find("Apple ProRes detected"), std::string::npos);
+    EXPECT_EQ(d.get_fourcc(), c.fourcc);
+    EXPECT_EQ(d.get_decode_kind(), 3u);
+    EXPECT_EQ(d.get_encoding(), encoding_prores);
+    EXPECT_EQ(d.get_upload_format(), 3u);
+    EXPECT_TRUE(d.is_open());
+    EXPECT_EQ(d.get_width(), clip_w);
+    EXPECT_EQ(d.get_height(), clip_h);
+    EXPECT_EQ(d.get_frame_rate(), 10.0);
+    EXPECT_EQ(d.get_duration_in_frame(), frames);
+    ASSERT_NE(d.get_prores_frame(), nullptr);
+    EXPECT_EQ(d.get_prores_row_bytes(), 2 * clip_w);
+
+    const int chroma_w = c.full_chroma ? clip_w : clip_w / 2;
+    oxel::test::ffmpeg_frames planes(path, clip_w, clip_h, c.reference_format, c.full_chroma ? 6 : 4);
+    oxel::test::ffmpeg_frames rgba(path, clip_w, clip_h, "rgba", 4);
+    std::vector<std::uint8_t> raw;
+    std::vector<std::uint8_t> expected_rgba;
+    std::vector<prores_reference> all;
+    while (planes.next(raw)) {
+      if (!all.empty()) d.step_forward(1);
+      all.push_back(planes_of(raw, clip_w, clip_h, chroma_w));
+      EXPECT_GE(prores_psnr(d.get_prores_frame(), d.get_prores_row_bytes(), all.back()), 50.0)
+          << "frame " << all.size() - 1;
+      ASSERT_TRUE(rgba.next(expected_rgba));
+      picture<4> p;
+      ASSERT_TRUE(d.get_picture_rgba(p));
+      p.flip_vertical();
+      EXPECT_GE(oxel::test::psnr_rgb(p.data(), expected_rgba.data(), static_cast<std::size_t>(clip_w) * clip_h, 4, 4),
+                c.rgb_psnr)
+          << "frame " << all.size() - 1;
+    }
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(frames));
+    d.set_current_frame(2, false);
+    d.step_forward(1);
+    EXPECT_EQ(d.get_current_frame(false), 2);
+    EXPECT_GE(prores_psnr(d.get_prores_frame(), d.get_prores_row_bytes(), all[2]), 50.0);
+    d.close_file();
+    EXPECT_EQ(d.get_prores_frame(), nullptr);
+    EXPECT_FALSE(d.is_open());
+  }
+}
+
+// Every row of the decoder's output is padded to whole 16-pixel macroblocks:
+// for the narrow widths below that is more than width x height x 3 bytes.
+// The sanitizers watch the frame buffer while these decode.
+TEST(wmf_media_file_decoder, narrow_prores_frames_fit_their_padded_rows) {
+  const int widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 18, 19, 20, 21};
+  constexpr int height = 16;
+  const std::filesystem::path folder = std::filesystem::current_path() / "media_clips";
+  std::filesystem::create_directories(folder);
+  const auto clip = [&](int w) { return (folder / ("prores_narrow_" + std::to_string(w) + ".mov")).string(); };
+  const auto planes = [&](int w) { return (folder / ("prores_narrow_" + std::to_string(w) + ".yuv")).string(); };
+  // One ffmpeg run makes every clip, a second decodes them all.
+  if (!std::filesystem::exists(planes(widths[std::size(widths) - 1]))) {
+    std::string graph = "[0]format=yuv444p10le,split=" + std::to_string(std::size(widths));
+    for (int w : widths) graph += "[s" + std::to_string(w) + "]";
+    for (int w : widths) {
+      graph += ";[s" + std::to_string(w) + "]crop=" + std::to_string(w) + ":" + std::to_string(height) + ":0:0[o" +
+               std::to_string(w) + "]";
+    }
+    std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=32x16:rate=10 -filter_complex '" +
+                       graph + "'";
+    for (int w : widths) {
+      make += " -map '[o" + std::to_string(w) + "]' -frames:v 1 -c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le '" +
+              clip(w) + "'";
+    }
+    ASSERT_EQ(std::system((make + " >/dev/null 2>&1").c_str()), 0);
+    std::string decode = "ffmpeg -nostdin -loglevel error -y";
+    for (int w : widths) decode += " -i '" + clip(w) + "'";
+    for (std::size_t i = 0; i < std::size(widths); ++i) {
+      decode += " -map " + std::to_string(i) + ":v -f rawvideo -pix_fmt yuv422p10le '" + planes(widths[i]) + "'";
+    }
+    ASSERT_EQ(std::system((decode + " >/dev/null 2>&1").c_str()), 0);
+  }
+  for (int w : widths) {
+    SCOPED_TRACE(w);
+    wmf_media_file_decoder d;
+    d.set_decode_threads(1);
+    oxel::test::cout_capture out;
+    ASSERT_TRUE(d.open_file(clip(w)));
+    ASSERT_EQ(d.get_width(), w);
+    const int row_bytes = d.get_prores_row_bytes();
+    EXPECT_EQ(row_bytes, 2 * ((w + 15) / 16 * 16));
+    EXPECT_GT(row_bytes * height, w * height * 3);
+    EXPECT_EQ(out.text().find("ProRes frame not decoded"), std::string::npos);
+    std::ifstream in(planes(w), std::ios::binary);
+    const std::vector<std::uint8_t> raw{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_GE(prores_psnr(d.get_prores_frame(), row_bytes, planes_of(raw, w, height, (w + 1) / 2)), 50.0);
+  }
+}
+
+// Damaged ProRes samples and impossible sizes are reported, never a fault.
+TEST(wmf_media_file_decoder, damaged_prores_samples_are_reported) {
+  const std::string good = oxel::test::media_clip(
+      "prores_damage_src.mov", "-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 3 -c:v prores_ks -profile:v 0");
+  ASSERT_FALSE(good.empty());
+  std::ifstream in(good, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The frames sit between the "mdat" header and the movie atom's header at
+  // the end: the first frame loses its size field, the others get noise.
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t mdat = text.find("mdat");
+  const std::size_t moov = text.find("moov");
+  ASSERT_NE(mdat, std::string::npos);
+  ASSERT_NE(moov, std::string::npos);
+  for (std::size_t i = mdat + 4; i < mdat + 8; ++i) bytes[i] = 0;
+  for (std::size_t i = mdat + 200; i + 4 < moov; i += 5) bytes[i] = static_cast<char>(i * 131);
+  oxel::test::temp_folder folder;
+  const std::string damaged = folder.file("damaged_prores.mov");
+  std::ofstream(damaged, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+  wmf_media_file_decoder d;
+  d.set_decode_threads(2);
+  oxel::test::cout_capture out;
+  ASSERT_TRUE(d.open_file(damaged));
+  EXPECT_NE(out.text().find("ProRes frame not decoded : -2"), std::string::npos) << out.text();
+  d.set_play_speed(1.0);
+  d.step_forward(5);
+  EXPECT_FALSE(d.is_playing());
+  picture<4> p;
+  EXPECT_TRUE(d.get_picture_rgba(p));
+  EXPECT_EQ(p.width(), clip_w);
 }
 
 TEST(wmf_media_file_decoder, closed_decoder_has_its_kind_and_answers_closed_values) {
