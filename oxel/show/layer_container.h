@@ -160,6 +160,42 @@ class layer_container {
   // Sets the clip's id and hands it to its state.
   void set_id(int clip_id);
 
+  // Keyframe search. Keyframes are returned as pointers into the clip (null
+  // when none), valid until its keyframes change. Parameter id 19 stands for
+  // every parameter. Asking for a parameter without a list adds an empty one.
+  container_keyframe* find_default_keyframe(std::int64_t parameter_id);
+  parameter_entry* find_parameter_state(std::int64_t parameter_id);
+  bool has_default_keyframe(std::int64_t parameter_id) const;
+  bool is_keyframes_enabled(std::int64_t parameter_id) const;
+  bool is_keyframes_visible(std::int64_t parameter_id) const;
+  // The animated parameters, ascending.
+  std::vector<std::int64_t> get_enabled_keyframe_parameters() const;
+  // The default keyframe (when there is one), then the list; for id 19 the
+  // same for every list in ascending parameter id.
+  std::vector<container_keyframe*> get_keyframes(std::int64_t parameter_id);
+  // The keyframe exactly at show time `t`: the default keyframe at the clip
+  // start, else the one of the list at t; null outside the clip.
+  container_keyframe* find_keyframe_at(const timing::time& t, std::int64_t parameter_id);
+  // The last keyframe strictly before `t` (null at or before the clip start);
+  // with `only_shown` a hidden or still parameter gives its default keyframe.
+  // For id 19 the nearest of every parameter in frames, ties to the lowest id.
+  container_keyframe* find_previous_keyframe(const timing::time& t, std::int64_t parameter_id, bool only_shown);
+  // The first keyframe strictly after `t`; before the clip its default
+  // keyframe; with `only_shown` a hidden or still parameter gives null.
+  container_keyframe* find_next_keyframe(const timing::time& t, std::int64_t parameter_id, bool only_shown);
+  // The keyframe at `t`, else the nearer in frames of the previous and the
+  // next one (ties to the previous).
+  container_keyframe* find_nearest_keyframe(const timing::time& t, std::int64_t parameter_id);
+  // The parameter's value at show time `t` from its keyframes, the default
+  // keyframe included: eased when either neighbour is eased, else linear.
+  // False (value untouched) when there is no keyframe at all.
+  bool get_keyframed_value(const timing::time& t, std::int64_t parameter_id, double& value);
+  // The selected default keyframes, then the selected listed ones, both by
+  // ascending parameter id.
+  std::vector<container_keyframe*> get_selected_keyframes();
+  // The only selected keyframe when it belongs to `current_parameter`.
+  container_keyframe* get_single_selected_keyframe();
+
   composer composer_;
   timing::time start;
   timing::time duration;

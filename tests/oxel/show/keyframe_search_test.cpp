@@ -1,0 +1,166 @@
+// Finding keyframes by time and evaluating keyframed parameters.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/singleton.h"
+#include "tests/oxel/show/show_test_support.h"
+
+namespace oxel::show {
+namespace {
+
+timing::time frames(std::int64_t n) {
+  timing::time t;
+  t.from_frames(n);
+  return t;
+}
+
+class keyframe_search : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    clip = std::make_unique<layer_container>();
+    clip->start = frames(30);
+  }
+  void TearDown() override {
+    clip.reset();
+    singleton<color_correction_interface>::destroy_instance();
+    show_test::TearDown();
+  }
+  // A keyframe of `parameter` at `frame` frames after the clip start.
+  container_keyframe* key(std::int64_t parameter, std::int64_t frame, double value, int interpolation = 0) {
+    container_keyframe* k = clip->add_keyframe(clip->start + frames(frame), parameter);
+    EXPECT_NE(k, nullptr);
+    k->d_value = value;
+    k->interpolation_type = interpolation;
+    return k;
+  }
+  std::unique_ptr<layer_container> clip;
+};
+
+TEST_F(keyframe_search, values_between_keyframes_are_linear_or_eased) {
+  // position x: default 0.5 (linear) at the start, 1.5 (linear) at +40, 0.5 (eased) at +80.
+  clip->find_default_keyframe(0)->interpolation_type = 0;
+  key(0, 40, 1.5);
+  key(0, 80, 0.5, 1);
+  struct row {
+    std::int64_t frame;  // from the clip start
+    double value;
+  };
+  // With the default handles an eased segment follows 3s^2 - 2s^3.
+  const row rows[] = {
+      {0, 0.5},  {10, 0.75}, {20, 1.0},          {40, 1.5}, {50, 1.5 - 0.15625},
+      {60, 1.0}, {70, 0.5 + 0.15625}, {80, 0.5}, {200, 0.5},
+  };
+  for (const row& r : rows) {
+    double value = -99.0;
+    ASSERT_TRUE(clip->get_keyframed_value(clip->start + frames(r.frame), 0, value)) << r.frame;
+    EXPECT_NEAR(value, r.value, 1e-3) << "frame " << r.frame;
+  }
+  // Before the clip: the default keyframe is the next one.
+  double before = -99.0;
+  ASSERT_TRUE(clip->get_keyframed_value(frames(5), 0, before));
+  EXPECT_EQ(before, 0.5);
+  // Only a default keyframe: its value everywhere in the clip.
+  double alpha = -99.0;
+  ASSERT_TRUE(clip->get_keyframed_value(clip->start + frames(17), 5, alpha));
+  EXPECT_EQ(alpha, 1.0);
+  // No keyframe at all: false and the value untouched.
+  double none = -99.0;
+  EXPECT_FALSE(clip->get_keyframed_value(clip->start + frames(17), 15, none));
+  EXPECT_EQ(none, -99.0);
+}
+
+TEST_F(keyframe_search, previous_and_next_are_strictly_before_and_after) {
+  container_keyframe* k40 = key(0, 40, 1.0);
+  container_keyframe* k80 = key(0, 80, 2.0);
+  container_keyframe* first = clip->find_default_keyframe(0);
+  const timing::time at40 = clip->start + frames(40);
+
+  EXPECT_EQ(clip->find_previous_keyframe(at40, 0, false), first);
+  EXPECT_EQ(clip->find_next_keyframe(at40, 0, false), k80);
+  EXPECT_EQ(clip->find_keyframe_at(at40, 0), k40);
+  EXPECT_EQ(clip->find_previous_keyframe(at40 + frames(1), 0, false), k40);
+  EXPECT_EQ(clip->find_next_keyframe(at40 - frames(1), 0, false), k40);
+  EXPECT_EQ(clip->find_next_keyframe(clip->start + frames(81), 0, false), nullptr);
+  // At or before the clip start there is no previous keyframe; before it
+  // the next one is the default keyframe.
+  EXPECT_EQ(clip->find_previous_keyframe(clip->start, 0, false), nullptr);
+  EXPECT_EQ(clip->find_previous_keyframe(frames(2), 0, false), nullptr);
+  EXPECT_EQ(clip->find_next_keyframe(frames(2), 0, false), first);
+  // Nearest: ties go to the previous keyframe.
+  EXPECT_EQ(clip->find_nearest_keyframe(clip->start + frames(60), 0), k40);
+  EXPECT_EQ(clip->find_nearest_keyframe(clip->start + frames(61), 0), k80);
+  EXPECT_EQ(clip->find_nearest_keyframe(at40, 0), k40);
+}
+
+TEST_F(keyframe_search, the_start_gives_the_default_keyframe_even_with_a_listed_one_there) {
+  auto extra = std::make_unique<container_keyframe>();
+  extra->parameter_name = 1;
+  container_keyframe* listed = extra.get();
+  clip->keyframe_lists[1].push_back(std::move(extra));
+  EXPECT_EQ(clip->find_keyframe_at(clip->start, 1), clip->find_default_keyframe(1));
+  EXPECT_NE(clip->find_keyframe_at(clip->start, 1), listed);
+  // Outside a clip of known duration nothing is found.
+  clip->duration = frames(100);
+  EXPECT_EQ(clip->find_keyframe_at(clip->start + frames(101), 1), nullptr);
+  EXPECT_EQ(clip->find_keyframe_at(frames(1), 1), nullptr);
+}
+
+TEST_F(keyframe_search, shown_only_searches_skip_hidden_curves) {
+  key(0, 40, 1.0);
+  const timing::time at = clip->start + frames(20);
+  clip->set_keyframes_enabled(0, true);
+  clip->find_parameter_state(0)->keyframes_visible = false;
+  EXPECT_EQ(clip->find_previous_keyframe(at + frames(40), 0, true), clip->find_default_keyframe(0));
+  EXPECT_EQ(clip->find_next_keyframe(at, 0, true), nullptr);
+  clip->find_parameter_state(0)->keyframes_visible = true;
+  EXPECT_NE(clip->find_next_keyframe(at, 0, true), nullptr);
+  EXPECT_EQ(clip->get_enabled_keyframe_parameters(), std::vector<std::int64_t>{0});
+}
+
+TEST_F(keyframe_search, across_all_parameters_the_nearest_wins_and_ties_go_to_the_lower_id) {
+  container_keyframe* p1 = key(1, 20, 0.0);
+  key(5, 20, 0.0);
+  container_keyframe* n2 = key(2, 30, 0.0);
+  key(3, 30, 0.0);
+  const timing::time at = clip->start + frames(25);
+  EXPECT_EQ(clip->find_previous_keyframe(at, all_parameters_id, false), p1);
+  EXPECT_EQ(clip->find_next_keyframe(at, all_parameters_id, false), n2);
+  container_keyframe* closer = key(5, 22, 0.0);
+  EXPECT_EQ(clip->find_previous_keyframe(at, all_parameters_id, false), closer);
+  EXPECT_EQ(clip->find_keyframe_at(clip->start + frames(30), all_parameters_id), n2);
+}
+
+TEST_F(keyframe_search, asking_for_a_parameter_adds_its_empty_list) {
+  EXPECT_EQ(clip->keyframe_lists.count(2), 0u);
+  const auto keys = clip->get_keyframes(2);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys.front(), clip->find_default_keyframe(2));
+  EXPECT_EQ(clip->keyframe_lists.count(2), 1u);
+  EXPECT_EQ(clip->find_keyframe_at(clip->start + frames(3), 3), nullptr);
+  EXPECT_EQ(clip->keyframe_lists.count(3), 1u);
+  // The all-parameters walk now visits both: their default keyframes.
+  EXPECT_EQ(clip->get_keyframes(all_parameters_id).size(), 2u);
+}
+
+TEST_F(keyframe_search, selected_keyframes_come_defaults_first_then_lists) {
+  container_keyframe* listed = key(0, 40, 1.0);
+  listed->selected = true;
+  clip->find_default_keyframe(3)->selected = true;
+  const auto selected = clip->get_selected_keyframes();
+  ASSERT_EQ(selected.size(), 2u);
+  EXPECT_EQ(selected[0], clip->find_default_keyframe(3));
+  EXPECT_EQ(selected[1], listed);
+  EXPECT_EQ(clip->get_single_selected_keyframe(), nullptr);
+  clip->find_default_keyframe(3)->selected = false;
+  clip->current_parameter = 1;
+  EXPECT_EQ(clip->get_single_selected_keyframe(), nullptr);
+  clip->current_parameter = 0;
+  EXPECT_EQ(clip->get_single_selected_keyframe(), listed);
+}
+
+}  // namespace
+}  // namespace oxel::show
