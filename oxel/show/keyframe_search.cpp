@@ -164,6 +164,52 @@ container_keyframe* layer_container::find_nearest_keyframe(const timing::time& t
 }
 
 bool layer_container::get_keyframed_value(const timing::time& t, std::int64_t parameter_id, double& value) {
+  if (parameter_id != all_parameters_id) {
+    // The searches below in one pass: one look-up of the parameter's default
+    // keyframe and list, one binary search.
+    const container_keyframe* first = find_default_keyframe(parameter_id);
+    keyframe_list& list = keyframe_lists[parameter_id];
+    const container_keyframe* previous = nullptr;
+    const container_keyframe* next = nullptr;
+    if (t < start) {
+      next = first;
+    } else {
+      const timing::time relative = t - start;
+      const bool inside = duration.is_zero() || !(t > start + duration);
+      if (t == start && first != nullptr) {
+        value = first->d_value;
+        return true;
+      }
+      auto found = first_at_or_after(list, relative);
+      const bool exact = found != list.end() && (*found)->time == relative;
+      if (exact && inside && t != start) {
+        value = (*found)->d_value;
+        return true;
+      }
+      if (t > start) {
+        if (found != list.begin())
+          previous = std::prev(found)->get();
+        else if (first != nullptr && first->time < relative)
+          previous = first;
+      }
+      if (first != nullptr && first->time > relative) {
+        next = first;
+      } else {
+        if (exact) ++found;
+        if (found != list.end()) next = found->get();
+      }
+    }
+    if (previous == nullptr && next == nullptr) return false;
+    if (previous == nullptr || next == nullptr) {
+      value = (previous != nullptr ? previous : next)->d_value;
+      return true;
+    }
+    const timing::time relative = t - start;
+    value = previous->interpolation_type != 0 || next->interpolation_type != 0
+                ? interpolate_eased(*previous, *next, relative)
+                : interpolate_linear(*previous, *next, relative);
+    return true;
+  }
   if (container_keyframe* at = find_keyframe_at(t, parameter_id)) {
     value = at->d_value;
     return true;

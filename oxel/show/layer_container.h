@@ -136,6 +136,9 @@ class layer_container {
   bool uses_layer_as_source(int layer_id) const;
   // The default name of the clip's kind.
   std::string get_kind_name() const;
+  // The display name: the clip's name, else its media name, else its kind's
+  // default name (empty outside the known kinds).
+  const std::string& get_name() const;
 
   // Puts a keyframe read from a saved clip in its place: the parameter's
   // default keyframe when its time is 0, a keyframe of its list on that very

@@ -73,6 +73,35 @@ TEST_F(keyframe_search, values_between_keyframes_are_linear_or_eased) {
   EXPECT_EQ(none, -99.0);
 }
 
+// The value at every frame of and around a clip agrees with the keyframe
+// searches it is defined by (keyframe at, else previous and next).
+TEST_F(keyframe_search, values_agree_with_the_searches_at_every_frame) {
+  clip->duration = frames(90);
+  key(0, 30, 1.5);
+  key(0, 60, 0.2, 1);
+  key(0, 120, 0.9);  // past the clip's end
+  for (std::int64_t f = 0; f <= 160; ++f) {
+    const timing::time t = frames(f);
+    double expected = -1.0;
+    if (const container_keyframe* at = clip->find_keyframe_at(t, 0)) {
+      expected = at->d_value;
+    } else {
+      const container_keyframe* p = clip->find_previous_keyframe(t, 0, false);
+      const container_keyframe* n = clip->find_next_keyframe(t, 0, false);
+      ASSERT_TRUE(p != nullptr || n != nullptr);
+      if (p == nullptr || n == nullptr)
+        expected = (p != nullptr ? p : n)->d_value;
+      else
+        expected = p->interpolation_type != 0 || n->interpolation_type != 0
+                       ? interpolate_eased(*p, *n, t - clip->start)
+                       : interpolate_linear(*p, *n, t - clip->start);
+    }
+    double value = -1.0;
+    ASSERT_TRUE(clip->get_keyframed_value(t, 0, value));
+    EXPECT_DOUBLE_EQ(value, expected) << "frame " << f;
+  }
+}
+
 TEST_F(keyframe_search, previous_and_next_are_strictly_before_and_after) {
   container_keyframe* k40 = key(0, 40, 1.0);
   container_keyframe* k80 = key(0, 80, 2.0);
