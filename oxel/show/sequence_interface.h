@@ -64,6 +64,8 @@ class sequence_interface {
   // clips and the sequence renders its screens.
   void render(const timing::time& t);
   sequence* find_sequence(int sequence_id) const;
+  // Every sub-sequence of every sequence takes the rate on its own clock.
+  void set_frame_rate(int frame_rate);
   const std::vector<sequence*>& get_sequences() const { return sequences; }
   // Closes the players whose files the library reports as held by a media
   // task, in the current sequence and in the sequences its Composition clips

@@ -91,6 +91,10 @@ class sub_sequence {
   void set_master_layer_pass(bool on);
   double get_play_speed() const { return time_engine_.get_play_speed(); }
   time_engine& get_time_engine() { return time_engine_; }
+  // Own clock: stores the rate and re-bases the clock at its current time.
+  void set_frame_rate(int frame_rate);
+  // Own clock: base time `value` from now.
+  void set_time(const timing::time& value);
 
   std::string name;
   std::string label;

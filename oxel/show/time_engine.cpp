@@ -59,10 +59,10 @@ timing::time time_engine::get_current_time(std::int64_t at_ms) const {
   return result;
 }
 
-void time_engine::set_time(const timing::time& value) {
+void time_engine::set_time(const timing::time& value, std::int64_t stamp_ms) {
   std::lock_guard lock(mutex_);
   base_time_ = value;
-  start_stamp_ = timing::get_precise_time_ms();
+  start_stamp_ = stamp_ms != 0 ? stamp_ms : timing::get_precise_time_ms();
 }
 
 void time_engine::set_play_speed(double speed) {
@@ -129,6 +129,11 @@ date_time time_engine::get_countdown_date_time() const {
 std::int64_t time_engine::get_time_since_last_sync() const {
   std::lock_guard lock(mutex_);
   return timing::get_precise_time_ms() - last_sync_stamp_;
+}
+
+void time_engine::set_last_sync_stamp(std::int64_t stamp_ms) {
+  std::lock_guard lock(mutex_);
+  last_sync_stamp_ = stamp_ms != 0 ? stamp_ms : timing::get_precise_time_ms();
 }
 
 }  // namespace oxel::show

@@ -35,10 +35,15 @@ class time_engine {
   // The clock at `at_ms` (precise milliseconds; 0 means now): 0 when never
   // started, else base time + speed x elapsed, never below 0.
   timing::time get_current_time(std::int64_t at_ms = 0) const;
-  // Starts the clock at `value` now, at the current speed.
-  void set_time(const timing::time& value);
-  // Keeps the current time and runs on at `speed` from now.
+  // Starts the clock at `value` from the precise stamp `stamp_ms` (0: now),
+  // at the current speed.
+  void set_time(const timing::time& value, std::int64_t stamp_ms = 0);
+  void set_time_now(const timing::time& value) { set_time(value, 0); }
+  // Keeps the current time and runs on at `speed` from now: a running clock
+  // continues from where it is, a stopped one from where it stopped.
   void set_play_speed(double speed);
+  void pause() { set_play_speed(0.0); }
+  void play() { set_play_speed(1.0); }
   double get_play_speed() const;
   int get_frame_rate() const;
   void set_frame_rate(int frame_rate);
@@ -53,6 +58,8 @@ class time_engine {
   date_time get_countdown_date_time() const;
   // Precise milliseconds since the last synchronisation was received.
   std::int64_t get_time_since_last_sync() const;
+  // Notes a synchronisation received at precise `stamp_ms` (0: now).
+  void set_last_sync_stamp(std::int64_t stamp_ms = 0);
 
   // Network: creates the two sockets, chooses the adapter of `network_id`
   // and binds the receive socket to the sync port; joins the multicast

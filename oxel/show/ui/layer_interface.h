@@ -59,6 +59,9 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Kind 2: every clip's keyframes of the parameter are switched off.
   void on_color_exposable_parameter_removed(const color_exposable_parameter& parameter);
 
+  // Every layer of the current sequence plays at `speed`; its media player
+  // follows the master clock's speed.
+  void set_layers_play_speed(double speed);
   // The single selected clip of the current sequence (followed into a
   // selected composition); empty without show data or current sequence.
   std::shared_ptr<layer_container> get_selected_container() const;
