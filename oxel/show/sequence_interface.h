@@ -60,9 +60,16 @@ class sequence_interface {
   int get_selected_container_id(bool follow) const;
   sub_sequence* get_root_sub_sequence(bool follow) const;
 
-  // One frame of the show at `t`: the current sequence's layers take their
-  // clips and the sequence renders its screens.
+  // One frame of the show at `t`: a jump of more than 120 frames (or a
+  // forced cross-fade) starts a transition when `cft` > 0 and `cfe`; the
+  // current sequence's layers take their clips, its composition clips play
+  // their sequences, the sequence renders its screens, a running transition
+  // fades from the previous picture, and composition sub-sequences render.
   void render(const timing::time& t);
+  // Renders every active Composition clip of `current` at `t` into its
+  // layer and stops the sequences no longer played since the last frame.
+  // A clip playing `current` itself renders nothing (reported once).
+  void render_composition_clips(sequence& current, const timing::time& t);
   sequence* find_sequence(int sequence_id) const;
   // Every sub-sequence of every sequence takes the rate on its own clock.
   void set_frame_rate(int frame_rate);
@@ -88,6 +95,8 @@ class sequence_interface {
   gl::framebuffer framebuffer{0};
   sequence_proxy transition_proxy;
   int next_generate_sequence_id = 1;
+  // A Composition clip playing its own sequence was reported.
+  bool self_composition_reported = false;
 };
 
 }  // namespace oxel::show
