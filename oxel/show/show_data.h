@@ -42,6 +42,9 @@ class show_data {
   double time_code_sync_max_frame_offset = 2.0;
   double audio_sync_max_frame_offset = 2.0;
   double freerun_sync_max_frame_offset = 2.0;
+  // Stamps (64-bit system ms) of the last free-run re-sync messages.
+  std::int64_t last_media_resync_report_ms = 0;
+  std::int64_t last_composition_resync_report_ms = 0;
   bool is_current_sequence_selection_locked = false;
   time_engine master_clock{30000, true};  // `time_engine`
   time_code_list time_codes;

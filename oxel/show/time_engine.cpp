@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <random>
 #include <sstream>
 
 #include "oxel/config_singleton.h"
@@ -28,6 +29,9 @@ time_engine::time_engine(int frame_rate, bool network_sync)
       frame_rate_(frame_rate),
       network_sync_(network_sync) {
   std::lock_guard lock(mutex_);
+  // Each clock tells its datagrams apart from other servers' by this id.
+  std::random_device entropy;
+  while (sender_id_ == 0) sender_id_ = entropy();
   if (network_sync_) {
     const int mode = config_singleton::get_static_menu_state(multicast_menu_entry) ? 1 : 0;
     if (mode != multicast_mode_) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "oxel/date_time.h"
 #include "oxel/monitoring/value_history.h"
@@ -68,6 +69,8 @@ class time_engine {
   // Stores a layer position in the sync table while this clock is the master.
   void set_sync_value(int layer_index, std::int64_t position);
   std::map<int, std::int64_t> get_sync_table() const;
+  // The table's entries, leaving it empty.
+  std::map<int, std::int64_t> take_sync_table();
   bool is_master() const;
   void set_master(bool master);
   // The subnet of the adapter to use; 0 the system's default adapter.
@@ -80,6 +83,28 @@ class time_engine {
   socket::SOCKET_UDP_V3* get_receive_socket() const { return receive_socket_.get(); }
   socket::SOCKET_UDP_V3* get_send_socket() const { return send_socket_.get(); }
   int get_sync_port() const;
+
+  // The free-run sync datagrams. The master sends its table once per frame
+  // (and empties it); the others read every waiting datagram into theirs.
+  // This clock's id in its datagrams (random, never 0).
+  std::uint32_t get_sender_id() const;
+  // The datagram of the current table (taking the next sequence number).
+  std::string make_sync_datagram();
+  // On the master: sends the table to the sync address and port (or the
+  // destination set below) and empties it. Answers the bytes sent, 0 when
+  // nothing was sent.
+  int send_sync_table();
+  // Where the master sends instead of the sync address and port (tests and
+  // point-to-point set-ups); an empty address goes back to the sync address.
+  void set_sync_destination(const std::string& address, int port);
+  // Reads every datagram waiting on the receive socket; answers how many
+  // were taken into the table.
+  int receive_sync_datagrams();
+  // One received datagram: a valid one from another server, newer than the
+  // last of that sender, fills the table and stamps the synchronisation.
+  // Own, stale, short and malformed datagrams are dropped with a throttled
+  // log line; a second master is reported once. True when taken.
+  bool accept_sync_datagram(std::string_view bytes);
 
   // The sync port every new clock takes (60031; tests set 0).
   static void set_default_sync_port(int port);
@@ -113,6 +138,13 @@ class time_engine {
   int multicast_mode_ = -1;
   double network_sync_max_frame_offset_ = 0.5;
   double network_sync_max_avg_frame_offset_ = 0.1;
+  std::uint32_t sender_id_ = 0;
+  std::uint32_t send_sequence_ = 0;
+  std::map<std::uint32_t, std::uint32_t> last_sequence_by_sender_;
+  bool two_masters_reported_ = false;
+  std::int64_t last_drop_report_ms_ = 0;
+  std::string sync_destination_address_;
+  int sync_destination_port_ = 0;
 
  public:
   // Countdown flag and date, read and written by the effects that render a countdown.

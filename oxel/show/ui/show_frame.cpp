@@ -33,7 +33,10 @@ void show_interface::render() {
   // The time-code input takes its place here as it comes; its section is
   // already measured.
   { step s(*this, "update_ltc"); }
-  { step s(*this, "receive_free_run_sync"); }
+  {
+    step s(*this, "receive_free_run_sync");
+    receive_free_run_sync();
+  }
   {
     step s(*this, "pre_check_pause_cue");
     pre_check_pause_cue();
@@ -60,7 +63,10 @@ void show_interface::render() {
     step s(*this, "update_color_correction_selected_clips");
     update_color_correction_selected_clips();
   }
-  { step s(*this, "send_free_run_sync"); }
+  {
+    step s(*this, "send_free_run_sync");
+    send_free_run_sync();
+  }
 }
 
 void show_interface::render_update_interfaces() {

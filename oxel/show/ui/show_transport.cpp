@@ -5,6 +5,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/panels/cue_interface.h"
+#include "oxel/show/free_run_sync.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
@@ -123,5 +124,9 @@ void show_interface::pre_check_pause_cue() {
   }
   last_pause_check_time = t;
 }
+
+void show_interface::send_free_run_sync() { show::send_free_run_sync(show_data_); }
+
+void show_interface::receive_free_run_sync() { show::receive_free_run_sync(show_data_); }
 
 }  // namespace oxel::show
