@@ -162,6 +162,11 @@ class layer_container {
   void add_stack_fx_keyframes();
   // Sets the clip's id and hands it to its state.
   void set_id(int clip_id);
+  // Rewrites the clip's references to layers through `layer_ids` (old id ->
+  // new id): its two source layers, its matte layer, its composer sources
+  // and, with `graph_inputs`, the layers of its graph input map. Ids not in
+  // the map stay.
+  void remap_layer_ids(const std::map<int, int>& layer_ids, bool graph_inputs);
 
   // Keyframe search. Keyframes are returned as pointers into the clip (null
   // when none), valid until its keyframes change. Parameter id 19 stands for

@@ -18,12 +18,20 @@ namespace oxel::show {
 
 class show_data;
 class sequence_proxy;
+class sequence;
+
+// True when both clips are in the sequence and `a` starts before `b`.
+bool compare_container_start(const sequence& seq, int a, int b);
 
 // One sequence of the show: a sub-sequence per screen of the 3D scene and
 // the output resolution of each screen.
 class sequence {
  public:
   sequence(const std::string& name, int id, show_data* data, sg::scene_graph* sg, bool is_compo);
+  // A duplicate of `source` (a new sequence with the root screen for none):
+  // new sub-sequences, layers and clips with new ids; links between its
+  // sub-sequences and the clips' layer references follow the copies.
+  sequence(const std::string& name, int id, show_data* data, sg::scene_graph* sg, const sequence* source);
   virtual ~sequence();
   sequence(const sequence&) = delete;
   sequence& operator=(const sequence&) = delete;

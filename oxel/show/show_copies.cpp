@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
+#include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/show/sub_sequence.h"
@@ -136,6 +138,92 @@ void sub_sequence::assign_from(sub_sequence* other) {
   }
   current_layer_id = other->current_layer_id;
   current_region_id = other->current_region_id;
+}
+
+void layer_container::remap_layer_ids(const std::map<int, int>& layer_ids, bool graph_inputs) {
+  const auto remap = [&layer_ids](int& layer_id) {
+    const auto found = layer_ids.find(layer_id);
+    if (found != layer_ids.end()) layer_id = found->second;
+  };
+  remap(state.fs1);
+  remap(state.fs2);
+  remap(state.cats.lsi);
+  for (layer_parameters& source : composer_.source_ids) remap(source.id);
+  if (graph_inputs)
+    for (auto& [input, layer_id] : state.fxts.fxtsrcs) remap(layer_id);
+}
+
+sub_sequence::sub_sequence(const std::string& sub_sequence_name, int sub_sequence_id, int screen,
+                           const std::vector<layer*>& rows, const std::vector<time_region>& time_regions,
+                           show_data* show)
+    : sub_sequence(sub_sequence_name, sub_sequence_id, screen, show, false) {
+  for (layer* row : rows)
+    if (row != nullptr) insert_layer_copy(*row, -1, true);
+  for (const time_region& region : time_regions) add_time_region(region, true);
+  time_engine_.set_play_speed(0.0);
+  current_layer_id = layers.empty() ? -1 : layers.front()->id;
+}
+
+sequence::sequence(const std::string& sequence_name, int sequence_id, show_data* show, sg::scene_graph* scene,
+                   const sequence* source)
+    : name(sequence_name),
+      id(sequence_id),
+      creation_ms(timing::get_system_time_ms_64()),
+      data(show),
+      sg_(scene) {
+  if (data) duration = data->sequence_show_time;
+  if (source == nullptr) {
+    add_sub_sequence(-1);
+    resolutions[-1] = {1920, 1080};
+    update_screens();
+    return;
+  }
+  duration = source->duration;
+  auto_loop = source->auto_loop;
+  is_compo = source->is_compo;
+  std::map<int, int> layer_ids;
+  for (const sub_sequence* from : source->sub_sequences) {
+    if (from == nullptr) continue;
+    const int new_id = take_generated_id(next_generate_sub_sequence_id, "next_generate_sub_sequence_id",
+                                         [this] { return data ? data->get_largest_sub_sequence_id() : 0; });
+    auto* part = new sub_sequence(from->name, new_id, from->screen_id, from->layers, from->regions, data);
+    part->active = from->active;
+    part->visible = from->visible;
+    part->minimized = from->minimized;
+    part->reserved_flag = from->reserved_flag;
+    part->linked_id = from->linked_id;
+    if (OXEL_ASSERT(from->layers.size() == part->layers.size(), "src_ss_layers.size() == dst_ss_layers.size()"))
+      for (std::size_t i = 0; i < part->layers.size(); ++i) layer_ids[from->layers[i]->id] = part->layers[i]->id;
+    sub_sequences.push_back(part);
+  }
+  for (sub_sequence* part : sub_sequences) {
+    if (part->linked_id < 0) continue;
+    int index = -1;
+    for (std::size_t c = 0; c < source->sub_sequences.size(); ++c)
+      if (source->sub_sequences[c] != nullptr && source->sub_sequences[c]->id == part->linked_id) {
+        index = static_cast<int>(c);
+        break;
+      }
+    if (index >= 0 && index < static_cast<int>(sub_sequences.size())) {
+      part->linked_id = sub_sequences[static_cast<std::size_t>(index)]->id;
+      if (part->linked_id == -1) part->output_alpha = 0.0;
+    } else {
+      part->linked_id = -1;
+      part->output_alpha = 0.0;
+    }
+  }
+  for (sub_sequence* part : sub_sequences)
+    for (layer* row : part->layers)
+      for (const auto& clip : row->containers) clip->remap_layer_ids(layer_ids, true);
+  const auto root_size = source->resolutions.find(-1);
+  resolutions[-1] = root_size != source->resolutions.end() ? root_size->second : std::pair{1920, 1080};
+  update_screens();
+}
+
+bool compare_container_start(const sequence& seq, int a, int b) {
+  const auto first = seq.find_container(a);
+  const auto second = seq.find_container(b);
+  return first && second && first->start < second->start;
 }
 
 }  // namespace oxel::show

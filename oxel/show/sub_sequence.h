@@ -35,6 +35,11 @@ class sub_sequence {
   // Without `with_master_layer` the sub-sequence starts without rows (a copy
   // that takes its rows from another).
   sub_sequence(const std::string& name, int id, int screen_id, show_data* data, bool with_master_layer);
+  // Made from deep copies of `rows` (new layer and clip ids) and of
+  // `time_regions` (new region ids); no master layer is added. The first
+  // copy is the current layer.
+  sub_sequence(const std::string& name, int id, int screen_id, const std::vector<layer*>& rows,
+               const std::vector<time_region>& time_regions, show_data* data);
   virtual ~sub_sequence();
   sub_sequence(const sub_sequence&) = delete;
   sub_sequence& operator=(const sub_sequence&) = delete;

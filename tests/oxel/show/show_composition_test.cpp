@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/config_singleton.h"
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media.h"
@@ -59,6 +60,7 @@ class show_composition_test : public gl::test::texture_test {
   }
   void TearDown() override {
     data.reset();
+    config_singleton::reset_static_menu_states();
     singleton<mapping::mapping_manager>::get_instance()->remove_all_mappings();
     singleton<system::folder_registry>::get_instance()->unregister_folder(media_folder_id);
     layer::set_media_library(nullptr);
@@ -138,7 +140,13 @@ TEST_F(show_composition_test, only_jumps_beyond_120_frames_start_a_transition) {
   EXPECT_FALSE(interface().transition_proxy.is_transition_running());
 }
 
-TEST_F(show_composition_test, half_way_through_a_transition_the_screen_is_an_even_mix) {
+// Both ways of building the transition's copy: with "Cross Fade Optimize
+// (WIP)" (the default) the copy opens its own player, without it the copy
+// takes over the playing one.
+class show_transition_test : public show_composition_test, public testing::WithParamInterface<bool> {};
+
+TEST_P(show_transition_test, half_way_through_a_transition_the_screen_is_an_even_mix) {
+  config_singleton::set_static_menu_state(43, GetParam());
   add_clip(row, clip_kind_media, 0, 90)->state.mn2 = add_still("a.png", {200, 0, 0});
   add_clip(row, clip_kind_media, 100, 0)->state.mn2 = add_still("b.png", {0, 40, 180});
   interface().render(frame_time(30));
@@ -161,6 +169,8 @@ TEST_F(show_composition_test, half_way_through_a_transition_the_screen_is_an_eve
   EXPECT_FALSE(interface().transition_proxy.is_transition_running());
   EXPECT_EQ(centre(), (rgb{0, 40, 180}));
 }
+
+INSTANTIATE_TEST_SUITE_P(cross_fade_optimize, show_transition_test, testing::Bool());
 
 TEST_F(show_composition_test, a_composition_clip_shows_its_sequence_in_its_layer) {
   sequence* played = interface().add_sequence();
