@@ -152,6 +152,10 @@ class layer_container {
   // colour-correction ones and adds the default keyframes of the kind's own
   // parameters (for an effect stack, those of its effects).
   void rebuild_kind_parameters();
+  // The same, by its maintenance name: after the kind or the effects changed.
+  void rebuild_parameter_maps() { rebuild_kind_parameters(); }
+  // Deletes the parameter's keyframes (its list stays, empty) and its entry.
+  void clear_parameter_keyframes(std::int64_t parameter_id);
   // Marks the parameter animated or not; nothing for a parameter without a
   // default keyframe.
   void set_keyframes_enabled(std::int64_t parameter_id, bool enabled);

@@ -89,6 +89,10 @@ class sequence {
   void render(const timing::time& t, double speed);
   // True as soon as one transition proxy, in order, reports progress.
   bool is_transition_running() const;
+  // After the sequence was pasted or imported: its sub-sequences, layers and
+  // clips take fresh ids from the running counters, and its links and
+  // layer references follow.
+  void renumber_ids();
   // Stops every layer and deletes the composition copies.
   void stop();
   // Makes this sequence follow `other` (none: emptied): its settings and

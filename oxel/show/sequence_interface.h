@@ -71,6 +71,10 @@ class sequence_interface {
   // A clip playing `current` itself renders nothing (reported once).
   void render_composition_clips(sequence& current, const timing::time& t);
   sequence* find_sequence(int sequence_id) const;
+  // After a show was read: every sequence, sub-sequence, layer and clip is
+  // numbered again from 0, and every reference inside a sequence to its own
+  // sub-sequences and layers, and every Composition clip's sequence, follows.
+  void renumber_ids();
   // Every sub-sequence of every sequence takes the rate on its own clock.
   void set_frame_rate(int frame_rate);
   const std::vector<sequence*>& get_sequences() const { return sequences; }

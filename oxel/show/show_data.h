@@ -26,6 +26,8 @@ class show_data {
   int get_largest_sub_sequence_id() const;
   int get_largest_layer_id() const;
   int get_largest_container_id() const;
+  // Puts the default colour of every clip kind back.
+  void set_default_clip_colors() { default_clips_color = get_default_clip_colors(); }
 
   timing::time max_show_time;
   timing::time sequence_show_time;

@@ -88,6 +88,10 @@ class show_interface : public queued_notification_listener {
   // refreshes the panels and points colour correction at the selected clips;
   // each step inside its own profiler section.
   void render();
+  // Empties the show: one new sequence, no time-code input, and every panel
+  // asked to refresh.
+  void reset();
+
   // Pause cues: when the play head crossed the start of a Cue clip since the
   // previous frame and its cue presses the timeline's Pause item without
   // delay, the show stops exactly at that start (for a sub-sequence on its

@@ -37,6 +37,9 @@ class time_code_interface : public show_controller_module {
   // A new default input in the show's list, with its decoder, selected. A
   // decoder already kept under its id is reported and kept.
   time_code_parameters* add_time_code_parameters();
+  // Removes the input of that id from the show's list and destroys its
+  // decoder; each that is missing is reported.
+  void remove_time_code_parameters(int time_code_id);
   // Refreshes the panel from the selected input (nothing while it is hidden).
   void update_oglui() { ++panel_refreshes; }
 
