@@ -91,10 +91,53 @@ class rendering_interface : public show_controller_module {
   sequence_interface* sequences_ = nullptr;
 };
 
+// One keyframe as the keyframe editor draws it: x in frames, y scaled to
+// the parameter's range, the two handles in the same units, the handles in
+// raw units (frames, value; the editor's widget replaces them by the drawn
+// handle ends).
+struct curve_point {
+  double x = 0.0;
+  double y = 0.0;
+  double in_x = 0.0;
+  double in_y = 0.0;
+  double out_x = 0.0;
+  double out_y = 0.0;
+  double in_raw_x = 0.0;
+  double in_raw_y = 0.0;
+  double out_raw_x = 0.0;
+  double out_raw_y = 0.0;
+  double angle = 3.141592653589793;
+  bool selected = false;
+  int interpolation_type = 0;
+  int index = -1;
+  bool has_handles = false;
+};
+
+// What the pointer is on: a key (part 0) or the end of its incoming (1) or
+// outgoing (2) handle.
+struct curve_pick {
+  std::int64_t parameter_id = -1;
+  int key_index = -1;
+  int part = 0;
+  bool selected = false;
+};
+
 // The keyframe editor windows (module type 5, undo owner "Keyframe_Editor").
 class keyframe_editor : public undoable_object, public show_controller_module {
  public:
   static constexpr int module_type = 5;
+  using curves = std::map<std::int64_t, std::vector<curve_point>>;
+  // The curves of the current sub-sequence's selected clip: one per
+  // animated parameter whose curve is shown (only `parameter_filter` unless
+  // it is -1), a point per keyframe.
+  curves build_curves() const;
+  // On curves placed in pixels: the key or selected handle end nearest the
+  // pointer (x, y) closer than about 7 pixels (squared distance below 50);
+  // handles are tried before their key, earlier candidates win ties. False
+  // when nothing is that close.
+  static bool pick_curve_point(const curves& placed, int x, int y, curve_pick& out);
+  // The parameter the editor shows; -1 for all.
+  std::int64_t parameter_filter = -1;
   struct entry {
     int id = -1;
     gl::texture_rectangle texture;

@@ -5,6 +5,8 @@
 
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/layer_container.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/show/show_test_support.h"
 
@@ -189,6 +191,74 @@ TEST_F(keyframe_search, selected_keyframes_come_defaults_first_then_lists) {
   EXPECT_EQ(clip->get_single_selected_keyframe(), nullptr);
   clip->current_parameter = 0;
   EXPECT_EQ(clip->get_single_selected_keyframe(), listed);
+}
+
+TEST_F(keyframe_search, the_editor_draws_shown_animated_parameters_and_picks_the_nearest_point) {
+  show_data data;
+  layer* row = data.sequence_iface.get_current_sequence()->sub_sequences.front()->add_layer(false);
+  auto selected = row->create_container(row->id, frames(30), clip_kind_fx_stack);
+  selected->selected = true;
+  keyframe_editor editor;
+  editor.set_show_data(&data);
+  EXPECT_TRUE(editor.build_curves().empty());  // nothing animated yet
+
+  // position x (range -1.5 .. 2.5): linear default at 0.5, an eased key at 1.5.
+  selected->set_keyframes_enabled(0, true);
+  selected->find_default_keyframe(0)->interpolation_type = 0;
+  container_keyframe* eased = selected->add_keyframe(selected->start + frames(40), 0);
+  eased->d_value = 1.5;
+  eased->interpolation_type = 1;
+  eased->ease_in = {-4.0, 0.4};
+  selected->set_keyframes_enabled(1, true);
+  selected->find_parameter_state(1)->keyframes_visible = false;  // hidden: no curve
+  auto curves = editor.build_curves();
+  ASSERT_EQ(curves.size(), 1u);
+  const auto& points = curves.at(0);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].x, 0.0);
+  EXPECT_DOUBLE_EQ(points[0].y, 0.5);
+  EXPECT_FALSE(points[0].has_handles);
+  EXPECT_EQ(points[0].in_x, points[0].x);
+  EXPECT_EQ(points[1].x, 40.0);
+  EXPECT_DOUBLE_EQ(points[1].y, 0.75);
+  EXPECT_TRUE(points[1].has_handles);
+  EXPECT_EQ(points[1].in_raw_x, 36.0);
+  EXPECT_DOUBLE_EQ(points[1].in_raw_y, 1.9);
+  EXPECT_DOUBLE_EQ(points[1].in_y, 0.85);
+  EXPECT_EQ(points[1].angle, 3.141592653589793);
+  EXPECT_EQ(points[1].index, -1);
+  editor.parameter_filter = 5;
+  EXPECT_TRUE(editor.build_curves().empty());
+
+  // Picking on pixel positions: a key at (100, 100) with its handle ends.
+  keyframe_editor::curves placed;
+  curve_point first;
+  first.x = 10;
+  first.y = 10;
+  curve_point key;
+  key.x = 100;
+  key.y = 100;
+  key.selected = true;
+  key.has_handles = true;
+  key.in_raw_x = 95;
+  key.in_raw_y = 100;
+  key.out_raw_x = 200;
+  key.out_raw_y = 200;
+  placed[0] = {first, key};
+  curve_pick pick;
+  ASSERT_TRUE(keyframe_editor::pick_curve_point(placed, 97, 100, pick));
+  EXPECT_EQ(pick.key_index, 1);
+  EXPECT_EQ(pick.part, 1);  // the incoming handle's end is nearer
+  EXPECT_TRUE(pick.selected);
+  ASSERT_TRUE(keyframe_editor::pick_curve_point(placed, 101, 101, pick));
+  EXPECT_EQ(pick.part, 0);
+  // The last key has no outgoing handle to pick; beyond 7 pixels nothing.
+  EXPECT_FALSE(keyframe_editor::pick_curve_point(placed, 200, 200, pick));
+  EXPECT_FALSE(keyframe_editor::pick_curve_point(placed, 110, 100, pick));
+  // Equal distances: the earlier candidate stays.
+  placed[3] = {key};
+  ASSERT_TRUE(keyframe_editor::pick_curve_point(placed, 100, 100, pick));
+  EXPECT_EQ(pick.parameter_id, 0);
 }
 
 }  // namespace
