@@ -172,6 +172,31 @@ TEST_P(show_transition_test, half_way_through_a_transition_the_screen_is_an_even
 
 INSTANTIATE_TEST_SUITE_P(cross_fade_optimize, show_transition_test, testing::Bool());
 
+TEST_F(show_composition_test, a_composition_screen_fades_when_its_own_clock_jumps) {
+  sub_sequence* compo = seq().add_sub_sequence(4);
+  compo->ite = true;
+  seq().resolutions[4] = {16, 16};
+  layer* inner = compo->add_layer(false);
+  add_clip(inner, clip_kind_media, 0, 0)->state.mn2 = add_still("c.png", {0, 0, 220});
+  interface().cft = 1.0;
+  interface().cfe = true;
+  for (const std::int64_t jump : {120, 121}) {
+    SCOPED_TRACE(jump);
+    clock.advance_ms(2000);  // any earlier fade is over
+    compo->get_time_engine().set_time_now(frame_time(10));
+    interface().render(frame_time(5));
+    compo->get_time_engine().set_time_now(frame_time(10 + jump));
+    interface().render(frame_time(6));
+    EXPECT_EQ(seq().linked_sequences.at(4)->second.is_transition_running(), jump > 120);
+    EXPECT_FALSE(interface().transition_proxy.is_transition_running());
+  }
+  EXPECT_EQ(centre_of(compo->output_texture), (rgb{0, 0, 220}));
+  // Not a composition any more: its copy goes.
+  compo->ite = false;
+  interface().render(frame_time(7));
+  EXPECT_EQ(seq().linked_sequences.count(4), 0u);
+}
+
 TEST_F(show_composition_test, a_composition_clip_shows_its_sequence_in_its_layer) {
   sequence* played = interface().add_sequence();
   played->resolutions[-1] = {32, 16};
