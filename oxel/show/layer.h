@@ -52,6 +52,9 @@ class layer {
   // Media clip) and, unless "Cross Fade Optimize (WIP)" is on, takes over
   // the source's open media player, the source reopening the file.
   static std::unique_ptr<layer> make_transition_copy(layer& source);
+  // Takes the source's identity, clips (shared), current clip and playback
+  // state; the players stay.
+  void follow(const layer& source);
 
   // Appends a copy of the clip and keeps the clips ordered by start.
   void add_container(const layer_container& clip);

@@ -28,27 +28,33 @@ layer::layer(const layer& other) : layer(other.name, other.data) {
   for (const auto& clip : other.containers) add_container(*clip);
 }
 
+void layer::follow(const layer& source) {
+  name = source.name;
+  data = source.data;
+  id = source.id;
+  current_container_id = source.current_container_id;
+  previous_container_id = source.previous_container_id;
+  current_container_index = source.current_container_index;
+  lock = source.lock;
+  visible = source.visible;
+  offline_render = source.offline_render;
+  play_speed = source.play_speed;
+  alpha = source.alpha;
+  crossfade_start_ms = source.crossfade_start_ms;
+  playlist_step_ms = source.playlist_step_ms;
+  clock_start_ms = source.clock_start_ms;
+  clock_paused_ms = source.clock_paused_ms;
+  aux_real_5 = source.aux_real_5;
+  previous_container = source.previous_container;
+  refresh_pending = source.refresh_pending;
+  clock_paused = source.clock_paused;
+  layer_flag = source.layer_flag;
+  containers = source.containers;
+}
+
 std::unique_ptr<layer> layer::make_transition_copy(layer& source) {
   auto copy = std::make_unique<layer>(source.name, source.data);
-  copy->id = source.id;
-  copy->current_container_id = source.current_container_id;
-  copy->previous_container_id = source.previous_container_id;
-  copy->current_container_index = source.current_container_index;
-  copy->lock = source.lock;
-  copy->visible = source.visible;
-  copy->offline_render = source.offline_render;
-  copy->play_speed = source.play_speed;
-  copy->alpha = source.alpha;
-  copy->crossfade_start_ms = source.crossfade_start_ms;
-  copy->playlist_step_ms = source.playlist_step_ms;
-  copy->clock_start_ms = source.clock_start_ms;
-  copy->clock_paused_ms = source.clock_paused_ms;
-  copy->aux_real_5 = source.aux_real_5;
-  copy->previous_container = source.previous_container;
-  copy->refresh_pending = source.refresh_pending;
-  copy->clock_paused = source.clock_paused;
-  copy->layer_flag = source.layer_flag;
-  copy->containers = source.containers;
+  copy->follow(source);
 
   // The copy keeps the running clip object; the source goes on with a copy
   // of it (a Media clip is shared: its player moves below instead).
@@ -134,8 +140,11 @@ void sub_sequence::assign_from(sub_sequence* other) {
   itc_id = other->itc_id;
   if (!keep) {
     for (layer* row : other->layers) insert_layer_copy(*row, -1, false);
-    regions = other->regions;
+  } else {
+    // The layers stay with their players and take the source's clips and state.
+    for (std::size_t i = 0; i < layers.size(); ++i) layers[i]->follow(*other->layers[i]);
   }
+  regions = other->regions;
   current_layer_id = other->current_layer_id;
   current_region_id = other->current_region_id;
 }

@@ -30,8 +30,10 @@ time_engine::time_engine(int frame_rate, bool network_sync)
       network_sync_(network_sync) {
   std::lock_guard lock(mutex_);
   // Each clock tells its datagrams apart from other servers' by this id.
-  std::random_device entropy;
-  while (sender_id_ == 0) sender_id_ = entropy();
+  if (network_sync_) {
+    std::random_device entropy;
+    while (sender_id_ == 0) sender_id_ = entropy();
+  }
   if (network_sync_) {
     const int mode = config_singleton::get_static_menu_state(multicast_menu_entry) ? 1 : 0;
     if (mode != multicast_mode_) {

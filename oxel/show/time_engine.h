@@ -86,7 +86,8 @@ class time_engine {
 
   // The free-run sync datagrams. The master sends its table once per frame
   // (and empties it); the others read every waiting datagram into theirs.
-  // This clock's id in its datagrams (random, never 0).
+  // This clock's id in its datagrams (random and never 0 for a networked
+  // clock; 0 for the others).
   std::uint32_t get_sender_id() const;
   // The datagram of the current table (taking the next sequence number).
   std::string make_sync_datagram();
