@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "oxel/log_level.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
@@ -117,6 +118,35 @@ TEST_F(show_maintenance, a_new_kind_swaps_the_kind_parameters) {
   EXPECT_EQ(clip.default_keyframes.count(0), 0u);
   ASSERT_EQ(clip.keyframe_lists.count(0), 1u);
   EXPECT_TRUE(clip.keyframe_lists.at(0).empty());
+}
+
+TEST_F(show_maintenance, removing_an_effect_keeps_the_selection_on_the_stack) {
+  struct step {
+    int selected;
+    int removed;
+    int size_after;
+    int selected_after;
+  };
+  const step steps[] = {
+      {2, 2, 2, 1},   // the selected last effect: the new last one
+      {2, 0, 2, 1},   // after the removed one: moves down with it
+      {0, 1, 2, 0},   // before it: stays
+      {1, 3, 3, 1},   // outside the stack: nothing
+      {1, -1, 3, 1},
+  };
+  for (const step& s : steps) {
+    media::fx::stack_fx stack;
+    for (int i = 0; i < 3; ++i) stack.entries.push_back({nullptr, 500 + 100 * i, true, {}});
+    stack.selected_index = s.selected;
+    stack.remove_fx(s.removed);
+    EXPECT_EQ(static_cast<int>(stack.entries.size()), s.size_after) << s.removed;
+    EXPECT_EQ(stack.selected_index, s.selected_after) << s.removed;
+  }
+  media::fx::stack_fx one;
+  one.entries.push_back({nullptr, 500, true, {}});
+  one.selected_index = 0;
+  one.remove_fx(0);
+  EXPECT_EQ(one.selected_index, -1);
 }
 
 TEST_F(show_maintenance, a_reset_show_holds_one_new_sequence_and_refreshes_every_panel) {
