@@ -18,4 +18,7 @@ struct startup_settings {
   std::optional<int> tolerated_exceptions;  // of the crash handling
   std::optional<int> affinity_core;         // the main thread's processor core
   bool use_camera_library = true;
+  // This server publishes the free-run synchronisation of playback (one
+  // server of a group; off by default).
+  bool free_run_master = false;
 };

@@ -68,6 +68,9 @@ startup_settings parse_command_line(const std::vector<std::string>& arguments,
       if (core && *core >= 0) settings.affinity_core = *core % affinity_cores;
     } else if (argument == "-no_camera_library") {
       settings.use_camera_library = false;
+    } else if (argument == "-freerun_master") {
+      // Not in the usage text, whose lines are fixed.
+      settings.free_run_master = true;
     } else if (argument == "-subnet" && has_value) {
       settings.subnet = oxel::socket::text_to_address(arguments[++i]);
     } else if (argument == "-help") {

@@ -41,6 +41,7 @@
 #include "oxel/notification_center.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/product.h"
 #include "oxel/sg/device_model_library.h"
 #include "oxel/sg/stage_automation_plugins.h"
@@ -146,6 +147,8 @@ void run_application(const startup_settings& settings) {
   app = new application;
   apply_test_seams(*app);
   app->init(settings.start_hidden, settings.subnet);
+  if (settings.free_run_master)
+    oxel::singleton<oxel::show::show_interface>::get_instance()->get_show_data().master_clock.set_master(true);
 
   say("Singleton - light_sensor_config - initialization");
   oxel::singleton<light_sensor_config>::get_instance()->init_sensor_api();

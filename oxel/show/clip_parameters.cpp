@@ -1,5 +1,7 @@
 #include "oxel/show/clip_parameters.h"
 
+#include "oxel/show/clip_kind.h"
+
 namespace oxel::show {
 
 const std::vector<clip_parameter>& get_clip_parameters() {
@@ -65,6 +67,43 @@ const clip_parameter* find_clip_parameter(const std::string& name) {
 
 bool is_common_clip_parameter(std::int64_t id) {
   return (id >= 0 && id <= 5) || (id >= 121 && id <= 143) || id == 145;
+}
+
+const clip_parameter* find_clip_parameter_by_name(const std::string& name) {
+  if (get_clip_parameter_count() <= 0) return nullptr;
+  return find_clip_parameter(name);
+}
+
+const clip_parameter* find_clip_parameter_by_id(std::int64_t id) {
+  if (get_clip_parameter_count() <= 0) return nullptr;
+  return find_clip_parameter(id);
+}
+
+std::vector<std::int64_t> get_media_clip_parameter_ids() { return {8, 9, 10, 11, 146, 14, 15, 18}; }
+std::vector<std::int64_t> get_fx_stack_clip_parameter_ids() { return {7, 144, 9}; }
+std::vector<std::int64_t> get_fx_graph_clip_parameter_ids() { return {7, 144, 9}; }
+std::vector<std::int64_t> get_virtual_projector_clip_parameter_ids() { return {144}; }
+std::vector<std::int64_t> get_composition_clip_parameter_ids() { return {9, 15, 18}; }
+
+std::vector<std::int64_t> get_kind_clip_parameter_ids(int kind) {
+  switch (kind) {
+    case clip_kind_media: return get_media_clip_parameter_ids();
+    case clip_kind_fx_stack:
+    case clip_kind_volumetric_fx: return get_fx_stack_clip_parameter_ids();
+    case clip_kind_fx_graph: return get_fx_graph_clip_parameter_ids();
+    case clip_kind_virtual_projector: return get_virtual_projector_clip_parameter_ids();
+    case clip_kind_composition: return get_composition_clip_parameter_ids();
+    default: return {};
+  }
+}
+
+const std::vector<int>& get_selectable_clip_kinds() {
+  static const std::vector<int> kinds = {
+      clip_kind_empty,   clip_kind_media,        clip_kind_fx_stack, clip_kind_fx_graph,
+      clip_kind_virtual_projector, clip_kind_input_device, clip_kind_cue, clip_kind_proxy,
+      clip_kind_composer, clip_kind_composition, clip_kind_shadow_session,
+  };
+  return kinds;
 }
 
 }  // namespace oxel::show

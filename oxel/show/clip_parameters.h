@@ -39,4 +39,20 @@ const clip_parameter* find_clip_parameter(const std::string& name);
 // True for the ids every clip carries: 0..5, 121..143 and 145.
 bool is_common_clip_parameter(std::int64_t id);
 
+// Lookups by exact name (case matters) and by id; null when none.
+const clip_parameter* find_clip_parameter_by_name(const std::string& name);
+const clip_parameter* find_clip_parameter_by_id(std::int64_t id);
+
+// The parameters a clip of each kind keeps beyond the common ones, in order.
+std::vector<std::int64_t> get_media_clip_parameter_ids();
+// FX Stack and Volumetric FX.
+std::vector<std::int64_t> get_fx_stack_clip_parameter_ids();
+std::vector<std::int64_t> get_fx_graph_clip_parameter_ids();
+std::vector<std::int64_t> get_virtual_projector_clip_parameter_ids();
+std::vector<std::int64_t> get_composition_clip_parameter_ids();
+// Those of a clip kind; empty for kinds without parameters of their own.
+std::vector<std::int64_t> get_kind_clip_parameter_ids(int kind);
+// The clip kinds the type selectors offer, in their order (built once).
+const std::vector<int>& get_selectable_clip_kinds();
+
 }  // namespace oxel::show

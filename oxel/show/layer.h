@@ -42,8 +42,19 @@ class layer {
   layer(const std::string& name, show_data* data);
   explicit layer(show_data* data);
   virtual ~layer();
-  layer(const layer&) = delete;
+  // Deep copy: the name, id, visibility, offline flag, alpha and show data,
+  // and a copy of every clip; new players, textures and preloader, no
+  // current clip, unlocked.
+  layer(const layer& other);
   layer& operator=(const layer&) = delete;
+  // The copy a sequence transition keeps playing: it shares the source's
+  // clips (the source takes a fresh copy of a current clip that is not a
+  // Media clip) and, unless "Cross Fade Optimize (WIP)" is on, takes over
+  // the source's open media player, the source reopening the file.
+  static std::unique_ptr<layer> make_transition_copy(layer& source);
+  // Takes the source's identity, clips (shared), current clip and playback
+  // state; the players stay.
+  void follow(const layer& source);
 
   // Appends a copy of the clip and keeps the clips ordered by start.
   void add_container(const layer_container& clip);

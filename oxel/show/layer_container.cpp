@@ -192,6 +192,14 @@ void layer_container::update_parameter_values(const timing::time& at) {
 
 std::string layer_container::get_kind_name() const { return get_clip_kind_name(state.mm); }
 
+const std::string& layer_container::get_name() const {
+  static const std::string none;
+  if (!name.empty()) return name;
+  if (!state.mn2.empty()) return state.mn2;
+  if (state.mm >= 0 && state.mm < clip_kind_count) return get_clip_kind_name(state.mm);
+  return none;
+}
+
 container_keyframe* layer_container::apply_keyframe(const container_keyframe& read) {
   auto entry = default_keyframes.find(read.parameter_name);
   if (entry == default_keyframes.end()) {
@@ -241,16 +249,7 @@ void layer_container::rebuild_kind_parameters() {
   for (auto it = keyframe_lists.begin(); it != keyframe_lists.end();)
     it = kept(it->first) ? std::next(it) : keyframe_lists.erase(it);
 
-  std::vector<std::int64_t> own;
-  switch (state.mm) {
-    case clip_kind_media: own = {8, 9, 10, 11, 146, 14, 15, 18}; break;
-    case clip_kind_fx_stack:
-    case clip_kind_volumetric_fx: own = {7, 144, 9}; break;
-    case clip_kind_fx_graph: own = {7, 144, 9}; break;
-    case clip_kind_composition: own = {9, 15, 18}; break;
-    case clip_kind_virtual_projector: own = {144}; break;
-    default: break;
-  }
+  const std::vector<std::int64_t> own = get_kind_clip_parameter_ids(state.mm);
   for (const std::int64_t id : own)
     if (const clip_parameter* row = find_clip_parameter(id)) default_keyframes[id] = parameter_entry::from_row(*row);
   add_stack_fx_keyframes();

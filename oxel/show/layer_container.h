@@ -136,6 +136,9 @@ class layer_container {
   bool uses_layer_as_source(int layer_id) const;
   // The default name of the clip's kind.
   std::string get_kind_name() const;
+  // The display name: the clip's name, else its media name, else its kind's
+  // default name (empty outside the known kinds).
+  const std::string& get_name() const;
 
   // Puts a keyframe read from a saved clip in its place: the parameter's
   // default keyframe when its time is 0, a keyframe of its list on that very
@@ -149,6 +152,10 @@ class layer_container {
   // colour-correction ones and adds the default keyframes of the kind's own
   // parameters (for an effect stack, those of its effects).
   void rebuild_kind_parameters();
+  // The same, by its maintenance name: after the kind or the effects changed.
+  void rebuild_parameter_maps() { rebuild_kind_parameters(); }
+  // Deletes the parameter's keyframes (its list stays, empty) and its entry.
+  void clear_parameter_keyframes(std::int64_t parameter_id);
   // Marks the parameter animated or not; nothing for a parameter without a
   // default keyframe.
   void set_keyframes_enabled(std::int64_t parameter_id, bool enabled);
@@ -159,6 +166,47 @@ class layer_container {
   void add_stack_fx_keyframes();
   // Sets the clip's id and hands it to its state.
   void set_id(int clip_id);
+  // Rewrites the clip's references to layers through `layer_ids` (old id ->
+  // new id): its two source layers, its matte layer, its composer sources
+  // and, with `graph_inputs`, the layers of its graph input map. Ids not in
+  // the map stay.
+  void remap_layer_ids(const std::map<int, int>& layer_ids, bool graph_inputs);
+
+  // Keyframe search. Keyframes are returned as pointers into the clip (null
+  // when none), valid until its keyframes change. Parameter id 19 stands for
+  // every parameter. Asking for a parameter without a list adds an empty one.
+  container_keyframe* find_default_keyframe(std::int64_t parameter_id);
+  parameter_entry* find_parameter_state(std::int64_t parameter_id);
+  bool has_default_keyframe(std::int64_t parameter_id) const;
+  bool is_keyframes_enabled(std::int64_t parameter_id) const;
+  bool is_keyframes_visible(std::int64_t parameter_id) const;
+  // The animated parameters, ascending.
+  std::vector<std::int64_t> get_enabled_keyframe_parameters() const;
+  // The default keyframe (when there is one), then the list; for id 19 the
+  // same for every list in ascending parameter id.
+  std::vector<container_keyframe*> get_keyframes(std::int64_t parameter_id);
+  // The keyframe exactly at show time `t`: the default keyframe at the clip
+  // start, else the one of the list at t; null outside the clip.
+  container_keyframe* find_keyframe_at(const timing::time& t, std::int64_t parameter_id);
+  // The last keyframe strictly before `t` (null at or before the clip start);
+  // with `only_shown` a hidden or still parameter gives its default keyframe.
+  // For id 19 the nearest of every parameter in frames, ties to the lowest id.
+  container_keyframe* find_previous_keyframe(const timing::time& t, std::int64_t parameter_id, bool only_shown);
+  // The first keyframe strictly after `t`; before the clip its default
+  // keyframe; with `only_shown` a hidden or still parameter gives null.
+  container_keyframe* find_next_keyframe(const timing::time& t, std::int64_t parameter_id, bool only_shown);
+  // The keyframe at `t`, else the nearer in frames of the previous and the
+  // next one (ties to the previous).
+  container_keyframe* find_nearest_keyframe(const timing::time& t, std::int64_t parameter_id);
+  // The parameter's value at show time `t` from its keyframes, the default
+  // keyframe included: eased when either neighbour is eased, else linear.
+  // False (value untouched) when there is no keyframe at all.
+  bool get_keyframed_value(const timing::time& t, std::int64_t parameter_id, double& value);
+  // The selected default keyframes, then the selected listed ones, both by
+  // ascending parameter id.
+  std::vector<container_keyframe*> get_selected_keyframes();
+  // The only selected keyframe when it belongs to `current_parameter`.
+  container_keyframe* get_single_selected_keyframe();
 
   composer composer_;
   timing::time start;

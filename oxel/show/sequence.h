@@ -18,12 +18,20 @@ namespace oxel::show {
 
 class show_data;
 class sequence_proxy;
+class sequence;
+
+// True when both clips are in the sequence and `a` starts before `b`.
+bool compare_container_start(const sequence& seq, int a, int b);
 
 // One sequence of the show: a sub-sequence per screen of the 3D scene and
 // the output resolution of each screen.
 class sequence {
  public:
   sequence(const std::string& name, int id, show_data* data, sg::scene_graph* sg, bool is_compo);
+  // A duplicate of `source` (a new sequence with the root screen for none):
+  // new sub-sequences, layers and clips with new ids; links between its
+  // sub-sequences and the clips' layer references follow the copies.
+  sequence(const std::string& name, int id, show_data* data, sg::scene_graph* sg, const sequence* source);
   virtual ~sequence();
   sequence(const sequence&) = delete;
   sequence& operator=(const sequence&) = delete;
@@ -86,6 +94,20 @@ class sequence {
   void render(const timing::time& t, double speed);
   // True as soon as one transition proxy, in order, reports progress.
   bool is_transition_running() const;
+  // After the sequence was pasted or imported: its sub-sequences, layers and
+  // clips take fresh ids from the running counters, and its links and
+  // layer references follow.
+  void renumber_ids();
+  // Stops every layer and deletes the composition copies.
+  void stop();
+  // Makes this sequence follow `other` (none: emptied): its settings and
+  // transition copies of its sub-sequences. With "Cross Fade Optimize
+  // (WIP)" on, nothing changes for the same source object of the same shape.
+  void assign_from(sequence* other);
+  // Renders the composition sub-sequences (`ite`): each through a copy of
+  // this sequence on its own clock; a jump of its clock by more than 120
+  // frames cross-fades over `cross_fade` (none when 0 frames).
+  void render_composition_sub_sequences(const timing::time& cross_fade);
 
   std::string name;
   int id = -1;
@@ -119,6 +141,13 @@ class sequence_proxy : public sequence {
   ~sequence_proxy() override;
 
   time_engine& get_time_engine() { return time_engine_; }
+  using sequence::render;
+  // Starts a transition: takes over `s` (when given), runs its own clock
+  // from `t` at `speed`, and every sub-sequence fades out over `d`.
+  void start(const timing::time& t, const timing::time& d, double speed, sequence* s);
+  // Renders the previous sequence on the proxy's clock and cross-fades each
+  // of its screens into the sub-sequence of `current` of the same screen.
+  void render(const std::vector<sub_sequence*>& current);
 
  protected:
   bool makes_proxies() const override { return true; }

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "oxel/duration_log.h"
@@ -95,12 +96,28 @@ void sequence_interface::render(const timing::time& t) {
   sequence* current = get_current_sequence();
   if (current == nullptr) return;
   screens_changed = current->update_screens();
-  // Sequence transitions on jumps are started by the transition proxy, which
-  // does not play yet: the jump is only remembered through last_render_frame.
-  current->update_layers(t, false, false);
+  const timing::time cross_fade(cft * 1e6);
+  const std::int64_t frame = t.to_frames();
   const double speed = data != nullptr ? data->master_clock.get_play_speed() : 0.0;
+  // A jump of the show time keeps the previous picture playing in the
+  // transition proxy while it fades out.
+  if ((force_cross_fade || std::llabs(frame - last_render_frame) > 120) && cft > 0.0 && cfe) {
+    timing::time from;
+    from.from_frames(last_render_frame);
+    transition_proxy.start(from, cross_fade, speed, current);
+    force_cross_fade = false;
+  }
+  current->update_layers(t, false, false);
+  render_composition_clips(*current, t);
   current->render(t, speed);
-  last_render_frame = t.to_frames();
+  if (transition_proxy.is_transition_running()) {
+    std::vector<sub_sequence*> shown;
+    for (sub_sequence* part : current->sub_sequences)
+      if (part->visible && part->enabled && !part->ite) shown.push_back(part);
+    transition_proxy.render(shown);
+  }
+  current->render_composition_sub_sequences(cfe ? cross_fade : timing::time(0.0));
+  last_render_frame = frame;
 }
 
 }  // namespace oxel::show

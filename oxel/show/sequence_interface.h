@@ -60,10 +60,23 @@ class sequence_interface {
   int get_selected_container_id(bool follow) const;
   sub_sequence* get_root_sub_sequence(bool follow) const;
 
-  // One frame of the show at `t`: the current sequence's layers take their
-  // clips and the sequence renders its screens.
+  // One frame of the show at `t`: a jump of more than 120 frames (or a
+  // forced cross-fade) starts a transition when `cft` > 0 and `cfe`; the
+  // current sequence's layers take their clips, its composition clips play
+  // their sequences, the sequence renders its screens, a running transition
+  // fades from the previous picture, and composition sub-sequences render.
   void render(const timing::time& t);
+  // Renders every active Composition clip of `current` at `t` into its
+  // layer and stops the sequences no longer played since the last frame.
+  // A clip playing `current` itself renders nothing (reported once).
+  void render_composition_clips(sequence& current, const timing::time& t);
   sequence* find_sequence(int sequence_id) const;
+  // After a show was read: every sequence, sub-sequence, layer and clip is
+  // numbered again from 0, and every reference inside a sequence to its own
+  // sub-sequences and layers, and every Composition clip's sequence, follows.
+  void renumber_ids();
+  // Every sub-sequence of every sequence takes the rate on its own clock.
+  void set_frame_rate(int frame_rate);
   const std::vector<sequence*>& get_sequences() const { return sequences; }
   // Closes the players whose files the library reports as held by a media
   // task, in the current sequence and in the sequences its Composition clips
@@ -86,6 +99,8 @@ class sequence_interface {
   gl::framebuffer framebuffer{0};
   sequence_proxy transition_proxy;
   int next_generate_sequence_id = 1;
+  // A Composition clip playing its own sequence was reported.
+  bool self_composition_reported = false;
 };
 
 }  // namespace oxel::show

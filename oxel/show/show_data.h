@@ -26,6 +26,8 @@ class show_data {
   int get_largest_sub_sequence_id() const;
   int get_largest_layer_id() const;
   int get_largest_container_id() const;
+  // Puts the default colour of every clip kind back.
+  void set_default_clip_colors() { default_clips_color = get_default_clip_colors(); }
 
   timing::time max_show_time;
   timing::time sequence_show_time;
@@ -42,6 +44,9 @@ class show_data {
   double time_code_sync_max_frame_offset = 2.0;
   double audio_sync_max_frame_offset = 2.0;
   double freerun_sync_max_frame_offset = 2.0;
+  // Stamps (64-bit system ms) of the last free-run re-sync messages.
+  std::int64_t last_media_resync_report_ms = 0;
+  std::int64_t last_composition_resync_report_ms = 0;
   bool is_current_sequence_selection_locked = false;
   time_engine master_clock{30000, true};  // `time_engine`
   time_code_list time_codes;

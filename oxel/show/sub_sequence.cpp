@@ -13,6 +13,10 @@ sub_sequence::sub_sequence() : sub_sequence("", -1, -1, nullptr) {}
 
 sub_sequence::sub_sequence(const std::string& sub_sequence_name, int sub_sequence_id, int screen,
                            show_data* show)
+    : sub_sequence(sub_sequence_name, sub_sequence_id, screen, show, true) {}
+
+sub_sequence::sub_sequence(const std::string& sub_sequence_name, int sub_sequence_id, int screen,
+                           show_data* show, bool with_master_layer)
     : name(sub_sequence_name),
       id(sub_sequence_id),
       screen_id(screen),
@@ -20,7 +24,7 @@ sub_sequence::sub_sequence(const std::string& sub_sequence_name, int sub_sequenc
       data(show) {
   screen_split.reset();
   time_engine_.set_play_speed(0.0);
-  create_master_layer();
+  if (with_master_layer) create_master_layer();
 }
 
 sub_sequence::~sub_sequence() {

@@ -32,6 +32,14 @@ class sub_sequence {
   // Empty name, id -1, screen -1, no show data.
   sub_sequence();
   sub_sequence(const std::string& name, int id, int screen_id, show_data* data);
+  // Without `with_master_layer` the sub-sequence starts without rows (a copy
+  // that takes its rows from another).
+  sub_sequence(const std::string& name, int id, int screen_id, show_data* data, bool with_master_layer);
+  // Made from deep copies of `rows` (new layer and clip ids) and of
+  // `time_regions` (new region ids); no master layer is added. The first
+  // copy is the current layer.
+  sub_sequence(const std::string& name, int id, int screen_id, const std::vector<layer*>& rows,
+               const std::vector<time_region>& time_regions, show_data* data);
   virtual ~sub_sequence();
   sub_sequence(const sub_sequence&) = delete;
   sub_sequence& operator=(const sub_sequence&) = delete;
@@ -39,6 +47,18 @@ class sub_sequence {
   // When the sub-sequence has no row, adds the master layer with one clip of
   // kind 14 at time 0.
   void create_master_layer();
+  // Inserts a deep copy of `row` at `index` (appended for -1 or past the
+  // end); with `new_ids` the copy and its clips take new ids. The copy
+  // becomes the current layer; returns it.
+  virtual layer* insert_layer_copy(layer& row, int index, bool new_ids);
+  // Makes this sub-sequence a copy of `other` (none: emptied): its layers
+  // (through `insert_layer_copy`), regions and settings. With "Cross Fade
+  // Optimize (WIP)" on, layers already there are kept when the counts agree.
+  void assign_from(sub_sequence* other);
+  // Fades from this (the previous sequence's) sub-sequence into `current`
+  // of the same screen by the transition's progress: `current` shows
+  // (1 - progress) x this output + progress x its own.
+  void apply_transition(sub_sequence* current, bool lighting);
   // A new row "layer " + id, after the current row when asked and found,
   // else at the end; it becomes current. Returns it.
   layer* add_layer(bool insert_after_current);
@@ -91,6 +111,10 @@ class sub_sequence {
   void set_master_layer_pass(bool on);
   double get_play_speed() const { return time_engine_.get_play_speed(); }
   time_engine& get_time_engine() { return time_engine_; }
+  // Own clock: stores the rate and re-bases the clock at its current time.
+  void set_frame_rate(int frame_rate);
+  // Own clock: base time `value` from now.
+  void set_time(const timing::time& value);
 
   std::string name;
   std::string label;
@@ -143,6 +167,9 @@ class sub_sequence {
 class sub_sequence_proxy : public sub_sequence {
  public:
   using sub_sequence::sub_sequence;
+
+  // The transition copy of the layer (shares the clips, takes the player).
+  layer* insert_layer_copy(layer& row, int index, bool new_ids) override;
 
   // Progress of the running transition in [0, 1); -1 when none runs, and a
   // transition past its end (or of no length) is ended then.

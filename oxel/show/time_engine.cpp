@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <random>
 #include <sstream>
 
 #include "oxel/config_singleton.h"
@@ -28,6 +29,11 @@ time_engine::time_engine(int frame_rate, bool network_sync)
       frame_rate_(frame_rate),
       network_sync_(network_sync) {
   std::lock_guard lock(mutex_);
+  // Each clock tells its datagrams apart from other servers' by this id.
+  if (network_sync_) {
+    std::random_device entropy;
+    while (sender_id_ == 0) sender_id_ = entropy();
+  }
   if (network_sync_) {
     const int mode = config_singleton::get_static_menu_state(multicast_menu_entry) ? 1 : 0;
     if (mode != multicast_mode_) {
@@ -59,10 +65,10 @@ timing::time time_engine::get_current_time(std::int64_t at_ms) const {
   return result;
 }
 
-void time_engine::set_time(const timing::time& value) {
+void time_engine::set_time(const timing::time& value, std::int64_t stamp_ms) {
   std::lock_guard lock(mutex_);
   base_time_ = value;
-  start_stamp_ = timing::get_precise_time_ms();
+  start_stamp_ = stamp_ms != 0 ? stamp_ms : timing::get_precise_time_ms();
 }
 
 void time_engine::set_play_speed(double speed) {
@@ -129,6 +135,11 @@ date_time time_engine::get_countdown_date_time() const {
 std::int64_t time_engine::get_time_since_last_sync() const {
   std::lock_guard lock(mutex_);
   return timing::get_precise_time_ms() - last_sync_stamp_;
+}
+
+void time_engine::set_last_sync_stamp(std::int64_t stamp_ms) {
+  std::lock_guard lock(mutex_);
+  last_sync_stamp_ = stamp_ms != 0 ? stamp_ms : timing::get_precise_time_ms();
 }
 
 }  // namespace oxel::show

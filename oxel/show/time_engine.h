@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "oxel/date_time.h"
 #include "oxel/monitoring/value_history.h"
@@ -35,10 +36,15 @@ class time_engine {
   // The clock at `at_ms` (precise milliseconds; 0 means now): 0 when never
   // started, else base time + speed x elapsed, never below 0.
   timing::time get_current_time(std::int64_t at_ms = 0) const;
-  // Starts the clock at `value` now, at the current speed.
-  void set_time(const timing::time& value);
-  // Keeps the current time and runs on at `speed` from now.
+  // Starts the clock at `value` from the precise stamp `stamp_ms` (0: now),
+  // at the current speed.
+  void set_time(const timing::time& value, std::int64_t stamp_ms = 0);
+  void set_time_now(const timing::time& value) { set_time(value, 0); }
+  // Keeps the current time and runs on at `speed` from now: a running clock
+  // continues from where it is, a stopped one from where it stopped.
   void set_play_speed(double speed);
+  void pause() { set_play_speed(0.0); }
+  void play() { set_play_speed(1.0); }
   double get_play_speed() const;
   int get_frame_rate() const;
   void set_frame_rate(int frame_rate);
@@ -53,6 +59,8 @@ class time_engine {
   date_time get_countdown_date_time() const;
   // Precise milliseconds since the last synchronisation was received.
   std::int64_t get_time_since_last_sync() const;
+  // Notes a synchronisation received at precise `stamp_ms` (0: now).
+  void set_last_sync_stamp(std::int64_t stamp_ms = 0);
 
   // Network: creates the two sockets, chooses the adapter of `network_id`
   // and binds the receive socket to the sync port; joins the multicast
@@ -61,6 +69,8 @@ class time_engine {
   // Stores a layer position in the sync table while this clock is the master.
   void set_sync_value(int layer_index, std::int64_t position);
   std::map<int, std::int64_t> get_sync_table() const;
+  // The table's entries, leaving it empty.
+  std::map<int, std::int64_t> take_sync_table();
   bool is_master() const;
   void set_master(bool master);
   // The subnet of the adapter to use; 0 the system's default adapter.
@@ -73,6 +83,29 @@ class time_engine {
   socket::SOCKET_UDP_V3* get_receive_socket() const { return receive_socket_.get(); }
   socket::SOCKET_UDP_V3* get_send_socket() const { return send_socket_.get(); }
   int get_sync_port() const;
+
+  // The free-run sync datagrams. The master sends its table once per frame
+  // (and empties it); the others read every waiting datagram into theirs.
+  // This clock's id in its datagrams (random and never 0 for a networked
+  // clock; 0 for the others).
+  std::uint32_t get_sender_id() const;
+  // The datagram of the current table (taking the next sequence number).
+  std::string make_sync_datagram();
+  // On the master: sends the table to the sync address and port (or the
+  // destination set below) and empties it. Answers the bytes sent, 0 when
+  // nothing was sent.
+  int send_sync_table();
+  // Where the master sends instead of the sync address and port (tests and
+  // point-to-point set-ups); an empty address goes back to the sync address.
+  void set_sync_destination(const std::string& address, int port);
+  // Reads every datagram waiting on the receive socket; answers how many
+  // were taken into the table.
+  int receive_sync_datagrams();
+  // One received datagram: a valid one from another server, newer than the
+  // last of that sender, fills the table and stamps the synchronisation.
+  // Own, stale, short and malformed datagrams are dropped with a throttled
+  // log line; a second master is reported once. True when taken.
+  bool accept_sync_datagram(std::string_view bytes);
 
   // The sync port every new clock takes (60031; tests set 0).
   static void set_default_sync_port(int port);
@@ -106,6 +139,13 @@ class time_engine {
   int multicast_mode_ = -1;
   double network_sync_max_frame_offset_ = 0.5;
   double network_sync_max_avg_frame_offset_ = 0.1;
+  std::uint32_t sender_id_ = 0;
+  std::uint32_t send_sequence_ = 0;
+  std::map<std::uint32_t, std::uint32_t> last_sequence_by_sender_;
+  bool two_masters_reported_ = false;
+  std::int64_t last_drop_report_ms_ = 0;
+  std::string sync_destination_address_;
+  int sync_destination_port_ = 0;
 
  public:
   // Countdown flag and date, read and written by the effects that render a countdown.

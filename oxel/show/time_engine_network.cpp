@@ -3,6 +3,7 @@
 
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
+#include "oxel/show/free_run_sync_datagram.h"
 #include "oxel/show/time_engine.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
@@ -76,6 +77,13 @@ std::map<int, std::int64_t> time_engine::get_sync_table() const {
   return sync_table_;
 }
 
+std::map<int, std::int64_t> time_engine::take_sync_table() {
+  std::lock_guard lock(mutex_);
+  std::map<int, std::int64_t> taken;
+  taken.swap(sync_table_);
+  return taken;
+}
+
 bool time_engine::is_master() const {
   std::lock_guard lock(mutex_);
   return is_master_;
@@ -114,6 +122,99 @@ int time_engine::get_multicast_mode() const {
 int time_engine::get_sync_port() const {
   std::lock_guard lock(mutex_);
   return sync_port_;
+}
+
+namespace {
+constexpr std::int64_t drop_report_interval_ms = 3000;
+constexpr int max_datagrams_per_frame = 256;
+}  // namespace
+
+std::uint32_t time_engine::get_sender_id() const {
+  std::lock_guard lock(mutex_);
+  return sender_id_;
+}
+
+std::string time_engine::make_sync_datagram() {
+  std::lock_guard lock(mutex_);
+  free_run_sync_datagram datagram;
+  datagram.sender_id = sender_id_;
+  datagram.sequence = ++send_sequence_;
+  for (const auto& [index, position] : sync_table_) datagram.entries.emplace_back(index, position);
+  return datagram.encode();
+}
+
+void time_engine::set_sync_destination(const std::string& address, int port) {
+  std::lock_guard lock(mutex_);
+  sync_destination_address_ = address;
+  sync_destination_port_ = port;
+}
+
+int time_engine::send_sync_table() {
+  std::lock_guard lock(mutex_);
+  if (!is_master_ || !send_socket_) return 0;
+  const std::string& address = sync_destination_address_.empty() ? sync_address_ : sync_destination_address_;
+  const int port = sync_destination_address_.empty() ? sync_port_ : sync_destination_port_;
+  if (address.empty() || port <= 0) return 0;
+  const std::string bytes = make_sync_datagram();
+  // Each frame publishes the layers that are in free run now.
+  sync_table_.clear();
+  const int sent = send_socket_->send(bytes.data(), static_cast<int>(bytes.size()), port, address);
+  return sent > 0 ? sent : 0;
+}
+
+int time_engine::receive_sync_datagrams() {
+  socket::SOCKET_UDP_V3* receiver = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    receiver = receive_socket_.get();
+  }
+  if (receiver == nullptr || receiver->get_bound_port() < 0) return 0;
+  int taken = 0;
+  std::string bytes;
+  for (int i = 0; i < max_datagrams_per_frame; ++i) {
+    if (receiver->receive(bytes, receiver->get_bound_port(), "", 0, receiver->get_bound_address()) <= 0) break;
+    if (accept_sync_datagram(bytes)) ++taken;
+  }
+  return taken;
+}
+
+bool time_engine::accept_sync_datagram(std::string_view bytes) {
+  std::lock_guard lock(mutex_);
+  free_run_sync_datagram datagram;
+  const free_run_sync_decode_result result = decode_free_run_sync(bytes, datagram);
+  std::string dropped;
+  if (result != free_run_sync_decode_result::ok) {
+    dropped = describe(result);
+  } else if (datagram.sender_id == sender_id_) {
+    dropped = "own";
+  } else {
+    const auto last = last_sequence_by_sender_.find(datagram.sender_id);
+    if (last != last_sequence_by_sender_.end() &&
+        static_cast<std::int32_t>(datagram.sequence - last->second) <= 0)
+      dropped = "stale";
+  }
+  if (!dropped.empty()) {
+    const std::int64_t now = timing::get_system_time_ms_64();
+    if (last_drop_report_ms_ == 0 || now - last_drop_report_ms_ >= drop_report_interval_ms) {
+      last_drop_report_ms_ = now;
+      singleton<log_manager>::get_instance()->add_message(
+          "time_engine : free-run sync datagram dropped (" + dropped + ", " + std::to_string(bytes.size()) +
+              " bytes)\n(Note: This issue may have been triggered several times.)",
+          WARNING, "show");
+    }
+    return false;
+  }
+  if (!two_masters_reported_ && !last_sequence_by_sender_.empty() &&
+      last_sequence_by_sender_.count(datagram.sender_id) == 0) {
+    two_masters_reported_ = true;
+    singleton<log_manager>::get_instance()->add_message(
+        "time_engine : free-run sync received from two masters; only one server should be the master",
+        WARNING, "show");
+  }
+  last_sequence_by_sender_[datagram.sender_id] = datagram.sequence;
+  for (const auto& [index, position] : datagram.entries) sync_table_[index] = position;
+  last_sync_stamp_ = timing::get_precise_time_ms();
+  return true;
 }
 
 }  // namespace oxel::show

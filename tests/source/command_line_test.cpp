@@ -29,7 +29,8 @@ bool operator==(const startup_settings& a, const startup_settings& b) {
          a.check_single_instance == b.check_single_instance &&
          a.report_second_instance == b.report_second_instance && a.subnet == b.subnet &&
          a.show_help == b.show_help && a.tolerated_exceptions == b.tolerated_exceptions &&
-         a.affinity_core == b.affinity_core && a.use_camera_library == b.use_camera_library;
+         a.affinity_core == b.affinity_core && a.use_camera_library == b.use_camera_library &&
+         a.free_run_master == b.free_run_master;
 }
 
 class command_line : public ::testing::TestWithParam<parse_case> {};
@@ -93,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                             s.report_second_instance = false;
                             s.use_camera_library = false;
                           })},
+                      parse_case{"free_run_master",
+                                 {"-freerun_master"},
+                                 "Arg 1 =  -freerun_master\n",
+                                 with([](startup_settings& s) { s.free_run_master = true; })},
                       parse_case{"switches_are_case_sensitive_and_unknown_ones_ignored",
                                  {"-NO_SPLASH", "project.vrx"},
                                  "Arg 1 =  -NO_SPLASH\nArg 2 =  project.vrx\n",

@@ -82,6 +82,13 @@ void stack_fx::clear() {
   selected_index = -1;
 }
 
+void stack_fx::remove_fx(int index) {
+  if (index < 0 || index >= static_cast<int>(entries.size())) return;
+  entries.erase(entries.begin() + index);
+  if (selected_index > index) --selected_index;
+  selected_index = std::min(selected_index, static_cast<int>(entries.size()) - 1);
+}
+
 bool stack_fx::is_kept_parameter(std::int64_t parameter_id) const {
   return std::any_of(entries.begin(), entries.end(), [parameter_id](const entry& e) {
     return !e.fx && parameter_id >= e.id && parameter_id < static_cast<std::int64_t>(e.id) + base_id_step;

@@ -57,6 +57,9 @@ class stack_fx : public light_fx {
   // selected. Null (and nothing changes) when the name is unknown.
   entry* add_fx(const std::string& fx_name);
   void clear();
+  // Removes the effect at `index` (nothing outside the stack); a selection
+  // after it moves down with it and stays within the stack.
+  void remove_fx(int index);
   // Whether the clip parameter id lies in the block of 100 ids of an effect
   // kept as its text: the parameters of such an effect are not known, so its
   // keyframes are taken as they come.

@@ -1,5 +1,6 @@
 #include "oxel/show/ui/layer_interface.h"
 
+#include <sstream>
 
 #include "oxel/assert.h"
 #include "oxel/duration_log.h"
@@ -75,6 +76,16 @@ void layer_interface::on_color_exposable_parameter_removed(const color_exposable
           const auto entry = clip->default_keyframes.find(id);
           if (entry != clip->default_keyframes.end()) entry->second.keyframes_enabled = false;
         }
+}
+
+std::string layer_interface::encode_selection_item(int sequence_id, int sub_sequence_id, int container_id,
+                                                   int module_id, std::int64_t parameter_id, std::int64_t key_id) {
+  std::ostringstream text;
+  text << "</sid> " << sequence_id << " </ssid> " << sub_sequence_id << " </cid> " << container_id << " ";
+  if (module_id != -1) text << "</modid> " << module_id << " ";
+  if (key_id != -1) text << "</keyid> " << key_id << " ";
+  if (parameter_id != -1) text << "</paramid> " << parameter_id;
+  return text.str();
 }
 
 }  // namespace oxel::show

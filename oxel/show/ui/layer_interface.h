@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,12 @@ class layer_interface : public undoable_object, public show_controller_module {
   int multiple_selection_item_id = -999999999;
   int get_module_type() const override { return module_type; }
 
+  // The text by which panels and undo steps name a clip, or a module,
+  // keyframe or parameter of it: "</sid> S </ssid> B </cid> C " always, then
+  // "</modid> M ", "</keyid> K " and "</paramid> P" for those that are not -1.
+  static std::string encode_selection_item(int sequence_id, int sub_sequence_id, int container_id, int module_id,
+                                           std::int64_t parameter_id, std::int64_t key_id);
+
   // An exposed colour-correction parameter changed (0), was added (1) or
   // removed (2); any other kind is reported and changes nothing.
   void on_color_exposable_parameter_callback(const color_exposable_parameter* parameter, int kind);
@@ -63,6 +70,9 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Kind 2: every clip's keyframes of the parameter are switched off.
   void on_color_exposable_parameter_removed(const color_exposable_parameter& parameter);
 
+  // Every layer of the current sequence plays at `speed`; its media player
+  // follows the master clock's speed.
+  void set_layers_play_speed(double speed);
   // The single selected clip of the current sequence (followed into a
   // selected composition); empty without show data or current sequence.
   std::shared_ptr<layer_container> get_selected_container() const;

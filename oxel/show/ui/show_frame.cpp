@@ -39,11 +39,17 @@ std::string display_name(const layer_container& clip) {
 void show_interface::render() {
   step::announce(*this, "process_notifications");
   dispatch_queued_events();
-  // The time-code input, the free-run synchronisation and the pause cues
-  // take their places here as they come; their sections are already measured.
+  // The time-code input takes its place here as it comes; its section is
+  // already measured.
   { step s(*this, "update_ltc"); }
-  { step s(*this, "receive_free_run_sync"); }
-  { step s(*this, "pre_check_pause_cue"); }
+  {
+    step s(*this, "receive_free_run_sync");
+    receive_free_run_sync();
+  }
+  {
+    step s(*this, "pre_check_pause_cue");
+    pre_check_pause_cue();
+  }
   const timing::time at = get_time_line().time_current;
   {
     step s(*this, "sequence_interface().render");
@@ -70,7 +76,10 @@ void show_interface::render() {
     step s(*this, "update_color_correction_selected_clips");
     update_color_correction_selected_clips();
   }
-  { step s(*this, "send_free_run_sync"); }
+  {
+    step s(*this, "send_free_run_sync");
+    send_free_run_sync();
+  }
 }
 
 void show_interface::render_update_interfaces() {

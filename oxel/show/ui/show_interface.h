@@ -32,6 +32,14 @@ class show_interface : public queued_notification_listener {
  public:
   static constexpr int play_item_offset = 1242;
   static constexpr int pause_item_offset = 1243;
+  // Timeline items by offset from `ui_id_base`: the Play and Pause toggles,
+  // the play-speed and cross-fade values, and the Pause button of a
+  // sub-sequence that runs on its own clock.
+  static constexpr int timeline_play_offset = 1015;
+  static constexpr int timeline_pause_offset = 1016;
+  static constexpr int timeline_play_speed_offset = 1011;
+  static constexpr int timeline_cross_fade_offset = 1248;
+  static constexpr int sub_sequence_pause_offset = 1243;
 
   show_interface();
   ~show_interface() override;
@@ -80,6 +88,31 @@ class show_interface : public queued_notification_listener {
   // refreshes the panels and points colour correction at the selected clips;
   // each step inside its own profiler section.
   void render();
+  // Empties the show: one new sequence, no time-code input, and every panel
+  // asked to refresh.
+  void reset();
+
+  // Pause cues: when the play head crossed the start of a Cue clip since the
+  // previous frame and its cue presses the timeline's Pause item without
+  // delay, the show stops exactly at that start (for a sub-sequence on its
+  // own clock, its own Pause button stops only that clock).
+  void pre_check_pause_cue();
+  // Moves the master clock to `t` from the precise stamp `stamp_ms` (0:
+  // now). A guarded move is ignored on a server that is not the master while
+  // synchronisation arrives (5000 ms or less since the last).
+  void set_time(const timing::time& t, std::int64_t stamp_ms, bool guarded);
+  // Every clock of the show keeps its time and takes the rate; the process
+  // frame rate too.
+  void set_frame_rate(int frame_rate);
+  // After the master clock was moved: the timeline follows it, and a pause
+  // check time past it is pulled back so a cue at the new time counts again.
+  void on_time_set();
+  // The free-run synchronisation of playback between servers: the master
+  // publishes the positions of the current sequence's layers, the others
+  // re-seek their layers that are too far off.
+  void send_free_run_sync();
+  void receive_free_run_sync();
+
   // The panels' per-frame refresh, in its fixed order.
   void render_update_interfaces();
   // Saves the current layer's picture; the frame calls it once per request.

@@ -38,6 +38,9 @@ class time_code_interface : public show_controller_module {
   // A new default input in the show's list, with its decoder, selected. A
   // decoder already kept under its id is reported and kept.
   time_code_parameters* add_time_code_parameters();
+  // Removes the input of that id from the show's list and destroys its
+  // decoder; each that is missing is reported.
+  void remove_time_code_parameters(int time_code_id);
   // Refreshes the panel from the selected input (nothing while it is hidden).
   void update_oglui() { ++panel_refreshes; }
 
@@ -159,10 +162,53 @@ struct keyframe_editor_view {
 // its values. Nothing without a panel.
 void layout_keyframe_editor_panel(const keyframe_editor_view& view);
 
+// One keyframe as the keyframe editor draws it: x in frames, y scaled to
+// the parameter's range, the two handles in the same units, the handles in
+// raw units (frames, value; the editor's widget replaces them by the drawn
+// handle ends).
+struct curve_point {
+  double x = 0.0;
+  double y = 0.0;
+  double in_x = 0.0;
+  double in_y = 0.0;
+  double out_x = 0.0;
+  double out_y = 0.0;
+  double in_raw_x = 0.0;
+  double in_raw_y = 0.0;
+  double out_raw_x = 0.0;
+  double out_raw_y = 0.0;
+  double angle = 3.141592653589793;
+  bool selected = false;
+  int interpolation_type = 0;
+  int index = -1;
+  bool has_handles = false;
+};
+
+// What the pointer is on: a key (part 0) or the end of its incoming (1) or
+// outgoing (2) handle.
+struct curve_pick {
+  std::int64_t parameter_id = -1;
+  int key_index = -1;
+  int part = 0;
+  bool selected = false;
+};
+
 // The keyframe editor windows (module type 5, undo owner "Keyframe_Editor").
 class keyframe_editor : public undoable_object, public show_controller_module {
  public:
   static constexpr int module_type = 5;
+  using curves = std::map<std::int64_t, std::vector<curve_point>>;
+  // The curves of the current sub-sequence's selected clip: one per
+  // animated parameter whose curve is shown (only `parameter_filter` unless
+  // it is -1), a point per keyframe.
+  curves build_curves() const;
+  // On curves placed in pixels: the key or selected handle end nearest the
+  // pointer (x, y) closer than about 7 pixels (squared distance below 50);
+  // handles are tried before their key, earlier candidates win ties. False
+  // when nothing is that close.
+  static bool pick_curve_point(const curves& placed, int x, int y, curve_pick& out);
+  // The parameter the editor shows; -1 for all.
+  std::int64_t parameter_filter = -1;
   struct entry {
     int id = -1;
     gl::texture_rectangle texture;

@@ -113,6 +113,11 @@ class time_line : public undoable_object, public show_controller_module {
   // Also hands the pointer to the wave view and the toolbar holder.
   void set_show_data(show_data* data) override;
 
+  // Stores the play speed and shows it on the toolbar, when it exists,
+  // without events: Play or Pause checked, the speed and the cross-fade time.
+  void set_play_speed(double speed);
+  double get_play_speed() const { return play_speed; }
+
   void set_keyframe_editor(keyframe_editor* editor) { keyframe_editor_ = editor; }
   keyframe_editor* get_keyframe_editor() const { return keyframe_editor_; }
   // Rebuilds of the clip items that were asked for.
@@ -131,6 +136,8 @@ class time_line : public undoable_object, public show_controller_module {
   double view_min = 0.0;
   double view_max = 1.0;
   double play_speed = 0.0;
+  // Base of the toolkit ids of the timeline's items (the show's).
+  int ui_id_base = 0;
   int value_a = 15;
   int value_b = -1;
   int value_c = -1;

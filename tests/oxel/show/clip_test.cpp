@@ -7,6 +7,7 @@
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/clip_parameters.h"
 #include "oxel/show/layer_container.h"
+#include "oxel/show/ui/layer_interface.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
@@ -290,6 +291,55 @@ TEST_F(clip, set_target_keeps_ids_and_label_and_takes_the_record_for_the_current
   EXPECT_EQ(cc->get_current_correction(), record);
   EXPECT_GT(cc->get_panel_revision(), revision);
   EXPECT_TRUE(cc->get_target_ids(0).empty());
+}
+
+TEST_F(clip, parameters_are_found_by_exact_name_and_by_id) {
+  ASSERT_NE(find_clip_parameter_by_name("speed"), nullptr);
+  EXPECT_EQ(find_clip_parameter_by_name("speed")->id, 15);
+  EXPECT_EQ(find_clip_parameter_by_name("Speed"), nullptr);
+  EXPECT_EQ(find_clip_parameter_by_name("speed "), nullptr);
+  ASSERT_NE(find_clip_parameter_by_id(146), nullptr);
+  EXPECT_EQ(find_clip_parameter_by_id(146)->name, "RT splitting");
+  EXPECT_EQ(find_clip_parameter_by_id(all_parameters_id), nullptr);
+}
+
+TEST_F(clip, each_kind_keeps_its_own_parameter_list) {
+  struct row {
+    int kind;
+    std::vector<std::int64_t> ids;
+  };
+  const row rows[] = {
+      {clip_kind_media, {8, 9, 10, 11, 146, 14, 15, 18}}, {clip_kind_fx_stack, {7, 144, 9}},
+      {clip_kind_volumetric_fx, {7, 144, 9}},             {clip_kind_fx_graph, {7, 144, 9}},
+      {clip_kind_virtual_projector, {144}},               {clip_kind_composition, {9, 15, 18}},
+      {clip_kind_cue, {}},
+  };
+  for (const row& r : rows) EXPECT_EQ(get_kind_clip_parameter_ids(r.kind), r.ids) << r.kind;
+  const std::vector<int> offered = {0, 1, 3, 19, 15, 9, 5, 12, 13, 20, 21};
+  EXPECT_EQ(get_selectable_clip_kinds(), offered);
+  EXPECT_EQ(&get_selectable_clip_kinds(), &get_selectable_clip_kinds());
+}
+
+TEST_F(clip, a_clip_is_named_by_its_name_its_media_or_its_kind) {
+  layer_container c;
+  c.state.mm = clip_kind_composition;
+  EXPECT_EQ(c.get_name(), "Composition");
+  c.state.mn2 = "intro.mov";
+  EXPECT_EQ(c.get_name(), "intro.mov");
+  c.name = "Opening";
+  EXPECT_EQ(c.get_name(), "Opening");
+  layer_container odd;
+  odd.state.mm = 22;
+  EXPECT_EQ(odd.get_name(), "");
+  odd.state.mm = -1;
+  EXPECT_EQ(odd.get_name(), "");
+}
+
+TEST_F(clip, selection_items_name_the_ids_that_are_set) {
+  EXPECT_EQ(layer_interface::encode_selection_item(3, 7, 12, -1, 15, -1), "</sid> 3 </ssid> 7 </cid> 12 </paramid> 15");
+  EXPECT_EQ(layer_interface::encode_selection_item(-1, -1, -1, -1, -1, -1), "</sid> -1 </ssid> -1 </cid> -1 ");
+  EXPECT_EQ(layer_interface::encode_selection_item(1, 2, 3, 4, 20000000, 5000000000LL),
+            "</sid> 1 </ssid> 2 </cid> 3 </modid> 4 </keyid> 5000000000 </paramid> 20000000");
 }
 
 }  // namespace

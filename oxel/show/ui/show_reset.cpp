@@ -1,0 +1,28 @@
+// Emptying the show and removing its time-code inputs.
+#include "oxel/log_level.h"
+#include "oxel/log_manager.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_panels.h"
+#include "oxel/singleton.h"
+
+namespace oxel::show {
+
+void show_interface::reset() {
+  sequence_interface& sequences = get_sequence_interface();
+  sequences.remove_all_sequences();
+  sequences.add_sequence();
+  show_data_.time_codes.clear();
+  update_requests.set_bits(0xFFFFFFFFu);
+}
+
+void time_code_interface::remove_time_code_parameters(int time_code_id) {
+  auto* log = singleton<log_manager>::get_instance();
+  show_data* show = get_show_data();
+  if (show == nullptr || show->time_codes.time_codes.erase(time_code_id) == 0)
+    log->add_message("time_code_interface::remove_time_code_parameters : time code parameters not present", WARNING,
+                     "");
+  if (decoders.erase(time_code_id) == 0)
+    log->add_message("time_code_interface::remove_time_code_parameters : time code decoder not present", WARNING, "");
+}
+
+}  // namespace oxel::show
