@@ -134,6 +134,7 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
 
   splash_status("Network Initialization...");
   model_->set_subnet(subnet);
+  model_->update_companion_folder();
   set_show_windows(false);
 
   splash_status("OpenGL Initialization...");

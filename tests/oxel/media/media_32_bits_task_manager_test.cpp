@@ -386,51 +386,56 @@ double psnr_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uin
 }
 
 TEST_F(real_helper_test, media_information_of_an_h264_clip_matches_ffmpeg) {
+  pid_t pid = -1;
   const std::string path = test::media_clip(
       "helper_h264_aac.mp4",
       "-f lavfi -i testsrc2=size=1280x720:rate=25:duration=2 -f lavfi -i sine=duration=2 -ac 2 "
       "-c:v libx264 -preset ultrafast -g 10 -pix_fmt yuv420p -c:a aac -shortest");
   ASSERT_FALSE(path.empty());
   const std::string name = register_clip(path);
-  client c;
-  media item;
-  picture<3> thumbnail;
-  ASSERT_TRUE(c.extract_media_info(name, clip_folder_id, item, thumbnail));
-  // Started as "<folder>/media_task_manager -p <port>", argument by argument.
-  const pid_t pid = c.get_program_pid();
-  ASSERT_GT(pid, 0);
-  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-  const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(args, std::string(MEDIA_TASK_MANAGER_FOLDER) + "/media_task_manager" + '\0' + "-p" + '\0' +
-                      std::to_string(c.get_port()) + '\0');
+  {
+    client c;
+    media item;
+    picture<3> thumbnail;
+    ASSERT_TRUE(c.extract_media_info(name, clip_folder_id, item, thumbnail));
+    // Started as "<folder>/media_task_manager -p <port>", argument by argument.
+    pid = c.get_program_pid();
+    ASSERT_GT(pid, 0);
+    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+    const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(args, std::string(MEDIA_TASK_MANAGER_FOLDER) + "/media_task_manager" + '\0' + "-p" + '\0' +
+                        std::to_string(c.get_port()) + '\0');
 
-  EXPECT_EQ(item.get_property_value<resolution>(media_property_resolution), resolution(1280, 720));
-  EXPECT_NEAR(item.get_property_value<timing::time>(media_property_duration).get_usec(), 2e6, 5e4);
-  EXPECT_EQ(item.get_property_value<video::codec_type>(media_property_codec), video::codec_type{2});
-  EXPECT_EQ(get_encoding_name(item.get_property_value<video::codec_type>(media_property_codec)), "H264");
-  EXPECT_DOUBLE_EQ(item.get_property_value<double>(media_property_fps), 25.0);
-  EXPECT_EQ(item.get_property_value<std::uint32_t>(media_property_audio), 2u);
-  EXPECT_EQ(item.get_property_value<std::uint32_t>(media_property_video), 1u);
-  EXPECT_EQ(item.get_name(), name);
-  ASSERT_EQ(thumbnail.byte_count(), client::thumbnail_bytes);
-  const std::vector<std::uint8_t> expected = ffmpeg_output(
-      "-ss 1 -i '" + path + "' -frames:v 1 -vf scale=256:256 -f rawvideo -pix_fmt rgb24", client::thumbnail_bytes);
-  EXPECT_GE(psnr_bytes(std::vector<std::uint8_t>(thumbnail.data(), thumbnail.data() + thumbnail.byte_count()),
-                       expected),
-            30.0);
+    EXPECT_EQ(item.get_property_value<resolution>(media_property_resolution), resolution(1280, 720));
+    EXPECT_NEAR(item.get_property_value<timing::time>(media_property_duration).get_usec(), 2e6, 5e4);
+    EXPECT_EQ(item.get_property_value<video::codec_type>(media_property_codec), video::codec_type{2});
+    EXPECT_EQ(get_encoding_name(item.get_property_value<video::codec_type>(media_property_codec)), "H264");
+    EXPECT_DOUBLE_EQ(item.get_property_value<double>(media_property_fps), 25.0);
+    EXPECT_EQ(item.get_property_value<std::uint32_t>(media_property_audio), 2u);
+    EXPECT_EQ(item.get_property_value<std::uint32_t>(media_property_video), 1u);
+    EXPECT_EQ(item.get_name(), name);
+    ASSERT_EQ(thumbnail.byte_count(), client::thumbnail_bytes);
+    const std::vector<std::uint8_t> expected = ffmpeg_output(
+        "-ss 1 -i '" + path + "' -frames:v 1 -vf scale=256:256 -f rawvideo -pix_fmt rgb24", client::thumbnail_bytes);
+    EXPECT_GE(psnr_bytes(std::vector<std::uint8_t>(thumbnail.data(), thumbnail.data() + thumbnail.byte_count()),
+                         expected),
+              30.0);
 
-  // The helper listens on 127.0.0.1 only: another loopback address is refused.
-  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in other{};
-  other.sin_family = AF_INET;
-  other.sin_port = htons(static_cast<std::uint16_t>(c.get_port()));
-  other.sin_addr.s_addr = htonl(0x7f000002);
-  EXPECT_NE(::connect(probe, reinterpret_cast<sockaddr*>(&other), sizeof other), 0);
-  ::close(probe);
+    // The helper listens on 127.0.0.1 only: another loopback address is refused.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in other{};
+    other.sin_family = AF_INET;
+    other.sin_port = htons(static_cast<std::uint16_t>(c.get_port()));
+    other.sin_addr.s_addr = htonl(0x7f000002);
+    EXPECT_NE(::connect(probe, reinterpret_cast<sockaddr*>(&other), sizeof other), 0);
+    ::close(probe);
 
-  // A second start while the helper runs starts nothing.
-  c.start_program();
-  EXPECT_EQ(c.get_program_pid(), pid);
+    // A second start while the helper runs starts nothing.
+    c.start_program();
+    EXPECT_EQ(c.get_program_pid(), pid);
+  }
+  // The client's end ends its helper and reaps it.
+  EXPECT_EQ(::kill(pid, 0), -1);
 }
 
 TEST_F(real_helper_test, a_prores_clip_converts_to_vci_matching_ffmpeg_and_a_killed_helper_fails_the_request) {
@@ -494,6 +499,68 @@ TEST_F(real_helper_test, a_prores_clip_converts_to_vci_matching_ffmpeg_and_a_kil
   ASSERT_TRUE(c.extract_media_info("clip.vci", clip_folder_id, item, thumbnail));
   EXPECT_GT(c.get_program_pid(), 0);
   EXPECT_NE(c.get_program_pid(), pid);
+}
+
+TEST_F(real_helper_test, conversion_parameters_shape_the_clip) {
+  const std::string path = test::media_clip(
+      "helper_prores.mov",
+      "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v prores_ks -profile:v 2 -pix_fmt yuv422p10le");
+  ASSERT_FALSE(path.empty());
+  struct shape_case {
+    const char* name;
+    std::int32_t codec;
+    double max_mega_pixels;
+    double split_right;  // the split box keeps x from 0 to this
+    std::int64_t frame_rate;
+    std::uint32_t pixel_format;
+    int width, height, format;
+    double fps;
+  };
+  const shape_case cases[] = {
+      {"limit", 1, 0.0192, 1.0, -1, 2, 160, 120, 2, 25.0},
+      {"split", 1, 20.0, 0.5, 30, 1, 160, 240, 1, 30.0},
+      {"rate_in_thousandths", 1, 20.0, 1.0, 29970, 3, 320, 240, 3, 29.97},
+      {"other_codec", 2, 20.0, 1.0, -1, 0, 0, 0, 0, 0.0},
+  };
+  test::temp_folder out;
+  client c;
+  for (const shape_case& k : cases) {
+    SCOPED_TRACE(k.name);
+    converter params;
+    params.video.codec = k.codec;
+    params.video.max_mega_pixels = k.max_mega_pixels;
+    params.video.default_frame_rate = k.frame_rate;
+    params.video.vci_pixel_format = k.pixel_format;
+    params.video.split_bb.set_vertex(2, math::vector<2, double>(k.split_right, 1.0));
+    params.video.split_bb.set_vertex(3, math::vector<2, double>(k.split_right, 0.0));
+    const std::string target = out.file(std::string(k.name) + ".vci");
+    ASSERT_TRUE(c.convert(path, target, params, nullptr, [] { return 1; }));
+    if (k.codec != 1) {
+      EXPECT_FALSE(std::filesystem::exists(target));
+      continue;
+    }
+    std::ifstream info_file(target);
+    video::vci_info info;
+    info_file >> info;
+    EXPECT_EQ(info.video_width, k.width);
+    EXPECT_EQ(info.video_height, k.height);
+    EXPECT_EQ(info.video_format, k.format);
+    EXPECT_NEAR(info.frame_rate, k.fps, 1e-9);
+    EXPECT_EQ(info.frame_count, 25);
+    EXPECT_EQ(info.original_video_width, 320);
+    EXPECT_EQ(info.get_split_parameters() != nullptr, k.split_right < 1.0);
+    if (k.split_right < 1.0) {
+      const video::vci_split_parameters expected{320, 240, 160, 240, 0, 0};
+      EXPECT_EQ(*info.get_split_parameters(), expected);
+      // The kept left half matches ffmpeg's crop of the first frame.
+      std::ifstream data(out.file(std::string(k.name) + "0.vcd"), std::ios::binary);
+      std::vector<std::uint8_t> frame(160 * 240 * 3);
+      ASSERT_TRUE(data.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frame.size())));
+      const auto reference = ffmpeg_output(
+          "-i '" + path + "' -frames:v 1 -vf crop=160:240:0:0 -f rawvideo -pix_fmt bgr24", frame.size());
+      EXPECT_GE(psnr_bytes(frame, reference), 35.0);
+    }
+  }
 }
 
 TEST_F(real_helper_test, a_malformed_message_gets_one_log_line_and_no_reply) {
