@@ -121,6 +121,11 @@ class media {
   // audio, one shorter than 2 frames an image.
   int get_media_type() const;
 
+  // Deletes the item's file from its folder; for a clip of the program's own
+  // format the info file and every data file beside it. True when nothing of
+  // it is left.
+  bool delete_files() const;
+
   // The "<media>" record, properties in ascending kind.
   void write(std::ostream& out) const;
   // Reads a "<media>" record into this item; when the next token does not open

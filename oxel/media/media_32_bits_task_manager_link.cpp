@@ -83,6 +83,7 @@ media_32_bits_task_manager::media_32_bits_task_manager()
   link_->set_socket_mode(1);
   link_->set_line_mode(false);
   link_->set_report_failures(false);
+  link_->set_socket_log(false);
   link_->set_max_failed_attempts(-1);
 }
 

@@ -5,6 +5,8 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/media/media_text_internal.h"
+#include "oxel/sg/model_library.h"
+#include "oxel/singleton.h"
 #include "oxel/string_utils.h"
 #include "oxel/xml_utils.h"
 
@@ -28,6 +30,57 @@ bool media_library::put_media(const media& item) {
   items_[key_of(name)] = item;
   file_in_system_playlists(item);
   return true;
+}
+
+bool media_library::add_media_with_thumbnail(const media& item, const picture<3>& thumbnail) {
+  std::lock_guard lock(mutex_);
+  if (!put_media(item)) return false;
+  set_thumbnail(item.get_name(), thumbnail);
+  return true;
+}
+
+picture<3> media_library::get_thumbnail(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const auto found = thumbnails_.find(key_of(name));
+  return found == thumbnails_.end() ? picture<3>() : found->second;
+}
+
+void media_library::set_thumbnail(const std::string& name, const picture<3>& thumbnail) {
+  std::lock_guard lock(mutex_);
+  if (thumbnail.width() <= 0 || thumbnail.height() <= 0)
+    thumbnails_.erase(key_of(name));
+  else
+    thumbnails_[key_of(name)] = thumbnail;
+}
+
+bool media_library::delete_media(const std::string& name) {
+  const media item = get_media(name);
+  lock_media(name);
+  const bool deleted = !item.empty() && item.delete_files();
+  if (deleted) {
+    remove_media(name);
+    if (item.get_media_type() == media_kind_model)
+      singleton<sg::model_library>::get_instance()->remove_model(item.get_name());
+  } else {
+    log_error.begin_message("") << "Cannot delete media : " << name << log_end;
+  }
+  unlock_media(name);
+  return deleted;
+}
+
+bool media_library::has_user_playlist(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  return user_playlists_.count(name) != 0;
+}
+
+void media_library::add_to_playlist(const std::string& playlist_name, const std::string& media_name) {
+  if (media_name.empty()) return;
+  std::lock_guard lock(mutex_);
+  if (const auto system = system_playlists_.find(playlist_name); system != system_playlists_.end()) {
+    system->second.playlist.add_media(key_of(media_name));
+  } else if (const auto user = user_playlists_.find(playlist_name); user != user_playlists_.end()) {
+    user->second.add_media(key_of(media_name));
+  }
 }
 
 void media_library::file_in_system_playlists(const media& item) {

@@ -12,6 +12,7 @@
 #include "oxel/callback_list.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_playlist.h"
+#include "oxel/picture/picture.h"
 
 namespace oxel::media {
 
@@ -40,6 +41,15 @@ class media_library {
   bool put_media(const media& item);
   // The same as put_media (the stand-in's name, kept for its callers).
   void add_media(const media& item) { put_media(item); }
+  // put_media, then the item's thumbnail: a picture without area removes it.
+  bool add_media_with_thumbnail(const media& item, const picture<3>& thumbnail);
+  // The thumbnail of the item of that name (letter case ignored); empty when none.
+  picture<3> get_thumbnail(const std::string& name) const;
+  void set_thumbnail(const std::string& name, const picture<3>& thumbnail);
+  // Deletes the item's files; when that succeeds the item leaves the library
+  // (and a 3D model the loaded models). The name is locked meanwhile; a
+  // failure logs "Cannot delete media : <name>" and keeps the item.
+  bool delete_media(const std::string& name);
   // A copy of the item of that name, or an empty item.
   media get_media(const std::string& name) const;
   bool has_media(const std::string& name) const;
@@ -61,6 +71,12 @@ class media_library {
   // that is empty or cannot be saved is refused with an ERROR. True when stored.
   bool set_user_playlist(const media_playlist& playlist);
   bool remove_user_playlist(const std::string& name);
+  // Only user playlists count.
+  bool has_user_playlist(const std::string& name) const;
+  // Adds the lower-case media name to the system playlist of that name, else
+  // to the user playlist of that name; nothing for an empty media name or an
+  // unknown playlist.
+  void add_to_playlist(const std::string& playlist_name, const std::string& media_name);
   void clear_user_playlists();
   std::vector<std::string> get_user_playlist_names() const;
   // A system or a user playlist of that name.
@@ -113,6 +129,7 @@ class media_library {
 
   mutable std::recursive_mutex mutex_;
   std::map<std::string, media> items_;  // by lower-case name
+  std::map<std::string, picture<3>> thumbnails_;  // by lower-case name
   std::map<std::string, system_playlist> system_playlists_;
   std::map<std::string, media_playlist> user_playlists_;
   std::string folder_;

@@ -127,6 +127,11 @@ void media_task::from_xml(const xml_stream& container) {
   }
 }
 
+void media_task::set_id(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  id_ = id;
+}
+
 std::string media_task::get_id() const {
   std::lock_guard lock(mutex_);
   return id_;

@@ -1,0 +1,317 @@
+// The task manager with its executors: the executor set, the run of a task
+// and its notifications, control tasks, stop, and the network manager's
+// channel.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/media/media_network_manager.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_task_manager.h"
+#include "oxel/media/media_task_notification.h"
+#include "oxel/notification_listener.h"
+#include "oxel/xml_stream.h"
+
+namespace oxel::media {
+namespace {
+
+// Records the codes of the task manager's notifications (on the sender's thread).
+class code_recorder : public notification_listener {
+ public:
+  code_recorder() : notification_listener(media_task_manager::notifier_name) {}
+  ~code_recorder() override { unsubscribe(); }
+  void on_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) override {
+    std::lock_guard lock(mutex_);
+    codes_.push_back(static_cast<const media_task_notification&>(*payload).get_code());
+  }
+  std::vector<int> codes() {
+    std::lock_guard lock(mutex_);
+    return codes_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> codes_;
+};
+
+// An executor of a chosen category whose runs end as the test says.
+class scripted_executor : public media_task_executor {
+ public:
+  explicit scripted_executor(std::int32_t category, int result = 0) : category_(category), result_(result) {}
+  ~scripted_executor() override {
+    release();
+    wait_until_finished();
+  }
+  std::int32_t get_category() const override { return category_; }
+  int execute(const std::shared_ptr<media_task>& task) override {
+    set_progress(40.0);
+    std::unique_lock lock(mutex_);
+    started_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_ || (!hold_ && true); });
+    seen_state_ = task->get_state();
+    return result_;
+  }
+  void hold() { hold_ = true; }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  void wait_started() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return started_; });
+  }
+  int seen_state() const { return seen_state_; }
+
+ private:
+  std::int32_t category_;
+  int result_;
+  std::atomic<bool> hold_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool started_ = false;
+  bool released_ = false;
+  std::atomic<int> seen_state_{-1};
+};
+
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Ticks until the predicate holds (at most 2 s).
+template <typename Predicate>
+bool tick_until(media_task_manager& manager, Predicate done) {
+  for (int i = 0; i < 400; ++i) {
+    manager.tick();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::shared_ptr<media_task> library_task() { return make_select_playlist_task("list"); }
+
+TEST(media_task_manager, initialize_builds_the_ten_executors_in_order) {
+  media_import_task_executor::reset_lane_count();
+  media_32_bits_task_manager::set_next_port(free_port());
+  const int first_port = media_32_bits_task_manager::get_next_port();
+  media_system system;
+  system.start(false);
+  media_task_manager& manager = system.get_task_manager();
+  ASSERT_EQ(manager.get_executor_count(), 10u);
+  const std::int32_t categories[] = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7};
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(manager.get_executor(i)->get_category(), categories[i]) << i;
+    EXPECT_EQ(manager.get_executor(i)->get_media_system(), &system);
+  }
+  // Seven helper clients: three import lanes, three conversions, the refresh.
+  EXPECT_EQ(media_32_bits_task_manager::get_next_port(), first_port + 7);
+  EXPECT_EQ(media_network_manager::get_channel_id(), 0x64859E03u);
+  EXPECT_EQ(one_at_a_time_hash(""), 0u);
+  // Tasks posted before the start waited in the module; now they reach the manager.
+  system.get_module().post_task(library_task(), false);
+  EXPECT_EQ(manager.get_pending_tasks().size(), 1u);
+  EXPECT_TRUE(system.get_module().get_posted_tasks().empty());
+}
+
+TEST(media_task_manager, a_task_runs_on_its_category_and_reports_posted_progress_done_released) {
+  code_recorder codes;
+  media_task_manager manager;
+  std::vector<std::unique_ptr<media_task_executor>> executors;
+  executors.push_back(std::make_unique<scripted_executor>(5));
+  executors.push_back(std::make_unique<scripted_executor>(6));
+  auto* library = static_cast<scripted_executor*>(executors[1].get());
+  library->hold();
+  manager.set_executors(std::move(executors));
+  std::shared_ptr<media_task> task = library_task();
+  task->add_follow_up(make_delete_playlist_task("next"));
+  manager.post_task(task);
+  EXPECT_EQ(task->get_state(), 0);
+  manager.tick();
+  library->wait_started();
+  EXPECT_EQ(task->get_state(), 1);
+  EXPECT_EQ(manager.get_executor(0)->get_state(), media_task_executor::state_idle);  // other category
+  manager.tick();  // the progress of the run
+  library->release();
+  ASSERT_TRUE(tick_until(manager, [&] { return task->get_state() == 3; }));
+  EXPECT_EQ(task->get_progress(), 100.0);
+  EXPECT_EQ(manager.get_executor(1)->get_state(), media_task_executor::state_idle);
+  // The follow-up is waiting now; the done task leaves once only the list holds it.
+  ASSERT_EQ(manager.get_pending_tasks().size() + manager.get_running_tasks().size(), 1u);
+  task.reset();
+  ASSERT_TRUE(tick_until(manager, [&] { return manager.get_finished_tasks().size() == 1; }));
+  const std::vector<int> seen = codes.codes();
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen[0], 0);
+  EXPECT_EQ(seen[1], 4);
+  EXPECT_EQ(seen[2], 8);
+  EXPECT_EQ(seen[3], 0);  // the follow-up posted
+  manager.stop();
+}
+
+TEST(media_task_manager, results_map_to_states_and_the_last_finished_task_reports_the_empty_list) {
+  const struct {
+    int result;
+    int state;
+    double progress;
+    int code;
+  } cases[] = {{0, 3, 100.0, 8}, {1, 4, 40.0, 9}, {2, 5, 40.0, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    code_recorder codes;
+    media_task_manager manager;
+    std::vector<std::unique_ptr<media_task_executor>> executors;
+    executors.push_back(std::make_unique<scripted_executor>(6, c.result));
+    manager.set_executors(std::move(executors));
+    std::shared_ptr<media_task> task = library_task();
+    manager.post_task(task);
+    ASSERT_TRUE(tick_until(manager, [&] { return task->get_state() == c.state; }));
+    EXPECT_EQ(task->get_progress(), c.progress);
+    task.reset();
+    ASSERT_TRUE(tick_until(manager, [&] { return manager.get_finished_tasks().empty(); }));
+    EXPECT_EQ(codes.codes(), (std::vector<int>{0, c.code, 1, 7}));
+  }
+}
+
+TEST(media_task_manager, control_tasks_cancel_fail_reorder_and_pause) {
+  code_recorder codes;
+  media_task_manager manager;
+  std::vector<std::unique_ptr<media_task_executor>> executors;
+  executors.push_back(std::make_unique<scripted_executor>(6));
+  auto* runner = static_cast<scripted_executor*>(executors[0].get());
+  runner->hold();
+  manager.set_executors(std::move(executors));
+  auto a = library_task();
+  auto b = library_task();
+  auto c = library_task();
+  auto d = library_task();
+  for (const auto& t : {a, b, c, d}) manager.post_task(t);
+  manager.post_task(std::make_shared<media_task_move_task_on_top>(c->get_id()));
+  EXPECT_EQ(manager.get_pending_tasks().front(), c);
+  manager.post_task(std::make_shared<media_task_cancel_task>(a->get_id()));
+  manager.post_task(std::make_shared<media_task_force_error_on_task>(b->get_id()));
+  EXPECT_EQ(a->get_state(), 4);
+  EXPECT_EQ(b->get_state(), 5);
+  EXPECT_EQ(manager.get_finished_tasks().size(), 2u);
+  EXPECT_EQ(codes.codes(), (std::vector<int>{0, 0, 0, 0, 9, 10}));
+
+  // Pause: the running task is told, the waiting one is not started.
+  auto pause = std::make_shared<media_task_pause_task>();
+  pause->set_target_category(6);
+  manager.tick();
+  runner->wait_started();
+  EXPECT_EQ(c->get_state(), 1);
+  manager.post_task(pause);
+  EXPECT_EQ(c->get_state(), 2);
+  auto resume = std::make_shared<media_task_resume_task>();
+  resume->set_target_category(6);
+  manager.post_task(resume);
+  EXPECT_EQ(c->get_state(), 1);
+  manager.post_task(std::make_shared<media_task_cancel_task>(c->get_id()));
+  EXPECT_EQ(c->get_state(), 4);  // running: the state only, the run ends it
+  manager.post_task(std::make_shared<media_task_cancel_task>(d->get_id()));
+  runner->release();
+  ASSERT_TRUE(tick_until(manager, [&] { return runner->get_state() == media_task_executor::state_idle; }));
+  EXPECT_EQ(runner->seen_state(), 4);
+  EXPECT_EQ(c->get_state(), 3);  // its executor finished it anyway: the outcome counts
+  manager.pause_all();
+  EXPECT_TRUE(manager.is_paused());
+  manager.resume_all();
+  EXPECT_FALSE(manager.is_paused());
+  manager.stop();
+  EXPECT_TRUE(manager.get_pending_tasks().empty());
+}
+
+TEST(media_task_manager, stop_gives_up_on_a_hung_executor_after_fifty_looks) {
+  media_task_manager manager;
+  manager.set_stop_poll_ms(1);
+  std::vector<std::unique_ptr<media_task_executor>> executors;
+  executors.push_back(std::make_unique<scripted_executor>(6));
+  auto* hung = static_cast<scripted_executor*>(executors[0].get());
+  hung->hold();
+  manager.set_executors(std::move(executors));
+  auto running = library_task();
+  auto waiting = library_task();
+  manager.post_task(running);
+  manager.post_task(waiting);
+  manager.tick();
+  hung->wait_started();
+  const auto start = std::chrono::steady_clock::now();
+  manager.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(running->get_state(), 4);
+  EXPECT_TRUE(manager.get_pending_tasks().empty());
+  EXPECT_EQ(hung->get_state(), media_task_executor::state_running);
+  hung->release();
+}
+
+TEST(media_task_manager, executors_refuse_other_kinds_and_skip_tasks_that_exclude_this_server) {
+  media_system system;
+  // Tasks made here carry this server's name in their id.
+  const std::string here = system.get_network_manager().get_local_name();
+  media_32_bits_task_manager::set_next_port(free_port());
+  media_import_task_executor import;
+  media_convert_task_executor convert;
+  media_apk_task_executor apk;
+  media_refresh_task_executor refresh;
+  for (media_task_executor* e : std::initializer_list<media_task_executor*>{&import, &convert, &apk, &refresh})
+    e->set_media_system(&system);
+  auto imported = std::make_shared<media_task_import>("/no/such/file.mov", 0, 10, "");
+  imported->set_excluded_ip_addresses({here});
+  EXPECT_EQ(import.execute(imported), 0);  // excluded: done without work
+  EXPECT_EQ(convert.execute(imported), 2);
+  EXPECT_EQ(apk.execute(imported), 2);
+  EXPECT_EQ(refresh.execute(imported), 2);
+  imported->set_excluded_ip_addresses({here + "x"});
+  EXPECT_EQ(import.execute(imported), 2);  // this server runs it: the source is missing
+  EXPECT_NE(imported->get_error_message().find("Unable to open the source file /no/such/file.mov"),
+            std::string::npos);
+}
+
+TEST(media_network_manager, tasks_travel_as_task_messages_on_the_channel) {
+  media_system sender;
+  sender.start(false);
+  media_system receiver;
+  receiver.start(false);
+  auto task = make_delete_playlist_task("gone");
+  sender.get_module().post_task(task, true);
+  const auto sent = sender.get_network_manager().get_sent_messages();
+  ASSERT_EQ(sent.size(), 1u);
+  receiver.get_network_manager().on_network_message(sent[0]);
+  const auto arrived = receiver.get_task_manager().get_pending_tasks();
+  ASSERT_EQ(arrived.size(), 1u);
+  EXPECT_EQ(arrived[0]->get_id(), task->get_id());
+  EXPECT_EQ(arrived[0]->get_type(), task->get_type());
+  // Not sent on again by the receiver; garbage and unknown types are ignored.
+  EXPECT_TRUE(receiver.get_network_manager().get_sent_messages().empty());
+  receiver.get_network_manager().on_network_message("<task>\n<type>\n3\n</type>\n</task>\n");
+  receiver.get_network_manager().on_network_message("\x01\x02 not a message");
+  EXPECT_EQ(receiver.get_task_manager().get_pending_tasks().size(), 1u);
+  receiver.get_network_manager().on_network_message(make_task_progress_message(task->get_id(), 42.5)->to_string());
+  EXPECT_EQ(receiver.get_network_manager().get_remote_progress()[task->get_id()], 42.5);
+}
+
+}  // namespace
+}  // namespace oxel::media
