@@ -38,6 +38,7 @@ void varelo_model::timer_update() {
   // The crash handling follows the configuration from the first frame on.
   set_restart_on_crash(singleton<config_singleton>::get_instance()->get_restart_on_thread_crash());
   update_companion_folder();
+  data_.get_media_system().update();
   if (timer_update_hook_) timer_update_hook_();
 }
 

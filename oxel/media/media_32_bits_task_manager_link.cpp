@@ -19,7 +19,6 @@
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/tcp_client.h"
-#include "oxel/socket/tcp_client_garbage_collector.h"
 #include "oxel/string_utils.h"
 #include "oxel/system/folder_registry.h"
 
@@ -90,7 +89,11 @@ media_32_bits_task_manager::media_32_bits_task_manager()
 media_32_bits_task_manager::~media_32_bits_task_manager() {
   const bool linked = link_->is_connected();
   queue(0, helper_message::quit, "", "");
-  socket::tcp_client_garbage_collector::get_instance()->collect(std::move(link_));
+  // The quit leaves before the link ends (half a second at most); the link
+  // ends here, within the media system's tear-down.
+  for (int waited = 0; linked && waited < 500 && link_->queued_count() > 0; waited += 5)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  link_.reset();
   // A helper that got the quit ends by itself; one that did not is ended.
   if (program_pid_ > 0 && linked) {
     for (int waited = 0; waited < 1000 && reap_program(); waited += 10)

@@ -18,8 +18,7 @@ namespace oxel::media {
 media_system::media_system()
     : module_(std::make_unique<media_system_module>(*this)),
       task_manager_(std::make_unique<media_task_manager>()),
-      network_manager_(std::make_unique<media_network_manager>()),
-      undo_module_(std::make_unique<media_undo_module>(*this)) {}
+      network_manager_(std::make_unique<media_network_manager>()) {}
 
 media_system::~media_system() {
   module_->set_task_sink(nullptr);
@@ -34,13 +33,17 @@ void media_system::start(bool run_timers) {
   started_ = true;
   task_manager_->initialize(this, run_timers);
   network_manager_->initialize(this, run_timers);
+  // Registered with the undo manager only by a media system that runs tasks.
+  undo_module_ = std::make_unique<media_undo_module>(*this);
   module_->set_task_sink([this](std::shared_ptr<media_task> task, bool forward) {
     if (forward) network_manager_->post_task(*task);
     task_manager_->post_task(task);
   });
 }
 
-void media_system::update() { undo_module_->update(); }
+void media_system::update() {
+  if (undo_module_) undo_module_->update();
+}
 
 media_system_preferences media_system::get_system_preferences() const {
   std::lock_guard lock(mutex_);

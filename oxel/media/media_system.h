@@ -40,7 +40,8 @@ class media_system {
   media_system_module& get_module() { return *module_; }
   media_task_manager& get_task_manager() { return *task_manager_; }
   media_network_manager& get_network_manager() { return *network_manager_; }
-  media_undo_module& get_undo_module() { return *undo_module_; }
+  // Null until started.
+  media_undo_module* get_undo_module() { return undo_module_.get(); }
 
   // Builds the executors, starts the task manager's and the network
   // manager's timers and from then on hands posted tasks to the task manager
