@@ -27,6 +27,9 @@ bool media_library::put_media(const media& item) {
     return false;
   }
   std::lock_guard lock(mutex_);
+  // The item replaced may have been named in other letter case: its name leaves the playlists.
+  if (const auto old = items_.find(key_of(name)); old != items_.end() && old->second.get_name() != name)
+    for (auto& [playlist_name, entry] : system_playlists_) entry.playlist.remove_media(old->second.get_name());
   items_[key_of(name)] = item;
   file_in_system_playlists(item);
   return true;

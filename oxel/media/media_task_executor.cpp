@@ -216,15 +216,15 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   const media_system_preferences preferences = system ? system->get_system_preferences() : media_system_preferences();
   media_library* library = system ? &system->get_media_library() : nullptr;
 
+  const std::string destination_name = file_name_of(source_path);
+  if (!is_safe_file_name(destination_name))
+    return fail(task, prefix, "Refused destination name \"" + destination_name + "\"");
   std::ifstream source;
   const bool local = task.get_id().find(get_local_name()) != std::string::npos;
   if (local) {
     source.open(source_path, std::ios::binary);
     if (!source) return fail(task, prefix, "Unable to open the source file " + source_path);
   }
-  const std::string destination_name = file_name_of(source_path);
-  if (!is_safe_file_name(destination_name))
-    return fail(task, prefix, "Refused destination name \"" + destination_name + "\"");
   const std::string destination_folder = folder_of(task.get_destination_directory());
   const std::string destination_path = destination_folder + destination_name;
 
@@ -299,9 +299,14 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
     return 0;
   media item;
   picture<3> thumbnail;
-  if (!helper_.extract_media_info(destination_name, static_cast<std::uint32_t>(task.get_destination_directory()),
-                                  item, thumbnail))
+  if (size == 0) {
+    // An empty file has nothing to measure: it joins the library with its file facts.
+    fill_file_properties(item, destination_name, static_cast<std::uint32_t>(task.get_destination_directory()));
+  } else if (!helper_.extract_media_info(destination_name,
+                                         static_cast<std::uint32_t>(task.get_destination_directory()), item,
+                                         thumbnail)) {
     return fail(task, prefix, "Unable to extract the media info " + destination_path);
+  }
   if (library) {
     library->add_media_with_thumbnail(item, thumbnail);
     const std::string playlist = task.get_user_playlist();

@@ -23,7 +23,15 @@
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_notification.h"
 #include "oxel/notification_listener.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
 #include "oxel/xml_stream.h"
+#include "tests/support/media_clips.h"
+#include "tests/support/temp_folder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace oxel::media {
 namespace {
@@ -311,6 +319,99 @@ TEST(media_network_manager, tasks_travel_as_task_messages_on_the_channel) {
   EXPECT_EQ(receiver.get_task_manager().get_pending_tasks().size(), 1u);
   receiver.get_network_manager().on_network_message(make_task_progress_message(task->get_id(), 42.5)->to_string());
   EXPECT_EQ(receiver.get_network_manager().get_remote_progress()[task->get_id()], 42.5);
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A local import through the real helper: copied, renamed into the media
+// folder, measured, in the library and in the user playlist.
+TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
+  const std::string clip = test::media_clip(
+      "helper_h264_aac.mp4",
+      "-f lavfi -i testsrc2=size=1280x720:rate=25:duration=2 -f lavfi -i sine=duration=2 -ac 2 "
+      "-c:v libx264 -preset ultrafast -g 10 -pix_fmt yuv420p -c:a aac -shortest");
+  ASSERT_FALSE(clip.empty());
+  test::temp_folder root;
+  std::filesystem::create_directories(root.file("content"));
+  std::filesystem::create_directories(root.file("tmp"));
+  std::filesystem::copy_file(clip, root.file("source clip.mp4"));
+  { std::ofstream(root.file("empty.png")); }
+  auto* registry = singleton<system::folder_registry>::get_instance();
+  registry->set_folder(94, root.file("content") + "/");
+  registry->set_folder(95, root.file("tmp") + "/");
+  media_32_bits_task_manager::set_program_folder(MEDIA_TASK_MANAGER_FOLDER);
+  media_32_bits_task_manager::set_next_port(free_port());
+  {
+    code_recorder codes;
+    media_system system;
+    media_system_preferences preferences = system.get_system_preferences();
+    preferences.tmp_directory = 95;
+    system.set_system_preferences(preferences);
+    system.get_media_library().set_user_playlist(media_playlist("Show A"));
+    system.start(false);
+    media_task_manager& manager = system.get_task_manager();
+    const std::uint64_t size = std::filesystem::file_size(root.file("source clip.mp4"));
+    auto task = std::make_shared<media_task_import>(root.file("source clip.mp4"), 94, size, "Show A");
+    auto empty = std::make_shared<media_task_import>(root.file("empty.png"), 94, 0, "Show A");
+    // Both on one lane, one after the other.
+    while (empty->get_category() != task->get_category())
+      empty = std::make_shared<media_task_import>(root.file("empty.png"), 94, 0, "Show A");
+    system.get_module().post_task(task, false);
+    system.get_module().post_task(empty, false);
+    for (int i = 0; i < 3000 && (task->get_state() < 3 || empty->get_state() < 3); ++i) {
+      manager.tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(task->get_state(), 3) << task->get_error_message();
+    ASSERT_EQ(empty->get_state(), 3) << empty->get_error_message();
+    EXPECT_EQ(file_bytes(root.file("content/source clip.mp4")), file_bytes(clip));
+    EXPECT_TRUE(std::filesystem::is_empty(root.file("tmp")));  // the temporary folders are gone
+    media_library& library = system.get_media_library();
+    const media item = library.get_media("source clip.mp4");
+    EXPECT_EQ(item.get_property_value<resolution>(media_property_resolution), resolution(1280, 720));
+    EXPECT_EQ(item.get_property_value<std::uint64_t>(media_property_size), size);
+    EXPECT_EQ(library.get_thumbnail("source clip.mp4").width(), 256);
+    EXPECT_TRUE(library.get_playlist_medias("Show A").count("source clip.mp4"));
+    EXPECT_TRUE(library.has_media("empty.png"));
+    EXPECT_TRUE(std::filesystem::exists(root.file("content/empty.png")));
+    const std::vector<int> seen = codes.codes();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 8), 2);
+    // Released once nobody holds them, the last one with the empty list.
+    task.reset();
+    empty.reset();
+    for (int i = 0; i < 100 && !manager.get_finished_tasks().empty(); ++i) {
+      system.update();  // the undo module lets go of the notifications it queued
+      manager.tick();
+    }
+    const std::vector<int> after = codes.codes();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[after.size() - 2], 1);
+    EXPECT_EQ(after.back(), 7);
+  }
+  media_32_bits_task_manager::set_program_folder("");
+  registry->unregister_folder(94);
+  registry->unregister_folder(95);
+}
+
+TEST(media_import, destination_names_stay_inside_the_media_folder) {
+  test::temp_folder root;
+  auto* registry = singleton<system::folder_registry>::get_instance();
+  registry->set_folder(96, root.path() + "/");
+  media_32_bits_task_manager::set_next_port(free_port());
+  media_import_task_executor lane;
+  for (const char* source : {"/tmp/..", "/tmp/a/"}) {
+    SCOPED_TRACE(source);
+    media_task_import task(source, 96, 1, "");
+    EXPECT_EQ(lane.import_file(task, false, [] { return 1; }), 2);
+    EXPECT_NE(task.get_error_message().find("Refused destination name"), std::string::npos)
+        << task.get_error_message();
+  }
+  registry->unregister_folder(96);
 }
 
 }  // namespace
