@@ -76,6 +76,53 @@ bool media_library::has_user_playlist(const std::string& name) const {
   return user_playlists_.count(name) != 0;
 }
 
+bool media_library::has_system_playlist(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  return system_playlists_.count(name) != 0;
+}
+
+date_time media_library::get_modification_date(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const auto found = items_.find(key_of(name));
+  return found == items_.end() ? date_time() : found->second.get_modification_date();
+}
+
+void media_library::select_playlist(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  current_playlist_ = name;
+  const auto system = system_playlists_.find(name);
+  if (system == system_playlists_.end()) return;
+  system->second.playlist.clear_medias();
+  for (const auto& [key, item] : items_)
+    if (system->second.filter && system->second.filter(item)) system->second.playlist.add_media(item.get_name());
+}
+
+std::string media_library::get_current_playlist() const {
+  std::lock_guard lock(mutex_);
+  return current_playlist_;
+}
+
+void media_library::select_medias(const std::set<std::string>& names) {
+  std::lock_guard lock(mutex_);
+  if (&names != &selection_) selection_ = names;
+}
+
+std::set<std::string> media_library::get_selected_medias() const {
+  std::lock_guard lock(mutex_);
+  return selection_;
+}
+
+void media_library::set_media_type_icon(int kind, const picture<3>& icon) {
+  std::lock_guard lock(mutex_);
+  type_icons_[kind] = icon;
+}
+
+picture<3> media_library::get_media_type_icon(int kind) const {
+  std::lock_guard lock(mutex_);
+  const auto found = type_icons_.find(kind);
+  return found == type_icons_.end() ? picture<3>() : found->second;
+}
+
 void media_library::add_to_playlist(const std::string& playlist_name, const std::string& media_name) {
   if (media_name.empty()) return;
   std::lock_guard lock(mutex_);

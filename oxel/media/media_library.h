@@ -73,6 +73,20 @@ class media_library {
   bool remove_user_playlist(const std::string& name);
   // Only user playlists count.
   bool has_user_playlist(const std::string& name) const;
+  bool has_system_playlist(const std::string& name) const;
+  // The Modification Date of the item of that name; the zero date without one.
+  date_time get_modification_date(const std::string& name) const;
+  // The current playlist becomes the name; a system playlist of that name is
+  // refilled from the items, a user playlist stays as it is.
+  void select_playlist(const std::string& name);
+  std::string get_current_playlist() const;
+  // The selection becomes a copy of the names.
+  void select_medias(const std::set<std::string>& names);
+  std::set<std::string> get_selected_medias() const;
+  // The icon shown for a media kind.
+  void set_media_type_icon(int kind, const picture<3>& icon);
+  picture<3> get_media_type_icon(int kind) const;
+  static bool is_convertible(const media& item) { return is_convertible_extension(item.get_extension()); }
   // Adds the lower-case media name to the system playlist of that name, else
   // to the user playlist of that name; nothing for an empty media name or an
   // unknown playlist.
@@ -130,6 +144,9 @@ class media_library {
   mutable std::recursive_mutex mutex_;
   std::map<std::string, media> items_;  // by lower-case name
   std::map<std::string, picture<3>> thumbnails_;  // by lower-case name
+  std::string current_playlist_;
+  std::set<std::string> selection_;
+  std::map<int, picture<3>> type_icons_;
   std::map<std::string, system_playlist> system_playlists_;
   std::map<std::string, media_playlist> user_playlists_;
   std::string folder_;

@@ -163,6 +163,11 @@ void media_task_executor::set_media_system(media_system* system) {
   system_ = system;
 }
 
+media_library* media_task_executor::get_library() const {
+  std::lock_guard lock(mutex_);
+  return system_ ? &system_->get_media_library() : nullptr;
+}
+
 void media_task_executor::run(void*) {
   const std::shared_ptr<media_task> task = get_task();
   const int result = task ? execute(task) : 2;
@@ -472,6 +477,23 @@ int media_library_task_executor::execute(const std::shared_ptr<media_task>& task
       for (const std::string& name : t.get_media_names()) library.add_to_playlist(t.get_playlist_name(), name);
       return 0;
     }
+    case media_task_select_playlist::type:
+      library.select_playlist(static_cast<media_task_select_playlist&>(*task).get_playlist_name());
+      return 0;
+    case media_task_select_medias::type:
+      library.select_medias(static_cast<media_task_select_medias&>(*task).get_media_names());
+      return 0;
+    case media_task_create_playlist::type: {
+      auto& t = static_cast<media_task_create_playlist&>(*task);
+      std::set<std::string> keys;
+      for (const std::string& name : t.get_media_names())
+        if (!name.empty()) keys.insert(string_utils::to_lower(name));
+      library.set_user_playlist(media_playlist(t.get_playlist_name(), keys));
+      return 0;
+    }
+    case media_task_delete_playlist::type:
+      library.remove_user_playlist(static_cast<media_task_delete_playlist&>(*task).get_playlist_name());
+      return 0;
     default:
       return 0;
   }

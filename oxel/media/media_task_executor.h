@@ -10,6 +10,7 @@
 
 namespace oxel::media {
 
+class media_library;
 class media_system;
 class media_task;
 class media_task_import;
@@ -48,6 +49,8 @@ class media_task_executor : public threading::thread {
   void set_progress(double percent);
   media_system* get_media_system() const;
   void set_media_system(media_system* system);
+  // The library of the executor's media system; null without one.
+  media_library* get_library() const;
 
  protected:
   void on_start() override {}
@@ -132,5 +135,6 @@ std::string task_error_text(const std::string& prefix_and_name, const std::strin
 
 // The process-wide estimate of the import transfer rate in bytes per second.
 std::uint64_t get_transfer_rate_estimate();
+inline std::uint64_t get_import_rate() { return get_transfer_rate_estimate(); }
 
 }  // namespace oxel::media

@@ -18,6 +18,7 @@
 #include "oxel/system/folder_registry.h"
 #include "oxel/undo_manager.h"
 #include "oxel/xml_stream.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -152,6 +153,101 @@ TEST(media_library_updates, availability_follows_sizes_and_the_first_peer_adds_a
   EXPECT_EQ(parent.get_children()[1]->get_string("key"), "absent.mov");
   EXPECT_EQ(parent.get_children()[1]->get_string("name"), "");
   EXPECT_EQ(parent.get_children()[1]->get_string("size"), "0");
+}
+
+media with_kind(const std::string& name, std::int32_t kind, const std::string& text) {
+  media item = media::make_named(name);
+  item.create_property(kind);
+  item.get_property(kind)->from_string(text);
+  return item;
+}
+
+media with_duration(const std::string& name, double usec) {
+  media item = media::make_named(name);
+  item.create_property(media_property_duration);
+  item.set_property_value(media_property_duration, timing::time(usec));
+  return item;
+}
+
+TEST(media_ordering, properties_order_by_value_and_items_without_the_property_come_last) {
+  struct order_case {
+    const char* name;
+    std::int32_t kind;
+    const char* smaller;
+    const char* larger;
+    bool equal;
+  };
+  const order_case cases[] = {
+      {"bytes: Z before a", media_property_name, "Zebra", "apple", false},
+      {"day of week ignored", media_property_creation_date, "2024 5 1 3 10 0 0 0", "2024 5 4 3 10 0 0 0", true},
+      {"width first", media_property_resolution, "640 2000", "1280 720", false},
+      {"sizes", media_property_size, "9", "10", false},
+  };
+  for (const order_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const media a = with_kind("a", c.kind, c.smaller);
+    const media b = with_kind("b", c.kind, c.larger);
+    EXPECT_EQ(a.less(b, c.kind), !c.equal);
+    EXPECT_FALSE(b.less(a, c.kind));
+  }
+  // Durations compare whole microseconds.
+  EXPECT_FALSE(with_duration("a", 1.2).less(with_duration("b", 1.7), media_property_duration));
+  EXPECT_FALSE(with_duration("b", 1.7).less(with_duration("a", 1.2), media_property_duration));
+  EXPECT_TRUE(with_duration("a", 1.7).less(with_duration("b", 2.2), media_property_duration));
+  // Different value types: the assertion is logged and neither orders first.
+  {
+    test::expect_assertions expected;
+    const std::uint64_t before = reported_assertion_count();
+    const media named = with_kind("n", media_property_name, "x");
+    media sized_item = sized("s", 4);
+    EXPECT_FALSE(named.get_property(media_property_name)->less_than(*sized_item.get_property(media_property_size)));
+    EXPECT_FALSE(sized_item.get_property(media_property_size)->less_than(*named.get_property(media_property_name)));
+    EXPECT_EQ(reported_assertion_count() - before, 2u);
+  }
+
+  std::vector<media> items = {media::make_named("none1"), with_duration("long", 9),
+                              media::make_named("none2"), with_duration("short", 3)};
+  for (const bool ascending : {true, false}) {
+    SCOPED_TRACE(ascending);
+    sort_medias(items, media_property_duration, ascending);
+    EXPECT_EQ(items[0].get_name(), ascending ? "short" : "long");
+    EXPECT_EQ(items[1].get_name(), ascending ? "long" : "short");
+    EXPECT_FALSE(items[2].has_property(media_property_duration));
+    EXPECT_FALSE(items[3].has_property(media_property_duration));
+  }
+}
+
+TEST(media_ordering, library_task_and_extension_accessors) {
+  media_library library;
+  EXPECT_TRUE(library.get_media("nothing").get_properties().empty());
+  library.set_system_playlist("Video", [](const media& m) { return m.get_extension() == ".mov"; });
+  library.set_user_playlist(media_playlist("Mine", {"kept.mov"}));
+  library.add_media(media::make_named("a.mov"));
+  library.select_playlist("Mine");
+  EXPECT_EQ(library.get_current_playlist(), "Mine");
+  EXPECT_EQ(library.get_playlist_medias("Mine"), std::set<std::string>{"kept.mov"});
+  library.select_playlist("Video");
+  EXPECT_EQ(library.get_playlist_medias("Video"), std::set<std::string>{"a.mov"});
+  library.select_medias({"a.mov"});
+  EXPECT_EQ(library.get_selected_medias(), std::set<std::string>{"a.mov"});
+  library.set_media_type_icon(2, picture<3>(1, 1, {1, 2, 3}));
+  library.set_media_type_icon(2, picture<3>(2, 1, {1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(library.get_media_type_icon(2).width(), 2);
+  EXPECT_TRUE(library.has_system_playlist("Video"));
+  EXPECT_FALSE(library.has_system_playlist("Mine"));
+
+  for (const char* name : {"a.mov", "b.seq", "c.PNG"}) EXPECT_TRUE(is_convertible_extension(name)) << name;
+  for (const char* name : {"a.vci", "m.obj", "noext"}) EXPECT_FALSE(is_convertible_extension(name)) << name;
+
+  // Imports of 3D models ignore the system exclusions, other imports do not.
+  media_task_import model("/in/shape.obj", 0, 1, "");
+  media_task_import movie("/in/clip.mov", 0, 1, "");
+  for (media_task_import* t : {&model, &movie}) t->set_system_excluded_ip_addresses({"srv2"});
+  EXPECT_FALSE(model.is_excluded("srv2"));
+  EXPECT_TRUE(movie.is_excluded("srv2"));
+  EXPECT_FALSE(movie.is_remote());
+  movie.set_id("elsewhere-host-99");
+  EXPECT_TRUE(movie.is_remote());
 }
 
 TEST(media_undo, a_finished_task_with_an_inverse_becomes_an_action_that_posts_the_inverse) {
