@@ -1,5 +1,8 @@
 #include "oxel/media/media_task_executor.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +17,7 @@
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task.h"
 #include "oxel/media/media_task_kinds.h"
+#include "oxel/media/p2p_transfer.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
 #include "oxel/system/folder_registry.h"
@@ -205,6 +209,13 @@ media_import_task_executor::media_import_task_executor() {
 
 void media_import_task_executor::reset_lane_count() { next_lane.store(0); }
 
+int media_import_task_executor::transfer_base_port = 5990;
+
+// The run ends before the lane's helper link and transfer go.
+media_import_task_executor::~media_import_task_executor() { wait_until_finished(); }
+media_convert_task_executor::~media_convert_task_executor() { wait_until_finished(); }
+media_refresh_task_executor::~media_refresh_task_executor() { wait_until_finished(); }
+
 int media_import_task_executor::execute(const std::shared_ptr<media_task>& task) {
   if (task->get_type() != media_task_import::type) return 2;
   if (is_excluded_here(*task)) return 0;
@@ -238,14 +249,47 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   if (made.code == 2) return fail(task, prefix, "Create temp folder " + made.message);
   folder_cleanup cleanup(temp_folder);
   const std::string temp_path = temp_folder + "/" + destination_name;
-  std::FILE* out = std::fopen(temp_path.c_str(), "wb");
-  if (!out) return fail(task, prefix, "Unable to open the temporary destination file " + temp_path);
+  const int out = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return fail(task, prefix, "Unable to open the temporary destination file " + temp_path);
+  struct closer {
+    int fd;
+    ~closer() { ::close(fd); }
+  } close_out{out};
 
   const std::uint64_t size = task.get_size();
   const std::uint64_t chunk = std::max<std::uint64_t>(1, task.get_chunk_size());
   const std::uint64_t chunk_count = size / chunk + (size % chunk ? 1 : 0);
+  if (::ftruncate(out, static_cast<off_t>(size)) != 0)
+    return fail(task, prefix, "Unable to open the temporary destination file " + temp_path);
+
+  // The other servers that run the task receive the file at the same time.
+  std::vector<std::string> peers;
+  if (system) {
+    const media_network_manager& network = system->get_network_manager();
+    const std::vector<std::string> names = network.get_remote_names();
+    const std::vector<std::string> addresses = network.get_remote_addresses();
+    for (std::size_t i = 0; i < names.size() && i < addresses.size(); ++i)
+      if (!task.is_excluded(names[i])) peers.push_back(addresses[i]);
+  }
+  const std::string own_address = system ? system->get_network_manager().get_local_address() : std::string();
+  if (!transfer_ || (!own_address.empty() && transfer_->get_address() != own_address))
+    transfer_ = std::make_unique<p2p_transfer>(own_address, transfer_base_port == 0 ? 0 : transfer_base_port + lane_);
+  const p2p_transfer::report ready = transfer_->initialize(
+      static_cast<std::int32_t>(transfer_hash(task.get_id())), chunk_count, chunk, peers,
+      [out](std::uint64_t offset, const char* bytes, std::size_t length) {
+        std::size_t done = 0;
+        while (done < length) {
+          const ssize_t n = ::pwrite(out, bytes + done, length - done, static_cast<off_t>(offset + done));
+          if (n <= 0) return false;
+          done += static_cast<std::size_t>(n);
+        }
+        return true;
+      });
+  if (ready.code != 0) return fail(task, prefix, "Unable to initialize p2p transfer manager" + ready.text);
+
   std::vector<char> buffer(static_cast<std::size_t>(chunk));
-  std::uint64_t written = 0;
+  std::uint64_t queued = 0;
+  bool congested = false;
   double percentage = chunk_count == 0 ? 100.0 : 0.0;  // an empty file is complete at once
   double previous = percentage;
   const auto now_ms = [] { return static_cast<std::int64_t>(timing::get_system_time_ms()); };
@@ -261,15 +305,25 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
     }
     const int s = state();
     if (s == 4 || s == 5) break;
-    if (local && written < chunk_count) {
+    const std::uint64_t in_flight = queued - transfer_->get_written_count();
+    if (in_flight >= 100) {
+      diagnostic += "Network congestion";
+      congested = true;
+    } else if (congested) {
+      congested = in_flight > 80;
+    }
+    if (!congested && local && queued < chunk_count) {
       source.read(buffer.data(), static_cast<std::streamsize>(chunk));
       const std::streamsize got = source.gcount();
-      if (got > 0 && std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), out) == static_cast<std::size_t>(got))
-        ++written;
+      if (got > 0) {
+        transfer_->send_chunk(queued, buffer.data(), static_cast<std::uint64_t>(got));
+        ++queued;
+      }
     }
-    percentage = static_cast<double>(written) / static_cast<double>(chunk_count) * 100.0;
+    transfer_->update();
+    percentage = static_cast<double>(transfer_->get_written_count()) / static_cast<double>(chunk_count) * 100.0;
     const std::int64_t now = now_ms();
-    if (percentage != previous) {
+    if (congested || percentage != previous) {
       last_progress = now;
       if (percentage >= 100.0 || now - last_report > 1000) {
         last_report = now;
@@ -285,7 +339,6 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
     }
     if (percentage < 100.0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  std::fclose(out);
   source.close();
   if (percentage < 100.0) {
     if (state() == 4) return 1;

@@ -15,6 +15,7 @@ class media_system;
 class media_task;
 class media_task_import;
 class media_task_convert;
+class p2p_transfer;
 
 // A worker that runs one media task at a time on a thread of its own
 // ("media_task_executor"). The task manager hands it a task and starts it
@@ -87,14 +88,21 @@ class media_import_task_executor : public media_task_executor {
 
   // The lanes' process-wide count starts again at 0 (a new media system).
   static void reset_lane_count();
+  // Lane n's transfers listen on this port + n (5990; 0: any free port).
+  static int transfer_base_port;
+
+  ~media_import_task_executor() override;
 
  private:
   std::int32_t lane_;
   media_32_bits_task_manager helper_;
+  // Made by the first import, on this server's address.
+  std::unique_ptr<p2p_transfer> transfer_;
 };
 
 class media_convert_task_executor : public media_task_executor {
  public:
+  ~media_convert_task_executor() override;
   std::int32_t get_category() const override { return 3; }
   int execute(const std::shared_ptr<media_task>& task) override;
   int convert(media_task_convert& task);
@@ -111,6 +119,7 @@ class media_apk_task_executor : public media_task_executor {
 
 class media_refresh_task_executor : public media_task_executor {
  public:
+  ~media_refresh_task_executor() override;
   std::int32_t get_category() const override { return 5; }
   int execute(const std::shared_ptr<media_task>& task) override;
 

@@ -344,6 +344,7 @@ TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
   registry->set_folder(95, root.file("tmp") + "/");
   media_32_bits_task_manager::set_program_folder(MEDIA_TASK_MANAGER_FOLDER);
   media_32_bits_task_manager::set_next_port(free_port());
+  media_import_task_executor::transfer_base_port = 0;
   {
     code_recorder codes;
     media_system system;
@@ -398,11 +399,94 @@ TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
   registry->unregister_folder(95);
 }
 
+// Three servers of one machine on 127.0.0.1, .2 and .3 import one file: the
+// creator reads it, the two others receive it through the ring.
+TEST(media_import, three_servers_receive_the_file_through_the_ring) {
+  test::temp_folder root;
+  std::filesystem::create_directories(root.file("content"));
+  std::filesystem::create_directories(root.file("tmp"));
+  std::string source(1500001, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i * 7 + (i >> 9));
+  { std::ofstream(root.file("app.apk"), std::ios::binary) << source; }
+  auto* registry = singleton<system::folder_registry>::get_instance();
+  registry->set_folder(97, root.file("content") + "/");
+  registry->set_folder(98, root.file("tmp") + "/");
+  media_import_task_executor::transfer_base_port = 0;
+  const std::vector<std::string> names = {"srvA", "srvB", "srvC"};
+  const std::vector<std::string> addresses = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  std::vector<std::unique_ptr<media_system>> systems;
+  std::vector<std::unique_ptr<media_import_task_executor>> lanes;
+  media_32_bits_task_manager::set_next_port(free_port());
+  for (int i = 0; i < 3; ++i) {
+    systems.push_back(std::make_unique<media_system>());
+    media_system_preferences preferences = systems[i]->get_system_preferences();
+    preferences.tmp_directory = 98;
+    systems[i]->set_system_preferences(preferences);
+    media_network_manager& network = systems[i]->get_network_manager();
+    network.set_local_name(names[i]);
+    network.set_local_address(addresses[i]);
+    media_import_task_executor::reset_lane_count();  // lane 0 on every server
+    lanes.push_back(std::make_unique<media_import_task_executor>());
+    lanes[i]->set_media_system(systems[i].get());
+  }
+  auto original = std::make_shared<media_task_import>(root.file("app.apk"), 97, source.size(), "");
+  original->set_id("srvA5");
+  std::vector<std::shared_ptr<media_task>> copies = {original};
+  for (int i = 1; i < 3; ++i) {
+    const xml_stream_ptr message = make_task_message(*original);
+    copies.push_back(create_media_task(0, *message));
+  }
+  // One port free on the three addresses: lane 0 listens on it everywhere.
+  const int port = [] {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      const int candidate = free_port();
+      bool free = true;
+      for (std::uint32_t host : {0x7f000002u, 0x7f000003u}) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(candidate));
+        a.sin_addr.s_addr = htonl(host);
+        free = free && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+      }
+      if (free) return candidate;
+    }
+    return 0;
+  }();
+  ASSERT_NE(port, 0);
+  media_import_task_executor::transfer_base_port = port;
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::string> peer_names, peer_addresses;
+    for (int j = 0; j < 3; ++j)
+      if (j != i) {
+        peer_names.push_back(names[j]);
+        peer_addresses.push_back(addresses[j]);
+      }
+    systems[i]->get_network_manager().set_remotes(peer_names, peer_addresses);
+  }
+  std::vector<int> results(3, -1);
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 3; ++i)
+    runs.emplace_back([&, i] {
+      auto& task = static_cast<media_task_import&>(*copies[i]);
+      results[i] = lanes[i]->import_file(task, false, [&task] { return task.get_state() < 0 ? 1 : task.get_state(); });
+    });
+  for (auto& t : runs) t.join();
+  media_import_task_executor::transfer_base_port = 5990;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(results[i], 0) << i << " " << copies[i]->get_error_message();
+  EXPECT_EQ(file_bytes(root.file("content/app.apk")), source);
+  EXPECT_TRUE(std::filesystem::is_empty(root.file("tmp")));
+  registry->unregister_folder(97);
+  registry->unregister_folder(98);
+}
+
 TEST(media_import, destination_names_stay_inside_the_media_folder) {
   test::temp_folder root;
   auto* registry = singleton<system::folder_registry>::get_instance();
   registry->set_folder(96, root.path() + "/");
   media_32_bits_task_manager::set_next_port(free_port());
+  media_import_task_executor::transfer_base_port = 0;
   media_import_task_executor lane;
   for (const char* source : {"/tmp/..", "/tmp/a/"}) {
     SCOPED_TRACE(source);
