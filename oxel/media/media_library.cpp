@@ -76,6 +76,16 @@ bool media_library::has_user_playlist(const std::string& name) const {
   return user_playlists_.count(name) != 0;
 }
 
+bool media_library::is_synchronizable() const {
+  std::lock_guard lock(mutex_);
+  return synchronizable_;
+}
+
+void media_library::set_synchronizable(bool on) {
+  std::lock_guard lock(mutex_);
+  synchronizable_ = on;
+}
+
 bool media_library::has_system_playlist(const std::string& name) const {
   std::lock_guard lock(mutex_);
   return system_playlists_.count(name) != 0;

@@ -113,6 +113,10 @@ class media_library {
   // system playlists' definitions and refills them.
   void replace_contents(contents&& replacement);
 
+  // Whether the library's server takes part in the media synchronisation.
+  bool is_synchronizable() const;
+  void set_synchronizable(bool on);
+
   // The thumbnail cache lives in this folder (hooks until the cache exists).
   void set_folder(const std::string& folder);
   std::string get_folder() const;
@@ -145,6 +149,7 @@ class media_library {
   std::map<std::string, media> items_;  // by lower-case name
   std::map<std::string, picture<3>> thumbnails_;  // by lower-case name
   std::string current_playlist_;
+  bool synchronizable_ = true;
   std::set<std::string> selection_;
   std::map<int, picture<3>> type_icons_;
   std::map<std::string, system_playlist> system_playlists_;

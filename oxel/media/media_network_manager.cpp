@@ -1,7 +1,9 @@
 #include "oxel/media/media_network_manager.h"
 
+#include <algorithm>
 #include <sstream>
 
+#include "oxel/config_singleton.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
@@ -44,6 +46,7 @@ std::uint32_t media_network_manager::get_channel_id() {
 
 void media_network_manager::initialize(media_system* system, bool run_timer) {
   system_ = system;
+  timer_.set_callback([this] { update(); });
   if (run_timer) timer_.start_timer();
 }
 
@@ -57,8 +60,8 @@ void media_network_manager::attach(socket::network_communication* communication)
   communication_ = communication;
   if (communication_)
     communication_->register_handler(static_cast<std::int32_t>(get_channel_id()),
-                                     [this](const std::string& message, const std::string&) {
-                                       on_network_message(message);
+                                     [this](const std::string& message, const std::string& sender) {
+                                       on_network_message(message, sender);
                                      });
 }
 
@@ -75,10 +78,28 @@ void media_network_manager::post_task_progress(const std::string& task_id, doubl
   send(make_task_progress_message(task_id, progress)->to_string());
 }
 
-void media_network_manager::on_network_message(const std::string& text) {
+namespace {
+
+constexpr int option_synchronizable = 50;
+
+media named_with_size(const std::string& name, std::uint64_t size) {
+  media item = media::make_named(name);
+  item.create_property(media_property_size);
+  item.set_property_value(media_property_size, size);
+  return item;
+}
+
+std::uint64_t size_of(const media& item) {
+  return item.has_property(media_property_size) ? item.get_property_value<std::uint64_t>(media_property_size) : 0;
+}
+
+}  // namespace
+
+void media_network_manager::on_network_message(const std::string& text, const std::string& sender) {
   const xml_stream_ptr message = xml_stream::make_shared(text, true);
   if (!message) return;
-  if (message->get_tag() == "task") {
+  const std::string& tag = message->get_tag();
+  if (tag == "task") {
     int type = -1;
     if (!message->find_child("type") || !message->find_child("type")->parse_current_value(type)) {
       log_warning.begin_message("media") << "media_network_manager : a task message without a type is ignored"
@@ -92,18 +113,191 @@ void media_network_manager::on_network_message(const std::string& text) {
       return;
     }
     if (system_) system_->get_task_manager().post_task(task);
-  } else if (message->get_tag() == "task_progress") {
+  } else if (tag == "task_progress") {
     std::string id;
     double progress = 0.0;
     if (!message->get_value("task_id", id) || !message->get_value("progress", progress)) return;
-    std::lock_guard lock(state_mutex_);
-    remote_progress_[id] = progress;
+    set_progress(id, sender, progress);
+  } else if (tag == "sync_medias" || tag == "sync_library") {
+    std::lock_guard lock(sync_mutex_);
+    std::unique_ptr<media_library>& library = peer_libraries_[sender];
+    if (!library) library = std::make_unique<media_library>();
+    if (tag == "sync_library") library->clear_medias();
+    if (config_singleton::get_static_menu_state(option_synchronizable)) {
+      int synchronizable = 1;
+      if (const xml_stream_ptr flag = message->find_child("synchronizable")) {
+        flag->parse_current_value(synchronizable);
+        library->set_synchronizable(synchronizable != 0);
+      }
+    }
+    for (const xml_stream_ptr& element : message->find_children("media")) {
+      std::string name = element->get_string("name");
+      std::uint64_t size = 0;
+      element->get_value("size", size);
+      if (tag == "sync_library") {
+        if (size != 0 && !name.empty()) library->add_media(named_with_size(name, size));
+        continue;
+      }
+      const std::string key = element->get_string("key");
+      if (size != 0 && !name.empty())
+        library->add_media(named_with_size(name, size));
+      else
+        library->remove_media(key);
+      pending_.insert(key);
+    }
+    if (tag == "sync_library") full_merge_ = true;
   }
 }
 
-std::map<std::string, double> media_network_manager::get_remote_progress() const {
-  std::lock_guard lock(state_mutex_);
-  return remote_progress_;
+void media_network_manager::set_progress(const std::string& task_id, const std::string& server, double progress) {
+  double network = -1.0;
+  {
+    std::lock_guard lock(progress_mutex_);
+    std::map<std::string, double>& servers = progress_table_[task_id];
+    if (progress >= 100.0)
+      servers.erase(server);
+    else
+      servers[server] = progress;
+    if (servers.empty()) {
+      progress_table_.erase(task_id);
+    } else {
+      network = servers.begin()->second;
+      for (const auto& [name, value] : servers) network = std::min(network, value);
+    }
+  }
+  send_notification(&notifier_, std::make_shared<media_network_progress_notification>(task_id, network));
+}
+
+double media_network_manager::get_network_progress(const std::string& task_id) const {
+  std::lock_guard lock(progress_mutex_);
+  const auto found = progress_table_.find(task_id);
+  if (found == progress_table_.end() || found->second.empty()) return -1.0;
+  double network = found->second.begin()->second;
+  for (const auto& [name, value] : found->second) network = std::min(network, value);
+  return network;
+}
+
+void media_network_manager::send_library() {
+  xml_stream_ptr message = xml_stream::create("sync_library");
+  if (config_singleton::get_static_menu_state(option_synchronizable))
+    message->add_child(xml_stream::make_shared_element("synchronizable", "1"));
+  if (system_) {
+    const media_library& library = system_->get_media_library();
+    for (const std::string& name : library.get_media_names()) {
+      xml_stream_ptr element = xml_stream::create("media");
+      element->add_child(xml_stream::make_shared_element("name", name));
+      element->add_child(xml_stream::make_shared_element("size", std::to_string(size_of(library.get_media(name)))));
+      message->add_child(element);
+    }
+  }
+  send(message->to_string());
+  std::lock_guard lock(sync_mutex_);
+  full_merge_ = true;
+}
+
+void media_network_manager::send_medias(const std::set<std::string>& names) {
+  if (names.empty()) return;
+  std::set<std::string> keys;
+  for (const std::string& name : names) keys.insert(string_utils::to_lower(name));
+  xml_stream_ptr message = xml_stream::create("sync_medias");
+  if (config_singleton::get_static_menu_state(option_synchronizable))
+    message->add_child(xml_stream::make_shared_element("synchronizable", "1"));
+  for (const std::string& key : keys) {
+    if (system_)
+      make_sync_media_element(system_->get_media_library(), key, *message);
+    else {
+      media_library empty;
+      make_sync_media_element(empty, key, *message);
+    }
+  }
+  send(message->to_string());
+  std::lock_guard lock(sync_mutex_);
+  pending_.insert(keys.begin(), keys.end());
+}
+
+const media_library* media_network_manager::get_peer_library(const std::string& server) const {
+  std::lock_guard lock(sync_mutex_);
+  const auto found = peer_libraries_.find(server);
+  return found == peer_libraries_.end() ? nullptr : found->second.get();
+}
+
+void media_network_manager::update() {
+  std::lock_guard lock(sync_mutex_);
+  const std::vector<std::string> current = get_remote_names();
+  if (current != known_servers_) {
+    for (const std::string& gone : known_servers_) {
+      if (std::find(current.begin(), current.end(), gone) != current.end()) continue;
+      peer_libraries_.erase(gone);
+      std::lock_guard progress_lock(progress_mutex_);
+      for (auto it = progress_table_.begin(); it != progress_table_.end();) {
+        it->second.erase(gone);
+        it = it->second.empty() ? progress_table_.erase(it) : std::next(it);
+      }
+    }
+    known_servers_ = current;
+    full_merge_ = true;
+  }
+  if (full_merge_) {
+    merge_network_view();
+    full_merge_ = false;
+    pending_.clear();
+  } else if (!pending_.empty()) {
+    merge_names(pending_);
+    pending_.clear();
+  }
+}
+
+void media_network_manager::merge_network_view() {
+  std::lock_guard lock(sync_mutex_);
+  {
+    std::lock_guard availability(availability_mutex_);
+    availability_.clear();
+  }
+  std::set<std::string> names;
+  if (system_)
+    for (const std::string& name : system_->get_media_library().get_media_names()) names.insert(string_utils::to_lower(name));
+  for (const auto& [server, library] : peer_libraries_)
+    for (const std::string& name : library->get_media_names()) names.insert(string_utils::to_lower(name));
+  merge_names(names);
+  send_notification_text(&notifier_, sync_completed);
+}
+
+// Recomputes the holders of the names and the local items' Net property.
+void media_network_manager::merge_names(const std::set<std::string>& names) {
+  if (!system_) return;
+  std::lock_guard lock(sync_mutex_);
+  media_library& local = system_->get_media_library();
+  const std::string own = get_local_name();
+  std::size_t excluded = 0;
+  const bool check_synchronizable = config_singleton::get_static_menu_state(option_synchronizable);
+  for (const auto& [server, library] : peer_libraries_)
+    if (check_synchronizable && !library->is_synchronizable()) ++excluded;
+  const std::size_t everyone = peer_libraries_.size() - excluded + 1;
+  for (const std::string& key : names) {
+    std::set<std::string> holders;
+    const media mine = local.get_media(key);
+    if (!mine.empty() && mine.has_property(media_property_size)) holders.insert(own);
+    for (const auto& [server, library] : peer_libraries_) {
+      if (check_synchronizable && !library->is_synchronizable()) continue;
+      const media theirs = library->get_media(key);
+      if (theirs.empty() || !theirs.has_property(media_property_size)) continue;
+      if (holders.empty() && !local.has_media(key)) local.add_media(media::make_named(theirs.get_name()));
+      holders.insert(server);
+    }
+    {
+      std::lock_guard availability(availability_mutex_);
+      availability_[key] = holders;
+    }
+    if (holders.empty()) {
+      local.remove_media(key);
+      continue;
+    }
+    media item = local.get_media(key);
+    if (item.empty()) continue;
+    item.create_property(media_property_net);
+    item.set_property_value(media_property_net, holders.size() == everyone);
+    local.put_media(item);
+  }
 }
 
 std::string media_network_manager::get_local_name() const {
@@ -194,8 +388,19 @@ std::vector<std::string> media_network_manager::get_sent_messages() const {
 void media_network_manager::on_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) {
   if (!payload || payload->get_type_name() != media_task_notification::type_name) return;
   const auto& note = static_cast<const media_task_notification&>(*payload);
-  if (note.get_code() == media_task_notification::code_progress && note.get_task())
-    post_task_progress(note.get_task()->get_id(), note.get_task()->get_progress());
+  if (!note.get_task()) return;
+  const std::string id = note.get_task()->get_id();
+  switch (note.get_code()) {
+    case media_task_notification::code_posted: post_task_progress(id, 0.0); break;
+    case media_task_manager::code_released: {
+      std::lock_guard lock(progress_mutex_);
+      progress_table_.erase(id);
+      break;
+    }
+    case media_task_notification::code_progress: post_task_progress(id, note.get_task()->get_progress()); break;
+    default:
+      if (note.is_finished()) post_task_progress(id, 100.0);
+  }
 }
 
 void make_sync_media_element(const media_library& library, const std::string& key, xml_stream& parent) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "oxel/notification_listener.h"
+#include "oxel/notification_object.h"
 #include "oxel/notifier.h"
 #include "oxel/threading/timer.h"
 
@@ -53,11 +54,26 @@ class media_network_manager : public notification_listener {
   // Sends the task to the other servers.
   void post_task(const media_task& task);
   void post_task_progress(const std::string& task_id, double progress);
-  // A message received on the channel: a "task" is posted to this server's
-  // task manager (not forwarded again); a "task_progress" is kept.
-  void on_network_message(const std::string& text);
-  // The progress other servers reported, by task id.
-  std::map<std::string, double> get_remote_progress() const;
+  // A message received on the channel from server `sender`: a "task" is
+  // posted to this server's task manager (not forwarded again); a
+  // "task_progress" updates the progress table; "sync_library" and
+  // "sync_medias" update the sender's library copy.
+  void on_network_message(const std::string& text, const std::string& sender = "");
+  // The network progress of a task: the smallest progress among the servers
+  // still working on it, -1 when none is.
+  double get_network_progress(const std::string& task_id) const;
+
+  // Announces the whole local library, or some media, to the other servers.
+  void send_library();
+  void send_medias(const std::set<std::string>& names);
+  void send_media(const std::string& name) { send_medias({name}); }
+  // The 100 ms step: follows the list of other servers and merges the views.
+  void update();
+  // Rebuilds which servers hold which media from every library copy and sets
+  // each local item's Net property (held by every server).
+  void merge_network_view();
+  // The library copy of another server (null when none is kept).
+  const media_library* get_peer_library(const std::string& server) const;
 
   // This server's computer name (the host name unless set) and address.
   std::string get_local_name() const;
@@ -84,6 +100,9 @@ class media_network_manager : public notification_listener {
 
  private:
   void send(const std::string& text);
+  void set_progress(const std::string& task_id, const std::string& server, double progress);
+  void merge_names(const std::set<std::string>& names);
+  bool synchronizing_flagged() const;
 
   notifier notifier_{notifier_name};
   timer timer_{100};
@@ -96,9 +115,33 @@ class media_network_manager : public notification_listener {
   std::string local_address_;
   std::vector<std::string> remote_names_;
   std::vector<std::string> remote_addresses_;
-  std::map<std::string, double> remote_progress_;
+  // Progress table: task id -> server -> percent.
+  mutable std::mutex progress_mutex_;
+  std::map<std::string, std::map<std::string, double>> progress_table_;
+  // Library copies of the other servers, the last known list of them, the
+  // names to merge again and the full-merge flag (under sync_mutex_).
+  mutable std::recursive_mutex sync_mutex_;
+  std::map<std::string, std::unique_ptr<media_library>> peer_libraries_;
+  std::vector<std::string> known_servers_;
+  std::set<std::string> pending_;
+  bool full_merge_ = false;
   std::map<std::string, std::set<std::string>> availability_;
   std::vector<std::string> sent_;
+};
+
+// Sent through "MEDIA_NETWORK_MANAGER" when the network progress of a task changes.
+class media_network_progress_notification : public notification_object {
+ public:
+  static constexpr const char* type_name = "MEDIA_NETWORK_TASK_PROGRESS_NOTIFICATION_TYPE";
+  media_network_progress_notification(std::string task_id, double progress)
+      : task_id_(std::move(task_id)), progress_(progress) {}
+  std::string get_type_name() const override { return type_name; }
+  const std::string& get_task_id() const { return task_id_; }
+  double get_progress() const { return progress_; }
+
+ private:
+  std::string task_id_;
+  double progress_;
 };
 
 // Appends to `parent` a "media" element holding "key", "name" and "size" of

@@ -305,20 +305,80 @@ TEST(media_network_manager, tasks_travel_as_task_messages_on_the_channel) {
   receiver.start(false);
   auto task = make_delete_playlist_task("gone");
   sender.get_module().post_task(task, true);
-  const auto sent = sender.get_network_manager().get_sent_messages();
+  const auto task_messages = [](const media_system& system) {
+    std::vector<std::string> found;
+    for (const std::string& text : const_cast<media_system&>(system).get_network_manager().get_sent_messages())
+      if (text.rfind("<task>", 0) == 0) found.push_back(text);
+    return found;
+  };
+  const auto sent = task_messages(sender);
   ASSERT_EQ(sent.size(), 1u);
-  receiver.get_network_manager().on_network_message(sent[0]);
+  receiver.get_network_manager().on_network_message(sent[0], "srvA");
   const auto arrived = receiver.get_task_manager().get_pending_tasks();
   ASSERT_EQ(arrived.size(), 1u);
   EXPECT_EQ(arrived[0]->get_id(), task->get_id());
   EXPECT_EQ(arrived[0]->get_type(), task->get_type());
   // Not sent on again by the receiver; garbage and unknown types are ignored.
-  EXPECT_TRUE(receiver.get_network_manager().get_sent_messages().empty());
-  receiver.get_network_manager().on_network_message("<task>\n<type>\n3\n</type>\n</task>\n");
-  receiver.get_network_manager().on_network_message("\x01\x02 not a message");
+  EXPECT_TRUE(task_messages(receiver).empty());
+  receiver.get_network_manager().on_network_message("<task>\n<type>\n3\n</type>\n</task>\n", "srvA");
+  receiver.get_network_manager().on_network_message("\x01\x02 not a message", "srvA");
   EXPECT_EQ(receiver.get_task_manager().get_pending_tasks().size(), 1u);
-  receiver.get_network_manager().on_network_message(make_task_progress_message(task->get_id(), 42.5)->to_string());
-  EXPECT_EQ(receiver.get_network_manager().get_remote_progress()[task->get_id()], 42.5);
+  // Progress per server: the smallest counts; 100 takes a server out; none left gives -1.
+  media_network_manager& network = receiver.get_network_manager();
+  network.on_network_message(make_task_progress_message("t1", 42.5)->to_string(), "srvA");
+  network.on_network_message(make_task_progress_message("t1", 10)->to_string(), "srvC");
+  EXPECT_EQ(network.get_network_progress("t1"), 10.0);
+  network.on_network_message(make_task_progress_message("t1", 100)->to_string(), "srvC");
+  EXPECT_EQ(network.get_network_progress("t1"), 42.5);
+  network.on_network_message(make_task_progress_message("t1", 100)->to_string(), "srvA");
+  EXPECT_EQ(network.get_network_progress("t1"), -1.0);
+}
+
+TEST(media_network_manager, library_copies_merge_into_availability_and_the_net_property) {
+  media_system system;
+  media_network_manager& network = system.get_network_manager();
+  network.initialize(&system, false);
+  network.set_local_name("srvA");
+  network.set_remotes({"srvB", "srvC"}, {"10.0.0.2", "10.0.0.3"});
+  media_library& local = system.get_media_library();
+  media shared = media::make_named("shared.mov");
+  shared.create_property(media_property_size);
+  shared.set_property_value(media_property_size, std::uint64_t{5});
+  local.add_media(shared);
+  const auto sync_library = [](std::vector<std::pair<std::string, int>> items) {
+    std::string text = "<sync_library>\n";
+    for (const auto& [name, size] : items)
+      text += "<media>\n<name>\n" + name + "\n</name>\n<size>\n" + std::to_string(size) + "\n</size>\n</media>\n";
+    return text + "</sync_library>\n";
+  };
+  network.on_network_message(sync_library({{"shared.mov", 5}, {"remote.mov", 9}}), "srvB");
+  network.on_network_message(sync_library({{"shared.mov", 5}}), "srvC");
+  network.update();
+  EXPECT_EQ(network.get_availability("shared.mov"), (std::set<std::string>{"srvA", "srvB", "srvC"}));
+  EXPECT_TRUE(local.get_media("shared.mov").get_property_value<bool>(media_property_net));
+  ASSERT_TRUE(local.has_media("remote.mov"));  // a name-only placeholder
+  EXPECT_FALSE(local.get_media("remote.mov").get_property_value<bool>(media_property_net));
+  // srvB takes remote.mov away: the placeholder goes with the next merge.
+  network.on_network_message(
+      "<sync_medias>\n<media>\n<key>\nremote.mov\n</key>\n<name>\n\n</name>\n<size>\n0\n</size>\n</media>\n"
+      "</sync_medias>\n",
+      "srvB");
+  network.update();
+  EXPECT_FALSE(network.get_peer_library("srvB")->has_media("remote.mov"));
+  EXPECT_FALSE(local.has_media("remote.mov"));
+  // srvC leaves: its copy and its progress go, and shared.mov is held by everyone left.
+  network.on_network_message(make_task_progress_message("t2", 20)->to_string(), "srvC");
+  network.set_remotes({"srvB"}, {"10.0.0.2"});
+  network.update();
+  EXPECT_EQ(network.get_peer_library("srvC"), nullptr);
+  EXPECT_EQ(network.get_network_progress("t2"), -1.0);
+  EXPECT_EQ(network.get_availability("shared.mov"), (std::set<std::string>{"srvA", "srvB"}));
+  EXPECT_TRUE(local.get_media("shared.mov").get_property_value<bool>(media_property_net));
+  // Announcing some media sends their lower-case keys.
+  network.send_medias({"Shared.MOV"});
+  const std::string sent = network.get_sent_messages().back();
+  EXPECT_NE(sent.find("shared.mov"), std::string::npos);
+  EXPECT_EQ(sent.rfind("<sync_medias>", 0), 0u);
 }
 
 std::string file_bytes(const std::string& path) {
