@@ -47,6 +47,12 @@ class varelo_model {
   // The load of the cluster's network adapter in percent.
   double network_usage_percent();
 
+  // Points the media tasks' conversion helper at its folder: the install's
+  // bin32 folder (folder 1), or the program's own folder (folder 0) while the
+  // "X64-conversion" option (40) is on. Called at start-up and every step;
+  // the setting changes only when the option does.
+  void update_companion_folder();
+
   // Test seam: work run inside timer_update (a test throws from it).
   void set_timer_update_hook(std::function<void()> hook) { timer_update_hook_ = std::move(hook); }
 
@@ -59,6 +65,7 @@ class varelo_model {
   std::vector<std::string> project_requests_;
   std::vector<std::string> frame_calls_;
   std::function<void()> timer_update_hook_;
+  int companion_own_folder_ = -1;  // the option's state last applied; -1 before the first
 };
 
 }  // namespace oxel

@@ -134,6 +134,7 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
 
   splash_status("Network Initialization...");
   model_->set_subnet(subnet);
+  model_->update_companion_folder();
   set_show_windows(false);
 
   splash_status("OpenGL Initialization...");
@@ -157,6 +158,8 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   splash_status("Loading Project...");
   controller_->init();
   model_->load(default_project);
+  // The media tasks run from now on.
+  model_->get_data().get_media_system().start();
 
   // The main window's keys and pointer go to the widget toolkit; the "Logs"
   // window starts hidden, errors and warnings bring it up.

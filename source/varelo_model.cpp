@@ -3,9 +3,11 @@
 #include "header/crash_handling.h"
 #include "oxel/config_singleton.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel {
@@ -35,7 +37,17 @@ void varelo_model::timer_update() {
   frame_calls_.push_back("timer_update");
   // The crash handling follows the configuration from the first frame on.
   set_restart_on_crash(singleton<config_singleton>::get_instance()->get_restart_on_thread_crash());
+  update_companion_folder();
+  data_.get_media_system().update();
   if (timer_update_hook_) timer_update_hook_();
+}
+
+void varelo_model::update_companion_folder() {
+  constexpr int option_own_folder_conversion = 40;
+  const int own = config_singleton::get_static_menu_state(option_own_folder_conversion) ? 1 : 0;
+  if (own == companion_own_folder_) return;
+  companion_own_folder_ = own;
+  media::set_companion_folder(singleton<system::folder_registry>::get_instance()->get_folder(own ? 0 : 1));
 }
 
 void varelo_model::post_update() { frame_calls_.push_back("post_update"); }

@@ -1,5 +1,7 @@
 #include "oxel/media/media.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 
@@ -161,6 +163,49 @@ void media::read(std::istream& in) {
     xml_utils::closes_as_expected("media::read", token, "</property>");
   }
   xml_utils::closes_as_expected("media::read", token, "</media>");
+}
+
+bool media::delete_files() const {
+  const std::string path = get_media_path(*this);
+  if (get_name().empty()) return false;
+  std::error_code error;
+  const bool removed = std::filesystem::remove(path, error);
+  if (error || (!removed && std::filesystem::exists(path, error))) return false;
+  std::string extension = string_utils::get_extension(path);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".vci") {
+    const std::string stem = path.substr(0, path.size() - 4);
+    for (int k = 0;; ++k) {
+      const std::string data = stem + std::to_string(k) + ".vcd";
+      if (!std::filesystem::exists(data, error)) break;
+      if (!std::filesystem::remove(data, error)) return false;
+    }
+  }
+  return true;
+}
+
+bool media::less(const media& other, std::int32_t kind) const {
+  const std::shared_ptr<property> mine = get_property(kind);
+  const std::shared_ptr<property> theirs = other.get_property(kind);
+  if (mine && theirs) return mine->less_than(*theirs);
+  return !mine && theirs ? true : false;
+}
+
+void sort_medias(std::vector<media>& items, std::int32_t kind, bool ascending) {
+  std::sort(items.begin(), items.end(), [kind, ascending](const media& a, const media& b) {
+    const bool a_has = a.has_property(kind);
+    const bool b_has = b.has_property(kind);
+    if (!a_has) return false;
+    if (!b_has) return true;
+    return ascending ? a.less(b, kind) : b.less(a, kind);
+  });
+}
+
+bool is_convertible_extension(const std::string& name_or_extension) {
+  std::string extension = string_utils::get_extension(name_or_extension);
+  if (extension.empty() && !name_or_extension.empty() && name_or_extension[0] == '.') extension = name_or_extension;
+  const int index = get_supported_extension_index(extension);
+  return (index >= 3 && index <= 10) || (index >= 12 && index <= 15) || index == 17 || (index >= 20 && index <= 23);
 }
 
 std::string get_media_path(const media& item) {

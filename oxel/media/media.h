@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/date_time.h"
 #include "oxel/math/vector.h"
@@ -109,6 +110,20 @@ class media {
     if (found != properties_.end()) found->second->set_value<T>(value);
   }
 
+  // Orders by one property: both hold it, the values' order; only `other`
+  // holds it, true; otherwise false.
+  bool less(const media& other, std::int32_t kind) const;
+  std::string get_extension() const { return get_property_value<std::string>(media_property_extension); }
+  timing::time get_duration() const { return get_property_value<timing::time>(media_property_duration); }
+  date_time get_creation_date() const { return get_property_value<date_time>(media_property_creation_date); }
+  date_time get_modification_date() const {
+    return get_property_value<date_time>(media_property_modification_date);
+  }
+  std::uint32_t get_audio_channels() const { return get_property_value<std::uint32_t>(media_property_audio); }
+  std::int32_t get_codec() const {
+    return static_cast<std::int32_t>(get_property_value<video::codec_type>(media_property_codec));
+  }
+
   // Exchanges the properties of two items, each ending with its own clones.
   void swap(media& other);
   // Stores a clone of every property of `other` under its kind; kinds only
@@ -120,6 +135,11 @@ class media {
   // the Name's part from its last dot. A video with sound and no pictures is
   // audio, one shorter than 2 frames an image.
   int get_media_type() const;
+
+  // Deletes the item's file from its folder; for a clip of the program's own
+  // format the info file and every data file beside it. True when nothing of
+  // it is left.
+  bool delete_files() const;
 
   // The "<media>" record, properties in ascending kind.
   void write(std::ostream& out) const;
@@ -134,6 +154,14 @@ class media {
  private:
   property_map properties_;
 };
+
+// Sorts items by one property, ascending or descending; items without the
+// property come last either way.
+void sort_medias(std::vector<media>& items, std::int32_t kind, bool ascending);
+
+// True for the extensions the conversion takes (".mov", ".png", ".seq", ...;
+// not the program's own clips nor 3D models); a file name or an extension.
+bool is_convertible_extension(const std::string& name_or_extension);
 
 // The full path of the item's file: the folder registered under its Directory
 // joined with its Name.

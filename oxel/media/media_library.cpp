@@ -5,6 +5,8 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/media/media_text_internal.h"
+#include "oxel/sg/model_library.h"
+#include "oxel/singleton.h"
 #include "oxel/string_utils.h"
 #include "oxel/xml_utils.h"
 
@@ -25,9 +27,120 @@ bool media_library::put_media(const media& item) {
     return false;
   }
   std::lock_guard lock(mutex_);
+  // The item replaced may have been named in other letter case: its name leaves the playlists.
+  if (const auto old = items_.find(key_of(name)); old != items_.end() && old->second.get_name() != name)
+    for (auto& [playlist_name, entry] : system_playlists_) entry.playlist.remove_media(old->second.get_name());
   items_[key_of(name)] = item;
   file_in_system_playlists(item);
   return true;
+}
+
+bool media_library::add_media_with_thumbnail(const media& item, const picture<3>& thumbnail) {
+  std::lock_guard lock(mutex_);
+  if (!put_media(item)) return false;
+  set_thumbnail(item.get_name(), thumbnail);
+  return true;
+}
+
+picture<3> media_library::get_thumbnail(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const auto found = thumbnails_.find(key_of(name));
+  return found == thumbnails_.end() ? picture<3>() : found->second;
+}
+
+void media_library::set_thumbnail(const std::string& name, const picture<3>& thumbnail) {
+  std::lock_guard lock(mutex_);
+  if (thumbnail.width() <= 0 || thumbnail.height() <= 0)
+    thumbnails_.erase(key_of(name));
+  else
+    thumbnails_[key_of(name)] = thumbnail;
+}
+
+bool media_library::delete_media(const std::string& name) {
+  const media item = get_media(name);
+  lock_media(name);
+  const bool deleted = !item.empty() && item.delete_files();
+  if (deleted) {
+    remove_media(name);
+    if (item.get_media_type() == media_kind_model)
+      singleton<sg::model_library>::get_instance()->remove_model(item.get_name());
+  } else {
+    log_error.begin_message("") << "Cannot delete media : " << name << log_end;
+  }
+  unlock_media(name);
+  return deleted;
+}
+
+bool media_library::has_user_playlist(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  return user_playlists_.count(name) != 0;
+}
+
+bool media_library::is_synchronizable() const {
+  std::lock_guard lock(mutex_);
+  return synchronizable_;
+}
+
+void media_library::set_synchronizable(bool on) {
+  std::lock_guard lock(mutex_);
+  synchronizable_ = on;
+}
+
+bool media_library::has_system_playlist(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  return system_playlists_.count(name) != 0;
+}
+
+date_time media_library::get_modification_date(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const auto found = items_.find(key_of(name));
+  return found == items_.end() ? date_time() : found->second.get_modification_date();
+}
+
+void media_library::select_playlist(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  current_playlist_ = name;
+  const auto system = system_playlists_.find(name);
+  if (system == system_playlists_.end()) return;
+  system->second.playlist.clear_medias();
+  for (const auto& [key, item] : items_)
+    if (system->second.filter && system->second.filter(item)) system->second.playlist.add_media(item.get_name());
+}
+
+std::string media_library::get_current_playlist() const {
+  std::lock_guard lock(mutex_);
+  return current_playlist_;
+}
+
+void media_library::select_medias(const std::set<std::string>& names) {
+  std::lock_guard lock(mutex_);
+  if (&names != &selection_) selection_ = names;
+}
+
+std::set<std::string> media_library::get_selected_medias() const {
+  std::lock_guard lock(mutex_);
+  return selection_;
+}
+
+void media_library::set_media_type_icon(int kind, const picture<3>& icon) {
+  std::lock_guard lock(mutex_);
+  type_icons_[kind] = icon;
+}
+
+picture<3> media_library::get_media_type_icon(int kind) const {
+  std::lock_guard lock(mutex_);
+  const auto found = type_icons_.find(kind);
+  return found == type_icons_.end() ? picture<3>() : found->second;
+}
+
+void media_library::add_to_playlist(const std::string& playlist_name, const std::string& media_name) {
+  if (media_name.empty()) return;
+  std::lock_guard lock(mutex_);
+  if (const auto system = system_playlists_.find(playlist_name); system != system_playlists_.end()) {
+    system->second.playlist.add_media(key_of(media_name));
+  } else if (const auto user = user_playlists_.find(playlist_name); user != user_playlists_.end()) {
+    user->second.add_media(key_of(media_name));
+  }
 }
 
 void media_library::file_in_system_playlists(const media& item) {

@@ -12,6 +12,7 @@
 #include "oxel/callback_list.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_playlist.h"
+#include "oxel/picture/picture.h"
 
 namespace oxel::media {
 
@@ -40,6 +41,15 @@ class media_library {
   bool put_media(const media& item);
   // The same as put_media (the stand-in's name, kept for its callers).
   void add_media(const media& item) { put_media(item); }
+  // put_media, then the item's thumbnail: a picture without area removes it.
+  bool add_media_with_thumbnail(const media& item, const picture<3>& thumbnail);
+  // The thumbnail of the item of that name (letter case ignored); empty when none.
+  picture<3> get_thumbnail(const std::string& name) const;
+  void set_thumbnail(const std::string& name, const picture<3>& thumbnail);
+  // Deletes the item's files; when that succeeds the item leaves the library
+  // (and a 3D model the loaded models). The name is locked meanwhile; a
+  // failure logs "Cannot delete media : <name>" and keeps the item.
+  bool delete_media(const std::string& name);
   // A copy of the item of that name, or an empty item.
   media get_media(const std::string& name) const;
   bool has_media(const std::string& name) const;
@@ -61,6 +71,26 @@ class media_library {
   // that is empty or cannot be saved is refused with an ERROR. True when stored.
   bool set_user_playlist(const media_playlist& playlist);
   bool remove_user_playlist(const std::string& name);
+  // Only user playlists count.
+  bool has_user_playlist(const std::string& name) const;
+  bool has_system_playlist(const std::string& name) const;
+  // The Modification Date of the item of that name; the zero date without one.
+  date_time get_modification_date(const std::string& name) const;
+  // The current playlist becomes the name; a system playlist of that name is
+  // refilled from the items, a user playlist stays as it is.
+  void select_playlist(const std::string& name);
+  std::string get_current_playlist() const;
+  // The selection becomes a copy of the names.
+  void select_medias(const std::set<std::string>& names);
+  std::set<std::string> get_selected_medias() const;
+  // The icon shown for a media kind.
+  void set_media_type_icon(int kind, const picture<3>& icon);
+  picture<3> get_media_type_icon(int kind) const;
+  static bool is_convertible(const media& item) { return is_convertible_extension(item.get_extension()); }
+  // Adds the lower-case media name to the system playlist of that name, else
+  // to the user playlist of that name; nothing for an empty media name or an
+  // unknown playlist.
+  void add_to_playlist(const std::string& playlist_name, const std::string& media_name);
   void clear_user_playlists();
   std::vector<std::string> get_user_playlist_names() const;
   // A system or a user playlist of that name.
@@ -82,6 +112,10 @@ class media_library {
   // Puts read contents in place of the items and user playlists, keeps the
   // system playlists' definitions and refills them.
   void replace_contents(contents&& replacement);
+
+  // Whether the library's server takes part in the media synchronisation.
+  bool is_synchronizable() const;
+  void set_synchronizable(bool on);
 
   // The thumbnail cache lives in this folder (hooks until the cache exists).
   void set_folder(const std::string& folder);
@@ -113,6 +147,11 @@ class media_library {
 
   mutable std::recursive_mutex mutex_;
   std::map<std::string, media> items_;  // by lower-case name
+  std::map<std::string, picture<3>> thumbnails_;  // by lower-case name
+  std::string current_playlist_;
+  bool synchronizable_ = true;
+  std::set<std::string> selection_;
+  std::map<int, picture<3>> type_icons_;
   std::map<std::string, system_playlist> system_playlists_;
   std::map<std::string, media_playlist> user_playlists_;
   std::string folder_;

@@ -5,16 +5,45 @@
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_manager.h"
+#include "oxel/media/media_undo_module.h"
 #include "oxel/media/media_task_refresh_library.h"
 #include "oxel/media/media_text_internal.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::media {
 
-media_system::media_system() : module_(std::make_unique<media_system_module>(*this)) {}
+media_system::media_system()
+    : module_(std::make_unique<media_system_module>(*this)),
+      task_manager_(std::make_unique<media_task_manager>()),
+      network_manager_(std::make_unique<media_network_manager>()) {}
 
-media_system::~media_system() = default;
+media_system::~media_system() {
+  module_->set_task_sink(nullptr);
+  // The undo module first, then the network manager, then the task manager.
+  undo_module_.reset();
+  network_manager_.reset();
+  task_manager_.reset();
+}
+
+void media_system::start(bool run_timers) {
+  if (started_) return;
+  started_ = true;
+  task_manager_->initialize(this, run_timers);
+  network_manager_->initialize(this, run_timers);
+  // Registered with the undo manager only by a media system that runs tasks.
+  undo_module_ = std::make_unique<media_undo_module>(*this);
+  module_->set_task_sink([this](std::shared_ptr<media_task> task, bool forward) {
+    if (forward) network_manager_->post_task(*task);
+    task_manager_->post_task(task);
+  });
+}
+
+void media_system::update() {
+  if (undo_module_) undo_module_->update();
+}
 
 media_system_preferences media_system::get_system_preferences() const {
   std::lock_guard lock(mutex_);

@@ -16,6 +16,9 @@ struct event;
 namespace oxel::media {
 
 class media_system_module;
+class media_task_manager;
+class media_network_manager;
+class media_undo_module;
 
 // The media manager: owns the preferences, the media library, the view and
 // the window module through which media tasks are posted, and keeps them in
@@ -35,6 +38,19 @@ class media_system {
   media_library& get_media_library() { return library_; }
   const media_library& get_media_library() const { return library_; }
   media_system_module& get_module() { return *module_; }
+  media_task_manager& get_task_manager() { return *task_manager_; }
+  media_network_manager& get_network_manager() { return *network_manager_; }
+  // Null until started.
+  media_undo_module* get_undo_module() { return undo_module_.get(); }
+
+  // Builds the executors, starts the task manager's and the network
+  // manager's timers and from then on hands posted tasks to the task manager
+  // (forwarded ones to the other servers too). With `run_timers` false the
+  // managers only run when their tick and update are called.
+  void start(bool run_timers = true);
+  bool is_started() const { return started_; }
+  // Runs the update of the task manager's notifications' followers (undo).
+  void update();
 
   // Copies taken and stored under the media system's mutex; setting marks
   // the preferences changed.
@@ -70,6 +86,10 @@ class media_system {
   media_library library_;
   std::string view_text_;
   std::unique_ptr<media_system_module> module_;
+  std::unique_ptr<media_task_manager> task_manager_;
+  std::unique_ptr<media_network_manager> network_manager_;
+  std::unique_ptr<media_undo_module> undo_module_;
+  bool started_ = false;
   std::vector<std::string> imported_paths_;
 };
 

@@ -30,8 +30,26 @@ bool name_before(const media& a, const media& b) {
 
 void media_system_module::post_task(std::shared_ptr<media_task> task, bool forward) {
   if (!task) return;
-  std::lock_guard lock(tasks_mutex_);
-  posted_.push_back({std::move(task), forward});
+  task_sink sink;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    if (!sink_) {
+      posted_.push_back({std::move(task), forward});
+      return;
+    }
+    sink = sink_;
+  }
+  sink(std::move(task), forward);
+}
+
+void media_system_module::set_task_sink(task_sink sink) {
+  std::vector<posted_task> waiting;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    sink_ = std::move(sink);
+    if (sink_) waiting.swap(posted_);
+  }
+  for (posted_task& p : waiting) sink_(std::move(p.task), p.forward);
 }
 
 std::vector<media_system_module::posted_task> media_system_module::get_posted_tasks() const {

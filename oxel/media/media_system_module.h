@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,9 +42,14 @@ class media_system_module {
   media_system_module(const media_system& system, const media_playlist_interface& playlists)
       : system_(system), playlists_(&playlists) {}
 
+  using task_sink = std::function<void(std::shared_ptr<media_task> task, bool forward)>;
+
   // Hands a task to the task manager; an empty task posts nothing. Until the
-  // task manager exists the tasks wait here in posting order.
+  // media system is started the tasks wait here in posting order.
   void post_task(std::shared_ptr<media_task> task, bool forward);
+  // Where posted tasks go from now on (the started media system's task
+  // manager); the tasks waiting so far go there first. Empty: they wait again.
+  void set_task_sink(task_sink sink);
   std::vector<posted_task> get_posted_tasks() const;
   // Takes the waiting tasks out, oldest first.
   std::vector<posted_task> take_posted_tasks();
@@ -65,6 +71,7 @@ class media_system_module {
   const media_system& system_;
   const media_playlist_interface* playlists_;
   mutable std::mutex tasks_mutex_;
+  task_sink sink_;
   std::vector<posted_task> posted_;
   playlist_sort sort_ = playlist_sort::by_name;
 };

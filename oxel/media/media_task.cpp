@@ -127,6 +127,16 @@ void media_task::from_xml(const xml_stream& container) {
   }
 }
 
+bool media_task::is_remote() const {
+  std::lock_guard lock(mutex_);
+  return id_.find(host_name()) == std::string::npos;
+}
+
+void media_task::set_id(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  id_ = id;
+}
+
 std::string media_task::get_id() const {
   std::lock_guard lock(mutex_);
   return id_;

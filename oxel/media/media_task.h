@@ -46,6 +46,11 @@ class media_task {
   void from_xml(const xml_stream& container);
 
   std::string get_id() const;
+  // A task made for a part of another (a frame of a sequence) takes an id
+  // derived from that task's, the same on every server.
+  void set_id(const std::string& id);
+  // True when the id does not name this machine: another server made the task.
+  bool is_remote() const;
   std::int32_t get_state() const;
   void set_state(std::int32_t state);
   double get_progress() const;

@@ -116,6 +116,8 @@ void tcp_client::set_tcp_no_delay(bool on) {
   tcp_no_delay_ = on;
 }
 
+void tcp_client::set_socket_log(bool on) { socket_.set_log_enabled(on); }
+
 void tcp_client::set_report_failures(bool on) {
   std::lock_guard lock(client_mutex_);
   report_failures_ = on;

@@ -44,6 +44,8 @@ class tcp_client : public threading::thread {
   void set_tcp_no_delay(bool on);
   // Off: the one-time report of a failing connection is not written.
   void set_report_failures(bool on);
+  // Off: the socket writes none of its own log entries (refusals, errors).
+  void set_socket_log(bool on);
   // After this many failed attempts in a row the thread stops; 0 or less: never.
   void set_max_failed_attempts(int count);
 

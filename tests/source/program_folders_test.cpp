@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "header/varelo_model.h"
+#include "oxel/config_singleton.h"
 #include "oxel/log_manager.h"
+#include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/system/win32/file_facts.h"
@@ -145,3 +148,42 @@ TEST(program_folders_problems, are_returned_for_the_caller_to_log) {
             std::string::npos)
       << result.folder_problems[0];
 }
+
+namespace {
+
+// The conversion helper starts from bin32 (folder 1), or from the program's
+// own folder (folder 0) while option 40 is on; every step looks at the option.
+TEST(program_folders_companion, the_helper_folder_follows_option_40) {
+  auto* registry = oxel::singleton<oxel::system::folder_registry>::get_instance();
+  const std::string own = registry->get_folder(0);
+  const std::string bin32 = registry->get_folder(1);
+  registry->set_folder(0, "/opt/varelo/");
+  registry->set_folder(1, "/opt/varelo/bin32/");
+  const bool option = oxel::config_singleton::get_static_menu_state(40);
+  oxel::config_singleton::set_static_menu_state(40, false);
+  {
+    oxel::varelo_model model;
+    model.update_companion_folder();
+    EXPECT_EQ(oxel::media::media_32_bits_task_manager::get_program_folder(), "/opt/varelo/bin32/");
+    oxel::config_singleton::set_static_menu_state(40, true);
+    model.timer_update();
+    EXPECT_EQ(oxel::media::media_32_bits_task_manager::get_program_folder(), "/opt/varelo/");
+    // Unchanged option: a setting made elsewhere stays.
+    oxel::media::set_companion_folder("/elsewhere/");
+    model.timer_update();
+    EXPECT_EQ(oxel::media::media_32_bits_task_manager::get_program_folder(), "/elsewhere/");
+    oxel::config_singleton::set_static_menu_state(40, false);
+    model.timer_update();
+    EXPECT_EQ(oxel::media::media_32_bits_task_manager::get_program_folder(), "/opt/varelo/bin32/");
+  }
+  oxel::config_singleton::set_static_menu_state(40, option);
+  oxel::media::set_companion_folder("");
+  for (const auto& [id, path] : {std::pair{0, own}, std::pair{1, bin32}}) {
+    if (path.empty())
+      registry->unregister_folder(id);
+    else
+      registry->set_folder(id, path);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,418 @@
+#include "oxel/media/media_network_manager.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "oxel/config_singleton.h"
+#include "oxel/log_stream.h"
+#include "oxel/media/media_library.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_task.h"
+#include "oxel/media/media_task_manager.h"
+#include "oxel/media/media_task_notification.h"
+#include "oxel/notification_center.h"
+#include "oxel/socket/network_communication.h"
+#include "oxel/string_utils.h"
+#include "oxel/xml_stream.h"
+#include "platform/os/machine.h"
+
+namespace oxel::media {
+
+std::uint32_t one_at_a_time_hash(const std::string& text) {
+  std::uint32_t h = 0;
+  for (const unsigned char b : text) {
+    h += b;
+    h += h << 10;
+    h ^= h >> 6;
+  }
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  return h;
+}
+
+media_network_manager::media_network_manager() : notification_listener(media_task_manager::notifier_name) {}
+
+media_network_manager::~media_network_manager() {
+  unsubscribe();
+  stop();
+  attach(nullptr);
+}
+
+std::uint32_t media_network_manager::get_channel_id() {
+  static const std::uint32_t id = one_at_a_time_hash("media_network_manager");
+  return id;
+}
+
+void media_network_manager::initialize(media_system* system, bool run_timer) {
+  system_ = system;
+  timer_.set_callback([this] { update(); });
+  if (run_timer) timer_.start_timer();
+}
+
+void media_network_manager::stop() {
+  if (timer_.is_running()) timer_.stop_timer();
+}
+
+void media_network_manager::attach(socket::network_communication* communication) {
+  std::lock_guard lock(link_mutex_);
+  if (communication_) communication_->remove_handler(static_cast<std::int32_t>(get_channel_id()));
+  communication_ = communication;
+  if (communication_)
+    communication_->register_handler(static_cast<std::int32_t>(get_channel_id()),
+                                     [this](const std::string& message, const std::string& sender) {
+                                       on_network_message(message, sender);
+                                     });
+}
+
+void media_network_manager::send(const std::string& text) {
+  std::lock_guard lock(link_mutex_);
+  sent_.push_back(text);
+  if (sent_.size() > 1000) sent_.erase(sent_.begin());
+  if (communication_) communication_->send_message(static_cast<std::int32_t>(get_channel_id()), text);
+}
+
+void media_network_manager::post_task(const media_task& task) { send(make_task_message(task)->to_string()); }
+
+void media_network_manager::post_task_progress(const std::string& task_id, double progress) {
+  send(make_task_progress_message(task_id, progress)->to_string());
+}
+
+namespace {
+
+constexpr int option_synchronizable = 50;
+
+media named_with_size(const std::string& name, std::uint64_t size) {
+  media item = media::make_named(name);
+  item.create_property(media_property_size);
+  item.set_property_value(media_property_size, size);
+  return item;
+}
+
+std::uint64_t size_of(const media& item) {
+  return item.has_property(media_property_size) ? item.get_property_value<std::uint64_t>(media_property_size) : 0;
+}
+
+}  // namespace
+
+void media_network_manager::on_network_message(const std::string& text, const std::string& sender) {
+  const xml_stream_ptr message = xml_stream::make_shared(text, true);
+  if (!message) return;
+  const std::string& tag = message->get_tag();
+  if (tag == "task") {
+    int type = -1;
+    if (!message->find_child("type") || !message->find_child("type")->parse_current_value(type)) {
+      log_warning.begin_message("media") << "media_network_manager : a task message without a type is ignored"
+                                         << log_end;
+      return;
+    }
+    std::shared_ptr<media_task> task = create_media_task(type, *message);
+    if (!task) {
+      log_warning.begin_message("media") << "media_network_manager : a task message of type " << type
+                                         << " is ignored" << log_end;
+      return;
+    }
+    if (system_) system_->get_task_manager().post_task(task);
+  } else if (tag == "task_progress") {
+    std::string id;
+    double progress = 0.0;
+    if (!message->get_value("task_id", id) || !message->get_value("progress", progress)) return;
+    set_progress(id, sender, progress);
+  } else if (tag == "sync_medias" || tag == "sync_library") {
+    std::lock_guard lock(sync_mutex_);
+    std::unique_ptr<media_library>& library = peer_libraries_[sender];
+    if (!library) library = std::make_unique<media_library>();
+    if (tag == "sync_library") library->clear_medias();
+    if (config_singleton::get_static_menu_state(option_synchronizable)) {
+      int synchronizable = 1;
+      if (const xml_stream_ptr flag = message->find_child("synchronizable")) {
+        flag->parse_current_value(synchronizable);
+        library->set_synchronizable(synchronizable != 0);
+      }
+    }
+    for (const xml_stream_ptr& element : message->find_children("media")) {
+      std::string name = element->get_string("name");
+      std::uint64_t size = 0;
+      element->get_value("size", size);
+      if (tag == "sync_library") {
+        if (size != 0 && !name.empty()) library->add_media(named_with_size(name, size));
+        continue;
+      }
+      const std::string key = element->get_string("key");
+      if (size != 0 && !name.empty())
+        library->add_media(named_with_size(name, size));
+      else
+        library->remove_media(key);
+      pending_.insert(key);
+    }
+    if (tag == "sync_library") full_merge_ = true;
+  }
+}
+
+void media_network_manager::set_progress(const std::string& task_id, const std::string& server, double progress) {
+  double network = -1.0;
+  {
+    std::lock_guard lock(progress_mutex_);
+    std::map<std::string, double>& servers = progress_table_[task_id];
+    if (progress >= 100.0)
+      servers.erase(server);
+    else
+      servers[server] = progress;
+    if (servers.empty()) {
+      progress_table_.erase(task_id);
+    } else {
+      network = servers.begin()->second;
+      for (const auto& [name, value] : servers) network = std::min(network, value);
+    }
+  }
+  send_notification(&notifier_, std::make_shared<media_network_progress_notification>(task_id, network));
+}
+
+double media_network_manager::get_network_progress(const std::string& task_id) const {
+  std::lock_guard lock(progress_mutex_);
+  const auto found = progress_table_.find(task_id);
+  if (found == progress_table_.end() || found->second.empty()) return -1.0;
+  double network = found->second.begin()->second;
+  for (const auto& [name, value] : found->second) network = std::min(network, value);
+  return network;
+}
+
+void media_network_manager::send_library() {
+  xml_stream_ptr message = xml_stream::create("sync_library");
+  if (config_singleton::get_static_menu_state(option_synchronizable))
+    message->add_child(xml_stream::make_shared_element("synchronizable", "1"));
+  if (system_) {
+    const media_library& library = system_->get_media_library();
+    for (const std::string& name : library.get_media_names()) {
+      xml_stream_ptr element = xml_stream::create("media");
+      element->add_child(xml_stream::make_shared_element("name", name));
+      element->add_child(xml_stream::make_shared_element("size", std::to_string(size_of(library.get_media(name)))));
+      message->add_child(element);
+    }
+  }
+  send(message->to_string());
+  std::lock_guard lock(sync_mutex_);
+  full_merge_ = true;
+}
+
+void media_network_manager::send_medias(const std::set<std::string>& names) {
+  if (names.empty()) return;
+  std::set<std::string> keys;
+  for (const std::string& name : names) keys.insert(string_utils::to_lower(name));
+  xml_stream_ptr message = xml_stream::create("sync_medias");
+  if (config_singleton::get_static_menu_state(option_synchronizable))
+    message->add_child(xml_stream::make_shared_element("synchronizable", "1"));
+  for (const std::string& key : keys) {
+    if (system_)
+      make_sync_media_element(system_->get_media_library(), key, *message);
+    else {
+      media_library empty;
+      make_sync_media_element(empty, key, *message);
+    }
+  }
+  send(message->to_string());
+  std::lock_guard lock(sync_mutex_);
+  pending_.insert(keys.begin(), keys.end());
+}
+
+const media_library* media_network_manager::get_peer_library(const std::string& server) const {
+  std::lock_guard lock(sync_mutex_);
+  const auto found = peer_libraries_.find(server);
+  return found == peer_libraries_.end() ? nullptr : found->second.get();
+}
+
+void media_network_manager::update() {
+  std::lock_guard lock(sync_mutex_);
+  const std::vector<std::string> current = get_remote_names();
+  if (current != known_servers_) {
+    for (const std::string& gone : known_servers_) {
+      if (std::find(current.begin(), current.end(), gone) != current.end()) continue;
+      peer_libraries_.erase(gone);
+      std::lock_guard progress_lock(progress_mutex_);
+      for (auto it = progress_table_.begin(); it != progress_table_.end();) {
+        it->second.erase(gone);
+        it = it->second.empty() ? progress_table_.erase(it) : std::next(it);
+      }
+    }
+    known_servers_ = current;
+    full_merge_ = true;
+  }
+  if (full_merge_) {
+    merge_network_view();
+    full_merge_ = false;
+    pending_.clear();
+  } else if (!pending_.empty()) {
+    merge_names(pending_);
+    pending_.clear();
+  }
+}
+
+void media_network_manager::merge_network_view() {
+  std::lock_guard lock(sync_mutex_);
+  {
+    std::lock_guard availability(availability_mutex_);
+    availability_.clear();
+  }
+  std::set<std::string> names;
+  if (system_)
+    for (const std::string& name : system_->get_media_library().get_media_names()) names.insert(string_utils::to_lower(name));
+  for (const auto& [server, library] : peer_libraries_)
+    for (const std::string& name : library->get_media_names()) names.insert(string_utils::to_lower(name));
+  merge_names(names);
+  send_notification_text(&notifier_, sync_completed);
+}
+
+// Recomputes the holders of the names and the local items' Net property.
+void media_network_manager::merge_names(const std::set<std::string>& names) {
+  if (!system_) return;
+  std::lock_guard lock(sync_mutex_);
+  media_library& local = system_->get_media_library();
+  const std::string own = get_local_name();
+  std::size_t excluded = 0;
+  const bool check_synchronizable = config_singleton::get_static_menu_state(option_synchronizable);
+  for (const auto& [server, library] : peer_libraries_)
+    if (check_synchronizable && !library->is_synchronizable()) ++excluded;
+  const std::size_t everyone = peer_libraries_.size() - excluded + 1;
+  for (const std::string& key : names) {
+    std::set<std::string> holders;
+    const media mine = local.get_media(key);
+    if (!mine.empty() && mine.has_property(media_property_size)) holders.insert(own);
+    for (const auto& [server, library] : peer_libraries_) {
+      if (check_synchronizable && !library->is_synchronizable()) continue;
+      const media theirs = library->get_media(key);
+      if (theirs.empty() || !theirs.has_property(media_property_size)) continue;
+      if (holders.empty() && !local.has_media(key)) local.add_media(media::make_named(theirs.get_name()));
+      holders.insert(server);
+    }
+    {
+      std::lock_guard availability(availability_mutex_);
+      availability_[key] = holders;
+    }
+    if (holders.empty()) {
+      local.remove_media(key);
+      continue;
+    }
+    media item = local.get_media(key);
+    if (item.empty()) continue;
+    item.create_property(media_property_net);
+    item.set_property_value(media_property_net, holders.size() == everyone);
+    local.put_media(item);
+  }
+}
+
+std::string media_network_manager::get_local_name() const {
+  {
+    std::lock_guard lock(state_mutex_);
+    if (!local_name_.empty()) return local_name_;
+  }
+  const std::string host = platform::os::get_host_name();
+  return host.empty() ? std::string("localhost") : host;
+}
+
+void media_network_manager::set_local_name(const std::string& name) {
+  std::lock_guard lock(state_mutex_);
+  local_name_ = name;
+}
+
+std::string media_network_manager::get_local_address() const {
+  std::lock_guard lock(state_mutex_);
+  return local_address_;
+}
+
+void media_network_manager::set_local_address(const std::string& address) {
+  std::lock_guard lock(state_mutex_);
+  local_address_ = address;
+}
+
+void media_network_manager::set_remotes(std::vector<std::string> names, std::vector<std::string> addresses) {
+  std::lock_guard lock(state_mutex_);
+  if (names.size() != addresses.size()) {
+    log_error.begin_message("media") << "media_network_manager : " << names.size() << " server names for "
+                                     << addresses.size() << " addresses; the list is not taken" << log_end;
+    return;
+  }
+  remote_names_ = std::move(names);
+  remote_addresses_ = std::move(addresses);
+}
+
+std::vector<std::string> media_network_manager::get_remote_names() const {
+  std::lock_guard lock(state_mutex_);
+  return remote_names_;
+}
+
+std::vector<std::string> media_network_manager::get_remote_addresses() const {
+  std::lock_guard lock(state_mutex_);
+  return remote_addresses_;
+}
+
+void media_network_manager::update_local_availability(const std::string& key) {
+  if (!system_) return;
+  const media item = system_->get_media_library().get_media(key);
+  const std::string name = get_local_name();
+  std::lock_guard lock(availability_mutex_);
+  std::set<std::string>& holders = availability_[key];
+  if (item.has_property(media_property_size) && item.get_property_value<std::uint64_t>(media_property_size) != 0)
+    holders.insert(name);
+  else
+    holders.erase(name);
+}
+
+void media_network_manager::update_peer_availability(const std::string& peer, const media_library& peer_library,
+                                                     const std::string& key) {
+  const media item = peer_library.get_media(key);
+  const bool held =
+      item.has_property(media_property_size) && item.get_property_value<std::uint64_t>(media_property_size) != 0;
+  std::lock_guard lock(availability_mutex_);
+  std::set<std::string>& holders = availability_[key];
+  if (!held) {
+    holders.erase(peer);
+    return;
+  }
+  if (holders.empty() && system_) system_->get_media_library().add_media(media::make_named(item.get_name()));
+  holders.insert(peer);
+}
+
+std::set<std::string> media_network_manager::get_availability(const std::string& key) const {
+  std::lock_guard lock(availability_mutex_);
+  const auto found = availability_.find(key);
+  return found == availability_.end() ? std::set<std::string>() : found->second;
+}
+
+void media_network_manager::notify_sync_completed() { send_notification_text(&notifier_, sync_completed); }
+
+std::vector<std::string> media_network_manager::get_sent_messages() const {
+  std::lock_guard lock(link_mutex_);
+  return sent_;
+}
+
+void media_network_manager::on_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) {
+  if (!payload || payload->get_type_name() != media_task_notification::type_name) return;
+  const auto& note = static_cast<const media_task_notification&>(*payload);
+  if (!note.get_task()) return;
+  const std::string id = note.get_task()->get_id();
+  switch (note.get_code()) {
+    case media_task_notification::code_posted: post_task_progress(id, 0.0); break;
+    case media_task_manager::code_released: {
+      std::lock_guard lock(progress_mutex_);
+      progress_table_.erase(id);
+      break;
+    }
+    case media_task_notification::code_progress: post_task_progress(id, note.get_task()->get_progress()); break;
+    default:
+      if (note.is_finished()) post_task_progress(id, 100.0);
+  }
+}
+
+void make_sync_media_element(const media_library& library, const std::string& key, xml_stream& parent) {
+  const media item = library.get_media(key);
+  xml_stream_ptr element = xml_stream::create("media");
+  element->add_child(xml_stream::make_shared_element("key", key));
+  element->add_child(xml_stream::make_shared_element("name", item.get_name()));
+  const std::uint64_t size = item.has_property(media_property_size)
+                                 ? item.get_property_value<std::uint64_t>(media_property_size)
+                                 : 0;
+  element->add_child(xml_stream::make_shared_element("size", std::to_string(size)));
+  parent.add_child(element);
+}
+
+}  // namespace oxel::media

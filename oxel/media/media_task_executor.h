@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/threading/thread.h"
+
+namespace oxel::media {
+
+class media_library;
+class media_system;
+class media_task;
+class media_task_import;
+class media_task_convert;
+class p2p_transfer;
+
+// A worker that runs one media task at a time on a thread of its own
+// ("media_task_executor"). The task manager hands it a task and starts it
+// (state 1); the run ends in 3 done, 4 cancelled or 5 failed, which the
+// manager collects on its next tick and turns back to 0 (idle).
+class media_task_executor : public threading::thread {
+ public:
+  static constexpr int state_idle = 0;
+  static constexpr int state_running = 1;
+  static constexpr int state_done = 3;
+  static constexpr int state_cancelled = 4;
+  static constexpr int state_error = 5;
+
+  media_task_executor();
+  // Waits for a run in progress to end.
+  ~media_task_executor() override;
+
+  // The category of the tasks the executor takes.
+  virtual std::int32_t get_category() const = 0;
+  // Runs the task: 0 done, 1 cancelled, 2 failed (or not this executor's kind).
+  virtual int execute(const std::shared_ptr<media_task>& task) = 0;
+
+  // Takes the task and starts the thread; the state becomes running.
+  void start_task(std::shared_ptr<media_task> task);
+  int get_state() const;
+  void set_state(int state);
+  std::shared_ptr<media_task> get_task() const;
+  // Releases the task of a finished run and returns it.
+  std::shared_ptr<media_task> take_task();
+  double get_progress() const;
+  // Clamped to 0..100.
+  void set_progress(double percent);
+  media_system* get_media_system() const;
+  void set_media_system(media_system* system);
+  // The library of the executor's media system; null without one.
+  media_library* get_library() const;
+
+ protected:
+  void on_start() override {}
+  void run(void* argument) override;
+
+  // This server's computer name as the network manager knows it (the host
+  // name without a media system).
+  std::string get_local_name() const;
+  // True when the task skips this server (checked by name).
+  bool is_excluded_here(const media_task& task) const;
+
+ private:
+  mutable std::mutex mutex_;
+  int state_ = state_idle;
+  std::shared_ptr<media_task> task_;
+  double progress_ = 0.0;
+  media_system* system_ = nullptr;
+};
+
+// Imports into the library; there are three lanes, one per import executor.
+class media_import_task_executor : public media_task_executor {
+ public:
+  // Takes the next lane of the process-wide count (0, 1, 2, 0, ...).
+  media_import_task_executor();
+  std::int32_t get_category() const override { return lane_ % 3; }
+  int execute(const std::shared_ptr<media_task>& task) override;
+  std::int32_t get_lane() const { return lane_; }
+
+  // Copies one file of the task into the destination folder: 0 done, 1
+  // cancelled, 2 failed (the error text on the task). With `part_of_sequence`
+  // the media information is not read and the progress is not reported.
+  int import_file(media_task_import& task, bool part_of_sequence, const std::function<int()>& state);
+  int import_sequence(media_task_import& task);
+
+  // The lanes' process-wide count starts again at 0 (a new media system).
+  static void reset_lane_count();
+  // Lane n's transfers listen on this port + n (5990; 0: any free port).
+  static int transfer_base_port;
+
+  ~media_import_task_executor() override;
+
+ private:
+  std::int32_t lane_;
+  media_32_bits_task_manager helper_;
+  // Made by the first import, on this server's address.
+  std::unique_ptr<p2p_transfer> transfer_;
+};
+
+class media_convert_task_executor : public media_task_executor {
+ public:
+  ~media_convert_task_executor() override;
+  std::int32_t get_category() const override { return 3; }
+  int execute(const std::shared_ptr<media_task>& task) override;
+  int convert(media_task_convert& task);
+
+ private:
+  media_32_bits_task_manager helper_;
+};
+
+class media_apk_task_executor : public media_task_executor {
+ public:
+  std::int32_t get_category() const override { return 4; }
+  int execute(const std::shared_ptr<media_task>& task) override;
+};
+
+class media_refresh_task_executor : public media_task_executor {
+ public:
+  ~media_refresh_task_executor() override;
+  std::int32_t get_category() const override { return 5; }
+  int execute(const std::shared_ptr<media_task>& task) override;
+
+ private:
+  media_32_bits_task_manager helper_;
+};
+
+class media_library_task_executor : public media_task_executor {
+ public:
+  std::int32_t get_category() const override { return 6; }
+  int execute(const std::shared_ptr<media_task>& task) override;
+};
+
+class media_preferences_task_executor : public media_task_executor {
+ public:
+  std::int32_t get_category() const override { return 7; }
+  int execute(const std::shared_ptr<media_task>& task) override;
+};
+
+// The error text of a failed task: prefix, name, "' failed with error : ", reason.
+std::string task_error_text(const std::string& prefix_and_name, const std::string& reason);
+
+// The process-wide estimate of the import transfer rate in bytes per second.
+std::uint64_t get_transfer_rate_estimate();
+inline std::uint64_t get_import_rate() { return get_transfer_rate_estimate(); }
+
+}  // namespace oxel::media

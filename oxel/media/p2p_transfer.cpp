@@ -1,0 +1,360 @@
+#include "oxel/media/p2p_transfer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "oxel/log_stream.h"
+#include "oxel/media/media_32_bits_task_manager.h"
+
+namespace oxel::media {
+namespace {
+
+const std::string& token() {
+  static const std::string value = helper_message::message_terminator;
+  return value;
+}
+
+void put_le(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+std::uint64_t get_le(const char* in, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+  return value;
+}
+
+bool set_non_blocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+sockaddr_in address_of(const std::string& text, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, text.c_str(), &address.sin_addr);
+  return address;
+}
+
+}  // namespace
+
+std::uint32_t transfer_hash(const std::string& text) {
+  if (text.empty()) return 0;
+  std::uint32_t h = 0;
+  for (const char c : text) {
+    h += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    h += h << 10;
+    h ^= h >> 6;
+  }
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  return h;
+}
+
+p2p_transfer::p2p_transfer(const std::string& address, int port)
+    : address_(address.empty() ? std::string("127.0.0.1") : address) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in local = address_of(address_, port);
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::listen(listener_, 16) != 0 || !set_non_blocking(listener_)) {
+    log_error.begin_message("media") << "p2p : cannot listen on " << address_ << ":" << port << " : "
+                                     << std::strerror(errno) << log_end;
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+    return;
+  }
+  socklen_t length = sizeof local;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length);
+  port_ = ntohs(local.sin_port);
+}
+
+p2p_transfer::~p2p_transfer() {
+  for (auto& [address, l] : outgoing_) close_link(l);
+  for (auto& [address, l] : accepted_) close_link(l);
+  if (listener_ >= 0) ::close(listener_);
+}
+
+void p2p_transfer::close_link(link& l) {
+  if (l.fd >= 0) ::close(l.fd);
+  l.fd = -1;
+  l.connected = false;
+  l.pending_in.clear();
+  l.pending_out.clear();
+}
+
+std::string p2p_transfer::successor_of(const std::string& own, std::vector<std::string> peers) {
+  if (peers.empty()) return {};
+  std::sort(peers.begin(), peers.end());
+  for (const std::string& peer : peers)
+    if (peer > own) return peer;
+  return peers.front();
+}
+
+std::string p2p_transfer::build_chunk_message(std::int32_t transfer_id, std::uint64_t index, const char* bytes,
+                                              std::uint64_t length) {
+  std::string message;
+  message.reserve(header_bytes + length + token().size());
+  put_le(message, static_cast<std::uint32_t>(transfer_id), 4);
+  put_le(message, index, 8);
+  put_le(message, length, 8);
+  message.append(bytes, static_cast<std::size_t>(length));
+  message += token();
+  return message;
+}
+
+void p2p_transfer::accept_links() {
+  if (listener_ < 0) return;
+  while (true) {
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&from), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    const std::string peer = text;
+    // Only the transfer's peers may link: a stray connection is closed.
+    if (std::find(peers_.begin(), peers_.end(), peer) == peers_.end()) {
+      log_warning.begin_message("media") << "p2p : a connection from " << peer << " is not a peer; closed"
+                                         << log_end;
+      ::close(fd);
+      continue;
+    }
+    link& l = accepted_[peer];
+    close_link(l);
+    l.fd = fd;
+    l.connected = true;
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+}
+
+void p2p_transfer::connect_links() {
+  for (const std::string& peer : peers_) {
+    link& l = outgoing_[peer];
+    if (l.fd >= 0 && l.connected) continue;
+    if (l.fd < 0) {
+      l.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      // From this server's own address, so the peer knows who links.
+      sockaddr_in local = address_of(address_, 0);
+      ::bind(l.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+      sockaddr_in remote = address_of(peer, port_);
+      if (::connect(l.fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
+        l.connected = true;
+        continue;
+      }
+      if (errno != EINPROGRESS) close_link(l);
+      continue;
+    }
+    pollfd p{l.fd, POLLOUT, 0};
+    if (::poll(&p, 1, 0) <= 0) continue;
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(l.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    if (error == 0)
+      l.connected = true;
+    else
+      close_link(l);  // tried again on the next step
+  }
+}
+
+p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uint64_t chunk_count,
+                                              std::uint64_t chunk_size, const std::vector<std::string>& peers,
+                                              chunk_writer writer, int wait_ms) {
+  transfer_id_ = transfer_id;
+  chunk_count_ = chunk_count;
+  chunk_size_ = chunk_size;
+  writer_ = std::move(writer);
+  written_ = 0;
+  states_.assign(static_cast<std::size_t>(chunk_count), chunk_unseen);
+  report result;
+  peers_ = peers;
+  successor_ = successor_of(address_, peers_);
+  for (auto it = outgoing_.begin(); it != outgoing_.end();) {
+    if (std::find(peers_.begin(), peers_.end(), it->first) == peers_.end()) {
+      close_link(it->second);
+      it = outgoing_.erase(it);
+    } else {
+      it->second.pending_in.clear();
+      ++it;
+    }
+  }
+  for (auto it = accepted_.begin(); it != accepted_.end();) {
+    if (std::find(peers_.begin(), peers_.end(), it->first) == peers_.end()) {
+      close_link(it->second);
+      it = accepted_.erase(it);
+    } else {
+      it->second.pending_out.clear();
+      ++it;
+    }
+  }
+  if (peers_.empty()) return result;
+  if (listener_ < 0) return {-2, "Missing clients : no listening socket "};
+  for (int waited = 0; waited <= wait_ms; waited += 10) {
+    accept_links();
+    connect_links();
+    result = {};
+    std::string missing;
+    std::string unconnected;
+    for (const std::string& peer : peers_) {
+      const auto accepted = accepted_.find(peer);
+      if (accepted == accepted_.end() || accepted->second.fd < 0) missing += peer + " ";
+      if (!outgoing_[peer].connected) unconnected += peer + " ";
+    }
+    if (!missing.empty()) {
+      result.code = -2;
+      result.text += "Missing clients : " + missing;
+    }
+    if (!unconnected.empty()) {
+      result.code = -2;
+      result.text += "Unconnected clients : " + unconnected;
+    }
+    if (result.code == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return result;
+}
+
+int p2p_transfer::get_chunk_state(std::uint64_t index) const {
+  return index < states_.size() ? states_[static_cast<std::size_t>(index)] : chunk_unseen;
+}
+
+bool p2p_transfer::write_chunk(std::uint64_t index, const char* bytes, std::uint64_t length) {
+  // Each chunk has its own place in the file, and counts once.
+  int& state = states_[static_cast<std::size_t>(index)];
+  if (state == chunk_written) return true;
+  if (writer_ && !writer_(index * chunk_size_, bytes, static_cast<std::size_t>(length))) {
+    state = chunk_rejected;
+    return false;
+  }
+  state = chunk_written;
+  ++written_;
+  return true;
+}
+
+void p2p_transfer::queue_to_successor(const std::string& message) {
+  const auto found = accepted_.find(successor_);
+  if (found == accepted_.end() || found->second.fd < 0) return;
+  found->second.pending_out += message;
+  flush(found->second);
+}
+
+bool p2p_transfer::send_chunk(std::uint64_t index, const char* bytes, std::uint64_t length) {
+  if (index >= chunk_count_ || length > chunk_size_) return false;
+  if (successor_.empty()) {
+    write_chunk(index, bytes, length);
+    return true;
+  }
+  states_[static_cast<std::size_t>(index)] = chunk_sent;
+  queue_to_successor(build_chunk_message(transfer_id_, index, bytes, length));
+  return true;
+}
+
+void p2p_transfer::flush(link& l) {
+  while (l.fd >= 0 && !l.pending_out.empty()) {
+    const ssize_t sent = ::send(l.fd, l.pending_out.data(), l.pending_out.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      l.pending_out.erase(0, static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    log_error.begin_message("media") << "p2p : sending failed : " << std::strerror(errno) << log_end;
+    close_link(l);
+  }
+}
+
+void p2p_transfer::read_link(link& l) {
+  char buffer[65536];
+  while (l.fd >= 0) {
+    const ssize_t got = ::recv(l.fd, buffer, sizeof buffer, 0);
+    if (got > 0) {
+      l.pending_in.append(buffer, static_cast<std::size_t>(got));
+      if (l.pending_in.size() > 4 * (chunk_size_ + header_bytes + token().size())) break;
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+    close_link(l);
+  }
+}
+
+void p2p_transfer::handle_messages(link& l) {
+  std::string& in = l.pending_in;
+  std::size_t at = 0;
+  const std::string& mark = token();
+  while (in.size() - at >= mark.size()) {
+    // A piece shorter than a header before the token: not a chunk.
+    const std::size_t early = in.find(mark, at);
+    if (early != std::string::npos && early - at < header_bytes) {
+      at = early + mark.size();
+      continue;
+    }
+    if (in.size() - at < header_bytes) break;
+    const std::uint64_t length = get_le(in.data() + at + 12, 8);
+    if (length > chunk_size_) {
+      // Out of range: rejected; reading resumes after the next token.
+      const std::uint64_t index = get_le(in.data() + at + 4, 8);
+      if (static_cast<std::int32_t>(get_le(in.data() + at, 4)) == transfer_id_ && index < chunk_count_ &&
+          states_[static_cast<std::size_t>(index)] != chunk_written)
+        states_[static_cast<std::size_t>(index)] = chunk_rejected;
+      if (early == std::string::npos) {
+        at = in.size() - std::min(in.size() - at, mark.size() - 1);
+        break;
+      }
+      at = early + mark.size();
+      continue;
+    }
+    const std::size_t whole = header_bytes + static_cast<std::size_t>(length) + mark.size();
+    if (in.size() - at < whole) break;
+    if (in.compare(at + header_bytes + static_cast<std::size_t>(length), mark.size(), mark) != 0) {
+      const std::uint64_t index = get_le(in.data() + at + 4, 8);
+      if (static_cast<std::int32_t>(get_le(in.data() + at, 4)) == transfer_id_ && index < chunk_count_ &&
+          states_[static_cast<std::size_t>(index)] != chunk_written)
+        states_[static_cast<std::size_t>(index)] = chunk_rejected;
+      const std::size_t next = in.find(mark, at + header_bytes);
+      at = next == std::string::npos ? in.size() : next + mark.size();
+      continue;
+    }
+    take_chunk(in.substr(at, whole));
+    at += whole;
+  }
+  in.erase(0, at);
+}
+
+void p2p_transfer::take_chunk(const std::string& message) {
+  const auto id = static_cast<std::int32_t>(get_le(message.data(), 4));
+  const std::uint64_t index = get_le(message.data() + 4, 8);
+  const std::uint64_t length = get_le(message.data() + 12, 8);
+  if (id != transfer_id_ || index >= chunk_count_) return;
+  int& state = states_[static_cast<std::size_t>(index)];
+  const bool mine = state == chunk_sent;
+  const bool seen = state == chunk_written;
+  if (!write_chunk(index, message.data() + header_bytes, length)) return;
+  // Passed on once, unless it came back to the server that sent it.
+  if (!mine && !seen) queue_to_successor(message);
+}
+
+void p2p_transfer::update() {
+  accept_links();
+  connect_links();
+  for (auto& [address, l] : outgoing_) {
+    read_link(l);
+    handle_messages(l);
+  }
+  for (auto& [address, l] : accepted_) flush(l);
+}
+
+}  // namespace oxel::media

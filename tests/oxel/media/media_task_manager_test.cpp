@@ -1,0 +1,562 @@
+// The task manager with its executors: the executor set, the run of a task
+// and its notifications, control tasks, stop, and the network manager's
+// channel.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/media/media_network_manager.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_task_manager.h"
+#include "oxel/media/media_task_notification.h"
+#include "oxel/notification_listener.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
+#include "oxel/xml_stream.h"
+#include "tests/support/media_clips.h"
+#include "tests/support/temp_folder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace oxel::media {
+namespace {
+
+// Records the codes of the task manager's notifications (on the sender's thread).
+class code_recorder : public notification_listener {
+ public:
+  code_recorder() : notification_listener(media_task_manager::notifier_name) {}
+  ~code_recorder() override { unsubscribe(); }
+  void on_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) override {
+    std::lock_guard lock(mutex_);
+    codes_.push_back(static_cast<const media_task_notification&>(*payload).get_code());
+  }
+  std::vector<int> codes() {
+    std::lock_guard lock(mutex_);
+    return codes_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> codes_;
+};
+
+// An executor of a chosen category whose runs end as the test says.
+class scripted_executor : public media_task_executor {
+ public:
+  explicit scripted_executor(std::int32_t category, int result = 0) : category_(category), result_(result) {}
+  ~scripted_executor() override {
+    release();
+    wait_until_finished();
+  }
+  std::int32_t get_category() const override { return category_; }
+  int execute(const std::shared_ptr<media_task>& task) override {
+    set_progress(40.0);
+    std::unique_lock lock(mutex_);
+    started_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_ || (!hold_ && true); });
+    seen_state_ = task->get_state();
+    return result_;
+  }
+  void hold() { hold_ = true; }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  void wait_started() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return started_; });
+  }
+  int seen_state() const { return seen_state_; }
+
+ private:
+  std::int32_t category_;
+  int result_;
+  std::atomic<bool> hold_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool started_ = false;
+  bool released_ = false;
+  std::atomic<int> seen_state_{-1};
+};
+
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Ticks until the predicate holds (at most 2 s).
+template <typename Predicate>
+bool tick_until(media_task_manager& manager, Predicate done) {
+  for (int i = 0; i < 400; ++i) {
+    manager.tick();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::shared_ptr<media_task> library_task() { return make_select_playlist_task("list"); }
+
+TEST(media_task_manager, initialize_builds_the_ten_executors_in_order) {
+  media_import_task_executor::reset_lane_count();
+  media_32_bits_task_manager::set_next_port(free_port());
+  const int first_port = media_32_bits_task_manager::get_next_port();
+  media_system system;
+  system.start(false);
+  media_task_manager& manager = system.get_task_manager();
+  ASSERT_EQ(manager.get_executor_count(), 10u);
+  const std::int32_t categories[] = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7};
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(manager.get_executor(i)->get_category(), categories[i]) << i;
+    EXPECT_EQ(manager.get_executor(i)->get_media_system(), &system);
+  }
+  // Seven helper clients: three import lanes, three conversions, the refresh.
+  EXPECT_EQ(media_32_bits_task_manager::get_next_port(), first_port + 7);
+  EXPECT_EQ(media_network_manager::get_channel_id(), 0x64859E03u);
+  EXPECT_EQ(one_at_a_time_hash(""), 0u);
+  // Tasks posted before the start waited in the module; now they reach the manager.
+  system.get_module().post_task(library_task(), false);
+  EXPECT_EQ(manager.get_pending_tasks().size(), 1u);
+  EXPECT_TRUE(system.get_module().get_posted_tasks().empty());
+}
+
+TEST(media_task_manager, a_task_runs_on_its_category_and_reports_posted_progress_done_released) {
+  code_recorder codes;
+  media_task_manager manager;
+  std::vector<std::unique_ptr<media_task_executor>> executors;
+  executors.push_back(std::make_unique<scripted_executor>(5));
+  executors.push_back(std::make_unique<scripted_executor>(6));
+  auto* library = static_cast<scripted_executor*>(executors[1].get());
+  library->hold();
+  manager.set_executors(std::move(executors));
+  std::shared_ptr<media_task> task = library_task();
+  task->add_follow_up(make_delete_playlist_task("next"));
+  manager.post_task(task);
+  EXPECT_EQ(task->get_state(), 0);
+  manager.tick();
+  library->wait_started();
+  EXPECT_EQ(task->get_state(), 1);
+  EXPECT_EQ(manager.get_executor(0)->get_state(), media_task_executor::state_idle);  // other category
+  manager.tick();  // the progress of the run
+  library->release();
+  ASSERT_TRUE(tick_until(manager, [&] { return task->get_state() == 3; }));
+  EXPECT_EQ(task->get_progress(), 100.0);
+  EXPECT_EQ(manager.get_executor(1)->get_state(), media_task_executor::state_idle);
+  // The follow-up is waiting now; the done task leaves once only the list holds it.
+  ASSERT_EQ(manager.get_pending_tasks().size() + manager.get_running_tasks().size(), 1u);
+  task.reset();
+  ASSERT_TRUE(tick_until(manager, [&] { return manager.get_finished_tasks().size() == 1; }));
+  const std::vector<int> seen = codes.codes();
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen[0], 0);
+  EXPECT_EQ(seen[1], 4);
+  EXPECT_EQ(seen[2], 8);
+  EXPECT_EQ(seen[3], 0);  // the follow-up posted
+  manager.stop();
+}
+
+TEST(media_task_manager, results_map_to_states_and_the_last_finished_task_reports_the_empty_list) {
+  const struct {
+    int result;
+    int state;
+    double progress;
+    int code;
+  } cases[] = {{0, 3, 100.0, 8}, {1, 4, 40.0, 9}, {2, 5, 40.0, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    code_recorder codes;
+    media_task_manager manager;
+    std::vector<std::unique_ptr<media_task_executor>> executors;
+    executors.push_back(std::make_unique<scripted_executor>(6, c.result));
+    manager.set_executors(std::move(executors));
+    std::shared_ptr<media_task> task = library_task();
+    manager.post_task(task);
+    ASSERT_TRUE(tick_until(manager, [&] { return task->get_state() == c.state; }));
+    EXPECT_EQ(task->get_progress(), c.progress);
+    task.reset();
+    ASSERT_TRUE(tick_until(manager, [&] { return manager.get_finished_tasks().empty(); }));
+    EXPECT_EQ(codes.codes(), (std::vector<int>{0, c.code, 1, 7}));
+  }
+}
+
+TEST(media_task_manager, control_tasks_cancel_fail_reorder_and_pause) {
+  code_recorder codes;
+  media_task_manager manager;
+  std::vector<std::unique_ptr<media_task_executor>> executors;
+  executors.push_back(std::make_unique<scripted_executor>(6));
+  auto* runner = static_cast<scripted_executor*>(executors[0].get());
+  runner->hold();
+  manager.set_executors(std::move(executors));
+  auto a = library_task();
+  auto b = library_task();
+  auto c = library_task();
+  auto d = library_task();
+  for (const auto& t : {a, b, c, d}) manager.post_task(t);
+  manager.post_task(std::make_shared<media_task_move_task_on_top>(c->get_id()));
+  EXPECT_EQ(manager.get_pending_tasks().front(), c);
+  manager.post_task(std::make_shared<media_task_cancel_task>(a->get_id()));
+  manager.post_task(std::make_shared<media_task_force_error_on_task>(b->get_id()));
+  EXPECT_EQ(a->get_state(), 4);
+  EXPECT_EQ(b->get_state(), 5);
+  EXPECT_EQ(manager.get_finished_tasks().size(), 2u);
+  EXPECT_EQ(codes.codes(), (std::vector<int>{0, 0, 0, 0, 9, 10}));
+
+  // Pause: the running task is told, the waiting one is not started.
+  auto pause = std::make_shared<media_task_pause_task>();
+  pause->set_target_category(6);
+  manager.tick();
+  runner->wait_started();
+  EXPECT_EQ(c->get_state(), 1);
+  manager.post_task(pause);
+  EXPECT_EQ(c->get_state(), 2);
+  auto resume = std::make_shared<media_task_resume_task>();
+  resume->set_target_category(6);
+  manager.post_task(resume);
+  EXPECT_EQ(c->get_state(), 1);
+  manager.post_task(std::make_shared<media_task_cancel_task>(c->get_id()));
+  EXPECT_EQ(c->get_state(), 4);  // running: the state only, the run ends it
+  manager.post_task(std::make_shared<media_task_cancel_task>(d->get_id()));
+  runner->release();
+  ASSERT_TRUE(tick_until(manager, [&] { return runner->get_state() == media_task_executor::state_idle; }));
+  EXPECT_EQ(runner->seen_state(), 4);
+  EXPECT_EQ(c->get_state(), 3);  // its executor finished it anyway: the outcome counts
+  manager.pause_all();
+  EXPECT_TRUE(manager.is_paused());
+  manager.resume_all();
+  EXPECT_FALSE(manager.is_paused());
+  manager.stop();
+  EXPECT_TRUE(manager.get_pending_tasks().empty());
+}
+
+TEST(media_task_manager, stop_gives_up_on_a_hung_executor_after_fifty_looks) {
+  media_task_manager manager;
+  manager.set_stop_poll_ms(1);
+  std::vector<std::unique_ptr<media_task_executor>> executors;
+  executors.push_back(std::make_unique<scripted_executor>(6));
+  auto* hung = static_cast<scripted_executor*>(executors[0].get());
+  hung->hold();
+  manager.set_executors(std::move(executors));
+  auto running = library_task();
+  auto waiting = library_task();
+  manager.post_task(running);
+  manager.post_task(waiting);
+  manager.tick();
+  hung->wait_started();
+  const auto start = std::chrono::steady_clock::now();
+  manager.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(running->get_state(), 4);
+  EXPECT_TRUE(manager.get_pending_tasks().empty());
+  EXPECT_EQ(hung->get_state(), media_task_executor::state_running);
+  hung->release();
+}
+
+TEST(media_task_manager, executors_refuse_other_kinds_and_skip_tasks_that_exclude_this_server) {
+  media_system system;
+  // Tasks made here carry this server's name in their id.
+  const std::string here = system.get_network_manager().get_local_name();
+  media_32_bits_task_manager::set_next_port(free_port());
+  media_import_task_executor import;
+  media_convert_task_executor convert;
+  media_apk_task_executor apk;
+  media_refresh_task_executor refresh;
+  for (media_task_executor* e : std::initializer_list<media_task_executor*>{&import, &convert, &apk, &refresh})
+    e->set_media_system(&system);
+  auto imported = std::make_shared<media_task_import>("/no/such/file.mov", 0, 10, "");
+  imported->set_excluded_ip_addresses({here});
+  EXPECT_EQ(import.execute(imported), 0);  // excluded: done without work
+  EXPECT_EQ(convert.execute(imported), 2);
+  EXPECT_EQ(apk.execute(imported), 2);
+  EXPECT_EQ(refresh.execute(imported), 2);
+  imported->set_excluded_ip_addresses({here + "x"});
+  EXPECT_EQ(import.execute(imported), 2);  // this server runs it: the source is missing
+  EXPECT_NE(imported->get_error_message().find("Unable to open the source file /no/such/file.mov"),
+            std::string::npos);
+}
+
+TEST(media_network_manager, tasks_travel_as_task_messages_on_the_channel) {
+  media_system sender;
+  sender.start(false);
+  media_system receiver;
+  receiver.start(false);
+  auto task = make_delete_playlist_task("gone");
+  sender.get_module().post_task(task, true);
+  const auto task_messages = [](const media_system& system) {
+    std::vector<std::string> found;
+    for (const std::string& text : const_cast<media_system&>(system).get_network_manager().get_sent_messages())
+      if (text.rfind("<task>", 0) == 0) found.push_back(text);
+    return found;
+  };
+  const auto sent = task_messages(sender);
+  ASSERT_EQ(sent.size(), 1u);
+  receiver.get_network_manager().on_network_message(sent[0], "srvA");
+  const auto arrived = receiver.get_task_manager().get_pending_tasks();
+  ASSERT_EQ(arrived.size(), 1u);
+  EXPECT_EQ(arrived[0]->get_id(), task->get_id());
+  EXPECT_EQ(arrived[0]->get_type(), task->get_type());
+  // Not sent on again by the receiver; garbage and unknown types are ignored.
+  EXPECT_TRUE(task_messages(receiver).empty());
+  receiver.get_network_manager().on_network_message("<task>\n<type>\n3\n</type>\n</task>\n", "srvA");
+  receiver.get_network_manager().on_network_message("\x01\x02 not a message", "srvA");
+  EXPECT_EQ(receiver.get_task_manager().get_pending_tasks().size(), 1u);
+  // Progress per server: the smallest counts; 100 takes a server out; none left gives -1.
+  media_network_manager& network = receiver.get_network_manager();
+  network.on_network_message(make_task_progress_message("t1", 42.5)->to_string(), "srvA");
+  network.on_network_message(make_task_progress_message("t1", 10)->to_string(), "srvC");
+  EXPECT_EQ(network.get_network_progress("t1"), 10.0);
+  network.on_network_message(make_task_progress_message("t1", 100)->to_string(), "srvC");
+  EXPECT_EQ(network.get_network_progress("t1"), 42.5);
+  network.on_network_message(make_task_progress_message("t1", 100)->to_string(), "srvA");
+  EXPECT_EQ(network.get_network_progress("t1"), -1.0);
+}
+
+TEST(media_network_manager, library_copies_merge_into_availability_and_the_net_property) {
+  media_system system;
+  media_network_manager& network = system.get_network_manager();
+  network.initialize(&system, false);
+  network.set_local_name("srvA");
+  network.set_remotes({"srvB", "srvC"}, {"10.0.0.2", "10.0.0.3"});
+  media_library& local = system.get_media_library();
+  media shared = media::make_named("shared.mov");
+  shared.create_property(media_property_size);
+  shared.set_property_value(media_property_size, std::uint64_t{5});
+  local.add_media(shared);
+  const auto sync_library = [](std::vector<std::pair<std::string, int>> items) {
+    std::string text = "<sync_library>\n";
+    for (const auto& [name, size] : items)
+      text += "<media>\n<name>\n" + name + "\n</name>\n<size>\n" + std::to_string(size) + "\n</size>\n</media>\n";
+    return text + "</sync_library>\n";
+  };
+  network.on_network_message(sync_library({{"shared.mov", 5}, {"remote.mov", 9}}), "srvB");
+  network.on_network_message(sync_library({{"shared.mov", 5}}), "srvC");
+  network.update();
+  EXPECT_EQ(network.get_availability("shared.mov"), (std::set<std::string>{"srvA", "srvB", "srvC"}));
+  EXPECT_TRUE(local.get_media("shared.mov").get_property_value<bool>(media_property_net));
+  ASSERT_TRUE(local.has_media("remote.mov"));  // a name-only placeholder
+  EXPECT_FALSE(local.get_media("remote.mov").get_property_value<bool>(media_property_net));
+  // srvB takes remote.mov away: the placeholder goes with the next merge.
+  network.on_network_message(
+      "<sync_medias>\n<media>\n<key>\nremote.mov\n</key>\n<name>\n\n</name>\n<size>\n0\n</size>\n</media>\n"
+      "</sync_medias>\n",
+      "srvB");
+  network.update();
+  EXPECT_FALSE(network.get_peer_library("srvB")->has_media("remote.mov"));
+  EXPECT_FALSE(local.has_media("remote.mov"));
+  // srvC leaves: its copy and its progress go, and shared.mov is held by everyone left.
+  network.on_network_message(make_task_progress_message("t2", 20)->to_string(), "srvC");
+  network.set_remotes({"srvB"}, {"10.0.0.2"});
+  network.update();
+  EXPECT_EQ(network.get_peer_library("srvC"), nullptr);
+  EXPECT_EQ(network.get_network_progress("t2"), -1.0);
+  EXPECT_EQ(network.get_availability("shared.mov"), (std::set<std::string>{"srvA", "srvB"}));
+  EXPECT_TRUE(local.get_media("shared.mov").get_property_value<bool>(media_property_net));
+  // Announcing some media sends their lower-case keys.
+  network.send_medias({"Shared.MOV"});
+  const std::string sent = network.get_sent_messages().back();
+  EXPECT_NE(sent.find("shared.mov"), std::string::npos);
+  EXPECT_EQ(sent.rfind("<sync_medias>", 0), 0u);
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A local import through the real helper: copied, renamed into the media
+// folder, measured, in the library and in the user playlist.
+TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
+  const std::string clip = test::media_clip(
+      "helper_h264_aac.mp4",
+      "-f lavfi -i testsrc2=size=1280x720:rate=25:duration=2 -f lavfi -i sine=duration=2 -ac 2 "
+      "-c:v libx264 -preset ultrafast -g 10 -pix_fmt yuv420p -c:a aac -shortest");
+  ASSERT_FALSE(clip.empty());
+  test::temp_folder root;
+  std::filesystem::create_directories(root.file("content"));
+  std::filesystem::create_directories(root.file("tmp"));
+  std::filesystem::copy_file(clip, root.file("source clip.mp4"));
+  { std::ofstream(root.file("empty.png")); }
+  auto* registry = singleton<system::folder_registry>::get_instance();
+  registry->set_folder(94, root.file("content") + "/");
+  registry->set_folder(95, root.file("tmp") + "/");
+  media_32_bits_task_manager::set_program_folder(MEDIA_TASK_MANAGER_FOLDER);
+  media_32_bits_task_manager::set_next_port(free_port());
+  media_import_task_executor::transfer_base_port = 0;
+  {
+    code_recorder codes;
+    media_system system;
+    media_system_preferences preferences = system.get_system_preferences();
+    preferences.tmp_directory = 95;
+    system.set_system_preferences(preferences);
+    system.get_media_library().set_user_playlist(media_playlist("Show A"));
+    system.start(false);
+    media_task_manager& manager = system.get_task_manager();
+    const std::uint64_t size = std::filesystem::file_size(root.file("source clip.mp4"));
+    auto task = std::make_shared<media_task_import>(root.file("source clip.mp4"), 94, size, "Show A");
+    auto empty = std::make_shared<media_task_import>(root.file("empty.png"), 94, 0, "Show A");
+    // Both on one lane, one after the other.
+    while (empty->get_category() != task->get_category())
+      empty = std::make_shared<media_task_import>(root.file("empty.png"), 94, 0, "Show A");
+    system.get_module().post_task(task, false);
+    system.get_module().post_task(empty, false);
+    for (int i = 0; i < 3000 && (task->get_state() < 3 || empty->get_state() < 3); ++i) {
+      manager.tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(task->get_state(), 3) << task->get_error_message();
+    ASSERT_EQ(empty->get_state(), 3) << empty->get_error_message();
+    EXPECT_EQ(file_bytes(root.file("content/source clip.mp4")), file_bytes(clip));
+    EXPECT_TRUE(std::filesystem::is_empty(root.file("tmp")));  // the temporary folders are gone
+    media_library& library = system.get_media_library();
+    const media item = library.get_media("source clip.mp4");
+    EXPECT_EQ(item.get_property_value<resolution>(media_property_resolution), resolution(1280, 720));
+    EXPECT_EQ(item.get_property_value<std::uint64_t>(media_property_size), size);
+    EXPECT_EQ(library.get_thumbnail("source clip.mp4").width(), 256);
+    EXPECT_TRUE(library.get_playlist_medias("Show A").count("source clip.mp4"));
+    EXPECT_TRUE(library.has_media("empty.png"));
+    EXPECT_TRUE(std::filesystem::exists(root.file("content/empty.png")));
+    const std::vector<int> seen = codes.codes();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 8), 2);
+    // Released once nobody holds them, the last one with the empty list.
+    task.reset();
+    empty.reset();
+    for (int i = 0; i < 100 && !manager.get_finished_tasks().empty(); ++i) {
+      system.update();  // the undo module lets go of the notifications it queued
+      manager.tick();
+    }
+    const std::vector<int> after = codes.codes();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[after.size() - 2], 1);
+    EXPECT_EQ(after.back(), 7);
+  }
+  media_32_bits_task_manager::set_program_folder("");
+  registry->unregister_folder(94);
+  registry->unregister_folder(95);
+}
+
+// Three servers of one machine on 127.0.0.1, .2 and .3 import one file: the
+// creator reads it, the two others receive it through the ring.
+TEST(media_import, three_servers_receive_the_file_through_the_ring) {
+  test::temp_folder root;
+  std::filesystem::create_directories(root.file("content"));
+  std::filesystem::create_directories(root.file("tmp"));
+  std::string source(1500001, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i * 7 + (i >> 9));
+  { std::ofstream(root.file("app.apk"), std::ios::binary) << source; }
+  auto* registry = singleton<system::folder_registry>::get_instance();
+  registry->set_folder(97, root.file("content") + "/");
+  registry->set_folder(98, root.file("tmp") + "/");
+  media_import_task_executor::transfer_base_port = 0;
+  const std::vector<std::string> names = {"srvA", "srvB", "srvC"};
+  const std::vector<std::string> addresses = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  std::vector<std::unique_ptr<media_system>> systems;
+  std::vector<std::unique_ptr<media_import_task_executor>> lanes;
+  media_32_bits_task_manager::set_next_port(free_port());
+  for (int i = 0; i < 3; ++i) {
+    systems.push_back(std::make_unique<media_system>());
+    media_system_preferences preferences = systems[i]->get_system_preferences();
+    preferences.tmp_directory = 98;
+    systems[i]->set_system_preferences(preferences);
+    media_network_manager& network = systems[i]->get_network_manager();
+    network.set_local_name(names[i]);
+    network.set_local_address(addresses[i]);
+    media_import_task_executor::reset_lane_count();  // lane 0 on every server
+    lanes.push_back(std::make_unique<media_import_task_executor>());
+    lanes[i]->set_media_system(systems[i].get());
+  }
+  auto original = std::make_shared<media_task_import>(root.file("app.apk"), 97, source.size(), "");
+  original->set_id("srvA5");
+  std::vector<std::shared_ptr<media_task>> copies = {original};
+  for (int i = 1; i < 3; ++i) {
+    const xml_stream_ptr message = make_task_message(*original);
+    copies.push_back(create_media_task(0, *message));
+  }
+  // One port free on the three addresses: lane 0 listens on it everywhere.
+  const int port = [] {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      const int candidate = free_port();
+      bool free = true;
+      for (std::uint32_t host : {0x7f000002u, 0x7f000003u}) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(candidate));
+        a.sin_addr.s_addr = htonl(host);
+        free = free && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+      }
+      if (free) return candidate;
+    }
+    return 0;
+  }();
+  ASSERT_NE(port, 0);
+  media_import_task_executor::transfer_base_port = port;
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::string> peer_names, peer_addresses;
+    for (int j = 0; j < 3; ++j)
+      if (j != i) {
+        peer_names.push_back(names[j]);
+        peer_addresses.push_back(addresses[j]);
+      }
+    systems[i]->get_network_manager().set_remotes(peer_names, peer_addresses);
+  }
+  std::vector<int> results(3, -1);
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 3; ++i)
+    runs.emplace_back([&, i] {
+      auto& task = static_cast<media_task_import&>(*copies[i]);
+      results[i] = lanes[i]->import_file(task, false, [&task] { return task.get_state() < 0 ? 1 : task.get_state(); });
+    });
+  for (auto& t : runs) t.join();
+  media_import_task_executor::transfer_base_port = 5990;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(results[i], 0) << i << " " << copies[i]->get_error_message();
+  EXPECT_EQ(file_bytes(root.file("content/app.apk")), source);
+  EXPECT_TRUE(std::filesystem::is_empty(root.file("tmp")));
+  registry->unregister_folder(97);
+  registry->unregister_folder(98);
+}
+
+TEST(media_import, destination_names_stay_inside_the_media_folder) {
+  test::temp_folder root;
+  auto* registry = singleton<system::folder_registry>::get_instance();
+  registry->set_folder(96, root.path() + "/");
+  media_32_bits_task_manager::set_next_port(free_port());
+  media_import_task_executor::transfer_base_port = 0;
+  media_import_task_executor lane;
+  for (const char* source : {"/tmp/..", "/tmp/a/"}) {
+    SCOPED_TRACE(source);
+    media_task_import task(source, 96, 1, "");
+    EXPECT_EQ(lane.import_file(task, false, [] { return 1; }), 2);
+    EXPECT_NE(task.get_error_message().find("Refused destination name"), std::string::npos)
+        << task.get_error_message();
+  }
+  registry->unregister_folder(96);
+}
+
+}  // namespace
+}  // namespace oxel::media

@@ -1,0 +1,228 @@
+// The ring transfer of imported files between servers, three of them on the
+// loopback addresses 127.0.0.1, .2 and .3 of one machine.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/media/p2p_transfer.h"
+
+namespace oxel::media {
+namespace {
+
+const std::string mark = helper_message::message_terminator;
+
+// A port free on all three loopback addresses right now.
+int free_ring_port() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(0x7f000001);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    const int port = ntohs(address.sin_port);
+    bool free = true;
+    for (std::uint32_t host : {0x7f000002u, 0x7f000003u}) {
+      int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<std::uint16_t>(port));
+      a.sin_addr.s_addr = htonl(host);
+      free = free && ::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      ::close(other);
+    }
+    if (free) return port;
+  }
+  return 0;
+}
+
+struct memory_file {
+  std::string bytes;
+  p2p_transfer::chunk_writer writer() {
+    return [this](std::uint64_t offset, const char* data, std::size_t length) {
+      if (bytes.size() < offset + length) bytes.resize(offset + length);
+      bytes.replace(offset, length, data, length);
+      return true;
+    };
+  }
+};
+
+TEST(p2p_transfer, the_ring_follows_text_order_of_the_addresses) {
+  EXPECT_EQ(p2p_transfer::successor_of("10.0.0.2", {"10.0.0.9", "10.0.0.10"}), "10.0.0.9");
+  EXPECT_EQ(p2p_transfer::successor_of("10.0.0.9", {"10.0.0.2", "10.0.0.10"}), "10.0.0.10");
+  EXPECT_EQ(p2p_transfer::successor_of("10.0.0.10", {"10.0.0.2", "10.0.0.9"}), "10.0.0.2");
+  EXPECT_EQ(p2p_transfer::successor_of("10.0.0.10", {}), "");
+  EXPECT_EQ(transfer_hash(""), 0u);
+  EXPECT_EQ(transfer_hash("media_network_manager"), 0x64859E03u);
+  EXPECT_NE(transfer_hash("\xe9t\xe9"), transfer_hash("ete"));  // bytes above 127 count as negative
+}
+
+TEST(p2p_transfer, alone_each_chunk_is_written_at_its_place) {
+  p2p_transfer alone("127.0.0.1", 0);
+  ASSERT_TRUE(alone.is_listening());
+  memory_file file;
+  ASSERT_EQ(alone.initialize(7, 3, 4, {}, file.writer()).code, 0);
+  EXPECT_EQ(alone.get_successor(), "");
+  EXPECT_TRUE(alone.send_chunk(2, "ij", 2));
+  EXPECT_TRUE(alone.send_chunk(0, "abcd", 4));
+  EXPECT_TRUE(alone.send_chunk(0, "abcd", 4));  // again: counted once
+  EXPECT_TRUE(alone.send_chunk(1, "efgh", 4));
+  EXPECT_FALSE(alone.send_chunk(3, "x", 1));
+  EXPECT_FALSE(alone.send_chunk(1, "toolong", 7));
+  EXPECT_EQ(file.bytes, "abcdefghij");
+  EXPECT_EQ(alone.get_written_count(), 3u);
+}
+
+TEST(p2p_transfer, three_servers_receive_the_same_file_even_when_it_holds_the_token) {
+  const int port = free_ring_port();
+  ASSERT_NE(port, 0);
+  const std::vector<std::string> addresses = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+  std::vector<std::unique_ptr<p2p_transfer>> servers;
+  for (const std::string& a : addresses) {
+    servers.push_back(std::make_unique<p2p_transfer>(a, port));
+    ASSERT_TRUE(servers.back()->is_listening());
+  }
+  // The file: patterned bytes with the token planted inside chunks and across a chunk boundary.
+  const std::uint64_t chunk = 65536;
+  std::string source(3 * 1024 * 1024 + 123, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>((i * 131) >> 3);
+  for (std::size_t at : {std::size_t{100}, std::size_t{chunk - 20}, std::size_t{5 * chunk + 7}})
+    source.replace(at, mark.size(), mark);
+  const std::uint64_t chunks = (source.size() + chunk - 1) / chunk;
+
+  std::vector<memory_file> files(3);
+  std::vector<p2p_transfer::report> reports(3);
+  {
+    std::vector<std::thread> setup;
+    for (int i = 0; i < 3; ++i) {
+      setup.emplace_back([&, i] {
+        std::vector<std::string> peers;
+        for (int j = 0; j < 3; ++j)
+          if (j != i) peers.push_back(addresses[j]);
+        reports[i] = servers[i]->initialize(42, chunks, chunk, peers, files[i].writer(), 3000);
+      });
+    }
+    for (auto& t : setup) t.join();
+  }
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(reports[i].code, 0) << reports[i].text;
+  EXPECT_EQ(servers[0]->get_successor(), "127.0.0.2");
+  EXPECT_EQ(servers[2]->get_successor(), "127.0.0.1");
+
+  std::atomic<bool> done{false};
+  std::vector<std::thread> receivers;
+  for (int i = 1; i < 3; ++i)
+    receivers.emplace_back([&, i] {
+      while (!done) {
+        servers[i]->update();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  std::uint64_t next = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (servers[0]->get_written_count() < chunks && std::chrono::steady_clock::now() < deadline) {
+    // At most 100 chunks in flight, as the import does.
+    if (next < chunks && next - servers[0]->get_written_count() < 100) {
+      const std::uint64_t length = std::min<std::uint64_t>(chunk, source.size() - next * chunk);
+      ASSERT_TRUE(servers[0]->send_chunk(next, source.data() + next * chunk, length));
+      ++next;
+    }
+    servers[0]->update();
+  }
+  done = true;
+  for (auto& t : receivers) t.join();
+  // The sender's count reaches the end only once every server wrote every chunk.
+  ASSERT_EQ(servers[0]->get_written_count(), chunks);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(servers[i]->get_written_count(), chunks) << i;
+    EXPECT_TRUE(files[i].bytes == source) << i;
+  }
+}
+
+TEST(p2p_transfer, malformed_duplicate_and_stray_traffic_does_not_count) {
+  const int port = free_ring_port();
+  ASSERT_NE(port, 0);
+  p2p_transfer server("127.0.0.1", port);
+  // The test plays the peer 127.0.0.2: it listens for the server's link and links to the server.
+  const int peer_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<std::uint16_t>(port));
+  peer.sin_addr.s_addr = htonl(0x7f000002);
+  ASSERT_EQ(::bind(peer_listener, reinterpret_cast<sockaddr*>(&peer), sizeof peer), 0);
+  ::listen(peer_listener, 4);
+  const auto link_from = [port](std::uint32_t host) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(host);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<std::uint16_t>(port));
+    remote.sin_addr.s_addr = htonl(0x7f000001);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+    return fd;
+  };
+  const int stray = link_from(0x7f000005);
+  const int to_server = link_from(0x7f000002);
+  memory_file file;
+  p2p_transfer::report ready;
+  std::thread setup([&] { ready = server.initialize(9, 4, 8, {"127.0.0.2"}, file.writer(), 2000); });
+  const int from_server = ::accept(peer_listener, nullptr, nullptr);
+  setup.join();
+  ASSERT_EQ(ready.code, 0) << ready.text;
+  // The stray link was closed by the server.
+  pollfd p{stray, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 1000), 1);
+  char byte = 0;
+  EXPECT_EQ(::recv(stray, &byte, 1, 0), 0);
+
+  std::string bytes = std::string(19, 'x') + mark;                    // too short: ignored
+  bytes += p2p_transfer::build_chunk_message(9, 1, "0123456789", 10).substr(0, 20) + std::string(10, 'y') + mark;
+  bytes += p2p_transfer::build_chunk_message(9, 2, "ab", 2);          // written and passed on
+  bytes += p2p_transfer::build_chunk_message(9, 2, "ab", 2);          // the same again: counted once
+  bytes += p2p_transfer::build_chunk_message(8, 3, "zz", 2);          // another transfer
+  bytes += p2p_transfer::build_chunk_message(9, 7, "zz", 2);          // index out of range
+  std::string cut = p2p_transfer::build_chunk_message(9, 0, "abcd", 4);
+  cut.replace(24, 1, "X");                                             // no token after its bytes
+  bytes += cut + "tail" + mark;
+  ASSERT_EQ(::send(from_server, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  for (int i = 0; i < 200 && server.get_chunk_state(0) == p2p_transfer::chunk_unseen; ++i) {
+    server.update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(server.get_written_count(), 1u);
+  EXPECT_EQ(server.get_chunk_state(1), p2p_transfer::chunk_rejected);
+  EXPECT_EQ(server.get_chunk_state(2), p2p_transfer::chunk_written);
+  EXPECT_EQ(server.get_chunk_state(3), p2p_transfer::chunk_unseen);
+  EXPECT_EQ(server.get_chunk_state(0), p2p_transfer::chunk_rejected);
+  EXPECT_EQ(file.bytes.substr(16, 2), "ab");
+  // Chunk 2 went on to the successor once.
+  std::string forwarded;
+  char buffer[4096];
+  while (true) {
+    pollfd q{to_server, POLLIN, 0};
+    if (::poll(&q, 1, 200) <= 0) break;
+    const ssize_t got = ::recv(to_server, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    forwarded.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(forwarded, p2p_transfer::build_chunk_message(9, 2, "ab", 2));
+  for (int fd : {stray, to_server, from_server, peer_listener}) ::close(fd);
+}
+
+}  // namespace
+}  // namespace oxel::media
