@@ -79,6 +79,7 @@ class varelo_model : public undoable_object {
   void set_subnet(std::uint32_t subnet) { subnet_ = subnet; }
   std::uint32_t get_subnet() const { return subnet_; }
   const std::string& get_project_name() const { return project_name_; }
+  void set_project_name(const std::string& name) { project_name_ = name; }
   int get_input_lock_mode() const { return data_->lock_state; }
   void set_input_lock_mode(int mode) { data_->lock_state = mode; }
 
