@@ -78,6 +78,12 @@ void x_window_client::request_close(unsigned long window) {
   XFlush(display);
 }
 
+void x_window_client::raise(unsigned long window) {
+  if (display_ == nullptr || window == 0) return;
+  XRaiseWindow(as_display(display_), window);
+  XSync(as_display(display_), False);
+}
+
 std::vector<std::uint8_t> x_window_client::capture(int x, int y, int width, int height) {
   std::vector<std::uint8_t> rgb;
   if (display_ == nullptr || width <= 0 || height <= 0) return rgb;
