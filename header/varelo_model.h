@@ -106,6 +106,10 @@ class varelo_model : public undoable_object {
   // The incremental save name of the project at that local time.
   std::string incremental_save_name(int year, int month, int day, int hour, int minute,
                                     int second) const;
+  // The toolkit's file dialogs; they answer with the items 130001011 (open)
+  // and 130001012 (save), the chosen path in the string value.
+  void open_project_dialog();
+  void save_project_dialog();
   // The File menu commands (item ids 130001000 to 130001499).
   void on_file_menu(oglui::event& e);
   const std::vector<std::string>& get_project_requests() const { return project_requests_; }

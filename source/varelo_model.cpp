@@ -21,6 +21,7 @@
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
@@ -63,7 +64,6 @@ constexpr int item_quit = 130001010;
 constexpr int item_open_dialog = 130001011;
 constexpr int item_save_dialog = 130001012;
 constexpr int item_save_incremental = 130001013;
-constexpr int option_new_file_dialog = 31;
 constexpr int option_conversion_folder = 40;
 
 std::function<void(const std::string&)>& save_hook() {
@@ -738,6 +738,27 @@ std::string varelo_model::relative_project_path(const std::string& path) const {
   return relative.generic_string();
 }
 
+namespace {
+
+std::vector<oglui::file_filter> project_filter() { return {{"Varelo Data (*.vrx;*.vrp)", {"*.vrx", "*.vrp"}}}; }
+
+std::string config_folder() {
+  std::error_code error;
+  return (std::filesystem::current_path(error) / "config").string();
+}
+
+}  // namespace
+
+void varelo_model::open_project_dialog() {
+  oglui::run_file_dialog(item_open_dialog, project_filter(), config_folder(), oglui::file_dialog::open_file,
+                         "Open project", "Open", false);
+}
+
+void varelo_model::save_project_dialog() {
+  oglui::run_file_dialog(item_save_dialog, project_filter(), config_folder(), oglui::file_dialog::save_file,
+                         "Save project", "Save", false);
+}
+
 void varelo_model::on_file_menu(oglui::event& e) {
   const bool network = e.network_event;
   switch (e.id) {
@@ -765,17 +786,16 @@ void varelo_model::on_file_menu(oglui::event& e) {
       return;
     case item_save_project:
     case item_save_dialog: {
-      if (e.id == item_save_project && config_singleton::get_static_menu_state(option_new_file_dialog) &&
-          e.s_value.empty()) {
+      if (e.id == item_save_project && e.s_value.empty()) {
         // The toolkit's save dialog answers with item 130001012.
-        if (!network) e.id = anonymous_id;
+        if (!network) save_project_dialog();
         return;
       }
-      if (views_ != nullptr) views_->write_workspace(0);
       if (e.s_value.empty() || (e.id == item_save_dialog && !e.b_value && !network)) {
         e.id = anonymous_id;
         return;
       }
+      if (views_ != nullptr) views_->write_workspace(0);
       std::string target = network ? e.s_value : relative_project_path(e.s_value);
       if (!network && target.find(".vrx") == std::string::npos) target += ".vrx";
       save(target);
@@ -793,16 +813,17 @@ void varelo_model::on_file_menu(oglui::event& e) {
       return;
     case item_load_project:
     case item_open_dialog: {
-      if (e.id == item_open_dialog && !e.b_value && e.i_value != 1) {
-        e.id = anonymous_id;
-        return;
-      }
       if (e.i_value == 1) {
         // The answer of the import question.
         if (!import_show_data_only_) load(e.s_value, network);
         return;
       }
-      if (e.s_value.empty()) {
+      if (e.id == item_load_project && e.s_value.empty()) {
+        // The toolkit's open dialog answers with item 130001011.
+        if (!network) open_project_dialog();
+        return;
+      }
+      if (e.s_value.empty() || (e.id == item_open_dialog && !e.b_value)) {
         e.id = anonymous_id;
         return;
       }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "header/varelo_model.h"
+#include "oxel/gl/ui/oglui/file_dialog.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -230,9 +231,24 @@ TEST_F(file_menu_test, save_commands_write_where_they_say) {
   const auto saved = menu(130001008, folder.file("shows/tour"));
   EXPECT_EQ(saved.s_value, "shows/tour.vrx");
   EXPECT_TRUE(fs::exists("shows/tour.vrx"));
-  // Nothing chosen cancels the event.
-  EXPECT_EQ(menu(130001008).id, varelo_model::anonymous_id);
+  // Without a path the toolkit's save dialog asks for one; a dialog left
+  // without a choice cancels the event.
+  auto* ui = oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  menu(130001008);
+  ASSERT_FALSE(ui->get_modal_containers().empty());
+  auto* dialog = dynamic_cast<oxel::oglui::file_dialog*>(ui->get_modal_containers().back());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->get_title(), "Save project");
+  EXPECT_EQ(dialog->get_mode(), oxel::oglui::file_dialog::save_file);
   EXPECT_EQ(menu(130001012).id, varelo_model::anonymous_id);
+  auto chosen = menu(130001012, folder.file("shows/other"));
+  EXPECT_EQ(chosen.id, varelo_model::anonymous_id);  // not confirmed
+  oxel::oglui::event confirmed(0, 130001012);
+  confirmed.s_value = folder.file("shows/other");
+  confirmed.b_value = true;
+  model->on_file_menu(confirmed);
+  EXPECT_EQ(confirmed.s_value, "shows/other.vrx");
+  EXPECT_TRUE(fs::exists("shows/other.vrx"));
 
   model->set_project_name("C:\\shows\\tour");
   EXPECT_EQ(model->incremental_save_name(2024, 3, 5, 9, 7, 3), "config/tour_20240305_090703");
@@ -274,8 +290,17 @@ TEST_F(file_menu_test, load_default_and_confirmations) {
     EXPECT_EQ(ui->get_modal_containers().size(), before + 1);
   }
 
-  // Load Project: the question, then its answer loads unless "show data only".
-  menu(130001005, folder.file("config/default_save.vrx"));
+  // Load Project: the open dialog, then the question, then its answer loads
+  // unless "show data only".
+  menu(130001005);
+  auto* dialog = dynamic_cast<oxel::oglui::file_dialog*>(ui->get_modal_containers().back());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->get_title(), "Open project");
+  EXPECT_EQ(menu(130001011, folder.file("config/default_save.vrx")).id, varelo_model::anonymous_id);
+  oxel::oglui::event chosen(0, 130001011);
+  chosen.s_value = folder.file("config/default_save.vrx");
+  chosen.b_value = true;
+  model->on_file_menu(chosen);
   auto* box = dynamic_cast<oxel::oglui::message_box*>(ui->get_modal_containers().back());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->get_title(), "Importing config/default_save.vrx");

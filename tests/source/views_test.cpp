@@ -18,6 +18,7 @@
 #include "oxel/show/show_player.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -154,6 +155,64 @@ TEST_F(views_test, projector_windows_show_only_with_outputs_and_sharing_failures
   model.get_local_station().add_output();
   v->set_windows_visible(true);
   EXPECT_TRUE(v->get_window(1)->is_visible());
+}
+
+TEST_F(views_test, undoing_a_resolution_change_restores_it_and_rebuilds_the_windows) {
+  auto* undo = oxel::singleton<oxel::undo_manager>::get_instance();
+  undo->clear();
+  varelo_data& station = model.get_local_station();
+  station.auto_window_creation = false;
+  station.outputs.clear();
+  station.add_output();
+  auto v = make_views({{0, {{1920, 1080, 0, 0}}}});
+  v->init_windows(false);
+  v->recreate_windows(false);
+  ASSERT_EQ(position(v->get_window(0)).width, 1920 + 1920);
+
+  undo->push_action(model.save_varelo_data());
+  ui_options ui = model.get_local_station().ui;
+  ui.projector_resolution_x = 1280;
+  model.get_local_station().set_ui_options(ui);
+  v->recreate_windows(false);
+  EXPECT_EQ(position(v->get_window(0)).width, 1920 + 1280);
+  const int refreshes = v->get_menu_refreshes();
+  undo->undo();
+  EXPECT_EQ(model.get_local_station().ui.projector_resolution_x, 1920);
+  EXPECT_EQ(position(v->get_window(0)).width, 1920 + 1920);
+  EXPECT_EQ(v->get_menu_refreshes(), refreshes + 1);
+  undo->clear();
+  model.set_views(nullptr);
+}
+
+TEST_F(views_test, a_foreign_window_is_moved_into_the_controller_area_once) {
+  using rect = oxel::foreign_window_rect;
+  struct fake_desktop : oxel::foreign_window_backend {
+    std::uintptr_t get_foreground_window() override { return foreground; }
+    bool is_own_window(std::uintptr_t window, platform::window::window_handle own) override {
+      return own != nullptr && window == 1;
+    }
+    bool get_window_rect(std::uintptr_t, rect& out) override {
+      out = {1500, 100, 800, 600};
+      return true;
+    }
+    void get_full_screen_size(int& w, int& h) override { w = 3840, h = 2160; }
+    void move_window(std::uintptr_t window, const rect& r) override { moves.emplace_back(window, r); }
+    std::uintptr_t foreground = 0;
+    std::vector<std::pair<std::uintptr_t, rect>> moves;
+  } desktop;
+  auto v = make_views({{0, {{1920, 1080, 0, 0}}}});
+  v->init_windows(true);
+  model.set_foreign_window_backend(&desktop);
+  for (const std::uintptr_t window : {std::uintptr_t{0}, std::uintptr_t{1}, std::uintptr_t{7}, std::uintptr_t{7}}) {
+    desktop.foreground = window;
+    model.move_foreign_window();
+  }
+  // The controller area is 1920 x 1080: only the foreign window 7 moves, once.
+  ASSERT_EQ(desktop.moves.size(), 1u);
+  EXPECT_EQ(desktop.moves.front().first, 7u);
+  EXPECT_EQ(desktop.moves.front().second, (rect{560, 100, 800, 600}));
+  model.set_foreign_window_backend(nullptr);
+  model.set_views(nullptr);
 }
 
 TEST_F(views_test, sizes_from_the_project_are_clamped_and_three_head_codes_are_widths) {
