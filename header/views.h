@@ -94,6 +94,9 @@ class views {
   void set_show_windows(bool flag) { show_windows_ = flag; }
   void set_output_msaa(bool flag) { output_msaa_ = flag; }
   bool get_output_msaa() const { return output_msaa_; }
+  // Multisampling of the main window's context, on by default; a window
+  // made before the change keeps its context.
+  void set_main_msaa(bool flag) { main_msaa_ = flag; }
   int get_window_count() const { return static_cast<int>(windows_.size()); }
   varelo_dialog* get_window(int index);
   platform::window::window_handle get_window_handle(int index);
@@ -142,6 +145,7 @@ class views {
   varelo_view view_;
   bool show_windows_ = true;
   bool output_msaa_ = false;
+  bool main_msaa_ = true;
   bool vsync_ = true;
   bool main_context_initialized_ = false;
   bool first_update_ = true;

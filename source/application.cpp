@@ -123,6 +123,7 @@ application::~application() {
   oxel::singleton<oxel::gl::tex_manager>::destroy_instance();
 
   controller_.reset();
+  model_->set_foreign_window_backend(nullptr);
   model_.reset();
 }
 
@@ -131,6 +132,7 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   ui->set_initializing(true);
 
   model_->set_views(this);
+  model_->set_foreign_window_backend(&desktop_windows_);
   controller_->set_model(model_.get());
   controller_->set_view(this);
   set_controller(controller_.get());

@@ -336,8 +336,8 @@ void views::create_windows(bool auto_creation) {
     varelo_dialog& window = *windows_[k];
     if (k == 0) {
       if (main_context_initialized_) continue;
-      // The main window always asks for multisampling.
-      window.init_context(vsync_, true, true);
+      // The main window asks for multisampling (unless told otherwise).
+      window.init_context(vsync_, main_msaa_, true);
       main_context_initialized_ = true;
       continue;
     }

@@ -50,6 +50,9 @@ class views_test : public oxel::gl::test::display_test {
     v->set_model(&model);
     v->set_controller(&controller);
     v->set_display_source([displays] { return displays; });
+    // Multisampled surfaces cost the software renderer much time; the
+    // layouts do not depend on them.
+    v->set_main_msaa(false);
     model.set_views(v.get());
     return v;
   }
