@@ -35,6 +35,7 @@
 #include "oxel/system/folder_registry.h"
 #include "oxel/system/win32/disk_statistics.h"
 #include "oxel/system/win32/machine_stats.h"
+#include "oxel/system/win32/restart.h"
 #include "oxel/system/zlib.h"
 #include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
@@ -725,7 +726,8 @@ void varelo_model::save_default_and_restart() {
   } catch (...) {
     std::cout << "Exception happened\n" << std::flush;
   }
-  restart_after_crash();
+  // The input devices stop with the program; the launcher starts it again.
+  win32::restart_program(folder_path(folder_bin32) + "start_process");
 }
 
 std::string varelo_model::relative_project_path(const std::string& path) const {

@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "oxel/show/show_player.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
+#include "platform/window/events.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/support/log_capture.h"
@@ -320,12 +322,35 @@ TEST_F(window_picture_test, learning_with_recording_shows_only_control_learning_
     EXPECT_EQ(varelo_dialog::choose_overlay(flags[0], flags[1], flags[2], flags[3]).text, text);
 }
 
-TEST_F(window_picture_test, fade_scales_the_picture) {
+TEST_F(window_picture_test, fade_scales_the_picture_and_every_frame_shows_its_sections) {
+  auto* profiler = oxel::singleton<oxel::monitoring::profiler_repository>::get_instance();
+  profiler->set_enabled(true);
+  profiler->reset();
   oxel::singleton<oxel::oglui::oglui_interface>::get_instance()->set_ui_visible(false);
   model.set_input_lock_mode(2);
   for (const auto& [fade, blue] : std::vector<std::pair<double, int>>{{1.0, 128}, {0.5, 64}, {0.0, 0}}) {
     window->set_fade(fade);
     EXPECT_NEAR(at(frame(), 2, 2)[2], blue, 2) << fade;
+  }
+  std::map<std::string, long> calls;
+  for (const auto& [thread, tree] : profiler->take_snapshot())
+    for (const auto& row : tree.children) calls[row.name] += static_cast<long>(row.call_count);
+  for (const char* name : {"varelo_view::draw()", "projector_view::draw()", "varelo_dialog - UI rendering"})
+    EXPECT_EQ(calls[name], 3) << name;
+  profiler->set_enabled(false);
+}
+
+TEST_F(window_picture_test, only_the_left_double_click_is_taken) {
+  platform::window::event message;
+  message.type = platform::window::event_type::button_double_click;
+  message.window = window->get_handle();
+  for (const auto& [button, taken] : std::vector<std::pair<platform::window::mouse_button, bool>>{
+           {platform::window::mouse_button::left, true},
+           {platform::window::mouse_button::right, false},
+           {platform::window::mouse_button::middle, false}}) {
+    message.button = button;
+    EXPECT_EQ(window->on_window_event(message), taken);
+    platform::window::capture_mouse(false);
   }
 }
 
