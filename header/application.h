@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "header/desktop_windows.h"
 #include "header/varelo_controller.h"
 #include "header/varelo_model.h"
 #include "header/views.h"
@@ -41,6 +42,7 @@ class application : public views {
 
   std::unique_ptr<oxel::varelo_model> model_;
   std::unique_ptr<varelo_controller> controller_;
+  desktop_windows desktop_windows_;
   GLuint grid_color_texture_ = 0;
 };
 

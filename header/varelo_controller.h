@@ -1,12 +1,17 @@
 #pragma once
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace oxel {
 class varelo_model;
 }
 class views;
 
 // The keyboard, mouse and toolkit controller. So far it is wired to the
-// model and the views and shows or hides the user interface.
+// model and the views, shows or hides the user interface, and reads and
+// writes the toolkit's settings and workspaces.
 class varelo_controller {
  public:
   varelo_controller() = default;
@@ -22,9 +27,25 @@ class varelo_controller {
   bool is_initialized() const { return initialized_; }
   // Shows or hides the toolkit's whole interface.
   void set_gui_visible(bool visible);
+  // The per-frame update (joystick navigation comes with the headset views).
+  void update() { ++updates_; }
+  int get_updates() const { return updates_; }
+  // While the toolkit's interface is shown, applies or stores workspace `index`.
+  void read_workspace(int index);
+  void write_workspace(int index);
+  // The toolkit's settings file; a missing file gives the console line
+  // "error: \nunable to find file : " + path. False when not read.
+  bool read_toolkit_settings(const std::string& path);
+  bool write_toolkit_settings(std::ostream& out);
+  // Refresh of one interface part; the parts come with their panels.
+  void refresh_interface(int item_id) { refreshed_.push_back(item_id); }
+  const std::vector<int>& get_refreshed_interfaces() const { return refreshed_; }
+  void clear_refreshed_interfaces() { refreshed_.clear(); }
 
  private:
   oxel::varelo_model* model_ = nullptr;
   views* view_ = nullptr;
   bool initialized_ = false;
+  int updates_ = 0;
+  std::vector<int> refreshed_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <list>
 #include <ostream>
@@ -13,6 +14,28 @@
 // canvas size, window switches and the counter that numbers its outputs.
 class varelo_data {
  public:
+  // The station's machine figures, refreshed every 200 ms for the local
+  // station; -1 where a figure is not available. Not saved.
+  struct system_state {
+    std::uint32_t time_stamp = 0;
+    double cpu_load = 0.0;
+    double memory_load = 0.0;
+    std::uint64_t process_memory_kib = 0;
+    double gpu_memory_use = -1.0;
+    double disk_use = -1.0;
+    double disk_transfer_rate = -1.0;
+    double gpu_load = -1.0;
+    double gpu_temperature = -1.0;
+    bool frame_lock = false;
+    double frame_lock_rate = 0.0;
+    double frame_rate = 0.0;
+    double media_task_progress = -1.0;
+    std::uint32_t flags = 0;
+    double network_load = 0.0;
+    std::string version;
+    bool io_master_request = false;
+  };
+
   varelo_data() = default;
   explicit varelo_data(const std::string& key);
 
@@ -51,6 +74,7 @@ class varelo_data {
   bool letter_boxed_window = false;
   bool msaa = true;
   int next_generate_projector_id = 0;
+  system_state state;  // run time only
 
  private:
   void repair_output_ids();

@@ -1,19 +1,82 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "oxel/gl/gl_window.h"
 
-// A top-level window of the program: the main window, and later every
-// projector output window. Closing it ends the message loop.
+class varelo_view;
+class varelo_controller;
+struct projector_window_layout;
+
+// A top-level window of the program: the main window with the user
+// interface, or a window that shows projector outputs. Closing it ends the
+// message loop.
 class varelo_dialog : public oxel::gl::gl_window {
  public:
+  // Overlay texts and their font.
+  static constexpr const char* locked_text = "SYSTEM LOCKED";
+  static constexpr const char* sleep_text = "SYSTEM SLEEP";
+  static constexpr const char* learning_text = "Control Learning";
+  static constexpr const char* recording_text = "Cue Recording";
+  // "Verdana" is not on this system: the overlay writes with DejaVu Sans.
+  static constexpr const char* overlay_font = "DejaVuSans";
+  static constexpr int overlay_font_size = 48;
+
   // A shown popup window titled "Varelo Drevan" at (0, 0), 1920 x 1080, with
   // the keyboard focus; is_created() tells whether the window system made it.
-  varelo_dialog();
+  explicit varelo_dialog(varelo_view* view = nullptr, projector_window_layout* layout = nullptr,
+                         varelo_controller* controller = nullptr);
   ~varelo_dialog() override;
   varelo_dialog(const varelo_dialog&) = delete;
   varelo_dialog& operator=(const varelo_dialog&) = delete;
 
-  // One frame of the window with its context current: the widget toolkit over
-  // the whole window, then the buffers are swapped.
+  // One frame of the window: the view, the toolkit, the status overlay and
+  // the fade, then the buffers are swapped.
   void draw();
+  // Blackens the window by 1 - fade.
+  void draw_fade();
+  void set_fade(double value) { fade_ = value; }
+  double get_fade() const { return fade_; }
+  int get_client_width() const;
+  int get_client_height() const;
+  // Shows the cursor over the view, hides it over projector outputs.
+  void update_cursor_visibility();
+  // Close, focus, key and mouse messages (keys and the mouse also go on to the toolkit).
+  bool on_window_event(const platform::window::event& message) override;
+
+  void set_view(varelo_view* view) { view_ = view; }
+  varelo_view* get_view() const { return view_; }
+  void set_layout(projector_window_layout* layout) { layout_ = layout; }
+  projector_window_layout* get_layout() const { return layout_; }
+  void set_controller(varelo_controller* controller) { controller_ = controller; }
+  varelo_controller* get_controller() const { return controller_; }
+  void set_draw_canvas(bool on) { draw_canvas_ = on; }
+  bool get_draw_canvas() const { return draw_canvas_; }
+
+  // The overlay chosen for these states, first match wins; empty for none.
+  struct overlay {
+    std::string text;
+    float tint[4] = {0, 0, 0, 0};
+    bool centred = false;
+  };
+  static overlay choose_overlay(bool locked, bool sleep, bool learning, bool recording);
+  // Test seams: the learning and cue-recording states (until the mapping
+  // manager and the cue interface report them).
+  static void set_learning(bool on);
+  static void set_recording(bool on);
+  // Test seam: called with the window's context current just before its
+  // buffers are swapped (the finished frame is in the back buffer).
+  static void set_frame_hook(std::function<void(varelo_dialog&)> hook);
+
+ private:
+  // The outputs of the window's layout record, each the show's picture.
+  void draw_layout_outputs(int h);
+  void draw_status_overlay(int vw, int h);
+
+  varelo_view* view_;
+  projector_window_layout* layout_;
+  varelo_controller* controller_;
+  bool draw_canvas_ = true;
+  double fade_ = 0.0;
 };

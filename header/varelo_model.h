@@ -2,47 +2,185 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "header/network_usage.h"
 #include "header/varelo_project_data.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/io/io_module_interface.h"
+#include "platform/window/window.h"
+#include "oxel/timing/rate_counter.h"
+#include "oxel/undoable_object.h"
 
 class views;
 
 namespace oxel {
 
-// The application model: it owns the project data and runs the per-frame
-// update. So far it holds the frame limiter's settings and hands the
-// configuration's restart switch to the crash handling every frame; loading,
-// saving and the update's own work come with the project file and the model.
-class varelo_model {
+// A window of another program, in screen pixels.
+struct foreign_window_rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const foreign_window_rect&) const = default;
+};
+
+// The desktop's windows as the model moves them (the X11 backend lives in
+// the window layer; tests give their own).
+class foreign_window_backend {
  public:
-  varelo_model() = default;
+  virtual ~foreign_window_backend() = default;
+  // The active window; 0 when none.
+  virtual std::uintptr_t get_foreground_window() = 0;
+  virtual bool is_own_window(std::uintptr_t window, platform::window::window_handle own) = 0;
+  virtual bool get_window_rect(std::uintptr_t window, foreign_window_rect& out) = 0;
+  virtual void get_full_screen_size(int& width, int& height) = 0;
+  virtual void move_window(std::uintptr_t window, const foreign_window_rect& rect) = 0;
+};
+
+namespace show {
+class show_interface;
+}
+
+// The application model: it owns the project data, runs the per-frame
+// update, fades the outputs, loads and saves projects and carries out the
+// application's commands. Main thread only.
+class varelo_model : public undoable_object {
+ public:
+  // Command item ids the model acts on.
+  static constexpr int quit_item = 242;
+  static constexpr int reset_project_item = 10003069;
+  static constexpr int file_menu_first = 130001000;
+  static constexpr int file_menu_last = 130001499;
+  static constexpr int anonymous_id = -999999999;
+  static constexpr const char* default_project = "config/default_save.vrx";
+  static constexpr const char* backup_project = "config/default_save_backup_pre_restart.vrx";
+  static constexpr std::int64_t fade_duration_ms = 1000;
+  static constexpr std::uint32_t system_state_period_ms = 200;
+
+  varelo_model();
+  ~varelo_model() override;
   varelo_model(const varelo_model&) = delete;
   varelo_model& operator=(const varelo_model&) = delete;
 
+  // undoable_object: the name "Global" and the two project snapshots.
+  std::string get_name() const override;
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
+  void apply_action(const undo_action& action) override;
+
   void set_views(views* v) { views_ = v; }
   views* get_views() const { return views_; }
-  // The network whose servers form the cluster (0: the first adapter's).
+  // The network whose servers form the cluster (0: the first adapter's); only stored.
   void set_subnet(std::uint32_t subnet) { subnet_ = subnet; }
   std::uint32_t get_subnet() const { return subnet_; }
+  const std::string& get_project_name() const { return project_name_; }
+  void set_project_name(const std::string& name) { project_name_ = name; }
+  int get_input_lock_mode() const { return data_->lock_state; }
+  void set_input_lock_mode(int mode) { data_->lock_state = mode; }
 
-  // Project files are not read or written yet: both say so once in the log
-  // and return false, leaving the data at its defaults.
-  bool load(const std::string& path);
+  // The show the project's show section is read into and written from, and
+  // which the views render (null: the project keeps the section as text).
+  void attach_show(show::show_interface* show);
+  show::show_interface* get_show() const { return show_; }
+
+  // ---- Project load and save ----
+  // Loads a project file (".vrx" text, ".vrp" compressed text) with its side
+  // files. The project is read into a fresh project first and takes over only
+  // when the whole text was read; otherwise the open project stays and one
+  // ERROR names the file. With `skip_data` only the side files are read.
+  // True when the project data was replaced.
+  bool load(const std::string& path, bool skip_data = false);
+  // Saves the project as path.vrx with its side files path.uuc and path.io;
+  // each file replaces the old one only once it was written whole. True when
+  // every file was written.
   bool save(const std::string& path);
+  // A new project holding the local station only.
+  void reset_project();
+  // Saves the default project, then restarts the program through the launcher.
+  void save_default_and_restart();
+  // The incremental save name of the project at that local time.
+  std::string incremental_save_name(int year, int month, int day, int hour, int minute,
+                                    int second) const;
+  // The toolkit's file dialogs; they answer with the items 130001011 (open)
+  // and 130001012 (save), the chosen path in the string value.
+  void open_project_dialog();
+  void save_project_dialog();
+  // The File menu commands (item ids 130001000 to 130001499).
+  void on_file_menu(oglui::event& e);
   const std::vector<std::string>& get_project_requests() const { return project_requests_; }
 
-  // The frame's model work, in the order the application calls it.
+  // ---- Commands ----
+  // The model's command handler: the item ids it owns, the rest ignored.
+  void oglui_callback(oglui::event& e);
+  // True when a deferred command is already stored; otherwise stores a copy,
+  // starts the fade to black and answers false.
+  bool defer_until_faded(const oglui::event& e);
+  // What the quit command does once the outputs are black (a test replaces it).
+  void set_quit_action(std::function<void()> action) { quit_action_ = std::move(action); }
+
+  // ---- Output fade ----
+  void set_fade_target(double level);
+  // The level of this frame: the fade moves linearly from the last reached
+  // level to the target over one second.
+  double fade_step();
+  double get_fade_level() const { return fade_level_; }
+  double get_current_fade() const { return current_fade_; }
+  bool has_pending_command() const { return pending_event_.id > 0; }
+
+  // ---- Per frame ----
   void pre_update();
   void timer_update();
   void post_update();
   void update_profiler_state();
   // The calls of the current frame, by name, from pre_update on.
   const std::vector<std::string>& get_frame_calls() const { return frame_calls_; }
+  // Refreshes the local station's system state now.
+  void refresh_system_state();
+  std::uint32_t get_system_state_refreshes() const { return system_state_refreshes_; }
+  bool is_io_master() const { return io_master_; }
+  bool is_autocalib_master() const { return autocalib_master_; }
 
-  Varelo::data& get_data() { return data_; }
+  Varelo::data& get_data() { return *data_; }
+  std::vector<int> get_output_triplet();
+
+  // ---- Undo snapshots ----
+  // A "save_varelo_data" action holding the station map, or null with undo off.
+  std::unique_ptr<undo_action> save_varelo_data();
+  // A "save_data" action holding the whole project and the I/O mappings, or null.
+  std::unique_ptr<undo_action> save_data();
+
+  // ---- Stations ----
+  varelo_data& get_local_station();
+  std::string get_local_station_key() const { return data_->get_local_varelo(); }
+  std::string get_selected_station_key() const { return data_->get_selected_varelo(); }
+  varelo_data* find_station(const std::string& key) { return data_->find_varelo_data(key); }
+  std::vector<varelo_data*> get_stations() { return data_->get_varelo_data_list(); }
+  varelo_data* select_station(const std::string& key);
+  // Adds an output to the station named by the event's string id; the new
+  // output or null.
+  varelo_output* add_output_to_station(const oglui::event& e);
+  void set_canvas_width(int value, bool all);
+  void set_canvas_height(int value, bool all);
+  void set_vsync_fps(double value);
+  void apply_local_station_settings();
+  void set_canvas_view_mode(int mode);
+  int get_canvas_view_mode();
+  void update_projector_filter();
+  void update_render_screens();
+  // Keeps a foreign foreground window inside the controller area.
+  void move_foreign_window();
+  void set_foreign_window_backend(foreign_window_backend* backend);
+  // The place of a window kept inside an area at the origin; nothing when it fits.
+  static std::optional<foreign_window_rect> fit_to_area(const foreign_window_rect& window, int area_width,
+                                                        int area_height);
+  io::io_module_interface& get_io_module_interface() { return io_module_interface_; }
+  static bool has_default_color(int clip_kind);
+  static std::string get_clip_kind_name(int clip_kind);
 
   // The load of the cluster's network adapter in percent.
   double network_usage_percent();
@@ -53,19 +191,63 @@ class varelo_model {
   // the setting changes only when the option does.
   void update_companion_folder();
 
-  // Test seam: work run inside timer_update (a test throws from it).
+  // Test seams: work run inside timer_update (a test throws from it), and a
+  // hook called with each save file's name as it is written.
   void set_timer_update_hook(std::function<void()> hook) { timer_update_hook_ = std::move(hook); }
+  static void set_save_hook(std::function<void(const std::string&)> hook);
 
  private:
+  void run_deferred_command();
+  std::string project_snapshot();
+  std::unique_ptr<undo_action> make_snapshot(const std::string& name);
+  void rebuild_windows();
+  // Parses a project text into a fresh project; null when it is not whole.
+  std::unique_ptr<Varelo::data> parse_project(std::istream& in, const std::string& path);
+  // Takes over a parsed project: the data, the show and the mappings.
+  void adopt_project(std::unique_ptr<Varelo::data> parsed);
+  // Writes the live show into the project's show section.
+  void capture_show();
+  void load_side_files(const std::string& base);
+  bool write_file(const std::string& path, const std::function<bool(std::ostream&)>& produce);
+  std::string relative_project_path(const std::string& path) const;
+
+  std::recursive_mutex state_mutex_;
+  std::unique_ptr<Varelo::data> data_;
   views* views_ = nullptr;
+  show::show_interface* show_ = nullptr;
+  std::set<std::string> name_set_;
+  std::vector<int> output_triplet_{0, 0, 0};
+  std::string project_name_ = "default";
+  bool apply_on_connected_systems_ = false;
+  bool io_master_fallback_ = false;
+  bool io_master_request_ = false;
+  bool import_show_data_only_ = false;
   std::uint32_t subnet_ = 0;
-  Varelo::data data_;
+  oglui::event pending_event_{0, 0};
+  std::int64_t fade_start_ms_ = 0;
+  double fade_target_ = 0.0;
+  double fade_level_ = 0.0;
+  double current_fade_ = 0.0;
+  timing::rate_counter fps_counter_{"fps: ", 1.0, true};
+  std::vector<std::string> support_files_;
+
+  bool io_master_ = false;
+  bool autocalib_master_ = false;
+  bool first_frame_ = true;
+  std::uint32_t last_system_state_ms_ = 0;
+  std::uint32_t system_state_refreshes_ = 0;
+  bool previous_menu_40_ = false;
+  bool previous_canvas_flag_ = false;
+  std::int64_t last_profiler_ms_ = -1;
+  io::io_module_interface io_module_interface_;
+  foreign_window_backend* foreign_windows_ = nullptr;
+  std::uintptr_t last_foreign_window_ = 0;
   network_usage network_usage_;
-  bool project_io_reported_ = false;
   std::vector<std::string> project_requests_;
   std::vector<std::string> frame_calls_;
   std::function<void()> timer_update_hook_;
   int companion_own_folder_ = -1;  // the option's state last applied; -1 before the first
+  std::function<void()> quit_action_;
 };
 
 }  // namespace oxel

@@ -97,6 +97,7 @@ application::application()
 }
 
 application::~application() {
+  if (views* v = this; v->get_window_count() > 0) v->write_workspace(0);
   model_->save(default_project);
   std::error_code error;
   if (std::filesystem::is_empty("config/tmp", error)) std::filesystem::remove("config/tmp", error);
@@ -113,12 +114,16 @@ application::~application() {
     context->make_current();
     if (grid_color_texture_ != 0) glDeleteTextures(1, &grid_color_texture_);
   }
+  // The show's players and pictures go while their GL context is current.
+  model_->attach_show(nullptr);
+  oxel::singleton<oxel::show::show_interface>::destroy_instance();
   grid_color_texture_ = 0;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
   oxel::singleton<oxel::font_manager>::destroy_instance();
   oxel::singleton<oxel::gl::tex_manager>::destroy_instance();
 
   controller_.reset();
+  model_->set_foreign_window_backend(nullptr);
   model_.reset();
 }
 
@@ -127,6 +132,7 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   ui->set_initializing(true);
 
   model_->set_views(this);
+  model_->set_foreign_window_backend(&desktop_windows_);
   controller_->set_model(model_.get());
   controller_->set_view(this);
   set_controller(controller_.get());
@@ -138,7 +144,10 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   set_show_windows(false);
 
   splash_status("OpenGL Initialization...");
-  init_windows(false);
+  init_windows(model_->get_local_station().auto_window_creation);
+  // The show that the project fills and the views render every frame.
+  if (oxel::gl::gl_context* context = get_main_context()) context->make_current();
+  model_->attach_show(oxel::singleton<oxel::show::show_interface>::get_instance());
 
   splash_status("FXs Initialization...");
   std::vector<std::string> fx_names;

@@ -94,15 +94,21 @@ class running_application : public ::testing::Test {
       fs::create_directories(path);
       registry->set_folder(id, path);
     }
+    // The project folder is the working folder while the program runs: the
+    // default project is loaded from and saved into it.
+    previous_folder_ = fs::current_path();
+    fs::current_path(folder_.path());
     app_ = new application;
     app = app_;
   }
   void TearDown() override {
     delete app_;
     app = nullptr;
+    fs::current_path(previous_folder_);
   }
 
   oxel::test::temp_folder folder_;
+  fs::path previous_folder_;
   application* app_ = nullptr;
 };
 

@@ -6,14 +6,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
 
 #include "header/command_line.h"
+#include "header/program_folders.h"
 #include "header/single_instance_check.h"
+#include "header/varelo_model.h"
+#include "oxel/gl/gl_window.h"
+#include "oxel/media/media.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/show_player.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/system/win32/machine_stats.h"
+#include "oxel/video/uncompressed_vci_encoder.h"
+#include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
@@ -372,4 +386,122 @@ TEST_F(program, fault_with_restart_on_runs_the_bin32_launcher_once) {
   const std::string lines((std::istreambuf_iterator<char>(written)),
                           std::istreambuf_iterator<char>());
   EXPECT_EQ(lines, program_copy + "\n-no_splash\n-max_exception\n0\n");
+}
+
+namespace {
+
+// The colour of frame n of the end-to-end clip.
+std::array<int, 3> clip_colour(int n) { return {200 - 40 * n, 30 + 50 * n, 90 + 20 * n}; }
+
+// A 64 x 36 clip of four flat-coloured frames at 25 frames per second.
+bool write_clip(const std::string& path) {
+  oxel::video::uncompressed_vci_encoder encoder;
+  if (!encoder.open(path, 1)) return false;
+  encoder.set_frame_rate(25.0);
+  encoder.set_expected_frame_count(4);
+  encoder.set_source_size(64, 36);
+  std::vector<std::uint8_t> bgr(64 * 36 * 3);
+  for (int n = 0; n < 4; ++n) {
+    const auto c = clip_colour(n);
+    for (std::size_t i = 0; i < bgr.size(); i += 3) {
+      bgr[i] = static_cast<std::uint8_t>(c[2]);
+      bgr[i + 1] = static_cast<std::uint8_t>(c[1]);
+      bgr[i + 2] = static_cast<std::uint8_t>(c[0]);
+    }
+    if (!encoder.write_frame(64, 36, bgr.data(), 0, false)) return false;
+  }
+  encoder.close();
+  return true;
+}
+
+// Writes the project "project/config/default_save": one local station with
+// one output, automatic windows, no canvas view; its show holds the clip on
+// one layer from time 0.
+void write_clip_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_clip(project + "/content/clip.vci"));
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::media::media item = oxel::media::media::make_named("clip.vci");
+    item.create_property(oxel::media::media_property_directory);
+    item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
+    model.get_data().get_media_system().get_media_library().add_media(item);
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* row = root->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+    clip->state.mn2 = "clip.vci";
+    clip->duration = oxel::timing::time(0);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+// True when the screen's centre and two corners show `colour` within 2 levels;
+// the picture is written to VARELO_TEST_SCREENSHOT (a PPM file) when set.
+bool screen_shows(oxel::test::x_window_client& x, unsigned long window, const std::array<int, 3>& colour,
+                  std::string& seen) {
+  x.raise(window);
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  bool all = true;
+  seen.clear();
+  for (const auto& [px, py] : {std::pair{960, 540}, std::pair{5, 5}, std::pair{1914, 1074}}) {
+    const auto picture = x.capture(px, py, 1, 1);
+    if (picture.size() != 3u) return false;
+    for (int c = 0; c < 3; ++c) all = all && std::abs(picture[c] - colour[c]) <= 2;
+    seen += std::to_string(picture[0]) + "," + std::to_string(picture[1]) + "," + std::to_string(picture[2]) + " ";
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST_F(program, shows_the_project_clip_in_its_output_window_and_saves_it_on_close) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_clip_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save";
+  fs::remove(saved + ".uuc");
+  fs::remove(saved + ".io");
+  // The show stands still at time 0: frame 0.
+  const auto expected = clip_colour(0);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first start" : "second start, on the saved project");
+    const auto process = start({"-no_splash", "-no_gui"});
+    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+    ASSERT_NE(window, 0u) << process->output();
+    // Past the one-second fade-in: bounded wait, up to 40 looks of at most 250 ms.
+    std::string seen;
+    bool shown = false;
+    for (int look = 0; look < 40 && !shown; ++look) {
+      process->collect(250);
+      shown = screen_shows(x, window, expected, seen);
+    }
+    EXPECT_TRUE(shown) << "the screen shows " << seen;
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Loading project from version"), std::string::npos);
+    for (const char* extension : {".vrx", ".uuc", ".io"})
+      EXPECT_TRUE(fs::exists(saved + extension)) << extension;
+  }
+  // The saved project still holds the clip.
+  std::ifstream in(saved + ".vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("clip.vci"), std::string::npos);
 }

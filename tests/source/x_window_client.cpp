@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fstream>
+
 namespace oxel::test {
 namespace {
 
@@ -74,6 +76,40 @@ void x_window_client::request_close(unsigned long window) {
   message.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &message);
   XFlush(display);
+}
+
+void x_window_client::raise(unsigned long window) {
+  if (display_ == nullptr || window == 0) return;
+  XRaiseWindow(as_display(display_), window);
+  XSync(as_display(display_), False);
+}
+
+std::vector<std::uint8_t> x_window_client::capture(int x, int y, int width, int height) {
+  std::vector<std::uint8_t> rgb;
+  if (display_ == nullptr || width <= 0 || height <= 0) return rgb;
+  Display* display = as_display(display_);
+  XSync(display, False);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return rgb;
+  rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const unsigned long pixel = XGetPixel(image, column, row);
+      rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
+      rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
+      rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
+    }
+  XDestroyImage(image);
+  return rgb;
+}
+
+bool x_window_client::write_ppm(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
+                                int height) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << width << " " << height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  return static_cast<bool>(out);
 }
 
 }  // namespace oxel::test

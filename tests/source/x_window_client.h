@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace oxel::test {
 
@@ -20,6 +22,14 @@ class x_window_client {
   unsigned long find_window(pid_t pid, const std::string& title);
   // Asks the window to close, as a window manager's close button does.
   void request_close(unsigned long window);
+  // Puts the window above the others.
+  void raise(unsigned long window);
+  // What the screen shows in the rectangle, as RGB bytes in rows from the
+  // top (a screenshot); empty when it cannot be read.
+  std::vector<std::uint8_t> capture(int x, int y, int width, int height);
+  // Writes such a picture as a binary PPM file (for looking at it).
+  static bool write_ppm(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
+                        int height);
 
  private:
   void* display_;

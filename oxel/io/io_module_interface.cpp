@@ -1,0 +1,24 @@
+#include "oxel/io/io_module_interface.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace oxel::io {
+
+namespace {
+constexpr const char* empty_module_list = "<io_module_interface>\n</io_module_interface>\n";
+}
+
+bool io_module_interface::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool io_module_interface::write(std::ostream& out) const {
+  out << (text_.empty() ? std::string(empty_module_list) : text_);
+  return static_cast<bool>(out);
+}
+
+}  // namespace oxel::io

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace oxel::io {
+
+// The host of the I/O modules, as far as the project files need it: the
+// modules' own text is kept as it was read and written back unchanged, so
+// that a project's ".io" file survives a load and a save. The modules
+// themselves come with the device control subsystem.
+class io_module_interface {
+ public:
+  // Reads the file's whole text; false (and the text kept) when it cannot
+  // be opened.
+  bool load(const std::string& path);
+  // Writes the kept text, or an empty module list when none was read.
+  bool write(std::ostream& out) const;
+  // The per-frame update and end of frame of every module.
+  void update() { ++updates_; }
+  void end_frame() {}
+  // Enables every module whose type is not 1.
+  void enable_modules() {}
+  // Every module resets itself.
+  void reset() { text_.clear(); }
+
+  const std::string& get_text() const { return text_; }
+  void set_text(std::string text) { text_ = std::move(text); }
+  int get_updates() const { return updates_; }
+
+ private:
+  std::string text_;
+  int updates_ = 0;
+};
+
+}  // namespace oxel::io
