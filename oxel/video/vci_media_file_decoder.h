@@ -11,7 +11,16 @@
 #include "oxel/threading/thread.h"
 #include "oxel/timing/rate_counter.h"
 #include "oxel/video/media_file_decoder.h"
+#include "oxel/video/h264_buffer.h"
 #include "oxel/video/mem_buffer.h"
+#include "oxel/gl/texture.h"
+#include "platform/cuda/context.h"
+#include "platform/cuda/gl_interop.h"
+#include "platform/nvcodec/decoder.h"
+
+#include <array>
+#include <fstream>
+#include <vector>
 
 namespace oxel::gl {
 class pbo;
@@ -26,8 +35,11 @@ class yuv_hw_converter;
 // sector granularity and delivers it into a GL texture through the YUV
 // converter: straight into a mapped pixel buffer ("VCI dual-PBO"), or from a
 // pool of frames that its reader thread "vci_media_file_decoder" fills ahead
-// of the play head. H.264 clips are recognised but not decoded here; they
-// fail to open. Interface calls come from the thread owning the GL context.
+// of the play head. H.264 clips hand each frame's stored decoder input to the
+// hardware decoder; the decoded picture is copied into a GL pixel buffer by a
+// kernel and converted by a fragment program. Opening touches no GL (clips
+// are opened on other threads too): the GL objects come at the first draw.
+// Draw calls come from the thread owning the GL context.
 class vci_media_file_decoder : public media_file_decoder, public threading::thread {
  public:
   vci_media_file_decoder();
@@ -123,6 +135,19 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   // How many frames the reader thread has read (memory mode).
   std::int64_t get_frames_read() const { return frames_read_; }
 
+  // Unloads the programs of the H.264 kinds (compiled again on their next use).
+  static void release_h264_programs();
+  // H.264 clips: decodes frame a into the pool (reader thread or renderer).
+  void decode_h264_frame(std::int32_t a);
+  // The next frame the reader would decode, -1 when none.
+  std::int32_t next_h264_frame();
+  // The surface the last decoded picture went to, and the frame it was.
+  std::int32_t get_surface_counter();
+  std::int32_t get_last_decoded_frame();
+  // Whether the pool holds frame f, and the picture index and the frame
+  // actually decoded for it (-1 when it holds none).
+  bool get_h264_slot(std::int32_t f, h264_display_record& display);
+
  protected:
   void on_start() override {}
   void run(void* argument) override;
@@ -147,6 +172,11 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   void reset_state();
   yuv_hw_converter& converter();
   gl::pbo& pixel_buffer();
+  void create_h264_decoder();
+  void close_h264();
+  bool get_texture_h264(gl::texture& texture, std::int32_t e);
+  void draw_nv12(gl::texture& texture, const h264_slot& slot);
+  void h264_reader_pass();
 
   timing::rate_counter read_counter_{"Read MB counter:", 1.0, false};
   std::string info_path_;
@@ -197,6 +227,26 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   std::unique_ptr<gl::pbo> pbo_;
   std::uint64_t frame_bytes_ = 0;
   std::atomic<std::int64_t> frames_read_{0};
+
+  // H.264 path
+  std::array<std::uint8_t, 64> h264_format_{};
+  std::vector<std::uint64_t> frame_offsets_;
+  std::int32_t coded_width_ = 0;
+  std::int32_t coded_height_ = 0;
+  std::int32_t display_left_ = 0;
+  std::int32_t display_top_ = 0;
+  platform::cuda::context cuda_context_ = nullptr;
+  platform::cuda::context_lock cuda_lock_ = nullptr;
+  platform::nvcodec::video_decoder* hw_decoder_ = nullptr;
+  h264_buffer h264_pool_;
+  std::int32_t surface_counter_ = 0;
+  std::int32_t last_decoded_frame_ = -1;
+  std::ifstream h264_stream_;
+  std::uint64_t h264_file_size_ = 0;
+  unsigned nv12_pbo_ = 0;
+  platform::cuda::graphics_resource nv12_resource_ = nullptr;
+  std::unique_ptr<gl::texture_rectangle> nv12_texture_;
+  std::unique_ptr<gl::texture_rectangle> alpha_texture_;
 };
 
 }  // namespace oxel::video

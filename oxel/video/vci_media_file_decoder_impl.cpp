@@ -86,18 +86,19 @@ bool vci_media_file_decoder::open_read_file(const std::string& path, bool read_a
           open_data_stream();
           if (!is_pixel_buffer_mode()) check_pool_size();
           break;
-        case vci_kind_aci: break;
-        default:
-          // The H.264 kinds need the hardware decoder path, which this build does not have.
-          valid_ = false;
-          break;
+        case vci_kind_aci:
+        case vci_kind_h264:
+        case vci_kind_h264_alpha: break;
+        default: valid_ = false; break;
       }
     }
     if (valid_) companion_exists_ = win32::is_file(folder_ + name_ + ".aci");
   }
   if (valid_) {
     std::lock_guard async(async_mutex_);
-    if (reader_finished_ && read_ahead_ && !is_pixel_buffer_mode()) {
+    // H.264 clips decode ahead on the reader thread only outside the
+    // pixel-buffer mode; in it each frame is decoded when it is drawn.
+    if (reader_finished_ && read_ahead_ && !is_pixel_buffer_mode() && kind_ != vci_kind_aci) {
       reader_finished_ = false;
       stop_request_ = false;
       start(nullptr);
@@ -149,6 +150,14 @@ void vci_media_file_decoder::read_info() {
       has_split_ = true;
       split_region_ = {split->video_width,   split->video_height,   split->stream_width,
                        split->stream_height, split->stream_start_x, split->stream_start_y};
+    }
+  } else if (kind_ == vci_kind_h264 || kind_ == vci_kind_h264_alpha) {
+    if (const auto h264 = info.get_h264_info()) {
+      h264_format_ = h264->format;
+      frame_offsets_ = h264->frame_offsets;
+      if (valid_) create_h264_decoder();
+    } else {
+      refuse("H.264 clip without its codec information");
     }
   } else if (kind_ == vci_kind_aci) {
     video_length_ = info.get_effective_frame_count();
@@ -213,6 +222,7 @@ void vci_media_file_decoder::close() {
     pbo_->destroy();
   }
   data_stream_.close();
+  close_h264();
   reset_state();
 }
 
