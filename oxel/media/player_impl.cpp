@@ -38,7 +38,8 @@ bool same_path_char(char a, char b) {
 
 }  // namespace
 
-player::player(bool gl_drawing) : gl_drawing_(gl_drawing) {}
+// Clips of the own format play their companion sound through the audio layer.
+player::player(bool gl_drawing) : gl_drawing_(gl_drawing) { audio::install_companion_audio(); }
 
 player::~player() {
   decoder_.reset();

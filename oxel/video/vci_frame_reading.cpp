@@ -356,6 +356,7 @@ bool vci_media_file_decoder::render_frame(gl::texture& texture, int frame, bool 
   const auto e = static_cast<std::int32_t>(wrap_frame(frame, false));
   if (e != last_rendered_frame_ || !texture.is_valid() || force || is_pixel_buffer_mode()) {
     current_frame_ = e;
+    sync_audio(get_time());
     bool delivered = false;
     if (kind_ == vci_kind_uncompressed)
       delivered = get_texture_uncompressed(texture, e, force);

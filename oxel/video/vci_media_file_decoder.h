@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,15 @@ class pbo;
 namespace oxel::video {
 
 class yuv_hw_converter;
+
+// What a clip's companion sound offers beyond the decoder interface: its
+// loop range in sample frames (the head moves into it when asked).
+class audio_loop_points {
+ public:
+  virtual ~audio_loop_points() = default;
+  virtual void set_loop_start(std::uint32_t frame, bool move_head) = 0;
+  virtual void set_loop_end(std::uint32_t frame, bool move_head) = 0;
+};
 
 // Plays clips of the program's own format (".vci" info and ".vcd" data
 // files). It keeps its own clock, reads each frame with one direct read at
@@ -96,6 +106,13 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   void set_read_ahead(bool read_ahead) override;
   void set_visible_region(double x0, double y0, double x1, double y1) override;
   bool has_audio() override;
+  int get_audio_channel_count() override;
+  double get_audio_volume() override;
+  void set_audio_volume(double volume) override;
+  audio_channel_routing get_audio_channel_routing() override;
+  void set_audio_channel_routing(const audio_channel_routing& routing) override;
+  audio_channel_gains get_audio_channel_gains() override;
+  void set_audio_channel_gains(const audio_channel_gains& gains) override;
   double get_audio_sync_tolerance() override;
   void set_audio_sync_tolerance(double seconds) override;
   bool render_frame(gl::texture& texture, int frame, bool force) override;
@@ -134,6 +151,14 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   bool is_pixel_buffer_mode();
   // How many frames the reader thread has read (memory mode).
   std::int64_t get_frames_read() const { return frames_read_; }
+
+  // Opens the companion sound of a clip (base path: folder + name) with its
+  // audio thread running, null when it does not open. The audio layer
+  // installs it; without one a clip plays silently.
+  using companion_opener = std::function<std::unique_ptr<media_file_decoder>(const std::string& base_path)>;
+  static void set_companion_opener(companion_opener opener);
+  // The companion sound while it is open, else null.
+  media_file_decoder* get_companion();
 
   // Unloads the programs of the H.264 kinds (compiled again on their next use).
   static void release_h264_programs();
@@ -177,6 +202,7 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   bool get_texture_h264(gl::texture& texture, std::int32_t e);
   void draw_nv12(gl::texture& texture, const h264_slot& slot);
   void h264_reader_pass();
+  void sync_audio(double seconds);
 
   timing::rate_counter read_counter_{"Read MB counter:", 1.0, false};
   std::string info_path_;
@@ -212,6 +238,8 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   bool read_ahead_ = false;
   bool companion_exists_ = false;
   double audio_sync_tolerance_ = 0.075;
+  bool audio_wanted_ = false;
+  std::unique_ptr<media_file_decoder> companion_;
   frame_region split_region_;
   bool has_split_ = false;
   bool reader_finished_ = true;

@@ -3,12 +3,17 @@
 // same elementary stream.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "oxel/audio/aci_media_file_decoder.h"
+#include "oxel/audio/audio_device_manager.h"
 #include "oxel/config_singleton.h"
+#include "oxel/singleton.h"
 #include "oxel/media/player_impl.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/video/vci_info.h"
@@ -226,6 +231,67 @@ TEST_F(vci_h264_player_test, opening_touches_no_gl_and_the_fp_option_gives_a_flo
   gl::texture_rectangle target;
   ASSERT_TRUE(d.render_frame(target, 0, false));
   EXPECT_EQ(target.get_format(), GL_RGBA16F);
+}
+
+TEST_F(vci_h264_player_test, a_clip_plays_with_its_sound) {
+  const std::string path = folder.file("sound.vci");
+  std::vector<std::uint8_t> stream;
+  ASSERT_TRUE(video::clips::write_h264_clip(path, 64, 48, 4, 2, false, &stream));
+  // 48 kHz mono float: sample f is f.
+  {
+    std::ofstream(folder.file("sound.aci")) << "<sample_rate> 48000 </sample_rate> <channels> 1 </channels> "
+                                               "<frame_count> 8000 </frame_count> <bytes_per_frame> 4 </bytes_per_frame>";
+    std::ofstream data(folder.file("sound.acd"), std::ios::binary);
+    for (int f = 0; f < 8000; ++f) {
+      const float v = static_cast<float>(f);
+      data.write(reinterpret_cast<const char*>(&v), 4);
+    }
+  }
+  auto* devices = singleton<audio::audio_device_manager>::get_instance();
+  devices->start_device(48000, 32);
+  std::vector<float> heard;
+  {
+    player p(true);
+    ASSERT_TRUE(p.open(path, false, true));
+    p.set_frame_blending(false);
+    p.set_audio_volume(100.0);
+    auto* clip = dynamic_cast<video::vci_media_file_decoder*>(p.get_decoder());
+    ASSERT_TRUE(clip);
+    auto* sound = dynamic_cast<audio::aci_media_file_decoder*>(clip->get_companion());
+    ASSERT_TRUE(sound);
+    const auto pictures = reference(stream);
+    // The sound's thread has found the device once it queues blocks.
+    for (int i = 0; i < 2000 && sound->get_queue().get_queued_count() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gl::texture_rectangle target;
+    ASSERT_TRUE(p.draw_frame_exact(target, 0));
+    ASSERT_TRUE(p.draw_frame_exact(target, 1));
+    EXPECT_GE(video::clips::h264_psnr(gl::test::read_texture_rgba(target), pictures[1]), 45.0);
+    // Frame 3 is 0.16 s in, beyond the tolerance from the sound at 0.04 s:
+    // the sound moves there.
+    p.pause();
+    ASSERT_TRUE(p.draw_frame_exact(target, 3));
+    p.play();
+    devices->set_play_observer([&](const audio::audio_device_manager::played_block& b) {
+      if (b.queue != &sound->get_queue()) return;
+      for (std::int64_t i = 0; i < b.block->frame_count; ++i) {
+        float v = 0;
+        std::memcpy(&v, b.block->bytes.data() + i * 4, 4);
+        heard.push_back(v);
+      }
+    });
+    for (int i = 0; i < 2000 && heard.size() < 64; ++i) {
+      devices->tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    devices->set_play_observer(nullptr);
+  }
+  devices->stop_device();
+  ASSERT_GE(heard.size(), 64u);
+  // Consecutive samples of the file from where the picture moved the sound:
+  // 0.16 s of the 8000 / 48000 s, frame 7679 of 0 ... 7999.
+  for (std::size_t i = 1; i < 64; ++i) EXPECT_EQ(heard[i], heard[i - 1] + 1.0f) << i;
+  EXPECT_NEAR(heard[0], 7679.0, 2.0);
 }
 
 }  // namespace

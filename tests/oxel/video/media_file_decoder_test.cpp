@@ -136,7 +136,6 @@ TEST(media_file_decoder, later_decoders_have_their_kind_and_open_nothing_yet) {
     int kind;
   };
   entry decoders[] = {
-      {std::make_unique<audio::aci_media_file_decoder>(), 1},
       {std::make_unique<vc4_media_file_decoder>(), 8},
   };
   for (auto& e : decoders) {
@@ -145,6 +144,12 @@ TEST(media_file_decoder, later_decoders_have_their_kind_and_open_nothing_yet) {
     EXPECT_FALSE(e.decoder->open_file(file));
     expect_neutral(*e.decoder);
   }
+  // The own audio decoder opens only through its own call, never open_file.
+  audio::aci_media_file_decoder aci;
+  EXPECT_EQ(aci.get_type(), 1);
+  EXPECT_FALSE(aci.open_file(file));
+  EXPECT_FALSE(aci.is_open());
+  EXPECT_TRUE(aci.has_audio());
   // The own clip decoder is a real one now: a file that is no clip still does not open.
   vci_media_file_decoder vci;
   EXPECT_EQ(vci.get_type(), 0);
