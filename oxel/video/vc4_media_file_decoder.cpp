@@ -396,6 +396,15 @@ bool vc4_media_file_decoder::render_frame(gl::texture& texture, int frame, bool 
   return texture.is_valid();
 }
 
+std::uint64_t vc4_media_file_decoder::fetch_region(std::int64_t frame) {
+  if (!open_ || parameters_.frame_count == 0) return 0;
+  start_reads(static_cast<std::int64_t>(static_cast<std::uint64_t>(frame) % parameters_.frame_count));
+  const auto result = file_.complete(true);
+  reads_in_flight_ = 0;
+  requested_.frame = -1;
+  return result.bytes;
+}
+
 void vc4_media_file_decoder::start_reads(std::int64_t m) {
   // A read still in flight ends before its buffer is reused.
   file_.complete(true);

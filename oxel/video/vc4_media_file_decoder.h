@@ -124,6 +124,10 @@ class vc4_media_file_decoder : public media_file_decoder {
   };
   const region& get_requested_region() const { return requested_; }
   const vc4_parameters& get_parameters() const { return parameters_; }
+  // Reads the tiles of the frame's visible region now, as a render starts
+  // them, and waits for them without drawing (GL-free: for measuring the
+  // disk path); answers the bytes read.
+  std::uint64_t fetch_region(std::int64_t frame);
   // How many reads the last render started.
   int get_last_read_count() const { return reads_in_flight_; }
   bool is_read_direct() const { return file_.is_direct(); }

@@ -157,6 +157,29 @@ TEST_F(vci_h264_player_test, surfaces_cycle_and_scrubbing_shows_the_last_intra_f
   EXPECT_TRUE(playing.get_h264_slot(6, shown));
 }
 
+TEST_F(vci_h264_player_test, the_reader_thread_decodes_ahead_of_the_play_head) {
+  const std::string path = folder.file("ahead.vci");
+  std::vector<std::uint8_t> stream;
+  ASSERT_TRUE(video::clips::write_h264_clip(path, 64, 48, 8, 4, false, &stream));
+  const auto pictures = reference(stream);
+  config_singleton::set_static_menu_state(option_vci_dual_pbo, false);
+  video::vci_media_file_decoder d;
+  ASSERT_TRUE(d.open_read_file(path, true));
+  d.pause();
+  d.set_current_frame(0, false);
+  // The reader fills the pool with the frames after the head.
+  video::h264_display_record shown;
+  for (int i = 0; i < 2000 && !d.get_h264_slot(3, shown); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(d.get_h264_slot(3, shown));
+  EXPECT_EQ(shown.decoded_frame_number, 3);
+  gl::texture_rectangle target;
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_TRUE(d.render_frame(target, k, false)) << k;
+    EXPECT_GE(video::clips::h264_psnr(gl::test::read_texture_rgba(target), pictures[static_cast<std::size_t>(k)]), 45.0);
+  }
+  d.close();
+}
+
 TEST_F(vci_h264_player_test, bad_records_are_undecodable_and_free_their_slot_while_the_others_play) {
   struct bad_record {
     const char* name;
