@@ -181,50 +181,49 @@ TEST_F(vci_h264_player_test, the_reader_thread_decodes_ahead_of_the_play_head) {
 }
 
 TEST_F(vci_h264_player_test, bad_records_are_undecodable_and_free_their_slot_while_the_others_play) {
-  struct bad_record {
+  // Intra frames 0, 3, 6 and 9; frames 2, 5 and 8 broken, one way each.
+  ASSERT_TRUE(video::clips::write_h264_clip(folder.file("bad.vci"), 64, 48, 11, 3, false));
+  patch_record("bad", 2, 24, 0x7ffffff0);  // L past the end
+  patch_record("bad", 5, 28, 5000000);     // S past the end
+  patch_record("bad", 8, 40, 0);           // not a record of ours
+  // Alpha clip: the alpha width of frame 2 (after the bitstream and the slice offsets) negative.
+  ASSERT_TRUE(video::clips::write_h264_clip(folder.file("bada.vci"), 64, 48, 5, 3, true, nullptr, 8, 6));
+  {
+    std::ifstream in(folder.file("bada.vci"), std::ios::binary);
+    video::vci_info info;
+    in >> info;
+    const auto& offsets = info.get_h264_info()->frame_offsets;
+    const std::string bytes = video::clips::read_file(folder.file("bada0.vcd"));
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<std::uint8_t>(bytes[offsets[2] + 24 + static_cast<std::size_t>(i)]);
+    patch_record("bada", 2, 4256 + length + 4, 0xfffffff0u);
+  }
+  struct clip_case {
     const char* name;
-    bool alpha;
-    std::size_t at;  // byte of the record patched
-    std::uint32_t value;
+    std::vector<int> broken;
   };
-  const bad_record cases[] = {
-      {"L past the end", false, 24, 0x7ffffff0},
-      {"S past the end", false, 28, 5000000},
-      {"not a record of ours", false, 40, 0},
-      {"negative alpha size", true, 0, 0},  // patched below, after the slices
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : {clip_case{"bad", {2, 5, 8}}, clip_case{"bada", {2}}}) {
     SCOPED_TRACE(c.name);
-    const std::string name = std::string("bad") + (c.alpha ? "a" : "") + std::to_string(c.at);
-    ASSERT_TRUE(video::clips::write_h264_clip(folder.file(name + ".vci"), 64, 48, 6, 3, c.alpha, nullptr, 8, 6));
-    if (c.alpha) {
-      // The alpha width follows the bitstream and the slice offsets.
-      std::ifstream in(folder.file(name + ".vci"), std::ios::binary);
-      video::vci_info info;
-      in >> info;
-      const auto& offsets = info.get_h264_info()->frame_offsets;
-      const std::string bytes = video::clips::read_file(folder.file(name + "0.vcd"));
-      std::uint32_t length = 0;
-      for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<std::uint8_t>(bytes[offsets[1] + 24 + static_cast<std::size_t>(i)]);
-      patch_record(name, 1, 4256 + length + 4, 0xfffffff0u);
-    } else {
-      patch_record(name, 1, c.at, c.value);
-    }
     video::vci_media_file_decoder d;
-    ASSERT_TRUE(d.open_read_file(folder.file(name + ".vci"), false));
+    ASSERT_TRUE(d.open_read_file(folder.file(std::string(c.name) + ".vci"), false));
     d.pause();
     gl::texture_rectangle target;
-    ASSERT_TRUE(d.render_frame(target, 0, false));
-    {
-      oxel::test::cout_capture console;
-      EXPECT_FALSE(d.render_frame(target, 1, false));
-      EXPECT_NE(console.text().find("Cannot decode h264 frame : 1"), std::string::npos) << console.text();
+    for (const int k : c.broken) {
+      // From the intra frame before it, in order: the broken record itself is read.
+      ASSERT_TRUE(d.render_frame(target, k - 2, false)) << k - 2;
+      ASSERT_TRUE(d.render_frame(target, k - 1, false)) << k - 1;
+      {
+        oxel::test::cout_capture console;
+        EXPECT_FALSE(d.render_frame(target, k, false));
+        EXPECT_NE(console.text().find("Cannot decode h264 frame : " + std::to_string(k)), std::string::npos)
+            << console.text();
+      }
+      video::h264_display_record shown;
+      EXPECT_FALSE(d.get_h264_slot(k, shown));
+      // The next intra frame and its successor play.
+      EXPECT_TRUE(d.render_frame(target, k + 1, false));
+      EXPECT_TRUE(d.render_frame(target, k + 2, false));
     }
-    video::h264_display_record shown;
-    EXPECT_FALSE(d.get_h264_slot(1, shown));
-    // The next intra frame and its successors play.
-    EXPECT_TRUE(d.render_frame(target, 3, false));
-    EXPECT_TRUE(d.render_frame(target, 4, false));
   }
 
   // A data file cut inside the last record.
