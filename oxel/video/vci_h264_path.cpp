@@ -10,7 +10,6 @@
 #include <mutex>
 
 #include "oxel/assert.h"
-#include "oxel/config_singleton.h"
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/cuda_manager.h"
 #include "oxel/gl/cuda_module.h"
@@ -106,7 +105,6 @@ void shader_alpha_fp()
 
 namespace {
 
-constexpr int option_rgba_16bit_fp_timeline = 36;
 constexpr int surface_cycle = 10;
 constexpr std::uint32_t codec_h264 = 4;
 
@@ -510,7 +508,6 @@ void vci_media_file_decoder::draw_nv12(gl::texture& texture, const h264_slot& sl
   converter().end_pass();
   nv12_texture_->set_parameter(GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   nv12_texture_->set_parameter(GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  (void)option_rgba_16bit_fp_timeline;
 }
 
 }  // namespace oxel::video
