@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,9 +22,9 @@ struct audio_block {
 };
 
 // The blocks of one playing sound source waiting for the audio output, with
-// the source's channel routing and gains. No audio output runs yet, so the
-// blocks wait until their owner flushes them; while it lives the queue is on
-// the output's list of streams. Every operation takes the queue's own lock.
+// the source's channel routing and gains. The audio output (the device
+// manager's device) pops the front block when it has played it; while it
+// lives the queue is on the output's list of streams. Every operation takes the queue's own lock.
 class audio_buffer_queue {
  public:
   audio_buffer_queue();
@@ -50,6 +51,8 @@ class audio_buffer_queue {
 
   // How many queues are on the output's list.
   static std::size_t get_stream_count();
+  // Calls `visit` for every queue on the list (the list is locked meanwhile).
+  static void for_each_stream(const std::function<void(audio_buffer_queue&)>& visit);
 
  private:
   mutable std::recursive_mutex mutex_;

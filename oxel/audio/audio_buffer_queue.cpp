@@ -30,6 +30,11 @@ std::size_t audio_buffer_queue::get_stream_count() {
   return streams().size();
 }
 
+void audio_buffer_queue::for_each_stream(const std::function<void(audio_buffer_queue&)>& visit) {
+  std::lock_guard lock(streams_mutex);
+  for (audio_buffer_queue* queue : streams()) visit(*queue);
+}
+
 void audio_buffer_queue::push(std::shared_ptr<audio_block> block) {
   std::lock_guard lock(mutex_);
   blocks_.push_back(std::move(block));

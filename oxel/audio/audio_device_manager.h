@@ -1,20 +1,54 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/asio/simulated_device.h"
+
 namespace oxel::audio {
 
+struct audio_block;
+class audio_buffer_queue;
+
 // The process-wide list of audio devices (through its singleton accessor), an
-// I/O module. No device driver is hosted yet, so no device ever runs.
+// I/O module. No sound driver is hosted: the one device is the simulated
+// device of platform/asio, stopped until started, which plays one block of
+// every sound source's queue per tick.
 class audio_device_manager {
  public:
-  audio_device_manager() = default;
+  // What a tick took from one queue.
+  struct played_block {
+    const audio_buffer_queue* queue = nullptr;
+    std::shared_ptr<audio_block> block;
+  };
+  using play_observer = std::function<void(const played_block&)>;
+
+  audio_device_manager();
   audio_device_manager(const audio_device_manager&) = delete;
   audio_device_manager& operator=(const audio_device_manager&) = delete;
 
   // True when at least one device runs.
-  bool is_any_device_running() const { return false; }
+  bool is_any_device_running() const;
   // Sample rate and buffer size in frames of the first running device; 0 when none runs.
-  int get_sample_rate() const { return 0; }
-  int get_buffer_size() const { return 0; }
+  int get_sample_rate() const;
+  int get_buffer_size() const;
+
+  void start_device(int sample_rate, int buffer_size);
+  void stop_device();
+  // One block time of the device: the front block of every queue is played
+  // (handed to the observer, then popped and counted). False while stopped.
+  bool tick();
+  // Sees every block a tick plays (an empty function: none).
+  void set_play_observer(play_observer observer);
+
+ private:
+  void play_one_block(int block_frames);
+
+  platform::asio::simulated_device device_;
+  std::mutex observer_mutex_;
+  play_observer observer_;
 };
 
 }  // namespace oxel::audio

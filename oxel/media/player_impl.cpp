@@ -1,5 +1,8 @@
 #include "oxel/media/player_impl.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -38,7 +41,8 @@ bool same_path_char(char a, char b) {
 
 }  // namespace
 
-player::player(bool gl_drawing) : gl_drawing_(gl_drawing) {}
+// Clips of the own format play their companion sound through the audio layer.
+player::player(bool gl_drawing) : gl_drawing_(gl_drawing) { audio::install_companion_audio(); }
 
 player::~player() {
   decoder_.reset();
@@ -48,7 +52,13 @@ player::~player() {
 
 std::unique_ptr<video::media_file_decoder> player::create_decoder(const std::string& path) {
   if (win32::is_directory(path)) return std::make_unique<video::image_sequence_media_file_decoder>();
-  switch (get_extension_index(extension_of(path))) {
+  // ".vc4" has no index in the extension table (so the media library does
+  // not list it as a kind); the player gives it the index of its decoder.
+  std::string extension = extension_of(path);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const int index = extension == ".vc4" ? 2 : get_extension_index(extension);
+  switch (index) {
     case 12:
     case 13:
     case 14:

@@ -188,6 +188,10 @@ void vci_media_file_decoder::reader_loop() {
     }
     std::lock_guard state(state_mutex_);
     if (!read_ahead_ || !valid_) return;
+    if (kind_ == vci_kind_h264 || kind_ == vci_kind_h264_alpha) {
+      h264_reader_pass();
+      continue;
+    }
     if (kind_ != vci_kind_uncompressed) continue;
     pool_.update_window(current_frame_, in_point_, out_point_, play_speed_);
     const int slots = pool_.get_count();
@@ -352,7 +356,12 @@ bool vci_media_file_decoder::render_frame(gl::texture& texture, int frame, bool 
   const auto e = static_cast<std::int32_t>(wrap_frame(frame, false));
   if (e != last_rendered_frame_ || !texture.is_valid() || force || is_pixel_buffer_mode()) {
     current_frame_ = e;
-    const bool delivered = kind_ == vci_kind_uncompressed && get_texture_uncompressed(texture, e, force);
+    sync_audio(get_time());
+    bool delivered = false;
+    if (kind_ == vci_kind_uncompressed)
+      delivered = get_texture_uncompressed(texture, e, force);
+    else if (kind_ == vci_kind_h264 || kind_ == vci_kind_h264_alpha)
+      delivered = get_texture_h264(texture, e);
     if (delivered) last_rendered_frame_ = e;
     return delivered;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -11,7 +12,16 @@
 #include "oxel/threading/thread.h"
 #include "oxel/timing/rate_counter.h"
 #include "oxel/video/media_file_decoder.h"
+#include "oxel/video/h264_buffer.h"
 #include "oxel/video/mem_buffer.h"
+#include "oxel/gl/texture.h"
+#include "platform/cuda/context.h"
+#include "platform/cuda/gl_interop.h"
+#include "platform/nvcodec/decoder.h"
+
+#include <array>
+#include <fstream>
+#include <vector>
 
 namespace oxel::gl {
 class pbo;
@@ -21,13 +31,25 @@ namespace oxel::video {
 
 class yuv_hw_converter;
 
+// What a clip's companion sound offers beyond the decoder interface: its
+// loop range in sample frames (the head moves into it when asked).
+class audio_loop_points {
+ public:
+  virtual ~audio_loop_points() = default;
+  virtual void set_loop_start(std::uint32_t frame, bool move_head) = 0;
+  virtual void set_loop_end(std::uint32_t frame, bool move_head) = 0;
+};
+
 // Plays clips of the program's own format (".vci" info and ".vcd" data
 // files). It keeps its own clock, reads each frame with one direct read at
 // sector granularity and delivers it into a GL texture through the YUV
 // converter: straight into a mapped pixel buffer ("VCI dual-PBO"), or from a
 // pool of frames that its reader thread "vci_media_file_decoder" fills ahead
-// of the play head. H.264 clips are recognised but not decoded here; they
-// fail to open. Interface calls come from the thread owning the GL context.
+// of the play head. H.264 clips hand each frame's stored decoder input to the
+// hardware decoder; the decoded picture is copied into a GL pixel buffer by a
+// kernel and converted by a fragment program. Opening touches no GL (clips
+// are opened on other threads too): the GL objects come at the first draw.
+// Draw calls come from the thread owning the GL context.
 class vci_media_file_decoder : public media_file_decoder, public threading::thread {
  public:
   vci_media_file_decoder();
@@ -84,6 +106,13 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   void set_read_ahead(bool read_ahead) override;
   void set_visible_region(double x0, double y0, double x1, double y1) override;
   bool has_audio() override;
+  int get_audio_channel_count() override;
+  double get_audio_volume() override;
+  void set_audio_volume(double volume) override;
+  audio_channel_routing get_audio_channel_routing() override;
+  void set_audio_channel_routing(const audio_channel_routing& routing) override;
+  audio_channel_gains get_audio_channel_gains() override;
+  void set_audio_channel_gains(const audio_channel_gains& gains) override;
   double get_audio_sync_tolerance() override;
   void set_audio_sync_tolerance(double seconds) override;
   bool render_frame(gl::texture& texture, int frame, bool force) override;
@@ -123,6 +152,27 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   // How many frames the reader thread has read (memory mode).
   std::int64_t get_frames_read() const { return frames_read_; }
 
+  // Opens the companion sound of a clip (base path: folder + name) with its
+  // audio thread running, null when it does not open. The audio layer
+  // installs it; without one a clip plays silently.
+  using companion_opener = std::function<std::unique_ptr<media_file_decoder>(const std::string& base_path)>;
+  static void set_companion_opener(companion_opener opener);
+  // The companion sound while it is open, else null.
+  media_file_decoder* get_companion();
+
+  // Unloads the programs of the H.264 kinds (compiled again on their next use).
+  static void release_h264_programs();
+  // H.264 clips: decodes frame a into the pool (reader thread or renderer).
+  void decode_h264_frame(std::int32_t a);
+  // The next frame the reader would decode, -1 when none.
+  std::int32_t next_h264_frame();
+  // The surface the last decoded picture went to, and the frame it was.
+  std::int32_t get_surface_counter();
+  std::int32_t get_last_decoded_frame();
+  // Whether the pool holds frame f, and the picture index and the frame
+  // actually decoded for it (-1 when it holds none).
+  bool get_h264_slot(std::int32_t f, h264_display_record& display);
+
  protected:
   void on_start() override {}
   void run(void* argument) override;
@@ -147,6 +197,12 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   void reset_state();
   yuv_hw_converter& converter();
   gl::pbo& pixel_buffer();
+  void create_h264_decoder();
+  void close_h264();
+  bool get_texture_h264(gl::texture& texture, std::int32_t e);
+  void draw_nv12(gl::texture& texture, const h264_slot& slot);
+  void h264_reader_pass();
+  void sync_audio(double seconds);
 
   timing::rate_counter read_counter_{"Read MB counter:", 1.0, false};
   std::string info_path_;
@@ -182,6 +238,8 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   bool read_ahead_ = false;
   bool companion_exists_ = false;
   double audio_sync_tolerance_ = 0.075;
+  bool audio_wanted_ = false;
+  std::unique_ptr<media_file_decoder> companion_;
   frame_region split_region_;
   bool has_split_ = false;
   bool reader_finished_ = true;
@@ -197,6 +255,26 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   std::unique_ptr<gl::pbo> pbo_;
   std::uint64_t frame_bytes_ = 0;
   std::atomic<std::int64_t> frames_read_{0};
+
+  // H.264 path
+  std::array<std::uint8_t, 64> h264_format_{};
+  std::vector<std::uint64_t> frame_offsets_;
+  std::int32_t coded_width_ = 0;
+  std::int32_t coded_height_ = 0;
+  std::int32_t display_left_ = 0;
+  std::int32_t display_top_ = 0;
+  platform::cuda::context cuda_context_ = nullptr;
+  platform::cuda::context_lock cuda_lock_ = nullptr;
+  platform::nvcodec::video_decoder* hw_decoder_ = nullptr;
+  h264_buffer h264_pool_;
+  std::int32_t surface_counter_ = 0;
+  std::int32_t last_decoded_frame_ = -1;
+  std::ifstream h264_stream_;
+  std::uint64_t h264_file_size_ = 0;
+  unsigned nv12_pbo_ = 0;
+  platform::cuda::graphics_resource nv12_resource_ = nullptr;
+  std::unique_ptr<gl::texture_rectangle> nv12_texture_;
+  std::unique_ptr<gl::texture_rectangle> alpha_texture_;
 };
 
 }  // namespace oxel::video

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "oxel/assert.h"
@@ -32,7 +33,33 @@ bool converts_from_pixel_buffer(int format) {
 
 std::int64_t trunc_rem(std::int64_t a, std::int64_t b) { return a % b; }
 
+std::mutex opener_mutex;
+vci_media_file_decoder::companion_opener& opener_slot() {
+  static vci_media_file_decoder::companion_opener opener;
+  return opener;
+}
+vci_media_file_decoder::companion_opener installed_opener() {
+  std::lock_guard lock(opener_mutex);
+  return opener_slot();
+}
+
 }  // namespace
+
+void vci_media_file_decoder::set_companion_opener(companion_opener opener) {
+  std::lock_guard lock(opener_mutex);
+  opener_slot() = std::move(opener);
+}
+
+media_file_decoder* vci_media_file_decoder::get_companion() {
+  std::lock_guard state(state_mutex_);
+  return companion_.get();
+}
+
+void vci_media_file_decoder::sync_audio(double seconds) {
+  std::lock_guard state(state_mutex_);
+  if (!companion_ || video_length_ < 1 || frame_rate_ <= 0.0) return;
+  if (std::abs(seconds - companion_->get_time()) > audio_sync_tolerance_) companion_->seek_time(seconds);
+}
 
 vci_media_file_decoder::vci_media_file_decoder() : threading::thread("vci_media_file_decoder") {}
 
@@ -86,18 +113,23 @@ bool vci_media_file_decoder::open_read_file(const std::string& path, bool read_a
           open_data_stream();
           if (!is_pixel_buffer_mode()) check_pool_size();
           break;
-        case vci_kind_aci: break;
-        default:
-          // The H.264 kinds need the hardware decoder path, which this build does not have.
-          valid_ = false;
-          break;
+        case vci_kind_aci:
+        case vci_kind_h264:
+        case vci_kind_h264_alpha: break;
+        default: valid_ = false; break;
       }
     }
     if (valid_) companion_exists_ = win32::is_file(folder_ + name_ + ".aci");
+    if (valid_ && companion_exists_ && audio_wanted_) {
+      const companion_opener opener = installed_opener();
+      if (opener) companion_ = opener(folder_ + name_);
+    }
   }
   if (valid_) {
     std::lock_guard async(async_mutex_);
-    if (reader_finished_ && read_ahead_ && !is_pixel_buffer_mode()) {
+    // H.264 clips decode ahead on the reader thread only outside the
+    // pixel-buffer mode; in it each frame is decoded when it is drawn.
+    if (reader_finished_ && read_ahead_ && !is_pixel_buffer_mode() && kind_ != vci_kind_aci) {
       reader_finished_ = false;
       stop_request_ = false;
       start(nullptr);
@@ -149,6 +181,14 @@ void vci_media_file_decoder::read_info() {
       has_split_ = true;
       split_region_ = {split->video_width,   split->video_height,   split->stream_width,
                        split->stream_height, split->stream_start_x, split->stream_start_y};
+    }
+  } else if (kind_ == vci_kind_h264 || kind_ == vci_kind_h264_alpha) {
+    if (const auto h264 = info.get_h264_info()) {
+      h264_format_ = h264->format;
+      frame_offsets_ = h264->frame_offsets;
+      if (valid_) create_h264_decoder();
+    } else {
+      refuse("H.264 clip without its codec information");
     }
   } else if (kind_ == vci_kind_aci) {
     video_length_ = info.get_effective_frame_count();
@@ -213,6 +253,11 @@ void vci_media_file_decoder::close() {
     pbo_->destroy();
   }
   data_stream_.close();
+  if (companion_) {
+    companion_->close();
+    companion_.reset();
+  }
+  close_h264();
   reset_state();
 }
 
@@ -258,6 +303,7 @@ void vci_media_file_decoder::stop() {
   std::lock_guard state(state_mutex_);
   set_play_speed(0.0);
   current_frame_ = 0;
+  if (companion_) companion_->stop();
 }
 
 void vci_media_file_decoder::step_backward(int frames) { step_forward(-frames); }
@@ -274,6 +320,7 @@ void vci_media_file_decoder::set_play_speed(double speed) {
   const double old = play_speed_;
   play_speed_ = speed;
   if (speed < 0.0 && speed != old && current_frame_ == 0) current_frame_ = -1;
+  if (companion_) companion_->set_play_speed(speed);
   set_current_frame(current_frame_, true);
 }
 
@@ -287,6 +334,7 @@ void vci_media_file_decoder::seek(double position) {
   OXEL_ASSERT(position >= 0, "seek >= 0");
   OXEL_ASSERT(position <= 1., "seek <= 1.");
   current_frame_ = static_cast<std::int32_t>((video_length_ - 1) * position);
+  if (companion_) companion_->seek(position);
   anchor_time_ms_ = timing::get_precise_time_ms();
   anchor_frame_ = current_frame_;
 }
@@ -310,6 +358,7 @@ double vci_media_file_decoder::get_time() {
 void vci_media_file_decoder::set_current_frame(std::int64_t frame, bool raw) {
   std::lock_guard state(state_mutex_);
   if (video_length_ > 0 && !raw) frame = wrap_frame(frame, false);
+  if (frame_rate_ > 0.0) sync_audio(static_cast<double>(wrap_frame(frame, true)) / frame_rate_);
   const std::int64_t d = std::llabs(get_current_frame(raw) - frame);
   sync_history_.add_value(static_cast<std::int32_t>(std::min<std::int64_t>(d, INT32_MAX)));
   if (d > 2 || sync_history_.get_average_integer() >= 1) {
@@ -388,13 +437,25 @@ void vci_media_file_decoder::set_looping(bool looping) {
   loop_mode_ = looping ? loop_mode_loop : loop_mode_once;
 }
 
+// The companion's loop points are sample frames.
+namespace {
+std::uint32_t to_sample_frame(int frame, double frame_rate, double sample_rate) {
+  if (frame_rate <= 0.0 || frame <= 0) return 0;
+  return static_cast<std::uint32_t>(std::min(frame / frame_rate * sample_rate, 4294967295.0));
+}
+}  // namespace
+
 void vci_media_file_decoder::set_in_point(int frame) {
   std::lock_guard state(state_mutex_);
+  if (auto* audio = dynamic_cast<audio_loop_points*>(companion_.get()))
+    audio->set_loop_start(to_sample_frame(frame, frame_rate_, companion_->get_frame_rate()), !has_video());
   in_point_ = frame;
 }
 
 void vci_media_file_decoder::set_out_point(int frame) {
   std::lock_guard state(state_mutex_);
+  if (auto* audio = dynamic_cast<audio_loop_points*>(companion_.get()))
+    audio->set_loop_end(to_sample_frame(frame, frame_rate_, companion_->get_frame_rate()), !has_video());
   out_point_ = frame;
 }
 
@@ -576,6 +637,57 @@ std::uint64_t vci_media_file_decoder::band_byte_offset(double fraction) {
 bool vci_media_file_decoder::has_audio() {
   std::lock_guard state(state_mutex_);
   return companion_exists_ || kind_ == vci_kind_aci;
+}
+
+int vci_media_file_decoder::get_audio_channel_count() {
+  std::lock_guard state(state_mutex_);
+  return companion_ ? companion_->get_audio_channel_count() : 0;
+}
+
+double vci_media_file_decoder::get_audio_volume() {
+  std::lock_guard state(state_mutex_);
+  return companion_ ? companion_->get_audio_volume() : 0.0;
+}
+
+void vci_media_file_decoder::set_audio_volume(double volume) {
+  std::string reopen;
+  {
+    std::lock_guard state(state_mutex_);
+    if ((volume > 0.0 && !companion_) || (volume <= 0.0 && companion_)) {
+      audio_wanted_ = volume > 0.0;
+      if (valid_) reopen = info_path_;
+    }
+  }
+  if (!reopen.empty()) {
+    bool read_ahead = false;
+    {
+      std::lock_guard state(state_mutex_);
+      read_ahead = read_ahead_;
+    }
+    open_read_file(reopen, read_ahead);
+  }
+  std::lock_guard state(state_mutex_);
+  if (companion_) companion_->set_audio_volume(volume);
+}
+
+audio_channel_routing vci_media_file_decoder::get_audio_channel_routing() {
+  std::lock_guard state(state_mutex_);
+  return companion_ ? companion_->get_audio_channel_routing() : audio_channel_routing{};
+}
+
+void vci_media_file_decoder::set_audio_channel_routing(const audio_channel_routing& routing) {
+  std::lock_guard state(state_mutex_);
+  if (companion_) companion_->set_audio_channel_routing(routing);
+}
+
+audio_channel_gains vci_media_file_decoder::get_audio_channel_gains() {
+  std::lock_guard state(state_mutex_);
+  return companion_ ? companion_->get_audio_channel_gains() : audio_channel_gains{};
+}
+
+void vci_media_file_decoder::set_audio_channel_gains(const audio_channel_gains& gains) {
+  std::lock_guard state(state_mutex_);
+  if (companion_) companion_->set_audio_channel_gains(gains);
 }
 
 double vci_media_file_decoder::get_audio_sync_tolerance() {

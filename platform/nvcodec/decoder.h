@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/cuda/context.h"
+#include "platform/cuda/launch.h"
+#include "platform/cuda/result.h"
 
 // Creation of hardware-style video decoders. The decoders themselves come
 // from the codec layer, which installs a factory; until it does, no decoder
@@ -42,10 +44,48 @@ struct decoder_create_info {
   rect target_rect;
 };
 
-// A decoder made by the codec layer; the codec layer defines what it does.
+// One picture handed to a decoder, already parsed: its size in macroblocks,
+// the decode surface it goes to, its slices (Annex B, each from its start
+// code) and the codec-specific block (see h264_params.h). The pointers stay
+// valid for the call only.
+struct picture_params {
+  std::int32_t width_in_mbs = 0;
+  std::int32_t height_in_mbs = 0;
+  std::int32_t curr_pic_idx = 0;
+  bool intra = false;      // decodable without earlier pictures
+  bool reference = false;  // later pictures refer to it
+  const std::uint8_t* bitstream = nullptr;
+  std::uint32_t bitstream_length = 0;
+  const std::uint32_t* slice_offsets = nullptr;
+  std::uint32_t slice_count = 0;
+  const std::uint8_t* codec_block = nullptr;  // codec_block_size bytes
+};
+
+// A decoder made by the codec layer. The base decodes nothing: every call
+// answers invalid_handle, so a decoder made only to be cached is harmless.
 class video_decoder {
  public:
   virtual ~video_decoder() = default;
+
+  // Decodes the picture into its decode surface.
+  virtual platform::cuda::result decode_picture(const picture_params& picture) {
+    (void)picture;
+    return platform::cuda::result::invalid_handle;
+  }
+  // The NV12 surface of a decoded picture (luma rows, then the interleaved
+  // chroma rows, `pitch` bytes apart) as a device address; it stays put until
+  // unmapped or decoded over.
+  virtual platform::cuda::result map_video_frame(std::int32_t picture_index, platform::cuda::device_ptr& pointer,
+                                                 std::uint32_t& pitch) {
+    (void)picture_index;
+    (void)pointer;
+    (void)pitch;
+    return platform::cuda::result::invalid_handle;
+  }
+  virtual platform::cuda::result unmap_video_frame(platform::cuda::device_ptr pointer) {
+    (void)pointer;
+    return platform::cuda::result::invalid_handle;
+  }
 };
 
 // Makes a decoder for the record; null when it cannot.
@@ -55,5 +95,11 @@ using decoder_factory = std::function<std::unique_ptr<video_decoder>(const decod
 decoder_factory set_decoder_factory(decoder_factory factory);
 // A decoder from the installed factory; null when none is installed or it fails.
 std::unique_ptr<video_decoder> create_decoder(const decoder_create_info& info);
+
+// Installs the factory of the libavcodec H.264 decoder (avcodec_decoder.cpp)
+// once per process, unless a factory is installed already.
+void install_h264_decoder();
+// Slice threads of the H.264 decoders made from now on (1: none; 0: one per processor).
+void set_h264_slice_threads(int threads);
 
 }  // namespace platform::nvcodec

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace oxel::win32 {
 
@@ -46,6 +47,14 @@ class file_stream {
   // Starts reading `count` bytes at `offset` into `buffer`; false when no file
   // is open or a read is in flight.
   bool read_async(void* buffer, std::uint64_t count, std::uint64_t offset);
+  // Starts several reads, done in turn on the helper thread and collected
+  // together by one complete (bytes: their sum; error: the first one).
+  struct read_request {
+    void* buffer = nullptr;
+    std::uint64_t count = 0;
+    std::uint64_t offset = 0;
+  };
+  bool read_async(const std::vector<read_request>& requests);
   bool is_pending() const { return pending_; }
   // Collects the read in flight, waiting for it when asked; a result that is
   // not done leaves the read in flight. Nothing in flight: done, 0 bytes.

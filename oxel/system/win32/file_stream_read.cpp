@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "oxel/log_stream.h"
 #include "oxel/system/win32/aligned_buffer.h"
@@ -33,13 +34,11 @@ class read_worker {
   read_worker(const read_worker&) = delete;
   read_worker& operator=(const read_worker&) = delete;
 
-  void issue(int fd, void* buffer, std::uint64_t count, std::uint64_t offset) {
+  void issue(int fd, std::vector<file_stream::read_request> requests) {
     {
       std::lock_guard lock(mutex_);
       fd_ = fd;
-      buffer_ = buffer;
-      count_ = count;
-      offset_ = offset;
+      requests_ = std::move(requests);
       has_job_ = true;
       done_ = false;
     }
@@ -65,42 +64,52 @@ class read_worker {
       if (stopping_) return;
       has_job_ = false;
       const int fd = fd_;
-      auto* buffer = static_cast<unsigned char*>(buffer_);
-      const std::uint64_t count = count_;
-      const std::uint64_t offset = offset_;
+      const std::vector<file_stream::read_request> requests = std::move(requests_);
       lock.unlock();
-      // Direct reads take only aligned memory: a caller's unaligned buffer
-      // (mapped GL memory) is filled through an aligned bounce buffer.
-      unsigned char* target = buffer;
-      const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(buffer);
-      if ((::fcntl(fd, F_GETFL) & O_DIRECT) && address % file_stream::sector_size != 0) {
-        if (bounce_.capacity() < count) bounce_ = aligned_buffer(static_cast<std::size_t>(count));
-        if (!bounce_.empty()) target = bounce_.data();
+      std::uint64_t total = 0;
+      int first_error = 0;
+      for (const auto& request : requests) {
+        std::uint64_t got = 0;
+        const int error = read_one(fd, static_cast<unsigned char*>(request.buffer), request.count, request.offset, got);
+        total += got;
+        if (error != 0 && first_error == 0) first_error = error;
       }
-      std::uint64_t got = 0;
-      int error = 0;
-      while (got < count) {
-        const ssize_t n = ::pread(fd, target + got, count - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EINVAL && (::fcntl(fd, F_GETFL) & O_DIRECT)) {
-          // Accepted at opening, refused now: read through the cache from here on.
-          ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_DIRECT);
-          continue;
-        }
-        if (n < 0) {
-          error = errno;
-          break;
-        }
-        if (n == 0) break;
-        got += static_cast<std::uint64_t>(n);
-      }
-      if (target != buffer && got > 0) std::memcpy(buffer, target, got);
       lock.lock();
-      bytes_ = got;
-      error_ = error;
+      bytes_ = total;
+      error_ = first_error;
       done_ = true;
       changed_.notify_all();
     }
+  }
+
+  int read_one(int fd, unsigned char* buffer, std::uint64_t count, std::uint64_t offset, std::uint64_t& got) {
+    // Direct reads take only aligned memory: a caller's unaligned buffer
+    // (mapped GL memory) is filled through an aligned bounce buffer.
+    unsigned char* target = buffer;
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(buffer);
+    if ((::fcntl(fd, F_GETFL) & O_DIRECT) && address % file_stream::sector_size != 0) {
+      if (bounce_.capacity() < count) bounce_ = aligned_buffer(static_cast<std::size_t>(count));
+      if (!bounce_.empty()) target = bounce_.data();
+    }
+    got = 0;
+    int error = 0;
+    while (got < count) {
+      const ssize_t n = ::pread(fd, target + got, count - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINVAL && (::fcntl(fd, F_GETFL) & O_DIRECT)) {
+        // Accepted at opening, refused now: read through the cache from here on.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_DIRECT);
+        continue;
+      }
+      if (n < 0) {
+        error = errno;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::uint64_t>(n);
+    }
+    if (target != buffer && got > 0) std::memcpy(buffer, target, got);
+    return error;
   }
 
   std::mutex mutex_;
@@ -109,9 +118,7 @@ class read_worker {
   bool done_ = false;
   bool stopping_ = false;
   int fd_ = -1;
-  void* buffer_ = nullptr;
-  std::uint64_t count_ = 0;
-  std::uint64_t offset_ = 0;
+  std::vector<file_stream::read_request> requests_;
   std::uint64_t bytes_ = 0;
   int error_ = 0;
   aligned_buffer bounce_;
@@ -167,10 +174,17 @@ void file_stream::close() {
 
 bool file_stream::read_async(void* buffer, std::uint64_t count, std::uint64_t offset) {
   if (fd_ < 0 || pending_ || buffer == nullptr) return false;
+  return read_async(std::vector<read_request>{{buffer, count, offset}});
+}
+
+bool file_stream::read_async(const std::vector<read_request>& requests) {
+  if (fd_ < 0 || pending_ || requests.empty()) return false;
+  for (const auto& request : requests)
+    if (request.buffer == nullptr) return false;
   if (!worker_) worker_ = std::make_unique<detail::read_worker>();
-  offset_ = offset;
+  offset_ = requests.front().offset;
   pending_ = true;
-  worker_->issue(fd_, buffer, count, offset);
+  worker_->issue(fd_, requests);
   return true;
 }
 

@@ -59,6 +59,19 @@ void check_reads(file_stream& stream, const std::vector<std::uint8_t>& bytes) {
   EXPECT_EQ(r.bytes, 0u);
   EXPECT_EQ(r.error, file_stream::error_end_of_file);
   EXPECT_FALSE(stream.is_pending());
+
+  // A batch: each read into its own place, in turn, collected by one
+  // completion with the sum of the bytes (the last one cut by the end).
+  const std::vector<file_stream::read_request> batch = {
+      {buffer.data(), sector, 2 * sector}, {buffer.data() + sector, sector, 0}, {buffer.data() + 2 * sector, 2 * sector, 3 * sector}};
+  ASSERT_TRUE(stream.read_async(batch));
+  EXPECT_FALSE(stream.read_async(batch)) << "a second batch while one is in flight";
+  r = stream.complete(true);
+  EXPECT_EQ(r.bytes, 2 * sector + 100);
+  EXPECT_EQ(std::memcmp(buffer.data(), bytes.data() + 2 * sector, sector), 0);
+  EXPECT_EQ(std::memcmp(buffer.data() + sector, bytes.data(), sector), 0);
+  EXPECT_EQ(std::memcmp(buffer.data() + 2 * sector, bytes.data() + 3 * sector, 100), 0);
+  EXPECT_FALSE(stream.read_async(std::vector<file_stream::read_request>{}));
 }
 
 TEST(file_stream, direct_reads_at_sector_offsets) {

@@ -131,20 +131,19 @@ TEST(media_file_decoder, later_decoders_have_their_kind_and_open_nothing_yet) {
   oxel::test::temp_folder folder;
   const std::string file = folder.file("clip.bin");
   std::ofstream(file) << "not a clip";
-  struct entry {
-    std::unique_ptr<media_file_decoder> decoder;
-    int kind;
-  };
-  entry decoders[] = {
-      {std::make_unique<audio::aci_media_file_decoder>(), 1},
-      {std::make_unique<vc4_media_file_decoder>(), 8},
-  };
-  for (auto& e : decoders) {
-    SCOPED_TRACE(e.kind);
-    EXPECT_EQ(e.decoder->get_type(), e.kind);
-    EXPECT_FALSE(e.decoder->open_file(file));
-    expect_neutral(*e.decoder);
-  }
+  // The tiled clip decoder: a file without its magic does not open.
+  vc4_media_file_decoder vc4;
+  EXPECT_EQ(vc4.get_type(), 8);
+  EXPECT_FALSE(vc4.open_file(file));
+  EXPECT_FALSE(vc4.is_open());
+  gl::texture_rectangle target;  // never touched: no GL needed
+  EXPECT_FALSE(vc4.render_frame(target, 0, false));
+  // The own audio decoder opens only through its own call, never open_file.
+  audio::aci_media_file_decoder aci;
+  EXPECT_EQ(aci.get_type(), 1);
+  EXPECT_FALSE(aci.open_file(file));
+  EXPECT_FALSE(aci.is_open());
+  EXPECT_TRUE(aci.has_audio());
   // The own clip decoder is a real one now: a file that is no clip still does not open.
   vci_media_file_decoder vci;
   EXPECT_EQ(vci.get_type(), 0);
