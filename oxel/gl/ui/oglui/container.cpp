@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 
 namespace oxel::oglui {
@@ -57,6 +58,9 @@ container::~container() {
   vertical_scroll_bar_.parent_ = nullptr;
   if (header_item_) header_item_->parent_ = nullptr;
   header_item_.reset();
+  // A bar still shared elsewhere must not point at this container any more.
+  if (menu_bar_ && menu_bar_->get_parent() == this) menu_bar_->parent_ = nullptr;
+  menu_bar_.reset();
   label_editor_w_.reset();
   if (ui) {
     ui->forget_item(&horizontal_scroll_bar_);

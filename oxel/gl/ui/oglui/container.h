@@ -14,6 +14,7 @@ namespace oxel::gl {
 template <typename T>
 class gl_vertex_array;
 struct vertex_2f;
+class texture_rectangle;
 }  // namespace oxel::gl
 
 namespace oxel::oglui {
@@ -146,6 +147,8 @@ class container : public item {
 
   // The title bar's width from the title (and icon); unchanged without a title bar.
   int compute_bar_width();
+  // The rows the menu bar takes under the title bar: 0 without a visible bar.
+  int get_menu_bar_height() const;
   // 0 stacked top to bottom, 1 one row left to right, 2 grid; lays out again.
   void set_layout_mode(int mode);
   // Horizontal: 0 centred, 1 left, 2 right (stacked children); lays out again.
@@ -235,11 +238,14 @@ class container : public item {
   // panel it built for it); not owned, null when none.
   void set_linked_container(container* linked) { linked_container_ = linked; }
   container* get_linked_container() const { return linked_container_; }
-  // The background image, shared with the caller; lays out again.
-  void set_background_texture(std::shared_ptr<gl::texture> texture);
-  std::shared_ptr<gl::texture> get_background_texture() const { return background_texture_; }
+  // The background image, shared with the caller and stretched over the
+  // container below its title bar, in front of the background colour; lays out again.
+  void set_background_texture(std::shared_ptr<gl::texture_rectangle> texture);
+  std::shared_ptr<gl::texture_rectangle> get_background_texture() const { return background_texture_; }
   // Shares another bar than the one held and becomes its parent, then lays
   // out again; the same bar, or a null one while none is held, changes nothing.
+  // A visible bar spans the container right under its title bar (above the
+  // header item), takes the pointer there and is drawn over the children.
   virtual void set_menu_bar(std::shared_ptr<menu_bar> bar);
   std::shared_ptr<menu_bar> get_menu_bar() const { return menu_bar_; }
   const std::vector<container*>& get_handle_containers() const { return handle_containers_; }
@@ -338,7 +344,7 @@ class container : public item {
   // Not owned.
   std::vector<container*> handle_containers_;
   container* linked_container_ = nullptr;
-  std::shared_ptr<gl::texture> background_texture_;
+  std::shared_ptr<gl::texture_rectangle> background_texture_;
   std::shared_ptr<menu_bar> menu_bar_;
   // The background quad, made by the first render.
   std::shared_ptr<gl::gl_vertex_array<gl::vertex_2f>> background_geometry_;

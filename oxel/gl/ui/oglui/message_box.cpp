@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/singleton.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
@@ -107,6 +110,13 @@ bool message_box::on_key(int key, int key_phase) {
     }
   }
   return handled;
+}
+
+message_box* show_information_box(const std::string& message) {
+  auto* box = new message_box("Information Box", message, invalid_id, vector2i(0, 0), true,
+                              message_box_button("OK", 0, event(), platform::window::vk::enter));
+  singleton<oglui_interface>::get_instance()->push_modal_container(box, true);
+  return box;
 }
 
 }  // namespace oxel::oglui

@@ -82,4 +82,8 @@ class message_box : public widget {
   bool open_ = true;
 };
 
+// Opens a modal box titled "Information Box" with the message and one "OK"
+// button (Enter chooses it), centred on the surface; the frame deletes it once answered.
+message_box* show_information_box(const std::string& message);
+
 }  // namespace oxel::oglui

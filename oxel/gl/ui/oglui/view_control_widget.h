@@ -64,6 +64,9 @@ class view_control_widget : public container {
   void dolly(double e);
   // The target along the viewing direction by e times the distance.
   void move_forward(double e);
+  // The eye (and with it the target) `distance` units along the viewing
+  // direction, (0, 0, -1) turned by yaw and pitch; answers the eye's new z.
+  double move_along_view(double distance);
   // The target against the right axis by a and along the up axis by b, both times the distance.
   void pan(double a, double b);
   // Turns the view about the eye: -a about its up axis, -b about its right axis.
