@@ -28,6 +28,7 @@ struct container_record_access;
 
 // An item that owns child items: it deletes them when it is deleted or told to
 // delete them. It may show a title bar with buttons and two scroll bars.
+// Names: on_title_edited is `on_title_editor_event`.
 class container : public item {
  public:
   container(std::string name, int id, bool visible, bool bar_visible, bool fixed,

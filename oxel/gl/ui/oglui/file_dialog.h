@@ -49,6 +49,7 @@ struct file_dialog_view_settings {
 // The toolkit's own modal file chooser, a message box whose content is a small
 // file explorer. The chosen path (or paths joined by "|") travels in the
 // `s_value` of the chosen button's event.
+// Names: edit_file_name is `focus_file_name`.
 class file_dialog : public message_box {
  public:
   // Modes of the dialog.

@@ -17,6 +17,9 @@ class container;
 // sliders. Dragging moves the value relative to the pointer (Shift fine,
 // Shift+Ctrl finer, Ctrl unclamped), the wheel steps it, a double click or F2
 // opens an editor for a typed value, Ctrl+Alt+press restores the first value.
+// Names: start_value_edit is `open_value_editor`, on_editor_event is
+// `on_value_edited`; post_value_event_with_undo builds the undo and redo events
+// from the two values it is given.
 class slider : public item {
  public:
   slider(const std::string& label, int id, double value, double min_value, double max_value);

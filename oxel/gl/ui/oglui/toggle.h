@@ -16,6 +16,8 @@ namespace oxel::oglui {
 // skinned on/off picture, with a text, an optional picture at its left, an
 // optional skin icon at its right that acts as a small button of its own, and
 // in-place renaming. Every change of state made with the pointer posts `value_changed`.
+// Names: start_label_edit is `start_rename`, end_label_edit is `on_editor_event`,
+// the colour of the toggle is `set_color`.
 class toggle : public item {
  public:
   // Bits of the undo options: which events carry undo and redo events.
