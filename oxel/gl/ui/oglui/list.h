@@ -23,6 +23,8 @@ class list_item;
 // arrow-key navigation, renaming, and dragging rows out, within and into it.
 // Row i is child i; its list item carries the row index i (`renumber_items`
 // renumbers the rows).
+// Names: select_all_visible is `select_all`, select_items_by_custom_id is
+// `select_items_by_custom_ids`.
 class list : public container {
  public:
   list(const std::string& name, int id, bool visible, bool bar_visible, bool fixed,
