@@ -158,6 +158,14 @@ void container::remove_item(item* it, bool delete_it) {
   update_layout();
 }
 
+bool container::remove_item_by_id(int id, bool delete_it) {
+  const auto found =
+      std::find_if(items_.begin(), items_.end(), [id](const item* child) { return child->get_id() == id; });
+  if (found == items_.end()) return false;
+  remove_item(*found, delete_it);
+  return true;
+}
+
 void container::remove_items(const std::vector<item*>& items, bool delete_it) {
   const bool was_updating = updating_;
   updating_ = true;

@@ -140,6 +140,9 @@ class container : public item {
   virtual void remove_items_at(const std::vector<int>& indices, bool delete_it);
   virtual void remove_items(const std::vector<item*>& items, bool delete_it);
   virtual void remove_item_at(int index, bool delete_it);
+  // The first direct child of the id (any type) removed as `remove_item` does;
+  // false when no child has the id.
+  bool remove_item_by_id(int id, bool delete_it);
   // Shows the item across the top of the content; the container becomes its parent.
   virtual void set_header_item(std::shared_ptr<item> header);
 

@@ -59,6 +59,10 @@ class tab_widget : public container {
   widget* add_new_tab(const std::string& name);
   // Deletes every page: docked ones directly, detached ones through the interface.
   void remove_all_tabs();
+  // Deletes the page at the index. Removing the current page leaves no current
+  // page (index -1); removing another one keeps the current index as it is,
+  // which then names the page that followed. Out of range: only the layout runs.
+  void remove_tab(int index);
   // Shows the page at the index; an index out of range is ignored.
   void set_current_tab(int index);
   container* get_current_tab() const { return current_tab_; }
