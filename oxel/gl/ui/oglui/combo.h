@@ -33,6 +33,7 @@ struct combo_item {
 // is no room below; the wheel and the Up and Down keys step through the
 // entries without opening it. Every change posts `selection_changed`. Its
 // label is always the name of the chosen entry.
+// Names: on_drop_down_event is `on_dropdown_event`.
 class combo : public item {
  public:
   combo(const std::string& name, int id);

@@ -59,7 +59,8 @@ struct screen_rectangle {
 //   set_focus_item_by_id -> set_focus_by_id; set_screen_size -> set_surface_size;
 //   set_surface_offset -> set_surface_origin;
 //   surface_to_ui -> screen_to_ui; ui_to_surface -> to_window_position;
-//   surface_to_system -> screen_to_unzoomed; system_to_surface -> to_unzoomed_window_position.
+//   surface_to_system -> screen_to_unzoomed; system_to_surface -> to_unzoomed_window_position;
+//   add_placement_area -> add_screen; take_screenshots -> save_snapshots.
 class oglui_interface : public undoable_object, public gl::input_receiver {
  public:
   using mouse_listeners = callback_list<void(const mouse_event&)>;

@@ -15,6 +15,8 @@ namespace oxel::oglui {
 // wheel and the R key turned into camera moves. It can show a ground grid and
 // axes, magnify the view around a dragged item and hand drops to the
 // application with the matrices that locate them in 3D.
+// Names: draw_grid, draw_axes and draw_lens are `render_grid`, `render_axes`
+// and `render_magnifier`; on_mode_chosen is `on_mode_event`.
 class view_control_widget : public container {
  public:
   using vector3d = std::array<double, 3>;
