@@ -55,6 +55,12 @@ std::string remove_char(const std::string& text, char c) {
   return kept;
 }
 
+std::string replace_char(const std::string& text, char from, char to) {
+  std::string replaced = text;
+  std::replace(replaced.begin(), replaced.end(), from, to);
+  return replaced;
+}
+
 std::string to_lower(const std::string& text) {
   std::string lower = text;
   for (char& c : lower)

@@ -50,6 +50,8 @@ std::string to_lower(const std::string& text);
 std::string to_upper(const std::string& text);
 // A copy without any occurrence of the character.
 std::string remove_char(const std::string& text, char c);
+// A copy in which every `from` is replaced by `to`.
+std::string replace_char(const std::string& text, char from, char to);
 
 // The order of names shown to people: the texts with ASCII letters lower-cased,
 // compared bytewise (a prefix first), then texts that differ only in letter case

@@ -19,4 +19,17 @@ void ltc_decoder::run(void*) {
       "io.audio.ltc_decoder");
 }
 
+void ltc_decoder::set_frame_rate(double frames_per_second) {
+  if (frames_per_second > 0.0) frame_rate_.store(frames_per_second);
+}
+
+ltc_decoder::code_stamp ltc_decoder::get_current_code() const {
+  const std::lock_guard<std::mutex> lock(code_mutex_);
+  return current_;
+}
+
+int ltc_decoder::get_second_value() const {
+  return static_cast<int>(get_current_code().code.get_seconds());
+}
+
 }  // namespace oxel

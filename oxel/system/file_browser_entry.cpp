@@ -1,5 +1,6 @@
 #include "oxel/system/file_browser_entry.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "oxel/file_utils.h"
@@ -27,6 +28,16 @@ file_browser_entry::file_browser_entry(std::string name_, std::string folder_, b
 
 std::string file_browser_entry::get_path() const {
   return is_folder ? folder : file_utils::build_path(folder, name, "");
+}
+
+void file_browser_entry::remove_child(const std::shared_ptr<file_browser_entry>& entry) {
+  if (!entry) return;
+  const std::int32_t gone = entry->id;
+  children.erase(std::remove_if(children.begin(), children.end(),
+                                [gone](const std::shared_ptr<file_browser_entry>& child) {
+                                  return child && child->id == gone;
+                                }),
+                 children.end());
 }
 
 }  // namespace oxel::oglui

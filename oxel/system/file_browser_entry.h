@@ -35,6 +35,9 @@ class file_browser_entry {
   std::vector<std::shared_ptr<file_browser_entry>> get_sub_folders() const;
   // Folders below this one at every level: the rows a folder tree shows under it.
   unsigned count_folder_descendants() const;
+  // Takes out every child with the entry's id (the children are shared, so a
+  // caller may hold them still); the others keep their order. Null: nothing.
+  void remove_child(const std::shared_ptr<file_browser_entry>& entry);
 
   std::vector<std::shared_ptr<file_browser_entry>> children;
   std::string name;

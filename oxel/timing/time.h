@@ -48,7 +48,11 @@ class time {
   // (frames first), or digits taken in pairs from the right; a leading '+' or
   // '-' adds to or subtracts from `value` instead of replacing it. False, and
   // `value` unchanged, for an empty or unreadable text.
+  // (The reading of a time-code text into a time, `from_string`, is this.)
   static bool parse(const std::string& text, time& value);
+  // The time a typed timecode gives when read from `start` (see `parse`);
+  // `start` itself when the text does not read.
+  static time from_timecode_text(const std::string& text, const time& start);
   bool is_zero() const { return usec_ == 0.0; }
 
   // Writes one `<time>` element: the microseconds with 32 significant digits.

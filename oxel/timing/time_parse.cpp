@@ -77,4 +77,10 @@ bool time::parse(const std::string& text, time& value) {
   return true;
 }
 
+time time::from_timecode_text(const std::string& text, const time& start) {
+  time value = start;
+  parse(text, value);
+  return value;
+}
+
 }  // namespace oxel::timing

@@ -109,6 +109,10 @@ void list_network_shares(const std::shared_ptr<oglui::file_browser_entry>& entry
 
 bool has_network_shares(const std::string& /*path*/) { return false; }
 
+bool is_network_computer(const std::string& path) {
+  return path.rfind("\\\\", 0) == 0 && has_network_shares(path);
+}
+
 std::size_t count_descendants(const oglui::file_browser_entry& entry) {
   std::size_t count = 0;
   for (const auto& child : entry.children)

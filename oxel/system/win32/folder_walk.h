@@ -36,6 +36,9 @@ void list_network_shares(const std::shared_ptr<oglui::file_browser_entry>& entry
                          const std::string& server_path);
 // True when a server path has shared folders; never on this system.
 bool has_network_shares(const std::string& path);
+// A path that begins with two backslashes and names a computer with at least
+// one shared folder; never on this system, which lists no shares.
+bool is_network_computer(const std::string& path);
 
 // The number of entries below `entry`, at every level.
 std::size_t count_descendants(const oglui::file_browser_entry& entry);

@@ -25,6 +25,26 @@ TEST(ltc_decoder_test, its_thread_starts_with_it_reports_no_device_and_is_joined
   EXPECT_EQ(log.count(INFO, "ltc_decoder : no device for time code input 3"), 1);
 }
 
+TEST(ltc_decoder_test, keeps_its_settings_and_holds_time_zero_without_a_device) {
+  const test::log_capture log;
+  ltc_decoder decoder(4);
+  EXPECT_FALSE(decoder.is_enabled());
+  decoder.enable(true);
+  EXPECT_TRUE(decoder.is_enabled());
+  decoder.set_frame_rate(30.0);
+  decoder.set_frame_rate(0.0);
+  decoder.set_frame_rate(-5.0);
+  EXPECT_DOUBLE_EQ(decoder.get_frame_rate(), 30.0);
+  decoder.set_device(2);
+  decoder.set_channel(1);
+  EXPECT_EQ(decoder.get_device(), 2);
+  EXPECT_EQ(decoder.get_channel(), 1);
+  const ltc_decoder::code_stamp current = decoder.get_current_code();
+  EXPECT_TRUE(current.code.is_zero());
+  EXPECT_EQ(current.stamp_ms, 0);
+  EXPECT_EQ(decoder.get_second_value(), 0);
+}
+
 TEST(audio_device_manager_test, no_device_runs) {
   const auto* devices = singleton<audio::audio_device_manager>::get_instance();
   EXPECT_FALSE(devices->is_any_device_running());

@@ -81,6 +81,14 @@ TEST(string_utils_case_and_removal, upper_case_and_character_removal) {
   for (const removal r : {removal{"a-b--c-", '-', "abc"}, removal{"----", '-', ""}, removal{"", '-', ""},
                           removal{"abc", 'x', "abc"}, removal{"Aa", 'a', "A"}})
     EXPECT_EQ(string_utils::remove_char(r.text, r.c), r.kept) << r.text << " without " << r.c;
+  struct replacement {
+    const char* text;
+    char from, to;
+    const char* result;
+  };
+  for (const replacement r : {replacement{"1,5\n2,0", ',', '.', "1.5\n2.0"}, replacement{"a\nb\n", '\n', ' ', "a b "},
+                              replacement{"", 'x', 'y', ""}, replacement{"abc", 'x', 'y', "abc"}})
+    EXPECT_EQ(string_utils::replace_char(r.text, r.from, r.to), r.result) << r.text;
 }
 
 // Shows a case's input on one line, so test names stay readable.

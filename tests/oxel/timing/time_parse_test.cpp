@@ -44,8 +44,11 @@ TEST_F(time_parse, reads_fields_from_the_right_and_applies_the_sign) {
     SCOPED_TRACE(std::string("text '") + c.text + "'");
     time value;
     ASSERT_TRUE(time::parse(c.start, value));
+    const time start = value;
     EXPECT_EQ(time::parse(c.text, value), c.read);
     EXPECT_EQ(value.to_string(), c.result);
+    // The same reading as a value: the start itself when the text does not read.
+    EXPECT_EQ(time::from_timecode_text(c.text, start).to_string(), c.result);
   }
 }
 

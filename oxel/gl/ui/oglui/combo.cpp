@@ -86,6 +86,25 @@ std::string combo::get_selected_name() const {
   return chosen ? chosen->name : std::string();
 }
 
+void combo::remove_item_at(int index) {
+  if (index < 0 || index >= get_item_count()) return;
+  entries_.erase(entries_.begin() + index);
+  // Indices of the entries that follow move back by one; the removed one is gone.
+  const auto shift = [index](int& i) {
+    if (i == index)
+      i = -1;
+    else if (i > index)
+      --i;
+  };
+  shift(previous_index_);
+  if (selected_index_ == index) {
+    set_selected_index(-1);
+    return;
+  }
+  shift(selected_index_);
+  shift(highlighted_index_);
+}
+
 void combo::set_selected_index(int index) {
   selected_index_ = index;
   highlighted_index_ = index;

@@ -33,6 +33,7 @@ struct combo_item {
 // is no room below; the wheel and the Up and Down keys step through the
 // entries without opening it. Every change posts `selection_changed`. Its
 // label is always the name of the chosen entry.
+// Names: on_drop_down_event is `on_dropdown_event`.
 class combo : public item {
  public:
   combo(const std::string& name, int id);
@@ -67,6 +68,9 @@ class combo : public item {
   void add_item(const combo_item& entry);
   // Removes every entry and the choice (the label is not changed).
   void clear();
+  // Removes the entry; removing the chosen one leaves no choice and an empty
+  // label, an earlier one moves the choice back by one. Out of range: nothing.
+  void remove_item_at(int index);
   int get_item_count() const { return static_cast<int>(entries_.size()); }
   // The entry, or null out of range.
   const combo_item* get_item(int index) const;

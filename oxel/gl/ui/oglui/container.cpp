@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 
 namespace oxel::oglui {
@@ -57,6 +58,9 @@ container::~container() {
   vertical_scroll_bar_.parent_ = nullptr;
   if (header_item_) header_item_->parent_ = nullptr;
   header_item_.reset();
+  // A bar still shared elsewhere must not point at this container any more.
+  if (menu_bar_ && menu_bar_->get_parent() == this) menu_bar_->parent_ = nullptr;
+  menu_bar_.reset();
   label_editor_w_.reset();
   if (ui) {
     ui->forget_item(&horizontal_scroll_bar_);
@@ -152,6 +156,14 @@ void container::remove_item(item* it, bool delete_it) {
     it->parent_ = nullptr;
   }
   update_layout();
+}
+
+bool container::remove_item_by_id(int id, bool delete_it) {
+  const auto found =
+      std::find_if(items_.begin(), items_.end(), [id](const item* child) { return child->get_id() == id; });
+  if (found == items_.end()) return false;
+  remove_item(*found, delete_it);
+  return true;
 }
 
 void container::remove_items(const std::vector<item*>& items, bool delete_it) {

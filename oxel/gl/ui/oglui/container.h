@@ -14,6 +14,7 @@ namespace oxel::gl {
 template <typename T>
 class gl_vertex_array;
 struct vertex_2f;
+class texture_rectangle;
 }  // namespace oxel::gl
 
 namespace oxel::oglui {
@@ -27,6 +28,7 @@ struct container_record_access;
 
 // An item that owns child items: it deletes them when it is deleted or told to
 // delete them. It may show a title bar with buttons and two scroll bars.
+// Names: on_title_edited is `on_title_editor_event`.
 class container : public item {
  public:
   container(std::string name, int id, bool visible, bool bar_visible, bool fixed,
@@ -138,6 +140,9 @@ class container : public item {
   virtual void remove_items_at(const std::vector<int>& indices, bool delete_it);
   virtual void remove_items(const std::vector<item*>& items, bool delete_it);
   virtual void remove_item_at(int index, bool delete_it);
+  // The first direct child of the id (any type) removed as `remove_item` does;
+  // false when no child has the id.
+  bool remove_item_by_id(int id, bool delete_it);
   // Shows the item across the top of the content; the container becomes its parent.
   virtual void set_header_item(std::shared_ptr<item> header);
 
@@ -146,6 +151,8 @@ class container : public item {
 
   // The title bar's width from the title (and icon); unchanged without a title bar.
   int compute_bar_width();
+  // The rows the menu bar takes under the title bar: 0 without a visible bar.
+  int get_menu_bar_height() const;
   // 0 stacked top to bottom, 1 one row left to right, 2 grid; lays out again.
   void set_layout_mode(int mode);
   // Horizontal: 0 centred, 1 left, 2 right (stacked children); lays out again.
@@ -235,11 +242,14 @@ class container : public item {
   // panel it built for it); not owned, null when none.
   void set_linked_container(container* linked) { linked_container_ = linked; }
   container* get_linked_container() const { return linked_container_; }
-  // The background image, shared with the caller; lays out again.
-  void set_background_texture(std::shared_ptr<gl::texture> texture);
-  std::shared_ptr<gl::texture> get_background_texture() const { return background_texture_; }
+  // The background image, shared with the caller and stretched over the
+  // container below its title bar, in front of the background colour; lays out again.
+  void set_background_texture(std::shared_ptr<gl::texture_rectangle> texture);
+  std::shared_ptr<gl::texture_rectangle> get_background_texture() const { return background_texture_; }
   // Shares another bar than the one held and becomes its parent, then lays
   // out again; the same bar, or a null one while none is held, changes nothing.
+  // A visible bar spans the container right under its title bar (above the
+  // header item), takes the pointer there and is drawn over the children.
   virtual void set_menu_bar(std::shared_ptr<menu_bar> bar);
   std::shared_ptr<menu_bar> get_menu_bar() const { return menu_bar_; }
   const std::vector<container*>& get_handle_containers() const { return handle_containers_; }
@@ -338,7 +348,7 @@ class container : public item {
   // Not owned.
   std::vector<container*> handle_containers_;
   container* linked_container_ = nullptr;
-  std::shared_ptr<gl::texture> background_texture_;
+  std::shared_ptr<gl::texture_rectangle> background_texture_;
   std::shared_ptr<menu_bar> menu_bar_;
   // The background quad, made by the first render.
   std::shared_ptr<gl::gl_vertex_array<gl::vertex_2f>> background_geometry_;

@@ -8,6 +8,7 @@
 #include "oxel/gl/scissor_state.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/vertex_layouts.h"
@@ -138,6 +139,13 @@ void container::draw_content(const vector2i& origin, float alpha) {
       background_geometry_->draw_arrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 
+    if (background_texture_ && background_texture_->is_valid()) {
+      ui->set_shader_state_color(color4(1.0, 1.0, 1.0, 1.0), 0, ui->get_widget_opacity() * a, 1.0f, false);
+      detail::draw_texture(*background_texture_, static_cast<float>(x), static_cast<float>(y + bar_height),
+                           static_cast<float>(size.x()), static_cast<float>(size.y() - bar_height), false,
+                           false);
+    }
+
     // The content box, one pixel inside the edges unless the margin is 0.
     const int inset = std::min(margin_, 1);
     std::array<int, 4> clip = {inset, bar_height + inset, size.x() - inset, size.y() - inset};
@@ -163,6 +171,7 @@ void container::draw_content(const vector2i& origin, float alpha) {
     }
 
     if (header_item_) header_item_->render(origin + header_item_->get_position(), a);
+    if (get_menu_bar_height() > 0) menu_bar_->render(origin + menu_bar_->get_position(), a);
     // Content that no longer overflows is shown from its start.
     const auto draw_bar = [&](slider& bar, bool active, int mode) {
       if (!active) {

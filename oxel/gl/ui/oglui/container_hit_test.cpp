@@ -1,6 +1,7 @@
 // The search for the item under a point inside a container.
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/container_internal.h"
+#include "oxel/gl/ui/oglui/menu_bar.h"
 
 namespace oxel::oglui {
 namespace {
@@ -40,6 +41,9 @@ item* container::get_item_at(const vector2i& point, const item_query& query) {
   if (resizable_ && self_allowed &&
       detail::on_resize_grip(point, size, resize_grip_size_, grip_corner_))
     return this;
+  if (get_menu_bar_height() > 0) {
+    if (item* hit = menu_bar_->get_item_at(point - menu_bar_->get_position(), query)) return hit;
+  }
   if (header_item_ && !query.containers_only) {
     item* header = header_item_.get();
     const vector2i local = point - header->get_position();

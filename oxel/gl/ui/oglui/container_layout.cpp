@@ -4,6 +4,7 @@
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/layout_constants.h"
+#include "oxel/gl/ui/oglui/menu_bar.h"
 
 namespace oxel::oglui {
 namespace {
@@ -69,6 +70,10 @@ int container::compute_bar_width() {
   return width;
 }
 
+int container::get_menu_bar_height() const {
+  return menu_bar_ && menu_bar_->is_visible() ? menu_bar_->get_height() : 0;
+}
+
 void container::set_layout_mode(int mode) {
   layout_mode_ = mode;
   update_layout();
@@ -102,11 +107,12 @@ void container::update_content_size() {
   const int s = spacing_;
   int cw = m;
   int ch = m;
-  int header_height = 0;
+  const int menu_height = get_menu_bar_height();
+  int header_height = menu_height;
   if (header_item_) {
     header_item_->set_auto_size(true);
     cw = std::max(cw, header_item_->get_width());
-    header_height = header_item_->get_height() + header_gap;
+    header_height += header_item_->get_height() + header_gap;
   }
   const int bar_height = get_bar_size().y();
   const int y0 = header_height + bar_height + m;
@@ -208,9 +214,13 @@ void container::update_content_size() {
   content_size_ = vector2i(cw, ch);
 
   bar_size_.x() = size_.x();
+  if (menu_height > 0) {
+    menu_bar_->set_position(0, bar_height);
+    if (menu_bar_->get_width() != size_.x()) menu_bar_->set_size(size_.x(), menu_height);
+  }
   if (header_item_) {
     header_item_->set_size(size_.x(), header_item_->get_height());
-    header_item_->set_position(0, bar_height);
+    header_item_->set_position(0, bar_height + menu_height);
   }
   place_items();
 }
@@ -222,7 +232,8 @@ void container::place_items() {
   const int whole_height = std::max(content_size_.y(), size_.y());
   const int bars_x = vertical_scroll_active_ ? vertical_scroll_bar_.get_width() + bar_gap : 0;
   const int bars_y = horizontal_scroll_active_ ? horizontal_scroll_bar_.get_height() + bar_gap : 0;
-  const int header_height = header_item_ ? header_item_->get_height() + header_gap : 0;
+  const int header_height =
+      get_menu_bar_height() + (header_item_ ? header_item_->get_height() + header_gap : 0);
   const int y0 = header_height + get_bar_size().y() + m;
 
   for (item* child : items_) {

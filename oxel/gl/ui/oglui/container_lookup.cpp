@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/singleton.h"
 
@@ -122,6 +123,7 @@ item* container::find_first_item_by_type(int type) {
 bool container::contains(const item* it) const {
   if (!it) return false;
   if (it == this || it == &horizontal_scroll_bar_ || it == &vertical_scroll_bar_) return true;
+  if (menu_bar_ && (menu_bar_.get() == it || menu_bar_->contains(it))) return true;
   if (header_item_) {
     if (header_item_.get() == it) return true;
     if (const container* header = as_container(header_item_.get()); header && header->contains(it))

@@ -94,13 +94,15 @@ void container::set_handle_containers(bool enable, const std::vector<container*>
   handle_containers_enabled_ = !handle_containers_.empty();
 }
 
-void container::set_background_texture(std::shared_ptr<gl::texture> texture) {
+void container::set_background_texture(std::shared_ptr<gl::texture_rectangle> texture) {
   background_texture_ = std::move(texture);
   update_layout();
 }
 
 void container::set_menu_bar(std::shared_ptr<menu_bar> bar) {
   if (bar == menu_bar_) return;
+  // A bar handed on must not keep pointing here.
+  if (menu_bar_ && menu_bar_->get_parent() == this) menu_bar_->parent_ = nullptr;
   menu_bar_ = std::move(bar);
   if (menu_bar_) menu_bar_->set_parent(this);
   update_layout();

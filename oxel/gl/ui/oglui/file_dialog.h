@@ -49,6 +49,16 @@ struct file_dialog_view_settings {
 // The toolkit's own modal file chooser, a message box whose content is a small
 // file explorer. The chosen path (or paths joined by "|") travels in the
 // `s_value` of the chosen button's event.
+// Names: edit_file_name is `focus_file_name`; select_row is `select_entry_row`,
+// select_entry_by_path is `select_path`, update_path_bar is `update_toolbar`,
+// update_file_name_field is `follow_selection_with_name`, refresh_folder is
+// `refresh_tree_path`, sync_tree_node is `refresh_tree_node`,
+// replace_tree_children is `rebuild_tree`, less_by_* are the entries'
+// `is_before_by_*`. on_file_exists_choice and on_folder_exists_choice are the
+// answers of the question that `paste_entries` asks; on_file_list_event,
+// on_rename, on_folder_tree_event, on_bookmark_event, on_bookmarks_toggle,
+// on_path_entered, on_file_type_changed, on_file_name_entered and
+// on_splitter_event are the callbacks the build_* steps bind to those parts.
 class file_dialog : public message_box {
  public:
   // Modes of the dialog.

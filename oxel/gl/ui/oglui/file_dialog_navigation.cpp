@@ -47,7 +47,7 @@ void file_dialog::open_folder(const std::string& path_p, bool record_history) {
   std::string path = normalize_path(path_p);
   if (path.empty()) path = detail::computer_name;
   const bool is_root = path == detail::computer_name || path == detail::network_name;
-  if (!is_root && !detail::is_network_path(path) && !win32::is_directory(path)) {
+  if (!is_root && !win32::is_network_computer(path) && !win32::is_directory(path)) {
     show_notice("The folder '" + path + "' does not exist or is inaccessible.");
     return;
   }
@@ -150,7 +150,7 @@ void file_dialog::refresh_current_folder(std::uint64_t now, bool force) {
   }
   // The folder is gone: the nearest ancestor that still exists is shown instead.
   std::string parent;
-  while (!win32::is_directory(path) && !detail::is_network_path(path)) {
+  while (!win32::is_directory(path) && !win32::is_network_computer(path)) {
     if (!detail::parent_folder(path, parent)) {
       path = detail::is_network_path(path) ? detail::network_name : detail::computer_name;
       break;

@@ -68,14 +68,10 @@ bool exists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ignored));
 }
 
-// "name - Copy.ext", then "name - Copy (2).ext" ... until free.
-std::string copy_name(const std::string& folder, const std::string& name, bool folder_entry) {
+// The name of a copy made in its own folder: "name - Copy.ext"; a folder keeps its whole name.
+std::string copy_name(const std::string& name, bool folder_entry) {
   const std::string ext = folder_entry ? std::string() : string_utils::get_extension(name);
-  const std::string base = name.substr(0, name.size() - ext.size());
-  std::string candidate = folder + "/" + base + " - Copy" + ext;
-  for (int n = 2; exists(candidate); ++n)
-    candidate = folder + "/" + base + " - Copy (" + std::to_string(n) + ")" + ext;
-  return candidate;
+  return name.substr(0, name.size() - ext.size()) + " - Copy" + ext;
 }
 
 // "name (1).ext", "name (2).ext" ... until free.
@@ -138,35 +134,37 @@ void file_dialog::paste_entries(const std::vector<entry_ptr>& entries, bool move
     std::string parent;
     const bool same_folder =
         detail::parent_folder(source, parent) && normalize_path(parent) == destination;
-    if (same_folder) {
-      // Moving into its own folder changes nothing; copying makes "name - Copy".
-      if (!move && !transfer(entry, copy_name(destination, entry.name, entry.is_folder), false))
-        paste_failures_.push_back(entry.name);
-      continue;
-    }
-    const std::string target = destination + "/" + entry.name;
+    // Moving into its own folder changes nothing; copying there makes "name - Copy".
+    if (same_folder && move) continue;
+    const std::string target_name = same_folder ? copy_name(entry.name, entry.is_folder) : entry.name;
+    const std::string target = destination + "/" + target_name;
     if (exists(target)) {
       pending_paste_index_ = i;
       pending_paste_destination_ = destination;
       const bool from_clipboard = entries == clipboard;
-      auto resume = [this, entries, move, destination, i, from_clipboard](int choice) {
+      auto resume = [this, entries, move, destination, target_name, i, from_clipboard](int choice) {
         const file_browser_entry& e = *entries[static_cast<std::size_t>(i)];
         pending_paste_index_ = -1;
         pending_paste_destination_.clear();
-        if (choice == 0) {
+        if (choice == -1) {
           finish_paste(destination, false, false);
           return;
         }
-        const std::string to = destination + "/" + e.name;
-        const bool ok = choice == 1 ? transfer(e, numbered_name(destination, e.name, e.is_folder), move)
+        const std::string to = destination + "/" + target_name;
+        const bool ok = choice == 1 ? transfer(e, numbered_name(destination, target_name, e.is_folder), move)
                                     : replace(e, to, move);
         if (!ok) paste_failures_.push_back(e.name);
         paste_entries(from_clipboard ? clipboard : entries, move, destination, i + 1);
       };
-      detail::ask("'" + entry.name + "' already exists in '" + destination + "'.",
-                  {{"Cancel", [resume] { resume(0); }, vk::escape},
-                   {"Copy", [resume] { resume(1); }},
-                   {entry.is_folder ? "Merge and replace" : "Replace", [resume] { resume(2); }}});
+      const std::string question =
+          entry.is_folder ? "The folder '" + entry.name + "' already exists.\n\n" +
+                                "Would you like to merge and replace all identical files with the new "
+                                "folder's files \nor\n copy to another folder?"
+                          : "The file '" + entry.name + "' already exists.\n\n" +
+                                "Would you like to replace it or copy it to another file?";
+      detail::ask(question, {{entry.is_folder ? "merge and replace" : "replace", [resume] { resume(0); }},
+                             {"copy", [resume] { resume(1); }},
+                             {"cancel", [resume] { resume(-1); }, vk::escape}});
       return;
     }
     if (!transfer(entry, target, move)) paste_failures_.push_back(entry.name);

@@ -204,8 +204,7 @@ void file_dialog::refresh_tree_node(const entry_ptr& node, std::uint64_t now, bo
     for (const entry_ptr& gone : removed) {
       collapse_tree_node(gone->id, folder_tree_, computer_root_);
       folder_tree_->remove_item_at(folder_tree_->get_index_by_custom_id(gone->id));
-      auto& kids = node->children;
-      kids.erase(std::remove(kids.begin(), kids.end(), gone), kids.end());
+      node->remove_child(gone);
     }
     node_row = folder_tree_->find_item_by_custom_id(node->id);
     if (node_row) node_row->set_has_children(!node->get_sub_folders().empty());

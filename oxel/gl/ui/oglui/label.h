@@ -22,7 +22,8 @@ struct label_info_item {
 // toolkit's text field: a press or `set_edit_mode` starts editing, Enter,
 // Escape or the loss of focus end it with a `rename` event that carries the
 // new text in `s_value` and the text from before editing in `s_data`.
-// Names: set_extra_text is `set_regex_filter` (stores the text, mode 6, re-applies the label).
+// Names: set_extra_text is `set_regex_filter` (stores the text, mode 6, re-applies the label),
+// set_text is `apply_text`, get_text_offset is `set_selection_point`.
 class label : public item {
  public:
   // What may be typed and how the text is cut into lines.

@@ -160,6 +160,28 @@ void list::remove_list_item(list_item* it) {
   update_layout();
 }
 
+void list::remove_items(const std::vector<list_item*>& rows) {
+  with_updates_suspended([&] {
+    for (list_item* it : rows) {
+      // Compared by address only: an item removed with an earlier one's sub-list is gone.
+      const bool held = std::any_of(items_.begin(), items_.end(),
+                                    [&](const item* row) { return it && row_item(row) == it; });
+      if (held) remove_list_item(it);
+    }
+  });
+}
+
+void list::remove_rows(int start, int count) {
+  if (start < 0) return;
+  with_updates_suspended([&] {
+    for (int removed = 0; count < 0 || removed < count; ++removed) {
+      list_item* it = get_list_item(start);
+      if (!it) break;
+      remove_list_item(it);
+    }
+  });
+}
+
 std::vector<list_item*> list::get_list_items() const {
   std::vector<list_item*> result;
   result.reserve(items_.size());

@@ -23,6 +23,9 @@ class list_item;
 // arrow-key navigation, renaming, and dragging rows out, within and into it.
 // Row i is child i; its list item carries the row index i (`renumber_items`
 // renumbers the rows).
+// Names: select_all_visible is `select_all`, select_items_by_custom_id is
+// `select_items_by_custom_ids`, remove_item is `remove_list_item`, deselect is
+// `remove_from_selection`, renumber_rows is `renumber_items`, on_row_event handles the rows.
 class list : public container {
  public:
   list(const std::string& name, int id, bool visible, bool bar_visible, bool fixed,
@@ -66,6 +69,13 @@ class list : public container {
   void remove_item_at(int index);
   // Removes the item's row and its sub-list rows; null or foreign items change nothing.
   void remove_list_item(list_item* it);
+  // Removes the rows of the items in turn with one layout at the end; an item
+  // no longer in the list (also one removed with an earlier item's sub-list) is skipped.
+  using container::remove_items;
+  void remove_items(const std::vector<list_item*>& rows);
+  // Removes `count` rows from `start` on (fewer when the list ends first); a
+  // negative count removes every row from `start` on.
+  void remove_rows(int start, int count);
   std::vector<list_item*> get_list_items() const;
   // The widest row: the largest width of the row items (0 without rows).
   void update_widest_row();

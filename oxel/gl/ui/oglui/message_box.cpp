@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/singleton.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
 namespace {
@@ -107,6 +110,33 @@ bool message_box::on_key(int key, int key_phase) {
     }
   }
   return handled;
+}
+
+message_box* show_information_box(const std::string& message) {
+  auto* box = new message_box("Information Box", message, invalid_id, vector2i(0, 0), true,
+                              message_box_button("OK", 0, event(), platform::window::vk::enter));
+  singleton<oglui_interface>::get_instance()->push_modal_container(box, true);
+  return box;
+}
+
+message_box* open_confirmation_box(int item_id, const std::string& string_id, const std::string& message,
+                                   int accept_value, int cancel_value, const std::string& accept_label,
+                                   const std::string& cancel_label, bool fixed) {
+  event accept;
+  accept.event_type = event_type::button_pressed;
+  accept.id = item_id;
+  accept.string_id = string_id;
+  accept.i_value = accept_value;
+  accept.b_value = true;
+  event cancel = accept;
+  cancel.i_value = cancel_value;
+  cancel.b_value = false;
+  auto* box = new message_box("Confirmation Box", message, invalid_id, vector2i(0, 0), true,
+                              message_box_button(accept_label, 1, accept, platform::window::vk::enter),
+                              message_box_button(cancel_label, 0, cancel, platform::window::vk::escape));
+  box->set_fixed(fixed);
+  singleton<oglui_interface>::get_instance()->push_modal_container(box, true);
+  return box;
 }
 
 }  // namespace oxel::oglui

@@ -82,4 +82,18 @@ class message_box : public widget {
   bool open_ = true;
 };
 
+// Opens a modal box titled "Information Box" with the message and one "OK"
+// button (Enter chooses it), centred on the surface; the frame deletes it once answered.
+message_box* show_information_box(const std::string& message);
+
+// Asks the user on the application's behalf: a modal "Confirmation Box" with
+// the message, centred, whose first button (Enter) posts the accept event and
+// whose second (Escape) the cancel event. Both are clicks (event type 0) of
+// the item id and string id; the accept event has i_value `accept_value` and
+// b_value true, the cancel event `cancel_value` and false. A fixed box cannot
+// be dragged. The interface's modal stack owns the box.
+message_box* open_confirmation_box(int item_id, const std::string& string_id, const std::string& message,
+                                   int accept_value, int cancel_value, const std::string& accept_label,
+                                   const std::string& cancel_label, bool fixed);
+
 }  // namespace oxel::oglui

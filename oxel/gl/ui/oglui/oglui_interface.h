@@ -59,7 +59,8 @@ struct screen_rectangle {
 //   set_focus_item_by_id -> set_focus_by_id; set_screen_size -> set_surface_size;
 //   set_surface_offset -> set_surface_origin;
 //   surface_to_ui -> screen_to_ui; ui_to_surface -> to_window_position;
-//   surface_to_system -> screen_to_unzoomed; system_to_surface -> to_unzoomed_window_position.
+//   surface_to_system -> screen_to_unzoomed; system_to_surface -> to_unzoomed_window_position;
+//   add_placement_area -> add_screen; take_screenshots -> save_snapshots.
 class oglui_interface : public undoable_object, public gl::input_receiver {
  public:
   using mouse_listeners = callback_list<void(const mouse_event&)>;
@@ -181,6 +182,10 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // Replaces the first equal binding (same keys, overlapping phases), which moves it to the end.
   void add_global_key_shortcut(const key_shortcut& shortcut);
   void add_key_shortcut(int item_id, const key_shortcut& shortcut);
+  // Remove the first equal binding (same key and modifiers, flag masks that
+  // share a bit); false when there is none.
+  bool remove_global_key_shortcut(const key_shortcut& shortcut);
+  bool remove_key_shortcut(int item_id, const key_shortcut& shortcut);
   std::vector<key_shortcut>& get_global_key_shortcuts() { return global_shortcuts_; }
   std::map<int, std::vector<key_shortcut>>& get_item_key_shortcuts() { return item_shortcuts_; }
   // Copies of every binding, global first, whose target is the id.
@@ -295,8 +300,9 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // Called by the application after each step's view update: the next
   // delivery hands the deferred events on and then restores full screen.
   void release_deferred_events();
-  // Puts the main window back over the whole screen when it has left it.
-  void restore_fullscreen();
+  // Puts the main window back over the whole screen when it has left it;
+  // false, with nothing moved, while full screen is on.
+  bool restore_fullscreen();
   // The process-wide full-screen flag (see fullscreen.h).
   bool is_fullscreen() const;
   void set_event_callback(application_event_callback callback) { event_callback_ = std::move(callback); }

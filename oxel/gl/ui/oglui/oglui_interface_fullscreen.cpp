@@ -63,15 +63,16 @@ bool oglui_interface::leave_fullscreen() {
 
 void oglui_interface::release_deferred_events() { detail::get_fullscreen_state().hold_deferred_ = false; }
 
-void oglui_interface::restore_fullscreen() {
+bool oglui_interface::restore_fullscreen() {
   detail::fullscreen_state& state = detail::get_fullscreen_state();
-  if (state.fullscreen_) return;
+  if (state.fullscreen_) return false;
   const detail::window_rectangle& saved = state.saved_rectangle_;
   if (state.window_)
     state.window_->set_position(0, 0, saved.right - saved.left, saved.bottom - saved.top, 0);
   state.fullscreen_ = true;
   write_rectangle_line(saved);
   std::cout << "Fullscreen restored " << std::endl;
+  return true;
 }
 
 }  // namespace oxel::oglui

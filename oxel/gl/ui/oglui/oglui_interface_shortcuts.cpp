@@ -14,7 +14,26 @@ void replace_or_append(std::vector<key_shortcut>& list, const key_shortcut& shor
   list.push_back(shortcut);
 }
 
+bool remove_first_equal(std::vector<key_shortcut>& list, const key_shortcut& shortcut) {
+  const auto equal = std::find_if(list.begin(), list.end(), [&shortcut](const key_shortcut& other) {
+    return is_same_binding(other, shortcut);
+  });
+  if (equal == list.end()) return false;
+  list.erase(equal);
+  return true;
+}
+
 }  // namespace
+
+bool oglui_interface::remove_global_key_shortcut(const key_shortcut& shortcut) {
+  return remove_first_equal(global_shortcuts_, shortcut);
+}
+
+bool oglui_interface::remove_key_shortcut(int item_id, const key_shortcut& shortcut) {
+  const auto bindings = item_shortcuts_.find(item_id);
+  if (bindings == item_shortcuts_.end()) return false;
+  return remove_first_equal(bindings->second, shortcut);
+}
 
 void oglui_interface::add_global_key_shortcut(const key_shortcut& shortcut) {
   replace_or_append(global_shortcuts_, shortcut);

@@ -75,6 +75,11 @@ void pan_zoom_slider::set_high_value(double high) {
   OXEL_ASSERT(low_value_ < high_value_);
 }
 
+void pan_zoom_slider::step() {
+  move_window(view_fraction);
+  post_move_window_event(true);
+}
+
 void pan_zoom_slider::post_range_event(bool need_remote_update) {
   event e;
   e.type = get_type();
@@ -140,8 +145,7 @@ bool pan_zoom_slider::on_mouse(mouse_state& mouse) {
       return true;
     }
     case mouse_action::double_click:
-      move_window(view_fraction);
-      post_move_window_event(true);
+      step();
       return true;
     case mouse_action::release:
       if (drag.total != 0.0 && max_value_ > min_value_) {

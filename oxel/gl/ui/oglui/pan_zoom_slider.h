@@ -11,6 +11,8 @@ namespace oxel::oglui {
 // the window between two knobs and a red line at a marked position. Dragging a
 // knob moves one end, dragging elsewhere pans the window, the wheel zooms
 // around the pointer, a double click brings the marked position into view.
+// Names: the window event (kind 33, `auto_value`) is `post_move_window_event`;
+// post_value_event is `post_range_event`.
 class pan_zoom_slider : public item {
  public:
   // The window keeps at least this width when dragged or zoomed.
@@ -51,6 +53,9 @@ class pan_zoom_slider : public item {
   void post_range_event(bool need_remote_update);
   // The same as `auto_value`, after the window followed the marked position.
   void post_move_window_event(bool need_remote_update);
+  // One step of the show's "follow" command: the window brought to the
+  // marked position (as a double click does) and reported to every peer.
+  void step();
 
  protected:
   double low_value_;

@@ -51,7 +51,9 @@ slider::slider(const slider& other)
       undo_on_release_(other.undo_on_release_),
       vertices_(other.vertices_),
       auto_text_color_(other.auto_text_color_),
-      text_color_(other.text_color_) {}
+      text_color_(other.text_color_),
+      auto_bar_color_(other.auto_bar_color_),
+      bar_color_(other.bar_color_) {}
 
 slider::~slider() = default;
 
@@ -110,6 +112,11 @@ void slider::set_precision(int precision) {
 void slider::set_text_color(const color4& color) {
   text_color_ = color;
   auto_text_color_ = false;
+}
+
+void slider::set_bar_color(const color4& color) {
+  bar_color_ = color;
+  auto_bar_color_ = false;
 }
 
 void slider::update_value_text() {

@@ -17,7 +17,9 @@ class container;
 // sliders. Dragging moves the value relative to the pointer (Shift fine,
 // Shift+Ctrl finer, Ctrl unclamped), the wheel steps it, a double click or F2
 // opens an editor for a typed value, Ctrl+Alt+press restores the first value.
-// Names: set_bar_color is `set_text_color` (stores the colour, ends automatic colour).
+// Names: start_value_edit is `open_value_editor`, on_editor_event is
+// `on_value_edited`; post_value_event_with_undo builds the undo and redo events
+// from the two values it is given.
 class slider : public item {
  public:
   slider(const std::string& label, int id, double value, double min_value, double max_value);
@@ -74,6 +76,10 @@ class slider : public item {
   bool is_wheel_enabled() const { return wheel_enabled_; }
   // The value text's own colour in place of the interface's text colour.
   void set_text_color(const color4& color);
+  // The filled part of the bar in this colour instead of the interface's container colour.
+  void set_bar_color(const color4& color);
+  bool has_automatic_bar_color() const { return auto_bar_color_; }
+  color4 get_bar_color() const { return bar_color_; }
   const std::string& get_value_text() const { return value_text_; }
   bool is_editing() const { return edit_enable_; }
   container* get_value_editor() const { return value_editor_w_.get(); }
@@ -115,6 +121,8 @@ class slider : public item {
   gl::gl_vertex_array<gl::vertex_t2f_v2f> vertices_;
   bool auto_text_color_ = true;
   color4 text_color_{0.0, 0.0, 0.0, 1.0};
+  bool auto_bar_color_ = true;
+  color4 bar_color_{1.0, 1.0, 1.0, 1.0};
 
  private:
   // The pointer's answers, one per kind of message.

@@ -16,6 +16,9 @@ class container;
 // field with a cross-hair whose gap marks the value. It drags like the slider
 // (Shift fine, Ctrl both axes by one step), takes typed pairs and restores
 // its first value on Ctrl+Alt+press.
+// Names: start_value_edit is `open_value_editor`, on_editor_event is
+// `on_value_edited`; post_value_event_with_undo builds the undo and redo events
+// from the two values it is given.
 class slider_2d : public item {
  public:
   slider_2d(const std::string& label, int id, const vector2d& value, const vector2d& min_value,

@@ -116,7 +116,10 @@ void slider::draw(const vector2i& origin, float alpha) {
       vertices_.draw_arrays(GL_TRIANGLE_STRIP, 0, 8);
       if (style_ == textured_style) {
         const int fill = detail::filled_pixels(value_, min_value_, max_value_, w);
-        ui->set_shader_state(2, alpha, c + 0.55f, false);
+        if (auto_bar_color_)
+          ui->set_shader_state(2, alpha, c + 0.55f, false);
+        else
+          ui->set_shader_state_color(bar_color_, 2, alpha, 1.0f, false);
         vertices_.draw_arrays(GL_TRIANGLE_STRIP, 8, fill <= 0 ? 4 : 6);
       }
       glBindTexture(picture->get_target(), 0);
@@ -138,10 +141,16 @@ void slider::draw(const vector2i& origin, float alpha) {
     ui->set_shader_state(4, alpha, c, false);
     glColor4f(c, c, c, alpha);
     vertices_.draw_arrays(GL_TRIANGLE_STRIP, 4, 4);
-    const color4 tint = ui->get_container_color();
-    ui->set_shader_state(4, alpha, c + 0.2f, false);
-    glColor4f(static_cast<float>((c + 0.2) * tint.x()), static_cast<float>((c + 0.2) * tint.y()),
-              static_cast<float>((c + 0.2) * tint.z()), static_cast<float>(alpha * tint.w()));
+    if (auto_bar_color_) {
+      const color4 tint = ui->get_container_color();
+      ui->set_shader_state(4, alpha, c + 0.2f, false);
+      glColor4f(static_cast<float>((c + 0.2) * tint.x()), static_cast<float>((c + 0.2) * tint.y()),
+                static_cast<float>((c + 0.2) * tint.z()), static_cast<float>(alpha * tint.w()));
+    } else {
+      ui->set_shader_state(4, alpha, 1.0f, false);
+      glColor4f(static_cast<float>(bar_color_.x()), static_cast<float>(bar_color_.y()),
+                static_cast<float>(bar_color_.z()), static_cast<float>(alpha * bar_color_.w()));
+    }
     vertices_.draw_arrays(GL_TRIANGLE_STRIP, 8, 4);
   }
   if (show_value_ && !edit_enable_) {

@@ -1,5 +1,6 @@
 // How the sliders take typed values from their in-place editors.
 #include <algorithm>
+#include <cmath>
 
 #include "oxel/assert.h"
 
@@ -84,8 +85,10 @@ void slider_ltc::on_value_edited(const event& e) {
 void slider_2d::open_value_editor() {
   if (!OXEL_ASSERT(edit_enable_ == false && value_editor_w_ == 0)) return;
   edit_enable_ = true;
-  const std::string text = detail::fixed_text(value_.x(), slider_edit_precision_) + " " +
-                           detail::fixed_text(value_.y(), slider_edit_precision_);
+  // A component that is not a finite number opens as 0.
+  const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+  const std::string text = detail::fixed_text(finite(value_.x()), slider_edit_precision_) + " " +
+                           detail::fixed_text(finite(value_.y()), slider_edit_precision_);
   value_editor_w_ = detail::open_inline_editor(*this, text, detail::edit_mode_number_pair,
                                               detail::centred_on(*this, size_.y() / 5),
                                               [this, alive = std::weak_ptr<int>(alive_)](const event& e) {
@@ -100,15 +103,18 @@ void slider_2d::on_value_edited(const event& e) {
   edit_enable_ = false;
   if (e.event_type != event_type::rename) return;
   const vector2d old_value = value_;
-  // One number sets x; a second one, after the first blank, sets y.
+  // The text up to the first blank sets x, the next word sets y; a part
+  // that does not read as a number keeps its component.
   const std::string text = trimmed(e.s_value);
   const std::size_t blank = text.find(' ');
   vector2d typed = value_;
-  bool readable = detail::read_number(text.substr(0, blank), typed.x());
-  if (readable && blank != std::string::npos) readable = detail::read_number(text.substr(blank + 1), typed.y());
-  if (readable)
-    value_ = vector2d(take_typed(typed.x(), min_value_.x(), max_value_.x(), unclamped_edit_),
-                      take_typed(typed.y(), min_value_.y(), max_value_.y(), unclamped_edit_));
+  detail::read_number(text.substr(0, blank), typed.x());
+  if (blank != std::string::npos) {
+    const std::string rest = trimmed(text.substr(blank + 1));
+    detail::read_number(rest.substr(0, rest.find(' ')), typed.y());
+  }
+  value_ = vector2d(take_typed(typed.x(), min_value_.x(), max_value_.x(), unclamped_edit_),
+                    take_typed(typed.y(), min_value_.y(), max_value_.y(), unclamped_edit_));
   update_value_text();
   post_finished_edit(value_ != old_value);
 }

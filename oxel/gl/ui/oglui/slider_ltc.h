@@ -17,6 +17,9 @@ class container;
 // time code at the global frame rate. It drags like the slider (Shift fine,
 // always clamped) and takes typed time codes, absolute or with a sign relative
 // to the current time.
+// Names: start_value_edit is `open_value_editor`, on_editor_event is
+// `on_value_edited`; post_value_event_with_undo builds the undo and redo events
+// from the two frame counts it is given.
 class slider_ltc : public item {
  public:
   // A negative minimum becomes 0 and a maximum below the minimum the minimum;

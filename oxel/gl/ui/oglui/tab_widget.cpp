@@ -107,6 +107,22 @@ void tab_widget::remove_all_tabs() {
   update_layout();
 }
 
+void tab_widget::remove_tab(int index) {
+  container* page = get_tab(index);
+  if (page && current_tab_ == page) current_tab_ = nullptr;
+  if (index == current_tab_id_) current_tab_id_ = -1;
+  if (page) {
+    tabs_.erase(tabs_.begin() + index);
+    if (is_docked(page)) {
+      remove_item(page, true);
+    } else {
+      singleton<oglui_interface>::get_instance()->remove_container(page, false);
+      delete page;
+    }
+  }
+  update_layout();
+}
+
 void tab_widget::set_current_tab(int index) {
   container* page = get_tab(index);
   if (!page) return;

@@ -22,6 +22,10 @@ struct event;
 // of the pages; in mode 1 it is a grid of page rows whose icons detach a page
 // into its own window and dock it back. Pages are widgets; a docked page is a
 // child of the tab widget, a detached one a top-level container of the interface.
+// Names: the tab bar's menu button is the action button (set_menu_button_visible
+// is `set_action_button_visible`), set_auto_width is `set_fit_width_to_tabs`,
+// set_tab_contextual_menu is `set_tab_menu`, the visible rows of the page grid
+// are `set_list_width_in_rows`, set_tab_floating is `detach_tab` / `dock_tab`.
 class tab_widget : public container {
  public:
   tab_widget(const std::string& name, int id, bool visible, bool bar_visible, bool fixed,
@@ -55,6 +59,10 @@ class tab_widget : public container {
   widget* add_new_tab(const std::string& name);
   // Deletes every page: docked ones directly, detached ones through the interface.
   void remove_all_tabs();
+  // Deletes the page at the index. Removing the current page leaves no current
+  // page (index -1); removing another one keeps the current index as it is,
+  // which then names the page that followed. Out of range: only the layout runs.
+  void remove_tab(int index);
   // Shows the page at the index; an index out of range is ignored.
   void set_current_tab(int index);
   container* get_current_tab() const { return current_tab_; }
@@ -96,6 +104,17 @@ class tab_widget : public container {
   void set_tabs_editable(bool on);
   void set_pages_follow_tabs(bool on);
   void set_tab_menu(std::shared_ptr<contextual_menu> menu);
+  // The skin style of the tab row of the page index; nothing without such a row.
+  void set_tab_style(int index, int style);
+  // Enables or disables the tab list's row at the index; nothing out of range or without a bar.
+  void set_tab_enabled(int index, bool enabled);
+  // Opens the name editor of the selected tab row (when the tabs are editable).
+  void edit_current_tab_name();
+  // Kept for the bar's menu button, also when the bar is built later.
+  void set_menu_button_enabled(bool enabled);
+  bool is_menu_button_enabled() const { return action_button_enabled_; }
+  // The page grid (bar mode 1) sized for `visible_rows` rows, then layout.
+  void set_vertical_tabs(int visible_rows);
 
   widget* get_tab_bar() const { return tab_bar_; }
   button* get_scroll_left_button() const { return scroll_left_button_; }
@@ -138,6 +157,7 @@ class tab_widget : public container {
   int list_width_in_rows_ = -1;
   int scroll_step_ = default_item_width;
   bool action_button_visible_ = false;
+  bool action_button_enabled_ = true;
   bool combo_visible_ = true;
   int scroll_offset_ = 0;
   bool fit_width_to_tabs_ = true;

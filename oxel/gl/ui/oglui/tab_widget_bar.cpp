@@ -77,6 +77,7 @@ void tab_widget::build_tab_bar() {
   scroll_left_button_->set_visible(false);
   scroll_right_button_->set_visible(false);
   action_button_->set_visible(action_button_visible_);
+  action_button_->set_enabled(action_button_enabled_);
   tab_clip_ = new detail::tab_bar_box(false);
   tab_list_ = new list(std::string(), invalid_id, true, false, true);
   tab_list_->set_margin(0);
@@ -249,6 +250,30 @@ void tab_widget::update_content_size() {
 
 list_item* tab_widget::get_tab_row(int index) const {
   return tab_list_ && index >= 0 ? tab_list_->find_item_by_custom_id(index) : nullptr;
+}
+
+void tab_widget::set_tab_style(int index, int style) {
+  if (list_item* row = get_tab_row(index)) row->set_style(style);
+}
+
+void tab_widget::set_tab_enabled(int index, bool enabled) {
+  if (!tab_list_) return;
+  if (item* row = tab_list_->get_item_at_index(index)) row->set_enabled(enabled);
+}
+
+void tab_widget::edit_current_tab_name() {
+  if (tab_list_) tab_list_->edit_selected_item();
+}
+
+void tab_widget::set_menu_button_enabled(bool enabled) {
+  action_button_enabled_ = enabled;
+  if (action_button_) action_button_->set_enabled(enabled);
+}
+
+void tab_widget::set_vertical_tabs(int visible_rows) {
+  tab_bar_mode_ = page_grid_mode;
+  list_width_in_rows_ = visible_rows;
+  update_layout();
 }
 
 }  // namespace oxel::oglui

@@ -13,6 +13,7 @@ class label;
 
 // One cell of a table: an icon and a text, brightened under the pointer. It
 // turns pointer activity into events for the table that built it.
+// Names: set_header_cell_highlighted is `set_highlighted`.
 class table_cell_widget : public widget {
  public:
   table_cell_widget();
@@ -66,6 +67,7 @@ class table_header_widget : public widget {
 
 // One table row, striped light and dark, drawn selected on request; in the
 // table's row modes it turns pointer activity into events for the table.
+// Names: set_row_item_selected is `set_selected`.
 class table_row_widget : public widget {
  public:
   explicit table_row_widget(int row_index);

@@ -58,6 +58,7 @@ struct table_cell {
 };
 
 // The selected cells of a table, kept by row and by column.
+// Names: truncate is `set_bounds`, deselect_cell is `remove_cell`.
 class table_selection {
  public:
   // Inserts the cell, which becomes the current cell.

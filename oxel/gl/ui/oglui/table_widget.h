@@ -20,6 +20,10 @@ class widget;
 // decides the interaction: 1 and 2 select rows with the pointer (2 also with
 // the arrow keys), 5 and 6 select single cells, others only report the
 // column commands and resizing.
+// Names: post_row_selection_event is `post_table_event`, post_cell_selection_event
+// is `post_cell_event`; set_cell_string_id is `set_cell_id_text`, set_cell_background_texture
+// is `set_cell_tooltip_texture` (the cell widget's own picture, which its
+// tooltip shows), set_header_hover_items is `set_header_buttons_on_hover`.
 class table_widget : public container {
  public:
   table_widget(const std::string& name, int id);

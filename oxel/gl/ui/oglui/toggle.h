@@ -16,7 +16,8 @@ namespace oxel::oglui {
 // skinned on/off picture, with a text, an optional picture at its left, an
 // optional skin icon at its right that acts as a small button of its own, and
 // in-place renaming. Every change of state made with the pointer posts `value_changed`.
-// Names: set_color is `set_text_color` (stores the colour, ends automatic colour).
+// Names: start_label_edit is `start_rename`, end_label_edit is `on_editor_event`,
+// the colour of the toggle is `set_color`.
 class toggle : public item {
  public:
   // Bits of the undo options: which events carry undo and redo events.
@@ -82,6 +83,9 @@ class toggle : public item {
   void set_icon_texture(const gl::texture_rectangle& texture, double scale);
   // Draws the text in this colour instead of the interface's item colour.
   void set_text_color(const color4& color);
+  // The toggle's face in this colour, on and off, instead of the automatic
+  // (interface) colours: both item colours take it.
+  void set_color(const color4& color) { set_colors(color, color); }
   container* get_label_editor() const { return label_editor_w_.get(); }
 
  protected:

@@ -285,4 +285,12 @@ void tree_graph::read(std::istream& in) {
   read_base_element(in, *this, "tree_graph", tree_graph_source);
 }
 
+bool tree_graph::remove_link(int link_id) {
+  const auto found = std::find_if(links_.begin(), links_.end(),
+                                  [link_id](const tree_graph_link& link) { return link.id_ == link_id; });
+  if (found == links_.end()) return false;
+  links_.erase(found);
+  return true;
+}
+
 }  // namespace oxel::oglui

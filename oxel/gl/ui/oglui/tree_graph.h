@@ -15,6 +15,7 @@ namespace oxel::oglui {
 // large virtual canvas that pans and zooms. The owner rebuilds boxes and
 // links from its model; the graph changes only positions, selection,
 // highlights, the view and the zoom, and reports everything else as events.
+// Names: clear_connector_marks(node) is `tree_graph_box::clear_connected`.
 class tree_graph : public container {
  public:
   tree_graph(const std::string& name, int id);
@@ -38,6 +39,8 @@ class tree_graph : public container {
   // The model, filled by the owner.
   void add_box(const tree_graph_box& box) { boxes_.push_back(box); }
   void add_link(const tree_graph_link& link) { links_.push_back(link); }
+  // Removes the first link of the id; the others keep their order. False when none has it.
+  bool remove_link(int link_id);
   // Removes every box and link and deletes every child item.
   void clear();
   // The node the graph offers for placing (set_node): a copy, drawn as a ghost.

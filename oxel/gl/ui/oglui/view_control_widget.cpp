@@ -118,6 +118,13 @@ void view_control_widget::move_forward(double e) {
   target_ = add(target_, back, -e * distance_);
 }
 
+double view_control_widget::move_along_view(double distance) {
+  vector3d back, up, right;
+  camera_axes(back, up, right);
+  target_ = add(target_, back, -distance);
+  return get_eye()[2];
+}
+
 void view_control_widget::pan(double a, double b) {
   vector3d back, up, right;
   camera_axes(back, up, right);

@@ -15,6 +15,8 @@ namespace oxel::oglui {
 // wheel and the R key turned into camera moves. It can show a ground grid and
 // axes, magnify the view around a dragged item and hand drops to the
 // application with the matrices that locate them in 3D.
+// Names: draw_grid, draw_axes and draw_lens are `render_grid`, `render_axes`
+// and `render_magnifier`; on_mode_chosen is `on_mode_event`.
 class view_control_widget : public container {
  public:
   using vector3d = std::array<double, 3>;
@@ -64,6 +66,9 @@ class view_control_widget : public container {
   void dolly(double e);
   // The target along the viewing direction by e times the distance.
   void move_forward(double e);
+  // The eye (and with it the target) `distance` units along the viewing
+  // direction, (0, 0, -1) turned by yaw and pitch; answers the eye's new z.
+  double move_along_view(double distance);
   // The target against the right axis by a and along the up axis by b, both times the distance.
   void pan(double a, double b);
   // Turns the view about the eye: -a about its up axis, -b about its right axis.

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "oglui_test_support.h"
+#include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
@@ -210,6 +212,70 @@ TEST_F(toggle_undo, an_action_without_undo_data_is_reported_and_changes_nothing)
   EXPECT_EQ(log.count(ERROR, "has no undo data"), 1);
   EXPECT_TRUE(received.empty());
   EXPECT_FALSE(mute->get_value());
+}
+
+TEST_F(toggle_undo, replayed_events_reach_exact_string_ids_in_every_window_and_record_only_user_steps) {
+  // A second toggle of the same id and string id in another window, one of another case.
+  auto* twin = new toggle("Mute", 11, false);
+  twin->set_string_id("channel 1");
+  auto* other_case = new toggle("Mute", 11, false);
+  other_case->set_string_id("Channel 1");
+  auto* second = new probe_container("second", 12);
+  second->add_item(twin);
+  second->add_item(other_case);
+  ui().add_container(second);
+  event on = value_event(11, true);
+  on.string_id = "channel 1";
+  ui().apply_event(on);
+  EXPECT_TRUE(mute->get_value());
+  EXPECT_TRUE(twin->get_value());
+  EXPECT_FALSE(other_case->get_value()) << "string ids compare exactly";
+  EXPECT_EQ(undo().get_undo_count(), 0u) << "no sub-events, no step";
+
+  struct step_case {
+    bool cue_trigger;
+    bool recorded;
+  };
+  for (const step_case c : {step_case{true, false}, step_case{false, true}}) {
+    undo().clear();
+    event e = undoable(11);
+    e.string_id = "channel 1";
+    e.cue_trigger = c.cue_trigger;
+    ui().apply_event(std::move(e));
+    EXPECT_EQ(undo().get_undo_count(), c.recorded ? 1u : 0u) << "cue " << c.cue_trigger;
+  }
+}
+
+TEST_F(toggle_undo, replayed_values_skip_the_clamp_and_a_combo_reads_its_index_from_a_data) {
+  auto* gain = new slider("Gain", 13, 50.0, 0.0, 100.0);
+  auto* choice = new combo("Mode", 14);
+  for (int i = 0; i < 3; ++i) choice->add_item(combo_item("m" + std::to_string(i), i));
+  window->add_item(gain);
+  window->add_item(choice);
+  event value(type_slider, 13);
+  value.event_type = event_type::value_changed;
+  value.d_value = 150.0;
+  ui().apply_event(value);
+  EXPECT_EQ(gain->get_value(), 150.0);
+  event pick(type_combo, 14);
+  pick.event_type = event_type::selection_changed;
+  pick.i_value = 0;
+  pick.a_data = 2.0;
+  ui().apply_event(pick);
+  EXPECT_EQ(choice->get_selected_index(), 2);
+}
+
+TEST_F(toggle_undo, replaying_a_step_whose_item_is_gone_still_tells_the_application) {
+  mute->toggle_value();
+  mute->post_value_changed();
+  ui().deliver_events();
+  ASSERT_EQ(undo().get_undo_count(), 1u);
+  ui().remove_container(window, true);
+  received.clear();
+  undo().undo();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].id, 11);
+  EXPECT_FALSE(received[0].b_value);
 }
 
 }  // namespace

@@ -68,6 +68,23 @@ entry_ptr file_entry(const std::string& name, std::uint64_t size = 0, std::uint6
   return std::make_shared<file_browser_entry>(name, "/d", false, 0, written, type, size, 0);
 }
 
+TEST(file_browser_entry, remove_child_takes_out_every_child_with_the_entry_id) {
+  entry_ptr root = folder_entry("root");
+  const entry_ptr a = file_entry("a");
+  const entry_ptr b = folder_entry("b");
+  // The same entry listed twice, and an entry of another id with the same name.
+  root->children = {a, b, a, file_entry("a")};
+  root->remove_child(a);
+  ASSERT_EQ(root->children.size(), 2u);
+  EXPECT_EQ(root->children[0], b);
+  EXPECT_EQ(root->children[1]->name, "a");
+  EXPECT_NE(root->children[1]->id, a->id);
+  root->remove_child(nullptr);
+  root->remove_child(folder_entry("stranger"));
+  EXPECT_EQ(root->children.size(), 2u);
+  EXPECT_EQ(a->name, "a") << "a removed child lives on with its holders";
+}
+
 TEST(file_browser_entry, size_text_uses_the_largest_unit_up_to_1024_with_one_decimal) {
   const std::uint64_t kib = 1024;
   const std::uint64_t tib = kib * kib * kib * kib;

@@ -72,9 +72,15 @@ TEST_F(file_dialog_files, copy_and_paste_into_another_folder_and_into_the_same_o
   dialog->paste(temp.file("dest"), 0);
   EXPECT_EQ(read(temp.file("dest/clip.mov")), "xxx");
   dialog->paste(temp.path(), 0);
-  dialog->paste(temp.path(), 0);
   EXPECT_TRUE(exists(temp.file("clip - Copy.mov")));
-  EXPECT_TRUE(exists(temp.file("clip - Copy (2).mov")));
+  // Again: the copy's name is taken, so the file question comes first.
+  dialog->paste(temp.path(), 0);
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_EQ(notices()[0],
+            "The file 'clip.mov' already exists.\n\nWould you like to replace it or copy it to another file?");
+  answer("copy");
+  EXPECT_TRUE(exists(temp.file("clip - Copy (1).mov")));
+  EXPECT_FALSE(exists(temp.file("clip - Copy (2).mov")));
   EXPECT_TRUE(exists(temp.file("clip.mov")));
   EXPECT_EQ(dialog->get_clipboard().size(), 1u);
 }
@@ -107,7 +113,7 @@ TEST_F(file_dialog_files, a_conflict_asks_and_each_answer_does_its_own_thing) {
     const char* target_content;
     bool numbered_copy;
   };
-  const row rows[] = {{"Cancel", "old", false}, {"Copy", "old", true}, {"Replace", "xx", false}};
+  const row rows[] = {{"cancel", "old", false}, {"copy", "old", true}, {"replace", "xx", false}};
   for (const row& r : rows) {
     make_file("n.txt", 2);
     make_folder("dest");
@@ -121,6 +127,27 @@ TEST_F(file_dialog_files, a_conflict_asks_and_each_answer_does_its_own_thing) {
     EXPECT_EQ(exists(temp.file("dest/n (1).txt")), r.numbered_copy) << r.answer;
     dialog->hide();
   }
+}
+
+TEST_F(file_dialog_files, a_folder_conflict_asks_to_merge_and_a_dotted_folder_keeps_its_whole_name) {
+  make_folder("v1.2");
+  make_file("v1.2/a.txt", 1);
+  make_folder("dest");
+  make_folder("dest/v1.2");
+  make_file("dest/v1.2/b.txt", 2);
+  open(file_dialog::open_files);
+  take("v1.2", false);
+  dialog->paste(temp.file("dest"), 0);
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_EQ(notices()[0],
+            "The folder 'v1.2' already exists.\n\nWould you like to merge and replace all identical files with "
+            "the new folder's files \nor\n copy to another folder?");
+  answer("merge and replace");
+  EXPECT_EQ(read(temp.file("dest/v1.2/a.txt")), "x");
+  EXPECT_EQ(read(temp.file("dest/v1.2/b.txt")), "xx") << "merged, not replaced as a whole";
+  EXPECT_FALSE(exists(temp.file("dest/v1"))) << "never under the part before the dot";
+  dialog->paste(temp.path(), 0);
+  EXPECT_EQ(read(temp.file("v1.2 - Copy/a.txt")), "x") << "its own folder: a copy beside it";
 }
 
 TEST_F(file_dialog_files, the_drives_cannot_be_copied) {

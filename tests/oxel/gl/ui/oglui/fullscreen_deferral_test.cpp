@@ -139,10 +139,12 @@ TEST_F(deferral, the_full_screen_command_leaves_and_restores_with_console_lines)
   std::ostringstream console;
   std::streambuf* saved = std::cout.rdbuf(console.rdbuf());
   const bool left = ui().leave_fullscreen();
-  ui().restore_fullscreen();
-  ui().restore_fullscreen();
+  const bool restored = ui().restore_fullscreen();
+  const bool restored_again = ui().restore_fullscreen();
   std::cout.rdbuf(saved);
   EXPECT_TRUE(left);
+  EXPECT_TRUE(restored);
+  EXPECT_FALSE(restored_again) << "full screen is on already";
   EXPECT_TRUE(ui().is_fullscreen());
   EXPECT_EQ(console.str(),
             "Fullscreen - Rect : 1280 x 720\nFullscreen disabled \n"

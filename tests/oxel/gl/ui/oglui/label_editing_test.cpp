@@ -149,6 +149,30 @@ TEST_F(label_input, time_code_tab_walks_the_fields_and_commit_normalises_the_tex
   timing::set_frame_rate_milli(saved_rate);
 }
 
+TEST_F(label_input, edit_mode_places_the_caret_by_mode_and_rows_map_to_offsets) {
+  label* pair = add_field("1 2", label::number_pair);
+  pair->set_edit_mode(true);
+  EXPECT_EQ(pair->get_caret(), 1) << "at the first blank";
+  pair->set_edit_mode(false);
+
+  // A time code that does not read stays as typed.
+  label* code = add_field("00:00:01:00", label::time_code, 22);
+  code->set_edit_mode(true);
+  code->apply_text("12:ab");
+  code->set_edit_mode(false);
+  EXPECT_EQ(code->get_label(), "12:ab");
+
+  struct offset_case {
+    int row, column, offset;
+  };
+  label* lines = add_field("ab\n\ncd", label::multi_line, 23);
+  for (const offset_case& c : {offset_case{0, 1, 1}, offset_case{1, 0, 3}, offset_case{2, 1, 5},
+                               offset_case{2, 2, 6}}) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+    EXPECT_EQ(lines->set_selection_point(c.row, c.column), c.offset);
+  }
+}
+
 TEST_F(label_input, the_search_field_reports_every_edit) {
   label* field = add_field("", label::search);
   ui().set_focus_item(field);

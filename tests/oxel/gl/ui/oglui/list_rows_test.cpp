@@ -12,6 +12,7 @@ using test::levels;
 using test::list_fixture;
 using test::make_list;
 using test::rows_on;
+using test::ui;
 
 using list_rows = list_fixture;
 
@@ -83,6 +84,37 @@ TEST_F(list_rows, removing_a_row_removes_its_sub_list_and_keeps_the_selection_on
   l->remove_list_item(nullptr);
   l->remove_item_at(17);
   EXPECT_EQ(labels(*l), (std::vector<std::string>{"r0", "r5"}));
+}
+
+TEST_F(list_rows, removing_listed_items_and_runs_of_rows) {
+  struct run_case {
+    const char* name;
+    std::vector<int> levels;
+    int start, count;
+    std::vector<std::string> left;
+  };
+  const run_case runs[] = {
+      {"two_rows", {0, 0, 0, 0}, 1, 2, {"r0", "r3"}},
+      {"past_the_end", {0, 0, 0}, 1, 5, {"r0"}},
+      {"negative_count_to_the_end", {0, 0, 0, 0}, 2, -1, {"r0", "r1"}},
+      {"a_row_takes_its_sub_list", {0, 1, 1, 0}, 0, 1, {"r3"}},
+      {"zero", {0, 0}, 0, 0, {"r0", "r1"}},
+      {"start_out_of_range", {0, 0}, 4, 1, {"r0", "r1"}},
+  };
+  for (const run_case& c : runs) {
+    SCOPED_TRACE(c.name);
+    list* l = make_list(c.levels);
+    l->remove_rows(c.start, c.count);
+    EXPECT_EQ(labels(*l), c.left);
+    ui().remove_container(l, true);
+  }
+
+  // A listed item that an earlier one took with its sub-list is skipped.
+  list* l = make_list({0, 1, 0, 0});
+  l->select_item(3);
+  l->remove_items({l->get_list_item(0), l->get_list_item(1), l->get_list_item(2)});
+  EXPECT_EQ(labels(*l), (std::vector<std::string>{"r3"}));
+  EXPECT_EQ(l->get_selected_index(), 0) << "the selected row moved up with the rows removed before it";
 }
 
 TEST_F(list_rows, clear_deletes_every_row_and_the_selection) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu_test_support.h"
+#include "oxel/gl/ui/oglui/button.h"
 #include "platform/window/virtual_keys.h"
 
 namespace oxel::oglui {
@@ -166,6 +167,38 @@ TEST_F(menu_bar_input, string_ids_reach_buttons_and_menu_entries) {
   EXPECT_EQ(bar->get_string_id(), "deck");
   EXPECT_EQ(button(0).get_string_id(), "deck");
   EXPECT_EQ(command(1)->get_string_id(), "deck");
+}
+
+}  // namespace
+}  // namespace oxel::oglui
+
+namespace oxel::oglui {
+namespace {
+
+using shared_bar_input = test::menu_fixture;
+
+TEST_F(shared_bar_input, a_containers_menu_bar_pushes_the_children_down_opens_its_menus_and_outlives_it) {
+  auto bar = std::make_shared<menu_bar>("bar", 5);
+  auto* menu = new contextual_menu("File", 60);
+  menu->add_button(menu_button("Open", 100));
+  bar->insert_menu(menu);
+  auto* panel = new widget("panel", 7, true, true, true, vector2i(100, 100));
+  auto* child = new button("child", 8);
+  panel->add_item(child);
+  test::ui().add_container(panel);
+  const int child_y = child->get_position().y();
+  panel->set_menu_bar(bar);
+  EXPECT_EQ(child->get_position().y(), child_y + panel->get_menu_bar_height());
+  EXPECT_EQ(bar->get_width(), panel->get_width());
+  EXPECT_TRUE(panel->contains(bar->get_menu_buttons().at(0)));
+  const vector2i on_button = centre_of(*bar->get_menu_buttons().at(0));
+  move_to(on_button);
+  EXPECT_EQ(test::ui().get_hover_item(), bar.get()) << "the bar takes the pointer for its buttons";
+  click(on_button);
+  EXPECT_TRUE(menu->is_visible());
+  test::ui().set_popup(nullptr);
+  test::ui().remove_container(panel, true);
+  EXPECT_EQ(bar->get_parent(), nullptr) << "the bar lives on without a parent";
 }
 
 }  // namespace

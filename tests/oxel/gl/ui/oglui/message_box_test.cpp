@@ -97,6 +97,24 @@ TEST_F(message_box_answers, a_box_without_labelled_buttons_gets_ok_answering_0) 
   EXPECT_EQ(results()[0].i_value, 0);
 }
 
+TEST_F(message_box_answers, an_information_box_is_modal_centred_and_closed_by_enter_alone) {
+  message_box* box = show_information_box("Saved.");
+  ASSERT_FALSE(ui().get_modal_containers().empty());
+  EXPECT_EQ(ui().get_modal_containers().back(), box);
+  EXPECT_EQ(box->get_title(), "Information Box");
+  EXPECT_EQ(box->get_message(), "Saved.");
+  const std::vector<item*> buttons = row_buttons(*box);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0]->get_label(), "OK");
+  const vector2i middle = ui().screen_to_ui(ui().get_default_position());
+  EXPECT_EQ(box->get_position(), middle - vector2i(box->get_width() / 2, box->get_height() / 2));
+  ui().on_key(vk::escape, 1);
+  EXPECT_TRUE(box->is_open()) << "only its own button's key answers it";
+  ui().on_key(vk::enter, 1);
+  EXPECT_FALSE(box->is_open());
+  EXPECT_TRUE(events.empty()) << "an anonymous box reports nothing to the application";
+}
+
 struct key_case {
   const char* name;
   int phase;

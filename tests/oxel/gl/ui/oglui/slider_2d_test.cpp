@@ -82,8 +82,11 @@ struct typed_pair_case {
 TEST_F(slider_2d_test, takes_typed_pairs_as_typed_and_clamps_them_when_told) {
   const typed_pair_case cases[] = {
       {"0.5 0.25", true, {0.5, 0.25}}, {" 0.75 ", true, {0.75, 0.4}}, {"2 3", true, {2.0, 3.0}},
-      {"-1 0.5", true, {-1.0, 0.5}},   {"0.5 x", true, {0.1, 0.4}},   {"", true, {0.1, 0.4}},
-      {"2 3", false, {1.0, 1.0}},      {"-1 0.5", false, {0.0, 0.5}}, {"0.5 x", false, {0.1, 0.4}},
+      {"-1 0.5", true, {-1.0, 0.5}},   {"0.5 x", true, {0.5, 0.4}},   {"", true, {0.1, 0.4}},
+      {"2 3", false, {1.0, 1.0}},      {"-1 0.5", false, {0.0, 0.5}}, {"0.5 x", false, {0.5, 0.4}},
+      // One number is x alone; a third number is not read; each unreadable part keeps its component.
+      {"0.7", true, {0.7, 0.4}},       {"0.2 0.3 0.9", true, {0.2, 0.3}}, {"x 0.6", true, {0.1, 0.6}},
+      {"x y", true, {0.1, 0.4}},
   };
   for (const typed_pair_case& c : cases) {
     make({0.1, 0.4});
@@ -103,6 +106,21 @@ TEST_F(slider_2d_test, takes_typed_pairs_as_typed_and_clamps_them_when_told) {
     events.clear();
     delete s;
   }
+}
+
+TEST_F(slider_2d_test, the_editor_writes_a_component_that_is_not_a_number_as_0) {
+  make({0.1, 0.4});
+  event replay;
+  replay.id = 8;
+  replay.event_type = event_type::value_changed;
+  replay.a_data = std::nan("");
+  replay.b_data = 3.0;
+  s->apply_event(replay);
+  s->open_value_editor();
+  ASSERT_NE(s->get_value_editor(), nullptr);
+  EXPECT_EQ(s->get_value_editor()->get_items().at(0)->get_label(), "0.000000 3.000000");
+  s->on_value_edited(typed("0.5 0.5"));
+  EXPECT_EQ(s->get_value(), vector2d(0.5, 0.5));
 }
 
 }  // namespace

@@ -51,6 +51,36 @@ TEST_F(slider_drawing, a_flat_slider_fills_up_to_its_value_inside_a_black_frame)
   EXPECT_EQ(red(50, 29), 0) << "bottom row of the frame";
 }
 
+TEST_F(slider_drawing, a_bar_colour_paints_only_the_fill_of_flat_and_textured_sliders) {
+  set_skin_picture(4, skin_state_free, 8, 8, 200, 200, 200);
+  auto* flat = show(new slider("", 2, 0.5, 0.0, 1.0), {20, 20}, {100, 10});
+  flat->set_style(15);
+  flat->set_show_value(false);
+  auto* textured = show(new slider("", 3, 0.5, 0.0, 1.0), {20, 50}, {100, 10});
+  textured->set_show_value(false);
+  frame();
+  const int flat_rest = red(100, 25);
+  const int textured_rest = red(100, 55);
+  EXPECT_GT(pixel(40, 25)[1], 0) << "automatic: the container colour, grey";
+  flat->set_bar_color(color4(1.0, 0.0, 0.0, 1.0));
+  textured->set_bar_color(color4(1.0, 0.0, 0.0, 1.0));
+  EXPECT_FALSE(flat->has_automatic_bar_color());
+  frame();
+  for (const vector2i at : {vector2i(40, 25), vector2i(40, 55)}) {
+    SCOPED_TRACE(testing::Message() << "fill at y " << at.y());
+    const gl::test::rgba fill = pixel(at.x(), at.y());
+    EXPECT_GT(fill[0], 150);
+    EXPECT_EQ(fill[1], 0);
+    EXPECT_EQ(fill[2], 0);
+  }
+  EXPECT_EQ(red(100, 25), flat_rest) << "the unfilled part keeps its shade";
+  EXPECT_EQ(red(100, 55), textured_rest);
+  EXPECT_EQ(red(20, 25), 0) << "the frame stays black";
+  slider copy(*flat);
+  EXPECT_FALSE(copy.has_automatic_bar_color());
+  EXPECT_EQ(copy.get_bar_color(), color4(1.0, 0.0, 0.0, 1.0));
+}
+
 TEST_F(slider_drawing, a_textured_vertical_slider_fills_downwards) {
   set_skin_picture(4, skin_state_free, 8, 8, 200, 200, 200);
   auto* s = show(new slider("", 2, 0.25, 0.0, 1.0), {30, 10}, {100, 10});

@@ -275,6 +275,36 @@ TEST_F(slider_input, a_second_editor_is_refused_while_one_is_open) {
 namespace oxel::oglui {
 namespace {
 
+// The text of an open editor's label.
+std::string editor_text(const container& editor) { return editor.get_items().at(0)->get_label(); }
+
+TEST_F(slider_input, the_editor_opens_on_the_value_in_the_edit_precision_and_never_left_of_the_slider) {
+  struct editor_case {
+    int precision;
+    double value;
+    const char* text;
+  };
+  const editor_case cases[] = {{2, 1.5, "1.50"}, {-1, 1.5, "1.500000"}, {0, 2.6, "3"}, {3, -0.25, "-0.250"}};
+  for (const editor_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    s = place(new slider("Gain", 5, c.value, -10.0, 10.0), {100, 10}, {200, 14});
+    s->set_edit_precision(c.precision);
+    s->open_value_editor();
+    ASSERT_NE(s->get_value_editor(), nullptr);
+    EXPECT_EQ(editor_text(*s->get_value_editor()), c.text);
+    s->on_value_edited(test::typed(c.text));
+    EXPECT_EQ(s->get_value_editor(), nullptr);
+    delete s;
+  }
+  // An editor wider than the slider starts at the slider's left edge instead of centring on it.
+  s = place(new slider("Gain", 5, 1.5, 0.0, 10.0), {100, 10}, {200, 14});
+  s->set_edit_precision(60);
+  s->open_value_editor();
+  const container& editor = *s->get_value_editor();
+  ASSERT_GT(editor.get_width(), s->get_width());
+  EXPECT_EQ(editor.get_position().x(), s->get_absolute_position().x());
+}
+
 TEST_F(slider_input, the_editor_opens_over_the_slider_and_hands_the_focus_back) {
   make(0.4);
   ui().set_focus_item(s);

@@ -230,6 +230,46 @@ TEST_F(tab_widget_pages, the_tab_menu_goes_to_every_row) {
   for (const list_item* row : t->get_tab_list()->get_list_items()) EXPECT_EQ(row->get_contextual_menu(), menu);
 }
 
+TEST_F(tab_widget_pages, tab_setters_reach_their_row_and_ignore_indices_without_one) {
+  tab_widget* t = make_tabs(3);
+  t->set_menu_button_enabled(false);
+  EXPECT_FALSE(t->get_action_button()->is_enabled());
+  t->set_menu_button_enabled(true);
+  EXPECT_TRUE(t->get_action_button()->is_enabled());
+  t->set_tab_style(1, 57);
+  EXPECT_EQ(t->get_tab_row(1)->get_style(), 57);
+  EXPECT_NE(t->get_tab_row(0)->get_style(), 57);
+  t->set_tab_enabled(2, false);
+  EXPECT_FALSE(t->get_tab_list()->get_item_at_index(2)->is_enabled());
+  EXPECT_TRUE(t->get_tab_list()->get_item_at_index(1)->is_enabled());
+  for (int index : {-1, 3}) {
+    t->set_tab_style(index, 57);
+    t->set_tab_enabled(index, false);
+  }
+  EXPECT_TRUE(t->get_tab_list()->get_item_at_index(0)->is_enabled());
+  t->set_vertical_tabs(2);
+  EXPECT_EQ(t->get_tab_bar_mode(), 1);
+  EXPECT_FALSE(t->get_tab_combo()->is_visible()) << "the page grid has no drop-down";
+
+  // Editing the current tab's name opens the row's editor only when the tabs are editable.
+  t->set_current_tab(1);
+  t->edit_current_tab_name();
+  EXPECT_EQ(t->get_tab_row(1)->get_label_editor(), nullptr);
+  t->set_tabs_editable(true);
+  t->edit_current_tab_name();
+  EXPECT_NE(t->get_tab_row(1)->get_label_editor(), nullptr);
+  ui().set_popup(nullptr);
+}
+
+TEST_F(tab_widget_pages, a_menu_button_disabled_before_the_bar_is_built_starts_disabled) {
+  auto* t = new tab_widget("Early", 41, true, true, false);
+  t->set_menu_button_enabled(false);
+  ui().add_container(t);
+  t->add_new_tab("Page 0");
+  ASSERT_NE(t->get_action_button(), nullptr);
+  EXPECT_FALSE(t->get_action_button()->is_enabled());
+}
+
 TEST_F(tab_widget_pages, replayed_events_select_and_rename_pages_of_this_tab_widget_only) {
   tab_widget* t = make_tabs(3);
   event select(type_tab_widget, 40, 2);

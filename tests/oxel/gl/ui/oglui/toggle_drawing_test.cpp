@@ -76,6 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {200, 200, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(toggle_drawing, a_toggle_colour_paints_its_face_in_both_states) {
+  auto* t = place(new toggle("", 5, false), 60, 20);
+  t->set_style(46);
+  t->set_size(60, 20);
+  t->set_color(color4(0.5, 0.0, 0.0, 1.0));
+  EXPECT_FALSE(t->has_automatic_colors());
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    t->set_value(on);
+    draw_frame();
+    EXPECT_TRUE(has_color(item_x + 30, item_y + 10, 128, 0, 0));
+  }
+}
+
 TEST_F(toggle_drawing, row_separator_is_the_last_pixel_row_inside_the_ends) {
   auto* t = place(new toggle("", 5, false), 60, 20);
   t->set_style(125);

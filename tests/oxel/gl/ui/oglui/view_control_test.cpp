@@ -151,6 +151,33 @@ TEST_F(view_control_test, look_around_turns_the_view_about_the_fixed_eye) {
   EXPECT_TRUE(is_near_point(view->get_eye(), eye, 1e-9));
 }
 
+TEST_F(view_control_test, moving_along_the_view_carries_the_eye_by_the_distance_and_answers_its_z) {
+  struct move_case {
+    double yaw, pitch, distance;
+    vector3d direction;  // (0, 0, -1) turned by the two angles
+  };
+  const double h = std::sqrt(0.5);
+  const move_case cases[] = {
+      {0.0, 0.0, 2.0, {0.0, 0.0, -1.0}},
+      {M_PI / 2, 0.0, 3.0, {-1.0, 0.0, 0.0}},
+      {0.0, M_PI / 4, 1.0, {0.0, -h, -h}},
+      {M_PI, 0.0, -0.5, {0.0, 0.0, 1.0}},
+  };
+  for (const move_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " pitch " << c.pitch);
+    view->reset_view();
+    view->orbit(c.yaw, c.pitch);
+    const vector3d eye = view->get_eye();
+    const double distance_before = view->get_distance();
+    const double z = view->move_along_view(c.distance);
+    const vector3d expected = {eye[0] + c.direction[0] * c.distance, eye[1] + c.direction[1] * c.distance,
+                               eye[2] + c.direction[2] * c.distance};
+    EXPECT_TRUE(is_near_point(view->get_eye(), expected, 1e-9));
+    EXPECT_NEAR(z, expected[2], 1e-9);
+    EXPECT_DOUBLE_EQ(view->get_distance(), distance_before) << "the eye keeps its distance to the target";
+  }
+}
+
 TEST_F(view_control_test, r_resets_the_view_only_on_a_first_press_without_modifiers) {
   view->orbit(0.5, 0.5);
   view->pan(1, 1);
