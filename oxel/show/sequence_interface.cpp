@@ -51,6 +51,12 @@ void sequence_interface::remove_all_sequences() {
 
 sequence* sequence_interface::get_current_sequence() const { return find_sequence(current_sequence_id); }
 
+bool sequence_interface::set_current_sequence(int sequence_id) {
+  if (find_sequence(sequence_id) == nullptr) return false;
+  current_sequence_id = sequence_id;
+  return true;
+}
+
 sequence* sequence_interface::find_sequence(int sequence_id) const {
   for (sequence* s : sequences)
     if (s->id == sequence_id) return s;

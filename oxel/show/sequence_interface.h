@@ -37,6 +37,9 @@ class sequence_interface {
   void delete_current_sequence();
   void remove_all_sequences();
   sequence* get_current_sequence() const;
+  // Makes the sequence of that id current; false (nothing changes) when
+  // there is none.
+  bool set_current_sequence(int sequence_id);
   // Queries. With `follow` and `follow_composition` set, the current
   // sequence is the one the single selected Composition clip plays.
   sequence* get_current_sequence(bool follow) const;

@@ -1,0 +1,262 @@
+// The rendering panel's offline render of a stretch of the show.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/config_singleton.h"
+#include "oxel/log_level.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/monitoring/profiler_repository.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/picture/picture.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "oxel/timing/frame_rate.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/media_clips.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::show {
+namespace {
+
+constexpr int w = 64;
+constexpr int h = 48;
+
+// Bottom-up B, G, R bytes: a gradient whose left half is pure red.
+std::vector<std::uint8_t> screen_bytes() {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * w + x) * 3];
+      const bool red = x < w / 2;
+      p[0] = red ? 0 : static_cast<std::uint8_t>(x * 3);
+      p[1] = red ? 0 : static_cast<std::uint8_t>(y * 5);
+      p[2] = red ? 255 : static_cast<std::uint8_t>(60 + x + y);
+    }
+  return bytes;
+}
+
+std::string probe_line(const std::string& path, const std::string& entries) {
+  const std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=" + entries +
+                              " -of csv=p=0 '" + path + "' 2>/dev/null";
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    pclose(pipe);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class offline_render_test : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure()) return;
+    timing::set_frame_rate_milli(25000);
+    timing::set_time_source(clock.function());
+    time_engine::set_default_sync_port(0);
+    next_generate_sub_sequence_id = 1;
+    next_generate_layer_id = 1;
+    next_generate_container_id = 1;
+    show = std::make_unique<show_interface>();
+    rendering = &show->get_rendering_interface();
+    sequence* current = show->get_sequence_interface().get_current_sequence();
+    screen = current->add_sub_sequence(-1);
+    screen->get_output_texture().create(w, h, screen_bytes().data(), GL_BGR, GL_RGB8, GL_UNSIGNED_BYTE, false);
+    rendering->sequence_id = current->id;
+    rendering->sub_sequence_id = screen->id;
+    rendering->output_width = w;
+    rendering->output_height = h;
+    rendering->frame_rate = 25000;
+    rendering->msaa = 0;
+    rendering->time_in.from_frames(10);
+    rendering->time_out.from_frames(14);
+  }
+  void TearDown() override {
+    show.reset();
+    singleton<color_correction_interface>::destroy_instance();
+    singleton<mapping::mapping_manager>::destroy_instance();
+    singleton<monitoring::profiler_repository>::destroy_instance();
+    timing::set_time_source(nullptr);
+    timing::set_frame_rate_milli(30000);
+    time_engine::set_default_sync_port(60031);
+    texture_test::TearDown();
+  }
+  // Starts the job and steps it until it ends (at most `limit` steps); the
+  // frames of the master clock it rendered.
+  std::vector<std::int64_t> run(int limit = 20) {
+    std::vector<std::int64_t> frames;
+    rendering->start_rendering();
+    for (int i = 0; i < limit && rendering->rendering_active; ++i) {
+      frames.push_back(show->get_show_data().master_clock.get_current_time().to_frames());
+      rendering->render_step();
+    }
+    return frames;
+  }
+  std::int64_t clock_frame() { return show->get_show_data().master_clock.get_current_time().to_frames(); }
+
+  oxel::test::fake_clock clock{5e6};
+  oxel::test::temp_folder folder;
+  std::unique_ptr<show_interface> show;
+  rendering_interface* rendering = nullptr;
+  sub_sequence* screen = nullptr;
+};
+
+TEST_F(offline_render_test, a_stretch_renders_to_mp4_that_decodes_back_to_the_screen) {
+  rendering->output_video_format = render_job::format_mp4;
+  rendering->file_name = folder.file("show.mp4");
+  EXPECT_EQ(run(), (std::vector<std::int64_t>{10, 11, 12, 13, 14, 15}));
+  EXPECT_FALSE(rendering->rendering_active);
+  EXPECT_EQ(rendering->frame_count, 5);
+  EXPECT_EQ(rendering->status_index, rendering_interface::status_ready);
+  EXPECT_EQ(probe_line(rendering->file_name, "codec_name,profile,width,height,pix_fmt,r_frame_rate,nb_read_frames"),
+            "h264,High,64,48,yuv420p,25/1,5");
+  // The first frame against the screen's picture (read top row first).
+  std::vector<std::uint8_t> expected(static_cast<std::size_t>(w) * h * 3);
+  const std::vector<std::uint8_t> bgr = screen_bytes();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        expected[(static_cast<std::size_t>(h - 1 - y) * w + x) * 3 + c] =
+            bgr[(static_cast<std::size_t>(y) * w + x) * 3 + (2 - c)];
+  test::ffmpeg_frames decoded(rendering->file_name, w, h, "rgb24", 3);
+  std::vector<std::uint8_t> frame;
+  ASSERT_TRUE(decoded.next(frame));
+  EXPECT_GE(test::psnr_rgb(frame.data(), expected.data(), expected.size() / 3, 3, 3), 38.0);
+  EXPECT_GT(frame[(static_cast<std::size_t>(h / 2) * w + 4) * 3], 220) << "red stays red";
+}
+
+TEST_F(offline_render_test, a_stretch_renders_to_a_vci_clip_of_the_converted_frames) {
+  rendering->output_video_format = render_job::format_vci;
+  rendering->file_name = folder.file("show.vci");
+  run();
+  EXPECT_EQ(rendering->status_index, rendering_interface::status_ready);
+  picture<3> yv12;
+  yv12.convert_bgr_to_yv12(picture<3>(w, h, screen_bytes()));
+  const std::string frame(reinterpret_cast<const char*>(yv12.data()), static_cast<std::size_t>(w) * h * 3 / 2);
+  const std::string data = file_text(folder.file("show0.vcd"));
+  ASSERT_GE(data.size(), frame.size() * 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(data.substr(frame.size() * i, frame.size()), frame) << "frame " << i;
+  EXPECT_TRUE(std::filesystem::exists(folder.file("show.vci")));
+}
+
+TEST_F(offline_render_test, job_edges_one_frame_no_format_cancel_msaa_and_scene_mode) {
+  {  // time in = time out: one frame, then "Ready ".
+    rendering->output_video_format = 0;
+    rendering->time_out = rendering->time_in;
+    EXPECT_EQ(run().size(), 2u);
+    EXPECT_EQ(rendering->frame_count, 1);
+    EXPECT_EQ(rendering->status_index, rendering_interface::status_ready);
+  }
+  {  // Format 0 runs through the stretch, advancing the show, writing nothing.
+    rendering->time_out.from_frames(13);
+    run();
+    EXPECT_EQ(rendering->frame_count, 4);
+    EXPECT_EQ(clock_frame(), 14);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  }
+  {  // A changed msaa makes the render target anew at the next frame.
+    const int made = rendering->target_creations;
+    rendering->msaa = 4;
+    run();
+    EXPECT_EQ(rendering->target_creations, made + 1);
+    EXPECT_EQ(rendering->target_framebuffer->get_samples(), 4);
+  }
+  {  // Mode 1 renders the 3D scene, needing no sub-sequence.
+    rendering->rendering_mode = 1;
+    rendering->sub_sequence_id = 12345;
+    const int scenes = sg::sg_ui::get_render_count();
+    run();
+    EXPECT_EQ(rendering->status_index, rendering_interface::status_ready);
+    EXPECT_EQ(sg::sg_ui::get_render_count(), scenes + 4);
+  }
+  {  // Mode 0 with a sub-sequence the sequence lacks fails at start.
+    rendering->rendering_mode = 0;
+    rendering->start_rendering();
+    EXPECT_FALSE(rendering->rendering_active);
+    EXPECT_EQ(rendering->status_index, rendering_interface::status_error);
+    rendering->sub_sequence_id = screen->id;
+  }
+  {  // A cancel shows "Cancelled ", then "Ready " once three seconds passed.
+    rendering->start_rendering();
+    rendering->render_step();
+    rendering->stop_rendering();
+    rendering->set_status(rendering_interface::status_cancelled);
+    EXPECT_FALSE(rendering->rendering_active);
+    rendering->update();
+    clock.advance_ms(2900);
+    rendering->update();
+    EXPECT_EQ(rendering->status_index, rendering_interface::status_cancelled);
+    clock.advance_ms(200);
+    rendering->update();
+    EXPECT_EQ(rendering->status_index, rendering_interface::status_ready);
+  }
+  EXPECT_EQ(std::string(rendering_interface::get_status_text(3)) + "late", "Cancelled late");
+}
+
+TEST_F(offline_render_test, mp4_size_is_fitted_and_failures_end_with_an_error_keeping_the_earlier_file) {
+  rendering->output_video_format = render_job::format_mp4;
+  rendering->file_name = folder.file("kept.mp4");
+  { std::ofstream(rendering->file_name) << "earlier render"; }
+  {  // An unsupported size goes on at the encoder's, shown in the settings.
+    rendering->output_width = 100;
+    rendering->output_height = 60;
+    rendering->time_out = rendering->time_in;
+    run();
+    EXPECT_EQ(rendering->output_width, 96);
+    EXPECT_EQ(rendering->output_height, 56);
+    EXPECT_EQ(rendering->status_index, rendering_interface::status_ready);
+    EXPECT_EQ(probe_line(rendering->file_name, "width,height,nb_read_frames"), "96,56,1");
+  }
+  { std::ofstream(rendering->file_name) << "earlier render"; }
+  {  // A frame the encoder refuses ends the job with the error; no file replaces the earlier one.
+    rendering->time_out.from_frames(14);
+    rendering->start_rendering();
+    rendering->render_step();
+    rendering->output_width = 32;  // the read-back picture no longer fits the encoder
+    test::log_capture capture;
+    rendering->render_step();
+    EXPECT_FALSE(rendering->rendering_active);
+    EXPECT_EQ(rendering->status_index, rendering_interface::status_error);
+    EXPECT_EQ(file_text(rendering->file_name), "earlier render");
+    EXPECT_FALSE(std::filesystem::exists(rendering->file_name + ".partial"));
+    rendering->output_width = w;
+  }
+  {  // A cancel keeps it too.
+    rendering->start_rendering();
+    rendering->render_step();
+    rendering->stop_rendering();
+    EXPECT_EQ(file_text(rendering->file_name), "earlier render");
+    EXPECT_FALSE(std::filesystem::exists(rendering->file_name + ".partial"));
+  }
+  {  // An output path that cannot be created fails the start.
+    rendering->file_name = folder.file("missing/show.mp4");
+    test::log_capture capture;
+    rendering->start_rendering();
+    EXPECT_FALSE(rendering->rendering_active);
+    EXPECT_EQ(rendering->status_index, rendering_interface::status_error);
+    EXPECT_EQ(capture.count(ERROR, "Failed to create media file: " + rendering->file_name + " - is file locked?"), 1);
+  }
+}
+
+}  // namespace
+}  // namespace oxel::show
