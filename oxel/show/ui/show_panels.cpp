@@ -8,10 +8,8 @@
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
-#include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/show/sequence.h"
 #include "oxel/singleton.h"
-#include "oxel/system/win32/program_folders.h"
 
 #include "oxel/audio/ltc_decoder.h"
 #include "oxel/log_stream.h"
@@ -102,14 +100,6 @@ void rendering_interface::update() {
     set_status(status_ready);
   previous_status_index = status_index;
   previous_status_time_ms = status_time_ms;
-}
-
-void rendering_interface::open_export_file_dialog(int format) {
-  std::vector<oglui::file_filter> filters;
-  if (format == format_mp4) filters.push_back({"Mp4 File (*.mp4)", {"*.mp4"}});
-  if (format == format_vci) filters.push_back({"Vci File (*.vci)", {"*.vci"}});
-  oglui::run_file_dialog(ui_id_base + export_dialog_offset, filters, win32::get_current_directory(), 3,
-                         "Export file", "Export", false);
 }
 
 void rendering_interface::on_export_button(const oglui::event& e) {

@@ -12,6 +12,7 @@
 #include "oxel/gl/texture.h"
 #include "oxel/graph/graph_interface.h"
 #include "oxel/show/ui/render_job.h"
+#include "oxel/show/ui/show_file_dialogs.h"
 #include "oxel/show/ui/show_controller_module.h"
 #include "oxel/timing/time.h"
 #include "oxel/undo_action.h"
@@ -111,6 +112,7 @@ class rendering_interface : public show_controller_module, public render_job {
   // The toolkit's save dialog for format 2 (MP4) or 1 (VCI), starting in the
   // working directory; the answer comes as the event `ui_id_base` + 1854.
   void open_export_file_dialog(int format);
+  show_file_dialog make_export_file_dialog(int format) const;
   // The dialog's answer: a confirmed path becomes the output file.
   void on_export_file_chosen(const oglui::event& e);
 
@@ -200,8 +202,18 @@ class preview_window_manager : public undoable_object, public show_controller_mo
 class fx_graph_interface : public graph::graph_interface, public show_controller_module {
  public:
   static constexpr int module_type = 9;
+  // Result ids of the graph dialogs, as offsets from `ui_id_base`.
+  static constexpr int import_graph_offset = 50763227;
+  static constexpr int export_graph_offset = 50763228;
   fx_graph_interface() : graph::graph_interface("FX Graph") {}
   int get_module_type() const override { return module_type; }
+
+  // The toolkit's dialogs for ".fxt" graph files, starting in the config
+  // folder of the working directory.
+  void open_export_graph_dialog();
+  void open_import_graph_dialog();
+  show_file_dialog make_graph_dialog(int mode) const;
+  int ui_id_base = 0;
 
   int value_a = -1;
   std::string text;

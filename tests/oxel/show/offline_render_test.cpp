@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "oxel/config_singleton.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/file_dialog.h"
+#include "oxel/gl/ui/oglui/fullscreen.h"
+#include "oxel/gl/ui/oglui/fullscreen_internal.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/system/win32/program_folders.h"
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_repository.h"
@@ -256,6 +262,86 @@ TEST_F(offline_render_test, mp4_size_is_fitted_and_failures_end_with_an_error_ke
     EXPECT_EQ(rendering->status_index, rendering_interface::status_error);
     EXPECT_EQ(capture.count(ERROR, "Failed to create media file: " + rendering->file_name + " - is file locked?"), 1);
   }
+}
+
+TEST_F(offline_render_test, file_dialogs_ask_for_their_files_in_their_folders) {
+  const std::string cwd = win32::get_current_directory();
+  fx_graph_interface graphs;
+  graphs.ui_id_base = 1000;
+  rendering->ui_id_base = 2000;
+  struct dialog_case {
+    const char* name;
+    show_file_dialog dialog;
+    int result_id;
+    std::vector<std::string> filters;
+    std::string folder;
+    int mode;
+    const char* title;
+    const char* button;
+  };
+  const dialog_case cases[] = {
+      {"graph import", graphs.make_graph_dialog(1), 1000 + 50763227, {"FX Graph Files (*.fxt)", "All Files"},
+       cwd + "/config", 1, "Import graph", "Import"},
+      {"graph export", graphs.make_graph_dialog(3), 1000 + 50763228, {"FX Graph Files (*.fxt)", "All Files"},
+       cwd + "/config", 3, "Export graph", "Export"},
+      {"mp4 render", rendering->make_export_file_dialog(2), 2000 + 1854, {"Mp4 File (*.mp4)"}, cwd, 3,
+       "Export file", "Export"},
+      {"vci render", rendering->make_export_file_dialog(1), 2000 + 1854, {"Vci File (*.vci)"}, cwd, 3,
+       "Export file", "Export"},
+      {"other format", rendering->make_export_file_dialog(0), 2000 + 1854, {}, cwd, 3, "Export file", "Export"},
+  };
+  for (const dialog_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.dialog.result_id, c.result_id);
+    std::vector<std::string> names;
+    for (const auto& f : c.dialog.filters) names.push_back(f.name);
+    EXPECT_EQ(names, c.filters);
+    EXPECT_EQ(c.dialog.start_folder, c.folder);
+    EXPECT_EQ(c.dialog.mode, c.mode);
+    EXPECT_EQ(c.dialog.title, c.title);
+    EXPECT_EQ(c.dialog.button, c.button);
+  }
+  EXPECT_EQ(cases[0].dialog.filters[1].patterns, std::vector<std::string>{"*.*"});
+
+  // A chosen path becomes the output file, written with '/'; a cancel changes nothing.
+  oglui::event chosen(0, 2000 + 1854, true);
+  chosen.s_value = "C:\\renders\\show.mp4";
+  rendering->on_export_file_chosen(chosen);
+  EXPECT_EQ(rendering->file_name, "C:/renders/show.mp4");
+  rendering->on_export_file_chosen(oglui::event(0, 2000 + 1854, false));
+  EXPECT_EQ(rendering->file_name, "C:/renders/show.mp4");
+}
+
+TEST_F(offline_render_test, export_leaves_full_screen_first_when_the_old_dialog_is_asked_for) {
+  oglui::detail::get_fullscreen_state() = oglui::detail::fullscreen_state();
+  oglui::set_fullscreen_window(nullptr);
+  const bool new_dialog = config_singleton::get_static_menu_state(31);
+  config_singleton::set_static_menu_state(31, false);
+  auto* ui = singleton<oglui::oglui_interface>::get_instance();
+  const std::size_t modal = ui->get_modal_containers().size();
+  ASSERT_TRUE(oglui::is_fullscreen());
+  const oglui::event press(3, 1850);
+  rendering->output_video_format = render_job::format_mp4;
+  int presses = 0;
+  ui->set_event_callback([&](oglui::event& e) {
+    ++presses;
+    rendering->on_export_button(e);
+    return true;
+  });
+  rendering->on_export_button(press);
+  EXPECT_EQ(ui->get_modal_containers().size(), modal) << "no dialog while full screen is left";
+  EXPECT_FALSE(oglui::is_fullscreen());
+  // The deferred event comes back at the next delivery: now the dialog opens.
+  ui->release_deferred_events();
+  ui->deliver_events();
+  ui->set_event_callback(nullptr);
+  EXPECT_EQ(presses, 1);
+  ASSERT_EQ(ui->get_modal_containers().size(), modal + 1);
+  const auto* dialog = dynamic_cast<const oglui::file_dialog*>(ui->get_modal_containers().back());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->get_title(), "Export file");
+  config_singleton::set_static_menu_state(31, new_dialog);
+  oglui::detail::get_fullscreen_state() = oglui::detail::fullscreen_state();
 }
 
 }  // namespace
