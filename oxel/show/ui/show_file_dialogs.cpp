@@ -1,16 +1,16 @@
-#include "oxel/show/ui/show_file_dialogs.h"
-
+#include "oxel/gl/ui/oglui/file_dialog.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
+#include "oxel/show/show_file_dialog.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/system/win32/program_folders.h"
 
 namespace oxel::show {
 
-std::string config_start_folder() { return win32::get_current_directory() + "/config"; }
-
-void run_show_file_dialog(const show_file_dialog& dialog) {
-  oglui::run_file_dialog(dialog.result_id, dialog.filters, dialog.start_folder, dialog.mode, dialog.title,
-                         dialog.button, false);
+void run_toolkit_file_dialog(const show_file_dialog& dialog) {
+  std::vector<oglui::file_filter> filters;
+  for (const show_file_filter& f : dialog.filters) filters.push_back({f.name, f.patterns});
+  oglui::run_file_dialog(dialog.result_id, filters, dialog.start_folder, dialog.mode, dialog.title, dialog.button,
+                         false);
 }
 
 show_file_dialog fx_graph_interface::make_graph_dialog(int mode) const {

@@ -12,7 +12,7 @@
 #include "oxel/gl/texture.h"
 #include "oxel/graph/graph_interface.h"
 #include "oxel/show/ui/render_job.h"
-#include "oxel/show/ui/show_file_dialogs.h"
+#include "oxel/show/show_file_dialog.h"
 #include "oxel/show/ui/show_controller_module.h"
 #include "oxel/timing/time.h"
 #include "oxel/undo_action.h"
@@ -26,6 +26,10 @@ namespace oxel::show {
 
 class sequence_interface;
 struct time_code_parameters;
+
+// The toolkit's file dialog for a show dialog request; the show installs it
+// as the runner of its dialogs.
+void run_toolkit_file_dialog(const show_file_dialog& dialog);
 
 // The time-code panel (module type 4).
 class time_code_interface : public show_controller_module {

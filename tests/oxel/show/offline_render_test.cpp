@@ -10,7 +10,10 @@
 
 #include "oxel/config_singleton.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/fullscreen.h"
 #include "oxel/gl/ui/oglui/fullscreen_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -289,6 +292,10 @@ TEST_F(offline_render_test, file_dialogs_ask_for_their_files_in_their_folders) {
       {"vci render", rendering->make_export_file_dialog(1), 2000 + 1854, {"Vci File (*.vci)"}, cwd, 3,
        "Export file", "Export"},
       {"other format", rendering->make_export_file_dialog(0), 2000 + 1854, {}, cwd, 3, "Export file", "Export"},
+      {"sequence import", sequence_interface::make_sequence_dialog(3852, 1), 3852, {"sequence (*.seq)", "All Files"},
+       cwd + "/config", 1, "Import sequence", "Import"},
+      {"sequence export", sequence_interface::make_sequence_dialog(3853, 3), 3853, {"sequence (*.seq)", "All Files"},
+       cwd + "/config", 3, "Export sequence", "Export"},
   };
   for (const dialog_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -302,6 +309,18 @@ TEST_F(offline_render_test, file_dialogs_ask_for_their_files_in_their_folders) {
     EXPECT_EQ(c.dialog.button, c.button);
   }
   EXPECT_EQ(cases[0].dialog.filters[1].patterns, std::vector<std::string>{"*.*"});
+
+  // Each opens through the installed runner.
+  std::vector<show_file_dialog> opened;
+  set_show_file_dialog_runner([&](const show_file_dialog& d) { opened.push_back(d); });
+  graphs.open_import_graph_dialog();
+  show->get_sequence_interface().open_export_dialog(3853);
+  rendering->open_export_file_dialog(1);
+  set_show_file_dialog_runner(run_toolkit_file_dialog);
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[0].title, "Import graph");
+  EXPECT_EQ(opened[1].result_id, 3853);
+  EXPECT_EQ(opened[2].filters[0].patterns, std::vector<std::string>{"*.vci"});
 
   // A chosen path becomes the output file, written with '/'; a cancel changes nothing.
   oglui::event chosen(0, 2000 + 1854, true);
@@ -342,6 +361,22 @@ TEST_F(offline_render_test, export_leaves_full_screen_first_when_the_old_dialog_
   EXPECT_EQ(dialog->get_title(), "Export file");
   config_singleton::set_static_menu_state(31, new_dialog);
   oglui::detail::get_fullscreen_state() = oglui::detail::fullscreen_state();
+}
+
+TEST_F(offline_render_test, the_status_label_shows_the_status_text_and_an_appended_text) {
+  rendering->ui_id_base = 4000;
+  auto* ui = singleton<oglui::oglui_interface>::get_instance();
+  auto* panel = new oglui::container("Rendering", 4000 + rendering_interface::rendering_window_offset, true, true,
+                                     false, oglui::vector2i(0, 0));
+  auto* status = new oglui::label("", 4000 + rendering_interface::status_label_offset);
+  panel->add_item(status);
+  ui->add_container(panel);
+  rendering->set_status(rendering_interface::status_cancelled, "by the operator");
+  EXPECT_EQ(status->get_label(), "Cancelled by the operator");
+  rendering->set_status(rendering_interface::status_error);
+  EXPECT_EQ(status->get_label(), "An error occurred ");
+  EXPECT_EQ(rendering->status_index, rendering_interface::status_error);
+  ui->remove_container(panel, true);
 }
 
 }  // namespace
