@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "oxel/picture/picture.h"
 
@@ -12,10 +14,18 @@ inline int luma(int b, int g, int r) { return ((66 * r + 129 * g + 25 * b + 128)
 inline int blue_difference(int b, int g, int r) { return ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128; }
 inline int red_difference(int b, int g, int r) { return ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128; }
 
-// The Y bytes of one source row (B, G, R pixels).
-void luma_row(const std::uint8_t* bgr, std::uint8_t* y, int width) {
-  for (int x = 0; x < width; ++x, bgr += 3)
-    y[x] = static_cast<std::uint8_t>(luma(bgr[0], bgr[1], bgr[2]));
+// One source row (B, G, R pixels): its Y bytes, and its Cb and Cr values
+// (low 8 bits) added to the running sums of the row pair.
+void convert_row(const std::uint8_t* __restrict bgr, std::uint8_t* __restrict y, std::uint16_t* __restrict cb_sum,
+                 std::uint16_t* __restrict cr_sum, int width) {
+  for (int x = 0; x < width; ++x) {
+    const int b = bgr[3 * x];
+    const int g = bgr[3 * x + 1];
+    const int r = bgr[3 * x + 2];
+    y[x] = static_cast<std::uint8_t>(luma(b, g, r));
+    cb_sum[x] = static_cast<std::uint16_t>(cb_sum[x] + (blue_difference(b, g, r) & 0xff));
+    cr_sum[x] = static_cast<std::uint16_t>(cr_sum[x] + (red_difference(b, g, r) & 0xff));
+  }
 }
 
 }  // namespace
@@ -42,21 +52,22 @@ void picture<depth_>::convert_bgr_to_yv12(const picture<3>& source) requires(dep
   // The picture's row y (top first) is the source's row h − 1 − y.
   const auto source_row = [&](int y) { return source.data() + static_cast<std::size_t>(h - 1 - y) * row_bytes; };
 
-  for (int y = 0; y < h; ++y) luma_row(source_row(y), y_plane + static_cast<std::size_t>(y) * w, w);
-  for (int r = 0; r < chroma_h; ++r) {
-    const std::uint8_t* top = source_row(2 * r);
-    const std::uint8_t* bottom = source_row(2 * r + 1);
+  // Per row pair: Y of both rows, the chroma values summed over the pair,
+  // then over each pair of columns.
+  std::vector<std::uint16_t> cb_sum(static_cast<std::size_t>(w));
+  std::vector<std::uint16_t> cr_sum(static_cast<std::size_t>(w));
+  for (int y = 0; y < h; y += 2) {
+    std::fill(cb_sum.begin(), cb_sum.end(), std::uint16_t{0});
+    std::fill(cr_sum.begin(), cr_sum.end(), std::uint16_t{0});
+    convert_row(source_row(y), y_plane + static_cast<std::size_t>(y) * w, cb_sum.data(), cr_sum.data(), w);
+    if (y + 1 >= h) break;  // a last odd row has no chroma
+    convert_row(source_row(y + 1), y_plane + static_cast<std::size_t>(y + 1) * w, cb_sum.data(), cr_sum.data(), w);
+    const int r = y / 2;
     std::uint8_t* v = v_plane + static_cast<std::size_t>(r) * chroma_w;
     std::uint8_t* u = u_plane + static_cast<std::size_t>(r) * chroma_w;
     for (int c = 0; c < chroma_w; ++c) {
-      int sum_u = 0;
-      int sum_v = 0;
-      for (const std::uint8_t* p : {top + c * 6, top + c * 6 + 3, bottom + c * 6, bottom + c * 6 + 3}) {
-        sum_u += blue_difference(p[0], p[1], p[2]) & 0xff;
-        sum_v += red_difference(p[0], p[1], p[2]) & 0xff;
-      }
-      v[c] = static_cast<std::uint8_t>(sum_v / 4);
-      u[c] = static_cast<std::uint8_t>(sum_u / 4);
+      v[c] = static_cast<std::uint8_t>((cr_sum[2 * c] + cr_sum[2 * c + 1]) / 4);
+      u[c] = static_cast<std::uint8_t>((cb_sum[2 * c] + cb_sum[2 * c + 1]) / 4);
     }
   }
 }
