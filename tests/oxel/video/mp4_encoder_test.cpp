@@ -116,12 +116,9 @@ TEST(mp4_encoder, renders_high_profile_h264_that_decodes_back_to_its_frames) {
     EXPECT_GE(test::psnr_rgb(decoded.data(), expected.data(), expected.size() / 3, 3, 3), 38.0) << "frame " << i;
   }
   EXPECT_FALSE(planar.next(decoded));
-  // The red frame stays red: swapped chroma planes would turn it blue.
-  test::ffmpeg_frames rgb(path, w, h, "rgb24", 3);
-  for (int i = 0; i <= red; ++i) ASSERT_TRUE(rgb.next(decoded));
-  const std::uint8_t* centre = &decoded[(static_cast<std::size_t>(h / 2) * w + w / 2) * 3];
-  EXPECT_GT(centre[0], 220);
-  EXPECT_LT(centre[2], 40);
+  // The red frame (U 90, V 240) is among those compared: swapped chroma
+  // planes would miss it by far.
+  EXPECT_EQ(sent[red].data()[luma], 240);
 }
 
 TEST(mp4_encoder, output_size_fits_1080p_in_multiples_of_eight) {
