@@ -14,17 +14,34 @@ inline int luma(int b, int g, int r) { return ((66 * r + 129 * g + 25 * b + 128)
 inline int blue_difference(int b, int g, int r) { return ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128; }
 inline int red_difference(int b, int g, int r) { return ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128; }
 
+// Row buffers of one conversion: the source row split into planes, and the
+// chroma sums of the row pair.
+struct row_buffers {
+  explicit row_buffers(int width)
+      : b(static_cast<std::size_t>(width)), g(b.size()), r(b.size()), cb_sum(b.size()), cr_sum(b.size()) {}
+  std::vector<std::int32_t> b, g, r;
+  std::vector<std::int32_t> cb_sum, cr_sum;
+};
+
 // One source row (B, G, R pixels): its Y bytes, and its Cb and Cr values
-// (low 8 bits) added to the running sums of the row pair.
-void convert_row(const std::uint8_t* __restrict bgr, std::uint8_t* __restrict y, std::uint16_t* __restrict cb_sum,
-                 std::uint16_t* __restrict cr_sum, int width) {
+// (low 8 bits) added to the running sums of the row pair. The row is split
+// into planes first so that the arithmetic runs over plain arrays, which the
+// compiler turns into vector code.
+void convert_row(const std::uint8_t* __restrict bgr, std::uint8_t* __restrict y, row_buffers& rows, int width) {
+  std::int32_t* __restrict pb = rows.b.data();
+  std::int32_t* __restrict pg = rows.g.data();
+  std::int32_t* __restrict pr = rows.r.data();
   for (int x = 0; x < width; ++x) {
-    const int b = bgr[3 * x];
-    const int g = bgr[3 * x + 1];
-    const int r = bgr[3 * x + 2];
-    y[x] = static_cast<std::uint8_t>(luma(b, g, r));
-    cb_sum[x] = static_cast<std::uint16_t>(cb_sum[x] + (blue_difference(b, g, r) & 0xff));
-    cr_sum[x] = static_cast<std::uint16_t>(cr_sum[x] + (red_difference(b, g, r) & 0xff));
+    pb[x] = bgr[3 * x];
+    pg[x] = bgr[3 * x + 1];
+    pr[x] = bgr[3 * x + 2];
+  }
+  std::int32_t* __restrict cb = rows.cb_sum.data();
+  std::int32_t* __restrict cr = rows.cr_sum.data();
+  for (int x = 0; x < width; ++x) {
+    y[x] = static_cast<std::uint8_t>(luma(pb[x], pg[x], pr[x]));
+    cb[x] += blue_difference(pb[x], pg[x], pr[x]) & 0xff;
+    cr[x] += red_difference(pb[x], pg[x], pr[x]) & 0xff;
   }
 }
 
@@ -54,20 +71,19 @@ void picture<depth_>::convert_bgr_to_yv12(const picture<3>& source) requires(dep
 
   // Per row pair: Y of both rows, the chroma values summed over the pair,
   // then over each pair of columns.
-  std::vector<std::uint16_t> cb_sum(static_cast<std::size_t>(w));
-  std::vector<std::uint16_t> cr_sum(static_cast<std::size_t>(w));
+  row_buffers rows(w);
   for (int y = 0; y < h; y += 2) {
-    std::fill(cb_sum.begin(), cb_sum.end(), std::uint16_t{0});
-    std::fill(cr_sum.begin(), cr_sum.end(), std::uint16_t{0});
-    convert_row(source_row(y), y_plane + static_cast<std::size_t>(y) * w, cb_sum.data(), cr_sum.data(), w);
+    std::fill(rows.cb_sum.begin(), rows.cb_sum.end(), 0);
+    std::fill(rows.cr_sum.begin(), rows.cr_sum.end(), 0);
+    convert_row(source_row(y), y_plane + static_cast<std::size_t>(y) * w, rows, w);
     if (y + 1 >= h) break;  // a last odd row has no chroma
-    convert_row(source_row(y + 1), y_plane + static_cast<std::size_t>(y + 1) * w, cb_sum.data(), cr_sum.data(), w);
+    convert_row(source_row(y + 1), y_plane + static_cast<std::size_t>(y + 1) * w, rows, w);
     const int r = y / 2;
     std::uint8_t* v = v_plane + static_cast<std::size_t>(r) * chroma_w;
     std::uint8_t* u = u_plane + static_cast<std::size_t>(r) * chroma_w;
     for (int c = 0; c < chroma_w; ++c) {
-      v[c] = static_cast<std::uint8_t>((cr_sum[2 * c] + cr_sum[2 * c + 1]) / 4);
-      u[c] = static_cast<std::uint8_t>((cb_sum[2 * c] + cb_sum[2 * c + 1]) / 4);
+      v[c] = static_cast<std::uint8_t>((rows.cr_sum[2 * c] + rows.cr_sum[2 * c + 1]) / 4);
+      u[c] = static_cast<std::uint8_t>((rows.cb_sum[2 * c] + rows.cb_sum[2 * c + 1]) / 4);
     }
   }
 }
