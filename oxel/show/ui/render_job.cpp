@@ -73,12 +73,16 @@ bool render_job::open() {
 }
 
 void render_job::prepare_target() {
+  // A job whose alpha flag differs from the last one's needs the other
+  // texture format too.
+  const GLint format = alpha ? GL_RGBA : GL_RGB;
   if (target_framebuffer && target_framebuffer->get_samples() == msaa && target_texture.is_valid() &&
-      target_texture.get_width() == output_width && target_texture.get_height() == output_height)
+      target_texture.get_width() == output_width && target_texture.get_height() == output_height &&
+      target_texture.get_format() == format)
     return;
   if (target_framebuffer) target_framebuffer->destroy();
   target_framebuffer = std::make_unique<gl::framebuffer>(msaa);
-  target_texture.allocate(output_width, output_height, alpha ? GL_RGBA : GL_RGB);
+  target_texture.allocate(output_width, output_height, format);
   ++target_creations;
 }
 

@@ -32,6 +32,7 @@
 #include "oxel/timing/clock.h"
 #include "oxel/timing/frame_rate.h"
 #include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/cout_capture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/media_clips.h"
@@ -166,6 +167,21 @@ TEST_F(offline_render_test, a_stretch_renders_to_a_vci_clip_of_the_converted_fra
   ASSERT_GE(data.size(), frame.size() * 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(data.substr(frame.size() * i, frame.size()), frame) << "frame " << i;
   EXPECT_TRUE(std::filesystem::exists(folder.file("show.vci")));
+
+  // A screen picture with alpha: the job renders with alpha, adding the
+  // picture onto a clear target, so its colours come through unchanged.
+  std::vector<std::uint8_t> bgra;
+  const std::vector<std::uint8_t> bgr = screen_bytes();
+  for (std::size_t i = 0; i < bgr.size(); i += 3) bgra.insert(bgra.end(), {bgr[i], bgr[i + 1], bgr[i + 2], 128});
+  screen->get_output_texture().create(w, h, bgra.data(), GL_BGRA, GL_RGBA, GL_UNSIGNED_BYTE, false);
+  rendering->file_name = folder.file("alpha.vci");
+  rendering->time_out = rendering->time_in;
+  test::cout_capture console;
+  run();
+  EXPECT_NE(console.text().find("Render with alpha : 1"), std::string::npos);
+  EXPECT_TRUE(rendering->alpha);
+  EXPECT_EQ(rendering->target_texture.get_format(), GL_RGBA);
+  EXPECT_EQ(file_text(folder.file("alpha0.vcd")).substr(0, frame.size()), frame);
 }
 
 TEST_F(offline_render_test, job_edges_one_frame_no_format_cancel_msaa_and_scene_mode) {
