@@ -55,6 +55,13 @@ class picture {
   // Copies R, G and B of every pixel into `target`, resizing it first when
   // its sides differ.
   void convert_rgba_to_rgb(picture<3>& target) const requires(depth_ == 4);
+  // Fills this picture with the planar YUV 4:2:0 form (YV12 plane order: Y,
+  // then V, then U) of `source`, whose pixels are B, G, R bytes with the
+  // bottom row first. This picture takes the source's sides (its buffer is
+  // kept when they already match); the planes fill its first bytes, top row
+  // first: Y w × h, then V and U (w / 2) × (h / 2) each, one value per 2 × 2
+  // block (a last odd row or column has no chroma). Studio-range BT.601.
+  void convert_bgr_to_yv12(const picture<3>& source) requires(depth_ == 3);
 
   // Binary PPM: reads "P6" (RGB) and "P5" (grey) files, writes "P6".
   static bool load_ppm(const std::string& path, picture& out) requires(depth_ == 3);

@@ -52,6 +52,32 @@ void sequence_interface::remove_all_sequences() {
 
 sequence* sequence_interface::get_current_sequence() const { return find_sequence(current_sequence_id); }
 
+show_file_dialog sequence_interface::make_sequence_dialog(int result_id, int mode) {
+  show_file_dialog dialog;
+  const bool import = mode == dialog_mode_import;
+  dialog.result_id = result_id;
+  dialog.filters = {{"sequence (*.seq)", {"*.seq"}}, {"All Files", {"*.*"}}};
+  dialog.start_folder = config_start_folder();
+  dialog.mode = import ? dialog_mode_import : dialog_mode_export;
+  dialog.title = import ? "Import sequence" : "Export sequence";
+  dialog.button = import ? "Import" : "Export";
+  return dialog;
+}
+
+void sequence_interface::open_export_dialog(int result_id) {
+  run_show_file_dialog(make_sequence_dialog(result_id, dialog_mode_export));
+}
+
+void sequence_interface::open_import_dialog(int result_id) {
+  run_show_file_dialog(make_sequence_dialog(result_id, dialog_mode_import));
+}
+
+bool sequence_interface::set_current_sequence(int sequence_id) {
+  if (find_sequence(sequence_id) == nullptr) return false;
+  current_sequence_id = sequence_id;
+  return true;
+}
+
 sequence* sequence_interface::find_sequence(int sequence_id) const {
   for (sequence* s : sequences)
     if (s->id == sequence_id) return s;

@@ -6,6 +6,7 @@
 
 #include "oxel/gl/framebuffer.h"
 #include "oxel/show/sequence.h"
+#include "oxel/show/show_file_dialog.h"
 
 namespace oxel::sg {
 class scene_graph;
@@ -37,6 +38,14 @@ class sequence_interface {
   void delete_current_sequence();
   void remove_all_sequences();
   sequence* get_current_sequence() const;
+  // Makes the sequence of that id current; false (nothing changes) when
+  // there is none.
+  bool set_current_sequence(int sequence_id);
+  // The dialogs for ".seq" sequence files, starting in the config folder of
+  // the working directory; the answer comes as the event `result_id`.
+  void open_export_dialog(int result_id);
+  void open_import_dialog(int result_id);
+  static show_file_dialog make_sequence_dialog(int result_id, int mode);
   // Queries. With `follow` and `follow_composition` set, the current
   // sequence is the one the single selected Composition clip plays.
   sequence* get_current_sequence(bool follow) const;

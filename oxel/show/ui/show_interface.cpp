@@ -21,6 +21,8 @@ std::atomic<media::media_system*> process_media_system{nullptr};
 
 show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANAGER") {
   show_controller_.set_update_callback([this](const type::show_update_event& e) { on_update_event(e); });
+  // The show's file dialogs are the toolkit's.
+  set_show_file_dialog_runner(run_toolkit_file_dialog);
   show_controller_.set_show_data(&show_data_);
   show_controller_.layer_interface.set_preview_window_manager(&show_controller_.preview_window_manager);
   show_controller_.time_line.set_keyframe_editor(&show_controller_.keyframe_editor);

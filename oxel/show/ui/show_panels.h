@@ -11,15 +11,25 @@
 #include "oxel/gl/render_target.h"
 #include "oxel/gl/texture.h"
 #include "oxel/graph/graph_interface.h"
+#include "oxel/show/ui/render_job.h"
+#include "oxel/show/show_file_dialog.h"
 #include "oxel/show/ui/show_controller_module.h"
 #include "oxel/timing/time.h"
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
 
+namespace oxel::oglui {
+class event;
+}
+
 namespace oxel::show {
 
 class sequence_interface;
 struct time_code_parameters;
+
+// The toolkit's file dialog for a show dialog request; the show installs it
+// as the runner of its dialogs.
+void run_toolkit_file_dialog(const show_file_dialog& dialog);
 
 // The time-code panel (module type 4).
 class time_code_interface : public show_controller_module {
@@ -59,10 +69,15 @@ class media_file_interface : public show_controller_module {
   void* window = nullptr;
 };
 
-// The offline rendering settings and panel (module type 0).
-class rendering_interface : public show_controller_module {
+// The offline rendering settings and panel (module type 0): renders a
+// stretch of the show frame by frame into a file (see render_job).
+class rendering_interface : public show_controller_module, public render_job {
  public:
   static constexpr int module_type = 0;
+  // Item ids of the panel, as offsets from `ui_id_base`.
+  static constexpr int rendering_window_offset = 1800;
+  static constexpr int status_label_offset = 1847;
+  static constexpr int export_dialog_offset = 1854;
   rendering_interface();
   int get_module_type() const override { return module_type; }
   // Also keeps a pointer to the show's sequences.
@@ -71,35 +86,46 @@ class rendering_interface : public show_controller_module {
 
   // Status texts of the panel's status label, by index.
   static constexpr int status_ready = 0;
+  static constexpr int status_recording = 1;
+  static constexpr int status_saving = 2;
+  static constexpr int status_cancelled = 3;
   static constexpr int status_error = 4;
+  static const char* get_status_text(int index);
   // Writes the frame of the running job at show time t: 0 failed, 1 frame
-  // written, 2 the stretch is finished. Set by the render job.
+  // written, 2 the stretch is finished. The render job's own by default.
   using frame_writer = std::function<int(const timing::time& t)>;
+  // Starts a job on the render settings: makes the render's sequence current,
+  // puts the show at time in, paused, and opens the job; any failure ends
+  // with "An error occurred ".
+  void start_rendering();
+  // Ends the running job (the caller sets the status): the file is dropped,
+  // the show pauses.
+  void stop_rendering();
   // One step of the running job, once per frame while `rendering_active`:
   // the frame at the master clock's time is written and the show moves on by
   // exactly one frame; a finished stretch ends the job with "Ready ", a
   // failure (or no frame writer) with "An error occurred ".
   void render_step();
-  // Sets the status label's text index and its time.
-  void set_status(int index);
+  // Per-frame refresh: an error or cancel status shown for more than three
+  // seconds returns to "Ready ".
+  void update();
+  // Sets the status index and its time; the status label (when there is
+  // one) shows the index's text followed by `text`.
+  void set_status(int index, const std::string& text = {});
 
-  // True while a job runs; the show then calls `render_step` every frame.
-  bool rendering_active = false;
-  // Percentage of the stretch done.
-  double progress = 0.0;
+  // The Export button: opens the save dialog for the output format (after
+  // leaving full screen when the configuration asks for the old dialog).
+  void on_export_button(const oglui::event& e);
+  // The toolkit's save dialog for format 2 (MP4) or 1 (VCI), starting in the
+  // working directory; the answer comes as the event `ui_id_base` + 1854.
+  void open_export_file_dialog(int format);
+  show_file_dialog make_export_file_dialog(int format) const;
+  // The dialog's answer: a confirmed path becomes the output file.
+  void on_export_file_chosen(const oglui::event& e);
+
   frame_writer write_frame;
+  int ui_id_base = 0;
 
-  int output_width = 320;
-  int output_height = 240;
-  timing::time time_in;
-  timing::time time_out{5.0 * 60.0 * 1e6};
-  int msaa = 4;
-  int output_video_format = 2;
-  int rendering_mode = 0;
-  int sequence_id = -1;
-  int sub_sequence_id = -1;
-  int frame_rate = 30000;
-  std::string file_name = "content/default_render.vci";
   std::string content_folder;
   std::string program_folder;
   gl::texture_rectangle texture;
@@ -107,6 +133,7 @@ class rendering_interface : public show_controller_module {
   // Milliseconds of the 64-bit system clock.
   std::int64_t status_time_ms = 0;
   std::int64_t previous_status_time_ms = 0;
+  int previous_status_index = 0;
 
  private:
   sequence_interface* sequences_ = nullptr;
@@ -277,8 +304,18 @@ class preview_window_manager : public undoable_object, public show_controller_mo
 class fx_graph_interface : public graph::graph_interface, public show_controller_module {
  public:
   static constexpr int module_type = 9;
+  // Result ids of the graph dialogs, as offsets from `ui_id_base`.
+  static constexpr int import_graph_offset = 50763227;
+  static constexpr int export_graph_offset = 50763228;
   fx_graph_interface() : graph::graph_interface("FX Graph") {}
   int get_module_type() const override { return module_type; }
+
+  // The toolkit's dialogs for ".fxt" graph files, starting in the config
+  // folder of the working directory.
+  void open_export_graph_dialog();
+  void open_import_graph_dialog();
+  show_file_dialog make_graph_dialog(int mode) const;
+  int ui_id_base = 0;
 
   int value_a = -1;
   std::string text;

@@ -87,5 +87,66 @@ TEST(picture, move_takes_the_bytes_and_leaves_the_source_empty) {
   EXPECT_EQ(target.get_value(1, 1), 9);
 }
 
+// One colour on a 2 x 2 source: every Y byte and the one V and U byte.
+TEST(picture_yv12, colours_give_their_studio_range_values) {
+  struct colour_case {
+    const char* name;
+    std::uint8_t b, g, r;
+    int y, u, v;
+  };
+  const colour_case cases[] = {
+      {"white", 255, 255, 255, 235, 128, 128},
+      {"black", 0, 0, 0, 16, 128, 128},
+      {"red", 0, 0, 255, 82, 90, 240},
+      {"blue", 255, 0, 0, 41, 240, 110},
+  };
+  for (const colour_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 4; ++i) bytes.insert(bytes.end(), {c.b, c.g, c.r});
+    picture<3> yv12;
+    yv12.convert_bgr_to_yv12(picture<3>(2, 2, bytes));
+    ASSERT_EQ(yv12.byte_count(), 12u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(yv12.data()[i], c.y);
+    EXPECT_EQ(yv12.data()[4], c.v) << "V comes before U";
+    EXPECT_EQ(yv12.data()[5], c.u);
+  }
+}
+
+// A 3 x 3 source, bottom row first: the picture is flipped, the top-left
+// 2 x 2 block gives the chroma and the odd row and column give none.
+TEST(picture_yv12, odd_sides_flip_and_average_the_top_left_block) {
+  // Rows bottom to top: black, white, then a top row of red, white, blue.
+  const std::vector<std::uint8_t> bytes = {0,   0,   0,   0,   0,   0,   0,   0,   0,     // bottom
+                                           255, 255, 255, 255, 255, 255, 255, 255, 255,  // middle
+                                           0,   0,   255, 255, 255, 255, 255, 0,   0};   // top
+  picture<3> yv12(7, 1);
+  yv12.convert_bgr_to_yv12(picture<3>(3, 3, bytes));
+  ASSERT_EQ(yv12.width(), 3);
+  ASSERT_EQ(yv12.height(), 3);
+  const std::uint8_t* y = yv12.data();
+  EXPECT_EQ(std::vector<int>(y, y + 9), (std::vector<int>{82, 235, 41, 235, 235, 235, 16, 16, 16}));
+  // Top-left block: red, white over white, white. V: (240 + 128 * 3) / 4, U: (90 + 128 * 3) / 4.
+  EXPECT_EQ(y[9], (240 + 3 * 128) / 4);
+  EXPECT_EQ(y[10], (90 + 3 * 128) / 4);
+}
+
+TEST(picture_yv12, keeps_its_buffer_for_the_same_size_and_converts_in_place) {
+  std::vector<std::uint8_t> bytes(4 * 2 * 3, 255);
+  const picture<3> white(4, 2, bytes);
+  picture<3> yv12(4, 2);
+  const std::uint8_t* before = yv12.data();
+  yv12.convert_bgr_to_yv12(white);
+  EXPECT_EQ(yv12.data(), before);
+  EXPECT_EQ(yv12.data()[0], 235);
+  picture<3> same = white;
+  same.convert_bgr_to_yv12(same);
+  EXPECT_EQ(same.data()[7], 235);
+  EXPECT_EQ(same.data()[8], 128);
+  picture<3> none;
+  none.convert_bgr_to_yv12(picture<3>());
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
 }  // namespace oxel
