@@ -138,6 +138,7 @@ class data {
   oxel::sg::scene_graph scene;
   bool legacy_calibration = false;
   std::vector<int> legacy_projector_ids;
+  std::map<varelo_data*, int> legacy_counters;
 };
 
 }  // namespace Varelo

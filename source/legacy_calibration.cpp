@@ -337,6 +337,9 @@ void data::read_legacy_projector_entries(std::istream& in, std::streampos entry_
   // The pass runs over the entry's own text: whatever it meets cannot move
   // the station map reader, which goes on after the entry.
   std::istringstream entry(text_since(in, entry_start));
+  // The second reading of the station map starts each station from the same
+  // output counter as the first, so that outputs get the same labels.
+  legacy_counters.try_emplace(&station, station.next_generate_projector_id);
   read_legacy_projector_data(entry, station);
 }
 
@@ -423,7 +426,9 @@ void data::convert_legacy_projector(varelo_data& station, varelo_output& output,
     const std::int32_t key_id = keys.add_key("");
     auto* key = dynamic_cast<oxel::sg::projector_animation_key*>(keys.find_key(key_id));
     if (key == nullptr) continue;
+    // A key starts as a copy of the current one: its views are the set's own.
     key->name = set.name;
+    key->get_views().clear();
     set_keys[s] = key_id;
     // Each calibration with enough points makes a view; the scene objects of
     // the others are listed as visible in the view made before them.
@@ -489,6 +494,7 @@ void finish_older_calibration(data& project, std::istream& in, std::streampos ma
   // stands: the second reading makes them again, now with their presets.
   for (const int id : project.legacy_projector_ids) project.scene.remove_primitive(id);
   project.legacy_projector_ids.clear();
+  for (const auto& [station, counter] : project.legacy_counters) station->next_generate_projector_id = counter;
   project.convert_calibration_presets();
 
   const auto state = in.rdstate();

@@ -112,6 +112,7 @@ bool data::load(std::istream& in) {
   std::streampos station_map_position = -1;
   legacy_calibration = false;
   legacy_projector_ids.clear();
+  legacy_counters.clear();
   oxel::xml_stream_ptr config_tree;
   auto* config = oxel::singleton<oxel::config_singleton>::get_instance();
   while (in.good() && token != "</data>") {

@@ -341,7 +341,7 @@ TEST(project_data, reader_cases) {
        [](Varelo::data& p, const std::string&, const project_folder&, const auto&, const std::string&) {
          EXPECT_EQ(p.get_selected_varelo(), "SRV");
        }},
-      {"older calibration data loads with one warning",
+      {"older calibration data without calibration sets gives an output and no projector",
        [](const std::string& t) {
          const std::string with_presets = insert_after(
              t, "</selected_varelo>\n",
@@ -355,9 +355,16 @@ TEST(project_data, reader_cases) {
        true,
        [](Varelo::data& p, const std::string&, const project_folder&, const auto& log, const std::string&) {
          EXPECT_EQ(p.get_io_master(), "io");
-         EXPECT_EQ(p.find_varelo_data("B")->get_output_count(), 0);
-         EXPECT_EQ(log.count(oxel::WARNING), 1);
-         EXPECT_EQ(log.count(oxel::WARNING, "1 calibration preset list(s) (1 announced), 1 projector list(s)"), 1);
+         ASSERT_EQ(p.find_varelo_data("B")->get_output_count(), 1);
+         EXPECT_EQ(p.find_varelo_data("B")->get_output(0)->id, 1);
+         EXPECT_EQ(p.find_varelo_data("B")->get_output(0)->linked_output, -1);
+         EXPECT_TRUE(p.get_scene_graph().get_projection_primitives().empty());
+         EXPECT_FALSE(p.has_converted_older_calibration());
+         // The preset stands outside an iteration tag: the announced entry stays empty.
+         ASSERT_EQ(p.calibration_presets.size(), 1u);
+         EXPECT_EQ(p.calibration_presets[0].name, "");
+         EXPECT_EQ(log.count(oxel::ERROR, "calibration_presets_size == iter"), 1);
+         EXPECT_EQ(log.count(oxel::WARNING), 0);
        }},
   };
   for (const reader_case& c : cases) {
