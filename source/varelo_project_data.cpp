@@ -129,7 +129,8 @@ bool data::load(std::istream& in) {
     if (token == "<varelo_data_map_size>") {
       read_value(in, "varelo_data_map_size", announced_stations, "data");
     } else if (token == "<varelo_data_map_list>") {
-      station_map_position = in.tellg() - std::streamoff(token.size());
+      const auto after_token = in.tellg();
+      if (after_token != std::streampos(-1)) station_map_position = after_token - std::streamoff(token.size());
       read_varelo_data_map(token, in, announced_stations);
     } else if (token == "<version>") {
       std::string version;
