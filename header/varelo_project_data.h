@@ -54,6 +54,11 @@ class data {
   // Prints "Varelo::load duration : ... sec".
   bool load(std::istream& in);
 
+  // Takes the show, the cue lists and the colour corrections of the plain
+  // project file at the path and nothing else; an empty path asks for a file.
+  // A missing file is reported on standard error.
+  void import_show_data(const std::string& path);
+
   // Station map section.
   void write_varelo_data_map(std::ostream& out) const;
   bool read_varelo_data_map(const std::string& token, std::istream& in, int announced_count);
