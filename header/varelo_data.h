@@ -58,8 +58,9 @@ class varelo_data {
   varelo_output* get_output(int index);
   std::vector<varelo_output*> get_outputs();
 
-  // Older projector lists met by the last read, which are not converted.
-  int get_unconverted_projector_lists() const { return unconverted_projector_lists_; }
+  // Makes the output ids distinct and not negative and puts the counter above
+  // every id; reading runs it, and so does the conversion of older projectors.
+  void repair_output_ids();
 
   bool operator==(const varelo_data& other) const;
 
@@ -75,8 +76,4 @@ class varelo_data {
   bool msaa = true;
   int next_generate_projector_id = 0;
   system_state state;  // run time only
-
- private:
-  void repair_output_ids();
-  int unconverted_projector_lists_ = 0;
 };

@@ -16,6 +16,10 @@ class varelo_output {
   // next token opens neither, the stream goes back and nothing changes.
   void read(std::istream& in);
 
+  // Reads a name whose "<name>" tag was just read: the last line before the
+  // line "</name>"; "no_name" means empty. False when "</name>" is missing.
+  static bool read_name(std::istream& in, std::string& value);
+
   // Sets the name kept on one line.
   void set_name(const std::string& text);
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "header/legacy_calibration.h"
 #include "header/project_section_holder.h"
 #include "header/varelo_data.h"
 #include "oxel/media/media_system.h"
+#include "oxel/sg/scene_graph.h"
 
 namespace Varelo {
 
@@ -52,9 +54,27 @@ class data {
   // Prints "Varelo::load duration : ... sec".
   bool load(std::istream& in);
 
+  // Takes the show, the cue lists and the colour corrections of the plain
+  // project file at the path and nothing else; an empty path asks for a file.
+  // A missing file is reported on standard error.
+  void import_show_data(const std::string& path);
+
   // Station map section.
   void write_varelo_data_map(std::ostream& out) const;
   bool read_varelo_data_map(const std::string& token, std::istream& in, int announced_count);
+
+  // Older calibration data (legacy_calibration.cpp). The presets list whose
+  // opening tag was just read, from its own text: one without its closing
+  // tag is logged and skipped, and reading goes on after its opening tag.
+  bool read_calibration_presets_section(std::istream& in, int announced_count);
+  bool read_calibration_presets(const std::string& token, std::istream& in, int announced_count);
+  // The older projector entries of the station map entry that began at
+  // `entry_start` and ends at the stream's position, which stays.
+  void read_legacy_projector_entries(std::istream& in, std::streampos entry_start, varelo_data& station);
+  bool read_legacy_projector_data(std::istream& in, varelo_data& station);
+  void convert_calibration_presets();
+  // The last load converted older projector calibration.
+  bool has_converted_older_calibration() const { return legacy_calibration; }
 
   varelo_data* get_local_varelo_data();
   varelo_data* get_selected_varelo_data();
@@ -84,6 +104,7 @@ class data {
   const std::vector<std::string>& get_station_keys() const { return station_keys; }
 
   oxel::media::media_system& get_media_system() { return media_system; }
+  oxel::sg::scene_graph& get_scene_graph() { return scene; }
   show_settings& get_show_settings() { return show; }
 
   // The sections whose owners have no reader or writer yet, kept as text.
@@ -95,8 +116,14 @@ class data {
   double master_contrast = 1.0;
   bool accurate_vsync = false;
   double vsync_fps = 60.0;
+  // The calibration presets of an older file, kept until the next load.
+  std::vector<calibration_preset> calibration_presets;
 
  private:
+  friend void finish_older_calibration(data&, std::istream&, std::streampos, int);
+  void convert_legacy_projector(varelo_data& station, varelo_output& output,
+                                const std::vector<multi_calibration_data>& sets);
+
   std::vector<std::string> station_keys;
   std::string selected_varelo = "-1";
   std::string local_varelo = "-1";
@@ -111,6 +138,12 @@ class data {
   section_holder slac{"slac_v2"};
   section_holder mappings{"mappings"};
   show_settings show;
+  // The scene the older projectors are converted into; its section's text is
+  // kept above, since the scene cannot read or write it yet.
+  oxel::sg::scene_graph scene;
+  bool legacy_calibration = false;
+  std::vector<int> legacy_projector_ids;
+  std::map<varelo_data*, int> legacy_counters;
 };
 
 }  // namespace Varelo

@@ -88,7 +88,6 @@ void varelo_data::read(std::istream& in) {
     return;
   }
   outputs.clear();
-  unconverted_projector_lists_ = 0;
   int counter = next_generate_projector_id;
   while (in.good() && token != "</varelo_data>") {
     token.clear();
@@ -129,8 +128,6 @@ void varelo_data::read(std::istream& in) {
       read_value(in, "letter_boxed_window", letter_boxed_window, "varelo_data");
     } else if (token == "<msaa>") {
       read_value(in, "msaa", msaa, "varelo_data");
-    } else if (token == "<projector_data_list>") {
-      ++unconverted_projector_lists_;
     }
   }
   check_close(token, "</varelo_data>", "varelo_data");

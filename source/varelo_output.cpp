@@ -29,6 +29,22 @@ void varelo_output::write(std::ostream& out) const {
   out << "</varelo_output>\n";
 }
 
+bool varelo_output::read_name(std::istream& in, std::string& value) {
+  value.clear();
+  std::string line;
+  Varelo::project_text::read_line(in, line);  // rest of the tag's line
+  std::string token;
+  while (in.good() && Varelo::project_text::read_line(in, line)) {
+    if (line == "</name>") {
+      token = line;
+      break;
+    }
+    value = line;
+  }
+  if (value == "no_name") value.clear();
+  return Varelo::project_text::check_close(token, "</name>", "varelo_output");
+}
+
 void varelo_output::read(std::istream& in) {
   using Varelo::project_text::read_value;
   const auto start = in.tellg();
@@ -54,20 +70,7 @@ void varelo_output::read(std::istream& in) {
     token.clear();
     in >> token;
     if (token == "<name>") {
-      // The name is the last line before "</name>".
-      name.clear();
-      std::string line;
-      Varelo::project_text::read_line(in, line);  // rest of the tag's line
-      token.clear();
-      while (in.good() && Varelo::project_text::read_line(in, line)) {
-        if (line == "</name>") {
-          token = line;
-          break;
-        }
-        name = line;
-      }
-      if (name == "no_name") name.clear();
-      Varelo::project_text::check_close(token, "</name>", "varelo_output");
+      read_name(in, name);
       continue;
     }
     for (const int_field& f : fields) {

@@ -109,7 +109,10 @@ bool data::load(std::istream& in) {
   int nesting = 0;
   int announced_stations = 0;
   int calibration_preset_count = 0;
-  int unconverted_preset_lists = 0;
+  std::streampos station_map_position = -1;
+  legacy_calibration = false;
+  legacy_projector_ids.clear();
+  legacy_counters.clear();
   oxel::xml_stream_ptr config_tree;
   auto* config = oxel::singleton<oxel::config_singleton>::get_instance();
   while (in.good() && token != "</data>") {
@@ -126,6 +129,8 @@ bool data::load(std::istream& in) {
     if (token == "<varelo_data_map_size>") {
       read_value(in, "varelo_data_map_size", announced_stations, "data");
     } else if (token == "<varelo_data_map_list>") {
+      const auto after_token = in.tellg();
+      if (after_token != std::streampos(-1)) station_map_position = after_token - std::streamoff(token.size());
       read_varelo_data_map(token, in, announced_stations);
     } else if (token == "<version>") {
       std::string version;
@@ -155,9 +160,7 @@ bool data::load(std::istream& in) {
     } else if (token == "<calibration_presets_size>") {
       read_value(in, "calibration_presets_size", calibration_preset_count, "data");
     } else if (token == "<calibration_presets_list>") {
-      section_holder skipped("calibration_presets_list");
-      skipped.read(in);
-      ++unconverted_preset_lists;
+      read_calibration_presets_section(in, calibration_preset_count);
     } else if (token == "<automatic_window_creation>") {
       bool automatic = true;
       if (read_value(in, "automatic_window_creation", automatic, "data") || !in.fail()) {
@@ -185,14 +188,7 @@ bool data::load(std::istream& in) {
   }
   const bool data_closed = check_close(token, "</data>", "data");
 
-  int unconverted_projector_lists = 0;
-  for (const auto& [key, station] : varelo_data_map) unconverted_projector_lists += station.get_unconverted_projector_lists();
-  if (unconverted_preset_lists > 0 || unconverted_projector_lists > 0) {
-    oxel::log_warning.begin_message("project")
-        << "Varelo::load : older calibration data was not converted: " << unconverted_preset_lists
-        << " calibration preset list(s) (" << calibration_preset_count << " announced), "
-        << unconverted_projector_lists << " projector list(s) inside station records" << oxel::log_end;
-  }
+  finish_older_calibration(*this, in, station_map_position, announced_stations);
 
   if (varelo_data* local = find_varelo_data(local_varelo)) {
     show.canvas_width = local->canvas_width;
@@ -251,9 +247,12 @@ bool data::read_varelo_data_map(const std::string& first_token, std::istream& in
     if (token != "<key>") continue;
     std::string key;
     read_text_value(in, "key", key);
+    const auto entry_start = in.tellg();
     expect_close(in, "<varelo_data>", "station map entry");
-    add_station(key).read(in);
+    varelo_data& station = add_station(key);
+    station.read(in);
     expect_close(in, "</varelo_data>", "station map entry");
+    read_legacy_projector_entries(in, entry_start, station);
     expect_close(in, "</varelo_data_map_list_iter>", "station map entry");
     ++entries;
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "oxel/math/quad.h"
+#include "oxel/sg/primitive_animation_key.h"
 
 namespace oxel::gl {
 class texture;
@@ -19,15 +20,31 @@ enum display_mode { display_decorative = 0, display_projection_surface = 1, disp
 enum blending_mode { blending_none = 0, blending_blender = 1, blending_blocker = 2, blending_shadow_projection = 3,
                      blending_shadow_blocker = 4 };
 
-// An object of the 3D scene. Only what the show reads and writes so far:
-// the name, which names the sub-sequence of a screen object, the screen
-// settings the show renders by, and the picture the show hands it.
+// The kinds of primitives the application tells apart.
+enum primitive_type : int { type_object = 0, type_projector = 4, type_camera = 5, type_led_processor = 6 };
+
+// An object of the 3D scene. Only what the show and the project loader use so
+// far: the id and kind, the name, which names the sub-sequence of a screen
+// object, the state keys, the screen settings the show renders by, and the
+// picture the show hands it.
 class primitive {
  public:
   explicit primitive(std::string name = {}) : name_(std::move(name)) {}
   virtual ~primitive() = default;
+  primitive(const primitive&) = delete;
+  primitive& operator=(const primitive&) = delete;
+
+  virtual int get_type() const { return type_object; }
+  bool is_type_of(int type) const { return get_type() == type; }
+  // The id in its scene; -1 until a scene takes the primitive.
+  int get_id() const { return id_; }
+  void set_id(int id) { id_ = id; }
   const std::string& get_name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
+  // Between 0 and 1.
+  double get_opacity() const { return opacity_; }
+  void set_opacity(double opacity) { opacity_ = opacity < 0.0 ? 0.0 : (opacity > 1.0 ? 1.0 : opacity); }
+  primitive_animation_key_set& get_animation_keys() { return keys_; }
 
   // The picture the object shows: a texture owned by the show, and the part
   // of the canvas it holds. The scene only keeps the pointer.
@@ -54,7 +71,14 @@ class primitive {
   int height = 1080;
 
  private:
+  int id_ = -1;
   std::string name_;
+  double opacity_ = 1.0;
+
+ protected:
+  primitive_animation_key_set keys_;
+
+ private:
   gl::texture* content_ = nullptr;
   const std::map<int, gl::texture_rectangle>* light_outputs_ = nullptr;
   math::quad content_canvas_ = math::quad::make_unit();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -341,7 +342,7 @@ TEST(project_data, reader_cases) {
        [](Varelo::data& p, const std::string&, const project_folder&, const auto&, const std::string&) {
          EXPECT_EQ(p.get_selected_varelo(), "SRV");
        }},
-      {"older calibration data loads with one warning",
+      {"older calibration data without calibration sets gives an output and no projector",
        [](const std::string& t) {
          const std::string with_presets = insert_after(
              t, "</selected_varelo>\n",
@@ -355,9 +356,16 @@ TEST(project_data, reader_cases) {
        true,
        [](Varelo::data& p, const std::string&, const project_folder&, const auto& log, const std::string&) {
          EXPECT_EQ(p.get_io_master(), "io");
-         EXPECT_EQ(p.find_varelo_data("B")->get_output_count(), 0);
-         EXPECT_EQ(log.count(oxel::WARNING), 1);
-         EXPECT_EQ(log.count(oxel::WARNING, "1 calibration preset list(s) (1 announced), 1 projector list(s)"), 1);
+         ASSERT_EQ(p.find_varelo_data("B")->get_output_count(), 1);
+         EXPECT_EQ(p.find_varelo_data("B")->get_output(0)->id, 1);
+         EXPECT_EQ(p.find_varelo_data("B")->get_output(0)->linked_output, -1);
+         EXPECT_TRUE(p.get_scene_graph().get_projection_primitives().empty());
+         EXPECT_FALSE(p.has_converted_older_calibration());
+         // The preset stands outside an iteration tag: the announced entry stays empty.
+         ASSERT_EQ(p.calibration_presets.size(), 1u);
+         EXPECT_EQ(p.calibration_presets[0].name, "");
+         EXPECT_EQ(log.count(oxel::ERROR, "calibration_presets_size == iter"), 1);
+         EXPECT_EQ(log.count(oxel::WARNING), 0);
        }},
   };
   for (const reader_case& c : cases) {
@@ -475,3 +483,70 @@ TEST(project_data, station_operations) {
 }
 
 }  // namespace
+
+TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) {
+  oxel::test::temp_folder folder;
+  const auto texts = [](Varelo::data& p) {
+    return p.get_section("show_interface").get_text() + "|" + p.get_section("data_cue_interface").get_text() + "|" +
+           p.get_section("data_cc_interface").get_text() + "|" + p.get_section("scene_graph").get_text() + "|" +
+           p.get_section("mappings").get_text();
+  };
+  const auto fill = [](Varelo::data& p, const std::string& who) {
+    p.get_section("show_interface").set_text("\n<show_interface>\n" + who + " show\n</show_interface>\n");
+    p.get_section("data_cue_interface").set_text("\n<cue_interface> " + who + " </cue_interface>\n");
+    p.get_section("data_cc_interface").set_text("\n<cc> " + who + " </cc>\n");
+    p.get_section("scene_graph").set_text("\n<sg> " + who + " </sg>\n");
+    p.get_section("mappings").set_text("\n<mappings> " + who + " </mappings>\n");
+  };
+  Varelo::data b;
+  b.set_local_station("B-SRV");
+  fill(b, "B");
+  const std::string b_text = saved(b);
+  const std::string b_path = folder.file("b.vrx");
+  std::ofstream(b_path) << b_text;
+  const std::string no_show_path = folder.file("no_show.vrx");
+  {
+    const auto from = b_text.find("\n<show_interface>");
+    const auto to = b_text.find("</show_interface>\n</show_interface>\n");
+    ASSERT_NE(to, std::string::npos);
+    std::ofstream(no_show_path) << b_text.substr(0, from) << b_text.substr(to + 36);
+  }
+
+  struct import_case {
+    const char* name;
+    std::string path;
+    std::string expected;  // the five section texts afterwards
+    std::string error_output;
+  };
+  const std::string a_texts = "\n<show_interface>\nA show\n</show_interface>\n|\n<cue_interface> A </cue_interface>\n|"
+                              "\n<cc> A </cc>\n|\n<sg> A </sg>\n|\n<mappings> A </mappings>\n";
+  const import_case cases[] = {
+      {"whole_file", b_path,
+       "\n<show_interface>\nB show\n</show_interface>\n|\n<cue_interface> B </cue_interface>\n|\n<cc> B </cc>\n|"
+       "\n<sg> A </sg>\n|\n<mappings> A </mappings>\n",
+       ""},
+      {"no_show_section", no_show_path,
+       "\n<show_interface>\nA show\n</show_interface>\n|\n<cue_interface> B </cue_interface>\n|\n<cc> B </cc>\n|"
+       "\n<sg> A </sg>\n|\n<mappings> A </mappings>\n",
+       ""},
+      {"cancelled_dialog", "", a_texts, ""},
+      {"missing_file", folder.file("gone.vrx"), a_texts, "error: \nunable to find file : " + folder.file("gone.vrx") + "\n"},
+  };
+  for (const import_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Varelo::data a;
+    a.set_local_station("SRV");
+    a.add_station("OTHER");
+    a.set_selected_varelo("OTHER");
+    fill(a, "A");
+    std::ostringstream errors;
+    std::streambuf* previous = std::cerr.rdbuf(errors.rdbuf());
+    a.import_show_data(c.path);
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(texts(a), c.expected);
+    EXPECT_EQ(errors.str(), c.error_output);
+    EXPECT_EQ(a.varelo_data_map.size(), 2u);
+    EXPECT_NE(a.find_varelo_data("OTHER"), nullptr);
+    EXPECT_EQ(a.get_selected_varelo(), "OTHER");
+  }
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
@@ -45,4 +47,51 @@ TEST_F(registry_values, string_lands_under_the_machine_root) {
   ASSERT_EQ(values->size(), 1u);
   EXPECT_EQ((*values)[0].text, "show");
   EXPECT_FALSE(oxel::win32::write_registry_string("Software\\Other", "CurrentProject", "show"));
+}
+
+namespace {
+
+struct lookup_case {
+  const char* name;
+  const char* key;
+  const char* value_name;
+  bool found;
+  std::string text;  // what `out` holds afterwards
+};
+
+}  // namespace
+
+TEST_F(registry_values, string_lookup_walks_the_values_in_file_order) {
+  const std::string long_text(259, 'x');
+  {
+    std::ofstream file(folder_.file("registry.txt"));
+    file << "# values as a change of project leaves them\n"
+         << "[machine\\Software\\Tavix]\n"
+         << "ProjectsDir=string:/home/me/shows\n"
+         << "Long=string:" << long_text << "x\n"  // one byte past the buffer
+         << "CurrentProject=string:beta\n"
+         << "Empty=string:\n"
+         << "Edge=string:" << long_text << "\n"
+         << "Count=dword:65\n"
+         << "[user\\Software\\Tavix]\n"
+         << "UserOnly=string:u\n";
+  }
+  const lookup_case cases[] = {
+      {"after_other_values", "Software\\Tavix", "CurrentProject", true, "beta"},
+      {"first_value", "Software\\Tavix", "ProjectsDir", true, "/home/me/shows"},
+      {"letter_case_differs", "Software\\Tavix", "CURRENTPROJECT", false, "unchanged"},
+      {"lower_case", "Software\\Tavix", "currentproject", false, "unchanged"},
+      {"missing_value", "Software\\Tavix", "Nothing", false, "unchanged"},
+      {"missing_key", "Software\\Other", "CurrentProject", false, "unchanged"},
+      {"user_key_not_searched", "Software\\Tavix", "UserOnly", false, "unchanged"},
+      {"data_too_long", "Software\\Tavix", "Long", false, "unchanged"},
+      {"data_at_the_limit", "Software\\Tavix", "Edge", true, long_text},
+      {"empty_text", "Software\\Tavix", "Empty", true, ""},
+      {"dword_bytes_as_text", "Software\\Tavix", "Count", true, "A"},
+  };
+  for (const lookup_case& c : cases) {
+    std::string out = "unchanged";
+    EXPECT_EQ(oxel::win32::read_registry_string(c.key, c.value_name, out), c.found) << c.name;
+    EXPECT_EQ(out, c.text) << c.name;
+  }
 }

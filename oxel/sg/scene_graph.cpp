@@ -1,0 +1,53 @@
+#include "oxel/sg/scene_graph.h"
+
+#include <climits>
+
+namespace oxel::sg {
+
+primitive* scene_graph::get_primitive(int id) {
+  const auto found = primitives_.find(id);
+  return found == primitives_.end() ? nullptr : found->second.get();
+}
+
+primitive* scene_graph::add_primitive(std::unique_ptr<primitive> added, bool /*clear_selection*/) {
+  if (!added) return nullptr;
+  int id = added->get_id();
+  if (id < 0 || primitives_.count(id) != 0) {
+    const int highest = primitives_.empty() ? 0 : primitives_.rbegin()->first;
+    if (highest >= 0 && highest < INT_MAX) {
+      id = highest + 1;
+    } else {  // the largest id is in use: take the first gap
+      id = 1;
+      while (primitives_.count(id) != 0) ++id;
+    }
+  }
+  added->set_id(id);
+  primitive* kept = added.get();
+  primitives_[id] = std::move(added);
+  presets_.register_primitive(id, kept->get_animation_keys().current_id);
+  mark_for_update();
+  return kept;
+}
+
+bool scene_graph::remove_primitive(int id) {
+  if (primitives_.erase(id) == 0) return false;
+  presets_.remove_primitive_from_presets(id);
+  mark_for_update();
+  return true;
+}
+
+std::vector<primitive*> scene_graph::get_primitive_list() {
+  std::vector<primitive*> all;
+  for (auto& [id, p] : primitives_) all.push_back(p.get());
+  return all;
+}
+
+std::vector<primitive*> scene_graph::get_projection_primitives() {
+  std::vector<primitive*> projectors;
+  for (auto& [id, p] : primitives_) {
+    if (p->is_type_of(type_projector)) projectors.push_back(p.get());
+  }
+  return projectors;
+}
+
+}  // namespace oxel::sg
