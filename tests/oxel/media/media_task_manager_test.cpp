@@ -24,6 +24,7 @@
 #include "oxel/media/media_task_notification.h"
 #include "oxel/notification_listener.h"
 #include "oxel/singleton.h"
+#include "oxel/socket/identity_marker.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/system/file_sequence_impl.h"
 #include "oxel/timing/clock.h"
@@ -463,16 +464,23 @@ TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
 }
 
 // Three servers of one machine on 127.0.0.1, .2 and .3 import one file: the
-// creator reads it, the two others receive it through the ring.
+// creator reads it, the two others receive it through the ring. Each server
+// has its own computer name (on its network manager), address and media
+// folder (here: its own folder id, as one process shares one registry). The
+// file holds the link's identity token across a chunk boundary.
 TEST(media_import, three_servers_receive_the_file_through_the_ring) {
   test::temp_folder root;
-  std::filesystem::create_directories(root.file("content"));
-  std::filesystem::create_directories(root.file("tmp"));
-  std::string source(1500001, '\0');
+  for (const char* folder : {"content0", "content1", "content2", "tmp"})
+    std::filesystem::create_directories(root.file(folder));
+  std::string source(2500001, '\0');
   for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i * 7 + (i >> 9));
+  const std::string token(socket::identity_marker);
+  source.replace(500000 - token.size() / 2, token.size(), token);
+  source.replace(1700000, token.size(), token);
   { std::ofstream(root.file("app.apk"), std::ios::binary) << source; }
   auto* registry = singleton<system::folder_registry>::get_instance();
-  registry->set_folder(97, root.file("content") + "/");
+  const std::int32_t media_folders[] = {97, 99, 100};
+  for (int i = 0; i < 3; ++i) registry->set_folder(media_folders[i], root.file("content" + std::to_string(i)) + "/");
   registry->set_folder(98, root.file("tmp") + "/");
   media_import_task_executor::transfer_base_port = 0;
   const std::vector<std::string> names = {"srvA", "srvB", "srvC"};
@@ -496,8 +504,11 @@ TEST(media_import, three_servers_receive_the_file_through_the_ring) {
   original->set_id("srvA5");
   std::vector<std::shared_ptr<media_task>> copies = {original};
   for (int i = 1; i < 3; ++i) {
-    const xml_stream_ptr message = make_task_message(*original);
-    copies.push_back(create_media_task(0, *message));
+    // What the task message carries, with this server's media folder.
+    auto copy = std::make_shared<media_task_import>(root.file("app.apk"), media_folders[i], source.size(), "");
+    copy->set_id(original->get_id());
+    copy->set_chunk_size(original->get_chunk_size());
+    copies.push_back(copy);
   }
   // One port free on the three addresses: lane 0 listens on it everywhere.
   const int port = [] {
@@ -537,10 +548,13 @@ TEST(media_import, three_servers_receive_the_file_through_the_ring) {
     });
   for (auto& t : runs) t.join();
   media_import_task_executor::transfer_base_port = 5990;
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(results[i], 0) << i << " " << copies[i]->get_error_message();
-  EXPECT_EQ(file_bytes(root.file("content/app.apk")), source);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(results[i], 0) << i << " " << copies[i]->get_error_message();
+    EXPECT_TRUE(file_bytes(root.file("content" + std::to_string(i) + "/app.apk")) == source) << i;
+    EXPECT_DOUBLE_EQ(lanes[i]->get_progress(), 100.0) << i;
+  }
   EXPECT_TRUE(std::filesystem::is_empty(root.file("tmp")));
-  registry->unregister_folder(97);
+  for (std::int32_t id : media_folders) registry->unregister_folder(id);
   registry->unregister_folder(98);
 }
 
