@@ -679,7 +679,8 @@ TEST(media_import, the_conversion_executor_converts_moves_and_adds_the_clip) {
 // An import made by another server waits for chunks that never come. A
 // cancel ends it with result 1, no error text and no temporary folder; with
 // no chunk for 20 s of the clock it fails; time spent paused does not count.
-TEST(media_import, a_waiting_import_ends_on_cancel_and_after_twenty_seconds_without_progress) {
+// A cancel after the last chunk is written comes too late: the import ends.
+TEST(media_import, cancel_and_twenty_seconds_without_progress_end_an_import_but_not_after_its_last_chunk) {
   import_folders folders;
   folders.system().get_network_manager().set_local_name("here");
   media_import_task_executor::reset_lane_count();
@@ -748,6 +749,20 @@ TEST(media_import, a_waiting_import_ends_on_cancel_and_after_twenty_seconds_with
             1);
   EXPECT_EQ(paused->get_error_message(), "");
   timing::set_time_source(nullptr);
+
+  // A cancel that comes once the last chunk is written does not undo the import.
+  const std::string bytes = "0123456789";
+  { std::ofstream(folders.file("source/last.apk"), std::ios::binary) << bytes; }
+  media_task_import last(folders.file("source/last.apk"), 94, bytes.size(), "");
+  last.set_id("here3");
+  const auto written = [&folders, &bytes] {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folders.file("tmp")))
+      if (entry.is_regular_file() && file_bytes(entry.path().string()) == bytes) return true;
+    return false;
+  };
+  EXPECT_EQ(lane.import_file(last, false, [&written] { return written() ? 4 : 1; }), 0) << last.get_error_message();
+  EXPECT_EQ(file_bytes(folders.file("content/last.apk")), bytes);
+  EXPECT_TRUE(folders.tmp_is_empty());
 }
 
 TEST(media_import, destination_names_stay_inside_the_media_folder) {
