@@ -63,6 +63,7 @@ class varelo_model : public undoable_object {
   static constexpr std::int64_t fade_duration_ms = 1000;
   static constexpr std::uint32_t system_state_period_ms = 200;
 
+  // Registers the library's system playlists.
   varelo_model();
   ~varelo_model() override;
   varelo_model(const varelo_model&) = delete;
@@ -191,6 +192,20 @@ class varelo_model : public undoable_object {
   // the setting changes only when the option does.
   void update_companion_folder();
 
+  // The library's built-in playlists, in the media manager's order, each with
+  // its membership test: "All Media", "All Playback Media", "Image", "Video",
+  // "Audio", "3D Object", "Plugin", "Used", "Unused", "Not converted",
+  // "Recently Added". Run by the constructor.
+  void register_system_playlists();
+
+  // Whether the show or the scene uses a media name ("Used" and "Unused").
+  // Until those report their media, nothing counts as used.
+  void set_media_use_check(std::function<bool(const std::string&)> check) { media_use_check_ = std::move(check); }
+  // Whether the auto-calibration is busy: meanwhile each step only pauses the
+  // media tasks (once) and leaves the media system alone; the first step
+  // after it resumes them. Until the calibration engine exists, never busy.
+  void set_auto_calibration_busy_check(std::function<bool()> check) { calibration_busy_ = std::move(check); }
+
   // Test seams: work run inside timer_update (a test throws from it), and a
   // hook called with each save file's name as it is written.
   void set_timer_update_hook(std::function<void()> hook) { timer_update_hook_ = std::move(hook); }
@@ -246,6 +261,8 @@ class varelo_model : public undoable_object {
   std::vector<std::string> project_requests_;
   std::vector<std::string> frame_calls_;
   std::function<void()> timer_update_hook_;
+  std::function<bool(const std::string&)> media_use_check_;
+  std::function<bool()> calibration_busy_;
   int companion_own_folder_ = -1;  // the option's state last applied; -1 before the first
   std::function<void()> quit_action_;
 };

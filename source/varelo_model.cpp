@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "header/crash_handling.h"
+#include "header/legacy_calibration.h"
 #include "header/program_folders.h"
 #include "header/views.h"
 #include "oxel/assert.h"
@@ -23,13 +24,19 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/media/media_library.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_task_manager.h"
+#include "oxel/media/tables/media_extensions.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
+#include "oxel/string_utils.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter.h"
 #include "oxel/socket/network_adapter_manager.h"
@@ -43,6 +50,8 @@
 #include "oxel/xml_stream.h"
 #include "platform/os/atomic_file.h"
 #include "platform/window/events.h"
+
+#include <ctime>
 
 namespace oxel {
 
@@ -105,6 +114,7 @@ varelo_model::varelo_model() : data_(std::make_unique<Varelo::data>()) {
   fade_target_ = 0.0;
   fade_start_ms_ = timing::get_precise_time_ms();
   quit_action_ = [] { platform::window::post_quit(); };
+  register_system_playlists();
 }
 
 varelo_model::~varelo_model() {
@@ -143,6 +153,49 @@ double varelo_model::fade_step() {
   current_fade_ = level;
   if (views_ != nullptr) views_->set_fade(level);
   return level;
+}
+
+void varelo_model::register_system_playlists() {
+  using media::media_kind_audio;
+  using media::media_kind_image;
+  using media::media_kind_image_sequence;
+  using media::media_kind_model;
+  using media::media_kind_plugin;
+  using media::media_kind_video;
+  media::media_library& library = data_->get_media_system().get_media_library();
+  const auto frames = [](const media::media& item) { return item.get_duration().to_frames(); };
+  const auto used = [this](const media::media& item) {
+    return media_use_check_ && media_use_check_(item.get_name());
+  };
+  library.set_system_playlist("All Media", [](const media::media&) { return true; });
+  library.set_system_playlist("All Playback Media", [](const media::media& item) {
+    const int kind = item.get_media_type();
+    return kind == media_kind_image || kind == media_kind_video || kind == media_kind_audio ||
+           kind == media_kind_image_sequence;
+  });
+  library.set_system_playlist("Image", [frames](const media::media& item) {
+    const int kind = item.get_media_type();
+    return kind == media_kind_image || (kind == media_kind_video && frames(item) == 1);
+  });
+  library.set_system_playlist("Video", [frames](const media::media& item) {
+    const int kind = item.get_media_type();
+    return (kind == media_kind_video || kind == media_kind_image_sequence) && frames(item) >= 2;
+  });
+  library.set_system_playlist("Audio", [](const media::media& item) { return item.get_media_type() == media_kind_audio; });
+  library.set_system_playlist("3D Object",
+                              [](const media::media& item) { return item.get_media_type() == media_kind_model; });
+  library.set_system_playlist("Plugin", [](const media::media& item) { return item.get_media_type() == media_kind_plugin; });
+  library.set_system_playlist("Used", used);
+  library.set_system_playlist("Unused", [used](const media::media& item) { return !used(item); });
+  // Converted: the library holds the media of the same stem in the own clip format.
+  library.set_system_playlist("Not converted", [&library](const media::media& item) {
+    return media::media_library::is_convertible(item) &&
+           !library.has_media(string_utils::remove_extension(item.get_name()) + ".vci");
+  });
+  library.set_system_playlist("Recently Added", [](const media::media& item) {
+    const date_time day_ago = date_time::from_time_point(std::time(nullptr) - 24 * 60 * 60, 0);
+    return day_ago < item.get_property_value<date_time>(media::media_property_modification_date);
+  });
 }
 
 bool varelo_model::defer_until_faded(const oglui::event& e) {
@@ -208,7 +261,14 @@ void varelo_model::timer_update() {
   // The crash handling follows the configuration from the first frame on.
   set_restart_on_crash(singleton<config_singleton>::get_instance()->get_restart_on_thread_crash());
   update_companion_folder();
-  data_->get_media_system().update();
+  media::media_system& media_system = data_->get_media_system();
+  media::media_task_manager& tasks = media_system.get_task_manager();
+  if (calibration_busy_ && calibration_busy_()) {
+    if (!tasks.is_paused()) tasks.pause_all();
+  } else {
+    if (tasks.is_paused()) tasks.resume_all();
+    media_system.update();
+  }
   if (data_->lock_state == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   { const monitoring::profiler_scope section("receive_system_state"); }
   {
@@ -568,6 +628,7 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   // A project loaded while the program runs keeps its media tasks running.
   const bool media_running = data_ != nullptr && data_->get_media_system().is_started();
   data_ = std::move(parsed);
+  register_system_playlists();
   if (media_running) data_->get_media_system().start();
   if (show_ != nullptr) {
     show_->set_media_system(&data_->get_media_system());
@@ -687,6 +748,9 @@ bool varelo_model::save(const std::string& path) {
     return false;
   }
   capture_show();
+  // A file that held older calibration data is kept once before it is
+  // overwritten; without that copy the file is not replaced.
+  if (!Varelo::keep_legacy_backup(*data_, base + ".vrx")) return false;
   bool ok = write_file(base + ".vrx", [this](std::ostream& out) {
     data_->save(out);
     return static_cast<bool>(out);
@@ -717,7 +781,10 @@ void varelo_model::reset_project() {
   auto fresh = std::make_unique<Varelo::data>();
   fresh->set_local_station(data_->get_local_varelo());
   fresh->lock_state = data_->lock_state;
+  const bool media_running = data_->get_media_system().is_started();
   data_ = std::move(fresh);
+  register_system_playlists();
+  if (media_running) data_->get_media_system().start();
   if (show_ != nullptr) {
     show_->set_media_system(&data_->get_media_system());
     show_->get_sequence_interface().remove_all_sequences();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -56,7 +57,18 @@ bool fill_file_properties(media& item, const std::string& name, std::uint32_t fo
   const std::string& folder =
       singleton<system::folder_registry>::get_instance()->get_folder(static_cast<std::int32_t>(folder_id));
   struct stat facts {};
-  if (name.empty() || ::stat((folder + name).c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
+  // A file, or the folder of an image sequence.
+  if (name.empty() || ::stat((folder + name).c_str(), &facts) != 0 ||
+      (!S_ISREG(facts.st_mode) && !S_ISDIR(facts.st_mode)))
+    return false;
+  std::uint64_t size = static_cast<std::uint64_t>(facts.st_size);
+  if (S_ISDIR(facts.st_mode)) {
+    // A sequence weighs what its files weigh.
+    size = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + name, error))
+      if (entry.is_regular_file(error)) size += entry.file_size(error);
+  }
   item.create_property(media_property_name);
   item.set_property_value(media_property_name, name);
   item.create_property(media_property_directory);
@@ -64,7 +76,7 @@ bool fill_file_properties(media& item, const std::string& name, std::uint32_t fo
   item.create_property(media_property_extension);
   item.set_property_value(media_property_extension, string_utils::get_extension(name));
   item.create_property(media_property_size);
-  item.set_property_value(media_property_size, static_cast<std::uint64_t>(facts.st_size));
+  item.set_property_value(media_property_size, size);
   // The status-change time is the nearest to a creation date the file system keeps.
   item.create_property(media_property_creation_date);
   item.set_property_value(media_property_creation_date,

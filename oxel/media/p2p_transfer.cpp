@@ -16,6 +16,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/timing/clock.h"
 
 namespace oxel::media {
 namespace {
@@ -204,7 +205,8 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
   }
   if (peers_.empty()) return result;
   if (listener_ < 0) return {-2, "Missing clients : no listening socket "};
-  for (int waited = 0; waited <= wait_ms; waited += 10) {
+  const std::int64_t start = timing::get_system_time_ms_64();
+  for (;;) {
     accept_links();
     connect_links();
     result = {};
@@ -223,7 +225,7 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
       result.code = -2;
       result.text += "Unconnected clients : " + unconnected;
     }
-    if (result.code == 0) break;
+    if (result.code == 0 || timing::get_system_time_ms_64() - start > wait_ms) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return result;

@@ -5,6 +5,9 @@ extern "C" {
 }
 
 #include <cmath>
+#include <filesystem>
+
+#include "oxel/system/file_sequence_impl.h"
 
 namespace media_task_manager {
 
@@ -23,8 +26,50 @@ source_file::~source_file() {
   avformat_close_input(&format_);
 }
 
+namespace {
+
+// '%' stands for itself in an image2 pattern only when doubled.
+std::string escape_percent(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
+
+}  // namespace
+
 bool source_file::open(const std::string& path, std::string& error) {
-  int r = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return open_sequence(path, error);
+  return open_input(path, nullptr, nullptr, error);
+}
+
+// An image sequence's folder: its first numbered series is read as a 25 fps clip.
+bool source_file::open_sequence(const std::string& folder, std::string& error) {
+  const std::vector<oxel::file_sequence> sequences = oxel::file_sequence::find_sequences(folder);
+  if (sequences.empty() || !sequences.front().is_valid()) {
+    error = folder + " holds no image sequence";
+    return false;
+  }
+  const oxel::file_sequence& sequence = sequences.front();
+  std::string directory = folder;
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  const std::string pattern = directory + escape_percent(sequence.get_base_name()) + "%0" +
+                              std::to_string(sequence.get_num_digits()) + "d" +
+                              escape_percent(sequence.get_extension());
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "start_number", std::to_string(sequence.get_sequence_start()).c_str(), 0);
+  av_dict_set(&options, "framerate", "25", 0);
+  const bool opened = open_input(pattern, av_find_input_format("image2"), &options, error);
+  av_dict_free(&options);
+  return opened;
+}
+
+bool source_file::open_input(const std::string& path, const AVInputFormat* format, AVDictionary** options,
+                             std::string& error) {
+  int r = avformat_open_input(&format_, path.c_str(), format, options);
   if (r < 0) {
     error = "cannot open " + path + ": " + av_error_text(r);
     return false;

@@ -21,8 +21,9 @@ class source_file {
   source_file(const source_file&) = delete;
   source_file& operator=(const source_file&) = delete;
 
-  // Opens the file and reads its stream facts; false (with the reason in
-  // `error`) when it cannot be read or has no stream at all.
+  // Opens the file (or the image sequence of a folder) and reads its stream
+  // facts; false (with the reason in `error`) when it cannot be read or has
+  // no stream at all.
   bool open(const std::string& path, std::string& error);
   AVFormatContext* format() const { return format_; }
   AVStream* video() const { return video_index_ >= 0 ? format_->streams[video_index_] : nullptr; }
@@ -46,6 +47,9 @@ class source_file {
   std::int64_t frame_count() const;
 
  private:
+  bool open_sequence(const std::string& folder, std::string& error);
+  bool open_input(const std::string& path, const AVInputFormat* format, AVDictionary** options, std::string& error);
+
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   AVPacket* packet_ = nullptr;

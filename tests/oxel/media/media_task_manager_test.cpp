@@ -24,8 +24,12 @@
 #include "oxel/media/media_task_notification.h"
 #include "oxel/notification_listener.h"
 #include "oxel/singleton.h"
+#include "oxel/socket/identity_marker.h"
 #include "oxel/system/folder_registry.h"
+#include "oxel/system/file_sequence_impl.h"
+#include "oxel/timing/clock.h"
 #include "oxel/xml_stream.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/temp_folder.h"
 
@@ -460,16 +464,23 @@ TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
 }
 
 // Three servers of one machine on 127.0.0.1, .2 and .3 import one file: the
-// creator reads it, the two others receive it through the ring.
+// creator reads it, the two others receive it through the ring. Each server
+// has its own computer name (on its network manager), address and media
+// folder (here: its own folder id, as one process shares one registry). The
+// file holds the link's identity token across a chunk boundary.
 TEST(media_import, three_servers_receive_the_file_through_the_ring) {
   test::temp_folder root;
-  std::filesystem::create_directories(root.file("content"));
-  std::filesystem::create_directories(root.file("tmp"));
-  std::string source(1500001, '\0');
+  for (const char* folder : {"content0", "content1", "content2", "tmp"})
+    std::filesystem::create_directories(root.file(folder));
+  std::string source(2500001, '\0');
   for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i * 7 + (i >> 9));
+  const std::string token(socket::identity_marker);
+  source.replace(500000 - token.size() / 2, token.size(), token);
+  source.replace(1700000, token.size(), token);
   { std::ofstream(root.file("app.apk"), std::ios::binary) << source; }
   auto* registry = singleton<system::folder_registry>::get_instance();
-  registry->set_folder(97, root.file("content") + "/");
+  const std::int32_t media_folders[] = {97, 99, 100};
+  for (int i = 0; i < 3; ++i) registry->set_folder(media_folders[i], root.file("content" + std::to_string(i)) + "/");
   registry->set_folder(98, root.file("tmp") + "/");
   media_import_task_executor::transfer_base_port = 0;
   const std::vector<std::string> names = {"srvA", "srvB", "srvC"};
@@ -493,8 +504,11 @@ TEST(media_import, three_servers_receive_the_file_through_the_ring) {
   original->set_id("srvA5");
   std::vector<std::shared_ptr<media_task>> copies = {original};
   for (int i = 1; i < 3; ++i) {
-    const xml_stream_ptr message = make_task_message(*original);
-    copies.push_back(create_media_task(0, *message));
+    // What the task message carries, with this server's media folder.
+    auto copy = std::make_shared<media_task_import>(root.file("app.apk"), media_folders[i], source.size(), "");
+    copy->set_id(original->get_id());
+    copy->set_chunk_size(original->get_chunk_size());
+    copies.push_back(copy);
   }
   // One port free on the three addresses: lane 0 listens on it everywhere.
   const int port = [] {
@@ -534,11 +548,221 @@ TEST(media_import, three_servers_receive_the_file_through_the_ring) {
     });
   for (auto& t : runs) t.join();
   media_import_task_executor::transfer_base_port = 5990;
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(results[i], 0) << i << " " << copies[i]->get_error_message();
-  EXPECT_EQ(file_bytes(root.file("content/app.apk")), source);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(results[i], 0) << i << " " << copies[i]->get_error_message();
+    EXPECT_TRUE(file_bytes(root.file("content" + std::to_string(i) + "/app.apk")) == source) << i;
+    EXPECT_DOUBLE_EQ(lanes[i]->get_progress(), 100.0) << i;
+  }
   EXPECT_TRUE(std::filesystem::is_empty(root.file("tmp")));
-  registry->unregister_folder(97);
+  for (std::int32_t id : media_folders) registry->unregister_folder(id);
   registry->unregister_folder(98);
+}
+
+// Folders of a media import test: the media folder (id 94), the temporary
+// folder (95) and a folder for the sources; the helper starts on a free port.
+class import_folders {
+ public:
+  import_folders() {
+    std::filesystem::create_directories(root_.file("content"));
+    std::filesystem::create_directories(root_.file("tmp"));
+    std::filesystem::create_directories(root_.file("source"));
+    registry()->set_folder(94, root_.file("content") + "/");
+    registry()->set_folder(95, root_.file("tmp") + "/");
+    media_32_bits_task_manager::set_program_folder(MEDIA_TASK_MANAGER_FOLDER);
+    media_32_bits_task_manager::set_next_port(free_port());
+    media_import_task_executor::transfer_base_port = 0;
+    media_system_preferences preferences = system_.get_system_preferences();
+    preferences.tmp_directory = 95;
+    system_.set_system_preferences(preferences);
+    system_.get_media_library().set_user_playlist(media_playlist("Show A"));
+  }
+  ~import_folders() {
+    media_import_task_executor::transfer_base_port = 5990;
+    media_32_bits_task_manager::set_program_folder("");
+    registry()->unregister_folder(94);
+    registry()->unregister_folder(95);
+  }
+  static system::folder_registry* registry() { return singleton<system::folder_registry>::get_instance(); }
+  std::string file(const std::string& name) const { return root_.file(name); }
+  media_system& system() { return system_; }
+  bool tmp_is_empty() const { return std::filesystem::is_empty(root_.file("tmp")); }
+
+ private:
+  test::temp_folder root_;
+  media_system system_;
+};
+
+// Three numbered stills are copied one by one into a temporary folder that
+// becomes the sequence's folder in the media folder; the sequence is measured
+// as one clip and joins the playlist. A size list that does not match the
+// files fails before anything is copied.
+TEST(media_import, an_image_sequence_lands_as_one_folder_and_a_size_mismatch_fails_before_any_copy) {
+  const std::string still = test::media_clip("sequence_still.png", "-f lavfi -i testsrc2=size=64x48 -frames:v 1");
+  ASSERT_FALSE(still.empty());
+  import_folders folders;
+  for (const char* name : {"shot0001.png", "shot0002.png", "shot0003.png"})
+    std::filesystem::copy_file(still, folders.file(std::string("source/") + name));
+  const std::vector<file_sequence> found = file_sequence::find_sequences(folders.file("source"));
+  ASSERT_EQ(found.size(), 1u);
+  const file_sequence& sequence = found.front();
+  const std::uint64_t size = std::filesystem::file_size(still);
+  media_import_task_executor::reset_lane_count();
+  media_import_task_executor lane;
+  lane.set_media_system(&folders.system());
+
+  media_task_import short_list(sequence, 94, {size, size}, "Show A");
+  EXPECT_EQ(lane.execute(std::shared_ptr<media_task>(&short_list, [](media_task*) {})), 2);
+  EXPECT_NE(short_list.get_error_message().find("Sequence files' size mismatch"), std::string::npos)
+      << short_list.get_error_message();
+  EXPECT_TRUE(std::filesystem::is_empty(folders.file("content")));
+  EXPECT_TRUE(folders.tmp_is_empty());
+
+  media_task_import task(sequence, 94, {size, size, size}, "Show A");
+  ASSERT_EQ(lane.execute(std::shared_ptr<media_task>(&task, [](media_task*) {})), 0) << task.get_error_message();
+  const std::string name = sequence.get_sequence_name();
+  for (std::int64_t i = 0; i < 3; ++i)
+    EXPECT_EQ(file_bytes(folders.file("content/" + name + "/" + sequence.get_file_name(i))), file_bytes(still)) << i;
+  EXPECT_TRUE(folders.tmp_is_empty());
+  EXPECT_DOUBLE_EQ(lane.get_progress(), 100.0);
+  media_library& library = folders.system().get_media_library();
+  ASSERT_TRUE(library.has_media(name));
+  EXPECT_EQ(library.get_media(name).get_property_value<resolution>(media_property_resolution), resolution(64, 48));
+  EXPECT_TRUE(library.get_playlist_medias("Show A").count(name));
+}
+
+// A conversion through the real helper: the clip is converted in a temporary
+// folder, moved into the destination folder, measured and added to the
+// library and the playlist. A missing source fails with the helper's reason.
+TEST(media_import, the_conversion_executor_converts_moves_and_adds_the_clip) {
+  const std::string clip = test::media_clip(
+      "helper_prores.mov",
+      "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 -c:v prores_ks -profile:v 2 -pix_fmt yuv422p10le");
+  ASSERT_FALSE(clip.empty());
+  import_folders folders;
+  std::filesystem::copy_file(clip, folders.file("source/clip.mov"));
+  import_folders::registry()->set_folder(93, folders.file("source") + "/");
+  import_folders::registry()->set_folder(11, folders.file("tmp") + "/");
+  media_convert_task_executor converter_lane;
+  converter_lane.set_media_system(&folders.system());
+  converter params;
+  params.video.codec = 1;
+  struct convert_case {
+    const char* source;
+    int result;
+    const char* error;
+  };
+  const convert_case cases[] = {
+      {"missing.mov", 2, "Converting 'missing.mov' failed with error : "},
+      {"clip.mov", 0, ""},
+  };
+  for (const convert_case& k : cases) {
+    SCOPED_TRACE(k.source);
+    media_task_convert task(k.source, params, "Show A");
+    task.set_source_directory_key(93);
+    task.set_destination_directory_key(94);
+    task.set_converted_media_name("clip.vci");
+    EXPECT_EQ(converter_lane.convert(task), k.result);
+    EXPECT_EQ(task.get_error_message().substr(0, std::string(k.error).size()), k.error) << task.get_error_message();
+    EXPECT_TRUE(folders.tmp_is_empty());
+  }
+  EXPECT_TRUE(std::filesystem::exists(folders.file("content/clip.vci")));
+  EXPECT_TRUE(std::filesystem::exists(folders.file("content/clip0.vcd")));
+  media_library& library = folders.system().get_media_library();
+  ASSERT_TRUE(library.has_media("clip.vci"));
+  EXPECT_EQ(library.get_media("clip.vci").get_property_value<resolution>(media_property_resolution),
+            resolution(320, 240));
+  EXPECT_TRUE(library.get_playlist_medias("Show A").count("clip.vci"));
+  import_folders::registry()->unregister_folder(93);
+  import_folders::registry()->unregister_folder(11);
+}
+
+// An import made by another server waits for chunks that never come. A
+// cancel ends it with result 1, no error text and no temporary folder; with
+// no chunk for 20 s of the clock it fails; time spent paused does not count.
+// A cancel after the last chunk is written comes too late: the import ends.
+TEST(media_import, cancel_and_twenty_seconds_without_progress_end_an_import_but_not_after_its_last_chunk) {
+  import_folders folders;
+  folders.system().get_network_manager().set_local_name("here");
+  media_import_task_executor::reset_lane_count();
+  media_import_task_executor lane;
+  lane.set_media_system(&folders.system());
+  test::fake_clock clock;
+  std::atomic<double> step_ms{0.0};
+  // Every reading of the clock moves it on by the step (all readings are
+  // serialised by the clock's own lock).
+  timing::set_time_source([&clock, &step_ms] {
+    clock.advance_ms(step_ms.load());
+    return clock.now_us();
+  });
+  const auto remote_task = [] {
+    auto task = std::make_shared<media_task_import>("/elsewhere/clip.mp4", 94, 1200000, "");
+    task->set_id("srvB7");
+    return task;
+  };
+  const auto run = [&lane](const std::shared_ptr<media_task_import>& task, const std::function<void()>& meanwhile) {
+    task->set_state(1);
+    std::atomic<int> result{-1};
+    std::thread import([&] { result = lane.import_file(*task, false, [&task] { return task->get_state(); }); });
+    meanwhile();
+    import.join();
+    return result.load();
+  };
+  const auto wait_for_temp_folder = [&folders] {
+    for (int i = 0; i < 400 && folders.tmp_is_empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+
+  auto cancelled = remote_task();
+  EXPECT_EQ(run(cancelled,
+                [&] {
+                  wait_for_temp_folder();
+                  EXPECT_FALSE(folders.tmp_is_empty());
+                  cancelled->set_state(4);
+                }),
+            1);
+  EXPECT_EQ(cancelled->get_error_message(), "");
+  EXPECT_TRUE(folders.tmp_is_empty());
+
+  // 500 ms a reading: the 20 s pass after about forty readings.
+  auto stalled = remote_task();
+  step_ms = 500.0;
+  EXPECT_EQ(run(stalled, [] {}), 2);
+  EXPECT_NE(stalled->get_error_message().find("p2p transfer abort Task made no progress "), std::string::npos)
+      << stalled->get_error_message();
+  EXPECT_TRUE(folders.tmp_is_empty());
+
+  // A minute passes while paused; after the resume the import still waits
+  // until it is cancelled.
+  auto paused = remote_task();
+  step_ms = 0.0;
+  EXPECT_EQ(run(paused,
+                [&] {
+                  wait_for_temp_folder();
+                  paused->set_state(2);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                  step_ms = 30000.0;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                  step_ms = 0.0;
+                  paused->set_state(1);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                  paused->set_state(4);
+                }),
+            1);
+  EXPECT_EQ(paused->get_error_message(), "");
+  timing::set_time_source(nullptr);
+
+  // A cancel that comes once the last chunk is written does not undo the import.
+  const std::string bytes = "0123456789";
+  { std::ofstream(folders.file("source/last.apk"), std::ios::binary) << bytes; }
+  media_task_import last(folders.file("source/last.apk"), 94, bytes.size(), "");
+  last.set_id("here3");
+  const auto written = [&folders, &bytes] {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folders.file("tmp")))
+      if (entry.is_regular_file() && file_bytes(entry.path().string()) == bytes) return true;
+    return false;
+  };
+  EXPECT_EQ(lane.import_file(last, false, [&written] { return written() ? 4 : 1; }), 0) << last.get_error_message();
+  EXPECT_EQ(file_bytes(folders.file("content/last.apk")), bytes);
+  EXPECT_TRUE(folders.tmp_is_empty());
 }
 
 TEST(media_import, destination_names_stay_inside_the_media_folder) {

@@ -16,6 +16,8 @@
 
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/media/p2p_transfer.h"
+#include "oxel/timing/clock.h"
+#include "tests/support/fake_clock.h"
 
 namespace oxel::media {
 namespace {
@@ -222,6 +224,28 @@ TEST(p2p_transfer, malformed_duplicate_and_stray_traffic_does_not_count) {
   }
   EXPECT_EQ(forwarded, p2p_transfer::build_chunk_message(9, 2, "ab", 2));
   for (int fd : {stray, to_server, from_server, peer_listener}) ::close(fd);
+}
+
+// A peer that never links: set-up gives up once 5 s of the clock have passed
+// and names the peer that is missing and the one it could not reach.
+TEST(p2p_transfer, set_up_names_the_missing_peers_after_five_seconds) {
+  const int port = free_ring_port();
+  ASSERT_NE(port, 0);
+  p2p_transfer server("127.0.0.1", port);
+  test::fake_clock clock;
+  int readings = 0;
+  timing::set_time_source([&clock, &readings] {
+    ++readings;
+    clock.advance_ms(1000.0);
+    return clock.now_us();
+  });
+  memory_file file;
+  const p2p_transfer::report ready = server.initialize(3, 2, 8, {"127.0.0.9"}, file.writer());
+  timing::set_time_source(nullptr);
+  EXPECT_EQ(ready.code, -2);
+  EXPECT_NE(ready.text.find("Missing clients : 127.0.0.9 "), std::string::npos) << ready.text;
+  EXPECT_NE(ready.text.find("Unconnected clients : 127.0.0.9 "), std::string::npos) << ready.text;
+  EXPECT_LE(readings, 8);
 }
 
 }  // namespace

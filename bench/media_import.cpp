@@ -1,0 +1,207 @@
+// Media import rates, in one run:
+// - a local import (chunked copy into a temporary folder, then the rename into
+//   the media folder) beside `dd bs=1M oflag=direct` copying the same file on
+//   the same disk;
+// - one hop of the import ring between two servers on 127.0.0.1 and
+//   127.0.0.2 beside a plain TCP copy of the same bytes on loopback.
+// The "ratio" counters are import rate over reference rate (goal: 0.5 or
+// more; the import rests 1 ms per chunk). OXEL_BENCH_IMPORT_MB sets the local
+// file size (1024 by default), OXEL_BENCH_RING_MB the ring's (256).
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/media/media_network_manager.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_task_executor.h"
+#include "oxel/media/media_task_kinds.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+constexpr std::int32_t media_folder_ids[] = {90, 91};
+constexpr std::int32_t temp_folder_id = 92;
+
+double seconds_since(clock_type::time_point start) {
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+std::uint64_t megabytes_from(const char* variable, std::uint64_t fallback) {
+  const char* text = std::getenv(variable);
+  const long long value = text ? std::atoll(text) : 0;
+  return (value > 0 ? static_cast<std::uint64_t>(value) : fallback) * 1024 * 1024;
+}
+
+// A work folder beside the benchmark (the disk under test), gone at the end.
+struct work_folder {
+  std::filesystem::path path = std::filesystem::current_path() / ("media_import_bench_" + std::to_string(getpid()));
+  work_folder() {
+    for (const char* sub : {"source", "content0", "content1", "tmp"}) std::filesystem::create_directories(path / sub);
+    auto* registry = oxel::singleton<oxel::system::folder_registry>::get_instance();
+    registry->set_folder(media_folder_ids[0], (path / "content0").string() + "/");
+    registry->set_folder(media_folder_ids[1], (path / "content1").string() + "/");
+    registry->set_folder(temp_folder_id, (path / "tmp").string() + "/");
+  }
+  ~work_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string source(std::uint64_t bytes) const {
+    const std::string file = (path / "source" / "payload.apk").string();
+    std::ofstream out(file, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + (i >> 11));
+    for (std::uint64_t written = 0; written < bytes; written += block.size())
+      out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), bytes - written)));
+    return file;
+  }
+};
+
+void use_temp_folder(oxel::media::media_system& system) {
+  oxel::media::media_system_preferences preferences = system.get_system_preferences();
+  preferences.tmp_directory = temp_folder_id;
+  system.set_system_preferences(preferences);
+}
+
+bool port_free_on(int port, std::uint32_t host) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(host);
+  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return free;
+}
+
+void BM_local_import_against_dd(benchmark::State& state) {
+  const std::uint64_t bytes = megabytes_from("OXEL_BENCH_IMPORT_MB", 1024);
+  work_folder work;
+  const std::string source = work.source(bytes);
+  double import_seconds = 0.0;
+  double dd_seconds = 0.0;
+  for (auto _ : state) {
+    oxel::media::media_system system;
+    use_temp_folder(system);
+    oxel::media::media_import_task_executor::reset_lane_count();
+    oxel::media::media_import_task_executor::transfer_base_port = 0;
+    oxel::media::media_import_task_executor lane;
+    lane.set_media_system(&system);
+    oxel::media::media_task_import task(source, media_folder_ids[0], bytes, "");
+    const auto start = clock_type::now();
+    const int result = lane.import_file(task, false, [] { return 1; });
+    import_seconds = seconds_since(start);
+    if (result != 0) state.SkipWithError(task.get_error_message().c_str());
+
+    const std::string command = "dd if='" + source + "' of='" + (work.path / "content1" / "dd.bin").string() +
+                                "' bs=1M oflag=direct status=none";
+    const auto dd_start = clock_type::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("dd failed");
+    dd_seconds = seconds_since(dd_start);
+  }
+  const double megabytes = static_cast<double>(bytes) / 1e6;
+  state.counters["import_MBps"] = megabytes / import_seconds;
+  state.counters["dd_MBps"] = megabytes / dd_seconds;
+  state.counters["ratio"] = dd_seconds / import_seconds;
+}
+BENCHMARK(BM_local_import_against_dd)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A plain TCP copy of `bytes` on loopback; its time in seconds.
+double plain_tcp_copy_seconds(std::uint64_t bytes) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(listener, 1);
+  socklen_t size = sizeof a;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+  const auto start = clock_type::now();
+  std::thread reader([listener, bytes] {
+    const int fd = ::accept(listener, nullptr, nullptr);
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t got = 0;
+    while (got < bytes) {
+      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n <= 0) break;
+      got += static_cast<std::uint64_t>(n);
+    }
+    ::close(fd);
+  });
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  std::vector<char> block(500000, 'x');
+  for (std::uint64_t sent = 0; sent < bytes;) {
+    const ssize_t n = ::write(fd, block.data(), std::min<std::uint64_t>(block.size(), bytes - sent));
+    if (n <= 0) break;
+    sent += static_cast<std::uint64_t>(n);
+  }
+  ::close(fd);
+  reader.join();
+  ::close(listener);
+  return seconds_since(start);
+}
+
+void BM_ring_hop_against_plain_tcp(benchmark::State& state) {
+  const std::uint64_t bytes = megabytes_from("OXEL_BENCH_RING_MB", 256);
+  work_folder work;
+  const std::string source = work.source(bytes);
+  int port = 0;
+  for (int candidate = 47000; candidate < 48000 && port == 0; candidate += 7)
+    if (port_free_on(candidate, 0x7f000001u) && port_free_on(candidate, 0x7f000002u)) port = candidate;
+  if (port == 0) {
+    state.SkipWithError("no port free on both addresses");
+    return;
+  }
+  double ring_seconds = 0.0;
+  for (auto _ : state) {
+    const std::string names[] = {"benchA", "benchB"};
+    const std::string addresses[] = {"127.0.0.1", "127.0.0.2"};
+    std::vector<std::unique_ptr<oxel::media::media_system>> systems;
+    std::vector<std::unique_ptr<oxel::media::media_import_task_executor>> lanes;
+    std::vector<std::unique_ptr<oxel::media::media_task_import>> tasks;
+    oxel::media::media_import_task_executor::transfer_base_port = port;
+    for (int i = 0; i < 2; ++i) {
+      systems.push_back(std::make_unique<oxel::media::media_system>());
+      use_temp_folder(*systems[i]);
+      oxel::media::media_network_manager& network = systems[i]->get_network_manager();
+      network.set_local_name(names[i]);
+      network.set_local_address(addresses[i]);
+      network.set_remotes({names[1 - i]}, {addresses[1 - i]});
+      oxel::media::media_import_task_executor::reset_lane_count();
+      lanes.push_back(std::make_unique<oxel::media::media_import_task_executor>());
+      lanes[i]->set_media_system(systems[i].get());
+      tasks.push_back(std::make_unique<oxel::media::media_task_import>(source, media_folder_ids[i], bytes, ""));
+      tasks[i]->set_id(names[0] + "1");
+    }
+    int results[2] = {-1, -1};
+    const auto start = clock_type::now();
+    std::thread receiver([&] { results[1] = lanes[1]->import_file(*tasks[1], false, [] { return 1; }); });
+    results[0] = lanes[0]->import_file(*tasks[0], false, [] { return 1; });
+    receiver.join();
+    ring_seconds = seconds_since(start);
+    if (results[0] != 0 || results[1] != 0) state.SkipWithError("the ring import failed");
+  }
+  const double tcp_seconds = plain_tcp_copy_seconds(bytes);
+  const double megabytes = static_cast<double>(bytes) / 1e6;
+  state.counters["hop_MBps"] = megabytes / ring_seconds;
+  state.counters["tcp_MBps"] = megabytes / tcp_seconds;
+  state.counters["ratio"] = tcp_seconds / ring_seconds;
+}
+BENCHMARK(BM_ring_hop_against_plain_tcp)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
