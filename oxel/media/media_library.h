@@ -125,6 +125,11 @@ class media_library {
   void request_thumbnail(const std::string& name);
   bool is_thumbnail_waiting(const std::string& name) const;
 
+  // The icon shown for a media kind (media::get_media_type); setting it
+  // again replaces it. An empty picture for a kind without one.
+  void set_media_type_icon(int kind, const picture<3>& icon);
+  picture<3> get_media_type_icon(int kind) const;
+
   // A running task holds the item: users must let go of its file. Each name
   // is held or not (locking twice and unlocking once frees it). Locking calls
   // the callbacks with the name.
@@ -154,6 +159,7 @@ class media_library {
   std::string folder_;
   std::map<std::string, picture<3>> thumbnails_;  // by lower-case name
   std::set<std::string> waiting_thumbnails_;      // lower-case names
+  std::map<int, picture<3>> media_type_icons_;
   std::set<std::string> locked_;
   media_callback callbacks_;
 };

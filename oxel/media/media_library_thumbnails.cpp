@@ -184,4 +184,15 @@ bool media_library::is_thumbnail_waiting(const std::string& name) const {
   return waiting_thumbnails_.count(key_of(name)) != 0;
 }
 
+void media_library::set_media_type_icon(int kind, const picture<3>& icon) {
+  std::lock_guard lock(mutex_);
+  media_type_icons_[kind] = icon;
+}
+
+picture<3> media_library::get_media_type_icon(int kind) const {
+  std::lock_guard lock(mutex_);
+  const auto found = media_type_icons_.find(kind);
+  return found == media_type_icons_.end() ? picture<3>() : found->second;
+}
+
 }  // namespace oxel::media
