@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "oxel/callback_list.h"
+#include "oxel/date_time.h"
 #include "oxel/media/media.h"
-#include "oxel/media/media_playlist.h"
 #include "oxel/picture/picture.h"
+#include "oxel/media/media_playlist.h"
 
 namespace oxel::media {
 
@@ -117,11 +118,50 @@ class media_library {
   bool is_synchronizable() const;
   void set_synchronizable(bool on);
 
-  // The thumbnail cache lives in this folder (hooks until the cache exists).
+  // One record of the thumbnail cache.
+  struct thumbnail_record {
+    std::string name;
+    picture<3> thumbnail;
+    date_time creation_date;
+    date_time modification_date;
+  };
+  // The widest and tallest thumbnail the cache reader accepts.
+  static constexpr std::int32_t max_thumbnail_side = 4096;
+
+  // The thumbnail cache "thumb.cache" lives in this folder.
   void set_folder(const std::string& folder);
   std::string get_folder() const;
-  void save_thumbnail_cache() const {}
-  void load_thumbnail_cache() {}
+  // The cache file's path; empty while the library has no folder.
+  std::string get_thumbnail_cache_path() const;
+  // Writes one record per item that has a thumbnail of at least 1 x 1, in name
+  // order, to a temporary file that then replaces the cache: a failed save
+  // leaves the previous cache whole. Nothing is written without a folder.
+  void save_thumbnail_cache() const;
+  // Drops every thumbnail and pending request, then reads the cache: each
+  // record's picture becomes its name's thumbnail and its dates replace those
+  // of the item of that name. A missing cache leaves the library without
+  // thumbnails.
+  void load_thumbnail_cache();
+  // The records of a cache file's text. A picture whose sides exceed
+  // max_thumbnail_side or whose bytes the stream does not hold is logged and
+  // read as empty (0 x 0).
+  static std::vector<thumbnail_record> read_thumbnail_records(std::istream& in);
+  static void write_thumbnail_record(std::ostream& out, const thumbnail_record& record);
+
+  // Stores a copy as the name's thumbnail, or removes the name's thumbnail for
+  // a picture with a side below 1; either way the name no longer waits.
+  void set_thumbnail(const std::string& name, const picture<3>& thumbnail);
+  // The name's thumbnail; an empty picture when it has none.
+  picture<3> get_thumbnail(const std::string& name) const;
+  bool has_thumbnail(const std::string& name) const;
+  // Marks the name as waiting for a thumbnail until set_thumbnail answers it.
+  void request_thumbnail(const std::string& name);
+  bool is_thumbnail_waiting(const std::string& name) const;
+
+  // The icon shown for a media kind (media::get_media_type); setting it
+  // again replaces it. An empty picture for a kind without one.
+  void set_media_type_icon(int kind, const picture<3>& icon);
+  picture<3> get_media_type_icon(int kind) const;
 
   // A running task holds the item: users must let go of its file. Each name
   // is held or not (locking twice and unlocking once frees it). Locking calls
@@ -155,6 +195,9 @@ class media_library {
   std::map<std::string, system_playlist> system_playlists_;
   std::map<std::string, media_playlist> user_playlists_;
   std::string folder_;
+  std::map<std::string, picture<3>> thumbnails_;  // by lower-case name
+  std::set<std::string> waiting_thumbnails_;      // lower-case names
+  std::map<int, picture<3>> media_type_icons_;
   std::set<std::string> locked_;
   media_callback callbacks_;
 };

@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_stream.h"
@@ -61,9 +62,47 @@ bool media_system::are_preferences_changed() const {
   return preferences_changed_;
 }
 
+namespace {
+
+// Reads the view record at the start of a "<view>" element's text into
+// `view`; what follows the record (less the record's own last line break)
+// becomes `extra`. Without a record the whole text is extra and the view
+// stays as it was.
+void parse_view_text(const std::string& text, media_view& view, std::string& extra) {
+  std::istringstream probe(text);
+  std::string first;
+  if (!(probe >> first) || first != "<media_view>") {
+    extra = text;
+    return;
+  }
+  std::istringstream in(text);
+  view.read(in);
+  if (in.fail()) {
+    extra.clear();
+    return;
+  }
+  extra = in.tellg() < 0 ? std::string() : text.substr(static_cast<std::size_t>(in.tellg()));
+  if (!extra.empty() && extra.front() == '\n') extra.erase(0, 1);
+}
+
+}  // namespace
+
+media_view media_system::get_view() const {
+  std::lock_guard lock(mutex_);
+  return view_;
+}
+
+void media_system::set_view(const media_view& view) {
+  std::lock_guard lock(mutex_);
+  view_ = view;
+}
+
 std::string media_system::get_view_text() const {
   std::lock_guard lock(mutex_);
-  return view_text_;
+  std::ostringstream out;
+  view_.write(out);
+  out << view_extra_;
+  return out.str();
 }
 
 void media_system::write(std::ostream& out) const {
@@ -72,14 +111,19 @@ void media_system::write(std::ostream& out) const {
   preferences_.write(out);
   out << "\n</system_preferences>\n" << "<library>\n";
   library_.write(out);
-  out << "\n</library>\n" << "<view>\n" << view_text_ << "\n</view>\n" << "\n</media_system>\n";
+  out << "\n</library>\n" << "<view>\n" << get_view_text() << "\n</view>\n" << "\n</media_system>\n";
 }
 
 bool media_system::read(std::istream& in) {
   if (!detail::take_open_tag(in, "<media_system>")) return false;
   media_system_preferences preferences = get_system_preferences();
   media_library::contents contents;
-  std::string view_text = get_view_text();
+  media_view view = get_view();
+  std::string view_extra;
+  {
+    std::lock_guard lock(mutex_);
+    view_extra = view_extra_;
+  }
   std::string token;
   while (in && token != "</media_system>") {
     if (!(in >> token)) break;
@@ -90,7 +134,7 @@ bool media_system::read(std::istream& in) {
       media_library::read_contents(in, contents);
       detail::expect_token(in, "</library>", "media_system::read");
     } else if (token == "<view>") {
-      view_text = detail::read_free_text(in, "</view>");
+      parse_view_text(detail::read_free_text(in, "</view>"), view, view_extra);
     }
   }
   if (token != "</media_system>" || in.fail()) {
@@ -102,7 +146,8 @@ bool media_system::read(std::istream& in) {
   {
     std::lock_guard lock(mutex_);
     preferences_ = preferences;
-    view_text_ = view_text;
+    view_ = view;
+    view_extra_ = view_extra;
     library_.replace_contents(std::move(contents));
   }
   module_->post_task(std::make_shared<media_task_refresh_library>(preferences.monitored_directories), false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/media/media_library.h"
+#include "oxel/media/media_view.h"
 #include "oxel/media/media_system_preferences.h"
 
 namespace oxel::oglui {
@@ -22,8 +23,9 @@ class media_undo_module;
 
 // The media manager: owns the preferences, the media library, the view and
 // the window module through which media tasks are posted, and keeps them in
-// the project's "<media_system>" section. The view is kept as the text it was
-// read from until the view record exists.
+// the project's "<media_system>" section. Text of the "<view>" element that
+// follows the view record (written by another version, say) is kept and
+// written back after it.
 class media_system {
  public:
   // An event of type 0 on this item carries, as its string value, the path
@@ -58,7 +60,11 @@ class media_system {
   void set_system_preferences(const media_system_preferences& preferences);
   bool are_preferences_changed() const;
 
-  // The saved view record's text, written back unchanged.
+  // Copies of the view (its preferences and sub-view records).
+  media_view get_view() const;
+  void set_view(const media_view& view);
+  // The "<view>" element's content as it is written: the view record, then
+  // any text that followed the record when it was read.
   std::string get_view_text() const;
 
   // Writes the "<media_system>" section.
@@ -84,7 +90,8 @@ class media_system {
   media_system_preferences preferences_;
   bool preferences_changed_ = false;
   media_library library_;
-  std::string view_text_;
+  media_view view_;
+  std::string view_extra_;
   std::unique_ptr<media_system_module> module_;
   std::unique_ptr<media_task_manager> task_manager_;
   std::unique_ptr<media_network_manager> network_manager_;

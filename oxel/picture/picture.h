@@ -89,6 +89,32 @@ class picture {
   // A copy scaled to width x height with bilinear sampling; empty for a side below 1.
   picture resized(std::int32_t width, std::int32_t height) const;
 
+  // The integer mean (truncated) of one channel over the pixels from
+  // x − window_width / 2 to x + window_width / 2 and likewise for the rows,
+  // cut at the picture's edges. 0 with an assertion entry for a pixel or a
+  // channel outside the picture.
+  int get_mean(int x, int y, int channel, int window_width, int window_height) const;
+  // Replaces the picture by one of width x height whose pixel (k, i) is the
+  // 3 x 3 mean around source pixel (k × old width / width, i × old height /
+  // height). A side below 1 leaves an empty picture (0 x 0); an empty
+  // picture grows into a black one.
+  void resize(std::int32_t width, std::int32_t height);
+  // Scale methods of scale_into.
+  enum scale_method : int {
+    scale_nearest = 0,  // the source pixel at the scaled position
+    scale_mean = 1,     // the windowed mean around it, windows of the scale factors
+    scale_box = 2,      // the mean of the block of scale-factor size starting there
+  };
+  // Writes `source` scaled to width x height into `target`, which is first
+  // made width x height (zero-filled) when its size differs. With scale_box a
+  // side that grows gives black pixels; an unknown method writes nothing more.
+  // A side below 1 leaves the target empty (0 x 0).
+  static void scale_into(const picture& source, picture& target, std::int32_t width, std::int32_t height,
+                         int method) requires(depth_ == 4);
+  // Copies every pixel into `target` with alpha 255, giving it this
+  // picture's size first when it differs.
+  void convert_rgb_to_rgba(picture<4>& target) const requires(depth_ == 3);
+
  private:
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;

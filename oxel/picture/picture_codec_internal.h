@@ -33,6 +33,9 @@ template <int depth>
 bool decode_jpeg(const std::uint8_t* bytes, std::size_t size, const std::string& name,
                  picture<depth>& out, bool announce);
 
+// A TGA file's bytes (type 2 or 10, 16, 24 or 32 bits) as R, G, B, A.
+bool decode_tga(const std::uint8_t* bytes, std::size_t size, const std::string& name, picture<4>& out);
+
 // The ERROR entry of a refused image on channel "picture".
 void log_picture_error(const std::string& text);
 

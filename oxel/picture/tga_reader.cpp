@@ -5,6 +5,7 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/picture/picture.h"
+#include "oxel/picture/picture_codec_internal.h"
 #include "oxel/picture/picture_file_internal.h"
 #include "oxel/picture/picture_limits.h"
 
@@ -94,13 +95,12 @@ bool picture<depth_>::read_tga_info(const std::string& path, tga_file_info& info
   return true;
 }
 
-template <int depth_>
-bool picture<depth_>::read_tga(const std::string& path, picture& out) requires(depth_ == 4) {
-  std::vector<std::uint8_t> bytes;
-  if (!read_tga_file(path, bytes)) return false;
-  if (bytes.size() < tga_header_size) return tga_error("TGA Error : header cut short, bytes : ", bytes.size());
-  const tga_header h = parse_header(bytes.data());
-  std::cout << "Opening TGA file : " << path << " - " << h.width << "x" << h.height << " x "
+namespace detail {
+
+bool decode_tga(const std::uint8_t* data, std::size_t end, const std::string& name, picture<4>& out) {
+  if (end < tga_header_size) return tga_error("TGA Error : header cut short, bytes : ", static_cast<std::int64_t>(end));
+  const tga_header h = parse_header(data);
+  std::cout << "Opening TGA file : " << name << " - " << h.width << "x" << h.height << " x "
             << static_cast<int>(h.pixel_depth) << "bits" << std::endl;
 
   if (h.image_type != 2 && h.image_type != 10)
@@ -115,34 +115,37 @@ bool picture<depth_>::read_tga(const std::string& path, picture& out) requires(d
   if (h.color_map_type == 1)
     pos += (static_cast<std::size_t>(h.color_map_length) * h.color_map_entry_bits + 7) / 8;
   const std::int64_t pixels = static_cast<std::int64_t>(h.width) * h.height;
-  const std::int64_t left = pos <= bytes.size() ? static_cast<std::int64_t>(bytes.size() - pos) : 0;
-  // The header alone must not decide how much is allocated: the pixels have to
-  // fit the picture limits and be coverable by the bytes the file still holds
-  // (a run-length packet of 1 + bpp bytes covers at most 128 pixels).
-  const std::int64_t coverable = h.image_type == 2 ? left / bpp : (left / (1 + bpp)) * 128;
+  const std::int64_t left = pos <= end ? static_cast<std::int64_t>(end - pos) : 0;
   if (h.width > picture_limits::max_dimension || h.height > picture_limits::max_dimension ||
-      pixels > picture_limits::max_pixels || pixels > coverable) {
+      pixels > picture_limits::max_pixels) {
     log_error.begin_message("") << "TGA Error : " << h.width << "x" << h.height
-                                << " pixels exceed the file's data or the picture limits : " << path
+                                << " pixels exceed the file's data or the picture limits : " << name
+                                << log_end;
+    return false;
+  }
+  // The header alone must not decide how much is allocated. An uncompressed
+  // file that stops early is known to do so before reading: it is reported at
+  // the pixel where its data ends, and the picture is left alone.
+  if (h.image_type == 2 && pixels > left / bpp)
+    return tga_error("TGA Error (uncompressed) : Unexpected end of file at pixel : ", left / bpp);
+  // A run-length packet of 1 + bpp bytes covers at most 128 pixels.
+  if (h.image_type == 10 && pixels > (left / (1 + bpp)) * 128) {
+    log_error.begin_message("") << "TGA Error : " << h.width << "x" << h.height
+                                << " pixels exceed the file's data or the picture limits : " << name
                                 << log_end;
     return false;
   }
 
-  if (out.width() != h.width || out.height() != h.height || out.empty()) out = picture(h.width, h.height);
+  if (out.width() != h.width || out.height() != h.height || out.empty()) out = picture<4>(h.width, h.height);
   if (pixels == 0) return true;
 
   std::uint8_t* target = out.data();
   std::int64_t stored = 0;
-  const std::uint8_t* data = bytes.data();
-  const std::size_t end = bytes.size();
   if (h.image_type == 2) {
-    for (; stored < pixels; ++stored, pos += bpp) {
-      if (pos + bpp > end)
-        return tga_error("TGA Error (uncompressed) : Unexpected end of file at pixel : ", stored);
-      store_pixel(data + pos, bpp, target + stored * 4);
-    }
+    for (; stored < pixels; ++stored, pos += bpp) store_pixel(data + pos, bpp, target + stored * 4);
     return true;
   }
+  // A packet reaching past the last pixel is cut there.
   while (stored < pixels) {
     if (pos >= end) return tga_error("TGA Error (compressed) : Unexpected end of file at pixel : ", stored);
     const std::uint8_t packet = data[pos++];
@@ -160,6 +163,15 @@ bool picture<depth_>::read_tga(const std::string& path, picture& out) requires(d
     }
   }
   return true;
+}
+
+}  // namespace detail
+
+template <int depth_>
+bool picture<depth_>::read_tga(const std::string& path, picture& out) requires(depth_ == 4) {
+  std::vector<std::uint8_t> bytes;
+  if (!read_tga_file(path, bytes)) return false;
+  return detail::decode_tga(bytes.data(), bytes.size(), path, out);
 }
 
 template bool picture<3>::read_tga_info(const std::string&, tga_file_info&);

@@ -135,6 +135,11 @@ class vc4_media_file_decoder : public media_file_decoder {
   // Unloads the three tile programs (compiled again on their next use).
   static void release_programs();
 
+  // True when a parameter block alone (the 176 bytes after the magic and the
+  // data offset) passes the block's rules and no level side exceeds
+  // vc4_max_side; a shorter block fails.
+  static bool check_parameters(const std::uint8_t* block, std::size_t size);
+
  private:
   void start_reads(std::int64_t frame);
   bool upload(gl::texture& texture);

@@ -68,5 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   oxel::picture<3> jpeg;
   oxel::detail::decode_jpeg(data, size, "fuzz", jpeg, false);
+
+  // The TGA reader prints a line per file; a fuzzing run would flood stdout.
+  static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
+  (void)quiet;
+  oxel::picture<4> tga;
+  if (oxel::detail::decode_tga(data, size, "fuzz", tga))
+    require(tga.byte_count() == static_cast<std::size_t>(tga.width()) * tga.height() * 4,
+            "an accepted TGA holds other than width x height pixels");
   return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <set>
 #include <string>
@@ -57,6 +58,21 @@ void fill_golden_data(media_system& system) {
   prefs.conversion_parameters.video.h264_quality = 0.65;
   prefs.conversion_parameters.video.codec = 2;
   system.set_system_preferences(prefs);
+
+  media_view view;
+  view.preferences.width = 1280;
+  view.preferences.height = 720;
+  view.preferences.hide_original_format = true;
+  view.preferences.view_mode = 1;
+  view.preferences.preview_visible = false;
+  view.preferences.sort_property = media_property_duration;
+  view.preferences.sort_ascending = false;
+  view.preferences.user_playlist_order = {"Morning show", "Evening"};
+  view.detail.user_visible = {0, 2, 3, 8};
+  view.detail.system_visible["Video"] = {0, 2, 3, 8, 14};
+  view.detail.column_widths = {{0, 250u}, {8, 90u}};
+  view.thumbnail.thumb_size = 96;
+  system.set_view(view);
 }
 
 std::string section_text(const media_system& system) {
@@ -82,12 +98,37 @@ std::string replaced_all(std::string text, const std::string& from, const std::s
   return text;
 }
 
-const std::string golden_view = "<view>\n<media_view>\n<detail_columns>\n3\n</detail_columns>\n</media_view>\n</view>\n";
+TEST(media_section, text_after_the_view_record_or_a_view_without_one_is_kept_byte_for_byte) {
+  const std::string record_end = "\n</media_view>\n";
+  const std::string cases[] = {
+      replaced(media_section_golden, record_end + "\n</view>", record_end + "<later_panel>\n7\n</later_panel>\n</view>"),
+      replaced(media_section_golden, record_end + "\n</view>", record_end + " trailing words\n</view>"),
+  };
+  for (const std::string& text : cases) {
+    media_system system;
+    ASSERT_TRUE(read_section(system, text));
+    EXPECT_EQ(section_text(system), text);
+    EXPECT_EQ(system.get_view().thumbnail.thumb_size, 96);
+  }
+  // A view element without a view record keeps its text and the view's state.
+  const std::string golden = media_section_golden;
+  const auto start = golden.find("<view>\n") + 7;
+  const auto end = golden.find("\n</view>");
+  const std::string foreign = golden.substr(0, start) + "<other_view>\n1\n</other_view>" + golden.substr(end);
+  media_system system;
+  ASSERT_TRUE(read_section(system, foreign));
+  EXPECT_EQ(system.get_view().preferences.width, 1000);
+  const std::string written = section_text(system);
+  EXPECT_NE(written.find("</media_view>\n<other_view>\n1\n</other_view>\n</view>"), std::string::npos);
+  media_system again;
+  ASSERT_TRUE(read_section(again, written));
+  EXPECT_EQ(section_text(again), written);
+}
 
 TEST(media_section, the_golden_section_is_what_the_data_writes) {
   media_system system;
   fill_golden_data(system);
-  EXPECT_EQ(section_text(system), replaced(media_section_golden, golden_view, "<view>\n\n</view>\n"));
+  EXPECT_EQ(section_text(system), media_section_golden);
 }
 
 TEST(media_section, the_golden_section_reads_and_writes_back_byte_for_byte) {
@@ -118,7 +159,12 @@ TEST(media_section, the_golden_section_reads_and_writes_back_byte_for_byte) {
   fill_golden_data(built);
   EXPECT_TRUE(second.get_system_preferences() == built.get_system_preferences());
   EXPECT_EQ(second.get_system_preferences().import_base_directory, -1);
-  EXPECT_EQ(second.get_view_text(), "<media_view>\n<detail_columns>\n3\n</detail_columns>\n</media_view>");
+  const media_view view = second.get_view();
+  EXPECT_EQ(view.preferences.view_mode, 1);
+  EXPECT_EQ(view.preferences.user_playlist_order, (std::vector<std::string>{"Morning show", "Evening"}));
+  EXPECT_EQ(view.detail.system_visible.at("Video"), (std::set<std::int32_t>{0, 2, 3, 8, 14}));
+  EXPECT_EQ(view.detail.column_widths, (std::map<std::int32_t, std::uint32_t>{{0, 250u}, {8, 90u}}));
+  EXPECT_EQ(view.thumbnail.thumb_size, 96);
   for (const std::string& name : built.get_media_library().get_media_names()) {
     const media expected = built.get_media_library().get_media(name);
     const media got = library.get_media(name);

@@ -61,6 +61,8 @@ TEST_F(tga_test, uncompressed_depths_become_rgba_in_file_order) {
       {24, {10, 20, 30, 1, 2, 3}, {30, 20, 10, 255, 3, 2, 1, 255}},
       // 0x7c1f: red 31, green 0, blue 31, no alpha bit; 0x83e0: green 31 with the alpha bit.
       {16, {0x1f, 0x7c, 0xe0, 0x83}, {248, 0, 248, 0, 0, 248, 0, 128}},
+      // All bits set: every colour at 248 and the attribute bit's alpha of 128.
+      {16, {0xff, 0xff, 0, 0}, {248, 248, 248, 128, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -129,7 +131,6 @@ TEST_F(tga_test, header_claiming_more_pixels_than_the_file_or_the_limits_is_refu
   const size_case cases[] = {
       {2, 65535, 65535, 0},      // far beyond the limits
       {2, 40000, 1, 120000},     // a side beyond the limits, even with the bytes present
-      {2, 100, 100, 100 * 99 * 3},  // one row short
       {10, 1000, 1000, 8},       // two run packets cover at most 256 pixels
   };
   for (const auto& c : cases) {
@@ -166,6 +167,21 @@ TEST_F(tga_test, compressed_file_ending_early_reports_the_pixels_stored) {
   short_file.insert(short_file.end(), short_packets.begin(), short_packets.end());
   EXPECT_FALSE(picture<4>::read_tga(write(short_file, "short.tga"), p));
   EXPECT_EQ(log.count(ERROR, "TGA Error (compressed) : Unexpected end of file at pixel : 4"), 1);
+}
+
+TEST_F(tga_test, uncompressed_file_ending_early_names_the_pixel_where_its_data_ends) {
+  // 2 x 2 at 24 bits holding three and a half pixels: refused before anything is
+  // allocated, with the pixel the data ends at; the caller's picture is kept.
+  auto file = tga_header(2, 2, 2, 24);
+  file.resize(file.size() + 11, 7);
+  picture<4> p(1, 1);
+  p.data()[0] = 42;
+  oxel::test::log_capture log;
+  oxel::test::cout_capture out;
+  EXPECT_FALSE(picture<4>::read_tga(write(file), p));
+  EXPECT_EQ(log.count(ERROR, "TGA Error (uncompressed) : Unexpected end of file at pixel : 3"), 1);
+  EXPECT_EQ(p.width(), 1);
+  EXPECT_EQ(p.data()[0], 42);
 }
 
 TEST_F(tga_test, header_info_reports_size_and_bytes_per_pixel) {
