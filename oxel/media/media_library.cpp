@@ -42,20 +42,6 @@ bool media_library::add_media_with_thumbnail(const media& item, const picture<3>
   return true;
 }
 
-picture<3> media_library::get_thumbnail(const std::string& name) const {
-  std::lock_guard lock(mutex_);
-  const auto found = thumbnails_.find(key_of(name));
-  return found == thumbnails_.end() ? picture<3>() : found->second;
-}
-
-void media_library::set_thumbnail(const std::string& name, const picture<3>& thumbnail) {
-  std::lock_guard lock(mutex_);
-  if (thumbnail.width() <= 0 || thumbnail.height() <= 0)
-    thumbnails_.erase(key_of(name));
-  else
-    thumbnails_[key_of(name)] = thumbnail;
-}
-
 bool media_library::delete_media(const std::string& name) {
   const media item = get_media(name);
   lock_media(name);
@@ -120,17 +106,6 @@ void media_library::select_medias(const std::set<std::string>& names) {
 std::set<std::string> media_library::get_selected_medias() const {
   std::lock_guard lock(mutex_);
   return selection_;
-}
-
-void media_library::set_media_type_icon(int kind, const picture<3>& icon) {
-  std::lock_guard lock(mutex_);
-  type_icons_[kind] = icon;
-}
-
-picture<3> media_library::get_media_type_icon(int kind) const {
-  std::lock_guard lock(mutex_);
-  const auto found = type_icons_.find(kind);
-  return found == type_icons_.end() ? picture<3>() : found->second;
 }
 
 void media_library::add_to_playlist(const std::string& playlist_name, const std::string& media_name) {

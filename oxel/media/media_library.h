@@ -44,9 +44,6 @@ class media_library {
   void add_media(const media& item) { put_media(item); }
   // put_media, then the item's thumbnail: a picture without area removes it.
   bool add_media_with_thumbnail(const media& item, const picture<3>& thumbnail);
-  // The thumbnail of the item of that name (letter case ignored); empty when none.
-  picture<3> get_thumbnail(const std::string& name) const;
-  void set_thumbnail(const std::string& name, const picture<3>& thumbnail);
   // Deletes the item's files; when that succeeds the item leaves the library
   // (and a 3D model the loaded models). The name is locked meanwhile; a
   // failure logs "Cannot delete media : <name>" and keeps the item.
@@ -84,9 +81,6 @@ class media_library {
   // The selection becomes a copy of the names.
   void select_medias(const std::set<std::string>& names);
   std::set<std::string> get_selected_medias() const;
-  // The icon shown for a media kind.
-  void set_media_type_icon(int kind, const picture<3>& icon);
-  picture<3> get_media_type_icon(int kind) const;
   static bool is_convertible(const media& item) { return is_convertible_extension(item.get_extension()); }
   // Adds the lower-case media name to the system playlist of that name, else
   // to the user playlist of that name; nothing for an empty media name or an
@@ -187,11 +181,9 @@ class media_library {
 
   mutable std::recursive_mutex mutex_;
   std::map<std::string, media> items_;  // by lower-case name
-  std::map<std::string, picture<3>> thumbnails_;  // by lower-case name
   std::string current_playlist_;
   bool synchronizable_ = true;
   std::set<std::string> selection_;
-  std::map<int, picture<3>> type_icons_;
   std::map<std::string, system_playlist> system_playlists_;
   std::map<std::string, media_playlist> user_playlists_;
   std::string folder_;

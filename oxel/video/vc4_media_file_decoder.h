@@ -139,6 +139,8 @@ class vc4_media_file_decoder : public media_file_decoder {
   // data offset) passes the block's rules and no level side exceeds
   // vc4_max_side; a shorter block fails.
   static bool check_parameters(const std::uint8_t* block, std::size_t size);
+  static constexpr std::size_t parameter_block_size = vc4_block_size;
+  static constexpr std::uint32_t max_level_side = vc4_max_side;
 
  private:
   void start_reads(std::int64_t frame);
