@@ -391,6 +391,14 @@ void timeline_widget::add_layer_widget(item* it) {
   container::add_item(row);
 }
 
+void timeline_widget::clear_rows() {
+  cancel_interaction();
+  remembered_clip = nullptr;
+  std::vector<layer_widget*> rows;
+  rows.swap(rows_);
+  for (layer_widget* row : rows) remove_item(row, true);
+}
+
 bool timeline_widget::on_key(int key, int key_phase) {
   bool consumed = container::on_key(key, key_phase);
   if (key_phase == key_pressed && key == key_escape) {

@@ -188,6 +188,8 @@ class timeline_widget : public container {
   // The events of the rows: turned into the timeline's own events.
   void on_layer_event(const event& e);
   std::vector<layer_widget*> get_rows() const { return rows_; }
+  // Deletes every row (other children stay).
+  void clear_rows();
 
   std::int64_t show_duration = 0;
   int layers_base_oglui_id = -999999999;
