@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "oxel/threading/thread.h"
@@ -24,6 +25,21 @@ class ltc_decoder : public threading::thread {
   int get_input_id() const { return input_id_; }
   // True once the thread has found that no device runs.
   bool has_reported_no_device() const { return no_device_.load(); }
+  // Decoding runs only while switched on, with the input's settings.
+  void set_enabled(bool on) { enabled_.store(on); }
+  bool is_enabled() const { return enabled_.load(); }
+  void set_settings(int frame_rate, int device, int channel) {
+    frame_rate_.store(frame_rate);
+    device_.store(device);
+    channel_.store(channel);
+  }
+  int get_frame_rate() const { return frame_rate_.load(); }
+  int get_device() const { return device_.load(); }
+  int get_channel() const { return channel_.load(); }
+  // The last decoded code (HHMMSSFF) and its stamp in milliseconds; 0 until
+  // a code was decoded.
+  std::int64_t get_last_code() const { return last_code_.load(); }
+  std::int64_t get_last_stamp() const { return last_stamp_.load(); }
 
  protected:
   void on_start() override {}
@@ -32,6 +48,12 @@ class ltc_decoder : public threading::thread {
  private:
   int input_id_;
   std::atomic<bool> no_device_{false};
+  std::atomic<bool> enabled_{false};
+  std::atomic<int> frame_rate_{30000};
+  std::atomic<int> device_{-1};
+  std::atomic<int> channel_{1};
+  std::atomic<std::int64_t> last_code_{0};
+  std::atomic<std::int64_t> last_stamp_{0};
 };
 
 }  // namespace oxel
