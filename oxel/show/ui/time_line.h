@@ -13,6 +13,7 @@
 #include "oxel/undoable_object.h"
 
 namespace oxel::oglui {
+struct event;
 class container;
 class item;
 class pan_zoom_slider;
@@ -137,6 +138,16 @@ class time_line : public undoable_object, public show_controller_module {
   // the window's size and the visible range.
   void update_widget_sizes();
   void layout_time_widgets(int width);
+  // Moves the view by `fraction` of its width (the zoom slider's window),
+  // applies it as the view range and lays the widgets out again.
+  void scroll_view(double fraction);
+  // The region commands of the timeline's items (time_line_regions.cpp), on
+  // the current sequence's master screen: true when the event's item is one
+  // of them. Frame amounts and values come in the event's real value, the
+  // dragged edge of a resize (1 in point, 0 out point) in its integer value,
+  // a region picked by selection in its integer value (the region id).
+  bool on_region_event(const oglui::event& e);
+
   // Builds the timeline window (registered with the toolkit) and its items;
   // then `rebuild_rows` fills it from the current sequence.
   void build_window(int width, int height);

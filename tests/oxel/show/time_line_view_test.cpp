@@ -18,6 +18,8 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
+#include "oxel/undo_action.h"
+#include "oxel/undo_manager.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
@@ -199,6 +201,67 @@ TEST_F(time_line_view_test, rows_of_a_screen_on_its_own_clock_get_their_play_hea
   EXPECT_TRUE(master_row->own_clock);
   EXPECT_DOUBLE_EQ(master_row->own_play_head, 0.5 * timeline.timeline_widget->get_width());
   EXPECT_EQ(master_block->get_foreground_colors(), (oglui::color4{2.0, 2.0, 2.0, 1.0}));
+}
+
+// An event on the timeline item at the offset.
+oglui::event command(int offset, int kind, double value = 0.0) {
+  oglui::event e;
+  e.id = 5000 + offset;
+  e.event_type = kind;
+  e.d_value = value;
+  return e;
+}
+
+TEST_F(time_line_view_test, region_commands_edit_the_current_region_with_undo) {
+  undo_manager* undo = singleton<undo_manager>::get_instance();
+  undo->clear();
+  EXPECT_FALSE(timeline.on_region_event(command(1013, oglui::event_type::value_changed))) << "not a region command";
+
+  // Regions [30, 60] (id 1) and [120, 150] (id 2).
+  time_region later;
+  later.start = at_frame(120);
+  later.duration = at_frame(30);
+  root->add_time_region(later, true);
+  oglui::event pick = command(1055, oglui::event_type::selection_changed);
+  pick.i_value = 1;
+  EXPECT_TRUE(timeline.on_region_event(pick));
+  EXPECT_EQ(root->current_region_id, 1);
+
+  timeline.time_current = at_frame(140);  // inside the next region
+  EXPECT_TRUE(timeline.on_region_event(command(1037, oglui::event_type::button_pressed)));
+  EXPECT_EQ((root->find_region(1)->start + root->find_region(1)->duration).to_frames(), 120);
+  ASSERT_NE(undo->get_last_undo_action(), nullptr);
+  EXPECT_EQ(undo->get_last_undo_action()->get_label(), "Set Region Out Point");
+
+  oglui::event in_point = command(1035, oglui::event_type::value_changed, 10.0);
+  in_point.b_value = true;
+  EXPECT_TRUE(timeline.on_region_event(in_point));
+  EXPECT_EQ(root->find_region(1)->start.to_frames(), 10);
+  EXPECT_EQ(undo->get_last_undo_action()->get_label(), "Changed Region In Point");
+
+  oglui::event renamed = command(1039, oglui::event_type::rename);
+  renamed.s_value = "Chorus";
+  EXPECT_TRUE(timeline.on_region_event(renamed));
+  EXPECT_EQ(root->find_region(1)->name, "Chorus");
+
+  // Jumps land on region edges and move the clock.
+  data->master_clock.set_play_speed(0.0);
+  data->master_clock.set_time(at_frame(125));
+  EXPECT_TRUE(timeline.on_region_event(command(50643042, oglui::event_type::button_pressed)));
+  EXPECT_EQ(timeline.time_current.to_frames(), 150);
+  EXPECT_EQ(data->master_clock.get_current_time().to_frames(), 150);
+  EXPECT_TRUE(timeline.on_region_event(command(50643043, oglui::event_type::button_pressed)));
+  EXPECT_EQ(timeline.time_current.to_frames(), 120);
+
+  const std::size_t recorded = undo->get_undo_count();
+  EXPECT_TRUE(timeline.on_region_event(command(1032, oglui::event_type::button_pressed)));
+  EXPECT_EQ(root->regions.size(), 1u);
+  EXPECT_EQ(undo->get_undo_count(), recorded + 1);
+  EXPECT_EQ(timeline.region_row->get_items().size(), 1u) << "the region row follows";
+  // Without a current region the commands do nothing but are still claimed.
+  EXPECT_TRUE(timeline.on_region_event(command(1037, oglui::event_type::button_pressed)));
+  EXPECT_EQ(undo->get_undo_count(), recorded + 1);
+  undo->clear();
 }
 
 }  // namespace
