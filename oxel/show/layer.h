@@ -113,6 +113,10 @@ class layer {
   timing::time get_previous_edge(const timing::time& t, bool selected_only) const;
   // The nearest clip start strictly before `t`.
   timing::time get_previous_start(const timing::time& t, bool selected_only) const;
+  // The nearest keyframe of any parameter after / before `t` (an open-ended
+  // clip reaches to the show's length).
+  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only) const;
+  timing::time get_previous_keyframe_time(const timing::time& t, bool selected_only) const;
 
   // Frame rendering. Renders the current clip into `output_texture` for a
   // screen of width x height; `input1` and `input2` are the source layers'

@@ -32,6 +32,8 @@ class sequence {
   // nearest target other than `t`, 0 when there is none.
   timing::time get_next_edge(const timing::time& t, bool starts_only, bool selected_only) const;
   timing::time get_previous_edge(const timing::time& t, bool starts_only, bool selected_only) const;
+  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only) const;
+  timing::time get_previous_keyframe_time(const timing::time& t, bool selected_only) const;
   // Trims the selected clips of every sub-sequence (`sub_sequence::trim_selected_clips`).
   void trim_selected_clips(std::int64_t frames, int edge);
   // Inserts `amount` at `at` on the screen `screen_id` (-100: every screen):

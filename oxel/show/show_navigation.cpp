@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/clip_parameters.h"
+#include "oxel/show/container_keyframe.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
@@ -105,6 +107,70 @@ time layer::get_previous_start(const time& t, bool selected_only) const {
     }
     return true;
   });
+  return result;
+}
+
+time layer::get_next_keyframe_time(const time& t, bool selected_only) const {
+  time result = t;
+  const time open_end = data != nullptr ? data->max_show_time : time();
+  for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
+    layer_container* clip = it->get();
+    if (clip == nullptr || (selected_only && !clip->selected)) continue;
+    const time end = clip->duration.is_zero() ? open_end : end_of(*clip);
+    if (t >= end) break;
+    if (const container_keyframe* k = clip->find_next_keyframe(t, all_parameters_id, false))
+      result = clip->start + k->time;
+  }
+  return result;
+}
+
+time layer::get_previous_keyframe_time(const time& t, bool selected_only) const {
+  for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
+    layer_container* clip = it->get();
+    if (clip == nullptr || (selected_only && !clip->selected) || !(t > clip->start)) continue;
+    if (const container_keyframe* k = clip->find_previous_keyframe(t, all_parameters_id, false))
+      return clip->start + k->time;
+  }
+  return t;
+}
+
+time sub_sequence::get_next_keyframe_time(const time& t, bool selected_only) const {
+  time result;
+  bool first = true;
+  for (const layer* row : layers) {
+    if (row == nullptr) continue;
+    const time candidate = row->get_next_keyframe_time(t, selected_only);
+    if (first) result = candidate;
+    first = false;
+    merge_next(result, candidate, t);
+  }
+  return result;
+}
+
+time sub_sequence::get_previous_keyframe_time(const time& t, bool selected_only) const {
+  time result;
+  for (const layer* row : layers)
+    if (row != nullptr) merge_previous(result, row->get_previous_keyframe_time(t, selected_only), t);
+  return result;
+}
+
+time sequence::get_next_keyframe_time(const time& t, bool selected_only) const {
+  time result;
+  bool first = true;
+  for (const sub_sequence* screen : sub_sequences) {
+    if (screen == nullptr) continue;
+    const time candidate = screen->get_next_keyframe_time(t, selected_only);
+    if (first) result = candidate;
+    first = false;
+    merge_next(result, candidate, t);
+  }
+  return result;
+}
+
+time sequence::get_previous_keyframe_time(const time& t, bool selected_only) const {
+  time result;
+  for (const sub_sequence* screen : sub_sequences)
+    if (screen != nullptr) merge_previous(result, screen->get_previous_keyframe_time(t, selected_only), t);
   return result;
 }
 

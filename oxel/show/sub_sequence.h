@@ -105,6 +105,8 @@ class sub_sequence {
   // target other than `t`, 0 when there is none.
   timing::time get_next_edge(const timing::time& t, bool starts_only, bool selected_only) const;
   timing::time get_previous_edge(const timing::time& t, bool starts_only, bool selected_only) const;
+  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only) const;
+  timing::time get_previous_keyframe_time(const timing::time& t, bool selected_only) const;
   // The next and previous region edges from the master clock's time; with
   // `set_current` the region reached becomes current (-1 without regions).
   timing::time get_next_region_edge(bool set_current);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/clip_parameters.h"
+#include "oxel/show/container_keyframe.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
@@ -101,6 +103,51 @@ TEST_F(show_navigation_test, merged_targets_take_the_nearest_real_candidate) {
   EXPECT_DOUBLE_EQ(seconds(seq->get_previous_edge(at_seconds(3.0), false, false)), 0.0);
   EXPECT_DOUBLE_EQ(seconds(seq->get_previous_edge(at_seconds(14.0), true, false)), 12.0);
   EXPECT_DOUBLE_EQ(seconds(seq->get_previous_edge(at_seconds(11.0), true, false)), 0.0);
+}
+
+TEST_F(show_navigation_test, keyframe_targets_take_the_nearest_keyframe_of_any_parameter) {
+  layer* row = root->add_layer(false);
+  auto clip = clip_on(row, 10.0, 10.0);
+  ASSERT_EQ(clip->default_keyframes.count(0), 1u);
+  ASSERT_EQ(clip->default_keyframes.count(1), 1u);
+  const auto key_at = [&](std::int64_t parameter, double relative) {
+    auto k = std::make_unique<container_keyframe>();
+    k->parameter_name = parameter;
+    k->time = at_seconds(relative);
+    clip->keyframe_lists[parameter].push_back(std::move(k));
+  };
+  key_at(0, 2.0);
+  key_at(1, 6.0);
+  const struct {
+    double t, next, previous;
+  } cases[] = {
+      {11.0, 12.0, 10.0},  // the default keyframes stand at the clip's start
+      {12.0, 16.0, 10.0},  // exactly at a keyframe: not that one
+      {13.0, 16.0, 12.0}, {17.0, 17.0, 16.0}, {10.0, 12.0, 10.0},
+      {5.0, 5.0, 5.0},    // before the clip: nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(c.t), false)), c.next);
+    EXPECT_DOUBLE_EQ(seconds(row->get_previous_keyframe_time(at_seconds(c.t), false)), c.previous);
+  }
+  EXPECT_DOUBLE_EQ(seconds(seq->get_next_keyframe_time(at_seconds(13.0), false)), 16.0);
+  EXPECT_DOUBLE_EQ(seconds(seq->get_previous_keyframe_time(at_seconds(13.0), false)), 12.0);
+  EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(13.0), true)), 13.0) << "unselected clip";
+
+  // One parameter: hidden curves count only without `only_shown`.
+  clip->default_keyframes[1].keyframes_enabled = true;
+  clip->default_keyframes[1].keyframes_visible = false;
+  EXPECT_EQ(clip->find_next_keyframe(at_seconds(13.0), 1, true), nullptr);
+  EXPECT_EQ(clip->find_previous_keyframe(at_seconds(17.0), 1, true), &clip->default_keyframes[1].default_keyframe);
+  ASSERT_NE(clip->find_next_keyframe(at_seconds(13.0), 1, false), nullptr);
+  EXPECT_DOUBLE_EQ(seconds(clip->find_next_keyframe(at_seconds(13.0), 1, false)->time), 6.0);
+  EXPECT_EQ(clip->find_previous_keyframe(at_seconds(10.0), 1, false), nullptr) << "at the clip's start";
+  EXPECT_EQ(clip->find_next_keyframe(at_seconds(3.0), 1, false), &clip->default_keyframes[1].default_keyframe);
+  EXPECT_EQ(clip->find_next_keyframe(at_seconds(13.0), all_parameters_id, true), nullptr) << "no curve is shown";
+  clip->default_keyframes[1].keyframes_visible = true;
+  ASSERT_NE(clip->find_next_keyframe(at_seconds(13.0), all_parameters_id, true), nullptr);
+  EXPECT_EQ(clip->find_next_keyframe(at_seconds(13.0), all_parameters_id, true)->parameter_name, 1);
 }
 
 TEST_F(show_navigation_test, region_edges_follow_the_master_clock) {
