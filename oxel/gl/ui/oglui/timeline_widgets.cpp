@@ -13,6 +13,7 @@
 #include "oxel/gl/ui/oglui/item_internal.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/singleton.h"
 #include "oxel/system/keyboard.h"
 #include "oxel/xml_utils.h"
@@ -103,8 +104,11 @@ layer_clip_item::layer_clip_item(const layer_clip_item& other)
       editing_(other.editing_) {}
 
 layer_clip_item::~layer_clip_item() {
-  // The editor's pop-up must not outlive the block it edits.
-  if (label_editor_w_) detail::close_inline_editor(label_editor_w_, *this);
+  // The editor's pop-up must not outlive the block it edits; while the
+  // interface itself goes, the pop-up is only deleted.
+  if (label_editor_w_ && detail::live_interface() != nullptr)
+    detail::close_inline_editor(label_editor_w_, *this);
+  label_editor_w_.reset();
 }
 
 void layer_clip_item::write(std::ostream& out) const {
