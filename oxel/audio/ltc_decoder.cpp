@@ -32,4 +32,9 @@ int ltc_decoder::get_second_value() const {
   return static_cast<int>(get_current_code().code.get_seconds());
 }
 
+std::int64_t ltc_decoder::get_last_code() const {
+  const timing::time code = get_current_code().code;
+  return ((code.get_hours() * 100 + code.get_minutes()) * 100 + code.get_seconds()) * 100 + code.get_frames();
+}
+
 }  // namespace oxel

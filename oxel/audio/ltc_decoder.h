@@ -52,6 +52,10 @@ class ltc_decoder : public threading::thread {
   code_stamp get_current_code() const;
   // The seconds field (0 to 59) of the last decoded code.
   int get_second_value() const;
+  // The last decoded code as HHMMSSFF and its stamp in milliseconds; 0 until
+  // a code was decoded.
+  std::int64_t get_last_code() const;
+  std::int64_t get_last_stamp() const { return get_current_code().stamp_ms; }
 
  protected:
   void on_start() override {}

@@ -113,6 +113,22 @@ class layer {
   bool has_playable_current_container() const;
   bool holds_single_kind14_container() const;
 
+  // Jump targets for the play head at `t` (show_navigation.cpp); each
+  // answers `t` when there is none. With `selected_only` only selected
+  // clips count.
+  // The end of the clip under `t`, else the start of the next clip.
+  timing::time get_next_edge(const timing::time& t, bool selected_only) const;
+  // The start of the first clip after the last one starting at or before `t`.
+  timing::time get_next_start(const timing::time& t, bool selected_only) const;
+  // The nearest clip end or start strictly before `t`.
+  timing::time get_previous_edge(const timing::time& t, bool selected_only) const;
+  // The nearest clip start strictly before `t`.
+  timing::time get_previous_start(const timing::time& t, bool selected_only) const;
+  // The nearest keyframe of any parameter after / before `t` (an open-ended
+  // clip reaches to the show's length).
+  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only) const;
+  timing::time get_previous_keyframe_time(const timing::time& t, bool selected_only) const;
+
   // Frame rendering. Renders the current clip into `output_texture` for a
   // screen of width x height; `input1` and `input2` are the source layers'
   // pictures (may be null), `split` the part of the canvas the screen shows.

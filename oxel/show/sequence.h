@@ -36,6 +36,20 @@ class sequence {
   sequence(const sequence&) = delete;
   sequence& operator=(const sequence&) = delete;
 
+  // Jump targets merged over the sub-sequences (show_navigation.cpp): the
+  // nearest target other than `t`, 0 when there is none.
+  timing::time get_next_edge(const timing::time& t, bool starts_only, bool selected_only) const;
+  timing::time get_previous_edge(const timing::time& t, bool starts_only, bool selected_only) const;
+  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only) const;
+  timing::time get_previous_keyframe_time(const timing::time& t, bool selected_only) const;
+  // Trims the selected clips of every sub-sequence (`sub_sequence::trim_selected_clips`).
+  void trim_selected_clips(std::int64_t frames, int edge);
+  // Inserts `amount` at `at` on the screen `screen_id` (-100: every screen):
+  // clips (but master clips) starting at or after `at` move, those spanning
+  // it grow; with `with_regions` the root's regions too. The amount is cut
+  // so that nothing ends past the duration, and the cut amount is written back.
+  void insert_time(const timing::time& at, timing::time& amount, int screen_id, bool with_regions);
+
   // Creates and appends the sub-sequence of a screen: "Root" ("Composition"
   // for a composition) or the name of the scene's object of that id.
   sub_sequence* add_sub_sequence(int screen_id);

@@ -106,6 +106,41 @@ class sub_sequence {
   // with `new_id` it takes the next region id first. Returns the stored copy.
   time_region& add_time_region(const time_region& region, bool new_id);
 
+  // Time regions (show_navigation.cpp); frames at the global frame rate.
+  // With regions only an existing id becomes current; without, any id.
+  void set_current_region(int region_id);
+  // The first region holding `t` becomes current; none: unchanged.
+  void select_region_at(const timing::time& t);
+  // Moves the current region's in point to `frame`, keeping its out point,
+  // never past its end nor into the region before. Then sorts the regions.
+  void set_current_region_start(std::int64_t frame);
+  // Moves the current region's out point to `frame`, at least one frame
+  // after its start and never into the region after. Then sorts.
+  void set_current_region_end(std::int64_t frame);
+  void rename_region(int region_id, const std::string& new_name);
+  // Regions ordered by start (stable).
+  void sort_regions();
+
+  // Jump targets merged over the rows (show_navigation.cpp): the nearest
+  // target other than `t`, 0 when there is none.
+  timing::time get_next_edge(const timing::time& t, bool starts_only, bool selected_only) const;
+  timing::time get_previous_edge(const timing::time& t, bool starts_only, bool selected_only) const;
+  timing::time get_next_keyframe_time(const timing::time& t, bool selected_only) const;
+  timing::time get_previous_keyframe_time(const timing::time& t, bool selected_only) const;
+  // The next and previous region edges from the master clock's time; with
+  // `set_current` the region reached becomes current (-1 without regions).
+  timing::time get_next_region_edge(bool set_current);
+  timing::time get_previous_region_edge(bool set_current);
+  // The next region edge from `now` (the master clock's time in the overload above).
+  timing::time get_next_region_edge_at(const timing::time& now, bool set_current);
+  timing::time get_previous_region_edge_at(const timing::time& now, bool set_current);
+
+  // Every selected clip but the master clips: the out point (edge 0) moves
+  // by `frames` (an open-ended clip, for negative frames, ends `frames`
+  // before `sequence_duration`), or the in point (edge 1) moves keeping the
+  // clip's end. Durations never go below 0; rows are sorted again.
+  void trim_selected_clips(std::int64_t frames, int edge, const timing::time& sequence_duration);
+
   // The master-layer pass flag of the first clip of the first row.
   bool has_master_layer_pass() const;
   void set_master_layer_pass(bool on);

@@ -27,6 +27,11 @@ struct time_code_parameters {
   std::int64_t current_timecode = 0;
   std::int64_t previous_timecode = 0;
   std::int64_t last_read_ms = 0;
+  // Written each frame by the time-code panel: time code is switched on,
+  // the stamp of the last code, and when the code last changed (precise ms).
+  bool running = false;
+  std::int64_t last_code_stamp = 0;
+  std::int64_t last_change_stamp = 0;
 
   // The received code turned into a show time code (HHMMSSFF) at
   // `frame_rate`: the frames rescaled from the input's rate to the show's,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "oxel/audio/ltc_decoder.h"
+#include "oxel/date_time.h"
 #include "oxel/gl/render_target.h"
 #include "oxel/gl/texture.h"
 #include "oxel/graph/graph_interface.h"
@@ -53,9 +55,23 @@ class time_code_interface : public show_controller_module {
   void remove_time_code_parameters(int time_code_id);
   // Refreshes the panel from the selected input (nothing while it is hidden).
   void update_oglui() { ++panel_refreshes; }
+  // Per frame (time_code_render.cpp): switches each input's decoder with
+  // `ltc_running` and the input's enable flag, reads each enabled input's
+  // code (audio decoder, MIDI time code or the local clock), then draws the
+  // selected input's code into the 330 x 64 display texture while the
+  // display widget (id base + 70) is displayed.
+  void render_ltc();
+  // The display's text and colour for the selected input.
+  std::string get_display_text() const;
+  std::array<double, 4> get_display_color() const;
 
   // One decoder per input id.
   std::map<int, std::unique_ptr<ltc_decoder>> decoders;
+  bool ltc_running = false;
+  // The local time the system-clock inputs read; tests replace it.
+  std::function<date_time()> local_clock = &date_time::get_local_time;
+  static constexpr int display_width = 330;
+  static constexpr int display_height = 64;
   int selected_id = -1;
   int panel_refreshes = 0;
 };

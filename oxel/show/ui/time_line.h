@@ -12,9 +12,21 @@
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
 
+namespace oxel::oglui {
+struct event;
+class container;
+class item;
+class pan_zoom_slider;
+class slider_ltc;
+class time_bar_widget;
+class time_regions_widget;
+class timeline_widget;
+}  // namespace oxel::oglui
+
 namespace oxel::show {
 
 class keyframe_editor;
+class sequence;
 class layer;
 class layer_container;
 
@@ -118,11 +130,60 @@ class time_line : public undoable_object, public show_controller_module {
   void set_play_speed(double speed);
   double get_play_speed() const { return play_speed; }
 
+  // The view (time_line_view.cpp).
+  // Follows the show's time: region, time bar, zoom slider, auto-scroll,
+  // play head, rows of screens on their own clock, time-code text; at the
+  // sequence's end loops (auto loop) or pauses through the timeline's items.
+  void set_current_time(const timing::time& t);
+  // The visible part of the show as fractions 0..1, kept inside [0, 1] with
+  // its width; an empty or reversed range is reported and stored clamped.
+  void set_view_range(double min, double max);
+  void set_composition_view_range(double min, double max);
+  // Lays out the clip area, the time bar, the region row and the rows from
+  // the window's size and the visible range.
+  void update_widget_sizes();
+  void layout_time_widgets(int width);
+  // Moves the view by `fraction` of its width (the zoom slider's window),
+  // applies it as the view range and lays the widgets out again.
+  void scroll_view(double fraction);
+  // The region commands of the timeline's items (time_line_regions.cpp), on
+  // the current sequence's master screen: true when the event's item is one
+  // of them. Frame amounts and values come in the event's real value, the
+  // dragged edge of a resize (1 in point, 0 out point) in its integer value,
+  // a region picked by selection in its integer value (the region id).
+  bool on_region_event(const oglui::event& e);
+
+  // Builds the timeline window (registered with the toolkit) and its items;
+  // then `rebuild_rows` fills it from the current sequence.
+  void build_window(int width, int height);
+  // Deletes the timeline window.
+  void destroy_window();
+  // One row per layer of the current sequence (all screens in order), one
+  // block per clip, one block per region of the master screen.
+  void rebuild_rows();
+
   void set_keyframe_editor(keyframe_editor* editor) { keyframe_editor_ = editor; }
   keyframe_editor* get_keyframe_editor() const { return keyframe_editor_; }
   // Rebuilds of the clip items that were asked for.
   int get_clip_items_rebuild_count() const { return clip_items_rebuilds_; }
   void update_clip_items() { ++clip_items_rebuilds_; }
+
+  // The timeline's window and the items the clock moves, while the window exists.
+  int ui_id_base = 0;
+  oglui::container* window = nullptr;
+  oglui::container* time_code_container = nullptr;
+  oglui::slider_ltc* time_code_slider = nullptr;
+  oglui::time_bar_widget* time_bar = nullptr;
+  oglui::pan_zoom_slider* zoom_slider = nullptr;
+  oglui::item* play_head = nullptr;
+  oglui::timeline_widget* timeline_widget = nullptr;
+  oglui::time_regions_widget* region_row = nullptr;
+  oglui::container* push_window = nullptr;
+  double composition_time_pos_min = 0.0;
+  double composition_time_pos_max = 1.0;
+  // Width of the layer names left of the rows, and the window's border.
+  int layer_list_width = 120;
+  int border = 4;
 
   std::string name;
   std::string search_filter;

@@ -152,6 +152,7 @@ class item {
   std::int64_t get_visibility_time() const { return visibility_time_; }
   int get_cursor() const { return cursor_; }
   const font_settings& get_font() const { return font_; }
+  void set_font(const font_settings& font) { font_ = font; }
   std::shared_ptr<contextual_menu> get_contextual_menu() const { return contextual_menu_; }
   void set_colors(const color4& foreground, const color4& secondary);
   void set_automatic_colors(bool on) { auto_colors_ = on; }

@@ -2,9 +2,20 @@
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 
+#include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/inline_editor.h"
+#include "oxel/gl/ui/oglui/item_internal.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_interface_internal.h"
+#include "oxel/singleton.h"
+#include "oxel/system/keyboard.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::oglui {
@@ -42,6 +53,22 @@ void read_record(std::istream& in, const std::string& record, const char* source
   if (token != close_tag) xml_utils::check_closing_tag(std::string(), close_tag, source, __LINE__);
 }
 
+// Virtual-key codes and the key phase of a first press.
+constexpr int key_f2 = 113;
+constexpr int key_escape = 27;
+constexpr int key_pressed = 1;
+
+// trunc(frame / duration x width).
+int edge_of(std::int64_t frame, double duration, double width) {
+  return static_cast<int>(std::trunc(static_cast<double>(frame) / duration * width));
+}
+
+// The integer a string id reads as, or none.
+bool read_number(const std::string& text, int& value) {
+  std::istringstream in(text);
+  return static_cast<bool>(in >> value);
+}
+
 }  // namespace
 
 void keyframe_editor_widget::write(std::ostream& out) const {
@@ -63,6 +90,25 @@ void keyframe_editor_widget::read(std::istream& in) {
 layer_clip_item::layer_clip_item(const std::string& name, int id, bool selected_flag)
     : item(name, id), selected(selected_flag) {
   set_style_value(15);
+}
+
+layer_clip_item::layer_clip_item(const layer_clip_item& other)
+    : item(other),
+      view_area(other.view_area),
+      show_duration(other.show_duration),
+      selected(other.selected),
+      in_time(other.in_time),
+      out_time(other.out_time),
+      next_in_time(other.next_in_time),
+      interactive(other.interactive),
+      editing_(other.editing_) {}
+
+layer_clip_item::~layer_clip_item() {
+  // The editor's pop-up must not outlive the block it edits; while the
+  // interface itself goes, the pop-up is only deleted.
+  if (label_editor_w_ && detail::live_interface() != nullptr)
+    detail::close_inline_editor(label_editor_w_, *this);
+  label_editor_w_.reset();
 }
 
 void layer_clip_item::write(std::ostream& out) const {
@@ -92,29 +138,108 @@ void layer_clip_item::read(std::istream& in) {
   });
 }
 
-void layer_clip_item::update_placement() {
+void layer_clip_item::set_time_range(std::int64_t in_frame, std::int64_t out_frame) {
+  in_time = in_frame;
+  out_time = out_frame;
   const container* row = get_parent();
   if (row == nullptr || show_duration < 1) return;
-  const double width = row->get_width();
   const double duration = static_cast<double>(show_duration);
-  const double left = static_cast<double>(in_time) / duration;
-  double right = 1.0;
-  if (out_time < in_time) {
-    // A clip running past the row's end: it spans to the end (or the next
-    // clip), and keeps its length as its out frame.
-    out_time = show_duration + out_time - in_time;
-    right = std::min(static_cast<double>(next_in_time), duration) / duration;
-  } else if (in_time != out_time) {
-    right = std::min(static_cast<double>(next_in_time), static_cast<double>(out_time)) / duration;
-  }
-  const int x = static_cast<int>(left * width);
-  set_position(x, get_position().y());
-  set_size(std::max(0, static_cast<int>(right * width) - x), get_height());
+  const double width = row->get_width();
+  const bool wraps = out_time < in_time;
+  // A clip running past the show's end keeps its length as its out frame.
+  if (wraps) out_time = show_duration + out_time - in_time;
+  const int x = edge_of(in_time, duration, width);
+  set_position(x, 0);
+  const int right = wraps || in_time == out_time ? static_cast<int>(width) : edge_of(out_time, duration, width);
+  const int limit = edge_of(next_in_time, duration, width);
+  set_size(std::max(0, std::min(right, limit) - x), row->get_height());
+}
+
+void layer_clip_item::set_parent(container* parent) {
+  item::set_parent(parent);
+  set_time_range(in_time, out_time);
+}
+
+void layer_clip_item::apply_event(const event& e) {
+  if (e.id == get_id()) selected = e.b_value;
+}
+
+bool layer_clip_item::on_key(int key, int key_phase) {
+  if (item::on_key(key, key_phase)) return true;
+  const system::modifier_keys keys = system::get_modifier_keys();
+  if (key_phase == key_pressed && key == key_f2 && !keys.control && !keys.alt && !keys.shift) start_label_edit();
+  return false;
+}
+
+void layer_clip_item::start_label_edit() {
+  if (editing_) return;
+  if (!OXEL_ASSERT(label_editor_w_ == 0)) return;
+  editing_ = true;
+  const auto place = [this](const vector2i& editor_size) {
+    const vector2i at = get_absolute_position();
+    int offset = 2;
+    if (view_area != nullptr) offset += std::max(0, view_area->get_absolute_position().x() - at.x());
+    offset = std::max(2, std::min(offset, get_width() - measure_text(get_label()) - 4));
+    return vector2i(at.x() + offset, at.y() + get_height() / 2 - editor_size.y() / 2);
+  };
+  label_editor_w_ = detail::open_inline_editor(*this, get_label(), label::single_line, place,
+                                               [this](const event& e) { on_label_edit_event(e); });
+}
+
+void layer_clip_item::on_label_edit_event(const event& e) {
+  if (e.event_type != event_type::rename && e.event_type != event_type::hide) return;
+  // Closes the pop-up, forgets the editor, and takes the focus when nothing holds it.
+  detail::close_inline_editor(label_editor_w_, *this);
+  editing_ = false;
+  if (e.event_type != event_type::rename) return;
+  set_label(e.s_value);
+  post_simple_event(event_type::rename);
 }
 
 layer_widget::layer_widget(const std::string& name, int id)
     : container(name, id, true, false, true, vector2i(0, 0)) {
   set_layout_mode(1);
+  set_margin(0);
+  set_spacing(0);
+  update_layout();
+  set_size(get_width(), 20);
+}
+
+void layer_widget::add_item(item* it) {
+  if (it == nullptr) return;
+  if (auto* clip = dynamic_cast<layer_clip_item*>(it)) {
+    clip->show_duration = show_duration;
+    // Placed again once it is on the row (`set_parent`).
+    clip->set_time_range(clip->in_time, clip->out_time);
+    clip->set_position_policy(0);
+    clip->set_forward_mouse_to_parent(true);
+    clip->interactive = true;
+    item::set_event_callback(clip, [this](const event& e) { on_clip_item_event(e); });
+  }
+  container::add_item(it);
+}
+
+void layer_widget::set_duration(std::int64_t frames) {
+  show_duration = frames;
+  for (item* it : get_items()) {
+    if (auto* clip = dynamic_cast<layer_clip_item*>(it)) {
+      clip->show_duration = frames;
+      clip->update_placement();
+    }
+  }
+}
+
+bool layer_widget::set_label(const std::string& text) {
+  if (!label_shown) return false;
+  row_label = text;
+  row_label_width = measure_text(text);
+  return true;
+}
+
+void layer_widget::on_clip_item_event(const event& e) {
+  event relayed(e);
+  relayed.string_id = get_string_id() + " " + e.string_id;
+  post_event(std::move(relayed));
 }
 
 void layer_widget::write(std::ostream& out) const {
@@ -141,6 +266,28 @@ void layer_widget::read(std::istream& in) {
 time_region_item::time_region_item(const std::string& name, int id, bool selected)
     : item(name, id), value(selected) {
   set_style_value(15);
+}
+
+void time_region_item::set_time_range(std::int64_t start_frame, std::int64_t end_frame) {
+  in_time = start_frame;
+  out_time = end_frame;
+  const container* bar = get_parent();
+  const std::int64_t duration = row != nullptr ? row->show_duration : 0;
+  if (bar == nullptr || duration < 1) return;
+  const double width = bar->get_width();
+  const bool wraps = out_time < in_time;
+  if (wraps) out_time = duration + out_time - in_time;
+  const int x = edge_of(in_time, static_cast<double>(duration), width);
+  set_position(x, 0);
+  const int right =
+      wraps || in_time == out_time ? static_cast<int>(width) : edge_of(out_time, static_cast<double>(duration), width);
+  set_size(std::max(0, right - x), bar->get_height());
+}
+
+bool time_region_item::hit_test(const vector2i& point) { return point.y() <= 18; }
+
+void time_region_item::apply_event(const event& e) {
+  if (e.id == get_id()) value = e.b_value;
 }
 
 void time_region_item::write(std::ostream& out) const {
@@ -174,6 +321,20 @@ void time_region_item::read(std::istream& in) {
 time_regions_widget::time_regions_widget(const std::string& name, int id)
     : container(name, id, true, false, true, vector2i(0, 0)) {
   set_layout_mode(1);
+  set_margin(0);
+  update_layout();
+  set_min_size_pair(vector2i(get_content_size().x(), get_content_size().y() + get_bar_size().y()));
+}
+
+void time_regions_widget::add_region_item(item* it) {
+  if (it == nullptr) return;
+  it->set_height(get_height());
+  if (auto* region = dynamic_cast<time_region_item*>(it)) region->row = this;
+  item::set_event_callback(it, [this](const event& e) {
+    event relayed(e);
+    post_event(std::move(relayed));
+  });
+  container::add_item(it);
 }
 
 void time_regions_widget::write(std::ostream& out) const {
@@ -204,6 +365,172 @@ void time_regions_widget::read(std::istream& in) {
 timeline_widget::timeline_widget(const std::string& name, int id)
     : container(name, id, true, false, true, vector2i(0, 0)) {
   set_layout_mode(1);
+  set_margin(0);
+  update_layout();
+  set_min_size_pair(vector2i(get_content_size().x(), get_content_size().y() + get_bar_size().y()));
+}
+
+timeline_widget::~timeline_widget() {
+  remembered_clip = nullptr;
+  saved_.clear();
+  rows_.clear();
+  deselect_callback = nullptr;
+}
+
+void timeline_widget::add_layer_widget(item* it) {
+  if (it == nullptr) return;
+  cancel_interaction();
+  auto* row = dynamic_cast<layer_widget*>(it);
+  if (row == nullptr) {
+    container::add_item(it);
+    return;
+  }
+  row->set_string_id(std::to_string(rows_.size()));
+  const int width = get_width() - 2 * get_margin();
+  OXEL_ASSERT(width < row->get_max_size().x(), "size_.x() < layer->max_size().x()");
+  row->set_size(width, row->get_height());
+  row->set_duration(show_duration);
+  item::set_event_callback(row, [this](const event& e) { on_layer_event(e); });
+  rows_.push_back(row);
+  container::add_item(row);
+}
+
+void timeline_widget::clear_rows() {
+  cancel_interaction();
+  remembered_clip = nullptr;
+  std::vector<layer_widget*> rows;
+  rows.swap(rows_);
+  for (layer_widget* row : rows) remove_item(row, true);
+}
+
+bool timeline_widget::on_key(int key, int key_phase) {
+  bool consumed = container::on_key(key, key_phase);
+  if (key_phase == key_pressed && key == key_escape) {
+    cancel_interaction();
+    consumed = true;
+  }
+  return consumed;
+}
+
+void timeline_widget::on_focus_lost(item* new_focus_item) {
+  cancel_interaction();
+  container::on_focus_lost(new_focus_item);
+}
+
+void timeline_widget::begin_drag(const std::vector<layer_clip_item*>& clips) {
+  saved_.clear();
+  for (layer_clip_item* clip : clips) {
+    if (clip != nullptr)
+      saved_.push_back({clip, clip->get_position(), clip->get_size(), clip->in_time, clip->out_time});
+  }
+  drag_in_progress = true;
+}
+
+void timeline_widget::cancel_interaction() {
+  if (drag_in_progress) {
+    for (const saved_clip& s : saved_) {
+      s.clip->in_time = s.in_time;
+      s.clip->out_time = s.out_time;
+      s.clip->set_position(s.position.x(), s.position.y());
+      s.clip->set_size(s.size.x(), s.size.y());
+    }
+    saved_.clear();
+    cursor_ = cursor_arrow;
+    detail::install_cursor(cursor_arrow);
+  }
+  drag_in_progress = false;
+  pending_drag = false;
+  resize_pending = false;
+}
+
+void timeline_widget::on_layer_event(const event& e) {
+  int row_number = -1;
+  int clip_number = -1;
+  std::istringstream ids(e.string_id);
+  if (!(ids >> row_number >> clip_number)) return;
+  layer_widget* row = nullptr;
+  for (layer_widget* candidate : rows_) {
+    int number = -1;
+    if (read_number(candidate->get_string_id(), number) && number == row_number) {
+      row = candidate;
+      break;
+    }
+  }
+  if (row == nullptr) return;
+  layer_clip_item* clip = nullptr;
+  int index = -1;
+  const std::vector<item*> items = row->get_items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    int number = -1;
+    auto* candidate = dynamic_cast<layer_clip_item*>(items[i]);
+    if (candidate && read_number(candidate->get_string_id(), number) && number == clip_number) {
+      clip = candidate;
+      index = static_cast<int>(i);
+      break;
+    }
+  }
+  if (clip == nullptr) return;
+  remembered_clip = clip;
+  const oglui_interface* ui = singleton<oglui_interface>::get_instance();
+  const int mouse_state = ui->get_mouse_state();
+  const int button = ui->get_mouse().button;
+  const auto widget_event = [&](int kind) {
+    event out;
+    out.type = get_type();
+    out.id = get_id();
+    out.string_id = e.string_id;
+    out.event_type = kind;
+    return out;
+  };
+  switch (e.event_type) {
+    case event_type::value_changed: {
+      clip->set_pressed(true);
+      if (mouse_state == 0 && button == 0) {
+        hit_index = index;
+        pending_drag = true;
+      }
+      if (mouse_state == 0 && clip->selected) {
+        clip->set_pressed(false);
+      } else if (!drag_in_progress && !(button == 2 && e.b_value)) {
+        event out = widget_event(event_type::selection_changed);
+        out.a_data = system::get_modifier_keys().control ? 1.0 : 0.0;
+        post_event(std::move(out));
+      }
+      break;
+    }
+    case event_type::resize:
+      if (mouse_state == 0) {
+        resize_edge = e.i_value;
+        resize_pending = true;
+      }
+      break;
+    case event_type::drop: {
+      event out = widget_event(event_type::drop);
+      out.i_value = e.i_value;
+      out.a_data = 0.0;
+      out.c_data = get_width() > 0 ? e.a_data / get_width() * static_cast<double>(show_duration) : 0.0;
+      out.s_data = e.caller_string_id;
+      post_event(std::move(out));
+      break;
+    }
+    case event_type::rename: {
+      event out = widget_event(event_type::rename);
+      out.s_value = e.s_value;
+      out.s_data = e.s_data;
+      post_event(std::move(out));
+      break;
+    }
+    case event_type::minimize: {
+      event out(e);
+      out.type = get_type();
+      out.id = get_id();
+      out.event_type = event_type::minimize;
+      post_event(std::move(out));
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void timeline_widget::write(std::ostream& out) const {

@@ -1,19 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/item.h"
 
 namespace oxel::oglui {
 
-// The toolkit classes the timeline panel draws the show with, as far as
-// their saved records reach: the members each record carries, their readers
-// and writers, and the placing of a clip block on its row. Their drawing and
-// pointer handling come with the timeline panel.
+// The toolkit classes the timeline panel draws the show with: their saved
+// records, the placing of clip and region blocks on their rows, the in-place
+// rename of a clip, the key and focus handling of the timeline and the relay
+// of clip events from the rows to the timeline.
+
+class layer_widget;
+class time_regions_widget;
 
 // The keyframe curve editor.
 class keyframe_editor_widget : public item {
@@ -24,32 +30,64 @@ class keyframe_editor_widget : public item {
   void read(std::istream& in) override;
 };
 
-// One clip on a layer row: spans its in to its out frame, up to the next
-// clip's in frame.
+// One clip on a layer row: spans its in to its out frame, up to the limit
+// frame (the next clip's in frame).
 class layer_clip_item : public item {
  public:
   layer_clip_item(const std::string& name, int id, bool selected);
+  // Copies the item and every member but the label editor: the copy starts
+  // without one.
+  layer_clip_item(const layer_clip_item& other);
+  layer_clip_item& operator=(const layer_clip_item&) = delete;
+  ~layer_clip_item() override;
   int get_type() const override { return type_custom_item; }
   void write(std::ostream& out) const override;
   void read(std::istream& in) override;
 
-  // Places the block on its row from the frames: left edge at in / row
-  // duration of the row's width, right edge at the smaller of next in and
-  // out over the row duration (the whole row when in equals out). A clip
-  // whose out frame lies before its in frame runs past the row's end: it
-  // spans to the end of the row (or the next clip's in frame) and its out
-  // frame becomes row duration + out - in. Nothing while the row duration
-  // is below 1 or the item has no row.
-  void update_placement();
+  // Stores the frames and places the block on its row: left edge at
+  // in / row duration of the row's width, right edge at out / row duration
+  // (the whole row when in equals out), never past the limit frame's edge. A
+  // clip whose out frame lies before its in frame runs past the show's end:
+  // its out frame becomes row duration + out - in and the block spans to the
+  // row's end (or the limit). Not placed while the row duration is below 1
+  // or the item has no row.
+  void set_time_range(std::int64_t in_frame, std::int64_t out_frame);
+  // Places the block again from its stored frames.
+  void update_placement() { set_time_range(in_time, out_time); }
+  // Changes the row, then places the block on it.
+  void set_parent(container* parent) override;
+  // An event addressed to the item sets its selected state from its bool value.
+  void apply_event(const event& e) override;
+  // F2 without Ctrl, Alt and Shift opens the rename editor; the key is still
+  // reported as not consumed.
+  bool on_key(int key, int key_phase) override;
+  // Opens the in-place rename editor over the block (nothing while editing).
+  void start_label_edit();
+  // The result of the rename editor: text entered (7) renames the clip and
+  // posts a rename event; closed (23) only ends the edit.
+  void on_label_edit_event(const event& e);
+  bool is_editing() const { return editing_; }
+  container* get_label_editor() const { return label_editor_w_.get(); }
+  void set_pressed(bool on) { pressed_ = on; }
+  void set_forward_mouse_to_parent(bool on) { forward_mouse_to_parent_ = on; }
 
+  // Read for the visible left edge when the rename editor opens: a block
+  // starting left of this container's left edge gets its editor moved right.
+  container* view_area = nullptr;
   std::int64_t show_duration = 0;  // `sd`
   bool selected = false;           // `va`
   std::int64_t in_time = 0;        // `it`
   std::int64_t out_time = 0;       // `ot`
   std::int64_t next_in_time = 0;   // `ncit`
+  // Set by the row: the block takes part in the timeline's dragging.
+  bool interactive = false;
+
+ private:
+  bool editing_ = false;
+  std::unique_ptr<container> label_editor_w_;
 };
 
-// One layer row of the timeline.
+// One layer row of the timeline: 20 pixels high, no margin, no spacing.
 class layer_widget : public container {
  public:
   layer_widget(const std::string& name, int id);
@@ -57,8 +95,25 @@ class layer_widget : public container {
   void write(std::ostream& out) const override;
   void read(std::istream& in) override;
 
+  // A clip block takes the row's duration, is placed from its frames, is
+  // positioned absolutely and sends its events through the row.
+  void add_item(item* it) override;
+  // The row's duration, handed to every clip block, which is placed again.
+  void set_duration(std::int64_t frames);
+  // Only while the row shows a label: keeps the text and its pixel width.
+  bool set_label(const std::string& text) override;
+  // The relay of the clip blocks' events: the event goes on as the row's,
+  // its string id made of the row's string id, a blank and the block's.
+  void on_clip_item_event(const event& e);
+
   int layer_id = -1;               // `li`
   std::int64_t show_duration = 0;  // `sd`
+  bool label_shown = false;
+  bool own_clock = false;
+  // The play head of a screen on its own clock, in pixels.
+  double own_play_head = 0.0;
+  std::string row_label;
+  int row_label_width = 0;
 };
 
 // One time region on the region bar.
@@ -69,6 +124,13 @@ class time_region_item : public item {
   void write(std::ostream& out) const override;
   void read(std::istream& in) override;
 
+  // Places the block from its start and end frames over the bar's duration.
+  void set_time_range(std::int64_t start_frame, std::int64_t end_frame);
+  // Hit anywhere along the bar within the top 19 pixels.
+  bool hit_test(const vector2i& point) override;
+  void apply_event(const event& e) override;
+
+  time_regions_widget* row = nullptr;
   bool value = false;
   bool action_on_mouse_down = false;
   int region_id = -1;
@@ -84,22 +146,67 @@ class time_regions_widget : public container {
   void write(std::ostream& out) const override;
   // Empties the bar before it reads its record.
   void read(std::istream& in) override;
+  void add_item(item* it) override { add_region_item(it); }
+  // A region block takes the bar's height and its events go to the bar.
+  void add_region_item(item* it);
 
   std::int64_t show_duration = 0;
   int regions_base_oglui_id = 0;
 };
 
-// The whole timeline.
+// The whole timeline: its rows, the relay of their clip events and the state
+// of a pointer interaction.
 class timeline_widget : public container {
  public:
+  // A clip block's state saved when a drag starts.
+  struct saved_clip {
+    layer_clip_item* clip = nullptr;
+    vector2i position;
+    vector2i size;
+    std::int64_t in_time = 0;
+    std::int64_t out_time = 0;
+  };
+
   timeline_widget(const std::string& name, int id);
+  ~timeline_widget() override;
   int get_type() const override { return type_any; }
   void write(std::ostream& out) const override;
   void read(std::istream& in) override;
 
+  void add_item(item* it) override { add_layer_widget(it); }
+  // A row: any interaction ends, it is numbered after the other rows, sized
+  // to the timeline's width less twice the margin, given the duration, and
+  // its events come to the timeline.
+  void add_layer_widget(item* it);
+  // Escape ends any interaction and is consumed.
+  bool on_key(int key, int key_phase) override;
+  void on_focus_lost(item* new_focus_item) override;
+  // Puts dragged blocks back where the drag found them and leaves the timeline idle.
+  void cancel_interaction();
+  // Remembers the blocks' states at the start of a drag.
+  void begin_drag(const std::vector<layer_clip_item*>& clips);
+  // The events of the rows: turned into the timeline's own events.
+  void on_layer_event(const event& e);
+  std::vector<layer_widget*> get_rows() const { return rows_; }
+  // Deletes every row (other children stay).
+  void clear_rows();
+
   std::int64_t show_duration = 0;
   int layers_base_oglui_id = -999999999;
   int max_clip_per_layer = 0;
+  // Interaction state.
+  bool drag_in_progress = false;
+  bool pending_drag = false;
+  bool resize_pending = false;
+  int resize_edge = 0;
+  int hit_index = -1;
+  layer_clip_item* remembered_clip = nullptr;
+  // Called with the clip ids to drop from the selection.
+  std::function<void(const std::vector<int>&)> deselect_callback;
+
+ private:
+  std::vector<layer_widget*> rows_;
+  std::vector<saved_clip> saved_;
 };
 
 }  // namespace oxel::oglui

@@ -1,0 +1,156 @@
+// The timeline's region commands.
+#include <cstdint>
+#include <memory>
+
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/pan_zoom_slider.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
+
+namespace oxel::show {
+namespace {
+
+// Item offsets from the timeline's id base.
+constexpr int region_row_offset = 1055;
+constexpr int show_current_region_offset = 1026;
+constexpr int move_region_group_offset = 1027;
+constexpr int delete_region_offset = 1032;
+constexpr int set_in_point_offset = 1034;
+constexpr int in_point_value_offset = 1035;
+constexpr int set_out_point_offset = 1037;
+constexpr int out_point_value_offset = 1038;
+constexpr int region_list_offset = 1039;
+constexpr int next_region_offset = 50643042;
+constexpr int previous_region_offset = 50643043;
+
+timing::time from_frames(std::int64_t n) {
+  timing::time t;
+  t.from_frames(n);
+  return t;
+}
+
+}  // namespace
+
+void time_line::scroll_view(double fraction) {
+  if (window == nullptr || zoom_slider == nullptr) return;
+  zoom_slider->move_window(fraction);
+  set_view_range(zoom_slider->get_low_value(), zoom_slider->get_high_value());
+  update_widget_sizes();
+}
+
+bool time_line::on_region_event(const oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  switch (offset) {
+    case region_row_offset:
+    case show_current_region_offset:
+    case move_region_group_offset:
+    case delete_region_offset:
+    case set_in_point_offset:
+    case in_point_value_offset:
+    case set_out_point_offset:
+    case out_point_value_offset:
+    case region_list_offset:
+    case next_region_offset:
+    case previous_region_offset:
+      break;
+    default:
+      return false;
+  }
+  show_data* data = get_show_data();
+  sequence* current = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  sub_sequence* root = current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
+  if (root == nullptr) return true;
+  const auto record = [&](const char* label) {
+    singleton<undo_manager>::get_instance()->push_action(push_modify_sub_sequences_action(root->id, label));
+  };
+  const auto jump_to = [&](const timing::time& t) {
+    time_current = t;
+    data->master_clock.set_time(t);
+    set_current_time(t);
+    rebuild_rows();
+    scroll_view(0.2);
+  };
+  const std::int64_t frames = static_cast<std::int64_t>(e.d_value);
+  const std::int64_t current_frame = time_current.to_frames();
+  switch (offset) {
+    case move_region_group_offset:
+      move_region_group = e.b_value;
+      return true;
+    case show_current_region_offset:
+      show_current_region = e.b_value;
+      return true;
+    case next_region_offset:
+      jump_to(root->get_next_region_edge(true));
+      return true;
+    case previous_region_offset:
+      jump_to(root->get_previous_region_edge(true));
+      return true;
+    default:
+      break;
+  }
+  if (offset == region_row_offset || offset == region_list_offset) {
+    if (e.event_type == oglui::event_type::selection_changed) {
+      root->set_current_region(e.i_value);
+      if (offset == region_list_offset) {
+        if (const time_region* region = root->get_current_region()) jump_to(region->start);
+      }
+      return true;
+    }
+  }
+  time_region* region = root->get_current_region();
+  if (region == nullptr) return true;
+  switch (offset) {
+    case delete_region_offset: {
+      record("Delete Region");
+      const int id = region->id;
+      std::erase_if(root->regions, [id](const time_region& r) { return r.id == id; });
+      root->current_region_id = -1;
+      break;
+    }
+    case region_row_offset:
+      if (e.event_type == oglui::event_type::selection_moved) {
+        record("Move Region");
+        region->start = from_frames(region->start.to_frames() + frames);
+        root->sort_regions();
+      } else if (e.event_type == 15) {
+        record("Changed Region In/Out");
+        if (e.i_value == 1)
+          root->set_current_region_start(region->start.to_frames() + frames);
+        else if (e.i_value == 0)
+          root->set_current_region_end((region->start + region->duration).to_frames() + frames);
+      }
+      break;
+    case in_point_value_offset:
+      if (e.b_value) record("Changed Region In Point");
+      root->set_current_region_start(frames);
+      break;
+    case set_in_point_offset:
+      record("Set Region In Point");
+      root->set_current_region_start(current_frame);
+      break;
+    case out_point_value_offset:
+      if (e.b_value) record("Changed Region Out Point");
+      root->set_current_region_end(frames);
+      break;
+    case set_out_point_offset:
+      record("Set Region Out Point");
+      root->set_current_region_end(current_frame);
+      break;
+    case region_list_offset:
+      if (e.event_type == oglui::event_type::rename) {
+        record("Rename Region");
+        root->rename_region(region->id, e.s_value);
+      }
+      break;
+    default:
+      break;
+  }
+  rebuild_rows();
+  return true;
+}
+
+}  // namespace oxel::show

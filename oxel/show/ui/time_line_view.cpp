@@ -1,0 +1,360 @@
+// The timeline's view: following the show's time, the visible range, the
+// layout of its widgets and its rows built from the current sequence.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/custom_item.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/pan_zoom_slider.h"
+#include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/time_bar_widget.h"
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+
+namespace oxel::show {
+namespace {
+
+// Reported as the place of the timeline's assertions.
+constexpr const char* time_line_source = "oxel/show/time_line_impl";
+
+// Item offsets from the timeline's id base.
+constexpr int time_code_container_offset = 1000;
+constexpr int time_code_slider_offset = 1013;
+constexpr int play_toggle_offset = 1015;
+constexpr int pause_toggle_offset = 1016;
+constexpr int time_bar_offset = 1041;
+constexpr int zoom_slider_offset = 1051;
+constexpr int region_row_offset = 1055;
+constexpr int timeline_widget_offset = 1056;
+constexpr int play_head_offset = 1057;
+constexpr int push_frame_offset = 1065;
+constexpr int row_offset = 2000;
+constexpr int region_offset = 3000;
+constexpr int clip_offset = 100000;
+
+constexpr int row_height = 20;
+constexpr int time_bar_height = 20;
+constexpr int zoom_slider_height = 12;
+constexpr int region_row_height = 20;
+
+oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+
+// Stores the pair, keeps it inside [0, 1] with its width and reports an
+// empty or reversed range.
+void apply_range(double& low, double& high, double min, double max, const char* expression) {
+  const double width = std::min(std::fabs(max - min), 1.0);
+  if (min < 0.0 || std::isnan(min)) {
+    max = width;
+    min = 0.0;
+  }
+  if (max > 1.0) {
+    max = 1.0;
+    min = 1.0 - width;
+  }
+  report_assertion(min < max, expression, time_line_source, __LINE__, nullptr);
+  low = std::clamp(min, 0.0, 1.0);
+  high = std::clamp(max, 0.0, 1.0);
+}
+
+// frames / duration frames, 0 for a duration below one frame.
+double fraction_of(const timing::time& t, std::int64_t duration_frames) {
+  if (duration_frames < 1) return 0.0;
+  return static_cast<double>(t.to_frames()) / static_cast<double>(duration_frames);
+}
+
+sub_sequence* master_of(const sequence& s) {
+  for (sub_sequence* screen : s.sub_sequences)
+    if (screen != nullptr && screen->screen_id == -1) return screen;
+  return nullptr;
+}
+
+oglui::layer_clip_item* first_clip_item(oglui::layer_widget& row) {
+  for (oglui::item* it : row.get_items())
+    if (auto* clip = dynamic_cast<oglui::layer_clip_item*>(it)) return clip;
+  return nullptr;
+}
+
+}  // namespace
+
+void time_line::set_view_range(double min, double max) {
+  apply_range(time_pos_min, time_pos_max, min, max, "time_pos_max_ > time_pos_min_");
+  view_min = time_pos_min;
+  view_max = time_pos_max;
+}
+
+void time_line::set_composition_view_range(double min, double max) {
+  apply_range(composition_time_pos_min, composition_time_pos_max, min, max,
+              "composition_time_pos_max_ > composition_time_pos_min_");
+}
+
+void time_line::set_current_time(const timing::time& t) {
+  const bool changed = t != time_current;  // whole microseconds
+  time_current = t;
+  show_data* data = get_show_data();
+  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  if (s == nullptr) return;
+  sub_sequence* master = master_of(*s);
+  if (master != nullptr && changed) master->select_region_at(t);
+  // A duration below one frame (a damaged file) keeps the play head at 0.
+  const std::int64_t duration_frames = s->duration.to_frames();
+
+  if (ui().is_ui_visible() && window != nullptr && window->is_displayed()) {
+    if (master != nullptr && changed && master->get_current_region() != nullptr && region_row != nullptr) {
+      for (oglui::item* it : region_row->get_items())
+        if (auto* region = dynamic_cast<oglui::time_region_item*>(it))
+          region->value = region->region_id == master->current_region_id;
+    }
+    const double position = fraction_of(t, duration_frames);
+    if (time_bar != nullptr) time_bar->set_current_time(t);
+    if (zoom_slider != nullptr) {
+      zoom_slider->set_cursor_value(position);
+      const double low = zoom_slider->get_low_value();
+      const double high = zoom_slider->get_high_value();
+      const bool dragging_zoom = ui().get_hover_item() == zoom_slider && ui().get_mouse_state() == 3;
+      if (data->master_clock.get_play_speed() != 0.0 && !dragging_zoom && position <= high && high > low &&
+          (position - low) / (high - low) > 0.8) {
+        zoom_slider->move_window(0.2);
+        set_view_range(zoom_slider->get_low_value(), zoom_slider->get_high_value());
+        update_widget_sizes();
+      }
+    }
+    const int clip_area_width = timeline_widget != nullptr ? timeline_widget->get_width() : 0;
+    if (play_head != nullptr)
+      play_head->set_position(static_cast<int>(std::trunc(position * clip_area_width)), play_head->get_position().y());
+
+    {
+      monitoring::profiler_scope section("Time Line - set_current_time");
+      const std::vector<oglui::layer_widget*> rows =
+          timeline_widget != nullptr ? timeline_widget->get_rows() : std::vector<oglui::layer_widget*>();
+      std::size_t k = 0;
+      for (sub_sequence* screen : s->sub_sequences) {
+        if (screen == nullptr) continue;
+        for (layer* row_layer : screen->layers) {
+          oglui::layer_widget* row = k < rows.size() ? rows[k] : nullptr;
+          ++k;
+          if (row == nullptr || row_layer == nullptr) continue;
+          row->own_clock = screen->ite;
+          if (screen->ite)
+            row->own_play_head =
+                fraction_of(screen->get_time_engine().get_current_time(), duration_frames) * clip_area_width;
+          if (row_layer->containers.size() == 1 && row_layer->containers.front() != nullptr &&
+              row_layer->containers.front()->state.mm == clip_kind_master) {
+            oglui::layer_clip_item* clip = first_clip_item(*row);
+            if (clip == nullptr) continue;
+            if (screen->ite)
+              clip->set_colors({2.0, 2.0, 2.0, 1.0}, {0.0, 0.0, 0.0, 1.0});
+            else if (screen->active)
+              clip->set_colors({0.7, 0.7, 0.7, 1.0}, {0.6, 0.6, 0.6, 1.0});
+            else
+              clip->set_colors({0.0, 0.0, 0.0, 1.0}, {0.0, 0.0, 0.0, 1.0});
+          }
+        }
+      }
+    }
+
+    if (time_code_slider != nullptr) {
+      time_code_slider->set_value(static_cast<double>(t.to_frames()), true);
+      oglui::font_settings font;
+      font.name = "default_font";
+      font.size = 24;
+      font.color = ltc_running ? oglui::color4{1.0, 0.0, 0.0, 1.0} : oglui::color4{1.0, 1.0, 1.0, 1.0};
+      time_code_slider->set_font(font);
+    }
+    if (push_window != nullptr && push_window->is_visible()) {
+      if (auto* frame = dynamic_cast<oglui::slider_ltc*>(
+              push_window->find_item(ui_id_base + push_frame_offset, oglui::type_any)))
+        frame->set_value(static_cast<double>(t.to_frames()), true);
+    }
+  }
+
+  // The end of the sequence: loop to 0 or pause, as the operator would.
+  if (t >= s->duration) {
+    oglui::event e;
+    e.event_type = oglui::event_type::value_changed;
+    if (s->auto_loop) {
+      e.type = oglui::type_slider_ltc;
+      e.id = ui_id_base + time_code_slider_offset;
+      e.value_type = oglui::value_type::real;
+      e.d_value = 0.0;
+    } else {
+      e.type = oglui::type_toggle;
+      e.id = ui_id_base + pause_toggle_offset;
+      e.value_type = oglui::value_type::boolean;
+      e.b_value = true;
+    }
+    ui().dispatch_event(std::move(e));
+  }
+}
+
+void time_line::layout_time_widgets(int width) {
+  if (time_bar == nullptr || region_row == nullptr) return;
+  double low = time_pos_min;
+  double high = time_pos_max;
+  if (!(high - low > 0.0)) {
+    low = 0.0;
+    high = 1.0;
+  }
+  const double whole = width / (high - low);
+  const int x = border + layer_list_width - static_cast<int>(whole * low);
+  time_bar->set_position(x, time_bar->get_position().y());
+  time_bar->set_size(static_cast<int>(whole), time_bar_height);
+  region_row->set_position(x, region_row->get_position().y());
+  region_row->set_size(static_cast<int>(whole), region_row_height);
+  for (oglui::item* it : region_row->get_items())
+    if (auto* region = dynamic_cast<oglui::time_region_item*>(it))
+      region->set_time_range(region->in_time, region->out_time);
+}
+
+void time_line::update_widget_sizes() {
+  if (timeline_widget == nullptr || window == nullptr) return;
+  // An empty range (stored as it came) is laid out as the whole show.
+  double low = time_pos_min;
+  double high = time_pos_max;
+  if (!(high - low > 0.0)) {
+    low = 0.0;
+    high = 1.0;
+  }
+  const int track = window->get_width() - 2 * border - layer_list_width - 16;
+  const double whole = track / (high - low);
+  report_assertion(whole > 0.0, "extrapolate_width >0", time_line_source, __LINE__, nullptr);
+  const int left = border + layer_list_width;
+  int y = border;
+  if (time_code_container != nullptr) {
+    time_code_container->set_position(border, y);
+    time_code_container->set_size(layer_list_width, time_bar_height + zoom_slider_height + region_row_height);
+  }
+  if (zoom_slider != nullptr) {
+    zoom_slider->set_position(left, y);
+    zoom_slider->set_size(std::max(track, 1), zoom_slider_height);
+  }
+  y += zoom_slider_height;
+  if (time_bar != nullptr) time_bar->set_position(time_bar->get_position().x(), y);
+  y += time_bar_height;
+  if (region_row != nullptr) region_row->set_position(region_row->get_position().x(), y);
+  y += region_row_height;
+  layout_time_widgets(track);
+
+  const std::vector<oglui::layer_widget*> rows = timeline_widget->get_rows();
+  const int width = std::max(static_cast<int>(whole), 1);
+  timeline_widget->set_position(left - static_cast<int>(whole * low), y);
+  timeline_widget->set_size(width, std::max(static_cast<int>(rows.size()) * row_height, row_height));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i]->set_position_policy(0);
+    rows[i]->set_position(0, static_cast<int>(i) * row_height);
+    rows[i]->set_size(width, row_height);
+    rows[i]->set_duration(timeline_widget->show_duration);
+  }
+  if (play_head != nullptr) play_head->set_size(2, timeline_widget->get_height());
+}
+
+void time_line::build_window(int width, int height) {
+  destroy_window();
+  window = new oglui::container("Timeline", ui_id_base, true, true, false, oglui::vector2i(0, 0));
+  window->set_size(width, height);
+  ui().add_container(window);
+  const auto add = [](oglui::container* to, oglui::item* it) {
+    to->add_item(it);
+    it->set_position_policy(0);
+    return it;
+  };
+  time_code_container = new oglui::container("Time Code", ui_id_base + time_code_container_offset, true, false,
+                                             true, oglui::vector2i(0, 0));
+  add(window, time_code_container);
+  time_code_slider = new oglui::slider_ltc("", ui_id_base + time_code_slider_offset, 0.0, 0.0, 1e12);
+  add(time_code_container, time_code_slider);
+  add(time_code_container, new oglui::toggle("Play", ui_id_base + play_toggle_offset, false));
+  add(time_code_container, new oglui::toggle("Pause", ui_id_base + pause_toggle_offset, true));
+  time_bar = new oglui::time_bar_widget(ui_id_base + time_bar_offset);
+  add(window, time_bar);
+  zoom_slider = new oglui::pan_zoom_slider(ui_id_base + zoom_slider_offset, time_pos_min, time_pos_max, 0.0, 1.0);
+  zoom_slider->set_label("Timeline Pan Zoom");
+  add(window, zoom_slider);
+  region_row = new oglui::time_regions_widget("Regions", ui_id_base + region_row_offset);
+  add(window, region_row);
+  timeline_widget = new oglui::timeline_widget("Layers", ui_id_base + timeline_widget_offset);
+  add(window, timeline_widget);
+  play_head = new oglui::custom_item("Play Head", ui_id_base + play_head_offset);
+  timeline_widget->add_item(play_head);
+  play_head->set_position_policy(0);
+  play_head->set_colors({1.0, 0.0, 0.0, 1.0}, {1.0, 0.0, 0.0, 1.0});
+  rebuild_rows();
+}
+
+void time_line::destroy_window() {
+  if (window == nullptr) return;
+  ui().remove_container(window, true);
+  window = nullptr;
+  time_code_container = nullptr;
+  time_code_slider = nullptr;
+  time_bar = nullptr;
+  zoom_slider = nullptr;
+  play_head = nullptr;
+  timeline_widget = nullptr;
+  region_row = nullptr;
+}
+
+void time_line::rebuild_rows() {
+  if (timeline_widget == nullptr) return;
+  timeline_widget->clear_rows();
+  show_data* data = get_show_data();
+  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  if (s == nullptr) {
+    update_widget_sizes();
+    return;
+  }
+  const std::int64_t duration_frames = s->duration.to_frames();
+  timeline_widget->show_duration = duration_frames;
+  int row_number = 0;
+  for (sub_sequence* screen : s->sub_sequences) {
+    if (screen == nullptr) continue;
+    for (layer* row_layer : screen->layers) {
+      if (row_layer == nullptr) continue;
+      auto* row = new oglui::layer_widget(row_layer->name, ui_id_base + row_offset + row_number++);
+      row->layer_id = row_layer->id;
+      timeline_widget->add_item(row);
+      for (std::size_t i = 0; i < row_layer->containers.size(); ++i) {
+        const layer_container& clip = *row_layer->containers[i];
+        auto* block = new oglui::layer_clip_item(clip.name, ui_id_base + clip_offset + clip.id, clip.selected);
+        block->set_string_id(std::to_string(i));
+        block->set_label(clip.name);
+        block->next_in_time =
+            i + 1 < row_layer->containers.size() ? row_layer->containers[i + 1]->start.to_frames() : duration_frames;
+        block->in_time = clip.start.to_frames();
+        block->out_time = clip.duration.to_frames() > 0 ? (clip.start + clip.duration).to_frames() : block->in_time;
+        row->add_item(block);
+      }
+    }
+  }
+  if (region_row != nullptr) {
+    region_row->delete_all_items(false);
+    region_row->show_duration = duration_frames;
+    if (sub_sequence* master = master_of(*s)) {
+      for (const time_region& region : master->regions) {
+        auto* block = new oglui::time_region_item(region.name, ui_id_base + region_offset + region.id,
+                                                  region.id == master->current_region_id);
+        block->set_label(region.name);
+        block->region_id = region.id;
+        block->in_time = region.start.to_frames();
+        block->out_time = (region.start + region.duration).to_frames();
+        region_row->add_item(block);
+        block->set_position_policy(0);
+      }
+    }
+  }
+  update_widget_sizes();
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,279 @@
+// Jump targets of the play head, time regions, insert-time and trims.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/clip_parameters.h"
+#include "oxel/show/container_keyframe.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "tests/oxel/show/show_test_support.h"
+
+namespace oxel::show {
+namespace {
+
+using timing::time;
+
+time at_seconds(double s) { return time(s * 1e6); }
+double seconds(const time& t) { return t.get_usec() / 1e6; }
+time at_frame(std::int64_t n) {
+  time t;
+  t.from_frames(n);
+  return t;
+}
+
+class show_navigation_test : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    set_player_factory([](int option) { return std::make_unique<null_player>(option); });
+    data = std::make_unique<show_data>();
+    seq = data->sequence_iface.get_current_sequence();
+    root = seq->sub_sequences.front();
+  }
+  void TearDown() override {
+    data.reset();
+    set_player_factory(nullptr);
+    show_test::TearDown();
+  }
+  std::shared_ptr<layer_container> clip_on(layer* row, double start, double duration,
+                                           int kind = clip_kind_fx_stack) {
+    auto clip = row->create_container(row->id, at_seconds(start), kind);
+    clip->duration = at_seconds(duration);
+    return clip;
+  }
+  // Regions given as (start frame, end frame), ids 1, 2, ...
+  void regions_at(const std::vector<std::pair<int, int>>& spans) {
+    for (const auto& [start, end] : spans) {
+      time_region region;
+      region.start = at_frame(start);
+      region.duration = at_frame(end - start);
+      root->add_time_region(region, true);
+    }
+  }
+
+  std::unique_ptr<show_data> data;
+  sequence* seq = nullptr;
+  sub_sequence* root = nullptr;
+};
+
+TEST_F(show_navigation_test, a_row_gives_the_next_and_previous_clip_edges) {
+  layer* row = root->add_layer(false);
+  clip_on(row, 0.0, 10.0);
+  clip_on(row, 20.0, 10.0);
+  const struct {
+    double t, next, previous, next_start, previous_start;
+  } cases[] = {
+      {5.0, 10.0, 0.0, 20.0, 0.0},   {10.0, 20.0, 0.0, 20.0, 0.0},   {20.0, 30.0, 10.0, 20.0, 0.0},
+      {25.0, 30.0, 20.0, 25.0, 20.0}, {30.0, 30.0, 20.0, 30.0, 20.0}, {0.0, 10.0, 0.0, 20.0, 0.0},
+      {-3.0, 0.0, -3.0, 0.0, -3.0},   {40.0, 40.0, 30.0, 40.0, 20.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_DOUBLE_EQ(seconds(row->get_next_edge(at_seconds(c.t), false)), c.next);
+    EXPECT_DOUBLE_EQ(seconds(row->get_previous_edge(at_seconds(c.t), false)), c.previous);
+    EXPECT_DOUBLE_EQ(seconds(row->get_next_start(at_seconds(c.t), false)), c.next_start);
+    EXPECT_DOUBLE_EQ(seconds(row->get_previous_start(at_seconds(c.t), false)), c.previous_start);
+  }
+  // Only selected clips count when asked.
+  row->containers.back()->selected = true;
+  EXPECT_DOUBLE_EQ(seconds(row->get_next_edge(at_seconds(5.0), true)), 20.0);
+  EXPECT_DOUBLE_EQ(seconds(row->get_previous_edge(at_seconds(15.0), true)), 15.0) << "nothing: t itself";
+}
+
+TEST_F(show_navigation_test, merged_targets_take_the_nearest_real_candidate) {
+  // The master row holds a clip of kind 14 at 0 of the sequence's duration.
+  layer* empty_after = root->add_layer(false);
+  clip_on(empty_after, 0.0, 5.0);
+  layer* other = root->add_layer(false);
+  clip_on(other, 12.0, 3.0);
+  root->layers.front()->containers.clear();
+  // One row finds nothing after 8 s (answers t), the other 12 s.
+  EXPECT_DOUBLE_EQ(seconds(root->get_next_edge(at_seconds(8.0), false, false)), 12.0);
+  EXPECT_DOUBLE_EQ(seconds(seq->get_next_edge(at_seconds(8.0), false, false)), 12.0);
+  EXPECT_DOUBLE_EQ(seconds(seq->get_next_edge(at_seconds(1.0), false, false)), 5.0);
+  EXPECT_DOUBLE_EQ(seconds(seq->get_next_edge(at_seconds(1.0), true, false)), 12.0) << "starts only";
+  // Previous: the greatest candidate strictly before t; a start at 0 never counts.
+  EXPECT_DOUBLE_EQ(seconds(seq->get_previous_edge(at_seconds(14.0), false, false)), 12.0);
+  EXPECT_DOUBLE_EQ(seconds(seq->get_previous_edge(at_seconds(9.0), false, false)), 5.0);
+  EXPECT_DOUBLE_EQ(seconds(seq->get_previous_edge(at_seconds(3.0), false, false)), 0.0);
+  EXPECT_DOUBLE_EQ(seconds(seq->get_previous_edge(at_seconds(14.0), true, false)), 12.0);
+  EXPECT_DOUBLE_EQ(seconds(seq->get_previous_edge(at_seconds(11.0), true, false)), 0.0);
+}
+
+TEST_F(show_navigation_test, keyframe_targets_take_the_nearest_keyframe_of_any_parameter) {
+  layer* row = root->add_layer(false);
+  auto clip = clip_on(row, 10.0, 10.0);
+  ASSERT_EQ(clip->default_keyframes.count(0), 1u);
+  ASSERT_EQ(clip->default_keyframes.count(1), 1u);
+  const auto key_at = [&](std::int64_t parameter, double relative) {
+    auto k = std::make_unique<container_keyframe>();
+    k->parameter_name = parameter;
+    k->time = at_seconds(relative);
+    clip->keyframe_lists[parameter].push_back(std::move(k));
+  };
+  key_at(0, 2.0);
+  key_at(1, 6.0);
+  const struct {
+    double t, next, previous;
+  } cases[] = {
+      {11.0, 12.0, 10.0},  // the default keyframes stand at the clip's start
+      {12.0, 16.0, 10.0},  // exactly at a keyframe: not that one
+      {13.0, 16.0, 12.0}, {17.0, 17.0, 16.0}, {10.0, 12.0, 10.0},
+      {5.0, 5.0, 5.0},    // before the clip: nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(c.t), false)), c.next);
+    EXPECT_DOUBLE_EQ(seconds(row->get_previous_keyframe_time(at_seconds(c.t), false)), c.previous);
+  }
+  EXPECT_DOUBLE_EQ(seconds(seq->get_next_keyframe_time(at_seconds(13.0), false)), 16.0);
+  EXPECT_DOUBLE_EQ(seconds(seq->get_previous_keyframe_time(at_seconds(13.0), false)), 12.0);
+  EXPECT_DOUBLE_EQ(seconds(row->get_next_keyframe_time(at_seconds(13.0), true)), 13.0) << "unselected clip";
+
+  // One parameter: hidden curves count only without `only_shown`.
+  clip->default_keyframes[1].keyframes_enabled = true;
+  clip->default_keyframes[1].keyframes_visible = false;
+  EXPECT_EQ(clip->find_next_keyframe(at_seconds(13.0), 1, true), nullptr);
+  EXPECT_EQ(clip->find_previous_keyframe(at_seconds(17.0), 1, true), &clip->default_keyframes[1].default_keyframe);
+  ASSERT_NE(clip->find_next_keyframe(at_seconds(13.0), 1, false), nullptr);
+  EXPECT_DOUBLE_EQ(seconds(clip->find_next_keyframe(at_seconds(13.0), 1, false)->time), 6.0);
+  EXPECT_EQ(clip->find_previous_keyframe(at_seconds(10.0), 1, false), nullptr) << "at the clip's start";
+  EXPECT_EQ(clip->find_next_keyframe(at_seconds(3.0), 1, false), &clip->default_keyframes[1].default_keyframe);
+  EXPECT_EQ(clip->find_next_keyframe(at_seconds(13.0), all_parameters_id, true), nullptr) << "no curve is shown";
+  clip->default_keyframes[1].keyframes_visible = true;
+  ASSERT_NE(clip->find_next_keyframe(at_seconds(13.0), all_parameters_id, true), nullptr);
+  EXPECT_EQ(clip->find_next_keyframe(at_seconds(13.0), all_parameters_id, true)->parameter_name, 1);
+}
+
+TEST_F(show_navigation_test, region_edges_follow_the_master_clock) {
+  EXPECT_DOUBLE_EQ(seconds(root->get_next_region_edge(true)), 0.0);
+  EXPECT_EQ(root->current_region_id, -1) << "no regions";
+  root->current_region_id = 7;
+  EXPECT_DOUBLE_EQ(seconds(root->get_previous_region_edge(true)), 0.0);
+  EXPECT_EQ(root->current_region_id, -1);
+
+  regions_at({{30, 60}, {90, 120}});
+  const struct {
+    std::int64_t now;
+    std::int64_t next;
+    int next_id;
+    std::int64_t previous;
+    int previous_id;
+  } cases[] = {
+      {0, 30, 1, 30, 1},     {40, 60, -1, 30, 1},   {60, 90, 2, 30, 1}, {75, 90, 2, 60, 1},
+      {100, 120, 1, 90, 2}, {130, 120, 2, 120, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.now);
+    data->master_clock.set_play_speed(0.0);
+    data->master_clock.set_time(at_frame(c.now));
+    EXPECT_EQ(root->get_next_region_edge(true).to_frames(), c.next);
+    EXPECT_EQ(root->current_region_id, c.next_id);
+    EXPECT_EQ(root->get_previous_region_edge(false).to_frames(), c.previous);
+    EXPECT_EQ(root->current_region_id, c.next_id) << "unchanged without set_current";
+    root->get_previous_region_edge(true);
+    EXPECT_EQ(root->current_region_id, c.previous_id);
+  }
+}
+
+TEST_F(show_navigation_test, region_in_and_out_points_stop_at_their_neighbours) {
+  regions_at({{0, 30}, {50, 80}, {120, 150}});
+  root->set_current_region(2);
+  ASSERT_EQ(root->current_region_id, 2);
+  root->set_current_region(99);
+  EXPECT_EQ(root->current_region_id, 2) << "an unknown id keeps the current region";
+
+  root->set_current_region_start(10);  // inside the previous region
+  EXPECT_EQ(root->find_region(2)->start.to_frames(), 30);
+  EXPECT_EQ((root->find_region(2)->start + root->find_region(2)->duration).to_frames(), 80) << "out point stays";
+  root->set_current_region_start(200);  // past its own end
+  EXPECT_EQ(root->find_region(2)->start.to_frames(), 79);
+
+  root->set_current_region_end(140);  // past the next region's start
+  EXPECT_EQ((root->find_region(2)->start + root->find_region(2)->duration).to_frames(), 120);
+  root->set_current_region_end(3);  // before its own start
+  EXPECT_EQ(root->find_region(2)->duration.to_frames(), 1);
+
+  root->select_region_at(at_frame(125));
+  EXPECT_EQ(root->current_region_id, 3);
+  root->select_region_at(at_frame(100));
+  EXPECT_EQ(root->current_region_id, 3) << "no region there: unchanged";
+
+  // Moving a start before another region's start re-sorts them.
+  root->rename_region(1, "Intro");
+  EXPECT_EQ(root->regions.front().name, "Intro");
+
+  sub_sequence empty;
+  empty.set_current_region(42);
+  EXPECT_EQ(empty.current_region_id, 42) << "without regions any id is taken";
+}
+
+TEST_F(show_navigation_test, inserted_time_is_cut_at_the_duration_and_master_clips_stay) {
+  seq->duration = at_frame(300);
+  layer* row = root->add_layer(false);
+  auto before = row->create_container(row->id, at_frame(0), clip_kind_fx_stack);
+  before->duration = at_frame(50);
+  auto spanning = row->create_container(row->id, at_frame(80), clip_kind_fx_stack);
+  spanning->duration = at_frame(40);
+  auto last = row->create_container(row->id, at_frame(200), clip_kind_fx_stack);
+  last->duration = at_frame(60);  // ends 40 frames before the duration
+  const auto master = root->layers.front()->containers.front();
+  const time master_start = master->start;
+  const time master_duration = master->duration;
+  regions_at({{100, 150}});
+
+  time amount = at_frame(100);
+  seq->insert_time(at_frame(100), amount, -100, true);
+  EXPECT_EQ(amount.to_frames(), 40) << "written back";
+  EXPECT_EQ(before->start.to_frames(), 0);
+  EXPECT_EQ(before->duration.to_frames(), 50);
+  EXPECT_EQ(spanning->start.to_frames(), 80);
+  EXPECT_EQ(spanning->duration.to_frames(), 80) << "spans the time: grows";
+  EXPECT_EQ(last->start.to_frames(), 240);
+  EXPECT_EQ(root->regions.front().start.to_frames(), 140);
+  EXPECT_EQ(master->start, master_start);
+  EXPECT_EQ(master->duration, master_duration);
+
+  // A clip already past the duration makes the insertion empty, never negative.
+  last->duration = at_frame(100);
+  time more = at_frame(10);
+  seq->insert_time(at_frame(0), more, -100, false);
+  EXPECT_EQ(more.to_frames(), 0);
+  EXPECT_EQ(last->start.to_frames(), 240);
+}
+
+TEST_F(show_navigation_test, trims_move_in_and_out_points_of_selected_clips) {
+  seq->duration = at_frame(300);
+  layer* row = root->add_layer(false);
+  auto open_ended = row->create_container(row->id, at_frame(100), clip_kind_fx_stack);
+  open_ended->selected = true;
+  auto sized = row->create_container(row->id, at_frame(20), clip_kind_fx_stack);
+  sized->duration = at_frame(30);
+  sized->selected = true;
+  auto unselected = row->create_container(row->id, at_frame(60), clip_kind_fx_stack);
+  unselected->duration = at_frame(10);
+  const auto master = root->layers.front()->containers.front();
+  master->selected = true;
+  const time master_duration = master->duration;
+
+  seq->trim_selected_clips(-10, 0);
+  EXPECT_EQ(open_ended->duration.to_frames(), 300 - 10 - 100);
+  EXPECT_EQ(sized->duration.to_frames(), 20);
+  EXPECT_EQ(unselected->duration.to_frames(), 10);
+  EXPECT_EQ(master->duration, master_duration) << "master clips are never trimmed";
+
+  seq->trim_selected_clips(5, 1);
+  EXPECT_EQ(sized->start.to_frames(), 25);
+  EXPECT_EQ(sized->duration.to_frames(), 15) << "keeps its end";
+  seq->trim_selected_clips(-50, 0);
+  EXPECT_EQ(sized->duration.to_frames(), 0) << "never negative";
+  EXPECT_EQ(row->containers.front(), sized) << "rows stay sorted";
+}
+
+}  // namespace
+}  // namespace oxel::show

@@ -1,0 +1,191 @@
+// The time-code panel's frame step: inputs read by mode, and the display
+// texture read back under the test display.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/io/midi_interface.h"
+#include "oxel/log_level.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/time_code_parameters.h"
+#include "oxel/show/ui/show_panels.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "oxel/timing/frame_rate.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/oxel/show/show_test_support.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::show {
+namespace {
+
+date_time local_at(int hour, int minute, int second, int ms) {
+  return date_time(2026, 12, 17, 4, static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
+                   static_cast<std::uint16_t>(second), static_cast<std::uint16_t>(ms));
+}
+
+// A show with one time-code input on the system clock, selected, its local
+// clock faked; the panel's id base is 800.
+class time_code_inputs_test : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    data = std::make_unique<show_data>();
+    panel.item_id = 800;
+    panel.set_show_data(data.get());
+    input = panel.add_time_code_parameters();
+    ASSERT_NE(input, nullptr);
+    input->mode = 2;
+    input->fps = 25000;
+    panel.local_clock = [this] { return now; };
+    panel.ltc_running = true;
+  }
+  void TearDown() override {
+    panel.clear_decoders();
+    data.reset();
+    show_test::TearDown();
+  }
+
+  std::unique_ptr<show_data> data;
+  time_code_interface panel;
+  time_code_parameters* input = nullptr;
+  date_time now = local_at(14, 3, 27, 500);
+};
+
+TEST_F(time_code_inputs_test, the_system_clock_gives_hours_minutes_seconds_and_frames) {
+  panel.render_ltc();
+  EXPECT_EQ(input->current_timecode, 14032712);
+  EXPECT_TRUE(input->running);
+  EXPECT_TRUE(panel.decoders.at(input->id)->is_enabled());
+  EXPECT_DOUBLE_EQ(panel.decoders.at(input->id)->get_frame_rate(), 25.0);
+  timing::set_frame_rate_milli(25000);  // the show at the input's rate: no rescaling
+  EXPECT_EQ(panel.get_display_text(), "14:03:27:12");
+  timing::set_frame_rate_milli(30000);
+
+  // A rate that would divide by zero gives frame 0 and one warning.
+  const oxel::test::log_capture log;
+  for (int fps : {0, 2000000}) {
+    input->fps = fps;
+    panel.render_ltc();
+    EXPECT_EQ(input->current_timecode, 14032700) << fps;
+  }
+  EXPECT_EQ(log.count(WARNING, "frame rate"), 1);
+}
+
+TEST_F(time_code_inputs_test, a_disabled_input_is_grey_with_its_decoder_off_and_a_change_shows_red) {
+  panel.render_ltc();
+  EXPECT_EQ(panel.get_display_color(), (std::array<double, 4>{1.0, 0.0, 0.0, 1.0})) << "just changed";
+  clock.advance_ms(250);
+  panel.render_ltc();
+  EXPECT_EQ(panel.get_display_color(), (std::array<double, 4>{1.0, 1.0, 1.0, 1.0})) << "unchanged for 250 ms";
+  now.second = 28;
+  panel.render_ltc();
+  clock.advance_ms(150);
+  EXPECT_EQ(panel.get_display_color(), (std::array<double, 4>{1.0, 0.0, 0.0, 1.0})) << "changed 150 ms ago";
+
+  input->enable = false;
+  panel.render_ltc();
+  EXPECT_FALSE(panel.decoders.at(input->id)->is_enabled());
+  EXPECT_EQ(panel.get_display_color(), (std::array<double, 4>{0.5, 0.5, 0.5, 0.5}));
+  input->enable = true;
+  panel.ltc_running = false;
+  panel.render_ltc();
+  EXPECT_FALSE(input->running);
+  EXPECT_FALSE(panel.decoders.at(input->id)->is_enabled());
+  EXPECT_EQ(panel.get_display_color(), (std::array<double, 4>{0.5, 0.5, 0.5, 0.5}));
+
+  panel.selected_id = -1;
+  EXPECT_EQ(panel.get_display_text(), "00:00:00:00");
+  EXPECT_EQ(panel.get_display_color(), (std::array<double, 4>{1.0, 1.0, 1.0, 1.0}));
+}
+
+TEST_F(time_code_inputs_test, a_midi_input_without_a_device_keeps_its_code_and_says_so_once) {
+  input->mode = 1;
+  input->midi = 3;
+  input->current_timecode = 1020304;
+  const oxel::test::log_capture log;
+  panel.render_ltc();
+  panel.render_ltc();
+  EXPECT_EQ(input->current_timecode, 1020304);
+  EXPECT_EQ(log.count(INFO, io::midi_interface::no_device_message), 1);
+  EXPECT_EQ(singleton<io::midi_interface>::get_instance()->get_time_code(3), nullptr);
+}
+
+// The display drawn into its texture under the test display.
+class time_code_display_test : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure()) return;
+    timing::set_frame_rate_milli(30000);
+    timing::set_time_source(clock.function());
+    singleton<oglui::oglui_interface>::destroy_instance();
+    data = std::make_unique<show_data>();
+    panel.item_id = 800;
+    panel.set_show_data(data.get());
+    input = panel.add_time_code_parameters();
+    input->mode = 2;
+    input->fps = 25000;
+    panel.local_clock = [] { return local_at(14, 3, 27, 500); };
+    panel.ltc_running = true;
+    display = new oglui::container("Time Code Display", 870, true, true, false, oglui::vector2i(0, 0));
+    singleton<oglui::oglui_interface>::get_instance()->add_container(display);
+  }
+  void TearDown() override {
+    panel.clear_decoders();
+    panel.texture = gl::texture_rectangle();
+    data.reset();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    timing::set_time_source(nullptr);
+    texture_test::TearDown();
+  }
+  // Counts of light (all channels above 160), red (red above 160, green and
+  // blue below 60) and black pixels of the display texture.
+  std::array<int, 3> census() {
+    const std::vector<std::uint8_t> pixels = gl::test::read_texture_rgba(panel.texture);
+    std::array<int, 3> counts{0, 0, 0};
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+      const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+      if (r > 160 && g > 160 && b > 160) ++counts[0];
+      if (r > 160 && g < 60 && b < 60) ++counts[1];
+      if (r == 0 && g == 0 && b == 0) ++counts[2];
+    }
+    return counts;
+  }
+
+  oxel::test::fake_clock clock;
+  std::unique_ptr<show_data> data;
+  time_code_interface panel;
+  time_code_parameters* input = nullptr;
+  oglui::container* display = nullptr;
+};
+
+TEST_F(time_code_display_test, the_code_is_drawn_light_on_black_and_red_right_after_a_change) {
+  panel.render_ltc();
+  ASSERT_TRUE(panel.texture.is_created());
+  EXPECT_EQ(panel.texture.get_width(), 330);
+  EXPECT_EQ(panel.texture.get_height(), 64);
+  std::array<int, 3> counts = census();
+  EXPECT_GT(counts[1], 50) << "red within 200 ms of the change";
+  EXPECT_GT(counts[2], 330 * 64 / 2) << "mostly black";
+
+  clock.advance_ms(300);
+  panel.render_ltc();
+  counts = census();
+  EXPECT_GT(counts[0], 50) << "light text once the code holds";
+  EXPECT_EQ(counts[1], 0);
+  EXPECT_GT(counts[2], 330 * 64 / 2);
+
+  // Nothing is drawn while the display is hidden.
+  panel.texture = gl::texture_rectangle();
+  display->set_visible(false);
+  panel.render_ltc();
+  EXPECT_FALSE(panel.texture.is_created());
+}
+
+}  // namespace
+}  // namespace oxel::show

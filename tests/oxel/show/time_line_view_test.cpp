@@ -1,0 +1,268 @@
+// The timeline following the show's time, its visible range and its rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_interface_internal.h"
+#include "oxel/gl/ui/oglui/pan_zoom_slider.h"
+#include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "oxel/log_level.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_action.h"
+#include "oxel/undo_manager.h"
+#include "tests/oxel/show/show_test_support.h"
+#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::show {
+namespace {
+
+using timing::time;
+
+time at_frame(std::int64_t n) {
+  time t;
+  t.from_frames(n);
+  return t;
+}
+
+oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+
+// A 300-frame show (10 s at 30 fps) with one row of two clips and a region,
+// its timeline window 800 pixels wide, ids from 5000; the application
+// records the events the timeline dispatches.
+class time_line_view_test : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    ui().set_surface_size(1024, 768);
+    ui().set_event_callback([this](oglui::event& e) {
+      events.push_back(e);
+      return true;
+    });
+    set_player_factory([](int option) { return std::make_unique<null_player>(option); });
+    data = std::make_unique<show_data>();
+    seq = data->sequence_iface.get_current_sequence();
+    seq->duration = at_frame(300);
+    root = seq->sub_sequences.front();
+    layer* row = root->add_layer(false);
+    auto first = row->create_container(row->id, at_frame(0), clip_kind_fx_stack);
+    first->duration = at_frame(60);
+    auto second = row->create_container(row->id, at_frame(150), clip_kind_fx_stack);
+    second->duration = at_frame(30);
+    time_region region;
+    region.start = at_frame(30);
+    region.duration = at_frame(30);
+    root->add_time_region(region, true);
+    timeline.ui_id_base = 5000;
+    timeline.set_show_data(data.get());
+    timeline.build_window(800, 300);
+    data->master_clock.set_play_speed(1.0);
+  }
+  void TearDown() override {
+    timeline.destroy_window();
+    data.reset();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    set_player_factory(nullptr);
+    show_test::TearDown();
+  }
+
+  std::unique_ptr<show_data> data;
+  sequence* seq = nullptr;
+  sub_sequence* root = nullptr;
+  time_line timeline;
+  std::vector<oglui::event> events;
+};
+
+TEST_F(time_line_view_test, the_view_range_stays_inside_the_show_with_its_width) {
+  struct range_case {
+    double min, max, low, high;
+  };
+  for (const range_case& c : {range_case{-0.2, 0.3, 0.0, 0.5}, range_case{0.8, 1.4, 0.4, 1.0},
+                              range_case{0.25, 0.75, 0.25, 0.75}, range_case{-0.5, 2.0, 0.0, 1.0}}) {
+    timeline.set_view_range(c.min, c.max);
+    EXPECT_DOUBLE_EQ(timeline.time_pos_min, c.low) << c.min << " .. " << c.max;
+    EXPECT_DOUBLE_EQ(timeline.time_pos_max, c.high) << c.min << " .. " << c.max;
+    EXPECT_DOUBLE_EQ(timeline.view_min, c.low);
+    timeline.set_composition_view_range(c.min, c.max);
+    EXPECT_DOUBLE_EQ(timeline.composition_time_pos_max, c.high);
+  }
+  const oxel::test::log_capture log;
+  {
+    const oxel::test::expect_assertions expected;
+    timeline.set_view_range(0.2, 0.2);
+    timeline.set_composition_view_range(0.6, 0.3);
+  }
+  EXPECT_EQ(log.count(ERROR, "Assertion: time_pos_max_ > time_pos_min_"), 1);
+  EXPECT_EQ(log.count(ERROR, "composition_time_pos_max_ > composition_time_pos_min_"), 1);
+  EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.2) << "stored as it came";
+  EXPECT_DOUBLE_EQ(timeline.time_pos_max, 0.2);
+  // The layout takes an empty range as the whole show.
+  timeline.update_widget_sizes();
+  EXPECT_EQ(timeline.timeline_widget->get_width(), 800 - 2 * 4 - 120 - 16);
+}
+
+TEST_F(time_line_view_test, rows_clips_and_regions_are_built_from_the_show) {
+  const std::vector<oglui::layer_widget*> rows = timeline.timeline_widget->get_rows();
+  ASSERT_EQ(rows.size(), 2u) << "the master row and the added row";
+  const std::vector<oglui::item*> blocks = rows[1]->get_items();
+  ASSERT_EQ(blocks.size(), 2u);
+  const int width = timeline.timeline_widget->get_width();
+  auto* second = dynamic_cast<oglui::layer_clip_item*>(blocks[1]);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->get_position().x(), width / 2);
+  EXPECT_EQ(second->get_width(), static_cast<int>(180.0 / 300 * width) - width / 2);
+  const std::vector<oglui::item*> regions = timeline.region_row->get_items();
+  ASSERT_EQ(regions.size(), 1u);
+  EXPECT_EQ(regions[0]->get_position().x(), width / 10);
+}
+
+TEST_F(time_line_view_test, following_the_clock_scrolls_the_view_past_eighty_percent) {
+  timeline.set_view_range(0.0, 0.5);
+  timeline.zoom_slider->set_range(0.0, 0.5);
+  timeline.set_current_time(at_frame(105));  // 0.35 of the show, 70 % of the window
+  EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.0);
+  EXPECT_DOUBLE_EQ(timeline.zoom_slider->get_cursor_value(), 0.35);
+  EXPECT_EQ(timeline.play_head->get_position().x(), static_cast<int>(0.35 * timeline.timeline_widget->get_width()));
+
+  // Dragging the zoom slider holds the view.
+  oglui::detail::interface_state::hover_item(ui()) = timeline.zoom_slider;
+  oglui::detail::interface_state::mouse(ui()).state = 3;
+  timeline.set_current_time(at_frame(135));
+  EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.0);
+  oglui::detail::interface_state::hover_item(ui()) = nullptr;
+  oglui::detail::interface_state::mouse(ui()).state = 1;
+
+  // A stopped clock holds it too.
+  data->master_clock.set_play_speed(0.0);
+  timeline.set_current_time(at_frame(136));
+  EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.0);
+  data->master_clock.set_play_speed(1.0);
+
+  timeline.set_current_time(at_frame(135));  // 0.45: 90 % of the window
+  EXPECT_NEAR(timeline.time_pos_min, 0.35, 1e-9) << "the play head lands at a fifth of the window";
+  EXPECT_NEAR(timeline.time_pos_max, 0.85, 1e-9);
+  EXPECT_NEAR(timeline.zoom_slider->get_low_value(), 0.35, 1e-9);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(time_line_view_test, the_sequence_end_loops_or_pauses_and_the_time_code_turns_red_with_ltc) {
+  timeline.set_current_time(at_frame(40));
+  EXPECT_EQ(root->current_region_id, 1) << "the region under the play head";
+  EXPECT_EQ(timeline.time_code_slider->get_value(), 40.0);
+  EXPECT_EQ(timeline.time_code_slider->get_font().size, 24u);
+  EXPECT_EQ(timeline.time_code_slider->get_font().color, (oglui::color4{1.0, 1.0, 1.0, 1.0}));
+  timeline.ltc_running = true;
+  timeline.set_current_time(at_frame(41));
+  EXPECT_EQ(timeline.time_code_slider->get_font().color, (oglui::color4{1.0, 0.0, 0.0, 1.0}));
+  ASSERT_TRUE(events.empty());
+
+  timeline.set_current_time(at_frame(300));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].id, 5000 + 1016) << "the Pause toggle";
+  seq->auto_loop = true;
+  timeline.set_current_time(at_frame(310));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].id, 5000 + 1013) << "the time-code slider";
+  EXPECT_EQ(events[1].d_value, 0.0);
+
+  // A show of no frames keeps the play head at 0.
+  seq->duration = time();
+  timeline.set_current_time(at_frame(20));
+  EXPECT_EQ(timeline.play_head->get_position().x(), 0);
+  EXPECT_EQ(timeline.zoom_slider->get_cursor_value(), 0.0);
+}
+
+TEST_F(time_line_view_test, rows_of_a_screen_on_its_own_clock_get_their_play_head_and_colours) {
+  // The master row holds just its kind-14 clip.
+  oglui::layer_widget* master_row = timeline.timeline_widget->get_rows()[0];
+  auto* master_block = dynamic_cast<oglui::layer_clip_item*>(master_row->get_items()[0]);
+  ASSERT_NE(master_block, nullptr);
+  root->active = true;
+  timeline.set_current_time(at_frame(10));
+  EXPECT_EQ(master_block->get_foreground_colors(), (oglui::color4{0.7, 0.7, 0.7, 1.0}));
+  root->active = false;
+  timeline.set_current_time(at_frame(11));
+  EXPECT_EQ(master_block->get_secondary_colors(), (oglui::color4{0.0, 0.0, 0.0, 1.0}));
+  root->ite = true;
+  root->get_time_engine().set_play_speed(0.0);
+  root->get_time_engine().set_time(at_frame(150));
+  timeline.set_current_time(at_frame(12));
+  EXPECT_TRUE(master_row->own_clock);
+  EXPECT_DOUBLE_EQ(master_row->own_play_head, 0.5 * timeline.timeline_widget->get_width());
+  EXPECT_EQ(master_block->get_foreground_colors(), (oglui::color4{2.0, 2.0, 2.0, 1.0}));
+}
+
+// An event on the timeline item at the offset.
+oglui::event command(int offset, int kind, double value = 0.0) {
+  oglui::event e;
+  e.id = 5000 + offset;
+  e.event_type = kind;
+  e.d_value = value;
+  return e;
+}
+
+TEST_F(time_line_view_test, region_commands_edit_the_current_region_with_undo) {
+  undo_manager* undo = singleton<undo_manager>::get_instance();
+  undo->clear();
+  EXPECT_FALSE(timeline.on_region_event(command(1013, oglui::event_type::value_changed))) << "not a region command";
+
+  // Regions [30, 60] (id 1) and [120, 150] (id 2).
+  time_region later;
+  later.start = at_frame(120);
+  later.duration = at_frame(30);
+  root->add_time_region(later, true);
+  oglui::event pick = command(1055, oglui::event_type::selection_changed);
+  pick.i_value = 1;
+  EXPECT_TRUE(timeline.on_region_event(pick));
+  EXPECT_EQ(root->current_region_id, 1);
+
+  timeline.time_current = at_frame(140);  // inside the next region
+  EXPECT_TRUE(timeline.on_region_event(command(1037, oglui::event_type::button_pressed)));
+  EXPECT_EQ((root->find_region(1)->start + root->find_region(1)->duration).to_frames(), 120);
+  ASSERT_NE(undo->get_last_undo_action(), nullptr);
+  EXPECT_EQ(undo->get_last_undo_action()->get_label(), "Set Region Out Point");
+
+  oglui::event in_point = command(1035, oglui::event_type::value_changed, 10.0);
+  in_point.b_value = true;
+  EXPECT_TRUE(timeline.on_region_event(in_point));
+  EXPECT_EQ(root->find_region(1)->start.to_frames(), 10);
+  EXPECT_EQ(undo->get_last_undo_action()->get_label(), "Changed Region In Point");
+
+  oglui::event renamed = command(1039, oglui::event_type::rename);
+  renamed.s_value = "Chorus";
+  EXPECT_TRUE(timeline.on_region_event(renamed));
+  EXPECT_EQ(root->find_region(1)->name, "Chorus");
+
+  // Jumps land on region edges and move the clock.
+  data->master_clock.set_play_speed(0.0);
+  data->master_clock.set_time(at_frame(125));
+  EXPECT_TRUE(timeline.on_region_event(command(50643042, oglui::event_type::button_pressed)));
+  EXPECT_EQ(timeline.time_current.to_frames(), 150);
+  EXPECT_EQ(data->master_clock.get_current_time().to_frames(), 150);
+  EXPECT_TRUE(timeline.on_region_event(command(50643043, oglui::event_type::button_pressed)));
+  EXPECT_EQ(timeline.time_current.to_frames(), 120);
+
+  const std::size_t recorded = undo->get_undo_count();
+  EXPECT_TRUE(timeline.on_region_event(command(1032, oglui::event_type::button_pressed)));
+  EXPECT_EQ(root->regions.size(), 1u);
+  EXPECT_EQ(undo->get_undo_count(), recorded + 1);
+  EXPECT_EQ(timeline.region_row->get_items().size(), 1u) << "the region row follows";
+  // Without a current region the commands do nothing but are still claimed.
+  EXPECT_TRUE(timeline.on_region_event(command(1037, oglui::event_type::button_pressed)));
+  EXPECT_EQ(undo->get_undo_count(), recorded + 1);
+  undo->clear();
+}
+
+}  // namespace
+}  // namespace oxel::show
