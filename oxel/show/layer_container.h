@@ -134,15 +134,6 @@ class layer_container {
 
   // Whether the clip takes layer `layer_id` as a source, by its kind.
   bool uses_layer_as_source(int layer_id) const;
-  // Keyframe search at show time `t` (keyframe_search.cpp). Parameter id 19
-  // stands for every parameter: the nearest keyframe over all of them (by
-  // frame distance, ties to the lowest id). With `only_shown` a parameter
-  // counts only while animated and shown.
-  // The last keyframe strictly before `t`; null at or before the clip's start.
-  const container_keyframe* find_previous_keyframe(const timing::time& t, std::int64_t parameter_id,
-                                                   bool only_shown);
-  // The first keyframe strictly after `t`; before the clip, the default keyframe.
-  const container_keyframe* find_next_keyframe(const timing::time& t, std::int64_t parameter_id, bool only_shown);
   // The default name of the clip's kind.
   std::string get_kind_name() const;
   // The display name: the clip's name, else its media name, else its kind's

@@ -1,18 +1,38 @@
 // The application model's media duties: the library's built-in playlists and
-// their membership tests, and the media tasks held while the auto-calibration
-// is busy.
+// their membership tests, the media tasks held while the auto-calibration is
+// busy, and an import posted to the started media system as the program does.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "header/program_folders.h"
 #include "header/varelo_model.h"
 #include "oxel/media/media.h"
+#include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/media/media_library.h"
+#include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
+#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_executor.h"
+#include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
+#include "oxel/picture/picture.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -84,6 +104,81 @@ TEST(varelo_model_media, a_busy_auto_calibration_holds_the_media_tasks_until_it_
   busy = false;
   model.timer_update();
   EXPECT_FALSE(tasks.is_paused());
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The program's way: the project's folders registered, the media system
+// started with its own timers, the helper's folder taken from the install's
+// bin32 by the frame's timer update, and the import posted through the media
+// system's module to every server. Nothing here ticks the task manager.
+TEST(varelo_model_media, an_import_posted_after_start_lands_in_content_and_in_the_library) {
+  namespace media = oxel::media;
+  oxel::test::temp_folder root;
+  std::filesystem::create_directories(root.file("content"));
+  std::filesystem::create_directories(root.file("tmp"));
+  oxel::picture<3> still(48, 32);
+  for (int i = 0; i < 48 * 32 * 3; ++i) still.data()[i] = static_cast<std::uint8_t>(i * 7);
+  ASSERT_TRUE(oxel::picture<3>::write_png(root.file("still frame.png"), still));
+  const std::uint64_t size = std::filesystem::file_size(root.file("still frame.png"));
+
+  auto* registry = oxel::singleton<oxel::system::folder_registry>::get_instance();
+  registry->set_folder(folder_bin32, std::string(MEDIA_TASK_MANAGER_FOLDER) + "/");
+  registry->set_folder(folder_content, root.file("content") + "/");
+  registry->set_folder(folder_tmp, root.file("tmp") + "/");
+  // Ports of this run instead of the fixed helper and lane ports.
+  media::media_32_bits_task_manager::set_next_port(free_port());
+  const int lane_base_port = media::media_import_task_executor::transfer_base_port;
+  media::media_import_task_executor::transfer_base_port = 0;
+  {
+    oxel::varelo_model model;
+    media::media_system& system = model.get_data().get_media_system();
+    media::media_system_preferences preferences = system.get_system_preferences();
+    preferences.tmp_directory = folder_tmp;
+    system.set_system_preferences(preferences);
+    system.get_media_library().set_user_playlist(media::media_playlist("Stage"));
+    system.start();
+    model.timer_update();
+    ASSERT_EQ(media::media_32_bits_task_manager::get_program_folder(), std::string(MEDIA_TASK_MANAGER_FOLDER) + "/");
+
+    auto task = std::make_shared<media::media_task_import>(root.file("still frame.png"), folder_content, size, "Stage");
+    system.get_module().post_task(task, true);
+    for (int i = 0; i < 1000 && task->get_state() < 3; ++i) {
+      model.timer_update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(task->get_state(), 3) << task->get_error_message();
+    EXPECT_EQ(file_bytes(root.file("content/still frame.png")), file_bytes(root.file("still frame.png")));
+    EXPECT_TRUE(std::filesystem::is_empty(root.file("tmp")));
+    const media::media_library& library = system.get_media_library();
+    ASSERT_TRUE(library.has_media("still frame.png"));
+    const media::media item = library.get_media("still frame.png");
+    EXPECT_EQ(item.get_property_value<media::resolution>(media::media_property_resolution), media::resolution(48, 32));
+    EXPECT_EQ(item.get_property_value<std::uint64_t>(media::media_property_size), size);
+    EXPECT_TRUE(library.get_playlist_medias("Stage").count("still frame.png"));
+    // Every server was told: the task went out on the media channel.
+    EXPECT_FALSE(system.get_network_manager().get_sent_messages().empty());
+  }
+  media::media_import_task_executor::transfer_base_port = lane_base_port;
+  media::media_32_bits_task_manager::set_program_folder("");
+  registry->unregister_folder(folder_bin32);
+  registry->unregister_folder(folder_content);
+  registry->unregister_folder(folder_tmp);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,16 +49,28 @@ class code_recorder : public notification_listener {
   ~code_recorder() override { unsubscribe(); }
   void on_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) override {
     std::lock_guard lock(mutex_);
-    codes_.push_back(static_cast<const media_task_notification&>(*payload).get_code());
+    const auto& note = static_cast<const media_task_notification&>(*payload);
+    codes_.push_back(note.get_code());
+    // The id only: holding the task would keep it in the finished list.
+    ids_.push_back(note.get_task() ? note.get_task()->get_id() : std::string());
   }
   std::vector<int> codes() {
     std::lock_guard lock(mutex_);
     return codes_;
   }
+  // The codes sent about one task, in sending order.
+  std::vector<int> codes_of(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    std::vector<int> out;
+    for (std::size_t i = 0; i < codes_.size(); ++i)
+      if (ids_[i] == id) out.push_back(codes_[i]);
+    return out;
+  }
 
  private:
   std::mutex mutex_;
   std::vector<int> codes_;
+  std::vector<std::string> ids_;
 };
 
 // An executor of a chosen category whose runs end as the test says.
@@ -446,17 +460,32 @@ TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[0], 0);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 8), 2);
-    // Released once nobody holds them, the last one with the empty list.
-    task.reset();
+    // Released once nobody holds them, the last one with the empty list:
+    // the empty file's task first, then the clip's.
+    const std::string task_id = task->get_id();
+    const std::string empty_id = empty->get_id();
     empty.reset();
-    for (int i = 0; i < 100 && !manager.get_finished_tasks().empty(); ++i) {
+    for (int i = 0; i < 100 && manager.get_finished_tasks().size() > 1; ++i) {
       system.update();  // the undo module lets go of the notifications it queued
+      manager.tick();
+    }
+    EXPECT_EQ(codes.codes_of(empty_id), (std::vector<int>{0, 8, 1}));
+    task.reset();
+    for (int i = 0; i < 100 && !manager.get_finished_tasks().empty(); ++i) {
+      system.update();
       manager.tick();
     }
     const std::vector<int> after = codes.codes();
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[after.size() - 2], 1);
     EXPECT_EQ(after.back(), 7);
+    // The clip's whole sequence: posted, its progress reports (as many as
+    // the ticks saw), done, released, and the list left empty.
+    std::vector<int> whole = codes.codes_of(task_id);
+    ASSERT_GE(whole.size(), 4u);
+    EXPECT_EQ(whole.front(), 0);
+    EXPECT_TRUE(std::all_of(whole.begin() + 1, whole.end() - 3, [](int code) { return code == 4; }));
+    EXPECT_EQ(std::vector<int>(whole.end() - 3, whole.end()), (std::vector<int>{8, 1, 7}));
   }
   media_32_bits_task_manager::set_program_folder("");
   registry->unregister_folder(94);
