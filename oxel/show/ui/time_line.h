@@ -197,8 +197,6 @@ class time_line : public undoable_object, public show_controller_module {
   double view_min = 0.0;
   double view_max = 1.0;
   double play_speed = 0.0;
-  // Base of the toolkit ids of the timeline's items (the show's).
-  int ui_id_base = 0;
   int value_a = 15;
   int value_b = -1;
   int value_c = -1;
