@@ -120,6 +120,13 @@ class varelo_model : public undoable_object {
   // True when a deferred command is already stored; otherwise stores a copy,
   // starts the fade to black and answers false.
   bool defer_until_faded(const oglui::event& e);
+  // Mouse events of the views: the show's, the 3D editor's and the I/O
+  // host's items; the show's view item and the I/O host's go to the cluster
+  // hook unless `suppress_forwarding`.
+  void route_mouse_event(const oglui::mouse_event& e, bool suppress_forwarding);
+  // The hook that hands texts to the other servers (events, mouse events);
+  // no transport is attached here, so by default nothing is sent.
+  void set_cluster_hook(std::function<void(const std::string&)> hook) { cluster_hook_ = std::move(hook); }
   // What the quit command does once the outputs are black (a test replaces it).
   void set_quit_action(std::function<void()> action) { quit_action_ = std::move(action); }
 
@@ -241,6 +248,7 @@ class varelo_model : public undoable_object {
   std::vector<std::string> frame_calls_;
   std::function<void()> timer_update_hook_;
   std::function<void()> quit_action_;
+  std::function<void(const std::string&)> cluster_hook_;
 };
 
 }  // namespace oxel

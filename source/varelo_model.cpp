@@ -181,6 +181,9 @@ void varelo_model::oglui_callback(oglui::event& e) {
     case reset_project_item:
       reset_project();
       return;
+    case 10003024:  // lock state
+      data_->lock_state = e.i_value;
+      return;
     default:
       return;
   }
