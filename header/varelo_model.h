@@ -115,8 +115,18 @@ class varelo_model : public undoable_object {
   const std::vector<std::string>& get_project_requests() const { return project_requests_; }
 
   // ---- Commands ----
-  // The model's command handler: the item ids it owns, the rest ignored.
+  static constexpr int remote_offset = 1000000000;
+  // The application's command handler: every toolkit event the application
+  // acts on. Remote events (ids above 1,000,000,000) are applied to the
+  // toolkit and marked as network events; local ones that no cue raised go
+  // to the cluster hook after their command ran. May change the event.
   void oglui_callback(oglui::event& e);
+  // Reboot and shutdown from other servers act only when this is on (off by default).
+  void set_remote_power_allowed(bool allowed) { remote_power_allowed_ = allowed; }
+  // The show's default duration of the kind (0 sequence, 1 composition,
+  // 2 clip, 3 region) from a time-code text; a WARNING and no change when it
+  // does not parse or lies outside its bounds.
+  bool set_default_duration(int kind, const std::string& text);
   // True when a deferred command is already stored; otherwise stores a copy,
   // starts the fade to black and answers false.
   bool defer_until_faded(const oglui::event& e);
@@ -249,6 +259,12 @@ class varelo_model : public undoable_object {
   std::function<void()> timer_update_hook_;
   std::function<void()> quit_action_;
   std::function<void(const std::string&)> cluster_hook_;
+  bool remote_power_allowed_ = false;
+  void dispatch_command(oglui::event& e);
+  void run_power_command(oglui::event& e, bool reboot);
+  void on_station_resolution(oglui::event& e);
+  void on_output_list(oglui::event& e);
+  void apply_station_options(varelo_data& station, const ui_options& options);
 };
 
 }  // namespace oxel

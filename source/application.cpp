@@ -32,6 +32,7 @@
 #include "oxel/threading/thread_id.h"
 #include "oxel/threading/timer.h"
 #include "oxel/timing/clock.h"
+#include "platform/os/power.h"
 
 application* app = nullptr;
 
@@ -164,6 +165,9 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   oxel::singleton<oxel::graph::graph_module_plugins>::get_instance()->load(folder(folder_plugins));
 
   splash_status("Loading Project...");
+  // Reboot and shutdown go to the system's service manager.
+  static platform::os::system_power_backend system_power;
+  platform::os::register_power_backend(&system_power);
   controller_->init();
   model_->load(default_project);
 

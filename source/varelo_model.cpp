@@ -166,29 +166,6 @@ void varelo_model::run_deferred_command() {
 
 // ---------------------------------------------------------------- commands
 
-void varelo_model::oglui_callback(oglui::event& e) {
-  if (e.id >= file_menu_first && e.id <= file_menu_last) {
-    on_file_menu(e);
-    return;
-  }
-  switch (e.id) {
-    case quit_item:
-      if (!defer_until_faded(e)) return;
-      // The application saves the default project as it ends.
-      if (views_ != nullptr) views_->write_workspace(0);
-      if (quit_action_) quit_action_();
-      return;
-    case reset_project_item:
-      reset_project();
-      return;
-    case 10003024:  // lock state
-      data_->lock_state = e.i_value;
-      return;
-    default:
-      return;
-  }
-}
-
 // ---------------------------------------------------------------- per frame
 
 void varelo_model::pre_update() {
