@@ -46,6 +46,18 @@ class foreign_window_backend {
 namespace show {
 class show_interface;
 }
+namespace socket {
+class network_communication;
+}
+
+// The network assistant's datagrams: what arrived since the last call, and a
+// reply to the assistant.
+class network_assistant_link {
+ public:
+  virtual ~network_assistant_link() = default;
+  virtual std::vector<std::string> receive() = 0;
+  virtual void send(const std::string& text) = 0;
+};
 
 // The application model: it owns the project data, runs the per-frame
 // update, fades the outputs, loads and saves projects and carries out the
@@ -137,6 +149,14 @@ class varelo_model : public undoable_object {
   // The hook that hands texts to the other servers (events, mouse events);
   // no transport is attached here, so by default nothing is sent.
   void set_cluster_hook(std::function<void(const std::string&)> hook) { cluster_hook_ = std::move(hook); }
+  // The network assistant: its name request is answered with the
+  // executable's file name, its quit request runs the quit command; run by
+  // the per-frame update. Without a link nothing is received.
+  void process_network_assistant_messages();
+  void set_network_assistant_link(network_assistant_link* link) { assistant_link_ = link; }
+  // Opens the program's own link: the cluster-communication object's UDP
+  // socket on 127.0.0.1:56503, replies to port 56504.
+  void open_network_assistant_link();
   // What the quit command does once the outputs are black (a test replaces it).
   void set_quit_action(std::function<void()> action) { quit_action_ = std::move(action); }
 
@@ -260,6 +280,9 @@ class varelo_model : public undoable_object {
   std::function<void()> quit_action_;
   std::function<void(const std::string&)> cluster_hook_;
   bool remote_power_allowed_ = false;
+  network_assistant_link* assistant_link_ = nullptr;
+  std::unique_ptr<socket::network_communication> communication_;
+  std::unique_ptr<network_assistant_link> own_assistant_link_;
   void dispatch_command(oglui::event& e);
   void run_power_command(oglui::event& e, bool reboot);
   void on_station_resolution(oglui::event& e);

@@ -169,6 +169,7 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   static platform::os::system_power_backend system_power;
   platform::os::register_power_backend(&system_power);
   controller_->init();
+  model_->open_network_assistant_link();
   model_->load(default_project);
 
   // The main window's keys and pointer go to the widget toolkit; the "Logs"

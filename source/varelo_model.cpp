@@ -32,6 +32,7 @@
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "oxel/socket/network_communication.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/system/win32/disk_statistics.h"
 #include "oxel/system/win32/machine_stats.h"
@@ -195,7 +196,10 @@ void varelo_model::timer_update() {
     }
   }
   { const monitoring::profiler_scope section("process_show_control_messages"); }
-  { const monitoring::profiler_scope section("process_network_assistant_messages"); }
+  {
+    const monitoring::profiler_scope section("process_network_assistant_messages");
+    process_network_assistant_messages();
+  }
   {
     std::lock_guard lock(state_mutex_);
     const std::string io_master = data_->get_io_master();

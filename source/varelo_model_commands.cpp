@@ -11,11 +11,14 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_stream.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/socket/network_assistant_defs.h"
+#include "oxel/socket/network_communication.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/time.h"
 #include "oxel/undo_manager.h"
 #include "platform/os/power.h"
+#include "platform/os/process.h"
 #include "platform/window/events.h"
 
 namespace oxel {
@@ -397,6 +400,60 @@ void varelo_model::route_mouse_event(const oglui::mouse_event& e, bool suppress_
     sg::sg_ui::on_mouse_event(e);
   } else if (e.item_id >= 10147000 && e.item_id <= 10246999) {
     if (!suppress_forwarding) forward();
+  }
+}
+
+namespace {
+
+// The assistant's datagrams through the cluster-communication object.
+class communication_link : public network_assistant_link {
+ public:
+  explicit communication_link(socket::network_communication& communication) : communication_(communication) {}
+  std::vector<std::string> receive() override {
+    std::vector<std::string> texts = communication_.get_network_assistant_messages();
+    std::erase_if(texts, [](const std::string& text) { return text.empty(); });
+    return texts;
+  }
+  void send(const std::string& text) override { communication_.send_network_assistant_message(text); }
+
+ private:
+  socket::network_communication& communication_;
+};
+
+const std::string& executable_file_name() {
+  static const std::string name = [] {
+    const std::string path = platform::os::get_own_executable_path();
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+  }();
+  return name;
+}
+
+}  // namespace
+
+void varelo_model::open_network_assistant_link() {
+  if (communication_ == nullptr) communication_ = std::make_unique<socket::network_communication>(0);
+  own_assistant_link_ = std::make_unique<communication_link>(*communication_);
+  assistant_link_ = own_assistant_link_.get();
+}
+
+void varelo_model::process_network_assistant_messages() {
+  if (assistant_link_ == nullptr) return;
+  for (const std::string& text : assistant_link_->receive()) {
+    int type = -1;
+    std::string value;
+    std::string data;
+    if (!socket::parse_network_assistant_message(text, type, value, data)) continue;
+    if (type == socket::network_assistant_quit_request) {
+      oglui::event quit;
+      quit.id = quit_item;
+      oglui_callback(quit);
+    } else if (type == socket::network_assistant_name_request) {
+      assistant_link_->send(socket::build_network_assistant_message(socket::network_assistant_name_reply,
+                                                                    executable_file_name(), std::string()));
+    } else {
+      log_error.begin_message("") << "Received invalid Network Assistant command : " << type << log_end;
+    }
   }
 }
 

@@ -13,7 +13,9 @@
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
+#include "oxel/socket/network_assistant_defs.h"
 #include "platform/os/power.h"
+#include "platform/os/process.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -227,6 +229,49 @@ TEST_F(commands_test, power_commands_save_twice_then_ask_the_system_and_ignore_o
   model->oglui_callback(remote);
   let_fade_finish();
   EXPECT_EQ(power.requests.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The assistant's side of the link.
+class assistant : public oxel::network_assistant_link {
+ public:
+  std::vector<std::string> receive() override {
+    std::vector<std::string> out;
+    out.swap(inbox);
+    return out;
+  }
+  void send(const std::string& text) override { replies.push_back(text); }
+  std::vector<std::string> inbox;
+  std::vector<std::string> replies;
+};
+
+TEST_F(commands_test, network_assistant_asks_the_name_and_quits) {
+  assistant link;
+  model->set_network_assistant_link(&link);
+  oxel::test::log_capture log;
+  link.inbox = {oxel::socket::build_network_assistant_message(1, "", ""), "no marker here",
+                oxel::socket::build_network_assistant_message(5, "", "")};
+  model->process_network_assistant_messages();
+  ASSERT_EQ(link.replies.size(), 1u);
+  int type = -1;
+  std::string value;
+  std::string data;
+  ASSERT_TRUE(oxel::socket::parse_network_assistant_message(link.replies[0], type, value, data));
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(value, fs::path(platform::os::get_own_executable_path()).filename().string());
+  EXPECT_EQ(link.replies[0].find("<bin>"), std::string::npos);
+  EXPECT_EQ(log.count(oxel::ERROR, "Received invalid Network Assistant command : 5"), 1);
+  EXPECT_EQ(log.count(oxel::ERROR), 1) << "text without the marker is dropped silently";
+
+  link.inbox = {oxel::socket::build_network_assistant_message(7, "", "")};
+  model->timer_update();
+  EXPECT_TRUE(model->has_pending_command()) << "the quit waits for the fade";
+  let_fade_finish();
+  EXPECT_EQ(quits, 1);
+  model->set_network_assistant_link(nullptr);
 }
 
 }  // namespace
