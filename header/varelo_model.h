@@ -133,6 +133,15 @@ class varelo_model : public undoable_object {
   // toolkit and marked as network events; local ones that no cue raised go
   // to the cluster hook after their command ran. May change the event.
   void oglui_callback(oglui::event& e);
+  // Events raised by cues: ids 20531000..20540999 and 70645101..70645600 go
+  // to the show as value requests (type 31); the show's answer, else false.
+  bool cue_event_callback(oglui::event& e);
+  // The driver lines of the start-up log: the version, the global profile
+  // (a WARNING unless it is the recommended one) and triple buffering (a
+  // WARNING when off); nothing when the version is empty.
+  static void report_gpu_driver(const std::string& version, const std::string& profile, bool triple_buffering);
+  // The local station's key: the host name in lower case ("localhost" when empty).
+  static std::string station_key_of_host(const std::string& host_name);
   // Reboot and shutdown from other servers act only when this is on (off by default).
   void set_remote_power_allowed(bool allowed) { remote_power_allowed_ = allowed; }
   // The show's default duration of the kind (0 sequence, 1 composition,

@@ -33,6 +33,7 @@
 #include "oxel/threading/timer.h"
 #include "oxel/timing/clock.h"
 #include "platform/os/power.h"
+#include "oxel/gl/nvapi_wrapper.h"
 
 application* app = nullptr;
 
@@ -134,6 +135,12 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
 
   model_->set_views(this);
   model_->set_foreign_window_backend(&desktop_windows_);
+  {
+    auto* gpu = oxel::singleton<oxel::gl::nvapi_wrapper>::get_instance();
+    const std::string version = gpu->get_driver_version();
+    if (!version.empty())
+      oxel::varelo_model::report_gpu_driver(version, gpu->get_global_profiles(), gpu->is_triple_buffering_enabled());
+  }
   controller_->set_model(model_.get());
   controller_->set_view(this);
   set_controller(controller_.get());

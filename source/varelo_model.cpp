@@ -101,7 +101,7 @@ void ask(const std::string& title, const std::string& text, const oglui::message
 }  // namespace
 
 varelo_model::varelo_model() : data_(std::make_unique<Varelo::data>()) {
-  data_->set_local_station(win32::get_computer_name());
+  data_->set_local_station(station_key_of_host(win32::get_computer_name()));
   fade_target_ = 0.0;
   fade_start_ms_ = timing::get_precise_time_ms();
   quit_action_ = [] { platform::window::post_quit(); };

@@ -1,6 +1,7 @@
 // The model's command handler (every toolkit event the application acts on),
 // the routing of mouse events, and the forwarding to other servers.
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -430,6 +431,36 @@ const std::string& executable_file_name() {
 }
 
 }  // namespace
+
+bool varelo_model::cue_event_callback(oglui::event& e) {
+  const bool show_cue = (e.id >= 20531000 && e.id <= 20540999) || (e.id >= 70645101 && e.id <= 70645600);
+  if (!show_cue || show_ == nullptr) return false;
+  e.event_type = oglui::event_type::value_request;
+  return show_->oglui_callback(e);
+}
+
+void varelo_model::report_gpu_driver(const std::string& version, const std::string& profile,
+                                     bool triple_buffering) {
+  static constexpr const char* recommended = "Workstation App - Dynamic Streaming";
+  if (version.empty()) return;
+  log_info.begin_message("") << "GPU Driver Version : " << version << log_end;
+  if (profile.find(recommended) == std::string::npos)
+    log_warning.begin_message("") << "GPU Driver Current Profile : " << profile << " - should be set to : "
+                                  << recommended << log_end;
+  else
+    log_info.begin_message("") << "GPU Driver Current Profile : " << profile << log_end;
+  if (triple_buffering)
+    log_info.begin_message("") << "GPU triple buffering is active." << log_end;
+  else
+    log_warning.begin_message("") << "GPU triple buffering is NOT active." << log_end;
+}
+
+std::string varelo_model::station_key_of_host(const std::string& host_name) {
+  if (host_name.empty()) return "localhost";
+  std::string key = host_name;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
 
 void varelo_model::open_network_assistant_link() {
   if (communication_ == nullptr) communication_ = std::make_unique<socket::network_communication>(0);

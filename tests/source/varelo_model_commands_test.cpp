@@ -2,6 +2,7 @@
 // to other servers, station resolutions, show values and the power commands.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -272,6 +273,59 @@ TEST_F(commands_test, network_assistant_asks_the_name_and_quits) {
   let_fade_finish();
   EXPECT_EQ(quits, 1);
   model->set_network_assistant_link(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(gpu_driver_report, lines_by_profile_and_triple_buffering) {
+  struct row {
+    std::string version;
+    std::string profile;
+    bool triple;
+    int infos;
+    int warnings;
+  };
+  const row rows[] = {
+      {"r535 - 53598", "Workstation App - Dynamic Streaming", false, 2, 1},
+      {"r535 - 53598", "My Workstation App - Dynamic Streaming copy", true, 3, 0},
+      {"r535 - 53598", "Base Profile", true, 2, 1},
+      {"", "Workstation App - Dynamic Streaming", true, 0, 0},
+  };
+  for (const row& r : rows) {
+    oxel::test::log_capture log;
+    varelo_model::report_gpu_driver(r.version, r.profile, r.triple);
+    EXPECT_EQ(log.count(oxel::INFO, "GPU"), r.infos) << r.profile;
+    EXPECT_EQ(log.count(oxel::WARNING, "GPU"), r.warnings) << r.profile;
+    if (!r.version.empty()) {
+      EXPECT_EQ(log.count(oxel::INFO, "GPU Driver Version : " + r.version), 1);
+    }
+    if (!r.version.empty() && !r.triple) {
+      EXPECT_EQ(log.count(oxel::WARNING, "GPU triple buffering is NOT active."), 1);
+    }
+  }
+}
+
+TEST_F(commands_test, cue_events_reach_the_show_only_in_their_ranges) {
+  show.ui_id_base = 0;
+  oxel::oglui::event outside(0, 20001015);
+  EXPECT_FALSE(model->cue_event_callback(outside));
+  oxel::oglui::event inside(0, 20531000);
+  EXPECT_FALSE(model->cue_event_callback(inside)) << "the show does not act on it";
+  EXPECT_EQ(inside.event_type, oxel::oglui::event_type::value_request);
+  show.ui_id_base = 20531000 - oxel::show::show_interface::play_command_offset;
+  show.get_show_data().master_clock.set_play_speed(0.0);
+  oxel::oglui::event play(0, 20531000);
+  EXPECT_TRUE(model->cue_event_callback(play));
+  EXPECT_EQ(show.get_show_data().master_clock.get_play_speed(), 1.0);
+}
+
+TEST_F(commands_test, station_key_is_the_host_name_in_lower_case) {
+  EXPECT_EQ(varelo_model::station_key_of_host("STUDIO-3"), "studio-3");
+  EXPECT_EQ(varelo_model::station_key_of_host(""), "localhost");
+  const std::string key = model->get_local_station_key();
+  for (char c : key) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c))) << key;
 }
 
 }  // namespace
