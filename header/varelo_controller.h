@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "header/varelo_oglui_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
 
 namespace oxel {
@@ -58,7 +59,11 @@ class varelo_controller {
   varelo_controller(const varelo_controller&) = delete;
   varelo_controller& operator=(const varelo_controller&) = delete;
 
-  void set_model(oxel::varelo_model* model) { model_ = model; }
+  void set_model(oxel::varelo_model* model) {
+    model_ = model;
+    menu_.set_model(model);
+  }
+  varelo_oglui_menu& get_menu() { return menu_; }
   void set_view(views* view) { view_ = view; }
   oxel::varelo_model* get_model() const { return model_; }
   views* get_view() const { return view_; }
@@ -108,6 +113,7 @@ class varelo_controller {
  private:
   oxel::varelo_model* model_ = nullptr;
   views* view_ = nullptr;
+  varelo_oglui_menu menu_;
   bool initialized_ = false;
   int updates_ = 0;
   std::vector<int> refreshed_;

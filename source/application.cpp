@@ -183,10 +183,7 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   // window starts hidden, errors and warnings bring it up.
   if (get_window_count() > 0) {
     oxel::gl::gl_window_manager::set_input_receiver(ui);
-    auto* logs = new oxel::oglui::widget("Logs", oxel::log_panel::widget_id, false, true, false);
-    logs->set_size(oxel::log_panel::widget_width, oxel::log_panel::widget_height);
-    oxel::singleton<oxel::log_manager>::get_instance()->fill_oglui(logs);
-    ui->add_container(logs);
+    controller_->get_menu().create_logs_window();
   }
 
   if (start_hidden) controller_->set_gui_visible(false);

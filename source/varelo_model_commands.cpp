@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "header/sg_ui.h"
+#include "header/varelo_oglui_menu.h"
 #include "header/varelo_model.h"
 #include "header/views.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -158,6 +159,9 @@ void varelo_model::dispatch_command(oglui::event& e) {
     case 328:
       if (!remote && views_ != nullptr) e.b_value = !views_->get_vsync();
       if (views_ != nullptr) views_->set_vsync(e.b_value);
+      return;
+    case 316:
+      if (e.event_type == oglui::event_type::button_pressed) varelo_oglui_menu::toggle_logs_window();
       return;
     case 10003065:
       if (!remote) log_info.begin_message("") << "There is no console window to show or hide" << log_end;

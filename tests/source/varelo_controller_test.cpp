@@ -10,7 +10,10 @@
 
 #include "header/sg_ui.h"
 #include "header/varelo_model.h"
+#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/panels/log_panel.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/sg/scene_graph.h"
@@ -306,6 +309,39 @@ TEST_F(controller_test, brightness_and_contrast_queries_read_the_listed_projecto
   oxel::oglui::event unknown(31, 9999);
   EXPECT_FALSE(controller.on_value_query(unknown));
   show.scene_graph = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(controller_test, logs_entry_brings_the_window_to_front_then_closes_it) {
+  controller.get_menu().create_logs_window();
+  oxel::oglui::container* logs = ui().get_container(oxel::log_panel::widget_id, 0);
+  ASSERT_NE(logs, nullptr);
+  controller.get_menu().create_logs_window();
+  EXPECT_EQ(ui().get_container(oxel::log_panel::widget_id, 0), logs) << "built once";
+  logs->hide();
+  auto* other = new oxel::oglui::widget("Other", 4242, false, true, false);
+  ui().add_container(other);
+
+  oxel::oglui::event entry(0, 316);
+  entry.event_type = oxel::oglui::event_type::button_pressed;
+  model->oglui_callback(entry);
+  EXPECT_TRUE(logs->is_visible());
+  EXPECT_EQ(ui().get_top_container(), logs);
+  model->oglui_callback(entry);
+  EXPECT_FALSE(logs->is_visible());
+
+  // Shown but behind another window: to the front, not closed.
+  model->oglui_callback(entry);
+  ui().set_foreground_container(other);
+  model->oglui_callback(entry);
+  EXPECT_TRUE(logs->is_visible());
+  EXPECT_EQ(ui().get_top_container(), logs);
+
+  ui().remove_container(other, true);
+  ui().remove_container(logs, true);
 }
 
 }  // namespace
