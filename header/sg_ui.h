@@ -1,9 +1,15 @@
 #pragma once
 
+#include <functional>
+
 namespace oxel::gl {
 class texture_rectangle;
 }
 struct projector_window_layout;
+
+namespace oxel::oglui {
+struct mouse_event;
+}
 
 namespace oxel::sg {
 
@@ -18,6 +24,10 @@ class sg_ui {
                              gl::texture_rectangle* picture);
   // How many outputs the last call drew.
   static int get_drawn_outputs();
+  // The editor's mouse handling (items 120000000 to 120000999): until the
+  // editor exists, the events go to the installed handler.
+  static void on_mouse_event(const oglui::mouse_event& e);
+  static void set_mouse_handler(std::function<void(const oglui::mouse_event&)> handler);
 };
 
 }  // namespace oxel::sg

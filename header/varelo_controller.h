@@ -4,32 +4,100 @@
 #include <string>
 #include <vector>
 
+#include "header/varelo_oglui_menu.h"
+#include "oxel/gl/ui/oglui/event.h"
+
 namespace oxel {
 class varelo_model;
 }
+namespace platform::window {
+struct event;
+}
 class views;
 
-// The keyboard, mouse and toolkit controller. So far it is wired to the
-// model and the views, shows or hides the user interface, and reads and
-// writes the toolkit's settings and workspaces.
+// The window messages the controller takes, by their Windows numbers. The
+// main window turns its platform events into these (see
+// `varelo_controller::to_window_message`).
+namespace window_message {
+inline constexpr int key_down = 256;
+inline constexpr int key_up = 257;
+inline constexpr int character = 258;
+inline constexpr int sys_key_down = 260;
+inline constexpr int sys_key_up = 261;
+inline constexpr int mouse_move = 512;
+inline constexpr int left_button_down = 513;
+inline constexpr int left_button_up = 514;
+inline constexpr int left_button_double_click = 515;
+inline constexpr int right_button_down = 516;
+inline constexpr int right_button_up = 517;
+inline constexpr int right_button_double_click = 518;
+inline constexpr int middle_button_down = 519;
+inline constexpr int middle_button_up = 520;
+inline constexpr int middle_button_double_click = 521;
+inline constexpr int mouse_wheel = 522;
+// Button flags of a mouse message.
+inline constexpr unsigned left_button_flag = 0x0001;
+inline constexpr unsigned right_button_flag = 0x0002;
+inline constexpr unsigned middle_button_flag = 0x0010;
+}  // namespace window_message
+
+// The keyboard, mouse and toolkit controller: it registers the program's key
+// shortcuts, installs the toolkit's application callbacks, turns the main
+// window's key and mouse messages into toolkit input (with the lock and sleep
+// chords), and reads and writes the toolkit's settings and workspaces.
 class varelo_controller {
  public:
+  // Item ids the controller posts or redirects to.
+  static constexpr int lock_state_item = 10003024;
+  static constexpr int canvas_background_item = -999999998;
+  static constexpr int scene_view_item = 120000032;
+  static constexpr int show_view_item = 20000127;
+  static constexpr int show_id_base = 20000000;
+
   varelo_controller() = default;
+  ~varelo_controller();
   varelo_controller(const varelo_controller&) = delete;
   varelo_controller& operator=(const varelo_controller&) = delete;
 
-  void set_model(oxel::varelo_model* model) { model_ = model; }
+  void set_model(oxel::varelo_model* model) {
+    model_ = model;
+    menu_.set_model(model);
+  }
+  varelo_oglui_menu& get_menu() { return menu_; }
   void set_view(views* view) { view_ = view; }
   oxel::varelo_model* get_model() const { return model_; }
   views* get_view() const { return view_; }
-  // Start-up of the controller's own services (shortcuts, I/O modules come later).
-  void init() { initialized_ = true; }
+  // Registers the shortcuts and the toolkit callbacks and hides every
+  // top-level container (the project's workspace shows them again).
+  void init();
   bool is_initialized() const { return initialized_; }
+  // The program's built-in key shortcuts, in their fixed order.
+  static void register_key_shortcuts();
   // Shows or hides the toolkit's whole interface.
   void set_gui_visible(bool visible);
   // The per-frame update (joystick navigation comes with the headset views).
   void update() { ++updates_; }
   int get_updates() const { return updates_; }
+
+  // ---- Toolkit callbacks ----
+  // The application event callback: the toolkit's own settings, then the model.
+  bool on_event(oxel::oglui::event& e);
+  // Mouse messages that no item took: the canvas background and the show's
+  // 3D views go to the scene's view item; then to the model.
+  void on_mouse_report(const oxel::oglui::mouse_event& e);
+  // The current value of a slider or field; true when the event's value was filled.
+  bool on_value_query(oxel::oglui::event& e);
+
+  // ---- Window messages ----
+  // A key or character message: the lock (Ctrl+left Alt+left Shift+F11) and
+  // sleep (+F12) chords, else the toolkit. The result is not used.
+  int on_key(int message, int key);
+  // A mouse message at (x, y) in window pixels; ignored while locked or asleep.
+  int on_mouse(int message, unsigned button_flags, int x, int y, int wheel_delta);
+  // The window message of a platform event; false for other events.
+  static bool to_window_message(const platform::window::event& in, int& message, int& key,
+                                unsigned& button_flags);
+
   // While the toolkit's interface is shown, applies or stores workspace `index`.
   void read_workspace(int index);
   void write_workspace(int index);
@@ -45,6 +113,7 @@ class varelo_controller {
  private:
   oxel::varelo_model* model_ = nullptr;
   views* view_ = nullptr;
+  varelo_oglui_menu menu_;
   bool initialized_ = false;
   int updates_ = 0;
   std::vector<int> refreshed_;

@@ -46,6 +46,18 @@ class foreign_window_backend {
 namespace show {
 class show_interface;
 }
+namespace socket {
+class network_communication;
+}
+
+// The network assistant's datagrams: what arrived since the last call, and a
+// reply to the assistant.
+class network_assistant_link {
+ public:
+  virtual ~network_assistant_link() = default;
+  virtual std::vector<std::string> receive() = 0;
+  virtual void send(const std::string& text) = 0;
+};
 
 // The application model: it owns the project data, runs the per-frame
 // update, fades the outputs, loads and saves projects and carries out the
@@ -116,11 +128,45 @@ class varelo_model : public undoable_object {
   const std::vector<std::string>& get_project_requests() const { return project_requests_; }
 
   // ---- Commands ----
-  // The model's command handler: the item ids it owns, the rest ignored.
+  static constexpr int remote_offset = 1000000000;
+  // The application's command handler: every toolkit event the application
+  // acts on. Remote events (ids above 1,000,000,000) are applied to the
+  // toolkit and marked as network events; local ones that no cue raised go
+  // to the cluster hook after their command ran. May change the event.
   void oglui_callback(oglui::event& e);
+  // Events raised by cues: ids 20531000..20540999 and 70645101..70645600 go
+  // to the show as value requests (type 31); the show's answer, else false.
+  bool cue_event_callback(oglui::event& e);
+  // The driver lines of the start-up log: the version, the global profile
+  // (a WARNING unless it is the recommended one) and triple buffering (a
+  // WARNING when off); nothing when the version is empty.
+  static void report_gpu_driver(const std::string& version, const std::string& profile, bool triple_buffering);
+  // The local station's key: the host name in lower case ("localhost" when empty).
+  static std::string station_key_of_host(const std::string& host_name);
+  // Reboot and shutdown from other servers act only when this is on (off by default).
+  void set_remote_power_allowed(bool allowed) { remote_power_allowed_ = allowed; }
+  // The show's default duration of the kind (0 sequence, 1 composition,
+  // 2 clip, 3 region) from a time-code text; a WARNING and no change when it
+  // does not parse or lies outside its bounds.
+  bool set_default_duration(int kind, const std::string& text);
   // True when a deferred command is already stored; otherwise stores a copy,
   // starts the fade to black and answers false.
   bool defer_until_faded(const oglui::event& e);
+  // Mouse events of the views: the show's, the 3D editor's and the I/O
+  // host's items; the show's view item and the I/O host's go to the cluster
+  // hook unless `suppress_forwarding`.
+  void route_mouse_event(const oglui::mouse_event& e, bool suppress_forwarding);
+  // The hook that hands texts to the other servers (events, mouse events);
+  // no transport is attached here, so by default nothing is sent.
+  void set_cluster_hook(std::function<void(const std::string&)> hook) { cluster_hook_ = std::move(hook); }
+  // The network assistant: its name request is answered with the
+  // executable's file name, its quit request runs the quit command; run by
+  // the per-frame update. Without a link nothing is received.
+  void process_network_assistant_messages();
+  void set_network_assistant_link(network_assistant_link* link) { assistant_link_ = link; }
+  // Opens the program's own link: the cluster-communication object's UDP
+  // socket on 127.0.0.1:56503, replies to port 56504.
+  void open_network_assistant_link();
   // What the quit command does once the outputs are black (a test replaces it).
   void set_quit_action(std::function<void()> action) { quit_action_ = std::move(action); }
 
@@ -265,6 +311,16 @@ class varelo_model : public undoable_object {
   std::function<bool()> calibration_busy_;
   int companion_own_folder_ = -1;  // the option's state last applied; -1 before the first
   std::function<void()> quit_action_;
+  std::function<void(const std::string&)> cluster_hook_;
+  bool remote_power_allowed_ = false;
+  network_assistant_link* assistant_link_ = nullptr;
+  std::unique_ptr<socket::network_communication> communication_;
+  std::unique_ptr<network_assistant_link> own_assistant_link_;
+  void dispatch_command(oglui::event& e);
+  void run_power_command(oglui::event& e, bool reboot);
+  void on_station_resolution(oglui::event& e);
+  void on_output_list(oglui::event& e);
+  void apply_station_options(varelo_data& station, const ui_options& options);
 };
 
 }  // namespace oxel

@@ -32,6 +32,8 @@
 #include "oxel/threading/thread_id.h"
 #include "oxel/threading/timer.h"
 #include "oxel/timing/clock.h"
+#include "platform/os/power.h"
+#include "oxel/gl/nvapi_wrapper.h"
 
 application* app = nullptr;
 
@@ -133,6 +135,12 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
 
   model_->set_views(this);
   model_->set_foreign_window_backend(&desktop_windows_);
+  {
+    auto* gpu = oxel::singleton<oxel::gl::nvapi_wrapper>::get_instance();
+    const std::string version = gpu->get_driver_version();
+    if (!version.empty())
+      oxel::varelo_model::report_gpu_driver(version, gpu->get_global_profiles(), gpu->is_triple_buffering_enabled());
+  }
   controller_->set_model(model_.get());
   controller_->set_view(this);
   set_controller(controller_.get());
@@ -165,7 +173,11 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   oxel::singleton<oxel::graph::graph_module_plugins>::get_instance()->load(folder(folder_plugins));
 
   splash_status("Loading Project...");
+  // Reboot and shutdown go to the system's service manager.
+  static platform::os::system_power_backend system_power;
+  platform::os::register_power_backend(&system_power);
   controller_->init();
+  model_->open_network_assistant_link();
   model_->load(default_project);
   // The media tasks run from now on.
   model_->get_data().get_media_system().start();
@@ -174,10 +186,7 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   // window starts hidden, errors and warnings bring it up.
   if (get_window_count() > 0) {
     oxel::gl::gl_window_manager::set_input_receiver(ui);
-    auto* logs = new oxel::oglui::widget("Logs", oxel::log_panel::widget_id, false, true, false);
-    logs->set_size(oxel::log_panel::widget_width, oxel::log_panel::widget_height);
-    oxel::singleton<oxel::log_manager>::get_instance()->fill_oglui(logs);
-    ui->add_container(logs);
+    controller_->get_menu().create_logs_window();
   }
 
   if (start_hidden) controller_->set_gui_visible(false);

@@ -42,4 +42,19 @@ void sg_ui::render_outputs(const projector_window_layout& layout, int x_offset, 
 
 int sg_ui::get_drawn_outputs() { return drawn_outputs; }
 
+namespace {
+std::function<void(const oglui::mouse_event&)>& editor_mouse_handler() {
+  static std::function<void(const oglui::mouse_event&)> handler;
+  return handler;
+}
+}  // namespace
+
+void sg_ui::on_mouse_event(const oglui::mouse_event& e) {
+  if (editor_mouse_handler()) editor_mouse_handler()(e);
+}
+
+void sg_ui::set_mouse_handler(std::function<void(const oglui::mouse_event&)> handler) {
+  editor_mouse_handler() = std::move(handler);
+}
+
 }  // namespace oxel::sg

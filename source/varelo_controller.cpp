@@ -1,11 +1,23 @@
 #include "header/varelo_controller.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "header/varelo_model.h"
+#include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_stream.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
+#include "platform/os/input.h"
+#include "platform/window/events.h"
+#include "platform/window/virtual_keys.h"
 
 namespace {
 
@@ -13,13 +25,289 @@ oxel::oglui::oglui_interface* toolkit() {
   return oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
 }
 
+namespace vk = platform::window::vk;
+
+struct shortcut_row {
+  const char* action;
+  int key;
+  bool ctrl;
+  bool alt;
+  bool shift;
+  int item_id;
+};
+
+// The built-in bindings, registered in this order.
+constexpr shortcut_row shortcut_table[] = {
+    {"Show/Hide UI", 9, false, false, false, 16},
+    {"Select Previous UI Container", 9, true, false, false, 18},
+    {"Select Next UI Container", 9, true, false, true, 17},
+    {"Toggle Fullscreen (VNC)", 9, false, false, true, 19},
+    {"Play/Pause", 32, false, false, false, 10003064},
+    {"Play/Pause", 179, false, false, false, 10003064},
+    {"Play/Pause", 250, false, false, false, 10003064},
+    {"Show Console", 'H', true, true, true, 10003065},
+    {"Undo", 'Z', true, false, false, 313},
+    {"Redo", 'Y', true, false, false, 314},
+    {"Load Default Project", 'L', true, false, false, 130001003},
+    {"Load Project...", 'L', true, false, true, 130001005},
+    {"Save Default Project", 'S', true, false, false, 130001007},
+    {"Save Incremental", 'S', true, true, false, 130001013},
+    {"Save Project...", 'S', true, false, true, 130001008},
+    {"Quit Varelo", 'Q', true, false, false, 130001010},
+    {"Show Settings", 'S', false, true, false, 130001501},
+    {"Show Shadow", 'Z', false, true, false, 130001506},
+    {"Show 3D Scene", 'C', false, true, false, 130001502},
+    {"Show I/O Manager", 'I', false, true, false, 130001503},
+    {"Show Mapping Manager", 'N', false, true, false, 130001505},
+    {"Show Network Monitor", 'M', false, true, false, 130001504},
+    {"Show Timeline", 'T', false, true, false, 130002001},
+    {"Show Screen Mixer", 'T', false, true, true, 130002014},
+    {"Show File Manager", 'F', false, true, false, 130002002},
+    {"Show Keyframe Editor", 'K', false, true, false, 130002004},
+    {"Show Cue Editor", 'Q', false, true, false, 130002005},
+    {"Show Color Correction", 'G', false, true, false, 130002013},
+    {"Show FX Graph", 'X', false, true, false, 130002012},
+    {"Show Preview Window", 'V', false, true, false, 130002006},
+    {"Show Output Control", 'O', false, true, false, 130002501},
+    {"Show Timecode Menu", 'D', false, true, false, 130002502},
+    {"Show Rendering Menu", 'R', false, true, false, 130002503},
+    {"Show Undo Stack Menu", 'U', false, true, false, 130002504},
+    {"Show Logs Menu", 'L', false, true, false, 130003501},
+    {"Reset UI Pan/Zoom", '0', false, true, false, 130004001},
+    {"Show/Hide All UI Widgets", 'W', true, false, true, 130004002},
+    {"Toggle Canvas View", 122, false, false, false, 130004504},
+    {"Load Workspace 1", '5', false, true, false, 130005001},
+    {"Load Workspace 2", '6', false, true, false, 130005002},
+    {"Load Workspace 3", '7', false, true, false, 130005003},
+    {"Load Workspace 4", '8', false, true, false, 130005004},
+    {"Save Workspace 1", '5', true, true, false, 130005006},
+    {"Save Workspace 2", '6', true, true, false, 130005007},
+    {"Save Workspace 3", '7', true, true, false, 130005008},
+    {"Save Workspace 4", '8', true, true, false, 130005009},
+    {"Show Help Menu", 112, false, false, false, 130005501},
+    {"Show Advanced Options Menu", 118, true, true, true, 120215000},
+    {"Activate/Deactive VSync", 'V', true, true, true, 328},
+};
+
+constexpr int f11_key = 122;
+constexpr int f12_key = 123;
+
 }  // namespace
+
+varelo_controller::~varelo_controller() {
+  model_ = nullptr;
+  view_ = nullptr;
+}
+
+void varelo_controller::register_key_shortcuts() {
+  oxel::oglui::oglui_interface* ui = toolkit();
+  for (const shortcut_row& row : shortcut_table) {
+    // Only the interface toggle also fires under a modal box.
+    const bool while_modal = row.item_id == 16;
+    ui->add_global_key_shortcut(oxel::oglui::key_shortcut(row.action, "Global", row.key, row.ctrl, row.alt,
+                                                          row.shift, row.item_id,
+                                                          oxel::bit_field<std::uint32_t>(2u), while_modal));
+  }
+}
+
+void varelo_controller::init() {
+  OXEL_ASSERT(model_ != 0, "varelo_model_ != 0");
+  register_key_shortcuts();
+  oxel::oglui::oglui_interface* ui = toolkit();
+  ui->set_secondary_color(oxel::oglui::color4{0.75, 0.75, 0.75, 1.0});
+  ui->set_event_callback([this](oxel::oglui::event& e) { return on_event(e); });
+  ui->set_mouse_callback([this](const oxel::oglui::mouse_event& e) { on_mouse_report(e); });
+  ui->set_value_provider([this](oxel::oglui::event& e) { return on_value_query(e); });
+  // The show's interface numbers its items from here.
+  if (model_ != nullptr && model_->get_show() != nullptr) model_->get_show()->ui_id_base = show_id_base;
+  ui->hide_all_containers();
+  initialized_ = true;
+}
 
 void varelo_controller::set_gui_visible(bool visible) {
   if (!visible)
     oxel::log_info.begin_message("") << "User interface hidden" << oxel::log_end;
   toolkit()->set_ui_visible(visible);
 }
+
+// ---------------------------------------------------------------- callbacks
+
+bool varelo_controller::on_event(oxel::oglui::event& e) {
+  OXEL_ASSERT(model_ != 0, "varelo_model_ != 0");
+  oxel::oglui::oglui_interface* ui = toolkit();
+  switch (e.id) {
+    case 292:  // Snap distance
+      ui->set_snap_distance(static_cast<int>(e.d_value));
+      break;
+    case 302:  // Brightness
+      ui->set_global_brightness(static_cast<float>(std::max(e.d_value, 1.0)));
+      break;
+    case 303:  // Widget opacity
+      ui->set_widget_opacity(static_cast<float>(e.d_value));
+      break;
+    case 309:  // Text Color button
+      ui->show_color_picker("Text Color", ui->get_default_item_color(), 310, std::string(),
+                            oxel::varelo_model::anonymous_id, std::string());
+      break;
+    case 310:  // the chosen text colour
+      ui->set_default_item_color(oxel::oglui::color4{e.a_data, e.b_data, e.c_data, e.d_value});
+      break;
+    default:
+      break;
+  }
+  if (model_ != nullptr) model_->oglui_callback(e);
+  return true;
+}
+
+void varelo_controller::on_mouse_report(const oxel::oglui::mouse_event& report) {
+  OXEL_ASSERT(model_ != 0, "varelo_model_ != 0");
+  if (model_ == nullptr) return;
+  oxel::oglui::mouse_event e = report;
+  if (e.item_id == canvas_background_item) {
+    const int mode = model_->get_canvas_view_mode();
+    if (mode == 3) {
+      e.item_id = scene_view_item;
+    } else if (mode == 5) {
+      e.x -= e.width / 2;
+      e.width /= 2;
+      e.item_id = scene_view_item;
+    }
+  } else if (e.item_id == show_view_item) {
+    oxel::show::show_interface* show = model_->get_show();
+    const int index = std::atoi(e.string_id.c_str());
+    if (show != nullptr && show->get_view_kind(index) == 2) e.item_id = scene_view_item;
+  }
+  model_->route_mouse_event(e, false);
+}
+
+bool varelo_controller::on_value_query(oxel::oglui::event& e) {
+  oxel::show::show_interface* show = model_ != nullptr ? model_->get_show() : nullptr;
+  if (e.id >= 20000000 && e.id <= 119999999) return show != nullptr && show->on_value_query(e);
+  if (e.id == 227 || e.id == 228) {
+    oxel::sg::scene_graph* scene = show != nullptr ? show->scene_graph : nullptr;
+    std::istringstream ids(e.string_id);
+    int id = 0;
+    while (scene != nullptr && ids >> id) {
+      const oxel::sg::primitive* p = scene->get_primitive(id);
+      if (p == nullptr) continue;
+      if (p->type != oxel::sg::primitive::projector_type && p->type != oxel::sg::primitive::led_processor_type)
+        continue;
+      e.d_value = (e.id == 227 ? p->brightness : p->contrast) * 100.0;
+    }
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- window messages
+
+int varelo_controller::on_key(int message, int key) {
+  platform::os::modifier_state keys;
+  if (platform::os::input_backend* input = platform::os::registered_input_backend())
+    keys = input->get_modifier_state();
+  const bool lock_chord = keys.control && keys.left_alt && keys.left_shift;
+  const int mode = model_ != nullptr ? model_->get_input_lock_mode() : 0;
+  const bool key_down = message == window_message::key_down || message == window_message::sys_key_down;
+  auto post_lock = [this](int value) {
+    oxel::oglui::event e(0, lock_state_item, value);
+    if (model_ != nullptr) model_->oglui_callback(e);
+  };
+  if (lock_chord && key_down && key == f11_key) {
+    post_lock(mode == 2 ? 0 : 2);
+    return 0;
+  }
+  if (mode == 2) return 0;
+  if (lock_chord && key_down && key == f12_key) {
+    post_lock(mode == 1 ? 0 : 1);
+    return 0;
+  }
+  if (mode == 1) return 0;
+  oxel::oglui::oglui_interface* ui = toolkit();
+  switch (message) {
+    case window_message::key_down:
+    case window_message::sys_key_down:
+      ui->on_key(key, platform::window::key_phase::first_press);
+      return 0;
+    case window_message::key_up:
+    case window_message::sys_key_up:
+      ui->on_key(key, platform::window::key_phase::release);
+      return 0;
+    case window_message::character:
+      ui->on_char(static_cast<unsigned char>(key & 0xFF));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int varelo_controller::on_mouse(int message, unsigned button_flags, int x, int y, int wheel_delta) {
+  OXEL_ASSERT(model_ != 0, "varelo_model_ != 0");
+  if (model_ != nullptr && model_->get_input_lock_mode() != 0) return 0;
+  oxel::oglui::oglui_interface* ui = toolkit();
+  namespace wm = window_message;
+  switch (message) {
+    case wm::mouse_move:
+      if ((button_flags & (wm::left_button_flag | wm::right_button_flag | wm::middle_button_flag)) == 0)
+        ui->on_mouse_move(x, y);
+      else
+        ui->on_mouse_button(x, y, -1, -1);
+      return 0;
+    case wm::left_button_down: ui->on_mouse_button(x, y, 0, 0); return 0;
+    case wm::left_button_up: ui->on_mouse_button(x, y, 0, 1); return 0;
+    case wm::left_button_double_click: ui->on_mouse_button(x, y, 0, 4); return 0;
+    case wm::right_button_down: ui->on_mouse_button(x, y, 2, 0); return 0;
+    case wm::right_button_up: ui->on_mouse_button(x, y, 2, 1); return 0;
+    case wm::middle_button_down: ui->on_mouse_button(x, y, 1, 0); return 0;
+    case wm::middle_button_up: ui->on_mouse_button(x, y, 1, 1); return 0;
+    case wm::mouse_wheel: ui->on_mouse_button(x, y, 1, wheel_delta > 0 ? 5 : 6); return 0;
+    default: return 0;
+  }
+}
+
+bool varelo_controller::to_window_message(const platform::window::event& in, int& message, int& key,
+                                          unsigned& button_flags) {
+  using platform::window::event_type;
+  using platform::window::mouse_button;
+  namespace wm = window_message;
+  key = 0;
+  button_flags = 0;
+  if (in.buttons_held & platform::window::left_held) button_flags |= wm::left_button_flag;
+  if (in.buttons_held & platform::window::right_held) button_flags |= wm::right_button_flag;
+  if (in.buttons_held & platform::window::middle_held) button_flags |= wm::middle_button_flag;
+  auto by_button = [&](int left, int right, int middle) {
+    switch (in.button) {
+      case mouse_button::left: message = left; return true;
+      case mouse_button::right: message = right; return true;
+      case mouse_button::middle: message = middle; return true;
+      default: return false;
+    }
+  };
+  switch (in.type) {
+    case event_type::key_down:
+      // Keys pressed with Alt arrive as system keys.
+      message = in.alt ? wm::sys_key_down : wm::key_down;
+      key = in.key;
+      return true;
+    case event_type::key_up:
+      message = in.alt ? wm::sys_key_up : wm::key_up;
+      key = in.key;
+      return true;
+    case event_type::character:
+      message = wm::character;
+      key = static_cast<int>(in.character);
+      return true;
+    case event_type::mouse_move: message = wm::mouse_move; return true;
+    case event_type::mouse_wheel: message = wm::mouse_wheel; return true;
+    case event_type::button_down:
+      return by_button(wm::left_button_down, wm::right_button_down, wm::middle_button_down);
+    case event_type::button_up: return by_button(wm::left_button_up, wm::right_button_up, wm::middle_button_up);
+    case event_type::button_double_click:
+      return by_button(wm::left_button_double_click, wm::right_button_double_click, wm::middle_button_double_click);
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------- settings
 
 void varelo_controller::read_workspace(int index) {
   if (toolkit()->is_ui_visible()) toolkit()->read_workspace(index);

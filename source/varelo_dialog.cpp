@@ -19,6 +19,7 @@
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
 #include "platform/os/input.h"
+#include "platform/window/events.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -277,12 +278,20 @@ void varelo_dialog::update_cursor_visibility() {
 
 bool varelo_dialog::on_window_event(const platform::window::event& message) {
   using platform::window::event_type;
+  // Keys and the pointer go through the controller (lock chords, mouse
+  // translation); without one the window's own handling runs.
+  int window_message = 0;
+  int key = 0;
+  unsigned button_flags = 0;
   switch (message.type) {
     case event_type::key_down:
     case event_type::key_up:
     case event_type::character:
       OXEL_ASSERT(controller_ != 0, "varelo_controller_ != 0");
-      return gl_window::on_window_event(message);
+      if (controller_ == nullptr) return gl_window::on_window_event(message);
+      if (varelo_controller::to_window_message(message, window_message, key, button_flags))
+        controller_->on_key(window_message, key);
+      return true;
     case event_type::button_double_click:
       // Only the left button's double click is taken; the others go to the default handling.
       if (message.button != platform::window::mouse_button::left) return false;
@@ -293,7 +302,14 @@ bool varelo_dialog::on_window_event(const platform::window::event& message) {
     case event_type::mouse_wheel:
       OXEL_ASSERT(controller_ != 0, "varelo_controller_ != 0");
       update_cursor_visibility();
-      return gl_window::on_window_event(message);
+      if (controller_ == nullptr) return gl_window::on_window_event(message);
+      if (message.type == event_type::button_down || message.type == event_type::button_double_click)
+        platform::window::capture_mouse(true);
+      else if (message.type == event_type::button_up)
+        platform::window::capture_mouse(false);
+      if (varelo_controller::to_window_message(message, window_message, key, button_flags))
+        controller_->on_mouse(window_message, button_flags, message.x, message.y, message.wheel_delta);
+      return true;
     default:
       return gl_window::on_window_event(message);
   }

@@ -40,6 +40,7 @@
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "oxel/socket/network_communication.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/system/win32/disk_statistics.h"
 #include "oxel/system/win32/machine_stats.h"
@@ -110,7 +111,7 @@ void ask(const std::string& title, const std::string& text, const oglui::message
 }  // namespace
 
 varelo_model::varelo_model() : data_(std::make_unique<Varelo::data>()) {
-  data_->set_local_station(win32::get_computer_name());
+  data_->set_local_station(station_key_of_host(win32::get_computer_name()));
   fade_target_ = 0.0;
   fade_start_ms_ = timing::get_precise_time_ms();
   quit_action_ = [] { platform::window::post_quit(); };
@@ -220,26 +221,6 @@ void varelo_model::run_deferred_command() {
 
 // ---------------------------------------------------------------- commands
 
-void varelo_model::oglui_callback(oglui::event& e) {
-  if (e.id >= file_menu_first && e.id <= file_menu_last) {
-    on_file_menu(e);
-    return;
-  }
-  switch (e.id) {
-    case quit_item:
-      if (!defer_until_faded(e)) return;
-      // The application saves the default project as it ends.
-      if (views_ != nullptr) views_->write_workspace(0);
-      if (quit_action_) quit_action_();
-      return;
-    case reset_project_item:
-      reset_project();
-      return;
-    default:
-      return;
-  }
-}
-
 // ---------------------------------------------------------------- per frame
 
 void varelo_model::pre_update() {
@@ -278,7 +259,10 @@ void varelo_model::timer_update() {
     }
   }
   { const monitoring::profiler_scope section("process_show_control_messages"); }
-  { const monitoring::profiler_scope section("process_network_assistant_messages"); }
+  {
+    const monitoring::profiler_scope section("process_network_assistant_messages");
+    process_network_assistant_messages();
+  }
   {
     std::lock_guard lock(state_mutex_);
     const std::string io_master = data_->get_io_master();

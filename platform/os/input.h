@@ -26,6 +26,9 @@ struct modifier_state {
   bool control = false;
   bool alt = false;
   bool shift = false;
+  // The left-hand Alt and Shift keys on their own.
+  bool left_alt = false;
+  bool left_shift = false;
 };
 
 class input_backend {

@@ -73,6 +73,8 @@ class sdl_input_backend : public platform::os::input_backend {
     state.control = (mod & KMOD_CTRL) != 0;
     state.alt = (mod & KMOD_ALT) != 0;
     state.shift = (mod & KMOD_SHIFT) != 0;
+    state.left_alt = (mod & KMOD_LALT) != 0;
+    state.left_shift = (mod & KMOD_LSHIFT) != 0;
     return state;
   }
 

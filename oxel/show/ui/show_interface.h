@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "oxel/bit_field.h"
 #include "oxel/callback_list.h"
@@ -15,6 +16,11 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_update_event.h"
 #include "oxel/show/ui/show_controller.h"
+
+namespace oxel::oglui {
+struct event;
+struct mouse_event;
+}  // namespace oxel::oglui
 
 namespace oxel::sg {
 class scene_graph;
@@ -121,6 +127,25 @@ class show_interface : public queued_notification_listener {
   // Hands the current layer and the selected clips to colour correction
   // (while it corrects the selected clips).
   void update_color_correction_selected_clips();
+
+  // ---- Handlers the application hands events to ----
+  // Item ids relative to `ui_id_base` of the show's play and pause commands.
+  static constexpr int play_command_offset = 1015;
+  static constexpr int pause_command_offset = 1016;
+  // The show's event handler for its item ids (20000000 to 119999999): play
+  // runs the master clock at speed 1, pause stops it. True when the show
+  // acted on the event.
+  bool oglui_callback(oglui::event& e);
+  // Mouse events on the show's items; they go to `mouse_handler` while the
+  // timeline has no pointer handling of its own.
+  void on_mouse_event(const oglui::mouse_event& e);
+  std::function<void(const oglui::mouse_event&)> mouse_handler;
+  // The value of one of the show's sliders or fields; true when answered.
+  bool on_value_query(oglui::event& e);
+  // The kind of the show's view entry at `index`: 2 the 3D scene, -1 an
+  // invalid index. The entries are the show's preview views, in order.
+  int get_view_kind(int index) const;
+  std::vector<int> view_kinds;
 
   // The process-wide hooks that press the show's Play and Pause buttons.
   static void call_play_hook();

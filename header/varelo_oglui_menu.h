@@ -1,0 +1,21 @@
+#pragma once
+
+namespace oxel {
+class varelo_model;
+}
+
+// The menu object of the controller: the tool windows it builds and the
+// entries that show or hide them. So far it holds the "Logs" window.
+class varelo_oglui_menu {
+ public:
+  void set_model(oxel::varelo_model* model) { model_ = model; }
+  oxel::varelo_model* get_model() const { return model_; }
+  // Builds the hidden "Logs" window, filled by the log manager, once.
+  void create_logs_window();
+  // The "Logs" entry: a hidden window, or one behind another, comes to the
+  // front; the front one is hidden. False when there is no Logs window.
+  static bool toggle_logs_window();
+
+ private:
+  oxel::varelo_model* model_ = nullptr;
+};

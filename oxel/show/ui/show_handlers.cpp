@@ -1,0 +1,41 @@
+// The show's handlers for the events and mouse messages the application
+// hands it.
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/show/ui/show_interface.h"
+
+namespace oxel::show {
+
+bool show_interface::oglui_callback(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  time_engine& clock = show_data_.master_clock;
+  if (offset == play_command_offset) {
+    clock.set_play_speed(1.0);
+    return true;
+  }
+  if (offset == pause_command_offset) {
+    clock.set_play_speed(0.0);
+    return true;
+  }
+  return false;
+}
+
+void show_interface::on_mouse_event(const oglui::mouse_event& e) {
+  if (mouse_handler) mouse_handler(e);
+}
+
+bool show_interface::on_value_query(oglui::event& e) {
+  // Frame-rate and play-state fields read the master clock.
+  const int offset = e.id - ui_id_base;
+  if (offset == play_command_offset || offset == pause_command_offset) {
+    e.b_value = show_data_.master_clock.get_play_speed() != 0.0;
+    return true;
+  }
+  return false;
+}
+
+int show_interface::get_view_kind(int index) const {
+  if (index < 0 || index >= static_cast<int>(view_kinds.size())) return -1;
+  return view_kinds[static_cast<std::size_t>(index)];
+}
+
+}  // namespace oxel::show

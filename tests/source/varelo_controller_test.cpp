@@ -1,0 +1,347 @@
+// The controller: the built-in key shortcuts, the lock and sleep chords,
+// mouse translation and redirection, and value queries.
+#include "header/varelo_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "header/sg_ui.h"
+#include "header/varelo_model.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/panels/log_panel.h"
+#include "oxel/gl/ui/oglui/oglui_interface_internal.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "oxel/undo_manager.h"
+#include "platform/os/input.h"
+#include "platform/window/events.h"
+#include "tests/support/fake_clock.h"
+
+namespace {
+
+namespace wm = window_message;
+
+// A keyboard whose modifier keys the test holds.
+class held_keys : public platform::os::input_backend {
+ public:
+  held_keys() { platform::os::register_input_backend(this); }
+  ~held_keys() override { platform::os::register_input_backend(nullptr); }
+  held_keys(const held_keys&) = delete;
+  held_keys& operator=(const held_keys&) = delete;
+
+  void hold(bool ctrl, bool alt, bool shift) {
+    state = {};
+    state.control = ctrl;
+    state.alt = alt;
+    state.shift = shift;
+    state.left_alt = alt;
+    state.left_shift = shift;
+  }
+  bool get_pointer_position(int&, int&) override { return false; }
+  bool set_pointer_position(int, int) override { return false; }
+  bool get_window_origin(platform::os::window_handle, int&, int&) override { return false; }
+  platform::os::cursor_shape set_cursor_shape(platform::os::cursor_shape s) override { return s; }
+  bool is_cursor_showing() override { return true; }
+  int step_cursor_counter(bool) override { return 0; }
+  platform::os::modifier_state get_modifier_state() override { return state; }
+  bool set_modifier_state(const platform::os::modifier_state&) override { return false; }
+  bool send_key(int, bool) override { return false; }
+
+  platform::os::modifier_state state;
+};
+
+// A scene holding a few primitives by id.
+class small_scene : public oxel::sg::scene_graph {
+ public:
+  oxel::sg::primitive* get_primitive(int id) override {
+    for (auto& [key, p] : primitives)
+      if (key == id) return &p;
+    return nullptr;
+  }
+  std::vector<std::pair<int, oxel::sg::primitive>> primitives;
+};
+
+class controller_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oxel::timing::set_time_source(clock.function());
+    model = std::make_unique<oxel::varelo_model>();
+    model->attach_show(&show);
+    controller.set_model(model.get());
+    controller.init();
+    ui().get_global_key_shortcuts().clear();
+    varelo_controller::register_key_shortcuts();
+    // The shortcuts' events are recorded instead of acted on.
+    ui().set_event_callback([this](oxel::oglui::event& e) {
+      posted.push_back(e.id);
+      return true;
+    });
+  }
+  void TearDown() override {
+    ui().set_event_callback(nullptr);
+    ui().set_mouse_callback(nullptr);
+    ui().set_value_provider(nullptr);
+    oxel::oglui::detail::interface_state::dimming(ui()) = false;
+    model->attach_show(nullptr);
+    model.reset();
+    oxel::timing::set_time_source(nullptr);
+    oxel::singleton<oxel::undo_manager>::get_instance()->clear();
+    oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
+  }
+  static oxel::oglui::oglui_interface& ui() {
+    return *oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  }
+  // Presses and releases the key with the modifiers held.
+  void press(int key, bool ctrl = false, bool alt = false, bool shift = false) {
+    keys.hold(ctrl, alt, shift);
+    controller.on_key(alt ? wm::sys_key_down : wm::key_down, key);
+    controller.on_key(alt ? wm::sys_key_up : wm::key_up, key);
+    keys.hold(false, false, false);
+  }
+
+  oxel::test::fake_clock clock;
+  held_keys keys;
+  oxel::show::show_interface show;
+  std::unique_ptr<oxel::varelo_model> model;
+  varelo_controller controller;
+  std::vector<int> posted;
+};
+
+TEST_F(controller_test, every_built_in_shortcut_posts_its_item) {
+  struct chord {
+    int key;
+    bool ctrl, alt, shift;
+    int item;
+  };
+  const chord table[] = {
+      {9, 0, 0, 0, 16}, {9, 1, 0, 0, 18}, {9, 1, 0, 1, 17}, {9, 0, 0, 1, 19},
+      {32, 0, 0, 0, 10003064}, {179, 0, 0, 0, 10003064}, {250, 0, 0, 0, 10003064},
+      {'H', 1, 1, 1, 10003065}, {'Z', 1, 0, 0, 313}, {'Y', 1, 0, 0, 314},
+      {'L', 1, 0, 0, 130001003}, {'L', 1, 0, 1, 130001005}, {'S', 1, 0, 0, 130001007},
+      {'S', 1, 1, 0, 130001013}, {'S', 1, 0, 1, 130001008}, {'Q', 1, 0, 0, 130001010},
+      {'S', 0, 1, 0, 130001501}, {'Z', 0, 1, 0, 130001506}, {'C', 0, 1, 0, 130001502},
+      {'I', 0, 1, 0, 130001503}, {'N', 0, 1, 0, 130001505}, {'M', 0, 1, 0, 130001504},
+      {'T', 0, 1, 0, 130002001}, {'T', 0, 1, 1, 130002014}, {'F', 0, 1, 0, 130002002},
+      {'K', 0, 1, 0, 130002004}, {'Q', 0, 1, 0, 130002005}, {'G', 0, 1, 0, 130002013},
+      {'X', 0, 1, 0, 130002012}, {'V', 0, 1, 0, 130002006}, {'O', 0, 1, 0, 130002501},
+      {'D', 0, 1, 0, 130002502}, {'R', 0, 1, 0, 130002503}, {'U', 0, 1, 0, 130002504},
+      {'L', 0, 1, 0, 130003501}, {'0', 0, 1, 0, 130004001}, {'W', 1, 0, 1, 130004002},
+      {122, 0, 0, 0, 130004504}, {'5', 0, 1, 0, 130005001}, {'6', 0, 1, 0, 130005002},
+      {'7', 0, 1, 0, 130005003}, {'8', 0, 1, 0, 130005004}, {'5', 1, 1, 0, 130005006},
+      {'6', 1, 1, 0, 130005007}, {'7', 1, 1, 0, 130005008}, {'8', 1, 1, 0, 130005009},
+      {112, 0, 0, 0, 130005501}, {118, 1, 1, 1, 120215000}, {'V', 1, 1, 1, 328},
+  };
+  const auto& bindings = ui().get_global_key_shortcuts();
+  ASSERT_EQ(bindings.size(), std::size(table)) << "all three Play/Pause bindings stay";
+  for (std::size_t i = 0; i < std::size(table); ++i) {
+    const chord& c = table[i];
+    EXPECT_EQ(bindings[i].target_id, c.item) << "registration order, row " << i;
+    EXPECT_EQ(bindings[i].group, "Global");
+    EXPECT_EQ(bindings[i].flag, c.item == 16) << "only Tab fires under a modal box";
+    posted.clear();
+    press(c.key, c.ctrl, c.alt, c.shift);
+    EXPECT_EQ(posted, std::vector<int>{c.item}) << "row " << i << " key " << c.key;
+  }
+  EXPECT_EQ(bindings[37].to_string(), "F11");
+  EXPECT_EQ(bindings[12].to_string(), "Ctrl+S");
+}
+
+TEST_F(controller_test, under_a_modal_box_only_tab_fires) {
+  oxel::oglui::detail::interface_state::dimming(ui()) = true;
+  press(9);
+  press('Z', true);
+  EXPECT_EQ(posted, std::vector<int>{16});
+}
+
+TEST_F(controller_test, lock_and_sleep_chords_set_the_lock_state_and_hold_every_other_key) {
+  auto chord = [this](int key) {
+    keys.hold(true, true, true);
+    controller.on_key(wm::sys_key_down, key);
+    controller.on_key(wm::sys_key_up, key);
+    keys.hold(false, false, false);
+  };
+  chord(122);
+  EXPECT_EQ(model->get_input_lock_mode(), 2);
+  press(9);
+  press(32);
+  press('Q', true);
+  EXPECT_TRUE(posted.empty()) << "locked: the shortcut table is not consulted";
+  chord(123);
+  EXPECT_EQ(model->get_input_lock_mode(), 2) << "the sleep chord does nothing while locked";
+  chord(122);
+  EXPECT_EQ(model->get_input_lock_mode(), 0);
+
+  chord(123);
+  EXPECT_EQ(model->get_input_lock_mode(), 1);
+  press(9);
+  EXPECT_TRUE(posted.empty());
+  chord(122);
+  EXPECT_EQ(model->get_input_lock_mode(), 2) << "the lock chord still locks in sleep";
+  chord(122);
+  chord(123);
+  chord(123);
+  EXPECT_EQ(model->get_input_lock_mode(), 0);
+
+  // The right-hand Alt does not make the chord: the key goes to the toolkit.
+  keys.hold(true, true, true);
+  keys.state.left_alt = false;
+  controller.on_key(wm::sys_key_down, 122);
+  EXPECT_EQ(model->get_input_lock_mode(), 0);
+}
+
+TEST_F(controller_test, mouse_messages_are_ignored_while_locked) {
+  model->set_input_lock_mode(2);
+  const oxel::oglui::vector2i before = ui().get_mouse_position();
+  controller.on_mouse(wm::mouse_move, 0, before.x() + 37, before.y() + 11, 0);
+  EXPECT_EQ(ui().get_mouse_position(), before);
+  model->set_input_lock_mode(0);
+  controller.on_mouse(wm::mouse_move, 0, before.x() + 37, before.y() + 11, 0);
+  EXPECT_EQ(ui().get_mouse_position(), (oxel::oglui::vector2i{before.x() + 37, before.y() + 11}));
+}
+
+TEST_F(controller_test, platform_events_become_window_messages) {
+  using platform::window::event_type;
+  using platform::window::mouse_button;
+  struct row {
+    event_type type;
+    mouse_button button;
+    bool alt;
+    unsigned held;
+    int message;
+    unsigned flags;
+  };
+  const row rows[] = {
+      {event_type::key_down, mouse_button::none, false, 0, wm::key_down, 0},
+      {event_type::key_down, mouse_button::none, true, 0, wm::sys_key_down, 0},
+      {event_type::key_up, mouse_button::none, false, 0, wm::key_up, 0},
+      {event_type::character, mouse_button::none, false, 0, wm::character, 0},
+      {event_type::mouse_move, mouse_button::none, false, platform::window::right_held, wm::mouse_move,
+       wm::right_button_flag},
+      {event_type::button_down, mouse_button::middle, false, 0, wm::middle_button_down, 0},
+      {event_type::button_up, mouse_button::right, false, 0, wm::right_button_up, 0},
+      {event_type::button_double_click, mouse_button::left, false, 0, wm::left_button_double_click, 0},
+      {event_type::mouse_wheel, mouse_button::none, false, 0, wm::mouse_wheel, 0},
+  };
+  for (const row& r : rows) {
+    platform::window::event in;
+    in.type = r.type;
+    in.button = r.button;
+    in.alt = r.alt;
+    in.buttons_held = r.held;
+    in.key = 65;
+    int message = 0, key = 0;
+    unsigned flags = 0;
+    ASSERT_TRUE(varelo_controller::to_window_message(in, message, key, flags));
+    EXPECT_EQ(message, r.message);
+    EXPECT_EQ(flags, r.flags);
+  }
+  platform::window::event close;
+  close.type = event_type::close;
+  int message = 0, key = 0;
+  unsigned flags = 0;
+  EXPECT_FALSE(varelo_controller::to_window_message(close, message, key, flags));
+}
+
+TEST_F(controller_test, canvas_background_and_show_views_reach_the_scene_view) {
+  std::vector<oxel::oglui::mouse_event> seen;
+  oxel::sg::sg_ui::set_mouse_handler([&](const oxel::oglui::mouse_event& e) { seen.push_back(e); });
+  oxel::oglui::mouse_event click(1500, 300, 1920, 1080, 0, 0, varelo_controller::canvas_background_item, "",
+                                 false, false, false);
+  model->set_canvas_view_mode(5);
+  controller.on_mouse_report(click);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].item_id, varelo_controller::scene_view_item);
+  EXPECT_EQ(seen[0].x, 540);
+  EXPECT_EQ(seen[0].width, 960);
+
+  model->set_canvas_view_mode(3);
+  controller.on_mouse_report(click);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].x, 1500) << "full-size scene keeps the position";
+
+  model->set_canvas_view_mode(1);
+  controller.on_mouse_report(click);
+  EXPECT_EQ(seen.size(), 2u) << "other modes leave the background click alone";
+
+  show.view_kinds = {1, 2};
+  click.item_id = varelo_controller::show_view_item;
+  click.string_id = "1";
+  controller.on_mouse_report(click);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].item_id, varelo_controller::scene_view_item);
+  std::vector<oxel::oglui::mouse_event> show_seen;
+  show.mouse_handler = [&](const oxel::oglui::mouse_event& e) { show_seen.push_back(e); };
+  click.string_id = "0";
+  controller.on_mouse_report(click);
+  EXPECT_EQ(seen.size(), 3u);
+  ASSERT_EQ(show_seen.size(), 1u) << "a 2D view stays with the show";
+  EXPECT_EQ(show_seen[0].item_id, varelo_controller::show_view_item);
+  oxel::sg::sg_ui::set_mouse_handler(nullptr);
+}
+
+TEST_F(controller_test, brightness_and_contrast_queries_read_the_listed_projectors) {
+  small_scene scene;
+  oxel::sg::primitive projector;
+  projector.type = oxel::sg::primitive::projector_type;
+  projector.brightness = 0.8;
+  projector.contrast = 0.5;
+  oxel::sg::primitive other;
+  other.brightness = 0.3;
+  scene.primitives = {{3, projector}, {4, other}};
+  show.scene_graph = &scene;
+
+  oxel::oglui::event query(31, 227);
+  query.string_id = "3 7";
+  EXPECT_TRUE(controller.on_value_query(query));
+  EXPECT_DOUBLE_EQ(query.d_value, 80.0);
+  query.id = 228;
+  query.string_id = "4 3";
+  EXPECT_TRUE(controller.on_value_query(query));
+  EXPECT_DOUBLE_EQ(query.d_value, 50.0) << "a decorative object gives no value";
+  oxel::oglui::event unknown(31, 9999);
+  EXPECT_FALSE(controller.on_value_query(unknown));
+  show.scene_graph = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(controller_test, logs_entry_brings_the_window_to_front_then_closes_it) {
+  controller.get_menu().create_logs_window();
+  oxel::oglui::container* logs = ui().get_container(oxel::log_panel::widget_id, 0);
+  ASSERT_NE(logs, nullptr);
+  controller.get_menu().create_logs_window();
+  EXPECT_EQ(ui().get_container(oxel::log_panel::widget_id, 0), logs) << "built once";
+  logs->hide();
+  auto* other = new oxel::oglui::widget("Other", 4242, false, true, false);
+  ui().add_container(other);
+
+  oxel::oglui::event entry(0, 316);
+  entry.event_type = oxel::oglui::event_type::button_pressed;
+  model->oglui_callback(entry);
+  EXPECT_TRUE(logs->is_visible());
+  EXPECT_EQ(ui().get_top_container(), logs);
+  model->oglui_callback(entry);
+  EXPECT_FALSE(logs->is_visible());
+
+  // Shown but behind another window: to the front, not closed.
+  model->oglui_callback(entry);
+  ui().set_foreground_container(other);
+  model->oglui_callback(entry);
+  EXPECT_TRUE(logs->is_visible());
+  EXPECT_EQ(ui().get_top_container(), logs);
+
+  ui().remove_container(other, true);
+  ui().remove_container(logs, true);
+}
+
+}  // namespace
