@@ -141,7 +141,10 @@ result graph::set_position(std::int64_t time) {
     sink_->flush();  // also lets a sink waiting for its frame to be taken go
     if (delivering_) {
       flush_pending_ = true;
-      delivered_.wait(lock, [&] { return !flush_pending_; });
+      // A sink that began to wait for its frame after the flush above is let
+      // go again until the delivery ended.
+      while (!delivered_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !flush_pending_; }))
+        sink_->flush();
     }
   }
   return ok;
