@@ -141,6 +141,13 @@ bool sample_graber_callback::get_picture(picture<3>& out, int pixel_format) {
   return true;
 }
 
+void sample_graber_callback::flush() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  new_frame_ = false;
+  pending_ = 0;
+  taken_.notify_all();
+}
+
 void sample_graber_callback::set_wait(bool wait) {
   std::lock_guard<std::mutex> lock(mutex_);
   wait_ = wait;

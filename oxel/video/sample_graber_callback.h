@@ -33,6 +33,9 @@ class sample_graber_callback : public platform::media::graph_sink {
   // On the streaming thread: copies the frame (cut to the buffer) and, in
   // wait mode, returns once the frame was taken.
   void on_sample(const std::uint8_t* data, std::size_t size, std::int64_t time) override;
+  // The graph moved: the frame not taken yet is forgotten (the buffer keeps
+  // its bytes) and a wait in on_sample ends.
+  void flush() override;
 
   // Uploads the newest frame, laid out as the pixel format code says (1 B, G, R
   // rows bottom first; 3 U, Y, V, Y top first; 2, 4-7, 15), into the texture.

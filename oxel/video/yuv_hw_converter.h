@@ -57,6 +57,10 @@ class yuv_hw_converter {
   // Unloads the shared programs (not those of the alpha 4:2:2 and single-texture
   // YV12 passes); each is compiled again on its next use.
   static void release_programs();
+  // Unloads every shared program, those two included: for when the GL context
+  // they were compiled in goes away, so that none keeps a program name that a
+  // later context gives to another program.
+  static void release_all_programs();
 
   gl::texture_rectangle& get_plane_a() { return plane_a_; }
   gl::texture_rectangle& get_plane_b() { return plane_b_; }

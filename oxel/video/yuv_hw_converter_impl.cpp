@@ -105,6 +105,10 @@ void yuv_hw_converter::release_programs() {
     programs()[id].unload();
 }
 
+void yuv_hw_converter::release_all_programs() {
+  for (gl::cg::fragment_program& program : programs()) program.unload();
+}
+
 void yuv_hw_converter::begin_pass(gl::texture& destination, int width, int height, GLint internal_format) {
   const bool fp16 = config_singleton::get_static_menu_state(option_rgba_16bit_fp_timeline);
   destination.allocate(width, height, fp16 ? GL_RGBA16F : internal_format);

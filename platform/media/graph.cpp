@@ -52,6 +52,8 @@ void graph::release() {
   sink_ = nullptr;
   std::lock_guard<std::mutex> lock(mutex_);
   quit_ = false;
+  delivering_ = false;
+  flush_pending_ = false;
   running_ = false;
   at_end_ = false;
   seek_pending_ = true;
@@ -123,16 +125,28 @@ std::int64_t graph::get_position() const {
 result graph::set_position(std::int64_t time) {
   if (!thread_.joinable()) return AVERROR(EINVAL);
   if (!info_.can_seek) return AVERROR(ENOSYS);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    seek_target_ = std::clamp<std::int64_t>(time, 0, std::max<std::int64_t>(info_.duration, 0));
-    position_ = seek_target_;
-    seek_pending_ = true;
-    at_end_ = false;
-    clock_reset_ = true;
-    ++generation_;
-  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  seek_target_ = std::clamp<std::int64_t>(time, 0, std::max<std::int64_t>(info_.duration, 0));
+  position_ = seek_target_;
+  seek_pending_ = true;
+  at_end_ = false;
+  clock_reset_ = true;
+  ++generation_;
   wake_.notify_all();
+  // No frame of the old position may reach the sink after the move: one the
+  // streaming thread is handing over right now would land after a flush made
+  // here, so the streaming thread flushes once it is done (the move is pending,
+  // it starts no other delivery first) and the move waits for that.
+  if (sink_) {
+    sink_->flush();  // also lets a sink waiting for its frame to be taken go
+    if (delivering_) {
+      flush_pending_ = true;
+      // A sink that began to wait for its frame after the flush above is let
+      // go again until the delivery ended.
+      while (!delivered_.wait_for(lock, std::chrono::milliseconds(5), [&] { return !flush_pending_; }))
+        sink_->flush();
+    }
+  }
   return ok;
 }
 
@@ -212,9 +226,16 @@ void graph::stream() {
     }
     position_ = s.time;
     graph_sink* sink = sink_;
+    delivering_ = true;
     lock.unlock();
     if (sink) sink->on_sample(s.bytes.data(), s.bytes.size(), s.time);
     lock.lock();
+    delivering_ = false;
+    if (flush_pending_) {
+      flush_pending_ = false;
+      if (sink) sink->flush();
+      delivered_.notify_all();
+    }
     if (quit_) return;
   }
 }

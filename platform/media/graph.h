@@ -20,13 +20,21 @@ class graph_sink {
  public:
   virtual ~graph_sink() = default;
   virtual void on_sample(const std::uint8_t* data, std::size_t size, std::int64_t time) = 0;
+  // The graph moved: a frame delivered before the move and not yet taken is
+  // forgotten, and a sink waiting in on_sample for its frame to be taken stops
+  // waiting. Called under the graph's lock, from the owner's thread or the
+  // streaming thread; never while on_sample hands over a frame of the old
+  // position that could land after the call.
+  virtual void flush() {}
 };
 
 // Plays the first video stream of a file on a streaming thread of its own:
 // demuxes, decodes, converts to the connected format and hands each frame to
 // the sink when its presentation time comes on the graph's clock (media time
 // scaled by the rate). A paused graph delivers the frame at a new position
-// once, then waits. Operations are called from one owner thread.
+// once, then waits. Operations are called from one owner thread. A move
+// (set_position, stop) returns once no frame of the old position can still
+// reach the sink: a delivery under way is waited for, then the sink flushed.
 class graph {
  public:
   graph();
@@ -78,6 +86,9 @@ class graph {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable delivered_;  // a delivery ended after a move asked for a flush
+  bool delivering_ = false;            // the streaming thread is in the sink's on_sample
+  bool flush_pending_ = false;         // the streaming thread flushes the sink after its delivery
   bool quit_ = false;
   bool running_ = false;
   bool at_end_ = false;

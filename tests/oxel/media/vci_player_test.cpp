@@ -25,7 +25,7 @@ class vci_player_test : public gl::test::texture_test {
  protected:
   void TearDown() override {
     timing::set_time_source(nullptr);
-    video::yuv_hw_converter::release_programs();
+    video::yuv_hw_converter::release_all_programs();
     texture_test::TearDown();
   }
 

@@ -27,9 +27,16 @@ std::string read_file(const std::string& path) {
 // Turns the process-wide switch on for one test and always off again.
 class log_discard_test : public ::testing::Test {
  protected:
-  void SetUp() override { log_manager::set_log_folder(folder.path()); }
-  void TearDown() override { log_manager::set_discard_all(false); }
+  void SetUp() override {
+    previous_folder = log_manager::get_log_folder();
+    log_manager::set_log_folder(folder.path());
+  }
+  void TearDown() override {
+    log_manager::set_discard_all(false);
+    log_manager::set_log_folder(previous_folder);
+  }
   test::temp_folder folder;
+  std::string previous_folder;
 };
 
 class named_loggable : public loggable {
@@ -58,6 +65,12 @@ TEST_F(log_discard_test, messages_while_discarding_are_neither_kept_nor_written)
 }
 
 TEST_F(log_discard_test, streams_and_loggables_create_no_log_while_discarding) {
+  // Earlier cases of the program log through the process-wide log and leave it
+  // made: the case starts without one, as a process does.
+  if (singleton<log_manager>::exists()) {
+    singleton<log_manager>::get_instance()->stop();
+    singleton<log_manager>::destroy_instance();
+  }
   ASSERT_FALSE(singleton<log_manager>::exists());
   log_manager::set_discard_all(true);
   log_error.begin_message("discard_test") << "from a stream" << log_end;

@@ -156,7 +156,7 @@ class show_frame_test : public gl::test::texture_test {
     set_player_factory(nullptr);
     timing::set_time_source(nullptr);
     time_engine::set_default_sync_port(60031);
-    video::yuv_hw_converter::release_programs();
+    video::yuv_hw_converter::release_all_programs();
     texture_test::TearDown();
   }
 

@@ -2,35 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "oxel/log_level.h"
 #include "tests/support/cout_capture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/media_clips.h"
 
 namespace oxel::video {
 namespace {
 
-using namespace std::chrono_literals;
+using oxel::test::eventually;
 
 std::string mkv_clip(const std::string& name, const std::string& size, const std::string& seconds) {
   return oxel::test::media_clip(name, "-f lavfi -i testsrc2=size=" + size + ":rate=30 -t " + seconds +
                                           " -c:v libx264 -pix_fmt yuv420p -g 15");
-}
-
-// Polls until the condition holds or five seconds passed.
-template <typename F>
-bool eventually(F condition) {
-  const auto give_up = std::chrono::steady_clock::now() + 5s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > give_up) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
 }
 
 // ffmpeg's decode of frame `index`, R, G, B rows bottom first like the decoder's pictures.
@@ -117,6 +105,9 @@ TEST(dshow_media_file_decoder, end_of_file_loops_or_pauses) {
     EXPECT_EQ(d.is_looping(), loop);
     d.set_play_speed(4.0);
     ASSERT_TRUE(eventually([&] { return d.get_position() >= 1.0; }));
+    // The next round plays slowly: at four times the speed it could reach the
+    // end again before the position below is read on a loaded machine.
+    d.set_play_speed(0.01);
     picture<3> frame;
     d.get_picture_rgb(frame);  // the next picture call sees the end
     if (loop) {

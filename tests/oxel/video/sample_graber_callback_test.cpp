@@ -81,6 +81,20 @@ TEST(sample_graber_callback, wait_mode_holds_the_streaming_thread_until_the_fram
   cb.set_wait(false);
   second.join();
   EXPECT_TRUE(cb.has_new_frame());
+
+  // A move of the graph forgets the frame not taken yet and releases the wait;
+  // the next frame is new again.
+  ASSERT_TRUE(cb.get_picture(out, pixel_format_bgr));
+  cb.set_wait(true);
+  std::thread third([&] { cb.on_sample(frame.data(), frame.size(), 0); });
+  while (!cb.has_new_frame()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  cb.flush();
+  third.join();
+  EXPECT_FALSE(cb.has_new_frame());
+  EXPECT_FALSE(cb.get_picture(out, pixel_format_bgr));
+  cb.set_wait(false);
+  cb.on_sample(frame.data(), frame.size(), 0);
+  EXPECT_TRUE(cb.get_picture(out, pixel_format_bgr));
 }
 
 }  // namespace

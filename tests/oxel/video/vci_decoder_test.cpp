@@ -12,6 +12,7 @@
 #include "oxel/timing/clock.h"
 #include "tests/oxel/video/vci_clip_support.h"
 #include "tests/support/cout_capture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -226,8 +227,8 @@ TEST_F(vci_decoder_test, reader_thread_fills_the_pool_ahead_and_pictures_copy_fr
   ASSERT_TRUE(clips::write_generated_clip(clip("ahead"), 1, w, h, 20));
   vci_media_file_decoder d;
   ASSERT_TRUE(d.open_read_file(clip("ahead"), true));
-  for (int i = 0; i < 500 && d.get_frames_read() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_GE(d.get_frames_read(), 5);
+  // The reader thread runs on its own: on a loaded machine it may start late.
+  EXPECT_TRUE(oxel::test::eventually([&] { return d.get_frames_read() >= 5; })) << d.get_frames_read();
   for (int k : {0, 7, 13, 19}) {
     SCOPED_TRACE(k);
     picture<3> rgb;

@@ -49,7 +49,7 @@ bool has_alpha(int code) { return code == 8 || code == 10 || code == 12 || code 
 class yuv_hw_converter_test : public gl::test::texture_test {
  protected:
   void TearDown() override {
-    yuv_hw_converter::release_programs();
+    yuv_hw_converter::release_all_programs();
     texture_test::TearDown();
   }
   // Every pixel against the reference, within one step of 8 bits.
