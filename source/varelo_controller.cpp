@@ -190,7 +190,7 @@ bool varelo_controller::on_value_query(oxel::oglui::event& e) {
     while (scene != nullptr && ids >> id) {
       const oxel::sg::primitive* p = scene->get_primitive(id);
       if (p == nullptr) continue;
-      if (p->type != oxel::sg::primitive::projector_type && p->type != oxel::sg::primitive::led_processor_type)
+      if (!p->is_type_of(oxel::sg::type_projector) && !p->is_type_of(oxel::sg::type_led_processor))
         continue;
       e.d_value = (e.id == 227 ? p->brightness : p->contrast) * 100.0;
     }

@@ -201,7 +201,7 @@ void varelo_model::dispatch_command(oglui::event& e) {
       int primitive_id = 0;
       while (scene != nullptr && ids >> primitive_id) {
         sg::primitive* p = scene->get_primitive(primitive_id);
-        if (p == nullptr || (p->type != sg::primitive::projector_type && p->type != sg::primitive::led_processor_type))
+        if (p == nullptr || (!p->is_type_of(sg::type_projector) && !p->is_type_of(sg::type_led_processor)))
           continue;
         if (id == 227) p->brightness = e.d_value * 0.01;
         if (id == 228) p->contrast = e.d_value * 0.01;

@@ -59,9 +59,6 @@ class primitive {
   const math::quad& get_content_canvas() const { return content_canvas_; }
 
   // The kind of object: 4 a projector, 6 an LED processor, 0 others.
-  static constexpr int projector_type = 4;
-  static constexpr int led_processor_type = 6;
-  int type = 0;
   // Output brightness and contrast of projectors and LED processors (1 = as is).
   double brightness = 1.0;
   double contrast = 1.0;

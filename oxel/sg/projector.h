@@ -16,10 +16,6 @@ class projector : public primitive {
     keys_.add_key("");
   }
   int get_type() const override { return type_projector; }
-
-  // 1.0 is 100 %.
-  double brightness = 1.0;
-  double contrast = 1.0;
 };
 
 }  // namespace oxel::sg

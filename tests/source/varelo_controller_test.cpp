@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "oxel/sg/projector.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,10 +65,10 @@ class small_scene : public oxel::sg::scene_graph {
  public:
   oxel::sg::primitive* get_primitive(int id) override {
     for (auto& [key, p] : primitives)
-      if (key == id) return &p;
+      if (key == id) return p.get();
     return nullptr;
   }
-  std::vector<std::pair<int, oxel::sg::primitive>> primitives;
+  std::vector<std::pair<int, std::unique_ptr<oxel::sg::primitive>>> primitives;
 };
 
 class controller_test : public ::testing::Test {
@@ -289,13 +291,13 @@ TEST_F(controller_test, canvas_background_and_show_views_reach_the_scene_view) {
 
 TEST_F(controller_test, brightness_and_contrast_queries_read_the_listed_projectors) {
   small_scene scene;
-  oxel::sg::primitive projector;
-  projector.type = oxel::sg::primitive::projector_type;
-  projector.brightness = 0.8;
-  projector.contrast = 0.5;
-  oxel::sg::primitive other;
-  other.brightness = 0.3;
-  scene.primitives = {{3, projector}, {4, other}};
+  auto projector = std::make_unique<oxel::sg::projector>("projector");
+  projector->brightness = 0.8;
+  projector->contrast = 0.5;
+  auto other = std::make_unique<oxel::sg::primitive>();
+  other->brightness = 0.3;
+  scene.primitives.emplace_back(3, std::move(projector));
+  scene.primitives.emplace_back(4, std::move(other));
   show.scene_graph = &scene;
 
   oxel::oglui::event query(31, 227);
