@@ -24,6 +24,28 @@ layer_container::keyframe_list::iterator first_at_or_after(layer_container::keyf
                           [](const auto& k, const timing::time& t) { return k->time < t; });
 }
 
+// Over every parameter of the clip (with `only_shown`, those `shown` accepts):
+// the keyframe `pick` gives for it that lies nearest to the frame of `t`;
+// ties go to the lower parameter id.
+template <class Shown, class Pick>
+container_keyframe* nearest_of_parameters(layer_container& clip, const timing::time& t, bool only_shown,
+                                          const Shown& shown, Pick& pick) {
+  container_keyframe* best = nullptr;
+  std::int64_t best_distance = no_distance;
+  const std::int64_t frame = t.to_frames();
+  for (auto& [parameter, list] : clip.keyframe_lists) {
+    if (only_shown && !shown(parameter)) continue;
+    container_keyframe* candidate = pick(parameter, list);
+    if (candidate == nullptr) continue;
+    const std::int64_t distance = std::llabs((clip.start + candidate->time).to_frames() - frame);
+    if (distance < best_distance) {
+      best = candidate;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 container_keyframe* layer_container::find_default_keyframe(std::int64_t parameter_id) {
@@ -103,20 +125,7 @@ container_keyframe* layer_container::find_previous_keyframe(const timing::time& 
     if (empty || (only_shown && !shown(parameter_id))) return find_default_keyframe(parameter_id);
     return last_before(parameter_id, list);
   }
-  container_keyframe* best = nullptr;
-  std::int64_t best_distance = no_distance;
-  const std::int64_t frame = t.to_frames();
-  for (auto& [parameter, list] : keyframe_lists) {
-    if (only_shown && !shown(parameter)) continue;
-    container_keyframe* candidate = last_before(parameter, list);
-    if (candidate == nullptr) continue;
-    const std::int64_t distance = std::llabs((start + candidate->time).to_frames() - frame);
-    if (distance < best_distance) {
-      best = candidate;
-      best_distance = distance;
-    }
-  }
-  return best;
+  return nearest_of_parameters(*this, t, only_shown, shown, last_before);
 }
 
 container_keyframe* layer_container::find_next_keyframe(const timing::time& t, std::int64_t parameter_id,
@@ -135,20 +144,7 @@ container_keyframe* layer_container::find_next_keyframe(const timing::time& t, s
     if (only_shown && !shown(parameter_id)) return nullptr;
     return first_past(parameter_id, list);
   }
-  container_keyframe* best = nullptr;
-  std::int64_t best_distance = no_distance;
-  const std::int64_t frame = t.to_frames();
-  for (auto& [parameter, list] : keyframe_lists) {
-    if (only_shown && !shown(parameter)) continue;
-    container_keyframe* candidate = first_past(parameter, list);
-    if (candidate == nullptr) continue;
-    const std::int64_t distance = std::llabs((start + candidate->time).to_frames() - frame);
-    if (distance < best_distance) {
-      best = candidate;
-      best_distance = distance;
-    }
-  }
-  return best;
+  return nearest_of_parameters(*this, t, only_shown, shown, first_past);
 }
 
 container_keyframe* layer_container::find_nearest_keyframe(const timing::time& t, std::int64_t parameter_id) {

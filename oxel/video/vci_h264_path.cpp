@@ -35,14 +35,8 @@ namespace nv = platform::nvcodec;
 
 // The two programs read the same NV12 layout: luma rows, then the chroma
 // pairs below them. Positions come from the quad's texture coordinates in
-// pixels of the coded picture.
-extern const std::string h264_shader_source = R"glsl(#version 120
-#extension GL_ARB_texture_rectangle : enable
-
-uniform sampler2DRect nv12;
-uniform vec2 coded_size;
-
-float nv12_texel(float x, float y) { return texture2DRect(nv12, vec2(x + 0.5, y + 0.5)).r; }
+// pixels of the coded picture. Both take this NV12 to RGB conversion.
+const std::string nv12_glsl = R"glsl(float nv12_texel(float x, float y) { return texture2DRect(nv12, vec2(x + 0.5, y + 0.5)).r; }
 
 vec3 nv12_rgb(vec2 at)
 {
@@ -59,7 +53,15 @@ vec3 nv12_rgb(vec2 at)
                     1.1644 * luma + 2.0172 * c.x), 0.0, 1.0);
 }
 
-void shader_fp()
+)glsl";
+
+extern const std::string h264_shader_source = R"glsl(#version 120
+#extension GL_ARB_texture_rectangle : enable
+
+uniform sampler2DRect nv12;
+uniform vec2 coded_size;
+
+)glsl" + nv12_glsl + R"glsl(void shader_fp()
 {
   gl_FragColor = vec4(nv12_rgb(gl_TexCoord[0].xy), 1.0);
 }
@@ -74,24 +76,7 @@ uniform vec2 coded_size;
 uniform vec2 display_size;
 uniform vec2 alpha_size;
 
-float nv12_texel(float x, float y) { return texture2DRect(nv12, vec2(x + 0.5, y + 0.5)).r; }
-
-vec3 nv12_rgb(vec2 at)
-{
-  float x = floor(at.x);
-  float y = floor(at.y);
-  float luma = nv12_texel(x, y) - 16.0 / 256.0;
-  float cx = floor(x / 2.0) * 2.0;
-  float cy = floor(y / 2.0) + coded_size.y;
-  vec2 c = vec2(nv12_texel(cx, cy), nv12_texel(cx + 1.0, cy));
-  if (mod(y, 2.0) > 0.5 && cy + 1.0 < coded_size.y * 1.5)
-    c = 0.5 * (c + vec2(nv12_texel(cx, cy + 1.0), nv12_texel(cx + 1.0, cy + 1.0)));
-  c -= 0.5;
-  return clamp(vec3(1.1644 * luma + 1.5960 * c.y, 1.1644 * luma - 0.3918 * c.x - 0.8130 * c.y,
-                    1.1644 * luma + 2.0172 * c.x), 0.0, 1.0);
-}
-
-void shader_alpha_fp()
+)glsl" + nv12_glsl + R"glsl(void shader_alpha_fp()
 {
   vec2 at = gl_TexCoord[0].xy;
   float a = 1.0;
