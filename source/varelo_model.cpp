@@ -27,6 +27,7 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/media/media_categories.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task_manager.h"
@@ -157,46 +158,16 @@ double varelo_model::fade_step() {
 }
 
 void varelo_model::register_system_playlists() {
-  using media::media_kind_audio;
-  using media::media_kind_image;
-  using media::media_kind_image_sequence;
-  using media::media_kind_model;
-  using media::media_kind_plugin;
-  using media::media_kind_video;
   media::media_library& library = data_->get_media_system().get_media_library();
-  const auto frames = [](const media::media& item) { return item.get_duration().to_frames(); };
-  const auto used = [this](const media::media& item) {
-    return media_use_check_ && media_use_check_(item.get_name());
-  };
-  library.set_system_playlist("All Media", [](const media::media&) { return true; });
-  library.set_system_playlist("All Playback Media", [](const media::media& item) {
-    const int kind = item.get_media_type();
-    return kind == media_kind_image || kind == media_kind_video || kind == media_kind_audio ||
-           kind == media_kind_image_sequence;
-  });
-  library.set_system_playlist("Image", [frames](const media::media& item) {
-    const int kind = item.get_media_type();
-    return kind == media_kind_image || (kind == media_kind_video && frames(item) == 1);
-  });
-  library.set_system_playlist("Video", [frames](const media::media& item) {
-    const int kind = item.get_media_type();
-    return (kind == media_kind_video || kind == media_kind_image_sequence) && frames(item) >= 2;
-  });
-  library.set_system_playlist("Audio", [](const media::media& item) { return item.get_media_type() == media_kind_audio; });
-  library.set_system_playlist("3D Object",
-                              [](const media::media& item) { return item.get_media_type() == media_kind_model; });
-  library.set_system_playlist("Plugin", [](const media::media& item) { return item.get_media_type() == media_kind_plugin; });
-  library.set_system_playlist("Used", used);
-  library.set_system_playlist("Unused", [used](const media::media& item) { return !used(item); });
+  media::media_category_queries queries;
+  queries.is_used = [this](const std::string& name) { return media_use_check_ && media_use_check_(name); };
   // Converted: the library holds the media of the same stem in the own clip format.
-  library.set_system_playlist("Not converted", [&library](const media::media& item) {
+  queries.is_not_converted = [&library](const media::media& item) {
     return media::media_library::is_convertible(item) &&
            !library.has_media(string_utils::remove_extension(item.get_name()) + ".vci");
-  });
-  library.set_system_playlist("Recently Added", [](const media::media& item) {
-    const date_time day_ago = date_time::from_time_point(std::time(nullptr) - 24 * 60 * 60, 0);
-    return day_ago < item.get_property_value<date_time>(media::media_property_modification_date);
-  });
+  };
+  for (media::media_category& category : media::make_media_categories(queries))
+    library.set_system_playlist(category.name, std::move(category.filter));
 }
 
 bool varelo_model::defer_until_faded(const oglui::event& e) {
