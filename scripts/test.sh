@@ -63,6 +63,8 @@ if ((status)) && [[ -s Testing/Temporary/LastTestsFailed.log ]]; then
   if ((${#retry[@]})); then
     echo "Running again the ${#retry[@]} case(s) the leak checker's crash failed:"
     regex=$(printf '%s\n' "${retry[@]}" | sed 's/[][\.*^$+?(){}|/]/\\&/g' | paste -sd'|')
+    # CTest leaves the last list of failures in place when a run passes.
+    rm -f Testing/Temporary/LastTestsFailed.log
     with_display ctest --output-on-failure -R "^(${regex})\$" || true
     mapfile -t still < <(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log 2>/dev/null || true)
     for name in "${retry[@]}"; do
