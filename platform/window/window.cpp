@@ -66,6 +66,11 @@ bool init_video() {
       failure = std::string("SDL_Init : ") + SDL_GetError();
       return;
     }
+    // The GL library stays loaded for the whole process: SDL unloads it when
+    // its last GL window closes (the splash, before the main window opens),
+    // and unloading the driver leaves its thread-local blocks dangling for
+    // the sanitizers' exit scan and any later context.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) SDL_ClearError();
     // Legacy context creation: the highest compatibility-profile version,
     // drawn on the window's own visual.
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
