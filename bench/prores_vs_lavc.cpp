@@ -143,27 +143,6 @@ void lavc(benchmark::State& state, const clip& c, int threads, int thread_type) 
   avcodec_free_context(&context);
 }
 
-void ours(benchmark::State& state, const clip& c, int threads) {
-  prores_handle handle = prores_decoder_open(threads, nullptr);
-  const int row_bytes = prores_decoder_get_row_bytes(c.width, prores_format_2vuy, 0);
-  std::vector<std::uint8_t> storage(static_cast<std::size_t>(row_bytes) * c.height + 16);
-  auto* base = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(storage.data()) + 15) & ~std::uintptr_t{15});
-  const prores_pixel_buffer buffer{base, row_bytes, prores_format_2vuy, c.width, c.height};
-  std::size_t frames = 0;
-  for (auto _ : state) {
-    for (const auto& p : c.packets) {
-      if (prores_decoder_decode_frame(handle, p.data(), static_cast<int>(p.size()), &buffer, 0, false) <= 0) {
-        state.SkipWithError("decode refused a frame");
-        break;
-      }
-      ++frames;
-    }
-    benchmark::DoNotOptimize(base);
-  }
-  report(state, c, frames);
-  prores_decoder_close(handle);
-}
-
 // What libavcodec's side does with each decoded frame.
 enum class peer_output { planar, swscale, v210 };
 
@@ -307,8 +286,8 @@ void register_all() {
     add("lavc_slice_1/" + n, [get](benchmark::State& s) { lavc(s, get(), 1, FF_THREAD_SLICE); });
     add("lavc_slice_8/" + n, [get](benchmark::State& s) { lavc(s, get(), 8, FF_THREAD_SLICE); });
     add("lavc_frame_8/" + n, [get](benchmark::State& s) { lavc(s, get(), 8, FF_THREAD_FRAME); });
-    add("ours_1/" + n, [get](benchmark::State& s) { ours(s, get(), 1); });
-    add("ours_8/" + n, [get](benchmark::State& s) { ours(s, get(), 8); });
+    add("ours_1/" + n, [get](benchmark::State& s) { ours_as(s, get(), 1, prores_format_2vuy); });
+    add("ours_8/" + n, [get](benchmark::State& s) { ours_as(s, get(), 8, prores_format_2vuy); });
   }
 }
 
