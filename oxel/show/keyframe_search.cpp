@@ -46,6 +46,21 @@ container_keyframe* nearest_of_parameters(layer_container& clip, const timing::t
   return best;
 }
 
+// The value between two keyframes around `relative` (time from the clip's
+// start): the one keyframe's value when the other is missing; false when both are.
+bool value_between(const container_keyframe* previous, const container_keyframe* next, const timing::time& relative,
+                   double& value) {
+  if (previous == nullptr && next == nullptr) return false;
+  if (previous == nullptr || next == nullptr) {
+    value = (previous != nullptr ? previous : next)->d_value;
+    return true;
+  }
+  value = previous->interpolation_type != 0 || next->interpolation_type != 0
+              ? interpolate_eased(*previous, *next, relative)
+              : interpolate_linear(*previous, *next, relative);
+  return true;
+}
+
 }  // namespace
 
 container_keyframe* layer_container::find_default_keyframe(std::int64_t parameter_id) {
@@ -195,16 +210,7 @@ bool layer_container::get_keyframed_value(const timing::time& t, std::int64_t pa
         if (found != list.end()) next = found->get();
       }
     }
-    if (previous == nullptr && next == nullptr) return false;
-    if (previous == nullptr || next == nullptr) {
-      value = (previous != nullptr ? previous : next)->d_value;
-      return true;
-    }
-    const timing::time relative = t - start;
-    value = previous->interpolation_type != 0 || next->interpolation_type != 0
-                ? interpolate_eased(*previous, *next, relative)
-                : interpolate_linear(*previous, *next, relative);
-    return true;
+    return value_between(previous, next, t - start, value);
   }
   if (container_keyframe* at = find_keyframe_at(t, parameter_id)) {
     value = at->d_value;
@@ -212,16 +218,7 @@ bool layer_container::get_keyframed_value(const timing::time& t, std::int64_t pa
   }
   const container_keyframe* previous = find_previous_keyframe(t, parameter_id, false);
   const container_keyframe* next = find_next_keyframe(t, parameter_id, false);
-  if (previous == nullptr && next == nullptr) return false;
-  if (previous == nullptr || next == nullptr) {
-    value = (previous != nullptr ? previous : next)->d_value;
-    return true;
-  }
-  const timing::time relative = t - start;
-  value = previous->interpolation_type != 0 || next->interpolation_type != 0
-              ? interpolate_eased(*previous, *next, relative)
-              : interpolate_linear(*previous, *next, relative);
-  return true;
+  return value_between(previous, next, t - start, value);
 }
 
 std::vector<container_keyframe*> layer_container::get_selected_keyframes() {
