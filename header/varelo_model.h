@@ -127,6 +127,47 @@ class varelo_model : public undoable_object {
   void on_file_menu(oglui::event& e);
   const std::vector<std::string>& get_project_requests() const { return project_requests_; }
 
+  // ---- Change of project, support archive, auto-import folder ----
+  // (project_change.cpp, support_archive.cpp, project_commands.cpp)
+  static constexpr int change_project_item = 275;
+  static constexpr int collect_files_item = 276;
+  static constexpr int change_project_dialog = 332;
+  static constexpr int collect_dialog = 39502;
+  static constexpr int archive_dialog = 39503;
+  static constexpr int auto_import_folder_item = 41201;
+  static constexpr int auto_import_folder_label = 41204;
+  static constexpr int auto_import_browse_item = 41205;
+  // The toolkit's open dialog of the show-only import answers with this item.
+  static constexpr int import_show_dialog_item = 130001014;
+  // The events of these dialogs and menu entries; true when the event was
+  // one of theirs (the command dispatcher then stops).
+  bool on_project_command(oglui::event& e);
+  // The parts of it: the Change Project dialog's items, and the support
+  // archive's and the auto-import folder's.
+  bool on_change_project_event(oglui::event& e);
+  bool on_support_archive_event(oglui::event& e);
+  void open_change_project_dialog();
+  void fill_change_project_dialog(bool focus);
+  // Writes "CurrentProject", creates the project's folder, saves the default
+  // project and restarts. When any step fails the program keeps running in
+  // the current project, and the registry is set back.
+  void apply_project_change();
+  bool get_apply_on_connected_systems() const { return apply_on_connected_systems_; }
+  // What restarts the program once the default project is saved (a test
+  // replaces it; by default the launcher in the bin32 folder).
+  void set_restart_action(std::function<void(const std::string& launcher)> action) {
+    restart_action_ = std::move(action);
+  }
+  void open_collect_files_dialog();
+  void open_create_archive_dialog();
+  // Writes the archive of the collected files; false when it was not written.
+  bool create_support_archive(const std::string& archive_path);
+  const std::vector<std::string>& get_support_files() const { return support_files_; }
+  void open_auto_import_folder_dialog();
+  // Takes the show, the cues and the colour corrections of the file into the
+  // project and the live show; an empty path asks for the file first.
+  void import_show_only(const std::string& path);
+
   // ---- Commands ----
   static constexpr int remote_offset = 1000000000;
   // The application's command handler: every toolkit event the application
@@ -291,6 +332,7 @@ class varelo_model : public undoable_object {
   double current_fade_ = 0.0;
   timing::rate_counter fps_counter_{"fps: ", 1.0, true};
   std::vector<std::string> support_files_;
+  std::function<void(const std::string&)> restart_action_;
 
   bool io_master_ = false;
   bool autocalib_master_ = false;

@@ -3,18 +3,21 @@
 #include <iostream>
 
 #include "header/varelo_project_data.h"
-#include "oxel/gl/win32/file_name_dialogs.h"
+#include "header/varelo_model.h"
+#include "oxel/gl/ui/oglui/run_file_dialog.h"
 
 namespace Varelo {
 
 void data::import_show_data(const std::string& given_path) {
   std::string path = given_path;
   if (path.empty()) {
-    static constexpr char filter[] = "Varelo Data (*.vrx)\0*.vrx\0";
+    // The toolkit's open dialog answers later: the model imports the chosen
+    // file when its event arrives.
     std::error_code error;
     const std::string start = std::filesystem::current_path(error).string() + "/config";
-    path = oxel::win32::get_open_file_name(filter, start, nullptr);
-    if (path.empty()) return;
+    oxel::oglui::run_file_dialog(oxel::varelo_model::import_show_dialog_item, {{"Varelo Data (*.vrx)", {"*.vrx"}}},
+                                 start, oxel::oglui::file_dialog::open_file, "Import show data", "Import", false);
+    return;
   }
   std::ifstream file(path);
   if (!file) {

@@ -45,6 +45,7 @@
 #include "oxel/system/folder_registry.h"
 #include "oxel/system/win32/disk_statistics.h"
 #include "oxel/system/win32/machine_stats.h"
+#include "oxel/system/win32/registry_values.h"
 #include "oxel/system/win32/restart.h"
 #include "oxel/system/zlib.h"
 #include "oxel/timing/clock.h"
@@ -113,6 +114,7 @@ void ask(const std::string& title, const std::string& text, const oglui::message
 
 varelo_model::varelo_model() : data_(std::make_unique<Varelo::data>()) {
   data_->set_local_station(station_key_of_host(win32::get_computer_name()));
+  win32::read_registry_string(product_registry_key, "CurrentProject", project_name_);
   fade_target_ = 0.0;
   fade_start_ms_ = timing::get_precise_time_ms();
   quit_action_ = [] { platform::window::post_quit(); };
@@ -853,7 +855,10 @@ void varelo_model::on_file_menu(oglui::event& e) {
     case item_open_dialog: {
       if (e.i_value == 1) {
         // The answer of the import question.
-        if (!import_show_data_only_) load(e.s_value, network);
+        if (!import_show_data_only_)
+          load(e.s_value, network);
+        else if (!network)
+          import_show_only(e.s_value);
         return;
       }
       if (e.id == item_load_project && e.s_value.empty()) {

@@ -117,6 +117,7 @@ void varelo_model::dispatch_command(oglui::event& e) {
     if (consumed_show_id(id)) e.id = anonymous_id;
     return;
   }
+  if (on_project_command(e)) return;
   if (id >= file_menu_first && id <= file_menu_last) {
     on_file_menu(e);
     return;

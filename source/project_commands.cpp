@@ -1,0 +1,46 @@
+// The File menu's project commands that live outside the model's own file:
+// the change of project, the support archive, the auto-import folder and the
+// show-only import.
+#include <sstream>
+
+#include "header/varelo_model.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_section.h"
+
+namespace oxel {
+namespace {
+
+constexpr int item_import_show = 130001009;
+
+}  // namespace
+
+bool varelo_model::on_project_command(oglui::event& e) {
+  if (on_change_project_event(e) || on_support_archive_event(e)) return true;
+  switch (e.id) {
+    case item_import_show:
+      if (!e.network_event) import_show_only("");
+      return true;
+    case import_show_dialog_item:
+      if (!e.network_event && e.b_value && !e.s_value.empty()) import_show_only(e.s_value);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void varelo_model::import_show_only(const std::string& path) {
+  if (path.empty()) {
+    // The toolkit's dialog answers later with import_show_dialog_item.
+    data_->import_show_data(path);
+    return;
+  }
+  capture_show();
+  Varelo::section_holder& section = data_->get_section("show_interface");
+  const std::string before = section.get_text();
+  data_->import_show_data(path);
+  if (show_ == nullptr || section.get_text() == before || section.get_text().empty()) return;
+  std::istringstream in("<show_interface>" + section.get_text() + "</show_interface>\n");
+  show::read_show_section(in, *show_);
+}
+
+}  // namespace oxel
