@@ -9,6 +9,7 @@
 #include "header/crash_handling.h"
 #include "header/display_layout.h"
 #include "header/program_folders.h"
+#include "header/project_change.h"
 #include "header/single_instance_check.h"
 #include "header/splash_window.h"
 #include "oxel/assert.h"
@@ -140,6 +141,7 @@ void apply_test_seams(application& application) {
   if (const char* restart = std::getenv("VARELO_TEST_RESTART_ON_CRASH");
       restart != nullptr && std::string(restart) == "1")
     oxel::singleton<oxel::config_singleton>::get_instance()->set_restart_on_thread_crash(true);
+  install_project_change_test_seam(application.get_model());
 }
 
 // The application from its construction to the end of its message loop.

@@ -1,8 +1,11 @@
 // The Change Project dialog and the change of project: the registry's
 // "CurrentProject" names the project folder the program runs in, so a change
 // writes it, creates the folder and restarts the program.
+#include "header/project_change.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -24,6 +27,7 @@
 #include "oxel/system/win32/file_operations.h"
 #include "oxel/system/win32/registry_values.h"
 #include "oxel/system/win32/restart.h"
+#include "platform/window/events.h"
 #include "platform/window/virtual_keys.h"
 
 namespace oxel {
@@ -298,3 +302,19 @@ void varelo_model::apply_project_change() {
 }
 
 }  // namespace oxel
+
+void install_project_change_test_seam(oxel::varelo_model& model) {
+  const char* target = std::getenv("VARELO_TEST_CHANGE_PROJECT");
+  if (target == nullptr || *target == '\0') return;
+  const std::string name = target;
+  model.set_timer_update_hook([&model, name, done = false]() mutable {
+    if (done) return;
+    done = true;
+    if (oxel::lower(model.get_project_name()) == oxel::lower(name)) {
+      platform::window::post_quit();
+      return;
+    }
+    model.set_project_name(name);
+    model.apply_project_change();
+  });
+}
