@@ -24,6 +24,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/undo_manager.h"
@@ -497,4 +498,29 @@ TEST(change_project_program, restarts_in_the_new_project_folder) {
   EXPECT_EQ(read_file(restarted_code), "0\n");
   EXPECT_TRUE(fs::exists(projects + "/gamma/config/default_save.vrx"));
   EXPECT_TRUE(fs::is_directory(projects + "/gamma/logs"));
+}
+
+TEST_F(support_archive_test, show_only_import_reaches_the_live_show) {
+  // Project B's show runs at 25 frames per second, the open one at 30.
+  oxel::show::show_interface shown_b;
+  shown_b.get_show_data().master_clock.set_frame_rate(25000);
+  {
+    varelo_model b;
+    b.attach_show(&shown_b);
+    ASSERT_TRUE(b.save(folder.file("b.vrx")));
+    b.attach_show(nullptr);
+  }
+  oxel::show::show_interface shown_a;
+  shown_a.get_show_data().master_clock.set_frame_rate(30000);
+  model->attach_show(&shown_a);
+  const std::string local = model->get_local_station_key();
+  model->import_show_only(folder.file("b.vrx"));
+  EXPECT_EQ(shown_a.get_show_data().master_clock.get_frame_rate(), 25000);
+  EXPECT_EQ(model->get_local_station_key(), local);
+  // A file without a show section leaves the live show as it was.
+  std::ofstream(folder.file("empty.vrx")) << "<data_cue_interface>\n</data_cue_interface>\n";
+  shown_a.get_show_data().master_clock.set_frame_rate(24000);
+  model->import_show_only(folder.file("empty.vrx"));
+  EXPECT_EQ(shown_a.get_show_data().master_clock.get_frame_rate(), 24000);
+  model->attach_show(nullptr);
 }
