@@ -45,12 +45,19 @@ constexpr int dialog_offset = 10;
 constexpr int name_style = 15;
 
 const char* const current_project_value = "CurrentProject";
-const char* const projects_dir_value = "ProjectsDir";
 
 oglui::oglui_interface* toolkit() { return singleton<oglui::oglui_interface>::get_instance(); }
 
 bool read_value(const char* name, std::string& out) {
   return win32::read_registry_string(product_registry_key, name, out);
+}
+
+// The projects folder; an empty value counts as none, as at start-up.
+bool read_projects_folder(std::string& out) {
+  std::string text;
+  if (!read_value("ProjectsDir", text) || text.empty()) return false;
+  out = text;
+  return true;
 }
 
 std::string lower(std::string text) {
@@ -138,7 +145,7 @@ void varelo_model::fill_change_project_dialog(bool focus) {
 
   oglui::label* name_field = nullptr;
   std::string root;
-  if (!read_value(projects_dir_value, root)) {
+  if (!read_projects_folder(root)) {
     dialog->add_item(new oglui::label("Project are not available.", oglui::invalid_id));
   } else {
     auto* choice_row = make_row();
@@ -153,7 +160,7 @@ void varelo_model::fill_change_project_dialog(bool focus) {
       projects->add_item(oglui::combo_item(folders[i], static_cast<int>(i)));
       if (selected < 0 && lower(folders[i]) == lower(project_name_)) selected = static_cast<int>(i) + 2;
     }
-    if (selected < 0) selected = project_name_.find(':') != std::string::npos || is_absolute_project(project_name_) ? 1 : 0;
+    if (selected < 0) selected = is_absolute_project(project_name_) ? 1 : 0;
     projects->set_selected_index(selected);
     choice_row->add_item(projects);
     dialog->add_item(choice_row);
@@ -253,7 +260,7 @@ bool varelo_model::on_change_project_event(oglui::event& e) {
 
 void varelo_model::apply_project_change() {
   std::string root;
-  if (!read_value(projects_dir_value, root)) {
+  if (!read_projects_folder(root)) {
     log_warning.begin_message("project") << "Change of project: the registry holds no projects folder" << log_end;
     return;
   }

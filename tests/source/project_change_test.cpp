@@ -215,13 +215,22 @@ TEST_F(change_project_test, combo_choices_edit_and_cancel) {
 }
 
 TEST_F(change_project_test, without_registry_values) {
-  // No projects folder: only the notice, nothing to apply.
-  write_registry("CurrentProject=string:beta\n");
-  model->open_change_project_dialog();
-  ASSERT_EQ(dialog()->get_items().size(), 1u);
-  auto* notice = dynamic_cast<oxel::oglui::label*>(dialog()->get_items()[0]);
-  ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->get_label(), "Project are not available.");
+  // No projects folder (or an empty one): only the notice, nothing to apply.
+  for (const char* values : {"CurrentProject=string:beta\n", "ProjectsDir=string:\nCurrentProject=string:beta\n"}) {
+    SCOPED_TRACE(values);
+    write_registry(values);
+    model->open_change_project_dialog();
+    ASSERT_EQ(dialog()->get_items().size(), 1u);
+    auto* notice = dynamic_cast<oxel::oglui::label*>(dialog()->get_items()[0]);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->get_label(), "Project are not available.");
+    std::vector<std::string> launchers;
+    model->set_restart_action([&](const std::string& launcher) { launchers.push_back(launcher); });
+    model->set_project_name("gamma");
+    model->apply_project_change();
+    EXPECT_TRUE(launchers.empty());
+    EXPECT_EQ(current_project_value(), "beta");
+  }
   // Cancel without "CurrentProject" gives "default".
   write_registry("ProjectsDir=string:" + projects() + "\n");
   model->set_project_name("edited");
