@@ -533,3 +533,35 @@ TEST_F(support_archive_test, show_only_import_reaches_the_live_show) {
   EXPECT_EQ(shown_a.get_show_data().master_clock.get_frame_rate(), 24000);
   model->attach_show(nullptr);
 }
+
+TEST_F(change_project_test, apply_on_connected_systems) {
+  std::vector<std::string> launchers;
+  std::vector<std::string> forwarded;
+  model->set_restart_action([&](const std::string& launcher) { launchers.push_back(launcher); });
+  model->set_cluster_hook([&](const std::string& text) { forwarded.push_back(text); });
+  // Without the check box another server's Apply does nothing here.
+  oxel::oglui::event remote(0, varelo_model::remote_offset + 335, 0);
+  remote.s_value = "remote_show";
+  model->oglui_callback(remote);
+  EXPECT_TRUE(launchers.empty());
+  EXPECT_EQ(current_project_value(), "beta");
+
+  send(343, 0, "", 0, true);
+  EXPECT_TRUE(model->get_apply_on_connected_systems());
+  forwarded.clear();
+  model->set_project_name("gamma");
+  send(335);
+  // Sent once, before the restart, with the name for the other servers.
+  ASSERT_EQ(forwarded.size(), 1u);
+  EXPECT_NE(forwarded[0].find("1000000335"), std::string::npos) << forwarded[0];
+  EXPECT_NE(forwarded[0].find("gamma"), std::string::npos) << forwarded[0];
+  EXPECT_EQ(launchers.size(), 1u);
+
+  // With it, another server's Apply brings its project name.
+  remote = oxel::oglui::event(0, varelo_model::remote_offset + 335, 0);
+  remote.s_value = "remote_show";
+  model->oglui_callback(remote);
+  EXPECT_EQ(model->get_project_name(), "remote_show");
+  EXPECT_EQ(current_project_value(), "remote_show");
+  EXPECT_EQ(launchers.size(), 2u);
+}
