@@ -242,10 +242,28 @@ void time_line::update_widget_sizes() {
   const double whole = track / (high - low);
   report_assertion(whole > 0.0, "extrapolate_width >0", time_line_source, __LINE__, nullptr);
   const int left = border + layer_list_width;
-  int y = border;
+  // Below the window's title bar.
+  int y = border + window->get_bar_size().y();
   if (time_code_container != nullptr) {
+    const int height = time_bar_height + zoom_slider_height + region_row_height;
     time_code_container->set_position(border, y);
-    time_code_container->set_size(layer_list_width, time_bar_height + zoom_slider_height + region_row_height);
+    time_code_container->set_size(layer_list_width, height);
+    // The time code over the Play and Pause toggles.
+    oglui::item* play = time_code_container->find_item(ui_id_base + play_toggle_offset, oglui::type_any);
+    oglui::item* pause = time_code_container->find_item(ui_id_base + pause_toggle_offset, oglui::type_any);
+    const int toggle_height = 16;
+    if (time_code_slider != nullptr) {
+      time_code_slider->set_position(0, 0);
+      time_code_slider->set_size(layer_list_width, height - toggle_height - 2);
+    }
+    if (play != nullptr) {
+      play->set_position(0, height - toggle_height);
+      play->set_size(layer_list_width / 2 - 2, toggle_height);
+    }
+    if (pause != nullptr) {
+      pause->set_position(layer_list_width / 2, height - toggle_height);
+      pause->set_size(layer_list_width / 2 - 2, toggle_height);
+    }
   }
   if (zoom_slider != nullptr) {
     zoom_slider->set_position(left, y);
@@ -355,6 +373,7 @@ void time_line::rebuild_rows() {
   }
   const std::int64_t duration_frames = s->duration.to_frames();
   timeline_widget->show_duration = duration_frames;
+  if (time_bar != nullptr) time_bar->set_max_time_frame(s->duration);
   int row_number = 0;
   for (sub_sequence* screen : s->sub_sequences) {
     if (screen == nullptr) continue;
@@ -375,6 +394,12 @@ void time_line::rebuild_rows() {
         row->add_item(block);
       }
     }
+  }
+  // The play head is drawn over the rows.
+  if (play_head != nullptr) {
+    timeline_widget->remove_item(play_head, false);
+    timeline_widget->add_item(play_head);
+    play_head->set_position_policy(0);
   }
   if (region_row != nullptr) {
     region_row->delete_all_items(false);

@@ -1,0 +1,148 @@
+// A timeline of three layers of five clips each, drawn by the toolkit under
+// the test display and compared with its stored picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "oxel/font/font_manager.h"
+#include "oxel/gl/tex_manager.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/picture/picture.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "tests/oxel/gl/gl_test_support.h"
+#include "tests/oxel/show/show_test_support.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::show {
+namespace {
+
+timing::time at_frame(std::int64_t n) {
+  timing::time t;
+  t.from_frames(n);
+  return t;
+}
+
+// The stored picture in the tests' data folder of the checkout: found from
+// OXEL_SOURCE_DIR when set, else from the first folder up from the working
+// folder (the build folder is inside the checkout) that has it.
+std::string golden_path() {
+  const std::filesystem::path relative = std::filesystem::path("tests") / "data" / "time_line_3x5.png";
+  if (const char* root = std::getenv("OXEL_SOURCE_DIR")) return (std::filesystem::path(root) / relative).string();
+  std::error_code ignored;
+  for (std::filesystem::path folder = std::filesystem::current_path(); !folder.empty();
+       folder = folder.parent_path()) {
+    if (std::filesystem::is_directory(folder / "tests" / "data", ignored)) return (folder / relative).string();
+    if (folder == folder.parent_path()) break;
+  }
+  return relative.string();
+}
+
+// Set OXEL_WRITE_GOLDEN=1 to store the drawn picture as the new golden one.
+bool writing_golden() {
+  const char* value = std::getenv("OXEL_WRITE_GOLDEN");
+  return value != nullptr && std::string(value) == "1";
+}
+
+class time_line_picture_test : public gl::test::display_test {
+ protected:
+  void SetUp() override {
+    display_test::SetUp();
+    if (HasFatalFailure()) return;
+    timing::set_time_source(clock.function());
+    singleton<oglui::oglui_interface>::destroy_instance();
+    window_ = gl::test::make_current_window();
+    singleton<gl::tex_manager>::destroy_instance();
+    singleton<font_manager>::destroy_instance();
+    singleton<oglui::oglui_interface>::get_instance()->set_surface_size(400, 280);
+    set_player_factory([](int option) { return std::make_unique<null_player>(option); });
+  }
+  void TearDown() override {
+    timeline.destroy_window();
+    data.reset();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<font_manager>::destroy_instance();
+    if (window_) singleton<gl::tex_manager>::get_instance()->gc();
+    singleton<gl::tex_manager>::destroy_instance();
+    window_.reset();
+    set_player_factory(nullptr);
+    timing::set_time_source(nullptr);
+  }
+
+  oxel::test::fake_clock clock;
+  std::unique_ptr<gl::gl_window> window_;
+  std::unique_ptr<show_data> data;
+  time_line timeline;
+};
+
+TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_picture) {
+  data = std::make_unique<show_data>();
+  sequence* s = data->sequence_iface.get_current_sequence();
+  s->duration = at_frame(600);
+  sub_sequence* root = s->sub_sequences.front();
+  for (int r = 0; r < 3; ++r) {
+    layer* row = root->add_layer(false);
+    for (int c = 0; c < 5; ++c) {
+      auto clip = row->create_container(row->id, at_frame(c * 120 + r * 20), clip_kind_fx_stack);
+      clip->duration = at_frame(80 - r * 10);
+      clip->name = "C" + std::to_string(r) + std::to_string(c);
+      clip->selected = r == 1 && c == 2;
+    }
+  }
+  time_region region;
+  region.name = "Intro";
+  region.start = at_frame(60);
+  region.duration = at_frame(120);
+  root->add_time_region(region, true);
+  timeline.ui_id_base = 7000;
+  timeline.set_show_data(data.get());
+  timeline.build_window(400, 280);
+  timeline.set_current_time(at_frame(300));
+  clock.advance_ms(1000);  // past the windows' fade-in
+
+  const oxel::test::temp_folder folder;
+  timeline.window->save_snapshot(folder.file("shot"));
+  picture<3> drawn;
+  ASSERT_TRUE(picture<3>::read_png(folder.file("shot_Timeline.png"), drawn, true));
+  ASSERT_EQ(drawn.width(), 400);
+  ASSERT_EQ(drawn.height(), 280);
+  if (writing_golden()) {
+    ASSERT_TRUE(picture<3>::write_png(golden_path(), drawn));
+    GTEST_SKIP() << "stored " << golden_path();
+  }
+  picture<3> golden;
+  ASSERT_TRUE(picture<3>::read_png(golden_path(), golden, true)) << golden_path();
+  ASSERT_EQ(golden.width(), drawn.width());
+  ASSERT_EQ(golden.height(), drawn.height());
+
+  // Small differences of text smoothing pass; a block moved, missing or of
+  // another colour does not.
+  long long total = 0;
+  int far_off = 0;
+  int lit = 0;
+  for (std::size_t i = 0; i < drawn.byte_count(); ++i) {
+    const int d = std::abs(static_cast<int>(drawn.data()[i]) - static_cast<int>(golden.data()[i]));
+    total += d;
+    if (d > 48) ++far_off;
+    if (drawn.data()[i] > 40) ++lit;
+  }
+  const double mean = static_cast<double>(total) / static_cast<double>(drawn.byte_count());
+  EXPECT_LT(mean, 2.0);
+  EXPECT_LT(far_off, static_cast<int>(drawn.byte_count() / 200)) << "bytes far from the stored picture";
+  EXPECT_GT(lit, static_cast<int>(drawn.byte_count() / 10)) << "the picture is not empty";
+}
+
+}  // namespace
+}  // namespace oxel::show
