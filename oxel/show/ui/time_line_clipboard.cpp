@@ -42,6 +42,11 @@ xml_stream_ptr tree_of(Write&& write) {
   return xml_stream::make_shared_from_stream(text, true);
 }
 
+// The tags of a clip's saved form, older forms included.
+bool is_clip_record(const std::string& tag) {
+  return tag == "lc_v4" || tag == "lc_v3" || tag == "lc2" || tag == "layer_container" || tag == "layer_keyframe";
+}
+
 timing::time from_frames(std::int64_t n) {
   timing::time t;
   t.from_frames(n);
@@ -138,14 +143,14 @@ int time_line::paste_clips(const timing::time& at, bool skip_region) {
     if (const auto found = entry->find_child("ss_screen_id")) found->parse_current_value(screen_id);
     if (const auto found = entry->find_child("layer_index_in_ss")) found->parse_current_value(index);
     const xml_stream_ptr saved = entry->find_child("container");
-    if (saved == nullptr || saved->get_first_child() == nullptr) continue;
-    layer_container clip;
-    std::istringstream text(saved->get_first_child()->to_string());
-    read_container(text, clip);
-    if (!text && !text.eof()) {
+    const xml_stream_ptr form = saved != nullptr ? saved->get_first_child() : nullptr;
+    if (form == nullptr || !is_clip_record(form->get_tag())) {
       log_warning.begin_message("show.timeline") << "a copied clip cannot be read" << log_end;
       continue;
     }
+    layer_container clip;
+    std::istringstream text(form->to_string());
+    read_container(text, clip);
     sub_sequence* screen = current_screen;
     if (multi != 0) {
       screen = s->find_sub_sequence_by_screen(screen_id);

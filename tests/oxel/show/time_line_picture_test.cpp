@@ -1,9 +1,12 @@
-// A timeline of three layers of five clips each, drawn by the toolkit under
-// the test display and compared with its stored picture.
+// The timeline drawn by the toolkit under the test display: three layers of
+// five clips compared with a stored picture, and the sound wave panel.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -115,6 +118,7 @@ TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_pictu
   const oxel::test::temp_folder folder;
   timeline.window->save_snapshot(folder.file("shot"));
   picture<3> drawn;
+  // Both pictures are read and compared bottom row first, as they are stored.
   ASSERT_TRUE(picture<3>::read_png(folder.file("shot_Timeline.png"), drawn, true));
   ASSERT_EQ(drawn.width(), 400);
   ASSERT_EQ(drawn.height(), 280);
@@ -142,6 +146,97 @@ TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_pictu
   EXPECT_LT(mean, 2.0);
   EXPECT_LT(far_off, static_cast<int>(drawn.byte_count() / 200)) << "bytes far from the stored picture";
   EXPECT_GT(lit, static_cast<int>(drawn.byte_count() / 10)) << "the picture is not empty";
+}
+
+// An own-format sound of `points` overview points (441 frames each) at
+// 44100 frames per second: channel 0 rises from -0.5 to 0.5 over the sound,
+// channel 1 holds `second_level`.
+std::string write_sound(const oxel::test::temp_folder& folder, int points, float second_level) {
+  const std::string base = folder.file("sound");
+  const int frames = points * 441;
+  std::ofstream(base + ".aci") << "<aci_info>\n<sample_rate>\n44100\n</sample_rate>\n<channels>\n2\n</channels>\n"
+                               << "<frame_count>\n" << frames << "\n</frame_count>\n<bytes_per_frame>\n4\n"
+                               << "</bytes_per_frame>\n</aci_info>\n";
+  std::ofstream data(base + ".acd", std::ios::binary);
+  for (int f = 0; f < frames; ++f) {
+    const float levels[2] = {static_cast<float>(f) / static_cast<float>(frames) - 0.5f, second_level};
+    data.write(reinterpret_cast<const char*>(levels), sizeof levels);
+  }
+  return base;
+}
+
+TEST(wave_viewer_load, the_overview_of_the_chosen_channel_and_its_extremes_are_kept) {
+  const oxel::test::temp_folder folder;
+  const std::string base = write_sound(folder, 20, 0.0f);
+  wave_viewer wave;
+  ASSERT_TRUE(wave.load(base));
+  ASSERT_EQ(wave.samples.size(), 20u) << "channel -1 reads the first";
+  EXPECT_FLOAT_EQ(wave.samples[0], -0.5f);
+  EXPECT_NEAR(wave.maximum, 0.45, 1e-6);
+  EXPECT_DOUBLE_EQ(wave.minimum, -0.5);
+  EXPECT_NEAR(wave.seconds, 0.2, 1e-9);
+
+  // A silent channel keeps extremes of -1 and 1, so nothing divides by 0.
+  wave.channel = 1;
+  ASSERT_TRUE(wave.load(base));
+  EXPECT_DOUBLE_EQ(wave.minimum, -1.0);
+  EXPECT_DOUBLE_EQ(wave.maximum, 1.0);
+
+  EXPECT_FALSE(wave.load(folder.file("missing")));
+  EXPECT_TRUE(wave.samples.empty());
+}
+
+TEST_F(time_line_picture_test, the_wave_panel_shows_the_selected_clips_part_of_its_sound) {
+  data = std::make_unique<show_data>();
+  sequence* s = data->sequence_iface.get_current_sequence();
+  s->duration = at_frame(600);
+  layer* row = s->sub_sequences.front()->add_layer(false);
+  auto clip = row->create_container(row->id, at_frame(30), clip_kind_media);
+  clip->state.mn2 = "song";
+  clip->duration = at_frame(30);  // the first half of a 2 s sound
+  clip->selected = true;
+  timeline.ui_id_base = 7000;
+  timeline.set_show_data(data.get());
+  timeline.build_window(400, 280);
+  // The sound as loaded: a flat line 20.5 pixels under the panel's top.
+  timeline.wave.loaded_media = "song";
+  timeline.wave.samples.assign(200, static_cast<float>(-1.0 + 2.0 * (1.0 - 20.5 / 120.0)));
+  timeline.wave.minimum = -1.0;
+  timeline.wave.maximum = 1.0;
+  timeline.wave.seconds = 2.0;
+  data->master_clock.set_play_speed(0.0);
+  data->master_clock.set_time(at_frame(60));  // 1 s into the clip, the middle of the sound
+  clock.advance_ms(1000);
+
+  const oxel::test::temp_folder folder;
+  timeline.window->save_snapshot(folder.file("shot"));
+  picture<3> drawn;
+  ASSERT_TRUE(picture<3>::read_png(folder.file("shot_Timeline.png"), drawn, false));
+  const oglui::vector2i at = timeline.wave_view->get_position();
+  const int w = timeline.wave_view->get_width();
+  const int h = timeline.wave_view->get_height();
+  const auto rgb = [&](int x, int y) {
+    const std::uint8_t* p = drawn.data() + (static_cast<std::size_t>(y) * drawn.width() + x) * 3;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // Sample points off the grid lines.
+  const int row_y = at.y() + h / 4 + 3;
+  EXPECT_EQ(rgb(at.x() + w / 4 + 3, row_y), (std::array<int, 3>{0, 0, 0})) << "the clip's part: black";
+  const std::array<int, 3> outside = rgb(at.x() + 3 * w / 4 + 3, row_y);
+  EXPECT_NEAR(outside[0], 77, 3) << "the rest: grey";
+  EXPECT_EQ(outside[0], outside[2]);
+  const std::array<int, 3> centre = rgb(at.x() + w / 8 + 3, at.y() + h / 2);
+  EXPECT_GT(centre[0], 200) << "red centre line";
+  EXPECT_LT(centre[1], 40);
+  const std::array<int, 3> head = rgb(at.x() + w / 2, at.y() + h / 4 + 3);
+  EXPECT_GT(head[0], 200) << "red play head in the middle of the sound";
+  EXPECT_LT(head[1], 40);
+  ASSERT_EQ(h, 120);
+  const std::array<int, 3> wave_line = rgb(at.x() + w / 8 + 3, at.y() + 20);
+  EXPECT_GT(wave_line[1], 150) << "the samples between their extremes";
+  const std::array<int, 3> grid = rgb(at.x() + w / 4, at.y() + h / 4 + 3);
+  EXPECT_EQ(grid[0], 0);
+  EXPECT_GT(grid[1], 40) << "dark green grid";
 }
 
 }  // namespace

@@ -404,6 +404,11 @@ TEST_F(time_line_view_test, region_clips_are_copied_to_the_clipboard_and_pasted_
   EXPECT_TRUE(pasted->selected);
   EXPECT_FALSE(copied->selected) << "the pasted clips are the selection";
   EXPECT_EQ(root->regions.size(), regions) << "the region is not pasted";
+  // A paste with the region adds it at the paste time with its length.
+  EXPECT_EQ(timeline.paste_clips(at_frame(400), false), 1);
+  ASSERT_EQ(root->regions.size(), regions + 1);
+  EXPECT_EQ(root->get_current_region()->start.to_frames(), 400);
+  EXPECT_EQ(root->get_current_region()->duration.to_frames(), 30);
 
   // Without a current region the paste does nothing.
   root->current_region_id = -1;
@@ -411,9 +416,24 @@ TEST_F(time_line_view_test, region_clips_are_copied_to_the_clipboard_and_pasted_
   EXPECT_TRUE(timeline.on_region_event(command(1118, oglui::event_type::button_pressed)));
   EXPECT_EQ(row->containers.size(), clips);
 
-  // Another kind of record is not pasted.
+  // Another kind of record is not pasted; nor is a clip that is not one.
   singleton<clipboard>::get_instance()->write(make_text_record("not clips"));
   EXPECT_EQ(timeline.paste_clips(at_frame(0), true), 0);
+  clipboard_data broken("timeline containers");
+  xml_stream_ptr content = xml_stream::create("root");
+  xml_stream_ptr entry = xml_stream::create("container_iter");
+  xml_stream_ptr saved = xml_stream::create("container");
+  saved->add_child(xml_stream::make_shared_element("time_region", "garbage"));
+  entry->add_child(saved);
+  content->add_child(entry);
+  broken.set_content(content);
+  singleton<clipboard>::get_instance()->write(broken);
+  {
+    const oxel::test::log_capture log;
+    EXPECT_EQ(timeline.paste_clips(at_frame(0), true), 0);
+    EXPECT_EQ(log.count(WARNING, "a copied clip cannot be read"), 1);
+  }
+  EXPECT_EQ(row->containers.size(), clips);
   singleton<clipboard>::destroy_instance();
   undo->clear();
 }
