@@ -71,8 +71,11 @@ void sub_sequence::move_current_time_region(std::int64_t target) {
       const std::int64_t end = candidate + length;
       const std::int64_t other_start = other.start.to_frames();
       const std::int64_t other_end = end_frame(other);
+      // Tested from the place found so far, so that the region never ends
+      // up over one it was pushed away from.
       const bool collides = (other_start < end && end <= other_end) ||
-                            (other_start <= target && target < other_end) || (target < other_start && end > other_end);
+                            (other_start <= candidate && candidate < other_end) ||
+                            (candidate < other_start && end > other_end);
       if (collides) {
         if (rightwards) {
           candidate = other_end;
