@@ -33,6 +33,22 @@ constexpr int paste_region_offset = 1118;
 constexpr int next_region_offset = 50643042;
 constexpr int previous_region_offset = 50643043;
 
+// The pointer state of a double click.
+constexpr int double_click_state = 4;
+
+// Only the clips (but master clips) starting in [from, to), on every layer,
+// become selected.
+void select_clips_starting_in(sequence& s, const timing::time& from, const timing::time& to) {
+  for (sub_sequence* screen : s.sub_sequences) {
+    if (screen == nullptr) continue;
+    for (layer* row : screen->layers) {
+      if (row == nullptr) continue;
+      for (const auto& clip : row->containers)
+        if (clip) clip->selected = clip->state.mm != clip_kind_master && !(clip->start < from) && clip->start < to;
+    }
+  }
+}
+
 timing::time from_frames(std::int64_t n) {
   timing::time t;
   t.from_frames(n);
@@ -114,6 +130,12 @@ bool time_line::on_region_event(const oglui::event& e) {
       root->set_current_region(e.i_value);
       if (offset == region_list_offset) {
         if (const time_region* region = root->get_current_region()) jump_to(region->start);
+      } else if (e.mouse_state == double_click_state) {
+        if (const time_region* region = root->get_current_region()) {
+          select_clips_starting_in(*current, region->start, region->start + region->duration);
+          update_clip_items();
+          rebuild_rows();
+        }
       }
       return true;
     }

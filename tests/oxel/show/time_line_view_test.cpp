@@ -230,6 +230,24 @@ TEST_F(time_line_view_test, region_commands_edit_the_current_region_with_undo) {
   EXPECT_TRUE(timeline.on_region_event(pick));
   EXPECT_EQ(root->current_region_id, 1);
 
+  // A double click on region 2 [120, 150] selects the clips starting in it.
+  layer* row = root->layers[1];
+  auto at_start = row->create_container(row->id, at_frame(120), clip_kind_fx_stack);
+  auto at_end = row->create_container(row->id, at_frame(150), clip_kind_fx_stack);
+  row->containers.front()->selected = true;
+  pick.i_value = 2;
+  pick.mouse_state = 4;
+  EXPECT_TRUE(timeline.on_region_event(pick));
+  EXPECT_TRUE(at_start->selected);
+  EXPECT_FALSE(at_end->selected) << "the region's end is outside";
+  EXPECT_FALSE(row->containers.front()->selected) << "the selection is replaced";
+  EXPECT_FALSE(root->layers[0]->containers.front()->selected) << "master clips are never selected";
+  std::erase(row->containers, at_start);
+  std::erase(row->containers, at_end);
+  pick.i_value = 1;
+  pick.mouse_state = 0;
+  EXPECT_TRUE(timeline.on_region_event(pick));
+
   timeline.time_current = at_frame(140);  // inside the next region
   EXPECT_TRUE(timeline.on_region_event(command(1037, oglui::event_type::button_pressed)));
   EXPECT_EQ((root->find_region(1)->start + root->find_region(1)->duration).to_frames(), 120);
