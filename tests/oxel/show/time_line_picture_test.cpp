@@ -132,7 +132,7 @@ TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_pictu
   ASSERT_EQ(golden.height(), drawn.height());
 
   // Small differences of text smoothing pass; a block moved, missing or of
-  // another colour does not.
+  // another colour (one clip is some 400 pixels) does not.
   long long total = 0;
   int far_off = 0;
   int lit = 0;
@@ -143,8 +143,8 @@ TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_pictu
     if (drawn.data()[i] > 40) ++lit;
   }
   const double mean = static_cast<double>(total) / static_cast<double>(drawn.byte_count());
-  EXPECT_LT(mean, 2.0);
-  EXPECT_LT(far_off, static_cast<int>(drawn.byte_count() / 200)) << "bytes far from the stored picture";
+  EXPECT_LT(mean, 1.0);
+  EXPECT_LT(far_off, static_cast<int>(drawn.byte_count() / 2000)) << "bytes far from the stored picture";
   EXPECT_GT(lit, static_cast<int>(drawn.byte_count() / 10)) << "the picture is not empty";
 }
 
