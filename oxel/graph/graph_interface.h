@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "oxel/graph/graph_module.h"
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
 
@@ -19,8 +20,13 @@ class graph_interface : public undoable_object {
   std::unique_ptr<undo_action> make_inverse_action(const undo_action&) override { return nullptr; }
   void apply_action(const undo_action&) override {}
 
+  // The module selected in the editor (none until one is picked); not owned.
+  graph_module* get_selected_module() const { return selected_module_; }
+  void select_module(graph_module* module) { selected_module_ = module; }
+
  private:
   std::string name_;
+  graph_module* selected_module_ = nullptr;
 };
 
 }  // namespace oxel::graph

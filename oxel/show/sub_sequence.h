@@ -118,6 +118,16 @@ class sub_sequence {
   // after its start and never into the region after. Then sorts.
   void set_current_region_end(std::int64_t frame);
   void rename_region(int region_id, const std::string& new_name);
+  // Region edits of the timeline (time_region_edits.cpp).
+  // A new region "region " + id from `from` to `to` (2 minutes when `to` is
+  // not after `from`), pushed to the end of a region it starts or ends in;
+  // it becomes current. Returns its id.
+  int add_time_region_between(const timing::time& from, const timing::time& to);
+  // The same from the master clock's time for `length`.
+  int add_time_region_at_current_time(const timing::time& length);
+  // Moves the current region to start at `target` frames, or to the nearest
+  // free place from there in the direction of the move; then sorts.
+  void move_current_time_region(std::int64_t target);
   // Regions ordered by start (stable).
   void sort_regions();
 

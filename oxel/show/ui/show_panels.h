@@ -307,6 +307,8 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   // Sets the size of window `index` (also the size of its panel); an index
   // out of range is ignored.
   void set_size(std::size_t index, double width, double height);
+  // Zoom 0.95 and no pan for window `index`; nothing out of range.
+  void reset_view(int index);
 
   std::vector<int> windows;
   std::vector<int> canvases;
@@ -331,6 +333,8 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   void open_export_graph_dialog();
   void open_import_graph_dialog();
   show_file_dialog make_graph_dialog(int mode) const;
+  // Hands `value` to the graph's selected module when it takes one.
+  void on_value(double value);
   int ui_id_base = 0;
 
   int value_a = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,11 +35,29 @@ class layer_container;
 // The audio wave under the timeline, read through its own player.
 struct wave_viewer {
   wave_viewer() : player(make_player(1)) {}
+  // Reads the overview of an own-format sound (base path, the ".aci" and
+  // ".acd" files beside it); the samples of `channel` (the first for -1)
+  // and their extremes. False, and nothing kept, when it cannot be read.
+  bool load(const std::string& base_path);
+  // Draws into (x, y, w, h) the wave of the selected clip's sound (loaded
+  // when the clip's media changed): grey outside the clip's part of the
+  // sound, black inside, a dark green grid of 19 by 7 lines, the samples as
+  // a line between their extremes, a red centre line and a red line at the
+  // master clock's place in the sound. Without a sound: grid and centre line.
+  void draw(int x, int y, int w, int h, float alpha);
+
   std::unique_ptr<show_player> player;
   double sample_rate = 44100.0;
   double scale = 1.0;
   int channel = -1;
   show_data* data = nullptr;
+  // The sound shown: its media name, its samples (one per overview point),
+  // their extremes and its length in seconds.
+  std::string loaded_media;
+  std::vector<float> samples;
+  double minimum = 0.0;
+  double maximum = 1.0;
+  double seconds = 0.0;
 };
 
 // The timeline panel (module type 1, undo owner "Timeline").
@@ -152,6 +172,24 @@ class time_line : public undoable_object, public show_controller_module {
   // dragged edge of a resize (1 in point, 0 out point) in its integer value,
   // a region picked by selection in its integer value (the region id).
   bool on_region_event(const oglui::event& e);
+  // Moves the current region of the master screen to start at `target`
+  // frames (or the nearest free place) and shifts the selected clips that
+  // started inside it by the same amount; with `record_undo` the sequence is
+  // recorded first as "Move Region".
+  void move_region_with_clips(std::int64_t target, bool record_undo);
+  // The selected clips (and with `with_region` the current region of the
+  // master screen) as a "timeline containers" record on the clipboard
+  // (time_line_clipboard.cpp).
+  void copy_clips(bool with_region);
+  // Adds the clips of a "timeline containers" record at `at`, keeping their
+  // distances in time and their layers, with new ids, selected; the record's
+  // region too unless `skip_region`. Returns the number of clips added.
+  int paste_clips(const timing::time& at, bool skip_region);
+
+  // The floating "Timeline Search" and "Push / Agglutinate" windows, made on
+  // first use, then shown in front (time_line_windows.cpp).
+  void open_search_window();
+  void open_push_window();
 
   // Builds the timeline window (registered with the toolkit) and its items;
   // then `rebuild_rows` fills it from the current sequence.
@@ -179,6 +217,13 @@ class time_line : public undoable_object, public show_controller_module {
   oglui::timeline_widget* timeline_widget = nullptr;
   oglui::time_regions_widget* region_row = nullptr;
   oglui::container* push_window = nullptr;
+  oglui::container* search_window = nullptr;
+  // Fills the search window's results; run each time the window opens.
+  std::function<void()> refresh_search_results;
+  // The panel under the rows: the audio wave of the selected clip.
+  oglui::item* wave_view = nullptr;
+  // The least height of that panel; the rows give way when less is left.
+  int lower_panel_height = 120;
   double composition_time_pos_min = 0.0;
   double composition_time_pos_max = 1.0;
   // Width of the layer names left of the rows, and the window's border.

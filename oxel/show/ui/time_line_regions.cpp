@@ -4,6 +4,9 @@
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
@@ -18,14 +21,33 @@ namespace {
 constexpr int region_row_offset = 1055;
 constexpr int show_current_region_offset = 1026;
 constexpr int move_region_group_offset = 1027;
+constexpr int add_region_offset = 1031;
 constexpr int delete_region_offset = 1032;
 constexpr int set_in_point_offset = 1034;
 constexpr int in_point_value_offset = 1035;
 constexpr int set_out_point_offset = 1037;
 constexpr int out_point_value_offset = 1038;
 constexpr int region_list_offset = 1039;
+constexpr int copy_region_offset = 1117;
+constexpr int paste_region_offset = 1118;
 constexpr int next_region_offset = 50643042;
 constexpr int previous_region_offset = 50643043;
+
+// The pointer state of a double click.
+constexpr int double_click_state = 4;
+
+// Only the clips (but master clips) starting in [from, to), on every layer,
+// become selected.
+void select_clips_starting_in(sequence& s, const timing::time& from, const timing::time& to) {
+  for (sub_sequence* screen : s.sub_sequences) {
+    if (screen == nullptr) continue;
+    for (layer* row : screen->layers) {
+      if (row == nullptr) continue;
+      for (const auto& clip : row->containers)
+        if (clip) clip->selected = clip->state.mm != clip_kind_master && !(clip->start < from) && clip->start < to;
+    }
+  }
+}
 
 timing::time from_frames(std::int64_t n) {
   timing::time t;
@@ -48,12 +70,15 @@ bool time_line::on_region_event(const oglui::event& e) {
     case region_row_offset:
     case show_current_region_offset:
     case move_region_group_offset:
+    case add_region_offset:
     case delete_region_offset:
     case set_in_point_offset:
     case in_point_value_offset:
     case set_out_point_offset:
     case out_point_value_offset:
     case region_list_offset:
+    case copy_region_offset:
+    case paste_region_offset:
     case next_region_offset:
     case previous_region_offset:
       break;
@@ -89,6 +114,14 @@ bool time_line::on_region_event(const oglui::event& e) {
     case previous_region_offset:
       jump_to(root->get_previous_region_edge(true));
       return true;
+    case add_region_offset:
+      record("Add Region");
+      root->add_time_region_at_current_time(data->region_show_time);
+      rebuild_rows();
+      return true;
+    case copy_region_offset:
+      copy_clips(true);
+      return true;
     default:
       break;
   }
@@ -97,6 +130,12 @@ bool time_line::on_region_event(const oglui::event& e) {
       root->set_current_region(e.i_value);
       if (offset == region_list_offset) {
         if (const time_region* region = root->get_current_region()) jump_to(region->start);
+      } else if (e.mouse_state == double_click_state) {
+        if (const time_region* region = root->get_current_region()) {
+          select_clips_starting_in(*current, region->start, region->start + region->duration);
+          update_clip_items();
+          rebuild_rows();
+        }
       }
       return true;
     }
@@ -111,11 +150,21 @@ bool time_line::on_region_event(const oglui::event& e) {
       root->current_region_id = -1;
       break;
     }
+    case paste_region_offset: {
+      singleton<undo_manager>::get_instance()->push_action(
+          push_modify_sequence_action(current->id, "Copy/Paste Region", true));
+      paste_clips(region->start, true);
+      update_clip_items();
+      break;
+    }
     case region_row_offset:
       if (e.event_type == oglui::event_type::selection_moved) {
-        record("Move Region");
-        region->start = from_frames(region->start.to_frames() + frames);
-        root->sort_regions();
+        if (move_region_group) {
+          move_region_with_clips(region->start.to_frames() + frames, true);
+        } else {
+          record("Move Region");
+          root->move_current_time_region(region->start.to_frames() + frames);
+        }
       } else if (e.event_type == 15) {
         record("Changed Region In/Out");
         if (e.i_value == 1)
@@ -125,10 +174,18 @@ bool time_line::on_region_event(const oglui::event& e) {
       }
       break;
     case in_point_value_offset:
+      if (move_region_group) {
+        move_region_with_clips(frames, e.b_value);
+        break;
+      }
       if (e.b_value) record("Changed Region In Point");
       root->set_current_region_start(frames);
       break;
     case set_in_point_offset:
+      if (move_region_group) {
+        move_region_with_clips(current_frame, true);
+        break;
+      }
       record("Set Region In Point");
       root->set_current_region_start(current_frame);
       break;
@@ -151,6 +208,40 @@ bool time_line::on_region_event(const oglui::event& e) {
   }
   rebuild_rows();
   return true;
+}
+
+void time_line::move_region_with_clips(std::int64_t target, bool record_undo) {
+  show_data* data = get_show_data();
+  sequence* current = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  sub_sequence* root = current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
+  if (root == nullptr || root->get_current_region() == nullptr) return;
+  if (record_undo)
+    singleton<undo_manager>::get_instance()->push_action(
+        push_modify_sequence_action(current->id, "Move Region", false));
+  const int region_id = root->current_region_id;
+  const time_region before = *root->get_current_region();
+  const timing::time old_end = before.start + before.duration;
+  root->move_current_time_region(target);
+  const time_region* after = root->find_region(region_id);
+  if (after == nullptr) return;
+  // The clips follow the region by the distance it really moved, so they
+  // stay inside it when a neighbour pushed it further than asked.
+  const std::int64_t shift = after->start.to_frames() - before.start.to_frames();
+  if (shift != 0) {
+    for (sub_sequence* screen : current->sub_sequences) {
+      if (screen == nullptr) continue;
+      for (layer* row : screen->layers) {
+        if (row == nullptr) continue;
+        for (const auto& clip : row->containers) {
+          if (!clip || !clip->selected || clip->state.mm == clip_kind_master) continue;
+          if (clip->start < before.start || !(clip->start < old_end)) continue;
+          clip->start = from_frames(clip->start.to_frames() + shift);
+        }
+        row->sort_containers();
+      }
+    }
+  }
+  update_clip_items();
 }
 
 }  // namespace oxel::show

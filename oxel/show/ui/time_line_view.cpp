@@ -1,10 +1,13 @@
 // The timeline's view: following the show's time, the visible range, the
 // layout of its widgets and its rows built from the current sequence.
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "oxel/assert.h"
+#include "oxel/gl/engine.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/custom_item.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -41,6 +44,7 @@ constexpr int region_row_offset = 1055;
 constexpr int timeline_widget_offset = 1056;
 constexpr int play_head_offset = 1057;
 constexpr int push_frame_offset = 1065;
+constexpr int wave_view_offset = 1066;
 constexpr int row_offset = 2000;
 constexpr int region_offset = 3000;
 constexpr int clip_offset = 100000;
@@ -147,9 +151,16 @@ void time_line::set_current_time(const timing::time& t) {
           ++k;
           if (row == nullptr || row_layer == nullptr) continue;
           row->own_clock = screen->ite;
-          if (screen->ite)
+          if (screen->ite) {
             row->own_play_head =
                 fraction_of(screen->get_time_engine().get_current_time(), duration_frames) * clip_area_width;
+            if (row->label_shown && row->get_width() > 0) {
+              for (oglui::item* child : row->get_items())
+                if (child->get_type() == oglui::row_position_item::item_type_id)
+                  if (auto* marker = dynamic_cast<oglui::row_position_item*>(child))
+                    marker->value = row->own_play_head / row->get_width();
+            }
+          }
           if (row_layer->containers.size() == 1 && row_layer->containers.front() != nullptr &&
               row_layer->containers.front()->state.mm == clip_kind_master) {
             oglui::layer_clip_item* clip = first_clip_item(*row);
@@ -231,10 +242,28 @@ void time_line::update_widget_sizes() {
   const double whole = track / (high - low);
   report_assertion(whole > 0.0, "extrapolate_width >0", time_line_source, __LINE__, nullptr);
   const int left = border + layer_list_width;
-  int y = border;
+  // Below the window's title bar.
+  int y = border + window->get_bar_size().y();
   if (time_code_container != nullptr) {
+    const int height = time_bar_height + zoom_slider_height + region_row_height;
     time_code_container->set_position(border, y);
-    time_code_container->set_size(layer_list_width, time_bar_height + zoom_slider_height + region_row_height);
+    time_code_container->set_size(layer_list_width, height);
+    // The time code over the Play and Pause toggles.
+    oglui::item* play = time_code_container->find_item(ui_id_base + play_toggle_offset, oglui::type_any);
+    oglui::item* pause = time_code_container->find_item(ui_id_base + pause_toggle_offset, oglui::type_any);
+    const int toggle_height = 16;
+    if (time_code_slider != nullptr) {
+      time_code_slider->set_position(0, 0);
+      time_code_slider->set_size(layer_list_width, height - toggle_height - 2);
+    }
+    if (play != nullptr) {
+      play->set_position(0, height - toggle_height);
+      play->set_size(layer_list_width / 2 - 2, toggle_height);
+    }
+    if (pause != nullptr) {
+      pause->set_position(layer_list_width / 2, height - toggle_height);
+      pause->set_size(layer_list_width / 2 - 2, toggle_height);
+    }
   }
   if (zoom_slider != nullptr) {
     zoom_slider->set_position(left, y);
@@ -258,6 +287,16 @@ void time_line::update_widget_sizes() {
     rows[i]->set_duration(timeline_widget->show_duration);
   }
   if (play_head != nullptr) play_head->set_size(2, timeline_widget->get_height());
+
+  // The wave panel under the rows keeps its height: with less room left
+  // below the rows it moves up over them by the difference.
+  if (wave_view != nullptr) {
+    int panel_y = y + timeline_widget->get_height() + border;
+    const int room = window->get_height() - border - panel_y;
+    if (room < lower_panel_height) panel_y = std::max(border, panel_y - (lower_panel_height - room));
+    wave_view->set_position(left, panel_y);
+    wave_view->set_size(std::max(track, 1), lower_panel_height);
+  }
 }
 
 void time_line::build_window(int width, int height) {
@@ -290,13 +329,30 @@ void time_line::build_window(int width, int height) {
   timeline_widget->add_item(play_head);
   play_head->set_position_policy(0);
   play_head->set_colors({1.0, 0.0, 0.0, 1.0}, {1.0, 0.0, 0.0, 1.0});
+  static_cast<oglui::custom_item*>(play_head)->set_draw_callback(
+      [](int, const std::string&, int x, int y, int w, int h, float alpha) {
+        ui().set_shader_state(4, alpha, 1.0f, false);
+        glColor4f(1.0f, 0.0f, 0.0f, alpha);
+        singleton<gl::engine>::get_instance()->draw_rectangle(static_cast<float>(x), static_cast<float>(y),
+                                                              static_cast<float>(w), static_cast<float>(h));
+      });
+  auto* wave_panel = new oglui::custom_item("Wave", ui_id_base + wave_view_offset);
+  wave_panel->set_draw_callback([this](int, const std::string&, int x, int y, int w, int h, float alpha) {
+    wave.draw(x, y, w, h, alpha);
+  });
+  wave_view = add(window, wave_panel);
   rebuild_rows();
 }
 
 void time_line::destroy_window() {
+  for (oglui::container** floating : {&search_window, &push_window}) {
+    if (*floating != nullptr) ui().remove_container(*floating, true);
+    *floating = nullptr;
+  }
   if (window == nullptr) return;
   ui().remove_container(window, true);
   window = nullptr;
+  wave_view = nullptr;
   time_code_container = nullptr;
   time_code_slider = nullptr;
   time_bar = nullptr;
@@ -317,6 +373,7 @@ void time_line::rebuild_rows() {
   }
   const std::int64_t duration_frames = s->duration.to_frames();
   timeline_widget->show_duration = duration_frames;
+  if (time_bar != nullptr) time_bar->set_max_time_frame(s->duration);
   int row_number = 0;
   for (sub_sequence* screen : s->sub_sequences) {
     if (screen == nullptr) continue;
@@ -337,6 +394,12 @@ void time_line::rebuild_rows() {
         row->add_item(block);
       }
     }
+  }
+  // The play head is drawn over the rows.
+  if (play_head != nullptr) {
+    timeline_widget->remove_item(play_head, false);
+    timeline_widget->add_item(play_head);
+    play_head->set_position_policy(0);
   }
   if (region_row != nullptr) {
     region_row->delete_all_items(false);

@@ -1,6 +1,7 @@
 // Jump targets of the play head, time regions, insert-time and trims.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -211,6 +212,31 @@ TEST_F(show_navigation_test, region_in_and_out_points_stop_at_their_neighbours) 
   sub_sequence empty;
   empty.set_current_region(42);
   EXPECT_EQ(empty.current_region_id, 42) << "without regions any id is taken";
+}
+
+TEST_F(show_navigation_test, a_moved_region_lands_on_the_nearest_free_place_in_its_direction) {
+  struct move_case {
+    int region;
+    std::int64_t target, start;
+    const char* what;
+  };
+  // Regions 1 [0, 30], 2 [40, 70], 3 [70, 100], 4 [200, 220].
+  for (const move_case& c : {move_case{1, 50, 100, "right onto two adjacent regions: after the last"},
+                             move_case{1, 140, 140, "right into free room"},
+                             move_case{4, 80, 100, "left onto packed regions: no room before them, so after"},
+                             move_case{4, 110, 110, "left into free room"},
+                             move_case{3, 10, 70, "left past the start: after the region it hits, then on"},
+                             move_case{2, 35, 35, "left into the room before it"}}) {
+    root->regions.clear();
+    root->next_generate_region_id = 1;
+    regions_at({{0, 30}, {40, 70}, {70, 100}, {200, 220}});
+    root->set_current_region(c.region);
+    root->move_current_time_region(c.target);
+    ASSERT_NE(root->find_region(c.region), nullptr);
+    EXPECT_EQ(root->find_region(c.region)->start.to_frames(), c.start) << c.what;
+    EXPECT_TRUE(std::is_sorted(root->regions.begin(), root->regions.end(),
+                               [](const time_region& a, const time_region& b) { return a.start < b.start; }));
+  }
 }
 
 TEST_F(show_navigation_test, inserted_time_is_cut_at_the_duration_and_master_clips_stay) {

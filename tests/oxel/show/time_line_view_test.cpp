@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "oxel/clipboard.h"
+#include "oxel/clipboard_data.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
@@ -20,6 +22,7 @@
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
 #include "oxel/undo_manager.h"
+#include "oxel/xml_stream.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
@@ -227,6 +230,24 @@ TEST_F(time_line_view_test, region_commands_edit_the_current_region_with_undo) {
   EXPECT_TRUE(timeline.on_region_event(pick));
   EXPECT_EQ(root->current_region_id, 1);
 
+  // A double click on region 2 [120, 150] selects the clips starting in it.
+  layer* row = root->layers[1];
+  auto at_start = row->create_container(row->id, at_frame(120), clip_kind_fx_stack);
+  auto at_end = row->create_container(row->id, at_frame(150), clip_kind_fx_stack);
+  row->containers.front()->selected = true;
+  pick.i_value = 2;
+  pick.mouse_state = 4;
+  EXPECT_TRUE(timeline.on_region_event(pick));
+  EXPECT_TRUE(at_start->selected);
+  EXPECT_FALSE(at_end->selected) << "the region's end is outside";
+  EXPECT_FALSE(row->containers.front()->selected) << "the selection is replaced";
+  EXPECT_FALSE(root->layers[0]->containers.front()->selected) << "master clips are never selected";
+  std::erase(row->containers, at_start);
+  std::erase(row->containers, at_end);
+  pick.i_value = 1;
+  pick.mouse_state = 0;
+  EXPECT_TRUE(timeline.on_region_event(pick));
+
   timeline.time_current = at_frame(140);  // inside the next region
   EXPECT_TRUE(timeline.on_region_event(command(1037, oglui::event_type::button_pressed)));
   EXPECT_EQ((root->find_region(1)->start + root->find_region(1)->duration).to_frames(), 120);
@@ -262,6 +283,210 @@ TEST_F(time_line_view_test, region_commands_edit_the_current_region_with_undo) {
   EXPECT_TRUE(timeline.on_region_event(command(1037, oglui::event_type::button_pressed)));
   EXPECT_EQ(undo->get_undo_count(), recorded + 1);
   undo->clear();
+}
+
+TEST_F(time_line_view_test, a_row_on_its_own_clock_moves_its_marker_and_the_wave_panel_keeps_its_height) {
+  oglui::layer_widget* row = timeline.timeline_widget->get_rows()[1];
+  auto* marker = new oglui::row_position_item("Own Clock", 9001);
+  row->add_item(marker);
+  row->label_shown = true;
+  root->ite = true;
+  root->get_time_engine().set_play_speed(0.0);
+  root->get_time_engine().set_time(at_frame(75));
+  timeline.set_current_time(at_frame(5));
+  EXPECT_NEAR(marker->value, 0.25, 1e-3) << "frame 75 of 300";
+  row->label_shown = false;
+  root->get_time_engine().set_time(at_frame(150));
+  timeline.set_current_time(at_frame(6));
+  EXPECT_NEAR(marker->value, 0.25, 1e-3) << "no label: the marker stays";
+
+  // 300 pixels high: under the title bar B the two rows end at
+  // B + 4 + 12 + 20 + 20 + 40 = B + 96, which leaves 300 - 4 - (B + 100)
+  // below; 160 pixels leave 56 - B, so the panel moves up by 64 + B.
+  ASSERT_NE(timeline.wave_view, nullptr);
+  const int bar = timeline.window->get_bar_size().y();
+  EXPECT_EQ(timeline.wave_view->get_position().y(), bar + 100);
+  EXPECT_EQ(timeline.wave_view->get_height(), 120);
+  timeline.window->set_size(800, 160);
+  timeline.update_widget_sizes();
+  EXPECT_EQ(timeline.wave_view->get_position().y(), bar + 100 - (64 + bar));
+  EXPECT_EQ(timeline.wave_view->get_height(), 120);
+}
+
+TEST_F(time_line_view_test, adding_a_region_starts_at_the_clock_or_after_the_region_it_would_start_in) {
+  undo_manager* undo = singleton<undo_manager>::get_instance();
+  undo->clear();
+  data->master_clock.set_play_speed(0.0);
+  struct add_case {
+    std::int64_t clock, start;
+  };
+  // Region 1 covers [30, 60]; two minutes are 3600 frames.
+  for (const add_case& c : {add_case{10000, 10000}, add_case{45, 60}}) {
+    data->master_clock.set_time(at_frame(c.clock));
+    EXPECT_TRUE(timeline.on_region_event(command(1031, oglui::event_type::button_pressed)));
+    const time_region* added = root->get_current_region();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->start.to_frames(), c.start) << c.clock;
+    EXPECT_EQ(added->duration.to_frames(), 3600);
+    EXPECT_EQ(added->name, "region " + std::to_string(added->id));
+    EXPECT_EQ(undo->get_last_undo_action()->get_label(), "Add Region");
+  }
+  ASSERT_EQ(root->regions.size(), 3u);
+  EXPECT_EQ(root->regions[1].start.to_frames(), 60) << "kept in start order";
+  EXPECT_EQ(timeline.region_row->get_items().size(), 3u);
+  undo->clear();
+}
+
+TEST_F(time_line_view_test, a_group_move_takes_the_selected_clips_inside_the_region_along) {
+  undo_manager* undo = singleton<undo_manager>::get_instance();
+  undo->clear();
+  layer* row = root->layers[1];
+  auto inside = row->create_container(row->id, at_frame(40), clip_kind_fx_stack);
+  inside->duration = at_frame(10);
+  inside->selected = true;
+  auto left_alone = row->create_container(row->id, at_frame(50), clip_kind_fx_stack);
+  left_alone->duration = at_frame(5);
+  time_region later;
+  later.start = at_frame(120);
+  later.duration = at_frame(30);
+  root->add_time_region(later, true);
+  root->set_current_region(1);
+
+  oglui::event toggle = command(1027, oglui::event_type::value_changed);
+  toggle.b_value = true;
+  EXPECT_TRUE(timeline.on_region_event(toggle));
+  EXPECT_TRUE(timeline.move_region_group);
+  // Dragged by 70 frames onto [100, 130], which meets region 2: it lands after it.
+  EXPECT_TRUE(timeline.on_region_event(command(1055, oglui::event_type::selection_moved, 70.0)));
+  EXPECT_EQ(root->find_region(1)->start.to_frames(), 150);
+  EXPECT_EQ(inside->start.to_frames(), 160) << "moved as far as the region";
+  EXPECT_EQ(left_alone->start.to_frames(), 50) << "not selected";
+  EXPECT_EQ(undo->get_last_undo_action()->get_label(), "Move Region");
+
+  // The in-point value moves the group too, recording only when told.
+  const std::size_t recorded = undo->get_undo_count();
+  oglui::event dragged = command(1035, oglui::event_type::value_changed, 200.0);
+  EXPECT_TRUE(timeline.on_region_event(dragged));
+  EXPECT_EQ(root->find_region(1)->start.to_frames(), 200);
+  EXPECT_EQ(root->find_region(1)->duration.to_frames(), 30);
+  EXPECT_EQ(inside->start.to_frames(), 210);
+  EXPECT_EQ(undo->get_undo_count(), recorded);
+
+  // Without the group flag the in point moves alone.
+  toggle.b_value = false;
+  timeline.on_region_event(toggle);
+  EXPECT_TRUE(timeline.on_region_event(command(1035, oglui::event_type::value_changed, 190.0)));
+  EXPECT_EQ(root->find_region(1)->start.to_frames(), 190);
+  EXPECT_EQ(root->find_region(1)->duration.to_frames(), 40);
+  EXPECT_EQ(inside->start.to_frames(), 210);
+  undo->clear();
+}
+
+TEST_F(time_line_view_test, region_clips_are_copied_to_the_clipboard_and_pasted_at_the_current_region) {
+  undo_manager* undo = singleton<undo_manager>::get_instance();
+  undo->clear();
+  singleton<clipboard>::destroy_instance();
+  layer* row = root->layers[1];
+  auto copied = row->create_container(row->id, at_frame(40), clip_kind_fx_stack);
+  copied->duration = at_frame(10);
+  copied->name = "Chorus light";
+  copied->selected = true;
+  root->set_current_region(1);
+
+  EXPECT_TRUE(timeline.on_region_event(command(1117, oglui::event_type::button_pressed)));
+  const clipboard_data& record = singleton<clipboard>::get_instance()->get_data();
+  ASSERT_EQ(record.get_type_name(), "timeline containers");
+  const xml_stream_ptr tree = record.get_content();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->find_children("container_iter").size(), 1u);
+  EXPECT_EQ(tree->find_child("time_offset")->get_value_text(), "30") << "the region's start";
+  EXPECT_EQ(tree->find_child("layer_offset")->get_value_text(), "1");
+  EXPECT_NE(tree->find_child("region"), nullptr);
+
+  // A later region becomes current; the paste puts the clip 10 frames into it.
+  time_region later;
+  later.start = at_frame(200);
+  later.duration = at_frame(30);
+  root->add_time_region(later, true);
+  root->set_current_region(2);
+  const std::size_t regions = root->regions.size();
+  EXPECT_TRUE(timeline.on_region_event(command(1118, oglui::event_type::button_pressed)));
+  EXPECT_EQ(undo->get_last_undo_action()->get_label(), "Copy/Paste Region");
+  std::shared_ptr<layer_container> pasted;
+  for (const auto& clip : row->containers)
+    if (clip->start.to_frames() == 210) pasted = clip;
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->name, "Chorus light");
+  EXPECT_EQ(pasted->duration.to_frames(), 10);
+  EXPECT_NE(pasted->id, copied->id);
+  EXPECT_TRUE(pasted->selected);
+  EXPECT_FALSE(copied->selected) << "the pasted clips are the selection";
+  EXPECT_EQ(root->regions.size(), regions) << "the region is not pasted";
+  // A paste with the region adds it at the paste time with its length.
+  EXPECT_EQ(timeline.paste_clips(at_frame(400), false), 1);
+  ASSERT_EQ(root->regions.size(), regions + 1);
+  EXPECT_EQ(root->get_current_region()->start.to_frames(), 400);
+  EXPECT_EQ(root->get_current_region()->duration.to_frames(), 30);
+
+  // Without a current region the paste does nothing.
+  root->current_region_id = -1;
+  const std::size_t clips = row->containers.size();
+  EXPECT_TRUE(timeline.on_region_event(command(1118, oglui::event_type::button_pressed)));
+  EXPECT_EQ(row->containers.size(), clips);
+
+  // Another kind of record is not pasted; nor is a clip that is not one.
+  singleton<clipboard>::get_instance()->write(make_text_record("not clips"));
+  EXPECT_EQ(timeline.paste_clips(at_frame(0), true), 0);
+  clipboard_data broken("timeline containers");
+  xml_stream_ptr content = xml_stream::create("root");
+  xml_stream_ptr entry = xml_stream::create("container_iter");
+  xml_stream_ptr saved = xml_stream::create("container");
+  saved->add_child(xml_stream::make_shared_element("time_region", "garbage"));
+  entry->add_child(saved);
+  content->add_child(entry);
+  broken.set_content(content);
+  singleton<clipboard>::get_instance()->write(broken);
+  {
+    const oxel::test::log_capture log;
+    EXPECT_EQ(timeline.paste_clips(at_frame(0), true), 0);
+    EXPECT_EQ(log.count(WARNING, "a copied clip cannot be read"), 1);
+  }
+  EXPECT_EQ(row->containers.size(), clips);
+  singleton<clipboard>::destroy_instance();
+  undo->clear();
+}
+
+TEST_F(time_line_view_test, the_floating_windows_open_once_in_the_middle_and_come_to_the_front) {
+  int refreshes = 0;
+  timeline.refresh_search_results = [&] { ++refreshes; };
+  timeline.open_search_window();
+  ASSERT_NE(timeline.search_window, nullptr);
+  oglui::container* search = timeline.search_window;
+  EXPECT_EQ(search->get_label(), "Timeline Search");
+  EXPECT_EQ(search->get_id(), 5000 + 51200001);
+  EXPECT_EQ(search->get_position(), oglui::vector2i(512, 384));
+  EXPECT_EQ(ui().get_top_container(), search);
+  EXPECT_NE(search->find_item(5000 + 51200007, oglui::type_any), nullptr) << "the result table";
+
+  timeline.time_current = at_frame(123);
+  timeline.open_push_window();
+  ASSERT_NE(timeline.push_window, nullptr);
+  EXPECT_EQ(timeline.push_window->get_label(), "Push / Agglutinate");
+  EXPECT_EQ(timeline.push_window->get_id(), -999999999);
+  auto* frame = dynamic_cast<oglui::slider_ltc*>(timeline.push_window->find_item(5000 + 1065, oglui::type_any));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->get_value(), 123.0);
+  EXPECT_EQ(ui().get_top_container(), timeline.push_window);
+  // The clock keeps the push window's frame up to date while it is shown.
+  timeline.set_current_time(at_frame(140));
+  EXPECT_EQ(frame->get_value(), 140.0);
+
+  search->hide();
+  timeline.open_search_window();
+  EXPECT_EQ(timeline.search_window, search) << "made once";
+  EXPECT_TRUE(search->is_visible());
+  EXPECT_EQ(ui().get_top_container(), search);
+  EXPECT_EQ(refreshes, 2);
 }
 
 }  // namespace

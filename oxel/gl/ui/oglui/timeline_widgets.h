@@ -66,6 +66,9 @@ class layer_clip_item : public item {
   // The result of the rename editor: text entered (7) renames the clip and
   // posts a rename event; closed (23) only ends the edit.
   void on_label_edit_event(const event& e);
+  // A block of its colours (its foreground and secondary colours when they
+  // were set, else blue, or orange while selected) with its label.
+  void draw(const vector2i& origin, float alpha) override;
   bool is_editing() const { return editing_; }
   container* get_label_editor() const { return label_editor_w_.get(); }
   void set_pressed(bool on) { pressed_ = on; }
@@ -105,6 +108,8 @@ class layer_widget : public container {
   // The relay of the clip blocks' events: the event goes on as the row's,
   // its string id made of the row's string id, a blank and the block's.
   void on_clip_item_event(const event& e);
+  // A dark band with a lighter line under it, then the blocks.
+  void draw(const vector2i& origin, float alpha) override;
 
   int layer_id = -1;               // `li`
   std::int64_t show_duration = 0;  // `sd`
@@ -114,6 +119,17 @@ class layer_widget : public container {
   double own_play_head = 0.0;
   std::string row_label;
   int row_label_width = 0;
+};
+
+// The play head of a row whose screen runs on its own clock, shown while
+// the row has a label: a line at `value` (0..1) of the row's width.
+class row_position_item : public item {
+ public:
+  static constexpr int item_type_id = 1;
+  row_position_item(const std::string& name, int id) : item(name, id) {}
+  int get_type() const override { return item_type_id; }
+  void draw(const vector2i& origin, float alpha) override;
+  double value = 0.0;
 };
 
 // One time region on the region bar.
@@ -128,6 +144,8 @@ class time_region_item : public item {
   void set_time_range(std::int64_t start_frame, std::int64_t end_frame);
   // Hit anywhere along the bar within the top 19 pixels.
   bool hit_test(const vector2i& point) override;
+  // A green block (lighter while current) with its name.
+  void draw(const vector2i& origin, float alpha) override;
   void apply_event(const event& e) override;
 
   time_regions_widget* row = nullptr;
