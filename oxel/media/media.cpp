@@ -165,25 +165,6 @@ void media::read(std::istream& in) {
   xml_utils::closes_as_expected("media::read", token, "</media>");
 }
 
-bool media::delete_files() const {
-  const std::string path = get_media_path(*this);
-  if (get_name().empty()) return false;
-  std::error_code error;
-  const bool removed = std::filesystem::remove(path, error);
-  if (error || (!removed && std::filesystem::exists(path, error))) return false;
-  std::string extension = string_utils::get_extension(path);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == ".vci") {
-    const std::string stem = path.substr(0, path.size() - 4);
-    for (int k = 0;; ++k) {
-      const std::string data = stem + std::to_string(k) + ".vcd";
-      if (!std::filesystem::exists(data, error)) break;
-      if (!std::filesystem::remove(data, error)) return false;
-    }
-  }
-  return true;
-}
-
 bool media::less(const media& other, std::int32_t kind) const {
   const std::shared_ptr<property> mine = get_property(kind);
   const std::shared_ptr<property> theirs = other.get_property(kind);

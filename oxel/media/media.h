@@ -110,6 +110,10 @@ class media {
     if (found != properties_.end()) found->second->set_value<T>(value);
   }
 
+  // Create the Name (Extension) property when absent and set its text.
+  void set_name(const std::string& name);
+  void set_extension(const std::string& extension);
+
   // Orders by one property: both hold it, the values' order; only `other`
   // holds it, true; otherwise false.
   bool less(const media& other, std::int32_t kind) const;
@@ -136,9 +140,8 @@ class media {
   // audio, one shorter than 2 frames an image.
   int get_media_type() const;
 
-  // Deletes the item's file from its folder; for a clip of the program's own
-  // format the info file and every data file beside it. True when nothing of
-  // it is left.
+  // delete_media_files(*this) (media_utils.h): the item's files, only inside
+  // its registered media folder. True when nothing of it is left.
   bool delete_files() const;
 
   // The "<media>" record, properties in ascending kind.

@@ -66,6 +66,9 @@ class media;
 // port of its own, connects to it on loopback and asks it for a media file's
 // properties and thumbnail, or to convert a file. One executor thread uses a
 // client; the link's own thread moves the bytes.
+// Other names of its operations: start_conversion_program is start_program
+// (an argument vector, no command interpreter), request_media_info is
+// extract_media_info, set_conversion_program_folder is set_program_folder.
 class media_32_bits_task_manager {
  public:
   using progress_sink = std::function<void(double percent)>;

@@ -154,11 +154,11 @@ std::size_t media_library::get_media_count() const {
 
 void media_library::remove_media(const std::string& name) {
   std::lock_guard lock(mutex_);
-  const auto found = items_.find(key_of(name));
-  if (found == items_.end()) return;
-  const std::string stored = found->second.get_name();
-  items_.erase(found);
-  for (auto& [playlist_name, entry] : system_playlists_) entry.playlist.remove_media(stored);
+  const std::string key = key_of(name);
+  items_.erase(key);
+  thumbnails_.erase(key);
+  waiting_thumbnails_.erase(key);
+  remove_from_system_playlists(name);
 }
 
 void media_library::clear_medias() {

@@ -54,7 +54,8 @@ class media_library {
   // The Names of every item, in the library's order.
   std::vector<std::string> get_media_names() const;
   std::size_t get_media_count() const;
-  // Takes the item out of the library and of every system playlist.
+  // Takes the item and its thumbnail out of the library and the name out of
+  // every system playlist (case ignored).
   void remove_media(const std::string& name);
   // Drops every item and empties every system and user playlist's name set.
   void clear_medias();
@@ -164,6 +165,43 @@ class media_library {
   void unlock_media(const std::string& name);
   // True while a running media task holds the item of that name.
   bool is_media_locked(const std::string& name) const;
+
+  // ---- Queries and changes for the media tasks and the media manager window.
+  // Operations kept under their earlier names: delete_user_playlist is
+  // remove_user_playlist, rebuild_system_playlists is refresh_system_playlists,
+  // the playlist's get_medias is media_playlist::get_medias(library), and the
+  // item's fill_file_properties is the free fill_file_properties(item, name,
+  // folder id) of media_32_bits_task_manager.h.
+
+  // The library's copies of the playlist's media, in the playlist's order (a
+  // system playlist first, else a user playlist); a name the library does not
+  // hold gives an item with only that Name. Empty for an unknown playlist.
+  std::vector<media> get_playlist_media_items(const std::string& playlist_name) const;
+  // The number of names of the system playlist, else the user playlist; 0 when none.
+  int get_playlist_size(const std::string& playlist_name) const;
+  // The first item (by key) of the program's own clip format whose name
+  // without extension equals the given one's, case ignored; an empty item when none.
+  media find_converted_media(const std::string& name) const;
+  // True when an item with the same name without extension (case ignored)
+  // has an extension that is not a conversion source (clip.vci, clip.vc4).
+  bool has_converted_version(const media& item) const;
+  bool has_converted_version(const std::string& name) const;
+  // Takes the name out of every system playlist (case ignored).
+  void remove_from_system_playlists(const std::string& name);
+  // Takes the media out of the system playlist of that name, else the user one.
+  void remove_from_playlist(const std::string& playlist_name, const std::string& media_name);
+  // Moves a user playlist to a new name, overwriting a playlist already
+  // there; nothing for an unknown old name or an unchanged name.
+  void rename_user_playlist(const std::string& old_name, const std::string& new_name);
+  // clear_medias, and every thumbnail goes too.
+  void clear();
+  // Sets the Net property of the item of that name (created when absent).
+  void set_media_net_state(const std::string& name, int value);
+  // Files the item's name into the system playlists whose filter takes it
+  // and out of the others.
+  void update_system_playlists(const media& item);
+  // Refills one system playlist from its filter; nothing for an unknown name.
+  void rebuild_system_playlist(const std::string& name);
 
   // The callback stays registered until the handle is destroyed.
   [[nodiscard]] std::unique_ptr<callback_handle> register_callback(media_callback::function_type callback);

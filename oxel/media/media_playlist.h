@@ -3,8 +3,12 @@
 #include <iosfwd>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace oxel::media {
+
+class media;
+class media_library;
 
 // A playlist of the media library: a name and a set of media names. It holds
 // names only; a name that no media item bears stays in the set.
@@ -21,6 +25,10 @@ class media_playlist {
   void remove_media(const std::string& name) { names_.erase(name); }
   void clear_medias() { names_.clear(); }
   bool has_media(const std::string& name) const { return names_.count(name) != 0; }
+  std::size_t size() const { return names_.size(); }
+  // The library's copy of each named media in order; a name the library does
+  // not hold gives an item with only that Name, so missing media still show.
+  std::vector<media> get_medias(const media_library& library) const;
 
   // The "<media_playlist>" record.
   void write(std::ostream& out) const;

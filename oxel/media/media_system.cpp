@@ -19,7 +19,9 @@ namespace oxel::media {
 media_system::media_system()
     : module_(std::make_unique<media_system_module>(*this)),
       task_manager_(std::make_unique<media_task_manager>()),
-      network_manager_(std::make_unique<media_network_manager>()) {}
+      network_manager_(std::make_unique<media_network_manager>()) {
+  module_->set_media_system(this);
+}
 
 media_system::~media_system() {
   module_->set_task_sink(nullptr);

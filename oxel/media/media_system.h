@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +14,10 @@
 
 namespace oxel::oglui {
 struct event;
+}
+
+namespace oxel::socket {
+class network_communication;
 }
 
 namespace oxel::media {
@@ -85,7 +91,50 @@ class media_system {
 
   int ui_id_base = 0;
 
+  // ---- Setters of the application and records of the media manager window.
+  // set_network is the network manager's attach; the preferences' setter is
+  // set_system_preferences above.
+
+  // The application's callbacks, stored and read back together.
+  struct callbacks {
+    std::int32_t value = 0;
+    std::function<void(const std::string& media_name)> on_media_changed;
+    std::function<void(const std::string& task_id)> on_task_ended;
+    std::function<void(std::int32_t category)> on_queue_paused;
+  };
+  void set_callbacks(std::int32_t value, callbacks functions);
+  callbacks get_callbacks() const;
+  void set_media_changed_callback(std::function<void(const std::string&)> function);
+  void set_task_ended_callback(std::function<void(const std::string&)> function);
+  void set_queue_paused_callback(std::function<void(std::int32_t)> function);
+
+  // Links the media system to the cluster communication (null unlinks): the
+  // network manager leaves the previous service and listens on the new one.
+  void set_network(socket::network_communication* communication);
+  socket::network_communication* get_network() const;
+  // The communication's name for a server text (lookup_name), or through its
+  // alias table (lookup_name_indirect); the text itself when it has no entry
+  // or no service is linked.
+  std::string translate_server_text(const std::string& text) const;
+  std::string translate_server_text_indirect(const std::string& text) const;
+  // The cluster's hosts other than this server, and the stations; empty
+  // without a linked service.
+  std::vector<std::string> get_server_list() const;
+  std::vector<std::string> get_station_list() const;
+
+  // A value kept per task id for the media manager window's task list:
+  // finished tasks stay listed while their record does.
+  void set_task_record(const std::string& task_id, std::int32_t value);
+  // The record of the task; negative when it has none.
+  std::int32_t get_task_record(const std::string& task_id) const;
+  void erase_task_record(const std::string& task_id);
+
  private:
+  mutable std::mutex records_mutex_;
+  std::map<std::string, std::int32_t> task_records_;
+  callbacks callbacks_;
+  socket::network_communication* network_ = nullptr;
+
   mutable std::recursive_mutex mutex_;
   media_system_preferences preferences_;
   bool preferences_changed_ = false;

@@ -76,19 +76,24 @@ bool media_system_module::get_playlist_medias(const std::string& playlist_name, 
     if (item.empty() || !string_utils::contains_all_words(item.get_name(), search)) continue;
     out.push_back(std::move(item));
   }
+  sort_items(out);
+  return true;
+}
+
+void media_system_module::sort_items(std::vector<media>& items) const {
   switch (sort_) {
     case playlist_sort::by_name:
-      std::stable_sort(out.begin(), out.end(), name_before);
+      std::stable_sort(items.begin(), items.end(), name_before);
       break;
     case playlist_sort::by_duration:
-      std::stable_sort(out.begin(), out.end(),
+      std::stable_sort(items.begin(), items.end(),
                        [](const media& a, const media& b) {
         return a.get_property_value<timing::time>(media_property_duration) <
                b.get_property_value<timing::time>(media_property_duration);
       });
       break;
     case playlist_sort::by_type:
-      std::stable_sort(out.begin(), out.end(), [](const media& a, const media& b) {
+      std::stable_sort(items.begin(), items.end(), [](const media& a, const media& b) {
         if (a.get_media_type() != b.get_media_type()) return a.get_media_type() < b.get_media_type();
         return name_before(a, b);
       });
@@ -96,7 +101,6 @@ bool media_system_module::get_playlist_medias(const std::string& playlist_name, 
     case playlist_sort::none:
       break;
   }
-  return true;
 }
 
 }  // namespace oxel::media

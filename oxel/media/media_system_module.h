@@ -1,13 +1,18 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "oxel/media/media.h"
 #include "oxel/media/media_task.h"
+#include "oxel/media/media_view.h"
+#include "oxel/picture/picture.h"
+#include "oxel/xml_stream.h"
 
 namespace oxel {
 class media_playlist_interface;
@@ -66,6 +71,97 @@ class media_system_module {
   // has the name.
   bool get_playlist_medias(const std::string& playlist_name, std::vector<media>& out,
                            const std::string& search) const;
+
+  // ---- Task lists, queues, finished tasks, thumbnails and view of the media
+  // manager window. The set accessors of the playlist names are the library's
+  // get_system_playlist_names and get_user_playlist_names; the media files of
+  // an item go with delete_media_files (media_utils.h).
+
+  // The module's three task lists: the tasks shown as ended, the pending
+  // ones and the running ones.
+  static constexpr int ended_list = 0;
+  static constexpr int pending_list = 1;
+  static constexpr int running_list = 2;
+
+  // The media system whose library, records and view the operations below
+  // use (the media system sets itself); reported when missing.
+  void set_media_system(media_system* system) { media_system_ = system; }
+  // Appends to one list (0 to 2); a null task or another list is ignored.
+  void add_task(int list, std::shared_ptr<media_task> task);
+  std::vector<std::shared_ptr<media_task>> get_tasks(int list) const;
+  // The three lists in order.
+  std::vector<std::shared_ptr<media_task>> get_all_tasks() const;
+  // Empties the ended list; with `keep_finished` a done task (state 3) whose
+  // id still has a record in the media system stays.
+  void prune_tasks(bool keep_finished);
+  // The ids selected in the task view.
+  void set_selected_task_ids(std::set<std::string> ids);
+  std::set<std::string> get_selected_task_ids() const;
+  // Takes the selected tasks out of the ended (pending) list; a done task
+  // with a record stays in the ended list under `keep_finished`.
+  void prune_tasks_by_ids(bool keep_finished);
+  void prune_pending_tasks_by_ids();
+  // Whether a list changed since the task view last cleared the flag.
+  bool is_task_view_dirty() const;
+  void clear_task_view_dirty();
+
+  // Posts pause tasks for the categories 0, 1, 2 and 3 in that order, then
+  // marks the queues paused.
+  void pause_all_queues();
+  bool are_queues_paused() const;
+  // What finished pause and resume tasks pass their category to.
+  using category_function = std::function<void(std::uint32_t category)>;
+  void set_queue_functions(category_function pause, category_function resume);
+
+  // A finished task: move-on-top, cancel and force-error tasks act on the
+  // pending tasks of their ids (the first moves them to the front, the others
+  // move them to the ended list); pause and resume tasks pass their category
+  // on; other kinds change nothing.
+  void on_task_finished(const std::shared_ptr<media_task>& task);
+  // A task received as a "task" element (its "type" and its record): rebuilt,
+  // made not undoable here and posted without forwarding. Anything else is ignored.
+  void on_task_text(const xml_stream& element);
+
+  // The library playlist's items (system first, then user), those matching
+  // the search when it is given or the filter flag is set, sorted by the sort
+  // preference.
+  std::vector<media> get_library_playlist_medias(const std::string& playlist_name, const std::string& search) const;
+  void set_filter_flag(bool on) { filter_flag_ = on; }
+
+  // An item's thumbnail: for a name the library lacks the default of key -1,
+  // else its own thumbnail or the default of its media kind; when none is
+  // there a 1 x 1 black picture.
+  picture<3> get_thumbnail(const std::string& media_name) const;
+
+  // Stores the view preferences in the media system's view, refreshes it and
+  // raises the four panels' refresh flags.
+  void set_view_preferences(const media_view_preferences& preferences);
+  media_view_preferences get_view_preferences() const;
+  // The refresh flags of the playlist, detail, thumbnail and task panels.
+  std::array<bool, 4> take_panel_refresh_flags();
+
+  // Erases the task's record in the media system.
+  void forget_task_record(const std::string& task_id);
+
+  // The label of a task kind code ("Import Media" for 0); empty for the
+  // control kinds and unknown codes.
+  static std::string get_task_kind_name(int kind);
+
+ private:
+  // Sorts by the sort preference.
+  void sort_items(std::vector<media>& items) const;
+  bool system_ready() const;
+
+  media_system* media_system_ = nullptr;
+  mutable std::mutex lists_mutex_;
+  std::array<std::vector<std::shared_ptr<media_task>>, 3> task_lists_;
+  std::set<std::string> selected_task_ids_;
+  bool task_view_dirty_ = false;
+  bool queues_paused_ = false;
+  category_function pause_function_;
+  category_function resume_function_;
+  bool filter_flag_ = false;
+  std::array<bool, 4> panel_refresh_{};
 
  private:
   const media_system& system_;

@@ -30,7 +30,17 @@ struct media_system_preferences {
   std::int64_t reserved = 1;  // not saved
   std::int32_t split_obj_id = -1;
 
-  std::vector<std::string> get_excluded_ip_addresses() const { return excluded_ip_addresses; }
+  // ---- Accessors of the media tasks and the settings window.
+  // The saved excluded servers followed by those always excluded.
+  std::vector<std::string> get_excluded_ip_addresses() const;
+  void set_system_excluded_ip_addresses(std::vector<std::string> addresses);
+  // The default conversion parameters (with the task's extra option flag, `reserved`).
+  converter get_conversion_params() const { return conversion_parameters; }
+  void set_tmp_directory(std::int32_t directory) { tmp_directory = directory; }
+  // The destination folder of imports of one media kind (entry made when missing).
+  void set_prefered_import_directory(std::int32_t media_kind, std::int32_t directory) {
+    prefered_import_directories[media_kind] = directory;
+  }
 
   // The "<media_system_preferences>" record. Excluded servers whose text would
   // not read back as one line are left out, each with an ERROR.

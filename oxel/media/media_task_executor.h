@@ -45,6 +45,10 @@ class media_task_executor : public threading::thread {
   std::shared_ptr<media_task> get_task() const;
   // Releases the task of a finished run and returns it.
   std::shared_ptr<media_task> take_task();
+  // ---- A finished executor (state 3 or above) becomes free (0) and lets go
+  // of its task; before the end the assertion is reported and nothing
+  // changes. The run step is `run` below.
+  void recycle();
   double get_progress() const;
   // Clamped to 0..100.
   void set_progress(double percent);

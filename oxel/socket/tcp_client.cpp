@@ -158,7 +158,8 @@ bool tcp_client::is_connecting() const {
 
 bool tcp_client::is_connected() const {
   std::lock_guard lock(client_mutex_);
-  return connected_;
+  // A stop asked for or a link found broken is a disconnect about to happen.
+  return connected_ && running_ && !socket_.is_broken();
 }
 
 std::string tcp_client::get_address() const {

@@ -56,6 +56,7 @@ class tcp_client : public threading::thread {
   int queued_count() const;
 
   bool is_connecting() const;
+  // False as soon as a disconnect is pending (a stop asked for, a broken link).
   bool is_connected() const;
   // Empty while connecting, else the peer address.
   std::string get_address() const;

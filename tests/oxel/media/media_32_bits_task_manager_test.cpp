@@ -347,6 +347,63 @@ TEST_F(fake_helper_test, a_helper_that_never_answers_or_is_missing_fails_the_req
   singleton<system::folder_registry>::get_instance()->unregister_folder(temp_folder_id);
 }
 
+TEST_F(fake_helper_test, requests_count_their_ids_from_one_and_a_reply_alone_makes_the_answer_true) {
+  test::temp_folder folder;
+  { std::ofstream(folder.file("clip.mov")) << "xy"; }
+  singleton<system::folder_registry>::get_instance()->set_folder(temp_folder_id, folder.path() + "/");
+  // Answers the first two requests only: the third goes unanswered.
+  fake_helper helper([](const hm::message& r, fake_helper& h) {
+    if (r.id <= 2) h.send(r.id, hm::media_info_reply, "<media>\n\n</media>\n");
+  });
+  auto c = client_for(helper);
+  media item;
+  picture<3> thumbnail;
+  EXPECT_TRUE(c->extract_media_info("clip.mov", temp_folder_id, item, thumbnail));
+  EXPECT_TRUE(c->extract_media_info("clip.mov", temp_folder_id, item, thumbnail));
+  fake_sleep sleep;
+  c->set_sleep_function(sleep.function());
+  test::log_capture log;
+  EXPECT_FALSE(c->extract_media_info("clip.mov", temp_folder_id, item, thumbnail));
+  EXPECT_EQ(log.count(ERROR, "no media information for clip.mov"), 1);
+  // The file facts read before the request stay.
+  EXPECT_EQ(item.get_property_value<std::uint64_t>(media_property_size), 2u);
+  std::vector<std::int32_t> ids;
+  for (const hm::message& m : helper.requests()) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 2, 3}));
+  singleton<system::folder_registry>::get_instance()->unregister_folder(temp_folder_id);
+}
+
+TEST(media_32_bits_task_manager_ports, the_helper_gets_exactly_its_arguments_from_a_folder_with_shell_characters) {
+  test::temp_folder base;
+  const std::string folder = base.path() + "/Media \"Tools\" & 'x' ; $(touch hit) `touch hit2`";
+  std::filesystem::create_directories(folder);
+  const std::string program = folder + "/media_task_manager";
+  const std::string record = base.file("argv");
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > " << record << ".part && mv " << record << ".part "
+           << record << "\n";
+  }
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  client::set_program_folder(folder);
+  // A listener on the port lets the client's link end quickly.
+  fake_helper listener([](const hm::message&, fake_helper&) {});
+  client::set_next_port(listener.port());
+  client c;
+  c.start_program();
+  for (int wait = 0; wait < 400 && !std::filesystem::exists(record); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::ifstream in(record);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{program, "-p", std::to_string(c.get_port())}));
+  // Nothing of the folder name ran as a command.
+  EXPECT_FALSE(std::filesystem::exists(base.file("hit")));
+  EXPECT_FALSE(std::filesystem::exists(base.file("hit2")));
+  EXPECT_FALSE(std::filesystem::exists("hit"));
+  client::set_program_folder("");
+}
+
 // The real helper program, built into the bin32 folder beside the tests.
 class real_helper_test : public ::testing::Test {
  protected:

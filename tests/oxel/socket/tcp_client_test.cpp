@@ -57,6 +57,18 @@ TEST(tcp_client, line_mode_adds_a_line_feed_after_the_terminator) {
   EXPECT_EQ(test::read_bytes(server.get(), 5), "ON\r\n\n");
 }
 
+TEST(tcp_client, a_pending_disconnect_reports_the_link_down_at_once) {
+  test::raw_fd listener = test::listen_on_loopback();
+  tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);
+  test::raw_fd server = accept_within(listener.get());
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(test::wait_until([&] { return client.is_connected(); }));
+  client.stop(false);
+  EXPECT_FALSE(client.is_connected());
+  client.stop(true);
+  EXPECT_FALSE(client.is_connected());
+}
+
 TEST(tcp_client, received_data_is_split_at_the_terminator_keeping_the_tail) {
   test::raw_fd listener = test::listen_on_loopback();
   tcp_client client("127.0.0.1", test::local_port_of(listener.get()), CRLF);

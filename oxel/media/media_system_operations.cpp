@@ -1,0 +1,105 @@
+// The media system's setters (callbacks, cluster link), its per-task records,
+// and the preferences' accessors.
+#include <algorithm>
+
+#include "oxel/media/media_network_manager.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_system_preferences.h"
+#include "oxel/socket/network_communication.h"
+
+namespace oxel::media {
+
+std::vector<std::string> media_system_preferences::get_excluded_ip_addresses() const {
+  std::vector<std::string> addresses = excluded_ip_addresses;
+  addresses.insert(addresses.end(), system_excluded_ip_addresses.begin(), system_excluded_ip_addresses.end());
+  return addresses;
+}
+
+void media_system_preferences::set_system_excluded_ip_addresses(std::vector<std::string> addresses) {
+  system_excluded_ip_addresses = std::move(addresses);
+}
+
+void media_system::set_callbacks(std::int32_t value, callbacks functions) {
+  std::lock_guard lock(mutex_);
+  callbacks_ = std::move(functions);
+  callbacks_.value = value;
+}
+
+media_system::callbacks media_system::get_callbacks() const {
+  std::lock_guard lock(mutex_);
+  return callbacks_;
+}
+
+void media_system::set_media_changed_callback(std::function<void(const std::string&)> function) {
+  std::lock_guard lock(mutex_);
+  callbacks_.on_media_changed = std::move(function);
+}
+
+void media_system::set_task_ended_callback(std::function<void(const std::string&)> function) {
+  std::lock_guard lock(mutex_);
+  callbacks_.on_task_ended = std::move(function);
+}
+
+void media_system::set_queue_paused_callback(std::function<void(std::int32_t)> function) {
+  std::lock_guard lock(mutex_);
+  callbacks_.on_queue_paused = std::move(function);
+}
+
+void media_system::set_network(socket::network_communication* communication) {
+  // The network manager leaves the old service and subscribes to the new one
+  // under its own lock, outside the media system's.
+  network_manager_->attach(communication);
+  std::lock_guard lock(mutex_);
+  network_ = communication;
+}
+
+socket::network_communication* media_system::get_network() const {
+  std::lock_guard lock(mutex_);
+  return network_;
+}
+
+std::string media_system::translate_server_text(const std::string& text) const {
+  std::lock_guard lock(mutex_);
+  return network_ ? network_->lookup_name(text) : text;
+}
+
+std::string media_system::translate_server_text_indirect(const std::string& text) const {
+  std::lock_guard lock(mutex_);
+  return network_ ? network_->lookup_name_indirect(text) : text;
+}
+
+std::vector<std::string> media_system::get_server_list() const {
+  std::lock_guard lock(mutex_);
+  if (!network_) return {};
+  std::vector<std::string> hosts = network_->get_hosts();
+  const std::string local = network_manager_->get_local_name();
+  hosts.erase(std::remove_if(hosts.begin(), hosts.end(),
+                             [&local, this](const std::string& host) {
+                               return host.empty() || host == local || network_->lookup_name(host) == local;
+                             }),
+              hosts.end());
+  return hosts;
+}
+
+std::vector<std::string> media_system::get_station_list() const {
+  std::lock_guard lock(mutex_);
+  return network_ ? network_->get_stations() : std::vector<std::string>();
+}
+
+void media_system::set_task_record(const std::string& task_id, std::int32_t value) {
+  std::lock_guard lock(records_mutex_);
+  task_records_[task_id] = value;
+}
+
+std::int32_t media_system::get_task_record(const std::string& task_id) const {
+  std::lock_guard lock(records_mutex_);
+  const auto found = task_records_.find(task_id);
+  return found == task_records_.end() ? -1 : found->second;
+}
+
+void media_system::erase_task_record(const std::string& task_id) {
+  std::lock_guard lock(records_mutex_);
+  task_records_.erase(task_id);
+}
+
+}  // namespace oxel::media

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace oxel::media {
+
+class media;
+
+// Small helpers of the media tasks and the media manager window.
+// hash_text is one_at_a_time_hash (media_network_manager.h); the random
+// temporary folder names of the import executor are make_random_name(32).
+
+// `length` characters drawn uniformly from 0-9, A-Z and a-z.
+std::string make_random_name(std::size_t length);
+
+// The position of the last '/' or '\' of the path; -1 when it holds neither.
+std::int64_t find_last_separator(const std::string& path);
+
+// Deletes every file of a media item from the folder registered under its
+// Directory: a clip of the program's own format (".vci") with the numbered
+// ".vcd" data files that a listing of its folder finds (below the info file's
+// <vcd_count> when it names one) and its ".aci"/".acd" sound; an image
+// sequence folder (".seq") with its content; any other file by itself.
+// A name that leads outside that folder (through "..", separators or links),
+// an item without a registered folder or without a name is refused with an
+// ERROR and false. True when nothing of the media is left.
+bool delete_media_files(const media& item);
+
+}  // namespace oxel::media
