@@ -51,13 +51,15 @@ struct connection_look {
   bool values = false;
 };
 
+// Versions are compared only with a record that came from the host: a host
+// that is not a connected client has none, and is reported by its link.
 connection_look choose_connection(const network_monitor_sources& s, const std::string& host,
-                                  const varelo_data::system_state& state) {
+                                  const varelo_data::system_state& state, bool has_record) {
   const bool client = contains(s.connected_clients, host);
   const bool server = contains(s.connected_servers, host);
   if (host == s.local_host) return {"Localhost", "Local server", false, true};
   if (!client && !server) return {"-", "Unable to connect in TCP (client and server)", false, false};
-  if (state.version != s.local_version)
+  if (has_record && state.version != s.local_version)
     return {"Version", "Varelo version mismatch - local = " + s.local_version + " - remote = " + state.version, true,
             true};
   if (!client) return {"Server", "Remote client not connected to local TCP server", true, false};
@@ -159,14 +161,18 @@ void fill_network_monitor_table(table_widget& table, const network_monitor_sourc
     const std::string& host = hosts[static_cast<std::size_t>(i)];
     table.set_cell_text(0, i, host);
     varelo_data::system_state state;
+    bool has_record = false;
     state.gpu_memory_use = state.disk_use = state.disk_transfer_rate = state.gpu_load = state.gpu_temperature = 0.0;
     state.media_task_progress = -1.0;
     if (contains(sources.connected_clients, host) || host == sources.local_host) {
       const varelo_data* station = sources.station_of ? sources.station_of(host) : nullptr;
-      if (station != nullptr) state = station->state;
+      if (station != nullptr) {
+        state = station->state;
+        has_record = true;
+      }
     }
     const bool stale = static_cast<std::uint32_t>(now - state.time_stamp) > static_cast<std::uint32_t>(stale_record_ms);
-    connection_look link = choose_connection(sources, host, state);
+    connection_look link = choose_connection(sources, host, state, has_record);
     if (state.io_master_request) link.text += " - M";
     table.set_cell_text(1, i, link.text);
     table.set_cell_tooltip(1, i, link.tooltip);
