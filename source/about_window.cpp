@@ -9,6 +9,7 @@
 #include "header/varelo_project_data.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/line.h"
@@ -67,6 +68,9 @@ void add_about_texts(container* about) {
   about->add_item(new line(300, 8, 1.0f, false, invalid_id));
   auto* more = new button("More Copyrights", more_copyrights_id);
   more->set_tooltip("Show additional third party copyright notices");
+  item::set_event_callback(more, [](const event& e) {
+    if (e.event_type == event_type::button_pressed) toggle_notices_window();
+  });
   about->add_item(more);
 
   oglui_interface* ui = toolkit();

@@ -42,6 +42,13 @@ bool contains(const std::vector<std::string>& list, const std::string& name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+// The table is as wide as its columns and as high as its rows.
+void size_table(table_widget& table) {
+  int width = 0;
+  for (const column_spec& c : columns) width += c.width;
+  table.set_size(width + 2, table.get_header_height() + 2 + 20 * table.get_row_count());
+}
+
 std::string whole(double value) { return std::to_string(static_cast<long long>(value)); }
 
 struct connection_look {
@@ -129,7 +136,8 @@ void create_network_monitor_window() {
   oglui_interface* ui = toolkit();
   if (ui->get_container(network_monitor_window_id, type_widget) != nullptr) return;
   auto* window = new widget("Network Monitor", network_monitor_window_id, true, true, false);
-  window->set_size(450, 0);
+  // 450 wide at least; as high as its table.
+  window->set_min_size(450, 0);
   window->set_bar_height(18);
   window->set_resize_grip_size(18);
   create_network_monitor_table(window);
@@ -146,6 +154,7 @@ void create_network_monitor_table(container* window) {
     table->set_column_header(c, columns[c].header);
     table->set_column_width(c, columns[c].width);
   }
+  size_table(*table);
   window->add_item(table);
 }
 
@@ -157,6 +166,7 @@ void fill_network_monitor_table(table_widget& table, const network_monitor_sourc
 
   table.suspend_updates();
   table.set_row_count(static_cast<int>(hosts.size()));
+  size_table(table);
   for (int i = 0; i < static_cast<int>(hosts.size()); ++i) {
     const std::string& host = hosts[static_cast<std::size_t>(i)];
     table.set_cell_text(0, i, host);

@@ -152,6 +152,7 @@ void build_outputs_block(container* column, oxel::varelo_model* model, varelo_da
   auto* rows = new list("Output List", output_list_id, true, false, true);
   rows->set_editable(true);
   rows->set_items_size(140, 16);
+  rows->set_size(150, 100);
   auto* combos = new widget("", output_combos_id, true, false, true);
   if (station != nullptr) {
     for (varelo_output* output : station->get_outputs()) rows->add_item(make_output_row(*output));
@@ -307,6 +308,7 @@ void build_station_panel(container* page, oxel::varelo_model* model) {
   selection->set_width(160);
   auto* stations = new list("Varelo List", station_list_id, true, false, true);
   stations->set_items_size(140, 16);
+  stations->set_size(150, 160);
   auto menu = std::make_shared<contextual_menu>("", 339);
   menu->add_button(menu_button("Sync From Server", 340));
   stations->set_contextual_menu(menu);
@@ -344,6 +346,8 @@ void update_station_panel(oxel::varelo_model* model) {
   container* page = station_page();
   if (page == nullptr) return;
   Varelo::data& data = model->get_data();
+  // The key list follows the station map (a station added since it was made is listed).
+  data.update_station_keys();
   const int station_count = static_cast<int>(data.get_station_keys().size());
   if (station_count != counters().stations) {
     counters().stations = station_count;

@@ -168,7 +168,8 @@ void create_output_control_window(oxel::varelo_model* model) {
   oglui_interface* ui = toolkit();
   if (ui->get_container(output_control_window_id, type_widget) != nullptr) return;
   auto* window = new widget("Output Control", output_control_window_id, true, true, false);
-  window->set_size(512, 0);
+  // 512 wide at least; as high as its controls.
+  window->set_min_size(512, 0);
   set_window_frame(window);
   window->delete_all_items(true);
   window->set_margin(10);
