@@ -215,6 +215,11 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   htc_vive& vive = *oxel::singleton<htc_vive>::get_instance();
   vive.get_device().set_present(true);
   vive.set_enabled(true);
+  // The Oculus frame finds its camera by the lower-cased name.
+  oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
+  oculus.get_device().set_present(true);
+  oculus.set_enabled(true);
+  oxel::sg::primitive* rift_camera = model.get_data().get_scene_graph().add_camera("OCULUS view");
   oxel::sg::view_control& editor = oxel::sg::sg_editor::get_active_view_control();
   editor.set_translation({3.0, 4.0, 5.0});
   const oxel::sg::view_control editor_before = editor;
@@ -238,16 +243,20 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   }
   EXPECT_NE(frames[0].left_checksum, frames[1].left_checksum) << "the scripted pose moves";
 
+  EXPECT_EQ(oculus.get_device().get_submissions().size(), 2u);
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
-  ASSERT_EQ(scene.get_camera_primitives().size(), 1u);
-  auto* cam = dynamic_cast<oxel::sg::camera*>(scene.get_camera_primitives().front());
+  ASSERT_EQ(scene.get_camera_primitives().size(), 2u) << "the Oculus used its camera, the Vive made one";
+  EXPECT_EQ(scene.get_camera_primitives().front(), rift_camera);
+  auto* cam = dynamic_cast<oxel::sg::camera*>(scene.get_camera_primitives().back());
   EXPECT_EQ(cam->get_name(), "htc-vive");
   EXPECT_DOUBLE_EQ(cam->get_opacity(), 1.0);
   EXPECT_TRUE(oxel::sg::sg_editor::show_grid());
   EXPECT_EQ(editor.get_translation(), editor_before.get_translation());
   EXPECT_FALSE(editor.uses_external_matrices);
   EXPECT_DOUBLE_EQ(cam->get_view_control().get_look_at_point().y(), cam->get_view_control().get_translation().y());
+  ASSERT_TRUE(v.get_main_context()->make_current());
   vive.get_device().shutdown();
+  oculus.get_device().shutdown();
 }
 
 }  // namespace
