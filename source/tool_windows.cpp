@@ -27,12 +27,6 @@ namespace menu_windows {
 
 using namespace oxel::oglui;
 
-oxel::sg::scene_graph* scene_of(oxel::varelo_model* model) {
-  if (model == nullptr) return nullptr;
-  if (model->get_show() != nullptr && model->get_show()->scene_graph != nullptr) return model->get_show()->scene_graph;
-  return &model->get_data().get_scene_graph();
-}
-
 namespace {
 
 constexpr int output_control_list_id = 36003;
