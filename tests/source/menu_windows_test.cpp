@@ -258,6 +258,27 @@ TEST_F(menu_windows_test, settings_window_pages_and_general_controls) {
   }
 }
 
+TEST_F(menu_windows_test, panel_refreshes_show_the_project_values) {
+  mw::create_settings_window(model.get());
+  auto* rates = find<combo>(10003038, type_combo);
+  ASSERT_NE(rates, nullptr);
+  const std::pair<int, const char*> table[] = {{23976, "23.976 FPS"}, {25000, "25 FPS"}, {60000, "60 FPS"}};
+  for (const auto& [thousandths, text] : table) {
+    model->get_data().get_show_settings().frame_rate = thousandths;
+    mw::update_frame_rate_panel(model.get());
+    EXPECT_EQ(rates->get_selected_name(), text);
+  }
+  model->get_data().vsync_fps = 50.0;
+  model->get_data().accurate_vsync = true;
+  mw::update_sync_panel(model.get());
+  EXPECT_EQ(find<label>(10003207, type_label)->get_label(), "50");
+  EXPECT_TRUE(find<toggle>(10003206, type_toggle)->get_value());
+
+  ui().set_snap_distance(7);
+  mw::update_ui_options_panel();
+  EXPECT_DOUBLE_EQ(find<slider>(292, type_slider)->get_value(), 7.0);
+}
+
 TEST_F(menu_windows_test, control_combos_follow_the_station_list) {
   Varelo::data& data = model->get_data();
   data.reset_stations();
