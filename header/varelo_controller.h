@@ -75,8 +75,8 @@ class varelo_controller {
   static void register_key_shortcuts();
   // Shows or hides the toolkit's whole interface.
   void set_gui_visible(bool visible);
-  // The per-frame update (joystick navigation comes with the headset views).
-  void update() { ++updates_; }
+  // The per-frame update: the joystick flies its camera (camera_navigation.cpp).
+  void update();
   int get_updates() const { return updates_; }
 
   // ---- Toolkit callbacks ----

@@ -34,6 +34,11 @@ class varelo_dialog : public oxel::gl::gl_window {
   // One frame of the window: the view, the toolkit, the status overlay and
   // the fade, then the buffers are swapped.
   void draw();
+  // The headset frames (headset_views.cpp): both eyes of the scene rendered
+  // from the headset's pose and handed to its runtime; true when a frame was
+  // submitted. Served once per step from the main window's draw.
+  bool update_vive();
+  bool update_oculus();
   // Blackens the window by 1 - fade.
   void draw_fade();
   void set_fade(double value) { fade_ = value; }

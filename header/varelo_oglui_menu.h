@@ -10,8 +10,11 @@ class varelo_oglui_menu {
  public:
   void set_model(oxel::varelo_model* model) { model_ = model; }
   oxel::varelo_model* get_model() const { return model_; }
-  // Builds the hidden "Logs" window, filled by the log manager, once.
+  // Builds the "Logs" window, filled by the log manager, once.
   void create_logs_window();
+  // Builds every tool window once: Settings, Auto Import, Output Control,
+  // Network Monitor, Logs, Code Profiler, Texture Explorer and About.
+  void create_windows();
   // The "Logs" entry: a hidden window, or one behind another, comes to the
   // front; the front one is hidden. False when there is no Logs window.
   static bool toggle_logs_window();

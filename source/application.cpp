@@ -7,6 +7,7 @@
 #include "header/crash_handling.h"
 #include "header/program_folders.h"
 #include "header/splash_window.h"
+#include "header/tool_windows.h"
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/gl_window_manager.h"
 #include "oxel/gl/tex_manager.h"
@@ -176,18 +177,18 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   // Reboot and shutdown go to the system's service manager.
   static platform::os::system_power_backend system_power;
   platform::os::register_power_backend(&system_power);
+  // The menu object's windows; the controller's start-up hides them with
+  // every other window until the project's workspace shows them.
+  if (get_window_count() > 0) controller_->get_menu().create_windows();
   controller_->init();
+  menu_windows::create_shortcut_keys_window();
   model_->open_network_assistant_link();
   model_->load(default_project);
   // The media tasks run from now on.
   model_->get_data().get_media_system().start();
 
-  // The main window's keys and pointer go to the widget toolkit; the "Logs"
-  // window starts hidden, errors and warnings bring it up.
-  if (get_window_count() > 0) {
-    oxel::gl::gl_window_manager::set_input_receiver(ui);
-    controller_->get_menu().create_logs_window();
-  }
+  // The main window's keys and pointer go to the widget toolkit.
+  if (get_window_count() > 0) oxel::gl::gl_window_manager::set_input_receiver(ui);
 
   if (start_hidden) controller_->set_gui_visible(false);
   ui->set_initializing(false);

@@ -16,6 +16,8 @@
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/io/htc_vive.h"
+#include "oxel/io/oculus_rift.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
 #include "platform/os/input.h"
@@ -131,11 +133,16 @@ void varelo_dialog::set_frame_hook(std::function<void(varelo_dialog&)> hook) { f
 void varelo_dialog::draw() {
   OXEL_ASSERT(controller_ != 0, "varelo_controller_ != 0");
   if (controller_ == nullptr) return;
-  // The headset views come here once their modules exist.
   oxel::gl::gl_context* context = get_context();
   if (!is_created() || !is_visible() || is_minimized() || context == nullptr ||
       !context->make_current())
     return;
+  // The headsets get one frame per step: only the main window (the one with
+  // the view) serves them, with its own context current, Oculus first.
+  if (view_ != nullptr) {
+    if (oxel::singleton<oculus_rift>::get_instance()->is_enabled()) update_oculus();
+    if (oxel::singleton<htc_vive>::get_instance()->is_enabled()) update_vive();
+  }
   const int w = get_client_width();
   const int h = get_client_height();
   if (w <= 0 || h <= 0) return;

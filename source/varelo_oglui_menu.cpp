@@ -16,8 +16,9 @@ oxel::oglui::oglui_interface* toolkit() { return oxel::singleton<oxel::oglui::og
 void varelo_oglui_menu::create_logs_window() {
   oxel::oglui::oglui_interface* ui = toolkit();
   if (ui->get_container(oxel::log_panel::widget_id, 0) != nullptr) return;
-  // The window starts hidden; errors and warnings bring it up.
-  auto* logs = new oxel::oglui::widget("Logs", oxel::log_panel::widget_id, false, true, false);
+  // Built shown; the start-up hides every window until the workspace shows
+  // them, and errors and warnings bring it up.
+  auto* logs = new oxel::oglui::widget("Logs", oxel::log_panel::widget_id, true, true, false);
   logs->set_size(oxel::log_panel::widget_width, oxel::log_panel::widget_height);
   oxel::singleton<oxel::log_manager>::get_instance()->fill_oglui(logs);
   ui->add_container(logs);

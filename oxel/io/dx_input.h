@@ -1,9 +1,47 @@
 #pragma once
 
-// The joystick I/O module, reached through its singleton.
+#include <string>
+#include <vector>
+
+// The joystick I/O module, reached through its singleton. It reads the first
+// joystick of the system: axes 0 to 3 fly the camera (truck, dolly, pan,
+// tilt), axis 4 sets the speed, button 0 is the boost button, and every
+// button pressed since the last frame is queued by its number.
 class dx_input {
  public:
+  static constexpr int boost_button = 0;
+  static constexpr int recentre_button = 10;
+
   dx_input() = default;
   dx_input(const dx_input&) = delete;
   dx_input& operator=(const dx_input&) = delete;
+
+  // A raw axis value -32768..32767 as -100..100.
+  static double scale_axis(int raw);
+  // Reads the joystick: the axes, the boost button and the new button presses.
+  void update();
+
+  // Set until the module received the list of cameras it can fly.
+  bool wants_camera_list() const { return wants_camera_list_; }
+  // The cameras by id and label; the first one is flown when none is chosen.
+  void set_camera_list(const std::vector<int>& ids, const std::vector<std::string>& labels);
+  const std::vector<int>& get_camera_ids() const { return camera_ids_; }
+  int controlled_camera = -1;
+
+  double truck = 0.0;
+  double dolly = 0.0;
+  double pan = 0.0;
+  double tilt = 0.0;
+  double speed = 0.0;
+  bool boost = false;
+  // Button numbers pressed since the caller last emptied the list.
+  std::vector<int> button_events;
+  // Button 10 may recentre a headset.
+  bool allow_recentre = true;
+
+ private:
+  bool wants_camera_list_ = true;
+  std::vector<int> camera_ids_;
+  std::vector<std::string> camera_labels_;
+  std::vector<bool> held_;
 };

@@ -1,5 +1,7 @@
 #include "oxel/sg/scene_graph.h"
 
+#include "oxel/sg/camera.h"
+
 #include <climits>
 
 namespace oxel::sg {
@@ -48,6 +50,39 @@ std::vector<primitive*> scene_graph::get_projection_primitives() {
     if (p->is_type_of(type_projector)) projectors.push_back(p.get());
   }
   return projectors;
+}
+
+}  // namespace oxel::sg
+
+namespace oxel::sg {
+
+std::vector<primitive*> scene_graph::get_camera_primitives() {
+  std::vector<primitive*> out;
+  for (auto& [id, p] : primitives_)
+    if (p->is_type_of(type_camera)) out.push_back(p.get());
+  return out;
+}
+
+std::vector<int> scene_graph::get_virtual_camera_ids() {
+  std::vector<int> out;
+  for (auto& [id, p] : primitives_)
+    if (p->is_type_of(type_camera) || p->is_type_of(type_projector)) out.push_back(id);
+  return out;
+}
+
+std::vector<std::string> scene_graph::get_virtual_camera_labels() {
+  std::vector<std::string> out;
+  for (auto& [id, p] : primitives_)
+    if (p->is_type_of(type_camera) || p->is_type_of(type_projector)) out.push_back(p->get_name());
+  return out;
+}
+
+primitive* scene_graph::add_camera(const std::string& name) {
+  auto made = std::make_unique<camera>(name);
+  // The model's camera stands back from the origin and looks at it.
+  made->get_view_control().set_translation({0.0, 1.7, 5.0});
+  made->get_view_control().set_look_at_point({0.0, 1.7, 0.0});
+  return add_primitive(std::move(made), false);
 }
 
 }  // namespace oxel::sg

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "oxel/sg/primitive.h"
@@ -41,6 +42,13 @@ class scene_graph {
   std::vector<primitive*> get_primitive_list();
   // The projectors (type 4), in id order.
   std::vector<primitive*> get_projection_primitives();
+  // The cameras (type 5), in id order.
+  std::vector<primitive*> get_camera_primitives();
+  // The primitives a joystick can fly: cameras and projectors, in id order.
+  std::vector<int> get_virtual_camera_ids();
+  std::vector<std::string> get_virtual_camera_labels();
+  // A new camera made from the model "Camera" under the root, with that name.
+  primitive* add_camera(const std::string& name);
 
   sg_animation_key_interface& get_scene_presets() { return presets_; }
   // Raised by mark_for_update, lowered by update.

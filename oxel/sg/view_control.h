@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,29 @@ class view_control {
 
   // The primitive the calibration was made against; -1 none.
   std::int32_t prim_ref_id = -1;
+
+  // ---- Navigation (view_control_motion.cpp) ----
+  double get_distance() const;
+  // Keeps the eye, looks at the point.
+  void aim_at(const math::vector<3, double>& point);
+  // Moves eye and look-at point along the view's x axis by x * 0.1 * the distance.
+  void move_sideways(double x);
+  // Moves the eye towards the look-at point by x * 0.1 of the way.
+  void dolly(double x);
+  // Pan and tilt in degrees, about the eye: pan -= a, tilt -= b (tilt held
+  // short of straight up and down).
+  void rotate(double a, double b);
+  double get_pan() const;
+  double get_tilt() const;
+  // Aims again at the look-at point moved to that height (a level gaze at
+  // the eye's own height).
+  void level_gaze(double height);
+
+  // Matrices supplied from outside (a headset's eyes): the view (modelview)
+  // and the projection, column-major as GL takes them.
+  void set_external_matrices(const std::array<double, 16>& view, const std::array<double, 16>& projection);
+  bool uses_external_matrices = false;
+  std::array<double, 32> external_matrices{};
 
  private:
   math::vector<3, double> translation{0.0, 0.0, 0.0};

@@ -4,6 +4,7 @@
 
 #include "oxel/gl/ui/oglui/skin_table.h"
 #include "source/tools/skin_generator/skin_art.h"
+#include "source/tools/skin_generator/skin_about.h"
 #include "source/tools/skin_generator/skin_splash.h"
 #include "source/tools/skin_generator/skin_glyphs.h"
 
@@ -147,6 +148,12 @@ skin_generation write_skin(const std::string& folder) {
     ++result.written;
   } else {
     result.failures.push_back(std::string(splash_file) + ": cannot be written");
+  }
+  // The About window's picture.
+  if (oxel::picture<4>::write_png(folder + "/" + about_file, draw_about())) {
+    ++result.written;
+  } else {
+    result.failures.push_back(std::string(about_file) + ": cannot be written");
   }
   return result;
 }

@@ -10,6 +10,7 @@
 #include "oxel/log_level.h"
 #include "oxel/picture/picture.h"
 #include "source/tools/skin_generator/skin_art.h"
+#include "source/tools/skin_generator/skin_about.h"
 #include "source/tools/skin_generator/skin_splash.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -83,13 +84,16 @@ TEST(skin_generator, writes_every_file_of_the_table_at_its_size) {
   oxel::test::temp_folder folder;
   const skin_generator::skin_generation result = skin_generator::write_skin(folder.file("skin"));
   EXPECT_TRUE(result.failures.empty()) << result.failures.front();
-  // Every file of the table, and beside them the start-up picture.
-  EXPECT_EQ(result.written, static_cast<int>(files_of_table().size()) + 1);
+  // Every file of the table, and beside them the start-up and About pictures.
+  EXPECT_EQ(result.written, static_cast<int>(files_of_table().size()) + 2);
   expect_every_file_at_its_size(folder.file("skin"));
   png_file_info splash;
   ASSERT_TRUE(picture<3>::read_png_info(folder.file("skin/") + skin_generator::splash_file, splash));
   EXPECT_EQ(splash.width, static_cast<std::uint32_t>(skin_generator::splash_width));
   EXPECT_EQ(splash.height, static_cast<std::uint32_t>(skin_generator::splash_height));
+  png_file_info about;
+  ASSERT_TRUE(picture<3>::read_png_info(folder.file("skin/") + skin_generator::about_file, about));
+  EXPECT_EQ(about.width, static_cast<std::uint32_t>(skin_generator::about_width));
 }
 
 TEST(skin_generator, draws_visible_pictures_that_differ_where_the_states_have_two_files) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/singleton.h"
+
+namespace oxel {
+class varelo_model;
+}
+namespace oxel::sg {
+class scene_graph;
+}
+
+// Small helpers shared by the builders of the menu object's windows.
+namespace menu_windows {
+
+inline oxel::oglui::oglui_interface* toolkit() { return oxel::singleton<oxel::oglui::oglui_interface>::get_instance(); }
+
+// An anonymous, visible, unframed, fixed widget: the boxes the windows are made of.
+inline oxel::oglui::widget* make_box(const std::string& name = {}) {
+  return new oxel::oglui::widget(name, oxel::oglui::invalid_id, true, false, true);
+}
+
+// The scene the model's show renders, else the project's own; null without a model.
+oxel::sg::scene_graph* scene_of(oxel::varelo_model* model);
+
+}  // namespace menu_windows

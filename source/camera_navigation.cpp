@@ -1,0 +1,93 @@
+#include "header/camera_navigation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "header/menu_window_support.h"
+#include "header/varelo_controller.h"
+#include "oxel/io/dx_input.h"
+#include "oxel/io/htc_vive.h"
+#include "oxel/io/oculus_rift.h"
+#include "oxel/sg/camera.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_editor.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+
+namespace camera_navigation {
+
+namespace {
+
+std::optional<double>& previous_update_ms() {
+  static std::optional<double> previous;
+  return previous;
+}
+
+bool beyond_dead_zone(double axis) { return std::abs(axis) > dead_zone; }
+
+}  // namespace
+
+double speed_of(double s, bool boost) {
+  const double b = boost ? boost_factor : 1.0;
+  if (std::abs(s) <= 10.0) return b;
+  return s > 0 ? (s - 10.0) * 0.2 * b : 5.0 / (-s - 10.0) * b;
+}
+
+void apply_axes(oxel::sg::view_control& view, const dx_input& input, double speed, double dt) {
+  const double k = 0.01 * speed * dt;
+  if (beyond_dead_zone(input.truck)) view.move_sideways(-input.truck * k);
+  if (beyond_dead_zone(input.dolly)) view.dolly(-input.dolly * k * 0.1);
+  if (beyond_dead_zone(input.pan) || beyond_dead_zone(input.tilt)) view.rotate(input.pan * k, input.tilt * k);
+}
+
+void reset_clock() { previous_update_ms().reset(); }
+
+}  // namespace camera_navigation
+
+void varelo_controller::update() {
+  ++updates_;
+  dx_input* joystick = oxel::singleton<dx_input>::get_instance();
+  oxel::sg::scene_graph* scene = menu_windows::scene_of(model_);
+  if (joystick->wants_camera_list() && scene != nullptr)
+    joystick->set_camera_list(scene->get_virtual_camera_ids(), scene->get_virtual_camera_labels());
+  joystick->update();
+
+  const double now = oxel::timing::get_precise_time_ms_double();
+  std::optional<double>& previous = camera_navigation::previous_update_ms();
+  if (!previous) previous = now;
+  const double dt = (now - *previous) * 0.001;
+  previous = now;
+
+  const double speed = camera_navigation::speed_of(joystick->speed, joystick->boost);
+  const bool recentre =
+      joystick->allow_recentre && std::find(joystick->button_events.begin(), joystick->button_events.end(),
+                                            dx_input::recentre_button) != joystick->button_events.end();
+  joystick->button_events.clear();
+
+  if (model_ == nullptr || scene == nullptr) return;
+  oxel::sg::primitive* controlled = scene->get_primitive(joystick->controlled_camera);
+  if (controlled == nullptr) return;
+  auto* cam = dynamic_cast<oxel::sg::camera*>(controlled);
+  oxel::sg::view_control& view =
+      cam != nullptr ? cam->get_view_control() : oxel::sg::sg_editor::get_active_view_control();
+  if (cam != nullptr) camera_navigation::apply_axes(view, *joystick, speed, dt);
+
+  // Headset cameras, by their names as they stand (case matters here).
+  const std::string& name = controlled->get_name();
+  bool headset = false;
+  oculus_rift* oculus = oxel::singleton<oculus_rift>::get_instance();
+  if (oculus->is_active() && oculus->is_enabled() && name.find("oculus") != std::string::npos) {
+    if (recentre) oculus->recentre();
+    headset = true;
+  }
+  htc_vive* vive = oxel::singleton<htc_vive>::get_instance();
+  if (vive->is_active() && vive->is_enabled() && name.find("htc-vive") != std::string::npos) headset = true;
+  if (!headset) return;
+  oxel::math::vector<3, double> eye = view.get_translation();
+  eye.y() += -joystick->tilt * 0.01 * speed * dt;
+  view.set_translation(eye);
+  const oxel::math::vector<3, double> look = view.get_look_at_point();
+  view.aim_at({look.x(), eye.y(), look.z()});
+}

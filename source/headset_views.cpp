@@ -1,0 +1,89 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "header/menu_window_support.h"
+#include "header/varelo_controller.h"
+#include "header/varelo_dialog.h"
+#include "header/views.h"
+#include "oxel/assert.h"
+#include "oxel/io/htc_vive.h"
+#include "oxel/io/oculus_rift.h"
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/sg/camera.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_editor.h"
+#include "oxel/singleton.h"
+
+namespace {
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The first camera whose lower-cased name holds the marker; one named
+// `created_name` is made when there is none.
+oxel::sg::camera* find_headset_camera(oxel::sg::scene_graph& scene, const std::string& marker,
+                                      const std::string& created_name) {
+  for (oxel::sg::primitive* p : scene.get_camera_primitives())
+    if (lower(p->get_name()).find(marker) != std::string::npos) return dynamic_cast<oxel::sg::camera*>(p);
+  return dynamic_cast<oxel::sg::camera*>(scene.add_camera(created_name));
+}
+
+// The eye operation that ends an eye: the Vive resolves it, the Oculus commits it.
+void finish_eye(htc_vive& module, int eye) { module.resolve_eye(eye); }
+void finish_eye(oculus_rift& module, int eye) { module.commit_eye(eye); }
+
+template <typename Module>
+bool headset_frame(varelo_dialog& window, Module& module, const char* section_name, const std::string& marker,
+                   const std::string& created_name) {
+  if (!window.is_created() || !window.is_visible() || window.is_minimized()) return false;
+  // Started once per process, with the context that is current now: the
+  // main window's, since only its draw serves the headsets.
+  if (!module.init_once()) return false;
+  varelo_controller* controller = window.get_controller();
+  oxel::sg::scene_graph* scene = controller != nullptr ? menu_windows::scene_of(controller->get_model()) : nullptr;
+  if (scene == nullptr) return false;
+  const oxel::monitoring::profiler_scope section(section_name);
+
+  oxel::sg::view_control& editor_view = oxel::sg::sg_editor::get_active_view_control();
+  const oxel::sg::view_control saved_view = editor_view;
+  oxel::sg::camera* cam = find_headset_camera(*scene, marker, created_name);
+  if (!OXEL_ASSERT(cam != 0, "cam != 0")) return false;
+  const double saved_opacity = cam->get_opacity();
+  cam->set_opacity(0.0);
+  bool& grid = oxel::sg::sg_editor::show_grid();
+  const bool saved_grid = grid;
+  grid = false;
+
+  module.begin_frame();
+  if (!menu_windows::toolkit()->is_ui_visible() && window.get_view() != nullptr) window.get_view()->draw(true);
+  oxel::sg::view_control& camera_view = cam->get_view_control();
+  for (int eye : {1, 2}) {
+    module.prepare_eye(eye);
+    std::array<double, 16> view_matrix = module.get_view_matrix(eye);
+    camera_view.set_external_matrices(view_matrix, module.get_projection_matrix());
+    editor_view = camera_view;
+    oxel::sg::sg_editor::render_scene(module.get_render_width(), module.get_render_height());
+    finish_eye(module, eye);
+  }
+  module.submit();
+
+  const oxel::math::vector<3, double> look = camera_view.get_look_at_point();
+  camera_view.aim_at({look.x(), camera_view.get_translation().y(), look.z()});
+  editor_view = saved_view;
+  cam->set_opacity(saved_opacity);
+  grid = saved_grid;
+  return true;
+}
+
+}  // namespace
+
+bool varelo_dialog::update_vive() {
+  return headset_frame(*this, *oxel::singleton<htc_vive>::get_instance(), "Hmd_update", "htc-vive", "htc-vive");
+}
+
+bool varelo_dialog::update_oculus() {
+  return headset_frame(*this, *oxel::singleton<oculus_rift>::get_instance(), "Oculus_update", "oculus", "Oculus");
+}

@@ -1,0 +1,262 @@
+// Camera flight by joystick (an SDL virtual joystick stands for the device)
+// and the simulated headsets served by the main window's draw.
+#include "header/camera_navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "header/varelo_controller.h"
+#include "header/varelo_model.h"
+#include "header/views.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/io/dx_input.h"
+#include "oxel/io/htc_vive.h"
+#include "oxel/io/oculus_rift.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/monitoring/profiler_repository.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/sg/camera.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_editor.h"
+#include "oxel/show/show_player.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
+#include "platform/window/joystick.h"
+#include "tests/oxel/gl/gl_test_support.h"
+#include "tests/support/fake_clock.h"
+
+namespace {
+
+using vec3 = oxel::math::vector<3, double>;
+
+oxel::sg::view_control make_view() {
+  oxel::sg::view_control view;
+  view.set_translation({0.0, 1.0, 5.0});
+  view.set_look_at_point({0.0, 1.0, 0.0});
+  return view;
+}
+
+double moved(const oxel::sg::view_control& a, const oxel::sg::view_control& b) {
+  return oxel::math::length(a.get_translation() - b.get_translation()) +
+         oxel::math::length(a.get_look_at_point() - b.get_look_at_point());
+}
+
+TEST(camera_navigation, speed_axis_gives_the_speed) {
+  struct row {
+    double axis;
+    bool boost;
+    double speed;
+  };
+  const row table[] = {{10, false, 1.0}, {-10, false, 1.0}, {0, true, 20.0},  {20, false, 2.0},
+                       {-15, false, 1.0}, {-60, false, 0.1}, {20, true, 40.0}, {100, false, 18.0}};
+  for (const row& r : table) EXPECT_DOUBLE_EQ(camera_navigation::speed_of(r.axis, r.boost), r.speed) << r.axis;
+}
+
+TEST(camera_navigation, axes_move_beyond_the_dead_zone_and_boost_multiplies) {
+  for (double dolly_axis : {20.0, -20.0, 21.0}) {
+    dx_input input;
+    input.dolly = dolly_axis;
+    oxel::sg::view_control view = make_view();
+    const oxel::sg::view_control before = view;
+    camera_navigation::apply_axes(view, input, 1.0, 0.5);
+    EXPECT_EQ(moved(view, before) > 0.0, std::abs(dolly_axis) > 20.0) << dolly_axis;
+  }
+  dx_input input;
+  input.truck = 50;
+  input.dolly = -40;
+  input.pan = 30;
+  const oxel::sg::view_control start = make_view();
+  oxel::sg::view_control plain = start;
+  oxel::sg::view_control boosted = start;
+  camera_navigation::apply_axes(plain, input, camera_navigation::speed_of(0, false), 0.01);
+  camera_navigation::apply_axes(boosted, input, camera_navigation::speed_of(0, true), 0.01);
+  EXPECT_NEAR(moved(boosted, start) / moved(plain, start), 20.0, 0.05);
+  // Truck to the right moves the eye to the left; pan turns the gaze.
+  EXPECT_LT(plain.get_translation().x(), 0.0);
+  EXPECT_LT(plain.get_pan(), 0.0);
+}
+
+class joystick_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oxel::timing::set_time_source(clock.function());
+    camera_navigation::reset_clock();
+    controller.set_model(&model);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    if (device != nullptr) SDL_JoystickClose(device);
+    platform::window::close_joystick();
+    if (device_index >= 0) SDL_JoystickDetachVirtual(device_index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    oxel::singleton<dx_input>::destroy_instance();
+    camera_navigation::reset_clock();
+    oxel::timing::set_time_source(nullptr);
+  }
+  void attach() {
+    device_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 12, 0);
+    ASSERT_GE(device_index, 0) << SDL_GetError();
+    device = SDL_JoystickOpen(device_index);
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+  }
+
+  oxel::test::fake_clock clock;
+  oxel::varelo_model model;
+  varelo_controller controller;
+  int device_index = -1;
+  SDL_Joystick* device = nullptr;
+};
+
+TEST_F(joystick_test, virtual_joystick_flies_the_first_camera) {
+  attach();
+  dx_input& joystick = *oxel::singleton<dx_input>::get_instance();
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  auto* cam = dynamic_cast<oxel::sg::camera*>(scene.add_camera("flight"));
+  ASSERT_NE(cam, nullptr);
+  SDL_JoystickSetVirtualAxis(device, 1, -32768);  // dolly forward
+  SDL_JoystickSetVirtualAxis(device, 4, 32767);   // full speed
+  SDL_JoystickSetVirtualButton(device, 3, 1);
+  controller.update();  // the first update only starts the clock
+  EXPECT_EQ(joystick.controlled_camera, cam->get_id());
+  EXPECT_DOUBLE_EQ(joystick.dolly, -100.0);
+  EXPECT_DOUBLE_EQ(joystick.speed, 100.0);
+  EXPECT_TRUE(joystick.button_events.empty()) << "the controller empties the button list";
+  const oxel::sg::view_control before = cam->get_view_control();
+
+  clock.advance_ms(100);
+  controller.update();
+  const double before_distance = before.get_distance();
+  EXPECT_LT(cam->get_view_control().get_distance(), before_distance);
+  // The step: 100 x 0.01 x 18 x 0.1 s x 0.1 of the way.
+  EXPECT_NEAR(cam->get_view_control().get_distance(), before_distance * (1.0 - 0.18 * 0.1), 1e-9);
+}
+
+// A GL context for the headsets' eye framebuffers.
+class headset_test : public oxel::gl::test::display_test {
+ protected:
+  void SetUp() override {
+    display_test::SetUp();
+    if (HasFatalFailure()) return;
+    oxel::timing::set_time_source(clock.function());
+    camera_navigation::reset_clock();
+    controller.set_model(&model);
+  }
+  void TearDown() override {
+    model.attach_show(nullptr);
+    oxel::singleton<dx_input>::destroy_instance();
+    oxel::singleton<htc_vive>::destroy_instance();
+    oxel::singleton<oculus_rift>::destroy_instance();
+    oxel::sg::sg_editor::get_active_view_control() = oxel::sg::view_control();
+    oxel::sg::sg_editor::show_grid() = true;
+    camera_navigation::reset_clock();
+    oxel::timing::set_time_source(nullptr);
+    oxel::show::set_player_factory(nullptr);
+    oxel::singleton<oxel::color_correction_interface>::destroy_instance();
+    oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
+    oxel::singleton<oxel::monitoring::profiler_repository>::destroy_instance();
+  }
+
+  oxel::test::fake_clock clock;
+  oxel::varelo_model model;
+  varelo_controller controller;
+};
+
+TEST_F(headset_test, button_10_recentres_only_an_oculus_camera_when_allowed) {
+  auto window = oxel::gl::test::make_current_window();
+  oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
+  oculus.get_device().set_present(true);
+  oculus.set_enabled(true);
+  ASSERT_TRUE(oculus.init_once());
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  struct row {
+    const char* name;
+    bool allowed;
+    int recentres;
+  };
+  const row table[] = {{"my oculus", true, 1}, {"my oculus", false, 0}, {"OCULUS", true, 0}, {"htc-vive", true, 0}};
+  dx_input& joystick = *oxel::singleton<dx_input>::get_instance();
+  for (const row& r : table) {
+    const int before = oculus.get_device().get_recentres();
+    joystick.controlled_camera = scene.add_camera(r.name)->get_id();
+    joystick.allow_recentre = r.allowed;
+    joystick.button_events = {10};
+    controller.update();
+    EXPECT_EQ(oculus.get_device().get_recentres() - before, r.recentres) << r.name << " " << r.allowed;
+  }
+  oculus.get_device().shutdown();
+}
+
+TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  model.get_local_station().ui.draw_canvas_view = false;
+  views v;
+  v.set_model(&model);
+  v.set_controller(&controller);
+  v.set_main_msaa(false);
+  v.set_display_source([] {
+    return std::vector<display_layout::entry>{
+        {0, {{320, 240, 0, 0}}}, {0, {{160, 120, 320, 0}}}, {0, {{160, 120, 480, 0}}}};
+  });
+  model.set_views(&v);
+  model.get_local_station().outputs.clear();
+  model.get_local_station().add_output();
+  model.get_local_station().add_output();
+  v.init_windows(true);
+  ASSERT_EQ(v.get_window_count(), 3);
+  v.set_windows_visible(true);
+
+  htc_vive& vive = *oxel::singleton<htc_vive>::get_instance();
+  vive.get_device().set_present(true);
+  vive.set_enabled(true);
+  // The Oculus frame finds its camera by the lower-cased name.
+  oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
+  oculus.get_device().set_present(true);
+  oculus.set_enabled(true);
+  oxel::sg::primitive* rift_camera = model.get_data().get_scene_graph().add_camera("OCULUS view");
+  oxel::sg::view_control& editor = oxel::sg::sg_editor::get_active_view_control();
+  editor.set_translation({3.0, 4.0, 5.0});
+  const oxel::sg::view_control editor_before = editor;
+
+  v.update();
+  v.update();
+  ASSERT_TRUE(vive.is_active()) << vive.get_device().get_error();
+  EXPECT_EQ(vive.get_device().get_init_count(), 1);
+  ASSERT_TRUE(v.get_main_context()->make_current());
+  EXPECT_EQ(vive.get_device().get_init_context(), platform::window::get_current_context()) << "the main context";
+
+  const auto& frames = vive.get_device().get_submissions();
+  ASSERT_EQ(frames.size(), 2u) << "one pair per step, whatever the number of windows";
+  // The eye pictures of the scripted pose's first two steps (software GL).
+  const std::uint32_t goldens[2][2] = {{0x6e3d2f89u, 0x3465f27au}, {0x16b2457au, 0xa75e2bfdu}};
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].step, i + 1);
+    EXPECT_NE(frames[i].left_checksum, frames[i].right_checksum) << i;
+    EXPECT_EQ(frames[i].left_checksum, goldens[i][0]) << i;
+    EXPECT_EQ(frames[i].right_checksum, goldens[i][1]) << i;
+  }
+  EXPECT_NE(frames[0].left_checksum, frames[1].left_checksum) << "the scripted pose moves";
+
+  EXPECT_EQ(oculus.get_device().get_submissions().size(), 2u);
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  ASSERT_EQ(scene.get_camera_primitives().size(), 2u) << "the Oculus used its camera, the Vive made one";
+  EXPECT_EQ(scene.get_camera_primitives().front(), rift_camera);
+  auto* cam = dynamic_cast<oxel::sg::camera*>(scene.get_camera_primitives().back());
+  EXPECT_EQ(cam->get_name(), "htc-vive");
+  EXPECT_DOUBLE_EQ(cam->get_opacity(), 1.0);
+  EXPECT_TRUE(oxel::sg::sg_editor::show_grid());
+  EXPECT_EQ(editor.get_translation(), editor_before.get_translation());
+  EXPECT_FALSE(editor.uses_external_matrices);
+  EXPECT_DOUBLE_EQ(cam->get_view_control().get_look_at_point().y(), cam->get_view_control().get_translation().y());
+  ASSERT_TRUE(v.get_main_context()->make_current());
+  vive.get_device().shutdown();
+  oculus.get_device().shutdown();
+}
+
+}  // namespace
