@@ -5,8 +5,10 @@
 # per case; GoogleTest's output names each failed case.
 # A case of OXEL_OWN_PROCESS ("suite.case", comma-separated) runs alone, as the
 # test <prefix>/<suite>.<case>, and its suite's process leaves it out.
+# The suites of OXEL_PROGRAM_SUITES (comma-separated) start the program and
+# share the resource lock "varelo_program".
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
-# OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_SUITES_FILE.
+# OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_SUITES_FILE.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND "${OXEL_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${OXEL_WORK}"
@@ -19,6 +21,7 @@ if(NOT result EQUAL 0)
 endif()
 
 string(REPLACE "," ";" own "${OXEL_OWN_PROCESS}")
+string(REPLACE "," ";" program_suites "${OXEL_PROGRAM_SUITES}")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
@@ -46,8 +49,8 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(text "# Written by cmake/gtest_suites.cmake from ${OXEL_EXE} --gtest_list_tests.\n")
-# add_one(<test name> <filter> <cases> <enabled cases>)
-macro(add_one name filter cases enabled)
+# add_one(<test name> <filter> <cases> <enabled cases> <suite>)
+macro(add_one name filter cases enabled suite_name)
   # Each case keeps the time it had as a test of its own, up to a ceiling.
   math(EXPR timeout "${cases} * ${OXEL_CASE_TIMEOUT}")
   if(timeout GREATER OXEL_MAX_TIMEOUT)
@@ -61,6 +64,9 @@ macro(add_one name filter cases enabled)
   if(${enabled} EQUAL 0)
     string(APPEND properties " DISABLED TRUE")
   endif()
+  if("${suite_name}" IN_LIST program_suites)
+    string(APPEND properties " RESOURCE_LOCK varelo_program")
+  endif()
   string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
 endmacro()
 foreach(suite IN LISTS suites)
@@ -72,9 +78,10 @@ foreach(suite IN LISTS suites)
     list(JOIN alone_${suite} ":" left_out)
     string(APPEND filter "-${left_out}")
   endif()
-  add_one("${OXEL_PREFIX}/${suite}" "${filter}" ${cases_${suite}} ${enabled_${suite}})
+  add_one("${OXEL_PREFIX}/${suite}" "${filter}" ${cases_${suite}} ${enabled_${suite}} "${suite}")
 endforeach()
 foreach(case IN LISTS alone)
-  add_one("${OXEL_PREFIX}/${case}" "${case}" 1 1)
+  string(REGEX REPLACE "\\..*" "" case_suite "${case}")
+  add_one("${OXEL_PREFIX}/${case}" "${case}" 1 1 "${case_suite}")
 endforeach()
 file(WRITE "${OXEL_SUITES_FILE}" "${text}")
