@@ -74,7 +74,12 @@ void show_interface::on_update_event(const type::show_update_event& e) {
       update_requests.set_bits(update_requests.get_bits() | e.mask);
       break;
     case 2:
-      show_data_.master_clock.set_time(e.time);
+      // Flags: start stamp given, meant for the selected composition, guarded.
+      if (e.flags[1]) {
+        set_selected_composition_time(e.time);
+      } else {
+        set_time(e.time, 0, e.flags[2]);
+      }
       break;
     case 3: {
       show_data_.master_clock.set_play_speed(e.value);
@@ -152,6 +157,14 @@ void show_interface::process_notification_object(const notifier*,
           any = true;
         }
   if (any) show_controller_.layer_interface.refresh_selected_clips();
+}
+
+void show_interface::set_selected_composition_time(const timing::time& t) {
+  sequence* current = show_data_.sequence_iface.get_current_sequence();
+  if (current == nullptr) return;
+  const auto clip = current->get_single_selected_container();
+  if (!clip || clip->state.mm != clip_kind_composition) return;
+  if (layer* row = current->find_layer_of_container(clip)) row->seek_composition((t - clip->state.os).get_milliseconds());
 }
 
 }  // namespace oxel::show
