@@ -6,6 +6,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/media/media_system.h"
+#include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task_notification.h"
 #include "oxel/singleton.h"
 #include "oxel/threading/main_thread_dispatcher.h"
@@ -115,6 +116,19 @@ namespace oxel::show {
 void show_interface::set_media_system(media::media_system* system) {
   process_media_system = system;
   register_media_library_callback();
+  // Playlist clips step through the media system's playlists.
+  if (system == nullptr) {
+    layer::set_playlist_source(nullptr);
+    return;
+  }
+  layer::set_playlist_source([system](const std::string& playlist_name) {
+    std::vector<media::media> items;
+    system->get_module().get_playlist_medias(playlist_name, items, "");
+    std::vector<std::string> names;
+    names.reserve(items.size());
+    for (const media::media& item : items) names.push_back(item.get_name());
+    return names;
+  });
 }
 
 media::media_system* show_interface::get_media_system() { return process_media_system; }

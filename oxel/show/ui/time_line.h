@@ -24,6 +24,7 @@ class time_regions_widget;
 class timeline_widget;
 class table_widget;
 class combo;
+class list;
 }  // namespace oxel::oglui
 
 namespace oxel::show {
@@ -223,6 +224,21 @@ class time_line : public undoable_object, public show_controller_module {
     bool free_run_toggle = false;
   };
   composition_display composition;
+
+  // Rebuilds of the composition part (time_line_composition.cpp) for the
+  // single selected Composition clip, on a selection or layer change: the
+  // control rows, the layer names and the small timeline of the linked
+  // sequence's layers (header layers left out).
+  void update_composition_layer_rows();
+  void update_composition_layer_list();
+  void update_composition_timeline();
+  oglui::container* composition_layer_rows = nullptr;
+  oglui::list* composition_layer_list = nullptr;
+  oglui::timeline_widget* composition_timeline = nullptr;
+  // The clip panel's width and margin, and the width of its layer names.
+  int clip_panel_width = 800;
+  int clip_panel_margin = 4;
+  int composition_layer_list_width = 130;
 
   // Clip search (time_line_search.cpp) of the "Timeline Search" window over
   // the current sequence, by `search_filter`, kind and screen; the ids

@@ -9,7 +9,9 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
+#include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/table_types.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -310,6 +312,59 @@ TEST_F(time_line_controls_test, composition_part_values) {
   timeline.update();
   EXPECT_FALSE(timeline.composition.markers_visible);
   EXPECT_TRUE(timeline.composition.time.is_zero());
+}
+
+TEST_F(time_line_controls_test, composition_rows_and_timeline_follow_the_linked_layers) {
+  sequence* linked = data->sequence_iface.add_sequence(true);
+  linked->duration = at_frame(300);
+  sub_sequence* own = linked->find_sub_sequence_by_screen(-1);
+  layer* inner = own->add_layer(false);
+  inner->lock = true;
+  clip_on(inner, 0.0, 2.0);
+  clip_on(inner, 4.0, 1.0);
+  data->sequence_iface.set_current_sequence(seq->id);
+  auto compo = clip_on(row, 0.0, 20.0, clip_kind_composition);
+  compo->state.comst.id = linked->id;
+  compo->selected = true;
+
+  oglui::container rows("rows", base + 1263, true, false, false, oglui::vector2i(0, 0));
+  timeline.composition_layer_rows = &rows;
+  data->si_layer_height = 18;
+  timeline.update_composition_layer_rows();
+  ASSERT_EQ(rows.get_items().size(), 1u);  // the header layer has no row
+  auto* line = dynamic_cast<oglui::container*>(rows.get_items().front());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->get_string_id(), std::to_string(linked->id) + " " + std::to_string(inner->id));
+  auto* lock = dynamic_cast<oglui::toggle*>(line->find_item(base + 1260, 0));
+  auto* alpha = dynamic_cast<oglui::slider*>(line->find_item(base + 1262, 0));
+  ASSERT_NE(lock, nullptr);
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(lock->get_height(), 14);
+  EXPECT_TRUE(lock->get_value());
+  EXPECT_TRUE(alpha->is_value_shown());
+  data->si_layer_height = 14;
+  timeline.update_composition_layer_rows();
+  alpha = dynamic_cast<oglui::slider*>(rows.find_item(base + 1262, 0));
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_FALSE(alpha->is_value_shown());
+
+  oglui::timeline_widget small("composition", base + 1257);
+  timeline.composition_timeline = &small;
+  timeline.update_composition_timeline();
+  ASSERT_EQ(small.get_rows().size(), 1u);
+  std::vector<oglui::layer_clip_item*> blocks;
+  for (oglui::item* it : small.get_rows().front()->get_items())
+    if (auto* block = dynamic_cast<oglui::layer_clip_item*>(it)) blocks.push_back(block);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0]->next_in_time, 120);
+  EXPECT_EQ(blocks[1]->next_in_time, 300);  // the last reaches to the linked end
+  EXPECT_FALSE(blocks[0]->is_enabled());
+  EXPECT_EQ(small.show_duration, 300);
+
+  // Another selection: the rows go.
+  compo->selected = false;
+  timeline.update_composition_layer_rows();
+  EXPECT_TRUE(rows.get_items().empty());
 }
 
 TEST_F(time_line_controls_test, search_matches_every_word_and_fills_the_table) {
