@@ -293,8 +293,12 @@ TEST_F(render_copy_test, an_open_player_changes_hands_and_edits_open_no_decoder)
   EXPECT_DOUBLE_EQ(copy->layers[2]->alpha, 0.99);
 
   // A closed source player: no handover, both first textures are new and empty.
-  EXPECT_FALSE(copy->layers[2]->output_texture.is_valid());
-  EXPECT_FALSE(root->layers[2]->output_texture.is_valid());
+  copy->layers[2]->output_texture.set_width(64);
+  root->layers[2]->output_texture.set_width(64);
+  ASSERT_EQ(root->layers[2]->output_texture.get_width(), 64);
+  copy->copy_state_from(*root);
+  EXPECT_EQ(copy->layers[2]->output_texture.get_width(), 0);
+  EXPECT_EQ(root->layers[2]->output_texture.get_width(), 0);
 }
 
 TEST_F(render_copy_test, a_paused_free_run_layer_hands_over_its_stored_elapsed_time) {

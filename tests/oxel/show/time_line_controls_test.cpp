@@ -268,6 +268,69 @@ TEST_F(time_line_controls_test, clip_panel_splitter_and_layer_rows) {
   EXPECT_DOUBLE_EQ(inner->alpha, 0.6);
 }
 
+TEST_F(time_line_controls_test, composition_clock_controls) {
+  sequence* linked = data->sequence_iface.add_sequence(true);
+  linked->duration = at_frame(300);
+  data->sequence_iface.set_current_sequence(seq->id);
+  auto compo = clip_on(row, 0.0, 20.0, clip_kind_composition);
+  compo->state.comst.id = linked->id;
+  compo->state.os = at_frame(30);
+  compo->state.oe = at_frame(150);
+  const std::string ids = std::to_string(seq->id) + " " + std::to_string(compo->id);
+  const auto send = [&](int item, double d, bool b) {
+    oglui::event e = at(item);
+    e.string_id = ids;
+    e.d_value = d;
+    e.b_value = b;
+    EXPECT_TRUE(timeline.handle_clip_panel_event(e));
+  };
+  oglui::container panel("clip panel", base + 1250, true, false, false, oglui::vector2i(0, 0));
+  timeline.clip_panel = &panel;
+  const std::int64_t now = timing::get_system_time_ms_64();
+  // Composition time: (speed, out point, slider frame) -> stopwatch milliseconds.
+  const struct {
+    double speed;
+    int out_frame;
+    double frame;
+    std::int64_t elapsed_ms;
+  } cases[] = {
+      {1.0, 150, 90, 2000},   // 60 frames past the in point
+      {2.0, 150, 90, 1000},   // twice as fast: half the time
+      {-1.0, 150, 90, 2000},  // backwards from the out point
+      {-1.0, 30, 240, 2000},  // no out point: from the linked end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speed);
+    compo->set_default_value(15, c.speed);
+    compo->state.oe = at_frame(c.out_frame);
+    send(1264, c.frame, false);
+    EXPECT_EQ(now - row->clock_start_ms, c.elapsed_ms);
+  }
+  send(1265, 0, true);
+  EXPECT_TRUE(row->clock_paused);
+  send(1265, 0, false);
+  EXPECT_FALSE(row->clock_paused);
+  send(1266, 0, false);
+  EXPECT_DOUBLE_EQ(compo->get_default_value(9), 1.0);
+
+  // The shortcut toggles the stopwatch of the selected free-running composition.
+  compo->selected = true;
+  oglui::event shortcut = at(50643088);
+  timeline.handle_toolbar_event(shortcut);
+  EXPECT_TRUE(row->clock_paused);
+  timeline.handle_toolbar_event(shortcut);
+  EXPECT_FALSE(row->clock_paused);
+  send(1266, 0, true);
+  timeline.handle_toolbar_event(shortcut);
+  EXPECT_FALSE(row->clock_paused);
+
+  oglui::event loop = at(1227);
+  loop.string_id = std::to_string(seq->id);
+  loop.b_value = true;
+  timeline.handle_toolbar_event(loop);
+  EXPECT_TRUE(seq->auto_loop);
+}
+
 TEST_F(time_line_controls_test, composition_part_values) {
   sequence* linked = data->sequence_iface.add_sequence(true);
   linked->duration = at_frame(300);
