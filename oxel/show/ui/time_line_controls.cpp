@@ -323,7 +323,9 @@ bool time_line::handle_clip_panel_event(const oglui::event& e) {
       }
       if (whole_sequence) {
         update_clip_items();
-        if (has_update_callback()) call_update_callback(1);
+        update_composition_layer_rows();
+        update_composition_layer_list();
+        update_composition_timeline();
       }
       return true;
     }

@@ -9,6 +9,8 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/toggle.h"
@@ -423,6 +425,16 @@ TEST_F(time_line_controls_test, composition_rows_and_timeline_follow_the_linked_
   EXPECT_EQ(blocks[1]->next_in_time, 300);  // the last reaches to the linked end
   EXPECT_FALSE(blocks[0]->is_enabled());
   EXPECT_EQ(small.show_duration, 300);
+
+  oglui::list names("layers", base + 1258, true, false, false);
+  timeline.composition_layer_list = &names;
+  own->current_layer_id = inner->id;
+  timeline.update_composition_layer_list();
+  const auto entries = names.get_list_items();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0]->get_label(), inner->name);
+  EXPECT_EQ(entries[0]->get_string_id(), std::to_string(own->id) + " " + std::to_string(inner->id));
+  EXPECT_EQ(names.get_selected_index(), 0);
 
   // Another selection: the rows go.
   compo->selected = false;
