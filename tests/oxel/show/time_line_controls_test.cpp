@@ -17,11 +17,14 @@
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/table_types.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
@@ -541,6 +544,57 @@ TEST_F(time_line_controls_test, a_series_of_edits_keeps_the_render_copy_and_the_
   EXPECT_EQ(mappings()->get_mapping_count(), 2u);
   EXPECT_EQ(root->layers.size(), 3u);
   check("undo");
+}
+
+// The show hands the timeline the events of its items and applies the
+// timeline's time reports.
+class time_line_in_show : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<cue_interface>::destroy_instance();
+    show = std::make_unique<show_interface>();
+    show->ui_id_base = base;
+    show->get_time_line().ui_id_base = base;
+  }
+  void TearDown() override {
+    show.reset();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<cue_interface>::destroy_instance();
+    singleton<color_correction_interface>::destroy_instance();
+    show_test::TearDown();
+  }
+  std::unique_ptr<show_interface> show;
+};
+
+TEST_F(time_line_in_show, toolbar_events_move_the_show_and_composition_reports_its_stopwatch) {
+  time_line& line = show->get_time_line();
+  show_data& data = show->get_show_data();
+  line.time_current = at_frame(40);
+  // A master server never ignores a guarded time.
+  data.master_clock.set_master(true);
+  oglui::event next(oglui::type_any, base + 169);
+  EXPECT_TRUE(show->oglui_callback(next));
+  EXPECT_EQ(data.master_clock.get_current_time().to_frames(), 41);
+  EXPECT_EQ(line.time_current.to_frames(), 41);
+
+  // The clip panel's time bar sets the stopwatch of the selected composition.
+  sequence* current = data.sequence_iface.get_current_sequence();
+  layer* row = current->sub_sequences.front()->add_layer(false);
+  auto compo = row->create_container(row->id, at_frame(0), clip_kind_composition);
+  compo->state.os = at_frame(30);
+  compo->selected = true;
+  oglui::event bar(oglui::type_any, base + 1256);
+  bar.d_value = 90;
+  EXPECT_TRUE(show->oglui_callback(bar));
+  EXPECT_EQ(timing::get_system_time_ms_64() - row->clock_start_ms, 2000);
+  EXPECT_EQ(data.master_clock.get_current_time().to_frames(), 41);
+
+  // A timeline numbered elsewhere does not see the show's events.
+  line.ui_id_base = base + 100000;
+  oglui::event other(oglui::type_any, base + 169);
+  EXPECT_FALSE(show->oglui_callback(other));
 }
 
 }  // namespace
