@@ -190,6 +190,9 @@ class time_line : public undoable_object, public show_controller_module {
   // master screen counts too; `selected_only`: keyframes of selected clips).
   void go_to_next_key(const timing::time& t, bool also_regions, bool selected_only);
   void go_to_previous_key(const timing::time& t, bool also_regions, bool selected_only);
+  // Both: at a negative play speed a key within speed x -30 frames is
+  // stepped over; with the pan-zoom the view is centred on the key.
+  void go_to_key(const timing::time& t, bool also_regions, bool selected_only, bool forward);
   // The "Duration" field of a sequence's properties (the event's string id
   // is the sequence id): a time above 1 s and not above the show's longest
   // sequence time; clips that now end after it stay, with a warning.

@@ -2,6 +2,7 @@
 // window, the clip panel below the timeline, and the view's pan-zoom.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -432,20 +433,34 @@ timing::time pick_key(const sequence& seq, const timing::time& t, bool also_regi
 
 }  // namespace
 
-void time_line::go_to_next_key(const timing::time& t, bool also_regions, bool selected_only) {
+void time_line::go_to_key(const timing::time& t, bool also_regions, bool selected_only, bool forward) {
   show_data* data = get_show_data();
   const sequence* seq = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
   if (seq == nullptr) return;
-  const timing::time target = pick_key(*seq, t, also_regions, selected_only, true);
+  timing::time target = pick_key(*seq, t, also_regions, selected_only, forward);
+  // Playing backwards, a key the play head would pass at once is skipped.
+  if (play_speed < 0.0 &&
+      static_cast<double>(std::llabs(target.to_frames() - t.to_frames())) <= play_speed * -30.0)
+    target = pick_key(*seq, target, also_regions, selected_only, forward);
   if (has_update_callback()) call_update_callback_time(target, false, false, true);
+  if (zoom_slider != nullptr) {
+    // The view is centred on the key.
+    const double frames = static_cast<double>(seq->duration.to_frames());
+    if (frames > 0.0) {
+      const double half = (time_pos_max - time_pos_min) / 2.0;
+      const double centre = static_cast<double>(target.to_frames()) / frames;
+      set_view_range(centre - half, centre + half);
+      update_widget_sizes();
+    }
+  }
+}
+
+void time_line::go_to_next_key(const timing::time& t, bool also_regions, bool selected_only) {
+  go_to_key(t, also_regions, selected_only, true);
 }
 
 void time_line::go_to_previous_key(const timing::time& t, bool also_regions, bool selected_only) {
-  show_data* data = get_show_data();
-  const sequence* seq = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
-  if (seq == nullptr) return;
-  const timing::time target = pick_key(*seq, t, also_regions, selected_only, false);
-  if (has_update_callback()) call_update_callback_time(target, false, false, true);
+  go_to_key(t, also_regions, selected_only, false);
 }
 
 }  // namespace oxel::show

@@ -169,6 +169,14 @@ TEST_F(time_line_controls_test, next_key_uses_the_local_frame_unless_replayed) {
   timeline.handle_toolbar_event(replayed);
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[1].time.to_frames(), 30);
+
+  // Backwards at speed -2, the key 10 frames back is stepped over.
+  timeline.play_speed = -2.0;
+  timeline.time_current = at_frame(100);
+  oglui::event previous = at(1042);
+  timeline.handle_toolbar_event(previous);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[2].time.to_frames(), 30);
 }
 
 TEST_F(time_line_controls_test, duration_edits) {
