@@ -73,8 +73,13 @@ void layer::add_container(const layer_container& clip) {
 }
 
 void layer::sort_containers() {
+  // By frame: clips starting within one frame keep their order.
   std::stable_sort(containers.begin(), containers.end(),
-                   [](const auto& a, const auto& b) { return a->start < b->start; });
+                   [](const auto& a, const auto& b) { return a->start.to_frames() < b->start.to_frames(); });
+}
+
+void layer::clear_container_selection() {
+  for (auto& clip : containers) clip->selected = false;
 }
 
 std::shared_ptr<layer_container> layer::create_container(int /*layer_id*/, const timing::time& at, int kind) {

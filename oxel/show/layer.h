@@ -3,6 +3,7 @@
 #include <array>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,8 +59,11 @@ class layer {
 
   // Appends a copy of the clip and keeps the clips ordered by start.
   void add_container(const layer_container& clip);
-  // Orders the clips by start time.
+  // Orders the clips by start frame; clips starting in the same frame keep
+  // their order.
   void sort_containers();
+  // Clears the selected flag of every clip.
+  void clear_container_selection();
   // A new clip of `kind` at `start` on this row, with a new clip id; returns it.
   std::shared_ptr<layer_container> create_container(int layer_id, const timing::time& start, int kind);
   // The clip with that id, or empty.
@@ -75,6 +79,22 @@ class layer {
   // player is closed; then each player (the preloader's included) whose open
   // file is held is closed. Answers how many players it closed.
   int close_media_in(const media::media_library& library);
+
+  // Playlist stepping of the current Media clip (its delay `ad` above 0):
+  // once more than `ad` seconds have passed since the last step, the clip
+  // shows the next item of its playlist `pname` (after the last, the first)
+  // and the step time renews. Needs the playlist source below.
+  void advance_playlist_media();
+  // Where the layers read a playlist's item names from (in the playlist
+  // view's order); empty: playlists are not available and nothing steps.
+  using playlist_source = std::function<std::vector<std::string>(const std::string& playlist_name)>;
+  static void set_playlist_source(playlist_source source);
+
+  // Render copy (sub_sequence_copy.cpp): takes the source's settings and
+  // shares its clips (a current clip that is not a Media clip is copied),
+  // exchanges the run-time clip ids and hands an open media player over so
+  // that playback goes on without reopening the file.
+  void copy_state_from(layer& source);
 
   // Layer stopwatch (milliseconds of the 64-bit system clock).
   void pause_clock();
@@ -227,6 +247,9 @@ class layer {
   double last_drawn_position = -1.0;
   // The clip id whose media the player holds (-1 none).
   int opened_container_id = -1;
+  // When the render copy last took this layer's state (milliseconds of the
+  // 64-bit system clock).
+  std::int64_t state_copy_ms = 0;
 
  private:
   // FX Stack and Volumetric FX clips: the clip's effect stack on the inputs.

@@ -268,11 +268,6 @@ void layer_container::add_stack_fx_keyframes() {
   }
 }
 
-void layer_container::set_keyframes_enabled(std::int64_t parameter_id, bool enabled) {
-  const auto entry = default_keyframes.find(parameter_id);
-  if (entry != default_keyframes.end()) entry->second.keyframes_enabled = enabled;
-}
-
 double layer_container::get_default_value(std::int64_t parameter_id) const {
   const auto entry = default_keyframes.find(parameter_id);
   return entry == default_keyframes.end() ? 0.0 : entry->second.default_keyframe.d_value;

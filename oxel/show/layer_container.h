@@ -156,8 +156,8 @@ class layer_container {
   void rebuild_parameter_maps() { rebuild_kind_parameters(); }
   // Deletes the parameter's keyframes (its list stays, empty) and its entry.
   void clear_parameter_keyframes(std::int64_t parameter_id);
-  // Marks the parameter animated or not; nothing for a parameter without a
-  // default keyframe.
+  // Marks the parameter (every parameter for 19) animated or not and its
+  // entry changed; nothing for a parameter without a default keyframe.
   void set_keyframes_enabled(std::int64_t parameter_id, bool enabled);
   // The default keyframe's value of the parameter; 0 without one.
   double get_default_value(std::int64_t parameter_id) const;
@@ -171,6 +171,36 @@ class layer_container {
   // and, with `graph_inputs`, the layers of its graph input map. Ids not in
   // the map stay.
   void remap_layer_ids(const std::map<int, int>& layer_ids, bool graph_inputs);
+
+  // Keyframe order and selection (clip_slicing.cpp).
+  // Orders the parameter's keyframes by time (creates the empty list).
+  void sort_keyframes(std::int64_t parameter_id);
+  // Deselects every default and listed keyframe and marks each changed.
+  void clear_keyframe_selection();
+  // Moves every parameter's keyframes by `delta`. Backward (the in point
+  // moved later by `delta`): each default keyframe takes the value at
+  // `delta`, the keyframes before its frame go, the others move back by it.
+  // Forward: every keyframe moves later by `delta`, keeping its show time
+  // when the start moved earlier. Every keyframe touched is marked changed.
+  void shift_keyframes(const timing::time& delta, bool backward);
+
+  // Keyframe edits (clip_selection.cpp). Parameter id 19 stands for every
+  // parameter where noted.
+  // Moves the single selected keyframe of the current parameter to show
+  // time `t`; a locked one stays.
+  void set_selected_keyframe_time(const timing::time& t);
+  // The value of the parameter's keyframe at show time `t` (added first with
+  // `create`); false when there is none or the parameter has no default keyframe.
+  bool set_keyframe_value(std::int64_t parameter_id, bool create, const timing::time& t, double value);
+  // The value offset of the keyframe's incoming (outgoing) handle becomes
+  // `value` minus its value; with interpolation type 1 the other handle mirrors it.
+  void set_keyframe_ease_in(std::int64_t parameter_id, bool create, const timing::time& t, double value);
+  void set_keyframe_ease_out(std::int64_t parameter_id, bool create, const timing::time& t, double value);
+  void set_default_value(std::int64_t parameter_id, double value);
+  // The parameter's (or every parameter's for 19) changed marks.
+  void set_keyframes_changed(std::int64_t parameter_id, bool value);
+  // Shown or hidden in the editors; hiding deselects its keyframes.
+  void set_keyframes_visible(std::int64_t parameter_id, bool value);
 
   // Keyframe search. Keyframes are returned as pointers into the clip (null
   // when none), valid until its keyframes change. Parameter id 19 stands for

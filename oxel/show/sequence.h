@@ -50,6 +50,34 @@ class sequence {
   // so that nothing ends past the duration, and the cut amount is written back.
   void insert_time(const timing::time& at, timing::time& amount, int screen_id, bool with_regions);
 
+  // Clip edits on every sub-sequence in order (clip_slicing.cpp).
+  void slice_selected_containers(const timing::time& t, bool on_new_layers);
+  void trim_selected_containers_in(const timing::time& t);
+  void trim_selected_containers_out(const timing::time& t);
+  void clear_container_selection();
+
+  // Selection (clip_selection.cpp). Master clips (kind 14) are never part of
+  // a selection of several clips.
+  // Every clip but master clips on every unlocked layer (Media clips only).
+  void select_all_containers();
+  void select_all_media_containers();
+  // Every clip but master clips, on any layer, starting in [a, b).
+  void select_containers_in_range(const timing::time& a, const timing::time& b);
+  void select_next_container(const timing::time& t);
+  void select_previous_container(const timing::time& t);
+  // Selects the clips (`toggle`: flips each, keeping the rest).
+  void select_containers(const std::vector<int>& container_ids, bool toggle);
+  // Selects the clip alone and moves its sub-sequence's clock to its start.
+  void select_container_and_seek(int container_id);
+
+  // Layer moves on the timeline's rows (layer_moving.cpp): the layer of row
+  // `from` goes to row `to` (moved, or copied with its I/O mappings); a
+  // master row moves its whole sub-sequence. Out of range: nothing.
+  void move_layer(int from, int to, bool copy);
+  // Makes the layer current: its sub-sequence's current layer and screen,
+  // every other sub-sequence without a current layer.
+  void set_current_layer(int layer_id);
+
   // Creates and appends the sub-sequence of a screen: "Root" ("Composition"
   // for a composition) or the name of the scene's object of that id.
   sub_sequence* add_sub_sequence(int screen_id);

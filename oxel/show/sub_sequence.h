@@ -151,6 +151,33 @@ class sub_sequence {
   // clip's end. Durations never go below 0; rows are sorted again.
   void trim_selected_clips(std::int64_t frames, int edge, const timing::time& sequence_duration);
 
+  // Clip edits at one time (clip_slicing.cpp); master clips are skipped.
+  // Cuts each selected clip spanning `t` in two: the clip keeps the part
+  // before `t`, a copy with a new id starts at `t` (media points and
+  // keyframes follow). With `on_new_layers` the second parts go on one new
+  // layer below each cut layer.
+  void slice_selected_containers(const timing::time& t, bool on_new_layers);
+  // Moves the in point (out point) of each selected clip to `t`.
+  void trim_selected_containers_in(const timing::time& t);
+  void trim_selected_containers_out(const timing::time& t);
+  void clear_container_selection();
+
+  // Selection (clip_selection.cpp): on the current layer (not locked), the
+  // clip after (before) the single selected one, else the one under `t`,
+  // else the next (previous) one from `t`, becomes the only selection.
+  void select_next_container(const timing::time& t);
+  void select_previous_container(const timing::time& t);
+
+  // Moves the layer at `from` before position `to` (`to` = size appends);
+  // with `copy` a copy named "Copy of " + name with new ids goes there and
+  // the source stays. Returns the moved layer or the copy; null when refused.
+  layer* move_layer(int from, int to, bool copy);
+
+  // Render copy (sub_sequence_copy.cpp): this sub-sequence of the render
+  // copy takes the source's settings, clock, layers (state copies, see
+  // `layer::copy_state_from`) and regions.
+  void copy_state_from(sub_sequence& source);
+
   // The master-layer pass flag of the first clip of the first row.
   bool has_master_layer_pass() const;
   void set_master_layer_pass(bool on);

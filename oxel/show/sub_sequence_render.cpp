@@ -296,6 +296,7 @@ void sequence::update_layers(const timing::time& t, bool force_all, bool focus_c
         continue;
       }
       row->update_current_container(t, true);
+      row->advance_playlist_media();
       row->activate_current_container();
       const auto clip = row->get_current_container();
       row->layer_flag = clip != nullptr;

@@ -91,6 +91,7 @@ void show_interface::render_update_interfaces() {
                            "keyframe_editor().update_oglui_interface()", "layer_interface().update()",
                            "fx_tree_interface().update()"}) {
     step s(*this, name);
+    if (std::string_view(name) == "time_line().update()") get_time_line().update();
     if (std::string_view(name) == "rendering_interface().update()") get_rendering_interface().update();
   }
 }

@@ -6,6 +6,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/media/media_system.h"
+#include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task_notification.h"
 #include "oxel/singleton.h"
 #include "oxel/threading/main_thread_dispatcher.h"
@@ -74,7 +75,12 @@ void show_interface::on_update_event(const type::show_update_event& e) {
       update_requests.set_bits(update_requests.get_bits() | e.mask);
       break;
     case 2:
-      show_data_.master_clock.set_time(e.time);
+      // Flags: start stamp given, meant for the selected composition, guarded.
+      if (e.flags[1]) {
+        set_selected_composition_time(e.time);
+      } else {
+        set_time(e.time, 0, e.flags[2]);
+      }
       break;
     case 3: {
       show_data_.master_clock.set_play_speed(e.value);
@@ -110,6 +116,19 @@ namespace oxel::show {
 void show_interface::set_media_system(media::media_system* system) {
   process_media_system = system;
   register_media_library_callback();
+  // Playlist clips step through the media system's playlists.
+  if (system == nullptr) {
+    layer::set_playlist_source(nullptr);
+    return;
+  }
+  layer::set_playlist_source([system](const std::string& playlist_name) {
+    std::vector<media::media> items;
+    system->get_module().get_playlist_medias(playlist_name, items, "");
+    std::vector<std::string> names;
+    names.reserve(items.size());
+    for (const media::media& item : items) names.push_back(item.get_name());
+    return names;
+  });
 }
 
 media::media_system* show_interface::get_media_system() { return process_media_system; }
@@ -152,6 +171,14 @@ void show_interface::process_notification_object(const notifier*,
           any = true;
         }
   if (any) show_controller_.layer_interface.refresh_selected_clips();
+}
+
+void show_interface::set_selected_composition_time(const timing::time& t) {
+  sequence* current = show_data_.sequence_iface.get_current_sequence();
+  if (current == nullptr) return;
+  const auto clip = current->get_single_selected_container();
+  if (!clip || clip->state.mm != clip_kind_composition) return;
+  if (layer* row = current->find_layer_of_container(clip)) row->seek_composition((t - clip->state.os).get_milliseconds());
 }
 
 }  // namespace oxel::show

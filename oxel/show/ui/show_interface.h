@@ -65,6 +65,9 @@ class show_interface : public queued_notification_listener {
   // 2 sets the show time, 3 the play speed, 4 refreshes the clip editor,
   // 6 rebuilds the timeline's clip items.
   void on_update_event(const type::show_update_event& e);
+  // A time the clip panel reports for the single selected Composition clip:
+  // the stopwatch of the layer playing it reads that time past its in point.
+  void set_selected_composition_time(const timing::time& t);
   // Samples the master clock once for this frame; the show's readers of the
   // frame's time take this value.
   void update_time() { frame_time_ = show_data_.master_clock.get_current_time(); }

@@ -23,6 +23,9 @@ class slider_ltc;
 class time_bar_widget;
 class time_regions_widget;
 class timeline_widget;
+class table_widget;
+class combo;
+class list;
 }  // namespace oxel::oglui
 
 namespace oxel::show {
@@ -206,6 +209,110 @@ class time_line : public undoable_object, public show_controller_module {
   int get_clip_items_rebuild_count() const { return clip_items_rebuilds_; }
   void update_clip_items() { ++clip_items_rebuilds_; }
 
+  // Events (time_line_controls.cpp). The chain every toolkit event of the
+  // timeline's windows runs through, inside the profiler section
+  // "time_line::oglui_callback()": toolbar, regions, clip panel, view; true
+  // when one of them claimed it.
+  bool oglui_callback(oglui::event& e);
+  // The "Timeline Editor" toolbar and a sequence's " - Properties" window:
+  // transport, time reports, time code, cross fade, duration and loop.
+  bool handle_toolbar_event(oglui::event& e);
+  // The clip panel below the timeline: splitter, composition controls and
+  // the rows of the composition's layers. False without the panel.
+  bool handle_clip_panel_event(const oglui::event& e);
+  // "Timeline Pan Zoom" and the timeline window's resize.
+  bool handle_view_event(const oglui::event& e);
+  // Moves the show to the next / previous keyframe time of the current
+  // sequence after `t` (with `also_regions` a nearer region edge of the
+  // master screen counts too; `selected_only`: keyframes of selected clips).
+  void go_to_next_key(const timing::time& t, bool also_regions, bool selected_only);
+  void go_to_previous_key(const timing::time& t, bool also_regions, bool selected_only);
+  // Both: at a negative play speed a key within speed x -30 frames is
+  // stepped over; with the pan-zoom the view is centred on the key.
+  void go_to_key(const timing::time& t, bool also_regions, bool selected_only, bool forward);
+  // The "Duration" field of a sequence's properties (the event's string id
+  // is the sequence id): a time above 1 s and not above the show's longest
+  // sequence time; clips that now end after it stay, with a warning.
+  void change_duration(const oglui::event& e);
+  // The splitter between the timeline and the clip panel: a double click
+  // collapses the panel; a drag by `dy` pixels collapses it below 32 pixels
+  // and never leaves the timeline area under 120.
+  void collapse_clip_panel();
+  void drag_clip_panel_splitter(int dy);
+
+  // The per-frame refresh (time_line_clip_panel.cpp): toolbar values,
+  // pending scrolling, clip panel values and the composition part.
+  void update();
+  // What the composition part of the clip panel shows for the single
+  // selected Composition clip, computed by `update` and shown by the panel's
+  // items when they exist. Marker places are fractions of the composition
+  // timeline's width.
+  struct composition_display {
+    bool active = false;
+    bool markers_visible = false;
+    double in_marker = 0.0;
+    double out_marker = 0.0;
+    double time_marker = 0.0;
+    std::int64_t in_frame = 0;
+    std::int64_t out_frame = 0;
+    timing::time time;
+    double slider_max = 0.0;
+    double slider_value = 0.0;
+    bool slider_enabled = false;
+    bool paused = false;
+    bool pause_enabled = false;
+    bool free_run_toggle = false;
+  };
+  composition_display composition;
+
+  // Rebuilds of the composition part (time_line_composition.cpp) for the
+  // single selected Composition clip, on a selection or layer change: the
+  // control rows, the layer names and the small timeline of the linked
+  // sequence's layers (header layers left out).
+  void update_composition_layer_rows();
+  void update_composition_layer_list();
+  void update_composition_timeline();
+  oglui::container* composition_layer_rows = nullptr;
+  oglui::list* composition_layer_list = nullptr;
+  oglui::timeline_widget* composition_timeline = nullptr;
+  // The clip panel's width and margin, and the width of its layer names.
+  int clip_panel_width = 800;
+  int clip_panel_margin = 4;
+  int composition_layer_list_width = 130;
+
+  // Clip search (time_line_search.cpp) of the "Timeline Search" window over
+  // the current sequence, by `search_filter`, kind and screen; the ids
+  // ordered by start.
+  void search_containers();
+  // Fills the screen combo and the result table (at least 10 rows).
+  void update_search_window();
+  int search_kind_filter = -1;
+  int search_sub_sequence_filter = -1;
+  std::vector<int> search_results;
+  oglui::combo* search_screen_combo = nullptr;
+  oglui::table_widget* search_table = nullptr;
+
+  // The clip panel below the timeline.
+  oglui::container* clip_panel = nullptr;
+  oglui::item* clip_panel_content = nullptr;
+  bool clip_panel_collapsed = false;
+  int clip_panel_height = 160;
+  // The splitter line's height: a collapsed panel is this high.
+  int clip_panel_splitter_height = 6;
+  // The height shared by the timeline area and the clip panel when there is
+  // no timeline window to measure.
+  int clip_panel_area_height = 600;
+  int wave_channel = 0;
+  bool lock_source = false;
+  // Bit 1: lock and hide toggles on composition layer rows; bit 2: alpha slider.
+  int layer_row_options = 3;
+  // Pending scrolling applied by `update`: a fraction of the visible range
+  // and pixels.
+  double pending_scroll_x = 0.0;
+  int pending_scroll_y = 0;
+  // Opens the information box with a message (default: the toolkit's box).
+  std::function<void(const std::string&)> show_information;
+
   // The timeline's window and the items the clock moves, while the window exists.
   int ui_id_base = 0;
   oglui::container* window = nullptr;
@@ -218,8 +325,6 @@ class time_line : public undoable_object, public show_controller_module {
   oglui::time_regions_widget* region_row = nullptr;
   oglui::container* push_window = nullptr;
   oglui::container* search_window = nullptr;
-  // Fills the search window's results; run each time the window opens.
-  std::function<void()> refresh_search_results;
   // The panel under the rows: the audio wave of the selected clip.
   oglui::item* wave_view = nullptr;
   // The least height of that panel; the rows give way when less is left.

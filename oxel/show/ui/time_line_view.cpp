@@ -349,6 +349,8 @@ void time_line::destroy_window() {
     if (*floating != nullptr) ui().remove_container(*floating, true);
     *floating = nullptr;
   }
+  search_screen_combo = nullptr;
+  search_table = nullptr;
   if (window == nullptr) return;
   ui().remove_container(window, true);
   window = nullptr;

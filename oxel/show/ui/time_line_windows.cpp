@@ -41,16 +41,18 @@ void time_line::open_search_window() {
     auto* text = new oglui::label(search_filter, ui_id_base + search_text_offset);
     text->set_editable(true);
     search_window->add_item(text);
-    search_window->add_item(new oglui::combo("Screens", ui_id_base + search_screen_offset));
+    search_screen_combo = new oglui::combo("Screens", ui_id_base + search_screen_offset);
+    search_window->add_item(search_screen_combo);
     search_window->add_item(new oglui::combo("Types", ui_id_base + search_kind_offset));
     search_window->add_item(new oglui::button("Go to Next", ui_id_base + search_next_offset));
     search_window->add_item(new oglui::button("Go to Previous", ui_id_base + search_previous_offset));
-    search_window->add_item(new oglui::table_widget("Results", ui_id_base + search_results_offset));
+    search_table = new oglui::table_widget("Results", ui_id_base + search_results_offset);
+    search_window->add_item(search_table);
     ui().add_container(search_window);
     // The registration puts it at the top; it opens in the middle.
     search_window->set_position(middle_of_surface().x(), middle_of_surface().y());
   }
-  if (refresh_search_results) refresh_search_results();
+  update_search_window();
   ui().set_foreground_container(search_window);
 }
 

@@ -457,8 +457,6 @@ TEST_F(time_line_view_test, region_clips_are_copied_to_the_clipboard_and_pasted_
 }
 
 TEST_F(time_line_view_test, the_floating_windows_open_once_in_the_middle_and_come_to_the_front) {
-  int refreshes = 0;
-  timeline.refresh_search_results = [&] { ++refreshes; };
   timeline.open_search_window();
   ASSERT_NE(timeline.search_window, nullptr);
   oglui::container* search = timeline.search_window;
@@ -466,7 +464,11 @@ TEST_F(time_line_view_test, the_floating_windows_open_once_in_the_middle_and_com
   EXPECT_EQ(search->get_id(), 5000 + 51200001);
   EXPECT_EQ(search->get_position(), oglui::vector2i(512, 384));
   EXPECT_EQ(ui().get_top_container(), search);
-  EXPECT_NE(search->find_item(5000 + 51200007, oglui::type_any), nullptr) << "the result table";
+  EXPECT_EQ(search->find_item(5000 + 51200007, oglui::type_any), timeline.search_table) << "the result table";
+  ASSERT_NE(timeline.search_table, nullptr);
+  EXPECT_EQ(timeline.search_table->get_row_count(), 10) << "filled on opening: ten rows at least";
+  ASSERT_NE(timeline.search_screen_combo, nullptr);
+  EXPECT_GE(timeline.search_screen_combo->get_item_count(), 1) << "All Screens, then the screens";
 
   timeline.time_current = at_frame(123);
   timeline.open_push_window();
@@ -486,7 +488,8 @@ TEST_F(time_line_view_test, the_floating_windows_open_once_in_the_middle_and_com
   EXPECT_EQ(timeline.search_window, search) << "made once";
   EXPECT_TRUE(search->is_visible());
   EXPECT_EQ(ui().get_top_container(), search);
-  EXPECT_EQ(refreshes, 2);
+  timeline.destroy_window();
+  EXPECT_EQ(timeline.search_table, nullptr) << "no pointer into a removed window";
 }
 
 }  // namespace

@@ -73,6 +73,11 @@ class layer_clip_item : public item {
   container* get_label_editor() const { return label_editor_w_.get(); }
   void set_pressed(bool on) { pressed_ = on; }
   void set_forward_mouse_to_parent(bool on) { forward_mouse_to_parent_ = on; }
+  // Reports (timeline_item_events.cpp): the selected state as a Value
+  // Changed event (`flag`: to be sent on to the other servers), and the
+  // start of a resize of an edge (0 the out point, 1 the in point).
+  void post_value_changed(bool flag);
+  void post_resize(int edge);
 
   // Read for the visible left edge when the rename editor opens: a block
   // starting left of this container's left edge gets its editor moved right.
@@ -110,6 +115,9 @@ class layer_widget : public container {
   void on_clip_item_event(const event& e);
   // A dark band with a lighter line under it, then the blocks.
   void draw(const vector2i& origin, float alpha) override;
+  // Hands a clip block of this row to `target`, which adopts it as when it
+  // is added (timeline_item_events.cpp). Nothing for a block of another row.
+  void transfer_clip_item(layer_clip_item* clip, layer_widget* target);
 
   int layer_id = -1;               // `li`
   std::int64_t show_duration = 0;  // `sd`
@@ -147,6 +155,10 @@ class time_region_item : public item {
   // A green block (lighter while current) with its name.
   void draw(const vector2i& origin, float alpha) override;
   void apply_event(const event& e) override;
+  // Reports (timeline_item_events.cpp): its value as a Value Changed event,
+  // the start of a resize of an edge; both name the region as caller id.
+  void post_value_changed(bool flag);
+  void post_resize(int edge);
 
   time_regions_widget* row = nullptr;
   bool value = false;
