@@ -6,11 +6,13 @@
 
 #include "oxel/clipboard.h"
 #include "oxel/clipboard_data.h"
+#include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/log_level.h"
 #include "oxel/show/clip_kind.h"
@@ -464,7 +466,7 @@ TEST_F(time_line_view_test, the_floating_windows_open_once_in_the_middle_and_com
   EXPECT_EQ(search->get_id(), 5000 + 51200001);
   EXPECT_EQ(search->get_position(), oglui::vector2i(512, 384));
   EXPECT_EQ(ui().get_top_container(), search);
-  EXPECT_EQ(search->find_item(5000 + 51200007, oglui::type_any), timeline.search_table) << "the result table";
+  EXPECT_EQ(search->find_item(5000 + 51200007, oglui::type_any), static_cast<oglui::item*>(timeline.search_table)) << "the result table";
   ASSERT_NE(timeline.search_table, nullptr);
   EXPECT_EQ(timeline.search_table->get_row_count(), 10) << "filled on opening: ten rows at least";
   ASSERT_NE(timeline.search_screen_combo, nullptr);
