@@ -7,9 +7,46 @@ const font_glyph* glyph_for(const font_face& face, unsigned char code) {
   return face.find_glyph(0);
 }
 
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Length of the UTF-8 sequence that starts at `at`, 0 when it is none.
+std::size_t sequence_length(const std::string& text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if (!is_continuation(static_cast<unsigned char>(text[at + i]))) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string character_codes(const std::string& text) {
+  std::string codes;
+  codes.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = static_cast<unsigned char>(text[at]) < 0x80 ? 0 : sequence_length(text, at);
+    if (length == 0) {
+      codes.push_back(text[at++]);
+      continue;
+    }
+    const unsigned value = length == 2 ? ((static_cast<unsigned char>(text[at]) & 0x1Fu) << 6) |
+                                             (static_cast<unsigned char>(text[at + 1]) & 0x3Fu)
+                                       : 0x100u;
+    codes.push_back(value <= 0xFF ? static_cast<char>(value) : '?');
+    at += length;
+  }
+  return codes;
+}
+
 int measure_text(const font_face& face, const std::string& text) {
   int width = 0;
-  for (const char c : text)
+  for (const char c : character_codes(text))
     if (const font_glyph* g = glyph_for(face, static_cast<unsigned char>(c))) width += g->advance;
   return width;
 }
@@ -25,10 +62,10 @@ text_origin align_text(float x, float y, int width, int height, int alignment) {
   return {x, y};
 }
 
-void write_text_quads(const font_face& face, const std::string& text, gl::vertex_t2f_v2f* out) {
+void write_text_quads(const font_face& face, const std::string& codes, gl::vertex_t2f_v2f* out) {
   const float h = static_cast<float>(face.text_height);
   float pen = 0;
-  for (const char c : text) {
+  for (const char c : codes) {
     const font_glyph* g = glyph_for(face, static_cast<unsigned char>(c));
     if (g == nullptr) {
       for (int i = 0; i < vertices_per_character; ++i) *out++ = {0, 0, pen, 0};

@@ -53,16 +53,18 @@ font_text font_manager::create_text(const std::string& text, float x, float y,
   // No glyphs, or no context to draw with.
   if (!face.atlas.is_valid()) return record;
   auto vertices = std::make_shared<vertex_array>(true);
-  const std::uint64_t count = std::uint64_t{text.size()} * detail::vertices_per_character;
+  const std::string codes = detail::character_codes(text);
+  const std::uint64_t count = std::uint64_t{codes.size()} * detail::vertices_per_character;
   if (count > UINT32_MAX || !vertices->allocate(static_cast<std::uint32_t>(count), GL_STREAM_DRAW))
     return record;
   gl::vertex_t2f_v2f* out = vertices->map_buffer();
-  if (out != nullptr) detail::write_text_quads(face, text, out);
+  if (out != nullptr) detail::write_text_quads(face, codes, out);
   vertices->unmap_buffer();
   if (out == nullptr) return record;
 
-  draw_quads(face.atlas, *vertices, text.size(), origin.x, origin.y);
+  draw_quads(face.atlas, *vertices, codes.size(), origin.x, origin.y);
   record.text = text;
+  record.characters = codes.size();
   record.texture = face.atlas;
   record.vertices = std::move(vertices);
   return record;
@@ -70,7 +72,7 @@ font_text font_manager::create_text(const std::string& text, float x, float y,
 
 void font_manager::draw_text(const font_text& record, float x, float y) {
   if (record.text.empty() || !record.texture.is_valid() || !record.vertices) return;
-  draw_quads(record.texture, *record.vertices, record.text.size(), x, y);
+  draw_quads(record.texture, *record.vertices, record.characters, x, y);
 }
 
 }  // namespace oxel

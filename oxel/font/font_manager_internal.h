@@ -30,7 +30,12 @@ void upload_atlas(font_face& face);
 // else none.
 const font_glyph* glyph_for(const font_face& face, unsigned char code);
 
-// Sum of the advances of the text's bytes.
+// The face's codes for a UTF-8 text, one byte per character: a character up
+// to U+00FF is its own code, a higher one is drawn as '?'. Bytes that do not
+// form UTF-8 stay as they are, so older one-byte texts still draw.
+std::string character_codes(const std::string& text);
+
+// Sum of the advances of the text's characters.
 int measure_text(const font_face& face, const std::string& text);
 
 // Where a text of that box goes for an alignment (see font_manager::create_text).
@@ -40,7 +45,8 @@ struct text_origin {
 };
 text_origin align_text(float x, float y, int width, int height, int alignment);
 
-// Writes the text's quads, six vertices per byte, relative to its origin.
-void write_text_quads(const font_face& face, const std::string& text, gl::vertex_t2f_v2f* out);
+// Writes the quads of a text's codes (character_codes), six vertices per
+// code, relative to its origin.
+void write_text_quads(const font_face& face, const std::string& codes, gl::vertex_t2f_v2f* out);
 
 }  // namespace oxel::detail

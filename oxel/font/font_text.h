@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace oxel {
 // the atlas they sample, which the record keeps alive.
 struct font_text {
   std::string text;
+  std::size_t characters = 0;  // quads drawn: the text's characters, not its bytes
   gl::texture_rectangle texture;
   // Null for an empty text or a face that could not be loaded.
   std::shared_ptr<gl::gl_vertex_array<gl::vertex_t2f_v2f>> vertices;

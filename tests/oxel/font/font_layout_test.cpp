@@ -90,6 +90,30 @@ TEST(write_text_quads, without_code_zero_an_unknown_code_collapses_and_keeps_the
   EXPECT_EQ(measure_text(face, "A\x01g"), 9 + 7);
 }
 
+TEST(character_codes, turn_utf8_into_one_code_per_character) {
+  struct code_case {
+    const char* text;
+    std::string codes;
+  };
+  const code_case cases[] = {
+      {"GPU \xC2\xB0" "C", std::string("GPU \xB0" "C")},  // the degree sign: two bytes, one code
+      {"\xC3\xA9t\xC3\xA9", std::string("\xE9t\xE9")},
+      {"\xE2\x82\xAC 5", "? 5"},                          // beyond U+00FF
+      {"\xF0\x9F\x99\x82!", "?!"},
+      {"caf\xE9", std::string("caf\xE9")},                  // one-byte text stays as it was
+      {"\xC3", std::string("\xC3")},                        // cut sequence
+      {"\xC3(", std::string("\xC3(")},                      // no continuation byte
+      {"\xE2\x82", std::string("\xE2\x82")},
+  };
+  for (const code_case& c : cases) EXPECT_EQ(character_codes(c.text), c.codes) << c.text;
+}
+
+TEST(measure_text, counts_a_two_byte_character_once) {
+  font_face face = small_face(true);
+  face.style.glyphs[0xB0] = {0xB0, 0, 0, 4, 4, 0, 0, 5};
+  EXPECT_EQ(measure_text(face, "A\xC2\xB0"), 9 + 5);
+}
+
 TEST(lift_coverage, lifts_grey_levels_and_keeps_the_ends) {
   EXPECT_EQ(lift_coverage(0), 0);
   EXPECT_EQ(lift_coverage(255), 255);
