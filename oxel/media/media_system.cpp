@@ -62,6 +62,16 @@ bool media_system::are_preferences_changed() const {
   return preferences_changed_;
 }
 
+media_system_callbacks media_system::get_callbacks() const {
+  std::lock_guard lock(mutex_);
+  return callbacks_;
+}
+
+void media_system::set_callbacks(const media_system_callbacks& callbacks) {
+  std::lock_guard lock(mutex_);
+  callbacks_ = callbacks;
+}
+
 namespace {
 
 // Reads the view record at the start of a "<view>" element's text into

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,17 @@ class media_system_module;
 class media_task_manager;
 class media_network_manager;
 class media_undo_module;
+
+// What the application tells the media system: the mode (1 once a project is
+// loaded: conversions then keep to the preview pixel limit) and the calls that
+// list the objects a clip may be split along (names and ids in one order) and
+// apply a change.
+struct media_system_callbacks {
+  std::int32_t mode = 0;
+  std::function<std::vector<std::string>()> get_object_names;
+  std::function<std::vector<std::int32_t>()> get_object_ids;
+  std::function<void()> on_change;
+};
 
 // The media manager: owns the preferences, the media library, the view and
 // the window module through which media tasks are posted, and keeps them in
@@ -60,6 +73,10 @@ class media_system {
   void set_system_preferences(const media_system_preferences& preferences);
   bool are_preferences_changed() const;
 
+  // Copies of the callbacks record, taken and stored under the mutex.
+  media_system_callbacks get_callbacks() const;
+  void set_callbacks(const media_system_callbacks& callbacks);
+
   // Copies of the view (its preferences and sub-view records).
   media_view get_view() const;
   void set_view(const media_view& view);
@@ -89,6 +106,7 @@ class media_system {
   mutable std::recursive_mutex mutex_;
   media_system_preferences preferences_;
   bool preferences_changed_ = false;
+  media_system_callbacks callbacks_;
   media_library library_;
   media_view view_;
   std::string view_extra_;
