@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "oxel/media/media.h"
@@ -15,6 +16,8 @@
 #include "oxel/media/media_file_filter.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_preview_panel.h"
+#include "oxel/media/media_settings_panel.h"
+#include "oxel/media/media_system.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_notification.h"
@@ -225,6 +228,52 @@ TEST(media_preview_panel, a_model_is_framed_once_and_a_missing_one_empties_the_p
   EXPECT_EQ(panel.get_model_shown(), "");
   models->remove_model("frame.obj");
   singleton<system::folder_registry>::get_instance()->unregister_folder(84);
+}
+
+}  // namespace
+}  // namespace oxel::media
+
+namespace oxel::media {
+namespace {
+
+// The settings panel follows the preferences: check boxes, the codec and its
+// group, one server item per server (sorted; unchecked when excluded, fixed
+// when always excluded) and the split objects with the preferences' one
+// selected; names and ids of unequal count list nothing.
+TEST(media_settings_panel, the_panel_shows_the_preferences_servers_and_split_objects) {
+  media_system_preferences preferences;
+  preferences.auto_convert = false;
+  preferences.auto_delete = true;
+  preferences.conversion_parameters.video.codec = 8;
+  preferences.excluded_ip_addresses = {"beta"};
+  preferences.system_excluded_ip_addresses = {"gamma"};
+  preferences.split_obj_id = 12;
+  media_system_callbacks callbacks;
+  callbacks.get_object_names = [] { return std::vector<std::string>{"Wall", "Floor"}; };
+  callbacks.get_object_ids = [] { return std::vector<std::int32_t>{11, 12}; };
+  media_settings_panel_state state = refresh_settings_panel(preferences, callbacks, {"gamma", "alpha", "beta"});
+  EXPECT_FALSE(state.auto_convert);
+  EXPECT_TRUE(state.auto_delete);
+  EXPECT_EQ(state.codec, 8);
+  EXPECT_EQ(state.codec_group, 0);
+  ASSERT_EQ(state.servers.size(), 3u);
+  const std::vector<std::tuple<std::string, bool, bool>> expected = {
+      {"alpha", true, true}, {"beta", false, true}, {"gamma", false, false}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(state.servers[i].value, std::get<0>(expected[i]));
+    EXPECT_EQ(state.servers[i].checked, std::get<1>(expected[i])) << i;
+    EXPECT_EQ(state.servers[i].enabled, std::get<2>(expected[i])) << i;
+  }
+  ASSERT_EQ(state.split_objects.size(), 2u);
+  EXPECT_EQ(state.split_objects[1], (std::pair<std::string, std::int32_t>{"Floor", 12}));
+  EXPECT_EQ(state.selected_split_object, 1);
+
+  preferences.conversion_parameters.video.codec = 2;
+  callbacks.get_object_ids = [] { return std::vector<std::int32_t>{11}; };
+  state = refresh_settings_panel(preferences, callbacks, {});
+  EXPECT_EQ(state.codec_group, 2);
+  EXPECT_TRUE(state.split_objects.empty());
+  EXPECT_EQ(state.selected_split_object, -1);
 }
 
 }  // namespace
