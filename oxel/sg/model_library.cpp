@@ -1,28 +1,33 @@
 #include "oxel/sg/model_library.h"
 
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
 #include <algorithm>
+#include <assimp/Importer.hpp>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace oxel::sg {
 
 std::shared_ptr<model_library::loaded_model> model_library::load_model(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return nullptr;
+  Assimp::Importer importer;
+  // Every mesh in the scene's coordinates, gathered under the root.
+  const aiScene* scene = importer.ReadFile(path, aiProcess_PreTransformVertices | aiProcess_Triangulate);
+  if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mNumMeshes == 0) return nullptr;
   auto model = std::make_shared<loaded_model>();
   const auto slash = path.find_last_of("/\\");
   model->name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() < 2 || line[0] != 'v' || (line[1] != ' ' && line[1] != '\t')) continue;
-    std::istringstream fields(line.substr(2));
-    std::array<double, 3> v{};
-    if (!(fields >> v[0] >> v[1] >> v[2])) continue;
-    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) continue;
-    model->vertices.push_back(v);
+  for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+    const aiMesh* mesh = scene->mMeshes[m];
+    if (mesh == nullptr) continue;
+    auto part = std::make_shared<loaded_model>();
+    part->name = mesh->mName.C_Str();
+    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+      const aiVector3D& p = mesh->mVertices[v];
+      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) part->vertices.push_back({p.x, p.y, p.z});
+    }
+    model->children.push_back(std::move(part));
   }
-  if (model->vertices.empty()) return nullptr;
   return model;
 }
 

@@ -12,8 +12,9 @@ namespace oxel::sg {
 
 // The process-wide library of loaded mesh models (a singleton), guarded by
 // its mutex. A stand-in until the scene graph loads models: a model is its
-// name, the vertices of its mesh and the models below it, which is what the
-// media preview's framing and the deletion of a 3D-model media item need.
+// name, the vertices of its mesh and the models below it (one per mesh of
+// the file), which is what the media preview's framing and the deletion of a
+// 3D-model media item need.
 class model_library {
  public:
   struct loaded_model {
@@ -22,9 +23,10 @@ class model_library {
     std::vector<std::shared_ptr<loaded_model>> children;
   };
 
-  // Reads a model file into a model named after the file's name. The
-  // stand-in reads the vertices ("v x y z") of Wavefront text; null when the
-  // file cannot be read or holds no vertex.
+  // Reads a model file (any format the mesh importer knows: OBJ, FBX, 3DS,
+  // DXF, ...) into a model named after the file's name, one child per mesh
+  // with its vertices in scene coordinates; null when the file cannot be read
+  // or holds no mesh.
   static std::shared_ptr<loaded_model> load_model(const std::string& path);
 
   // Registers a loaded model under its name (several may share one).

@@ -337,7 +337,7 @@ TEST(media_task_execution, library_operations_change_the_playlists_and_store_the
 TEST(media_task_execution, a_model_task_loads_the_model_unless_this_server_is_excluded) {
   execution_folders folders;
   folders.system().get_network_manager().set_local_name("here");
-  { std::ofstream(folders.file("content/box.obj")) << "# box\nv 0 0 0\nv 1 2 3\nvn 0 0 1\nf 1 2 1\n"; }
+  { std::ofstream(folders.file("content/box.obj")) << "# box\nv 0 0 0\nv 1 2 3\nv 1 0 0\nf 1 2 3\n"; }
   folders.add_known("box.obj", content_id);
   media_library_task_executor lane;
   lane.set_media_system(&folders.system());
@@ -360,7 +360,8 @@ TEST(media_task_execution, a_model_task_loads_the_model_unless_this_server_is_ex
   threading::main_thread_dispatcher::get_instance().execute();
   const auto model = models->find_model("box.obj");
   ASSERT_TRUE(model);
-  EXPECT_EQ(model->vertices.size(), 2u);
+  ASSERT_EQ(model->children.size(), 1u);
+  EXPECT_EQ(model->children[0]->vertices.size(), 3u);
   EXPECT_EQ(models->get_name_count("box.obj"), 1u);
   // Loading again replaces the model of that name.
   ASSERT_EQ(lane.execute(borrowed(load)), 0);

@@ -200,7 +200,11 @@ TEST(media_preview_panel, pages_show_their_items_and_close_the_player) {
 TEST(media_preview_panel, a_model_is_framed_once_and_a_missing_one_empties_the_preview) {
   test::temp_folder folder;
   singleton<system::folder_registry>::get_instance()->set_folder(84, folder.path() + "/");
-  { std::ofstream(folder.file("frame.obj")) << "v -1 0 0\nv 3 2 0\nv 1 1 4\n"; }
+  // Two meshes: the box spans both.
+  {
+    std::ofstream(folder.file("frame.obj")) << "o one\nv -1 0 0\nv 3 0 0\nv 1 1 0\nf 1 2 3\n"
+                                            << "o two\nv 1 2 0\nv 1 1 4\nv 0 1 0\nf 4 5 6\n";
+  }
   { std::ofstream(folder.file("broken.obj")) << "no vertices here\n"; }
   auto* models = singleton<sg::model_library>::get_instance();
   models->remove_model("frame.obj");
