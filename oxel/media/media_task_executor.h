@@ -108,6 +108,8 @@ class media_convert_task_executor : public media_task_executor {
   std::int32_t get_category() const override { return 3; }
   int execute(const std::shared_ptr<media_task>& task) override;
   int convert(media_task_convert& task);
+  // The link to the conversion helper (its waits can be replaced in tests).
+  media_32_bits_task_manager& get_helper() { return helper_; }
 
  private:
   media_32_bits_task_manager helper_;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "oxel/media/converter.h"
 #include "oxel/media/media_library.h"
@@ -193,6 +195,23 @@ TEST(media_task_execution, a_conversion_cancelled_or_cut_short_leaves_nothing_be
   EXPECT_EQ(second_lane.execute(borrowed(cut)), 2);
   EXPECT_EQ(cut.get_error_message(), "Converting 'clip.mov' failed with error : Unknown error");
   EXPECT_TRUE(std::filesystem::is_empty(folders.file("content")));
+
+  // A helper that goes silent (killed) fails the conversion with its reason.
+  fake_helper silent([](const hm::message&, fake_helper&) {});
+  media_32_bits_task_manager::set_next_port(silent.port());
+  media_convert_task_executor third_lane;
+  third_lane.set_media_system(&folders.system());
+  third_lane.get_helper().set_sleep_function([](int) { std::this_thread::sleep_for(std::chrono::microseconds(20)); });
+  media_task_convert killed("clip.mov", converter(), "");
+  killed.set_source_directory_key(source_id);
+  killed.set_destination_directory_key(content_id);
+  killed.set_converted_media_name("clip.vci");
+  killed.set_state(1);
+  EXPECT_EQ(third_lane.execute(borrowed(killed)), 2);
+  EXPECT_EQ(killed.get_error_message(),
+            "Converting 'clip.mov' failed with error : Tavix Media Task Manager (32 bits) failed to convert the media.");
+  EXPECT_TRUE(std::filesystem::is_empty(folders.file("content")));
+  EXPECT_TRUE(std::filesystem::is_empty(folders.file("tmp")));
 
   media_task_convert skipped("clip.mov", converter(), "");
   skipped.set_excluded_ip_addresses({"here"});
