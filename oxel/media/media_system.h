@@ -95,7 +95,8 @@ class media_system {
   bool read(std::istream& in);
 
   // Handles an event of the media system's items; true when it was one.
-  // An import event adds the file under its file name.
+  // An import event imports the file (import_files of the module) once the
+  // system is started; before, it adds the file under its file name.
   bool on_event(const oglui::event& e);
   // The paths imported through on_event, oldest first.
   const std::vector<std::string>& get_imported_paths() const { return imported_paths_; }

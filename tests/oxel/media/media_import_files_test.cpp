@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/media/media_conflict_panel.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_task_manager.h"
 #include "oxel/system/file_sequence_impl.h"
 #include "tests/support/temp_folder.h"
 
@@ -50,6 +52,7 @@ class import_setup {
     return folder_.file(name);
   }
   media_library& library() { return system_.get_media_library(); }
+  media_system& system() { return system_; }
   media_system_module& module() { return system_.get_module(); }
   void set_preferences(void (*change)(media_system_preferences&)) {
     media_system_preferences preferences = system_.get_system_preferences();
@@ -238,6 +241,23 @@ TEST(media_import_files, pausing_and_resuming_post_one_task_per_queue) {
     EXPECT_EQ(posted[i].task->get_type(), i < 4 ? media_task_pause_task::type : media_task_resume_task::type);
     EXPECT_EQ(static_cast<media_task_category_base&>(*posted[i].task).get_target_category(), i % 4);
   }
+}
+
+// Once the media system runs, an import event of its item imports the file
+// with its chain (here: import, then conversion and refresh).
+TEST(media_import_files, an_import_event_of_a_started_system_posts_the_import_chain) {
+  import_setup setup;
+  setup.set_preferences([](media_system_preferences& p) { p.auto_delete = false; });
+  media_system& system = setup.system();
+  system.ui_id_base = 7000;
+  system.start(false);
+  oglui::event import(0, 7000 + media_system::import_file_offset);
+  import.s_value = setup.file("clip.mov");
+  EXPECT_TRUE(system.on_event(import));
+  const auto pending = system.get_task_manager().get_pending_tasks();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(chain(*pending[0]), "0[1[4]]");
+  EXPECT_FALSE(system.get_media_library().has_media("clip.mov"));
 }
 
 }  // namespace
