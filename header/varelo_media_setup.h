@@ -5,6 +5,7 @@
 
 namespace oxel::media {
 class media_system;
+class media_task_manager;
 }
 
 namespace varelo_media {
@@ -20,6 +21,11 @@ void set_media_preferences(oxel::media::media_system& system);
 // detail columns and "All Playback Media" selected. With `project_loaded`
 // the media system's mode becomes 1 (conversions keep to the preview limit).
 void configure_media_system(oxel::media::media_system& system, bool project_loaded);
+
+// The progress of the media task the station's state reports: the first task
+// (running ones, then waiting ones) of the first import lane, else of the
+// second, else the first task; -1 without any task.
+double get_media_task_progress(const oxel::media::media_task_manager& tasks);
 
 // The icon file of each media kind in the skin folder; empty for other kinds.
 std::string get_media_type_icon_file(int kind);

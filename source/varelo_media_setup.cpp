@@ -3,6 +3,8 @@
 #include "oxel/media/media_categories.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
+#include "oxel/media/media_task.h"
+#include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_view.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
@@ -35,6 +37,16 @@ std::string get_media_type_icon_file(int kind) {
     case 7: return "plugin.png";
     default: return {};
   }
+}
+
+double get_media_task_progress(const oxel::media::media_task_manager& tasks) {
+  std::vector<std::shared_ptr<oxel::media::media_task>> list = tasks.get_running_tasks();
+  for (auto& task : tasks.get_pending_tasks()) list.push_back(std::move(task));
+  if (list.empty()) return -1.0;
+  for (const std::int32_t category : {0, 1})
+    for (const auto& task : list)
+      if (task->get_category() == category) return task->get_progress();
+  return list.front()->get_progress();
 }
 
 void set_media_preferences(oxel::media::media_system& system) {

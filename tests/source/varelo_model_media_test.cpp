@@ -236,6 +236,31 @@ TEST(varelo_media_setup, the_media_system_is_configured_with_folders_icons_and_c
   registry->set_folder(7, old_content);
 }
 
+// The station's media progress follows the first task of the first import
+// lane, else of the second, else the first task; -1 without any.
+TEST(varelo_media_setup, the_reported_task_progress_prefers_the_first_import_lanes) {
+  oxel::media::media_task_manager tasks;
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), -1.0);
+  auto refresh = std::make_shared<oxel::media::media_task_refresh_library>(std::vector<std::int32_t>{});
+  refresh->set_progress(10.0);
+  tasks.post_task(refresh);
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 10.0);
+  // Three imports fill the three lanes (categories 0, 1 and 2).
+  std::shared_ptr<oxel::media::media_task_import> lane[3];
+  for (int i = 0; i < 3; ++i) {
+    auto import = std::make_shared<oxel::media::media_task_import>("/x/a.png", 7, 1, "");
+    import->set_progress(20.0 + import->get_category());
+    lane[import->get_category()] = import;
+  }
+  ASSERT_TRUE(lane[0] && lane[1] && lane[2]);
+  tasks.post_task(lane[2]);
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 10.0);
+  tasks.post_task(lane[1]);
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 21.0);
+  tasks.post_task(lane[0]);
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 20.0);
+}
+
 }  // namespace
 
 // A reset gives the model a fresh project; its library gets the same built-in
