@@ -27,6 +27,7 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "header/varelo_media_setup.h"
 #include "oxel/media/media_categories.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
@@ -170,6 +171,7 @@ void varelo_model::register_system_playlists() {
   };
   for (media::media_category& category : media::make_media_categories(queries))
     library.set_system_playlist(category.name, std::move(category.filter));
+  varelo_media::configure_media_system(data_->get_media_system(), false);
 }
 
 bool varelo_model::defer_until_faded(const oglui::event& e) {
@@ -586,6 +588,7 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   const bool media_running = data_ != nullptr && data_->get_media_system().is_started();
   data_ = std::move(parsed);
   register_system_playlists();
+  varelo_media::configure_media_system(data_->get_media_system(), true);
   if (media_running) data_->get_media_system().start();
   if (show_ != nullptr) {
     show_->set_media_system(&data_->get_media_system());

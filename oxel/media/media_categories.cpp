@@ -1,5 +1,6 @@
 #include "oxel/media/media_categories.h"
 
+#include "oxel/system/win32/file_facts.h"
 #include "oxel/timing/time.h"
 
 namespace oxel::media {
@@ -25,7 +26,8 @@ std::int64_t duration_frames(const media& item) {
 picture<3> load_media_type_icon(const std::string& png_path) {
   picture<4> read;
   picture<3> colours;
-  if (picture<4>::read_png(png_path, read, false)) read.convert_rgba_to_rgb(colours);
+  // A missing icon is no failure: the kind shows black.
+  if (win32::is_file(png_path) && picture<4>::read_png(png_path, read, false)) read.convert_rgba_to_rgb(colours);
   if (colours.width() < 1 || colours.height() < 1) return picture<3>(media_icon_side, media_icon_side);
   colours.resize(media_icon_side, media_icon_side);
   return colours;

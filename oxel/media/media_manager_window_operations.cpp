@@ -205,12 +205,19 @@ void media_system_module::clear_task_view_dirty() {
   task_view_dirty_ = false;
 }
 
-void media_system_module::pause_all_queues() {
+template <class T>
+void media_system_module::post_category_tasks(bool forward) {
   for (std::uint32_t category = 0; category < 4; ++category) {
-    auto pause = std::make_shared<media_task_pause_task>();
-    pause->set_target_category(category);
-    post_task(std::move(pause), false);
+    auto task = std::make_shared<T>();
+    task->set_target_category(category);
+    post_task(std::move(task), forward);
   }
+}
+template void media_system_module::post_category_tasks<media_task_pause_task>(bool);
+template void media_system_module::post_category_tasks<media_task_resume_task>(bool);
+
+void media_system_module::pause_all_queues() {
+  post_category_tasks<media_task_pause_task>(false);
   std::lock_guard lock(lists_mutex_);
   queues_paused_ = true;
 }

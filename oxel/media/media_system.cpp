@@ -64,6 +64,16 @@ bool media_system::are_preferences_changed() const {
   return preferences_changed_;
 }
 
+media_system_callbacks media_system::get_callbacks() const {
+  std::lock_guard lock(mutex_);
+  return callbacks_;
+}
+
+void media_system::set_callbacks(const media_system_callbacks& callbacks) {
+  std::lock_guard lock(mutex_);
+  callbacks_ = callbacks;
+}
+
 namespace {
 
 // Reads the view record at the start of a "<view>" element's text into
@@ -159,10 +169,16 @@ bool media_system::read(std::istream& in) {
 bool media_system::on_event(const oglui::event& e) {
   if (e.type != 0 || e.id != ui_id_base + import_file_offset) return false;
   if (e.s_value.empty()) return true;
+  imported_paths_.push_back(e.s_value);
+  // A started system imports the file with its follow-up work (conversion,
+  // refresh, ...); before the start the name only joins the library.
+  if (started_) {
+    module_->import_files({e.s_value}, {}, true);
+    return true;
+  }
   const auto slash = e.s_value.find_last_of("/\\");
   const std::string name = slash == std::string::npos ? e.s_value : e.s_value.substr(slash + 1);
   library_.put_media(media::make_named(name));
-  imported_paths_.push_back(e.s_value);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -26,6 +27,17 @@ class media_system_module;
 class media_task_manager;
 class media_network_manager;
 class media_undo_module;
+
+// What the application tells the media system: the mode (1 once a project is
+// loaded: conversions then keep to the preview pixel limit) and the calls that
+// list the objects a clip may be split along (names and ids in one order) and
+// apply a change.
+struct media_system_callbacks {
+  std::int32_t mode = 0;
+  std::function<std::vector<std::string>()> get_object_names;
+  std::function<std::vector<std::int32_t>()> get_object_ids;
+  std::function<void()> on_change;
+};
 
 // The media manager: owns the preferences, the media library, the view and
 // the window module through which media tasks are posted, and keeps them in
@@ -66,6 +78,10 @@ class media_system {
   void set_system_preferences(const media_system_preferences& preferences);
   bool are_preferences_changed() const;
 
+  // Copies of the callbacks record, taken and stored under the mutex.
+  media_system_callbacks get_callbacks() const;
+  void set_callbacks(const media_system_callbacks& callbacks);
+
   // Copies of the view (its preferences and sub-view records).
   media_view get_view() const;
   void set_view(const media_view& view);
@@ -84,7 +100,8 @@ class media_system {
   bool read(std::istream& in);
 
   // Handles an event of the media system's items; true when it was one.
-  // An import event adds the file under its file name.
+  // An import event imports the file (import_files of the module) once the
+  // system is started; before, it adds the file under its file name.
   bool on_event(const oglui::event& e);
   // The paths imported through on_event, oldest first.
   const std::vector<std::string>& get_imported_paths() const { return imported_paths_; }
@@ -95,18 +112,12 @@ class media_system {
   // set_network is the network manager's attach; the preferences' setter is
   // set_system_preferences above.
 
-  // The application's callbacks, stored and read back together.
-  struct callbacks {
-    std::int32_t value = 0;
-    std::function<void(const std::string& media_name)> on_media_changed;
-    std::function<void(const std::string& task_id)> on_task_ended;
-    std::function<void(std::int32_t category)> on_queue_paused;
-  };
-  void set_callbacks(std::int32_t value, callbacks functions);
-  callbacks get_callbacks() const;
-  void set_media_changed_callback(std::function<void(const std::string&)> function);
-  void set_task_ended_callback(std::function<void(const std::string&)> function);
-  void set_queue_paused_callback(std::function<void(std::int32_t)> function);
+  // The callbacks record (get_callbacks and the one-argument set_callbacks
+  // above): the mode and the three calls stored together, and one setter per call.
+  void set_callbacks(std::int32_t mode, media_system_callbacks functions);
+  void set_object_names_callback(std::function<std::vector<std::string>()> function);
+  void set_object_ids_callback(std::function<std::vector<std::int32_t>()> function);
+  void set_change_callback(std::function<void()> function);
 
   // Links the media system to the cluster communication (null unlinks): the
   // network manager leaves the previous service and listens on the new one.
@@ -132,12 +143,12 @@ class media_system {
  private:
   mutable std::mutex records_mutex_;
   std::map<std::string, std::int32_t> task_records_;
-  callbacks callbacks_;
   socket::network_communication* network_ = nullptr;
 
   mutable std::recursive_mutex mutex_;
   media_system_preferences preferences_;
   bool preferences_changed_ = false;
+  media_system_callbacks callbacks_;
   media_library library_;
   media_view view_;
   std::string view_extra_;

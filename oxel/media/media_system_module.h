@@ -15,12 +15,15 @@
 #include "oxel/xml_stream.h"
 
 namespace oxel {
+class file_sequence;
 class media_playlist_interface;
 }
 
 namespace oxel::media {
 
+class media_conflict_panel;
 class media_system;
+class media_task_import;
 
 // The orders in which the playlist view lists media items.
 enum class playlist_sort {
@@ -147,10 +150,41 @@ class media_system_module {
   // control kinds and unknown codes.
   static std::string get_task_kind_name(int kind);
 
+
+  // ---- Import of selected files, conflicts, pausing and resuming
+  // (media_import_files.cpp).
+
+  // Turns each path into an import task (an image sequence of `sequences`
+  // whose path it is into a sequence import) chained with the work the
+  // preferences ask for: conversion (then deletion of the imported file and a
+  // library refresh), model loading, APK installation. With `conflict_check`
+  // a name the library already holds goes to the conflict dialog; the others
+  // are posted with forwarding. Paths without a destination folder for their
+  // kind, with an unknown extension or without their sequence are skipped.
+  void import_files(const std::vector<std::string>& paths, const std::vector<file_sequence>& sequences,
+                    bool conflict_check);
+  // Queues the question for an import of a name the library holds: the
+  // answers post the import (an image sequence merged or overwritten) or
+  // only the playlist task (keep the existing media), or nothing.
+  void open_conflict_dialog(std::shared_ptr<media_task_import> import, std::shared_ptr<media_task> playlist_task,
+                            std::int32_t kind, const std::string& name);
+  // The conflict dialog's panel; its choices post through post_task.
+  media_conflict_panel& get_conflict_panel();
+  // On the page titled "Task List": posts pause tasks for categories 0 to 3
+  // (the import lanes and the conversions), forwarded; the paused flag is
+  // left alone (the application's pause sets it). Any other page: nothing.
+  void pause_all_tasks(const std::string& page_title);
+  // Posts resume tasks for categories 0 to 3, forwarded, and clears the
+  // paused flag (are_queues_paused).
+  void resume_all_tasks();
+
  private:
   // Sorts by the sort preference.
   void sort_items(std::vector<media>& items) const;
   bool system_ready() const;
+  // Posts one task of kind T per category 0 to 3, in that order.
+  template <class T>
+  void post_category_tasks(bool forward);
 
   media_system* media_system_ = nullptr;
   mutable std::mutex lists_mutex_;
@@ -163,13 +197,13 @@ class media_system_module {
   bool filter_flag_ = false;
   std::array<bool, 4> panel_refresh_{};
 
- private:
   const media_system& system_;
   const media_playlist_interface* playlists_;
   mutable std::mutex tasks_mutex_;
   task_sink sink_;
   std::vector<posted_task> posted_;
   playlist_sort sort_ = playlist_sort::by_name;
+  std::shared_ptr<media_conflict_panel> conflicts_;  // made on first use
 };
 
 }  // namespace oxel::media

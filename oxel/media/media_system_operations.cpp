@@ -19,30 +19,25 @@ void media_system_preferences::set_system_excluded_ip_addresses(std::vector<std:
   system_excluded_ip_addresses = std::move(addresses);
 }
 
-void media_system::set_callbacks(std::int32_t value, callbacks functions) {
+void media_system::set_callbacks(std::int32_t mode, media_system_callbacks functions) {
   std::lock_guard lock(mutex_);
   callbacks_ = std::move(functions);
-  callbacks_.value = value;
+  callbacks_.mode = mode;
 }
 
-media_system::callbacks media_system::get_callbacks() const {
+void media_system::set_object_names_callback(std::function<std::vector<std::string>()> function) {
   std::lock_guard lock(mutex_);
-  return callbacks_;
+  callbacks_.get_object_names = std::move(function);
 }
 
-void media_system::set_media_changed_callback(std::function<void(const std::string&)> function) {
+void media_system::set_object_ids_callback(std::function<std::vector<std::int32_t>()> function) {
   std::lock_guard lock(mutex_);
-  callbacks_.on_media_changed = std::move(function);
+  callbacks_.get_object_ids = std::move(function);
 }
 
-void media_system::set_task_ended_callback(std::function<void(const std::string&)> function) {
+void media_system::set_change_callback(std::function<void()> function) {
   std::lock_guard lock(mutex_);
-  callbacks_.on_task_ended = std::move(function);
-}
-
-void media_system::set_queue_paused_callback(std::function<void(std::int32_t)> function) {
-  std::lock_guard lock(mutex_);
-  callbacks_.on_queue_paused = std::move(function);
+  callbacks_.on_change = std::move(function);
 }
 
 void media_system::set_network(socket::network_communication* communication) {

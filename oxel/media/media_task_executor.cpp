@@ -468,6 +468,8 @@ int media_convert_task_executor::convert(media_task_convert& task) {
   if (made.code == 2) return fail(task, prefix, "Create temp folder : " + made.message);
   folder_cleanup cleanup(temp_folder);
   converter params = task.get_conversion_parameters();
+  // Once a project is loaded, clips are converted no larger than its previews need.
+  if (system && system->get_callbacks().mode == 1) params.video.max_mega_pixels = params.video.preview_max_mega_pixels;
   double progress = 0.0;
   if (!helper_.convert(source, temp_folder + "/" + converted, params,
                        [this, &progress](double p) {
@@ -497,6 +499,7 @@ int media_convert_task_executor::convert(media_task_convert& task) {
     if (library->has_user_playlist(task.get_user_playlist()))
       library->add_to_playlist(task.get_user_playlist(), item.get_name());
   }
+  task.set_converted_media_name(item.get_name());
   return 0;
 }
 
@@ -505,51 +508,6 @@ int media_convert_task_executor::convert(media_task_convert& task) {
 int media_apk_task_executor::execute(const std::shared_ptr<media_task>& task) {
   if (task->get_type() != media_task_install_apk::type) return 2;
   return 0;  // installing on a device is not part of this program; an excluded server skips it alike
-}
-
-int media_refresh_task_executor::execute(const std::shared_ptr<media_task>& task) {
-  if (task->get_type() != media_task_refresh_library::type && task->get_type() != media_task_refresh_media::type)
-    return 2;
-  // The refresh work comes with the library refresh; until then the task ends at once.
-  return 0;
-}
-
-int media_library_task_executor::execute(const std::shared_ptr<media_task>& task) {
-  media_system* system = get_media_system();
-  if (!system) return 2;
-  media_library& library = system->get_media_library();
-  switch (task->get_type()) {
-    case media_task_delete_medias::type: {
-      if (is_excluded_here(*task)) return 0;
-      for (const std::string& name : static_cast<media_task_delete_medias&>(*task).get_media_names())
-        library.delete_media(name);
-      return 0;
-    }
-    case media_task_add_medias_to_playlist::type: {
-      auto& t = static_cast<media_task_add_medias_to_playlist&>(*task);
-      for (const std::string& name : t.get_media_names()) library.add_to_playlist(t.get_playlist_name(), name);
-      return 0;
-    }
-    case media_task_select_playlist::type:
-      library.select_playlist(static_cast<media_task_select_playlist&>(*task).get_playlist_name());
-      return 0;
-    case media_task_select_medias::type:
-      library.select_medias(static_cast<media_task_select_medias&>(*task).get_media_names());
-      return 0;
-    case media_task_create_playlist::type: {
-      auto& t = static_cast<media_task_create_playlist&>(*task);
-      std::set<std::string> keys;
-      for (const std::string& name : t.get_media_names())
-        if (!name.empty()) keys.insert(string_utils::to_lower(name));
-      library.set_user_playlist(media_playlist(t.get_playlist_name(), keys));
-      return 0;
-    }
-    case media_task_delete_playlist::type:
-      library.remove_user_playlist(static_cast<media_task_delete_playlist&>(*task).get_playlist_name());
-      return 0;
-    default:
-      return 0;
-  }
 }
 
 int media_preferences_task_executor::execute(const std::shared_ptr<media_task>& task) {

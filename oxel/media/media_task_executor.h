@@ -15,6 +15,8 @@ class media_system;
 class media_task;
 class media_task_import;
 class media_task_convert;
+class media_task_refresh_library;
+class media_task_refresh_media;
 class p2p_transfer;
 
 // A worker that runs one media task at a time on a thread of its own
@@ -110,6 +112,8 @@ class media_convert_task_executor : public media_task_executor {
   std::int32_t get_category() const override { return 3; }
   int execute(const std::shared_ptr<media_task>& task) override;
   int convert(media_task_convert& task);
+  // The link to the conversion helper (its waits can be replaced in tests).
+  media_32_bits_task_manager& get_helper() { return helper_; }
 
  private:
   media_32_bits_task_manager helper_;
@@ -126,6 +130,13 @@ class media_refresh_task_executor : public media_task_executor {
   ~media_refresh_task_executor() override;
   std::int32_t get_category() const override { return 5; }
   int execute(const std::shared_ptr<media_task>& task) override;
+  // The library against the files of the task's folders (none: the library
+  // is emptied); only files whose date changed are measured again. 0 done,
+  // 1 cancelled (what changed so far stays).
+  int refresh_library(media_task_refresh_library& task);
+  // Each named media measured again from the first folder that holds it, or
+  // taken out of the library when none does. 0.
+  int refresh_medias(media_task_refresh_media& task);
 
  private:
   media_32_bits_task_manager helper_;
@@ -134,7 +145,14 @@ class media_refresh_task_executor : public media_task_executor {
 class media_library_task_executor : public media_task_executor {
  public:
   std::int32_t get_category() const override { return 6; }
+  // The playlist and media operations on the library of the media system;
+  // each that can be undone stores its inverse task in the task. 0, or 2
+  // without a media system.
   int execute(const std::shared_ptr<media_task>& task) override;
+
+  // Reads a model file (a media name of the library or a path) on this
+  // thread and has the main thread put it into the model library.
+  void load_model(const std::string& model_file_name);
 };
 
 class media_preferences_task_executor : public media_task_executor {

@@ -205,7 +205,8 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
   const int kind = clip->state.mm;
   if (kind == clip_kind_media && player && player->is_open()) {
     // Audio level: the clip's volume scaled by a sequence transition and the fade.
-    const double level = clip->values.volume * render_factor * std::max(clip->fade_level, 0.01);
+    // The players take the level in percent.
+    const double level = clip->values.volume * render_factor * std::max(clip->fade_level, 0.01) * 100.0;
     if (level != player->get_audio_play_speed()) player->set_audio_play_speed(level);
     sync_media_player(speed);
     // With "RT splitting" the decoder decodes only what this screen shows.
@@ -223,10 +224,10 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
         p = std::max(p, 0.0);
         player->set_frame_blending(false);
         if (previous_player) previous_player->set_frame_blending(false);
-        const double base = clip->values.volume * render_factor;
+        const double base = clip->values.volume * render_factor * 100.0;
         player->set_audio_play_speed(base * std::max(p, 0.01));
         if (previous_player && previous_container)
-          previous_player->set_audio_play_speed(previous_container->values.volume * render_factor *
+          previous_player->set_audio_play_speed(previous_container->values.volume * render_factor * 100.0 *
                                                 std::max(1.0 - p, 0.01));
       }
     }

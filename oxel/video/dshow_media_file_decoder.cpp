@@ -348,7 +348,8 @@ int dshow_media_file_decoder::get_pixel_format() {
 
 void dshow_media_file_decoder::set_audio_volume(double volume) {
   lock_t lock(mutex_);
-  if (graph_) graph_->set_volume(static_cast<long>(volume * 10000.0 - 10000.0));
+  // A percentage into hundredths of a decibel: 100 full, 0 silent (-10000).
+  if (graph_) graph_->set_volume(static_cast<long>(volume / 100.0 * 10000.0 - 10000.0));
 }
 
 long dshow_media_file_decoder::get_graph_volume() {

@@ -345,6 +345,7 @@ std::int32_t vci_media_file_decoder::next_h264_frame() {
 }
 
 void vci_media_file_decoder::h264_reader_pass() {
+  std::lock_guard state(state_mutex_);
   h264_pool_.free_stale(current_frame_, video_length_);
   if (play_speed_ >= 0.0 && play_speed_ <= 2.0) {
     const std::int32_t next = next_h264_frame();

@@ -172,6 +172,10 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   // Whether the pool holds frame f, and the picture index and the frame
   // actually decoded for it (-1 when it holds none).
   bool get_h264_slot(std::int32_t f, h264_display_record& display);
+  // One pass of the reader loop for the H.264 kinds: frees the frames outside
+  // the window and, while the speed lies in [0, 2], decodes the next missing
+  // frame ahead of the play head; faster or backwards play fetches nothing.
+  void h264_reader_pass();
 
  protected:
   void on_start() override {}
@@ -201,7 +205,6 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   void close_h264();
   bool get_texture_h264(gl::texture& texture, std::int32_t e);
   void draw_nv12(gl::texture& texture, const h264_slot& slot);
-  void h264_reader_pass();
   void sync_audio(double seconds);
 
   timing::rate_counter read_counter_{"Read MB counter:", 1.0, false};

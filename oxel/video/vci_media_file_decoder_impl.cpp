@@ -653,7 +653,9 @@ void vci_media_file_decoder::set_audio_volume(double volume) {
   std::string reopen;
   {
     std::lock_guard state(state_mutex_);
-    if ((volume > 0.0 && !companion_) || (volume <= 0.0 && companion_)) {
+    // Compared with the wish rather than the open audio: a clip without its
+    // ".aci" file is reopened once, not every time the volume moves.
+    if ((volume > 0.0) != audio_wanted_) {
       audio_wanted_ = volume > 0.0;
       if (valid_) reopen = info_path_;
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "header/program_folders.h"
+#include "header/varelo_media_setup.h"
 #include "header/varelo_model.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
@@ -179,6 +180,85 @@ TEST(varelo_model_media, an_import_posted_after_start_lands_in_content_and_in_th
   registry->unregister_folder(folder_bin32);
   registry->unregister_folder(folder_content);
   registry->unregister_folder(folder_tmp);
+}
+
+// The program's media set-up: preferences, the library's folder with its
+// thumbnail cache read again (thumbnails survive a restart), an icon per
+// kind (a missing file gives black 64 x 64), "All Playback Media" selected,
+// and mode 1 once a project is loaded.
+TEST(varelo_media_setup, the_media_system_is_configured_with_folders_icons_and_cached_thumbnails) {
+  oxel::test::temp_folder root;
+  std::filesystem::create_directories(root.file("skin"));
+  std::filesystem::create_directories(root.file("content"));
+  auto* registry = oxel::singleton<oxel::system::folder_registry>::get_instance();
+  const std::string old_skin = registry->get_folder(2);
+  const std::string old_content = registry->get_folder(7);
+  registry->set_folder(2, root.file("skin") + "/");
+  registry->set_folder(7, root.file("content") + "/");
+  oxel::picture<4> red(4, 2);
+  for (std::size_t i = 0; i < red.byte_count(); i += 4) {
+    red.data()[i] = 200;
+    red.data()[i + 3] = 255;
+  }
+  ASSERT_TRUE(oxel::picture<4>::write_png(root.file("skin/image.png"), red));
+
+  {  // An earlier run leaves its thumbnail cache in the content folder.
+    oxel::media::media_system before;
+    before.get_media_library().set_folder(root.file("content") + "/");
+    before.get_media_library().add_media_with_thumbnail(media::make_named("clip.mov"), oxel::picture<3>(2, 1));
+    before.get_media_library().save_thumbnail_cache();
+  }
+  oxel::media::media_system system;
+  system.get_media_library().put_media(media::make_named("clip.mov"));
+  varelo_media::configure_media_system(system, true);
+
+  const oxel::media::media_system_preferences p = system.get_system_preferences();
+  EXPECT_EQ(p.monitored_directories, (std::vector<std::int32_t>{7, 9, 10}));
+  EXPECT_EQ(p.import_base_directory, 5);
+  EXPECT_EQ(p.prefered_import_directories,
+            (std::map<std::int32_t, std::int32_t>{{1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 9}, {7, 10}}));
+  EXPECT_EQ(p.tmp_directory, 11);
+  oxel::media::media_library& library = system.get_media_library();
+  EXPECT_EQ(library.get_folder(), root.file("content") + "/");
+  EXPECT_EQ(library.get_thumbnail("clip.mov").width(), 2);
+  const oxel::picture<3> image = library.get_media_type_icon(1);
+  ASSERT_EQ(image.width(), 64);
+  EXPECT_EQ(image.get_value(10, 10), 200);
+  for (const int kind : {-1, 2, 3, 4, 5, 6, 7}) {
+    const oxel::picture<3> icon = library.get_media_type_icon(kind);
+    EXPECT_EQ(icon.width(), 64) << kind;
+    EXPECT_EQ(icon.height(), 64) << kind;
+    EXPECT_EQ(icon.get_value(10, 10), 0) << kind;
+  }
+  EXPECT_EQ(library.get_current_playlist(), "All Playback Media");
+  EXPECT_EQ(system.get_callbacks().mode, 1);
+  registry->set_folder(2, old_skin);
+  registry->set_folder(7, old_content);
+}
+
+// The station's media progress follows the first task of the first import
+// lane, else of the second, else the first task; -1 without any.
+TEST(varelo_media_setup, the_reported_task_progress_prefers_the_first_import_lanes) {
+  oxel::media::media_task_manager tasks;
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), -1.0);
+  auto refresh = std::make_shared<oxel::media::media_task_refresh_library>(std::vector<std::int32_t>{});
+  refresh->set_progress(10.0);
+  tasks.post_task(refresh);
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 10.0);
+  // Three imports fill the three lanes (categories 0, 1 and 2).
+  std::shared_ptr<oxel::media::media_task_import> lane[3];
+  for (int i = 0; i < 3; ++i) {
+    auto import = std::make_shared<oxel::media::media_task_import>("/x/a.png", 7, 1, "");
+    import->set_progress(20.0 + import->get_category());
+    lane[import->get_category()] = import;
+  }
+  ASSERT_TRUE(lane[0] && lane[1] && lane[2]);
+  tasks.post_task(lane[2]);
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 10.0);
+  tasks.post_task(lane[1]);
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 21.0);
+  tasks.post_task(lane[0]);
+  EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 20.0);
 }
 
 }  // namespace

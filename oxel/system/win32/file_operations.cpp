@@ -263,12 +263,15 @@ bool move_folder_contents(const std::string& source, const std::string& destinat
   for (const auto& entry : root->children) {
     const std::string from = detail::native_path(entry->get_path());
     const std::string to = detail::native_path(file_utils::build_path(destination, entry->name));
-    unlink(to.c_str());
+    // Renamed over a file of that name, which stays whole when the move fails.
     if (std::rename(from.c_str(), to.c_str()) == 0) continue;
-    if (copy_file(from, to))
+    const std::string part = to + ".part";
+    if (copy_file(from, part) && std::rename(part.c_str(), to.c_str()) == 0) {
       unlink(from.c_str());
-    else
+    } else {
+      unlink(part.c_str());
       result = false;
+    }
   }
   return result;
 }

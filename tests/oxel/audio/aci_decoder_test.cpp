@@ -291,5 +291,44 @@ TEST_F(aci_decoder_test, clip_companion_resyncs_beyond_the_tolerance_and_its_thr
   EXPECT_FALSE(v.get_companion());
 }
 
+// The clip opens its sound only while its volume is above 0: 0 -> 50
+// reopens it with its ".aci", 50 -> 80 only forwards (the clip keeps its
+// place), 0 reopens it without sound. A clip without an ".aci" file is
+// reopened once when sound is first wanted, not on every change.
+TEST_F(aci_decoder_test, a_clip_opens_its_sound_when_its_volume_rises_above_zero) {
+  install_companion_audio();
+  const std::string clip = folder.file("clip.vci");
+  ASSERT_TRUE(video::clips::write_generated_clip(clip, 8, 8, 8, 100, 25.0));
+  write_pair("clip", 48000);
+  video::vci_media_file_decoder v;
+  ASSERT_TRUE(v.open_read_file(clip, false));
+  v.pause();
+  v.set_audio_volume(0.0);
+  EXPECT_FALSE(v.get_companion());
+  v.set_audio_volume(50.0);
+  auto* sound = v.get_companion();
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->get_audio_volume(), 50.0);
+  v.set_current_frame(7, false);
+  v.set_audio_volume(80.0);
+  EXPECT_EQ(v.get_companion(), sound);
+  EXPECT_EQ(sound->get_audio_volume(), 80.0);
+  EXPECT_EQ(v.get_current_frame(false), 7);  // not reopened
+  v.set_audio_volume(0.0);
+  EXPECT_FALSE(v.get_companion());
+  EXPECT_TRUE(v.is_open());
+
+  const std::string silent = folder.file("silent.vci");
+  ASSERT_TRUE(video::clips::write_generated_clip(silent, 8, 8, 8, 100, 25.0));
+  video::vci_media_file_decoder quiet;
+  ASSERT_TRUE(quiet.open_read_file(silent, false));
+  quiet.pause();
+  quiet.set_audio_volume(50.0);
+  quiet.set_current_frame(5, false);
+  quiet.set_audio_volume(80.0);
+  EXPECT_EQ(quiet.get_current_frame(false), 5);
+  EXPECT_FALSE(quiet.get_companion());
+}
+
 }  // namespace
 }  // namespace oxel::audio

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "oxel/log_level.h"
+
 #include <string>
 #include <vector>
 
@@ -91,7 +93,9 @@ TEST(media_categories, icons_are_64_pixels_square_and_black_when_missing) {
   EXPECT_EQ(icon.data()[1], 0);
 
   oxel::test::log_capture quiet;
+  const test::log_capture log;
   const picture<3> missing = load_media_type_icon(folder.file("absent.png"));
+  EXPECT_EQ(log.count(ERROR, ""), 0);  // a missing icon is no failure
   ASSERT_EQ(missing.width(), media_icon_side);
   ASSERT_EQ(missing.height(), media_icon_side);
   EXPECT_EQ(missing.byte_count(), 64u * 64u * 3u);

@@ -157,18 +157,18 @@ TEST(media_system_setters, records_callbacks_and_preference_accessors) {
   system.erase_task_record("host1");
   EXPECT_LT(system.get_task_record("host1"), 0);
 
-  std::vector<std::string> seen;
-  media_system::callbacks functions;
-  functions.on_media_changed = [&seen](const std::string& name) { seen.push_back("changed " + name); };
+  int changes = 0;
+  media_system_callbacks functions;
+  functions.on_change = [&changes] { ++changes; };
   system.set_callbacks(12, functions);
-  system.set_task_ended_callback([&seen](const std::string& id) { seen.push_back("ended " + id); });
-  const media_system::callbacks stored = system.get_callbacks();
-  EXPECT_EQ(stored.value, 12);
-  ASSERT_TRUE(stored.on_media_changed && stored.on_task_ended);
-  EXPECT_FALSE(stored.on_queue_paused);
-  stored.on_media_changed("a.mov");
-  stored.on_task_ended("t1");
-  EXPECT_EQ(seen, (std::vector<std::string>{"changed a.mov", "ended t1"}));
+  system.set_object_names_callback([] { return std::vector<std::string>{"Screen 1"}; });
+  const media_system_callbacks stored = system.get_callbacks();
+  EXPECT_EQ(stored.mode, 12);
+  ASSERT_TRUE(stored.on_change && stored.get_object_names);
+  EXPECT_FALSE(stored.get_object_ids);
+  stored.on_change();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(stored.get_object_names(), std::vector<std::string>{"Screen 1"});
 
   media_system_preferences preferences;
   preferences.excluded_ip_addresses = {"10.0.0.1"};

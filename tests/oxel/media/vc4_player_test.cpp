@@ -15,8 +15,10 @@
 #include "oxel/media/player_impl.h"
 #include "oxel/media/tables/media_extensions.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/clock.h"
 #include "oxel/video/yuv_hw_converter.h"
 #include "tests/oxel/gl/texture_test_support.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/temp_folder.h"
 
 namespace oxel::media {
@@ -263,6 +265,43 @@ TEST(vc4_clip, clock_and_frame_mapping) {
   EXPECT_EQ(d.wrap_frame(500, false), 100);
   EXPECT_DOUBLE_EQ(d.get_frame_rate(), 25.0);
   EXPECT_DOUBLE_EQ(d.get_duration_in_second(), 101.0 / 25.0);
+}
+
+// A jump records the wrapped frame and the time; the clock then runs from
+// there at the playing speed. Stepping back n frames jumps to the current
+// frame minus n, wrapping with the loop flag.
+TEST(vc4_clip, jumps_and_steps_back_run_the_clock_from_the_wrapped_frame) {
+  oxel::test::temp_folder folder;
+  const std::string path = folder.file("jumps.vc4");
+  write_clip(path, make_parameters(9, 128, 128, 1, 101), {});
+  oxel::test::fake_clock clock;
+  timing::set_time_source(clock.function());
+  struct restore {
+    ~restore() { timing::set_time_source(nullptr); }
+  } restore_clock;
+  video::vc4_media_file_decoder d;
+  ASSERT_TRUE(d.open_file(path));
+  EXPECT_TRUE(d.is_looping());
+  EXPECT_FALSE(d.is_playing());
+  d.set_current_frame(105, false);
+  EXPECT_EQ(d.get_current_frame(false), 4);
+  d.step_backward(10);
+  EXPECT_EQ(d.get_current_frame(false), 95);
+  d.set_play_speed(1.0);
+  EXPECT_TRUE(d.is_playing());
+  clock.advance_ms(200.0);  // 5 frames at 25 per second
+  EXPECT_EQ(d.get_current_frame(false), 100);
+  d.set_looping(false);
+  d.pause();
+  d.set_current_frame(3, false);
+  d.step_backward(10);
+  EXPECT_EQ(d.get_current_frame(false), 0);
+  // A file that fails the checks leaves the decoder closed, also after an open clip.
+  const std::string bad = folder.file("bad.vc4");
+  write_clip(bad, make_parameters(9, 128, 128, 1, 101), {});
+  std::filesystem::resize_file(bad, 100);
+  EXPECT_FALSE(d.open_file(bad));
+  EXPECT_FALSE(d.is_open());
 }
 
 TEST(vc4_clip, header_rules_and_limits_refuse_at_open) {

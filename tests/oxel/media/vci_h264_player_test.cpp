@@ -180,6 +180,30 @@ TEST_F(vci_h264_player_test, the_reader_thread_decodes_ahead_of_the_play_head) {
   d.close();
 }
 
+// A pass of the reader fetches the next missing frame of the window at speed
+// 1, nothing at speed 3 or backwards.
+TEST_F(vci_h264_player_test, the_reader_fetches_ahead_only_at_speeds_from_0_to_2) {
+  const std::string path = folder.file("speeds.vci");
+  ASSERT_TRUE(video::clips::write_h264_clip(path, 64, 48, 40, 4, false));
+  config_singleton::set_static_menu_state(option_vci_dual_pbo, false);
+  video::vci_media_file_decoder d;
+  ASSERT_TRUE(d.open_read_file(path, false));
+  d.pause();
+  gl::texture_rectangle target;
+  ASSERT_TRUE(d.render_frame(target, 20, false));  // the play head
+  for (const double speed : {3.0, -1.0, 1.0}) {
+    SCOPED_TRACE(speed);
+    d.set_play_speed(speed);
+    const std::int32_t next = d.next_h264_frame();
+    ASSERT_GE(next, 0);
+    d.h264_reader_pass();
+    video::h264_display_record shown;
+    EXPECT_EQ(d.get_h264_slot(next, shown), speed == 1.0);
+    EXPECT_EQ(d.next_h264_frame() == next, speed != 1.0);
+  }
+  d.close();
+}
+
 TEST_F(vci_h264_player_test, bad_records_are_undecodable_and_free_their_slot_while_the_others_play) {
   // Intra frames 0, 3, 6 and 9; frames 2, 5 and 8 broken, one way each.
   ASSERT_TRUE(video::clips::write_h264_clip(folder.file("bad.vci"), 64, 48, 11, 3, false));

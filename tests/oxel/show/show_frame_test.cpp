@@ -331,8 +331,9 @@ TEST_F(show_frame_test, cross_dissolve_mixes_pictures_and_audio_by_its_progress)
   auto* new_player = dynamic_cast<recording_player*>(row->player.get());
   ASSERT_NE(old_player, nullptr);
   ASSERT_NE(new_player, nullptr);
-  EXPECT_NEAR(old_player->audio, 0.5, 1e-9);
-  EXPECT_NEAR(new_player->audio, 0.5, 1e-9);
+  // Audio levels go to the players in percent.
+  EXPECT_NEAR(old_player->audio, 50.0, 1e-7);
+  EXPECT_NEAR(new_player->audio, 50.0, 1e-7);
   EXPECT_TRUE(row->cross_faded);
 
   // Past its end the dissolve closes the old player and shows the new clip alone.

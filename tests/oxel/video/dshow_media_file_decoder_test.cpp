@@ -50,8 +50,11 @@ TEST(dshow_media_file_decoder, ten_second_file_counts_300_frames_at_30) {
   EXPECT_EQ(d.get_pixel_format(), 1);
   EXPECT_FALSE(d.has_audio());
   EXPECT_EQ(d.get_graph_volume(), -10000);  // muted at open
-  d.set_audio_volume(1.0);
-  EXPECT_EQ(d.get_graph_volume(), 0);
+  // Percentages into hundredths of a decibel.
+  for (const auto& [percent, hundredths] : {std::pair{100.0, 0L}, {50.0, -5000L}, {0.0, -10000L}, {100.0, 0L}}) {
+    d.set_audio_volume(percent);
+    EXPECT_EQ(d.get_graph_volume(), hundredths) << percent;
+  }
   // Speeds: tiny ones change nothing, 0 pauses, 2 plays faster.
   d.set_play_speed(0.0005);
   EXPECT_EQ(d.get_play_speed(), 1.0);

@@ -107,6 +107,45 @@ TEST_F(vci_decoder_test, bands_and_data_file_ranges) {
   EXPECT_FALSE(d.has_frame_region());
 }
 
+// The visible area picks the band of each frame that is read: columns for
+// UYVYT (and wide YA16), lines for BGR, UYVY, BGRA (and tall YA16), the whole
+// frame for the other formats; an area without width or height reads 1 %.
+// The read range matches that of a decoder given the band directly.
+TEST_F(vci_decoder_test, the_visible_area_sets_the_band_that_is_read) {
+  struct area_case {
+    const char* name;
+    int format, w, h;
+    double x0, y0, x1, y1;
+    double start, length;
+  };
+  const area_case cases[] = {
+      {"BGR lines", 1, 200, 100, 0.25, 0.5, 0.75, 1.0, 0.5, 0.5},
+      {"BGRA lines", 8, 200, 100, 0.25, 0.5, 0.75, 1.0, 0.5, 0.5},
+      {"UYVYT columns", 11, 200, 100, 0.25, 0.5, 0.75, 1.0, 0.25, 0.5},
+      {"wide YA16 columns", 16, 200, 100, 0.5, 0.0, 1.0, 0.5, 0.5, 0.5},
+      {"tall YA16 lines", 16, 100, 200, 0.0, 0.5, 0.5, 1.0, 0.5, 0.5},
+      {"no width", 1, 200, 100, 0.3, 0.3, 0.3, 0.8, 0.5, 0.01},
+      {"YV12 whole", 2, 200, 100, 0.25, 0.5, 0.75, 1.0, 0.0, 1.0},
+      {"YA14 whole", 10, 200, 100, 0.25, 0.5, 0.75, 1.0, 0.0, 1.0},
+      {"outside the frame", 1, 200, 100, 0.0, -0.5, 1.0, 2.5, 0.0, 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clips::write_info(clip("area"), c.format, c.w, c.h, 10, 100);
+    vci_media_file_decoder d;
+    ASSERT_TRUE(d.open_read_file(clip("area"), false));
+    d.set_band(0.1, 0.2);  // a band from before
+    d.set_visible_region(c.x0, c.y0, c.x1, c.y1);
+    vci_media_file_decoder reference;
+    ASSERT_TRUE(reference.open_read_file(clip("area"), false));
+    reference.set_band(c.start, c.length);
+    const auto got = d.get_read_range(3);
+    const auto expected = reference.get_read_range(3);
+    EXPECT_EQ(got.frame_offset, expected.frame_offset);
+    EXPECT_EQ(got.frame_length, expected.frame_length);
+  }
+}
+
 TEST_F(vci_decoder_test, refuses_clips_it_cannot_play_with_the_console_line) {
   struct refusal {
     const char* name;
