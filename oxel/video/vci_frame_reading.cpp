@@ -295,6 +295,9 @@ mem_slot* vci_media_file_decoder::get_frame_buffer(std::int32_t f) {
   complete_async_read(true);
   slot = pool_.acquire_frame(f);
   if (slot) return slot;
+  // Any frame may be asked for, far from where the reader thread fills the
+  // pool: when every slot is taken, the one farthest from f makes room.
+  pool_.update_window(f, in_point_, out_point_, play_speed_);
   read_file_frame(f, true);
   complete_async_read(true);
   return pool_.acquire_frame(f);
