@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -126,6 +127,31 @@ class varelo_model : public undoable_object {
   // The File menu commands (item ids 130001000 to 130001499).
   void on_file_menu(oglui::event& e);
   const std::vector<std::string>& get_project_requests() const { return project_requests_; }
+
+  // ---- Menu commands (item ids 130000000 to 130999999) ----
+  // How a menu entry reaches the window it shows or hides.
+  struct menu_window {
+    std::function<bool()> is_displayed;
+    std::function<bool()> is_in_front;
+    std::function<void(bool)> show;
+  };
+  // The window of a menu entry, by the entry's item id: a window built by its
+  // own file registers here; an empty record removes it. Entries without a
+  // registered window use the toolkit container of their fixed id, when one
+  // is known and exists.
+  void set_menu_window(int item_id, menu_window window);
+  // Routes a menu event by its id block to the group's handler; other ids do nothing.
+  void on_menu_event(oglui::event& e);
+  void on_system_menu(oglui::event& e);
+  void on_show_menu(oglui::event& e);
+  void on_tools_menu(oglui::event& e);
+  void on_monitoring_menu(oglui::event& e);
+  void on_view_menu(oglui::event& e);
+  void on_canvas_view_menu(oglui::event& e);
+  void on_workspaces_menu(oglui::event& e);
+  void on_help_menu(oglui::event& e);
+  // Sets the check marks of the menu's window entries from the windows' state.
+  void refresh_menu_checks(int menu_id);
 
   // ---- Commands ----
   static constexpr int remote_offset = 1000000000;
@@ -317,6 +343,13 @@ class varelo_model : public undoable_object {
   std::unique_ptr<socket::network_communication> communication_;
   std::unique_ptr<network_assistant_link> own_assistant_link_;
   void dispatch_command(oglui::event& e);
+  // The window of a menu entry: registered, else the default; empty when none.
+  menu_window find_menu_window(int item_id);
+  // The toggle rule of the window entries; acts on network events only when asked.
+  void toggle_menu_window(oglui::event& e, bool apply_network_value);
+  std::map<int, menu_window> menu_windows_;
+  // The application commands beside the menus (project, support files, network assistant, ...).
+  bool dispatch_application_command(oglui::event& e);
   void run_power_command(oglui::event& e, bool reboot);
   void on_station_resolution(oglui::event& e);
   void on_output_list(oglui::event& e);

@@ -117,8 +117,8 @@ void varelo_model::dispatch_command(oglui::event& e) {
     if (consumed_show_id(id)) e.id = anonymous_id;
     return;
   }
-  if (id >= file_menu_first && id <= file_menu_last) {
-    on_file_menu(e);
+  if (id >= 130000000 && id <= 130999999) {
+    on_menu_event(e);
     return;
   }
   // The other subsystems' ranges (3D editor, input recording, I/O host,
@@ -126,7 +126,7 @@ void varelo_model::dispatch_command(oglui::event& e) {
   // correction) are theirs; their handlers are not part of the model.
   if ((id >= 120000000 && id <= 120199999) || (id >= 120500000 && id <= 120509999) ||
       (id >= 10147000 && id <= 10246999) || (id >= 10500000 && id <= 10599999) ||
-      (id >= 130000000 && id <= 130999999) || (id >= 120215000 && id <= 120215499) ||
+      (id >= 120215000 && id <= 120215499) ||
       (id >= 120237000 && id <= 120237099) || (id >= 120312001 && id <= 120314000))
     return;
   if (id >= 400 && id <= 598) {
