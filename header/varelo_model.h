@@ -196,6 +196,32 @@ class varelo_model : public undoable_object {
   // What the quit command does once the outputs are black (a test replaces it).
   void set_quit_action(std::function<void()> action) { quit_action_ = std::move(action); }
 
+  // The dialogs of the change of project, the support archive and the
+  // auto-import folder, built by their own files; a missing one does nothing.
+  struct project_dialogs {
+    std::function<void()> open_change_project;
+    std::function<void(bool focus)> fill_change_project;
+    std::function<void()> apply_project_change;
+    std::function<void()> open_support_archive;
+    // Collects the support files into the archive (empty: the dialog's own name).
+    std::function<void(const std::string& archive)> write_support_archive;
+    std::function<void()> choose_auto_import_folder;
+  };
+  void set_project_dialogs(project_dialogs dialogs) { dialogs_ = std::move(dialogs); }
+  const std::vector<std::string>& get_support_files() const { return support_files_; }
+  bool get_apply_on_connected_systems() const { return apply_on_connected_systems_; }
+  // Starts another program with its arguments (argv[0] first), never through a
+  // shell; a test replaces it. False when it could not be started.
+  using program_launcher = std::function<bool(const std::string&, const std::vector<std::string>&)>;
+  void set_program_launcher(program_launcher launcher) { launcher_ = std::move(launcher); }
+  // What the restart command does once the outputs are black (a test replaces it).
+  void set_restart_action(std::function<void()> action) { restart_action_ = std::move(action); }
+  // The network assistant's registry key (value "InstallDir") and program file name.
+  static constexpr const char* network_assistant_key = "Software\\Tavix\\software\\network_assistant";
+  static constexpr const char* network_assistant_program = "network_assistant";
+  // The remove-server text of the cluster hook for the selected station.
+  std::string remove_server_text() const;
+
   // ---- Output fade ----
   void set_fade_target(double level);
   // The level of this frame: the fade moves linearly from the last reached
@@ -348,6 +374,12 @@ class varelo_model : public undoable_object {
   // The toggle rule of the window entries; acts on network events only when asked.
   void toggle_menu_window(oglui::event& e, bool apply_network_value);
   std::map<int, menu_window> menu_windows_;
+  project_dialogs dialogs_;
+  program_launcher launcher_;
+  std::function<void()> restart_action_;
+  void forward_to_servers(oglui::event& e);
+  void launch_network_assistant(const oglui::event& e);
+  bool on_station_command(oglui::event& e);
   // The application commands beside the menus (project, support files, network assistant, ...).
   bool dispatch_application_command(oglui::event& e);
   void run_power_command(oglui::event& e, bool reboot);

@@ -198,6 +198,9 @@ bool varelo_controller::on_event(oxel::oglui::event& e) {
       ui->show_color_picker("Text Color", ui->get_default_item_color(), 310, std::string(),
                             oxel::varelo_model::anonymous_id, std::string());
       break;
+    case 337:  // Display Scale
+      ui->set_display_scale(static_cast<float>(std::max(e.d_value, 1.0)));
+      break;
     case 310:  // the chosen text colour
       ui->set_default_item_color(oxel::oglui::color4{e.a_data, e.b_data, e.c_data, e.d_value});
       break;

@@ -280,6 +280,7 @@ void varelo_model::dispatch_command(oglui::event& e) {
       on_output_list(e);
       return;
     default:
+      dispatch_application_command(e);
       return;
   }
 }
