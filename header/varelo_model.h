@@ -124,6 +124,9 @@ class varelo_model : public undoable_object {
   // and 130001012 (save), the chosen path in the string value.
   void open_project_dialog();
   void save_project_dialog();
+  // Takes the show, the cue lists and the colour corrections of another
+  // project file into this project (the live show included); nothing else changes.
+  void import_show_only(const std::string& path);
   // The File menu commands (item ids 130001000 to 130001499).
   void on_file_menu(oglui::event& e);
   const std::vector<std::string>& get_project_requests() const { return project_requests_; }

@@ -596,6 +596,18 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
 }
 
+void varelo_model::import_show_only(const std::string& path) {
+  // The live show is written into its section first, so that a file without a
+  // show section leaves the show as it is now.
+  capture_show();
+  const std::string before = data_->get_section("show_interface").get_text();
+  data_->import_show_data(path);
+  const std::string& text = data_->get_section("show_interface").get_text();
+  if (show_ == nullptr || text.empty() || text == before) return;
+  std::istringstream in("<show_interface>" + text + "</show_interface>\n");
+  show::read_show_section(in, *show_);
+}
+
 void varelo_model::attach_show(show::show_interface* show) {
   if (show_ != nullptr && show == nullptr) show_->set_media_system(nullptr);
   show_ = show;
@@ -841,7 +853,15 @@ void varelo_model::on_file_menu(oglui::event& e) {
       return;
     }
     case item_import_show:
-      // The show-only import comes with the show import of another project.
+      // Only the show, the cues and the colour corrections of another project
+      // file: the toolkit's open dialog answers with the same item and the path.
+      if (network) return;
+      if (e.s_value.empty()) {
+        oglui::run_file_dialog(item_import_show, {{"Varelo Data (*.vrx)", {"*.vrx"}}}, config_folder(),
+                               oglui::file_dialog::open_file, "Import show data", "Import", false);
+      } else if (e.b_value) {
+        import_show_only(e.s_value);
+      }
       return;
     case item_quit:
       if (!network)
@@ -853,7 +873,10 @@ void varelo_model::on_file_menu(oglui::event& e) {
     case item_open_dialog: {
       if (e.i_value == 1) {
         // The answer of the import question.
-        if (!import_show_data_only_) load(e.s_value, network);
+        if (!import_show_data_only_)
+          load(e.s_value, network);
+        else if (!network)
+          import_show_only(e.s_value);
         return;
       }
       if (e.id == item_load_project && e.s_value.empty()) {

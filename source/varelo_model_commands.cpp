@@ -138,6 +138,8 @@ void varelo_model::dispatch_command(oglui::event& e) {
         c.g = e.b_data;
         c.b = e.c_data;
       }
+    } else if (id == 401 || id == 403 || id == 404) {
+      dispatch_application_command(e);
     }
     return;
   }
