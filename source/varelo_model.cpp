@@ -99,7 +99,11 @@ std::string strip_at_last(const std::string& path, const std::string& extension)
 // Posts `e` to the toolkit the way a button of a message box does.
 oglui::message_box_button button(const std::string& label, int value, int key,
                                  const oglui::event& e) {
-  return oglui::message_box_button(label, value, e, key);
+  // A box sends a button's event only when it is a click (an event kind is
+  // set); an event without item id means "nothing to send".
+  oglui::event click = e;
+  if (click.id != 0 && click.event_type == -1) click.event_type = oglui::event_type::button_pressed;
+  return oglui::message_box_button(label, value, click, key);
 }
 
 void ask(const std::string& title, const std::string& text, const oglui::message_box_button& first,

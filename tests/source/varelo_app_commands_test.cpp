@@ -3,6 +3,7 @@
 // to the other servers, and the state the command leaves).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "platform/window/events.h"
 
 namespace {
 
@@ -340,6 +342,31 @@ TEST_F(app_commands, import_show_data_only_takes_the_show_and_leaves_the_station
   oxel::oglui::event entry(0, 130001009);
   model->oglui_callback(entry);
   EXPECT_EQ(ui().get_modal_containers().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(app_commands, enter_in_the_file_menu_boxes_posts_the_answer) {
+  std::vector<int> posted;
+  const std::pair<int, int> boxes[] = {{130001010, 242}, {130001002, 10003069}, {130001003, 130001004}};
+  for (const auto& [entry, answer] : boxes) {
+    SCOPED_TRACE(entry);
+    posted.clear();
+    ui().set_event_callback([&posted](oxel::oglui::event& e) {
+      posted.push_back(e.id);
+      return true;
+    });
+    oxel::oglui::event e(0, entry);
+    model->oglui_callback(e);
+    ASSERT_EQ(ui().get_modal_containers().size(), 1u);
+    ui().on_key(13, platform::window::key_phase::first_press);
+    ui().deliver_events();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), answer), 1);
+    // A fresh toolkit for the next box.
+    oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
+  }
 }
 
 }  // namespace
