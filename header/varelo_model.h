@@ -170,6 +170,8 @@ class varelo_model : public undoable_object {
   // (a WARNING unless it is the recommended one) and triple buffering (a
   // WARNING when off); nothing when the version is empty.
   static void report_gpu_driver(const std::string& version, const std::string& profile, bool triple_buffering);
+  // Starts the cue at that index of the cue list (an index outside it starts cue -1, which is none).
+  void start_cue_at(int index, bool cue_triggered);
   // The local station's key: the host name in lower case ("localhost" when empty).
   static std::string station_key_of_host(const std::string& host_name);
   // Reboot and shutdown from other servers act only when this is on (off by default).
@@ -314,6 +316,9 @@ class varelo_model : public undoable_object {
 
  private:
   void run_deferred_command();
+  // The links made by the constructor (cue events, service folders) and undone by the destructor.
+  void wire_up();
+  void unwire();
   std::string project_snapshot();
   std::unique_ptr<undo_action> make_snapshot(const std::string& name);
   void rebuild_windows();
@@ -383,6 +388,8 @@ class varelo_model : public undoable_object {
   void forward_to_servers(oglui::event& e);
   void launch_network_assistant(const oglui::event& e);
   bool on_station_command(oglui::event& e);
+  // The 3D editor's events: deleting primitives asks first.
+  void on_scene_editor_event(oglui::event& e);
   // The application commands beside the menus (project, support files, network assistant, ...).
   bool dispatch_application_command(oglui::event& e);
   void run_power_command(oglui::event& e, bool reboot);

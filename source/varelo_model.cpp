@@ -121,10 +121,12 @@ varelo_model::varelo_model() : data_(std::make_unique<Varelo::data>()) {
   fade_start_ms_ = timing::get_precise_time_ms();
   quit_action_ = [] { platform::window::post_quit(); };
   register_system_playlists();
+  wire_up();
 }
 
 varelo_model::~varelo_model() {
   const duration_log timing("~varelo_model()");
+  unwire();
   if (show_ != nullptr) show_->set_media_system(nullptr);
   show::layer::set_media_library(nullptr);
 }

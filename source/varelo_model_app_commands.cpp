@@ -2,6 +2,7 @@
 // projects, the support files, the network assistant, the system tools, the
 // default clip colours, the undo participation and the station settings.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/log_stream.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
@@ -28,6 +30,7 @@
 #include "oxel/system/win32/registry_values.h"
 #include "oxel/undo_manager.h"
 #include "platform/os/process.h"
+#include "platform/window/window.h"
 
 namespace oxel {
 namespace {
@@ -77,7 +80,11 @@ void varelo_model::launch_network_assistant(const oglui::event& e) {
   const bool started = launcher_ ? launcher_(program, {program}) : platform::os::spawn_detached(program, {program}, 0);
   if (!started)
     log_warning.begin_message("") << "The network assistant could not be started from " << program << log_end;
-  (void)e;
+  // Asked by another server: this program's window comes back to the front once the assistant is up.
+  if (e.network_event && views_ != nullptr && views_->get_window_count() > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    platform::window::set_focus(views_->get_window_handle(0));
+  }
 }
 
 bool varelo_model::dispatch_application_command(oglui::event& e) {
@@ -264,6 +271,16 @@ bool varelo_model::dispatch_application_command(oglui::event& e) {
       return true;
     case 10003204:
       if (show_ != nullptr) show_->get_show_data().audio_sync_max_frame_offset = e.d_value;
+      return true;
+    case 10113750:
+      // The main window takes the keyboard.
+      if (views_ != nullptr && views_->get_window_count() > 0) platform::window::set_focus(views_->get_window_handle(0));
+      return true;
+    case 10003033:
+      start_cue_at(static_cast<int>(e.d_value), e.cue_trigger);
+      return true;
+    case 10113768:
+      singleton<cue_interface>::get_instance()->start_cue(static_cast<int>(e.d_value), e.cue_trigger);
       return true;
     case 10113745:
       singleton<gl::nv_sync>::get_instance()->update();
@@ -477,6 +494,41 @@ bool varelo_model::on_station_command(oglui::event& e) {
     default:
       return false;
   }
+}
+
+void varelo_model::on_scene_editor_event(oglui::event& e) {
+  const bool delete_selected = e.id == 120000016;
+  const bool delete_one = e.id == 120000003 && e.event_type == 0;
+  // Of the editor's key events only the Delete key (46, no data) deletes;
+  // the other keys are the editor's own and ask nothing.
+  const bool delete_key = e.id == 120000003 && e.event_type == 6 && e.i_value == 46 && e.a_data == 0.0 &&
+                          e.b_data == 0.0 && e.c_data == 0.0;
+  if (!delete_selected && !delete_one && !delete_key) return;  // the editor's own events
+  sg::scene_graph& scene = data_->get_scene_graph();
+  // The primitives the deletion names: the one of the event, or the
+  // selection (the scene keeps no selection of its own yet).
+  std::vector<int> listed;
+  if (delete_one && scene.get_primitive(e.i_value) != nullptr) listed.push_back(e.i_value);
+  if (!e.b_value) {
+    if (e.network_event) return;
+    const std::string text = listed.size() < 2
+                                 ? "Deleting this primitive will also erase its Timeline data.\nAre you sure you "
+                                   "want to proceed?"
+                                 : "Deleting theses primitives will also erase their Timeline data.\nAre you "
+                                   "sure you want to proceed?";
+    oglui::event confirmed = e;
+    confirmed.b_value = true;
+    if (confirmed.event_type == -1) confirmed.event_type = oglui::event_type::button_pressed;
+    auto* box = new oglui::message_box("Message Box", text, anonymous_id, oglui::vector2i(0, 0), true,
+                                       oglui::message_box_button("OK", 1, confirmed, 13),
+                                       oglui::message_box_button("Cancel", 0, oglui::event(), 27));
+    toolkit()->push_modal_container(box, true);
+    return;
+  }
+  singleton<undo_manager>::get_instance()->push_action(save_data());
+  // Until the 3D editor exists the deletion is the scene's.
+  for (int primitive_id : listed) scene.remove_primitive(primitive_id);
+  scene.mark_for_update();
 }
 
 }  // namespace oxel

@@ -124,7 +124,11 @@ void varelo_model::dispatch_command(oglui::event& e) {
   // The other subsystems' ranges (3D editor, input recording, I/O host,
   // mappings, the other menus, configuration and log panels, colour
   // correction) are theirs; their handlers are not part of the model.
-  if ((id >= 120000000 && id <= 120199999) || (id >= 120500000 && id <= 120509999) ||
+  if (id >= 120000000 && id <= 120199999) {
+    on_scene_editor_event(e);
+    return;
+  }
+  if ((id >= 120500000 && id <= 120509999) ||
       (id >= 10147000 && id <= 10246999) || (id >= 10500000 && id <= 10599999) ||
       (id >= 120215000 && id <= 120215499) ||
       (id >= 120237000 && id <= 120237099) || (id >= 120312001 && id <= 120314000))

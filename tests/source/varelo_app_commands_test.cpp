@@ -15,6 +15,8 @@
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/cue_interface.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -367,6 +369,62 @@ TEST_F(app_commands, enter_in_the_file_menu_boxes_posts_the_answer) {
     // A fresh toolkit for the next box.
     oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(app_commands, the_model_hands_cue_events_to_the_show_and_lets_go_when_it_goes) {
+  oxel::cue_interface* cues = oxel::singleton<oxel::cue_interface>::get_instance();
+  ASSERT_TRUE(static_cast<bool>(cues->get_callback()));
+  oxel::oglui::event outside(0, 5);
+  EXPECT_FALSE(cues->get_callback()(outside)) << "only the show's cue ranges";
+  // Starting by an index outside the list starts nothing.
+  oxel::oglui::event by_index(0, 10003033, 7.0);
+  model->oglui_callback(by_index);
+  model->attach_show(nullptr);
+  model.reset();
+  EXPECT_FALSE(static_cast<bool>(cues->get_callback()));
+  model = std::make_unique<varelo_model>();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(app_commands, deleting_a_scene_primitive_asks_then_records_the_project_before_it_goes) {
+  oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
+  oxel::sg::primitive* p = scene.add_primitive(std::make_unique<oxel::sg::projector>("pj"), false);
+  ASSERT_NE(p, nullptr);
+  const int id = p->get_id();
+  std::vector<oxel::oglui::event> posted;
+  ui().set_event_callback([&posted](oxel::oglui::event& e) {
+    posted.push_back(e);
+    return true;
+  });
+  oxel::oglui::event other_key(0, 120000003, 12);
+  other_key.event_type = 6;
+  model->oglui_callback(other_key);
+  EXPECT_TRUE(ui().get_modal_containers().empty()) << "a key other than Delete asks nothing";
+
+  oxel::oglui::event remove(0, 120000003, id);
+  remove.event_type = 0;
+  model->oglui_callback(remove);
+  ASSERT_EQ(ui().get_modal_containers().size(), 1u);
+  EXPECT_EQ(top_box_title(), "Message Box");
+  EXPECT_NE(scene.get_primitive(id), nullptr) << "nothing goes before the answer";
+  ui().on_key(13, platform::window::key_phase::first_press);
+  ui().deliver_events();
+  ASSERT_FALSE(posted.empty());
+  oxel::oglui::event answer = posted.front();
+  EXPECT_EQ(answer.id, 120000003);
+  EXPECT_TRUE(answer.b_value);
+  oxel::singleton<oxel::undo_manager>::get_instance()->register_object(model.get());
+  model->oglui_callback(answer);
+  EXPECT_EQ(scene.get_primitive(id), nullptr);
+  EXPECT_EQ(oxel::singleton<oxel::undo_manager>::get_instance()->get_undo_count(), 1u) << "save_data first";
+  oxel::singleton<oxel::undo_manager>::get_instance()->unregister_object(model.get());
 }
 
 }  // namespace
