@@ -55,6 +55,16 @@ class varelo_oglui_menu {
   // front; the front one is hidden. False when there is no Logs window.
   static bool toggle_logs_window();
 
+  // The configuration's "Advanced Options" window with its items numbered
+  // from the base id, built once and hidden.
+  void create_advanced_options_window(int base_id);
+  // Shows the configuration's current values in the window.
+  static void update_advanced_options_window();
+  // An event of the window's ids: the configuration takes the value; its base
+  // id (Ctrl+Shift+Alt+F7) brings the window forward, or hides it in front.
+  // False for an id that is not the window's.
+  static bool on_advanced_options_event(int item_id, bool bool_value, double double_value);
+
   // Refreshes one window chosen by its item id (8 output control, 15 network
   // monitor, 317 counters, 10003008 station page, 10003035 frame rate,
   // 10003200 sync page, 10003300 control page, 120237000 log panel); any

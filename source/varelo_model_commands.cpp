@@ -128,6 +128,10 @@ void varelo_model::dispatch_command(oglui::event& e) {
     on_scene_editor_event(e);
     return;
   }
+  if (id >= 120215000 && id <= 120215499) {
+    varelo_oglui_menu::on_advanced_options_event(id, e.b_value, e.d_value);
+    return;
+  }
   if ((id >= 120500000 && id <= 120509999) ||
       (id >= 10147000 && id <= 10246999) || (id >= 10500000 && id <= 10599999) ||
       (id >= 120215000 && id <= 120215499) ||

@@ -62,7 +62,7 @@ varelo_model::menu_window window_of_container(int container_id, int type_filter)
     oglui::container* c = find();
     if (c == nullptr) return;
     if (visible)
-      toolkit()->set_foreground_container(c);
+      c->show();  // to the front, shown, with the focus
     else
       c->hide();
   };
@@ -100,7 +100,7 @@ void flip_container(int container_id) {
       if (c->is_visible())
         c->hide();
       else
-        ui->set_foreground_container(c);
+        c->show();
       return;
     }
 }
@@ -240,7 +240,7 @@ void varelo_model::on_help_menu(oglui::event& e) {
   } else if (e.id == 130005502) {
     oglui::oglui_interface* ui = toolkit();
     for (oglui::container* c : ui->get_top_containers())
-      if (c->get_id() == 120310002) ui->set_foreground_container(c);
+      if (c->get_id() == 120310002) c->show();
   } else if (e.id == 130005504) {
     flip_container(120310003);
   }

@@ -152,6 +152,7 @@ void varelo_oglui_menu::create_windows() {
   // built by their own files and hook in here, in this order.
   create_logs_window();
   // The Code Profiler, Texture Explorer and About windows hook in here.
+  create_advanced_options_window(advanced_options_base);
   // The frame-rate box of the General page shows the show's rate.
   update(10003035);
 }
@@ -186,7 +187,7 @@ bool varelo_oglui_menu::toggle_logs_window() {
   if (logs->is_visible() && ui->get_top_container() == logs)
     logs->hide();
   else
-    ui->set_foreground_container(logs);
+    logs->show();  // to the front, shown, with the focus
   return true;
 }
 
@@ -201,6 +202,10 @@ void varelo_oglui_menu::run_update(int item_id) {
   const auto hook = update_hooks_.find(item_id);
   if (hook != update_hooks_.end()) {
     hook->second();
+    return;
+  }
+  if (item_id == advanced_options_base) {
+    update_advanced_options_window();
     return;
   }
   // The log panel is the log manager's own; it refreshes only while its window exists.

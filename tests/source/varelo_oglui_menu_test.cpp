@@ -18,6 +18,8 @@
 #include "oxel/gl/ui/oglui/status_bar.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/config_singleton.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/panels/log_panel.h"
 #include "oxel/show/ui/show_interface.h"
@@ -330,6 +332,36 @@ TEST_F(menu_test, start_up_registers_the_io_modules_in_order_and_builds_the_wind
   const std::size_t count = ui().get_top_containers().size();
   controller.create_subsystem_windows();
   EXPECT_EQ(ui().get_top_containers().size(), count) << "built once";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(menu_test, advanced_options_window_follows_the_configuration) {
+  oxel::oglui::container* advanced = window(120215001);
+  ASSERT_NE(advanced, nullptr);
+  EXPECT_FALSE(advanced->is_visible());
+  EXPECT_EQ(advanced->get_label(), "Advanced Options");
+  oxel::oglui::event open(0, 120215000);
+  model->oglui_callback(open);
+  EXPECT_TRUE(advanced->is_visible());
+  EXPECT_EQ(ui().get_top_container(), advanced);
+  model->oglui_callback(open);
+  EXPECT_FALSE(advanced->is_visible()) << "the shortcut again hides it";
+
+  oxel::config_singleton* config = oxel::singleton<oxel::config_singleton>::get_instance();
+  const bool before = config->get_zlib();
+  oxel::oglui::event zlib(0, 120215005);
+  zlib.b_value = !before;
+  model->oglui_callback(zlib);
+  EXPECT_EQ(config->get_zlib(), !before);
+  auto* shown = dynamic_cast<oxel::oglui::toggle*>(advanced->find_item(120215005, oxel::oglui::type_toggle));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->get_value(), before) << "the window shows the value it was built with";
+  controller.get_menu().update_all();
+  EXPECT_EQ(shown->get_value(), !before) << "the refresh shows the configuration's value";
+  config->set_zlib(before);
 }
 
 }  // namespace
