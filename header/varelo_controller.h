@@ -123,9 +123,12 @@ class varelo_controller {
   bool write_toolkit_settings(std::ostream& out);
   // Refresh of one interface part; the parts come with their panels.
   void refresh_interface(int item_id) {
+    // Asked every frame: only the latest requests are kept.
+    if (refreshed_.size() >= max_kept_refreshes) refreshed_.erase(refreshed_.begin(), refreshed_.begin() + max_kept_refreshes / 2);
     refreshed_.push_back(item_id);
     menu_.update(item_id);
   }
+  static constexpr std::size_t max_kept_refreshes = 256;
   const std::vector<int>& get_refreshed_interfaces() const { return refreshed_; }
   void clear_refreshed_interfaces() { refreshed_.clear(); }
 

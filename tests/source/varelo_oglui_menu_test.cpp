@@ -312,6 +312,12 @@ TEST_F(menu_test, update_runs_the_hook_of_its_table_and_update_all_in_order) {
   menus.update_all();
   EXPECT_EQ(runs, (std::vector<int>{10003008, 317, 10003035, 278, 331, 301, 400, 601, 10003200, 10003300, 8,
                                     120237000, 15, 120215000}));
+
+  // The per-frame requests reach the menus without piling up in the controller.
+  runs.clear();
+  for (int frame = 0; frame < 400; ++frame) controller.refresh_interface(15);
+  EXPECT_EQ(runs.size(), 400u);
+  EXPECT_LE(controller.get_refreshed_interfaces().size(), varelo_controller::max_kept_refreshes);
 }
 
 TEST_F(menu_test, start_up_registers_the_io_modules_in_order_and_builds_the_windows) {
