@@ -30,8 +30,6 @@ inline constexpr int gpu_sync_widget_id = 10113744;
 // Row looks of "Output List": an output linked to no projector, and a linked one.
 inline constexpr int unlinked_output_look = 18;
 inline constexpr int linked_output_look = 15;
-inline constexpr const char* add_output_question =
-    "Do you want to create a Projector in the 3D Scene and link it to this output?";
 
 // Fills the page from scratch; nothing without a model.
 void build_station_panel(oxel::oglui::container* page, oxel::varelo_model* model);
@@ -39,12 +37,6 @@ void build_station_panel(oxel::oglui::container* page, oxel::varelo_model* model
 void update_station_panel(oxel::varelo_model* model);
 // Forgets the counts of the last refresh (a new page is being built).
 void reset_station_panel_counters();
-
-// "add": asks whether a projector should come with the new output.
-oxel::oglui::message_box* ask_add_output(oxel::varelo_model* model, const std::string& station_key);
-// The answer: adds an output to the station and, when asked, a projector of
-// the same name in the scene linked to it. Null when the station is unknown.
-varelo_output* add_station_output(oxel::varelo_model* model, const std::string& station_key, bool with_projector);
 
 void update_counters(oxel::varelo_model* model);
 void update_frame_rate_panel(oxel::varelo_model* model);

@@ -53,6 +53,17 @@ class varelo_controller {
   static constexpr int scene_view_item = 120000032;
   static constexpr int show_view_item = 20000127;
   static constexpr int show_id_base = 20000000;
+  static constexpr int scene_editor_id_base = 120000000;
+  static constexpr int io_host_id_base = 10147000;
+  static constexpr int mapping_manager_item = 10500001;
+  static constexpr int shadow_id_base = 120500000;
+  static constexpr int undo_stack_id_base = 120300000;
+  // The I/O modules in the order they are registered with the model's host, with their id bases.
+  struct io_module_row {
+    const char* name;
+    int id_base;
+  };
+  static const io_module_row io_modules[13];
 
   varelo_controller() = default;
   ~varelo_controller();
@@ -87,6 +98,11 @@ class varelo_controller {
   void on_mouse_report(const oxel::oglui::mouse_event& e);
   // The current value of a slider or field; true when the event's value was filled.
   bool on_value_query(oxel::oglui::event& e);
+  // Registers the I/O modules with the model's host, in their fixed order.
+  void register_io_modules();
+  // The windows of the mapping manager, the I/O host, the 3D editor and the
+  // input recording, each built once (empty frames until their panels exist).
+  void create_subsystem_windows();
 
   // ---- Window messages ----
   // A key or character message: the lock (Ctrl+left Alt+left Shift+F11) and
@@ -106,7 +122,13 @@ class varelo_controller {
   bool read_toolkit_settings(const std::string& path);
   bool write_toolkit_settings(std::ostream& out);
   // Refresh of one interface part; the parts come with their panels.
-  void refresh_interface(int item_id) { refreshed_.push_back(item_id); }
+  void refresh_interface(int item_id) {
+    // Asked every frame: only the latest requests are kept.
+    if (refreshed_.size() >= max_kept_refreshes) refreshed_.erase(refreshed_.begin(), refreshed_.begin() + max_kept_refreshes / 2);
+    refreshed_.push_back(item_id);
+    menu_.update(item_id);
+  }
+  static constexpr std::size_t max_kept_refreshes = 256;
   const std::vector<int>& get_refreshed_interfaces() const { return refreshed_; }
   void clear_refreshed_interfaces() { refreshed_.clear(); }
 

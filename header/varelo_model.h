@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -114,8 +115,9 @@ class varelo_model : public undoable_object {
   bool save(const std::string& path);
   // A new project holding the local station only.
   void reset_project();
-  // Saves the default project, then restarts the program through the launcher.
-  void save_default_and_restart();
+  // Saves the default project, then restarts through the launcher; without
+  // a saved project nothing restarts (false).
+  bool save_default_and_restart();
   // The incremental save name of the project at that local time.
   std::string incremental_save_name(int year, int month, int day, int hour, int minute,
                                     int second) const;
@@ -168,6 +170,31 @@ class varelo_model : public undoable_object {
   // project and the live show; an empty path asks for the file first.
   void import_show_only(const std::string& path);
 
+  // ---- Menu commands (item ids 130000000 to 130999999) ----
+  // How a menu entry reaches the window it shows or hides.
+  struct menu_window {
+    std::function<bool()> is_displayed;
+    std::function<bool()> is_in_front;
+    std::function<void(bool)> show;
+  };
+  // The window of a menu entry, by the entry's item id: a window built by its
+  // own file registers here; an empty record removes it. Entries without a
+  // registered window use the toolkit container of their fixed id, when one
+  // is known and exists.
+  void set_menu_window(int item_id, menu_window window);
+  // Routes a menu event by its id block to the group's handler; other ids do nothing.
+  void on_menu_event(oglui::event& e);
+  void on_system_menu(oglui::event& e);
+  void on_show_menu(oglui::event& e);
+  void on_tools_menu(oglui::event& e);
+  void on_monitoring_menu(oglui::event& e);
+  void on_view_menu(oglui::event& e);
+  void on_canvas_view_menu(oglui::event& e);
+  void on_workspaces_menu(oglui::event& e);
+  void on_help_menu(oglui::event& e);
+  // Sets the check marks of the menu's window entries from the windows' state.
+  void refresh_menu_checks(int menu_id);
+
   // ---- Commands ----
   static constexpr int remote_offset = 1000000000;
   // The application's command handler: every toolkit event the application
@@ -182,6 +209,8 @@ class varelo_model : public undoable_object {
   // (a WARNING unless it is the recommended one) and triple buffering (a
   // WARNING when off); nothing when the version is empty.
   static void report_gpu_driver(const std::string& version, const std::string& profile, bool triple_buffering);
+  // Starts the cue at that index of the cue list (an index outside it starts cue -1, which is none).
+  void start_cue_at(int index, bool cue_triggered);
   // The local station's key: the host name in lower case ("localhost" when empty).
   static std::string station_key_of_host(const std::string& host_name);
   // Reboot and shutdown from other servers act only when this is on (off by default).
@@ -210,6 +239,16 @@ class varelo_model : public undoable_object {
   void open_network_assistant_link();
   // What the quit command does once the outputs are black (a test replaces it).
   void set_quit_action(std::function<void()> action) { quit_action_ = std::move(action); }
+
+  // Starts another program with its arguments (argv[0] first), never through a
+  // shell; a test replaces it. False when it could not be started.
+  using program_launcher = std::function<bool(const std::string&, const std::vector<std::string>&)>;
+  void set_program_launcher(program_launcher launcher) { launcher_ = std::move(launcher); }
+  // The network assistant's registry key (value "InstallDir") and program file name.
+  static constexpr const char* network_assistant_key = "Software\\Tavix\\software\\network_assistant";
+  static constexpr const char* network_assistant_program = "network_assistant";
+  // The remove-server text of the cluster hook for the selected station.
+  std::string remove_server_text() const;
 
   // ---- Output fade ----
   void set_fade_target(double level);
@@ -300,6 +339,9 @@ class varelo_model : public undoable_object {
 
  private:
   void run_deferred_command();
+  // The links made by the constructor (cue events, service folders) and undone by the destructor.
+  void wire_up();
+  void unwire();
   std::string project_snapshot();
   std::unique_ptr<undo_action> make_snapshot(const std::string& name);
   void rebuild_windows();
@@ -359,6 +401,19 @@ class varelo_model : public undoable_object {
   std::unique_ptr<socket::network_communication> communication_;
   std::unique_ptr<network_assistant_link> own_assistant_link_;
   void dispatch_command(oglui::event& e);
+  // The window of a menu entry: registered, else the default; empty when none.
+  menu_window find_menu_window(int item_id);
+  // The toggle rule of the window entries; acts on network events only when asked.
+  void toggle_menu_window(oglui::event& e, bool apply_network_value);
+  std::map<int, menu_window> menu_windows_;
+  program_launcher launcher_;
+  void forward_to_servers(oglui::event& e);
+  void launch_network_assistant(const oglui::event& e);
+  bool on_station_command(oglui::event& e);
+  // The 3D editor's events: deleting primitives asks first.
+  void on_scene_editor_event(oglui::event& e);
+  // The application commands beside the menus (project, support files, network assistant, ...).
+  bool dispatch_application_command(oglui::event& e);
   void run_power_command(oglui::event& e, bool reboot);
   void on_station_resolution(oglui::event& e);
   void on_output_list(oglui::event& e);

@@ -177,9 +177,8 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   // Reboot and shutdown go to the system's service manager.
   static platform::os::system_power_backend system_power;
   platform::os::register_power_backend(&system_power);
-  // The menu object's windows; the controller's start-up hides them with
-  // every other window until the project's workspace shows them.
-  if (get_window_count() > 0) controller_->get_menu().create_windows();
+  // The controller's start-up builds the menus and tool windows and hides them
+  // with every other window until the project's workspace shows them.
   controller_->init();
   menu_windows::create_shortcut_keys_window();
   model_->open_network_assistant_link();

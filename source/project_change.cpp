@@ -288,24 +288,7 @@ void varelo_model::apply_project_change() {
     keep_current("the folder " + folder + " cannot be created (" + made.message + ")");
     return;
   }
-  if (views_ != nullptr) views_->write_workspace(0);
-  bool saved = false;
-  try {
-    saved = save(default_project);
-  } catch (...) {
-    std::cout << "Exception happened\n" << std::flush;
-  }
-  if (!saved) {
-    keep_current(std::string("the current project cannot be saved to ") + default_project);
-    return;
-  }
-  const std::string launcher =
-      singleton<system::folder_registry>::get_instance()->get_folder(folder_bin32) + "start_process";
-  if (restart_action_) {
-    restart_action_(launcher);
-    return;
-  }
-  win32::restart_program(launcher);
+  if (!save_default_and_restart()) keep_current(std::string("the current project cannot be saved to ") + default_project);
 }
 
 }  // namespace oxel

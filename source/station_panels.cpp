@@ -145,9 +145,7 @@ void build_outputs_block(container* column, oxel::varelo_model* model, varelo_da
   outputs->set_width(266);
   auto* add = new button("add", add_output_id);
   add->set_width(60);
-  item::set_event_callback(add, [model](const event& e) {
-    if (e.event_type == event_type::button_pressed) ask_add_output(model, e.string_id);
-  });
+  // Its event asks the model's question (whether a projector comes with the output).
   outputs->add_item(add);
   auto* rows = new list("Output List", output_list_id, true, false, true);
   rows->set_editable(true);
@@ -268,28 +266,6 @@ void update_outputs(container* page, oxel::varelo_model* model, varelo_data& sta
   fill_output_combos(combos, model, station);
 }
 
-// The question of "add": Yes also makes a projector linked to the new output.
-class add_output_box : public message_box {
- public:
-  add_output_box(oxel::varelo_model* model, std::string key)
-      : message_box("Confirmation Box", add_output_question, invalid_id, vector2i(0, 0), true,
-                    message_box_button("Yes", 1, event(), platform::window::vk::enter),
-                    message_box_button("No", 0, event(), platform::window::vk::escape)),
-        model_(model),
-        key_(std::move(key)) {}
-  void on_button_1(const event& e) override {
-    if (is_open()) add_station_output(model_, key_, true);
-    message_box::on_button_1(e);
-  }
-  void on_button_2(const event& e) override {
-    if (is_open()) add_station_output(model_, key_, false);
-    message_box::on_button_2(e);
-  }
-
- private:
-  oxel::varelo_model* model_;
-  std::string key_;
-};
 
 }  // namespace
 
@@ -426,28 +402,6 @@ void update_station_panel(oxel::varelo_model* model) {
 
   set_page_key(page, station->get_ip_id());
   update_outputs(page, model, *station);
-}
-
-oxel::oglui::message_box* ask_add_output(oxel::varelo_model* model, const std::string& station_key) {
-  auto* box = new add_output_box(model, station_key);
-  toolkit()->push_modal_container(box, true);
-  return box;
-}
-
-varelo_output* add_station_output(oxel::varelo_model* model, const std::string& station_key, bool with_projector) {
-  if (model == nullptr) return nullptr;
-  event e;
-  e.id = add_output_id;
-  e.string_id = station_key;
-  varelo_output* added = model->add_output_to_station(e);
-  if (added == nullptr || !with_projector) return added;
-  oxel::sg::scene_graph* scene = scene_of(model);
-  if (scene == nullptr) return added;
-  oxel::sg::primitive* projector =
-      scene->add_primitive(std::make_unique<oxel::sg::projector>(added->name), false);
-  if (projector != nullptr) added->linked_output = projector->get_id();
-  update_station_panel(model);
-  return added;
 }
 
 void update_counters(oxel::varelo_model* model) {

@@ -11,6 +11,8 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/ui/show_interface.h"
@@ -94,6 +96,45 @@ constexpr int f12_key = 123;
 
 }  // namespace
 
+const varelo_controller::io_module_row varelo_controller::io_modules[13] = {
+    {"midi_interface", 2000},
+    {"artnet", 3000},
+    {"input_device_manager", 5000},
+    {"audio_device_manager", 6000},
+    {"audio_analysis_interface", 7000},
+    {"network_switch_interface", 12000},
+    {"matrix_switcher_device_manager", 9000},
+    {"projector_device_manager", 10000},
+    {"ostrel_config_interface", 15000},
+    {"light_sensor_config", 16000},
+    {"oculus_rift", 17000},
+    {"htc_vive", 18000},
+    {"dx_input", 19000},
+};
+
+void varelo_controller::register_io_modules() {
+  if (model_ == nullptr) return;
+  for (const io_module_row& row : io_modules) model_->get_io_module_interface().add_module(row.name, row.id_base);
+}
+
+void varelo_controller::create_subsystem_windows() {
+  oxel::oglui::oglui_interface* ui = toolkit();
+  auto add_window = [ui](const char* name, int id, int width, int height) -> oxel::oglui::widget* {
+    for (oxel::oglui::container* c : ui->get_top_containers())
+      if (c->get_id() == id) return nullptr;
+    auto* window = new oxel::oglui::widget(name, id, false, true, false);
+    window->set_size(width, height);
+    ui->add_container(window);
+    return window;
+  };
+  add_window("Mapping Manager", mapping_manager_item, 600, 400);
+  add_window("I/O Manager", io_host_id_base, 600, 400);
+  // The 3D editor's window stands a little right of the left edge.
+  if (oxel::oglui::widget* scene = add_window("3D Scene", scene_editor_id_base + 1, 800, 600))
+    scene->set_position(150, scene->get_position().y());
+  add_window("Shadow", shadow_id_base, 500, 300);
+}
+
 varelo_controller::~varelo_controller() {
   model_ = nullptr;
   view_ = nullptr;
@@ -118,8 +159,19 @@ void varelo_controller::init() {
   ui->set_event_callback([this](oxel::oglui::event& e) { return on_event(e); });
   ui->set_mouse_callback([this](const oxel::oglui::mouse_event& e) { on_mouse_report(e); });
   ui->set_value_provider([this](oxel::oglui::event& e) { return on_value_query(e); });
-  // The show's interface numbers its items from here.
-  if (model_ != nullptr && model_->get_show() != nullptr) model_->get_show()->ui_id_base = show_id_base;
+  // The show's interface and its timeline number their items from here.
+  if (model_ != nullptr && model_->get_show() != nullptr) {
+    model_->get_show()->ui_id_base = show_id_base;
+    model_->get_show()->get_time_line().ui_id_base = show_id_base;
+  }
+  register_io_modules();
+  create_subsystem_windows();
+  // The menus come after the shortcuts, so that every entry shows its keys.
+  menu_.init();
+  // The undo stack's panel numbers its items from here.
+  oxel::singleton<oxel::undo_manager>::get_instance()->build_oglui(undo_stack_id_base);
+  // The work of the windows that are not built yet ends here: the workspace
+  // that the project brings shows what it needs.
   ui->hide_all_containers();
   initialized_ = true;
 }
@@ -148,6 +200,9 @@ bool varelo_controller::on_event(oxel::oglui::event& e) {
     case 309:  // Text Color button
       ui->show_color_picker("Text Color", ui->get_default_item_color(), 310, std::string(),
                             oxel::varelo_model::anonymous_id, std::string());
+      break;
+    case 337:  // Display Scale
+      ui->set_display_scale(static_cast<float>(std::max(e.d_value, 1.0)));
       break;
     case 310:  // the chosen text colour
       ui->set_default_item_color(oxel::oglui::color4{e.a_data, e.b_data, e.c_data, e.d_value});

@@ -74,7 +74,6 @@ constexpr int item_load_project = 130001005;
 constexpr int item_import_show_only = 130001006;
 constexpr int item_save_default = 130001007;
 constexpr int item_save_project = 130001008;
-constexpr int item_import_show = 130001009;
 constexpr int item_quit = 130001010;
 constexpr int item_open_dialog = 130001011;
 constexpr int item_save_dialog = 130001012;
@@ -101,7 +100,11 @@ std::string strip_at_last(const std::string& path, const std::string& extension)
 // Posts `e` to the toolkit the way a button of a message box does.
 oglui::message_box_button button(const std::string& label, int value, int key,
                                  const oglui::event& e) {
-  return oglui::message_box_button(label, value, e, key);
+  // A box sends a button's event only when it is a click (an event kind is
+  // set); an event without item id means "nothing to send".
+  oglui::event click = e;
+  if (click.id != 0 && click.event_type == -1) click.event_type = oglui::event_type::button_pressed;
+  return oglui::message_box_button(label, value, click, key);
 }
 
 void ask(const std::string& title, const std::string& text, const oglui::message_box_button& first,
@@ -120,10 +123,12 @@ varelo_model::varelo_model() : data_(std::make_unique<Varelo::data>()) {
   fade_start_ms_ = timing::get_precise_time_ms();
   quit_action_ = [] { platform::window::post_quit(); };
   register_system_playlists();
+  wire_up();
 }
 
 varelo_model::~varelo_model() {
   const duration_log timing("~varelo_model()");
+  unwire();
   if (show_ != nullptr) show_->set_media_system(nullptr);
   show::layer::set_media_library(nullptr);
 }
@@ -760,15 +765,27 @@ void varelo_model::reset_project() {
   rebuild_windows();
 }
 
-void varelo_model::save_default_and_restart() {
+bool varelo_model::save_default_and_restart() {
   if (views_ != nullptr) views_->write_workspace(0);
+  bool saved = false;
   try {
-    save(default_project);
+    saved = save(default_project);
   } catch (...) {
     std::cout << "Exception happened\n" << std::flush;
   }
+  // A restart would lose what the save could not keep.
+  if (!saved) {
+    log_error.begin_message("") << "The project cannot be saved to " << default_project
+                                << "; the program is not restarted" << log_end;
+    return false;
+  }
   // The input devices stop with the program; the launcher starts it again.
-  win32::restart_program(folder_path(folder_bin32) + "start_process");
+  const std::string launcher = folder_path(folder_bin32) + "start_process";
+  if (restart_action_)
+    restart_action_(launcher);
+  else
+    win32::restart_program(launcher);
+  return true;
 }
 
 std::string varelo_model::relative_project_path(const std::string& path) const {
@@ -845,9 +862,6 @@ void varelo_model::on_file_menu(oglui::event& e) {
       e.s_value = target;
       return;
     }
-    case item_import_show:
-      // The show-only import comes with the show import of another project.
-      return;
     case item_quit:
       if (!network)
         ask("Confirm Quit", "Are you sure you want to quit Varelo ?",

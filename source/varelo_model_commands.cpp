@@ -118,16 +118,24 @@ void varelo_model::dispatch_command(oglui::event& e) {
     return;
   }
   if (on_project_command(e)) return;
-  if (id >= file_menu_first && id <= file_menu_last) {
-    on_file_menu(e);
+  if (id >= 130000000 && id <= 130999999) {
+    on_menu_event(e);
     return;
   }
   // The other subsystems' ranges (3D editor, input recording, I/O host,
   // mappings, the other menus, configuration and log panels, colour
   // correction) are theirs; their handlers are not part of the model.
-  if ((id >= 120000000 && id <= 120199999) || (id >= 120500000 && id <= 120509999) ||
+  if (id >= 120000000 && id <= 120199999) {
+    on_scene_editor_event(e);
+    return;
+  }
+  if (id >= 120215000 && id <= 120215499) {
+    varelo_oglui_menu::on_advanced_options_event(id, e.b_value, e.d_value);
+    return;
+  }
+  if ((id >= 120500000 && id <= 120509999) ||
       (id >= 10147000 && id <= 10246999) || (id >= 10500000 && id <= 10599999) ||
-      (id >= 130000000 && id <= 130999999) || (id >= 120215000 && id <= 120215499) ||
+      (id >= 120215000 && id <= 120215499) ||
       (id >= 120237000 && id <= 120237099) || (id >= 120312001 && id <= 120314000))
     return;
   if (id >= 400 && id <= 598) {
@@ -139,6 +147,8 @@ void varelo_model::dispatch_command(oglui::event& e) {
         c.g = e.b_data;
         c.b = e.c_data;
       }
+    } else if (id == 401 || id == 403 || id == 404) {
+      dispatch_application_command(e);
     }
     return;
   }
@@ -281,6 +291,7 @@ void varelo_model::dispatch_command(oglui::event& e) {
       on_output_list(e);
       return;
     default:
+      dispatch_application_command(e);
       return;
   }
 }

@@ -493,4 +493,5 @@ void views::refresh_interface(int item_id) {
 void views::refresh_menus() {
   OXEL_ASSERT(controller_ != 0, "varelo_controller_ != 0");
   ++menu_refreshes_;
+  if (controller_ != nullptr) controller_->get_menu().update_all();
 }

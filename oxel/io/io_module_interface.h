@@ -3,6 +3,8 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace oxel::io {
 
@@ -25,6 +27,16 @@ class io_module_interface {
   // Every module resets itself.
   void reset() { text_.clear(); }
 
+  // A module registered under its name with the base of its item ids; a
+  // module registered already is skipped. False when skipped.
+  bool add_module(const std::string& name, int id_base) {
+    for (const auto& module : modules_)
+      if (module.first == name) return false;
+    modules_.emplace_back(name, id_base);
+    return true;
+  }
+  const std::vector<std::pair<std::string, int>>& get_modules() const { return modules_; }
+
   const std::string& get_text() const { return text_; }
   void set_text(std::string text) { text_ = std::move(text); }
   int get_updates() const { return updates_; }
@@ -32,6 +44,7 @@ class io_module_interface {
  private:
   std::string text_;
   int updates_ = 0;
+  std::vector<std::pair<std::string, int>> modules_;
 };
 
 }  // namespace oxel::io

@@ -12,6 +12,9 @@ namespace {
 
 // Messages made from one SDL event wait here (a key press can also type a character).
 std::deque<event> pending;
+// The modifiers of the key message last handed out, while it is current.
+bool key_modifiers_valid = false;
+event key_modifiers;
 
 mouse_button button_of(Uint8 sdl_button) {
   switch (sdl_button) {
@@ -59,6 +62,8 @@ void translate_key(const SDL_KeyboardEvent& k, window_handle window) {
   e.ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
   e.shift = (k.keysym.mod & KMOD_SHIFT) != 0;
   e.alt = (k.keysym.mod & KMOD_ALT) != 0;
+  e.left_alt = (k.keysym.mod & KMOD_LALT) != 0;
+  e.left_shift = (k.keysym.mod & KMOD_LSHIFT) != 0;
   e.key = to_virtual_key(k.keysym.sym);
   if (e.key == 0) return;
   e.type = k.type == SDL_KEYDOWN ? event_type::key_down : event_type::key_up;
@@ -145,6 +150,22 @@ bool poll_event(event& out) {
   if (pending.empty()) return false;
   out = pending.front();
   pending.pop_front();
+  if (out.type == event_type::key_down || out.type == event_type::key_up) {
+    key_modifiers = out;
+    key_modifiers_valid = true;
+  } else if (out.type != event_type::character) {
+    key_modifiers_valid = false;
+  }
+  return true;
+}
+
+bool get_key_message_modifiers(bool& ctrl, bool& alt, bool& shift, bool& left_alt, bool& left_shift) {
+  if (!key_modifiers_valid) return false;
+  ctrl = key_modifiers.ctrl;
+  alt = key_modifiers.alt;
+  shift = key_modifiers.shift;
+  left_alt = key_modifiers.left_alt;
+  left_shift = key_modifiers.left_shift;
   return true;
 }
 

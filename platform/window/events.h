@@ -36,6 +36,8 @@ struct event {
   bool ctrl = false;               // modifier keys held at a key event
   bool shift = false;
   bool alt = false;
+  bool left_alt = false;           // the left keys among them (the lock chord's)
+  bool left_shift = false;
   unsigned character = 0;  // of a character event: a code below 256
   int x = 0;
   int y = 0;
@@ -47,6 +49,11 @@ struct event {
 // Takes the next pending message; false when there is none. Also collects the
 // window system's new messages. Main thread only.
 bool poll_event(event& out);
+// The modifier keys as they were at the key message last taken by
+// poll_event (also for the character message that follows it); false once a
+// message of another kind was taken. The window system's own state runs ahead
+// of the messages not taken yet, so key handlers read this one.
+bool get_key_message_modifiers(bool& ctrl, bool& alt, bool& shift, bool& left_alt, bool& left_shift);
 // Queues a quit message behind the pending ones. Main thread only.
 void post_quit();
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/os/input.h"
+#include "platform/window/events.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/window_internal.h"
 
@@ -68,8 +69,11 @@ class sdl_input_backend : public platform::os::input_backend {
   }
 
   platform::os::modifier_state get_modifier_state() override {
-    const SDL_Keymod mod = SDL_GetModState();
     platform::os::modifier_state state;
+    // While a key message is handled: the keys as they were at that message.
+    if (get_key_message_modifiers(state.control, state.alt, state.shift, state.left_alt, state.left_shift))
+      return state;
+    const SDL_Keymod mod = SDL_GetModState();
     state.control = (mod & KMOD_CTRL) != 0;
     state.alt = (mod & KMOD_ALT) != 0;
     state.shift = (mod & KMOD_SHIFT) != 0;

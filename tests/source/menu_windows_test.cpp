@@ -344,11 +344,16 @@ TEST_F(station_page_test, lists_the_local_station_first_and_adds_outputs) {
   ASSERT_GE(stations->get_row_count(), 1);
   EXPECT_EQ(stations->get_list_item(0)->get_label(), "(local) SRV");
 
-  message_box* question = mw::ask_add_output(model.get(), "SRV");
-  ASSERT_NE(question, nullptr);
+  // "add" asks the model's question; "No" adds the output alone.
+  event add(0, mw::add_output_id);
+  add.string_id = "SRV";
+  model->oglui_callback(add);
   ASSERT_FALSE(ui().get_modal_containers().empty());
-  EXPECT_EQ(ui().get_modal_containers().back(), question);
-  question->on_button_2(event());  // "No"
+  EXPECT_EQ(ui().get_modal_containers().back()->get_label(), "Confirmation Box");
+  event no(0, 10003400);
+  no.string_id = "SRV";
+  no.i_value = 0;
+  model->oglui_callback(no);
   ASSERT_EQ(station().get_output_count(), 1);
   EXPECT_EQ(station().get_output(0)->name, "SRV 01");
   EXPECT_EQ(station().get_output(0)->id, 0);
@@ -356,8 +361,13 @@ TEST_F(station_page_test, lists_the_local_station_first_and_adds_outputs) {
   ASSERT_EQ(output_rows()->get_row_count(), 1);
   EXPECT_EQ(output_rows()->get_list_item(0)->get_style(), mw::unlinked_output_look);
 
-  varelo_output* linked = mw::add_station_output(model.get(), "SRV", true);  // "Yes"
-  ASSERT_NE(linked, nullptr);
+  event yes(0, 10003400);  // "Yes": a projector of the output's name comes with it
+  yes.string_id = "SRV";
+  yes.i_value = 1;
+  model->oglui_callback(yes);
+  ASSERT_EQ(station().get_output_count(), 2);
+  varelo_output* linked = station().get_output(1);
+  mw::update_station_panel(model.get());
   oxel::sg::primitive* projector = model->get_data().get_scene_graph().get_primitive(linked->linked_output);
   ASSERT_NE(projector, nullptr);
   EXPECT_EQ(projector->get_name(), linked->name);

@@ -505,3 +505,58 @@ TEST_F(program, shows_the_project_clip_in_its_output_window_and_saves_it_on_clos
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("clip.vci"), std::string::npos);
 }
+
+namespace {
+
+// The centre of the screen shows the blue tint of the lock overlay.
+bool centre_blue_tinted(oxel::test::x_window_client& x) {
+  const auto picture = x.capture(960, 540, 1, 1);
+  return picture.size() == 3u && picture[2] > 80 && picture[0] < 60 && picture[1] < 60;
+}
+
+}  // namespace
+
+// Driven by keys: the lock chord holds every other key and tints the screen
+// ("SYSTEM LOCKED"); unlocked, Ctrl+Q asks and Enter quits after saving.
+TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const std::string saved = project() + "/config/default_save.vrx";
+  fs::remove(saved);
+  x.focus(window);
+  process->collect(500);
+  const std::vector<std::string> lock_keys = {"Control_L", "Alt_L", "Shift_L"};
+
+  x.send_chord(window, lock_keys, "F11");
+  bool tinted = false;
+  for (int look = 0; look < 40 && !tinted; ++look) {
+    process->collect(100);
+    tinted = centre_blue_tinted(x);
+  }
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_TRUE(tinted);
+  x.send_chord(window, {"Control_L"}, "q");
+  x.send_chord(window, {}, "Return");
+  process->collect(1500);
+  EXPECT_FALSE(fs::exists(saved)) << "no quit while locked";
+
+  x.send_chord(window, lock_keys, "F11");
+  bool clear = false;
+  for (int look = 0; look < 40 && !clear; ++look) {
+    process->collect(100);
+    clear = !centre_blue_tinted(x);
+  }
+  EXPECT_TRUE(clear);
+  x.send_chord(window, {"Control_L"}, "q");
+  process->collect(500);
+  x.send_chord(window, {}, "Return");
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_NE(result.output.find(quit_done), std::string::npos);
+}

@@ -4,7 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace oxel::test {
 namespace {
@@ -76,6 +78,50 @@ void x_window_client::request_close(unsigned long window) {
   message.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &message);
   XFlush(display);
+}
+
+void x_window_client::focus(unsigned long window) {
+  if (display_ == nullptr || window == 0) return;
+  XSetInputFocus(as_display(display_), window, RevertToParent, CurrentTime);
+  XSync(as_display(display_), False);
+}
+
+void x_window_client::send_chord(unsigned long window, const std::vector<std::string>& modifiers,
+                                 const std::string& key) {
+  if (display_ == nullptr || window == 0) return;
+  Display* display = as_display(display_);
+  unsigned state = 0;
+  auto mask_of = [](const std::string& name) -> unsigned {
+    if (name.rfind("Control", 0) == 0) return ControlMask;
+    if (name.rfind("Shift", 0) == 0) return ShiftMask;
+    if (name.rfind("Alt", 0) == 0) return Mod1Mask;
+    return 0;
+  };
+  auto send = [&](const std::string& name, bool press) {
+    XEvent e{};
+    e.xkey.type = press ? KeyPress : KeyRelease;
+    e.xkey.display = display;
+    e.xkey.window = window;
+    e.xkey.root = DefaultRootWindow(display);
+    e.xkey.same_screen = True;
+    e.xkey.state = state;
+    e.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+    XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &e);
+    XSync(display, False);
+    // A program reads the modifier state when it handles a key, possibly a
+    // frame later: each key waits like a typist's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  };
+  for (const std::string& modifier : modifiers) {
+    send(modifier, true);
+    state |= mask_of(modifier);
+  }
+  send(key, true);
+  send(key, false);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
+    send(*it, false);
+    state &= ~mask_of(*it);
+  }
 }
 
 void x_window_client::raise(unsigned long window) {

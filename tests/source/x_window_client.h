@@ -24,6 +24,14 @@ class x_window_client {
   void request_close(unsigned long window);
   // Puts the window above the others.
   void raise(unsigned long window);
+  // Gives the window the keyboard focus (toolkits take it a moment later).
+  void focus(unsigned long window);
+  // Types a chord into the window (focused beforehand): the
+  // modifier keys (X key names such as "Control_L", "Alt_L", "Shift_L") go
+  // down in order, the key ("q", "Return", "F11") is pressed and released,
+  // and the modifiers come up again; each as an event sent to the window,
+  // 100 ms apart.
+  void send_chord(unsigned long window, const std::vector<std::string>& modifiers, const std::string& key);
   // What the screen shows in the rectangle, as RGB bytes in rows from the
   // top (a screenshot); empty when it cannot be read.
   std::vector<std::uint8_t> capture(int x, int y, int width, int height);

@@ -200,6 +200,10 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   // Stored as at least 1; the system offset keeps the zoom centred on the surface.
   void set_system_zoom(float zoom);
   float get_system_zoom() const { return system_zoom_; }
+  // The display scale of the whole interface is the system zoom: at least 1;
+  // the bars and the registered containers are laid out again for it.
+  void set_display_scale(float scale);
+  float get_display_scale() const { return system_zoom_; }
   // The zoom of zoomable items, times the system zoom when asked.
   float get_zoom(bool with_system_zoom = false) const;
   // Values outside 0.5 to 4 are ignored.
