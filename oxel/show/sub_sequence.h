@@ -143,6 +143,11 @@ class sub_sequence {
 
   // The master-layer pass flag of the first clip of the first row.
   bool has_master_layer_pass() const;
+  // The name, also given to the first layer.
+  void set_name(const std::string& text);
+  // `current_layer_id` = the id when a layer has it (true), else -1.
+  bool set_current_layer(int layer_id);
+  void set_screen_split(math::quad split) { screen_split = std::move(split); }
   void set_master_layer_pass(bool on);
   double get_play_speed() const { return time_engine_.get_play_speed(); }
   time_engine& get_time_engine() { return time_engine_; }

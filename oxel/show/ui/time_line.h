@@ -16,6 +16,7 @@ namespace oxel::oglui {
 struct event;
 class container;
 class item;
+class list;
 class pan_zoom_slider;
 class slider_ltc;
 class time_bar_widget;
@@ -153,6 +154,15 @@ class time_line : public undoable_object, public show_controller_module {
   // a region picked by selection in its integer value (the region id).
   bool on_region_event(const oglui::event& e);
 
+  // The sequence list and its buttons (sequence_list_events.cpp): 1 when
+  // the event's item is one of them (the update callback was called with
+  // 1), 0 otherwise.
+  int on_sequence_event(const oglui::event& e);
+  // Shows one row per sequence, the current one selected; `locked` rows
+  // keep the selection from being changed by the operator.
+  void refresh_sequence_list(bool locked);
+  // Switches off the I/O mappings of every clip of the current sequence.
+  void switch_current_mappings_off();
   // Builds the timeline window (registered with the toolkit) and its items;
   // then `rebuild_rows` fills it from the current sequence.
   void build_window(int width, int height);
@@ -179,6 +189,9 @@ class time_line : public undoable_object, public show_controller_module {
   oglui::timeline_widget* timeline_widget = nullptr;
   oglui::time_regions_widget* region_row = nullptr;
   oglui::container* push_window = nullptr;
+  // The sequence list while it exists, and whether its rows show the lock.
+  oglui::list* sequence_list = nullptr;
+  bool sequence_list_locked = false;
   double composition_time_pos_min = 0.0;
   double composition_time_pos_max = 1.0;
   // Width of the layer names left of the rows, and the window's border.
