@@ -159,6 +159,9 @@ class layer_container {
   // Marks the parameter animated or not; nothing for a parameter without a
   // default keyframe.
   void set_keyframes_enabled(std::int64_t parameter_id, bool enabled);
+  // Puts the parameter's default keyframe at `value`, marked changed;
+  // nothing without one (show_editor_utilities.cpp).
+  void set_default_value(std::int64_t parameter_id, double value);
   // The default keyframe's value of the parameter; 0 without one.
   double get_default_value(std::int64_t parameter_id) const;
   // Adds a default keyframe for every parameter of every effect of the

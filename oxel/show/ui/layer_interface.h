@@ -12,6 +12,7 @@
 #include "oxel/undoable_object.h"
 
 namespace oxel::oglui {
+struct event;
 class widget;
 }
 
@@ -52,6 +53,7 @@ class layer_interface : public undoable_object, public show_controller_module {
   std::unique_ptr<undo_action> make_inverse_modify_containers_action(const undo_action& action);
   std::unique_ptr<undo_action> make_inverse_modify_fx_action(const undo_action& action);
   std::unique_ptr<undo_action> make_inverse_modify_screen_properties(const undo_action& action);
+  int ui_id_base = 0;
   // The multiple-selection item the editor shows; undo brings it back.
   int multiple_selection_item_id = -999999999;
   int get_module_type() const override { return module_type; }
@@ -73,6 +75,11 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Every layer of the current sequence plays at `speed`; its media player
   // follows the master clock's speed.
   void set_layers_play_speed(double speed);
+  // The Reset buttons (items 234 transitions, 235 rotation, 236 cropping,
+  // 237 colour): one undo step for the clips the event's selection item
+  // names, then each clip's group back to its defaults; animated parameters
+  // keep their keyframes (show_editor_utilities.cpp).
+  void reset_parameter_group(const oglui::event& e);
   // The single selected clip of the current sequence (followed into a
   // selected composition); empty without show data or current sequence.
   std::shared_ptr<layer_container> get_selected_container() const;

@@ -119,6 +119,12 @@ class show_interface : public queued_notification_listener {
   void send_free_run_sync();
   void receive_free_run_sync();
 
+  // The effect-graph window (the effect-graph holder's item 50) after a
+  // resize (event type 9, not from the network): its picture and graph view
+  // take their sizes from the window; the window's size is kept.
+  void layout_fx_graph_window(const oglui::event& e);
+  // The picture follows the width of the view area (item 1000).
+  void layout_fx_graph_view();
   // The panels' per-frame refresh, in its fixed order.
   void render_update_interfaces();
   // Saves the current layer's picture; the frame calls it once per request.

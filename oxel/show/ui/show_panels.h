@@ -26,7 +26,9 @@ class event;
 
 namespace oxel::show {
 
+class layer_container;
 class sequence_interface;
+struct container_keyframe;
 struct time_code_parameters;
 
 // The toolkit's file dialog for a show dialog request; the show installs it
@@ -227,6 +229,25 @@ struct curve_point {
   bool has_handles = false;
 };
 
+// The curve widget's geometry (keyframe_curves.cpp): its size in pixels,
+// the show time across its width in frames, the frame offset added to every
+// point and the clip's first and last frame.
+struct curve_view_geometry {
+  double width = 0.0;
+  double height = 0.0;
+  double span_frames = 1.0;
+  double frame_offset = 0.0;
+  double first_frame = 0.0;
+  double last_frame = 0.0;
+};
+// The part of the widget being looked at, in its pixels.
+struct curve_view_rect {
+  double x0 = 0.0;
+  double y0 = 0.0;
+  double x1 = 0.0;
+  double y1 = 0.0;
+};
+
 // What the pointer is on: a key (part 0) or the end of its incoming (1) or
 // outgoing (2) handle.
 struct curve_pick {
@@ -250,6 +271,19 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   // handles are tried before their key, earlier candidates win ties. False
   // when nothing is that close.
   static bool pick_curve_point(const curves& placed, int x, int y, curve_pick& out);
+  // Turns the points (x in frames, y 0 to 1 upwards) into widget pixels,
+  // values 0 to 1 filling the middle 90 % of the height, and gives the ease
+  // handles of each point a third of the way to its neighbour (keeping
+  // their slope), their drawn ends 50 pixels from the point.
+  static void place_points(curves& all, const curve_view_geometry& view);
+  // "Reset View": the clip's frames (with a margin) across the full height.
+  static curve_view_rect reset_view(const curve_view_geometry& view);
+  // "Snap View to Selected Keyframes": the box of the selected placed points
+  // with a margin (the whole widget when none is selected).
+  static curve_view_rect snap_view_to_selected(const curves& all, const curve_view_geometry& view);
+  // The view as fractions of the widget (a, b, c, d) as its "Zoom Event"
+  // carries them: not below 0, ordered, not above 1.
+  static std::array<double, 4> get_view_fractions(const curve_view_rect& rect, const curve_view_geometry& view);
   // The parameter the editor shows; -1 for all.
   std::int64_t parameter_filter = -1;
   struct entry {
@@ -287,7 +321,51 @@ struct preview_window {
   double path_opacity = 1.0;
   int preview_mode = 0;
   int base_container_id = -1;
+  // The handle the pointer took last (0: none); see `pick_canvas_handle`.
+  int active_handle_id = 0;
+  bool show_item_boxes = false;
+  bool show_item_points = false;
+  // Display switches, not saved.
+  bool checkerboard = false;
+  bool uv_preview = false;
+  // How much of the window the canvas fills on each axis (not saved).
+  double fit_x = 1.0;
+  double fit_y = 1.0;
 };
+
+// One item of the selected clip's motion path on the preview canvas: a
+// keyframe time of its position, with the two handle points and its size.
+struct canvas_item {
+  std::array<double, 2> position{0.0, 0.0};
+  std::array<double, 2> second_point{0.0, 0.0};
+  std::array<double, 2> third_point{0.0, 0.0};
+  int has_extra_points = 0;
+  double width = 0.0;
+  double height = 0.0;
+  bool selected = false;
+  int interpolation_type = 0;
+  double angle = 3.141592653589793;
+};
+
+// The transform of the clip the canvas shows, from its current parameter values.
+struct clip_transform {
+  std::array<double, 3> position{0.0, 0.0, 0.0};
+  std::array<double, 2> size{0.0, 0.0};
+  std::array<double, 3> rotation{0.0, 0.0, 0.0};
+  std::array<double, 2> center{0.0, 0.0};
+};
+
+// The sizes of the effect-graph window's picture (item 127) and graph view
+// (item 1054) for a window of `width` x `height` with `border`.
+struct fx_graph_window_sizes {
+  std::pair<int, int> picture;
+  std::pair<int, int> graph_view;
+};
+fx_graph_window_sizes get_fx_graph_window_sizes(int width, int height, int border);
+
+// The offset, from the properties panel's id base, of the item that edits
+// a clip parameter; -999999999 for a parameter without one.
+int get_parameter_item_offset(std::int64_t parameter_id);
 
 // The preview windows (module type 7, undo owner "Preview_Window").
 class preview_window_manager : public undoable_object, public show_controller_module {
@@ -308,6 +386,48 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   // out of range is ignored.
   void set_size(std::size_t index, double width, double height);
 
+  // The canvas (preview_canvas.cpp). Handle ids: 1 to 4 the corners of the
+  // clip's box, 5 to 8 the middles of its edges, 9 the anchor; for motion
+  // path item k, 1000 + k its position, 11000 + k and 21000 + k its handle
+  // points, 31000 + k to 101000 + k the corners and edge middles of its box.
+  // The single selected clip of the current sequence (following a
+  // composition), or for a snapped FX Stack or FX Graph clip the clip of its
+  // source layer at the canvas time; false when there is none.
+  bool get_current_clip_transform(clip_transform& out) const;
+  // The handle nearest the pointers (the box handles measured to
+  // `box_pointer`, the others to `item_pointer`) closer than 0.1; equal
+  // distances keep the lower id; 0 for none or a window out of range.
+  int pick_canvas_handle(const std::array<double, 2>& box_origin, const std::array<double, 2>& box_size,
+                         const std::array<double, 2>& center_offset, const std::array<double, 2>& item_pointer,
+                         const std::array<double, 2>& box_pointer, int window_index) const;
+  // The group (1000, 11000, ..., 101000) of the window's active handle and
+  // the item index inside it; -1 when the window or a group is missing.
+  int get_handle_group(int window_index) const;
+  int get_handle_item_index(int window_index) const;
+  int find_window_index(int base_container_id) const;
+  preview_window* get_window(int index);
+  int get_preview_mode(int index) const;
+  // The clip's box cannot be moved with the lock tool (3).
+  bool is_transform_locked(int index) const;
+  // A window point as canvas coordinates (0 to 1), or, `into_clip_space`,
+  // with the current clip's rotation undone about its centre; an index out
+  // of range gives the point back.
+  std::array<double, 2> window_to_canvas(const std::array<double, 2>& point, double width, double height,
+                                         bool into_clip_space, int window_index) const;
+  // The motion path of `clip`: one item per keyframe time of its x and y
+  // position keyframes, placed at `offset`.
+  void build_canvas_items(layer_container* clip, const std::vector<container_keyframe*>& x_keys,
+                          const std::vector<container_keyframe*>& y_keys, const std::array<double, 2>& offset);
+  // The "Checkerboard" and "UV Preview" switches of a window; the toolkit's
+  // items show them. Nothing for a window or item that does not exist.
+  void toggle_checkerboard(int window_index);
+  void toggle_uv_preview(int window_index);
+  // The time the canvas shows.
+  timing::time get_canvas_time() const;
+
+  int ui_id_base = 0;
+  std::vector<canvas_item> canvas_items;
+  std::vector<container_keyframe*> canvas_keyframes;
   std::vector<int> windows;
   std::vector<int> canvases;
   gl::render_target target;
@@ -333,6 +453,8 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   show_file_dialog make_graph_dialog(int mode) const;
   int ui_id_base = 0;
 
+  // The size of the effect-graph window at its last layout.
+  std::pair<int, int> last_window_size{0, 0};
   int value_a = -1;
   std::string text;
   bool flag_a = false;
