@@ -12,6 +12,7 @@
 
 #include "oxel/bit_field.h"
 #include "oxel/callback_list.h"
+#include "oxel/date_time.h"
 #include "oxel/queued_notification_listener.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_update_event.h"
@@ -130,6 +131,16 @@ class show_interface : public queued_notification_listener {
   // Saves the current layer's picture; the frame calls it once per request.
   // Until picture saving comes, a handler installed here does the work.
   std::function<void()> save_current_layer_picture;
+  // The picture saving the show installs (layer_snapshot.cpp): the current
+  // layer's output (for a clip playing a screen, that screen's picture) as an
+  // upright PNG "snapshot_<layer>_<date>_<time>.png" in the folder of
+  // `snapshot_folder_id`; "/", "\" and ":" in the name become "-". After a
+  // successful write the media system hears of the file; answers the path
+  // written, empty when nothing was.
+  std::string save_layer_picture();
+  void set_snapshot_folder_id(int folder_id) { snapshot_folder_id = folder_id; }
+  // The local time the snapshot names carry; tests replace it.
+  std::function<date_time()> snapshot_clock = &date_time::get_local_time;
   // Hands the current layer and the selected clips to colour correction
   // (while it corrects the selected clips).
   void update_color_correction_selected_clips();
