@@ -159,6 +159,11 @@ class layer_container {
   // Marks the parameter animated or not; nothing for a parameter without a
   // default keyframe.
   void set_keyframes_enabled(std::int64_t parameter_id, bool enabled);
+  // Another kind (clip_media.cpp): the name and media name are cleared,
+  // unlocked in and out points go to 0, the keyframes of every parameter but
+  // the generic ones (0-5, 121-143, 145) go, and a kind other than Composer
+  // drops the composer's sources. The same kind changes nothing.
+  void set_kind(std::int32_t kind);
   // Puts the parameter's default keyframe at `value`, marked changed;
   // nothing without one (show_editor_utilities.cpp).
   void set_default_value(std::int64_t parameter_id, double value);

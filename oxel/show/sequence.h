@@ -126,6 +126,9 @@ class sequence {
   // -1 elsewhere; the sequence's current screen follows.
   void set_current_layer(int layer_id);
   void set_current_layer_by_index(int index);
+  // The same operations of the sub-sequences, on every one of them.
+  void set_container_media_name(int container_id, const std::string& media_name, bool adjust_duration);
+  void set_container_kind(int container_id, std::int32_t kind);
   // Stops every layer and deletes the composition copies.
   void stop();
   // Makes this sequence follow `other` (none: emptied): its settings and
