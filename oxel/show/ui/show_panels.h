@@ -21,6 +21,7 @@
 #include "oxel/undoable_object.h"
 
 namespace oxel::oglui {
+class contextual_menu;
 class event;
 }
 
@@ -321,6 +322,12 @@ struct preview_window {
   double path_opacity = 1.0;
   int preview_mode = 0;
   int base_container_id = -1;
+  // The rotation pivot offset and angle of the clip-frame view, and the
+  // aspect (height / width) of the area last drawn.
+  double pivot_x = 0.0;
+  double pivot_y = 0.0;
+  double pivot_angle = 0.0;
+  double aspect = 1.0;
   // The handle the pointer took last (0: none); see `pick_canvas_handle`.
   int active_handle_id = 0;
   bool show_item_boxes = false;
@@ -424,6 +431,29 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   void toggle_uv_preview(int window_index);
   // The time the canvas shows.
   timing::time get_canvas_time() const;
+
+  // Window settings (preview_windows.cpp); an index out of range does nothing.
+  std::pair<double, double> get_window_size(int index) const;
+  // Also sizes the canvas item of the window's container.
+  void set_window_size(const std::pair<double, double>& size, int index);
+  void set_view_zoom(double zoom, int index);
+  void set_view_pan(const std::pair<double, double>& pan, int index);
+  void set_path_opacity(double opacity, int index);
+  void set_canvas_manipulation_tool(int tool, int index);
+  void set_view_type(int view_type, int index);
+  void set_base_container_id(int id, int index);
+  // Stores the mode and shows the toolbar items that mode uses.
+  void set_preview_mode(int mode, int index);
+  // Shows or hides the window's container; an index out of range: every
+  // window's, up to the first missing one.
+  void show_windows(bool visible, int index);
+  // The current GL matrix maps the unit square to the canvas of an area of
+  // `width` x `height` showing `texture`: letterboxed (the fit factors are
+  // stored), zoomed and panned; with `transform_mode` in the current clip's
+  // frame, rotated about its centre or, `use_pivot`, the window's pivot.
+  void apply_view_transform(const gl::texture& texture, double width, double height, bool transform_mode,
+                            bool use_pivot, int index);
+  std::shared_ptr<oglui::contextual_menu> canvas_menu;
 
   int ui_id_base = 0;
   std::vector<canvas_item> canvas_items;

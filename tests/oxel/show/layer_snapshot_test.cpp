@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -109,6 +111,73 @@ TEST_F(layer_snapshot, failures_write_nothing_and_say_why) {
   show->get_sequence_interface().current_sequence_id = 999;
   EXPECT_EQ(show->save_layer_picture(), "");
   EXPECT_EQ(log.count(WARNING, "show_interface::save_current_layer_picture() : invalid sequence"), 1);
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+class preview_view_transform : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure()) return;
+    manager.add_window();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  }
+  void TearDown() override {
+    texture.reset();
+    texture_test::TearDown();
+  }
+  static std::array<double, 16> modelview() {
+    std::array<double, 16> m{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+  }
+  void make_texture(int w, int h) {
+    texture = std::make_unique<gl::texture_rectangle>();
+    texture->create(w, h, nullptr, GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  }
+  preview_window_manager manager;
+  std::unique_ptr<gl::texture_rectangle> texture;
+};
+
+TEST_F(preview_view_transform, the_picture_is_letterboxed_into_the_area) {
+  const struct {
+    int w, h;
+    double fit_x, fit_y;
+  } cases[] = {{1920, 1080, 1.0, 0.5625}, {1080, 1920, 0.5625, 1.0}};
+  for (const auto& c : cases) {
+    make_texture(c.w, c.h);
+    manager.set_view_zoom(1.0, 0);
+    glLoadIdentity();
+    manager.apply_view_transform(*texture, 1000, 1000, false, false, 0);
+    EXPECT_DOUBLE_EQ(manager.preview_windows[0].fit_x, c.fit_x) << c.w;
+    EXPECT_DOUBLE_EQ(manager.preview_windows[0].fit_y, c.fit_y) << c.w;
+    const auto m = modelview();
+    // The unit square spans the letterboxed part of the area, centred.
+    EXPECT_NEAR(m[0], 1000 * c.fit_x, 1e-6);
+    EXPECT_NEAR(m[5], 1000 * c.fit_y, 1e-6);
+    EXPECT_NEAR(m[12], 1000 * (1 - c.fit_x) / 2, 1e-6);
+    EXPECT_NEAR(m[13], 1000 * (1 - c.fit_y) / 2, 1e-6);
+  }
+  // Zoomed out to a half and panned: the square shrinks about the centre and moves.
+  make_texture(100, 100);
+  manager.set_view_zoom(0.5, 0);
+  manager.set_view_pan({0.4, 0.0}, 0);
+  glLoadIdentity();
+  manager.apply_view_transform(*texture, 200, 200, false, false, 0);
+  const auto m = modelview();
+  EXPECT_NEAR(m[0], 100, 1e-6);
+  EXPECT_NEAR(m[12], 50 + 0.5 * 0.4 * 0.5 * 200, 1e-6);
+  EXPECT_NEAR(m[13], 50, 1e-6);
+  // Out of range: the matrix stays.
+  glLoadIdentity();
+  manager.apply_view_transform(*texture, 200, 200, false, false, 3);
+  EXPECT_EQ(modelview()[0], 1.0);
 }
 
 }  // namespace
