@@ -29,6 +29,7 @@ struct graph_link {
   std::shared_ptr<graph::graph_user_token> user_token;
   std::map<int, int> fxtsrcs;
   std::set<std::int64_t> unlinked_sources;
+  bool has_unlinked_source(std::int64_t parameter_id) const { return unlinked_sources.count(parameter_id) != 0; }
 };
 
 // The particle-system block of a clip.

@@ -54,6 +54,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   std::unique_ptr<undo_action> make_inverse_modify_fx_action(const undo_action& action);
   std::unique_ptr<undo_action> make_inverse_modify_screen_properties(const undo_action& action);
   int ui_id_base = 0;
+  // Whether the editor's window (item 4) is the toolkit's front window.
+  bool is_in_front() const;
+  // Hides every widget of the editor's window, with one layout at the end.
+  void hide_panel_widgets();
   // The multiple-selection item the editor shows; undo brings it back.
   int multiple_selection_item_id = -999999999;
   int get_module_type() const override { return module_type; }

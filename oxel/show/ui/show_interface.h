@@ -126,6 +126,12 @@ class show_interface : public queued_notification_listener {
   void layout_fx_graph_window(const oglui::event& e);
   // The picture follows the width of the view area (item 1000).
   void layout_fx_graph_view();
+  // Whether a media name is used by the show (under the used-media mutex).
+  bool is_media_in_use(const std::string& name);
+  // Whether the timeline (item 50) or the screen mixer (item 51300001) is
+  // the toolkit's front window.
+  bool is_timeline_in_front() const;
+  bool is_screen_mixer_in_front() const;
   // The panels' per-frame refresh, in its fixed order.
   void render_update_interfaces();
   // Saves the current layer's picture; the frame calls it once per request.

@@ -21,8 +21,10 @@
 #include "oxel/undoable_object.h"
 
 namespace oxel::oglui {
+class container;
 class contextual_menu;
 class event;
+class item;
 }
 
 namespace oxel::show {
@@ -56,6 +58,8 @@ class time_code_interface : public show_controller_module {
   // Removes the input of that id from the show's list and destroys its
   // decoder; each that is missing is reported.
   void remove_time_code_parameters(int time_code_id);
+  int ui_id_base = 0;
+  bool is_in_front() const;
   // Refreshes the panel from the selected input (nothing while it is hidden).
   void update_oglui() { ++panel_refreshes; }
   // Per frame (time_code_render.cpp): switches each input's decoder with
@@ -128,6 +132,8 @@ class rendering_interface : public show_controller_module, public render_job {
   // Per-frame refresh: an error or cancel status shown for more than three
   // seconds returns to "Ready ".
   void update();
+  bool is_rendering_active() const { return rendering_active; }
+  bool is_in_front() const;
   // Sets the status index and its time; the status label (when there is
   // one) shows the index's text followed by `text`.
   void set_status(int index, const std::string& text = {});
@@ -362,6 +368,11 @@ struct clip_transform {
   std::array<double, 2> center{0.0, 0.0};
 };
 
+// The first child whose text id reads (as a decimal number, up to the first
+// character that is not part of it) as `id`; null when none.
+oglui::item* find_item_by_numeric_id(const oglui::container* holder, int id);
+oglui::item* find_item_in_containers(const std::vector<oglui::container*>& holders, int id);
+
 // The sizes of the effect-graph window's picture (item 127) and graph view
 // (item 1054) for a window of `width` x `height` with `border`.
 struct fx_graph_window_sizes {
@@ -387,6 +398,8 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   std::unique_ptr<undo_action> push_canvas_save_layer_container(int sub_sequence_id, int container_id);
   int get_module_type() const override { return module_type; }
 
+  // Whether window `index`'s container is the toolkit's front window.
+  bool is_window_in_front(int index) const;
   // Appends a window with the default settings.
   void add_window() { preview_windows.emplace_back(); }
   // Sets the size of window `index` (also the size of its panel); an index
@@ -476,6 +489,12 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   fx_graph_interface() : graph::graph_interface("FX Graph") {}
   int get_module_type() const override { return module_type; }
 
+  // The graph editor's host operations (show_panel_services.cpp): its item
+  // ids, and the colour of each data type's links and slots by type name.
+  int get_editor_id_base() const { return ui_id_base + 51000000; }
+  int get_editor_window_id() const { return ui_id_base + 50763200; }
+  static std::map<std::string, std::array<double, 4>> get_data_type_colors();
+  bool is_in_front() const;
   // The toolkit's dialogs for ".fxt" graph files, starting in the config
   // folder of the working directory.
   void open_export_graph_dialog();

@@ -244,3 +244,71 @@ TEST(keyframe_curve_view, points_fill_the_middle_and_handles_reach_a_third) {
 
 }  // namespace
 }  // namespace oxel::show
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/show/container_state.h"
+#include "oxel/show/ui/layer_interface.h"
+#include "oxel/singleton.h"
+
+namespace oxel::show {
+namespace {
+
+TEST(show_panel_services, items_found_by_numeric_text_id) {
+  oglui::container holder("holder", 1, true, false, false, oglui::vector2i(0, 0));
+  auto* a = new oglui::toggle("a", 10, false);
+  auto* b = new oglui::toggle("b", 11, false);
+  a->set_string_id("x7");
+  b->set_string_id("12a");
+  holder.add_item(a);
+  holder.add_item(b);
+  EXPECT_EQ(find_item_by_numeric_id(&holder, 12), b);
+  EXPECT_EQ(find_item_by_numeric_id(&holder, 7), nullptr);
+  oglui::container empty("empty", 2, true, false, false, oglui::vector2i(0, 0));
+  EXPECT_EQ(find_item_in_containers({&empty, &holder}, 12), b);
+  EXPECT_EQ(find_item_in_containers({&empty}, 12), nullptr);
+}
+
+TEST(show_panel_services, owner_names_colours_and_links) {
+  EXPECT_EQ(keyframe_editor().get_name(), "Keyframe_Editor");
+  EXPECT_EQ(layer_interface().get_name(), "Clip_Editor");
+  EXPECT_EQ(preview_window_manager().get_name(), "Preview_Window");
+  const auto colours = fx_graph_interface::get_data_type_colors();
+  EXPECT_EQ(colours.size(), 9u);
+  EXPECT_EQ(colours.at("Texture"), (std::array<double, 4>{0.8, 0.0, 0.8, 1.0}));
+  EXPECT_EQ(colours.at("Particle Cluster"), (std::array<double, 4>{0.6, 0.0, 0.0, 1.0}));
+  fx_graph_interface holder;
+  holder.ui_id_base = 100;
+  EXPECT_EQ(holder.get_editor_id_base(), 51000100);
+  EXPECT_EQ(holder.get_editor_window_id(), 50763300);
+  graph_link link;
+  link.unlinked_sources = {20000001};
+  EXPECT_TRUE(link.has_unlinked_source(20000001));
+  EXPECT_FALSE(link.has_unlinked_source(20000002));
+}
+
+TEST(show_panel_services, the_front_window_and_hidden_panels) {
+  auto* ui = singleton<oglui::oglui_interface>::get_instance();
+  layer_interface editor;
+  editor.ui_id_base = 500;
+  auto* panel = new oglui::widget("Clip", 504, true, false, false, oglui::vector2i(0, 0));
+  auto* part = new oglui::widget("part", 600, true, false, false, oglui::vector2i(0, 0));
+  auto* keep = new oglui::toggle("keep", 601, false);
+  panel->add_item(part);
+  panel->add_item(keep);
+  ui->add_container(panel);
+  EXPECT_TRUE(editor.is_in_front());
+  auto* other = new oglui::widget("Other", 9999, true, false, false, oglui::vector2i(0, 0));
+  ui->add_container(other);
+  EXPECT_FALSE(editor.is_in_front());
+  editor.hide_panel_widgets();
+  EXPECT_FALSE(part->is_visible());
+  EXPECT_TRUE(keep->is_visible());
+  ui->remove_container(other, true);
+  ui->remove_container(panel, true);
+}
+
+}  // namespace
+}  // namespace oxel::show
