@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,17 @@ class layer_interface : public undoable_object, public show_controller_module {
   std::unique_ptr<undo_action> make_inverse_modify_fx_action(const undo_action& action);
   std::unique_ptr<undo_action> make_inverse_modify_screen_properties(const undo_action& action);
   int ui_id_base = 0;
+  // Previous and next media of the clip the event's selection item names
+  // (its first clip, a Media clip), within the clip's playlist as the media
+  // view sorts and filters it (wrapping at the ends); the event's text is
+  // the media otherwise. One undo step, then the media changes on every
+  // screen of the sequence (editor_panel_operations.cpp).
+  void select_previous_media(const oglui::event& e);
+  void select_next_media(const oglui::event& e);
+  // The media names of a playlist, filtered by the search text and sorted
+  // as the media view shows them; the media system's by default.
+  std::function<std::vector<std::string>(const std::string& playlist, const std::string& search)> playlist_medias;
+  std::string media_search_text;
   // Whether the editor's window (item 4) is the toolkit's front window.
   bool is_in_front() const;
   // Hides every widget of the editor's window, with one layout at the end.

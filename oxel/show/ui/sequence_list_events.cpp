@@ -29,6 +29,7 @@ constexpr int delete_sequence_offset = 1833;
 constexpr int lock_toggle_offset = 1859;
 constexpr int rename_offset = 2000000;
 constexpr int export_offset = 1836;
+constexpr int properties_offset = 1224;
 constexpr int export_result_offset = 1853;
 constexpr int import_offset = 1837;
 constexpr int import_result_offset = 1852;
@@ -207,6 +208,9 @@ int time_line::on_sequence_event(const oglui::event& e) {
       break;
     case rename_offset:
       if (!network && sequence_list != nullptr) sequence_list->edit_selected_item();
+      break;
+    case properties_offset:
+      if (!network) show_sequence_properties();
       break;
     case export_offset:
       // This platform has only the toolkit's dialog; with the configuration

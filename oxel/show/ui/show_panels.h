@@ -199,6 +199,8 @@ struct keyframe_editor_view {
   double pan_zoom_in_y = 0.0;
   double pan_zoom_out_y = 1.0;
   int grid_subdivisions = 10;
+  // The show time the view is at.
+  timing::time current_time;
   // The panel code's key of the panel.
   int key = -1;
   // Null until the panel exists.
@@ -293,6 +295,13 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   static std::array<double, 4> get_view_fractions(const curve_view_rect& rect, const curve_view_geometry& view);
   // The parameter the editor shows; -1 for all.
   std::int64_t parameter_filter = -1;
+  // The next (or previous) keyframe of the selected clip from view `view`'s
+  // time (or the clip's selected keyframe of its current parameter) becomes
+  // the only selected keyframe; `search` looks in the current parameter
+  // only (else every shown track), `move` puts the view at its time
+  // (editor_panel_operations.cpp).
+  void select_next_keyframe(int view, bool search, bool move);
+  void select_previous_keyframe(int view, bool search, bool move);
   struct entry {
     int id = -1;
     gl::texture_rectangle texture;

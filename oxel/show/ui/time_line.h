@@ -161,6 +161,9 @@ class time_line : public undoable_object, public show_controller_module {
   // Shows one row per sequence, the current one selected; `locked` rows
   // keep the selection from being changed by the operator.
   void refresh_sequence_list(bool locked);
+  // The current sequence's properties window (item 1225 carrying the
+  // sequence's id): shown again when it exists, else built at the pointer.
+  void show_sequence_properties();
   // Switches off the I/O mappings of every clip of the current sequence.
   void switch_current_mappings_off();
   // Builds the timeline window (registered with the toolkit) and its items;

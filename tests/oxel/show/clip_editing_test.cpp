@@ -182,3 +182,85 @@ TEST_F(clip_editing, reset_buttons_restore_defaults_with_one_undo_step) {
 
 }  // namespace
 }  // namespace oxel::show
+
+#include "oxel/show/ui/show_panels.h"
+
+namespace oxel::show {
+namespace {
+
+TEST_F(clip_editing, next_and_previous_media_wrap_around_the_playlist) {
+  layer_interface editor;
+  editor.set_show_data(data.get());
+  editor.set_update_callback([](const type::show_update_event&) {});
+  std::vector<std::string> playlist{"a.mov", "b.mov", "c.mov"};
+  std::string asked_search;
+  editor.media_search_text = "mov";
+  editor.playlist_medias = [&](const std::string& name, const std::string& search) {
+    asked_search = search;
+    return name == "All Playback Media" ? playlist : std::vector<std::string>{};
+  };
+  auto clip = add_clip(row, clip_kind_media);
+  clip->selected = true;
+  clip->state.mn2 = "c.mov";
+  oglui::event e(0, 175);
+  e.string_id = layer_interface::encode_selection_item(seq->id, root->id, clip->id, -1, -1, -1);
+  e.event_name = "Next Media";
+  const std::size_t steps = manager()->get_undo_count();
+  editor.select_next_media(e);
+  EXPECT_EQ(clip->state.mn2, "a.mov");
+  EXPECT_EQ(asked_search, "mov");
+  EXPECT_EQ(manager()->get_undo_count(), steps + 1);
+  editor.select_previous_media(e);
+  EXPECT_EQ(clip->state.mn2, "c.mov");
+  manager()->undo();
+  EXPECT_EQ(seq->find_container(clip->id)->state.mn2, "a.mov");
+
+  // One media: the event's text decides; a network event with no text does nothing.
+  playlist = {"only.mov"};
+  const auto current = seq->find_container(clip->id);
+  e.s_value = "given.mov";
+  editor.select_next_media(e);
+  EXPECT_EQ(current->state.mn2, "given.mov");
+  e.s_value.clear();
+  e.remote_event = true;
+  const std::size_t before = manager()->get_undo_count();
+  editor.select_next_media(e);
+  EXPECT_EQ(current->state.mn2, "given.mov");
+  EXPECT_EQ(manager()->get_undo_count(), before);
+}
+
+TEST_F(clip_editing, next_and_previous_keyframe_select_one_key) {
+  keyframe_editor editor;
+  editor.set_show_data(data.get());
+  editor.views.resize(1);
+  auto clip = add_clip(row, clip_kind_media);
+  clip->duration = timing::time(10e6);
+  clip->selected = true;
+  clip->set_keyframes_enabled(0, true);
+  clip->current_parameter = 0;
+  container_keyframe* k1 = clip->add_keyframe(timing::time(2e6), 0);
+  container_keyframe* k2 = clip->add_keyframe(timing::time(4e6), 0);
+  ASSERT_TRUE(k1 && k2);
+  editor.views[0].current_time = timing::time(1e6);
+  editor.select_next_keyframe(0, true, true);
+  EXPECT_TRUE(k1->selected);
+  EXPECT_EQ(editor.views[0].current_time.to_frames(), timing::time(2e6).to_frames());
+  // From the selected key on.
+  editor.select_next_keyframe(0, true, false);
+  EXPECT_TRUE(k2->selected);
+  EXPECT_FALSE(k1->selected);
+  EXPECT_EQ(editor.views[0].current_time.to_frames(), timing::time(2e6).to_frames());
+  // Nothing after the last key: unchanged.
+  editor.select_next_keyframe(0, true, true);
+  EXPECT_TRUE(k2->selected);
+  editor.select_previous_keyframe(0, true, true);
+  EXPECT_TRUE(k1->selected);
+  // Filtered on another parameter: nothing happens.
+  editor.parameter_filter = 1;
+  editor.select_next_keyframe(0, true, true);
+  EXPECT_TRUE(k1->selected);
+  editor.select_next_keyframe(5, true, true);
+}
+
+}  // namespace
+}  // namespace oxel::show

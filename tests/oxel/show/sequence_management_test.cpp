@@ -317,3 +317,26 @@ TEST_F(sequence_management, current_layer_and_names) {
 
 }  // namespace
 }  // namespace oxel::show
+
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+
+namespace oxel::show {
+namespace {
+
+TEST_F(sequence_management, the_properties_window_opens_once_per_sequence) {
+  auto* ui = singleton<oglui::oglui_interface>::get_instance();
+  seq->auto_loop = true;
+  EXPECT_EQ(send(1224), 1);
+  const std::size_t windows = ui->get_top_containers().size();
+  oglui::item* window = ui->get_item_by_string_id(base + 1225, std::to_string(seq->id), oglui::type_message_box);
+  ASSERT_NE(window, nullptr);
+  window->set_visible(false);
+  EXPECT_EQ(send(1224), 1);
+  EXPECT_EQ(ui->get_top_containers().size(), windows);
+  EXPECT_TRUE(window->is_visible());
+  ui->remove_container(dynamic_cast<oglui::container*>(window), true);
+}
+
+}  // namespace
+}  // namespace oxel::show
