@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "oxel/assert.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media_library.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence.h"
@@ -14,6 +15,8 @@ namespace {
 bool is_generic_parameter(std::int64_t id) { return (id >= 0 && id <= 5) || (id >= 121 && id <= 143) || id == 145; }
 
 }  // namespace
+
+void container_state::reset_stack_fx(bool volumetric) { fxs = make_stack_fx(volumetric); }
 
 void layer_container::set_kind(std::int32_t kind) {
   if (state.mm == kind) return;

@@ -102,6 +102,9 @@ class container_state {
   void set_kind(std::int32_t kind);
   // Sets the media name; a different name marks the state changed.
   void set_media_name(const std::string& name);
+  // A new empty effect stack (volumetric for Volumetric FX clips) replaces
+  // the effect object (clip_media.cpp).
+  void reset_stack_fx(bool volumetric);
   // The id of the clip the state belongs to, handed on to its colour correction.
   void set_id(int clip_id);
 

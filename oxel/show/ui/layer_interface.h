@@ -68,6 +68,8 @@ class layer_interface : public undoable_object, public show_controller_module {
   std::string media_search_text;
   // Whether the editor's window (item 4) is the toolkit's front window.
   bool is_in_front() const;
+  // Shows or hides the editor's window (item 4).
+  void show_panel(bool visible) const;
   // Hides every widget of the editor's window, with one layout at the end.
   void hide_panel_widgets();
   // The multiple-selection item the editor shows; undo brings it back.

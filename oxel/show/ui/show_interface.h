@@ -132,6 +132,13 @@ class show_interface : public queued_notification_listener {
   // the toolkit's front window.
   bool is_timeline_in_front() const;
   bool is_screen_mixer_in_front() const;
+  // Show or hide the timeline (item 50) and the screen mixer (item
+  // 51300001); a missing window changes nothing.
+  void show_timeline_panel(bool visible) const;
+  void show_screen_mixer(bool visible) const;
+  bool is_screen_mixer_displayed() const;
+  // The flag in the show, the timeline and the time-code panel.
+  void set_time_code_enabled(bool enabled);
   // The panels' per-frame refresh, in its fixed order.
   void render_update_interfaces();
   // Saves the current layer's picture; the frame calls it once per request.

@@ -90,3 +90,35 @@ std::map<std::string, std::array<double, 4>> fx_graph_interface::get_data_type_c
 }
 
 }  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+void show_widget(int id, bool visible) {
+  oglui::oglui_interface* ui = services_ui();
+  if (ui == nullptr) return;
+  if (oglui::item* window = ui->get_item(id, oglui::type_widget)) window->set_visible(visible);
+}
+
+}  // namespace
+
+void show_interface::show_timeline_panel(bool visible) const { show_widget(ui_id_base + 50, visible); }
+void show_interface::show_screen_mixer(bool visible) const { show_widget(ui_id_base + 51300001, visible); }
+void layer_interface::show_panel(bool visible) const { show_widget(ui_id_base + 4, visible); }
+void fx_graph_interface::show_panel(bool visible) const { show_widget(get_editor_window_id(), visible); }
+void rendering_interface::show_panel(bool visible) const { show_widget(ui_id_base + rendering_window_offset, visible); }
+void time_code_interface::show_panel(bool visible) const { show_widget(ui_id_base + 70, visible); }
+
+bool show_interface::is_screen_mixer_displayed() const {
+  oglui::oglui_interface* ui = services_ui();
+  const oglui::item* mixer = ui != nullptr ? ui->get_item(ui_id_base + 51300001, oglui::type_widget) : nullptr;
+  return mixer != nullptr && mixer->is_displayed();
+}
+
+void show_interface::set_time_code_enabled(bool enabled) {
+  time_code_enabled = enabled;
+  get_time_line().time_code_enabled = enabled;
+  get_time_code_interface().time_code_enabled = enabled;
+}
+
+}  // namespace oxel::show

@@ -59,7 +59,10 @@ class time_code_interface : public show_controller_module {
   // decoder; each that is missing is reported.
   void remove_time_code_parameters(int time_code_id);
   int ui_id_base = 0;
+  bool time_code_enabled = false;
   bool is_in_front() const;
+  // Shows or hides the panel's window (item 70).
+  void show_panel(bool visible) const;
   // Refreshes the panel from the selected input (nothing while it is hidden).
   void update_oglui() { ++panel_refreshes; }
   // Per frame (time_code_render.cpp): switches each input's decoder with
@@ -134,6 +137,10 @@ class rendering_interface : public show_controller_module, public render_job {
   void update();
   bool is_rendering_active() const { return rendering_active; }
   bool is_in_front() const;
+  // Shows or hides the panel's window (item 1800).
+  void show_panel(bool visible) const;
+  void set_content_folder(const std::string& path) { content_folder = path; }
+  void set_program_folder(const std::string& path) { program_folder = path; }
   // Sets the status index and its time; the status label (when there is
   // one) shows the index's text followed by `text`.
   void set_status(int index, const std::string& text = {});
@@ -504,6 +511,8 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   int get_editor_window_id() const { return ui_id_base + 50763200; }
   static std::map<std::string, std::array<double, 4>> get_data_type_colors();
   bool is_in_front() const;
+  // Shows or hides the graph editor's window.
+  void show_panel(bool visible) const;
   // The toolkit's dialogs for ".fxt" graph files, starting in the config
   // folder of the working directory.
   void open_export_graph_dialog();

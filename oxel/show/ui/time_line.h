@@ -220,6 +220,8 @@ class time_line : public undoable_object, public show_controller_module {
   bool show_current_region = false;
   bool move_region_group = false;
   bool ltc_running = false;
+  // The timeline follows the time-code input only while this is set.
+  bool time_code_enabled = false;
   bool tc_auto = false;
   bool tc_auto_stop = false;
   int tc_id = -1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media_library.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_data.h"
@@ -126,6 +127,12 @@ TEST_F(clip_editing, a_new_effect_stack_takes_the_layer_below_as_source) {
   EXPECT_EQ(high->state.fs1, root->layers[2]->id);
   EXPECT_EQ(high->state.fs2, root->layers[2]->id);
   EXPECT_EQ(low->state.fs1, 77);
+
+  high->state.reset_stack_fx(true);
+  const auto* stack = dynamic_cast<const media::fx::stack_fx*>(high->state.fxs.get());
+  ASSERT_NE(stack, nullptr);
+  EXPECT_TRUE(stack->volumetric);
+  EXPECT_TRUE(stack->entries.empty());
 }
 
 TEST_F(clip_editing, reset_buttons_restore_defaults_with_one_undo_step) {

@@ -312,3 +312,57 @@ TEST(show_panel_services, the_front_window_and_hidden_panels) {
 
 }  // namespace
 }  // namespace oxel::show
+
+#include "oxel/media/fx/stack_fx.h"
+
+namespace oxel::show {
+namespace {
+
+TEST(show_panel_services, effect_stack_entries_move_step_by_step) {
+  media::fx::stack_fx stack;
+  for (int id : {520, 620, 720, 820}) {
+    media::fx::stack_fx::entry e;
+    e.fx = std::make_shared<media::fx::light_fx>(id == 720 ? "countdown_fx" : "blur_" + std::to_string(id));
+    e.id = id;
+    stack.entries.push_back(e);
+  }
+  stack.move_entry(0, 3);
+  std::vector<int> order;
+  for (const auto& e : stack.entries) order.push_back(e.id);
+  EXPECT_EQ(order, (std::vector<int>{620, 720, 820, 520}));
+  stack.swap_entries(0, 9);  // outside: nothing
+  EXPECT_EQ(stack.entries.front().id, 620);
+  ASSERT_NE(stack.find_fx_by_name("countdown_fx"), nullptr);
+  EXPECT_EQ(stack.find_fx_by_name("countdown_fx")->id, 720);
+  EXPECT_EQ(stack.find_fx_by_name("countdown"), nullptr);
+  EXPECT_EQ(stack.find_entry_by_id(820), &stack.entries[2]);
+  stack.select_fx_by_id(520);
+  EXPECT_EQ(stack.selected_index, 3);
+  stack.select_fx_by_id(1);
+  EXPECT_EQ(stack.selected_index, 3);
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+TEST(show_panel_services, panels_show_and_hide_their_windows) {
+  auto* ui = singleton<oglui::oglui_interface>::get_instance();
+  rendering_interface rendering;
+  rendering.ui_id_base = 300;
+  time_code_interface codes;
+  codes.ui_id_base = 400;
+  auto* render_window = new oglui::widget("Rendering", 2100, true, false, false, oglui::vector2i(0, 0));
+  ui->add_container(render_window);
+  rendering.show_panel(false);
+  EXPECT_FALSE(render_window->is_visible());
+  rendering.show_panel(true);
+  EXPECT_TRUE(render_window->is_visible());
+  codes.show_panel(false);  // no window: nothing happens
+  ui->remove_container(render_window, true);
+}
+
+}  // namespace
+}  // namespace oxel::show
