@@ -16,6 +16,8 @@ bool show_interface::oglui_callback(oglui::event& e) {
     clock.set_play_speed(0.0);
     return true;
   }
+  // The sequence list and its buttons.
+  if (get_time_line().on_sequence_event(e) != 0) return true;
   return false;
 }
 

@@ -340,3 +340,22 @@ TEST_F(sequence_management, the_properties_window_opens_once_per_sequence) {
 
 }  // namespace
 }  // namespace oxel::show
+
+#include "oxel/show/ui/show_interface.h"
+
+namespace oxel::show {
+namespace {
+
+TEST_F(sequence_management, the_show_hands_sequence_list_events_to_the_timeline) {
+  show_interface show;
+  show.ui_id_base = base;
+  show.get_time_line().ui_id_base = base;
+  oglui::event add(0, base + 1056);
+  EXPECT_TRUE(show.oglui_callback(add));
+  EXPECT_EQ(show.get_sequence_interface().sequences.size(), 2u);
+  oglui::event other(0, base + 4242);
+  EXPECT_FALSE(show.oglui_callback(other));
+}
+
+}  // namespace
+}  // namespace oxel::show
