@@ -366,3 +366,86 @@ TEST(show_panel_services, panels_show_and_hide_their_windows) {
 
 }  // namespace
 }  // namespace oxel::show
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/slider.h"
+
+namespace oxel::show {
+namespace {
+
+// A preview window's container (base + 37) with its toolbar items.
+class preview_toolbar : public ::testing::Test {
+ protected:
+  static constexpr int base = 7000;
+  void SetUp() override {
+    manager.ui_id_base = base;
+    manager.add_window();
+    window = new oglui::widget("Preview", base + 37, true, false, false, oglui::vector2i(0, 0));
+    view_combo = add(new oglui::combo("view", base + 50643030));
+    tool_combo = add(new oglui::combo("tool", base + 50643033));
+    opacity = add(new oglui::slider("opacity", base + 50643035, 1.0, 0.0, 1.0));
+    checker = add(new oglui::toggle("Checkerboard", base + 50643089, false));
+    uv = add(new oglui::toggle("UV Preview", base + 50643090, false));
+    blend = add(new oglui::slider("blend value", base + 50643091, 0.5, 0.0, 1.0));
+    ui()->add_container(window);
+  }
+  void TearDown() override { ui()->remove_container(window, true); }
+  template <typename T>
+  T* add(T* it) {
+    window->add_item(it);
+    return it;
+  }
+  static oglui::oglui_interface* ui() { return singleton<oglui::oglui_interface>::get_instance(); }
+
+  preview_window_manager manager;
+  oglui::widget* window = nullptr;
+  oglui::combo* view_combo = nullptr;
+  oglui::combo* tool_combo = nullptr;
+  oglui::slider* opacity = nullptr;
+  oglui::toggle* checker = nullptr;
+  oglui::toggle* uv = nullptr;
+  oglui::slider* blend = nullptr;
+};
+
+TEST_F(preview_toolbar, the_preview_mode_shows_its_items) {
+  manager.set_preview_mode(1, 0);
+  EXPECT_EQ(manager.get_preview_mode(0), 1);
+  EXPECT_TRUE(checker->is_visible());
+  EXPECT_FALSE(uv->is_visible());
+  EXPECT_FALSE(blend->is_visible());
+  EXPECT_FALSE(view_combo->is_visible());
+  EXPECT_FALSE(tool_combo->is_enabled());
+  EXPECT_FALSE(opacity->is_enabled());
+
+  uv->set_value(true);
+  manager.set_preview_mode(0, 0);
+  EXPECT_FALSE(checker->is_visible());
+  EXPECT_TRUE(uv->is_visible());
+  EXPECT_TRUE(blend->is_visible());
+  EXPECT_TRUE(view_combo->is_visible());
+  EXPECT_TRUE(tool_combo->is_enabled());
+  EXPECT_TRUE(opacity->is_enabled());
+}
+
+TEST_F(preview_toolbar, switches_flip_the_window_and_its_items) {
+  manager.toggle_checkerboard(0);
+  EXPECT_TRUE(manager.preview_windows[0].checkerboard);
+  EXPECT_TRUE(checker->get_value());
+  manager.toggle_uv_preview(0);
+  EXPECT_TRUE(manager.preview_windows[0].uv_preview);
+  EXPECT_TRUE(uv->get_value());
+  EXPECT_TRUE(blend->is_visible());
+  manager.toggle_uv_preview(0);
+  EXPECT_FALSE(blend->is_visible());
+  manager.toggle_checkerboard(1);  // no such window
+  window->remove_item_at(3, true);  // the Checkerboard toggle is gone: nothing changes
+  manager.toggle_checkerboard(0);
+  EXPECT_TRUE(manager.preview_windows[0].checkerboard);
+  manager.show_windows(false, 0);
+  EXPECT_FALSE(window->is_visible());
+  manager.show_windows(true, -1);
+  EXPECT_TRUE(window->is_visible());
+}
+
+}  // namespace
+}  // namespace oxel::show
