@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "oxel/assert.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media_library.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
+#include "oxel/singleton.h"
 
 namespace oxel::show {
 namespace {
@@ -15,6 +17,12 @@ namespace {
 bool is_generic_parameter(std::int64_t id) { return (id >= 0 && id <= 5) || (id >= 121 && id <= 143) || id == 145; }
 
 }  // namespace
+
+void graph_link::acquire_user_token() {
+  if (user_token) return;
+  if (graph::graph* g = singleton<graph::graph_manager>::get_instance()->find_graph_by_id(fxtid))
+    user_token = g->add_user();
+}
 
 void container_state::reset_stack_fx(bool volumetric) { fxs = make_stack_fx(volumetric); }
 

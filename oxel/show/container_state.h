@@ -30,6 +30,9 @@ struct graph_link {
   std::map<int, int> fxtsrcs;
   std::set<std::int64_t> unlinked_sources;
   bool has_unlinked_source(std::int64_t parameter_id) const { return unlinked_sources.count(parameter_id) != 0; }
+  // Registers as a user of the graph `fxtid` once; while that graph does
+  // not exist the token stays empty and a later call tries again.
+  void acquire_user_token();
 };
 
 // The particle-system block of a clip.

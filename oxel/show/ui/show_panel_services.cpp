@@ -122,3 +122,28 @@ void show_interface::set_time_code_enabled(bool enabled) {
 }
 
 }  // namespace oxel::show
+
+#include "oxel/graph/graph_manager.h"
+
+namespace oxel::show {
+
+void fx_graph_interface::update() {
+  oglui::oglui_interface* ui = services_ui();
+  const oglui::item* window = ui != nullptr ? ui->get_item(get_editor_window_id(), oglui::type_widget) : nullptr;
+  const bool displayed = window != nullptr && window->is_displayed();
+  auto* graphs = singleton<graph::graph_manager>::get_instance();
+  if (registered_graph_id != -1 && (!displayed || !editor_enabled || shown_graph_id != registered_graph_id)) {
+    graph::graph* registered = graphs->find_graph_by_id(registered_graph_id);
+    if (registered != nullptr && viewer_token) registered->remove_user(viewer_token);
+    viewer_token.reset();
+    registered_graph_id = -1;
+  }
+  if (!displayed) return;
+  graph::graph* shown = editor_enabled ? graphs->find_graph_by_id(shown_graph_id) : nullptr;
+  if (shown == nullptr) return;
+  shown->update(true, false);
+  registered_graph_id = shown->get_id();
+  if (!viewer_token) viewer_token = shown->add_user();
+}
+
+}  // namespace oxel::show

@@ -20,6 +20,10 @@
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
 
+namespace oxel::graph {
+struct graph_user_token;
+}
+
 namespace oxel::oglui {
 class container;
 class contextual_menu;
@@ -520,6 +524,17 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   show_file_dialog make_graph_dialog(int mode) const;
   int ui_id_base = 0;
 
+  // The panel's per-frame refresh (show_panel_services.cpp): while the
+  // window is displayed and the editor enabled, the shown graph is updated
+  // and the panel holds one viewer token of it; hiding the window,
+  // disabling the editor or showing another graph gives the token back.
+  void update();
+  bool editor_enabled = true;
+  // The graph the editor shows (by id; -1 none), the graph the panel is
+  // registered with and the token it holds there.
+  int shown_graph_id = -1;
+  int registered_graph_id = -1;
+  std::shared_ptr<graph::graph_user_token> viewer_token;
   // The size of the effect-graph window at its last layout.
   std::pair<int, int> last_window_size{0, 0};
   int value_a = -1;

@@ -449,3 +449,67 @@ TEST_F(preview_toolbar, switches_flip_the_window_and_its_items) {
 
 }  // namespace
 }  // namespace oxel::show
+
+#include "oxel/graph/graph_manager.h"
+
+namespace oxel::show {
+namespace {
+
+class graph_registrations : public ::testing::Test {
+ protected:
+  void TearDown() override { graphs()->clear(); }
+  static graph::graph_manager* graphs() { return singleton<graph::graph_manager>::get_instance(); }
+};
+
+TEST_F(graph_registrations, a_clip_token_waits_for_its_graph) {
+  graph_link link;
+  link.fxtid = 41;
+  link.acquire_user_token();
+  EXPECT_EQ(link.user_token, nullptr);
+  graph::graph* g = graphs()->add_graph(41);
+  link.acquire_user_token();
+  ASSERT_NE(link.user_token, nullptr);
+  EXPECT_EQ(link.user_token->graph_id, 41);
+  link.acquire_user_token();  // once only
+  EXPECT_EQ(g->get_user_count(), 1u);
+  graphs()->release_user_token(41, link.user_token);
+  EXPECT_EQ(g->get_user_count(), 0u);
+}
+
+TEST_F(graph_registrations, the_graph_panel_holds_one_viewer_token_while_shown) {
+  auto* ui = singleton<oglui::oglui_interface>::get_instance();
+  fx_graph_interface panel;
+  panel.ui_id_base = 10;
+  graph::graph* first = graphs()->add_graph(1);
+  graph::graph* second = graphs()->add_graph(2);
+  auto* window = new oglui::widget("FX Graph", panel.get_editor_window_id(), true, false, false,
+                                   oglui::vector2i(0, 0));
+  ui->add_container(window);
+  panel.shown_graph_id = 1;
+  panel.update();
+  panel.update();
+  EXPECT_EQ(first->get_user_count(), 1u);
+  EXPECT_EQ(first->get_update_count(), 2);
+  EXPECT_EQ(panel.registered_graph_id, 1);
+
+  // Another graph shown: the registration moves within one refresh.
+  panel.shown_graph_id = 2;
+  panel.update();
+  EXPECT_EQ(first->get_user_count(), 0u);
+  EXPECT_EQ(second->get_user_count(), 1u);
+
+  // Hidden: the token goes back; shown again: one new token.
+  window->set_visible(false);
+  panel.update();
+  EXPECT_EQ(second->get_user_count(), 0u);
+  EXPECT_EQ(panel.registered_graph_id, -1);
+  window->set_visible(true);
+  panel.update();
+  EXPECT_EQ(second->get_user_count(), 1u);
+  ui->remove_container(window, true);
+  panel.update();
+  EXPECT_EQ(second->get_user_count(), 0u);
+}
+
+}  // namespace
+}  // namespace oxel::show
