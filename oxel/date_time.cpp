@@ -20,6 +20,11 @@ date_time::date_time(std::uint16_t year_, std::uint16_t month_, std::uint16_t da
       second(second_),
       milliseconds(milliseconds_) {}
 
+std::string date_time::to_string() const {
+  auto two_digits = [](std::uint16_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(year) + date_separator + two_digits(month) + date_separator + two_digits(day);
+}
+
 std::string date_time::get_time_string() const {
   auto two_digits = [](std::uint16_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
   return two_digits(hour) + time_separator + two_digits(minute) + time_separator + two_digits(second);

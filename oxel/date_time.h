@@ -48,6 +48,8 @@ struct date_time {
   // signed 16-bit number; the day of week is not compared.
   bool operator<(const date_time& other) const;
 
+  // Year, month and day (the last two with two digits), joined by the date separator.
+  std::string to_string() const;
   // Hours, minutes and seconds, two digits each, joined by the time separator.
   std::string get_time_string() const;
 };

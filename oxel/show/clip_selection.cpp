@@ -152,15 +152,6 @@ void layer_container::set_keyframe_ease_out(std::int64_t parameter_id, bool crea
   set_ease(*this, parameter_id, create, t, value, false);
 }
 
-void layer_container::set_default_value(std::int64_t parameter_id, double value) {
-  const auto entry = default_keyframes.find(parameter_id);
-  if (entry == default_keyframes.end()) return;
-  container_keyframe& first = entry->second.default_keyframe;
-  if (!OXEL_ASSERT(default_keyframes.count(first.parameter_name) != 0, "kfi != 0")) return;
-  first.d_value = value;
-  first.changed = true;
-}
-
 namespace {
 
 // The parameter's entry, or every entry for id 19.

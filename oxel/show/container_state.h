@@ -29,6 +29,10 @@ struct graph_link {
   std::shared_ptr<graph::graph_user_token> user_token;
   std::map<int, int> fxtsrcs;
   std::set<std::int64_t> unlinked_sources;
+  bool has_unlinked_source(std::int64_t parameter_id) const { return unlinked_sources.count(parameter_id) != 0; }
+  // Registers as a user of the graph `fxtid` once; while that graph does
+  // not exist the token stays empty and a later call tries again.
+  void acquire_user_token();
 };
 
 // The particle-system block of a clip.
@@ -101,6 +105,9 @@ class container_state {
   void set_kind(std::int32_t kind);
   // Sets the media name; a different name marks the state changed.
   void set_media_name(const std::string& name);
+  // A new empty effect stack (volumetric for Volumetric FX clips) replaces
+  // the effect object (clip_media.cpp).
+  void reset_stack_fx(bool volumetric);
   // The id of the clip the state belongs to, handed on to its colour correction.
   void set_id(int clip_id);
 

@@ -159,6 +159,14 @@ class layer_container {
   // Marks the parameter (every parameter for 19) animated or not and its
   // entry changed; nothing for a parameter without a default keyframe.
   void set_keyframes_enabled(std::int64_t parameter_id, bool enabled);
+  // Another kind (clip_media.cpp): the name and media name are cleared,
+  // unlocked in and out points go to 0, the keyframes of every parameter but
+  // the generic ones (0-5, 121-143, 145) go, and a kind other than Composer
+  // drops the composer's sources. The same kind changes nothing.
+  void set_kind(std::int32_t kind);
+  // Puts the parameter's default keyframe at `value`, marked changed;
+  // nothing without one (show_editor_utilities.cpp).
+  void set_default_value(std::int64_t parameter_id, double value);
   // The default keyframe's value of the parameter; 0 without one.
   double get_default_value(std::int64_t parameter_id) const;
   // Adds a default keyframe for every parameter of every effect of the
@@ -196,7 +204,6 @@ class layer_container {
   // `value` minus its value; with interpolation type 1 the other handle mirrors it.
   void set_keyframe_ease_in(std::int64_t parameter_id, bool create, const timing::time& t, double value);
   void set_keyframe_ease_out(std::int64_t parameter_id, bool create, const timing::time& t, double value);
-  void set_default_value(std::int64_t parameter_id, double value);
   // The parameter's (or every parameter's for 19) changed marks.
   void set_keyframes_changed(std::int64_t parameter_id, bool value);
   // Shown or hidden in the editors; hiding deselects its keyframes.

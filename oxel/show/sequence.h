@@ -140,6 +140,21 @@ class sequence {
   // clips take fresh ids from the running counters, and its links and
   // layer references follow.
   void renumber_ids();
+  // Activates (or not) the sub-sequence of that screen; when activated,
+  // the chain of sub-sequences it is linked to follows (a cycle ends), and
+  // a linked one without screen marks `has_unscreened_sub_sequence`.
+  void set_screen_active(int screen_id, bool value);
+  // The resolution of a screen: its scene primitive (when the scene has
+  // one) and the `resolutions` entry. Without a scene nothing changes but
+  // the entry of -1 (the composition resolution).
+  void set_screen_resolution(int screen_id, int width, int height);
+  void set_screen_width(int screen_id, int width);
+  void set_screen_height(int screen_id, int height);
+  // set_current_layer of the layer at that index of get_layers().
+  void set_current_layer_by_index(int index);
+  // The same operations of the sub-sequences, on every one of them.
+  void set_container_media_name(int container_id, const std::string& media_name, bool adjust_duration);
+  void set_container_kind(int container_id, std::int32_t kind);
   // Stops every layer and deletes the composition copies.
   void stop();
   // Makes this sequence follow `other` (none: emptied): its settings and

@@ -72,11 +72,6 @@ void sequence_interface::open_import_dialog(int result_id) {
   run_show_file_dialog(make_sequence_dialog(result_id, dialog_mode_import));
 }
 
-bool sequence_interface::set_current_sequence(int sequence_id) {
-  if (find_sequence(sequence_id) == nullptr) return false;
-  current_sequence_id = sequence_id;
-  return true;
-}
 
 sequence* sequence_interface::find_sequence(int sequence_id) const {
   for (sequence* s : sequences)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "oxel/gl/framebuffer.h"
@@ -38,9 +39,34 @@ class sequence_interface {
   void delete_current_sequence();
   void remove_all_sequences();
   sequence* get_current_sequence() const;
-  // Makes the sequence of that id current; false (nothing changes) when
-  // there is none.
+  // Makes the sequence of that id current; the sequence that was current
+  // stops first when it is another one. An unknown id stops the current
+  // sequence but keeps `current_sequence_id` (false).
   bool set_current_sequence(int sequence_id);
+  // The sequence at that list position becomes current (the previous one
+  // stops); an index out of range changes nothing.
+  void set_current_sequence_by_index(int index);
+  // A copy of the current sequence named its name + " new", added and made
+  // current; null when there is no current sequence or 99 exist.
+  sequence* duplicate_current_sequence();
+  // After sequences were imported: each counter (sequence, sub-sequence,
+  // layer, clip) becomes 1 + the largest id in use (from 0).
+  void recompute_next_ids();
+  // On the current sequence: the sub-sequences without screen are active,
+  // the others off; then each listed screen is activated with its links.
+  void set_active_screens(const std::vector<int>& screen_ids);
+  // Stores the scene in the interface and in every sequence, which then
+  // follows the scene's screens.
+  void set_scene_graph(sg::scene_graph* scene);
+  // ".seq" files (sequence_files.cpp): the current sequence's record written
+  // atomically; false (logged) when it cannot be written.
+  bool export_sequence(const std::string& path) const;
+  // Each file that opens becomes a new sequence (at most 99); a file that
+  // cannot be read is logged. Answers how many sequences were added.
+  int import_sequence_files(const std::vector<std::string>& paths);
+  // Asks the open dialog for ".seq" files (the toolkit's dialog) and
+  // imports what it answers through `result_id`.
+  void import_sequences_with_open_dialog(int result_id);
   // The dialogs for ".seq" sequence files, starting in the config folder of
   // the working directory; the answer comes as the event `result_id`.
   void open_export_dialog(int result_id);

@@ -180,6 +180,20 @@ class sub_sequence {
 
   // The master-layer pass flag of the first clip of the first row.
   bool has_master_layer_pass() const;
+  // The media of a clip (clip_media.cpp): a Media clip takes the library
+  // item's extension and, unless locked, its in point 0 and out point the
+  // item's duration; with `adjust_duration` its length follows the out point
+  // (`clip_show_time` for one under 2 frames). Cue, input, proxy, graph and
+  // shadow clips only take the name; others are reported and unchanged.
+  void set_container_media_name(int container_id, const std::string& media_name, bool adjust_duration);
+  // A clip's kind (not for screen clips); a new FX Stack takes the layer
+  // below it in the list as both sources (from the third layer on).
+  void set_container_kind(int container_id, std::int32_t kind);
+  // The name, also given to the first layer.
+  void set_name(const std::string& text);
+  // `current_layer_id` = the id when a layer has it (true), else -1.
+  bool set_current_layer(int layer_id);
+  void set_screen_split(math::quad split) { screen_split = std::move(split); }
   void set_master_layer_pass(bool on);
   double get_play_speed() const { return time_engine_.get_play_speed(); }
   time_engine& get_time_engine() { return time_engine_; }

@@ -81,6 +81,10 @@ class time {
   double usec_ = 0.0;
 };
 
+// A time-code number HHMMSSFF as "HH:MM:SS:FF": each pair taken from its
+// digits (hours mod 100), written with two digits.
+std::string timecode_number_to_string(std::int64_t number);
+
 // A time shifted by a number of microseconds.
 time operator+(const time& value, double usec);
 time operator+(double usec, const time& value);

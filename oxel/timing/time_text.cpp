@@ -51,3 +51,24 @@ std::istream& time::read(std::istream& in, time& value) {
 }
 
 }  // namespace oxel::timing
+
+namespace oxel::timing {
+
+std::string timecode_number_to_string(std::int64_t number) {
+  std::string text;
+  // A negative number (a code before zero) keeps its sign in front.
+  std::uint64_t n = static_cast<std::uint64_t>(number);
+  if (number < 0) {
+    text = "-";
+    n = 0 - n;
+  }
+  const std::uint64_t parts[] = {(n / 1000000) % 100, (n / 10000) % 100, (n / 100) % 100, n % 100};
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) text += ':';
+    text += static_cast<char>('0' + parts[i] / 10);
+    text += static_cast<char>('0' + parts[i] % 10);
+  }
+  return text;
+}
+
+}  // namespace oxel::timing

@@ -147,7 +147,11 @@ void translate(const SDL_Event& s) {
 bool poll_event(event& out) {
   SDL_Event s;
   while (pending.empty() && SDL_PollEvent(&s) == 1) translate(s);
-  if (pending.empty()) return false;
+  if (pending.empty()) {
+    // Every message is handled: the window system's state holds again.
+    key_modifiers_valid = false;
+    return false;
+  }
   out = pending.front();
   pending.pop_front();
   if (out.type == event_type::key_down || out.type == event_type::key_up) {
@@ -158,6 +162,8 @@ bool poll_event(event& out) {
   }
   return true;
 }
+
+void forget_key_message_modifiers() { key_modifiers_valid = false; }
 
 bool get_key_message_modifiers(bool& ctrl, bool& alt, bool& shift, bool& left_alt, bool& left_shift) {
   if (!key_modifiers_valid) return false;

@@ -88,6 +88,7 @@ class sdl_input_backend : public platform::os::input_backend {
     if (state.alt) mod |= KMOD_LALT;
     if (state.shift) mod |= KMOD_LSHIFT;
     SDL_SetModState(static_cast<SDL_Keymod>(mod));
+    forget_key_message_modifiers();
     return true;
   }
 

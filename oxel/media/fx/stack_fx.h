@@ -57,6 +57,19 @@ class stack_fx : public light_fx {
   // selected. Null (and nothing changes) when the name is unknown.
   entry* add_fx(const std::string& fx_name);
   void clear();
+  // Entries by place (stack_fx_entries.cpp). Exchanges the entries at i and
+  // j; nothing unless both are inside the stack.
+  void swap_entries(int i, int j);
+  // Moves the entry at `from` to `to` by exchanging it with its neighbour
+  // step by step; the others keep their order.
+  void move_entry(int from, int to);
+  // The index of the first entry with that id becomes the selected one;
+  // none: unchanged.
+  void select_fx_by_id(int id);
+  // The first entry whose effect has exactly that name, or whose id is that
+  // id; null when none.
+  entry* find_fx_by_name(const std::string& name);
+  entry* find_entry_by_id(int id);
   // Removes the effect at `index` (nothing outside the stack); a selection
   // after it moves down with it and stays within the stack.
   void remove_fx(int index);

@@ -1,4 +1,9 @@
 // The keyframe editor's curves of the selected clip, and picking on them.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
@@ -68,6 +73,107 @@ bool keyframe_editor::pick_curve_point(const curves& placed, int x, int y, curve
       test(p.x, p.y, id, index, 0, p.selected);
     }
   return taken;
+}
+
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+// The drawn length of an ease handle, in pixels.
+constexpr double handle_length = 50.0;
+
+std::array<double, 2> normalised(double x, double y) {
+  const double length = std::hypot(x, y);
+  if (length == 0.0) return {0.0, 0.0};
+  return {x / length, y / length};
+}
+
+}  // namespace
+
+void keyframe_editor::place_points(curves& all, const curve_view_geometry& view) {
+  const double w = view.width;
+  const double h = view.height;
+  const double span = view.span_frames != 0.0 ? view.span_frames : 1.0;
+  const auto px = [&](double frame) { return w * (view.frame_offset + frame) / span; };
+  const auto py = [&](double value) { return 0.9 * h * (1.0 - value) + 0.05 * h; };
+  for (auto& [id, points] : all) {
+    for (curve_point& p : points) {
+      p.x = px(p.x);
+      p.in_x = px(p.in_x);
+      p.out_x = px(p.out_x);
+      p.y = py(p.y);
+      p.in_y = py(p.in_y);
+      p.out_y = py(p.out_y);
+    }
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      curve_point& key = points[k];
+      const curve_point& previous = points[k > 0 ? k - 1 : k];
+      const curve_point& next = points[k + 1 < points.size() ? k + 1 : k];
+      if (&previous != &key && key.has_handles) {
+        const double d = (key.x - previous.x) / 3.0;
+        if (key.x != key.in_x) key.in_y = key.y - (key.y - key.in_y) / (key.x - key.in_x) * d;
+        key.in_x = key.x - d;
+        const auto u = normalised(key.x - key.in_x, key.y - key.in_y);
+        key.in_raw_x = key.x - handle_length * u[0];
+        key.in_raw_y = key.y - handle_length * u[1];
+      }
+      if (&next != &key && key.has_handles) {
+        const double d = (next.x - key.x) / 3.0;
+        if (key.x != key.out_x) key.out_y = (key.y - key.out_y) / (key.x - key.out_x) * d + key.y;
+        key.out_x = key.x + d;
+        const auto v = normalised(key.out_x - key.x, key.out_y - key.y);
+        key.out_raw_x = key.x + handle_length * v[0];
+        key.out_raw_y = key.y + handle_length * v[1];
+      }
+    }
+  }
+}
+
+curve_view_rect keyframe_editor::reset_view(const curve_view_geometry& view) {
+  const double span = view.span_frames != 0.0 ? view.span_frames : 1.0;
+  curve_view_rect r;
+  r.x0 = view.width * view.first_frame / span;
+  r.y0 = view.height;
+  r.x1 = view.first_frame < view.last_frame ? view.width * view.last_frame / span : view.width;
+  r.y1 = 0.0;
+  const double m = std::max(0.1 * (r.x1 - r.x0), 0.01);
+  r.x0 -= m;
+  r.x1 += m;
+  return r;
+}
+
+curve_view_rect keyframe_editor::snap_view_to_selected(const curves& all, const curve_view_geometry& view) {
+  curves placed = all;
+  place_points(placed, view);
+  curve_view_rect r{view.width, view.height, 0.0, 0.0};
+  for (const auto& [id, points] : placed)
+    for (const curve_point& p : points) {
+      if (!p.selected) continue;
+      r.x0 = std::min(r.x0, p.x);
+      r.y0 = std::min(r.y0, p.y);
+      r.x1 = std::max(r.x1, p.x);
+      r.y1 = std::max(r.y1, p.y);
+    }
+  const double mx = std::max(0.1 * (r.x1 - r.x0), 0.01);
+  const double my = std::max(0.1 * (r.y1 - r.y0), 0.0001);
+  r.x0 -= mx;
+  r.x1 += mx;
+  r.y0 -= my;
+  r.y1 += my;
+  return r;
+}
+
+std::array<double, 4> keyframe_editor::get_view_fractions(const curve_view_rect& r, const curve_view_geometry& view) {
+  const double w = view.width != 0.0 ? view.width : 1.0;
+  const double h = view.height != 0.0 ? view.height : 1.0;
+  double a = std::max(r.x0 / w, 0.0);
+  double b = std::max(r.y0 / h, 0.0);
+  double c = std::max(r.x1 / w, 0.0);
+  double d = std::max(r.y1 / h, 0.0);
+  if (a > c) std::swap(a, c);
+  if (d < b) std::swap(b, d);
+  return {a, b, std::min(c, 1.0), std::min(d, 1.0)};
 }
 
 }  // namespace oxel::show

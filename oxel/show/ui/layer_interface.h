@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "oxel/undoable_object.h"
 
 namespace oxel::oglui {
+struct event;
 class widget;
 }
 
@@ -52,6 +54,24 @@ class layer_interface : public undoable_object, public show_controller_module {
   std::unique_ptr<undo_action> make_inverse_modify_containers_action(const undo_action& action);
   std::unique_ptr<undo_action> make_inverse_modify_fx_action(const undo_action& action);
   std::unique_ptr<undo_action> make_inverse_modify_screen_properties(const undo_action& action);
+  int ui_id_base = 0;
+  // Previous and next media of the clip the event's selection item names
+  // (its first clip, a Media clip), within the clip's playlist as the media
+  // view sorts and filters it (wrapping at the ends); the event's text is
+  // the media otherwise. One undo step, then the media changes on every
+  // screen of the sequence (editor_panel_operations.cpp).
+  void select_previous_media(const oglui::event& e);
+  void select_next_media(const oglui::event& e);
+  // The media names of a playlist, filtered by the search text and sorted
+  // as the media view shows them; the media system's by default.
+  std::function<std::vector<std::string>(const std::string& playlist, const std::string& search)> playlist_medias;
+  std::string media_search_text;
+  // Whether the editor's window (item 4) is the toolkit's front window.
+  bool is_in_front() const;
+  // Shows or hides the editor's window (item 4).
+  void show_panel(bool visible) const;
+  // Hides every widget of the editor's window, with one layout at the end.
+  void hide_panel_widgets();
   // The multiple-selection item the editor shows; undo brings it back.
   int multiple_selection_item_id = -999999999;
   int get_module_type() const override { return module_type; }
@@ -73,6 +93,11 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Every layer of the current sequence plays at `speed`; its media player
   // follows the master clock's speed.
   void set_layers_play_speed(double speed);
+  // The Reset buttons (items 234 transitions, 235 rotation, 236 cropping,
+  // 237 colour): one undo step for the clips the event's selection item
+  // names, then each clip's group back to its defaults; animated parameters
+  // keep their keyframes (show_editor_utilities.cpp).
+  void reset_parameter_group(const oglui::event& e);
   // The single selected clip of the current sequence (followed into a
   // selected composition); empty without show data or current sequence.
   std::shared_ptr<layer_container> get_selected_container() const;

@@ -16,6 +16,8 @@ bool show_interface::oglui_callback(oglui::event& e) {
     clock.set_play_speed(0.0);
     return true;
   }
+  // The sequence list and its buttons.
+  if (get_time_line().on_sequence_event(e) != 0) return true;
   // The timeline's controls, when its items are numbered from the show's base.
   time_line& line = show_controller_.time_line;
   if (line.get_show_data() != nullptr && line.ui_id_base == ui_id_base) return line.oglui_callback(e);

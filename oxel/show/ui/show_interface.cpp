@@ -27,6 +27,7 @@ show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANA
   show_controller_.set_show_data(&show_data_);
   show_controller_.layer_interface.set_preview_window_manager(&show_controller_.preview_window_manager);
   show_controller_.time_line.set_keyframe_editor(&show_controller_.keyframe_editor);
+  save_current_layer_picture = [this] { save_layer_picture(); };
   std::lock_guard lock(hooks_mutex);
   play_hook = [this] { press_button(play_item_offset, "Play"); };
   pause_hook = [this] { press_button(pause_item_offset, "Pause"); };

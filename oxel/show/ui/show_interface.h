@@ -12,6 +12,7 @@
 
 #include "oxel/bit_field.h"
 #include "oxel/callback_list.h"
+#include "oxel/date_time.h"
 #include "oxel/queued_notification_listener.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_update_event.h"
@@ -122,11 +123,40 @@ class show_interface : public queued_notification_listener {
   void send_free_run_sync();
   void receive_free_run_sync();
 
+  // The effect-graph window (the effect-graph holder's item 50) after a
+  // resize (event type 9, not from the network): its picture and graph view
+  // take their sizes from the window; the window's size is kept.
+  void layout_fx_graph_window(const oglui::event& e);
+  // The picture follows the width of the view area (item 1000).
+  void layout_fx_graph_view();
+  // Whether a media name is used by the show (under the used-media mutex).
+  bool is_media_in_use(const std::string& name);
+  // Whether the timeline (item 50) or the screen mixer (item 51300001) is
+  // the toolkit's front window.
+  bool is_timeline_in_front() const;
+  bool is_screen_mixer_in_front() const;
+  // Show or hide the timeline (item 50) and the screen mixer (item
+  // 51300001); a missing window changes nothing.
+  void show_timeline_panel(bool visible) const;
+  void show_screen_mixer(bool visible) const;
+  bool is_screen_mixer_displayed() const;
+  // The flag in the show, the timeline and the time-code panel.
+  void set_time_code_enabled(bool enabled);
   // The panels' per-frame refresh, in its fixed order.
   void render_update_interfaces();
   // Saves the current layer's picture; the frame calls it once per request.
   // Until picture saving comes, a handler installed here does the work.
   std::function<void()> save_current_layer_picture;
+  // The picture saving the show installs (layer_snapshot.cpp): the current
+  // layer's output (for a clip playing a screen, that screen's picture) as an
+  // upright PNG "snapshot_<layer>_<date>_<time>.png" in the folder of
+  // `snapshot_folder_id`; "/", "\" and ":" in the name become "-". After a
+  // successful write the media system hears of the file; answers the path
+  // written, empty when nothing was.
+  std::string save_layer_picture();
+  void set_snapshot_folder_id(int folder_id) { snapshot_folder_id = folder_id; }
+  // The local time the snapshot names carry; tests replace it.
+  std::function<date_time()> snapshot_clock = &date_time::get_local_time;
   // Hands the current layer and the selected clips to colour correction
   // (while it corrects the selected clips).
   void update_color_correction_selected_clips();

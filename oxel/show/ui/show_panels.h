@@ -20,13 +20,22 @@
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
 
+namespace oxel::graph {
+struct graph_user_token;
+}
+
 namespace oxel::oglui {
+class container;
+class contextual_menu;
 class event;
+class item;
 }
 
 namespace oxel::show {
 
+class layer_container;
 class sequence_interface;
+struct container_keyframe;
 struct time_code_parameters;
 
 // The toolkit's file dialog for a show dialog request; the show installs it
@@ -53,6 +62,11 @@ class time_code_interface : public show_controller_module {
   // Removes the input of that id from the show's list and destroys its
   // decoder; each that is missing is reported.
   void remove_time_code_parameters(int time_code_id);
+  int ui_id_base = 0;
+  bool time_code_enabled = false;
+  bool is_in_front() const;
+  // Shows or hides the panel's window (item 70).
+  void show_panel(bool visible) const;
   // Refreshes the panel from the selected input (nothing while it is hidden).
   void update_oglui() { ++panel_refreshes; }
   // Per frame (time_code_render.cpp): switches each input's decoder with
@@ -125,6 +139,12 @@ class rendering_interface : public show_controller_module, public render_job {
   // Per-frame refresh: an error or cancel status shown for more than three
   // seconds returns to "Ready ".
   void update();
+  bool is_rendering_active() const { return rendering_active; }
+  bool is_in_front() const;
+  // Shows or hides the panel's window (item 1800).
+  void show_panel(bool visible) const;
+  void set_content_folder(const std::string& path) { content_folder = path; }
+  void set_program_folder(const std::string& path) { program_folder = path; }
   // Sets the status index and its time; the status label (when there is
   // one) shows the index's text followed by `text`.
   void set_status(int index, const std::string& text = {});
@@ -190,6 +210,8 @@ struct keyframe_editor_view {
   double pan_zoom_in_y = 0.0;
   double pan_zoom_out_y = 1.0;
   int grid_subdivisions = 10;
+  // The show time the view is at.
+  timing::time current_time;
   // The panel code's key of the panel.
   int key = -1;
   // Null until the panel exists.
@@ -227,6 +249,25 @@ struct curve_point {
   bool has_handles = false;
 };
 
+// The curve widget's geometry (keyframe_curves.cpp): its size in pixels,
+// the show time across its width in frames, the frame offset added to every
+// point and the clip's first and last frame.
+struct curve_view_geometry {
+  double width = 0.0;
+  double height = 0.0;
+  double span_frames = 1.0;
+  double frame_offset = 0.0;
+  double first_frame = 0.0;
+  double last_frame = 0.0;
+};
+// The part of the widget being looked at, in its pixels.
+struct curve_view_rect {
+  double x0 = 0.0;
+  double y0 = 0.0;
+  double x1 = 0.0;
+  double y1 = 0.0;
+};
+
 // What the pointer is on: a key (part 0) or the end of its incoming (1) or
 // outgoing (2) handle.
 struct curve_pick {
@@ -250,8 +291,28 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   // handles are tried before their key, earlier candidates win ties. False
   // when nothing is that close.
   static bool pick_curve_point(const curves& placed, int x, int y, curve_pick& out);
+  // Turns the points (x in frames, y 0 to 1 upwards) into widget pixels,
+  // values 0 to 1 filling the middle 90 % of the height, and gives the ease
+  // handles of each point a third of the way to its neighbour (keeping
+  // their slope), their drawn ends 50 pixels from the point.
+  static void place_points(curves& all, const curve_view_geometry& view);
+  // "Reset View": the clip's frames (with a margin) across the full height.
+  static curve_view_rect reset_view(const curve_view_geometry& view);
+  // "Snap View to Selected Keyframes": the box of the selected placed points
+  // with a margin (the whole widget when none is selected).
+  static curve_view_rect snap_view_to_selected(const curves& all, const curve_view_geometry& view);
+  // The view as fractions of the widget (a, b, c, d) as its "Zoom Event"
+  // carries them: not below 0, ordered, not above 1.
+  static std::array<double, 4> get_view_fractions(const curve_view_rect& rect, const curve_view_geometry& view);
   // The parameter the editor shows; -1 for all.
   std::int64_t parameter_filter = -1;
+  // The next (or previous) keyframe of the selected clip from view `view`'s
+  // time (or the clip's selected keyframe of its current parameter) becomes
+  // the only selected keyframe; `search` looks in the current parameter
+  // only (else every shown track), `move` puts the view at its time
+  // (editor_panel_operations.cpp).
+  void select_next_keyframe(int view, bool search, bool move);
+  void select_previous_keyframe(int view, bool search, bool move);
   struct entry {
     int id = -1;
     gl::texture_rectangle texture;
@@ -287,7 +348,62 @@ struct preview_window {
   double path_opacity = 1.0;
   int preview_mode = 0;
   int base_container_id = -1;
+  // The rotation pivot offset and angle of the clip-frame view, and the
+  // aspect (height / width) of the area last drawn.
+  double pivot_x = 0.0;
+  double pivot_y = 0.0;
+  double pivot_angle = 0.0;
+  double aspect = 1.0;
+  // The handle the pointer took last (0: none); see `pick_canvas_handle`.
+  int active_handle_id = 0;
+  bool show_item_boxes = false;
+  bool show_item_points = false;
+  // Display switches, not saved.
+  bool checkerboard = false;
+  bool uv_preview = false;
+  // How much of the window the canvas fills on each axis (not saved).
+  double fit_x = 1.0;
+  double fit_y = 1.0;
 };
+
+// One item of the selected clip's motion path on the preview canvas: a
+// keyframe time of its position, with the two handle points and its size.
+struct canvas_item {
+  std::array<double, 2> position{0.0, 0.0};
+  std::array<double, 2> second_point{0.0, 0.0};
+  std::array<double, 2> third_point{0.0, 0.0};
+  int has_extra_points = 0;
+  double width = 0.0;
+  double height = 0.0;
+  bool selected = false;
+  int interpolation_type = 0;
+  double angle = 3.141592653589793;
+};
+
+// The transform of the clip the canvas shows, from its current parameter values.
+struct clip_transform {
+  std::array<double, 3> position{0.0, 0.0, 0.0};
+  std::array<double, 2> size{0.0, 0.0};
+  std::array<double, 3> rotation{0.0, 0.0, 0.0};
+  std::array<double, 2> center{0.0, 0.0};
+};
+
+// The first child whose text id reads (as a decimal number, up to the first
+// character that is not part of it) as `id`; null when none.
+oglui::item* find_item_by_numeric_id(const oglui::container* holder, int id);
+oglui::item* find_item_in_containers(const std::vector<oglui::container*>& holders, int id);
+
+// The sizes of the effect-graph window's picture (item 127) and graph view
+// (item 1054) for a window of `width` x `height` with `border`.
+struct fx_graph_window_sizes {
+  std::pair<int, int> picture;
+  std::pair<int, int> graph_view;
+};
+fx_graph_window_sizes get_fx_graph_window_sizes(int width, int height, int border);
+
+// The offset, from the properties panel's id base, of the item that edits
+// a clip parameter; -999999999 for a parameter without one.
+int get_parameter_item_offset(std::int64_t parameter_id);
 
 // The preview windows (module type 7, undo owner "Preview_Window").
 class preview_window_manager : public undoable_object, public show_controller_module {
@@ -302,6 +418,8 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   std::unique_ptr<undo_action> push_canvas_save_layer_container(int sub_sequence_id, int container_id);
   int get_module_type() const override { return module_type; }
 
+  // Whether window `index`'s container is the toolkit's front window.
+  bool is_window_in_front(int index) const;
   // Appends a window with the default settings.
   void add_window() { preview_windows.emplace_back(); }
   // Sets the size of window `index` (also the size of its panel); an index
@@ -310,6 +428,71 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   // Zoom 0.95 and no pan for window `index`; nothing out of range.
   void reset_view(int index);
 
+  // The canvas (preview_canvas.cpp). Handle ids: 1 to 4 the corners of the
+  // clip's box, 5 to 8 the middles of its edges, 9 the anchor; for motion
+  // path item k, 1000 + k its position, 11000 + k and 21000 + k its handle
+  // points, 31000 + k to 101000 + k the corners and edge middles of its box.
+  // The single selected clip of the current sequence (following a
+  // composition), or for a snapped FX Stack or FX Graph clip the clip of its
+  // source layer at the canvas time; false when there is none.
+  bool get_current_clip_transform(clip_transform& out) const;
+  // The handle nearest the pointers (the box handles measured to
+  // `box_pointer`, the others to `item_pointer`) closer than 0.1; equal
+  // distances keep the lower id; 0 for none or a window out of range.
+  int pick_canvas_handle(const std::array<double, 2>& box_origin, const std::array<double, 2>& box_size,
+                         const std::array<double, 2>& center_offset, const std::array<double, 2>& item_pointer,
+                         const std::array<double, 2>& box_pointer, int window_index) const;
+  // The group (1000, 11000, ..., 101000) of the window's active handle and
+  // the item index inside it; -1 when the window or a group is missing.
+  int get_handle_group(int window_index) const;
+  int get_handle_item_index(int window_index) const;
+  int find_window_index(int base_container_id) const;
+  preview_window* get_window(int index);
+  int get_preview_mode(int index) const;
+  // The clip's box cannot be moved with the lock tool (3).
+  bool is_transform_locked(int index) const;
+  // A window point as canvas coordinates (0 to 1), or, `into_clip_space`,
+  // with the current clip's rotation undone about its centre; an index out
+  // of range gives the point back.
+  std::array<double, 2> window_to_canvas(const std::array<double, 2>& point, double width, double height,
+                                         bool into_clip_space, int window_index) const;
+  // The motion path of `clip`: one item per keyframe time of its x and y
+  // position keyframes, placed at `offset`.
+  void build_canvas_items(layer_container* clip, const std::vector<container_keyframe*>& x_keys,
+                          const std::vector<container_keyframe*>& y_keys, const std::array<double, 2>& offset);
+  // The "Checkerboard" and "UV Preview" switches of a window; the toolkit's
+  // items show them. Nothing for a window or item that does not exist.
+  void toggle_checkerboard(int window_index);
+  void toggle_uv_preview(int window_index);
+  // The time the canvas shows.
+  timing::time get_canvas_time() const;
+
+  // Window settings (preview_windows.cpp); an index out of range does nothing.
+  std::pair<double, double> get_window_size(int index) const;
+  // Also sizes the canvas item of the window's container.
+  void set_window_size(const std::pair<double, double>& size, int index);
+  void set_view_zoom(double zoom, int index);
+  void set_view_pan(const std::pair<double, double>& pan, int index);
+  void set_path_opacity(double opacity, int index);
+  void set_canvas_manipulation_tool(int tool, int index);
+  void set_view_type(int view_type, int index);
+  void set_base_container_id(int id, int index);
+  // Stores the mode and shows the toolbar items that mode uses.
+  void set_preview_mode(int mode, int index);
+  // Shows or hides the window's container; an index out of range: every
+  // window's, up to the first missing one.
+  void show_windows(bool visible, int index);
+  // The current GL matrix maps the unit square to the canvas of an area of
+  // `width` x `height` showing `texture`: letterboxed (the fit factors are
+  // stored), zoomed and panned; with `transform_mode` in the current clip's
+  // frame, rotated about its centre or, `use_pivot`, the window's pivot.
+  void apply_view_transform(const gl::texture& texture, double width, double height, bool transform_mode,
+                            bool use_pivot, int index);
+  std::shared_ptr<oglui::contextual_menu> canvas_menu;
+
+  int ui_id_base = 0;
+  std::vector<canvas_item> canvas_items;
+  std::vector<container_keyframe*> canvas_keyframes;
   std::vector<int> windows;
   std::vector<int> canvases;
   gl::render_target target;
@@ -328,6 +511,14 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   fx_graph_interface() : graph::graph_interface("FX Graph") {}
   int get_module_type() const override { return module_type; }
 
+  // The graph editor's host operations (show_panel_services.cpp): its item
+  // ids, and the colour of each data type's links and slots by type name.
+  int get_editor_id_base() const { return ui_id_base + 51000000; }
+  int get_editor_window_id() const { return ui_id_base + 50763200; }
+  static std::map<std::string, std::array<double, 4>> get_data_type_colors();
+  bool is_in_front() const;
+  // Shows or hides the graph editor's window.
+  void show_panel(bool visible) const;
   // The toolkit's dialogs for ".fxt" graph files, starting in the config
   // folder of the working directory.
   void open_export_graph_dialog();
@@ -337,6 +528,19 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   void on_value(double value);
   int ui_id_base = 0;
 
+  // The panel's per-frame refresh (show_panel_services.cpp): while the
+  // window is displayed and the editor enabled, the shown graph is updated
+  // and the panel holds one viewer token of it; hiding the window,
+  // disabling the editor or showing another graph gives the token back.
+  void update();
+  bool editor_enabled = true;
+  // The graph the editor shows (by id; -1 none), the graph the panel is
+  // registered with and the token it holds there.
+  int shown_graph_id = -1;
+  int registered_graph_id = -1;
+  std::shared_ptr<graph::graph_user_token> viewer_token;
+  // The size of the effect-graph window at its last layout.
+  std::pair<int, int> last_window_size{0, 0};
   int value_a = -1;
   std::string text;
   bool flag_a = false;

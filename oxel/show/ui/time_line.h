@@ -18,6 +18,7 @@ namespace oxel::oglui {
 struct event;
 class container;
 class item;
+class list;
 class pan_zoom_slider;
 class slider_ltc;
 class time_bar_widget;
@@ -194,6 +195,18 @@ class time_line : public undoable_object, public show_controller_module {
   void open_search_window();
   void open_push_window();
 
+  // The sequence list and its buttons (sequence_list_events.cpp): 1 when
+  // the event's item is one of them (the update callback was called with
+  // 1), 0 otherwise.
+  int on_sequence_event(const oglui::event& e);
+  // Shows one row per sequence, the current one selected; `locked` rows
+  // keep the selection from being changed by the operator.
+  void refresh_sequence_list(bool locked);
+  // The current sequence's properties window (item 1225 carrying the
+  // sequence's id): shown again when it exists, else built at the pointer.
+  void show_sequence_properties();
+  // Switches off the I/O mappings of every clip of the current sequence.
+  void switch_current_mappings_off();
   // Builds the timeline window (registered with the toolkit) and its items;
   // then `rebuild_rows` fills it from the current sequence.
   void build_window(int width, int height);
@@ -329,6 +342,9 @@ class time_line : public undoable_object, public show_controller_module {
   oglui::item* wave_view = nullptr;
   // The least height of that panel; the rows give way when less is left.
   int lower_panel_height = 120;
+  // The sequence list while it exists, and whether its rows show the lock.
+  oglui::list* sequence_list = nullptr;
+  bool sequence_list_locked = false;
   double composition_time_pos_min = 0.0;
   double composition_time_pos_max = 1.0;
   // Width of the layer names left of the rows, and the window's border.
@@ -354,6 +370,8 @@ class time_line : public undoable_object, public show_controller_module {
   bool show_current_region = false;
   bool move_region_group = false;
   bool ltc_running = false;
+  // The timeline follows the time-code input only while this is set.
+  bool time_code_enabled = false;
   bool tc_auto = false;
   bool tc_auto_stop = false;
   int tc_id = -1;

@@ -1,0 +1,70 @@
+// Sequence files (".seq"): one `<ssd>` record each.
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/log_level.h"
+#include "oxel/log_manager.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/sequence_text.h"
+#include "oxel/singleton.h"
+#include "platform/os/atomic_file.h"
+
+namespace oxel::show {
+
+namespace {
+
+void report_file_error(const char* what, const char* problem, const std::string& path) {
+  singleton<log_manager>::get_instance()->add_message(std::string(what) + "\n" + problem + path, ERROR,
+                                                      "sequence_interface");
+}
+
+}  // namespace
+
+bool sequence_interface::export_sequence(const std::string& path) const {
+  const sequence* current = get_current_sequence();
+  if (current == nullptr) return false;
+  std::ostringstream text;
+  write_sequence(text, *current);
+  const auto result = platform::os::write_file_atomically(path, text.str());
+  if (!result) {
+    report_file_error("Export sequence error: ", "unable to write to file : ", path);
+    return false;
+  }
+  return true;
+}
+
+int sequence_interface::import_sequence_files(const std::vector<std::string>& paths) {
+  int added = 0;
+  for (const std::string& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      report_file_error("Import sequence error: ", "unable to find file : ", path);
+      continue;
+    }
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string first;
+    if (!(content >> first) || first != "<ssd>") {
+      report_file_error("Import sequence error: ", "no sequence in file : ", path);
+      continue;
+    }
+    content.clear();
+    content.seekg(0);
+    sequence* created = add_sequence();
+    if (created == nullptr) break;  // the 99-sequence limit
+    // The sequence keeps the id it was given here; the file's id may be that
+    // of a sequence of this show.
+    const int id = created->id;
+    read_sequence(content, *created);
+    created->id = id;
+    ++added;
+  }
+  if (added > 0) recompute_next_ids();
+  return added;
+}
+
+void sequence_interface::import_sequences_with_open_dialog(int result_id) { open_import_dialog(result_id); }
+
+}  // namespace oxel::show

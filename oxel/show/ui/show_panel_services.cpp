@@ -1,0 +1,149 @@
+// Services the show's panels share: front-window tests, item lookup by
+// numeric text id, hiding a panel, media in use, the graph editor's colours.
+#include <mutex>
+#include <sstream>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/graph/graph_data_types.h"
+#include "oxel/physics/particle.h"
+#include "oxel/show/ui/layer_interface.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_panels.h"
+#include "oxel/singleton.h"
+
+namespace oxel::show {
+namespace {
+
+oglui::oglui_interface* services_ui() {
+  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
+
+// The widget of that id is the front top-level container; a missing widget
+// only when there is no top-level container either.
+bool is_front_widget(int id) {
+  oglui::oglui_interface* ui = services_ui();
+  if (ui == nullptr) return true;
+  const oglui::item* widget = ui->get_item(id, oglui::type_widget);
+  return widget == ui->get_top_container();
+}
+
+bool reads_as(const oglui::item* it, int id) {
+  std::istringstream in(it->get_string_id());
+  int value = 0;
+  return static_cast<bool>(in >> value) && value == id;
+}
+
+}  // namespace
+
+oglui::item* find_item_by_numeric_id(const oglui::container* holder, int id) {
+  if (holder == nullptr) return nullptr;
+  for (oglui::item* child : holder->get_items())
+    if (child != nullptr && reads_as(child, id)) return child;
+  return nullptr;
+}
+
+oglui::item* find_item_in_containers(const std::vector<oglui::container*>& holders, int id) {
+  for (const oglui::container* holder : holders)
+    if (oglui::item* found = find_item_by_numeric_id(holder, id)) return found;
+  return nullptr;
+}
+
+bool show_interface::is_timeline_in_front() const { return is_front_widget(ui_id_base + 50); }
+bool show_interface::is_screen_mixer_in_front() const { return is_front_widget(ui_id_base + 51300001); }
+bool layer_interface::is_in_front() const { return is_front_widget(ui_id_base + 4); }
+bool fx_graph_interface::is_in_front() const { return is_front_widget(get_editor_window_id()); }
+bool time_code_interface::is_in_front() const { return is_front_widget(ui_id_base + 70); }
+bool rendering_interface::is_in_front() const { return is_front_widget(ui_id_base + rendering_window_offset); }
+
+bool preview_window_manager::is_window_in_front(int index) const {
+  return is_front_widget(ui_id_base + index + 37);
+}
+
+void layer_interface::hide_panel_widgets() {
+  oglui::oglui_interface* ui = services_ui();
+  auto* panel = ui != nullptr ? dynamic_cast<oglui::container*>(ui->get_item(ui_id_base + 4, oglui::type_widget))
+                              : nullptr;
+  if (panel == nullptr) return;
+  panel->suspend_updates();
+  for (oglui::item* child : panel->get_items())
+    if (child != nullptr && child->get_type() == oglui::type_widget) child->set_visible(false);
+  panel->resume_updates(true);
+}
+
+bool show_interface::is_media_in_use(const std::string& name) {
+  std::lock_guard lock(used_media_names_mutex);
+  return used_media_names.count(name) != 0;
+}
+
+std::map<std::string, std::array<double, 4>> fx_graph_interface::get_data_type_colors() {
+  return {{graph::get_data_type_name(1000002000), {0.8, 0.8, 0.0, 1.0}},
+          {graph::get_data_type_name(1000003000), {0.8, 0.0, 0.8, 1.0}},
+          {graph::get_data_type_name(1000004000), {1.0, 0.5, 0.25, 1.0}},
+          {graph::get_data_type_name(1000005000), {0.0, 0.8, 0.0, 1.0}},
+          {graph::get_data_type_name(1000008000), {0.0, 1.0, 0.27, 1.0}},
+          {graph::get_data_type_name(1000009000), {1.0, 1.0, 1.0, 1.0}},
+          {physics::particle::get_data_type_name(2), {0.6, 0.0, 0.0, 1.0}},
+          {physics::particle::get_data_type_name(1), {0.0, 0.8, 0.8, 1.0}},
+          {physics::particle::get_data_type_name(3), {0.2, 0.2, 0.8, 1.0}}};
+}
+
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+void show_widget(int id, bool visible) {
+  oglui::oglui_interface* ui = services_ui();
+  if (ui == nullptr) return;
+  if (oglui::item* window = ui->get_item(id, oglui::type_widget)) window->set_visible(visible);
+}
+
+}  // namespace
+
+void show_interface::show_timeline_panel(bool visible) const { show_widget(ui_id_base + 50, visible); }
+void show_interface::show_screen_mixer(bool visible) const { show_widget(ui_id_base + 51300001, visible); }
+void layer_interface::show_panel(bool visible) const { show_widget(ui_id_base + 4, visible); }
+void fx_graph_interface::show_panel(bool visible) const { show_widget(get_editor_window_id(), visible); }
+void rendering_interface::show_panel(bool visible) const { show_widget(ui_id_base + rendering_window_offset, visible); }
+void time_code_interface::show_panel(bool visible) const { show_widget(ui_id_base + 70, visible); }
+
+bool show_interface::is_screen_mixer_displayed() const {
+  oglui::oglui_interface* ui = services_ui();
+  const oglui::item* mixer = ui != nullptr ? ui->get_item(ui_id_base + 51300001, oglui::type_widget) : nullptr;
+  return mixer != nullptr && mixer->is_displayed();
+}
+
+void show_interface::set_time_code_enabled(bool enabled) {
+  time_code_enabled = enabled;
+  get_time_line().time_code_enabled = enabled;
+  get_time_code_interface().time_code_enabled = enabled;
+}
+
+}  // namespace oxel::show
+
+#include "oxel/graph/graph_manager.h"
+
+namespace oxel::show {
+
+void fx_graph_interface::update() {
+  oglui::oglui_interface* ui = services_ui();
+  const oglui::item* window = ui != nullptr ? ui->get_item(get_editor_window_id(), oglui::type_widget) : nullptr;
+  const bool displayed = window != nullptr && window->is_displayed();
+  auto* graphs = singleton<graph::graph_manager>::get_instance();
+  if (registered_graph_id != -1 && (!displayed || !editor_enabled || shown_graph_id != registered_graph_id)) {
+    graph::graph* registered = graphs->find_graph_by_id(registered_graph_id);
+    if (registered != nullptr && viewer_token) registered->remove_user(viewer_token);
+    viewer_token.reset();
+    registered_graph_id = -1;
+  }
+  if (!displayed) return;
+  graph::graph* shown = editor_enabled ? graphs->find_graph_by_id(shown_graph_id) : nullptr;
+  if (shown == nullptr) return;
+  shown->update(true, false);
+  registered_graph_id = shown->get_id();
+  if (!viewer_token) viewer_token = shown->add_user();
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/item.h"
+#include "oxel/log_level.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence_text.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/show_ids.h"
+#include "oxel/show/show_mappings.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
+#include "tests/oxel/show/show_test_support.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::show {
+namespace {
+
+constexpr int base = 20000000;
+
+class sequence_management : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    manager()->clear();
+    manager()->is_enable_ = true;
+    mappings()->remove_all_mappings();
+    data = std::make_unique<show_data>();
+    timeline = std::make_unique<time_line>();
+    timeline->ui_id_base = base;
+    timeline->set_show_data(data.get());
+    timeline->set_update_callback([this](const type::show_update_event&) { ++updates; });
+    seq = data->sequence_iface.sequences.front();
+    root = seq->sub_sequences.front();
+    row = root->add_layer(false);
+  }
+  void TearDown() override {
+    manager()->clear();
+    timeline.reset();
+    data.reset();
+    mappings()->remove_all_mappings();
+    show_test::TearDown();
+  }
+  static undo_manager* manager() { return singleton<undo_manager>::get_instance(); }
+  static mapping::mapping_manager* mappings() { return singleton<mapping::mapping_manager>::get_instance(); }
+
+  std::shared_ptr<layer_container> add_clip(layer* target, double start_us, const std::string& name) {
+    auto clip = target->create_container(target->id, timing::time(start_us), clip_kind_media);
+    clip->duration = timing::time(1e6);
+    clip->name = name;
+    return clip;
+  }
+  void add_mapping(int sequence_id, int sub_sequence_id, int container_id) {
+    mapping::mapping_data m;
+    m.external_device_type = "Midi";
+    m.local_event.string_id = make_mapping_reference(sequence_id, sub_sequence_id, container_id);
+    m.dynamic = true;
+    m.active = true;
+    mappings()->add_mapping(m);
+  }
+  // The mappings whose reference names the clip, and how many are active.
+  std::pair<int, int> mappings_of(int container_id) const {
+    int count = 0;
+    int active = 0;
+    const std::string token = make_mapping_reference(-1, -1, container_id);
+    for (const auto& [device, list] : mappings()->get_mappings())
+      for (const auto& m : list)
+        if (m.local_event.string_id.find(token) != std::string::npos) {
+          ++count;
+          active += m.active ? 1 : 0;
+        }
+    return {count, active};
+  }
+  int send(int offset, int event_type = -1, int i_value = 0, bool b_value = false, const std::string& s = {}) {
+    oglui::event e(0, base + offset);
+    e.event_type = event_type;
+    e.i_value = i_value;
+    e.b_value = b_value;
+    e.s_value = s;
+    return timeline->on_sequence_event(e);
+  }
+  static std::string text_of(const sequence& s) {
+    std::ostringstream out;
+    write_sequence(out, s);
+    return out.str();
+  }
+
+  std::unique_ptr<show_data> data;
+  std::unique_ptr<time_line> timeline;
+  sequence* seq = nullptr;
+  sub_sequence* root = nullptr;
+  layer* row = nullptr;
+  int updates = 0;
+};
+
+TEST_F(sequence_management, add_delete_and_unknown_items) {
+  EXPECT_EQ(send(1056), 1);
+  EXPECT_EQ(data->sequence_iface.sequences.size(), 2u);
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(manager()->get_undo_count(), 1u);
+
+  // Deleting down to nothing leaves one fresh sequence.
+  const int first_id = seq->id;
+  EXPECT_EQ(send(1833), 1);
+  EXPECT_EQ(send(1833), 1);
+  ASSERT_EQ(data->sequence_iface.sequences.size(), 1u);
+  const sequence* left = data->sequence_iface.get_current_sequence();
+  ASSERT_NE(left, nullptr);
+  const int left_id = left->id;
+  EXPECT_NE(left_id, first_id);
+  EXPECT_EQ(left->name, "Sequence " + std::to_string(left_id));
+
+  // Undo of the last delete brings the deleted sequence back.
+  manager()->undo();
+  ASSERT_EQ(data->sequence_iface.sequences.size(), 1u);
+  EXPECT_EQ(data->sequence_iface.sequences.front()->id, first_id);
+
+  const int before = updates;
+  EXPECT_EQ(send(4242), 0);
+  EXPECT_EQ(send(1899, 13), 0);
+  EXPECT_EQ(updates, before);
+}
+
+TEST_F(sequence_management, duplicate_gives_the_copy_its_own_mappings) {
+  const auto a = add_clip(row, 0.0, "a");
+  const auto b = add_clip(row, 2e6, "b");
+  add_mapping(seq->id, root->id, a->id);
+  add_mapping(seq->id, root->id, b->id);
+  seq->active_mapping_clips[a->id] = root->id;
+
+  EXPECT_EQ(send(1841), 1);
+  sequence* copy = data->sequence_iface.get_current_sequence();
+  ASSERT_NE(copy, seq);
+  EXPECT_EQ(copy->name, seq->name + " new");
+  std::vector<std::shared_ptr<layer_container>> copied;
+  for (const auto& clip : copy->get_containers())
+    if (clip->name == "a" || clip->name == "b") copied.push_back(clip);
+  ASSERT_EQ(copied.size(), 2u);
+  ASSERT_EQ(copy->get_containers().size(), seq->get_containers().size());
+  for (const auto& clip : copied) {
+    EXPECT_NE(clip->id, a->id);
+    EXPECT_NE(clip->id, b->id);
+    EXPECT_EQ(mappings_of(clip->id).first, 1) << clip->name;
+  }
+  // The copies name the copy's sequence and screen.
+  const std::string reference = make_mapping_reference(copy->id, copy->sub_sequences.front()->id, copied[0]->id);
+  std::string written;
+  mappings()->write_object_mappings(written, reference, -1);
+  EXPECT_NE(written.find("mapping_data"), std::string::npos);
+  // The source's mappings stay but are off; the copy re-arms.
+  EXPECT_EQ(mappings_of(a->id), (std::pair{1, 0}));
+  EXPECT_TRUE(copy->active_mapping_clips.empty());
+  EXPECT_EQ(manager()->get_undo_count(), 1u);
+}
+
+TEST_F(sequence_management, selecting_a_row_while_locked_keeps_the_lock_and_switches_mappings_off) {
+  const auto a = add_clip(row, 0.0, "a");
+  add_mapping(seq->id, root->id, a->id);
+  seq->active_mapping_clips[a->id] = root->id;
+  send(1056);
+  data->sequence_iface.set_current_sequence(seq->id);
+  EXPECT_EQ(send(1859, -1, 0, true), 1);
+  EXPECT_TRUE(data->is_current_sequence_selection_locked);
+
+  EXPECT_EQ(send(1901, 13, 1), 1);
+  EXPECT_NE(data->sequence_iface.current_sequence_id, seq->id);
+  EXPECT_TRUE(timeline->sequence_list_locked);
+  EXPECT_TRUE(data->is_current_sequence_selection_locked);
+  EXPECT_EQ(mappings_of(a->id), (std::pair{1, 0}));
+  EXPECT_TRUE(seq->active_mapping_clips.empty());
+
+  // Out of range: nothing changes.
+  const int current = data->sequence_iface.current_sequence_id;
+  send(1905, 13, 7);
+  EXPECT_EQ(data->sequence_iface.current_sequence_id, current);
+
+  // Rename by row, undoable.
+  EXPECT_EQ(send(1900, 7, 0, false, "Intro"), 1);
+  EXPECT_EQ(seq->name, "Intro");
+  manager()->undo();
+  EXPECT_EQ(data->sequence_iface.find_sequence(seq->id) != nullptr ? data->sequence_iface.find_sequence(seq->id)->name
+                                                                     : std::string(),
+            "Sequence 1");
+}
+
+TEST_F(sequence_management, export_then_import_gives_the_same_sequence) {
+  test::temp_folder folder;
+  auto a = add_clip(row, 0.0, "a");
+  a->add_keyframe(timing::time(5e5), 0);
+  add_clip(root->add_layer(false), 1e6, "b");
+  root->set_name("Main");
+  const std::string path = folder.file("one.seq");
+  ASSERT_TRUE(data->sequence_iface.export_sequence(path));
+
+  ASSERT_EQ(data->sequence_iface.import_sequence_files({path, path, path}), 3);
+  ASSERT_EQ(data->sequence_iface.sequences.size(), 4u);
+  sequence* imported = data->sequence_iface.sequences.back();
+  EXPECT_NE(imported->id, seq->id);
+  const int imported_id = imported->id;
+  imported->id = seq->id;
+  EXPECT_EQ(text_of(*imported), text_of(*seq));
+  imported->id = imported_id;
+  EXPECT_EQ(imported->sub_sequences.front()->layers.front()->name, "Main");
+}
+
+TEST_F(sequence_management, import_and_export_errors) {
+  test::temp_folder folder;
+  test::log_capture log;
+  const std::string missing = folder.file("missing.seq");
+  EXPECT_EQ(data->sequence_iface.import_sequence_files({missing}), 0);
+  EXPECT_EQ(log.count(ERROR, "Import sequence error: \nunable to find file : " + missing), 1);
+  const auto all = log.messages();
+  ASSERT_FALSE(all.empty());
+  EXPECT_NE(all.back().channel.find("sequence_interface"), std::string::npos);
+
+  // A file without a sequence adds nothing.
+  const std::string junk = folder.file("junk.seq");
+  std::ofstream(junk) << "not a sequence";
+  EXPECT_EQ(data->sequence_iface.import_sequence_files({junk}), 0);
+  EXPECT_EQ(data->sequence_iface.sequences.size(), 1u);
+
+  const std::string unwritable = folder.file("no/such/folder.seq");
+  EXPECT_FALSE(data->sequence_iface.export_sequence(unwritable));
+  EXPECT_EQ(log.count(ERROR, "Export sequence error: \nunable to write to file : " + unwritable), 1);
+
+  // A write that fails half-way keeps the old file as it was.
+  for (int i = 0; i < 40; ++i) add_clip(row, i * 1e6, "clip with a longish name " + std::to_string(i));
+  const std::string kept = folder.file("kept.seq");
+  std::ofstream(kept) << "old";
+  {
+    test::file_size_limit limit(64);
+    EXPECT_FALSE(data->sequence_iface.export_sequence(kept));
+  }
+  std::ifstream in(kept);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
+
+TEST_F(sequence_management, import_moves_the_id_counters_past_the_file) {
+  test::temp_folder folder;
+  auto clip = add_clip(row, 0.0, "a");
+  clip->id = 57;
+  clip->state.set_id(57);
+  const std::string path = folder.file("s.seq");
+  ASSERT_TRUE(data->sequence_iface.export_sequence(path));
+  next_generate_container_id = 3;
+  next_generate_layer_id = 1;
+  ASSERT_EQ(data->sequence_iface.import_sequence_files({path}), 1);
+  EXPECT_EQ(next_generate_container_id, 58);
+  EXPECT_GT(next_generate_layer_id, row->id);
+  EXPECT_EQ(data->sequence_iface.next_generate_sequence_id, data->sequence_iface.sequences.back()->id + 1);
+  EXPECT_EQ(add_clip(row, 5e6, "next")->id, 58);
+}
+
+TEST_F(sequence_management, screens_links_and_resolutions) {
+  sub_sequence* left = seq->add_sub_sequence(3);
+  sub_sequence* right = seq->add_sub_sequence(4);
+  sub_sequence* spare = seq->add_sub_sequence(5);
+  left->linked_id = right->id;
+  right->linked_id = left->id;  // a cycle
+  spare->linked_id = root->id;  // linked to the unscreened root
+  data->sequence_iface.set_active_screens({3});
+  EXPECT_TRUE(left->active);
+  EXPECT_TRUE(right->active);
+  EXPECT_FALSE(spare->active);
+  EXPECT_TRUE(root->active);
+  EXPECT_FALSE(seq->has_unscreened_sub_sequence);
+  data->sequence_iface.set_active_screens({5});
+  EXPECT_FALSE(left->active);
+  EXPECT_TRUE(spare->active);
+  EXPECT_TRUE(seq->has_unscreened_sub_sequence);
+  seq->set_screen_active(99, true);  // unknown: ignored
+
+  // Without a scene only the composition entry is written.
+  seq->resolutions.erase(3);
+  seq->set_screen_resolution(3, 800, 600);
+  EXPECT_EQ(seq->resolutions.count(3), 0u);
+  seq->set_screen_resolution(-1, 1280, 720);
+  seq->set_screen_height(-1, 800);
+  EXPECT_EQ(seq->resolutions[-1], (std::pair{1280, 800}));
+}
+
+TEST_F(sequence_management, current_layer_and_names) {
+  sub_sequence* side = seq->add_sub_sequence(7);
+  layer* side_row = side->add_layer(false);
+  seq->set_current_layer(side_row->id);
+  EXPECT_EQ(side->current_layer_id, side_row->id);
+  EXPECT_EQ(root->current_layer_id, -1);
+  EXPECT_EQ(seq->current_screen_id, 7);
+  seq->set_current_layer_by_index(0);
+  EXPECT_EQ(root->current_layer_id, root->layers.front()->id);
+  EXPECT_EQ(side->current_layer_id, -1);
+  seq->set_current_layer_by_index(99);
+  EXPECT_EQ(root->current_layer_id, root->layers.front()->id);
+  EXPECT_FALSE(side->set_current_layer(12345));
+  EXPECT_EQ(side->current_layer_id, -1);
+
+  side->set_name("Floor");
+  EXPECT_EQ(side->name, "Floor");
+  EXPECT_EQ(side->layers.front()->name, "Floor");
+
+  // An unknown id stops the sequence but keeps it current.
+  EXPECT_FALSE(data->sequence_iface.set_current_sequence(999));
+  EXPECT_EQ(data->sequence_iface.current_sequence_id, seq->id);
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+
+namespace oxel::show {
+namespace {
+
+TEST_F(sequence_management, the_properties_window_opens_once_per_sequence) {
+  auto* ui = singleton<oglui::oglui_interface>::get_instance();
+  seq->auto_loop = true;
+  EXPECT_EQ(send(1224), 1);
+  const std::size_t windows = ui->get_top_containers().size();
+  oglui::item* window = ui->get_item_by_string_id(base + 1225, std::to_string(seq->id), oglui::type_message_box);
+  ASSERT_NE(window, nullptr);
+  window->set_visible(false);
+  EXPECT_EQ(send(1224), 1);
+  EXPECT_EQ(ui->get_top_containers().size(), windows);
+  EXPECT_TRUE(window->is_visible());
+  ui->remove_container(dynamic_cast<oglui::container*>(window), true);
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+#include "oxel/show/ui/show_interface.h"
+
+namespace oxel::show {
+namespace {
+
+TEST_F(sequence_management, the_show_hands_sequence_list_events_to_the_timeline) {
+  show_interface show;
+  show.ui_id_base = base;
+  show.get_time_line().ui_id_base = base;
+  oglui::event add(0, base + 1056);
+  EXPECT_TRUE(show.oglui_callback(add));
+  EXPECT_EQ(show.get_sequence_interface().sequences.size(), 2u);
+  oglui::event other(0, base + 4242);
+  EXPECT_FALSE(show.oglui_callback(other));
+}
+
+}  // namespace
+}  // namespace oxel::show
