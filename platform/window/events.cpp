@@ -147,11 +147,7 @@ void translate(const SDL_Event& s) {
 bool poll_event(event& out) {
   SDL_Event s;
   while (pending.empty() && SDL_PollEvent(&s) == 1) translate(s);
-  if (pending.empty()) {
-    // Every message is handled: the window system's state holds again.
-    key_modifiers_valid = false;
-    return false;
-  }
+  if (pending.empty()) return false;
   out = pending.front();
   pending.pop_front();
   if (out.type == event_type::key_down || out.type == event_type::key_up) {

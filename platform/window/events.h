@@ -51,7 +51,7 @@ struct event {
 bool poll_event(event& out);
 // The modifier keys as they were at the key message last taken by
 // poll_event (also for the character message that follows it); false once a
-// message of another kind was taken or no message was left. The window system's own state runs ahead
+// message of another kind was taken. The window system's own state runs ahead
 // of the messages not taken yet, so key handlers read this one.
 bool get_key_message_modifiers(bool& ctrl, bool& alt, bool& shift, bool& left_alt, bool& left_shift);
 // The modifiers were set on purpose: the window system's state holds from now on.
