@@ -37,15 +37,7 @@ bool list_value_at(const layer_container::keyframe_list& list, const timing::tim
     else if (next == nullptr)
       next = keyframe.get();
   }
-  if (previous == nullptr && next == nullptr) return false;
-  if (previous == nullptr || next == nullptr) {
-    value = (previous != nullptr ? previous : next)->d_value;
-    return true;
-  }
-  value = previous->interpolation_type != 0 || next->interpolation_type != 0
-              ? interpolate_eased(*previous, *next, relative)
-              : interpolate_linear(*previous, *next, relative);
-  return true;
+  return value_between(previous, next, relative, value);
 }
 
 int take_container_id(const show_data* data) {

@@ -46,20 +46,6 @@ container_keyframe* nearest_of_parameters(layer_container& clip, const timing::t
   return best;
 }
 
-// The value between two keyframes around `relative` (time from the clip's
-// start): the one keyframe's value when the other is missing; false when both are.
-bool value_between(const container_keyframe* previous, const container_keyframe* next, const timing::time& relative,
-                   double& value) {
-  if (previous == nullptr && next == nullptr) return false;
-  if (previous == nullptr || next == nullptr) {
-    value = (previous != nullptr ? previous : next)->d_value;
-    return true;
-  }
-  value = previous->interpolation_type != 0 || next->interpolation_type != 0
-              ? interpolate_eased(*previous, *next, relative)
-              : interpolate_linear(*previous, *next, relative);
-  return true;
-}
 
 }  // namespace
 
@@ -236,6 +222,19 @@ container_keyframe* layer_container::get_single_selected_keyframe() {
   if (selected_keyframes.size() != 1 || selected_keyframes.front()->parameter_name != current_parameter)
     return nullptr;
   return selected_keyframes.front();
+}
+
+bool value_between(const container_keyframe* previous, const container_keyframe* next, const timing::time& relative,
+                   double& value) {
+  if (previous == nullptr && next == nullptr) return false;
+  if (previous == nullptr || next == nullptr) {
+    value = (previous != nullptr ? previous : next)->d_value;
+    return true;
+  }
+  value = previous->interpolation_type != 0 || next->interpolation_type != 0
+              ? interpolate_eased(*previous, *next, relative)
+              : interpolate_linear(*previous, *next, relative);
+  return true;
 }
 
 }  // namespace oxel::show

@@ -268,5 +268,10 @@ double interpolate_linear(const container_keyframe& p, const container_keyframe&
 // The same along a cubic Bezier curve whose inner control points sit at one
 // third of the interval, shifted by the keyframes' ease handles.
 double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t);
+// The value between two keyframes around `relative` (time from the clip's
+// start), eased when either is: the one keyframe's value when the other is
+// missing; false when both are.
+bool value_between(const container_keyframe* previous, const container_keyframe* next, const timing::time& relative,
+                   double& value);
 
 }  // namespace oxel::show
