@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task.h"
 #include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_utils.h"
 #include "oxel/media/p2p_transfer.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
@@ -40,16 +40,6 @@ std::uint64_t rate_estimate = 0;
 void update_rate_estimate(std::uint64_t rate) {
   std::lock_guard lock(rate_mutex());
   rate_estimate = static_cast<std::uint64_t>(static_cast<double>(rate) * 0.025 + static_cast<double>(rate_estimate) * 0.975);
-}
-
-// 32 characters drawn from 0-9, A-Z and a-z.
-std::string random_folder_name() {
-  static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<int> pick(0, 61);
-  std::string name(32, '0');
-  for (char& c : name) c = alphabet[pick(generator)];
-  return name;
 }
 
 std::string folder_of(std::int32_t id) {
@@ -244,7 +234,7 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   const std::string destination_folder = folder_of(task.get_destination_directory());
   const std::string destination_path = destination_folder + destination_name;
 
-  const std::string temp_folder = folder_of(preferences.tmp_directory) + random_folder_name();
+  const std::string temp_folder = folder_of(preferences.tmp_directory) + make_random_name(32);
   const win32::make_directory_result made = win32::make_directories(temp_folder, true);
   if (made.code == 2) return fail(task, prefix, "Create temp folder " + made.message);
   folder_cleanup cleanup(temp_folder);
@@ -381,7 +371,7 @@ int media_import_task_executor::import_sequence(media_task_import& task) {
   media_library* library = system ? &system->get_media_library() : nullptr;
   auto* registry = singleton<system::folder_registry>::get_instance();
 
-  const std::string temp_folder = folder_of(preferences.tmp_directory) + random_folder_name();
+  const std::string temp_folder = folder_of(preferences.tmp_directory) + make_random_name(32);
   const std::int32_t temp_id = registry->get_largest_id() + 1;
   registry->set_folder(temp_id, temp_folder + "/");
   struct unregister {
@@ -422,7 +412,7 @@ int media_import_task_executor::import_sequence(media_task_import& task) {
     media_lock lock(library, name);
     if (!task.get_merge_sequence() || !win32::is_directory(destination)) {
       // Swapped in by rename, so the older folder stays until the new one is complete.
-      const std::string old = destination + ".old_" + random_folder_name();
+      const std::string old = destination + ".old_" + make_random_name(32);
       const bool had_old = win32::is_directory(destination) && std::rename(destination.c_str(), old.c_str()) == 0;
       if (std::rename(temp_folder.c_str(), destination.c_str()) != 0) {
         if (had_old) std::rename(old.c_str(), destination.c_str());
@@ -463,7 +453,7 @@ int media_convert_task_executor::convert(media_task_convert& task) {
   const std::string converted = task.get_converted_media_name();
   if (!is_safe_file_name(converted)) return fail(task, prefix, "Refused destination name \"" + converted + "\"");
   const std::string source = folder_of(task.get_source_directory_key()) + media_name;
-  const std::string temp_folder = folder_of(11) + random_folder_name();
+  const std::string temp_folder = folder_of(11) + make_random_name(32);
   const win32::make_directory_result made = win32::make_directories(temp_folder, true);
   if (made.code == 2) return fail(task, prefix, "Create temp folder : " + made.message);
   folder_cleanup cleanup(temp_folder);
