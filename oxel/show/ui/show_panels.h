@@ -95,8 +95,15 @@ class media_file_interface : public show_controller_module {
  public:
   static constexpr int module_type = 3;
   int get_module_type() const override { return module_type; }
+  // Whether the panel's window is the front top-level container; no window
+  // counts as in front only when there is no top-level container either.
+  bool is_in_front() const;
+  // Shows or hides the panel's window; showing also sends the panel's
+  // update event 1. Nothing without a window.
+  void show_panel(bool visible);
 
-  void* window = nullptr;
+  // The panel's window, owned by the toolkit (null before it is built).
+  oglui::item* window = nullptr;
 };
 
 // The offline rendering settings and panel (module type 0): renders a
@@ -341,6 +348,9 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   void set_entry_enabled(bool enabled, int index);
   // Shows or hides the entry's panel.
   void show_entry(bool visible, int index);
+  // Whether the panel of entry `index` is the front top-level container;
+  // false for an invalid index or an entry without a panel.
+  bool is_window_in_front(int index) const;
   entry* get_entry(int index);
   std::string get_name() const override { return "Keyframe_Editor"; }
   // Undo of keyframe edits (show_panels_undo.cpp).

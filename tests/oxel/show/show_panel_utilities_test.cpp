@@ -618,5 +618,37 @@ TEST_F(keyframe_editor_entries, enabling_and_showing_reach_only_a_built_panel) {
   EXPECT_TRUE(panel->is_visible());
 }
 
+TEST_F(keyframe_editor_entries, front_windows_of_the_editor_and_the_file_manager) {
+  media_file_interface files;
+  std::vector<type::show_update_event> sent;
+  files.set_update_callback([&](const type::show_update_event& e) { sent.push_back(e); });
+  // The entry's panel was registered last: it is in front.
+  const struct {
+    int index;
+    bool front;
+  } cases[] = {{0, true}, {1, false}, {-1, false}, {2, false}};
+  for (const auto& c : cases) EXPECT_EQ(editor.is_window_in_front(c.index), c.front) << c.index;
+  EXPECT_FALSE(files.is_in_front());  // no window while another container is in front
+  files.show_panel(true);             // no window: nothing, no event
+  EXPECT_TRUE(sent.empty());
+
+  auto* manager_window = new oglui::widget("File Manager", 9200, true, false, false, oglui::vector2i(0, 0));
+  ui()->add_container(manager_window);
+  files.window = manager_window;
+  EXPECT_TRUE(files.is_in_front());
+  EXPECT_FALSE(editor.is_window_in_front(0));
+  files.show_panel(false);
+  EXPECT_FALSE(manager_window->is_visible());
+  EXPECT_TRUE(sent.empty());
+  files.show_panel(true);
+  EXPECT_TRUE(manager_window->is_visible());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, 1);
+  EXPECT_EQ(sent[0].mask, 1u << media_file_interface::module_type);
+  ui()->remove_container(manager_window, true);
+  files.window = nullptr;
+  EXPECT_TRUE(editor.is_window_in_front(0));
+}
+
 }  // namespace
 }  // namespace oxel::show
