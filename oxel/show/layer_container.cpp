@@ -133,60 +133,66 @@ double layer_container::get_step_value_at(std::int64_t parameter_id, const timin
 
 void layer_container::update_parameter_values(const timing::time& at) {
   const timing::time relative = at - start;
-  for (const auto& [parameter, entry] : default_keyframes) {
-    const double real = get_value_at(parameter, relative);
-    const double step = get_step_value_at(parameter, relative);
-    const bool on = step > 0.5;
-    const int whole = static_cast<int>(step);
-    parameter_values& v = values;
-    switch (parameter) {
-      case 0: v.position_x = real; break;
-      case 1: v.position_y = real; break;
-      case 2: v.size_x = real; break;
-      case 3: v.size_y = real; break;
-      case 4: v.blend_mode = whole; break;
-      case 5: v.alpha = real; break;
-      case 7: v.snap_to_source = on; break;
-      case 8:
-        if (v.play_mov != on) changed = true;
-        v.play_mov = on;
-        break;
-      case 9: v.free_run = on; break;
-      case 10: v.frame_accurate = on; break;
-      case 11: v.frame_blending = on; break;
-      case 146: v.rt_splitting = on; break;
-      case 145: v.downscale_hq = on; break;
-      case 144: v.scaling_quality = whole; break;
-      case 14: v.volume = real; break;
-      case 15: v.speed = real; break;
-      case 16: v.value_16 = step; break;
-      case 17: v.value_17 = step; break;
-      case 18: v.play_mode = whole; break;
-      case 121: v.rotation_x = real; break;
-      case 122: v.rotation_y = real; break;
-      case 123: v.angle = real; break;
-      case 131: v.color_r = real; break;
-      case 132: v.color_g = real; break;
-      case 133: v.color_b = real; break;
-      case 124: v.translate_z = real; break;
-      case 125: v.perspective = real; break;
-      case 126: v.brightness = real; break;
-      case 127: v.contrast = real; break;
-      case 128: v.gamma = real; break;
-      case 129: v.hue = real; break;
-      case 130: v.saturation = real; break;
-      case 134: v.left = real; break;
-      case 135: v.right = real; break;
-      case 136: v.bottom = real; break;
-      case 137: v.top = real; break;
-      case 138: v.soft_edge = real; break;
-      case 139: v.pan_x = real; break;
-      case 140: v.pan_y = real; break;
-      case 141: v.resize = on; break;
-      case 142: v.center_x = real; break;
-      case 143: v.center_y = real; break;
-      default: break;
-    }
+  for (const auto& entry : default_keyframes) apply_parameter_value(entry.first, relative);
+}
+
+void layer_container::apply_parameter_at(std::int64_t parameter, const timing::time& at) {
+  if (has_default_keyframe(parameter)) apply_parameter_value(parameter, at - start);
+}
+
+void layer_container::apply_parameter_value(std::int64_t parameter, const timing::time& relative) {
+  const double real = get_value_at(parameter, relative);
+  const double step = get_step_value_at(parameter, relative);
+  const bool on = step > 0.5;
+  const int whole = static_cast<int>(step);
+  parameter_values& v = values;
+  switch (parameter) {
+    case 0: v.position_x = real; break;
+    case 1: v.position_y = real; break;
+    case 2: v.size_x = real; break;
+    case 3: v.size_y = real; break;
+    case 4: v.blend_mode = whole; break;
+    case 5: v.alpha = real; break;
+    case 7: v.snap_to_source = on; break;
+    case 8:
+      if (v.play_mov != on) changed = true;
+      v.play_mov = on;
+      break;
+    case 9: v.free_run = on; break;
+    case 10: v.frame_accurate = on; break;
+    case 11: v.frame_blending = on; break;
+    case 146: v.rt_splitting = on; break;
+    case 145: v.downscale_hq = on; break;
+    case 144: v.scaling_quality = whole; break;
+    case 14: v.volume = real; break;
+    case 15: v.speed = real; break;
+    case 16: v.value_16 = step; break;
+    case 17: v.value_17 = step; break;
+    case 18: v.play_mode = whole; break;
+    case 121: v.rotation_x = real; break;
+    case 122: v.rotation_y = real; break;
+    case 123: v.angle = real; break;
+    case 131: v.color_r = real; break;
+    case 132: v.color_g = real; break;
+    case 133: v.color_b = real; break;
+    case 124: v.translate_z = real; break;
+    case 125: v.perspective = real; break;
+    case 126: v.brightness = real; break;
+    case 127: v.contrast = real; break;
+    case 128: v.gamma = real; break;
+    case 129: v.hue = real; break;
+    case 130: v.saturation = real; break;
+    case 134: v.left = real; break;
+    case 135: v.right = real; break;
+    case 136: v.bottom = real; break;
+    case 137: v.top = real; break;
+    case 138: v.soft_edge = real; break;
+    case 139: v.pan_x = real; break;
+    case 140: v.pan_y = real; break;
+    case 141: v.resize = on; break;
+    case 142: v.center_x = real; break;
+    case 143: v.center_y = real; break;
+    default: break;
   }
 }
 

@@ -131,6 +131,9 @@ class layer_container {
   // `values`: real slots interpolated, whole-number slots stepped, switches
   // on above 0.5. A change of "play mov" marks the clip changed.
   void update_parameter_values(const timing::time& at);
+  // The same for one parameter at show time `at`; nothing when the clip
+  // has no default keyframe for it.
+  void apply_parameter_at(std::int64_t parameter_id, const timing::time& at);
 
   // Whether the clip takes layer `layer_id` as a source, by its kind.
   bool uses_layer_as_source(int layer_id) const;
@@ -260,6 +263,10 @@ class layer_container {
   // The clip's fade level for the frame being drawn (0 to 1), written by the
   // layer's fade update.
   double fade_level = 1.0;
+
+ private:
+  // Evaluates one parameter at `relative` (from the clip start) into `values`.
+  void apply_parameter_value(std::int64_t parameter_id, const timing::time& relative);
 };
 
 // Value between keyframes `p` and `n` at time `t` relative to the clip start,

@@ -1,5 +1,5 @@
 // Steps of the show's editors: previous and next media, next and previous
-// keyframe, the sequence properties window.
+// keyframe, the keyframe editor's entries, the sequence properties window.
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +12,8 @@
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/time_bar_widget.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_system_module.h"
@@ -139,6 +141,55 @@ void keyframe_editor::select_next_keyframe(int view, bool search, bool move) {
 
 void keyframe_editor::select_previous_keyframe(int view, bool search, bool move) {
   step_keyframe(*this, view, search, move, false);
+}
+
+keyframe_editor::entry* keyframe_editor::get_entry(int index) {
+  if (index < 0 || index >= static_cast<int>(entries.size())) return nullptr;
+  return entries[static_cast<std::size_t>(index)].get();
+}
+
+void keyframe_editor::set_entry_time(const timing::time& time, int index) {
+  entry* e = get_entry(index);
+  if (e == nullptr) return;
+  show_data* data = get_show_data();
+  const sequence_interface* sequences = data != nullptr ? &data->sequence_iface : nullptr;
+  timing::time t = time;
+  if (sequences != nullptr && sequences->follow_composition) t = sequences->get_composition_time();
+  e->time = t;
+  oglui::oglui_interface* ui = editor_ui();
+  if (ui == nullptr || e->container_id < 0 || ui->get_item(e->container_id, oglui::type_widget) == nullptr) return;
+  auto* ruler = dynamic_cast<oglui::time_bar_widget*>(ui->get_item_in_container(e->container_id, e->ruler_id, 0));
+  if (ruler != nullptr) ruler->set_current_time(t);
+  if (const sequence* current = sequences != nullptr ? sequences->get_current_sequence(true) : nullptr) {
+    const double length = static_cast<double>(current->duration.to_frames());
+    const double frames = static_cast<double>(t.to_frames());
+    if (length > 0.0) e->time_bar_position = frames / length;
+    if (auto* slider = dynamic_cast<oglui::slider*>(
+            ui->get_item_in_container(e->container_id, ui_id_base + entry_time_slider_offset, 0))) {
+      slider->set_value(frames, true);
+      slider->set_max_value(length);
+    }
+    if (ruler != nullptr) ruler->set_max_time_frame(current->duration);
+  }
+  e->view_time = t;
+}
+
+void keyframe_editor::set_entry_enabled(bool enabled, int index) {
+  entry* e = get_entry(index);
+  if (e == nullptr) return;
+  e->enabled = enabled;
+  oglui::oglui_interface* ui = editor_ui();
+  if (ui == nullptr || e->container_id < 0 || ui->get_item(e->container_id, oglui::type_widget) == nullptr) return;
+  if (auto* toggle = dynamic_cast<oglui::toggle*>(
+          ui->get_item_in_container(e->container_id, ui_id_base + entry_enable_toggle_offset, 0)))
+    toggle->set_value(enabled);
+}
+
+void keyframe_editor::show_entry(bool visible, int index) {
+  entry* e = get_entry(index);
+  oglui::oglui_interface* ui = editor_ui();
+  if (e == nullptr || ui == nullptr || e->container_id < 0) return;
+  if (oglui::item* panel = ui->get_item(e->container_id, oglui::type_widget)) panel->set_visible(visible);
 }
 
 void time_line::show_sequence_properties() {

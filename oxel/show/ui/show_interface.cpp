@@ -132,7 +132,9 @@ void show_interface::set_media_system(media::media_system* system) {
   });
 }
 
-media::media_system* show_interface::get_media_system() { return process_media_system; }
+media::media_system* get_media_system() { return process_media_system; }
+
+media::media_system* show_interface::get_media_system() { return show::get_media_system(); }
 
 void show_interface::register_media_library_callback() {
   // The old registration goes first, so at most one callback reaches this show.

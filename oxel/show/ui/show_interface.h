@@ -211,4 +211,8 @@ class show_interface : public queued_notification_listener {
   show_controller show_controller_;
 };
 
+// The media system of the process as the show last stored it (null before
+// one is set); the effect and graph code asks it for media.
+media::media_system* get_media_system();
+
 }  // namespace oxel::show

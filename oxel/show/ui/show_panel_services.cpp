@@ -57,6 +57,19 @@ bool fx_graph_interface::is_in_front() const { return is_front_widget(get_editor
 bool time_code_interface::is_in_front() const { return is_front_widget(ui_id_base + 70); }
 bool rendering_interface::is_in_front() const { return is_front_widget(ui_id_base + rendering_window_offset); }
 
+bool media_file_interface::is_in_front() const {
+  oglui::oglui_interface* ui = services_ui();
+  return ui == nullptr || window == ui->get_top_container();
+}
+
+bool keyframe_editor::is_window_in_front(int index) const {
+  if (index < 0 || index >= static_cast<int>(entries.size())) return false;
+  const int id = entries[static_cast<std::size_t>(index)]->container_id;
+  oglui::oglui_interface* ui = services_ui();
+  if (id < 0 || ui == nullptr || ui->get_item(id, oglui::type_widget) == nullptr) return false;
+  return is_front_widget(id);
+}
+
 bool preview_window_manager::is_window_in_front(int index) const {
   return is_front_widget(ui_id_base + index + 37);
 }
@@ -108,6 +121,12 @@ void layer_interface::show_panel(bool visible) const { show_widget(ui_id_base + 
 void fx_graph_interface::show_panel(bool visible) const { show_widget(get_editor_window_id(), visible); }
 void rendering_interface::show_panel(bool visible) const { show_widget(ui_id_base + rendering_window_offset, visible); }
 void time_code_interface::show_panel(bool visible) const { show_widget(ui_id_base + 70, visible); }
+
+void media_file_interface::show_panel(bool visible) {
+  if (window == nullptr || services_ui() == nullptr) return;
+  window->set_visible(visible);
+  if (visible) call_update_callback(1);
+}
 
 bool show_interface::is_screen_mixer_displayed() const {
   oglui::oglui_interface* ui = services_ui();

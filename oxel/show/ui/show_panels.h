@@ -95,8 +95,15 @@ class media_file_interface : public show_controller_module {
  public:
   static constexpr int module_type = 3;
   int get_module_type() const override { return module_type; }
+  // Whether the panel's window is the front top-level container; no window
+  // counts as in front only when there is no top-level container either.
+  bool is_in_front() const;
+  // Shows or hides the panel's window; showing also sends the panel's
+  // update event 1. Nothing without a window.
+  void show_panel(bool visible);
 
-  void* window = nullptr;
+  // The panel's window, owned by the toolkit (null before it is built).
+  oglui::item* window = nullptr;
 };
 
 // The offline rendering settings and panel (module type 0): renders a
@@ -317,7 +324,34 @@ class keyframe_editor : public undoable_object, public show_controller_module {
     int id = -1;
     gl::texture_rectangle texture;
     std::shared_ptr<void> content;
+    // The time the entry is at and whether it follows it.
+    timing::time time;
+    bool enabled = true;
+    // The entry's panel (a widget; -1 before it is built) and, in it, its
+    // time ruler (a time bar widget).
+    int container_id = -1;
+    int ruler_id = -1;
+    // Where the playhead bar stands across the sequence (0 to 1) and the
+    // time the entry's curve view shows.
+    double time_bar_position = 0.0;
+    timing::time view_time;
   };
+  // Items of an entry's panel, as offsets from `ui_id_base`.
+  static constexpr int entry_time_slider_offset = 541002;
+  static constexpr int entry_enable_toggle_offset = 541003;
+  int ui_id_base = 0;
+  // The entry at `index` takes time `t` (the composition's time while the
+  // sequences follow it) and its panel's ruler, time-code slider and
+  // playhead follow it; an invalid index does nothing.
+  void set_entry_time(const timing::time& t, int index);
+  // Stores the entry's flag and sets its panel's enable toggle.
+  void set_entry_enabled(bool enabled, int index);
+  // Shows or hides the entry's panel.
+  void show_entry(bool visible, int index);
+  // Whether the panel of entry `index` is the front top-level container;
+  // false for an invalid index or an entry without a panel.
+  bool is_window_in_front(int index) const;
+  entry* get_entry(int index);
   std::string get_name() const override { return "Keyframe_Editor"; }
   // Undo of keyframe edits (show_panels_undo.cpp).
   std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;

@@ -262,6 +262,41 @@ TEST_F(clip, parameter_values_follow_the_keyframes_at_the_frame_time) {
   EXPECT_EQ(c.values.alpha, 1.0);  // no keyframes: the default
 }
 
+TEST_F(clip, one_parameter_at_a_time_touches_only_that_parameter) {
+  layer_container c;
+  c.start = seconds(10);
+  c.add_keyframe(seconds(11), 0)->d_value = 0.0;
+  c.keyframe_lists.at(0).front()->interpolation_type = 0;
+  c.add_keyframe(seconds(13), 0)->d_value = 1.0;
+  c.add_keyframe(seconds(12), 4)->d_value = 3.0;
+  c.default_keyframes.erase(5);  // "alpha" gone: asking for it changes nothing
+  c.values.alpha = 0.25;
+  struct case_t {
+    std::int64_t parameter;
+    double at;
+    double position_x;
+    int blend_mode;
+  };
+  const case_t cases[] = {
+      {0, 12.0, 0.5, 1},   // only position x moves
+      {4, 12.0, 0.5, 3},   // then only the blend mode
+      {0, 13.0, 1.0, 3},   // a later time
+      {5, 13.0, 1.0, 3},   // no default keyframe: nothing
+      {77777, 11.0, 1.0, 3},  // unknown parameter: nothing
+  };
+  for (const auto& k : cases) {
+    c.apply_parameter_at(k.parameter, seconds(k.at));
+    EXPECT_NEAR(c.values.position_x, k.position_x, 1e-9) << k.parameter << " " << k.at;
+    EXPECT_EQ(c.values.blend_mode, k.blend_mode) << k.parameter << " " << k.at;
+    EXPECT_EQ(c.values.alpha, 0.25) << k.parameter;
+  }
+  // The whole-clip update gives the same value as the single one.
+  layer_container whole = c;
+  whole.update_parameter_values(seconds(12.5));
+  c.apply_parameter_at(0, seconds(12.5));
+  EXPECT_NEAR(c.values.position_x, whole.values.position_x, 1e-9);
+}
+
 TEST_F(clip, a_change_of_play_mov_marks_the_clip_changed) {
   layer_container c;
   c.default_keyframes[8] = parameter_entry::from_row(*find_clip_parameter(8));

@@ -77,6 +77,7 @@ TEST_F(show_media_test, the_show_keeps_one_registration_with_the_media_library) 
     show_interface show;
     show.set_media_system(&system);
     EXPECT_EQ(show_interface::get_media_system(), &system);
+    EXPECT_EQ(get_media_system(), &system);  // the same system for the effect and graph code
     EXPECT_EQ(system.get_media_library().get_callback_count(), 1u);
     show.set_media_system(&system);  // replaced, not added
     EXPECT_EQ(system.get_media_library().get_callback_count(), 1u);
@@ -85,6 +86,7 @@ TEST_F(show_media_test, the_show_keeps_one_registration_with_the_media_library) 
   show_interface show;
   show.set_media_system(nullptr);
   EXPECT_EQ(show_interface::get_media_system(), nullptr);
+  EXPECT_EQ(get_media_system(), nullptr);
   EXPECT_EQ(show.media_library_callback, nullptr);
 }
 

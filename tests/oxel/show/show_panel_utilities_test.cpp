@@ -513,3 +513,142 @@ TEST_F(graph_registrations, the_graph_panel_holds_one_viewer_token_while_shown) 
 
 }  // namespace
 }  // namespace oxel::show
+
+#include "oxel/gl/ui/oglui/time_bar_widget.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
+
+namespace oxel::show {
+namespace {
+
+// A keyframe editor with two entries: the first has its panel (a widget
+// holding its ruler, time-code slider and enable toggle), the second none.
+class keyframe_editor_entries : public test_support::show_test {
+ protected:
+  static constexpr int base = 9000;
+  static constexpr int panel_id = 9100;
+  void SetUp() override {
+    show_test::SetUp();
+    data = std::make_unique<show_data>();
+    data->sequence_iface.get_current_sequence()->duration = timing::time(0, 0, 10, 0);  // 300 frames
+    editor.ui_id_base = base;
+    editor.set_show_data(data.get());
+    for (int i = 0; i < 2; ++i) editor.entries.push_back(std::make_unique<keyframe_editor::entry>());
+    editor.entries[0]->container_id = panel_id;
+    editor.entries[0]->ruler_id = panel_id + 1;
+    panel = new oglui::widget("Keyframe Editor", panel_id, true, false, false, oglui::vector2i(0, 0));
+    ruler = new oglui::time_bar_widget(panel_id + 1);
+    slider = new oglui::slider("time", base + 541002, 0.0, 0.0, 10.0);
+    toggle = new oglui::toggle("enable", base + 541003, true);
+    panel->add_item(ruler);
+    panel->add_item(slider);
+    panel->add_item(toggle);
+    ui()->add_container(panel);
+  }
+  void TearDown() override {
+    ui()->remove_container(panel, true);
+    show_test::TearDown();
+  }
+  static oglui::oglui_interface* ui() { return singleton<oglui::oglui_interface>::get_instance(); }
+
+  std::unique_ptr<show_data> data;
+  keyframe_editor editor;
+  oglui::widget* panel = nullptr;
+  oglui::time_bar_widget* ruler = nullptr;
+  oglui::slider* slider = nullptr;
+  oglui::toggle* toggle = nullptr;
+};
+
+TEST_F(keyframe_editor_entries, the_entry_time_drives_its_panel) {
+  const struct {
+    int index;
+    timing::time t;
+    std::int64_t entry_frames, slider_frames;
+    double bar_position;
+  } cases[] = {
+      {0, timing::time(0, 0, 2, 15), 75, 75, 0.25},
+      {0, timing::time(0, 0, 15, 0), 450, 450, 1.5},  // past the end: not clamped
+      {1, timing::time(0, 0, 5, 0), 150, 450, 1.5},   // no panel: only the entry moves
+      {7, timing::time(0, 0, 1, 0), -1, 450, 1.5},    // no such entry
+  };
+  for (const auto& c : cases) {
+    editor.set_entry_time(c.t, c.index);
+    if (c.entry_frames >= 0) {
+      EXPECT_EQ(editor.entries[c.index]->time.to_frames(), c.entry_frames) << c.index;
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(slider->get_value()), c.slider_frames) << c.index;
+    EXPECT_DOUBLE_EQ(slider->get_max_value(), 300.0) << c.index;
+    EXPECT_EQ(ruler->get_current_time().to_frames(), c.slider_frames) << c.index;
+    EXPECT_EQ(ruler->get_max_time_frame().to_frames(), 300) << c.index;
+    EXPECT_DOUBLE_EQ(editor.entries[0]->time_bar_position, c.bar_position) << c.index;
+    EXPECT_EQ(editor.entries[0]->view_time.to_frames(), c.slider_frames) << c.index;
+  }
+  EXPECT_TRUE(editor.entries[1]->view_time.is_zero());
+
+  // Following compositions without a selected Composition clip: time 0.
+  data->sequence_iface.follow_composition = true;
+  editor.set_entry_time(timing::time(0, 0, 3, 0), 0);
+  EXPECT_EQ(editor.entries[0]->time.to_frames(), 0);
+  EXPECT_EQ(slider->get_value(), 0.0);
+}
+
+TEST_F(keyframe_editor_entries, enabling_and_showing_reach_only_a_built_panel) {
+  const struct {
+    bool enabled;
+    int index;
+    bool entry0, entry1, toggle_value;
+  } cases[] = {
+      {false, 0, false, true, false},
+      {false, 1, false, false, false},
+      {true, 0, true, false, true},
+      {false, 5, true, false, true},  // no such entry
+  };
+  for (const auto& c : cases) {
+    editor.set_entry_enabled(c.enabled, c.index);
+    EXPECT_EQ(editor.entries[0]->enabled, c.entry0) << c.index;
+    EXPECT_EQ(editor.entries[1]->enabled, c.entry1) << c.index;
+    EXPECT_EQ(toggle->get_value(), c.toggle_value) << c.index;
+  }
+  editor.show_entry(false, 0);
+  EXPECT_FALSE(panel->is_visible());
+  editor.show_entry(true, 1);  // no panel
+  editor.show_entry(true, -1);
+  EXPECT_FALSE(panel->is_visible());
+  editor.show_entry(true, 0);
+  EXPECT_TRUE(panel->is_visible());
+}
+
+TEST_F(keyframe_editor_entries, front_windows_of_the_editor_and_the_file_manager) {
+  media_file_interface files;
+  std::vector<type::show_update_event> sent;
+  files.set_update_callback([&](const type::show_update_event& e) { sent.push_back(e); });
+  // The entry's panel was registered last: it is in front.
+  const struct {
+    int index;
+    bool front;
+  } cases[] = {{0, true}, {1, false}, {-1, false}, {2, false}};
+  for (const auto& c : cases) EXPECT_EQ(editor.is_window_in_front(c.index), c.front) << c.index;
+  EXPECT_FALSE(files.is_in_front());  // no window while another container is in front
+  files.show_panel(true);             // no window: nothing, no event
+  EXPECT_TRUE(sent.empty());
+
+  auto* manager_window = new oglui::widget("File Manager", 9200, true, false, false, oglui::vector2i(0, 0));
+  ui()->add_container(manager_window);
+  files.window = manager_window;
+  EXPECT_TRUE(files.is_in_front());
+  EXPECT_FALSE(editor.is_window_in_front(0));
+  files.show_panel(false);
+  EXPECT_FALSE(manager_window->is_visible());
+  EXPECT_TRUE(sent.empty());
+  files.show_panel(true);
+  EXPECT_TRUE(manager_window->is_visible());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, 1);
+  EXPECT_EQ(sent[0].mask, 1u << media_file_interface::module_type);
+  ui()->remove_container(manager_window, true);
+  files.window = nullptr;
+  EXPECT_TRUE(editor.is_window_in_front(0));
+}
+
+}  // namespace
+}  // namespace oxel::show
