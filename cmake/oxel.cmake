@@ -52,7 +52,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # batches, one translation unit per batch, so the shared headers are parsed and
 # their inline code instrumented once per batch instead of once per file.
 option(OXEL_UNITY_AREAS "Compile the sources of each library area in batches" ON)
-set(OXEL_AREA_BATCH_SIZE 8 CACHE STRING "Library sources per unity batch")
+set(OXEL_AREA_BATCH_SIZE 16 CACHE STRING "Library sources per unity batch")
 # OXEL_UNBATCHED lists sources (full paths) that must compile alone (none today).
 set(OXEL_UNBATCHED)
 
