@@ -2,14 +2,14 @@
 
 namespace oxel::gl {
 
-namespace nv = platform::nvcodec;
+namespace nvcodec = ::platform::nvcodec;
 
 cuvid_decoder_cache& cuvid_decoder_cache::shared() {
   static cuvid_decoder_cache cache;
   return cache;
 }
 
-bool cuvid_decoder_cache::same_shape(const nv::decoder_create_info& a, const nv::decoder_create_info& b) {
+bool cuvid_decoder_cache::same_shape(const nvcodec::decoder_create_info& a, const nvcodec::decoder_create_info& b) {
   return a.width == b.width && a.height == b.height && a.decode_surfaces == b.decode_surfaces &&
          a.codec == b.codec && a.chroma == b.chroma && a.creation_flags == b.creation_flags &&
          a.output_format == b.output_format && a.deinterlace == b.deinterlace &&
@@ -17,7 +17,7 @@ bool cuvid_decoder_cache::same_shape(const nv::decoder_create_info& a, const nv:
          a.output_surfaces == b.output_surfaces;
 }
 
-cuvid_decoder_cache::decoder_handle cuvid_decoder_cache::get(const nv::decoder_create_info& info) {
+cuvid_decoder_cache::decoder_handle cuvid_decoder_cache::get(const nvcodec::decoder_create_info& info) {
   std::lock_guard lock(mutex_);
   for (entry& e : entries_) {
     if (!e.in_use && same_shape(e.info, info)) {
@@ -25,7 +25,7 @@ cuvid_decoder_cache::decoder_handle cuvid_decoder_cache::get(const nv::decoder_c
       return e.decoder.get();
     }
   }
-  std::unique_ptr<nv::video_decoder> made = nv::create_decoder(info);
+  std::unique_ptr<nvcodec::video_decoder> made = nvcodec::create_decoder(info);
   if (!made) return nullptr;
   entries_.push_back(entry{std::move(made), info, true});
   return entries_.back().decoder.get();
