@@ -52,7 +52,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # batches, one translation unit per batch, so the shared headers are parsed and
 # their inline code instrumented once per batch instead of once per file.
 option(OXEL_UNITY_AREAS "Compile the sources of each library area in batches" ON)
-set(OXEL_AREA_BATCH_SIZE 16 CACHE STRING "Library sources per unity batch")
+set(OXEL_AREA_BATCH_SIZE 32 CACHE STRING "Library sources per unity batch")
 # OXEL_UNBATCHED lists sources (full paths) that must compile alone (none today).
 set(OXEL_UNBATCHED)
 
@@ -68,6 +68,8 @@ function(_oxel_top_level_names file out)
   set(names)
   foreach(line IN LISTS lines)
     if(line MATCHES "^#define +([A-Za-z_0-9]+)")
+      list(APPEND names ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^namespace +([A-Za-z_0-9]+) *=")  # a namespace alias
       list(APPEND names ${CMAKE_MATCH_1})
     elseif(line MATCHES "^(#|TEST|TYPED_TEST|INSTANTIATE|namespace|using namespace|extern|template)"
            OR line MATCHES "^using [^=]*$")  # a using-declaration may repeat

@@ -28,8 +28,10 @@ build="$repo/build/test"
 tsan_build="$repo/build/tsan"
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DOXEL_WERROR=ON)
+# The benchmarks are built by the program's run command (scripts/run.sh), in
+# the build they measure; the test build leaves them out.
 cmake -S "$repo" -B "$build" "${common[@]}" \
-  -DOXEL_SANITIZE=ON -DOXEL_BUILD_TESTS=ON -DOXEL_BUILD_BENCH=ON
+  -DOXEL_SANITIZE=ON -DOXEL_BUILD_TESTS=ON -DOXEL_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 mark built
 cmake -S "$repo" -B "$tsan_build" "${common[@]}" \

@@ -23,7 +23,8 @@ constexpr double zoom_in_share = 0.125;
 struct pan_zoom_drag {
   vector2i anchor;
   double total = 0.0;
-} drag;
+};
+pan_zoom_drag drag;
 
 }  // namespace
 

@@ -62,16 +62,16 @@ struct phase_case {
   std::vector<int> phases;
 };
 
-class key_phases : public key_input, public ::testing::WithParamInterface<phase_case> {};
+class key_phase_input : public key_input, public ::testing::WithParamInterface<phase_case> {};
 
-TEST_P(key_phases, follow_first_press_repeat_and_release) {
+TEST_P(key_phase_input, follow_first_press_repeat_and_release) {
   ui().set_focus_item(field);
   for (const auto& [key, action] : GetParam().messages) ui().on_key(key, action);
   EXPECT_EQ(field->phases, GetParam().phases);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    sequences, key_phases,
+    sequences, key_phase_input,
     ::testing::Values(phase_case{"held_key", {{'A', down}, {'A', down}, {'A', down}, {'A', up}}, {1, 2, 2, 3}},
                       phase_case{"other_key_between", {{'A', down}, {'B', down}, {'A', down}}, {1, 1, 1}},
                       phase_case{"released_then_again", {{'A', down}, {'A', up}, {'A', down}}, {1, 3, 1}},
