@@ -7,7 +7,6 @@ class varelo_model;
 }
 namespace oxel::oglui {
 class container;
-class message_box;
 }
 class varelo_output;
 

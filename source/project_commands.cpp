@@ -4,20 +4,16 @@
 #include <sstream>
 
 #include "header/varelo_model.h"
+#include "header/varelo_oglui_menu.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 
 namespace oxel {
-namespace {
-
-constexpr int item_import_show = 130001009;
-
-}  // namespace
 
 bool varelo_model::on_project_command(oglui::event& e) {
   if (on_change_project_event(e) || on_support_archive_event(e)) return true;
   switch (e.id) {
-    case item_import_show:
+    case varelo_oglui_menu::import_show_data_item:
       if (!e.network_event) import_show_only("");
       return true;
     case import_show_dialog_item:
