@@ -8,7 +8,6 @@ class varelo_model;
 namespace oxel::oglui {
 class container;
 }
-class varelo_output;
 
 // The station page of the "Settings" window and the refreshes of the other
 // settings panels, each by its panel's item id.
