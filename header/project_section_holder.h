@@ -16,7 +16,12 @@ class section_holder {
 
   const std::string& get_tag() const { return tag_; }
   const std::string& get_text() const { return text_; }
-  void set_text(std::string text) { text_ = std::move(text); }
+  void set_text(std::string text) {
+    text_ = std::move(text);
+    held_ = true;
+  }
+  // A text was read or set (a fresh holder keeps an empty section).
+  bool is_held() const { return held_; }
 
   // Reads the section whose opening tag was just read as a token, up to and
   // with its matching closing tag. When the text ends first, an ERROR names
@@ -31,6 +36,7 @@ class section_holder {
  private:
   std::string tag_;
   std::string text_;
+  bool held_ = false;
 };
 
 }  // namespace Varelo

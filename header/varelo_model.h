@@ -14,6 +14,7 @@
 #include "header/varelo_project_data.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/io/io_module_interface.h"
+#include "oxel/shadow/shadow_interface.h"
 #include "platform/window/window.h"
 #include "oxel/timing/rate_counter.h"
 #include "oxel/undoable_object.h"
@@ -306,6 +307,11 @@ class varelo_model : public undoable_object {
   static std::optional<foreign_window_rect> fit_to_area(const foreign_window_rect& window, int area_width,
                                                         int area_height);
   io::io_module_interface& get_io_module_interface() { return io_module_interface_; }
+  // The recorded input sessions: "save.shadow" in the project's config/Shadow
+  // folder is read and written with the project. It lives with the model,
+  // since the project data is rebuilt on every load. Without a folder (the
+  // program's folders unknown) it is neither read nor written.
+  shadow::shadow_interface& get_shadow_interface() { return shadow_interface_; }
   static bool has_default_color(int clip_kind);
   static std::string get_clip_kind_name(int clip_kind);
 
@@ -385,6 +391,7 @@ class varelo_model : public undoable_object {
   bool previous_canvas_flag_ = false;
   std::int64_t last_profiler_ms_ = -1;
   io::io_module_interface io_module_interface_;
+  shadow::shadow_interface shadow_interface_;
   foreign_window_backend* foreign_windows_ = nullptr;
   std::uintptr_t last_foreign_window_ = 0;
   network_usage network_usage_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <istream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,23 +14,11 @@
 #include "oxel/media/media_system.h"
 #include "oxel/sg/scene_graph.h"
 
-namespace Varelo {
+namespace oxel::show {
+class show_interface;
+}
 
-// The values of the show that loading a project sets, until the show itself
-// carries them: the canvas size taken from the local station and the two
-// clock limits of the configuration section.
-struct show_settings {
-  int canvas_width = 1280;
-  int canvas_height = 1024;
-  double max_sync_frame_diff = 0.0;
-  double max_audio_seek_time_offset = 0.0;
-  // The show clock's rate in thousandths of a frame per second.
-  int frame_rate = 30000;
-  // The show panel's search filter is applied again after loading; there is
-  // no such panel yet, so this only counts the calls.
-  void refresh_panel_filter() { ++panel_filter_refreshes; }
-  int panel_filter_refreshes = 0;
-};
+namespace Varelo {
 
 // The project: the station map and every saved section, written and read as
 // one tagged text between two copies of the project token.
@@ -105,9 +94,25 @@ class data {
 
   oxel::media::media_system& get_media_system() { return media_system; }
   oxel::sg::scene_graph& get_scene_graph() { return scene; }
-  show_settings& get_show_settings() { return show; }
 
-  // The sections whose owners have no reader or writer yet, kept as text.
+  // The show lives outside the project (the views render it), so its section
+  // is kept here as text between a load and `apply_loaded_show`, and taken
+  // from the show by `capture_show` before a save. The section holds the
+  // show's own `<show_interface>` element; older files hold the element's
+  // content directly, which reads the same and is written nested.
+  void capture_show(oxel::show::show_interface& show);
+  // Hands what the last load read to the show, in the reader's order: the
+  // show section (when the text had one), the local station's canvas size,
+  // the configuration's "max_sync_frame_diff" (the clock's network sync
+  // offset) and "max_audio_seek_time_offset" (seconds, turned into frames
+  // at the show's rate), then the search filter is applied again. Each
+  // loaded value is handed over once.
+  void apply_loaded_show(oxel::show::show_interface& show);
+  // The show's element of a show section's text, in either nesting.
+  static std::string show_element_of(const std::string& section_text);
+
+  // The sections whose owners have no reader or writer yet, kept as text
+  // and written back unchanged; also the show section (see above).
   section_holder& get_section(const std::string& tag);
 
   std::map<std::string, varelo_data> varelo_data_map;
@@ -136,8 +141,12 @@ class data {
   section_holder cc_interface{"data_cc_interface"};
   section_holder cue_interface{"data_cue_interface"};
   section_holder slac{"slac_v2"};
-  section_holder mappings{"mappings"};
-  show_settings show;
+  // Older files only: the video input devices' section, written back when read.
+  section_holder media_input_manager{"media_input_manager"};
+  // Read by the last load, for apply_loaded_show.
+  bool show_section_loaded = false;
+  std::optional<double> loaded_max_sync_frame_diff;
+  std::optional<double> loaded_max_audio_seek_time_offset;
   // The scene the older projectors are converted into; its section's text is
   // kept above, since the scene cannot read or write it yet.
   oxel::sg::scene_graph scene;

@@ -35,7 +35,7 @@ void varelo_model::import_show_only(const std::string& path) {
   const std::string before = section.get_text();
   data_->import_show_data(path);
   if (show_ == nullptr || section.get_text() == before || section.get_text().empty()) return;
-  std::istringstream in("<show_interface>" + section.get_text() + "</show_interface>\n");
+  std::istringstream in(Varelo::data::show_element_of(section.get_text()));
   show::read_show_section(in, *show_);
 }
 

@@ -45,6 +45,7 @@ bool section_holder::read(std::istream& in) {
       if (depth == 0) {
         text.resize(token_start);
         text_ = without_cr_before_lf(text);
+        held_ = true;
         return true;
       }
       --depth;

@@ -416,16 +416,16 @@ void update_counters(oxel::varelo_model* model) {
 void update_frame_rate_panel(oxel::varelo_model* model) {
   container* box = as_container(toolkit()->get_item(frame_rate_box_id, type_widget));
   if (box == nullptr || model == nullptr) return;
+  oxel::show::show_interface* show = model->get_show();
+  if (show == nullptr) return;
   if (auto* rates = find_in<combo>(box, 10003038, type_combo)) {
     const std::pair<int, int> entries[] = {{23976, 10113742}, {24000, 10003043}, {25000, 10003044},
                                            {29970, 10003045}, {30000, 10003046}, {50000, 10003094},
                                            {59940, 10113743}, {60000, 10003095}};
-    const int rate = model->get_data().get_show_settings().frame_rate;
+    const int rate = show->get_show_data().master_clock.get_frame_rate();
     for (const auto& [thousandths, id] : entries)
       if (thousandths == rate) rates->set_selected_by_id(id);
   }
-  oxel::show::show_interface* show = model->get_show();
-  if (show == nullptr) return;
   oxel::show::show_data& d = show->get_show_data();
   const std::pair<int, const oxel::timing::time*> times[] = {{10003118, &d.sequence_show_time},
                                                             {10003119, &d.composition_show_time},
@@ -443,6 +443,10 @@ void update_sync_panel(oxel::varelo_model* model) {
     page->set_slider_value(10003203, d.time_code_sync_max_frame_offset, false);
     page->set_slider_value(10003204, d.audio_sync_max_frame_offset, false);
     page->set_slider_value(10003205, d.freerun_sync_max_frame_offset, false);
+    // The clock's own network sync limits, where the page has items for them.
+    page->set_slider_value(10003201, d.master_clock.get_network_sync_max_frame_offset(), false);
+    page->set_slider_value(10003202, d.master_clock.get_network_sync_max_avg_frame_offset(), false);
+    page->set_slider_value(10003208, d.master_clock.get_network_sync_max_system_time_frame_offset(), false);
   }
   page->set_toggle_value_by_id(10003206, model->get_data().accurate_vsync, false);
   if (item* l = page->find_item(10003207, type_label)) {

@@ -381,14 +381,14 @@ varelo_output* varelo_model::add_output_to_station(const oglui::event& e) {
 
 void varelo_model::set_canvas_width(int value, bool all) {
   data_->set_canvas_width(value, all);
-  if (all || data_->get_selected_varelo() == data_->get_local_varelo())
-    data_->get_show_settings().canvas_width = value;
+  if (show_ != nullptr && (all || data_->get_selected_varelo() == data_->get_local_varelo()))
+    show_->canvas_width = value;
 }
 
 void varelo_model::set_canvas_height(int value, bool all) {
   data_->set_canvas_height(value, all);
-  if (all || data_->get_selected_varelo() == data_->get_local_varelo())
-    data_->get_show_settings().canvas_height = value;
+  if (show_ != nullptr && (all || data_->get_selected_varelo() == data_->get_local_varelo()))
+    show_->canvas_height = value;
 }
 
 void varelo_model::set_vsync_fps(double value) { data_->vsync_fps = std::clamp(value, 1.0, 240.0); }
@@ -572,6 +572,8 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
   singleton<config_singleton>::get_instance()->write_xml(config_before);
   std::ostringstream undo_before;
   singleton<undo_manager>::get_instance()->write_xml(undo_before);
+  std::string mappings_before;
+  singleton<mapping::mapping_manager>::get_instance()->write_xml(mappings_before);
 
   auto parsed = std::make_unique<Varelo::data>();
   parsed->set_local_station(data_->get_local_varelo());
@@ -583,6 +585,8 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
   singleton<config_singleton>::get_instance()->read_xml(config_text);
   std::istringstream undo_text(undo_before.str());
   singleton<undo_manager>::get_instance()->read_xml(undo_text);
+  if (const xml_stream_ptr mappings = xml_stream::make_shared(mappings_before, true))
+    singleton<mapping::mapping_manager>::get_instance()->read_xml(*mappings);
   log_error.begin_message("project") << "Varelo_model - the project file " << path
                                      << " is damaged or cut short: the open project is kept" << log_end;
   return nullptr;
@@ -595,15 +599,11 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   register_system_playlists();
   varelo_media::configure_media_system(data_->get_media_system(), true);
   if (media_running) data_->get_media_system().start();
+  show::layer::set_media_library(&data_->get_media_system().get_media_library());
   if (show_ != nullptr) {
     show_->set_media_system(&data_->get_media_system());
-    const std::string& text = data_->get_section("show_interface").get_text();
-    if (!text.empty()) {
-      std::istringstream in("<show_interface>" + text + "</show_interface>\n");
-      show::read_show_section(in, *show_);
-    }
+    data_->apply_loaded_show(*show_);
   }
-  show::layer::set_media_library(&data_->get_media_system().get_media_library());
 }
 
 void varelo_model::attach_show(show::show_interface* show) {
@@ -612,18 +612,12 @@ void varelo_model::attach_show(show::show_interface* show) {
   if (show_ == nullptr) return;
   show_->set_media_system(&data_->get_media_system());
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
+  // A project loaded before the show came reaches it now.
+  data_->apply_loaded_show(*show_);
 }
 
 void varelo_model::capture_show() {
-  if (show_ == nullptr) return;
-  std::ostringstream text;
-  show::write_show_section(text, *show_);
-  std::istringstream in(text.str());
-  std::string token;
-  in >> token;
-  if (token != "<show_interface>") return;
-  Varelo::section_holder held("show_interface");
-  if (held.read(in)) data_->get_section("show_interface").set_text(held.get_text());
+  if (show_ != nullptr) data_->capture_show(*show_);
 }
 
 bool varelo_model::load(const std::string& path, bool skip_data) {
@@ -671,8 +665,9 @@ void varelo_model::load_side_files(const std::string& base) {
   if (views_ != nullptr) {
     views_->read_toolkit_settings(base + ".uuc");
     if (toolkit()->is_ui_visible()) views_->read_workspace(0);
-    views_->refresh_menus();
   }
+  if (!shadow_interface_.get_folder().empty()) shadow_interface_.read_shadow_file("");
+  if (views_ != nullptr) views_->refresh_menus();
   auto* undo = singleton<undo_manager>::get_instance();
   undo->clear();
   undo->update_oglui();
@@ -726,6 +721,7 @@ bool varelo_model::save(const std::string& path) {
          return static_cast<bool>(out);
        }) && ok;
   ok = write_file(base + ".io", [this](std::ostream& out) { return io_module_interface_.write(out); }) && ok;
+  if (!shadow_interface_.get_folder().empty()) ok = shadow_interface_.write_shadow_file("") && ok;
   return ok;
 }
 

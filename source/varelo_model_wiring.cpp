@@ -4,6 +4,7 @@
 #include "header/varelo_model.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/sg/device_model_library.h"
+#include "oxel/shadow/shadow_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 
@@ -13,8 +14,18 @@ void varelo_model::wire_up() {
   // Cue events of the show's ranges go to the show as value requests.
   singleton<cue_interface>::get_instance()->set_callback([this](oglui::event& e) { return cue_event_callback(e); });
   // The device models live in the assets' "models" folder, once the folders are known.
-  const std::string& assets = singleton<system::folder_registry>::get_instance()->get_folder(folder_assets);
+  auto* folders = singleton<system::folder_registry>::get_instance();
+  const std::string& assets = folders->get_folder(folder_assets);
   if (!assets.empty()) singleton<sg::device_model_library>::get_instance()->set_folder(assets + "models");
+  // The recorded input: the project's sessions in config/Shadow, the
+  // installed ones in the assets' Shadow folder.
+  const std::string& config = folders->get_folder(folder_config);
+  if (!config.empty()) {
+    shadow_interface_.set_folder(config + "Shadow");
+    auto* shadows = singleton<shadow::shadow_manager>::get_instance();
+    shadows->set_label(shadow::shadow_manager::custom_key, shadow_interface_.get_folder());
+    if (!assets.empty()) shadows->set_label(shadow::shadow_manager::recordings_key, assets + "Shadow");
+  }
   set_canvas_view_mode(1);
 }
 

@@ -10,6 +10,9 @@
 #include "oxel/config_singleton.h"
 #include "oxel/duration_log.h"
 #include "oxel/log_stream.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_section.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "oxel/xml_stream.h"
@@ -42,6 +45,22 @@ void write_value(std::ostream& out, const char* tag, const T& value) {
   out << "<" << tag << ">\n" << value << "\n</" << tag << ">\n";
 }
 
+bool starts_with_show_element(const std::string& section_text) {
+  std::istringstream in(section_text);
+  std::string first;
+  return in >> first && first == "<show_interface>";
+}
+
+// The mapping manager takes the element inside the section; a section
+// without one changes nothing.
+void read_mappings_section(std::istream& in) {
+  section_holder section("mappings");
+  if (!section.read(in)) return;
+  const oxel::xml_stream_ptr tree = oxel::xml_stream::make_shared("<mappings>" + section.get_text() + "</mappings>\n", true);
+  const oxel::xml_stream_ptr element = tree != nullptr ? tree->get_first_child() : nullptr;
+  if (element != nullptr) oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->read_xml(*element);
+}
+
 }  // namespace
 
 data::data() = default;
@@ -49,11 +68,44 @@ data::data() = default;
 data::~data() { oxel::duration_log trace("~data()"); }
 
 section_holder& data::get_section(const std::string& tag) {
-  for (section_holder* holder : {&show_interface, &scene_graph, &cc_interface, &cue_interface, &slac, &mappings}) {
+  for (section_holder* holder :
+       {&show_interface, &scene_graph, &cc_interface, &cue_interface, &slac, &media_input_manager}) {
     if (holder->get_tag() == tag) return *holder;
   }
   OXEL_ASSERT(false, "no project section holder of that tag");
-  return mappings;
+  return slac;
+}
+
+std::string data::show_element_of(const std::string& section_text) {
+  if (starts_with_show_element(section_text)) return section_text;
+  return "<show_interface>" + section_text + "</show_interface>\n";
+}
+
+void data::capture_show(oxel::show::show_interface& show) {
+  std::ostringstream element;
+  oxel::show::write_show_section(element, show);
+  show_interface.set_text("\n" + element.str() + "\n");
+}
+
+void data::apply_loaded_show(oxel::show::show_interface& show) {
+  if (show_section_loaded) {
+    std::istringstream in(show_element_of(show_interface.get_text()));
+    oxel::show::read_show_section(in, show);
+    show_section_loaded = false;
+  }
+  if (const varelo_data* local = find_varelo_data(local_varelo)) {
+    show.canvas_width = local->canvas_width;
+    show.canvas_height = local->canvas_height;
+  }
+  oxel::show::show_data& values = show.get_show_data();
+  if (loaded_max_sync_frame_diff) values.master_clock.set_network_sync_max_frame_offset(*loaded_max_sync_frame_diff);
+  if (loaded_max_audio_seek_time_offset) {
+    values.audio_sync_max_frame_offset =
+        *loaded_max_audio_seek_time_offset * values.master_clock.get_frame_rate() * 0.001;
+  }
+  loaded_max_sync_frame_diff.reset();
+  loaded_max_audio_seek_time_offset.reset();
+  show.refresh_panel_filter();
 }
 
 std::ostream& data::save(std::ostream& out) {
@@ -69,12 +121,22 @@ std::ostream& data::save(std::ostream& out) {
   media_system.write(out);
   out << "\n</media_system>\n";
   cc_interface.write(out);
+  // The section holds the show's own element: two levels of the same tag.
   out << "\n";
-  show_interface.write(out);
+  if (starts_with_show_element(show_interface.get_text())) {
+    show_interface.write(out);
+  } else {
+    section_holder nested("show_interface");
+    nested.set_text("\n" + show_element_of(show_interface.get_text()) + "\n");
+    nested.write(out);
+  }
   cue_interface.write(out);
   slac.write(out);
-  mappings.write(out);
+  std::string mappings;
+  oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->write_xml(mappings);
+  out << "<mappings>\n" << mappings << "\n</mappings>\n";
   scene_graph.write(out);
+  if (media_input_manager.is_held()) media_input_manager.write(out);
   out << "<undo_manager>\n";
   oxel::singleton<oxel::undo_manager>::get_instance()->write_xml(out);
   out << "\n</undo_manager>\n";
@@ -111,6 +173,9 @@ bool data::load(std::istream& in) {
   int calibration_preset_count = 0;
   std::streampos station_map_position = -1;
   legacy_calibration = false;
+  show_section_loaded = false;
+  loaded_max_sync_frame_diff.reset();
+  loaded_max_audio_seek_time_offset.reset();
   legacy_projector_ids.clear();
   legacy_counters.clear();
   oxel::xml_stream_ptr config_tree;
@@ -146,7 +211,9 @@ bool data::load(std::istream& in) {
     } else if (token == "<selected_varelo>") {
       read_text_value(in, "selected_varelo", selected_varelo);
     } else if (token == "<show_interface>") {
-      show_interface.read(in);
+      if (show_interface.read(in)) show_section_loaded = true;
+    } else if (token == "<media_input_manager>") {
+      media_input_manager.read(in);
     } else if (token == "<data_cue_interface>") {
       cue_interface.read(in);
     } else if (token == "<data_cc_interface>") {
@@ -154,7 +221,7 @@ bool data::load(std::istream& in) {
     } else if (token == "<slac_v2>") {
       slac.read(in);
     } else if (token == "<mappings>") {
-      mappings.read(in);
+      read_mappings_section(in);
     } else if (token == "<scene_graph>") {
       scene_graph.read(in);
     } else if (token == "<calibration_presets_size>") {
@@ -190,10 +257,7 @@ bool data::load(std::istream& in) {
 
   finish_older_calibration(*this, in, station_map_position, announced_stations);
 
-  if (varelo_data* local = find_varelo_data(local_varelo)) {
-    show.canvas_width = local->canvas_width;
-    show.canvas_height = local->canvas_height;
-  }
+  // The show takes the local station's canvas size in apply_loaded_show.
   if (find_varelo_data(selected_varelo) == nullptr) selected_varelo = local_varelo;
 
   line.clear();
@@ -210,13 +274,11 @@ bool data::load(std::istream& in) {
   update_station_keys();
   if (config_tree) {
     double max_sync = 0.0;
-    if (config_tree->get_value("max_sync_frame_diff", max_sync)) show.max_sync_frame_diff = max_sync;
+    if (config_tree->get_value("max_sync_frame_diff", max_sync)) loaded_max_sync_frame_diff = max_sync;
     double audio_offset = 0.0;
-    if (config_tree->get_value("max_audio_seek_time_offset", audio_offset)) {
-      show.max_audio_seek_time_offset = audio_offset * show.frame_rate * 0.001;
-    }
+    if (config_tree->get_value("max_audio_seek_time_offset", audio_offset))
+      loaded_max_audio_seek_time_offset = audio_offset;
   }
-  show.refresh_panel_filter();
   return whole;
 }
 

@@ -31,6 +31,7 @@
 #include "oxel/panels/log_panel.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/undo_manager.h"
@@ -262,17 +263,23 @@ TEST_F(menu_windows_test, panel_refreshes_show_the_project_values) {
   mw::create_settings_window(model.get());
   auto* rates = find<combo>(10003038, type_combo);
   ASSERT_NE(rates, nullptr);
+  // The combo shows the show's own rate.
+  oxel::show::show_interface show;
+  model->attach_show(&show);
   const std::pair<int, const char*> table[] = {{23976, "23.976 FPS"}, {25000, "25 FPS"}, {60000, "60 FPS"}};
   for (const auto& [thousandths, text] : table) {
-    model->get_data().get_show_settings().frame_rate = thousandths;
+    show.get_show_data().master_clock.set_frame_rate(thousandths);
     mw::update_frame_rate_panel(model.get());
     EXPECT_EQ(rates->get_selected_name(), text);
   }
   model->get_data().vsync_fps = 50.0;
   model->get_data().accurate_vsync = true;
+  show.get_show_data().time_code_sync_max_frame_offset = 3.5;
   mw::update_sync_panel(model.get());
   EXPECT_EQ(find<label>(10003207, type_label)->get_label(), "50");
   EXPECT_TRUE(find<toggle>(10003206, type_toggle)->get_value());
+  EXPECT_DOUBLE_EQ(find<slider>(10003203, type_slider)->get_value(), 3.5);
+  model->attach_show(nullptr);
 
   ui().set_snap_distance(7);
   mw::update_ui_options_panel();

@@ -12,7 +12,9 @@
 
 #include "oxel/config_singleton.h"
 #include "oxel/log_level.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media_system.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/support/cout_capture.h"
@@ -78,6 +80,22 @@ std::string media_section() {
   return out.str();
 }
 
+// The mapping manager's element holding one MIDI mapping of clip 7.
+std::string mappings_element() {
+  oxel::mapping::mapping_manager manager;
+  oxel::mapping::mapping_data m;
+  m.external_device_type = "MIDI";
+  m.local_event.name = "Opacity";
+  m.local_event.id = 100;
+  m.local_event.string_id = "</sid> 1 </cid> 7 ";
+  manager.add_mapping(m);
+  std::string text;
+  manager.write_xml(text);
+  return text;
+}
+
+oxel::mapping::mapping_manager& mappings() { return *oxel::singleton<oxel::mapping::mapping_manager>::get_instance(); }
+
 std::string map_entry(const varelo_data& station, const std::string& key) {
   std::ostringstream out;
   station.write(out);
@@ -116,8 +134,10 @@ std::string golden_project(int counter, int id1, int id2, int id3) {
          "\n<show_interface>\n<show_interface>\n\n<sequence>   <name>\nintro\n</name>\n\n\n</sequence>\n</show_interface>\n</show_interface>\n" +
          "<data_cue_interface>\n<cue_interface> 3 \t 4\n</cue_interface>\n</data_cue_interface>\n" +
          "<slac_v2>\n\n\n<slac>   </slac>\n</slac_v2>\n" +
-         "<mappings>\n<mappings>\n<mappings>\n</mappings>\n</mappings>\n</mappings>\n" +
-         "<scene_graph>\n<sg>\n<scene_graph> x </scene_graph>\n</sg>\n</scene_graph>\n" + "<undo_manager>\n" +
+         "<mappings>\n" + mappings_element() + "\n</mappings>\n" +
+         "<scene_graph>\n<sg>\n<scene_graph> x </scene_graph>\n</sg>\n</scene_graph>\n" +
+         "<media_input_manager>\n<input_device_manager> 2\n<media_input_manager> x </media_input_manager>\n"
+         "</input_device_manager>\n</media_input_manager>\n" + "<undo_manager>\n" +
          undo_section() + "\n</undo_manager>\n" + "<morvane_master>\n\n</morvane_master>\n" +
          "<local_network_id>\n4294967295\n</local_network_id>\n" + "<autocalib_master>\nC-SRV\n</autocalib_master>\n" +
          "<io_master>\n  io station \n</io_master>\n" + "<accurate_vsync>\n1\n</accurate_vsync>\n" +
@@ -146,6 +166,7 @@ bool has_duration_line(const std::string& console, const std::string& name) {
 
 TEST(project_data, golden_project_round_trips_byte_identical) {
   project_folder folder;
+  oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
   const std::string golden = golden_project(0, 3, 3, -1);
   const std::string repaired = golden_project(6, 3, 4, 5);
   oxel::test::log_capture log;
@@ -169,8 +190,11 @@ TEST(project_data, golden_project_round_trips_byte_identical) {
   EXPECT_EQ(first.get_selected_varelo(), "B-SRV");
   EXPECT_EQ(first.get_station_keys(), (std::vector<std::string>{"A-SRV", "B-SRV", "C-SRV"}));
   EXPECT_EQ(first.find_varelo_data("B-SRV")->next_generate_projector_id, 6);
-  EXPECT_EQ(first.get_section("mappings").get_text(), "\n<mappings>\n<mappings>\n</mappings>\n</mappings>\n");
-  EXPECT_EQ(first.get_show_settings().panel_filter_refreshes, 1);
+  // The mapping reached the mapping manager; the older input devices' section is held as it was.
+  ASSERT_EQ(mappings().get_mapping_count(), 1u);
+  EXPECT_EQ(mappings().get_mappings().at("MIDI").front().local_event.string_id, "</sid> 1 </cid> 7 ");
+  EXPECT_EQ(first.get_section("media_input_manager").get_text(),
+            "\n<input_device_manager> 2\n<media_input_manager> x </media_input_manager>\n</input_device_manager>\n");
 
   // The same text with CR LF line ends loads into equal data.
   Varelo::data from_crlf;
@@ -178,6 +202,7 @@ TEST(project_data, golden_project_round_trips_byte_identical) {
   EXPECT_EQ(saved(from_crlf), repaired);
   EXPECT_EQ(folder.contents("logs/network_error.log"), "<no file>");
   EXPECT_EQ(folder.contents("config/network_error.log"), "<no file>");
+  oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
 }
 
 TEST(project_data, fresh_project_round_trips) {
@@ -187,8 +212,12 @@ TEST(project_data, fresh_project_round_trips) {
   EXPECT_NE(text.find("<vsync_fps>\n60\n</vsync_fps>\n</data>\n" + token + "\n"), std::string::npos);
   EXPECT_NE(text.find("<local_network_id>\n0\n</local_network_id>\n"), std::string::npos);
   EXPECT_NE(text.find("<media_system>\n<media_system>"), std::string::npos);
-  EXPECT_NE(text.find("</data_cc_interface>\n\n<show_interface>\n\n</show_interface>\n<data_cue_interface>\n"),
+  // An empty show element inside the show section; the mapping manager's element; no input devices' section.
+  EXPECT_NE(text.find("</data_cc_interface>\n\n<show_interface>\n<show_interface>\n\n</show_interface>\n\n"
+                      "</show_interface>\n<data_cue_interface>\n"),
             std::string::npos);
+  EXPECT_NE(text.find("<mappings>\n<mapping_manager>\n"), std::string::npos);
+  EXPECT_EQ(text.find("media_input_manager"), std::string::npos);
   Varelo::data again;
   again.set_local_station("SRV");
   ASSERT_TRUE(load_text(again, text));
@@ -262,7 +291,7 @@ TEST(project_data, reader_cases) {
        [](Varelo::data& p, const std::string&, const project_folder& f, const auto& log, const std::string&) {
          EXPECT_EQ(p.get_io_master(), "before");
          EXPECT_EQ(p.find_varelo_data("B"), nullptr);
-         EXPECT_EQ(p.get_show_settings().panel_filter_refreshes, 0);
+         EXPECT_EQ(p.get_section("show_interface").get_text(), "\n<kept/>\n");
          EXPECT_EQ(log.count(oxel::ERROR), 0);
          EXPECT_EQ(f.contents("config/network_error.log"), "<no file>");
        }},
@@ -305,17 +334,6 @@ TEST(project_data, reader_cases) {
        [](Varelo::data& p, const std::string&, const project_folder&, const auto&, const std::string&) {
          EXPECT_FALSE(p.find_varelo_data("SRV")->auto_window_creation);
          EXPECT_TRUE(p.find_varelo_data("B")->auto_window_creation);
-       }},
-      {"clock limits in the configuration section",
-       [](const std::string& t) {
-         return insert_after(t, "<config_singleton>\n",
-                             "<max_sync_frame_diff>\n0.25\n</max_sync_frame_diff>\n"
-                             "<max_audio_seek_time_offset>\n2\n</max_audio_seek_time_offset>\n");
-       },
-       true,
-       [](Varelo::data& p, const std::string&, const project_folder&, const auto&, const std::string&) {
-         EXPECT_DOUBLE_EQ(p.get_show_settings().max_sync_frame_diff, 0.25);
-         EXPECT_DOUBLE_EQ(p.get_show_settings().max_audio_seek_time_offset, 60.0);  // 2 x 30 frames per second
        }},
       {"map announcing 3 and holding 2 keeps both",
        [](const std::string& t) { return replace_once(t, "<varelo_data_map_size> 2 ", "<varelo_data_map_size> 3 "); },
@@ -489,14 +507,14 @@ TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) 
   const auto texts = [](Varelo::data& p) {
     return p.get_section("show_interface").get_text() + "|" + p.get_section("data_cue_interface").get_text() + "|" +
            p.get_section("data_cc_interface").get_text() + "|" + p.get_section("scene_graph").get_text() + "|" +
-           p.get_section("mappings").get_text();
+           p.get_section("slac_v2").get_text();
   };
   const auto fill = [](Varelo::data& p, const std::string& who) {
     p.get_section("show_interface").set_text("\n<show_interface>\n" + who + " show\n</show_interface>\n");
     p.get_section("data_cue_interface").set_text("\n<cue_interface> " + who + " </cue_interface>\n");
     p.get_section("data_cc_interface").set_text("\n<cc> " + who + " </cc>\n");
     p.get_section("scene_graph").set_text("\n<sg> " + who + " </sg>\n");
-    p.get_section("mappings").set_text("\n<mappings> " + who + " </mappings>\n");
+    p.get_section("slac_v2").set_text("\n<slac> " + who + " </slac>\n");
   };
   Varelo::data b;
   b.set_local_station("B-SRV");
@@ -519,15 +537,15 @@ TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) 
     std::string error_output;
   };
   const std::string a_texts = "\n<show_interface>\nA show\n</show_interface>\n|\n<cue_interface> A </cue_interface>\n|"
-                              "\n<cc> A </cc>\n|\n<sg> A </sg>\n|\n<mappings> A </mappings>\n";
+                              "\n<cc> A </cc>\n|\n<sg> A </sg>\n|\n<slac> A </slac>\n";
   const import_case cases[] = {
       {"whole_file", b_path,
        "\n<show_interface>\nB show\n</show_interface>\n|\n<cue_interface> B </cue_interface>\n|\n<cc> B </cc>\n|"
-       "\n<sg> A </sg>\n|\n<mappings> A </mappings>\n",
+       "\n<sg> A </sg>\n|\n<slac> A </slac>\n",
        ""},
       {"no_show_section", no_show_path,
        "\n<show_interface>\nA show\n</show_interface>\n|\n<cue_interface> B </cue_interface>\n|\n<cc> B </cc>\n|"
-       "\n<sg> A </sg>\n|\n<mappings> A </mappings>\n",
+       "\n<sg> A </sg>\n|\n<slac> A </slac>\n",
        ""},
       {"cancelled_dialog", "", a_texts, ""},
       {"missing_file", folder.file("gone.vrx"), a_texts, "error: \nunable to find file : " + folder.file("gone.vrx") + "\n"},

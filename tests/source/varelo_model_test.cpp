@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
@@ -183,14 +184,23 @@ TEST_F(model_test, station_operations) {
 
   // Canvas sizes: the selected station only; the show follows the local one
   // or every station with the all flag.
+  oxel::show::show_interface show;
+  show.canvas_width = 1;
+  model->attach_show(&show);
+  EXPECT_EQ(show.canvas_width, 1280) << "an attached show takes the local station's canvas";
   model->set_canvas_width(800, false);
   EXPECT_EQ(model->find_station("other")->canvas_width, 800);
   EXPECT_EQ(model->get_local_station().canvas_width, 1280);
-  EXPECT_EQ(data.get_show_settings().canvas_width, 1280);
+  EXPECT_EQ(show.canvas_width, 1280);
+  model->select_station(local);
+  model->set_canvas_width(1000, false);
+  EXPECT_EQ(show.canvas_width, 1000);
+  model->select_station("other");
   model->set_canvas_height(600, true);
   EXPECT_EQ(model->find_station("other")->canvas_height, 600);
   EXPECT_EQ(model->get_local_station().canvas_height, 600);
-  EXPECT_EQ(data.get_show_settings().canvas_height, 600);
+  EXPECT_EQ(show.canvas_height, 600);
+  model->attach_show(nullptr);
 
   // Adding an output to a station with the three-head code moves the offset.
   ui_options ui = model->find_station("other")->ui;

@@ -1,6 +1,5 @@
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "oxel/monitoring/profiler_scope.h"
@@ -40,9 +39,10 @@ std::string display_name(const layer_container& clip) {
 void show_interface::render() {
   step::announce(*this, "process_notifications");
   dispatch_queued_events();
-  // The time-code input takes its place here as it comes; its section is
-  // already measured.
-  { step s(*this, "update_ltc"); }
+  {
+    step s(*this, "update_ltc");
+    get_time_line().update_ltc();
+  }
   {
     step s(*this, "receive_free_run_sync");
     receive_free_run_sync();
@@ -85,14 +85,31 @@ void show_interface::render() {
 
 void show_interface::render_update_interfaces() {
   step outer(*this, "show_interface::render_update_interfaces");
-  // The panels refresh themselves inside these sections as their updates come.
-  for (const char* name : {"time_line().update()", "rendering_interface().update()", "time_code_interface().render_ltc()",
-                           "preview_window_manager().update_oglui_interface()", "time_code_interface().update_oglui()",
-                           "keyframe_editor().update_oglui_interface()", "layer_interface().update()",
-                           "fx_tree_interface().update()"}) {
-    step s(*this, name);
-    if (std::string_view(name) == "time_line().update()") get_time_line().update();
-    if (std::string_view(name) == "rendering_interface().update()") get_rendering_interface().update();
+  {
+    step s(*this, "time_line().update()");
+    get_time_line().update();
+  }
+  {
+    step s(*this, "rendering_interface().update()");
+    get_rendering_interface().update();
+  }
+  {
+    step s(*this, "time_code_interface().render_ltc()");
+    get_time_code_interface().render_ltc();
+  }
+  // The preview windows' refresh and drawing come with their panels.
+  { step s(*this, "preview_window_manager().update_oglui_interface()"); }
+  {
+    step s(*this, "time_code_interface().update_oglui()");
+    get_time_code_interface().update_oglui();
+  }
+  // The keyframe editor's view windows and the clip editor's properties and
+  // audio areas come with their panels.
+  { step s(*this, "keyframe_editor().update_oglui_interface()"); }
+  { step s(*this, "layer_interface().update()"); }
+  {
+    step s(*this, "fx_tree_interface().update()");
+    get_fx_tree_interface().update();
   }
 }
 

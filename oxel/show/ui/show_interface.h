@@ -142,6 +142,9 @@ class show_interface : public queued_notification_listener {
   bool is_screen_mixer_displayed() const;
   // The flag in the show, the timeline and the time-code panel.
   void set_time_code_enabled(bool enabled);
+  // The timeline's clip search applies its text again to the current
+  // sequence and shows the hits; nothing while its result list is not built.
+  void refresh_panel_filter();
   // The panels' per-frame refresh, in its fixed order.
   void render_update_interfaces();
   // Saves the current layer's picture; the frame calls it once per request.
@@ -190,6 +193,9 @@ class show_interface : public queued_notification_listener {
   std::function<void(const std::string&)> step_hook;
 
   bit_field<std::uint32_t> update_requests;
+  // The canvas of this station in pixels; the project sets it from the local station.
+  int canvas_width = 1280;
+  int canvas_height = 1024;
   int ui_id_base = 0;
   bool time_code_enabled = false;
   bool save_picture_requested = false;

@@ -140,6 +140,13 @@ void show_interface::set_time_code_enabled(bool enabled) {
   get_time_code_interface().time_code_enabled = enabled;
 }
 
+void show_interface::refresh_panel_filter() {
+  time_line& timeline = get_time_line();
+  if (timeline.search_table == nullptr) return;
+  timeline.search_containers();
+  timeline.update_search_window();
+}
+
 }  // namespace oxel::show
 
 #include "oxel/graph/graph_manager.h"

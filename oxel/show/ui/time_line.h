@@ -256,6 +256,19 @@ class time_line : public undoable_object, public show_controller_module {
   // The per-frame refresh (time_line_clip_panel.cpp): toolbar values,
   // pending scrolling, clip panel values and the composition part.
   void update();
+  // The time-code chase, once per frame (time_line_ltc.cpp): while the show
+  // follows time code (`time_code_enabled`) and "Enable" (`ltc_running`) is
+  // on, the code of input `tc_id` moves the show when it drifts further than
+  // the show's time-code offset; jumps of more than 30 frames, repeats and
+  // missing codes are not chased. With "Auto Play" ("Auto Stop") the Play
+  // (Pause) item is pressed on the fifth advancing (frozen) code in a row.
+  void update_ltc();
+  // The last code and the time of the last re-sync line are shared by every
+  // timeline of the process; tests start from a clean state.
+  static void reset_ltc_chase();
+  // Consecutive frames whose code advanced by 1 to 3 frames, and whose code stood still.
+  int ltc_running_count = 0;
+  int ltc_still_count = 0;
   // What the composition part of the clip panel shows for the single
   // selected Composition clip, computed by `update` and shown by the panel's
   // items when they exist. Marker places are fractions of the composition

@@ -1,0 +1,309 @@
+// The project's sections on a save and a load: the show, the media library,
+// the I/O mappings and the recorded input reach their services; the sections
+// of services not built yet are written back as they were read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "header/program_folders.h"
+#include "header/varelo_model.h"
+#include "header/varelo_project_data.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/media/media.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_section.h"
+#include "oxel/shadow/shadow_manager.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
+#include "oxel/timing/frame_rate.h"
+#include "oxel/undo_manager.h"
+#include "tests/support/cout_capture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using oxel::varelo_model;
+using oxel::show::show_interface;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text without its undo section: that lists the undoable objects alive
+// in the process, in the order they were made, not project data.
+std::string without_undo_section(const std::string& text) {
+  const auto from = text.find("<undo_manager>\n");
+  const auto to = text.find("\n</undo_manager>\n");
+  if (from == std::string::npos || to == std::string::npos) return text;
+  return text.substr(0, from) + text.substr(to);
+}
+
+oxel::mapping::mapping_manager& mappings() { return *oxel::singleton<oxel::mapping::mapping_manager>::get_instance(); }
+oxel::shadow::shadow_manager& shadows() { return *oxel::singleton<oxel::shadow::shadow_manager>::get_instance(); }
+
+oxel::mapping::mapping_data opacity_mapping(const std::string& device, int clip_id) {
+  oxel::mapping::mapping_data m;
+  m.external_device_type = device;
+  m.local_event.name = "Opacity";
+  m.local_event.id = 100;
+  m.local_event.string_id = "</sid> 1 </cid> " + std::to_string(clip_id) + " ";
+  return m;
+}
+
+// A reader written from the project file's framing alone: the project token
+// line, "<data>", then sections at the data block's level; the show section
+// holds the show's own element, which the show's reader takes, and the
+// section's closing tag follows it.
+bool read_show_as_framed(std::istream& in, show_interface& show) {
+  std::string line;
+  if (!std::getline(in, line) || line != Varelo::data::magic_token) return false;
+  std::string token;
+  if (!(in >> token) || token != "<data>") return false;
+  while (in >> token && token != "</data>") {
+    if (token != "<show_interface>") continue;
+    oxel::show::read_show_section(in, show);
+    return in >> token && token == "</show_interface>";
+  }
+  return false;
+}
+
+// A project folder whose config folder the model knows (the recorded input
+// lives in its Shadow folder), a model and the show it fills.
+class project_sections_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(folder.file("config"));
+    registry().set_folder(folder_config, folder.file("config") + "/");
+    fresh_services();
+    model = std::make_unique<varelo_model>();
+    show = std::make_unique<show_interface>();
+    model->attach_show(show.get());
+    // A loaded show always has a time-code input: so has this one.
+    show->get_time_code_interface().add_time_code_parameters();
+  }
+  void TearDown() override {
+    model->attach_show(nullptr);
+    model.reset();
+    show.reset();
+    fresh_services();
+    registry().unregister_folder(folder_config);
+    oxel::timing::set_frame_rate_milli(30000);
+  }
+  static oxel::system::folder_registry& registry() {
+    return *oxel::singleton<oxel::system::folder_registry>::get_instance();
+  }
+  // The process-wide services a project fills, as a new program run has them.
+  static void fresh_services() {
+    oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
+    oxel::singleton<oxel::shadow::shadow_manager>::destroy_instance();
+    oxel::singleton<oxel::undo_manager>::get_instance()->clear();
+  }
+  // A new model and show, as the next program run would have them.
+  void restart() {
+    model->attach_show(nullptr);
+    model.reset();
+    show.reset();
+    fresh_services();
+    oxel::timing::set_frame_rate_milli(30000);
+    model = std::make_unique<varelo_model>();
+    show = std::make_unique<show_interface>();
+    model->attach_show(show.get());
+  }
+  std::string base() const { return folder.file("config/proj"); }
+
+  oxel::test::temp_folder folder;
+  std::unique_ptr<varelo_model> model;
+  std::unique_ptr<show_interface> show;
+};
+
+TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
+  // The show at 25 frames per second with a named sequence.
+  oxel::show::set_show_frame_rate(*show, 25000);
+  show->get_sequence_interface().get_current_sequence()->name = "intro";
+  // A library item, a mapping made in this session, a custom recorded-input
+  // shadow and an engine setting.
+  model->get_data().get_media_system().get_media_library().add_media(oxel::media::media::make_named("clip.vci"));
+  mappings().add_mapping(opacity_mapping("MIDI", 7));
+  shadows().add_new_shadow().lbl = "rehearsal";
+  model->get_shadow_interface().get_engine().set_tracker_id_offset(12);
+  // Sections whose services are not built yet.
+  Varelo::data& data = model->get_data();
+  const std::pair<const char*, std::string> held[] = {
+      {"data_cue_interface", "\n<cue_interface> 3 \t 4\n</cue_interface>\n"},
+      {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
+      {"slac_v2", "\n\n<slac>   </slac>\n"},
+      {"scene_graph", "\n<sg>\n<scene_graph> x </scene_graph>\n</sg>\n"},
+      {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
+  for (const auto& [tag, text] : held) data.get_section(tag).set_text(text);
+
+  oxel::test::cout_capture quiet;
+  ASSERT_TRUE(model->save(base()));
+  const std::string saved = read_file(base() + ".vrx");
+  EXPECT_TRUE(fs::exists(folder.file("config/Shadow/save.shadow")));
+
+  restart();
+  ASSERT_TRUE(model->load(base() + ".vrx"));
+  EXPECT_EQ(show->get_show_data().master_clock.get_frame_rate(), 25000);
+  EXPECT_EQ(show->get_sequence_interface().get_current_sequence()->name, "intro");
+  EXPECT_EQ(model->get_data().get_media_system().get_media_library().get_media("clip.vci").get_name(), "clip.vci");
+  ASSERT_EQ(mappings().get_mapping_count(), 1u);
+  EXPECT_EQ(mappings().get_mappings().at("MIDI").front().local_event.string_id, "</sid> 1 </cid> 7 ");
+  ASSERT_EQ(shadows().get_session_count(oxel::shadow::shadow_manager::custom_key), 2);
+  EXPECT_EQ(shadows().get_shadow(1, oxel::shadow::shadow_manager::custom_key)->lbl, "rehearsal");
+  EXPECT_EQ(model->get_shadow_interface().get_engine().get_tracker_id_offset(), 12);
+  for (const auto& [tag, text] : held) EXPECT_EQ(model->get_data().get_section(tag).get_text(), text) << tag;
+
+  // Saved again, the project text is the same: nothing was lost on the way.
+  ASSERT_TRUE(model->save(folder.file("config/again")));
+  EXPECT_EQ(without_undo_section(read_file(folder.file("config/again.vrx"))), without_undo_section(saved));
+}
+
+TEST_F(project_sections_test, mappings_follow_the_manager_and_a_damaged_file_leaves_them) {
+  oxel::test::cout_capture quiet;
+  mappings().add_mapping(opacity_mapping("MIDI", 7));
+  ASSERT_TRUE(model->save(base()));
+  // Made after the first save: in the next one.
+  mappings().add_mapping(opacity_mapping("ArtNet", 9));
+  ASSERT_TRUE(model->save(folder.file("config/second")));
+  const std::string second = read_file(folder.file("config/second.vrx"));
+  EXPECT_NE(second.find("</sid> 1 </cid> 9 "), std::string::npos);
+
+  // Loading replaces the manager's mappings by the file's.
+  ASSERT_TRUE(model->load(base() + ".vrx"));
+  EXPECT_EQ(mappings().get_mapping_count(), 1u);
+
+  // A file cut after its two mappings: the open project's three stay.
+  mappings().add_mapping(opacity_mapping("ArtNet", 9));
+  mappings().add_mapping(opacity_mapping("DMX", 11));
+  const std::string cut = folder.file("config/cut.vrx");
+  std::ofstream(cut, std::ios::binary) << second.substr(0, second.find("</mappings>") + 12);
+  oxel::test::log_capture log;
+  EXPECT_FALSE(model->load(cut));
+  EXPECT_EQ(mappings().get_mapping_count(), 3u);
+  EXPECT_NE(mappings().get_mappings().count("DMX"), 0u);
+  EXPECT_EQ(log.count(oxel::ERROR, cut), 1);
+}
+
+TEST_F(project_sections_test, the_show_section_nests_the_show_element_and_reads_both_forms) {
+  oxel::show::set_show_frame_rate(*show, 25000);
+  show->get_sequence_interface().get_current_sequence()->name = "nested";
+  oxel::test::cout_capture quiet;
+  ASSERT_TRUE(model->save(base()));
+  const std::string saved = read_file(base() + ".vrx");
+  EXPECT_NE(saved.find("\n<show_interface>\n<show_interface>\n<framerate>\n25000\n</framerate>\n"), std::string::npos);
+
+  // A reader that knows only the file's framing finds the show in it.
+  oxel::timing::set_frame_rate_milli(30000);
+  {
+    show_interface framed;
+    std::istringstream in(saved);
+    ASSERT_TRUE(read_show_as_framed(in, framed));
+    EXPECT_EQ(framed.get_show_data().master_clock.get_frame_rate(), 25000);
+    EXPECT_EQ(framed.get_sequence_interface().get_current_sequence()->name, "nested");
+  }
+
+  // The same file with one level, as saved before: it loads, and is saved nested.
+  const std::string outer = "\n<show_interface>\n<show_interface>\n";
+  const auto at = saved.find(outer);
+  ASSERT_NE(at, std::string::npos);
+  const auto inner_end = saved.find("</show_interface>\n\n</show_interface>\n", at);
+  ASSERT_NE(inner_end, std::string::npos);
+  std::string one_level = saved;
+  one_level.erase(inner_end, std::string("</show_interface>\n\n").size());
+  one_level.erase(at + 1, std::string("<show_interface>\n").size());
+  ASSERT_EQ(one_level.find("<show_interface>\n<show_interface>"), std::string::npos);
+  std::ofstream(folder.file("config/old.vrx"), std::ios::binary) << one_level;
+  restart();
+  ASSERT_TRUE(model->load(folder.file("config/old.vrx")));
+  EXPECT_EQ(show->get_show_data().master_clock.get_frame_rate(), 25000);
+  EXPECT_EQ(show->get_sequence_interface().get_current_sequence()->name, "nested");
+  ASSERT_TRUE(model->save(folder.file("config/resaved")));
+  EXPECT_EQ(without_undo_section(read_file(folder.file("config/resaved.vrx"))), without_undo_section(saved));
+}
+
+TEST_F(project_sections_test, a_held_one_level_show_section_is_written_nested) {
+  // Without a show the section's text is written as it was read, nested.
+  Varelo::data project;
+  project.set_local_station("SRV");
+  project.get_section("show_interface").set_text("\n<framerate>\n25000\n</framerate>\n");
+  std::ostringstream out;
+  {
+    oxel::test::cout_capture quiet;
+    project.save(out);
+  }
+  EXPECT_NE(out.str().find("\n<show_interface>\n<show_interface>\n<framerate>\n25000\n</framerate>\n"
+                           "</show_interface>\n\n</show_interface>\n"),
+            std::string::npos)
+      << out.str();
+}
+
+TEST_F(project_sections_test, the_show_takes_the_canvas_and_the_clock_limits_once) {
+  // A project at 25 frames per second, its local station's canvas 1920 x 1200,
+  // and the two clock limits in its configuration section.
+  oxel::show::set_show_frame_rate(*show, 25000);
+  model->get_local_station().canvas_width = 1920;
+  model->get_local_station().canvas_height = 1200;
+  oxel::test::cout_capture quiet;
+  ASSERT_TRUE(model->save(base()));
+  std::string text = read_file(base() + ".vrx");
+  const auto config = text.find("<config_singleton>\n");
+  ASSERT_NE(config, std::string::npos);
+  text.insert(config + 19,
+              "<max_sync_frame_diff>\n0.25\n</max_sync_frame_diff>\n"
+              "<max_audio_seek_time_offset>\n2\n</max_audio_seek_time_offset>\n");
+  std::ofstream(folder.file("config/limits.vrx"), std::ios::binary) << text;
+
+  // The show section carries both values too; the configuration's come after it.
+  struct limits_case {
+    const char* name;
+    std::string file;
+    double sync;   // the clock's network sync offset after the load
+    double audio;  // the show's audio offset in frames
+  };
+  const limits_case cases[] = {
+      {"with the limits: 2 s of audio at 25 frames per second", folder.file("config/limits.vrx"), 0.25, 50.0},
+      {"without them the show section's values stand", base() + ".vrx", 0.5, 2.0},
+  };
+  for (const limits_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    oxel::show::show_data& values = show->get_show_data();
+    values.master_clock.set_network_sync_max_frame_offset(7.0);
+    values.audio_sync_max_frame_offset = 9.0;
+    ASSERT_TRUE(model->load(c.file));
+    EXPECT_EQ(show->canvas_width, 1920);
+    EXPECT_EQ(show->canvas_height, 1200);
+    EXPECT_DOUBLE_EQ(values.master_clock.get_network_sync_max_frame_offset(), c.sync);
+    EXPECT_DOUBLE_EQ(values.audio_sync_max_frame_offset, c.audio);
+    // Handed over once: attaching the show again changes nothing.
+    values.audio_sync_max_frame_offset = 1.0;
+    model->attach_show(show.get());
+    EXPECT_DOUBLE_EQ(values.audio_sync_max_frame_offset, 1.0);
+  }
+}
+
+TEST_F(project_sections_test, without_a_config_folder_no_recorded_input_is_read_or_written) {
+  restart();
+  registry().unregister_folder(folder_config);
+  auto bare = std::make_unique<varelo_model>();
+  EXPECT_EQ(bare->get_shadow_interface().get_folder(), "");
+  oxel::test::cout_capture console;
+  ASSERT_TRUE(bare->save(folder.file("bare")));
+  EXPECT_FALSE(fs::exists(folder.file("save.shadow")));
+  EXPECT_TRUE(bare->load(folder.file("bare.vrx")));
+  EXPECT_EQ(console.text().find("save.shadow"), std::string::npos);
+  bare.reset();
+  registry().set_folder(folder_config, folder.file("config") + "/");
+}
+
+}  // namespace
