@@ -60,7 +60,7 @@ void time_line::update_ltc() {
     const bool jump = code >= 0 && last_code >= 0 && std::llabs(frames_of(code) - frames_of(last_code)) > max_code_step;
     const bool skip = jump || code == last_code || code < 0;
     if (skip && code != last_code)
-      log_debug.begin_message("show.timeline") << "LTC skip: " << code << " last LTC: " << last_code << log_end;
+      log_info.begin_message("show.timeline") << "LTC skip: " << code << " last LTC: " << last_code << log_end;
     if (tc_auto && play_speed == 0.0 && ltc_running_count == auto_transport_frames) {
       press(ui_id_base + play_offset, "Play");
     } else if (tc_auto_stop && play_speed != 0.0 && ltc_still_count == auto_transport_frames) {

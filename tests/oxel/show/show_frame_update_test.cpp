@@ -225,6 +225,57 @@ TEST_F(show_frame_update_test, an_offline_render_writes_one_frame_per_show_frame
   EXPECT_EQ(rendering.status_index, rendering_interface::status_error);
 }
 
+// Each step whose work is built does it in the frame: the time-code chase,
+// the panels' refreshes and the time-code reading, the effect-graph panel.
+TEST_F(show_frame_update_test, each_built_step_does_its_work_in_the_frame) {
+  time_line::reset_ltc_chase();
+  time_line& timeline = show->get_time_line();
+  show_data& data = show->get_show_data();
+  data.master_clock.set_play_speed(0.0);
+  // The chase follows input 1, whose code the test sets.
+  time_code_parameters* chased = data.time_codes.create_time_code();
+  timeline.tc_id = chased->id;
+  timeline.ltc_running = true;
+  timeline.time_code_enabled = true;
+  // The time-code panel reads a second input from the local clock, 10:00:00 and 500 ms.
+  time_code_interface& codes = show->get_time_code_interface();
+  codes.ltc_running = true;
+  time_code_parameters* clocked = codes.add_time_code_parameters();
+  clocked->mode = 2;
+  codes.local_clock = [] {
+    date_time t;
+    t.hour = 10;
+    t.milliseconds = 500;
+    return t;
+  };
+  // The rendering panel shows an error older than three seconds.
+  rendering_interface& rendering = show->get_rendering_interface();
+  rendering.set_status(rendering_interface::status_error);
+  rendering.previous_status_index = rendering_interface::status_error;
+  clock.advance_ms(4000);
+  // The timeline scrolls while a pending offset stands.
+  timeline.set_view_range(0.0, 0.5);
+  timeline.pending_scroll_x = 0.1;
+  // The effect-graph panel holds a graph registration but has no window.
+  fx_graph_interface& graphs = show->get_fx_tree_interface();
+  graphs.registered_graph_id = 5;
+  const int panel_refreshes = codes.panel_refreshes;
+
+  chased->current_timecode = 10000000;  // 10:00:00:00, the first code: a jump from nothing
+  show->render();
+  chased->current_timecode = 10000001;
+  show->render();
+
+  EXPECT_EQ(data.master_clock.get_current_time().to_frames(), 10 * 3600 * 30 + 1) << "update_ltc";
+  EXPECT_EQ(rendering.status_index, rendering_interface::status_ready) << "rendering_interface().update()";
+  EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.2) << "time_line().update()";
+  EXPECT_TRUE(clocked->running) << "time_code_interface().render_ltc()";
+  EXPECT_EQ(clocked->current_timecode, 10000015) << "time_code_interface().render_ltc()";
+  EXPECT_EQ(codes.panel_refreshes, panel_refreshes + 2) << "time_code_interface().update_oglui()";
+  EXPECT_EQ(graphs.registered_graph_id, -1) << "fx_tree_interface().update()";
+  time_line::reset_ltc_chase();
+}
+
 // A scene with one screen object.
 class frame_update_scene : public sg::scene_graph {
  public:
