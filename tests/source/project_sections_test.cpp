@@ -23,6 +23,7 @@
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/frame_rate.h"
 #include "oxel/undo_manager.h"
+#include "tests/source/project_framing.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -58,23 +59,6 @@ oxel::mapping::mapping_data opacity_mapping(const std::string& device, int clip_
   m.local_event.id = 100;
   m.local_event.string_id = "</sid> 1 </cid> " + std::to_string(clip_id) + " ";
   return m;
-}
-
-// A reader written from the project file's framing alone: the project token
-// line, "<data>", then sections at the data block's level; the show section
-// holds the show's own element, which the show's reader takes, and the
-// section's closing tag follows it.
-bool read_show_as_framed(std::istream& in, show_interface& show) {
-  std::string line;
-  if (!std::getline(in, line) || line != Varelo::data::magic_token) return false;
-  std::string token;
-  if (!(in >> token) || token != "<data>") return false;
-  while (in >> token && token != "</data>") {
-    if (token != "<show_interface>") continue;
-    oxel::show::read_show_section(in, show);
-    return in >> token && token == "</show_interface>";
-  }
-  return false;
 }
 
 // A project folder whose config folder the model knows (the recorded input
@@ -207,7 +191,7 @@ TEST_F(project_sections_test, the_show_section_nests_the_show_element_and_reads_
   {
     show_interface framed;
     std::istringstream in(saved);
-    ASSERT_TRUE(read_show_as_framed(in, framed));
+    ASSERT_TRUE(oxel::test::read_show_as_framed(in, framed));
     EXPECT_EQ(framed.get_show_data().master_clock.get_frame_rate(), 25000);
     EXPECT_EQ(framed.get_sequence_interface().get_current_sequence()->name, "nested");
   }

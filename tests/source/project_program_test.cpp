@@ -1,0 +1,194 @@
+// Runs the program on a project that holds every kind of section: what it
+// saves when its window closes reloads with the show, the library, the I/O
+// mappings, the recorded input and the sections of services not built yet.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "header/varelo_model.h"
+#include "header/varelo_project_data.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/media/media.h"
+#include "oxel/shadow/shadow_interface.h"
+#include "oxel/shadow/shadow_manager.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_section.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/frame_rate.h"
+#include "oxel/video/uncompressed_vci_encoder.h"
+#include "header/program_folders.h"
+#include "tests/source/project_framing.h"
+#include "tests/source/x_window_client.h"
+#include "tests/support/child_process.h"
+#include "tests/support/cout_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The sections of services not built yet, as the project holds them.
+const std::vector<std::pair<std::string, std::string>>& held_sections() {
+  static const std::vector<std::pair<std::string, std::string>> sections = {
+      {"data_cue_interface", "\n<cue_interface> 3 \t 4\n</cue_interface>\n"},
+      {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
+      {"slac_v2", "\n\n<slac>   </slac>\n"},
+      {"scene_graph", "\n<sg>\n<scene_graph> x </scene_graph>\n</sg>\n"},
+      {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
+  return sections;
+}
+
+constexpr const char* mapping_string_id = "</sid> 1 </cid> 7 ";
+
+// A one-frame 16 x 16 grey clip.
+bool write_clip(const std::string& path) {
+  oxel::video::uncompressed_vci_encoder encoder;
+  if (!encoder.open(path, 1)) return false;
+  encoder.set_frame_rate(25.0);
+  encoder.set_expected_frame_count(1);
+  encoder.set_source_size(16, 16);
+  std::vector<std::uint8_t> bgr(16 * 16 * 3, 128);
+  if (!encoder.write_frame(16, 16, bgr.data(), 0, false)) return false;
+  encoder.close();
+  return true;
+}
+
+// The library's record of a file of the project's content folder.
+oxel::media::media content_item(const std::string& project, const std::string& name) {
+  oxel::media::media item = oxel::media::media::make_named(name);
+  item.create_property(oxel::media::media_property_directory);
+  item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
+  item.create_property(oxel::media::media_property_size);
+  item.set_property_value(oxel::media::media_property_size,
+                          static_cast<std::uint64_t>(fs::file_size(project + "/content/" + name)));
+  return item;
+}
+
+// Writes "config/default_save" of the project folder: a 25 fps show with a
+// named sequence, one library item, one I/O mapping and the held sections;
+// and its recorded input, one custom shadow, with a line after its end that
+// the program's own writer does not write.
+void write_project(const std::string& project) {
+  fs::create_directories(project + "/config/Shadow");
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_clip(project + "/content/clip.vci"));
+  oxel::test::cout_capture quiet;
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    oxel::show::set_show_frame_rate(show, 25000);
+    show.get_sequence_interface().get_current_sequence()->name = "saved show";
+    show.get_time_code_interface().add_time_code_parameters();
+    model.get_data().get_media_system().get_media_library().add_media(content_item(project, "clip.vci"));
+    oxel::mapping::mapping_data mapping;
+    mapping.external_device_type = "MIDI";
+    mapping.local_event.name = "Opacity";
+    mapping.local_event.id = 100;
+    mapping.local_event.string_id = mapping_string_id;
+    oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->add_mapping(mapping);
+    for (const auto& [tag, text] : held_sections()) model.get_data().get_section(tag).set_text(text);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
+  oxel::timing::set_frame_rate_milli(30000);
+
+  oxel::singleton<oxel::shadow::shadow_manager>::destroy_instance();
+  oxel::shadow::shadow_interface recorder;
+  recorder.set_folder(project + "/config/Shadow");
+  oxel::singleton<oxel::shadow::shadow_manager>::get_instance()->add_new_shadow().lbl = "rehearsal";
+  ASSERT_TRUE(recorder.write_shadow_file(""));
+  oxel::singleton<oxel::shadow::shadow_manager>::destroy_instance();
+  std::ofstream(project + "/config/Shadow/save.shadow", std::ios::app) << "<written_by_the_test/>\n";
+}
+
+// Waits (bounded: 600 looks of at most 100 ms of output) for the process's
+// main window once its start-up is through; 0 when it never comes.
+unsigned long wait_for_main_window(oxel::test::child_process& process, oxel::test::x_window_client& x) {
+  for (int look = 0; look < 600; ++look) {
+    if (!process.collect(100)) return 0;
+    if (process.output().find("Singleton - light_sensor_config") == std::string::npos) continue;
+    if (const unsigned long window = x.find_window(process.pid(), "Varelo Drevan")) return window;
+  }
+  return 0;
+}
+
+class project_program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(folder_.file("registry.txt"))
+        << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
+        << "ProjectsDir=string:" << folder_.path() << "\nCurrentProject=string:show\n";
+  }
+  std::string project() const { return folder_.file("show"); }
+
+  oxel::test::temp_folder folder_;
+  std::vector<std::string> environment_ = {"OXEL_REGISTRY_FILE=" + folder_.file("registry.txt"),
+                                           "OXEL_INSTANCE_LOCK_DIR=" + folder_.path()};
+};
+
+}  // namespace
+
+TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save";
+  const std::string shadow_file = project() + "/config/Shadow/save.shadow";
+
+  // The first run loads the test's project, the second the one the first saved.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first run" : "second run, on the saved project");
+    fs::remove(saved + ".uuc");
+    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui"};
+    oxel::test::child_process process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
+    ASSERT_TRUE(process.started());
+    const unsigned long window = wait_for_main_window(process, x);
+    ASSERT_NE(window, 0u) << process.output();
+    x.request_close(window);
+    const auto result = process.finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+    ASSERT_TRUE(fs::exists(saved + ".uuc")) << "the project was saved on close";
+
+    const std::string text = file_text(saved + ".vrx");
+    // The show, found by a reader that knows only the file's framing.
+    {
+      oxel::test::cout_capture quiet;
+      oxel::show::show_interface show;
+      std::istringstream in(text);
+      EXPECT_TRUE(oxel::test::read_show_as_framed(in, show));
+      EXPECT_EQ(show.get_show_data().master_clock.get_frame_rate(), 25000);
+      EXPECT_EQ(show.get_sequence_interface().get_current_sequence()->name, "saved show");
+      oxel::timing::set_frame_rate_milli(30000);
+    }
+    // The library item, the mapping as the mapping manager writes it, and the held sections unchanged.
+    const auto library = text.find("<media_system>");
+    EXPECT_NE(text.find("clip.vci", library), std::string::npos);
+    const auto mappings = text.find("<mappings>\n<mapping_manager>\n");
+    ASSERT_NE(mappings, std::string::npos);
+    EXPECT_LT(text.find(mapping_string_id, mappings), text.find("</mappings>", mappings));
+    for (const auto& [tag, held] : held_sections())
+      EXPECT_NE(text.find("<" + tag + ">" + held + "</" + tag + ">\n"), std::string::npos) << tag;
+    // The recorded input was read and written again by the program.
+    const std::string shadows = file_text(shadow_file);
+    EXPECT_NE(shadows.find("rehearsal"), std::string::npos) << shadows;
+    EXPECT_EQ(shadows.find("<written_by_the_test/>"), std::string::npos) << shadows;
+  }
+}
