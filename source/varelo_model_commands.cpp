@@ -247,7 +247,7 @@ void varelo_model::dispatch_command(oglui::event& e) {
                                                                     {10113743, 59940},
                                                                     {10003095, 60000}}};
       for (const auto& [choice, rate] : rates)
-        if (choice == e.i_value && show_ != nullptr) show_->get_show_data().master_clock.set_frame_rate(rate);
+        if (choice == e.i_value && show_ != nullptr) show_->set_frame_rate(rate);
       if (views_ != nullptr) views_->refresh_interface(10003035);
       return;
     }

@@ -286,6 +286,23 @@ TEST_F(menu_windows_test, panel_refreshes_show_the_project_values) {
   EXPECT_DOUBLE_EQ(find<slider>(292, type_slider)->get_value(), 7.0);
 }
 
+TEST_F(menu_windows_test, a_loaded_25_fps_project_shows_25_in_the_frame_rate_combo) {
+  mw::create_settings_window(model.get());
+  oxel::show::show_interface show;
+  model->attach_show(&show);
+  show.set_frame_rate(25000);
+  const std::string path = skin.file("at25");
+  ASSERT_TRUE(model->save(path));
+  show.set_frame_rate(30000);
+  mw::update_frame_rate_panel(model.get());
+  ASSERT_EQ(find<combo>(10003038, type_combo)->get_selected_name(), "30 FPS");
+  ASSERT_TRUE(model->load(path + ".vrx"));
+  mw::update_frame_rate_panel(model.get());
+  EXPECT_EQ(find<combo>(10003038, type_combo)->get_selected_name(), "25 FPS");
+  show.set_frame_rate(30000);
+  model->attach_show(nullptr);
+}
+
 TEST_F(menu_windows_test, control_combos_follow_the_station_list) {
   Varelo::data& data = model->get_data();
   data.reset_stations();

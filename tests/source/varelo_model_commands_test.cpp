@@ -12,6 +12,7 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/frame_rate.h"
 #include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
 #include "oxel/socket/network_assistant_defs.h"
@@ -181,9 +182,11 @@ TEST_F(commands_test, show_and_project_values) {
   oxel::oglui::event rate = command(10003038, {}, 10113742);
   model->oglui_callback(rate);
   EXPECT_EQ(show_data.master_clock.get_frame_rate(), 23976);
+  EXPECT_EQ(oxel::timing::get_frame_rate_milli(), 23976) << "the process's frame rate follows the show";
   rate.i_value = 12345;
   model->oglui_callback(rate);
   EXPECT_EQ(show_data.master_clock.get_frame_rate(), 23976) << "an unknown choice changes nothing";
+  oxel::timing::set_frame_rate_milli(30000);
 
   // Play/Pause becomes the show's own play or pause command.
   show_data.master_clock.set_play_speed(0.0);
