@@ -248,6 +248,17 @@ void media_network_manager::announce_changes() {
     announced_sizes_ = std::move(sizes);
   }
   send_medias(changed);
+  // A media that another server holds stays in the local library: when the
+  // library lost it (a refresh drops what its folders lack), it is merged
+  // again and comes back as a placeholder.
+  const media_library& library = system_->get_media_library();
+  std::lock_guard lock(sync_mutex_);
+  for (const std::string& server : known_servers_) {
+    const auto found = peer_libraries_.find(server);
+    if (found == peer_libraries_.end()) continue;
+    for (const auto& [key, size] : found->second->get_media_sizes())
+      if (!library.has_media(key)) pending_.insert(key);
+  }
 }
 
 void media_network_manager::send_medias(const std::set<std::string>& names) {

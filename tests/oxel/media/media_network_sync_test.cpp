@@ -127,6 +127,12 @@ TEST_F(media_network_sync, linked_servers_see_each_others_library_and_follow_its
   // Once beta holds it too, it is everywhere on both.
   b.add_media(sized("late.mov", 11));
   ASSERT_TRUE(step_until([&] { return net_of(a, "late.mov") && net_of(b, "late.mov"); }));
+  // A placeholder that the library loses (as a refresh of its folders drops
+  // it) comes back while alpha holds the media.
+  ASSERT_TRUE(b.has_media("beta_only.png"));
+  a.remove_media("beta_only.png");
+  ASSERT_TRUE(step_until([&] { return a.has_media("beta_only.png"); }));
+  EXPECT_FALSE(a.get_media("beta_only.png").has_property(media_property_size));
 }
 
 // Without a link, the announcements are built and kept but nothing leaves;
