@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // What the command line asks of the start-up, with the defaults of a plain start.
 struct startup_settings {
@@ -21,4 +22,10 @@ struct startup_settings {
   // This server publishes the free-run synchronisation of playback (one
   // server of a group; off by default).
   bool free_run_master = false;
+  // The computer name this server goes by in its cluster and its station
+  // map (empty: the machine's host name); lets several servers share a machine.
+  std::string computer_name;
+  // The port of the first media task helper (its default otherwise); servers
+  // sharing a machine give each their own.
+  std::optional<int> helper_port;
 };

@@ -241,6 +241,21 @@ class varelo_model : public undoable_object {
   // What the quit command does once the outputs are black (a test replaces it).
   void set_quit_action(std::function<void()> action) { quit_action_ = std::move(action); }
 
+  // ---- Cluster ----
+  // Starts the cluster communication (the object the network assistant's
+  // link uses too): it listens for the other servers and links to them, and
+  // the project's media system sends and receives its messages through it,
+  // whichever project is loaded later.
+  void open_cluster_communication();
+  // Per frame: the project's stations other than this one become the media
+  // network manager's other servers, each with the address (and first
+  // transfer port) the cluster communication knows for it; a station whose
+  // address is not known yet stays out until it is. Every such station is a
+  // host the cluster communication links to. This server's own address goes
+  // to the manager too. Nothing before open_cluster_communication.
+  void update_media_servers();
+  socket::network_communication* get_network_communication() const { return communication_.get(); }
+
   // Starts another program with its arguments (argv[0] first), never through a
   // shell; a test replaces it. False when it could not be started.
   using program_launcher = std::function<bool(const std::string&, const std::vector<std::string>&)>;
@@ -407,6 +422,11 @@ class varelo_model : public undoable_object {
   network_assistant_link* assistant_link_ = nullptr;
   std::unique_ptr<socket::network_communication> communication_;
   std::unique_ptr<network_assistant_link> own_assistant_link_;
+  bool cluster_open_ = false;
+  // The cluster communication, made on first use (with the value 55504).
+  socket::network_communication& communication();
+  // Links the project's media system to the cluster communication once it is open.
+  void wire_media_network();
   void dispatch_command(oglui::event& e);
   // The window of a menu entry: registered, else the default; empty when none.
   menu_window find_menu_window(int item_id);

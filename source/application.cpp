@@ -182,6 +182,8 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   controller_->init();
   menu_windows::create_shortcut_keys_window();
   model_->open_network_assistant_link();
+  // The other servers of the cluster: their links, and the media shared with them.
+  model_->open_cluster_communication();
   model_->load(default_project);
   // The media tasks run from now on.
   model_->get_data().get_media_system().start();

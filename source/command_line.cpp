@@ -71,6 +71,19 @@ startup_settings parse_command_line(const std::vector<std::string>& arguments,
     } else if (argument == "-freerun_master") {
       // Not in the usage text, whose lines are fixed.
       settings.free_run_master = true;
+    } else if (argument == "-computer_name" && has_value) {
+      // Not in the usage text, whose lines are fixed. A name of letters,
+      // digits, '-', '_' and '.' only (at most 63); another value is ignored.
+      const std::string& name = arguments[++i];
+      if (!name.empty() && name.size() <= 63 &&
+          name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") ==
+              std::string::npos)
+        settings.computer_name = name;
+    } else if (argument == "-helper_port" && has_value) {
+      // Not in the usage text either. A port from 1 to 65000 (the helpers
+      // take the ports after it); another value is ignored.
+      const auto port = parse_integer(arguments[++i]);
+      if (port && *port >= 1 && *port <= 65000) settings.helper_port = *port;
     } else if (argument == "-subnet" && has_value) {
       settings.subnet = oxel::socket::text_to_address(arguments[++i]);
     } else if (argument == "-help") {

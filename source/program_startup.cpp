@@ -49,7 +49,9 @@
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
+#include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/system/folder_registry.h"
+#include "platform/os/machine.h"
 #include "oxel/system/win32/desktop.h"
 #include "oxel/system/win32/event_log.h"
 #include "oxel/system/win32/restart.h"
@@ -253,6 +255,12 @@ void win_main(const std::vector<std::string>& arguments) {
     stop_log();
     return;
   }
+  if (!settings.computer_name.empty()) {
+    platform::os::set_host_name(settings.computer_name);
+    oxel::log_info.begin_message("") << "This server goes by the computer name " << settings.computer_name
+                                     << oxel::log_end;
+  }
+  if (settings.helper_port) oxel::media::media_32_bits_task_manager::set_next_port(*settings.helper_port);
   if (settings.tolerated_exceptions) set_tolerated_exceptions(*settings.tolerated_exceptions);
   if (settings.affinity_core && !apply_thread_affinity(*settings.affinity_core))
     oxel::log_warning.begin_message("")

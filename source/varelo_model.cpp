@@ -129,6 +129,8 @@ varelo_model::varelo_model() : data_(std::make_unique<Varelo::data>()) {
 varelo_model::~varelo_model() {
   const duration_log timing("~varelo_model()");
   unwire();
+  // The media system leaves the cluster communication before the communication goes.
+  data_->get_media_system().set_network(nullptr);
   if (show_ != nullptr) show_->set_media_system(nullptr);
   show::layer::set_media_library(nullptr);
 }
@@ -213,6 +215,7 @@ void varelo_model::timer_update() {
   update_projector_filter();
   fps_counter_.add(1.0);
   data_->update_station_keys();
+  update_media_servers();
   varelo_data& local = get_local_station();
   if (local.ui.auto_move_windows) move_foreign_window();
   {
@@ -598,6 +601,7 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   data_ = std::move(parsed);
   register_system_playlists();
   varelo_media::configure_media_system(data_->get_media_system(), true);
+  wire_media_network();
   if (media_running) data_->get_media_system().start();
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
   if (show_ != nullptr) {
@@ -745,6 +749,7 @@ void varelo_model::reset_project() {
   const bool media_running = data_->get_media_system().is_started();
   data_ = std::move(fresh);
   register_system_playlists();
+  wire_media_network();
   if (media_running) data_->get_media_system().start();
   if (show_ != nullptr) {
     show_->set_media_system(&data_->get_media_system());

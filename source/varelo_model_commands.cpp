@@ -479,8 +479,7 @@ std::string varelo_model::station_key_of_host(const std::string& host_name) {
 }
 
 void varelo_model::open_network_assistant_link() {
-  if (communication_ == nullptr) communication_ = std::make_unique<socket::network_communication>(0);
-  own_assistant_link_ = std::make_unique<communication_link>(*communication_);
+  own_assistant_link_ = std::make_unique<communication_link>(communication());
   assistant_link_ = own_assistant_link_.get();
 }
 

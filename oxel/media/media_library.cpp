@@ -31,6 +31,7 @@ bool media_library::put_media(const media& item) {
   if (const auto old = items_.find(key_of(name)); old != items_.end() && old->second.get_name() != name)
     for (auto& [playlist_name, entry] : system_playlists_) entry.playlist.remove_media(old->second.get_name());
   items_[key_of(name)] = item;
+  ++items_revision_;
   file_in_system_playlists(item);
   return true;
 }
@@ -147,6 +148,19 @@ std::vector<std::string> media_library::get_media_names() const {
   return names;
 }
 
+std::uint64_t media_library::get_items_revision() const {
+  std::lock_guard lock(mutex_);
+  return items_revision_;
+}
+
+std::map<std::string, std::uint64_t> media_library::get_media_sizes() const {
+  std::lock_guard lock(mutex_);
+  std::map<std::string, std::uint64_t> sizes;
+  for (const auto& [key, item] : items_)
+    if (item.has_property(media_property_size)) sizes[key] = item.get_property_value<std::uint64_t>(media_property_size);
+  return sizes;
+}
+
 std::size_t media_library::get_media_count() const {
   std::lock_guard lock(mutex_);
   return items_.size();
@@ -155,7 +169,7 @@ std::size_t media_library::get_media_count() const {
 void media_library::remove_media(const std::string& name) {
   std::lock_guard lock(mutex_);
   const std::string key = key_of(name);
-  items_.erase(key);
+  if (items_.erase(key) != 0) ++items_revision_;
   thumbnails_.erase(key);
   waiting_thumbnails_.erase(key);
   remove_from_system_playlists(name);
@@ -164,6 +178,7 @@ void media_library::remove_media(const std::string& name) {
 void media_library::clear_medias() {
   std::lock_guard lock(mutex_);
   items_.clear();
+  ++items_revision_;
   for (auto& [name, entry] : system_playlists_) entry.playlist.clear_medias();
   for (auto& [name, playlist] : user_playlists_) playlist.clear_medias();
 }
@@ -303,6 +318,7 @@ bool media_library::read(std::istream& in) {
 void media_library::replace_contents(contents&& replacement) {
   std::lock_guard lock(mutex_);
   items_ = std::move(replacement.items);
+  ++items_revision_;
   user_playlists_ = std::move(replacement.user_playlists);
   load_thumbnail_cache();
   refresh_system_playlists();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -54,6 +55,10 @@ class media_library {
   // The Names of every item, in the library's order.
   std::vector<std::string> get_media_names() const;
   std::size_t get_media_count() const;
+  // Grows whenever an item is stored or removed, or the items are replaced.
+  std::uint64_t get_items_revision() const;
+  // The Size property of every item that has one, by lower-case name.
+  std::map<std::string, std::uint64_t> get_media_sizes() const;
   // Takes the item and its thumbnail out of the library and the name out of
   // every system playlist (case ignored).
   void remove_media(const std::string& name);
@@ -219,6 +224,7 @@ class media_library {
 
   mutable std::recursive_mutex mutex_;
   std::map<std::string, media> items_;  // by lower-case name
+  std::uint64_t items_revision_ = 0;
   std::string current_playlist_;
   bool synchronizable_ = true;
   std::set<std::string> selection_;

@@ -36,7 +36,7 @@ media_network_manager::media_network_manager() : notification_listener(media_tas
 media_network_manager::~media_network_manager() {
   unsubscribe();
   stop();
-  attach(nullptr);
+  set_network_communication(nullptr);
 }
 
 std::uint32_t media_network_manager::get_channel_id() {
@@ -54,15 +54,28 @@ void media_network_manager::stop() {
   if (timer_.is_running()) timer_.stop_timer();
 }
 
-void media_network_manager::attach(socket::network_communication* communication) {
+void media_network_manager::set_network_communication(socket::network_communication* communication) {
+  const auto channel = static_cast<std::int32_t>(get_channel_id());
+  socket::network_communication* previous = nullptr;
+  {
+    std::lock_guard lock(link_mutex_);
+    previous = communication_;
+    communication_ = nullptr;
+  }
+  // Outside the link mutex: a message being handled may send through it.
+  if (previous) previous->remove_handler(channel);
+  if (communication)
+    communication->register_handler(channel, [this](const std::string& message, const std::string& sender) {
+      on_network_message(message, sender);
+    });
   std::lock_guard lock(link_mutex_);
-  if (communication_) communication_->remove_handler(static_cast<std::int32_t>(get_channel_id()));
   communication_ = communication;
-  if (communication_)
-    communication_->register_handler(static_cast<std::int32_t>(get_channel_id()),
-                                     [this](const std::string& message, const std::string& sender) {
-                                       on_network_message(message, sender);
-                                     });
+  linked_hosts_.clear();
+}
+
+socket::network_communication* media_network_manager::get_network_communication() const {
+  std::lock_guard lock(link_mutex_);
+  return communication_;
 }
 
 void media_network_manager::send(const std::string& text) {
@@ -182,7 +195,12 @@ void media_network_manager::send_library() {
   if (config_singleton::get_static_menu_state(option_synchronizable))
     message->add_child(xml_stream::make_shared_element("synchronizable", "1"));
   if (system_) {
+    std::lock_guard announce(announce_mutex_);
     const media_library& library = system_->get_media_library();
+    // The revision first: a change made meanwhile is announced again by the next step.
+    announced_revision_ = library.get_items_revision();
+    announced_sizes_ = library.get_media_sizes();
+    announced_ = true;
     for (const std::string& name : library.get_media_names()) {
       xml_stream_ptr element = xml_stream::create("media");
       element->add_child(xml_stream::make_shared_element("name", name));
@@ -193,6 +211,54 @@ void media_network_manager::send_library() {
   send(message->to_string());
   std::lock_guard lock(sync_mutex_);
   full_merge_ = true;
+}
+
+void media_network_manager::announce_changes() {
+  if (!system_) return;
+  bool newly_linked = false;
+  {
+    std::lock_guard lock(link_mutex_);
+    if (communication_) {
+      const std::vector<std::string> connected = communication_->get_connected_hosts();
+      for (const std::string& host : connected)
+        if (std::find(linked_hosts_.begin(), linked_hosts_.end(), host) == linked_hosts_.end()) newly_linked = true;
+      linked_hosts_ = connected;
+    }
+  }
+  // A server that has just linked gets the whole library (the others get it again).
+  if (newly_linked) {
+    send_library();
+    return;
+  }
+  std::set<std::string> changed;
+  {
+    std::lock_guard announce(announce_mutex_);
+    const media_library& library = system_->get_media_library();
+    const std::uint64_t revision = library.get_items_revision();
+    if (announced_ && revision == announced_revision_) return;
+    announced_revision_ = revision;
+    announced_ = true;
+    std::map<std::string, std::uint64_t> sizes = library.get_media_sizes();
+    for (const auto& [key, size] : sizes) {
+      const auto before = announced_sizes_.find(key);
+      if (before == announced_sizes_.end() || before->second != size) changed.insert(key);
+    }
+    for (const auto& [key, size] : announced_sizes_)
+      if (sizes.count(key) == 0) changed.insert(key);
+    announced_sizes_ = std::move(sizes);
+  }
+  send_medias(changed);
+  // A media that another server holds stays in the local library: when the
+  // library lost it (a refresh drops what its folders lack), it is merged
+  // again and comes back as a placeholder.
+  const media_library& library = system_->get_media_library();
+  std::lock_guard lock(sync_mutex_);
+  for (const std::string& server : known_servers_) {
+    const auto found = peer_libraries_.find(server);
+    if (found == peer_libraries_.end()) continue;
+    for (const auto& [key, size] : found->second->get_media_sizes())
+      if (!library.has_media(key)) pending_.insert(key);
+  }
 }
 
 void media_network_manager::send_medias(const std::set<std::string>& names) {
@@ -222,29 +288,32 @@ const media_library* media_network_manager::get_peer_library(const std::string& 
 }
 
 void media_network_manager::update() {
-  std::lock_guard lock(sync_mutex_);
-  const std::vector<std::string> current = get_remote_names();
-  if (current != known_servers_) {
-    for (const std::string& gone : known_servers_) {
-      if (std::find(current.begin(), current.end(), gone) != current.end()) continue;
-      peer_libraries_.erase(gone);
-      std::lock_guard progress_lock(progress_mutex_);
-      for (auto it = progress_table_.begin(); it != progress_table_.end();) {
-        it->second.erase(gone);
-        it = it->second.empty() ? progress_table_.erase(it) : std::next(it);
+  {
+    std::lock_guard lock(sync_mutex_);
+    const std::vector<std::string> current = get_remote_names();
+    if (current != known_servers_) {
+      for (const std::string& gone : known_servers_) {
+        if (std::find(current.begin(), current.end(), gone) != current.end()) continue;
+        peer_libraries_.erase(gone);
+        std::lock_guard progress_lock(progress_mutex_);
+        for (auto it = progress_table_.begin(); it != progress_table_.end();) {
+          it->second.erase(gone);
+          it = it->second.empty() ? progress_table_.erase(it) : std::next(it);
+        }
       }
+      known_servers_ = current;
+      full_merge_ = true;
     }
-    known_servers_ = current;
-    full_merge_ = true;
+    if (full_merge_) {
+      merge_network_view();
+      full_merge_ = false;
+      pending_.clear();
+    } else if (!pending_.empty()) {
+      merge_names(pending_);
+      pending_.clear();
+    }
   }
-  if (full_merge_) {
-    merge_network_view();
-    full_merge_ = false;
-    pending_.clear();
-  } else if (!pending_.empty()) {
-    merge_names(pending_);
-    pending_.clear();
-  }
+  announce_changes();
 }
 
 void media_network_manager::merge_network_view() {
@@ -268,21 +337,32 @@ void media_network_manager::merge_names(const std::set<std::string>& names) {
   std::lock_guard lock(sync_mutex_);
   media_library& local = system_->get_media_library();
   const std::string own = get_local_name();
-  std::size_t excluded = 0;
+  // The servers of the list count; a copy kept for a server not (or no
+  // longer) listed does not.
   const bool check_synchronizable = config_singleton::get_static_menu_state(option_synchronizable);
-  for (const auto& [server, library] : peer_libraries_)
-    if (check_synchronizable && !library->is_synchronizable()) ++excluded;
-  const std::size_t everyone = peer_libraries_.size() - excluded + 1;
+  std::vector<const media_library*> libraries;
+  std::vector<std::string> holders_names;
+  std::size_t excluded = 0;
+  for (const std::string& server : known_servers_) {
+    const auto found = peer_libraries_.find(server);
+    if (found == peer_libraries_.end()) continue;
+    if (check_synchronizable && !found->second->is_synchronizable()) {
+      ++excluded;
+      continue;
+    }
+    libraries.push_back(found->second.get());
+    holders_names.push_back(server);
+  }
+  const std::size_t everyone = known_servers_.size() - excluded + 1;
   for (const std::string& key : names) {
     std::set<std::string> holders;
     const media mine = local.get_media(key);
     if (!mine.empty() && mine.has_property(media_property_size)) holders.insert(own);
-    for (const auto& [server, library] : peer_libraries_) {
-      if (check_synchronizable && !library->is_synchronizable()) continue;
-      const media theirs = library->get_media(key);
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+      const media theirs = libraries[i]->get_media(key);
       if (theirs.empty() || !theirs.has_property(media_property_size)) continue;
       if (holders.empty() && !local.has_media(key)) local.add_media(media::make_named(theirs.get_name()));
-      holders.insert(server);
+      holders.insert(holders_names[i]);
     }
     {
       std::lock_guard availability(availability_mutex_);
@@ -294,8 +374,11 @@ void media_network_manager::merge_names(const std::set<std::string>& names) {
     }
     media item = local.get_media(key);
     if (item.empty()) continue;
+    const bool everywhere = holders.size() == everyone;
+    if (item.has_property(media_property_net) && item.get_property_value<bool>(media_property_net) == everywhere)
+      continue;
     item.create_property(media_property_net);
-    item.set_property_value(media_property_net, holders.size() == everyone);
+    item.set_property_value(media_property_net, everywhere);
     local.put_media(item);
   }
 }

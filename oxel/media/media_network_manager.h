@@ -34,7 +34,12 @@ std::uint32_t one_at_a_time_hash(const std::string& text);
 // installation over the cluster communication, and keeps which servers hold
 // which media. Messages travel on the channel of the hash of
 // "media_network_manager": a task as its "task" envelope, progress as a
-// "task_progress" element.
+// "task_progress" element, the library as "sync_library" and "sync_medias".
+//
+// The other servers are the names and addresses given by set_remotes (the
+// application's station map). Each 100 ms step announces the local library:
+// whole to the servers whose link has just connected, and as the media whose
+// Size changed, appeared or went since the last announcement otherwise.
 class media_network_manager : public notification_listener {
  public:
   static constexpr const char* notifier_name = "MEDIA_NETWORK_MANAGER";
@@ -48,8 +53,11 @@ class media_network_manager : public notification_listener {
   // Starts the 100 ms update timer (unless `run_timer` is false).
   void initialize(media_system* system, bool run_timer = true);
   void stop();
-  // Links to the cluster communication (null unlinks) and registers the channel.
-  void attach(socket::network_communication* communication);
+  // Links to the cluster communication (null unlinks): the handler leaves the
+  // previous service (waiting for a message it is handling) and is registered
+  // on the new one under the channel id.
+  void set_network_communication(socket::network_communication* communication);
+  socket::network_communication* get_network_communication() const;
 
   // Sends the task to the other servers.
   void post_task(const media_task& task);
@@ -67,7 +75,8 @@ class media_network_manager : public notification_listener {
   void send_library();
   void send_medias(const std::set<std::string>& names);
   void send_media(const std::string& name) { send_medias({name}); }
-  // The 100 ms step: follows the list of other servers and merges the views.
+  // The 100 ms step: follows the list of other servers, merges the views,
+  // then announces what changed in the local library.
   void update();
   // Rebuilds which servers hold which media from every library copy and sets
   // each local item's Net property (held by every server).
@@ -80,7 +89,9 @@ class media_network_manager : public notification_listener {
   void set_local_name(const std::string& name);
   std::string get_local_address() const;
   void set_local_address(const std::string& address);
-  // The other servers: names and addresses in the same order.
+  // The other servers: names and addresses in the same order. An address is
+  // a dotted address, or an address and the server's first transfer port
+  // ("10.0.0.2:6001") where servers share an address.
   void set_remotes(std::vector<std::string> names, std::vector<std::string> addresses);
   std::vector<std::string> get_remote_names() const;
   std::vector<std::string> get_remote_addresses() const;
@@ -103,6 +114,8 @@ class media_network_manager : public notification_listener {
   void set_progress(const std::string& task_id, const std::string& server, double progress);
   void merge_names(const std::set<std::string>& names);
   bool synchronizing_flagged() const;
+  // The announcements of the periodic step (outside the sync mutex).
+  void announce_changes();
 
   notifier notifier_{notifier_name};
   timer timer_{100};
@@ -127,6 +140,14 @@ class media_network_manager : public notification_listener {
   bool full_merge_ = false;
   std::map<std::string, std::set<std::string>> availability_;
   std::vector<std::string> sent_;
+  // What was last announced of the local library (under announce_mutex_):
+  // the library's revision, the sizes by lower-case name, and the hosts whose
+  // link was connected.
+  std::recursive_mutex announce_mutex_;
+  std::uint64_t announced_revision_ = 0;
+  bool announced_ = false;
+  std::map<std::string, std::uint64_t> announced_sizes_;
+  std::vector<std::string> linked_hosts_;
 };
 
 // Sent through "MEDIA_NETWORK_MANAGER" when the network progress of a task changes.

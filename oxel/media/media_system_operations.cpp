@@ -43,7 +43,7 @@ void media_system::set_change_callback(std::function<void()> function) {
 void media_system::set_network(socket::network_communication* communication) {
   // The network manager leaves the old service and subscribes to the new one
   // under its own lock, outside the media system's.
-  network_manager_->attach(communication);
+  network_manager_->set_network_communication(communication);
   std::lock_guard lock(mutex_);
   network_ = communication;
 }

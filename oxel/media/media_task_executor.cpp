@@ -201,6 +201,13 @@ void media_import_task_executor::reset_lane_count() { next_lane.store(0); }
 
 int media_import_task_executor::transfer_base_port = 5990;
 
+std::string media_import_task_executor::lane_endpoint(const std::string& endpoint, int lane) {
+  std::string address;
+  int port = 0;
+  if (!p2p_transfer::split_endpoint(endpoint, address, port) || port == 0) return endpoint;
+  return address + ":" + std::to_string(port + lane);
+}
+
 // The run ends before the lane's helper link and transfer go.
 media_import_task_executor::~media_import_task_executor() { wait_until_finished(); }
 media_convert_task_executor::~media_convert_task_executor() { wait_until_finished(); }
@@ -252,18 +259,21 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
   if (::ftruncate(out, static_cast<off_t>(size)) != 0)
     return fail(task, prefix, "Unable to open the temporary destination file " + temp_path);
 
-  // The other servers that run the task receive the file at the same time.
+  // The other servers that run the task receive the file at the same time,
+  // each on the lane of the task's category.
+  const int lane = get_category();
   std::vector<std::string> peers;
   if (system) {
     const media_network_manager& network = system->get_network_manager();
     const std::vector<std::string> names = network.get_remote_names();
     const std::vector<std::string> addresses = network.get_remote_addresses();
     for (std::size_t i = 0; i < names.size() && i < addresses.size(); ++i)
-      if (!task.is_excluded(names[i])) peers.push_back(addresses[i]);
+      if (!task.is_excluded(names[i])) peers.push_back(lane_endpoint(addresses[i], lane));
   }
   const std::string own_address = system ? system->get_network_manager().get_local_address() : std::string();
-  if (!transfer_ || (!own_address.empty() && transfer_->get_address() != own_address))
-    transfer_ = std::make_unique<p2p_transfer>(own_address, transfer_base_port == 0 ? 0 : transfer_base_port + lane_);
+  const std::string own_endpoint = own_address.empty() ? std::string("127.0.0.1") : lane_endpoint(own_address, lane);
+  if (!transfer_ || transfer_->get_endpoint() != own_endpoint)
+    transfer_ = std::make_unique<p2p_transfer>(own_endpoint, transfer_base_port == 0 ? 0 : transfer_base_port + lane);
   const p2p_transfer::report ready = transfer_->initialize(
       static_cast<std::int32_t>(transfer_hash(task.get_id())), chunk_count, chunk, peers,
       [out](std::uint64_t offset, const char* bytes, std::size_t length) {

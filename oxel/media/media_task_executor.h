@@ -94,8 +94,13 @@ class media_import_task_executor : public media_task_executor {
 
   // The lanes' process-wide count starts again at 0 (a new media system).
   static void reset_lane_count();
-  // Lane n's transfers listen on this port + n (5990; 0: any free port).
+  // Lane n's transfers listen on this port + n (5990; 0: any free port),
+  // unless the server's address names its own first transfer port.
   static int transfer_base_port;
+  // The endpoint of lane `lane` of a server known by `endpoint`: an address
+  // alone stays as it is (the lane's port is every server's), an address
+  // with its first transfer port gets that port + lane.
+  static std::string lane_endpoint(const std::string& endpoint, int lane);
 
   ~media_import_task_executor() override;
 

@@ -65,8 +65,14 @@ std::uint32_t transfer_hash(const std::string& text) {
   return h;
 }
 
-p2p_transfer::p2p_transfer(const std::string& address, int port)
-    : address_(address.empty() ? std::string("127.0.0.1") : address) {
+p2p_transfer::p2p_transfer(const std::string& endpoint, int port)
+    : endpoint_(endpoint.empty() ? std::string("127.0.0.1") : endpoint) {
+  int own_port = 0;
+  if (!split_endpoint(endpoint_, address_, own_port)) {
+    log_error.begin_message("media") << "p2p : \"" << endpoint_ << "\" is no address to listen on" << log_end;
+    return;
+  }
+  if (own_port != 0) port = own_port;
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int on = 1;
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -84,7 +90,26 @@ p2p_transfer::p2p_transfer(const std::string& address, int port)
   port_ = ntohs(local.sin_port);
 }
 
+bool p2p_transfer::split_endpoint(const std::string& endpoint, std::string& address, int& port) {
+  const std::size_t colon = endpoint.find(':');
+  std::string host = endpoint.substr(0, colon);
+  int number = 0;
+  if (colon != std::string::npos) {
+    const std::string digits = endpoint.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    number = std::stoi(digits);
+    if (number < 1 || number > 65535) return false;
+  }
+  in_addr parsed{};
+  if (::inet_pton(AF_INET, host.c_str(), &parsed) != 1) return false;
+  address = std::move(host);
+  port = number;
+  return true;
+}
+
 p2p_transfer::~p2p_transfer() {
+  for (pending_link& p : pending_) ::close(p.fd);
   for (auto& [address, l] : outgoing_) close_link(l);
   for (auto& [address, l] : accepted_) close_link(l);
   if (listener_ >= 0) ::close(listener_);
@@ -120,6 +145,7 @@ std::string p2p_transfer::build_chunk_message(std::int32_t transfer_id, std::uin
 
 void p2p_transfer::accept_links() {
   if (listener_ < 0) return;
+  constexpr std::size_t most_pending = 64;
   while (true) {
     sockaddr_in from{};
     socklen_t length = sizeof from;
@@ -127,35 +153,92 @@ void p2p_transfer::accept_links() {
     if (fd < 0) return;
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
-    const std::string peer = text;
-    // Only the transfer's peers may link: a stray connection is closed.
-    if (std::find(peers_.begin(), peers_.end(), peer) == peers_.end()) {
-      log_warning.begin_message("media") << "p2p : a connection from " << peer << " is not a peer; closed"
+    const std::string source = text;
+    // Only the transfer's peers may link: a connection from elsewhere is closed at once.
+    const bool from_a_peer = std::any_of(peers_.begin(), peers_.end(), [&source](const std::string& peer) {
+      std::string address;
+      int port = 0;
+      return split_endpoint(peer, address, port) && address == source;
+    });
+    if (!from_a_peer || pending_.size() >= most_pending) {
+      log_warning.begin_message("media") << "p2p : a connection from " << source << " is not a peer; closed"
                                          << log_end;
       ::close(fd);
       continue;
     }
-    link& l = accepted_[peer];
+    pending_.push_back({fd, source, {}});
+  }
+}
+
+void p2p_transfer::name_pending_links() {
+  constexpr std::size_t longest_name = 64;
+  const std::string& mark = token();
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    char buffer[256];
+    bool ended = false;
+    while (it->in.size() <= longest_name + mark.size()) {
+      const ssize_t got = ::recv(it->fd, buffer, sizeof buffer, 0);
+      if (got > 0) {
+        it->in.append(buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+      ended = true;
+      break;
+    }
+    const std::size_t end = it->in.find(mark);
+    if (end == std::string::npos) {
+      if (ended || it->in.size() > longest_name + mark.size()) {
+        ::close(it->fd);
+        it = pending_.erase(it);
+      } else {
+        ++it;
+      }
+      continue;
+    }
+    const std::string named = it->in.substr(0, end);
+    std::string address;
+    int port = 0;
+    const bool peer = std::find(peers_.begin(), peers_.end(), named) != peers_.end() &&
+                      split_endpoint(named, address, port) && address == it->from;
+    if (!peer) {
+      log_warning.begin_message("media") << "p2p : a connection from " << it->from << " names itself \""
+                                         << named.substr(0, longest_name) << "\", which is not a peer; closed"
+                                         << log_end;
+      ::close(it->fd);
+      it = pending_.erase(it);
+      continue;
+    }
+    link& l = accepted_[named];
     close_link(l);
-    l.fd = fd;
+    l.fd = it->fd;
     l.connected = true;
     const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(l.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    it = pending_.erase(it);
   }
 }
 
 void p2p_transfer::connect_links() {
   for (const std::string& peer : peers_) {
     link& l = outgoing_[peer];
-    if (l.fd >= 0 && l.connected) continue;
+    if (l.fd >= 0 && l.connected) {
+      flush(l);
+      continue;
+    }
+    std::string address;
+    int port = 0;
+    if (!split_endpoint(peer, address, port)) continue;
     if (l.fd < 0) {
       l.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
       // From this server's own address, so the peer knows who links.
       sockaddr_in local = address_of(address_, 0);
       ::bind(l.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-      sockaddr_in remote = address_of(peer, port_);
+      sockaddr_in remote = address_of(address, port != 0 ? port : port_);
       if (::connect(l.fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
         l.connected = true;
+        l.pending_out = endpoint_ + token();
+        flush(l);
         continue;
       }
       if (errno != EINPROGRESS) close_link(l);
@@ -166,10 +249,14 @@ void p2p_transfer::connect_links() {
     int error = 0;
     socklen_t length = sizeof error;
     ::getsockopt(l.fd, SOL_SOCKET, SO_ERROR, &error, &length);
-    if (error == 0)
+    if (error == 0) {
+      // The first bytes name this server.
       l.connected = true;
-    else
+      l.pending_out = endpoint_ + token();
+      flush(l);
+    } else {
       close_link(l);  // tried again on the next step
+    }
   }
 }
 
@@ -184,7 +271,7 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
   states_.assign(static_cast<std::size_t>(chunk_count), chunk_unseen);
   report result;
   peers_ = peers;
-  successor_ = successor_of(address_, peers_);
+  successor_ = successor_of(endpoint_, peers_);
   for (auto it = outgoing_.begin(); it != outgoing_.end();) {
     if (std::find(peers_.begin(), peers_.end(), it->first) == peers_.end()) {
       close_link(it->second);
@@ -208,6 +295,7 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
   const std::int64_t start = timing::get_system_time_ms_64();
   for (;;) {
     accept_links();
+    name_pending_links();
     connect_links();
     result = {};
     std::string missing;
@@ -351,6 +439,7 @@ void p2p_transfer::take_chunk(const std::string& message) {
 
 void p2p_transfer::update() {
   accept_links();
+  name_pending_links();
   connect_links();
   for (auto& [address, l] : outgoing_) {
     read_link(l);

@@ -18,13 +18,17 @@ std::uint32_t transfer_hash(const std::string& text);
 // and passes it on, and the sender writes its own copy when the chunk comes
 // back. One per import lane, used by the lane's thread only.
 //
-// Links: each server listens on its own address and connects to every peer
-// from its own address (so servers sharing a machine are told apart); it
-// reads what its peers send on its outgoing links and sends on the link its
-// successor made to it. Only connections from peer addresses are accepted.
-// A chunk message is a 20-byte header (transfer id, index, length; little
-// endian), the bytes, then the identity token; the reader takes the header's
-// length, so the bytes may hold the token.
+// Servers are named by their endpoint text: a dotted address, or an address
+// and a port ("10.0.0.2:6001") when servers share an address. An endpoint
+// without a port listens and is reached on this manager's port. Each server
+// listens on its endpoint and connects to every peer from its own address;
+// the first bytes on a new link are the connecting server's endpoint and the
+// identity token. A link is taken only when that endpoint is one of the
+// peers and its address is the one the link came from; others are closed.
+// A server reads what its peers send on its outgoing links and sends on the
+// link its successor made to it. A chunk message is a 20-byte header
+// (transfer id, index, length; little endian), the bytes, then the identity
+// token; the reader takes the header's length, so the bytes may hold the token.
 class p2p_transfer {
  public:
   static constexpr std::size_t header_bytes = 20;
@@ -41,9 +45,9 @@ class p2p_transfer {
   // Writes `length` bytes at `offset` of the temporary file; false on failure.
   using chunk_writer = std::function<bool(std::uint64_t offset, const char* bytes, std::size_t length)>;
 
-  // Listens on `address`:`port` (127.0.0.1 when the address is empty; port 0
-  // takes a free one). is_listening tells whether that worked.
-  p2p_transfer(const std::string& address, int port);
+  // Listens on the endpoint (127.0.0.1 when empty) at the endpoint's port,
+  // else at `port` (0 takes a free one). is_listening tells whether that worked.
+  p2p_transfer(const std::string& endpoint, int port);
   ~p2p_transfer();
   p2p_transfer(const p2p_transfer&) = delete;
   p2p_transfer& operator=(const p2p_transfer&) = delete;
@@ -51,6 +55,11 @@ class p2p_transfer {
   bool is_listening() const { return listener_ >= 0; }
   int get_port() const { return port_; }
   const std::string& get_address() const { return address_; }
+  // The endpoint text this server is known by among its peers.
+  const std::string& get_endpoint() const { return endpoint_; }
+  // An endpoint's address and port (0 when the text names none); false for a
+  // text that is no dotted address with an optional port from 1 to 65535.
+  static bool split_endpoint(const std::string& endpoint, std::string& address, int& port);
 
   // Prepares a transfer and waits (up to `wait_ms`) until every peer has
   // connected to this server and this server to every peer.
@@ -81,7 +90,16 @@ class p2p_transfer {
     bool connected = false;
   };
 
+  // A link accepted but not yet named by its first bytes.
+  struct pending_link {
+    int fd = -1;
+    std::string from;
+    std::string in;
+  };
+
   void accept_links();
+  // Reads the first bytes of the links accepted and files them by endpoint.
+  void name_pending_links();
   void connect_links();
   void read_link(link& l);
   void flush(link& l);
@@ -91,8 +109,10 @@ class p2p_transfer {
   void queue_to_successor(const std::string& message);
   void close_link(link& l);
 
+  std::string endpoint_;
   std::string address_;
   int port_ = 0;
+  std::vector<pending_link> pending_;
   int listener_ = -1;
   std::vector<std::string> peers_;
   std::string successor_;

@@ -11,8 +11,10 @@
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/identity_marker.h"
+#include "oxel/socket/host_info.h"
 #include "oxel/socket/network_config.h"
 #include "oxel/socket/tcp_client_garbage_collector.h"
+#include "oxel/socket/tcp_server.h"
 #include "oxel/string_utils.h"
 #include "oxel/system/win32/machine_stats.h"
 #include "oxel/timing/clock.h"
@@ -26,12 +28,24 @@ void log_root(const std::string& text, int level) {
   singleton<log_manager>::get_instance()->add_message(text, level, "");
 }
 
+// How often the thread hands received frames on, and keeps its links.
+constexpr int delivery_step_ms = 5;
+constexpr std::uint32_t link_upkeep_ms = 1000;
+// A host name that did not resolve is tried again after this long.
+constexpr std::uint32_t resolve_retry_ms = 30000;
+constexpr std::uint32_t refusal_report_ms = 5000;
+constexpr std::size_t longest_sender = 255;
+
 }  // namespace
 
-network_communication::network_communication(int value)
+network_communication::network_communication(int value) : network_communication(value, config_path) {}
+
+network_communication::network_communication(int value, std::string config_file)
     : threading::thread("network_communication"),
       notifier(notifier_name),
+      config_file_(std::move(config_file)),
       udp_(std::make_unique<SOCKET_UDP_V3>(SOCKET::non_blocking_mode)),
+      local_host_(string_utils::to_lower(win32::get_computer_name())),
       construction_value_(value) {
   read_config();
 }
@@ -47,11 +61,14 @@ network_communication::~network_communication() {
   }
   wait_until_finished();
   log_root("Network Communication V3 : closing all TCP connection\n", INFO);
+  std::unique_ptr<tcp_server> server;
   {
     std::lock_guard lock(links_mutex_);
     for (auto& link : links_) link.second->stop(false);
     links_.clear();
+    server = std::move(server_);
   }
+  server.reset();
   log_root("Network Communication V3 : TCP connection closed\n", INFO);
   const double seconds = (timing::get_precise_time_ms_double() - start_ms) / 1000.0;
   std::ostringstream duration;
@@ -72,8 +89,11 @@ void network_communication::run(void*) {
     std::lock_guard lock(state_mutex_);
     if (!stop_requested_) running_ = true;
   }
+  std::uint32_t last_upkeep = 0;
+  bool kept = false;
   for (;;) {
     int period = 0;
+    bool links = false;
     {
       std::lock_guard lock(state_mutex_);
       if (!running_ || stop_requested_) {
@@ -82,38 +102,81 @@ void network_communication::run(void*) {
         return;
       }
       period = period_ms_;
+      links = links_enabled_;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(period));
+    if (!links) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(period));
+      continue;
+    }
+    const std::uint32_t now = timing::get_system_time_ms();
+    if (!kept || now - last_upkeep >= link_upkeep_ms) {
+      open_listener();
+      update_links();
+      last_upkeep = now;
+      kept = true;
+    }
+    deliver_received();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delivery_step_ms));
   }
 }
 
+void network_communication::open_listener() {
+  {
+    std::lock_guard lock(links_mutex_);
+    if (server_) return;
+  }
+  std::string address;
+  int port = 0;
+  {
+    std::lock_guard lock(state_mutex_);
+    const auto own = host_ports_.find(local_host_);
+    if (own != host_ports_.end()) {
+      const auto mapped = host_table_.find(local_host_);
+      if (mapped != host_table_.end()) address = mapped->second;
+      port = own->second.first;
+    } else {
+      port = tcp_port_;
+    }
+  }
+  auto server = std::make_unique<tcp_server>(port, address);
+  log_root("Network Communication V3 : listening for the cluster's links on " +
+               (address.empty() ? std::string("every interface") : address) + ", port " + std::to_string(port),
+           INFO);
+  std::lock_guard lock(links_mutex_);
+  server_ = std::move(server);
+}
+
 void network_communication::read_config() {
-  std::ifstream in(config_path);
+  std::ifstream in(config_file_);
   if (!in) {
     const std::string own_name = string_utils::to_lower(win32::get_computer_name());
     {
       std::lock_guard lock(state_mutex_);
       if (hosts_.empty()) hosts_.push_back(own_name);
     }
-    std::cout << "error: \nunable to find file : " << config_path << std::endl;
-    log_root(std::string("network_communication : unable to find file : ") + config_path +
+    std::cout << "error: \nunable to find file : " << config_file_ << std::endl;
+    log_root("network_communication : unable to find file : " + config_file_ +
                  "; writing one with the current hosts and ports",
              WARNING);
-    write_config(config_path);
+    write_config(config_file_);
     return;
   }
   const network_config_values values = read_network_config(in);
   for (const std::string& host : values.hosts) add_host(host);
+  for (const host_address& entry : values.host_addresses) set_host_address(entry);
   {
     std::lock_guard lock(state_mutex_);
     if (values.udp_port) udp_port_ = *values.udp_port;
     if (values.udp_show_control_port) udp_show_control_port_ = *values.udp_show_control_port;
+    if (values.network_assistant_port) assistant_receive_port_ = *values.network_assistant_port;
   }
   if (values.tcp_port) set_tcp_port(*values.tcp_port, true);
 }
 
 bool network_communication::write_config(const std::string& path) {
   std::vector<std::string> hosts;
+  std::vector<host_address> addresses;
+  std::optional<int> assistant;
   int udp = 0, tcp = 0, show_control = 0;
   {
     std::lock_guard lock(state_mutex_);
@@ -121,9 +184,14 @@ bool network_communication::write_config(const std::string& path) {
     udp = udp_port_;
     tcp = tcp_port_;
     show_control = udp_show_control_port_;
+    for (const auto& [host, ports] : host_ports_) {
+      const auto mapped = host_table_.find(host);
+      if (mapped != host_table_.end()) addresses.push_back({host, mapped->second, ports.first, ports.second});
+    }
+    if (assistant_receive_port_ != assistant_receive_port) assistant = assistant_receive_port_;
   }
   const auto written = platform::os::write_file_atomically(path, [&](std::ostream& out) {
-    write_network_config(out, hosts, udp, tcp, show_control);
+    write_network_config(out, hosts, udp, tcp, show_control, addresses, assistant);
     return true;
   });
   if (written) return true;
@@ -163,6 +231,33 @@ void network_communication::set_tcp_port(int port, bool apply) {
 
 void network_communication::update_links() {
   const std::vector<std::string> hosts = get_hosts();
+  // Hosts without an address are looked up by name first (outside the locks:
+  // it may take a while); one that does not resolve is tried again later.
+  {
+    std::vector<std::string> unknown;
+    {
+      std::lock_guard state(state_mutex_);
+      if (links_enabled_ && running_) {
+        const std::uint32_t now = timing::get_system_time_ms();
+        for (const std::string& host : hosts) {
+          if (host == local_host_ || host_table_.count(host) != 0) continue;
+          const auto tried = unresolved_.find(host);
+          if (tried != unresolved_.end() && now - tried->second < resolve_retry_ms) continue;
+          unknown.push_back(host);
+        }
+      }
+    }
+    for (const std::string& host : unknown) {
+      const std::string address = resolve_host_name(host);
+      std::lock_guard state(state_mutex_);
+      if (address.empty()) {
+        unresolved_[host] = timing::get_system_time_ms();
+      } else {
+        unresolved_.erase(host);
+        host_table_[host] = address;
+      }
+    }
+  }
   std::lock_guard links(links_mutex_);
   for (auto it = links_.begin(); it != links_.end();) {
     if (std::find(hosts.begin(), hosts.end(), it->first) == hosts.end()) {
@@ -180,19 +275,101 @@ void network_communication::update_links() {
       if (!links_enabled_ || !running_) return;
       mapped = lookup_host(host);
       local = local_host_;
-      port = tcp_port_;
+      port = get_host_tcp_port(host);
     }
     if (host == local || mapped.empty() || links_.count(host) != 0) continue;
-    auto client = std::make_unique<tcp_client>(mapped, port, std::string(identity_marker));
+    // Made without a host (so it does not connect yet) and set up before it connects.
+    auto client = std::make_unique<tcp_client>(std::string(), port, std::string(identity_marker));
     client->set_line_mode(false);
+    // A server that is not up yet is the usual case: the link says when it connects.
+    client->set_report_failures(false);
+    client->set_socket_log(false);
+    client->set_host(mapped, true);
     links_.emplace(host, std::move(client));
   }
+  report_link_changes();
+}
+
+void network_communication::report_link_changes() {
+  std::lock_guard links(links_mutex_);
+  for (const auto& [host, link] : links_) {
+    const bool up = link->is_connected();
+    if (up == (connected_reported_.count(host) != 0)) continue;
+    if (up) {
+      connected_reported_.insert(host);
+      log_root("Network Communication V3 : the link to " + host + " is connected", INFO);
+    } else {
+      connected_reported_.erase(host);
+      log_root("Network Communication V3 : the link to " + host + " is down", WARNING);
+    }
+  }
+  for (auto it = connected_reported_.begin(); it != connected_reported_.end();)
+    it = links_.count(*it) != 0 ? std::next(it) : connected_reported_.erase(it);
 }
 
 std::string network_communication::lookup_host(const std::string& host) const {
   std::lock_guard lock(state_mutex_);
   const auto it = host_table_.find(string_utils::to_lower(host));
   return it == host_table_.end() ? std::string() : it->second;
+}
+
+void network_communication::set_host_address(const host_address& entry) {
+  const std::string host = string_utils::to_lower(entry.host);
+  std::lock_guard lock(state_mutex_);
+  host_table_[host] = entry.address;
+  host_ports_[host] = {entry.tcp_port, entry.transfer_port};
+  unresolved_.erase(host);
+}
+
+int network_communication::get_host_tcp_port(const std::string& host) const {
+  std::lock_guard lock(state_mutex_);
+  const auto found = host_ports_.find(string_utils::to_lower(host));
+  return found == host_ports_.end() ? tcp_port_ : found->second.first;
+}
+
+int network_communication::get_host_transfer_port(const std::string& host) const {
+  std::lock_guard lock(state_mutex_);
+  const auto found = host_ports_.find(string_utils::to_lower(host));
+  return found == host_ports_.end() ? 0 : found->second.second;
+}
+
+void network_communication::set_local_host(const std::string& host) {
+  std::lock_guard lock(state_mutex_);
+  local_host_ = string_utils::to_lower(host);
+}
+
+std::string network_communication::get_local_host() const {
+  std::lock_guard lock(state_mutex_);
+  return local_host_;
+}
+
+std::string network_communication::get_local_address() const {
+  std::lock_guard lock(state_mutex_);
+  const auto found = host_table_.find(local_host_);
+  return found == host_table_.end() ? std::string() : found->second;
+}
+
+void network_communication::enable_links(bool on) {
+  std::lock_guard lock(state_mutex_);
+  links_enabled_ = on;
+}
+
+bool network_communication::are_links_enabled() const {
+  std::lock_guard lock(state_mutex_);
+  return links_enabled_;
+}
+
+std::vector<std::string> network_communication::get_connected_hosts() const {
+  std::vector<std::string> connected;
+  std::lock_guard lock(links_mutex_);
+  for (const auto& [host, link] : links_)
+    if (link->is_connected()) connected.push_back(host);
+  return connected;
+}
+
+int network_communication::get_listening_port() const {
+  std::lock_guard lock(links_mutex_);
+  return server_ ? server_->get_listening_port() : 0;
 }
 
 std::string network_communication::lookup_name(const std::string& text) const {
@@ -225,6 +402,8 @@ void network_communication::register_handler(std::int32_t id, message_handler ha
 }
 
 void network_communication::remove_handler(std::int32_t id) {
+  // Waits for a message being handled: once removed, the handler does not run.
+  std::lock_guard dispatch(dispatch_mutex_);
   std::lock_guard lock(links_mutex_);
   handlers_.erase(id);
 }
@@ -242,19 +421,111 @@ std::string network_communication::build_message_packet(std::int32_t id, const s
   return packet + text;
 }
 
-void network_communication::send_message(std::int32_t id, const std::string& text) {
-  // Delivery between instances is not part of this service: the packet goes nowhere.
-  (void)build_message_packet(id, text);
+std::string network_communication::build_frame(const std::string& sender, std::int32_t id, const std::string& text) {
+  return sender + "\n" + build_message_packet(id, text);
 }
 
-void network_communication::broadcast(const std::string&) {}
+bool network_communication::parse_frame(const std::string& frame, std::string& sender, std::int32_t& id,
+                                        std::string& text) {
+  const std::size_t line = frame.find('\n');
+  if (line == std::string::npos || line == 0 || line > longest_sender || frame.size() < line + 5) return false;
+  for (std::size_t i = 0; i < line; ++i)
+    if (static_cast<unsigned char>(frame[i]) < 0x20 || frame[i] == 0x7f) return false;
+  std::uint32_t bits = 0;
+  for (int byte = 0; byte < 4; ++byte)
+    bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(frame[line + 1 + byte])) << (8 * byte);
+  sender = frame.substr(0, line);
+  id = static_cast<std::int32_t>(bits);
+  text = frame.substr(line + 5);
+  return true;
+}
+
+void network_communication::send_message(std::int32_t id, const std::string& text) {
+  if (text.find(identity_marker) != std::string::npos) {
+    log_root("network_communication : a message of channel " + std::to_string(id) +
+                 " holds the links' marker and cannot be sent",
+             ERROR);
+    return;
+  }
+  const std::string frame = build_frame(get_local_host(), id, text);
+  if (frame.size() > tcp_client::receive_buffer_limit) {
+    log_root("network_communication : a message of channel " + std::to_string(id) + " of " +
+                 std::to_string(frame.size()) + " bytes is longer than a link carries; not sent",
+             ERROR);
+    return;
+  }
+  std::lock_guard lock(links_mutex_);
+  for (auto& [host, link] : links_)
+    if (link->is_connected()) link->queue_line(frame);
+}
+
+void network_communication::warn_refused_frame(const std::string& why) {
+  std::lock_guard lock(state_mutex_);
+  const std::uint32_t now = timing::get_system_time_ms();
+  if (refusal_reported_ && now - last_refusal_report_ms_ < refusal_report_ms) return;
+  refusal_reported_ = true;
+  last_refusal_report_ms_ = now;
+  log_root("network_communication : " + why + "; dropped (further ones are not reported for a few seconds)",
+           WARNING);
+}
+
+std::size_t network_communication::deliver_received() {
+  std::deque<tcp_server::received_text> received;
+  {
+    std::lock_guard lock(links_mutex_);
+    if (!server_) return 0;
+    received = server_->take_received_texts_from();
+  }
+  std::size_t delivered = 0;
+  for (const tcp_server::received_text& frame : received)
+    if (frame.text && deliver_frame(frame.address, *frame.text)) ++delivered;
+  return delivered;
+}
+
+bool network_communication::deliver_frame(const std::string& from_address, const std::string& frame) {
+  std::string sender, text;
+  std::int32_t id = 0;
+  if (!parse_frame(frame, sender, id, text)) {
+    warn_refused_frame("a malformed frame came from " + from_address);
+    return false;
+  }
+  sender = string_utils::to_lower(sender);
+  bool listed = false;
+  std::string expected;
+  {
+    std::lock_guard lock(state_mutex_);
+    listed = sender != local_host_ && std::find(hosts_.begin(), hosts_.end(), sender) != hosts_.end();
+    const auto mapped = host_table_.find(sender);
+    if (mapped != host_table_.end()) expected = mapped->second;
+  }
+  if (!listed) {
+    warn_refused_frame("a frame from " + from_address + " is signed \"" + sender +
+                       "\", which is no other host of this cluster");
+    return false;
+  }
+  if (expected != from_address) {
+    warn_refused_frame("a frame signed \"" + sender + "\" came from " + from_address + ", not from its address " +
+                       (expected.empty() ? std::string("(unknown)") : expected));
+    return false;
+  }
+  std::lock_guard dispatch(dispatch_mutex_);
+  message_handler handler;
+  {
+    std::lock_guard lock(links_mutex_);
+    const auto found = handlers_.find(id);
+    if (found == handlers_.end()) return false;
+    handler = found->second;
+  }
+  handler(text, sender);
+  return true;
+}
 
 std::vector<std::string> network_communication::get_network_assistant_messages() {
   std::vector<std::string> messages;
   try {
     std::string text;
     // The companion tool runs on this machine, so only the loopback interface listens.
-    udp_->receive(text, assistant_receive_port, "", udp_->get_max_msg_size(), assistant_address);
+    udp_->receive(text, get_network_assistant_port(), "", udp_->get_max_msg_size(), assistant_address);
     messages.push_back(std::move(text));
   } catch (const std::exception& e) {
     log_root(std::string("Exception during network_communication::get_network_assistant_messages() : ") + e.what(),
@@ -266,7 +537,12 @@ std::vector<std::string> network_communication::get_network_assistant_messages()
 }
 
 void network_communication::send_network_assistant_message(const std::string& text) {
-  udp_->send_string(text, assistant_reply_port, assistant_address);
+  udp_->send_string(text, get_network_assistant_port() + 1, assistant_address);
+}
+
+int network_communication::get_network_assistant_port() const {
+  std::lock_guard lock(state_mutex_);
+  return assistant_receive_port_;
 }
 
 int network_communication::get_tcp_port() const {

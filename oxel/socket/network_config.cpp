@@ -1,5 +1,7 @@
 #include "oxel/socket/network_config.h"
 
+#include <algorithm>
+
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/string_utils.h"
@@ -15,6 +17,9 @@ constexpr const char* hosts_tag = "hosts_list";
 constexpr const char* udp_port_tag = "udp_port";
 constexpr const char* tcp_port_tag = "tcp_port";
 constexpr const char* udp_show_control_port_tag = "udp_show_control_port";
+constexpr const char* host_addresses_tag = "host_addresses";
+constexpr const char* network_assistant_port_tag = "network_assistant_port";
+constexpr std::size_t host_address_fields = 4;
 
 // Whitespace-separated tokens with one token of push-back, so a tag that
 // turns up where a closing tag was expected is still read as a tag.
@@ -76,6 +81,58 @@ std::optional<int> read_port(token_reader& tokens, const std::string& tag) {
   return port;
 }
 
+void refuse_host_address(const std::vector<std::string>& fields, const std::string& why) {
+  std::string entry;
+  for (const std::string& field : fields) entry += (entry.empty() ? "" : " ") + field;
+  singleton<log_manager>::get_instance()->add_message(
+      "network_communication : " + xml_utils::get_open_tag(host_addresses_tag) + " entry \"" + entry +
+          "\" refused: " + why,
+      ERROR, "");
+}
+
+bool is_dotted_ipv4(const std::string& text) {
+  int parts = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t dot = std::min(text.find('.', at), text.size());
+    const std::string part = text.substr(at, dot - at);
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(part) > 255)
+      return false;
+    ++parts;
+    at = dot + 1;
+  }
+  return parts == 4;
+}
+
+// Reads the entries of <host_addresses> up to its closing tag.
+void read_host_addresses(token_reader& tokens, std::vector<host_address>& out) {
+  const std::string close = xml_utils::get_close_tag(host_addresses_tag);
+  std::vector<std::string> fields;
+  bool closed = false;
+  std::string token;
+  while (tokens.next(token)) {
+    if (token == close) {
+      closed = true;
+      break;
+    }
+    fields.push_back(token);
+    if (fields.size() < host_address_fields) continue;
+    const std::optional<int> tcp = parse_port(fields[2]);
+    const std::optional<int> transfer = parse_port(fields[3]);
+    if (!is_dotted_ipv4(fields[1]))
+      refuse_host_address(fields, "the address is no dotted IPv4 address");
+    else if (!tcp || !transfer)
+      refuse_host_address(fields, "a port is a number from " + string_utils::to_string(lowest_port) + " to " +
+                                      string_utils::to_string(highest_port));
+    else
+      out.push_back({string_utils::to_lower(fields[0]), fields[1], *tcp, *transfer});
+    fields.clear();
+  }
+  if (!fields.empty()) refuse_host_address(fields, "the entry is cut short");
+  if (!closed) xml_utils::report_missing_closing_tag("network_config", close);
+}
+
 }  // namespace
 
 network_config_values read_network_config(std::istream& in) {
@@ -101,13 +158,24 @@ network_config_values read_network_config(std::istream& in) {
       if (auto port = read_port(tokens, udp_show_control_port_tag)) values.udp_show_control_port = port;
     } else if (token == xml_utils::get_open_tag(tcp_port_tag)) {
       if (auto port = read_port(tokens, tcp_port_tag)) values.tcp_port = port;
+    } else if (token == xml_utils::get_open_tag(host_addresses_tag)) {
+      read_host_addresses(tokens, values.host_addresses);
+    } else if (token == xml_utils::get_open_tag(network_assistant_port_tag)) {
+      // Its replies go to the next port, which must exist too.
+      if (auto port = read_port(tokens, network_assistant_port_tag)) {
+        if (*port < highest_port)
+          values.network_assistant_port = port;
+        else
+          refuse(network_assistant_port_tag, string_utils::to_string(*port));
+      }
     }
   }
   return values;
 }
 
 void write_network_config(std::ostream& out, const std::vector<std::string>& hosts, int udp_port, int tcp_port,
-                          int udp_show_control_port) {
+                          int udp_show_control_port, const std::vector<host_address>& host_addresses,
+                          std::optional<int> network_assistant_port) {
   // Every section is followed by one empty line.
   out << xml_utils::get_open_tag_line(hosts_tag);
   for (const std::string& host : hosts) out << host << "\n";
@@ -115,6 +183,14 @@ void write_network_config(std::ostream& out, const std::vector<std::string>& hos
   out << xml_utils::to_xml_element(udp_port_tag, udp_port) << "\n";
   out << xml_utils::to_xml_element(tcp_port_tag, tcp_port) << "\n";
   out << xml_utils::to_xml_element(udp_show_control_port_tag, udp_show_control_port) << "\n";
+  if (!host_addresses.empty()) {
+    out << xml_utils::get_open_tag_line(host_addresses_tag);
+    for (const host_address& entry : host_addresses)
+      out << entry.host << " " << entry.address << " " << entry.tcp_port << " " << entry.transfer_port << "\n";
+    out << xml_utils::get_close_tag_line(host_addresses_tag) << "\n";
+  }
+  if (network_assistant_port)
+    out << xml_utils::to_xml_element(network_assistant_port_tag, *network_assistant_port) << "\n";
 }
 
 }  // namespace oxel::socket

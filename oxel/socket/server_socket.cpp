@@ -1,5 +1,6 @@
 #include "oxel/socket/server_socket.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,7 +23,8 @@ void log_root(const std::string& text, int level) {
 
 }  // namespace
 
-server_socket::server_socket(int port, int backlog, int mode) : SOCKET(stream_kind, no_handle_t{}) {
+server_socket::server_socket(int port, int backlog, int mode, const std::string& address)
+    : SOCKET(stream_kind, no_handle_t{}) {
   const std::string port_text = std::to_string(port);
   log_root("Creating server socket on port : " + port_text, INFO);
   std::lock_guard lock(socket_mutex_);
@@ -43,6 +45,14 @@ server_socket::server_socket(int port, int backlog, int mode) : SOCKET(stream_ki
   local.sin_family = AF_INET;
   local.sin_port = htons(static_cast<std::uint16_t>(port));
   local.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (!address.empty() && ::inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
+    log_root("server socket on port : " + port_text + " : the address \"" + address +
+                 "\" is no IPv4 address; nothing listens",
+             WARNING);
+    ::close(handle_);
+    handle_ = invalid_handle;
+    return;
+  }
   if (::bind(handle_, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0) {
     record_socket_error();
     log_root("failed to bind to port : " + port_text + " with error : " + get_socket_error_name(), WARNING);

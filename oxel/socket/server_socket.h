@@ -6,12 +6,14 @@
 
 namespace oxel::socket {
 
-// The listening TCP socket of a server, bound to every interface.
+// The listening TCP socket of a server, bound to every interface unless an
+// address is given.
 class server_socket : public SOCKET {
  public:
-  // Mode 1 makes accepting non-blocking. A socket that could not be created
-  // or bound has no handle and accepts nothing.
-  server_socket(int port, int backlog, int mode);
+  // Mode 1 makes accepting non-blocking. `address` (dotted IPv4) binds the
+  // socket to that interface only; empty: every interface. A socket that
+  // could not be created or bound has no handle and accepts nothing.
+  server_socket(int port, int backlog, int mode, const std::string& address = std::string());
 
   std::string get_log_channel() const override;
   // One waiting connection, or an invalid handle when none is waiting.

@@ -24,11 +24,11 @@ void log_root(const std::string& text, int level) {
 
 }  // namespace
 
-tcp_server::tcp_server(int port)
+tcp_server::tcp_server(int port, const std::string& address)
     : threading::thread("tcp_server"),
       port_(port),
       marker_(identity_marker),
-      listening_socket_(std::make_shared<server_socket>(port, SOMAXCONN, SOCKET::non_blocking_mode)),
+      listening_socket_(std::make_shared<server_socket>(port, SOMAXCONN, SOCKET::non_blocking_mode, address)),
       received_overflow_report_(std::make_unique<detail::report_throttle>(5000, true)) {
   // A server asked for any free port names the one it got in its messages.
   if (port_ == 0) port_ = listening_socket_->get_local_port();
@@ -100,8 +100,14 @@ std::vector<std::string> tcp_server::get_client_addresses() const {
 }
 
 std::deque<peer_socket::shared_text> tcp_server::take_received_texts() {
+  std::deque<peer_socket::shared_text> texts;
+  for (received_text& received : take_received_texts_from()) texts.push_back(std::move(received.text));
+  return texts;
+}
+
+std::deque<tcp_server::received_text> tcp_server::take_received_texts_from() {
   std::lock_guard lock(receive_mutex_);
-  std::deque<peer_socket::shared_text> taken;
+  std::deque<received_text> taken;
   taken.swap(received_texts_);
   return taken;
 }
@@ -198,7 +204,7 @@ void tcp_server::gather() {
   std::lock_guard received(receive_mutex_);
   for (const auto& client : clients_) {
     std::deque<peer_socket::shared_text> taken = client->take_received();
-    for (auto& text : taken) received_texts_.push_back(std::move(text));
+    for (auto& text : taken) received_texts_.push_back({client->get_remote_address(), std::move(text)});
   }
   if (static_cast<int>(received_texts_.size()) <= received_limit_) return;
   const std::size_t dropped = received_texts_.size() - static_cast<std::size_t>(std::max(received_limit_, 0));

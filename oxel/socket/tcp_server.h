@@ -30,8 +30,15 @@ class tcp_server : public threading::thread {
   // Received texts kept until the owner takes them; the oldest go first.
   static constexpr int default_received_limit = 10000;
 
-  // Listens on `port` (0: a free port) and starts the thread.
-  explicit tcp_server(int port);
+  // A text received from a client, with the client's address.
+  struct received_text {
+    std::string address;
+    peer_socket::shared_text text;
+  };
+
+  // Listens on `port` (0: a free port) of `address` (dotted IPv4; empty:
+  // every interface) and starts the thread.
+  explicit tcp_server(int port, const std::string& address = std::string());
   ~tcp_server() override;
 
   void start_tcp_server();
@@ -43,6 +50,8 @@ class tcp_server : public threading::thread {
   std::vector<std::string> get_client_addresses() const;
   // Moves the texts gathered from the clients so far to the caller.
   std::deque<peer_socket::shared_text> take_received_texts();
+  // The same, each text with the address of the client that sent it.
+  std::deque<received_text> take_received_texts_from();
 
   // The port actually listened on (useful after asking for port 0); 0 when not listening.
   int get_listening_port() const;
@@ -77,7 +86,7 @@ class tcp_server : public threading::thread {
   std::shared_ptr<server_socket> listening_socket_;
   client_list clients_;
   std::vector<std::string> client_addresses_;
-  std::deque<peer_socket::shared_text> received_texts_;
+  std::deque<received_text> received_texts_;
   std::unique_ptr<detail::report_throttle> received_overflow_report_;
   mutable std::recursive_mutex clients_mutex_;
   mutable std::recursive_mutex receive_mutex_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <mutex>
 
 namespace platform::os {
 
@@ -32,7 +33,30 @@ int version_number_from_release(const std::string& release) {
 
 }  // namespace detail
 
+namespace {
+
+std::mutex& host_name_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::string& host_name_set() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+void set_host_name(const std::string& name) {
+  std::lock_guard lock(host_name_mutex());
+  host_name_set() = name;
+}
+
 std::string get_host_name() {
+  {
+    std::lock_guard lock(host_name_mutex());
+    if (!host_name_set().empty()) return host_name_set();
+  }
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return {};
   return name;

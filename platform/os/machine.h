@@ -5,8 +5,13 @@
 
 namespace platform::os {
 
-// The machine's host name; empty when it cannot be read.
+// The name this process goes by as a computer: the name set with
+// set_host_name, else the machine's host name; empty when it cannot be read.
 std::string get_host_name();
+// Makes this process go by another computer name (several servers of a
+// cluster on one machine, say); empty goes back to the machine's name. Set
+// it at start-up, before anything reads the name.
+void set_host_name(const std::string& name);
 
 // The kernel release as major * 10 + minor (61 for "6.1.0-18-amd64"); 0 when unknown.
 int get_os_version_number();

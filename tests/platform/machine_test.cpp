@@ -20,9 +20,13 @@ TEST(os_version, release_text_becomes_major_times_ten_plus_minor) {
     EXPECT_EQ(os::detail::version_number_from_release(release), expected) << release;
 }
 
-TEST(host_name, is_the_kernels_host_name) {
+TEST(host_name, is_the_kernels_host_name_unless_the_process_goes_by_another) {
   std::string expected;
   std::getline(std::ifstream("/proc/sys/kernel/hostname"), expected);
+  EXPECT_EQ(os::get_host_name(), expected);
+  os::set_host_name("stage-left");
+  EXPECT_EQ(os::get_host_name(), "stage-left");
+  os::set_host_name("");
   EXPECT_EQ(os::get_host_name(), expected);
 }
 

@@ -30,7 +30,8 @@ bool operator==(const startup_settings& a, const startup_settings& b) {
          a.report_second_instance == b.report_second_instance && a.subnet == b.subnet &&
          a.show_help == b.show_help && a.tolerated_exceptions == b.tolerated_exceptions &&
          a.affinity_core == b.affinity_core && a.use_camera_library == b.use_camera_library &&
-         a.free_run_master == b.free_run_master;
+         a.free_run_master == b.free_run_master && a.computer_name == b.computer_name &&
+         a.helper_port == b.helper_port;
 }
 
 class command_line : public ::testing::TestWithParam<parse_case> {};
@@ -98,6 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"-freerun_master"},
                                  "Arg 1 =  -freerun_master\n",
                                  with([](startup_settings& s) { s.free_run_master = true; })},
+                      parse_case{"computer_name",
+                                 {"-computer_name", "Stage-Left_2.a"},
+                                 "Arg 1 =  -computer_name\n",
+                                 with([](startup_settings& s) { s.computer_name = "Stage-Left_2.a"; })},
+                      parse_case{"computer_name_with_other_signs_ignored",
+                                 {"-computer_name", "stage left", "-computer_name", "a/b", "-computer_name", ""},
+                                 "Arg 1 =  -computer_name\nArg 3 =  -computer_name\nArg 5 =  -computer_name\n",
+                                 startup_settings{}},
+                      parse_case{"helper_port",
+                                 {"-helper_port", "40100", "-helper_port", "0", "-helper_port", "65001"},
+                                 "Arg 1 =  -helper_port\nArg 3 =  -helper_port\nArg 5 =  -helper_port\n",
+                                 with([](startup_settings& s) { s.helper_port = 40100; })},
                       parse_case{"switches_are_case_sensitive_and_unknown_ones_ignored",
                                  {"-NO_SPLASH", "project.vrx"},
                                  "Arg 1 =  -NO_SPLASH\nArg 2 =  project.vrx\n",

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -88,69 +89,135 @@ TEST(p2p_transfer, alone_each_chunk_is_written_at_its_place) {
   EXPECT_EQ(alone.get_written_count(), 3u);
 }
 
+// `count` ports free on 127.0.0.1 right now.
+std::vector<int> free_loopback_ports(int count) {
+  std::vector<int> ports;
+  std::vector<int> held;
+  for (int i = 0; i < count; ++i) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(0x7f000001);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ports.push_back(ntohs(address.sin_port));
+    held.push_back(probe);
+  }
+  for (int fd : held) ::close(fd);
+  return ports;
+}
+
+// Three servers either on three loopback addresses and one port, or on
+// 127.0.0.1 with a port each (named "address:port").
 TEST(p2p_transfer, three_servers_receive_the_same_file_even_when_it_holds_the_token) {
   const int port = free_ring_port();
   ASSERT_NE(port, 0);
-  const std::vector<std::string> addresses = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
-  std::vector<std::unique_ptr<p2p_transfer>> servers;
-  for (const std::string& a : addresses) {
-    servers.push_back(std::make_unique<p2p_transfer>(a, port));
-    ASSERT_TRUE(servers.back()->is_listening());
-  }
-  // The file: patterned bytes with the token planted inside chunks and across a chunk boundary.
-  const std::uint64_t chunk = 65536;
-  std::string source(3 * 1024 * 1024 + 123, '\0');
-  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>((i * 131) >> 3);
-  for (std::size_t at : {std::size_t{100}, std::size_t{chunk - 20}, std::size_t{5 * chunk + 7}})
-    source.replace(at, mark.size(), mark);
-  const std::uint64_t chunks = (source.size() + chunk - 1) / chunk;
-
-  std::vector<memory_file> files(3);
-  std::vector<p2p_transfer::report> reports(3);
-  {
-    std::vector<std::thread> setup;
-    for (int i = 0; i < 3; ++i) {
-      setup.emplace_back([&, i] {
-        std::vector<std::string> peers;
-        for (int j = 0; j < 3; ++j)
-          if (j != i) peers.push_back(addresses[j]);
-        reports[i] = servers[i]->initialize(42, chunks, chunk, peers, files[i].writer(), 3000);
-      });
+  const std::vector<int> own_ports = free_loopback_ports(3);
+  struct layout {
+    const char* what;
+    std::vector<std::string> endpoints;
+    int port;
+    std::string first_successor, last_successor;
+  };
+  const std::vector<std::string> shared = {"127.0.0.1:" + std::to_string(own_ports[0]),
+                                           "127.0.0.1:" + std::to_string(own_ports[1]),
+                                           "127.0.0.1:" + std::to_string(own_ports[2])};
+  std::vector<std::string> sorted = shared;
+  std::sort(sorted.begin(), sorted.end());
+  const layout layouts[] = {
+      {"three addresses, one port", {"127.0.0.1", "127.0.0.2", "127.0.0.3"}, port, "127.0.0.2", "127.0.0.1"},
+      {"one address, three ports", sorted, 0, sorted[1], sorted[0]},
+  };
+  for (const layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    std::vector<std::unique_ptr<p2p_transfer>> servers;
+    for (const std::string& a : l.endpoints) {
+      servers.push_back(std::make_unique<p2p_transfer>(a, l.port));
+      ASSERT_TRUE(servers.back()->is_listening());
+      EXPECT_EQ(servers.back()->get_endpoint(), a);
     }
-    for (auto& t : setup) t.join();
-  }
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(reports[i].code, 0) << reports[i].text;
-  EXPECT_EQ(servers[0]->get_successor(), "127.0.0.2");
-  EXPECT_EQ(servers[2]->get_successor(), "127.0.0.1");
+    // The file: patterned bytes with the token planted inside chunks and across a chunk boundary.
+    const std::uint64_t chunk = 65536;
+    std::string source(3 * 1024 * 1024 + 123, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>((i * 131) >> 3);
+    for (std::size_t at : {std::size_t{100}, std::size_t{chunk - 20}, std::size_t{5 * chunk + 7}})
+      source.replace(at, mark.size(), mark);
+    const std::uint64_t chunks = (source.size() + chunk - 1) / chunk;
 
-  std::atomic<bool> done{false};
-  std::vector<std::thread> receivers;
-  for (int i = 1; i < 3; ++i)
-    receivers.emplace_back([&, i] {
-      while (!done) {
-        servers[i]->update();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::vector<memory_file> files(3);
+    std::vector<p2p_transfer::report> reports(3);
+    {
+      std::vector<std::thread> setup;
+      for (int i = 0; i < 3; ++i) {
+        setup.emplace_back([&, i] {
+          std::vector<std::string> peers;
+          for (int j = 0; j < 3; ++j)
+            if (j != i) peers.push_back(l.endpoints[j]);
+          reports[i] = servers[i]->initialize(42, chunks, chunk, peers, files[i].writer(), 3000);
+        });
       }
-    });
-  std::uint64_t next = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (servers[0]->get_written_count() < chunks && std::chrono::steady_clock::now() < deadline) {
-    // At most 100 chunks in flight, as the import does.
-    if (next < chunks && next - servers[0]->get_written_count() < 100) {
-      const std::uint64_t length = std::min<std::uint64_t>(chunk, source.size() - next * chunk);
-      ASSERT_TRUE(servers[0]->send_chunk(next, source.data() + next * chunk, length));
-      ++next;
+      for (auto& t : setup) t.join();
     }
-    servers[0]->update();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(reports[i].code, 0) << reports[i].text;
+    EXPECT_EQ(servers[0]->get_successor(), l.first_successor);
+    EXPECT_EQ(servers[2]->get_successor(), l.last_successor);
+
+    std::atomic<bool> done{false};
+    std::vector<std::thread> receivers;
+    for (int i = 1; i < 3; ++i)
+      receivers.emplace_back([&, i] {
+        while (!done) {
+          servers[i]->update();
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      });
+    std::uint64_t next = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (servers[0]->get_written_count() < chunks && std::chrono::steady_clock::now() < deadline) {
+      // At most 100 chunks in flight, as the import does.
+      if (next < chunks && next - servers[0]->get_written_count() < 100) {
+        const std::uint64_t length = std::min<std::uint64_t>(chunk, source.size() - next * chunk);
+        ASSERT_TRUE(servers[0]->send_chunk(next, source.data() + next * chunk, length));
+        ++next;
+      }
+      servers[0]->update();
+    }
+    done = true;
+    for (auto& t : receivers) t.join();
+    // The sender's count reaches the end only once every server wrote every chunk.
+    ASSERT_EQ(servers[0]->get_written_count(), chunks);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(servers[i]->get_written_count(), chunks) << i;
+      EXPECT_TRUE(files[i].bytes == source) << i;
+    }
   }
-  done = true;
-  for (auto& t : receivers) t.join();
-  // The sender's count reaches the end only once every server wrote every chunk.
-  ASSERT_EQ(servers[0]->get_written_count(), chunks);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(servers[i]->get_written_count(), chunks) << i;
-    EXPECT_TRUE(files[i].bytes == source) << i;
+}
+
+TEST(p2p_transfer, endpoints_are_an_address_with_an_optional_port) {
+  struct endpoint_case {
+    const char* text;
+    bool valid;
+    const char* address;
+    int port;
+  };
+  const endpoint_case cases[] = {
+      {"10.0.0.2", true, "10.0.0.2", 0},       {"127.0.0.1:6001", true, "127.0.0.1", 6001},
+      {"127.0.0.1:65535", true, "127.0.0.1", 65535}, {"127.0.0.1:0", false, "", 0},
+      {"127.0.0.1:65536", false, "", 0},       {"127.0.0.1:", false, "", 0},
+      {"127.0.0.1:-5", false, "", 0},          {"stage-a", false, "", 0},
+      {"", false, "", 0},                      {"1.2.3.4:5:6", false, "", 0},
+  };
+  for (const endpoint_case& c : cases) {
+    std::string address = "kept";
+    int port = -1;
+    EXPECT_EQ(p2p_transfer::split_endpoint(c.text, address, port), c.valid) << c.text;
+    if (!c.valid) continue;
+    EXPECT_EQ(address, c.address) << c.text;
+    EXPECT_EQ(port, c.port) << c.text;
   }
+  p2p_transfer nowhere("stage-a", 0);
+  EXPECT_FALSE(nowhere.is_listening());
 }
 
 TEST(p2p_transfer, malformed_duplicate_and_stray_traffic_does_not_count) {
@@ -180,17 +247,40 @@ TEST(p2p_transfer, malformed_duplicate_and_stray_traffic_does_not_count) {
   };
   const int stray = link_from(0x7f000005);
   const int to_server = link_from(0x7f000002);
+  // A link's first bytes name the server that made it.
+  const std::string hello = "127.0.0.2" + mark;
+  ASSERT_EQ(::send(to_server, hello.data(), hello.size(), 0), static_cast<ssize_t>(hello.size()));
+  // From a peer's address, but naming a server that is no peer.
+  const int impostor = link_from(0x7f000002);
+  const std::string other = "127.0.0.9" + mark;
+  ASSERT_EQ(::send(impostor, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
   memory_file file;
   p2p_transfer::report ready;
   std::thread setup([&] { ready = server.initialize(9, 4, 8, {"127.0.0.2"}, file.writer(), 2000); });
   const int from_server = ::accept(peer_listener, nullptr, nullptr);
   setup.join();
   ASSERT_EQ(ready.code, 0) << ready.text;
-  // The stray link was closed by the server.
-  pollfd p{stray, POLLIN, 0};
-  ASSERT_EQ(::poll(&p, 1, 1000), 1);
-  char byte = 0;
-  EXPECT_EQ(::recv(stray, &byte, 1, 0), 0);
+  // The stray and the impostor links were closed by the server.
+  for (const int closed : {stray, impostor}) {
+    for (int i = 0; i < 100; ++i) {
+      server.update();
+      pollfd p{closed, POLLIN, 0};
+      if (::poll(&p, 1, 10) == 1) break;
+    }
+    char byte = 0;
+    EXPECT_EQ(::recv(closed, &byte, 1, MSG_DONTWAIT), 0) << closed;
+  }
+  // The server's own link names it first.
+  std::string named;
+  while (named.size() < 9 + mark.size()) {
+    char buffer[64];
+    pollfd q{from_server, POLLIN, 0};
+    if (::poll(&q, 1, 1000) <= 0) break;
+    const ssize_t got = ::recv(from_server, buffer, std::min<std::size_t>(sizeof buffer, 9 + mark.size() - named.size()), 0);
+    if (got <= 0) break;
+    named.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(named, "127.0.0.1" + mark);
 
   std::string bytes = std::string(19, 'x') + mark;                    // too short: ignored
   bytes += p2p_transfer::build_chunk_message(9, 1, "0123456789", 10).substr(0, 20) + std::string(10, 'y') + mark;
@@ -223,7 +313,7 @@ TEST(p2p_transfer, malformed_duplicate_and_stray_traffic_does_not_count) {
     forwarded.append(buffer, static_cast<std::size_t>(got));
   }
   EXPECT_EQ(forwarded, p2p_transfer::build_chunk_message(9, 2, "ab", 2));
-  for (int fd : {stray, to_server, from_server, peer_listener}) ::close(fd);
+  for (int fd : {stray, impostor, to_server, from_server, peer_listener}) ::close(fd);
 }
 
 // A peer that never links: set-up gives up once 5 s of the clock have passed

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "oxel/notification_center.h"
 #include "oxel/notification_listener.h"
+#include "oxel/socket/identity_marker.h"
 #include "oxel/socket/network_config.h"
 #include "tests/oxel/socket/loopback.h"
 #include "tests/support/log_capture.h"
@@ -288,6 +290,177 @@ TEST_F(network_communication_test, service_destroyed_right_after_starting_does_n
   service->start(nullptr);
   service.reset();
   SUCCEED();
+}
+
+
+// A TCP port free on 127.0.0.1 right now.
+int free_loopback_port() {
+  test::raw_fd probe = test::listen_on_loopback();
+  return probe ? test::local_port_of(probe.get()) : 0;
+}
+
+TEST_F(network_communication_test, host_addresses_and_the_assistant_port_are_read_checked_and_written_back) {
+  write_config_text(
+      "<hosts_list> alpha beta </hosts_list>\n"
+      "<host_addresses>\nAlpha 127.0.0.1 6101 6201\nbeta 127.0.0.300 6102 6202\ngamma 127.0.0.1 0 6203\n"
+      "delta 10.1.2.3 6104 6204\nshort 127.0.0.1\n</host_addresses>\n"
+      "<network_assistant_port> 57000 </network_assistant_port>");
+  test::log_capture log;
+  network_communication service(55504);
+  struct host_case {
+    const char* host;
+    const char* address;
+    int tcp_port, transfer_port;
+  };
+  const host_case hosts[] = {{"ALPHA", "127.0.0.1", 6101, 6201},
+                             {"delta", "10.1.2.3", 6104, 6204},
+                             {"beta", "", 55501, 0},  // refused: the service's port, no transfer port
+                             {"gamma", "", 55501, 0},
+                             {"short", "", 55501, 0}};
+  const auto check_hosts = [&hosts](const network_communication& read) {
+    for (const host_case& h : hosts) {
+      EXPECT_EQ(read.lookup_host(h.host), h.address) << h.host;
+      EXPECT_EQ(read.get_host_tcp_port(h.host), h.tcp_port) << h.host;
+      EXPECT_EQ(read.get_host_transfer_port(h.host), h.transfer_port) << h.host;
+    }
+    EXPECT_EQ(read.get_network_assistant_port(), 57000);
+  };
+  check_hosts(service);
+  EXPECT_EQ(log.count(ERROR, "<host_addresses> entry \"beta 127.0.0.300 6102 6202\" refused: the address"), 1);
+  EXPECT_EQ(log.count(ERROR, "<host_addresses> entry \"gamma 127.0.0.1 0 6203\" refused: a port"), 1);
+  EXPECT_EQ(log.count(ERROR, "<host_addresses> entry \"short 127.0.0.1\" refused: the entry is cut short"), 1);
+  // This server's own entry gives its address.
+  EXPECT_EQ(service.get_local_address(), "");
+  service.set_local_host("Alpha");
+  EXPECT_EQ(service.get_local_host(), "alpha");
+  EXPECT_EQ(service.get_local_address(), "127.0.0.1");
+
+  ASSERT_TRUE(service.write_config("config/again.dat"));
+  network_communication again(55504, "config/again.dat");
+  check_hosts(again);
+  EXPECT_EQ(again.get_hosts(), (std::vector<std::string>{"alpha", "beta"}));
+  // Without the optional sections, the file keeps the four it always had.
+  network_communication plain(55504, "config/plain.dat");
+  EXPECT_EQ(plain.get_network_assistant_port(), network_communication::assistant_receive_port);
+  EXPECT_EQ(read_text("config/plain.dat").find("host_addresses"), std::string::npos);
+}
+
+TEST_F(network_communication_test, frames_carry_the_sender_the_channel_and_the_text) {
+  const std::string frame = network_communication::build_frame("alpha", 0x01020304, "hello");
+  EXPECT_EQ(frame, std::string("alpha\n\x04\x03\x02\x01hello", 15));
+  struct frame_case {
+    std::string bytes;
+    bool valid;
+    std::string sender;
+    std::int32_t id;
+    std::string text;
+  };
+  const frame_case cases[] = {
+      {frame, true, "alpha", 0x01020304, "hello"},
+      {network_communication::build_frame("b", -1, ""), true, "b", -1, ""},
+      {std::string("a\n\x01\x00\x00\x00\nline\n", 12), true, "a", 1, "\nline\n"},
+      {std::string("alpha\n\x01\x02\x03", 9), false, "", 0, ""},          // the id is cut short
+      {std::string("\n\x01\x02\x03\x04", 5), false, "", 0, ""},           // no sender
+      {"no line feed at all", false, "", 0, ""},
+      {std::string(256, 's') + "\n1234", false, "", 0, ""},               // sender too long
+      {std::string("al\tpha\n1234", 11), false, "", 0, ""},               // control byte in the sender
+  };
+  for (const frame_case& c : cases) {
+    std::string sender = "kept", text = "kept";
+    std::int32_t id = 99;
+    EXPECT_EQ(network_communication::parse_frame(c.bytes, sender, id, text), c.valid) << c.bytes;
+    if (!c.valid) continue;
+    EXPECT_EQ(sender, c.sender);
+    EXPECT_EQ(id, c.id);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST_F(network_communication_test, a_frame_reaches_its_handler_only_from_another_listed_host_at_its_address) {
+  write_config_text(
+      "<hosts_list> alpha beta gamma </hosts_list>"
+      " <host_addresses> alpha 127.0.0.1 6101 6201 gamma 10.1.2.3 6103 6203 </host_addresses>");
+  network_communication service(55504);
+  service.set_local_host("beta");
+  std::vector<std::pair<std::string, std::string>> received;
+  service.register_handler(7, [&received](const std::string& text, const std::string& sender) {
+    received.emplace_back(text, sender);
+  });
+  struct delivery_case {
+    const char* why;
+    std::string from;
+    std::string frame;
+    bool delivered;
+  };
+  const delivery_case cases[] = {
+      {"listed, from its address", "127.0.0.1", network_communication::build_frame("alpha", 7, "one"), true},
+      {"the sender's name in capitals", "127.0.0.1", network_communication::build_frame("ALPHA", 7, "two"), true},
+      {"from another address than its own", "127.0.0.1", network_communication::build_frame("gamma", 7, "x"), false},
+      {"signed with this server's name", "127.0.0.1", network_communication::build_frame("beta", 7, "x"), false},
+      {"not a host of the cluster", "127.0.0.1", network_communication::build_frame("delta", 7, "x"), false},
+      {"a channel without a handler", "127.0.0.1", network_communication::build_frame("alpha", 8, "x"), false},
+      {"not a frame", "127.0.0.1", "garbage", false},
+  };
+  test::log_capture log;
+  for (const delivery_case& c : cases) EXPECT_EQ(service.deliver_frame(c.from, c.frame), c.delivered) << c.why;
+  EXPECT_EQ(received, (std::vector<std::pair<std::string, std::string>>{{"one", "alpha"}, {"two", "alpha"}}));
+  // Refusals are reported, a few seconds apart at most once.
+  EXPECT_EQ(log.count(WARNING, "came from 127.0.0.1, not from its address 10.1.2.3; dropped"), 1);
+  EXPECT_EQ(log.count(WARNING, "dropped"), 1);
+}
+
+// Two services, each its own host on 127.0.0.1 and its own port, link to
+// each other and hand each other's messages to the handler of their channel.
+TEST_F(network_communication_test, two_services_on_loopback_exchange_messages_on_their_channels) {
+  const int alpha_port = free_loopback_port();
+  const int beta_port = free_loopback_port();
+  ASSERT_NE(alpha_port, 0);
+  ASSERT_NE(beta_port, 0);
+  const std::string config = "<hosts_list> alpha beta </hosts_list> <host_addresses> alpha 127.0.0.1 " +
+                             std::to_string(alpha_port) + " 6201 beta 127.0.0.1 " + std::to_string(beta_port) +
+                             " 6202 </host_addresses>";
+  std::ofstream("config/alpha.dat") << config;
+  std::ofstream("config/beta.dat") << config;
+  std::mutex mutex;
+  std::vector<std::string> at_alpha, at_beta;
+  const auto collect = [&mutex](std::vector<std::string>& into) {
+    return [&mutex, &into](const std::string& text, const std::string& sender) {
+      std::lock_guard lock(mutex);
+      into.push_back(sender + ": " + text);
+    };
+  };
+  const auto got = [&mutex](const std::vector<std::string>& list) {
+    std::lock_guard lock(mutex);
+    return list;
+  };
+  network_communication alpha(55504, "config/alpha.dat");
+  network_communication beta(55504, "config/beta.dat");
+  alpha.set_local_host("alpha");
+  beta.set_local_host("beta");
+  alpha.register_handler(7, collect(at_alpha));
+  beta.register_handler(7, collect(at_beta));
+  for (network_communication* service : {&alpha, &beta}) {
+    service->enable_links(true);
+    service->start(nullptr);
+  }
+  ASSERT_TRUE(test::wait_until(
+      [&] {
+        return alpha.get_connected_hosts() == std::vector<std::string>{"beta"} &&
+               beta.get_connected_hosts() == std::vector<std::string>{"alpha"};
+      },
+      15000));
+  EXPECT_EQ(alpha.get_listening_port(), alpha_port);
+  EXPECT_EQ(beta.get_listening_port(), beta_port);
+
+  test::log_capture log;
+  alpha.send_message(8, "no handler there");
+  alpha.send_message(7, std::string("holds the marker ") + std::string(identity_marker));
+  alpha.send_message(7, "to beta");
+  beta.send_message(7, "to alpha\nwith a second line");
+  ASSERT_TRUE(test::wait_until([&] { return !got(at_beta).empty() && !got(at_alpha).empty(); }, 10000));
+  EXPECT_EQ(got(at_beta), std::vector<std::string>{"alpha: to beta"});
+  EXPECT_EQ(got(at_alpha), std::vector<std::string>{"beta: to alpha\nwith a second line"});
+  EXPECT_EQ(log.count(ERROR, "holds the links' marker and cannot be sent"), 1);
 }
 
 }  // namespace

@@ -1,0 +1,305 @@
+// Two copies of the program on 127.0.0.1, "alpha" and "beta", each with its
+// project folder, its ports and its helpers' ports, form a cluster with the
+// test itself as a third server, "tester" (a media system and a cluster
+// service of its own, as the program has). The program has no window to
+// import media from yet, so the tester imports; alpha and beta receive the
+// task over their cluster links and the file over the transfer ring.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "header/varelo_model.h"
+#include "oxel/media/media.h"
+#include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/media/media_library.h"
+#include "oxel/media/media_network_manager.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_executor.h"
+#include "oxel/picture/picture.h"
+#include "oxel/singleton.h"
+#include "oxel/socket/network_communication.h"
+#include "oxel/system/file_sequence_impl.h"
+#include "oxel/system/folder_registry.h"
+#include "platform/os/machine.h"
+#include "tests/oxel/socket/loopback.h"
+#include "tests/source/x_window_client.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* quit_done = "Varelo Drevan - quit - done\n";
+constexpr std::int32_t content_folder = 7;
+constexpr std::int32_t tmp_folder = 11;
+
+// The first of `count` ports in a row that are free on 127.0.0.1 now (TCP
+// and UDP alike) and not among `taken`, which gets them; 0 when none was found.
+int free_port_run(int count, std::set<int>& taken) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    oxel::test::raw_fd probe = oxel::test::listen_on_loopback();
+    if (!probe) return 0;
+    const int first = oxel::test::local_port_of(probe.get());
+    probe.reset();
+    if (first + count > 65000) continue;
+    bool free = true;
+    for (int port = first; port < first + count && free; ++port) {
+      free = taken.count(port) == 0;
+      for (const int kind : {SOCK_STREAM, SOCK_DGRAM}) {
+        oxel::test::raw_fd fd(::socket(AF_INET, kind, 0));
+        sockaddr_in a = oxel::test::loopback_address(port);
+        free = free && ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      }
+    }
+    if (!free) continue;
+    for (int port = first; port < first + count; ++port) taken.insert(port);
+    return first;
+  }
+  return 0;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A PNG of noise (so it does not shrink below a few transfer chunks).
+bool write_noise_png(const std::string& path, int width, int height, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
+  return oxel::picture<3>::write_png(path, oxel::picture<3>(width, height, std::move(bytes)));
+}
+
+struct server_ports {
+  int cluster = 0;
+  int transfer = 0;   // three lanes from here
+  int assistant = 0;  // and the port after it
+  int helpers = 0;    // ten helpers from here
+};
+
+// One copy of the program: its folder (projects folder, registry, lock) and process.
+struct program_copy {
+  std::string name;
+  std::string root;  // the projects folder, also the working folder it starts in
+  server_ports ports;
+  std::unique_ptr<oxel::test::child_process> process;
+  unsigned long window = 0;
+
+  std::string project() const { return root + "/show"; }
+  std::string content(const std::string& file) const { return project() + "/content/" + file; }
+  std::string saved_project() const { return file_bytes(project() + "/config/default_save.vrx"); }
+
+  void start() {
+    std::ofstream(root + "/registry.txt") << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
+                                          << "ProjectsDir=string:" << root << "\nCurrentProject=string:show\n";
+    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash",   "-no_gui",
+                                                "-computer_name",  name,           "-helper_port",
+                                                std::to_string(ports.helpers)};
+    const std::vector<std::string> environment = {"OXEL_REGISTRY_FILE=" + root + "/registry.txt",
+                                                  "OXEL_INSTANCE_LOCK_DIR=" + root};
+    process = std::make_unique<oxel::test::child_process>(VARELO_EXECUTABLE, arguments, environment, root);
+  }
+};
+
+// The cluster configuration every server reads: the three hosts with their
+// address and ports, and this copy's network assistant port.
+std::string cluster_config(const std::vector<std::pair<std::string, server_ports>>& servers, int assistant) {
+  std::string text = "<hosts_list>\n";
+  for (const auto& [name, ports] : servers) text += name + "\n";
+  text += "</hosts_list>\n\n<host_addresses>\n";
+  for (const auto& [name, ports] : servers)
+    text += name + " 127.0.0.1 " + std::to_string(ports.cluster) + " " + std::to_string(ports.transfer) + "\n";
+  text += "</host_addresses>\n\n";
+  if (assistant > 0) text += "<network_assistant_port>\n" + std::to_string(assistant) + "\n</network_assistant_port>\n";
+  return text;
+}
+
+// Waits (bounded: 600 looks of at most 100 ms of output) until the process
+// maps its main window, once its start-up is done.
+unsigned long wait_for_main_window(oxel::test::child_process& process, oxel::test::x_window_client& x) {
+  for (int look = 0; look < 600; ++look) {
+    if (!process.collect(100)) return 0;
+    if (process.output().find("Singleton - light_sensor_config") == std::string::npos) continue;
+    if (const unsigned long window = x.find_window(process.pid(), "Varelo Drevan")) return window;
+  }
+  return 0;
+}
+
+bool net_of(const oxel::media::media_library& library, const std::string& name) {
+  const oxel::media::media item = library.get_media(name);
+  return item.has_property(oxel::media::media_property_net) &&
+         item.get_property_value<bool>(oxel::media::media_property_net);
+}
+
+bool holds(const oxel::media::media_library* library, const std::string& name) {
+  return library != nullptr && library->get_media(name).has_property(oxel::media::media_property_size);
+}
+
+}  // namespace
+
+TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_imported_file_byte_identical) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // This process is the server "tester": its tasks and its station go by that name.
+  platform::os::set_host_name("tester");
+  struct host_name_back {
+    ~host_name_back() { platform::os::set_host_name(""); }
+  } name_back;
+
+  oxel::test::temp_folder root;
+  std::vector<std::pair<std::string, server_ports>> servers;
+  std::set<int> taken;
+  for (const char* name : {"alpha", "beta", "tester"}) {
+    server_ports ports;
+    ports.cluster = free_port_run(1, taken);
+    ports.transfer = free_port_run(3, taken);
+    ports.assistant = free_port_run(2, taken);
+    ports.helpers = free_port_run(10, taken);
+    ASSERT_TRUE(ports.cluster && ports.transfer && ports.assistant && ports.helpers);
+    servers.emplace_back(name, ports);
+  }
+  std::vector<program_copy> copies(2);
+  for (int i = 0; i < 2; ++i) {
+    program_copy& copy = copies[static_cast<std::size_t>(i)];
+    copy.name = servers[static_cast<std::size_t>(i)].first;
+    copy.ports = servers[static_cast<std::size_t>(i)].second;
+    copy.root = root.file(copy.name);
+    fs::create_directories(copy.project() + "/config");
+    fs::create_directories(copy.project() + "/content");
+    std::ofstream(copy.project() + "/config/network_config.dat") << cluster_config(servers, copy.ports.assistant);
+    // Each copy's own media, found by the library refresh of its start.
+    ASSERT_TRUE(write_noise_png(copy.content(copy.name + "_only.png"), 64, 48, 11u + static_cast<unsigned>(i)));
+  }
+  // One project of three stations for both copies.
+  {
+    oxel::varelo_model model;
+    ASSERT_EQ(model.get_local_station_key(), "tester");
+    model.get_data().add_station("alpha");
+    model.get_data().add_station("beta");
+    for (const program_copy& copy : copies) ASSERT_TRUE(model.save(copy.project() + "/config/default_save"));
+  }
+
+  for (program_copy& copy : copies) {
+    copy.start();
+    ASSERT_TRUE(copy.process->started());
+  }
+  for (program_copy& copy : copies) {
+    copy.window = wait_for_main_window(*copy.process, x);
+    ASSERT_NE(copy.window, 0u) << copy.name << "\n" << copy.process->output();
+  }
+
+  // The tester: a media system with its folders and helpers, linked as the program links it.
+  const std::string tester_root = root.file("tester");
+  fs::create_directories(tester_root + "/content");
+  fs::create_directories(tester_root + "/tmp");
+  fs::create_directories(root.file("source"));
+  const std::string config = tester_root + "/network_config.dat";
+  std::ofstream(config) << cluster_config(servers, 0);
+  auto* registry = oxel::singleton<oxel::system::folder_registry>::get_instance();
+  registry->set_folder(content_folder, tester_root + "/content/");
+  registry->set_folder(tmp_folder, tester_root + "/tmp/");
+  oxel::media::media_32_bits_task_manager::set_program_folder(MEDIA_TASK_MANAGER_FOLDER);
+  oxel::media::media_32_bits_task_manager::set_next_port(servers[2].second.helpers);
+  oxel::media::media_import_task_executor::reset_lane_count();
+  const std::string source = root.file("source/shared.png");
+  ASSERT_TRUE(write_noise_png(source, 700, 500, 7u));
+  const std::string source_bytes = file_bytes(source);
+  ASSERT_GT(source_bytes.size(), 2u * 500000u);  // more than two transfer chunks
+  {
+    oxel::socket::network_communication link(55504, config);
+    ASSERT_EQ(link.get_local_host(), "tester");
+    oxel::media::media_system tester;
+    oxel::media::media_system_preferences preferences = tester.get_system_preferences();
+    preferences.tmp_directory = tmp_folder;
+    preferences.prefered_import_directories = {{1, content_folder}, {2, content_folder}};
+    preferences.auto_convert = false;
+    tester.set_system_preferences(preferences);
+    oxel::media::media_network_manager& network = tester.get_network_manager();
+    network.set_remotes({"alpha", "beta"}, {"127.0.0.1:" + std::to_string(servers[0].second.transfer),
+                                            "127.0.0.1:" + std::to_string(servers[1].second.transfer)});
+    network.set_local_address("127.0.0.1:" + std::to_string(servers[2].second.transfer));
+    tester.set_network(&link);
+    link.enable_links(true);
+    link.start(nullptr);
+    tester.start();
+
+    // Each copy announces its library over its link: the tester keeps a copy of both.
+    const auto collect_until = [&](const std::function<bool()>& done, int seconds) {
+      for (int look = 0; look < seconds * 10; ++look) {
+        if (done()) return true;
+        for (program_copy& copy : copies) copy.process->collect(50);
+      }
+      return done();
+    };
+    EXPECT_TRUE(collect_until(
+        [&] {
+          return holds(network.get_peer_library("alpha"), "alpha_only.png") &&
+                 holds(network.get_peer_library("beta"), "beta_only.png");
+        },
+        60))
+        << copies[0].process->output() << copies[1].process->output();
+    // A media only another server holds shows here as a placeholder, not everywhere.
+    EXPECT_TRUE(collect_until([&] { return tester.get_media_library().has_media("alpha_only.png"); }, 10));
+    EXPECT_FALSE(net_of(tester.get_media_library(), "alpha_only.png"));
+
+    // The import: the task goes to both copies, the bytes around the ring.
+    tester.get_module().import_files({source}, {}, true);
+    const bool landed = collect_until(
+        [&] {
+          return fs::exists(tester_root + "/content/shared.png") && fs::exists(copies[0].content("shared.png")) &&
+                 fs::exists(copies[1].content("shared.png"));
+        },
+        90);
+    EXPECT_TRUE(landed) << copies[0].process->output() << copies[1].process->output();
+    EXPECT_TRUE(file_bytes(tester_root + "/content/shared.png") == source_bytes);
+    for (const program_copy& copy : copies)
+      EXPECT_TRUE(file_bytes(copy.content("shared.png")) == source_bytes) << copy.name;
+    // Both copies measured it into their library and said so: it is everywhere.
+    EXPECT_TRUE(collect_until(
+        [&] {
+          return holds(network.get_peer_library("alpha"), "shared.png") &&
+                 holds(network.get_peer_library("beta"), "shared.png") &&
+                 net_of(tester.get_media_library(), "shared.png");
+        },
+        30));
+    EXPECT_EQ(network.get_peer_library("beta")->get_media("shared.png").get_property_value<std::uint64_t>(
+                  oxel::media::media_property_size),
+              source_bytes.size());
+    // The copies close (and save their project) while the tester still runs.
+    for (program_copy& copy : copies) x.request_close(copy.window);
+    for (program_copy& copy : copies) {
+      const auto result = copy.process->finish(60000);
+      ASSERT_FALSE(result.timed_out) << copy.name << "\n" << result.output;
+      EXPECT_EQ(result.exit_code, 0) << copy.name << "\n" << result.errors << "\n" << result.output.substr(result.output.size() > 6000 ? result.output.size() - 6000 : 0);
+      EXPECT_NE(result.output.find(quit_done), std::string::npos) << copy.name;
+      EXPECT_NE(result.output.find("This server goes by the computer name " + copy.name), std::string::npos);
+      // Two copies on one machine: no port of one stands in the other's way.
+      EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << copy.name << "\n" << result.output;
+    }
+    tester.set_network(nullptr);
+  }
+  registry->unregister_folder(content_folder);
+  registry->unregister_folder(tmp_folder);
+  oxel::media::media_32_bits_task_manager::set_program_folder("");
+
+  // Each copy saved what it saw of the other's library, and the imported file.
+  const std::string alpha_saved = copies[0].saved_project();
+  const std::string beta_saved = copies[1].saved_project();
+  EXPECT_NE(beta_saved.find("alpha_only.png"), std::string::npos);
+  EXPECT_NE(alpha_saved.find("beta_only.png"), std::string::npos);
+  for (const std::string* saved : {&alpha_saved, &beta_saved}) EXPECT_NE(saved->find("shared.png"), std::string::npos);
+}
