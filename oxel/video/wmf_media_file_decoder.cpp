@@ -79,6 +79,9 @@ bool wmf_media_file_decoder::open_file(const std::string& path) {
     if (hr < 0) print_error("wmf_media_file_decoder - Failed to configure_decoder() - error : ", hr);
   }
   if (wmf_file_ && hr >= 0) {
+    // The rate is known from here on: frame numbers and positions need it
+    // before anyone asks for it.
+    get_frame_rate();
     print("WMF - successfully opened  : " + path);
     print("starting with first frame");
     print(process_next_frame() ? "- processed successfully" : "- FAILED");
