@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/show/clip_kind.h"
@@ -18,6 +20,8 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
@@ -205,6 +209,107 @@ TEST_F(media_clip_playback, every_container_shows_the_frame_of_the_show_time) {
     }
     EXPECT_EQ(seeks(), seeks_before);
   }
+}
+
+// The show as the program runs it: the play command starts the master
+// clock, each frame's update follows it, and an MP4 clip moves on with it;
+// the pause command holds both.
+class playing_show : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure()) return;
+    timing::set_frame_rate_milli(30000);
+    timing::set_time_source(clock.function());
+    time_engine::set_default_sync_port(0);
+    next_generate_sub_sequence_id = 1;
+    next_generate_layer_id = 1;
+    next_generate_container_id = 1;
+    layer::set_media_library(&library);
+    show = std::make_unique<show_interface>();
+    show->ui_id_base = base;
+    show->get_time_line().ui_id_base = base;
+  }
+  void TearDown() override {
+    show.reset();
+    singleton<system::folder_registry>::get_instance()->unregister_folder(media_folder_id);
+    layer::set_media_library(nullptr);
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<color_correction_interface>::destroy_instance();
+    timing::set_time_source(nullptr);
+    time_engine::set_default_sync_port(60031);
+    video::yuv_hw_converter::release_all_programs();
+    texture_test::TearDown();
+  }
+  void command(int offset) {
+    oglui::event e(0, base + offset);
+    ASSERT_TRUE(show->oglui_callback(e));
+  }
+  // Frames of the program's loop, one show frame of the clock apart, until
+  // the show time reaches `seconds` (at most that many frames and two more).
+  void run_until(double seconds) {
+    for (int frame = 0; frame < seconds * 30.0 + 2.0; ++frame) {
+      if (show->get_time_line().time_current.get_usec() >= seconds * 1e6) return;
+      clock.advance_us(1e6 / 30.0);
+      show->render();
+    }
+    ADD_FAILURE() << "the show time stands at " << show->get_time_line().time_current.get_usec() << " us";
+  }
+  rgb layer_pixel(layer& row) {
+    if (!row.output_texture.is_valid()) return {-1, -1, -1};
+    const auto pixels = gl::test::read_texture_rgba(row.output_texture);
+    const std::size_t at =
+        (static_cast<std::size_t>(row.output_texture.get_height() / 2) * row.output_texture.get_width() +
+         row.output_texture.get_width() / 2) *
+        4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2]};
+  }
+
+  static constexpr int base = 7000;
+  static constexpr std::int32_t media_folder_id = 92;
+  oxel::test::fake_clock clock{5e6};
+  media::media_library library;
+  std::unique_ptr<show_interface> show;
+};
+
+TEST_F(playing_show, the_play_command_moves_an_mp4_clip_on_and_pause_holds_it) {
+  oxel::test::cout_capture quiet;
+  const std::string path = two_colour_clip("two_colours_h264.mp4",
+                                           "-c:v libx264 -pix_fmt yuv420p -x264-params keyint=250:scenecut=0");
+  ASSERT_FALSE(path.empty());
+  const std::filesystem::path file(path);
+  singleton<system::folder_registry>::get_instance()->set_folder(media_folder_id, (file.parent_path() / "").string());
+  media::media item = media::media::make_named(file.filename().string());
+  item.create_property(media::media_property_directory);
+  item.set_property_value(media::media_property_directory, static_cast<std::uint32_t>(media_folder_id));
+  library.add_media(item);
+  sequence* current = show->get_sequence_interface().get_current_sequence();
+  current->resolutions[-1] = {clip_w, clip_h};
+  layer* row = current->sub_sequences.front()->add_layer(false);
+  auto clip = row->create_container(row->id, seconds(0.0), clip_kind_media);
+  clip->state.mn2 = file.filename().string();
+  clip->duration = seconds(2.0);
+
+  show->set_time(timing::time(0.0), 0, false);
+  command(show_interface::pause_command_offset);
+  show->render();
+  EXPECT_TRUE(shows(layer_pixel(*row), first_colour)) << "paused at 0";
+  command(show_interface::play_command_offset);
+  run_until(0.5);
+  EXPECT_TRUE(shows(layer_pixel(*row), first_colour)) << "playing at 0.5 s";
+  run_until(1.5);
+  EXPECT_TRUE(shows(layer_pixel(*row), second_colour)) << "playing at 1.5 s";
+  EXPECT_EQ(row->player->get_play_speed(), 1.0);
+
+  command(show_interface::pause_command_offset);
+  const timing::time held = show->get_time_line().time_current;
+  EXPECT_EQ(row->player->get_play_speed(), 0.0);
+  for (int frame = 0; frame < 10; ++frame) {
+    clock.advance_us(1e6 / 30.0);
+    show->render();
+  }
+  EXPECT_EQ(show->get_time_line().time_current, held);
+  EXPECT_TRUE(shows(layer_pixel(*row), second_colour)) << "paused at 1.5 s";
 }
 
 }  // namespace
