@@ -368,7 +368,7 @@ TEST(wmf_media_file_decoder, damaged_prores_samples_are_reported) {
 }
 
 // Frame numbers come from the rate read at the open, before anything asks
-// for the rate.
+// for the rate, and stay on the last frame once the stream has ended.
 TEST(wmf_media_file_decoder, current_frame_counts_from_the_open) {
   const std::pair<const char*, const char*> clips[] = {
       {"anim24.mov", "-c:v qtrle -pix_fmt rgb24"},
@@ -385,6 +385,11 @@ TEST(wmf_media_file_decoder, current_frame_counts_from_the_open) {
     EXPECT_EQ(d.get_current_frame(false), 0);
     d.step_forward(3);
     EXPECT_EQ(d.get_current_frame(false), 3);
+    // Playing into the end pauses on the last frame, which stays the current one.
+    d.set_play_speed(1.0);
+    d.step_forward(12);
+    EXPECT_FALSE(d.is_playing());
+    EXPECT_EQ(d.get_current_frame(false), 13);
   }
 }
 
