@@ -290,6 +290,14 @@ TEST_F(playing_show, the_play_command_moves_an_mp4_clip_on_and_pause_holds_it) {
   clip->state.mn2 = file.filename().string();
   clip->duration = seconds(2.0);
 
+  // A new show's clock has not started: its time and the clip stand still.
+  for (int frame = 0; frame < 5; ++frame) {
+    clock.advance_us(1e6 / 30.0);
+    show->render();
+  }
+  EXPECT_EQ(row->player->get_play_speed(), 0.0);
+  EXPECT_EQ(row->player->get_current_frame(true), 0);
+
   show->set_time(timing::time(0.0), 0, false);
   command(show_interface::pause_command_offset);
   show->render();
