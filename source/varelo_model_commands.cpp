@@ -227,16 +227,17 @@ void varelo_model::dispatch_command(oglui::event& e) {
     case 272:
       data_->master_contrast = e.d_value * 0.01;
       return;
-    case 10003064:
+    case 10003064: {
       if (show_ == nullptr) return;
-      if (show_->get_show_data().master_clock.get_play_speed() != 0.0) {
-        show_->get_show_data().master_clock.set_play_speed(0.0);
-        e.id = 20001016;
-      } else {
-        show_->get_show_data().master_clock.set_play_speed(1.0);
-        e.id = 20001015;
-      }
+      // The show's own speed report: the clock, the timeline (saved with
+      // the project) and the layers take it together.
+      show::type::show_update_event speed;
+      speed.kind = 3;
+      speed.value = show_->get_show_data().master_clock.get_play_speed() != 0.0 ? 0.0 : 1.0;
+      show_->on_update_event(speed);
+      e.id = speed.value != 0.0 ? 20001015 : 20001016;
       return;
+    }
     case 10003038: {
       static constexpr std::array<std::pair<int, int>, 8> rates = {{{10113742, 23976},
                                                                     {10003043, 24000},

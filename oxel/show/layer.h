@@ -173,7 +173,10 @@ class layer {
   void release_outputs();
   // Closes both players and clears `clock_paused`.
   void close_players();
-  // Hands the current Media clip's play speed (clip speed times `speed`) to the player.
+  // Keeps the current Media clip's player in step with the show: the clip's
+  // speed (times the show's `speed` unless the clip runs freely) goes to the
+  // player unless the layer's clock is held, and a player more than two show
+  // frames away from the frame of `render_time` is sought to it.
   void sync_media_player(double speed);
 
   // Clip switching. Picks the clip current at `t` (the later of two

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -178,12 +179,23 @@ std::array<double, 4> layer::get_source_rect(const parameter_values& v, const ma
 
 void layer::sync_media_player(double speed) {
   const auto clip = get_current_container();
-  if (!clip || clip->state.mm != clip_kind_media || !player || !player->is_open()) return;
-  // The show draws each frame by its time; the player itself stands still
-  // unless the clip runs freely.
+  if (!clip) return;
+  // A free-running clip plays at its own speed; the others play at the
+  // show's speed too, so the player moves on with the show clock.
   const bool free = clip->values.free_run || (data != nullptr && data->global_free_run);
-  const double wanted = free ? clip->values.speed * speed : 0.0;
-  if (player->get_play_speed() != wanted) player->set_play_speed(wanted);
+  const double wanted = free ? clip->values.speed : clip->values.speed * speed;
+  if (clip->state.mm != clip_kind_media || !player || !player->is_open()) return;
+  if (player->get_play_speed() != wanted && !clock_paused) player->set_play_speed(wanted);
+  if (free) return;
+  // Decoders run on their own clock (some advance one frame per render
+  // call): one more than two show frames away from the show time is
+  // brought back by a seek.
+  const double file_rate = player->get_frame_rate();
+  const double per_show_frame = 1000.0 / static_cast<double>(timing::get_frame_rate_milli()) * file_rate;
+  const auto expected = static_cast<std::int64_t>(get_current_media_frame());
+  const auto tolerance = static_cast<std::int64_t>(per_show_frame * 2.0);
+  const std::int64_t shown = player->get_current_frame(true);
+  if (std::llabs(shown - expected) > tolerance) player->seek(expected, true);
 }
 
 void layer::render(int width, int height, double speed, gl::texture* input1, gl::texture* input2, int screen_id,
@@ -245,11 +257,7 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
       if (!dissolving) player->set_frame_blending(clip->values.frame_blending);
       output_valid = player->draw_current(frame_target);
     } else {
-      const timing::time r = render_time - clip->start;
-      double position = static_cast<double>(r.to_frames()) + static_cast<double>(r.get_subframe_percent()) * 0.01;
-      position *= clip->values.speed * (1000.0 / static_cast<double>(timing::get_frame_rate_milli())) *
-                  player->get_frame_rate();
-      if (clip->values.speed < 0.0) position -= 1.0;
+      const double position = get_current_media_frame();
       // A paused player needs no new frame of its own, but the show time moves
       // it on: a new position draws as well.
       if (player->needs_frame() || position != last_drawn_position || !frame_target.is_valid()) {

@@ -79,6 +79,11 @@ void time_engine::set_play_speed(double speed) {
   play_speed_ = speed;
 }
 
+bool time_engine::is_running() const {
+  std::lock_guard lock(mutex_);
+  return start_stamp_ != 0 && play_speed_ != 0.0;
+}
+
 double time_engine::get_play_speed() const {
   std::lock_guard lock(mutex_);
   return play_speed_;

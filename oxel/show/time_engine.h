@@ -46,6 +46,8 @@ class time_engine {
   void pause() { set_play_speed(0.0); }
   void play() { set_play_speed(1.0); }
   double get_play_speed() const;
+  // Started (a time or a speed was set) and at a speed other than 0.
+  bool is_running() const;
   int get_frame_rate() const;
   void set_frame_rate(int frame_rate);
   // Distance in frames between `t` and the clock at `at_ms`.

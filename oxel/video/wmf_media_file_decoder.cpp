@@ -79,6 +79,9 @@ bool wmf_media_file_decoder::open_file(const std::string& path) {
     if (hr < 0) print_error("wmf_media_file_decoder - Failed to configure_decoder() - error : ", hr);
   }
   if (wmf_file_ && hr >= 0) {
+    // The rate is known from here on: frame numbers and positions need it
+    // before anyone asks for it.
+    get_frame_rate();
     print("WMF - successfully opened  : " + path);
     print("starting with first frame");
     print(process_next_frame() ? "- processed successfully" : "- FAILED");
@@ -157,13 +160,13 @@ bool wmf_media_file_decoder::process_next_frame() {
     print_error("wmf_media_file_decoder::process_next_frame() - failed to read frame sample : ", hr);
     return false;
   }
-  current_time_ = static_cast<double>(s.time) * 1e-7;
   refresh_ = false;
   if (s.end_of_stream) {
-    // The clock stays on the last frame shown.
+    // The clock stays on the last frame shown: the end carries no time.
     set_play_speed(0.0);
     return true;
   }
+  current_time_ = static_cast<double>(s.time) * 1e-7;
   if (!s.bytes.empty()) decode_sample(s.bytes.data(), s.bytes.size());
   return true;
 }

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "header/command_line.h"
@@ -415,12 +417,10 @@ bool write_clip(const std::string& path) {
 }
 
 // Writes the project "project/config/default_save": one local station with
-// one output, automatic windows, no canvas view; its show holds the clip on
-// one layer from time 0.
-void write_clip_project(const std::string& project) {
-  fs::create_directories(project + "/config");
-  fs::create_directories(project + "/content");
-  ASSERT_TRUE(write_clip(project + "/content/clip.vci"));
+// one output, automatic windows, no canvas view; its show holds the clip
+// `clip_name` (already in the project's content folder) on one layer from
+// time 0, and its timeline plays at `play_speed`.
+void write_project(const std::string& project, const std::string& clip_name, double play_speed) {
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
   window->init_context(false, false, true);
@@ -433,19 +433,31 @@ void write_clip_project(const std::string& project) {
     station.add_output();
     station.auto_window_creation = true;
     station.ui.draw_canvas_view = false;
-    oxel::media::media item = oxel::media::media::make_named("clip.vci");
+    oxel::media::media item = oxel::media::media::make_named(clip_name);
     item.create_property(oxel::media::media_property_directory);
     item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
     model.get_data().get_media_system().get_media_library().add_media(item);
     oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
     oxel::show::layer* row = root->add_layer(false);
     auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
-    clip->state.mn2 = "clip.vci";
+    clip->state.mn2 = clip_name;
     clip->duration = oxel::timing::time(0);
+    // The speed as the show's play and pause commands set it.
+    oxel::show::type::show_update_event speed;
+    speed.kind = 3;
+    speed.value = play_speed;
+    show.on_update_event(speed);
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
   }
   oxel::show::set_player_factory(nullptr);
+}
+
+void write_clip_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_clip(project + "/content/clip.vci"));
+  write_project(project, "clip.vci", 0.0);
 }
 
 // True when the screen's centre and two corners show `colour` within 2 levels;
@@ -559,4 +571,124 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_TRUE(fs::exists(saved));
   EXPECT_NE(result.output.find(quit_done), std::string::npos);
+}
+
+namespace {
+
+// The end-to-end playing clip: 20 s at 25 frames per second, 64 x 36, whose
+// colour changes every 5 frames through ten colours far apart.
+constexpr int playing_frames = 500;
+const std::array<std::array<int, 3>, 10> playing_palette = {{{230, 40, 40},
+                                                              {40, 200, 60},
+                                                              {50, 70, 230},
+                                                              {230, 210, 40},
+                                                              {200, 60, 210},
+                                                              {40, 210, 220},
+                                                              {250, 140, 30},
+                                                              {120, 120, 120},
+                                                              {140, 40, 90},
+                                                              {20, 100, 60}}};
+std::array<int, 3> playing_colour(int frame) { return playing_palette[static_cast<std::size_t>(frame / 5 % 10)]; }
+
+// The clip's frames as B, G, R bytes (flat colours: row order does not matter).
+std::vector<std::uint8_t> playing_frame_bgr(int frame) {
+  const auto c = playing_colour(frame);
+  std::vector<std::uint8_t> bgr(64 * 36 * 3);
+  for (std::size_t i = 0; i < bgr.size(); i += 3) {
+    bgr[i] = static_cast<std::uint8_t>(c[2]);
+    bgr[i + 1] = static_cast<std::uint8_t>(c[1]);
+    bgr[i + 2] = static_cast<std::uint8_t>(c[0]);
+  }
+  return bgr;
+}
+
+bool write_playing_vci(const std::string& path) {
+  oxel::video::uncompressed_vci_encoder encoder;
+  if (!encoder.open(path, 1)) return false;
+  encoder.set_frame_rate(25.0);
+  encoder.set_expected_frame_count(playing_frames);
+  encoder.set_source_size(64, 36);
+  for (int n = 0; n < playing_frames; ++n) {
+    auto bgr = playing_frame_bgr(n);
+    if (!encoder.write_frame(64, 36, bgr.data(), 0, false)) return false;
+  }
+  encoder.close();
+  return true;
+}
+
+// The same frames encoded to H.264 in MP4 by the ffmpeg program.
+bool write_playing_mp4(const std::string& path) {
+  const std::string raw = path + ".bgr";
+  {
+    std::ofstream out(raw, std::ios::binary);
+    for (int n = 0; n < playing_frames; ++n) {
+      const auto bgr = playing_frame_bgr(n);
+      out.write(reinterpret_cast<const char*>(bgr.data()), static_cast<std::streamsize>(bgr.size()));
+    }
+  }
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt bgr24 -s 64x36 "
+                              "-r 25 -i '" + raw + "' -c:v libx264 -pix_fmt yuv420p '" + path + "' > /dev/null 2>&1";
+  const bool made = std::system(command.c_str()) == 0;
+  fs::remove(raw);
+  return made && fs::exists(path);
+}
+
+// Which colour of the palette the screen's centre shows (within 12 levels), -1 none.
+int shown_palette_index(oxel::test::x_window_client& x, unsigned long window) {
+  x.raise(window);
+  const auto picture = x.capture(960, 540, 1, 1);
+  if (picture.size() != 3u) return -1;
+  for (std::size_t i = 0; i < playing_palette.size(); ++i) {
+    bool near = true;
+    for (int c = 0; c < 3; ++c) near = near && std::abs(picture[c] - playing_palette[i][c]) <= 12;
+    if (near) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+// A project saved while its show plays plays again once loaded: its clip's
+// frames change on the screen, for the program's own format and for MP4.
+TEST_F(program, a_project_saved_playing_plays_its_clip_once_loaded) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  for (const std::string name : {"clip.vci", "clip.mp4"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(project());
+    fs::create_directories(project() + "/config");
+    fs::create_directories(project() + "/content");
+    const std::string file = project() + "/content/" + name;
+    ASSERT_TRUE(name == "clip.vci" ? write_playing_vci(file) : write_playing_mp4(file));
+    write_project(project(), name, 1.0);
+    if (HasFatalFailure()) return;
+    {
+      std::ifstream in(project() + "/config/default_save.vrx");
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const auto at = text.find("<play_speed>");
+      ASSERT_NE(at, std::string::npos);
+      double saved_speed = 0.0;
+      std::istringstream(text.substr(at + 12)) >> saved_speed;
+      ASSERT_EQ(saved_speed, 1.0);
+    }
+
+    const auto process = start({"-no_splash", "-no_gui"});
+    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+    ASSERT_NE(window, 0u) << process->output();
+    // Bounded wait: up to 120 looks of at most 250 ms, until two different
+    // frames of the clip were on the screen.
+    std::set<int> seen;
+    for (int look = 0; look < 120 && seen.size() < 2; ++look) {
+      process->collect(250);
+      if (const int index = shown_palette_index(x, window); index >= 0) seen.insert(index);
+    }
+    if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    EXPECT_GE(seen.size(), 2u) << "frames seen: " << seen.size();
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
 }

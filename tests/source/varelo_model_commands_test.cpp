@@ -194,10 +194,13 @@ TEST_F(commands_test, show_and_project_values) {
   model->oglui_callback(play);
   EXPECT_EQ(play.id, 20001015);
   EXPECT_EQ(show_data.master_clock.get_play_speed(), 1.0);
+  // The timeline keeps the speed the project is saved with.
+  EXPECT_EQ(show.get_time_line().play_speed, 1.0);
   oxel::oglui::event pause = command(10003064);
   model->oglui_callback(pause);
   EXPECT_EQ(pause.id, 20001016);
   EXPECT_EQ(show_data.master_clock.get_play_speed(), 0.0);
+  EXPECT_EQ(show.get_time_line().play_speed, 0.0);
 }
 
 TEST_F(commands_test, power_commands_save_twice_then_ask_the_system_and_ignore_other_servers) {

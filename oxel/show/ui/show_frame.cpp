@@ -51,6 +51,8 @@ void show_interface::render() {
     step s(*this, "pre_check_pause_cue");
     pre_check_pause_cue();
   }
+  // The timeline follows the running master clock.
+  if (show_data_.master_clock.is_running()) on_time_set();
   const timing::time at = get_time_line().time_current;
   {
     step s(*this, "sequence_interface().render");

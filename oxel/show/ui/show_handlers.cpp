@@ -7,13 +7,13 @@ namespace oxel::show {
 
 bool show_interface::oglui_callback(oglui::event& e) {
   const int offset = e.id - ui_id_base;
-  time_engine& clock = show_data_.master_clock;
-  if (offset == play_command_offset) {
-    clock.set_play_speed(1.0);
-    return true;
-  }
-  if (offset == pause_command_offset) {
-    clock.set_play_speed(0.0);
+  if (offset == play_command_offset || offset == pause_command_offset) {
+    // As the timeline's own play and pause toggles: a speed report, so the
+    // clock, the timeline (saved with the project) and the layers agree.
+    type::show_update_event speed;
+    speed.kind = 3;
+    speed.value = offset == play_command_offset ? 1.0 : 0.0;
+    on_update_event(speed);
     return true;
   }
   // The sequence list and its buttons.

@@ -83,14 +83,12 @@ void show_interface::on_update_event(const type::show_update_event& e) {
         set_time(e.time, 0, e.flags[2]);
       }
       break;
-    case 3: {
+    case 3:
+      // The clock first: the layers hand its speed to their players.
       show_data_.master_clock.set_play_speed(e.value);
-      show_controller_.time_line.play_speed = e.value;
-      if (sequence* current = show_data_.sequence_iface.get_current_sequence())
-        for (sub_sequence* part : current->sub_sequences)
-          for (layer* row : part->layers) row->play_speed = e.value;
+      show_controller_.time_line.set_play_speed(e.value);
+      show_controller_.layer_interface.set_layers_play_speed(e.value);
       break;
-    }
     case 4:
       show_controller_.layer_interface.refresh_selected_clips();
       break;

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <utility>
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
+#include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
@@ -102,6 +105,36 @@ TEST_F(show_transport, speed_one_resumes_a_paused_clock_where_it_stopped) {
   engine.set_play_speed(1.0);
   engine.set_time(timing::time(1e6), timing::get_precise_time_ms() - 250);
   EXPECT_NEAR(engine.get_current_time().get_usec(), 1.25e6, 1.0);
+}
+
+// The show's play and pause commands are speed reports: the clock, the
+// timeline's speed (saved with the project) and every layer take the speed,
+// and a timeline record saved playing starts the clock of the show that reads it.
+TEST_F(show_transport, play_and_pause_commands_reach_the_clock_the_timeline_and_the_layers) {
+  layer* row = root->add_layer(false);
+  const std::pair<int, double> commands[] = {{show_interface::play_command_offset, 1.0},
+                                             {show_interface::pause_command_offset, 0.0},
+                                             {show_interface::play_command_offset, 1.0}};
+  for (const auto& [offset, speed] : commands) {
+    SCOPED_TRACE(offset);
+    oglui::event e(0, base + offset);
+    EXPECT_TRUE(show->oglui_callback(e));
+    EXPECT_EQ(show->get_show_data().master_clock.get_play_speed(), speed);
+    EXPECT_EQ(show->get_show_data().master_clock.is_running(), speed != 0.0);
+    EXPECT_EQ(show->get_time_line().play_speed, speed);
+    EXPECT_EQ(row->play_speed, speed);
+  }
+
+  std::ostringstream saved;
+  write_time_line(saved, show->get_time_line());
+  show_interface loaded;
+  EXPECT_FALSE(loaded.get_show_data().master_clock.is_running()) << "a new show's clock has not started";
+  std::istringstream in(saved.str());
+  ASSERT_TRUE(read_time_line(in, loaded.get_time_line()));
+  EXPECT_EQ(loaded.get_time_line().play_speed, 1.0);
+  EXPECT_TRUE(loaded.get_show_data().master_clock.is_running());
+  clock.advance_ms(400);
+  EXPECT_NEAR(loaded.get_show_data().master_clock.get_current_time().get_usec(), 4e5, 1.0);
 }
 
 TEST_F(show_transport, a_zero_delay_pause_cue_stops_the_show_exactly_at_the_clip_start) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "prores/prores_decoder.h"
@@ -364,6 +365,32 @@ TEST(wmf_media_file_decoder, damaged_prores_samples_are_reported) {
   picture<4> p;
   EXPECT_TRUE(d.get_picture_rgba(p));
   EXPECT_EQ(p.width(), clip_w);
+}
+
+// Frame numbers come from the rate read at the open, before anything asks
+// for the rate, and stay on the last frame once the stream has ended.
+TEST(wmf_media_file_decoder, current_frame_counts_from_the_open) {
+  const std::pair<const char*, const char*> clips[] = {
+      {"anim24.mov", "-c:v qtrle -pix_fmt rgb24"},
+      {"h264_small.mp4", "-c:v libx264 -pix_fmt yuv420p"},
+      {"prores_small.mov", "-c:v prores_ks -profile:v 2 -pix_fmt yuv422p10le"},
+  };
+  for (const auto& [name, codec] : clips) {
+    SCOPED_TRACE(name);
+    const std::string path = small_clip(name, codec);
+    ASSERT_FALSE(path.empty());
+    wmf_media_file_decoder d;
+    oxel::test::cout_capture quiet;
+    ASSERT_TRUE(d.open_file(path));
+    EXPECT_EQ(d.get_current_frame(false), 0);
+    d.step_forward(3);
+    EXPECT_EQ(d.get_current_frame(false), 3);
+    // Playing into the end pauses on the last frame, which stays the current one.
+    d.set_play_speed(1.0);
+    d.step_forward(12);
+    EXPECT_FALSE(d.is_playing());
+    EXPECT_EQ(d.get_current_frame(false), 13);
+  }
 }
 
 TEST(wmf_media_file_decoder, closed_decoder_has_its_kind_and_answers_closed_values) {
