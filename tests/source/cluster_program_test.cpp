@@ -36,6 +36,7 @@
 #include "tests/oxel/socket/loopback.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -45,31 +46,6 @@ namespace {
 constexpr const char* quit_done = "Varelo Drevan - quit - done\n";
 constexpr std::int32_t content_folder = 7;
 constexpr std::int32_t tmp_folder = 11;
-
-// The first of `count` ports in a row that are free on 127.0.0.1 now (TCP
-// and UDP alike) and not among `taken`, which gets them; 0 when none was found.
-int free_port_run(int count, std::set<int>& taken) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    oxel::test::raw_fd probe = oxel::test::listen_on_loopback();
-    if (!probe) return 0;
-    const int first = oxel::test::local_port_of(probe.get());
-    probe.reset();
-    if (first + count > 65000) continue;
-    bool free = true;
-    for (int port = first; port < first + count && free; ++port) {
-      free = taken.count(port) == 0;
-      for (const int kind : {SOCK_STREAM, SOCK_DGRAM}) {
-        oxel::test::raw_fd fd(::socket(AF_INET, kind, 0));
-        sockaddr_in a = oxel::test::loopback_address(port);
-        free = free && ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-      }
-    }
-    if (!free) continue;
-    for (int port = first; port < first + count; ++port) taken.insert(port);
-    return first;
-  }
-  return 0;
-}
 
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -165,10 +141,10 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
   std::set<int> taken;
   for (const char* name : {"alpha", "beta", "tester"}) {
     server_ports ports;
-    ports.cluster = free_port_run(1, taken);
-    ports.transfer = free_port_run(3, taken);
-    ports.assistant = free_port_run(2, taken);
-    ports.helpers = free_port_run(10, taken);
+    ports.cluster = oxel::test::free_port_run(1, taken);
+    ports.transfer = oxel::test::free_port_run(3, taken);
+    ports.assistant = oxel::test::free_port_run(2, taken);
+    ports.helpers = oxel::test::free_port_run(10, taken);
     ASSERT_TRUE(ports.cluster && ports.transfer && ports.assistant && ports.helpers);
     servers.emplace_back(name, ports);
   }

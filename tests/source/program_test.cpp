@@ -33,6 +33,7 @@
 #include "platform/os/instance_lock.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -89,16 +90,27 @@ class program : public ::testing::Test {
     std::ofstream(folder_.file("registry.txt"))
         << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
         << "ProjectsDir=string:" << folder_.path() << "\nCurrentProject=string:show\n";
+    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
   }
 
   oxel::test::process_result run(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), VARELO_EXECUTABLE);
-    return oxel::test::run_process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
+    return oxel::test::run_process(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)), environment_,
+                                   folder_.path());
   }
   std::unique_ptr<oxel::test::child_process> start(std::vector<std::string> arguments) const {
+    return std::make_unique<oxel::test::child_process>(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)),
+                                                       environment_, folder_.path());
+  }
+  // The program's name first; the media helpers' ports last, ten free ones of
+  // the copy's own (other copies of the program may run on this machine).
+  static std::vector<std::string> with_private_ports(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), VARELO_EXECUTABLE);
-    return std::make_unique<oxel::test::child_process>(VARELO_EXECUTABLE, arguments, environment_,
-                                                       folder_.path());
+    std::set<int> taken;
+    if (const int helpers = oxel::test::free_port_run(10, taken)) {
+      arguments.push_back("-helper_port");
+      arguments.push_back(std::to_string(helpers));
+    }
+    return arguments;
   }
   std::string project() const { return folder_.file("show"); }
 
@@ -656,7 +668,7 @@ TEST_F(program, a_project_saved_playing_plays_its_clip_once_loaded) {
   for (const std::string name : {"clip.vci", "clip.mp4"}) {
     SCOPED_TRACE(name);
     fs::remove_all(project());
-    fs::create_directories(project() + "/config");
+    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
     fs::create_directories(project() + "/content");
     const std::string file = project() + "/content/" + name;
     ASSERT_TRUE(name == "clip.vci" ? write_playing_vci(file) : write_playing_mp4(file));

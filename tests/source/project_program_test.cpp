@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "tests/source/project_framing.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
+#include "tests/support/free_ports.h"
 #include "tests/support/cout_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -133,6 +135,7 @@ class project_program : public ::testing::Test {
     std::ofstream(folder_.file("registry.txt"))
         << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
         << "ProjectsDir=string:" << folder_.path() << "\nCurrentProject=string:show\n";
+    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
   }
   std::string project() const { return folder_.file("show"); }
 
@@ -155,7 +158,12 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "second run, on the saved project");
     fs::remove(saved + ".uuc");
-    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui"};
+    // The media helpers' ports: ten free ones of its own.
+    std::set<int> taken;
+    const int helpers = oxel::test::free_port_run(10, taken);
+    ASSERT_NE(helpers, 0);
+    const std::vector<std::string> arguments = {VARELO_EXECUTABLE, "-no_splash", "-no_gui", "-helper_port",
+                                                std::to_string(helpers)};
     oxel::test::child_process process(VARELO_EXECUTABLE, arguments, environment_, folder_.path());
     ASSERT_TRUE(process.started());
     const unsigned long window = wait_for_main_window(process, x);

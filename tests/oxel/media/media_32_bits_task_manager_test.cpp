@@ -541,9 +541,11 @@ TEST_F(real_helper_test, a_malformed_message_gets_one_log_line_and_no_reply) {
   pid_t pid = -1;
   ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
-  // Talk to it directly: garbage, then a request.
+  // Talk to it directly: garbage, then a request. Bounded wait for its
+  // listener (a start under the sanitizers on a busy machine can take seconds),
+  // given up as soon as the helper has ended.
   int fd = -1;
-  for (int attempt = 0; attempt < 200; ++attempt) {
+  for (int attempt = 0; attempt < 3000 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++attempt) {
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
