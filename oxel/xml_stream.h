@@ -34,14 +34,13 @@ class xml_stream {
 
   // A new root element with that tag.
   static xml_stream_ptr create(const std::string& tag);
-  // A new root element whose value is the first token of the value's text.
+  // A new root element whose value is the whole text the value writes.
   template <typename T>
   static xml_stream_ptr create(const std::string& tag, const T& value) {
     xml_stream_ptr element = create(tag);
     std::ostringstream written;
     written << value;
-    std::istringstream token(written.str());
-    token >> element->value_;
+    element->value_ = written.str();
     return element;
   }
   // An element with that tag and value text and no children.

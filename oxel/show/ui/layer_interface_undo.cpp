@@ -31,9 +31,9 @@ void write_scalar(std::ostream& out, const char* tag, long long value) {
 }
 
 bool read_clip_text(const xml_stream& item, layer_container& clip) {
-  const xml_stream_ptr holder = item.find_child("container");
-  if (!holder || !holder->get_first_child()) return false;
-  std::istringstream in(holder->get_first_child()->to_string());
+  const std::string text = get_object_text(item, "container");
+  if (text.empty()) return false;
+  std::istringstream in(text);
   read_container(in, clip);
   return true;
 }
@@ -56,9 +56,9 @@ std::unique_ptr<undo_action> layer_interface::push_modify_containers_action(int 
       if (!clip) continue;
       out << "<container_iter>\n";
       write_scalar(out, "container_id", id);
-      out << "<container>\n";
-      write_container(out, *clip);
-      out << "</container>\n";
+      std::ostringstream record;
+      write_container(record, *clip);
+      write_payload_object(out, "container", record.str());
       out << "</container_iter>\n";
     }
   }
@@ -77,9 +77,9 @@ std::unique_ptr<undo_action> layer_interface::push_modify_fx_action(int sequence
     if (const auto clip = find_container_in_sequence(*seq, container_id)) {
       write_scalar(out, "container_id", container_id);
       write_scalar(out, "fx_base_id", fx_base_id);
-      out << "<container>\n";
-      write_container(out, *clip);
-      out << "</container>\n";
+      std::ostringstream record;
+      write_container(record, *clip);
+      write_payload_object(out, "container", record.str());
     }
   }
   out << "</" << modify_fx << ">\n";

@@ -31,9 +31,9 @@ std::unique_ptr<undo_action> save_clip(undoable_object& owner, const show_data* 
   out << "<" << name << ">\n";
   out << "<sub_sequence_id>\n" << sub_sequence_id << "\n</sub_sequence_id>\n";
   out << "<container_id>\n" << container_id << "\n</container_id>\n";
-  out << "<layer_container>\n";
-  write_container(out, *clip);
-  out << "\n</layer_container>\n";
+  std::ostringstream record;
+  write_container(record, *clip);
+  write_payload_object(out, "layer_container", record.str());
   out << "</" << name << ">\n";
   return make_show_action(owner, name, label, out.str());
 }
@@ -44,9 +44,9 @@ bool restore_clip(const show_data* data, const undo_action& action) {
   if (!payload) return false;
   const auto clip = find_clip(data, read_payload_int(*payload, "sub_sequence_id"),
                               read_payload_int(*payload, "container_id"));
-  const xml_stream_ptr holder = payload->find_child("layer_container");
-  if (!clip || !holder || !holder->get_first_child()) return false;
-  std::istringstream in(holder->get_first_child()->to_string());
+  const std::string text = get_object_text(*payload, "layer_container");
+  if (!clip || text.empty()) return false;
+  std::istringstream in(text);
   read_container(in, *clip);
   return true;
 }

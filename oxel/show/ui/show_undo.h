@@ -41,8 +41,16 @@ int read_own_int(const xml_stream& element, int fallback = undo_absent_id);
 // "<tag>\n" value "</tag>\n" and "<tag>\n" value "\n</tag>\n".
 void write_payload_scalar(std::ostream& out, const char* tag, long long value);
 void write_payload_line(std::ostream& out, const char* tag, long long value);
-// The text of the first child of the element's direct child `tag` (an
-// object's record), or empty when there is none.
+// An object's record travels in a payload as one line of text that the
+// element tree keeps byte for byte: '%', '<', '>', '&' and the control bytes
+// (line ends included) are written as "%XX". Any name a record holds comes
+// back unchanged.
+std::string encode_payload_text(const std::string& text);
+std::string decode_payload_text(const std::string& text);
+// "<tag>\n" the encoded record "\n</tag>\n".
+void write_payload_object(std::ostream& out, const char* tag, const std::string& record);
+// The record written by write_payload_object under the element's direct child
+// `tag`, or empty when there is none.
 std::string get_object_text(const xml_stream& element, const char* tag);
 // The own values of the root's direct children with that tag, in order.
 std::vector<int> read_own_ints(const xml_stream& payload, const char* tag);

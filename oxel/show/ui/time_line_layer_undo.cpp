@@ -40,9 +40,9 @@ std::string write_layer_payload(const char* name, int sub_sequence_id, int layer
   out << "<" << name << ">\n";
   write_payload_line(out, "sub_sequence_id", sub_sequence_id);
   write_payload_line(out, "layer_index", layer_index);
-  out << "<layer>\n";
-  write_layer(out, row);
-  out << "\n</layer>\n";
+  std::ostringstream record;
+  write_layer(record, row);
+  write_payload_object(out, "layer", record.str());
   if (with_mappings) write_mapping_state(out);
   out << "\n</" << name << ">\n";
   return out.str();
@@ -120,9 +120,10 @@ std::unique_ptr<undo_action> time_line::push_modify_layers_action(int sequence_i
       if (row == nullptr) continue;
       out << "<layer_iter>\n";
       write_payload_scalar(out, "layer_id", id);
-      out << "<layer>\n";
-      write_layer(out, *row);
-      out << "</layer>\n</layer_iter>\n";
+      std::ostringstream record;
+      write_layer(record, *row);
+      write_payload_object(out, "layer", record.str());
+      out << "</layer_iter>\n";
     }
   }
   if (with_mappings) write_mapping_state(out);
@@ -142,9 +143,9 @@ std::unique_ptr<undo_action> time_line::push_modify_sequence_action(int sequence
   out << "<" << modify_sequence_name << ">\n";
   write_payload_scalar(out, "sequence_id", sequence_id);
   if (const sequence* seq = find_sequence_of(get_show_data(), sequence_id)) {
-    out << "<sequence>\n";
-    write_sequence(out, *seq);
-    out << "</sequence>\n";
+    std::ostringstream record;
+    write_sequence(record, *seq);
+    write_payload_object(out, "sequence", record.str());
   }
   if (with_mappings) write_mapping_state(out);
   out << "</" << modify_sequence_name << ">\n";
@@ -154,9 +155,11 @@ std::unique_ptr<undo_action> time_line::push_modify_sequence_action(int sequence
 std::unique_ptr<undo_action> time_line::push_modify_sequences_action(const std::string& label, bool with_mappings) {
   if (!can_record_undo(*this)) return nullptr;
   std::ostringstream out;
-  out << "<" << modify_sequences_name << ">\n<sequences>\n";
-  if (const sequence_interface* sequences = get_sequences(get_show_data())) write_sequence_interface(out, *sequences);
-  out << "</sequences>\n";
+  out << "<" << modify_sequences_name << ">\n";
+  std::ostringstream record;
+  if (const sequence_interface* sequences = get_sequences(get_show_data()))
+    write_sequence_interface(record, *sequences);
+  write_payload_object(out, "sequences", record.str());
   if (with_mappings) write_mapping_state(out);
   out << "</" << modify_sequences_name << ">\n";
   return make_show_action(*this, modify_sequences_name, label, out.str());
@@ -177,9 +180,9 @@ std::unique_ptr<undo_action> time_line::push_modify_sub_sequences_action(const s
       write_payload_line(out, "sequence_id", seq->id);
       write_payload_line(out, "sub_sequence_id", part->id);
       write_payload_line(out, "sub_sequence_screen_id", part->screen_id);
-      out << "<sub_sequence>\n";
-      write_sub_sequence(out, *part);
-      out << "\n</sub_sequence>\n";
+      std::ostringstream record;
+      write_sub_sequence(record, *part);
+      write_payload_object(out, "sub_sequence", record.str());
     }
     out << "</sub_seq_iter>\n";
   }

@@ -33,9 +33,9 @@ void write_scalar(std::ostream& out, const char* tag, long long value) {
 }
 
 void write_clip(std::ostream& out, const char* tag, const layer_container& clip) {
-  out << "<" << tag << ">\n";
-  write_container(out, clip);
-  out << "</" << tag << ">\n";
+  std::ostringstream record;
+  write_container(record, clip);
+  write_payload_object(out, tag, record.str());
 }
 
 // The `container_id` of every `container_iter` of the payload, in order.
@@ -49,11 +49,9 @@ std::vector<int> read_container_ids(const xml_stream& payload) {
 // Reads the clip text held by the item's `tag` element into `clip`; false
 // when the item holds none.
 bool read_clip_text(const xml_stream& item, const char* tag, layer_container& clip) {
-  const xml_stream_ptr holder = item.find_child(tag);
-  if (!holder) return false;
-  const xml_stream_ptr text = holder->get_first_child();
-  if (!text) return false;
-  std::istringstream in(text->to_string());
+  const std::string text = get_object_text(item, tag);
+  if (text.empty()) return false;
+  std::istringstream in(text);
   read_container(in, clip);
   return true;
 }
@@ -311,8 +309,7 @@ void time_line::apply_action(const undo_action& action) {
         std::vector<int> restored;
         for (const xml_stream_ptr& item : payload->find_children("container_iter")) {
           const int layer_id = read_payload_int(*item, "layer_id");
-          const xml_stream_ptr holder = item->find_child("container");
-          if (layer_id == undo_absent_id || !holder || !holder->get_first_child()) continue;
+          if (layer_id == undo_absent_id || get_object_text(*item, "container").empty()) continue;
           const auto clip = create_container_on_layer(*seq, layer_id);
           if (!clip) continue;
           read_clip_text(*item, "container", *clip);

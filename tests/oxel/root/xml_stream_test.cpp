@@ -168,7 +168,10 @@ TEST(xml_stream_building, tag_constructor_and_factories) {
   const xml_stream_ptr element = xml_stream::make_shared_element("t", "v w");
   EXPECT_EQ(describe(*element), "t=v w");
   EXPECT_EQ(describe(*xml_stream::create("n", -42)), "n=-42");
-  EXPECT_EQ(describe(*xml_stream::create("s", std::string("first second"))), "s=first");
+  // The whole value, not its first word.
+  for (const std::string value : {"first second", " lead and trail ", "a<b>c & \"q\""})
+    EXPECT_EQ(describe(*xml_stream::create("s", value)), "s=" + value);
+  EXPECT_EQ(describe(*xml_stream::create("d", 2.5)), "d=2.5");
   const xml_stream_ptr parent = xml_stream::create("p");
   parent->add_child(nullptr);
   EXPECT_TRUE(parent->get_children().empty());

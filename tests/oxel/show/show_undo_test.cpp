@@ -178,6 +178,41 @@ TEST_F(show_undo, a_modify_round_trip_restores_the_clip_texts) {
   EXPECT_EQ(snapshot(), after);
 }
 
+TEST_F(show_undo, clip_and_layer_names_with_markup_come_back_unchanged_after_undo_and_redo) {
+  // Line ends are not in the table: a clip's record holds its name on one line.
+  const std::vector<std::string> names = {"a<b>c", "fish & chips", "say \"hi\" 'there'", "</na>", "<lc_v4>",
+                                          "100%41 done", "  padded\tname  ", "caf\xc3\xa9 <i>"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    // Modify: the old name comes back on undo, the new one on redo.
+    clip(a1)->name = name;
+    manager()->push_action(timeline->push_modify_containers_action(seq->id, {a1}, "Rename"));
+    clip(a1)->name = "plain";
+    manager()->undo();
+    EXPECT_EQ(clip(a1)->name, name);
+    manager()->redo();
+    EXPECT_EQ(clip(a1)->name, "plain");
+
+    // Delete: the clip comes back with its name.
+    clip(a2)->name = name;
+    delete_clips({a2});
+    manager()->undo();
+    ASSERT_TRUE(clip(a2));
+    EXPECT_EQ(clip(a2)->name, name);
+
+    // A deleted layer comes back with its clips' names.
+    layer* extra = root->add_layer(false);
+    const int extra_id = extra->id;
+    const int on_extra = add_clip(extra, 0.0, 1e6, name);
+    root->current_layer_id = extra_id;
+    ASSERT_TRUE(timeline->delete_current_layer());
+    manager()->undo();
+    ASSERT_TRUE(clip(on_extra));
+    EXPECT_EQ(clip(on_extra)->name, name);
+    manager()->clear();
+  }
+}
+
 TEST_F(show_undo, undoing_an_add_removes_the_clip_and_redo_brings_it_back_with_its_id) {
   const int added = add_clip(row_b, 8e6, 1e6, "added");
   const std::string after = snapshot();
