@@ -43,6 +43,12 @@ class xml_stream {
     element->value_ = written.str();
     return element;
   }
+  // A text as one line that the reader keeps byte for byte as a value: '%',
+  // '<', '>', '&' and the control bytes (line ends included) become "%XX".
+  // decode_text gives the text back; a '%' not followed by two hex digits
+  // stays as it is.
+  static std::string encode_text(const std::string& text);
+  static std::string decode_text(const std::string& text);
   // An element with that tag and value text and no children.
   static xml_stream_ptr make_shared_element(const std::string& tag, const std::string& value);
   // The document read from the stream (see the stream constructor).

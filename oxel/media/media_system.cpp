@@ -113,7 +113,11 @@ std::string media_system::get_view_text() const {
   std::lock_guard lock(mutex_);
   std::ostringstream out;
   view_.write(out);
-  out << view_extra_;
+  // What follows the view record is kept as read, less what would not read
+  // back the same: the CRs ending its lines, or the whole of it when a line
+  // would close the view.
+  const std::string extra = detail::without_line_end_crs(view_extra_);
+  if (detail::is_writable_free_text(extra, "</view>")) out << extra;
   return out.str();
 }
 

@@ -36,26 +36,29 @@ void add_folder(xml_stream& parent, const char* tag, std::int32_t folder) {
   add_number(parent, tag, static_cast<std::uint32_t>(folder));
 }
 
-// Wraps a record's own tagged text as the one child of `tag`.
+// Keeps a record's own tagged text, encoded as one line, as the value of
+// `tag`: the element tree holds it byte for byte, whatever text it holds.
 template <typename Write>
 void add_record(xml_stream& parent, const char* tag, Write write) {
   std::ostringstream text;
   write(text);
-  std::istringstream in(text.str());
-  xml_stream_ptr wrapper = xml_stream::create(tag);
-  wrapper->add_child(xml_stream::make_shared_from_stream(in, true));
-  parent.add_child(wrapper);
+  parent.add_child(xml_stream::make_shared_element(tag, xml_stream::encode_text(text.str())));
 }
 
-// Runs a record's own reader on the text of the wrapper's first child; false
-// when the wrapper or its child is missing.
+// Runs a record's own reader on the text of the wrapper; false when the
+// wrapper is missing or empty. A wrapper holding the record as an element
+// (as older versions sent it) is read from that element's text.
 template <typename Read>
 bool read_record(const xml_stream& kind, const char* tag, Read read) {
   const std::vector<xml_stream_ptr> wrappers = kind.find_descendants(tag);
   if (wrappers.empty()) return false;
-  const xml_stream_ptr child = wrappers.front()->get_first_child();
-  if (!child) return false;
-  std::istringstream in(child->to_string());
+  std::string text;
+  if (const xml_stream_ptr child = wrappers.front()->get_first_child())
+    text = child->to_string();
+  else
+    text = xml_stream::decode_text(wrappers.front()->get_value_text());
+  if (text.empty()) return false;
+  std::istringstream in(text);
   read(in);
   return true;
 }

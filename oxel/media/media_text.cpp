@@ -43,6 +43,26 @@ bool is_writable_free_text(const std::string& text, const std::string& close_tag
   }
 }
 
+std::string without_line_end_crs(const std::string& text) {
+  std::string result;
+  result.reserve(text.size());
+  std::size_t crs = 0;  // CRs held back until what follows them is known
+  for (const char c : text) {
+    if (c == '\r') {
+      ++crs;
+      continue;
+    }
+    if (c != '\n') result.append(crs, '\r');
+    crs = 0;
+    result += c;
+  }
+  return result;
+}
+
+bool is_writable_view_name(const std::string& name, const std::string& close_tag) {
+  return is_writable_free_text(name, close_tag) && is_writable_free_text(name, "</view>");
+}
+
 bool expect_token(std::istream& in, const std::string& expected, const char* where) {
   std::string token;
   in >> token;

@@ -21,6 +21,14 @@ std::string read_free_text(std::istream& in, const std::string& close_tag);
 // rest for tags) or end with a CR (the reader drops it).
 bool is_writable_free_text(const std::string& text, const std::string& close_tag);
 
+// The text without the CRs that end its lines (all of them: the reader drops
+// one per line, so "a\r\r" would lose one on every rewrite).
+std::string without_line_end_crs(const std::string& text);
+
+// Whether a name written inside the media view's text reads back unchanged:
+// writable between its own tags and within the view's "</view>".
+bool is_writable_view_name(const std::string& name, const std::string& close_tag);
+
 // Reads the next token and checks that it is `expected`, logging the reader
 // `where` and the token otherwise.
 bool expect_token(std::istream& in, const std::string& expected, const char* where);

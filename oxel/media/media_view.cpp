@@ -69,7 +69,9 @@ void media_view_preferences::write(std::ostream& out) const {
   write_flag(out, "ascending", sort_ascending);
   out << "\n</sorting_preferences>\n";
   out << "<user_playlists_prefered_order>\n";
-  for (const std::string& name : user_playlist_order) write_element(out, "playlist_name", name);
+  // A name that would not read back as itself is left out of the order.
+  for (const std::string& name : user_playlist_order)
+    if (text::is_writable_view_name(name, "</playlist_name>")) write_element(out, "playlist_name", name);
   out << "\n</user_playlists_prefered_order>\n";
   out << "\n</media_view_preferences>\n";
 }
@@ -150,6 +152,8 @@ void media_view_detail::write(std::ostream& out) const {
   out << "\n</user_playlists_visible_properties>\n";
   out << "<sys_playlist_clear_visible_properties>\n" << "\n</sys_playlist_clear_visible_properties>\n";
   for (const auto& [name, types] : system_visible) {
+    // A name that would not read back as itself keeps the default columns.
+    if (!text::is_writable_view_name(name, "</name>")) continue;
     out << "<sys_playlist_visible_properties>\n";
     write_element(out, "name", name);
     write_properties(out, types);

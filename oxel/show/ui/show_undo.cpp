@@ -52,51 +52,14 @@ void write_payload_line(std::ostream& out, const char* tag, long long value) {
   out << "<" << tag << ">\n" << value << "\n</" << tag << ">\n";
 }
 
-std::string encode_payload_text(const std::string& text) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f || c == '%' || c == '<' || c == '>' || c == '&') {
-      out += '%';
-      out += digits[byte >> 4];
-      out += digits[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string decode_payload_text(const std::string& text) {
-  const auto hex = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '%' && k + 2 < text.size() && hex(text[k + 1]) >= 0 && hex(text[k + 2]) >= 0) {
-      out += static_cast<char>(hex(text[k + 1]) * 16 + hex(text[k + 2]));
-      k += 2;
-    } else {
-      out += text[k];
-    }
-  }
-  return out;
-}
-
 void write_payload_object(std::ostream& out, const char* tag, const std::string& record) {
-  out << "<" << tag << ">\n" << encode_payload_text(record) << "\n</" << tag << ">\n";
+  out << "<" << tag << ">\n" << xml_stream::encode_text(record) << "\n</" << tag << ">\n";
 }
 
 std::string get_object_text(const xml_stream& element, const char* tag) {
   const xml_stream_ptr holder = element.find_child(tag);
   if (!holder) return {};
-  return decode_payload_text(holder->get_value_text());
+  return xml_stream::decode_text(holder->get_value_text());
 }
 
 std::vector<int> read_own_ints(const xml_stream& payload, const char* tag) {

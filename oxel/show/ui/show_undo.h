@@ -42,11 +42,8 @@ int read_own_int(const xml_stream& element, int fallback = undo_absent_id);
 void write_payload_scalar(std::ostream& out, const char* tag, long long value);
 void write_payload_line(std::ostream& out, const char* tag, long long value);
 // An object's record travels in a payload as one line of text that the
-// element tree keeps byte for byte: '%', '<', '>', '&' and the control bytes
-// (line ends included) are written as "%XX". Any name a record holds comes
-// back unchanged.
-std::string encode_payload_text(const std::string& text);
-std::string decode_payload_text(const std::string& text);
+// element tree keeps byte for byte (xml_stream::encode_text): any name a
+// record holds comes back unchanged.
 // "<tag>\n" the encoded record "\n</tag>\n".
 void write_payload_object(std::ostream& out, const char* tag, const std::string& record);
 // The record written by write_payload_object under the element's direct child

@@ -368,6 +368,53 @@ TEST(media_section, texts_that_would_not_read_back_are_refused_or_left_out_with_
   EXPECT_EQ(user_playlists(reread), (std::vector<std::string>{"Whole"}));
 }
 
+TEST(media_section, view_texts_ending_lines_in_crs_and_view_names_that_would_not_read_back_are_written_stably) {
+  struct view_case {
+    std::string what;
+    std::string section;
+    std::string bad_name = {};
+  };
+  const std::string golden = media_section_golden;
+  const std::string record_end = "\n</media_view>\n";
+  const std::string view_cases[] = {"\r\r\r", "note\r\r\nmore\r", "a\r\n\r\r\r\nb"};
+  std::vector<view_case> cases;
+  for (const std::string& extra : view_cases) {
+    cases.push_back({"after the record", replaced(golden, record_end + "\n</view>", record_end + extra + "\n</view>")});
+    cases.push_back({"no record", "<media_system>\r<view>\r" + extra + "\n</view>\n</media_system>"});
+  }
+  for (const char* name : {"list\r", "</view>", "two\r\r", "a\n</playlist_name>\nb"}) {
+    media_system system;
+    fill_golden_data(system);
+    media_view view = system.get_view();
+    view.preferences.user_playlist_order.push_back(name);
+    view.detail.system_visible[name] = {0, 2};
+    system.set_view(view);
+    cases.push_back({name, section_text(system), name});
+  }
+  for (const view_case& c : cases) {
+    SCOPED_TRACE(c.what + ": " + c.section.substr(c.section.find("<view>")));
+    media_system system;
+    if (!read_section(system, c.section)) {
+      // A section written by the program reads; only the hand-made ones may not.
+      EXPECT_EQ(c.section.find("<media_system>\n"), std::string::npos);
+      continue;
+    }
+    const std::string first = section_text(system);
+    media_system again;
+    ASSERT_TRUE(read_section(again, first));
+    EXPECT_EQ(section_text(again), first);
+    if (c.bad_name.empty()) continue;
+    EXPECT_EQ(again.get_view().preferences.user_playlist_order,
+              (std::vector<std::string>{"Morning show", "Evening"}));
+    EXPECT_EQ(again.get_view().detail.system_visible.count(c.bad_name), 0u);
+    EXPECT_EQ(again.get_view().detail.system_visible.count("Video"), 1u);
+  }
+  // Names that read back as themselves stay in the view.
+  media_system system;
+  fill_golden_data(system);
+  EXPECT_EQ(section_text(system), media_section_golden);
+}
+
 TEST(media_section, a_library_record_read_alone_is_taken_whole_or_not_at_all) {
   media_system system;
   ASSERT_TRUE(read_section(system, media_section_golden));

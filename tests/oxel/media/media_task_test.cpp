@@ -195,6 +195,24 @@ TEST(media_task_records, rebuilt_fields_match_the_originals) {
   EXPECT_EQ(refresh_back->get_directories(), (std::vector<std::int32_t>{3, 1, 3}));
 }
 
+TEST(media_task_records, preference_records_keep_text_holding_markup_through_every_save_and_reload) {
+  media_system_preferences prefs;
+  prefs.excluded_ip_addresses = {"a<b>c", "x & y", "6>", "<ip_addr_ex>", "</media_system_preferences>", "100%41"};
+  media_task_set_system_preferences task;
+  task.set_old_system_preferences(media_system_preferences());
+  task.set_new_system_preferences(prefs);
+  std::string text = message_text(task);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const auto back = std::dynamic_pointer_cast<media_task_set_system_preferences>(rebuilt(text));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->get_new_system_preferences().excluded_ip_addresses, prefs.excluded_ip_addresses);
+    EXPECT_TRUE(back->get_old_system_preferences().excluded_ip_addresses.empty());
+    EXPECT_EQ(message_text(*back), text);
+    text = message_text(*back);
+  }
+}
+
 TEST(media_task_records, golden_text_of_a_plain_task) {
   media_task_select_medias task;
   task.set_media_names({"b", "a"});
