@@ -178,7 +178,9 @@ document parse_document(const std::string& text) {
     auto end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Every CR before the line feed belongs to the line end: one dropped per
+    // rewrite would change the file each time it is saved.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     doc.lines.push_back(std::move(line));
     start = end + 1;
   }

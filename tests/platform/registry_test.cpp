@@ -234,6 +234,21 @@ TEST_F(registry_file, crlf_file_is_read) {
   EXPECT_EQ((*values)[0].text, "value");
 }
 
+TEST_F(registry_file, lines_ending_in_several_crs_settle_at_the_first_rewrite) {
+  write_file("# note\r\r\r\n[machine\\K]\r\r\nName=string:value\r\r\r\r\n\r\r\n\r\r\r");
+  const auto values = reg::read_values(reg::root::machine, "K");
+  ASSERT_TRUE(values.has_value());
+  ASSERT_EQ(values->size(), 1u);
+  EXPECT_EQ((*values)[0].text, "value");
+  const std::string expected = "# note\n[machine\\K]\nName=string:value\nOther=dword:1\n\n\n";
+  ASSERT_EQ(reg::set_value(reg::root::machine, "K", dword_value("Other", 1)), reg::status::ok);
+  EXPECT_EQ(read_file(), expected);
+  for (int rewrite = 0; rewrite < 3; ++rewrite) {
+    ASSERT_EQ(reg::set_value(reg::root::machine, "K", dword_value("Other", 1)), reg::status::ok);
+    EXPECT_EQ(read_file(), expected) << "rewrite " << rewrite;
+  }
+}
+
 TEST_F(registry_file, oversized_file_is_neither_read_nor_rewritten) {
   const std::string big = "[machine\\K]\n# " + std::string(1u << 20, 'x') + "\n";
   write_file(big);
