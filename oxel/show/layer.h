@@ -43,9 +43,9 @@ class layer {
   layer(const std::string& name, show_data* data);
   explicit layer(show_data* data);
   virtual ~layer();
-  // Deep copy: the name, id, visibility, offline flag, alpha and show data,
-  // and a copy of every clip; new players, textures and preloader, no
-  // current clip, unlocked.
+  // Deep copy: the name, id, lock, visibility, offline flag, alpha and show
+  // data, and a copy of every clip; new players, textures and preloader, no
+  // current clip.
   layer(const layer& other);
   layer& operator=(const layer&) = delete;
   // The copy a sequence transition keeps playing: it shares the source's

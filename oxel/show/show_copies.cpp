@@ -22,6 +22,7 @@ constexpr int cross_fade_optimize_entry = 43;
 
 layer::layer(const layer& other) : layer(other.name, other.data) {
   id = other.id;
+  lock = other.lock;
   visible = other.visible;
   offline_render = other.offline_render;
   alpha = other.alpha;

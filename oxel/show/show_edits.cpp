@@ -146,6 +146,7 @@ layer* insert_layer_copy(sub_sequence& part, const layer& source, int index, boo
   const auto largest_clip = [&part] { return part.data ? part.data->get_largest_container_id() : 0; };
   auto* row = new layer(source.name, part.data);
   row->id = new_ids ? take_generated_id(next_generate_layer_id, "next_generate_layer_id", largest_layer) : source.id;
+  row->lock = source.lock;
   row->visible = source.visible;
   row->offline_render = source.offline_render;
   row->alpha = source.alpha;

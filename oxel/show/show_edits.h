@@ -53,9 +53,9 @@ void duplicate_selected_containers(sub_sequence& part);
 int split_duplicate_selected_containers(sub_sequence& part, const timing::time& at, bool new_layers);
 // Inserts a copy of `source` before the layer at `index` (appended when the
 // index is -1 or not below the number of layers; never before the first
-// layer) and makes it current. The copy takes the name, id, visible and
-// offline-rendering flags, alpha and a copy of each clip with its id; it is
-// unlocked, has no current clip and plays through players of its own. With
+// layer) and makes it current. The copy takes the name, id, lock, visible
+// and offline-rendering flags, alpha and a copy of each clip with its id; it
+// has no current clip and plays through players of its own. With
 // `new_ids` the layer and each clip take the next ids of the show's counters.
 layer* insert_layer_copy(sub_sequence& part, const layer& source, int index, bool new_ids);
 

@@ -10,6 +10,7 @@
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
+#include "oxel/show/show_edits.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/show/show_player.h"
 #include "oxel/singleton.h"
@@ -94,6 +95,24 @@ TEST_F(show_copies, a_duplicated_sequence_has_new_ids_and_its_own_links) {
   ASSERT_EQ(fresh.sub_sequences.size(), 1u);
   EXPECT_EQ(fresh.sub_sequences.front()->screen_id, -1);
   EXPECT_EQ(fresh.resolutions.at(-1), (std::pair<int, int>{1920, 1080}));
+}
+
+TEST_F(show_copies, every_layer_copy_keeps_the_lock) {
+  sub_sequence* root = source->sub_sequences.front();
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked);
+    layer* row = root->add_layer(false);
+    row->lock = locked;
+    row->create_container(row->id, timing::time(0.0), clip_kind_media);
+    EXPECT_EQ(layer(*row).lock, locked);
+    for (const bool new_ids : {false, true}) {
+      EXPECT_EQ(insert_layer_copy(*root, *row, -1, new_ids)->lock, locked) << "free copy, new ids " << new_ids;
+      EXPECT_EQ(root->insert_layer_copy(*row, -1, new_ids)->lock, locked) << "member copy, new ids " << new_ids;
+    }
+    // A duplicated sequence copies its layers through the same paths.
+    sequence copy("Copy", 20 + (locked ? 1 : 0), data.get(), nullptr, source);
+    EXPECT_EQ(copy.sub_sequences.front()->layers.at(root->get_layer_index(row->id))->lock, locked);
+  }
 }
 
 TEST_F(show_copies, a_transition_copy_shares_media_clips_and_takes_the_player) {

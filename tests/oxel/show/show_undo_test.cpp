@@ -566,7 +566,7 @@ TEST_F(show_undo, an_appended_layer_undoes_and_redoes_with_its_index_ids_and_cli
   EXPECT_FALSE(find_layer_in_sequence(*seq, appended_id));
 }
 
-TEST_F(show_undo, deleting_a_locked_layer_with_mapped_clips_comes_back_unlocked_with_its_mappings) {
+TEST_F(show_undo, deleting_a_locked_layer_with_mapped_clips_comes_back_locked_with_its_mappings) {
   row_a->lock = true;
   root->current_layer_id = row_a->id;
   const int row_a_id = row_a->id;
@@ -580,7 +580,7 @@ TEST_F(show_undo, deleting_a_locked_layer_with_mapped_clips_comes_back_unlocked_
   layer* back = find_layer_in_sequence(*seq, row_a_id);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(root->get_layer_index(row_a_id), 1);
-  EXPECT_FALSE(back->lock);
+  EXPECT_TRUE(back->lock) << "the layer keeps its lock";
   ASSERT_EQ(back->containers.size(), 2u);
   EXPECT_EQ(back->containers[1]->id, a2);
   EXPECT_EQ(get_mapping_state_text(), mapping_text);
