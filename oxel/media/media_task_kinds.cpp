@@ -497,6 +497,10 @@ std::shared_ptr<Task> playlist_task(const std::set<std::string>* names, const st
 std::shared_ptr<media_task_select_playlist> make_select_playlist_task(const std::string& playlist_name) {
   return playlist_task<media_task_select_playlist>(nullptr, &playlist_name);
 }
+std::shared_ptr<media_task_create_playlist> make_create_playlist_task(const std::string& playlist_name,
+                                                                     const std::set<std::string>& media_names) {
+  return playlist_task<media_task_create_playlist>(&media_names, &playlist_name);
+}
 std::shared_ptr<media_task_delete_playlist> make_delete_playlist_task(const std::string& playlist_name) {
   return playlist_task<media_task_delete_playlist>(nullptr, &playlist_name);
 }

@@ -225,6 +225,8 @@ OXEL_PLAYLIST_TASK(delete_medias, 17, "Delete Media", medias_only)
 
 // Value constructors of the playlist kinds.
 std::shared_ptr<media_task_select_playlist> make_select_playlist_task(const std::string& playlist_name);
+std::shared_ptr<media_task_create_playlist> make_create_playlist_task(const std::string& playlist_name,
+                                                                     const std::set<std::string>& media_names);
 std::shared_ptr<media_task_delete_playlist> make_delete_playlist_task(const std::string& playlist_name);
 std::shared_ptr<media_task_duplicate_playlist> make_duplicate_playlist_task(const std::string& playlist_name);
 std::shared_ptr<media_task_add_medias_to_playlist> make_add_medias_to_playlist_task(

@@ -183,20 +183,30 @@ TEST(time_region, equality_ignores_the_id) {
 }  // namespace
 }  // namespace oxel::show
 
+#include <type_traits>
+
 #include "oxel/show/create_playlist_task.h"
 
 namespace oxel::show {
 namespace {
 
-TEST(create_playlist_task, names_itself_and_keeps_a_copy_of_the_names) {
+TEST(create_playlist_task, is_the_libraries_create_playlist_task_and_keeps_a_copy_of_the_names) {
+  static_assert(std::is_same_v<media::create_playlist_task, media::media_task_create_playlist>);
   std::set<std::string> names = {"a.mov", "b.mov"};
-  const media::create_playlist_task task("show media", names);
+  const std::shared_ptr<media::create_playlist_task> task = media::make_create_playlist_task("show media", names);
   names.clear();
-  EXPECT_EQ(task.get_name(), "Create Playlist");
-  EXPECT_EQ(task.get_playlist_name(), "show media");
-  EXPECT_EQ(task.get_media_names(), (std::set<std::string>{"a.mov", "b.mov"}));
-  const media::create_playlist_task other("x", {});
-  EXPECT_NE(task.get_id(), other.get_id());
+  EXPECT_EQ(task->get_name(), "Create Playlist");
+  EXPECT_EQ(task->get_type(), media::media_task_create_playlist::type);
+  EXPECT_EQ(task->get_playlist_name(), "show media");
+  EXPECT_EQ(task->get_media_names(), (std::set<std::string>{"a.mov", "b.mov"}));
+  const auto other = media::make_create_playlist_task("x", {});
+  EXPECT_NE(task->get_id(), other->get_id());
+  // The media library rebuilds it from its message.
+  const auto rebuilt = std::dynamic_pointer_cast<media::create_playlist_task>(media::create_media_task(
+      media::media_task_create_playlist::type, *xml_stream::make_shared(media::make_task_message(*task)->to_string(), true)));
+  ASSERT_TRUE(rebuilt);
+  EXPECT_EQ(rebuilt->get_playlist_name(), "show media");
+  EXPECT_EQ(rebuilt->get_media_names(), task->get_media_names());
 }
 
 }  // namespace
