@@ -6,6 +6,8 @@
 #include "oxel/gl/ui/oglui/fullscreen_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/paged_container.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
 
 namespace oxel::oglui {
 namespace {
@@ -22,6 +24,12 @@ std::vector<T> take(std::vector<T>& queue) {
 void oglui_interface::post_event(const event& e) {
   posted_events_.push_back(e);
   posted_events_.back().mouse_state = mouse_.state;
+  // An event posted while an undo or redo runs follows from the replayed
+  // step: delivered later, it must not become a step of its own.
+  if (singleton<undo_manager>::get_instance()->is_processing()) {
+    posted_events_.back().undo_event.reset();
+    posted_events_.back().redo_event.reset();
+  }
 }
 
 void oglui_interface::post_internal_event(const event& e, const item* it) {

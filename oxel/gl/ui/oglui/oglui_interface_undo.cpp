@@ -41,7 +41,8 @@ xml_stream_ptr to_tree(const event& e) {
 void oglui_interface::record_undo_action(const event& e) {
   if (e.cue_trigger || !e.undo_event || !e.redo_event || !is_undo_enabled()) return;
   undo_manager* manager = singleton<undo_manager>::get_instance();
-  if (!manager->is_enable_) return;
+  // A replayed step (and whatever it sets off) is no new user step.
+  if (!manager->is_enable_ || manager->is_processing()) return;
   auto action = std::make_unique<undo_action>(this, action_name, e.event_name);
   action->set_undo_data(to_tree(*e.undo_event));
   action->set_redo_data(to_tree(*e.redo_event));

@@ -204,6 +204,46 @@ TEST_F(toggle_undo, undo_and_redo_set_the_toggle_and_tell_the_application) {
   EXPECT_EQ(undo().get_last_undo_action()->get_name(), "oglui_action");
 }
 
+TEST_F(toggle_undo, undo_and_redo_record_no_new_steps_even_for_replayed_or_posted_undoable_events) {
+  // The application answers every event seen during an undo or redo with an
+  // undoable event of its own (as a panel echoing a value would), and each
+  // recorded step carries sub-events that are undoable themselves.
+  ui().set_event_callback([this](event& e) {
+    received.push_back(e);
+    if (undo().is_processing()) ui().post_event(undoable(11));
+    return true;
+  });
+  constexpr int steps = 3;
+  for (int k = 0; k < steps; ++k) {
+    event e = undoable(11);
+    e.b_value = e.redo_event->b_value = k % 2 == 0;
+    e.undo_event->b_value = k % 2 != 0;
+    e.undo_event->undo_event = std::make_unique<event>(undoable(11));
+    e.undo_event->redo_event = std::make_unique<event>(undoable(11));
+    e.redo_event->undo_event = std::make_unique<event>(undoable(11));
+    e.redo_event->redo_event = std::make_unique<event>(undoable(11));
+    ui().apply_event(std::move(e));
+    ui().deliver_events();
+  }
+  ASSERT_EQ(undo().get_undo_count(), static_cast<std::size_t>(steps));
+  const bool after_edits = mute->get_value();
+  oxel::test::log_capture log;
+  for (int k = 0; k < steps; ++k) {
+    undo().undo();
+    ui().deliver_events();
+  }
+  EXPECT_EQ(undo().get_undo_count(), 0u);
+  EXPECT_EQ(undo().get_redo_count(), static_cast<std::size_t>(steps));
+  for (int k = 0; k < steps; ++k) {
+    undo().redo();
+    ui().deliver_events();
+  }
+  EXPECT_EQ(undo().get_undo_count(), static_cast<std::size_t>(steps));
+  EXPECT_EQ(undo().get_redo_count(), 0u);
+  EXPECT_EQ(mute->get_value(), after_edits);
+  EXPECT_EQ(log.count(ERROR), 0) << "nothing tries to record while a step is replayed";
+}
+
 TEST_F(toggle_undo, an_action_without_undo_data_is_reported_and_changes_nothing) {
   undo_action empty(&ui(), "oglui_action", "Mute");
   oxel::test::log_capture log;
