@@ -2,6 +2,7 @@
 // support team) and the folder dialog of the auto-import panel.
 #include "header/support_archive.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "header/program_folders.h"
@@ -78,6 +79,26 @@ std::vector<std::string> archive_paths(const std::vector<std::string>& selection
   return paths;
 }
 
+std::vector<system::zip_source> archive_files(const std::vector<std::string>& selections,
+                                              const std::string& project) {
+  std::string base = project;
+  while (!base.empty() && is_separator(base.back())) base.pop_back();
+  const auto is_absolute = [](const std::string& path) {
+    return (!path.empty() && is_separator(path.front())) ||
+           (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])));
+  };
+  std::vector<system::zip_source> files;
+  std::vector<std::string> selected;
+  for (const std::string& selection : selections)
+    for (std::string part : archive_paths({selection}, "")) selected.push_back(std::move(part));
+  const std::vector<std::string> names = archive_paths(selected, project);
+  for (std::size_t k = 0; k < selected.size(); ++k) {
+    const std::string& path = selected[k];
+    files.push_back({is_absolute(path) || base.empty() ? path : base + "/" + path, names[k]});
+  }
+  return files;
+}
+
 std::string archive_file_name(const std::string& typed) {
   const std::filesystem::path path(typed);
   return path.extension() == ".zip" ? typed : typed + ".zip";
@@ -108,8 +129,7 @@ void varelo_model::open_create_archive_dialog() {
 }
 
 bool varelo_model::create_support_archive(const std::string& archive_path) {
-  const std::vector<std::string> paths = support_archive::archive_paths(support_files_, project_folder());
-  system::zip_archive archive(archive_path, paths);
+  system::zip_archive archive(archive_path, support_archive::archive_files(support_files_, project_folder()));
   if (!archive.write()) return false;
   log_info.begin_message("project") << "Support archive " << archive_path << " written with "
                                     << archive.get_entries().size() << " files" << log_end;

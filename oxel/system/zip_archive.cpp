@@ -90,22 +90,54 @@ std::vector<std::string> select_archive_paths(const std::vector<std::string>& li
 
 zip_archive::zip_archive(const std::string& archive_path, const std::vector<std::string>& folders)
     : file_name_(last_component(archive_path)), path_(archive_path) {
-  for (const std::string& path : detail::select_archive_paths(win32::collect_files(folders))) {
-    const path_kind kind = kind_of(path);
-    if (kind == path_kind::absent || kind == path_kind::folder) continue;
-    zip_entry entry;
-    entry.name = detail::archive_name_of(path);
-    entry.source_path = path;
-    std::string error;
-    if (kind != path_kind::regular_file)
-      error = "is not a regular file";
-    else if (detail::compress_file(path, entry, error))
-      entries_.push_back(std::move(entry));
-    if (!error.empty()) {
-      skipped_files_.push_back(path);
-      log_warning.begin_message(log_channel) << "zip_archive : " << path << " " << error
-                                             << "; it is left out of the archive" << log_end;
+  for (const std::string& path : detail::select_archive_paths(win32::collect_files(folders)))
+    add_file(path, detail::archive_name_of(path), false);
+}
+
+zip_archive::zip_archive(const std::string& archive_path, const std::vector<zip_source>& files)
+    : file_name_(last_component(archive_path)), path_(archive_path) {
+  std::vector<std::string> stored;
+  for (const zip_source& file : files) {
+    if (kind_of(file.path) != path_kind::folder) {
+      const std::string name = detail::archive_name_of(file.name);
+      if (std::find(stored.begin(), stored.end(), name) != stored.end()) continue;
+      stored.push_back(name);
+      add_file(file.path, name, true);
+      continue;
     }
+    std::string folder = with_slashes(file.path);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    for (const std::string& path : detail::select_archive_paths(win32::collect_files({folder}))) {
+      // The walk answers paths below the folder: they keep their part below it.
+      const std::string below = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+                                    ? path.substr(folder.size())
+                                    : "/" + last_component(path);
+      const std::string name = detail::archive_name_of(file.name + below);
+      if (std::find(stored.begin(), stored.end(), name) != stored.end()) continue;
+      stored.push_back(name);
+      add_file(path, name, false);
+    }
+  }
+}
+
+void zip_archive::add_file(const std::string& path, const std::string& name, bool named) {
+  const path_kind kind = kind_of(path);
+  // A walk also answers the paths of empty folders: nothing to store.
+  if (kind == path_kind::folder || (kind == path_kind::absent && !named)) return;
+  zip_entry entry;
+  entry.name = name;
+  entry.source_path = path;
+  std::string error;
+  if (kind == path_kind::absent)
+    error = "does not exist";
+  else if (kind != path_kind::regular_file)
+    error = "is not a regular file";
+  else if (detail::compress_file(path, entry, error))
+    entries_.push_back(std::move(entry));
+  if (!error.empty()) {
+    skipped_files_.push_back(path);
+    log_warning.begin_message(log_channel) << "zip_archive : " << path << " " << error
+                                           << "; it is left out of the archive" << log_end;
   }
 }
 

@@ -30,12 +30,23 @@ inline constexpr std::uint64_t max_zip_file_size = 0xFFFFFFFF;
 inline constexpr std::uint64_t max_zip_archive_size = 0xFFFFFFFF;
 inline constexpr std::uint64_t max_zip_name_length = 0xFFFF;
 
+// A file to store and the name it takes in the archive (made relative with
+// '/' separators as for a walked file).
+struct zip_source {
+  std::string path;
+  std::string name;
+};
+
 // Packs every file below a set of folders (or the listed files themselves)
 // into one ZIP archive of deflated entries.
 class zip_archive {
  public:
   // Collects and compresses every file at once; nothing is written yet.
   zip_archive(const std::string& archive_path, const std::vector<std::string>& folders);
+  // Stores each named file under its name, whatever its name (a file without
+  // an extension too); a named folder is walked like the folders above, its
+  // files named below the folder's name.
+  zip_archive(const std::string& archive_path, const std::vector<zip_source>& files);
 
   // Writes the archive through a temporary file that replaces the old one only
   // when complete; false (and an ERROR entry) when it cannot be written whole.
@@ -49,6 +60,10 @@ class zip_archive {
   const std::vector<std::string>& get_skipped_files() const { return skipped_files_; }
 
  private:
+  // Compresses the file into a new entry, or notes it as skipped (a missing
+  // file only when it was `named`).
+  void add_file(const std::string& path, const std::string& name, bool named);
+
   std::string file_name_;
   std::string path_;
   std::vector<zip_entry> entries_;

@@ -393,6 +393,43 @@ TEST_F(support_archive_test, collected_files_become_one_archive) {
   EXPECT_TRUE(model->get_support_files().empty());
 }
 
+TEST_F(support_archive_test, files_without_extension_are_kept_and_read_from_the_project_folder) {
+  std::ofstream(project() + "/default/README") << "no extension";
+  std::ofstream(outside_folder.file("LICENSE")) << "outside, no extension";
+  // The working folder holds other files of the same relative names.
+  oxel::test::temp_folder elsewhere;
+  fs::create_directories(elsewhere.file("default"));
+  std::ofstream(elsewhere.file("default/a.txt")) << "wrong a";
+  std::ofstream(elsewhere.file("c.cfg")) << "wrong c";
+  const fs::path previous = fs::current_path();
+  fs::current_path(elsewhere.path());
+  send(varelo_model::collect_files_item);
+  send(39504, 0, project() + "/default/a.txt|" + project() + "/default/README|" + project() + "/c.cfg");
+  send(39504, 0, outside_folder.file("LICENSE"));
+  send(39505);
+  send(39507, 0, project() + "/support", 0, true);
+  fs::current_path(previous);
+  const std::string archive = project() + "/support.zip";
+  ASSERT_TRUE(fs::exists(archive));
+  const auto listed = unzip("-l", archive);
+  EXPECT_NE(listed.output.find("4 files"), std::string::npos) << listed.output;
+  const std::string outside_name = outside_folder.file("LICENSE").substr(1);
+  const std::pair<std::string, std::string> stored[] = {
+      {"default/a.txt", "first"}, {"default/README", "no extension"}, {"c.cfg", "third"},
+      {outside_name, "outside, no extension"}};
+  for (const auto& [name, bytes] : stored) {
+    const auto extracted = oxel::test::run_process("/usr/bin/unzip", {"unzip", "-p", archive, name});
+    EXPECT_EQ(extracted.output, bytes) << name;
+  }
+  // Relative selections are project files too.
+  const auto files = oxel::support_archive::archive_files({"default/a.txt|/x/b"}, project() + "/");
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].path, project() + "/default/a.txt");
+  EXPECT_EQ(files[0].name, "default/a.txt");
+  EXPECT_EQ(files[1].path, "/x/b");
+  EXPECT_EQ(files[1].name, "/x/b");
+}
+
 TEST_F(support_archive_test, auto_import_folder_dialog) {
   fs::create_directories(project() + "/auto_import/incoming");
   auto* panel = new oxel::oglui::widget("Auto import", 41200, true, true, false);

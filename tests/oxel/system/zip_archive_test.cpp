@@ -118,6 +118,31 @@ TEST(zip_archive, folder_of_files_without_extensions_gives_just_the_end_record) 
   EXPECT_EQ(test::read_file(source.file("empty.zip")), end_record);
 }
 
+TEST(zip_archive, named_files_are_stored_under_their_names_whatever_their_extension) {
+  test::temp_folder source;
+  test::write_file(fs::path(source.path()) / "data/Makefile", "all:");
+  test::write_file(fs::path(source.path()) / "data/notes.txt", "notes");
+  test::write_file(fs::path(source.path()) / "tree/LICENSE", "free");
+  test::write_file(fs::path(source.path()) / "tree/sub/a.cfg", "a");
+  const std::vector<zip_source> files = {
+      {source.file("data/Makefile"), "project/Makefile"},
+      {source.file("data/notes.txt"), "project/notes.txt"},
+      {source.file("data/notes.txt"), "project/notes.txt"},  // named twice: stored once
+      {source.file("tree"), "t"},                            // a folder: walked, names below "t"
+      {source.file("data/missing"), "missing"},
+  };
+  test::log_capture log;
+  zip_archive archive(source.file("named.zip"), files);
+  ASSERT_TRUE(archive.write());
+  expect_archive_passes_unzip_test(source.file("named.zip"));
+  EXPECT_EQ(listed_names(source.file("named.zip")),
+            (std::vector<std::string>{"project/Makefile", "project/notes.txt", "t/sub/a.cfg"}))
+      << "a walked folder keeps the extension rule";
+  EXPECT_EQ(extracted(source.file("named.zip"), "project/Makefile"), "all:");
+  EXPECT_EQ(archive.get_skipped_files(), (std::vector<std::string>{source.file("data/missing")}));
+  EXPECT_EQ(log.count(WARNING, "missing does not exist"), 1);
+}
+
 TEST(zip_archive, incompressible_file_of_several_megabytes_is_stored_whole) {
   test::temp_folder source;
   const unsigned seed = 20240611;
