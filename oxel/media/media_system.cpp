@@ -172,17 +172,27 @@ bool media_system::read(std::istream& in) {
 
 bool media_system::on_event(const oglui::event& e) {
   if (e.type != 0 || e.id != ui_id_base + import_file_offset) return false;
-  if (e.s_value.empty()) return true;
-  imported_paths_.push_back(e.s_value);
-  // A started system imports the file with its follow-up work (conversion,
-  // refresh, ...); before the start the name only joins the library.
+  // The dialog answers a selection of several files with their paths joined by '|'.
+  std::vector<std::string> paths;
+  std::size_t start = 0;
+  while (start <= e.s_value.size()) {
+    std::size_t bar = e.s_value.find('|', start);
+    if (bar == std::string::npos) bar = e.s_value.size();
+    if (bar > start) paths.push_back(e.s_value.substr(start, bar - start));
+    start = bar + 1;
+  }
+  if (paths.empty()) return true;
+  imported_paths_.insert(imported_paths_.end(), paths.begin(), paths.end());
+  // A started system imports the files with their follow-up work (conversion,
+  // refresh, ...); before the start the names only join the library.
   if (started_) {
-    module_->import_files({e.s_value}, {}, true);
+    module_->import_files(paths, {}, true);
     return true;
   }
-  const auto slash = e.s_value.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? e.s_value : e.s_value.substr(slash + 1);
-  library_.put_media(media::make_named(name));
+  for (const std::string& path : paths) {
+    const auto slash = path.find_last_of("/\\");
+    library_.put_media(media::make_named(slash == std::string::npos ? path : path.substr(slash + 1)));
+  }
   return true;
 }
 

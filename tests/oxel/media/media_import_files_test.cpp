@@ -258,6 +258,11 @@ TEST(media_import_files, an_import_event_of_a_started_system_posts_the_import_ch
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(chain(*pending[0]), "0[1[4]]");
   EXPECT_FALSE(system.get_media_library().has_media("clip.mov"));
+
+  // Several files chosen at once: one import chain each.
+  import.s_value = setup.file("second.mov") + "|" + setup.file("third.mov");
+  EXPECT_TRUE(system.on_event(import));
+  EXPECT_EQ(system.get_task_manager().get_pending_tasks().size(), 3u);
 }
 
 }  // namespace

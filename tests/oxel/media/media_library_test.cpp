@@ -70,6 +70,15 @@ TEST(media_system, an_import_event_adds_the_file_under_its_name) {
   EXPECT_FALSE(system.on_event(other_item));
   EXPECT_FALSE(system.on_event(other_type));
   EXPECT_EQ(system.get_imported_paths().size(), 1u);
+
+  // A selection of several files comes as one answer, the paths joined by '|'.
+  import.s_value = "/a/One.mov|/b/Two.png||/c/Three.jpg|";
+  EXPECT_TRUE(system.on_event(import));
+  for (const char* name : {"One.mov", "Two.png", "Three.jpg"})
+    EXPECT_TRUE(system.get_media_library().has_media(name)) << name;
+  EXPECT_FALSE(system.get_media_library().has_media("Two.png|/c/Three.jpg"));
+  EXPECT_EQ(system.get_imported_paths(),
+            (std::vector<std::string>{"/show/media/Logo.png", "/a/One.mov", "/b/Two.png", "/c/Three.jpg"}));
 }
 
 }  // namespace oxel::media
