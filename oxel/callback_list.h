@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "oxel/assert.h"
 
@@ -20,80 +22,98 @@ class callback_handle {
 template <typename Signature>
 class callback_list;
 
-// A thread-safe list of callbacks. The list and every handle share one
-// recursive mutex, so handles and list can be destroyed in either order.
+// A thread-safe list of callbacks. The list and every handle share one state
+// (its mutex and entries), so handles and list can be destroyed in either
+// order and on any thread.
+//
+// The callbacks run without the mutex held: a callback may wait for another
+// thread (the main thread, through invoke_and_wait) while that thread
+// destroys a handle of this list, without either of them waiting forever.
+// A handle destroyed while its callback runs on another thread returns at
+// once; that call finishes, later ones skip the callback.
 template <typename Result, typename... Args>
 class callback_list<Result(Args...)> {
  public:
   using function_type = std::function<Result(Args...)>;
 
-  callback_list() : mutex_(std::make_shared<std::recursive_mutex>()) {}
+  callback_list() : state_(std::make_shared<state>()) {}
   callback_list(const callback_list&) = delete;
   callback_list& operator=(const callback_list&) = delete;
 
-  // Detaches the remaining handles; their later destruction leaves the list alone.
+  // Drops the remaining callbacks; their handles' later destruction changes nothing.
   ~callback_list() {
-    const std::shared_ptr<std::recursive_mutex> mutex = mutex_;
-    std::lock_guard lock(*mutex);
-    for (auto& entry : entries_) entry.second.owner->list_ = nullptr;
-    entries_.clear();
+    std::map<std::uintptr_t, entry> dropped;
+    std::lock_guard lock(state_->mutex);
+    dropped.swap(state_->entries);
   }
 
   // Stores a copy of `function`; it stays until the returned handle is destroyed.
   // A function without a target is a programming error: reported and not stored.
   [[nodiscard]] std::unique_ptr<callback_handle> add_callback(function_type function) {
-    std::lock_guard lock(*mutex_);
-    auto owner = std::make_unique<handle>(this, mutex_);
-    if (OXEL_ASSERT(static_cast<bool>(function), "callback_list::add_callback : empty function"))
-      entries_[key_of(owner.get())] =
-          entry{owner.get(), std::make_shared<function_type>(std::move(function))};
-    else
-      owner->list_ = nullptr;
+    auto owner = std::make_unique<handle>(state_);
+    if (!OXEL_ASSERT(static_cast<bool>(function), "callback_list::add_callback : empty function")) return owner;
+    std::lock_guard lock(state_->mutex);
+    state_->entries[key_of(owner.get())] = entry{std::make_shared<function_type>(std::move(function))};
     return owner;
   }
 
-  // Calls every stored function, in the order of their handles' addresses, with
-  // the mutex held. A callback may add or remove callbacks, its own included.
+  // Calls the functions stored when the call starts, in the order of their
+  // handles' addresses, each without the mutex held; a function whose handle
+  // was destroyed before its turn is skipped. A callback may add or remove
+  // callbacks, its own included (one added during the call runs from the next).
   void call(Args... args) {
-    std::lock_guard lock(*mutex_);
-    auto it = entries_.begin();
-    while (it != entries_.end()) {
-      const std::uintptr_t key = it->first;
-      const std::shared_ptr<function_type> function = it->second.function;
+    const std::shared_ptr<state> shared = state_;
+    std::vector<std::pair<std::uintptr_t, std::shared_ptr<function_type>>> taken;
+    {
+      std::lock_guard lock(shared->mutex);
+      taken.reserve(shared->entries.size());
+      for (const auto& [key, stored] : shared->entries) taken.emplace_back(key, stored.function);
+    }
+    for (const auto& [key, function] : taken) {
+      {
+        std::lock_guard lock(shared->mutex);
+        const auto found = shared->entries.find(key);
+        if (found == shared->entries.end() || found->second.function != function) continue;
+      }
       (*function)(args...);
-      it = entries_.upper_bound(key);
     }
   }
 
   // The number of stored callbacks.
   std::size_t size() const {
-    std::lock_guard lock(*mutex_);
-    return entries_.size();
+    std::lock_guard lock(state_->mutex);
+    return state_->entries.size();
   }
 
  private:
-  class handle final : public callback_handle {
-   public:
-    handle(callback_list* list, std::shared_ptr<std::recursive_mutex> mutex)
-        : list_(list), mutex_(std::move(mutex)) {}
-    ~handle() override {
-      std::lock_guard lock(*mutex_);
-      if (list_) list_->entries_.erase(key_of(this));
-    }
-    callback_list* list_;
-    std::shared_ptr<std::recursive_mutex> mutex_;
+  struct entry {
+    // Shared so that a callback removed while it runs is not destroyed under it.
+    std::shared_ptr<function_type> function;
+  };
+  struct state {
+    std::recursive_mutex mutex;
+    std::map<std::uintptr_t, entry> entries;
   };
 
-  struct entry {
-    handle* owner;
-    // Shared so that a callback removing itself does not destroy the running function.
-    std::shared_ptr<function_type> function;
+  class handle final : public callback_handle {
+   public:
+    explicit handle(std::shared_ptr<state> shared) : state_(std::move(shared)) {}
+    ~handle() override {
+      entry removed;  // destroyed after the mutex is released
+      std::lock_guard lock(state_->mutex);
+      const auto found = state_->entries.find(key_of(this));
+      if (found == state_->entries.end()) return;
+      removed = std::move(found->second);
+      state_->entries.erase(found);
+    }
+
+   private:
+    std::shared_ptr<state> state_;
   };
 
   static std::uintptr_t key_of(const handle* h) { return reinterpret_cast<std::uintptr_t>(h); }
 
-  std::shared_ptr<std::recursive_mutex> mutex_;
-  std::map<std::uintptr_t, entry> entries_;
+  std::shared_ptr<state> state_;
 };
 
 }  // namespace oxel

@@ -6,7 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
 #include "oxel/callback_list.h"
+#include "oxel/threading/main_thread_dispatcher.h"
+#include "tests/support/main_thread_stand_in.h"
 #include "oxel/log_level.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
@@ -103,6 +110,49 @@ TEST(callback_list, handles_destroyed_on_other_threads_while_calling) {
   const int before = total.load();
   list.call(1);
   EXPECT_EQ(total.load(), before);
+}
+
+// Waits for the future; when it is not ready in time the threads are stuck
+// for good: the failure is reported and the process ends rather than hang.
+void wait_or_end(std::future<void>& done, const char* what) {
+  if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
+  ADD_FAILURE() << what << " did not end within 20 s: the threads wait for each other";
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+// The media library calls its listeners on a worker; a listener (the show)
+// hands work to the main thread and waits for it, while the main thread is
+// destroying that very listener.
+TEST(callback_list, a_worker_waiting_for_the_main_thread_in_a_callback_never_blocks_the_main_thread_removing_it) {
+  test::main_thread_stand_in main;
+  callback_list<void(const std::string&)> library_callbacks;
+  struct show_stand_in {
+    std::unique_ptr<callback_handle> registration;
+  };
+  auto show = std::make_unique<show_stand_in>();
+  std::promise<void> entered;
+  std::atomic<int> main_thread_runs{0};
+  std::atomic<int> calls{0};
+  show->registration = library_callbacks.add_callback([&](const std::string&) {
+    if (calls++ == 0) entered.set_value();
+    threading::main_thread_dispatcher::get_instance().invoke_and_wait([&] { ++main_thread_runs; });
+  });
+  std::promise<void> worker_done;
+  std::future<void> worker_finished = worker_done.get_future();
+  std::thread worker([&] {
+    library_callbacks.call("a.mov");
+    worker_done.set_value();
+  });
+  entered.get_future().wait();
+  std::future<void> destroyed = main.run([&] { show.reset(); });
+  wait_or_end(destroyed, "destroying the show on the main thread");
+  wait_or_end(worker_finished, "the worker's call");
+  worker.join();
+  EXPECT_EQ(main_thread_runs.load(), 1);
+  EXPECT_EQ(library_callbacks.size(), 0u);
+  library_callbacks.call("b.mov");
+  EXPECT_EQ(calls.load(), 1) << "a removed callback is never called again";
 }
 
 }  // namespace
