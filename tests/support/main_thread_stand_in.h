@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -23,11 +24,11 @@ namespace oxel::test {
 class main_thread_stand_in {
  public:
   main_thread_stand_in() : previous_owner_(threading::main_thread_dispatcher::get_instance().get_owner()) {
-    std::promise<void> owning;
-    std::future<void> owned = owning.get_future();
-    thread_ = std::thread([this, &owning] {
+    auto owning = std::make_shared<std::promise<void>>();
+    std::future<void> owned = owning->get_future();
+    thread_ = std::thread([this, owning] {
       threading::main_thread_dispatcher::get_instance().set_owner(threading::get_current_thread_id());
-      owning.set_value();
+      owning->set_value();
       loop();
     });
     owned.wait();
