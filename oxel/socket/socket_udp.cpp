@@ -41,6 +41,7 @@ void SOCKET_UDP_V3::reset() {
   SOCKET::reset();
   if (shared_) set_socket_shared(true);
   bound_port_ = -1;
+  requested_port_ = -1;
   bound_address_.clear();
 }
 
@@ -58,8 +59,18 @@ void SOCKET_UDP_V3::bind(int port, const std::string& local_address) {
     else if (local.sin_addr.s_addr == 0)
       log("SOCKET_UDP_V3::bind() - inet_addr Failed and returned INADDR_ANY.\nIP : " + where, ERROR);
   }
-  if (port == bound_port_ && local_address == bound_address_) return;
-  reset();
+  // Asked again for the port it was bound with, or for the port the system
+  // chose for port 0: already bound.
+  if (bound_port_ >= 0 && local_address == bound_address_ && (port == requested_port_ || port == bound_port_))
+    return;
+  // A bound socket cannot bind again: a fresh one takes the options the old
+  // one had. A socket never bound keeps its handle and so every option set on it.
+  if (bound_port_ >= 0) {
+    const carried_options options = read_options();
+    reset();
+    apply_options(options);
+  }
+  requested_port_ = port;
   bound_port_ = port;
   bound_address_ = local_address;
   if (::bind(handle_, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0) {
@@ -67,7 +78,38 @@ void SOCKET_UDP_V3::bind(int port, const std::string& local_address) {
     log("SOCKET_UDP_V3::bind() : bind() Failed.\nIP : " + local_address + ":" + std::to_string(port) +
             "\nError: " + get_socket_error_name(),
         ERROR);
+    return;
   }
+  // The port the system gave for port 0.
+  if (port == 0) bound_port_ = get_local_port();
+}
+
+SOCKET_UDP_V3::carried_options SOCKET_UDP_V3::read_options() const {
+  carried_options options;
+  const auto read = [this](int level, int name, auto& value) {
+    socklen_t size = sizeof(value);
+    return ::getsockopt(handle_, level, name, &value, &size) == 0;
+  };
+  // The system reports twice the size it was given (its bookkeeping share).
+  if (read(SOL_SOCKET, SO_RCVBUF, options.receive_buffer)) options.receive_buffer /= 2;
+  if (read(SOL_SOCKET, SO_SNDBUF, options.send_buffer)) options.send_buffer /= 2;
+  read(IPPROTO_IP, IP_MULTICAST_IF, options.multicast_interface);
+  read(IPPROTO_IP, IP_MULTICAST_TTL, options.multicast_ttl);
+  read(IPPROTO_IP, IP_MULTICAST_LOOP, options.multicast_loop);
+  return options;
+}
+
+void SOCKET_UDP_V3::apply_options(const carried_options& options) {
+  const auto write = [this](int level, int name, const auto& value) {
+    if (::setsockopt(handle_, level, name, &value, sizeof(value)) != 0) record_socket_error();
+  };
+  if (options.receive_buffer > 0) write(SOL_SOCKET, SO_RCVBUF, options.receive_buffer);
+  if (options.send_buffer > 0) write(SOL_SOCKET, SO_SNDBUF, options.send_buffer);
+  write(IPPROTO_IP, IP_MULTICAST_IF, options.multicast_interface);
+  write(IPPROTO_IP, IP_MULTICAST_TTL, options.multicast_ttl);
+  write(IPPROTO_IP, IP_MULTICAST_LOOP, options.multicast_loop);
+  int non_blocking = mode_ == non_blocking_mode ? 1 : 0;
+  if (::ioctl(handle_, FIONBIO, &non_blocking) != 0) record_socket_error();
 }
 
 int SOCKET_UDP_V3::receive(std::string& out, int port, const std::string& address, int buffer_size,

@@ -26,7 +26,11 @@ class SOCKET_UDP_V3 : public SOCKET {
   void reset() override;
 
   // Binds to `port` on `local_address` (empty: every interface) unless
-  // already bound to exactly these.
+  // already bound to exactly these (port 0 or the port the system chose for
+  // it). Options set before the first bind stay on the socket; a rebind to
+  // another port or address makes a fresh socket that takes over the buffer
+  // sizes, the blocking mode, address sharing and the multicast interface,
+  // time to live and loop-back (not joined groups).
   void bind(int port, const std::string& local_address);
   // Receives one datagram into `out` (bytes count), -1 when none is waiting
   // (non-blocking), 0 on failure; `address` is obsolete and must be empty.
@@ -47,11 +51,23 @@ class SOCKET_UDP_V3 : public SOCKET {
   void set_socket_mode(int mode);
   int get_max_msg_size();
 
+  // The port bound: for port 0 the one the system chose; -1 when not bound.
   int get_bound_port() const;
   std::string get_bound_address() const;
 
  private:
+  struct carried_options {
+    int receive_buffer = 0;
+    int send_buffer = 0;
+    in_addr multicast_interface{};
+    unsigned char multicast_ttl = 1;
+    unsigned char multicast_loop = 1;
+  };
+  carried_options read_options() const;
+  void apply_options(const carried_options& options);
+
   int mode_;
+  int requested_port_ = -1;
   sockaddr_in source_{};
   int bound_port_ = -1;
   bool shared_ = false;

@@ -147,7 +147,9 @@ TEST_F(network_setup, the_master_clock_joins_the_multicast_group) {
                                 std::to_string(adapter.host_number)),
             1);
   ASSERT_NE(engine.get_receive_socket(), nullptr);
-  EXPECT_EQ(engine.get_receive_socket()->get_bound_port(), 0);
+  // Bound to port 0: the socket answers the port the system chose.
+  EXPECT_GT(engine.get_receive_socket()->get_bound_port(), 0);
+  EXPECT_EQ(engine.get_receive_socket()->get_bound_port(), engine.get_receive_socket()->get_local_port());
   EXPECT_NE(engine.get_send_socket(), nullptr);
 }
 
@@ -163,7 +165,8 @@ TEST_F(network_setup, broadcast_mode_uses_the_adapters_broadcast_address_and_sti
             1);
   // A follower in broadcast mode must receive: the socket is bound.
   ASSERT_NE(engine.get_receive_socket(), nullptr);
-  EXPECT_EQ(engine.get_receive_socket()->get_bound_port(), 0);
+  EXPECT_GT(engine.get_receive_socket()->get_bound_port(), 0);
+  EXPECT_EQ(engine.get_receive_socket()->get_bound_port(), engine.get_receive_socket()->get_local_port());
 }
 
 TEST_F(network_setup, an_unknown_network_is_reported_at_most_once_per_five_seconds) {

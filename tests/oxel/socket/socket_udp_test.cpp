@@ -87,6 +87,50 @@ TEST(socket_udp, same_port_binds_once_and_another_port_rebinds) {
   EXPECT_TRUE(test::bind_udp_on_loopback(first_port)) << "the old binding was released";
 }
 
+int int_option(const SOCKET_UDP_V3& udp, int level, int name) {
+  int value = -1;
+  socklen_t size = sizeof(value);
+  EXPECT_EQ(::getsockopt(udp.get_handle(), level, name, &value, &size), 0);
+  return value;
+}
+
+TEST(socket_udp, options_set_before_binding_stay_and_a_rebind_carries_them) {
+  SOCKET_UDP_V3 udp(non_blocking);
+  ASSERT_TRUE(udp.set_receive_buffer_size(50000));
+  ASSERT_TRUE(udp.set_send_buffer_size(60000));
+  ASSERT_EQ(udp.set_multicast_interface("127.0.0.1"), 0);
+  const int receive_buffer = int_option(udp, SOL_SOCKET, SO_RCVBUF);
+  const int send_buffer = int_option(udp, SOL_SOCKET, SO_SNDBUF);
+  const SOCKET::handle_type handle = udp.get_handle();
+  const auto expect_options = [&](const char* when) {
+    EXPECT_EQ(int_option(udp, SOL_SOCKET, SO_RCVBUF), receive_buffer) << when;
+    EXPECT_EQ(int_option(udp, SOL_SOCKET, SO_SNDBUF), send_buffer) << when;
+    in_addr chosen{};
+    socklen_t size = sizeof(chosen);
+    ASSERT_EQ(::getsockopt(udp.get_handle(), IPPROTO_IP, IP_MULTICAST_IF, &chosen, &size), 0);
+    EXPECT_EQ(chosen.s_addr, htonl(INADDR_LOOPBACK)) << when;
+  };
+
+  // Port 0: the system chooses, and the socket says which.
+  const int first_port = bind_free_port(udp);
+  ASSERT_GT(first_port, 0);
+  EXPECT_EQ(udp.get_bound_port(), first_port);
+  EXPECT_EQ(udp.get_handle(), handle) << "the first bind keeps the socket";
+  expect_options("after the first bind");
+  std::string out;
+  udp.receive(out, first_port, "", 0, "127.0.0.1");
+  EXPECT_EQ(udp.get_handle(), handle) << "the chosen port is the port bound";
+
+  test::raw_fd probe = test::bind_udp_on_loopback(0);
+  const int second_port = test::local_port_of(probe.get());
+  probe.reset();
+  udp.receive(out, second_port, "", 0, "127.0.0.1");
+  EXPECT_EQ(udp.get_bound_port(), second_port);
+  expect_options("after a rebind");
+  // Still non-blocking after the rebind.
+  EXPECT_EQ(udp.receive(out, second_port, "", 0, "127.0.0.1"), -1);
+}
+
 TEST(socket_udp, sharing_survives_reset) {
   SOCKET_UDP_V3 udp(non_blocking);
   udp.set_socket_shared(true);
