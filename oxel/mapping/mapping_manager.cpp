@@ -112,6 +112,16 @@ void mapping_manager::set_mappings_active(const std::string& token, bool active)
       if (m.dynamic && selects(m, token, -1)) m.active = active;
 }
 
+void mapping_manager::rewrite_local_string_ids(const std::function<std::string(const std::string&)>& rewrite) {
+  for (auto& [type, list] : mappings_)
+    for (mapping_data& m : list) {
+      std::string rewritten = rewrite(m.local_event.string_id);
+      if (rewritten == m.local_event.string_id) continue;
+      m.local_event.string_id = std::move(rewritten);
+      refresh_requested_ = true;
+    }
+}
+
 std::string mapping_manager::duplicate_mappings(const std::string& old_text, const std::string& new_text) {
   std::string out = "<mappings>\n";
   if (!old_text.empty() && !new_text.empty()) {

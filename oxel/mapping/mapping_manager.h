@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ class mapping_manager {
   // "<mappings>\n", the copies' records and "\n</mappings>\n". Either text
   // empty adds nothing.
   std::string duplicate_mappings(const std::string& old_text, const std::string& new_text);
+  // Every mapping's local string id becomes what `rewrite` makes of it (the
+  // objects it names were given new ids); the panel refreshes when one changed.
+  void rewrite_local_string_ids(const std::function<std::string(const std::string&)>& rewrite);
   // Set whenever the mapping list changes.
   // The whole mapping state as a `<mapping_manager>` text: the next mapping
   // id and every mapping record, device list by device list.

@@ -2,6 +2,8 @@
 // all sequences with the show's id counters.
 #include "oxel/show/sequence_text.h"
 
+#include "oxel/show/show_mappings.h"
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -12,6 +14,7 @@
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
+#include "oxel/show/show_mappings.h"
 #include "oxel/show/show_text.h"
 #include "oxel/timing/clock.h"
 
@@ -270,21 +273,30 @@ void regenerate_ids(sequence_interface& owner) {
   next_generate_sub_sequence_id = 0;
   next_generate_layer_id = 0;
   next_generate_container_id = 0;
+  id_renumbering renumbering;
   for (sequence* s : owner.sequences) {
     const bool was_current = s->id == owner.current_sequence_id;
+    const int old_sequence_id = s->id;
     s->id = take_generated_id(owner.next_generate_sequence_id, "next_generate_sequence_id", nullptr);
+    renumbering.sequences.emplace(old_sequence_id, s->id);
     if (was_current) owner.current_sequence_id = s->id;
     // Old layer id -> new one, for the clips of the sequence that name a layer
     // (the first layer holding an id wins).
     std::map<int, int> new_layer_ids;
     for (sub_sequence* part : s->sub_sequences) {
+      const int old_part_id = part->id;
       part->id = take_generated_id(next_generate_sub_sequence_id, "next_generate_sub_sequence_id", nullptr);
+      renumbering.sub_sequences.emplace(old_part_id, part->id);
       for (layer* row : part->layers) {
         const int old_id = row->id;
         row->id = take_generated_id(next_generate_layer_id, "next_generate_layer_id", nullptr);
         new_layer_ids.emplace(old_id, row->id);
-        for (const auto& clip : row->containers)
+        for (const auto& clip : row->containers) {
+          const int old_clip_id = clip->id;
           clip->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id", nullptr));
+          renumbering.clips_of_sequences.emplace(std::make_pair(old_sequence_id, old_clip_id), clip->id);
+          renumbering.clips.emplace(old_clip_id, clip->id);
+        }
       }
     }
     auto follow = [&new_layer_ids](int& layer_id) {
@@ -298,6 +310,8 @@ void regenerate_ids(sequence_interface& owner) {
           follow(clip->state.cats.lsi);
         }
   }
+  // The I/O mappings name sequences, screens and clips by id: they follow.
+  apply_renumbering_to_mappings(renumbering);
 }
 
 }  // namespace oxel::show

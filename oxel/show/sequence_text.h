@@ -37,7 +37,7 @@ std::istream& read_container(std::istream& in, layer_container& clip);
 
 // Gives every sequence, then each of its sub-sequences, layers and clips, a
 // new id in list order, the sequence counter and the three process-wide
-// counters starting again at 0.
+// counters starting again at 0. The I/O mappings naming them follow.
 void regenerate_ids(sequence_interface& owner);
 
 }  // namespace oxel::show

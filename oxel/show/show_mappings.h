@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace oxel::show {
 
@@ -24,5 +26,24 @@ std::string get_container_mappings_text(int sequence_id, int sub_sequence_id, in
 void get_remapped_mappings_text(std::ostream& out, int old_container_id, int new_container_id,
                                 int old_sub_sequence_id = -1, int new_sub_sequence_id = -1,
                                 int old_sequence_id = -1, int new_sequence_id = -1);
+
+// Old id -> new id of the show objects that were given new ids (a project of
+// an older format reads with new ids). A clip is looked up by its sequence's
+// old id and its own, then by its own id alone.
+struct id_renumbering {
+  std::map<int, int> sequences;
+  std::map<int, int> sub_sequences;
+  std::map<std::pair<int, int>, int> clips_of_sequences;
+  std::map<int, int> clips;
+};
+
+// The reference text with each renumbered id after "</sid>", "</ssid>" and
+// "</cid>" replaced by its new id. Only whole tokens count: the tag stands
+// alone and the id is a whole number followed by a blank or the end ("</cid> 7"
+// never touches "</cid> 71"). Other text is kept as it is.
+std::string follow_renumbering(const std::string& reference, const id_renumbering& renumbering);
+
+// Every I/O mapping naming a renumbered object follows it.
+void apply_renumbering_to_mappings(const id_renumbering& renumbering);
 
 }  // namespace oxel::show

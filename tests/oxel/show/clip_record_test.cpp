@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oxel/log_level.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction.h"
 #include "oxel/show/clip_text.h"
@@ -16,7 +17,9 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/sequence_text.h"
+#include "oxel/show/show_mappings.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/singleton.h"
 #include "tests/oxel/show/show_section_support.h"
 #include "tests/support/log_capture.h"
 
@@ -190,6 +193,66 @@ TEST_F(clip_record_test, renumbering_moves_the_layer_references_of_clips_with_th
   EXPECT_EQ(clips[2]->composer_.source_ids[2].id, 77);  // names no layer of the sequence
   EXPECT_EQ(clips[0]->state.cats.lsi, second->id);
   for (const auto& clip : clips) EXPECT_EQ(clip->state.ccs->id, clip->id);
+}
+
+TEST(mapping_renumbering, references_follow_renumbered_ids_by_whole_tokens_only) {
+  id_renumbering r;
+  r.sequences = {{3, 0}, {4, 1}};
+  r.sub_sequences = {{9, 2}};
+  r.clips_of_sequences = {{{3, 7}, 10}, {{4, 7}, 11}};
+  r.clips = {{7, 10}, {70, 12}};
+  struct reference_case {
+    std::string before;
+    std::string after;
+  };
+  const reference_case cases[] = {
+      {"</sid> 3 </ssid> 9 </cid> 7 ", "</sid> 0 </ssid> 2 </cid> 10 "},
+      {"</sid> 4 </ssid> 9 </cid> 7 ", "</sid> 1 </ssid> 2 </cid> 11 "},  // the clip of that sequence
+      {"</cid> 7 ", "</cid> 10 "},
+      {"</cid> 70 ", "</cid> 12 "},
+      {"</cid> 71 ", "</cid> 71 "},      // not renumbered: unchanged, never a prefix match
+      {"</cid> 7", "</cid> 10"},         // the id at the end
+      {"</cid> 7x ", "</cid> 7x "},      // not a whole number
+      {"x</cid> 7 ", "x</cid> 7 "},      // not a whole tag
+      {"</sid> 5 </cid> 7 ", "</sid> 5 </cid> 10 "},
+      {"</sid> 3 </kf> 7 </cid> 70 ", "</sid> 0 </kf> 7 </cid> 12 "},
+      {"</cid> 99999999999 ", "</cid> 99999999999 "},
+      {"", ""},
+  };
+  for (const reference_case& c : cases) EXPECT_EQ(follow_renumbering(c.before, r), c.after) << c.before;
+}
+
+TEST_F(clip_record_test, renumbering_moves_the_mappings_of_sequences_and_clips_with_them) {
+  show_interface show;
+  build_clip_show(show);
+  sequence_interface& owner = show.get_sequence_interface();
+  sequence* seq = owner.sequences.front();
+  sub_sequence* root = seq->sub_sequences.front();
+  seq->id = 6;
+  root->id = 8;
+  auto clips = all_clips(owner);
+  clips[0]->set_id(300);
+  clips[1]->set_id(3000);
+  auto* mappings = singleton<mapping::mapping_manager>::get_instance();
+  mappings->remove_all_mappings();
+  for (const std::string& reference : {make_mapping_reference(6, 8, 300), make_mapping_reference(6, 8, 3000),
+                                       make_mapping_reference(-1, -1, 30)}) {
+    mapping::mapping_data m;
+    m.external_device_type = "Midi";
+    m.local_event.string_id = reference;
+    mappings->add_mapping(m);
+  }
+
+  regenerate_ids(owner);
+  clips = all_clips(owner);
+  std::vector<std::string> references;
+  for (const auto& [type, list] : mappings->get_mappings())
+    for (const mapping::mapping_data& m : list) references.push_back(m.local_event.string_id);
+  EXPECT_EQ(references, (std::vector<std::string>{make_mapping_reference(seq->id, root->id, clips[0]->id),
+                                                  make_mapping_reference(seq->id, root->id, clips[1]->id),
+                                                  make_mapping_reference(-1, -1, 30)}));
+  EXPECT_NE(clips[0]->id, 300);
+  mappings->remove_all_mappings();
 }
 
 TEST_F(clip_record_test, the_keyframe_precision_stays_on_the_stream_for_every_later_real) {
