@@ -111,36 +111,6 @@ void duplicate_selected_containers(sub_sequence& part) {
   }
 }
 
-int split_duplicate_selected_containers(sub_sequence& part, const timing::time& at, bool new_layers) {
-  int cut = 0;
-  const std::vector<layer*> rows = part.layers;
-  for (layer* row : rows) {
-    std::vector<std::shared_ptr<layer_container>> spanning;
-    for (const auto& clip : row->containers)
-      if (clip->selected && clip->start < at && at < clip->start + clip->duration) spanning.push_back(clip);
-    if (spanning.empty()) continue;
-    layer* target = row;
-    if (new_layers) {
-      part.current_layer_id = row->id;
-      target = part.add_layer(true);
-    }
-    for (const auto& clip : spanning) {
-      auto piece = std::make_shared<layer_container>(*clip);
-      piece->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
-                                      [&part] { return part.data ? part.data->get_largest_container_id() : 0; }));
-      piece->start = at;
-      piece->duration = clip->start + clip->duration - at;
-      clip->duration = at - clip->start;
-      clip->selected = false;
-      piece->selected = true;
-      target->containers.push_back(std::move(piece));
-      ++cut;
-    }
-    target->sort_containers();
-  }
-  return cut;
-}
-
 layer* insert_layer_copy(sub_sequence& part, const layer& source, int index, bool new_ids) {
   const auto largest_layer = [&part] { return part.data ? part.data->get_largest_layer_id() : 0; };
   const auto largest_clip = [&part] { return part.data ? part.data->get_largest_container_id() : 0; };

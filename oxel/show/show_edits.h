@@ -45,12 +45,6 @@ bool delete_layer(sequence& seq, int layer_id);
 // Copies the selected clips of each layer onto a new layer right after it;
 // the copies take new ids and the selection, the originals are deselected.
 void duplicate_selected_containers(sub_sequence& part);
-// Cuts each selected clip that spans `at` (start before it, end after it) in
-// two: the clip keeps the part before `at`, the piece after it is a copy with
-// a new id that starts at `at`. With `new_layers` each layer's pieces go on a
-// new layer right after it, else on the same layer. The pieces take the
-// selection, the cut clips are deselected. Answers how many clips were cut.
-int split_duplicate_selected_containers(sub_sequence& part, const timing::time& at, bool new_layers);
 // Inserts a copy of `source` before the layer at `index` (appended when the
 // index is -1 or not below the number of layers; never before the first
 // layer) and makes it current. The copy takes the name, id, lock, visible

@@ -133,12 +133,13 @@ void redo_duplicate(sequence& seq, const xml_stream& payload) {
                  [](sub_sequence& part) { duplicate_selected_containers(part); });
 }
 
+// The timeline's own slice: the redo gives the clips the edit gave.
 void redo_split(sequence& seq, const xml_stream& payload, const timing::time& at) {
   std::vector<int> to_select;
   for (const xml_stream_ptr& item : payload.find_children("selected_container_iter"))
     to_select.push_back(read_payload_int(*item, "container_id"));
   run_edit_again(seq, payload, to_select,
-                 [&at](sub_sequence& part) { split_duplicate_selected_containers(part, at, true); });
+                 [&at](sub_sequence& part) { part.slice_selected_containers(at, true); });
 }
 
 bool is_layer_action(const std::string& name) {

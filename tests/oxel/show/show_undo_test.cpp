@@ -513,7 +513,7 @@ TEST_F(show_undo, a_split_undoes_to_the_old_durations_and_redoes_with_the_record
   timing::time at;
   at.from_frames(105);  // 3.5 s at 30 fps: inside both clips
   const auto old_layers = get_layers(*seq);
-  ASSERT_EQ(split_duplicate_selected_containers(*root, at, true), 2);
+  root->slice_selected_containers(at, true);
   std::vector<int> added_layers, added_clips;
   collect_added(old_layers, *seq, added_layers, added_clips);
   ASSERT_EQ(added_layers.size(), 2u);
@@ -539,6 +539,39 @@ TEST_F(show_undo, a_split_undoes_to_the_old_durations_and_redoes_with_the_record
   EXPECT_EQ(get_mapping_state_text(), after_mappings);
   EXPECT_EQ(root->current_layer_id, added_layers[1]) << "the current layer follows its recorded id";
   EXPECT_EQ(clip(added_clips[1])->state.id, added_clips[1]);
+}
+
+TEST_F(show_undo, a_redone_slice_gives_the_clips_the_slice_gave_media_in_points_and_keyframes_included) {
+  for (const int id : {a2, b1}) {
+    clip(id)->state.mm = clip_kind_media;
+    clip(id)->state.os = timing::time(0.0);
+    clip(id)->state.oe = timing::time(10e6);
+    clip(id)->selected = true;
+  }
+  auto keyframe = std::make_shared<container_keyframe>();
+  keyframe->time = timing::time(2e6);  // 3 s into the clip that starts at 1 s
+  keyframe->d_value = 0.75;
+  clip(b1)->keyframe_lists[7].push_back(keyframe);
+  const std::vector<std::shared_ptr<layer_container>> copies = {std::make_shared<layer_container>(*clip(a2)),
+                                                                std::make_shared<layer_container>(*clip(b1))};
+  timing::time at;
+  at.from_frames(105);
+  const auto old_layers = get_layers(*seq);
+  root->slice_selected_containers(at, true);
+  std::vector<int> added_layers, added_clips;
+  collect_added(old_layers, *seq, added_layers, added_clips);
+  ASSERT_EQ(added_clips.size(), 2u);
+  EXPECT_EQ(clip(added_clips[0])->state.os, timing::time(0.5e6)) << "the piece's media starts where the cut is";
+  manager()->push_action(
+      timeline->push_split_duplicate_containers_action(seq->id, at, copies, added_layers, added_clips, "Slice Edit Clip"));
+  const std::string after = walk_state(*data);
+
+  manager()->undo();
+  manager()->redo();
+  EXPECT_EQ(walk_state(*data), after) << "the redo is the same slice";
+  ASSERT_TRUE(clip(added_clips[0]));
+  EXPECT_EQ(clip(added_clips[0])->state.os, timing::time(0.5e6));
+  EXPECT_EQ(clip(a2)->state.oe, timing::time(0.5e6));
 }
 
 TEST_F(show_undo, an_appended_layer_undoes_and_redoes_with_its_index_ids_and_clips) {
@@ -830,7 +863,7 @@ class show_undo_walk : public show_undo, public ::testing::WithParamInterface<st
         const timing::time at = frames(chosen->start.to_frames() + 1 + pick(static_cast<int>(chosen->duration.to_frames() - 1)));
         const std::vector<std::shared_ptr<layer_container>> copies = {std::make_shared<layer_container>(*chosen)};
         const auto old_layers = get_layers(*seq);
-        split_duplicate_selected_containers(*root, at, true);
+        root->slice_selected_containers(at, true);
         std::vector<int> layers, added;
         collect_added(old_layers, *seq, layers, added);
         manager()->push_action(
