@@ -548,10 +548,10 @@ TEST_F(show_undo, a_redone_slice_gives_the_clips_the_slice_gave_media_in_points_
     clip(id)->state.oe = timing::time(10e6);
     clip(id)->selected = true;
   }
-  auto keyframe = std::make_shared<container_keyframe>();
-  keyframe->time = timing::time(2e6);  // 3 s into the clip that starts at 1 s
+  auto keyframe = std::make_unique<container_keyframe>();
+  keyframe->time = timing::time(3e6);  // 4 s on the timeline: inside the piece after the cut
   keyframe->d_value = 0.75;
-  clip(b1)->keyframe_lists[7].push_back(keyframe);
+  clip(b1)->keyframe_lists[7].push_back(std::move(keyframe));
   const std::vector<std::shared_ptr<layer_container>> copies = {std::make_shared<layer_container>(*clip(a2)),
                                                                 std::make_shared<layer_container>(*clip(b1))};
   timing::time at;
