@@ -382,7 +382,7 @@ TEST(media_section, view_texts_ending_lines_in_crs_and_view_names_that_would_not
     cases.push_back({"after the record", replaced(golden, record_end + "\n</view>", record_end + extra + "\n</view>")});
     cases.push_back({"no record", "<media_system>\r<view>\r" + extra + "\n</view>\n</media_system>"});
   }
-  for (const char* name : {"list\r", "</view>", "two\r\r", "a\n</playlist_name>\nb"}) {
+  for (const char* name : {"list\r", "</view>", "two\r\r", "a\n</view>\nb"}) {
     media_system system;
     fill_golden_data(system);
     media_view view = system.get_view();
