@@ -127,7 +127,9 @@ class sequence_interface {
   double cft = 0.0;
   bool cfe = false;
   std::int64_t last_render_frame = 0;
-  bool force_cross_fade = true;
+  // Set by whoever wants the next frame to fade in whatever the time jump;
+  // a new show starts without a fade.
+  bool force_cross_fade = false;
   sg::scene_graph* scene_graph = nullptr;
   show_data* data = nullptr;
   time_code_list* time_codes = nullptr;

@@ -34,7 +34,8 @@ class yuv_hw_converter {
   void convert(gl::texture& destination, const void* pixels, int width, int height, int pixel_format,
                int deinterlace_mode, bool turned);
   // Converts the frame a decoder thread wrote into the pixel buffer (codes 1,
-  // 8, the packed 4:2:2 family, 2 and 16).
+  // 8, 9, 12, the packed 4:2:2 family, 2 and 16). Codes 10, 13 and 17 are
+  // refused with an error line; an unknown code is reported as above.
   void convert(gl::texture& destination, gl::pbo& buffer, int width, int height, int pixel_format,
                int deinterlace_mode, bool turned);
 

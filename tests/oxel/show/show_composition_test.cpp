@@ -140,6 +140,25 @@ TEST_F(show_composition_test, only_jumps_beyond_120_frames_start_a_transition) {
   EXPECT_FALSE(interface().transition_proxy.is_transition_running());
 }
 
+TEST_F(show_composition_test, the_first_frame_of_a_new_show_does_not_fade) {
+  // A show as constructed, its flags untouched by the fixture.
+  data = std::make_unique<show_data>();
+  EXPECT_FALSE(interface().force_cross_fade);
+  seq().resolutions[-1] = {32, 16};
+  row = root().add_layer(false);
+  add_clip(row, clip_kind_media, 0, 0)->state.mn2 = add_still("a.png", {200, 0, 0});
+  interface().cft = 1.0;
+  interface().cfe = true;
+  interface().render(frame_time(30));
+  EXPECT_FALSE(interface().transition_proxy.is_transition_running());
+  EXPECT_EQ(centre(), (rgb{200, 0, 0}));
+  // Asked for, the next frame fades whatever the jump.
+  interface().force_cross_fade = true;
+  interface().render(frame_time(31));
+  EXPECT_TRUE(interface().transition_proxy.is_transition_running());
+  EXPECT_FALSE(interface().force_cross_fade);
+}
+
 // Both ways of building the transition's copy: with "Cross Fade Optimize
 // (WIP)" (the default) the copy opens its own player, without it the copy
 // takes over the playing one.
