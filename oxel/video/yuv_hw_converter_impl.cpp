@@ -242,7 +242,6 @@ void yuv_hw_converter::convert(gl::texture& destination, const void* pixels, int
   // has a pixel pair, a chroma sample and a 2 x 2 block of its own.
   const int pairs = (width + 1) / 2;
   const int chroma_rows = (height + 1) / 2;
-  const std::size_t chroma_plane = static_cast<std::size_t>(pairs) * chroma_rows;
   switch (pixel_format) {
     case 1:
       upload(destination, width, height, pixels, GL_BGR, GL_RGB);
