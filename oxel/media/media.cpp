@@ -117,9 +117,11 @@ int media::get_media_type() const {
   if (get_property_value<std::uint32_t>(media_property_audio) != 0 &&
       get_property_value<std::uint32_t>(media_property_video) == 0)
     return media_kind_audio;
+  // A single-frame video is a still; a video whose duration is not known
+  // (no Duration property yet) stays a video.
   timing::time two_frames;
   two_frames.from_frames(2);
-  if (get_property_value<timing::time>(media_property_duration) < two_frames) return media_kind_image;
+  if (has_property(media_property_duration) && get_duration() < two_frames) return media_kind_image;
   return kind;
 }
 

@@ -157,9 +157,11 @@ class sequence {
   void set_container_kind(int container_id, std::int32_t kind);
   // Stops every layer and deletes the composition copies.
   void stop();
-  // Makes this sequence follow `other` (none: emptied): its settings and
-  // transition copies of its sub-sequences. With "Cross Fade Optimize
-  // (WIP)" on, nothing changes for the same source object of the same shape.
+  // Makes this sequence follow `other` (none: emptied): its settings and one
+  // empty transition copy per sub-sequence, which the render copy update
+  // (sequence_interface::update_render_copy) fills. With "Cross Fade
+  // Optimize (WIP)" on, nothing changes for the same source object of the
+  // same shape.
   void assign_from(sequence* other);
   // Renders the composition sub-sequences (`ite`): each through a copy of
   // this sequence on its own clock; a jump of its clock by more than 120

@@ -101,6 +101,13 @@ class sequence_interface {
   // their sequences, the sequence renders its screens, a running transition
   // fades from the previous picture, and composition sub-sequences render.
   void render(const timing::time& t);
+  // Brings a render copy of a sequence (the transition proxy) up to date
+  // from the sequence, position by position of their sub-sequence lists:
+  // without "Cross Fade Optimize (WIP)" the copy's sub-sequence first loses
+  // its layers and time regions; then, when the sequence has a sub-sequence
+  // at that position, the copy's takes its state (sub_sequence::copy_state_from:
+  // shared clips, running media players handed over).
+  static void update_render_copy(sequence& copy, sequence& source);
   // Renders every active Composition clip of `current` at `t` into its
   // layer and stops the sequences no longer played since the last frame.
   // A clip playing `current` itself renders nothing (reported once).
@@ -127,7 +134,9 @@ class sequence_interface {
   double cft = 0.0;
   bool cfe = false;
   std::int64_t last_render_frame = 0;
-  bool force_cross_fade = true;
+  // Set by whoever wants the next frame to fade in whatever the time jump;
+  // a new show starts without a fade.
+  bool force_cross_fade = false;
   sg::scene_graph* scene_graph = nullptr;
   show_data* data = nullptr;
   time_code_list* time_codes = nullptr;

@@ -65,10 +65,24 @@ void sequence::assign_from(sequence* other) {
   duration = other->duration;
   auto_loop = other->auto_loop;
   creation_ms = other->creation_ms;
-  for (sub_sequence* source : other->sub_sequences) {
-    auto* part = new sub_sequence_proxy("", -1, -1, data, false);
-    part->assign_from(source);
-    sub_sequences.push_back(part);
+  // One empty transition copy per position; the render copy update fills them.
+  for (std::size_t i = 0; i < other->sub_sequences.size(); ++i)
+    sub_sequences.push_back(new sub_sequence_proxy("", -1, -1, data, false));
+}
+
+void sequence_interface::update_render_copy(sequence& copy, sequence& source) {
+  const bool optimize = config_singleton::get_static_menu_state(cross_fade_optimize_entry);
+  for (std::size_t i = 0; i < copy.sub_sequences.size(); ++i) {
+    sub_sequence* target = copy.sub_sequences[i];
+    if (target == nullptr) continue;
+    if (!optimize) {
+      for (layer* row : target->layers) delete row;
+      target->layers.clear();
+      target->current_layer_id = -1;
+      target->regions.clear();
+    }
+    if (i < source.sub_sequences.size() && source.sub_sequences[i] != nullptr)
+      target->copy_state_from(*source.sub_sequences[i]);
   }
 }
 
@@ -76,14 +90,14 @@ void sequence_proxy::start(const timing::time& t, const timing::time& d, double 
   if (s != nullptr) assign_from(s);
   time_engine_.set_time(t, timing::get_precise_time_ms());
   time_engine_.set_play_speed(speed);
-  const bool optimize = config_singleton::get_static_menu_state(cross_fade_optimize_entry);
+  // The proxy's sub-sequences take over the state of the sequence's, their
+  // layers the running media players.
+  if (s != nullptr && OXEL_ASSERT(s->sub_sequences.size() == sub_sequences.size(),
+                                  "s->sub_sequences_.size() == sub_sequences_.size()"))
+    sequence_interface::update_render_copy(*this, *s);
   for (std::size_t i = 0; i < sub_sequences.size(); ++i) {
     auto* part = dynamic_cast<sub_sequence_proxy*>(sub_sequences[i]);
     if (part == nullptr) continue;
-    if (optimize && s != nullptr &&
-        OXEL_ASSERT(s->sub_sequences.size() == sub_sequences.size(),
-                    "s->sub_sequences_.size() == sub_sequences_.size()"))
-      part->assign_from(s->sub_sequences[i]);
     part->transition_from = t;
     part->transition_duration = d;
     part->transition_active = true;

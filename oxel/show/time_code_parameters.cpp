@@ -1,5 +1,6 @@
 #include "oxel/show/time_code_parameters.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -19,17 +20,26 @@ std::int64_t rescale_timecode_frames(std::int64_t number, std::int64_t from, std
 
 std::int64_t time_code_parameters::get_show_timecode(int frame_rate, bool touch) {
   if (touch) last_read_ms = timing::get_system_time_ms_64();
-  const std::int64_t global_rate = timing::get_frame_rate_milli();
+  // The whole conversion runs at the show's rate, whatever the process-wide
+  // rate: a code's frames digits count whole frames per second (29.97 counts
+  // 30), so 12 frames at 25 fps stay 12 frames at 25 fps.
+  const std::int64_t show_rate = frame_rate > 0 ? frame_rate : timing::get_frame_rate_milli();
+  const std::int64_t rounded_rate = std::max<std::int64_t>(1000, (show_rate + 500) / 1000 * 1000);
   std::int64_t value = current_timecode;
-  if (fps > 0) value = rescale_timecode_frames(value, fps, global_rate);
-  timing::time t;
-  t.from_timecode_number(value);
+  if (fps > 0) value = rescale_timecode_frames(value, fps, show_rate);
+  const std::int64_t whole_seconds =
+      (value / 1000000 % 100) * 3600 + (value / 10000 % 100) * 60 + value / 100 % 100;
+  double usec = static_cast<double>(whole_seconds) * 1e6 +
+                static_cast<double>(value % 100) * 1e9 / static_cast<double>(rounded_rate);
   const double offset_us = static_cast<double>(offset) * 1000.0;
-  t = offset_op == 0 ? t + offset_us : t - offset_us;
-  if (t.get_milliseconds() < 0) t = timing::time(0.0);
-  const std::int64_t number = t.to_timecode_number();
-  if (frame_rate == global_rate) return number;
-  return rescale_timecode_frames(number, global_rate, frame_rate);
+  usec = offset_op == 0 ? usec + offset_us : usec - offset_us;
+  if (usec < 0.0) usec = 0.0;
+  auto seconds = static_cast<std::int64_t>(usec * 1e-6);
+  // A hair below a whole frame counts as that frame; never to the next second.
+  auto frames = static_cast<std::int64_t>((usec - static_cast<double>(seconds) * 1e6) *
+                                              static_cast<double>(rounded_rate) * 1e-9 + 5e-10);
+  frames = std::min(frames, rounded_rate / 1000 - 1);
+  return frames + seconds % 60 * 100 + seconds / 60 % 60 * 10000 + seconds / 3600 * 1000000;
 }
 
 bool time_code_list::add_time_code(std::shared_ptr<time_code_parameters> input) {

@@ -33,10 +33,11 @@ struct time_code_parameters {
   std::int64_t last_code_stamp = 0;
   std::int64_t last_change_stamp = 0;
 
-  // The received code turned into a show time code (HHMMSSFF) at
-  // `frame_rate`: the frames rescaled from the input's rate to the show's,
-  // the offset applied (never below 0), then rescaled to `frame_rate`. With
-  // `touch` the read is stamped.
+  // The received code turned into a show time code (HHMMSSFF) at the show's
+  // `frame_rate` (thousandths; the process-wide rate when not above 0): the
+  // frames rescaled from the input's rate to the show's, then the offset
+  // applied (never below 0), all at that rate. With `touch` the read is
+  // stamped.
   std::int64_t get_show_timecode(int frame_rate, bool touch);
 };
 

@@ -82,6 +82,9 @@ void sample_graber_callback::on_sample(const std::uint8_t* data, std::size_t siz
     priority_pending_ = false;
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), priority_);
   }
+  // Counted whether kept or not; the rate is printed at most once a second.
+  sample_rate_.add(1.0);
+  sample_rate_.get_rate();
   if (!(new_frame_ || pending_ > 0) || !wait_ || !has_sample_) return;
   // Frame-accurate hand-over: until the renderer took the frame, the wait
   // mode ends or the frame is forgotten; a second at most.
@@ -177,6 +180,11 @@ void sample_graber_callback::release() {
   has_sample_ = false;
   new_frame_ = false;
   taken_.notify_all();
+}
+
+double sample_graber_callback::get_sample_rate() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sample_rate_.get_rate();
 }
 
 }  // namespace oxel::video

@@ -7,6 +7,7 @@
 
 #include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
+#include "oxel/timing/rate_counter.h"
 #include "oxel/video/yuv_hw_converter.h"
 #include "platform/media/graph.h"
 
@@ -52,6 +53,9 @@ class sample_graber_callback : public platform::media::graph_sink {
   void request_priority(int priority);
   // The graph lets go of the callback: frames are forgotten and the size too.
   void release();
+  // Samples delivered per second over the last full second (0 before one
+  // has ended); the same figure goes to the console as "sample fps:".
+  double get_sample_rate();
 
  private:
   bool frame_taken() const { return !new_frame_ && pending_ <= 0; }
@@ -68,6 +72,7 @@ class sample_graber_callback : public platform::media::graph_sink {
   int priority_ = 0;
   bool priority_pending_ = false;
   bool wait_ = false;
+  timing::rate_counter sample_rate_{"sample fps:", 1.0, true};
   yuv_hw_converter converter_;
 };
 

@@ -216,7 +216,9 @@ void vci_media_file_decoder::convert_dimensions(int& w, int& h, bool& turned) {
       w = height_;
       h = static_cast<int>(width_ * band_length_);
       break;
-    case 3: h = static_cast<int>(height_ * band_length_); break;
+    case 1:
+    case 3:
+    case 8: h = static_cast<int>(height_ * band_length_); break;
     case 16:
       if (height_ < width_) {
         w = static_cast<int>(width_ * band_length_);
@@ -407,7 +409,11 @@ bool vci_media_file_decoder::get_picture_rgba(picture<4>& out, int frame, bool f
   const auto f = static_cast<std::int32_t>(frame < 0 ? wrap_frame(get_current_frame(true), false) : frame);
   mem_slot* slot = get_frame_buffer(f);
   if (!slot) return false;
-  const bool copied = copy_picture(out, *slot, width_, height_);
+  int w = 0;
+  int h = 0;
+  bool turned = false;
+  convert_dimensions(w, h, turned);  // the band the slot holds
+  const bool copied = copy_picture(out, *slot, w, h);
   pool_.release(slot->frame);
   return copied;
 }
@@ -419,7 +425,11 @@ bool vci_media_file_decoder::get_picture_rgb(picture<3>& out, int frame, bool fl
   const auto f = static_cast<std::int32_t>(frame < 0 ? wrap_frame(get_current_frame(true), false) : frame);
   mem_slot* slot = get_frame_buffer(f);
   if (!slot) return false;
-  const bool copied = copy_picture(out, *slot, width_, height_);
+  int w = 0;
+  int h = 0;
+  bool turned = false;
+  convert_dimensions(w, h, turned);  // the band the slot holds
+  const bool copied = copy_picture(out, *slot, w, h);
   pool_.release(slot->frame);
   return copied;
 }

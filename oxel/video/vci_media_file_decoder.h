@@ -126,8 +126,8 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   bool get_picture_rgba(picture<4>& out, int frame, bool flag);
   bool get_picture_rgb(picture<3>& out, int frame, bool flag);
 
-  // The band of a UYVY, UYVYT or YA16 frame that is read and shown, as
-  // fractions of the long axis.
+  // The band of a BGR, BGRA, UYVY, UYVYT or YA16 frame that is read and
+  // shown, as fractions of the long axis (rows, columns for UYVYT and wide YA16).
   void set_band(double start, double length);
   // Byte offset of a fraction of the frame along the band axis: whole, even lines.
   std::uint64_t band_byte_offset(double fraction);

@@ -28,7 +28,7 @@ constexpr std::uint64_t sector = win32::file_stream::sector_size;
 
 // Formats whose frames the converter takes from a pixel buffer.
 bool converts_from_pixel_buffer(int format) {
-  return format == 1 || format == 8 || format == 2 || format == 16 || is_packed_422(format);
+  return format == 1 || format == 8 || format == 9 || format == 2 || format == 16 || is_packed_422(format);
 }
 
 std::int64_t trunc_rem(std::int64_t a, std::int64_t b) { return a % b; }
@@ -359,6 +359,9 @@ void vci_media_file_decoder::set_current_frame(std::int64_t frame, bool raw) {
   std::lock_guard state(state_mutex_);
   if (video_length_ > 0 && !raw) frame = wrap_frame(frame, false);
   if (frame_rate_ > 0.0) sync_audio(static_cast<double>(wrap_frame(frame, true)) / frame_rate_);
+  // The frame asked for becomes the current one (position, steps and reads
+  // follow it); the clock below keeps running smoothly unless it drifted.
+  current_frame_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(frame, INT32_MIN, INT32_MAX));
   const std::int64_t d = std::llabs(get_current_frame(raw) - frame);
   sync_history_.add_value(static_cast<std::int32_t>(std::min<std::int64_t>(d, INT32_MAX)));
   if (d > 2 || sync_history_.get_average_integer() >= 1) {
@@ -497,7 +500,9 @@ bool vci_media_file_decoder::has_video() {
 // ---------------------------------------------------------------- sizes and bands
 
 bool vci_media_file_decoder::is_band_format() const {
-  return pixel_format_ == 3 || pixel_format_ == 11 || pixel_format_ == 16;
+  // BGR and BGRA frames take a band of rows as UYVY frames do.
+  return pixel_format_ == 1 || pixel_format_ == 3 || pixel_format_ == 8 || pixel_format_ == 11 ||
+         pixel_format_ == 16;
 }
 
 bool vci_media_file_decoder::band_on_columns() const {
@@ -511,7 +516,8 @@ int vci_media_file_decoder::get_width() {
 
 int vci_media_file_decoder::get_height() {
   std::lock_guard state(state_mutex_);
-  const bool rows = pixel_format_ == 3 || (pixel_format_ == 16 && height_ >= width_);
+  const bool rows = pixel_format_ == 1 || pixel_format_ == 3 || pixel_format_ == 8 ||
+                    (pixel_format_ == 16 && height_ >= width_);
   return rows ? static_cast<int>(height_ * band_length_) : height_;
 }
 

@@ -30,11 +30,14 @@ class yuv_hw_converter {
 
   // Converts a frame from memory. Nothing for a side below 1; sides are
   // clamped to max_side. An unknown code is reported and leaves the
-  // destination alone.
+  // destination alone. Odd sides round up as FFmpeg lays such frames out: a
+  // 4:2:2 row of an odd width ends with a whole pair, 4:2:0 chroma planes are
+  // ((w + 1) / 2) x ((h + 1) / 2), and 2 x 2 blocks cover the last column and row.
   void convert(gl::texture& destination, const void* pixels, int width, int height, int pixel_format,
                int deinterlace_mode, bool turned);
   // Converts the frame a decoder thread wrote into the pixel buffer (codes 1,
-  // 8, the packed 4:2:2 family, 2 and 16).
+  // 8, 9, 12, the packed 4:2:2 family, 2 and 16). Codes 10, 13 and 17 are
+  // refused with an error line; an unknown code is reported as above.
   void convert(gl::texture& destination, gl::pbo& buffer, int width, int height, int pixel_format,
                int deinterlace_mode, bool turned);
 

@@ -6,6 +6,7 @@
 #include "oxel/config_singleton.h"
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/engine.h"
+#include "oxel/log_stream.h"
 #include "oxel/singleton.h"
 #include "oxel/video/yuv_hw_converter.h"
 
@@ -237,6 +238,10 @@ void yuv_hw_converter::convert(gl::texture& destination, const void* pixels, int
   height = std::min(height, max_side);
   const auto* bytes = static_cast<const std::uint8_t*>(pixels);
   const std::size_t frame = static_cast<std::size_t>(width) * height;
+  // Odd sides round up: the last column (row) of an odd-width (height) frame
+  // has a pixel pair, a chroma sample and a 2 x 2 block of its own.
+  const int pairs = (width + 1) / 2;
+  const int chroma_rows = (height + 1) / 2;
   switch (pixel_format) {
     case 1:
       upload(destination, width, height, pixels, GL_BGR, GL_RGB);
@@ -260,32 +265,33 @@ void yuv_hw_converter::convert(gl::texture& destination, const void* pixels, int
     case 11:
     case 15:
       if (pixel_format == 11)
-        upload(plane_a_, height / 2, width, pixels, GL_BGRA, GL_RGBA);
+        upload(plane_a_, chroma_rows, width, pixels, GL_BGRA, GL_RGBA);  // stored turned: height across
       else
-        upload(plane_a_, width / 2, height, pixels, GL_BGRA, GL_RGBA);
+        upload(plane_a_, pairs, height, pixels, GL_BGRA, GL_RGBA);
       uyvy_2_rgb(plane_a_, destination, pixel_format, width, height, deinterlace_mode);
       return;
     case 17:
       if (deinterlace_mode != 0) return;
-      upload(plane_a_, width / 2, height, pixels, GL_BGRA, GL_RGBA);
-      upload(plane_b_, width, height, bytes + frame * 2, GL_RED, GL_R8);
+      upload(plane_a_, pairs, height, pixels, GL_BGRA, GL_RGBA);
+      upload(plane_b_, width, height, bytes + static_cast<std::size_t>(pairs) * height * 4, GL_RED, GL_R8);
       uyva_2_rgba(plane_a_, plane_b_, destination, width, height);
       return;
     case 2:
       upload(plane_a_, width, height, pixels, GL_RED, GL_R8);
-      upload(plane_b_, width / 2, height, bytes + frame, GL_RED, GL_R8);
+      upload(plane_b_, pairs, 2 * chroma_rows, bytes + frame, GL_RED, GL_R8);
       yv12_2_rgb_pack(plane_a_, plane_b_, destination, width, height);
       return;
     case 10:
       upload(plane_a_, width, height, pixels, GL_RED, GL_R8);
-      upload(plane_b_, width / 2, 3 * height / 2, bytes + frame, GL_RED, GL_R8);
+      upload(plane_b_, pairs, 3 * chroma_rows, bytes + frame, GL_RED, GL_R8);
       ya14_2_rgb_pack(plane_a_, plane_b_, destination, width, height);
       return;
     case 16:
+      // Two texels per 2 x 2 block.
       if (turned)
-        upload(plane_a_, height, width / 2, pixels, GL_BGRA, GL_RGBA);
+        upload(plane_a_, 2 * chroma_rows, pairs, pixels, GL_BGRA, GL_RGBA);
       else
-        upload(plane_a_, width, height / 2, pixels, GL_BGRA, GL_RGBA);
+        upload(plane_a_, 2 * pairs, chroma_rows, pixels, GL_BGRA, GL_RGBA);
       ya16_2_rgb_pack(plane_a_, destination, width, height, turned);
       return;
     default:
@@ -306,18 +312,20 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
   int buffer_size = 0;
   GLint internal_format = GL_RGBA;
   const int reserve = 8192;
-  if (pixel_format == 1 || pixel_format == 8) {
+  const bool three_bytes = pixel_format == 1 || pixel_format == 9;
+  if (pixel_format == 1 || pixel_format == 8 || pixel_format == 9 || pixel_format == 12) {
+    // Red-first frames (9, 12) are uploaded as RGB and RGBA: no pass needed.
     texture_width = width;
     texture_height = height;
-    internal_format = pixel_format == 1 ? GL_RGB : GL_RGBA;
-    buffer_size = width * height * (pixel_format == 1 ? 3 : 4) + reserve;
+    internal_format = three_bytes ? GL_RGB : GL_RGBA;
+    buffer_size = width * height * (three_bytes ? 3 : 4) + reserve;
   } else if (is_packed_422(pixel_format)) {
-    texture_width = pixel_format == 11 ? height / 2 : width / 2;
+    texture_width = pixel_format == 11 ? (height + 1) / 2 : (width + 1) / 2;
     texture_height = pixel_format == 11 ? width : height;
     buffer_size = 4 * width * height + reserve;
   } else if (pixel_format == 16) {
-    texture_width = turned ? height : width;
-    texture_height = turned ? width / 2 : height / 2;
+    texture_width = 2 * (((turned ? height : width) + 1) / 2);
+    texture_height = ((turned ? width : height) + 1) / 2;
     buffer_size = 4 * width * height + reserve;
   } else if (pixel_format == 2) {
     const int w = turned ? height : width;
@@ -325,6 +333,12 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
     texture_width = w / 4;
     texture_height = 3 * h / 2;
     buffer_size = w * h * 3 / 2 + reserve;
+  } else if (pixel_format == 10 || pixel_format == 13 || pixel_format == 17) {
+    // Known layouts that only the memory path converts: refused, the
+    // destination left alone.
+    log_error.begin_message("") << "YUV HW converter: pixel format " << pixel_format
+                                << " cannot be converted from a pixel buffer" << log_end;
+    return;
   } else {
     OXEL_ASSERT(0);
     return;
@@ -336,11 +350,17 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
     buffer.init(texture_width, texture_height, buffer_size, internal_format);
     reinitialised = true;
   }
-  buffer.put_data(texture_width, texture_height, pixel_format == 1 ? GL_BGR : GL_BGRA, internal_format,
-                  GL_UNSIGNED_BYTE);
+  GLenum upload_format = GL_BGRA;
+  if (pixel_format == 1) upload_format = GL_BGR;
+  if (pixel_format == 9) upload_format = GL_RGB;
+  if (pixel_format == 12) upload_format = GL_RGBA;
+  // Rows are packed: a 3-byte row of an odd width ends anywhere.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  buffer.put_data(texture_width, texture_height, upload_format, internal_format, GL_UNSIGNED_BYTE);
   current = buffer.get_texture();
 
-  if (pixel_format == 1 || pixel_format == 8) {
+  if (pixel_format == 1 || pixel_format == 8 || pixel_format == 9 || pixel_format == 12) {
     begin_pass(destination, width, height, internal_format);
     glColor4f(1, 1, 1, 1);
     current.draw(0, 0, 1, 1, true, false, false);

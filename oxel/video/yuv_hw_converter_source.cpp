@@ -6,7 +6,9 @@ namespace oxel::video {
 // parameter vector (source width, source height, two values of the entry's
 // own) and, for the 2D variant, the plane as a normalised-coordinate texture. Positions come from gl_FragCoord: the pass draws over the
 // whole destination with a viewport of its size. Frames are stored top row
-// first; the entries that turn the picture read texture row h - 1 - y.
+// first; the entries that turn the picture read texture row h - 1 - y. Odd
+// sides round up: an odd-width frame ends with a pair (a chroma sample, a
+// 2 x 2 block) of which only the first column is shown.
 const std::string yuv_hw_converter_source = R"glsl(#version 120
 #extension GL_ARB_texture_rectangle : enable
 
@@ -70,7 +72,7 @@ vec3 packed_pixel(float x, float y, float code)
 
 vec3 packed_pixel_2d(float x, float y, float code)
 {
-  vec2 texels = vec2(floor(params.x * 0.5), params.y);
+  vec2 texels = vec2(floor((params.x + 1.0) * 0.5), params.y);
   return packed_from(texture2D(tex_2d, (vec2(floor(x * 0.5), y) + 0.5) / texels), x, code);
 }
 
@@ -147,13 +149,13 @@ vec3 planar_pixel(vec2 p, float chroma_rows)
 void yv12_2_rgb_fp_pack()
 {
   vec2 p = pixel_turned();
-  gl_FragColor = vec4(planar_pixel(p, floor(params.y * 0.5)), 1.0);
+  gl_FragColor = vec4(planar_pixel(p, floor((params.y + 1.0) * 0.5)), 1.0);
 }
 
 void ya14_2_rgb_fp_pack()
 {
   vec2 p = pixel_turned();
-  float chroma_rows = floor(params.y * 0.5);
+  float chroma_rows = floor((params.y + 1.0) * 0.5);
   vec3 rgb = planar_pixel(p, chroma_rows);
   float cy = clamp(floor(p.y * 0.5), 0.0, chroma_rows - 1.0);
   gl_FragColor = vec4(rgb, texel_b(floor(p.x * 0.5), cy + 2.0 * chroma_rows).r);

@@ -113,6 +113,7 @@ TEST(media_item, the_media_kind_comes_from_the_extension_and_the_video_propertie
       {video_item("clip.mov", 10, 1, 1), media_kind_video},
       {video_item("sound.mov", 10, 1, 0), media_kind_audio},
       {video_item("still.mp4", 0, 0, 1), media_kind_image},
+      {media::make_named("unprobed.mp4"), media_kind_video},  // no Duration yet
       {media::make_named("voice.aci"), media_kind_audio},
       {media::make_named("frames.seq"), media_kind_image_sequence},
       {media::make_named("app.apk"), media_kind_package},

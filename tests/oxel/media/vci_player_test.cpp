@@ -128,6 +128,91 @@ TEST_F(vci_player_test, full_hd_clips_and_a_band_of_lines) {
   }
 }
 
+// BGR and BGRA clips read a band of rows as UYVY clips do: the band is the
+// frame region, and only its lines are read and shown.
+TEST_F(vci_player_test, bgr_and_bgra_clips_read_and_show_a_band_of_rows) {
+  const int w = 40, h = 64, frames = 3;
+  for (const int format : {1, 8, 3}) {
+    const std::string path = folder.file("band" + std::to_string(format) + ".vci");
+    ASSERT_TRUE(video::clips::write_generated_clip(path, format, w, h, frames));
+    const std::size_t line = static_cast<std::size_t>(w) * (format == 1 ? 3 : format == 8 ? 4 : 2);
+    for (const bool pixel_buffer : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << (pixel_buffer ? ", pixel buffer" : ", memory"));
+      config_singleton::set_static_menu_state(option_vci_dual_pbo, pixel_buffer);
+      player p(true);
+      ASSERT_TRUE(p.open(path, false, true));
+      EXPECT_FALSE(p.has_frame_region());
+      // Lines 16 to 47.
+      p.set_visible_region(0.0, 0.25, 1.0, 0.75);
+      EXPECT_TRUE(p.has_frame_region());
+      EXPECT_EQ(p.get_frame_region(), (video::frame_region{w, h, w, 32, 0, 16}));
+      EXPECT_EQ(p.get_width(), w);
+      EXPECT_EQ(p.get_height(), 32);
+      gl::texture_rectangle band;
+      ASSERT_TRUE(p.draw_frame_exact(band, 1));
+      const auto frame = video::clips::generated_frame(format, w, h, 1);
+      const std::vector<std::uint8_t> lines(frame.begin() + static_cast<std::ptrdiff_t>(16 * line),
+                                            frame.begin() + static_cast<std::ptrdiff_t>(48 * line));
+      expect_pixels(band, lines, format, w, 32, 1, 1);
+      // The whole frame again.
+      p.set_visible_region(0.0, 0.0, 1.0, 1.0);
+      EXPECT_FALSE(p.has_frame_region());
+      gl::texture_rectangle whole;
+      ASSERT_TRUE(p.draw_frame_exact(whole, 2));
+      expect_frame(whole, format, w, h, 2);
+    }
+  }
+}
+
+// The frame asked for becomes the current one; the clock is kept while the
+// requests stay within two frames of it, until a steady drift has filled the
+// sync history: 30 requests one frame off, 15 two frames off.
+TEST_F(vci_player_test, set_current_frame_moves_the_current_frame_and_re_anchors_on_drift) {
+  oxel::test::fake_clock clock;
+  timing::set_time_source(clock.function());
+  ASSERT_TRUE(video::clips::write_generated_clip(folder.file("drift.vci"), 8, 8, 8, 100, 25.0));
+  video::vci_media_file_decoder d;
+  ASSERT_TRUE(d.open_read_file(folder.file("drift.vci"), false));
+  d.set_play_speed(0.0);
+  d.set_current_frame(50, false);
+  EXPECT_EQ(d.get_current_frame(false), 50);
+  EXPECT_DOUBLE_EQ(d.get_position(), 50.0 / 99.0);
+  d.step_forward(2);
+  EXPECT_EQ(d.get_current_frame(false), 52);
+  EXPECT_DOUBLE_EQ(d.get_position(), 52.0 / 99.0);
+  d.step_backward(3);
+  EXPECT_EQ(d.get_current_frame(false), 49);
+
+  struct drift_case {
+    int drift;
+    int requests_kept;
+    int base;
+  };
+  for (const drift_case& c : {drift_case{1, 29, 10}, drift_case{2, 14, 40}, drift_case{3, 0, 70}}) {
+    SCOPED_TRACE(testing::Message() << "drift " << c.drift);
+    // A jump re-anchors at once and clears the history.
+    d.set_current_frame(c.base, false);
+    ASSERT_EQ(d.get_current_frame(false), c.base);
+    for (int i = 0; i < c.requests_kept; ++i) {
+      d.set_current_frame(c.base + c.drift, false);
+      ASSERT_EQ(d.get_current_frame(false), c.base) << "request " << i + 1;
+      EXPECT_DOUBLE_EQ(d.get_position(), (c.base + c.drift) / 99.0);
+    }
+    d.set_current_frame(c.base + c.drift, false);
+    EXPECT_EQ(d.get_current_frame(false), c.base + c.drift);
+  }
+  // A playing clock asked for its own frame keeps running from its anchor,
+  // across the loop point.
+  d.set_current_frame(20, false);
+  d.set_play_speed(1.0);
+  for (int i = 0; i < 100; ++i) {
+    clock.advance_ms(40);
+    d.set_current_frame(d.get_current_frame(false), false);
+  }
+  EXPECT_EQ(d.get_current_frame(true), 120);
+  EXPECT_EQ(d.get_current_frame(false), 20);
+}
+
 TEST_F(vci_player_test, frames_spread_over_data_files_at_unaligned_offsets) {
   // Hand-made layout: three frames of 40 x 30 BGR (3600 bytes) per data file.
   const int w = 40, h = 30, frames = 7;

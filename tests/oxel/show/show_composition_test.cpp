@@ -140,6 +140,66 @@ TEST_F(show_composition_test, only_jumps_beyond_120_frames_start_a_transition) {
   EXPECT_FALSE(interface().transition_proxy.is_transition_running());
 }
 
+TEST_F(show_composition_test, the_first_frame_of_a_new_show_does_not_fade) {
+  // A show as constructed, its flags untouched by the fixture.
+  data = std::make_unique<show_data>();
+  EXPECT_FALSE(interface().force_cross_fade);
+  seq().resolutions[-1] = {32, 16};
+  row = root().add_layer(false);
+  add_clip(row, clip_kind_media, 0, 0)->state.mn2 = add_still("a.png", {200, 0, 0});
+  interface().cft = 1.0;
+  interface().cfe = true;
+  interface().render(frame_time(30));
+  EXPECT_FALSE(interface().transition_proxy.is_transition_running());
+  EXPECT_EQ(centre(), (rgb{200, 0, 0}));
+  // Asked for, the next frame fades whatever the jump.
+  interface().force_cross_fade = true;
+  interface().render(frame_time(31));
+  EXPECT_TRUE(interface().transition_proxy.is_transition_running());
+  EXPECT_FALSE(interface().force_cross_fade);
+}
+
+// The transition's copy is the sequence's render copy: with "Cross Fade
+// Optimize (WIP)" on (the default) its layers share the sequence's clips and
+// take over the running media players, so the outgoing picture plays on
+// without reopening its file; the live layers get the copy's former players.
+TEST_F(show_composition_test, a_transition_copy_takes_the_running_players_and_shares_the_clips) {
+  add_clip(row, clip_kind_media, 0, 90)->state.mn2 = add_still("a.png", {200, 0, 0});
+  add_clip(row, clip_kind_media, 100, 0)->state.mn2 = add_still("b.png", {0, 40, 180});
+  const int row_id = row->id;
+  for (int jump = 0; jump < 2; ++jump) {
+    SCOPED_TRACE(testing::Message() << "transition " << jump + 1);
+    interface().cft = 0.0;
+    interface().render(frame_time(30));
+    EXPECT_EQ(centre(), (rgb{200, 0, 0}));
+    const show_player* running = row->player.get();
+    ASSERT_NE(running, nullptr);
+    const auto clips = row->get_containers();
+    interface().cft = 1.0;
+    interface().cfe = true;
+    interface().render(frame_time(151));
+    ASSERT_TRUE(interface().transition_proxy.is_transition_running());
+    sequence& copy = interface().transition_proxy;
+    ASSERT_EQ(copy.sub_sequences.size(), seq().sub_sequences.size());
+    sub_sequence& mirror = *copy.sub_sequences.front();
+    EXPECT_EQ(mirror.id, root().id);
+    ASSERT_EQ(mirror.layers.size(), root().layers.size());
+    layer* mirrored = nullptr;
+    for (layer* candidate : mirror.layers)
+      if (candidate->id == row_id) mirrored = candidate;
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_EQ(mirrored->player.get(), running);
+    EXPECT_NE(row->player.get(), running);
+    EXPECT_EQ(mirrored->get_containers(), clips);  // the same clip objects
+    EXPECT_EQ(mirror.get_time_engine().get_frame_rate(), root().get_time_engine().get_frame_rate());
+    EXPECT_EQ(centre(), (rgb{200, 0, 0}));  // the fade starts from the previous picture
+    clock.advance_ms(1100);  // the fade ends
+    interface().render(frame_time(151));
+    EXPECT_FALSE(interface().transition_proxy.is_transition_running());
+    EXPECT_EQ(centre(), (rgb{0, 40, 180}));
+  }
+}
+
 // Both ways of building the transition's copy: with "Cross Fade Optimize
 // (WIP)" (the default) the copy opens its own player, without it the copy
 // takes over the playing one.

@@ -6,6 +6,7 @@
 #include "oxel/show/time_code_parameters.h"
 #include "oxel/show/time_engine.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/frame_rate.h"
 #include "oxel/socket/network_adapter_manager.h"
 #include "oxel/socket/socket_udp.h"
 #include "tests/oxel/show/show_test_support.h"
@@ -119,6 +120,39 @@ TEST_F(time_codes, frames_are_rescaled_between_rates) {
   EXPECT_EQ(p.last_read_ms, timing::get_system_time_ms_64());
   EXPECT_EQ(p.get_show_timecode(60000, false), 1048);  // frame 48 at 60 fps
   EXPECT_EQ(rescale_timecode_frames(1029, 0, 25000), 1029);
+}
+
+// The process-wide rate (29.97 here) plays no part: the code is converted at
+// the show's own rate.
+TEST_F(time_codes, codes_convert_at_the_show_rate_whatever_the_process_rate) {
+  timing::set_frame_rate_milli(29970);
+  struct case_t {
+    int input_fps;
+    int show_fps;
+    std::int64_t code;
+    int op;
+    std::int64_t offset_ms;
+    std::int64_t expected;
+  };
+  const case_t cases[] = {
+      {25000, 25000, 12, 0, 0, 12},             // 12 frames at 25 fps stay 12
+      {25000, 25000, 1012324, 0, 0, 1012324},   // 01:01:23:24
+      {25000, 25000, 100, 0, 480, 112},         // 1 s + 480 ms = 1 s and 12 frames
+      {25000, 25000, 112, 1, 480, 100},
+      {24000, 24000, 23, 0, 0, 23},             // the last frame of a second
+      {50000, 25000, 24, 0, 0, 12},             // input rate to show rate
+      {25000, 50000, 12, 0, 0, 24},
+      {29970, 29970, 29, 0, 0, 29},             // 29.97 counts 30 frames a second
+  };
+  for (const auto& c : cases) {
+    time_code_parameters p;
+    p.fps = c.input_fps;
+    p.current_timecode = c.code;
+    p.offset_op = c.op;
+    p.offset = c.offset_ms;
+    EXPECT_EQ(p.get_show_timecode(c.show_fps, false), c.expected)
+        << c.code << " from " << c.input_fps << " at " << c.show_fps << " offset " << c.offset_ms;
+  }
 }
 
 TEST_F(time_codes, lookup_by_id) {

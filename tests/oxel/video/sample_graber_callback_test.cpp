@@ -5,10 +5,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "oxel/timing/clock.h"
 #include "oxel/video/media_file_decoder.h"
+#include "tests/support/fake_clock.h"
 
 namespace oxel::video {
 namespace {
@@ -55,6 +58,37 @@ TEST(sample_graber_callback, ignores_samples_until_sized_and_cuts_long_ones) {
   cb.release();
   cb.on_sample(big.data(), big.size(), 0);
   EXPECT_FALSE(cb.has_new_frame());
+}
+
+// Every delivered sample counts; the rate of each full second goes to the
+// console as "sample fps:".
+TEST(sample_graber_callback, counts_samples_per_second) {
+  oxel::test::fake_clock clock;
+  timing::set_time_source(clock.function());
+  {
+    sample_graber_callback cb;
+    cb.set_size(2, 1);
+    const std::uint8_t uyvy[4] = {128, 16, 128, 16};
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 25; ++i) {
+      cb.on_sample(uyvy, sizeof uyvy, 0);
+      clock.advance_ms(40);
+    }
+    cb.on_sample(uyvy, sizeof uyvy, 0);  // one second on: the first rate
+    // Half as many in the next second; a sample after the release counts too.
+    for (int i = 0; i < 12; ++i) {
+      clock.advance_ms(80);
+      cb.on_sample(uyvy, sizeof uyvy, 0);
+    }
+    cb.release();
+    clock.advance_ms(40);
+    cb.on_sample(uyvy, sizeof uyvy, 0);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("sample fps:26\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("sample fps:13\n"), std::string::npos) << printed;
+    EXPECT_DOUBLE_EQ(cb.get_sample_rate(), 13.0);
+  }
+  timing::set_time_source(nullptr);
 }
 
 TEST(sample_graber_callback, wait_mode_holds_the_streaming_thread_until_the_frame_is_taken) {

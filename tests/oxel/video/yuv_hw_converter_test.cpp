@@ -7,8 +7,16 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
 
 #include "oxel/config_singleton.h"
 #include "oxel/log_level.h"
@@ -25,6 +33,9 @@ using yuv_reference::reference;
 
 std::size_t frame_bytes(int code, int w, int h) {
   const std::size_t n = static_cast<std::size_t>(w) * h;
+  // Odd sides round up to whole pairs, chroma samples and blocks.
+  const std::size_t pairs = static_cast<std::size_t>(w + 1) / 2;
+  const std::size_t chroma = pairs * static_cast<std::size_t>((h + 1) / 2);
   switch (code) {
     case 1:
     case 9:
@@ -34,13 +45,17 @@ std::size_t frame_bytes(int code, int w, int h) {
     case 13:
       return n * 4;
     case 17:
-      return n * 3;
+      return pairs * 4 * h + n;
     case 2:
-      return n * 3 / 2;
+      return n + 2 * chroma;
     case 10:
-      return n * 7 / 4;
+      return n + 3 * chroma;
+    case 16:
+      return chroma * 8;
+    case 11:
+      return static_cast<std::size_t>(h + 1) / 2 * 4 * w;
     default:
-      return n * 2;
+      return pairs * 4 * h;
   }
 }
 
@@ -85,7 +100,7 @@ TEST_F(yuv_hw_converter_test, every_layout_matches_the_plain_formulas) {
       {1, false},  {2, false},  {3, false},  {4, false},  {5, false}, {6, false}, {8, false}, {9, false},
       {10, false}, {11, false}, {12, false}, {13, false}, {15, false}, {16, false}, {17, false},
       {1, true},   {8, true},   {3, true},   {4, true},   {5, true},  {6, true},  {15, true}, {2, true},
-      {16, true},
+      {16, true},  {9, true},   {12, true},
   };
   const int w = 16;
   const int h = 8;
@@ -108,6 +123,130 @@ TEST_F(yuv_hw_converter_test, every_layout_matches_the_plain_formulas) {
       converter.convert(destination, buffer, w, h, c.code, 0, false);
     }
     expect_matches(destination, frame, c.code, w, h);
+  }
+}
+
+// Odd sides: the last column and row have a pair, a chroma sample or a block
+// of their own, read like every other.
+TEST_F(yuv_hw_converter_test, odd_sized_frames_keep_their_last_column_and_row) {
+  const conversion_case cases[] = {
+      {1, false},  {2, false}, {3, false}, {4, false}, {5, false}, {6, false}, {8, false},
+      {9, false},  {10, false}, {11, false}, {12, false}, {13, false}, {15, false}, {16, false},
+      {17, false}, {1, true},  {8, true},  {9, true},  {12, true}, {3, true},  {5, true},
+      {15, true},  {16, true},
+  };
+  unsigned seed = 300;
+  for (const auto& [w, h] : {std::pair{33, 17}, std::pair{17, 33}, std::pair{1, 1}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "code " << c.code << (c.from_pixel_buffer ? " from a pixel buffer" : " from memory")
+                                      << " " << w << " x " << h);
+      const auto frame = gl::test::random_bytes(frame_bytes(c.code, w, h), seed++);
+      gl::texture_rectangle destination;
+      if (!c.from_pixel_buffer) {
+        converter.convert(destination, frame.data(), w, h, c.code, 0, false);
+      } else {
+        gl::pbo buffer;
+        converter.convert(destination, buffer, w, h, c.code, 0, false);
+        auto* memory = static_cast<std::uint8_t*>(buffer.get_write_buffer());
+        ASSERT_NE(memory, nullptr);
+        std::memcpy(memory, frame.data(), frame.size());
+        buffer.release_write_buffer();
+        converter.convert(destination, buffer, w, h, c.code, 0, false);
+      }
+      expect_matches(destination, frame, c.code, w, h);
+    }
+  }
+}
+
+// The same 33 x 17 frames through FFmpeg's scaler. Random luma; the chroma
+// changes by one step per pair and row, since the scaler spreads the
+// (w + 1) / 2 chroma samples of an odd row evenly over its w pixels where the
+// pass gives each sample its own pair.
+TEST_F(yuv_hw_converter_test, odd_sized_frames_match_ffmpeg_in_every_column) {
+  const int w = 33;
+  const int h = 17;
+  const int pairs = (w + 1) / 2;
+  const int chroma_rows = (h + 1) / 2;
+  struct layout {
+    int code;
+    AVPixelFormat ffmpeg;
+  };
+  std::mt19937 random(53);
+  const auto luma = [&] { return static_cast<std::uint8_t>(16 + random() % 220); };
+  for (const layout& l : {layout{3, AV_PIX_FMT_UYVY422}, layout{4, AV_PIX_FMT_YUYV422},
+                          layout{5, AV_PIX_FMT_YVYU422}, layout{2, AV_PIX_FMT_YUV420P}}) {
+    SCOPED_TRACE(testing::Message() << "code " << l.code);
+    std::vector<std::uint8_t> frame(frame_bytes(l.code, w, h));
+    const std::uint8_t* planes[4] = {frame.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {pairs * 4, 0, 0, 0};
+    if (l.code == 2) {
+      // Y, then V, then U: the U and V planes of FFmpeg's 4:2:0 in the other order.
+      std::uint8_t* v = frame.data() + w * h;
+      std::uint8_t* u = v + pairs * chroma_rows;
+      for (int i = 0; i < w * h; ++i) frame[static_cast<std::size_t>(i)] = luma();
+      for (int r = 0; r < chroma_rows; ++r)
+        for (int i = 0; i < pairs; ++i) {
+          v[r * pairs + i] = static_cast<std::uint8_t>(150 - r);
+          u[r * pairs + i] = static_cast<std::uint8_t>(90 + i);
+        }
+      planes[1] = u;
+      planes[2] = v;
+      strides[0] = w;
+      strides[1] = strides[2] = pairs;
+    } else {
+      for (int r = 0; r < h; ++r)
+        for (int i = 0; i < pairs; ++i) {
+          std::uint8_t* p = &frame[static_cast<std::size_t>(r * pairs + i) * 4];
+          const std::uint8_t y0 = luma(), y1 = luma();
+          const auto u = static_cast<std::uint8_t>(90 + i), v = static_cast<std::uint8_t>(150 - r);
+          const std::array<std::uint8_t, 4> bytes = l.code == 3   ? std::array<std::uint8_t, 4>{u, y0, v, y1}
+                                                    : l.code == 4 ? std::array<std::uint8_t, 4>{y0, u, y1, v}
+                                                                  : std::array<std::uint8_t, 4>{y0, v, y1, u};
+          std::memcpy(p, bytes.data(), 4);
+        }
+    }
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(w) * h * 3);
+    SwsContext* scaler = sws_getContext(w, h, l.ffmpeg, w, h, AV_PIX_FMT_RGB24,
+                                        SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+    ASSERT_NE(scaler, nullptr);
+    std::uint8_t* out[4] = {expected.data(), nullptr, nullptr, nullptr};
+    const int out_strides[4] = {w * 3, 0, 0, 0};
+    sws_scale(scaler, planes, strides, 0, h, out, out_strides);
+    sws_freeContext(scaler);
+
+    gl::texture_rectangle destination;
+    converter.convert(destination, frame.data(), w, h, l.code, 0, false);
+    ASSERT_EQ(destination.get_width(), w);
+    ASSERT_EQ(destination.get_height(), h);
+    const auto pixels = gl::test::read_texture_rgba(destination);
+    int failures = 0;
+    for (int j = 0; j < h && failures < 5; ++j)
+      for (int x = 0; x < w && failures < 5; ++x)
+        for (int c = 0; c < 3; ++c) {
+          // The texture holds the frame upright: its bottom row is the frame's last.
+          const int got = pixels[(static_cast<std::size_t>(h - 1 - j) * w + x) * 4 + c];
+          const int want = expected[(static_cast<std::size_t>(j) * w + x) * 3 + c];
+          if (std::abs(got - want) > 5) {
+            ADD_FAILURE() << "pixel (" << x << ", " << j << ") channel " << c << ": " << got << ", FFmpeg " << want;
+            ++failures;
+          }
+        }
+  }
+}
+
+// Layouts only the memory path takes: an error line each, no assertion, the
+// destination untouched.
+TEST_F(yuv_hw_converter_test, pixel_buffer_refuses_the_layouts_it_cannot_take) {
+  for (int code : {10, 13, 17}) {
+    SCOPED_TRACE(code);
+    oxel::test::log_capture log;
+    gl::pbo buffer;
+    gl::texture_rectangle destination;
+    converter.convert(destination, buffer, 16, 8, code, 0, false);
+    EXPECT_FALSE(destination.is_valid());
+    EXPECT_FALSE(buffer.is_valid());
+    EXPECT_EQ(log.count(ERROR, "pixel format " + std::to_string(code) + " cannot be converted from a pixel buffer"), 1);
+    EXPECT_EQ(log.count(ERROR, "Assertion"), 0);
   }
 }
 

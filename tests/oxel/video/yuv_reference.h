@@ -21,10 +21,15 @@ inline rgba_d bt(double y, double cb, double cr, bool bt709) {
 }
 
 // The plain formulas of each layout: the colour of destination pixel (x, row)
-// of a w x h frame, rows counted from the bottom as GL stores them.
+// of a w x h frame, rows counted from the bottom as GL stores them. Odd sides
+// round up: an odd-width 4:2:2 row ends with a whole pair, 4:2:0 chroma planes
+// are ((w + 1) / 2) x ((h + 1) / 2), and blocks cover the last column and row.
 inline rgba_d reference(const std::vector<std::uint8_t>& f, int code, int w, int h, int x, int row) {
   const std::size_t frame = static_cast<std::size_t>(w) * h;
   const int j = h - 1 - row;  // frame row from the top, for the layouts the pass turns upright
+  // Odd sides round up: pixel pairs, chroma samples and 2 x 2 blocks per row and column.
+  const std::size_t pairs = static_cast<std::size_t>(w + 1) / 2;
+  const std::size_t chroma_rows = static_cast<std::size_t>(h + 1) / 2;
   const auto px = [&](std::size_t i) { return unit(f[i]); };
   switch (code) {
     case 1: {
@@ -57,8 +62,8 @@ inline rgba_d reference(const std::vector<std::uint8_t>& f, int code, int w, int
       // Stored turned (code 11): h pixels across, w rows.
       const int column = code == 11 ? j : x;
       const int stored_row = code == 11 ? x : j;
-      const int across = code == 11 ? h : w;
-      const std::size_t i = (static_cast<std::size_t>(stored_row) * across + (column & ~1)) * 2;
+      const std::size_t row_bytes = 4 * (code == 11 ? chroma_rows : pairs);
+      const std::size_t i = static_cast<std::size_t>(stored_row) * row_bytes + static_cast<std::size_t>(column & ~1) * 2;
       const bool odd = column & 1;
       double y, cb, cr;
       if (code == 5) {
@@ -69,19 +74,19 @@ inline rgba_d reference(const std::vector<std::uint8_t>& f, int code, int w, int
         y = px(i + (odd ? 3 : 1)), cb = px(i), cr = px(i + 2);
       }
       rgba_d c = bt(y, cb, cr, code == 15);
-      if (code == 17) c[3] = px(frame * 2 + static_cast<std::size_t>(j) * w + x);
+      if (code == 17) c[3] = px(pairs * 4 * h + static_cast<std::size_t>(j) * w + x);
       return c;
     }
     case 2:
     case 10: {
-      const std::size_t chroma = static_cast<std::size_t>(j / 2) * (w / 2) + x / 2;
-      const std::size_t plane = frame / 4;
+      const std::size_t chroma = static_cast<std::size_t>(j / 2) * pairs + x / 2;
+      const std::size_t plane = pairs * chroma_rows;
       rgba_d c = bt(px(static_cast<std::size_t>(j) * w + x), px(frame + plane + chroma), px(frame + chroma), false);
       if (code == 10) c[3] = px(frame + 2 * plane + chroma);
       return c;
     }
     case 16: {
-      const std::size_t block = (static_cast<std::size_t>(row / 2) * (w / 2) + x / 2) * 8;
+      const std::size_t block = (static_cast<std::size_t>(row / 2) * pairs + x / 2) * 8;
       rgba_d c = bt(px(block + (row & 1) * 2 + (x & 1)), px(block + 4), px(block + 5), false);
       c[3] = px(block + 6);
       return c;
