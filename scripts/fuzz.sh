@@ -26,8 +26,11 @@ if [[ ! -f "$repo/tests/fuzz/${name}_fuzz.cpp" ]]; then
 fi
 
 # clang and its sanitizer and libFuzzer runtimes, from Debian's packages.
+# Debian 12's default clang (14) lacks what the tree uses (std::source_location
+# needs clang 16's builtin); its clang 16 packages build it.
+llvm=16
 missing=()
-for pkg in clang libclang-rt-14-dev libfuzzer-14-dev libomp-14-dev; do
+for pkg in clang-$llvm libclang-rt-$llvm-dev libfuzzer-$llvm-dev libomp-$llvm-dev; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
 done
@@ -42,11 +45,15 @@ fi
 build="$repo/build/fuzz"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# A build folder configured with another compiler is configured again.
+if [[ -f "$build/CMakeCache.txt" ]] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-$llvm\$" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   # The framework is built with the coverage hooks too (fuzzer-no-link), so
   # libFuzzer is guided by the parsers' branches, not only the entry point's.
   cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER=clang-$llvm -DCMAKE_CXX_COMPILER=clang++-$llvm \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link" \
     "${launcher[@]}" -DOXEL_SANITIZE=ON -DOXEL_LIBFUZZER=ON \

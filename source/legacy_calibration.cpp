@@ -1,6 +1,7 @@
 #include "header/legacy_calibration.h"
 
 #include <charconv>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -508,6 +509,13 @@ void finish_older_calibration(data& project, std::istream& in, std::streampos ma
         << "project text: the station map could not be read again for the older calibration presets"
         << oxel::log_end;
   }
+  // The counters went back to the first reading's; a station that the second
+  // reading did not reach keeps the outputs made since, so its next id must
+  // still come after every output's.
+  for (auto& [key, station] : project.varelo_data_map)
+    for (const varelo_output& output : station.outputs)
+      if (output.id >= station.next_generate_projector_id && output.id < INT_MAX)
+        station.next_generate_projector_id = output.id + 1;
   in.clear();
   if (here != std::streampos(-1)) in.seekg(here);
   in.setstate(state);

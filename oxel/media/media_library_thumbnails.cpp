@@ -44,9 +44,12 @@ picture<3> read_picture(std::istream& in) {
   if (!(in >> width >> height >> max_value)) return {};
   in.get();
   if (width < 1 || height < 1) return {};
-  const std::int64_t size = width * height * 3;
-  const std::int64_t left = bytes_left(in);
-  if (width > media_library::max_thumbnail_side || height > media_library::max_thumbnail_side || left < size) {
+  // The sides are checked before they are multiplied: a side read from the
+  // file can be large enough for the product to overflow.
+  const bool within_limits =
+      width <= media_library::max_thumbnail_side && height <= media_library::max_thumbnail_side;
+  const std::int64_t size = within_limits ? width * height * 3 : 0;
+  if (!within_limits || bytes_left(in) < size) {
     log_error.begin_message("media") << "media_library::load_thumbnail_cache : a thumbnail of " << width << " x "
                                      << height << " pixels does not fit the limits or the file's data; it is left out"
                                      << log_end;

@@ -35,26 +35,10 @@ bool is_below(const fs::path& folder, const fs::path& path) {
   return p != path.end();
 }
 
-// The <vcd_count> an info file names; -1 when it names none.
-long long read_vcd_count(const std::string& path) {
+// The <vcd_count> of the info file at `path`; -1 when it names none.
+long long vcd_count_of_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return -1;
-  // An info file is a short text: its head is enough.
-  std::string head(65536, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  std::istringstream text(head);
-  std::string token;
-  while (text >> token) {
-    if (token != "<vcd_count>") continue;
-    long long count = -1;
-    if (!(text >> count) || count < 0) return -1;
-    std::string close;
-    text >> close;
-    xml_utils::closes_as_expected("delete_media_files", close, "</vcd_count>");
-    return count;
-  }
-  return -1;
+  return in ? read_vcd_count(in) : -1;
 }
 
 // The index of a data file name stem + digits + ".vcd"; -1 for other names.
@@ -83,6 +67,24 @@ bool refuse(const std::string& name, const std::string& why) {
 
 }  // namespace
 
+long long read_vcd_count(std::istream& info) {
+  std::string head(65536, '\0');
+  info.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(info.gcount()));
+  std::istringstream text(head);
+  std::string token;
+  while (text >> token) {
+    if (token != "<vcd_count>") continue;
+    long long count = -1;
+    if (!(text >> count) || count < 0) return -1;
+    std::string close;
+    text >> close;
+    xml_utils::closes_as_expected("delete_media_files", close, "</vcd_count>");
+    return count;
+  }
+  return -1;
+}
+
 bool delete_media_files(const media& item) {
   const std::string name = item.get_name();
   if (name.empty()) return refuse(name, "it has no name");
@@ -100,7 +102,7 @@ bool delete_media_files(const media& item) {
   const int index = get_supported_extension_index(string_utils::get_extension(name));
   const std::string full = (fs::path(folder_text) / name).string();
   if (index == 1) {
-    const long long count = read_vcd_count(full);
+    const long long count = vcd_count_of_file(full);
     if (!remove_if_present(full)) return false;
     const std::string stem = string_utils::get_file_name(name, false);
     bool all = true;

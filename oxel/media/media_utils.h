@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 
 namespace oxel::media {
@@ -26,5 +27,9 @@ std::int64_t find_last_separator(const std::string& path);
 // an item without a registered folder or without a name is refused with an
 // ERROR and false. True when nothing of the media is left.
 bool delete_media_files(const media& item);
+
+// The <vcd_count> a clip's info file names, read from the file's first 64 KiB
+// (an info file is a short text); -1 when it names none or no count of 0 or more.
+long long read_vcd_count(std::istream& info);
 
 }  // namespace oxel::media

@@ -381,8 +381,7 @@ void p2p_transfer::read_link(link& l) {
   }
 }
 
-void p2p_transfer::handle_messages(link& l) {
-  std::string& in = l.pending_in;
+void p2p_transfer::read_chunk_messages(std::string& in, std::uint64_t chunk_size, const chunk_reader& reader) {
   std::size_t at = 0;
   const std::string& mark = token();
   while (in.size() - at >= mark.size()) {
@@ -393,13 +392,12 @@ void p2p_transfer::handle_messages(link& l) {
       continue;
     }
     if (in.size() - at < header_bytes) break;
+    const auto id = static_cast<std::int32_t>(get_le(in.data() + at, 4));
+    const std::uint64_t index = get_le(in.data() + at + 4, 8);
     const std::uint64_t length = get_le(in.data() + at + 12, 8);
-    if (length > chunk_size_) {
+    if (length > chunk_size) {
       // Out of range: rejected; reading resumes after the next token.
-      const std::uint64_t index = get_le(in.data() + at + 4, 8);
-      if (static_cast<std::int32_t>(get_le(in.data() + at, 4)) == transfer_id_ && index < chunk_count_ &&
-          states_[static_cast<std::size_t>(index)] != chunk_written)
-        states_[static_cast<std::size_t>(index)] = chunk_rejected;
+      reader.reject(id, index);
       if (early == std::string::npos) {
         at = in.size() - std::min(in.size() - at, mark.size() - 1);
         break;
@@ -410,18 +408,25 @@ void p2p_transfer::handle_messages(link& l) {
     const std::size_t whole = header_bytes + static_cast<std::size_t>(length) + mark.size();
     if (in.size() - at < whole) break;
     if (in.compare(at + header_bytes + static_cast<std::size_t>(length), mark.size(), mark) != 0) {
-      const std::uint64_t index = get_le(in.data() + at + 4, 8);
-      if (static_cast<std::int32_t>(get_le(in.data() + at, 4)) == transfer_id_ && index < chunk_count_ &&
-          states_[static_cast<std::size_t>(index)] != chunk_written)
-        states_[static_cast<std::size_t>(index)] = chunk_rejected;
+      reader.reject(id, index);
       const std::size_t next = in.find(mark, at + header_bytes);
       at = next == std::string::npos ? in.size() : next + mark.size();
       continue;
     }
-    take_chunk(in.substr(at, whole));
+    reader.take(in.substr(at, whole));
     at += whole;
   }
   in.erase(0, at);
+}
+
+void p2p_transfer::handle_messages(link& l) {
+  chunk_reader reader;
+  reader.take = [this](const std::string& message) { take_chunk(message); };
+  reader.reject = [this](std::int32_t id, std::uint64_t index) {
+    if (id == transfer_id_ && index < chunk_count_ && states_[static_cast<std::size_t>(index)] != chunk_written)
+      states_[static_cast<std::size_t>(index)] = chunk_rejected;
+  };
+  read_chunk_messages(l.pending_in, chunk_size_, reader);
 }
 
 void p2p_transfer::take_chunk(const std::string& message) {

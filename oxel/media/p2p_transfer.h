@@ -82,6 +82,18 @@ class p2p_transfer {
   static std::string build_chunk_message(std::int32_t transfer_id, std::uint64_t index, const char* bytes,
                                          std::uint64_t length);
 
+  // What the reader of a link's bytes finds: whole chunk messages (header,
+  // bytes, token), and headers it passes over because their length is beyond
+  // the chunk size or no token follows their bytes.
+  struct chunk_reader {
+    std::function<void(const std::string& message)> take;
+    std::function<void(std::int32_t transfer_id, std::uint64_t index)> reject;
+  };
+  // Reads the chunk messages at the head of `in` (bytes as they arrived from
+  // a peer), at most `chunk_size` bytes long each, and erases what it read;
+  // a message not yet whole stays for the next call.
+  static void read_chunk_messages(std::string& in, std::uint64_t chunk_size, const chunk_reader& reader);
+
  private:
   struct link {
     int fd = -1;

@@ -82,7 +82,22 @@ void picture<depth_>::convert_rgba_to_rgb(picture<3>& target) const requires(dep
   }
 }
 
-template class picture<3>;
-template class picture<4>;
+// Each member is instantiated in the file that defines it (the other files
+// of this folder instantiate theirs): a whole-class instantiation here would
+// instantiate those members a second time when the files are compiled in one
+// batch, which clang refuses.
+template picture<3>::picture(std::int32_t, std::int32_t);
+template picture<4>::picture(std::int32_t, std::int32_t);
+template picture<3>::picture(std::int32_t, std::int32_t, std::vector<std::uint8_t>);
+template picture<4>::picture(std::int32_t, std::int32_t, std::vector<std::uint8_t>);
+template picture<3>::picture(picture&&) noexcept;
+template picture<4>::picture(picture&&) noexcept;
+template picture<3>& picture<3>::operator=(picture&&) noexcept;
+template picture<4>& picture<4>::operator=(picture&&) noexcept;
+template std::uint8_t picture<3>::get_value(int, int) const;
+template std::uint8_t picture<4>::get_value(int, int) const;
+template void picture<3>::flip_vertical();
+template void picture<4>::flip_vertical();
+template void picture<4>::convert_rgba_to_rgb(picture<3>&) const;
 
 }  // namespace oxel

@@ -21,7 +21,7 @@ std::string free_run_sync_datagram::encode() const {
   out.reserve(header_size + count * entry_size);
   out.append(magic, sizeof(magic));
   put_le(out, version, 2);
-  put_le(out, 0, 2);
+  put_le(out, reserved, 2);
   put_le(out, sender_id, 4);
   put_le(out, sequence, 4);
   put_le(out, count, 4);
@@ -40,7 +40,7 @@ free_run_sync_decode_result decode_free_run_sync(std::string_view bytes, free_ru
     return result::bad_magic;
   in.skip(sizeof(free_run_sync_datagram::magic));
   if (in.u16_le() != free_run_sync_datagram::version) return result::bad_version;
-  in.skip(2);
+  out.reserved = in.u16_le();
   out.sender_id = in.u32_le();
   out.sequence = in.u32_le();
   const std::uint64_t count = in.u32_le();

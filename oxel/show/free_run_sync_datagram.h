@@ -22,6 +22,9 @@ struct free_run_sync_datagram {
   // The entries one UDP datagram can carry.
   static constexpr std::size_t max_entries = (65507 - header_size) / entry_size;
 
+  // Written 0 by this version; a value read from another sender is kept, so
+  // a datagram read and encoded again gives the same bytes.
+  std::uint16_t reserved = 0;
   std::uint32_t sender_id = 0;
   std::uint32_t sequence = 0;
   std::vector<std::pair<std::int32_t, std::int64_t>> entries;

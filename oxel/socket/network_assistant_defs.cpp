@@ -65,7 +65,13 @@ bool parse_network_assistant_message(const std::string& message, int& type, std:
         std::uint64_t length = 0;
         if (!(in >> length)) return false;
         std::string rest;
-        std::getline(in, rest);
+        // A datagram cut right after the length has no data block and no
+        // ending: the stream is spent and has no position to read from.
+        if (!std::getline(in, rest) || in.eof()) {
+          log_error.begin_message("") << "Network Assistant message dropped: it ends before its data block"
+                                      << log_end;
+          return false;
+        }
         // The length comes from the sender: never read past the message.
         const std::streamoff at = in.tellg();
         const std::uint64_t left = at < 0 ? 0 : static_cast<std::uint64_t>(message.size()) - static_cast<std::uint64_t>(at);

@@ -23,6 +23,7 @@
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/socket/identity_marker.h"
 #include "source/media_task_manager/helper.h"
+#include "source/media_task_manager/helper_input.h"
 
 namespace media_task_manager {
 
@@ -31,9 +32,6 @@ void log_line(const std::string& text) { std::fprintf(stderr, "media_task_manage
 namespace {
 
 namespace hm = oxel::media::helper_message;
-
-// A message longer than this without a terminator is dropped.
-constexpr std::size_t pending_limit = 64u << 20;
 
 class helper_link {
  public:
@@ -87,7 +85,7 @@ class helper_link {
     close_connection();
     std::lock_guard lock(send_mutex_);
     connection_ = accepted;
-    pending_.clear();
+    reader_.clear();
   }
 
   void close_connection() {
@@ -104,27 +102,10 @@ class helper_link {
       close_connection();
       return;
     }
-    pending_.append(buffer, static_cast<std::size_t>(got));
-    const std::string terminator = hm::message_terminator;
-    std::size_t at;
-    while ((at = pending_.find(terminator)) != std::string::npos) {
-      std::string piece = pending_.substr(0, at);
-      pending_.erase(0, at + terminator.size());
-      handle(without_probes(std::move(piece)));
-    }
-    if (pending_.size() > pending_limit) {
-      log_line("message longer than " + std::to_string(pending_limit) + " bytes dropped");
-      pending_.clear();
-    }
-  }
-
-  // The client's link probes with "?" followed by the socket layer's marker;
-  // those bytes stand in front of the next message.
-  static std::string without_probes(std::string piece) {
-    const std::string probe = "?" + std::string(oxel::socket::identity_marker);
-    std::size_t start = 0;
-    while (piece.compare(start, probe.size(), probe) == 0) start += probe.size();
-    return piece.substr(start);
+    bool dropped = false;
+    for (const std::string& message : reader_.take(std::string_view(buffer, static_cast<std::size_t>(got)), dropped))
+      handle(message);
+    if (dropped) log_line("message longer than " + std::to_string(pending_limit) + " bytes dropped");
   }
 
   void send(std::int32_t id, std::int32_t type, const std::string& value, const std::string& payload) {
@@ -197,22 +178,12 @@ class helper_link {
   int listener_ = -1;
   std::mutex send_mutex_;
   int connection_ = -1;
-  std::string pending_;
+  message_reader reader_;
   bool quit_ = false;
   std::unique_ptr<conversion_control> conversion_;
   std::int32_t conversion_id_ = 0;
   std::thread worker_;
 };
-
-int parse_port(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "-p") != 0) continue;
-    char* end = nullptr;
-    const long port = std::strtol(argv[i + 1], &end, 10);
-    if (end != argv[i + 1] && *end == '\0' && port >= 0 && port <= 65535) return static_cast<int>(port);
-  }
-  return -1;
-}
 
 }  // namespace
 }  // namespace media_task_manager

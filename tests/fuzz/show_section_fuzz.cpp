@@ -2,6 +2,7 @@
 // show without a crash, and the show read can be written again.
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   oxel::fuzz::silence_log();
+  // Reading and writing a show times its steps on the console ("... duration :
+  // ... sec" lines): they go to a buffer, emptied for each input.
+  static std::ostringstream console;
+  console.str("");
+  std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
   // The show's clock must not take the network sync port of a running program.
   oxel::show::time_engine::set_default_sync_port(0);
   oxel::timing::set_frame_rate_milli(30000);
@@ -30,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     oxel::show::write_show_section(out, show);
   }
   oxel::singleton<oxel::color_correction_interface>::destroy_instance();
+  std::cout.rdbuf(previous);
   return 0;
 }

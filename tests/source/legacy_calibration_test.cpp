@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -326,6 +327,31 @@ const broken_case broken_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(cases, older_calibration_broken, testing::ValuesIn(broken_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A station whose older projector entry is read only on the first pass keeps
+// the output made then; the next output it makes takes a free id.
+TEST(older_calibration_load, next_output_id_stays_free_when_the_second_reading_stops_early) {
+  const std::string text =
+      "\n<data>\n<varelo_data_map_list>\n<varelo_data_map_list_iter>\n<key>\nS\n<\n<varelo_data>\n<varelo_data>\n<\n"
+      "<projector_data_list>\n<projector_data_list_iter>\n<projector_data>\n<\n<projector_preset_list>\n"
+      "<projector_preset_list_iter>\n<multi_calibration_data>\n</varelo_data>\n/v\n" +
+      std::string(1, '\0') +
+      "\n</varelo_data_map_list>\n<varelo_data_map_list>\n</varelo_data_map_list>\n\n</data>\n"
+      "F2939F2F-B7F6-4AAF-B9D1-DAC84C6A6696\n";
+  Varelo::data data;
+  data.set_local_station("SRV");
+  oxel::test::log_capture log;
+  load_text(data, text);
+  varelo_data* station = data.find_varelo_data("S");
+  ASSERT_NE(station, nullptr);
+  ASSERT_FALSE(station->outputs.empty());
+  std::set<int> ids;
+  for (const auto& output : station->outputs) {
+    EXPECT_LT(output.id, station->next_generate_projector_id);
+    ids.insert(output.id);
+  }
+  EXPECT_EQ(ids.count(station->add_output().id), 0u);
+}
 
 // ---- Single records ----
 

@@ -114,6 +114,9 @@ TEST_F(thumbnail_cache, forged_picture_sizes_are_refused_without_allocating_and_
       {"5000 1\n255\n", "a side beyond the limit"},
       {"4096 4096\n255\n", "more bytes than the file holds"},
       {"2 2\n255\n", "12 bytes announced, 3 present"},
+      // Sides whose product overflows 64 bits before any limit is looked at.
+      {"638230412172395 40096\n255\n", "a product beyond 64 bits"},
+      {"4000 9223372036854775807\n255\n", "a height beyond 64 bits once tripled"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -48,6 +48,16 @@ TEST(free_run_sync_datagram, encodes_and_checks_every_header_field) {
   EXPECT_EQ(read.sender_id, 0xA1B2C3D4u);
   EXPECT_EQ(read.sequence, 7u);
   EXPECT_EQ(read.entries, (std::vector<std::pair<std::int32_t, std::int64_t>>{{0, 5}, {3, -1}, {-2, 1LL << 40}}));
+  EXPECT_EQ(read.reserved, 0);
+  EXPECT_EQ(good.substr(6, 2), std::string(2, '\0'));
+  // The reserved field of another sender is kept: the datagram encodes back
+  // to the bytes it was read from.
+  std::string reserved_set = good;
+  reserved_set[6] = '\xf8';
+  reserved_set[7] = '\x01';
+  ASSERT_EQ(decode_free_run_sync(reserved_set, read), free_run_sync_decode_result::ok);
+  EXPECT_EQ(read.reserved, 0x01F8);
+  EXPECT_EQ(read.encode(), reserved_set);
 
   struct bad_case {
     const char* what;

@@ -68,6 +68,16 @@ TEST(network_assistant_message, foreign_text_and_bad_blocks_are_refused) {
   EXPECT_TRUE(data.empty());
   EXPECT_EQ(log.count(oxel::ERROR, "data block"), 1);
 
+  // A datagram that ends right after the block's length (even a length of 0)
+  // is refused with a log line, not an exception.
+  for (const std::string length : {"0", "3", "0 "}) {
+    const std::string cut = marker + "\n<command>\n<bin>\n" + length;
+    bool parsed = true;
+    EXPECT_NO_THROW(parsed = parse_network_assistant_message(cut, type, value, data)) << length;
+    EXPECT_FALSE(parsed) << length;
+  }
+  EXPECT_EQ(log.count(oxel::ERROR, "ends before its data block"), 3);
+
   // Other versions are accepted.
   std::string other = build_network_assistant_message(7, "", "");
   other.replace(other.find("1 0"), 3, "3 9");
