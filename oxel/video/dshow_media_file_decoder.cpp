@@ -369,6 +369,11 @@ long dshow_media_file_decoder::get_graph_volume() {
   return graph_ ? graph_->get_volume() : -10000;
 }
 
+const platform::media::sound* dshow_media_file_decoder::get_sound() {
+  lock_t lock(mutex_);
+  return graph_ && graph_->has_audio() ? &graph_->get_sound() : nullptr;
+}
+
 void dshow_media_file_decoder::set_wait_frame(bool wait) {
   lock_t lock(mutex_);
   wait_frame_ = wait;

@@ -11,6 +11,7 @@
 
 namespace platform::media {
 class graph;
+class sound;
 }
 
 namespace oxel::video {
@@ -74,6 +75,8 @@ class dshow_media_file_decoder : public media_file_decoder {
   sample_graber_callback& get_callback() { return callback_; }
   // Volume of the graph in hundredths of a decibel.
   long get_graph_volume();
+  // The sound of the open file; null when closed.
+  const platform::media::sound* get_sound();
 
  private:
   void init_filter_graph();

@@ -301,7 +301,7 @@ void wmf_media_file_decoder::set_play_speed(double speed) {
   // The sound plays forwards only; backwards the clip is silent.
   if (speed > 0.0) {
     sound_->set_rate(speed);
-    if (!was_playing) sync_sound(static_cast<std::int64_t>(current_time_ * 1e7));
+    if (!was_playing) sync_sound(refresh_ ? sought_time_ : static_cast<std::int64_t>(current_time_ * 1e7));
     sound_->run();
   } else {
     sound_->pause();
@@ -351,6 +351,7 @@ void wmf_media_file_decoder::set_current_frame(std::int64_t frame, bool) {
   if (wmf_file_->set_position(time, decode_kind_ == kind_animation ? &lead_in : nullptr) < 0) return;
   for (const auto& s : lead_in) decode_sample(s.bytes.data(), s.bytes.size());
   refresh_ = true;
+  sought_time_ = time;
   sync_sound(time);
 }
 

@@ -140,6 +140,7 @@ class wmf_media_file_decoder : public media_file_decoder {
 
   std::unique_ptr<platform::media::sound> sound_;
   double audio_volume_ = 0.0;  // percent, as last set; 0 after open (muted)
+  std::int64_t sought_time_ = 0;  // media time of the frame a move asked for, read at the next render
   double audio_sync_tolerance_ = default_audio_sync_tolerance;
 
  public:
