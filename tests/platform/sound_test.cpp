@@ -11,6 +11,10 @@
 #include "tests/support/eventually.h"
 #include "tests/support/media_clips.h"
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 namespace av = platform::media;
 
 namespace {
