@@ -121,6 +121,7 @@ bool dshow_media_file_decoder::set_sample_graber() {
   if (graph_->connect(subtype, &callback_) < 0) return false;
   connected_ = current_;
   graph_->set_volume(-10000);
+  audio_volume_ = 0.0;
   return true;
 }
 
@@ -346,8 +347,19 @@ int dshow_media_file_decoder::get_pixel_format() {
   return code;
 }
 
+bool dshow_media_file_decoder::has_audio() {
+  lock_t lock(mutex_);
+  return graph_ && graph_->has_audio();
+}
+
+double dshow_media_file_decoder::get_audio_volume() {
+  lock_t lock(mutex_);
+  return audio_volume_;
+}
+
 void dshow_media_file_decoder::set_audio_volume(double volume) {
   lock_t lock(mutex_);
+  audio_volume_ = volume;
   // A percentage into hundredths of a decibel: 100 full, 0 silent (-10000).
   if (graph_) graph_->set_volume(static_cast<long>(volume / 100.0 * 10000.0 - 10000.0));
 }
@@ -355,6 +367,11 @@ void dshow_media_file_decoder::set_audio_volume(double volume) {
 long dshow_media_file_decoder::get_graph_volume() {
   lock_t lock(mutex_);
   return graph_ ? graph_->get_volume() : -10000;
+}
+
+const platform::media::sound* dshow_media_file_decoder::get_sound() {
+  lock_t lock(mutex_);
+  return graph_ && graph_->has_audio() ? &graph_->get_sound() : nullptr;
 }
 
 void dshow_media_file_decoder::set_wait_frame(bool wait) {
@@ -430,6 +447,7 @@ void dshow_media_file_decoder::close_file() {
   buffer_.shrink_to_fit();
   started_ = playing_ = false;
   play_speed_ = 1.0;
+  audio_volume_ = 0.0;
   connected_ = dshow_subtype::none;
 }
 

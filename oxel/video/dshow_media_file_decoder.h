@@ -11,6 +11,7 @@
 
 namespace platform::media {
 class graph;
+class sound;
 }
 
 namespace oxel::video {
@@ -21,8 +22,9 @@ enum class dshow_subtype { none, rgb24, rgb32, uyvy, yv12, yuyv, yvyu, yuy2, yvu
 
 // Plays files through a playback graph (MKV files): the graph's streaming
 // thread decodes the file on its own clock and hands every frame to a
-// sample_graber_callback; the renderer uploads the newest. Sound is not
-// played. Every operation holds the decoder's recursive mutex.
+// sample_graber_callback; the renderer uploads the newest. The file's sound
+// plays through the graph, muted at open until a volume is set. Every
+// operation holds the decoder's recursive mutex.
 class dshow_media_file_decoder : public media_file_decoder {
  public:
   explicit dshow_media_file_decoder(dshow_subtype wanted = dshow_subtype::rgb24);
@@ -57,7 +59,8 @@ class dshow_media_file_decoder : public media_file_decoder {
   int get_height() override;
   void set_pixel_format(int format) override;
   int get_pixel_format() override;
-  bool has_audio() override { return false; }
+  bool has_audio() override;
+  double get_audio_volume() override;
   void set_audio_volume(double volume) override;
   bool render_current_frame(gl::texture& texture) override;
   bool get_picture_rgba(picture<4>& out) override;
@@ -72,6 +75,8 @@ class dshow_media_file_decoder : public media_file_decoder {
   sample_graber_callback& get_callback() { return callback_; }
   // Volume of the graph in hundredths of a decibel.
   long get_graph_volume();
+  // The sound of the open file; null when closed.
+  const platform::media::sound* get_sound();
 
  private:
   void init_filter_graph();
@@ -86,6 +91,7 @@ class dshow_media_file_decoder : public media_file_decoder {
   dshow_subtype requested_;
   dshow_subtype current_;
   double play_speed_ = 1.0;
+  double audio_volume_ = 0.0;  // percent, as last set; 0 after open (muted)
   int frame_width_ = 0;
   int frame_height_ = 0;
   std::size_t buffer_size_ = 0;

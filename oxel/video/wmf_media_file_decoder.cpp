@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "platform/media/cineform.h"
 #include "platform/media/setup.h"
+#include "platform/media/sound.h"
 #include "platform/media/source_reader.h"
 #include "oxel/video/mp4_frame_rate_probe.h"
 #include "oxel/video/qt_animation.h"
@@ -83,6 +85,7 @@ bool wmf_media_file_decoder::open_file(const std::string& path) {
     // before anyone asks for it.
     get_frame_rate();
     print("WMF - successfully opened  : " + path);
+    open_sound(path);
     print("starting with first frame");
     print(process_next_frame() ? "- processed successfully" : "- FAILED");
     return true;
@@ -291,8 +294,50 @@ void wmf_media_file_decoder::step_forward(int frames) {
 void wmf_media_file_decoder::set_play_speed(double speed) {
   if (!wmf_file_) return;
   if (wmf_file_->set_rate(static_cast<float>(speed)) < 0) return;
+  const bool was_playing = playing_;
   play_speed_ = speed;
   playing_ = speed != 0.0;
+  if (!sound_) return;
+  // The sound plays forwards only; backwards the clip is silent.
+  if (speed > 0.0) {
+    sound_->set_rate(speed);
+    if (!was_playing) sync_sound(refresh_ ? sought_time_ : static_cast<std::int64_t>(current_time_ * 1e7));
+    sound_->run();
+  } else {
+    sound_->pause();
+  }
+}
+
+void wmf_media_file_decoder::open_sound(const std::string& path) {
+  auto s = std::make_unique<av::sound>();
+  if (s->open(path) < 0) return;  // no sound in the file
+  sound_ = std::move(s);
+  audio_volume_ = 0.0;
+}
+
+void wmf_media_file_decoder::sync_sound(std::int64_t time) {
+  if (!sound_) return;
+  const auto tolerance = static_cast<std::int64_t>(audio_sync_tolerance_ * 1e7);
+  if (std::llabs(sound_->get_position() - time) > tolerance) sound_->set_position(time);
+}
+
+bool wmf_media_file_decoder::has_audio() { return sound_ != nullptr; }
+
+int wmf_media_file_decoder::get_audio_channel_count() { return sound_ ? sound_->get_channels() : 0; }
+
+void wmf_media_file_decoder::set_audio_volume(double volume) {
+  audio_volume_ = volume;
+  // A percentage into hundredths of a decibel, as the playback graph takes it: 100 full, 0 silent.
+  if (!sound_) return;
+  sound_->set_volume(static_cast<long>(volume / 100.0 * 10000.0 - 10000.0));
+  if (volume > 0.0 && !av::sound::output_ready()) {
+    static std::once_flag reported;
+    std::call_once(reported, [] { print("wmf_media_file_decoder - no audio output : " + av::sound::output_error()); });
+  }
+}
+
+void wmf_media_file_decoder::set_audio_sync_tolerance(double seconds) {
+  audio_sync_tolerance_ = seconds > 0.0 ? seconds : default_audio_sync_tolerance;
 }
 
 void wmf_media_file_decoder::set_current_frame(std::int64_t frame, bool) {
@@ -306,6 +351,8 @@ void wmf_media_file_decoder::set_current_frame(std::int64_t frame, bool) {
   if (wmf_file_->set_position(time, decode_kind_ == kind_animation ? &lead_in : nullptr) < 0) return;
   for (const auto& s : lead_in) decode_sample(s.bytes.data(), s.bytes.size());
   refresh_ = true;
+  sought_time_ = time;
+  sync_sound(time);
 }
 
 std::int64_t wmf_media_file_decoder::get_current_frame(bool) {
@@ -480,6 +527,8 @@ void wmf_media_file_decoder::close_file() {
   prores_upload_.clear();
   prores_upload_.shrink_to_fit();
   prores_row_bytes_ = 0;
+  sound_.reset();
+  audio_volume_ = 0.0;
   wmf_file_.reset();
   if (was_open) {
     if (converter_.get_plane_a().is_valid()) converter_.get_plane_a().reset();

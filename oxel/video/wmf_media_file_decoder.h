@@ -13,6 +13,7 @@
 namespace platform::media {
 class source_reader;
 class cineform_decoder;
+class sound;
 }  // namespace platform::media
 
 struct prores_decoder;
@@ -25,7 +26,10 @@ namespace oxel::video {
 // frames, CineForm frames and ProRes frames are decoded here from the stored
 // samples (ProRes into packed 8-bit 4:2:2 rows that the converter turns into
 // RGB on the GPU). Frames are kept top row first (CineForm: bottom row first)
-// and uploaded through the YUV converter. No lock: used from the main thread only.
+// and uploaded through the YUV converter. The file's sound plays through the
+// audio output on its own clock, muted at open until a volume is set; it
+// follows the play speed and is moved with the frames when it is further than
+// the sync tolerance from them. No lock: used from the main thread only.
 class wmf_media_file_decoder : public media_file_decoder {
  public:
   // Decode kinds.
@@ -54,6 +58,14 @@ class wmf_media_file_decoder : public media_file_decoder {
   bool render_current_frame(gl::texture& texture) override;
   bool get_picture_rgba(picture<4>& out) override;
   bool get_picture_rgb(picture<3>& out) override;
+  bool has_audio() override;
+  int get_audio_channel_count() override;
+  double get_audio_volume() override { return audio_volume_; }
+  void set_audio_volume(double volume) override;
+  double get_audio_sync_tolerance() override { return audio_sync_tolerance_; }
+  void set_audio_sync_tolerance(double seconds) override;
+  // The sound of the open file; null without one.
+  const platform::media::sound* get_sound() const { return sound_.get(); }
 
   // Releases everything and returns to the state after construction.
   virtual void close_file();
@@ -76,6 +88,10 @@ class wmf_media_file_decoder : public media_file_decoder {
   int configure_decoder();
   bool process_next_frame();
   void decode_sample(const std::uint8_t* bytes, std::size_t size);
+  // Opens the file's sound, if it has one (muted).
+  void open_sound(const std::string& path);
+  // Moves the sound to `time` (media time) when it is further away than the tolerance.
+  void sync_sound(std::int64_t time);
   int decode_cineform(const std::uint8_t* bytes, std::size_t size);
   // Sizes the ProRes frame for the current width and height; false when a side is unusable.
   bool prepare_prores_frame();
@@ -121,6 +137,15 @@ class wmf_media_file_decoder : public media_file_decoder {
   std::vector<std::uint8_t> prores_upload_;  // tight rows for the converter when the rows are padded
 
   int decode_threads_ = 0;
+
+  std::unique_ptr<platform::media::sound> sound_;
+  double audio_volume_ = 0.0;  // percent, as last set; 0 after open (muted)
+  std::int64_t sought_time_ = 0;  // media time of the frame a move asked for, read at the next render
+  double audio_sync_tolerance_ = default_audio_sync_tolerance;
+
+ public:
+  // How far the sound may be from the frames before it is moved, in seconds.
+  static constexpr double default_audio_sync_tolerance = 0.1;
 };
 
 }  // namespace oxel::video

@@ -17,6 +17,9 @@ result graph::render_file(const std::string& path) {
   const result r = reader_.open(path);
   if (r < 0) return r;
   info_ = reader_.info();
+  // A file without sound plays its pictures alone.
+  sound_.open(path);
+  sound_.set_volume(volume_);
   return ok;
 }
 
@@ -47,6 +50,7 @@ void graph::release() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
+  sound_.close();
   reader_.close();
   info_ = {};
   sink_ = nullptr;
@@ -75,6 +79,7 @@ result graph::run() {
     ++generation_;
   }
   wake_.notify_all();
+  sound_.run();
   return ok;
 }
 
@@ -86,6 +91,7 @@ result graph::pause() {
     ++generation_;
   }
   wake_.notify_all();
+  sound_.pause();
   return ok;
 }
 
@@ -109,6 +115,7 @@ result graph::set_rate(double rate) {
     ++generation_;
   }
   wake_.notify_all();
+  if (sound_.is_open()) sound_.set_rate(rate);
   return ok;
 }
 
@@ -133,6 +140,7 @@ result graph::set_position(std::int64_t time) {
   clock_reset_ = true;
   ++generation_;
   wake_.notify_all();
+  sound_.set_position(seek_target_);
   // No frame of the old position may reach the sink after the move: one the
   // streaming thread is handing over right now would land after a flush made
   // here, so the streaming thread flushes once it is done (the move is pending,
@@ -153,6 +161,7 @@ result graph::set_position(std::int64_t time) {
 result graph::set_volume(long volume) {
   std::lock_guard<std::mutex> lock(mutex_);
   volume_ = std::clamp(volume, -10000L, 0L);
+  sound_.set_volume(volume_);
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/media/sound.h"
 #include "platform/media/source_reader.h"
 
 namespace platform::media {
@@ -31,7 +32,8 @@ class graph_sink {
 // Plays the first video stream of a file on a streaming thread of its own:
 // demuxes, decodes, converts to the connected format and hands each frame to
 // the sink when its presentation time comes on the graph's clock (media time
-// scaled by the rate). A paused graph delivers the frame at a new position
+// scaled by the rate). The file's first audio stream plays through the audio
+// output (platform::media::sound) and follows every transport call. A paused graph delivers the frame at a new position
 // once, then waits. Operations are called from one owner thread. A move
 // (set_position, stop) returns once no frame of the old position can still
 // reach the sink: a delivery under way is waited for, then the sink flushed.
@@ -69,16 +71,19 @@ class graph {
   std::int64_t get_position() const;
   result set_position(std::int64_t time);
 
-  // Volume in hundredths of a decibel (0 full, -10000 silent); kept: the
-  // graph plays no sound here.
+  // Volume of the sound in hundredths of a decibel (0 full, -10000 silent).
   result set_volume(long volume);
   long get_volume() const;
+  // Whether the file's sound plays (the file has an audio stream that opened).
+  bool has_audio() const { return sound_.is_open(); }
+  const sound& get_sound() const { return sound_; }
 
  private:
   void stream();
   bool wait_until(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point due);
 
   source_reader reader_;  // used by the streaming thread once it runs
+  sound sound_;
   video_stream_info info_;
   graph_subtype subtype_ = graph_subtype::rgb24;
   graph_sink* sink_ = nullptr;

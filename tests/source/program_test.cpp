@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/free_ports.h"
+#include "tests/support/media_clips.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -431,8 +433,9 @@ bool write_clip(const std::string& path) {
 // Writes the project "project/config/default_save": one local station with
 // one output, automatic windows, no canvas view; its show holds the clip
 // `clip_name` (already in the project's content folder) on one layer from
-// time 0, and its timeline plays at `play_speed`.
-void write_project(const std::string& project, const std::string& clip_name, double play_speed) {
+// time 0 at the clip volume `volume` (0 to 1), and its timeline plays at `play_speed`.
+void write_project(const std::string& project, const std::string& clip_name, double play_speed,
+                   double volume = 0.0) {
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
   window->init_context(false, false, true);
@@ -454,6 +457,7 @@ void write_project(const std::string& project, const std::string& clip_name, dou
     auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
     clip->state.mn2 = clip_name;
     clip->duration = oxel::timing::time(0);
+    clip->values.volume = volume;
     // The speed as the show's play and pause commands set it.
     oxel::show::type::show_update_event speed;
     speed.kind = 3;
@@ -702,5 +706,89 @@ TEST_F(program, a_project_saved_playing_plays_its_clip_once_loaded) {
     ASSERT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
+namespace {
+
+// Stereo frames of `samples` with sound in them.
+std::vector<float> heard_frames(const std::vector<float>& samples) {
+  std::vector<float> heard;
+  for (std::size_t i = 0; i + 1 < samples.size(); i += 2)
+    if (samples[i] != 0.0f || samples[i + 1] != 0.0f) heard.insert(heard.end(), {samples[i], samples[i + 1]});
+  return heard;
+}
+
+// The frame of the reference, below `limit`, from which `frames` frames of
+// `heard` follow it scaled by `gain` within `tolerance`; -1 when none does.
+long matching_frame(const std::vector<float>& heard, const std::vector<float>& reference, std::size_t frames,
+                    double gain, double tolerance, std::size_t limit) {
+  if (heard.size() < frames * 2) return -1;
+  for (std::size_t k = 0; k < limit && (k + frames) * 2 <= reference.size(); ++k) {
+    std::size_t i = 0;
+    while (i < frames * 2 && std::abs(heard[i] - gain * reference[k * 2 + i]) <= tolerance) ++i;
+    if (i == frames * 2) return static_cast<long>(k);
+  }
+  return -1;
+}
+
+}  // namespace
+
+// A clip with sound on a playing show sounds through the audio output at the
+// clip's volume (94 % is -6 dB, a gain of 0.501): the output, SDL's
+// file-writing driver here, holds ffmpeg's decode of the clip from near its
+// start, scaled by that gain, for MP4 and MKV files.
+TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string sound_file = folder_.file("sound.raw");
+  environment_.push_back("SDL_AUDIODRIVER=disk");
+  environment_.push_back("SDL_DISKAUDIOFILE=" + sound_file);
+  for (const auto& [name, codec] : {std::pair{"clip.mp4", "aac"}, {"clip.mkv", "flac"}}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(project());
+    fs::remove(sound_file);
+    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
+    fs::create_directories(project() + "/content");
+    const std::string file = project() + "/content/" + name;
+    const std::string command =
+        std::string("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=64x36:rate=25 ") +
+        "-f lavfi -i 'aevalsrc=0.5*sin(2*PI*(200*t+20*t*t)+0.3)|0.3*sin(2*PI*330*t+0.5):s=48000:d=20' -t 20 " +
+        "-c:v libx264 -pix_fmt yuv420p -c:a " + codec + " '" + file + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<float> reference = oxel::test::ffmpeg_samples(file);
+    ASSERT_FALSE(reference.empty());
+    write_project(project(), name, 1.0, 0.94);
+    if (HasFatalFailure()) return;
+
+    const auto process = start({"-no_splash", "-no_gui"});
+    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+    ASSERT_NE(window, 0u) << process->output();
+    // Bounded wait: up to 120 looks of at most 250 ms, until a second of sound was written.
+    constexpr std::size_t one_second = 48000;
+    std::size_t heard = 0;
+    for (int look = 0; look < 120 && heard < one_second; ++look) {
+      process->collect(250);
+      std::ifstream in(sound_file, std::ios::binary);
+      std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::vector<float> samples(bytes.size() / sizeof(float) / 2 * 2);
+      std::copy_n(bytes.data(), samples.size() * sizeof(float), reinterpret_cast<char*>(samples.data()));
+      heard = heard_frames(samples).size() / 2;
+    }
+    EXPECT_GE(heard, one_second);
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+
+    std::ifstream in(sound_file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float) / 2 * 2);
+    std::copy_n(bytes.data(), samples.size() * sizeof(float), reinterpret_cast<char*>(samples.data()));
+    const std::vector<float> sound = heard_frames(samples);
+    // A quarter of a second from within the first three of the clip.
+    const double gain = std::pow(10.0, -600.0 / 2000.0);
+    EXPECT_GE(matching_frame(sound, reference, one_second / 4, gain, 2e-3 * gain, 3 * one_second), 0)
+        << "heard " << sound.size() / 2 << " frames";
   }
 }

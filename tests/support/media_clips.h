@@ -64,6 +64,23 @@ class ffmpeg_frames {
   FILE* pipe_ = nullptr;
 };
 
+// ffmpeg's decode of the first audio stream of a file as interleaved 32-bit
+// floats, 48 kHz stereo (the audio output's format), after the filters
+// (ffmpeg's -af argument) when given. Empty when ffmpeg failed.
+inline std::vector<float> ffmpeg_samples(const std::string& path, const std::string& filters = {}) {
+  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -i '" + path + "' -vn " +
+                              (filters.empty() ? std::string() : "-af '" + filters + "' ") +
+                              "-ac 2 -ar 48000 -f f32le - 2>/dev/null";
+  std::vector<float> samples;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return samples;
+  float block[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(block, sizeof(float), 4096, pipe)) > 0) samples.insert(samples.end(), block, block + n);
+  if (pclose(pipe) != 0) samples.clear();
+  return samples;
+}
+
 // Peak signal-to-noise ratio of the first three of every `stride` bytes.
 inline double psnr_rgb(const std::uint8_t* a, const std::uint8_t* b, std::size_t pixels, int stride_a,
                        int stride_b) {
