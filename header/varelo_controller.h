@@ -58,6 +58,11 @@ class varelo_controller {
   static constexpr int mapping_manager_item = 10500001;
   static constexpr int shadow_id_base = 120500000;
   static constexpr int undo_stack_id_base = 120300000;
+  static constexpr int color_correction_id_base = 120312001;
+  static constexpr int cue_editor_id_base = 70000;
+  // The media system's item that imports the file an event names: the
+  // auto-calibration's result files arrive there.
+  static constexpr int auto_calibration_result_offset = 2;
   // The I/O modules in the order they are registered with the model's host, with their id bases.
   struct io_module_row {
     const char* name;
@@ -78,8 +83,11 @@ class varelo_controller {
   void set_view(views* view) { view_ = view; }
   oxel::varelo_model* get_model() const { return model_; }
   views* get_view() const { return view_; }
-  // Registers the shortcuts and the toolkit callbacks and hides every
-  // top-level container (the project's workspace shows them again).
+  // Registers the shortcuts and the toolkit callbacks, builds the windows of
+  // the show, the I/O modules, the mapping manager, the 3D editor, the menus,
+  // colour correction, the cue editor, the undo stack, the shortcut list and
+  // the input recording, and hides every top-level container (the project's
+  // workspace shows them again).
   void init();
   bool is_initialized() const { return initialized_; }
   // The program's built-in key shortcuts, in their fixed order.
@@ -106,7 +114,9 @@ class varelo_controller {
 
   // ---- Window messages ----
   // A key or character message: the lock (Ctrl+left Alt+left Shift+F11) and
-  // sleep (+F12) chords, else the toolkit. The result is not used.
+  // sleep (+F12) chords, else the toolkit; a key the toolkit did not use goes
+  // to the keyboard mapping source (unless a modal box holds the shortcuts
+  // back). The result is not used.
   int on_key(int message, int key);
   // A mouse message at (x, y) in window pixels; ignored while locked or asleep.
   int on_mouse(int message, unsigned button_flags, int x, int y, int wheel_delta);

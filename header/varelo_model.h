@@ -363,6 +363,14 @@ class varelo_model : public undoable_object {
   // The links made by the constructor (cue events, service folders) and undone by the destructor.
   void wire_up();
   void unwire();
+  // The show's and the scene's links through the project data: the show's
+  // mode and effect-graph setting, the scene graph for the show, its
+  // sequences, the effects and the graph modules, the media system for the
+  // graph modules, and the rendering panel's folders. Made again whenever the
+  // show or the project data changes; with no show only the process-wide
+  // links that point into this model's data are dropped.
+  void link_show();
+  void unlink_process_wide();
   std::string project_snapshot();
   std::unique_ptr<undo_action> make_snapshot(const std::string& name);
   void rebuild_windows();

@@ -49,6 +49,9 @@ class varelo_oglui_menu {
   // The menu bar (File, System, Show, View, Help) at the top of the screen and
   // the status bar ("Ready") at the bottom, both spanning the screen.
   void create_menu_bar();
+  // The window that lists every registered key shortcut by context, built
+  // once and hidden (the controller builds it once its shortcuts are in).
+  void create_shortcut_keys_window();
   // Builds the "Logs" window, filled by the log manager, once.
   void create_logs_window();
   // The "Logs" entry: a hidden window, or one behind another, comes to the

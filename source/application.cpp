@@ -180,7 +180,6 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   // The controller's start-up builds the menus and tool windows and hides them
   // with every other window until the project's workspace shows them.
   controller_->init();
-  menu_windows::create_shortcut_keys_window();
   model_->open_network_assistant_link();
   // The other servers of the cluster: their links, and the media shared with them.
   model_->open_cluster_communication();

@@ -40,6 +40,7 @@
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/notification_center.h"
+#include "oxel/mapping/keyboard_mapping_source.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/show/ui/show_interface.h"
@@ -196,6 +197,7 @@ void tear_down(bool composition_was_on) {
       "Singleton - projector_device_manager - destruction");
   destroy_after_accessor<light_sensor_config>("Singleton - light_sensor_config - destruction");
   say("Singleton - mappable_io_module_manager - destruction");
+  destroy<keyboard_mapping_source>();
   destroy<oxel::mapping::mapping_manager>();
   destroy<oxel::shadow::shadow_manager>();
   say("Releasing Automation Plugins");

@@ -8,12 +8,16 @@
 
 #include "header/varelo_model.h"
 #include "oxel/assert.h"
+#include "oxel/calibration/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
+#include "oxel/mapping/keyboard_mapping_source.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
@@ -159,19 +163,30 @@ void varelo_controller::init() {
   ui->set_event_callback([this](oxel::oglui::event& e) { return on_event(e); });
   ui->set_mouse_callback([this](const oxel::oglui::mouse_event& e) { on_mouse_report(e); });
   ui->set_value_provider([this](oxel::oglui::event& e) { return on_value_query(e); });
-  // The show's interface and its timeline number their items from here.
-  if (model_ != nullptr && model_->get_show() != nullptr) {
-    model_->get_show()->ui_id_base = show_id_base;
-    model_->get_show()->get_time_line().ui_id_base = show_id_base;
+  if (model_ != nullptr) {
+    // The show's interface (its timeline and panels) numbers its items from here.
+    if (model_->get_show() != nullptr) model_->get_show()->fill_oglui(show_id_base);
+    // The auto-calibration hands its result files to the media system.
+    oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_result_event_id(
+        model_->get_data().get_media_system().ui_id_base + auto_calibration_result_offset);
   }
   register_io_modules();
+  // The keys that nothing else uses go to the mappings from now on.
+  oxel::singleton<keyboard_mapping_source>::get_instance();
   create_subsystem_windows();
   // The menus come after the shortcuts, so that every entry shows its keys.
   menu_.init();
+  auto* color_correction = oxel::singleton<oxel::color_correction_interface>::get_instance();
+  color_correction->fill_oglui(color_correction_id_base);
+  color_correction->set_panel_visible(false);
+  auto* cues = oxel::singleton<oxel::cue_interface>::get_instance();
+  cues->fill_oglui(cue_editor_id_base);
+  cues->set_panel_visible(false);
   // The undo stack's panel numbers its items from here.
   oxel::singleton<oxel::undo_manager>::get_instance()->build_oglui(undo_stack_id_base);
-  // The work of the windows that are not built yet ends here: the workspace
-  // that the project brings shows what it needs.
+  // The list of every shortcut registered above.
+  menu_.create_shortcut_keys_window();
+  // The workspace that the project brings shows what it needs.
   ui->hide_all_containers();
   initialized_ = true;
 }
@@ -278,21 +293,32 @@ int varelo_controller::on_key(int message, int key) {
   }
   if (mode == 1) return 0;
   oxel::oglui::oglui_interface* ui = toolkit();
+  int action = 0;
+  bool used = false;
   switch (message) {
     case window_message::key_down:
     case window_message::sys_key_down:
-      ui->on_key(key, platform::window::key_phase::first_press);
-      return 0;
+      action = keyboard_mapping_source::pressed;
+      used = ui->on_key(key, platform::window::key_phase::first_press);
+      break;
     case window_message::key_up:
     case window_message::sys_key_up:
-      ui->on_key(key, platform::window::key_phase::release);
-      return 0;
+      action = keyboard_mapping_source::released;
+      used = ui->on_key(key, platform::window::key_phase::release);
+      break;
     case window_message::character:
       ui->on_char(static_cast<unsigned char>(key & 0xFF));
       return 0;
     default:
       return 0;
   }
+  if (used || ui->is_dimming()) return 0;
+  keyboard_mapping_source::modifiers held;
+  held.ctrl = keys.control;
+  held.alt = keys.alt;
+  held.shift = keys.shift;
+  oxel::singleton<keyboard_mapping_source>::get_instance()->on_key(key, action, held);
+  return 0;
 }
 
 int varelo_controller::on_mouse(int message, unsigned button_flags, int x, int y, int wheel_delta) {

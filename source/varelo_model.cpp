@@ -124,6 +124,7 @@ varelo_model::varelo_model() : data_(std::make_unique<Varelo::data>()) {
   quit_action_ = [] { platform::window::post_quit(); };
   register_system_playlists();
   wire_up();
+  link_show();
 }
 
 varelo_model::~varelo_model() {
@@ -131,7 +132,8 @@ varelo_model::~varelo_model() {
   unwire();
   // The media system leaves the cluster communication before the communication goes.
   data_->get_media_system().set_network(nullptr);
-  if (show_ != nullptr) show_->set_media_system(nullptr);
+  // The show outlives the project data whose scene and media it was given.
+  attach_show(nullptr);
   show::layer::set_media_library(nullptr);
 }
 
@@ -604,17 +606,19 @@ void varelo_model::adopt_project(std::unique_ptr<Varelo::data> parsed) {
   wire_media_network();
   if (media_running) data_->get_media_system().start();
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
-  if (show_ != nullptr) {
-    show_->set_media_system(&data_->get_media_system());
-    data_->apply_loaded_show(*show_);
-  }
+  link_show();
+  if (show_ != nullptr) data_->apply_loaded_show(*show_);
 }
 
 void varelo_model::attach_show(show::show_interface* show) {
-  if (show_ != nullptr && show == nullptr) show_->set_media_system(nullptr);
+  if (show_ != nullptr && show == nullptr) {
+    show_->set_media_system(nullptr);
+    show_->scene_graph = nullptr;
+    show_->get_sequence_interface().set_scene_graph(nullptr);
+  }
   show_ = show;
   if (show_ == nullptr) return;
-  show_->set_media_system(&data_->get_media_system());
+  link_show();
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
   // A project loaded before the show came reaches it now.
   data_->apply_loaded_show(*show_);
@@ -751,8 +755,8 @@ void varelo_model::reset_project() {
   register_system_playlists();
   wire_media_network();
   if (media_running) data_->get_media_system().start();
+  link_show();
   if (show_ != nullptr) {
-    show_->set_media_system(&data_->get_media_system());
     show_->get_sequence_interface().remove_all_sequences();
     show_->get_sequence_interface().add_sequence();
     show_->get_time_line().time_current = timing::time(0);

@@ -35,6 +35,7 @@ constexpr container_window container_windows[] = {
     {130001506, 120500000, oglui::type_any},        // Shadow
     {130001507, 41200, oglui::type_widget},         // Auto Import
     {130002013, 120312001, oglui::type_any},        // Color Correction
+    {130002005, 70001, oglui::type_widget},         // Cue Editor
     {130002501, 8, oglui::type_widget},             // Output Control
     {130003501, log_panel::widget_id, oglui::type_any},  // Logs
     {130003502, 10003002, oglui::type_widget},      // Profiler

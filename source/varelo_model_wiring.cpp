@@ -1,14 +1,44 @@
 // The links the model makes when it is built: the cue events that reach the
-// show, and the folders of the services the project data serves.
+// show, the scene and media links of the show, the folders of the services
+// the project data serves, and the project saves and loads that the input
+// recording asks for.
+#include <memory>
+
 #include "header/program_folders.h"
 #include "header/varelo_model.h"
+#include "header/views.h"
+#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/callback_list.h"
+#include "oxel/graph/graph_module.h"
+#include "oxel/media/fx/light_fx.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/sg/device_model_library.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/shadow/shadow_manager.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 
 namespace oxel {
+namespace {
+
+// The effect-graph panel's setting this program uses.
+constexpr int fx_graph_panel_setting = 7;
+
+// The handles of the input recording's save and load callbacks: one per
+// list for the process, released at its exit; a new one releases the previous.
+std::unique_ptr<callback_handle>& shadow_save_handle() {
+  static std::unique_ptr<callback_handle> handle;
+  return handle;
+}
+std::unique_ptr<callback_handle>& shadow_load_handle() {
+  static std::unique_ptr<callback_handle> handle;
+  return handle;
+}
+
+}  // namespace
 
 void varelo_model::wire_up() {
   // Cue events of the show's ranges go to the show as value requests.
@@ -17,6 +47,10 @@ void varelo_model::wire_up() {
   auto* folders = singleton<system::folder_registry>::get_instance();
   const std::string& assets = folders->get_folder(folder_assets);
   if (!assets.empty()) singleton<sg::device_model_library>::get_instance()->set_folder(assets + "models");
+  set_canvas_view_mode(1);
+  // The auto-calibration keeps its models in the project's "models" folder.
+  singleton<calibration::structured_light_auto_calibration>::get_instance()->set_models_folder(
+      folders->get_folder(folder_models));
   // The recorded input: the project's sessions in config/Shadow, the
   // installed ones in the assets' Shadow folder.
   const std::string& config = folders->get_folder(folder_config);
@@ -26,11 +60,67 @@ void varelo_model::wire_up() {
     shadows->set_label(shadow::shadow_manager::custom_key, shadow_interface_.get_folder());
     if (!assets.empty()) shadows->set_label(shadow::shadow_manager::recordings_key, assets + "Shadow");
   }
-  set_canvas_view_mode(1);
+  // A recording asks for the project to be saved (with the layout as
+  // workspace 0) or loaded at a path.
+  shadow_save_handle() = shadow_interface_.get_save_request_callbacks().add_callback([this](const std::string& path) {
+    if (views_ != nullptr) views_->write_workspace(0);
+    save(path);
+  });
+  shadow_load_handle() =
+      shadow_interface_.get_load_request_callbacks().add_callback([this](const std::string& path) { load(path, false); });
 }
 
 void varelo_model::unwire() {
   if (singleton<cue_interface>::exists()) singleton<cue_interface>::get_instance()->set_callback(nullptr);
+  unlink_process_wide();
+}
+
+void varelo_model::link_show() {
+  // The scene's objects that split the canvas, offered by the media settings.
+  media::media_system& media = data_->get_media_system();
+  media::media_system_callbacks callbacks = media.get_callbacks();
+  auto splitting_objects = [this] {
+    std::vector<sg::primitive*> found;
+    for (sg::primitive* p : data_->get_scene_graph().get_primitive_list())
+      if (p != nullptr && p->is_type_of(sg::type_object) && p->splitting) found.push_back(p);
+    return found;
+  };
+  callbacks.get_object_names = [splitting_objects] {
+    std::vector<std::string> names;
+    for (sg::primitive* p : splitting_objects()) names.push_back(p->get_name());
+    return names;
+  };
+  callbacks.get_object_ids = [splitting_objects] {
+    std::vector<std::int32_t> ids;
+    for (sg::primitive* p : splitting_objects()) ids.push_back(p->get_id());
+    return ids;
+  };
+  media.set_callbacks(callbacks);
+
+  sg::scene_graph* scene = &data_->get_scene_graph();
+  singleton<media::fx::light_fx_factory>::get_instance()->set_scene_graph(scene);
+  graph::graph_module::set_scene_graph(scene);
+  graph::graph_module::set_media_system(&media);
+  if (show_ == nullptr) return;
+  // This program's own stations: the show's panels take the mode flag.
+  show_->set_interface_mode(get_local_station().varelo_type == 0);
+  show_->fx_graph_panel_setting = fx_graph_panel_setting;
+  show_->scene_graph = scene;
+  show_->get_sequence_interface().set_scene_graph(scene);
+  show_->set_media_system(&media);
+  auto* folders = singleton<system::folder_registry>::get_instance();
+  show_->get_rendering_interface().set_content_folder(folders->get_folder(folder_content));
+  show_->get_rendering_interface().set_program_folder(folders->get_folder(folder_bin32));
+}
+
+void varelo_model::unlink_process_wide() {
+  sg::scene_graph* scene = &data_->get_scene_graph();
+  if (singleton<media::fx::light_fx_factory>::exists() &&
+      singleton<media::fx::light_fx_factory>::get_instance()->get_scene_graph() == scene)
+    singleton<media::fx::light_fx_factory>::get_instance()->set_scene_graph(nullptr);
+  if (graph::graph_module::get_scene_graph() == scene) graph::graph_module::set_scene_graph(nullptr);
+  if (graph::graph_module::get_media_system() == &data_->get_media_system())
+    graph::graph_module::set_media_system(nullptr);
 }
 
 void varelo_model::start_cue_at(int index, bool cue_triggered) {

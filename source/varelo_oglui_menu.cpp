@@ -150,6 +150,8 @@ const int varelo_oglui_menu::update_all_order[14] = {10003008, 317, 10003035, 27
 
 void varelo_oglui_menu::init() { create_windows(); }
 
+void varelo_oglui_menu::create_shortcut_keys_window() { menu_windows::create_shortcut_keys_window(); }
+
 void varelo_oglui_menu::create_windows() {
   create_menu_bar();
   menu_windows::create_settings_window(model_);

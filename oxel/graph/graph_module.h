@@ -1,5 +1,12 @@
 #pragma once
 
+namespace oxel::sg {
+class scene_graph;
+}
+namespace oxel::media {
+class media_system;
+}
+
 namespace oxel::graph {
 
 // A module of a node graph as the panels reach it: its type id and the
@@ -22,7 +29,16 @@ class graph_module {
   double value = 0.0;
   double weight = 0.0;
 
+  // The scene and the media of the process, which the modules read (null
+  // until the application gives them).
+  static void set_scene_graph(sg::scene_graph* scene) { scene_graph_ = scene; }
+  static sg::scene_graph* get_scene_graph() { return scene_graph_; }
+  static void set_media_system(media::media_system* system) { media_system_ = system; }
+  static media::media_system* get_media_system() { return media_system_; }
+
  private:
+  inline static sg::scene_graph* scene_graph_ = nullptr;
+  inline static media::media_system* media_system_ = nullptr;
   int type_;
 };
 

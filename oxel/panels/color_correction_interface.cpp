@@ -4,6 +4,7 @@
 
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/panels/color_correction_hue_wheel.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
@@ -90,6 +91,15 @@ void color_correction_interface::set_panel_visible(bool visible) {
   if (!singleton<oglui::oglui_interface>::exists()) return;
   oglui::item* panel = singleton<oglui::oglui_interface>::get_instance()->get_item(base_id_, oglui::type_any);
   if (panel != nullptr) panel->set_visible(visible);
+}
+
+void color_correction_interface::fill_oglui(int id_base) {
+  base_id_ = id_base;
+  oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
+  if (ui->get_container(base_id_, oglui::type_widget) != nullptr) return;
+  auto* window = new oglui::widget("Color Correction", base_id_, true, true, false);
+  window->set_size(800, 500);
+  ui->add_container(window);
 }
 
 bool color_correction_interface::on_oglui_event(const oglui::event& e) {

@@ -64,6 +64,9 @@ class color_correction_interface : public undoable_object {
   int get_base_id() const { return base_id_; }
   // Shows or hides the panel (its base id) when the toolkit holds it.
   void set_panel_visible(bool visible);
+  // Builds the panel with item ids from `id_base`: its window "Color
+  // Correction" (the base id), registered with the toolkit once.
+  void fill_oglui(int id_base);
   // Refreshes the panel from the current correction.
   void update_oglui() { ++panel_revision_; }
   std::uint64_t get_panel_revision() const { return panel_revision_; }

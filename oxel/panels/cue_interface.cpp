@@ -5,6 +5,7 @@
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "oxel/undo_action.h"
@@ -30,6 +31,15 @@ void cue_interface::set_panel_visible(bool visible) {
       singleton<oglui::oglui_interface>::get_instance()->get_item(base_id + widget_offset, oglui::type_widget);
   if (!report_assertion(w_0 != 0, "w_0 != 0", panel_check_file, panel_check_line, nullptr)) return;
   w_0->set_visible(visible);
+}
+
+void cue_interface::fill_oglui(int id_base) {
+  base_id = id_base;
+  oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
+  if (ui->get_container(base_id + widget_offset, oglui::type_widget) != nullptr) return;
+  auto* window = new oglui::widget("Cue Editor", base_id + widget_offset, true, true, false);
+  window->set_size(last_full_widget_width, 400);
+  ui->add_container(window);
 }
 
 bool cue_interface::select_playlist(int number) {

@@ -49,6 +49,9 @@ class cue_interface : public undoable_object, public notifier {
   // Shows or hides the cue widget (base id + 1); a missing widget is reported
   // by an assertion and nothing is shown.
   void set_panel_visible(bool visible);
+  // Builds the editor with item ids from `id_base`: its widget "Cue Editor"
+  // (base + 1), registered with the toolkit once.
+  void fill_oglui(int id_base);
 
   // Appends a new cue named "new cue" (or "new cue (n)" with the first free n),
   // numbered one above the highest id, selects it and lists it in the current

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "oxel/callback_list.h"
 #include "oxel/shadow/shadow_engine.h"
 
 namespace oxel::shadow {
@@ -29,11 +30,22 @@ class shadow_interface {
 
   shadow_engine& get_engine() { return engine_; }
 
+  // Who saves and loads the project when a recording asks for it: each
+  // callback is given the project file's path.
+  using project_request = void(const std::string&);
+  callback_list<project_request>& get_save_request_callbacks() { return save_requests_; }
+  callback_list<project_request>& get_load_request_callbacks() { return load_requests_; }
+  // Asks every save-request (load-request) callback to save (load) the project at `path`.
+  void request_save(const std::string& path) { save_requests_.call(path); }
+  void request_load(const std::string& path) { load_requests_.call(path); }
+
  private:
   std::string file_path(const std::string& name) const;
 
   std::string folder_;
   shadow_engine engine_;
+  callback_list<project_request> save_requests_;
+  callback_list<project_request> load_requests_;
 };
 
 }  // namespace oxel::shadow

@@ -6,18 +6,24 @@
 
 #include "oxel/sg/projector.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "header/sg_ui.h"
+#include "header/tool_windows.h"
 #include "header/varelo_model.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/panels/log_panel.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
+#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/mapping/keyboard_mapping_source.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
@@ -96,6 +102,7 @@ class controller_test : public ::testing::Test {
     model.reset();
     oxel::timing::set_time_source(nullptr);
     oxel::singleton<oxel::undo_manager>::get_instance()->clear();
+    oxel::singleton<keyboard_mapping_source>::destroy_instance();
     oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
   }
   static oxel::oglui::oglui_interface& ui() {
@@ -344,6 +351,99 @@ TEST_F(controller_test, logs_entry_brings_the_window_to_front_then_closes_it) {
 
   ui().remove_container(other, true);
   ui().remove_container(logs, true);
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up builds the windows of the show, colour correction, the cue
+// editor and the shortcut list, each hidden until a workspace shows it, and
+// points the auto-calibration's result files at the media system.
+TEST_F(controller_test, start_up_builds_the_subsystem_windows_hidden) {
+  struct window_case {
+    const char* name;
+    int id;
+  };
+  const window_case windows[] = {
+      {"Timeline", varelo_controller::show_id_base},
+      {"Color Correction", varelo_controller::color_correction_id_base},
+      {"Cue Editor", varelo_controller::cue_editor_id_base + 1},
+      {"shortcut keys", menu_windows::shortcut_keys_window_id},
+  };
+  for (const window_case& w : windows) {
+    int found = 0;
+    for (oxel::oglui::container* c : ui().get_top_containers())
+      if (c->get_id() == w.id) {
+        ++found;
+        EXPECT_FALSE(c->is_visible()) << w.name;
+      }
+    EXPECT_EQ(found, 1) << w.name << ": one window, though the start-up ran before";
+  }
+  EXPECT_EQ(show.ui_id_base, varelo_controller::show_id_base);
+  EXPECT_EQ(show.get_time_line().ui_id_base, varelo_controller::show_id_base);
+  EXPECT_EQ(show.get_fx_tree_interface().get_editor_window_id(), varelo_controller::show_id_base + 50763200);
+  EXPECT_EQ(oxel::singleton<oxel::color_correction_interface>::get_instance()->get_base_id(),
+            varelo_controller::color_correction_id_base);
+  EXPECT_EQ(oxel::singleton<oxel::cue_interface>::get_instance()->base_id, varelo_controller::cue_editor_id_base);
+  EXPECT_EQ(oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()
+                ->get_result_event_id(),
+            model->get_data().get_media_system().ui_id_base + 2);
+
+  // The menus' Cue Editor and Color Correction entries show the windows.
+  for (const int entry : {130002005, 130002013}) {
+    oxel::oglui::event e(0, entry);
+    model->oglui_callback(e);
+  }
+  EXPECT_TRUE(ui().get_container(varelo_controller::cue_editor_id_base + 1, 0)->is_visible());
+  EXPECT_TRUE(ui().get_container(varelo_controller::color_correction_id_base, 0)->is_visible());
+}
+
+// Keys that no binding or item used reach the keyboard mapping source with
+// their modifiers; used keys, modifier keys alone, releases, keys under a
+// modal box and keys while locked do not.
+TEST_F(controller_test, unused_keys_go_to_the_keyboard_mapping_source) {
+  auto* source = oxel::singleton<keyboard_mapping_source>::get_instance();
+  const auto& registered = oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->get_objects();
+  ASSERT_EQ(std::count(registered.begin(), registered.end(), source), 1);
+  EXPECT_EQ(source->get_name(), "Keyboard");
+
+  struct key_case {
+    int key;
+    bool ctrl, alt, shift;
+    const char* sent;  // empty: nothing reaches the source
+  };
+  const key_case cases[] = {
+      {'K', false, false, false, "K"},
+      {'K', true, false, true, "Ctrl+Shift+K"},
+      {'J', true, true, false, "Ctrl+Alt+J"},
+      {113, false, false, false, "F2"},
+      {'Z', true, false, false, ""},  // Undo's binding took it
+      {'T', false, true, false, ""},  // Show Timeline's binding took it
+      {16, false, false, true, ""},   // Shift alone
+      {17, true, false, false, ""},   // Ctrl alone
+  };
+  for (const key_case& c : cases) {
+    const std::size_t before = source->get_sent_events().size();
+    press(c.key, c.ctrl, c.alt, c.shift);
+    const std::string expected = c.sent;
+    if (expected.empty()) {
+      EXPECT_EQ(source->get_sent_events().size(), before) << "key " << c.key;
+    } else {
+      ASSERT_EQ(source->get_sent_events().size(), before + 1) << expected << ": the press only, not the release";
+      EXPECT_EQ(source->get_sent_events().back(), expected);
+    }
+  }
+
+  const std::size_t before = source->get_sent_events().size();
+  oxel::oglui::detail::interface_state::dimming(ui()) = true;
+  press('K');
+  oxel::oglui::detail::interface_state::dimming(ui()) = false;
+  EXPECT_EQ(source->get_sent_events().size(), before) << "a modal box holds the shortcuts back";
+  model->set_input_lock_mode(2);
+  press('K');
+  model->set_input_lock_mode(0);
+  EXPECT_EQ(source->get_sent_events().size(), before) << "locked";
 }
 
 }  // namespace

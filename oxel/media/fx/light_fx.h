@@ -11,6 +11,9 @@
 namespace oxel::gl {
 class texture;
 }
+namespace oxel::sg {
+class scene_graph;
+}
 
 namespace oxel::media::fx {
 
@@ -78,8 +81,12 @@ class light_fx_factory {
   void set_current_screen_id(int id) { current_screen_id_ = id; }
   int get_current_output_id() const { return current_output_id_; }
   void set_current_output_id(int id) { current_output_id_ = id; }
+  // The scene the effects draw into (null until the application gives it).
+  void set_scene_graph(sg::scene_graph* scene) { scene_graph_ = scene; }
+  sg::scene_graph* get_scene_graph() const { return scene_graph_; }
 
  private:
+  sg::scene_graph* scene_graph_ = nullptr;
   int current_screen_id_ = -1;
   std::string fx_folder_;
   std::string plugin_folder_;

@@ -35,6 +35,7 @@ show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANA
 
 show_interface::~show_interface() {
   duration_log report("~show_interface()");
+  remove_oglui();
   media_library_callback.reset();
   {
     std::lock_guard lock(used_media_names_mutex);

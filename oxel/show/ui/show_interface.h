@@ -51,6 +51,21 @@ class show_interface : public queued_notification_listener {
   show_interface();
   ~show_interface() override;
 
+  // Builds the show's interface with item ids from `id_base` (show_oglui.cpp):
+  // the show and its panels number their items from the base, and the
+  // timeline's window is made. Building it again replaces the window.
+  void fill_oglui(int id_base);
+  static constexpr int timeline_window_width = 1000;
+  static constexpr int timeline_window_height = 400;
+  // Removes the windows fill_oglui made, while the toolkit exists.
+  void remove_oglui();
+  // The mode flag the application hands the show and its panels: true for
+  // the stations of this program.
+  void set_interface_mode(bool on);
+  bool interface_mode = false;
+  // The effect-graph panel's setting the application chooses.
+  int fx_graph_panel_setting = 0;
+
   show_data& get_show_data() { return show_data_; }
   sequence_interface& get_sequence_interface() { return show_data_.sequence_iface; }
   show_controller& get_show_controller() { return show_controller_; }

@@ -152,7 +152,10 @@ void write_nested(std::ostream& out, const char* tag, Write write) {
 
 void container::write(std::ostream& out) const {
   out << "<container>\n";
-  write_nested(out, "ci", [&] { item::write(out); });
+  // The base item's record ends its line: the closing tag follows it directly.
+  out << "<ci> ";
+  item::write(out);
+  out << xml_utils::get_close_tag("ci") << ' ';
   for (const container_record_field& f : container_record_access::fields_before_bars())
     write_field(out, *this, f);
   write_nested(out, "hsb", [&] { horizontal_scroll_bar_.write(out); });

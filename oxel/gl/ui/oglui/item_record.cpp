@@ -75,7 +75,7 @@ void item::write(std::ostream& out) const {
   write_scalar(out, "fn", font_.name);
   write_scalar(out, "fs", font_.size);
   write_scalar(out, "ulat", int(label_as_tooltip_));
-  out << "\n</item>\n";
+  out << "</item>\n";
 }
 
 void item::read(std::istream& in) {

@@ -24,6 +24,11 @@ struct label_info_item {
 // new text in `s_value` and the text from before editing in `s_data`.
 // Names: set_extra_text is `set_regex_filter` (stores the text, mode 6, re-applies the label),
 // set_text is `apply_text`, get_text_offset is `set_selection_point`.
+// Whether an edited text passes a label's input pattern: true for an empty
+// pattern, else when the whole text matches the pattern as an ECMAScript
+// regular expression (a pattern that does not compile lets nothing through).
+bool text_matches_pattern(const std::string& text, const std::string& pattern);
+
 class label : public item {
  public:
   // What may be typed and how the text is cut into lines.

@@ -9,6 +9,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/label_internal.h"
 
 namespace oxel::oglui::detail {
@@ -24,11 +25,20 @@ bool is_regular_expression(const std::string& expression, std::string& problem) 
 }
 
 bool matches_filter(const std::string& text, const std::string& expression) {
+  return text_matches_pattern(text, expression);
+}
+
+}  // namespace oxel::oglui::detail
+
+namespace oxel::oglui {
+
+bool text_matches_pattern(const std::string& text, const std::string& pattern) {
+  if (pattern.empty()) return true;
   try {
-    return std::regex_match(text, std::regex(expression, std::regex::ECMAScript));
+    return std::regex_match(text, std::regex(pattern, std::regex::ECMAScript));
   } catch (const std::regex_error&) {
     return false;
   }
 }
 
-}  // namespace oxel::oglui::detail
+}  // namespace oxel::oglui

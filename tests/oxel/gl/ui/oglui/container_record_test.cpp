@@ -175,7 +175,7 @@ TEST_F(container_record, the_record_holds_every_field_once_in_order) {
   const std::string text = written(root);
   EXPECT_EQ(text.rfind("<container>\n<ci> <item>\n", 0), 0u) << text;
   EXPECT_EQ(text.substr(text.size() - 13), "</container>\n");
-  const std::vector<std::string> order{"<ci> ", " </ci> ", "<cs> ", "<mns> ", "<mxs> ", "<bs> ",
+  const std::vector<std::string> order{"<ci> ", "</item>\n</ci> ", "<cs> ", "<mns> ", "<mxs> ", "<bs> ",
                                        "<av> ", "<eo> ", "<io> ", "<vi> ", "<bv> ", "<fi> ",
                                        "<clo> ", "<mz> ", "<mza> ", "<ia> ", "<edi> ", "<ms> ",
                                        "<ar> ", "<re> ", "<is> ", "<uhsb> ", "<uvsb> ", "<hsb> ",

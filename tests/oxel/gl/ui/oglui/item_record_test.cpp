@@ -87,6 +87,7 @@ TEST_F(item_record, the_writer_lays_out_scalars_and_text_blocks_as_stored_files_
   EXPECT_NE(text.find("<fc> 0.25 0.5 0.75 1 </fc> "), std::string::npos);
   EXPECT_EQ(text.find("<ap>"), std::string::npos) << "the older placement flag is only read";
   EXPECT_EQ(text.substr(text.size() - 8), "</item>\n");
+  EXPECT_EQ(text.substr(text.size() - 25), "<ulat> 1 </ulat> </item>\n") << "the last field and the closing tag share a line";
 
   record_probe copy("", 1);
   copy.set_tooltip("old");

@@ -80,6 +80,31 @@ INSTANTIATE_TEST_SUITE_P(
                       typing_case{"single_line_takes_anything", label::single_line, "", "a,b.c", "a,b.c"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The input pattern: empty accepts any text, else the whole text must match.
+TEST(text_pattern, an_empty_pattern_accepts_anything_else_the_whole_text_must_match) {
+  struct pattern_case {
+    const char* text;
+    const char* pattern;
+    bool accepted;
+  };
+  const pattern_case cases[] = {
+      {"", "", true},         {"any text 12", "", true}, {"123", "[0-9]*", true}, {"12a", "[0-9]*", false},
+      {"a12", "[0-9]+", false}, {"", "[0-9]+", false},   {"abc", "(", false},
+  };
+  for (const pattern_case& c : cases)
+    EXPECT_EQ(text_matches_pattern(c.text, c.pattern), c.accepted) << '"' << c.text << "\" ~ \"" << c.pattern << '"';
+}
+
+TEST_F(label_input, a_field_filtered_by_an_empty_pattern_takes_every_character) {
+  label* field = add_field("", label::filtered);
+  field->set_regex_filter("");
+  ui().set_focus_item(field);
+  field->set_edit_mode(true);
+  key(vk::end);
+  type("ab 1");
+  EXPECT_EQ(field->get_label(), "ab 1");
+}
+
 TEST_F(label_input, ctrl_or_alt_alone_swallow_characters_and_control_characters_are_dropped) {
   label* field = add_field("", label::single_line);
   ui().set_focus_item(field);
