@@ -180,7 +180,8 @@ TEST_F(show_undo, a_modify_round_trip_restores_the_clip_texts) {
 
 TEST_F(show_undo, clip_and_layer_names_with_markup_come_back_unchanged_after_undo_and_redo) {
   // Line ends are not in the table: a clip's record holds its name on one line.
-  const std::vector<std::string> names = {"a<b>c", "fish & chips", "say \"hi\" 'there'", "</na>", "<lc_v4>",
+  // Nor the record's own closing tag "</na>": no record can hold it.
+  const std::vector<std::string> names = {"a<b>c", "fish & chips", "say \"hi\" 'there'", "</lc_v4>", "<lc_v4>",
                                           "100%41 done", "  padded\tname  ", "caf\xc3\xa9 <i>"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
