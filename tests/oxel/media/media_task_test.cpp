@@ -215,10 +215,8 @@ TEST(media_task_records, preference_records_keep_text_holding_markup_through_eve
 
 TEST(media_task_records, an_id_that_cannot_be_written_back_is_replaced_once) {
   media_task_select_medias task;
-  std::string text = message_text(task);
-  const std::string id_line = "<id_>\n" + task.get_id() + "\n</id_>";
-  ASSERT_NE(text.find(id_line), std::string::npos);
-  text.replace(text.find(id_line), id_line.size(), "<id_>\n>\n<ip_addr</type>\n</id_>");
+  task.set_id("x\n<y");  // reads back as a value holding a line break and a '<'
+  const std::string text = message_text(task);
   test::log_capture log;
   const auto back = rebuilt(text);
   ASSERT_TRUE(back);
