@@ -110,6 +110,13 @@ void media_task::from_xml(const xml_stream& container) {
   // The record's own id; the ids of its follow-ups are theirs.
   const xml_stream_ptr id = record->find_child("id_");
   id_ = id ? id->get_value_text() : std::string();
+  // An id that could not be written back as read (a line break or a '<' in
+  // it) would change on every save: the task takes an id of its own.
+  if (!is_storable_text(id_)) {
+    log_error.begin_message("media") << "media_task : a task id holding a line break or a '<' was replaced"
+                                     << log_end;
+    id_ = next_task_id();
+  }
   read_xml(*record);
   excluded_ip_addresses_.clear();
   if (const xml_stream_ptr list = record->find_child("excluded_ip_addresses_"))

@@ -118,6 +118,8 @@ void run_edit_again(sequence& seq, const xml_stream& payload, const std::vector<
     // The edit made the new layer current under the id it gave it.
     if (sub_sequence* part = seq.find_sub_sequence_of_layer(row->id))
       if (part->current_layer_id == row->id) part->current_layer_id = added_layers_id[k];
+    // A new layer is named after its id: it takes the recorded name too.
+    if (row->name == "layer " + std::to_string(row->id)) row->name = "layer " + std::to_string(added_layers_id[k]);
     row->id = added_layers_id[k];
     for (const auto& clip : row->containers) {
       if (OXEL_ASSERT(counter < (int)added_containers_id.size()) &&

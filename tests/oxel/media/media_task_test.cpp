@@ -213,6 +213,23 @@ TEST(media_task_records, preference_records_keep_text_holding_markup_through_eve
   }
 }
 
+TEST(media_task_records, an_id_that_cannot_be_written_back_is_replaced_once) {
+  media_task_select_medias task;
+  task.set_id("x\n<y");  // reads back as a value holding a line break and a '<'
+  const std::string text = message_text(task);
+  test::log_capture log;
+  const auto back = rebuilt(text);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(media_task::is_storable_text(back->get_id()));
+  EXPECT_FALSE(back->get_id().empty());
+  EXPECT_EQ(log.count(ERROR, "task id holding a line break"), 1);
+  const std::string written = message_text(*back);
+  const auto again = rebuilt(written);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->get_id(), back->get_id());
+  EXPECT_EQ(message_text(*again), written);
+}
+
 TEST(media_task_records, golden_text_of_a_plain_task) {
   media_task_select_medias task;
   task.set_media_names({"b", "a"});
