@@ -213,12 +213,12 @@ TEST_F(vci_decoder_test, clock_keeps_small_differences_and_reanchors_on_jumps) {
     d.set_current_frame(43, true);  // three away: re-anchored at once
     EXPECT_EQ(d.get_current_frame(true), 43);
 
-    d.play();  // from the current frame (0), not from the clock's anchor
+    d.play();  // from the current frame: the one asked for last
     clock.advance_ms(400);  // ten frames at 25 per second
-    EXPECT_EQ(d.get_current_frame(true), 10);
+    EXPECT_EQ(d.get_current_frame(true), 53);
     d.step_forward(30);
     clock.advance_ms(200);
-    EXPECT_EQ(d.get_current_frame(false), 35);
+    EXPECT_EQ(d.get_current_frame(false), 78);
 
     d.stop();
     d.set_play_speed(-1.0);  // reverse from frame 0 starts at the end of the range
