@@ -405,8 +405,12 @@ void p2p_transfer::read_chunk_messages(std::string& in, std::uint64_t chunk_size
       at = early + mark.size();
       continue;
     }
+    // The chunk size comes with the import task, from another server: the
+    // frame's length is compared with what arrived before it is added up, so
+    // a length near the 64-bit limit cannot wrap around.
+    const std::uint64_t after_header = in.size() - at - header_bytes;
+    if (length > after_header || after_header - length < mark.size()) break;
     const std::size_t whole = header_bytes + static_cast<std::size_t>(length) + mark.size();
-    if (in.size() - at < whole) break;
     if (in.compare(at + header_bytes + static_cast<std::size_t>(length), mark.size(), mark) != 0) {
       reader.reject(id, index);
       const std::size_t next = in.find(mark, at + header_bytes);

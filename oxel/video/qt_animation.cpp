@@ -28,8 +28,11 @@ bool decode_qt_animation(const std::uint8_t* sample, std::size_t size, unsigned 
 
   const std::int64_t g = bits_per_pixel / 8;
   const std::int64_t row_bytes = static_cast<std::int64_t>(width) * g;
-  // The writable area: the lines the sample updates, never beyond the frame's pixels.
+  // The writable area: the lines the sample updates, never beyond the frame's
+  // pixels. A skip of 0 points one pixel before its line: on the first line
+  // that would be the line above, which the sample does not name.
   const std::int64_t frame_bytes = row_bytes * height;
+  const std::int64_t area_begin = std::min(frame_bytes, start_line * row_bytes);
   const std::int64_t area_end = std::min(frame_bytes, (start_line + line_count) * row_bytes);
   std::uint8_t* out = frame.data();
 
@@ -46,16 +49,16 @@ bool decode_qt_animation(const std::uint8_t* sample, std::size_t size, unsigned 
         const std::uint8_t next = in.u8();
         if (in.failed()) return false;
         pos += (static_cast<std::int64_t>(next) - 1) * g;
-        if (pos < 0 || pos > area_end) return false;
+        if (pos < area_begin || pos > area_end) return false;
       } else if (code > 0) {
         const std::int64_t bytes = code * g;
-        if (pos < 0 || pos + bytes > area_end || !in.has(static_cast<std::size_t>(bytes))) return false;
+        if (pos < area_begin || pos + bytes > area_end || !in.has(static_cast<std::size_t>(bytes))) return false;
         std::memcpy(out + pos, in.here(), static_cast<std::size_t>(bytes));
         in.skip(static_cast<std::size_t>(bytes));
         pos += bytes;
       } else {
         const std::int64_t count = -static_cast<std::int64_t>(code);
-        if (pos < 0 || pos + count * g > area_end || !in.has(static_cast<std::size_t>(g))) return false;
+        if (pos < area_begin || pos + count * g > area_end || !in.has(static_cast<std::size_t>(g))) return false;
         const std::uint8_t* pixel = in.here();
         for (std::int64_t i = 0; i < count; ++i) std::memcpy(out + pos + i * g, pixel, static_cast<std::size_t>(g));
         in.skip(static_cast<std::size_t>(g));
