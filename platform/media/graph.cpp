@@ -17,9 +17,10 @@ result graph::render_file(const std::string& path) {
   const result r = reader_.open(path);
   if (r < 0) return r;
   info_ = reader_.info();
-  // A file without sound plays its pictures alone.
+  // A file without sound plays its pictures alone; the sound starts silent.
   sound_.open(path);
-  sound_.set_volume(volume_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  volume_ = -10000;
   return ok;
 }
 
