@@ -160,9 +160,12 @@ result graph::set_position(std::int64_t time) {
 }
 
 result graph::set_volume(long volume) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  volume_ = std::clamp(volume, -10000L, 0L);
-  sound_.set_volume(volume_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    volume_ = std::clamp(volume, -10000L, 0L);
+  }
+  // Outside the lock: the first audible volume opens the audio output.
+  sound_.set_volume(std::clamp(volume, -10000L, 0L));
   return ok;
 }
 

@@ -33,8 +33,8 @@ class graph_sink {
 // demuxes, decodes, converts to the connected format and hands each frame to
 // the sink when its presentation time comes on the graph's clock (media time
 // scaled by the rate). The file's first audio stream plays through the audio
-// output (platform::media::sound) and follows every transport call. A paused graph delivers the frame at a new position
-// once, then waits. Operations are called from one owner thread. A move
+// output (platform::media::sound) and follows every transport call. A paused
+// graph delivers the frame at a new position once, then waits. Operations are called from one owner thread. A move
 // (set_position, stop) returns once no frame of the old position can still
 // reach the sink: a delivery under way is waited for, then the sink flushed.
 class graph {

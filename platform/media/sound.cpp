@@ -239,11 +239,11 @@ result sound::open(const std::string& path) {
 
   sample_rate_ = d->codec->sample_rate;
   channels_ = d->codec->ch_layout.nb_channels;
+  constexpr AVRational media_time_base{1, static_cast<int>(media_time_per_second)};
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-    duration_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, static_cast<int>(media_time_per_second)});
+    duration_ = av_rescale_q(stream->duration, stream->time_base, media_time_base);
   else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
-    duration_ = av_rescale_q(d->format->duration, AVRational{1, AV_TIME_BASE},
-                             AVRational{1, static_cast<int>(media_time_per_second)});
+    duration_ = av_rescale_q(d->format->duration, AVRational{1, AV_TIME_BASE}, media_time_base);
   decoder_ = std::move(d);
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -91,8 +91,9 @@ TEST(sound, output_plays_the_decoded_samples_from_the_position_at_the_volume_gai
         EXPECT_NEAR(static_cast<double>(s.get_duration()) / second, 4.0, 0.05);
         s.set_volume(volume);
         ASSERT_TRUE(av::sound::output_ready()) << av::sound::output_error();
-        s.set_position(static_cast<std::int64_t>(from) * second / static_cast<std::int64_t>(rate));
-        paused_at = play_until(s, static_cast<std::int64_t>(from) * second / static_cast<std::int64_t>(rate) + second / 2);
+        const std::int64_t start = static_cast<std::int64_t>(from) * second / static_cast<std::int64_t>(rate);
+        s.set_position(start);
+        paused_at = play_until(s, start + second / 2);
       }
       EXPECT_FALSE(av::sound::output_ready());  // the last sound closed the device
       const std::vector<float> heard = oxel::test::sounding_frames(output.samples());
