@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <mutex>
 
 #include "oxel/log_stream.h"
 #include "platform/media/graph.h"
@@ -361,7 +362,14 @@ void dshow_media_file_decoder::set_audio_volume(double volume) {
   lock_t lock(mutex_);
   audio_volume_ = volume;
   // A percentage into hundredths of a decibel: 100 full, 0 silent (-10000).
-  if (graph_) graph_->set_volume(static_cast<long>(volume / 100.0 * 10000.0 - 10000.0));
+  if (!graph_) return;
+  graph_->set_volume(static_cast<long>(volume / 100.0 * 10000.0 - 10000.0));
+  if (volume > 0.0 && graph_->has_audio() && !av::sound::output_ready()) {
+    static std::once_flag reported;
+    std::call_once(reported, [] {
+      std::cout << "dshow_media_file_decoder - no audio output : " << av::sound::output_error() << std::endl;
+    });
+  }
 }
 
 long dshow_media_file_decoder::get_graph_volume() {

@@ -17,9 +17,10 @@ result graph::render_file(const std::string& path) {
   const result r = reader_.open(path);
   if (r < 0) return r;
   info_ = reader_.info();
-  // A file without sound plays its pictures alone.
+  // A file without sound plays its pictures alone; the sound starts silent.
   sound_.open(path);
-  sound_.set_volume(volume_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  volume_ = -10000;
   return ok;
 }
 
@@ -159,9 +160,12 @@ result graph::set_position(std::int64_t time) {
 }
 
 result graph::set_volume(long volume) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  volume_ = std::clamp(volume, -10000L, 0L);
-  sound_.set_volume(volume_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    volume_ = std::clamp(volume, -10000L, 0L);
+  }
+  // Outside the lock: the first audible volume opens the audio output.
+  sound_.set_volume(std::clamp(volume, -10000L, 0L));
   return ok;
 }
 

@@ -33,8 +33,8 @@ class graph_sink {
 // demuxes, decodes, converts to the connected format and hands each frame to
 // the sink when its presentation time comes on the graph's clock (media time
 // scaled by the rate). The file's first audio stream plays through the audio
-// output (platform::media::sound) and follows every transport call. A paused graph delivers the frame at a new position
-// once, then waits. Operations are called from one owner thread. A move
+// output (platform::media::sound) and follows every transport call. A paused
+// graph delivers the frame at a new position once, then waits. Operations are called from one owner thread. A move
 // (set_position, stop) returns once no frame of the old position can still
 // reach the sink: a delivery under way is waited for, then the sink flushed.
 class graph {
@@ -71,7 +71,8 @@ class graph {
   std::int64_t get_position() const;
   result set_position(std::int64_t time);
 
-  // Volume of the sound in hundredths of a decibel (0 full, -10000 silent).
+  // Volume of the sound in hundredths of a decibel (0 full, -10000 silent);
+  // silent after render_file.
   result set_volume(long volume);
   long get_volume() const;
   // Whether the file's sound plays (the file has an audio stream that opened).
@@ -102,7 +103,7 @@ class graph {
   std::int64_t seek_target_ = 0;
   std::int64_t position_ = 0;
   double rate_ = 1.0;
-  long volume_ = 0;
+  long volume_ = -10000;
   std::uint64_t generation_ = 0;  // bumped by every transport change
 };
 

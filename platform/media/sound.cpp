@@ -38,13 +38,57 @@ struct sound::decoder {
   double skip_until = -1.0;  // media seconds; samples before are dropped, -1 none
   bool drained = false;      // the decoder was sent its flush packet
   bool ended = false;        // everything was handed out
+  bool fresh = false;        // opened and nothing read yet
+  std::string path;
 
-  ~decoder() {
+  ~decoder() { release(); }
+
+  void release() {
     swr_free(&resampler);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
+    stream_index = -1;
+  }
+
+  // Opens the file's first audio stream and its decoder.
+  result open(const std::string& file) {
+    release();
+    path = file;
+    result r = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    if (r < 0) return r;
+    r = avformat_find_stream_info(format, nullptr);
+    if (r < 0) return r;
+    // The first audio stream, as the file lists them.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+      if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+        stream_index = static_cast<int>(i);
+        break;
+      }
+    }
+    if (stream_index < 0) return AVERROR_STREAM_NOT_FOUND;
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+      format->streams[i]->discard = static_cast<int>(i) == stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    const AVStream* stream = format->streams[stream_index];
+    const AVCodec* found = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!found) return AVERROR_DECODER_NOT_FOUND;
+    codec = avcodec_alloc_context3(found);
+    if (!codec) return AVERROR(ENOMEM);
+    r = avcodec_parameters_to_context(codec, stream->codecpar);
+    if (r < 0) return r;
+    codec->pkt_timebase = stream->time_base;
+    r = avcodec_open2(codec, found, nullptr);
+    if (r < 0) return r;
+    if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0) return AVERROR_INVALIDDATA;
+    time_base = stream->time_base;
+    start_time = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    if (!packet || !frame) return AVERROR(ENOMEM);
+    drained = ended = false;
+    fresh = true;
+    return make_resampler(resampler_speed > 0.0 ? resampler_speed : 1.0);
   }
 
   result make_resampler(double speed) {
@@ -70,13 +114,23 @@ struct sound::decoder {
 
   void seek(std::int64_t target, double speed) {
     const double seconds = static_cast<double>(target) * seconds_per_media_time;
-    const double from = std::max(0.0, seconds - seek_pre_roll);
-    const std::int64_t ts =
-        start_time + av_rescale_q(static_cast<std::int64_t>(from * media_time_per_second),
-                                  AVRational{1, static_cast<int>(media_time_per_second)}, time_base);
-    if (av_seek_frame(format, stream_index, ts, AVSEEK_FLAG_BACKWARD) < 0)
-      av_seek_frame(format, stream_index, start_time, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(codec);
+    const double from = seconds - seek_pre_roll;
+    if (from <= 0.0) {
+      // From the start the file is read as a plain decode reads it, with the
+      // encoder's priming samples that a seek to the first packet may skip.
+      if (!fresh && open(path) < 0) {
+        ended = true;
+        return;
+      }
+    } else {
+      const std::int64_t ts =
+          start_time + av_rescale_q(static_cast<std::int64_t>(from * media_time_per_second),
+                                    AVRational{1, static_cast<int>(media_time_per_second)}, time_base);
+      if (av_seek_frame(format, stream_index, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format, stream_index, start_time, AVSEEK_FLAG_BACKWARD);
+      avcodec_flush_buffers(codec);
+    }
+    fresh = false;
     drained = false;
     ended = false;
     skip_until = seconds;
@@ -87,6 +141,7 @@ struct sound::decoder {
   // tail at the end) to `out`; false once everything was handed out.
   bool decode_some(std::vector<float>& out) {
     if (ended || !resampler) return false;
+    fresh = false;
     for (;;) {
       const int got = avcodec_receive_frame(codec, frame);
       if (got == 0) {
@@ -178,52 +233,24 @@ result sound::open(const std::string& path) {
   close();
   start_up();
   auto d = std::make_unique<decoder>();
-  result r = avformat_open_input(&d->format, path.c_str(), nullptr, nullptr);
+  const result r = d->open(path);
   if (r < 0) return r;
-  r = avformat_find_stream_info(d->format, nullptr);
-  if (r < 0) return r;
-  // The first audio stream, as the file lists them.
-  for (unsigned i = 0; i < d->format->nb_streams; ++i) {
-    if (d->format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-      d->stream_index = static_cast<int>(i);
-      break;
-    }
-  }
-  if (d->stream_index < 0) return AVERROR_STREAM_NOT_FOUND;
-  for (unsigned i = 0; i < d->format->nb_streams; ++i)
-    d->format->streams[i]->discard = static_cast<int>(i) == d->stream_index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   const AVStream* stream = d->format->streams[d->stream_index];
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return AVERROR_DECODER_NOT_FOUND;
-  d->codec = avcodec_alloc_context3(codec);
-  if (!d->codec) return AVERROR(ENOMEM);
-  r = avcodec_parameters_to_context(d->codec, stream->codecpar);
-  if (r < 0) return r;
-  d->codec->pkt_timebase = stream->time_base;
-  r = avcodec_open2(d->codec, codec, nullptr);
-  if (r < 0) return r;
-  if (d->codec->sample_rate <= 0 || d->codec->ch_layout.nb_channels <= 0) return AVERROR_INVALIDDATA;
-  d->time_base = stream->time_base;
-  d->start_time = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-  d->packet = av_packet_alloc();
-  d->frame = av_frame_alloc();
-  if (!d->packet || !d->frame) return AVERROR(ENOMEM);
-  r = d->make_resampler(1.0);
-  if (r < 0) return r;
 
   sample_rate_ = d->codec->sample_rate;
   channels_ = d->codec->ch_layout.nb_channels;
+  constexpr AVRational media_time_base{1, static_cast<int>(media_time_per_second)};
   if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-    duration_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, static_cast<int>(media_time_per_second)});
+    duration_ = av_rescale_q(stream->duration, stream->time_base, media_time_base);
   else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
-    duration_ = av_rescale_q(d->format->duration, AVRational{1, AV_TIME_BASE},
-                             AVRational{1, static_cast<int>(media_time_per_second)});
+    duration_ = av_rescale_q(d->format->duration, AVRational{1, AV_TIME_BASE}, media_time_base);
   decoder_ = std::move(d);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = false;
     running_ = false;
     seek_pending_ = true;
+    starting_ = true;
     at_end_ = false;
     seek_target_ = 0;
     queue_.clear();
@@ -281,6 +308,7 @@ result sound::set_rate(double rate) {
   // output is.
   seek_target_ = static_cast<std::int64_t>(std::llround(queue_time_ * media_time_per_second));
   seek_pending_ = true;
+  starting_ = true;
   queue_.clear();
   queue_head_ = 0;
   queue_rate_ = rate;
@@ -303,6 +331,7 @@ void sound::set_position(std::int64_t time) {
   std::lock_guard<std::mutex> lock(mutex_);
   seek_target_ = std::max<std::int64_t>(time, 0);
   seek_pending_ = true;
+  starting_ = true;
   at_end_ = false;
   queue_.clear();
   queue_head_ = 0;
@@ -332,6 +361,12 @@ void sound::mix(float* out, int frames) {
   if (!running_ || frames <= 0) return;
   const std::size_t channels = detail::output_channels;
   const std::size_t available = (queue_.size() - queue_head_) / channels;
+  // A short start would run dry while the decoder catches up: after a move
+  // the output waits until a part of the queue is there.
+  if (starting_) {
+    if (available < static_cast<std::size_t>(start_frames) && !at_end_) return;
+    starting_ = false;
+  }
   const std::size_t n = std::min(available, static_cast<std::size_t>(frames));
   const float* from = queue_.data() + queue_head_;
   for (std::size_t i = 0; i < n * channels; ++i) out[i] += from[i] * gain_;

@@ -69,8 +69,10 @@ class sound {
  private:
   struct decoder;
   void decode_loop();
-  // The queue's length, in output frames, that the decoding thread keeps ahead.
+  // The queue's length, in output frames, that the decoding thread keeps ahead,
+  // and how much of it must be there before the output starts taking after a move.
   static constexpr int queue_frames = 9600;
+  static constexpr int start_frames = 4800;
 
   std::unique_ptr<decoder> decoder_;  // used by the decoding thread once it runs
   std::thread thread_;
@@ -89,6 +91,7 @@ class sound {
   bool running_ = false;
   bool seek_pending_ = true;
   bool at_end_ = false;
+  bool starting_ = true;  // after a move: the output waits for start_frames
   std::int64_t seek_target_ = 0;
   double rate_ = 1.0;
   long volume_ = -10000;

@@ -46,11 +46,13 @@ const container containers[] = {
     {"sound.mkv", "flac", 1e-5},
 };
 
-// Runs the sound until its position reaches `until`, then pauses it.
-void play_until(av::sound& s, std::int64_t until) {
+// Runs the sound until its position reaches `until`, then pauses it; the
+// position it paused at.
+std::int64_t play_until(av::sound& s, std::int64_t until) {
   s.run();
   EXPECT_TRUE(eventually([&] { return s.get_position() >= until; }));
   s.pause();
+  return s.get_position();
 }
 
 TEST(sound, volume_gain_is_ten_to_the_volume_over_2000) {
@@ -76,9 +78,11 @@ TEST(sound, output_plays_the_decoded_samples_from_the_position_at_the_volume_gai
     ASSERT_FALSE(path.empty()) << c.name;
     const std::vector<float> reference = oxel::test::ffmpeg_samples(path);
     ASSERT_GE(reference.size(), 4 * rate * 2 - 2048) << c.name;
-    for (const long volume : {0L, -600L, -2000L}) {
-      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(volume));
+    // From the start too, where compressed sound begins with the encoder's priming.
+    for (const auto& [volume, from] : {std::pair{0L, std::size_t{0}}, {-600L, rate}, {-2000L, rate}}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(volume) + " from " + std::to_string(from));
       oxel::test::disk_audio output;
+      std::int64_t paused_at = 0;
       {
         av::sound s;
         ASSERT_EQ(s.open(path), av::ok);
@@ -87,16 +91,17 @@ TEST(sound, output_plays_the_decoded_samples_from_the_position_at_the_volume_gai
         EXPECT_NEAR(static_cast<double>(s.get_duration()) / second, 4.0, 0.05);
         s.set_volume(volume);
         ASSERT_TRUE(av::sound::output_ready()) << av::sound::output_error();
-        s.set_position(second);  // 1 s
-        play_until(s, second * 3 / 2);
+        const std::int64_t start = static_cast<std::int64_t>(from) * second / static_cast<std::int64_t>(rate);
+        s.set_position(start);
+        paused_at = play_until(s, start + second / 2);
       }
       EXPECT_FALSE(av::sound::output_ready());  // the last sound closed the device
-      const std::vector<float> out = output.samples();
-      const std::size_t start = oxel::test::first_sound(out);
-      EXPECT_LT(oxel::test::largest_difference(out, start, reference, rate, rate / 2, av::sound::gain_of(volume)),
+      const std::vector<float> heard = oxel::test::sounding_frames(output.samples());
+      EXPECT_LT(oxel::test::largest_difference(heard, 0, reference, from, rate / 2, av::sound::gain_of(volume)),
                 c.tolerance * av::sound::gain_of(volume));
-      // Nothing after the pause.
-      EXPECT_EQ(oxel::test::first_sound(out, start + rate / 2 + 4096), out.size() / 2);
+      // Every frame up to the position paused at, and nothing after the pause.
+      const double played = static_cast<double>(paused_at) / second * rate - static_cast<double>(from);
+      EXPECT_NEAR(static_cast<double>(heard.size() / 2), played, 2.0);
     }
   }
 }
@@ -140,9 +145,8 @@ TEST(sound, play_rate_plays_the_samples_faster_or_slower) {
       // 0.4 s of output.
       play_until(s, second / 2 + static_cast<std::int64_t>(0.4 * play_rate * second));
     }
-    const std::vector<float> out = output.samples();
-    const std::size_t start = oxel::test::first_sound(out);
-    EXPECT_LT(oxel::test::largest_difference(out, start, reference, 0, rate * 2 / 5, 1.0), 2e-3);
+    const std::vector<float> heard = oxel::test::sounding_frames(output.samples());
+    EXPECT_LT(oxel::test::largest_difference(heard, 0, reference, 0, rate * 2 / 5, 1.0), 2e-3);
   }
   av::sound s;
   EXPECT_LT(s.set_rate(0.0), 0);
@@ -170,11 +174,8 @@ TEST(sound, pause_and_move_while_running_continue_from_the_right_sample) {
     s.set_position(2 * second);
     play_until(s, 2 * second + second / 4);
   }
-  const std::vector<float> out = output.samples();
   // The sounding stretches, without the silence of the pause and the move.
-  std::vector<float> heard;
-  for (std::size_t i = 0; i + 1 < out.size(); i += 2)
-    if (out[i] != 0.0f || out[i + 1] != 0.0f) heard.insert(heard.end(), {out[i], out[i + 1]});
+  const std::vector<float> heard = oxel::test::sounding_frames(output.samples());
   // Up to the move the samples run on from the start across the pause.
   std::size_t moved = 0;
   while (moved < rate && (moved + 1) * 2 <= heard.size() &&

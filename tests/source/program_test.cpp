@@ -34,6 +34,7 @@
 #include "platform/os/instance_lock.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
+#include "tests/support/disk_audio.h"
 #include "tests/support/free_ports.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/scoped_environment.h"
@@ -457,7 +458,9 @@ void write_project(const std::string& project, const std::string& clip_name, dou
     auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
     clip->state.mn2 = clip_name;
     clip->duration = oxel::timing::time(0);
-    clip->values.volume = volume;
+    // The clip's volume parameter, a default without keyframes.
+    if (const auto entry = clip->default_keyframes.find(14); entry != clip->default_keyframes.end())
+      entry->second.default_keyframe.d_value = volume;
     // The speed as the show's play and pause commands set it.
     oxel::show::type::show_update_event speed;
     speed.kind = 3;
@@ -711,14 +714,6 @@ TEST_F(program, a_project_saved_playing_plays_its_clip_once_loaded) {
 
 namespace {
 
-// Stereo frames of `samples` with sound in them.
-std::vector<float> heard_frames(const std::vector<float>& samples) {
-  std::vector<float> heard;
-  for (std::size_t i = 0; i + 1 < samples.size(); i += 2)
-    if (samples[i] != 0.0f || samples[i + 1] != 0.0f) heard.insert(heard.end(), {samples[i], samples[i + 1]});
-  return heard;
-}
-
 // The frame of the reference, below `limit`, from which `frames` frames of
 // `heard` follow it scaled by `gain` within `tolerance`; -1 when none does.
 long matching_frame(const std::vector<float>& heard, const std::vector<float>& reference, std::size_t frames,
@@ -773,7 +768,7 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
       std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       std::vector<float> samples(bytes.size() / sizeof(float) / 2 * 2);
       std::copy_n(bytes.data(), samples.size() * sizeof(float), reinterpret_cast<char*>(samples.data()));
-      heard = heard_frames(samples).size() / 2;
+      heard = oxel::test::sounding_frames(samples).size() / 2;
     }
     EXPECT_GE(heard, one_second);
     x.request_close(window);
@@ -785,7 +780,7 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<float> samples(bytes.size() / sizeof(float) / 2 * 2);
     std::copy_n(bytes.data(), samples.size() * sizeof(float), reinterpret_cast<char*>(samples.data()));
-    const std::vector<float> sound = heard_frames(samples);
+    const std::vector<float> sound = oxel::test::sounding_frames(samples);
     // A quarter of a second from within the first three of the clip.
     const double gain = std::pow(10.0, -600.0 / 2000.0);
     EXPECT_GE(matching_frame(sound, reference, one_second / 4, gain, 2e-3 * gain, 3 * one_second), 0)

@@ -40,6 +40,16 @@ class disk_audio {
   scoped_environment file_;
 };
 
+// The stereo frames of `samples` with sound in them: what was played, without
+// the silence written while nothing played (before the start, during a pause,
+// or while a loaded machine held the decoder back).
+inline std::vector<float> sounding_frames(const std::vector<float>& samples) {
+  std::vector<float> heard;
+  for (std::size_t i = 0; i + 1 < samples.size(); i += 2)
+    if (samples[i] != 0.0f || samples[i + 1] != 0.0f) heard.insert(heard.end(), {samples[i], samples[i + 1]});
+  return heard;
+}
+
 // The first stereo frame with a sample above `level`; the frame count when none.
 inline std::size_t first_sound(const std::vector<float>& samples, std::size_t from = 0, float level = 1e-6f) {
   for (std::size_t i = from * 2; i < samples.size(); ++i)

@@ -14,6 +14,7 @@
 #include "tests/support/disk_audio.h"
 #include "tests/support/eventually.h"
 #include "tests/support/media_clips.h"
+#include "tests/support/scoped_environment.h"
 
 namespace oxel::video {
 namespace {
@@ -83,10 +84,9 @@ TEST(decoder_sound, plays_from_the_sought_frame_at_the_volume_in_percent) {
       d->set_play_speed(0.0);
       EXPECT_FALSE(s->is_running());
     }
-    const std::vector<float> out = output.samples();
-    const std::size_t start = oxel::test::first_sound(out);
+    const std::vector<float> heard = oxel::test::sounding_frames(output.samples());
     const double gain = av::sound::gain_of(-600);
-    EXPECT_LT(oxel::test::largest_difference(out, start, reference, rate, rate / 2, gain), c.tolerance * gain);
+    EXPECT_LT(oxel::test::largest_difference(heard, 0, reference, rate, rate / 2, gain), c.tolerance * gain);
   }
 }
 
@@ -145,6 +145,37 @@ TEST(decoder_sound, reader_decoder_moves_its_sound_only_beyond_the_tolerance) {
   d.close_file();
   EXPECT_EQ(d.get_sound(), nullptr);
   EXPECT_FALSE(d.has_audio());
+}
+
+// Without an audio device a clip keeps its sound's transport, is heard
+// nowhere, and each decoder says so once on the console.
+TEST(decoder_sound, without_an_audio_device_the_clip_plays_silently_and_says_so_once) {
+  oxel::test::scoped_environment driver("SDL_AUDIODRIVER", std::string("no_such_driver"));
+  oxel::test::cout_capture console;
+  for (const decoder_case& c : decoder_cases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = clip_with_sound(c.name, c.codec);
+    ASSERT_FALSE(path.empty());
+    for (int round = 0; round < 2; ++round) {
+      auto d = c.make();
+      ASSERT_TRUE(d->open_file(path));
+      d->set_audio_volume(100.0);
+      EXPECT_FALSE(av::sound::output_ready());
+      EXPECT_FALSE(av::sound::output_error().empty());
+      const av::sound* s = c.sound(*d);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->get_volume(), 0);
+      d->set_current_frame(30, true);
+      EXPECT_EQ(s->get_position(), second);
+    }
+  }
+  const std::string text = console.text();
+  for (const std::string line : {"dshow_media_file_decoder - no audio output : ",
+                                 "wmf_media_file_decoder - no audio output : "}) {
+    const auto first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << line;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << line;
+  }
 }
 
 }  // namespace
