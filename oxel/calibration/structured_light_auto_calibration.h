@@ -1,9 +1,15 @@
 #pragma once
 
+#include <mutex>
+
+namespace oxel::sg {
+class scene_graph;
+}
+
 namespace oxel::calibration {
 
 // The structured-light auto-calibration service, reached through its singleton.
-// No calibration can run here yet.
+// No calibration can run here yet; it knows the scene it calibrates.
 class structured_light_auto_calibration {
  public:
   structured_light_auto_calibration() = default;
@@ -11,6 +17,31 @@ class structured_light_auto_calibration {
   structured_light_auto_calibration& operator=(const structured_light_auto_calibration&) = delete;
   // True while a calibration runs.
   bool is_busy() const { return false; }
+
+  // The scene registers itself when built and unregisters (null) when destroyed.
+  void set_scene_graph(sg::scene_graph* scene) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    scene_ = scene;
+  }
+  sg::scene_graph* get_scene_graph() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return scene_;
+  }
+  // Refreshes the service's panel from its state; the scene reader calls it
+  // after loading. Without a panel it only counts the requests.
+  void refresh_panel() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++panel_refreshes_;
+  }
+  int get_panel_refresh_count() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return panel_refreshes_;
+  }
+
+ private:
+  mutable std::recursive_mutex mutex_;
+  sg::scene_graph* scene_ = nullptr;
+  int panel_refreshes_ = 0;
 };
 
 }  // namespace oxel::calibration
