@@ -284,7 +284,7 @@ primitive* scene_graph::get_automation_primitive() {
 std::vector<int> scene_graph::get_screen_object_ids() {
   std::vector<int> out;
   for (primitive* p : get_primitive_list())
-    if (p->is_type_of(default_object_type) && p->is_mapping_surface()) out.push_back(p->get_id());
+    if (p->type() == default_object_type) out.push_back(p->get_id());
   return out;
 }
 

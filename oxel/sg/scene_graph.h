@@ -68,7 +68,8 @@ class scene_graph : public notifier {
   std::vector<int> get_virtual_camera_ids();
   std::vector<std::string> get_virtual_camera_labels();
   primitive* get_automation_primitive();
-  // The objects the show renders sub-sequences for: mapping surfaces, in list order.
+  // The objects the show renders sub-sequences for: the 3D objects (exact
+  // type 0), in list order; their display mode decides what they show.
   std::vector<int> get_screen_object_ids();
   // The light channels of the moving lights, which lighting surfaces render for.
   std::set<int> get_output_ids();
