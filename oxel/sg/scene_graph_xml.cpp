@@ -76,6 +76,7 @@ std::istream& scene_graph::read_xml(std::istream& in) {
     return in;
   }
   clear();
+  legacy_size_ = 0;
   bool counter_read = false;
   std::int32_t stored_counter = 1;
   while (in >> token && token != "</sg>") {

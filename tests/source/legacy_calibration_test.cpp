@@ -143,12 +143,12 @@ std::string describe(Varelo::data& project) {
     for (varelo_output* o : s->get_outputs()) {
       text += " " + s->ip_id + "/" + o->name + "#" + std::to_string(o->id) + "->";
       const oxel::sg::primitive* linked = scene.get_primitive(o->linked_output);
-      text += linked != nullptr ? "'" + linked->get_name() + "'" : std::to_string(o->linked_output);
+      text += linked != nullptr ? "'" + linked->get_label() + "'" : std::to_string(o->linked_output);
     }
   }
   text += "; projectors:";
   for (oxel::sg::primitive* p : scene.get_projection_primitives()) {
-    text += " '" + p->get_name() + "'[";
+    text += " '" + p->get_label() + "'[";
     auto& keys = p->get_animation_keys();
     for (int i = 0; i < keys.get_key_count(); ++i) {
       auto* key = dynamic_cast<oxel::sg::projector_animation_key*>(keys.get_key(i));
@@ -165,7 +165,7 @@ std::string describe(Varelo::data& project) {
       oxel::sg::primitive* p = scene.get_primitive(entry.sg_id);
       oxel::sg::primitive_animation_key* key =
           p != nullptr ? p->get_animation_keys().find_key(entry.primitive_animation_key_id) : nullptr;
-      text += (p ? p->get_name() : "?") + "=" + (key ? key->name : "?") + ",";
+      text += (p ? p->get_label() : "?") + "=" + (key ? key->name : "?") + ",";
     }
     text += "}";
   }
