@@ -28,10 +28,14 @@ math::vector<3, double> rgb(const oglui::color4& c) { return {c[0], c[1], c[2]};
 sg_ui::sg_ui() : queued_notification_listener("SCENE_GRAPH") {
   notification_center::get_instance()->add_listener(this, "INPUT_DEVICE_MANAGER");
   free_view_.set_translation({2.0, 2.0, 2.0});
-  const oglui::oglui_interface* toolkit = singleton<oglui::oglui_interface>::get_instance();
-  cdo.solid_color = rgb(toolkit->get_secondary_color());
+  // The toolkit's colours; a toolkit not built yet would give the same
+  // values, and the scene does not build it.
+  if (singleton<oglui::oglui_interface>::exists()) {
+    const oglui::oglui_interface* toolkit = singleton<oglui::oglui_interface>::get_instance();
+    cdo.solid_color = rgb(toolkit->get_secondary_color());
+    cdo.gradient_dst_color = rgb(toolkit->get_tertiary_color());
+  }
   cdo.gradient_src_color = cdo.solid_color;
-  cdo.gradient_dst_color = rgb(toolkit->get_tertiary_color());
   // The logo of the calibration display, when the program folder holds it.
   const std::string& folder = singleton<system::folder_registry>::get_instance()->get_folder(2);
   if (!folder.empty()) {

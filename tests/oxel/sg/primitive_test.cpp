@@ -127,7 +127,10 @@ TEST(primitive, a_copy_is_detached_but_keeps_keys_markers_and_pose) {
   child->set_id(7);
   child->get_animation_keys().add_key("second");
   child->get_current_projector_key()->add_view().prim_ref_id = 3;
-  child->add_ps_item({4, {1.0, 2.0, 3.0}});
+  ps_item marker;
+  marker.tracker_id = 4;
+  marker.position = {1.0, 2.0, 3.0};
+  child->add_ps_item(marker);
   child->set_translation({1.0, 0.0, 0.0}, false);
   const projector copy(*child);
   EXPECT_EQ(copy.get_id(), -1);
