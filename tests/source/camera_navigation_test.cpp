@@ -22,7 +22,6 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/panels/color_correction_interface.h"
-#include "oxel/sg/camera.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/show/show_player.h"
