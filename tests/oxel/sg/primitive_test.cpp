@@ -132,13 +132,13 @@ TEST(primitive, a_copy_is_detached_but_keeps_keys_markers_and_pose) {
   marker.position = {1.0, 2.0, 3.0};
   child->add_ps_item(marker);
   child->set_translation({1.0, 0.0, 0.0}, false);
-  const projector copy(*child);
+  projector copy(*child);
   EXPECT_EQ(copy.get_id(), -1);
   EXPECT_EQ(copy.get_parent(), nullptr);
   EXPECT_TRUE(copy.get_children().empty());
   EXPECT_EQ(copy.get_animation_keys().get_key_count(), 2);
   EXPECT_NE(copy.get_animation_keys().get_key(1), child->get_animation_keys().get_key(1)) << "keys are copied";
-  EXPECT_EQ(const_cast<projector&>(copy).get_current_projector_key()->get_views()[0].prim_ref_id, 3);
+  EXPECT_EQ(copy.get_current_projector_key()->get_views()[0].prim_ref_id, 3);
   EXPECT_EQ(copy.get_ps_items().size(), 1u);
   EXPECT_EQ(copy.get_translation(), child->get_translation());
   parent->clear();

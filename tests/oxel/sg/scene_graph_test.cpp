@@ -70,7 +70,7 @@ TEST(scene_graph, create_primitive_makes_the_class_of_each_type_id) {
   const auto messages = log.messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].level, ERROR);
-  EXPECT_EQ(messages[0].channel, "scene_graph");
+  EXPECT_EQ(messages[0].channel, "global.scene_graph");
   EXPECT_EQ(messages[0].text, "scene_graph::create_primitive : could not create primitive");
 }
 
