@@ -491,8 +491,9 @@ TEST(scene_stand_ins, primitives_and_presets) {
   EXPECT_EQ(copy.name, "Scene Preset 0");
   EXPECT_EQ(copy.get_entries().size(), 2u);
   EXPECT_EQ(presets.cur, 1);
-  scene.remove_primitive(a->get_id());
-  EXPECT_EQ(scene.get_primitive(a->get_id()), nullptr);
+  const int a_id = a->get_id();
+  scene.remove_primitive(a_id);
+  EXPECT_EQ(scene.get_primitive(a_id), nullptr);
   EXPECT_EQ(presets.get_scene_preset(1)->get_entries().size(), 1u);
   EXPECT_EQ(scene.get_projection_primitives().size(), 1u);
 }
