@@ -11,6 +11,7 @@ namespace oxel {
 class varelo_model;
 }
 namespace oxel::sg {
+class primitive;
 class scene_graph;
 }
 
@@ -26,5 +27,13 @@ inline oxel::oglui::widget* make_box(const std::string& name = {}) {
 
 // The scene the model's show renders, else the project's own; null without a model.
 oxel::sg::scene_graph* scene_of(oxel::varelo_model* model);
+
+// The picture adjustment of a projector (type 4) or an LED processor; both
+// null for any other primitive or for null.
+struct picture_adjustment {
+  double* brightness = nullptr;
+  double* contrast = nullptr;
+};
+picture_adjustment picture_adjustment_of(oxel::sg::primitive* p);
 
 }  // namespace menu_windows

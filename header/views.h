@@ -11,6 +11,7 @@
 #include "oxel/gl/gl_context.h"
 #include "oxel/gl/texture.h"
 #include "oxel/picture/picture.h"
+#include "oxel/sg/sg_ui.h"
 
 class varelo_controller;
 class varelo_data;
@@ -130,6 +131,10 @@ class views {
   // A projector width with the codes of three side-by-side heads (12803,
   // 10243) read as the width of one head.
   static int head_width(int projector_resolution_x);
+  // The GL viewports of the layout's outputs, side by side from x_offset
+  // (window pixels, top-aligned in a window window_height high).
+  static std::vector<oxel::sg::output_viewport> output_viewports(const projector_window_layout& layout, int x_offset,
+                                                                 int window_height);
 
  protected:
   // Lets window k share the main window's GL objects; true on success.

@@ -10,9 +10,8 @@
 #include "oxel/io/dx_input.h"
 #include "oxel/io/htc_vive.h"
 #include "oxel/io/oculus_rift.h"
-#include "oxel/sg/camera.h"
 #include "oxel/sg/scene_graph.h"
-#include "oxel/sg/sg_editor.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 
@@ -69,13 +68,12 @@ void varelo_controller::update() {
   if (model_ == nullptr || scene == nullptr) return;
   oxel::sg::primitive* controlled = scene->get_primitive(joystick->controlled_camera);
   if (controlled == nullptr) return;
-  auto* cam = dynamic_cast<oxel::sg::camera*>(controlled);
-  oxel::sg::view_control& view =
-      cam != nullptr ? cam->get_view_control() : oxel::sg::sg_editor::get_active_view_control();
+  auto* cam = dynamic_cast<oxel::sg::virtual_camera*>(controlled);
+  oxel::sg::view_control& view = cam != nullptr ? cam->get_view_control() : scene->sg_ui_.get_active_view_control();
   if (cam != nullptr) camera_navigation::apply_axes(view, *joystick, speed, dt);
 
   // Headset cameras, by their names as they stand (case matters here).
-  const std::string& name = controlled->get_name();
+  const std::string& name = controlled->get_label();
   bool headset = false;
   oculus_rift* oculus = oxel::singleton<oculus_rift>::get_instance();
   if (oculus->is_active() && oculus->is_enabled() && name.find("oculus") != std::string::npos) {

@@ -10,9 +10,8 @@
 #include "oxel/io/htc_vive.h"
 #include "oxel/io/oculus_rift.h"
 #include "oxel/monitoring/profiler_scope.h"
-#include "oxel/sg/camera.h"
 #include "oxel/sg/scene_graph.h"
-#include "oxel/sg/sg_editor.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 
 namespace {
@@ -24,11 +23,17 @@ std::string lower(std::string text) {
 
 // The first camera whose lower-cased name holds the marker; one named
 // `created_name` is made when there is none.
-oxel::sg::camera* find_headset_camera(oxel::sg::scene_graph& scene, const std::string& marker,
-                                      const std::string& created_name) {
+oxel::sg::virtual_camera* find_headset_camera(oxel::sg::scene_graph& scene, const std::string& marker,
+                                              const std::string& created_name) {
   for (oxel::sg::primitive* p : scene.get_camera_primitives())
-    if (lower(p->get_name()).find(marker) != std::string::npos) return dynamic_cast<oxel::sg::camera*>(p);
-  return dynamic_cast<oxel::sg::camera*>(scene.add_camera(created_name));
+    if (lower(p->get_label()).find(marker) != std::string::npos) return dynamic_cast<oxel::sg::virtual_camera*>(p);
+  auto* made = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
+  if (made == nullptr) return nullptr;
+  made->set_label(created_name);
+  // The new camera stands back from the origin and looks at it.
+  made->get_view_control().set_translation({0.0, 1.7, 5.0});
+  made->get_view_control().set_look_at_point({0.0, 1.7, 0.0});
+  return made;
 }
 
 // The eye operation that ends an eye: the Vive resolves it, the Oculus commits it.
@@ -47,13 +52,13 @@ bool headset_frame(varelo_dialog& window, Module& module, const char* section_na
   if (scene == nullptr) return false;
   const oxel::monitoring::profiler_scope section(section_name);
 
-  oxel::sg::view_control& editor_view = oxel::sg::sg_editor::get_active_view_control();
+  oxel::sg::view_control& editor_view = scene->sg_ui_.get_active_view_control();
   const oxel::sg::view_control saved_view = editor_view;
-  oxel::sg::camera* cam = find_headset_camera(*scene, marker, created_name);
+  oxel::sg::virtual_camera* cam = find_headset_camera(*scene, marker, created_name);
   if (!OXEL_ASSERT(cam != 0, "cam != 0")) return false;
   const double saved_opacity = cam->get_opacity();
-  cam->set_opacity(0.0);
-  bool& grid = oxel::sg::sg_editor::show_grid();
+  cam->set_opacity(0.0, false);
+  bool& grid = scene->sg_ui_.show_grid;
   const bool saved_grid = grid;
   grid = false;
 
@@ -65,7 +70,7 @@ bool headset_frame(varelo_dialog& window, Module& module, const char* section_na
     std::array<double, 16> view_matrix = module.get_view_matrix(eye);
     camera_view.set_external_matrices(view_matrix, module.get_projection_matrix());
     editor_view = camera_view;
-    oxel::sg::sg_editor::render_scene(module.get_render_width(), module.get_render_height());
+    scene->sg_ui_.render_scene(module.get_render_width(), module.get_render_height());
     finish_eye(module, eye);
   }
   module.submit();
@@ -73,7 +78,7 @@ bool headset_frame(varelo_dialog& window, Module& module, const char* section_na
   const oxel::math::vector<3, double> look = camera_view.get_look_at_point();
   camera_view.aim_at({look.x(), camera_view.get_translation().y(), look.z()});
   editor_view = saved_view;
-  cam->set_opacity(saved_opacity);
+  cam->set_opacity(saved_opacity, false);
   grid = saved_grid;
   return true;
 }

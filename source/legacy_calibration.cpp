@@ -416,7 +416,9 @@ bool data::read_legacy_projector_data(std::istream& in, varelo_data& station) {
 void data::convert_legacy_projector(varelo_data& station, varelo_output& output,
                                     const std::vector<multi_calibration_data>& sets) {
   legacy_calibration = true;
-  auto made = std::make_unique<oxel::sg::projector>(output.name.empty() ? output.label : output.name);
+  const std::shared_ptr<oxel::sg::primitive> made =
+      scene.create_primitive(oxel::sg::projector_type, output.name.empty() ? output.label : output.name);
+  if (!made) return;
   oxel::sg::primitive_animation_key_set& keys = made->get_animation_keys();
   keys.clear();
   // The state key made for each set, -1 for a set without calibrations.
@@ -444,9 +446,9 @@ void data::convert_legacy_projector(varelo_data& station, varelo_output& output,
       if (current_view >= 0) key->get_views()[static_cast<std::size_t>(current_view)].add_visibility_id(object_id);
     }
   }
-  oxel::sg::primitive* added = scene.add_primitive(std::move(made), true);
-  legacy_projector_ids.push_back(added->get_id());
-  output.linked_output = added->get_id();
+  scene.add_primitive_tree(made, true);
+  legacy_projector_ids.push_back(made->get_id());
+  output.linked_output = made->get_id();
 
   // The scene presets made from the older calibration presets select, for
   // this projector, the key of the set that each older preset names.
@@ -458,7 +460,7 @@ void data::convert_legacy_projector(varelo_data& station, varelo_output& output,
       const varelo_data* named = find_varelo_data(entry.varelo_id);
       if (named == nullptr || named->ip_id != station.ip_id || entry.projector_id != output.id) continue;
       oxel::sg::primitive* linked = scene.get_primitive(output.linked_output);
-      if (linked == nullptr || !linked->is_type_of(oxel::sg::type_projector)) continue;
+      if (linked == nullptr || !linked->is_type_of(oxel::sg::projector_type)) continue;
       std::int32_t key_id = -1;
       for (std::size_t s = 0; s < sets.size(); ++s) {
         if (sets[s].id == entry.preset_id) {

@@ -88,7 +88,7 @@ std::vector<oxel::sg::primitive*> scene_outputs(oxel::varelo_model* model) {
   oxel::sg::scene_graph* scene = scene_of(model);
   if (scene == nullptr) return out;
   std::vector<oxel::sg::primitive*> all = scene->get_primitive_list();
-  for (int type : {oxel::sg::type_projector, oxel::sg::type_led_processor})
+  for (int type : {oxel::sg::projector_type, oxel::sg::led_processor_type})
     for (oxel::sg::primitive* p : all)
       if (p->is_type_of(type)) out.push_back(p);
   return out;
@@ -115,7 +115,7 @@ widget* size_row(container* parent, const char* caption, int id) {
 combo* make_output_combo(oxel::varelo_model* model, const std::string& key, int index, int linked) {
   auto* c = new combo(key + " " + std::to_string(index), output_combo_base + index);
   c->add_item(combo_item("no output", -1));
-  for (oxel::sg::primitive* p : scene_outputs(model)) c->add_item(combo_item(p->get_name(), p->get_id()));
+  for (oxel::sg::primitive* p : scene_outputs(model)) c->add_item(combo_item(p->get_label(), p->get_id()));
   c->set_selected_index(-1);
   c->set_selected_by_id(linked);
   return c;
@@ -245,7 +245,7 @@ void update_outputs(container* page, oxel::varelo_model* model, varelo_data& sta
         if (c == nullptr) continue;
         // Entry 1 onward: the projectors and LED processors, renamed in place.
         std::vector<combo_item> entries{combo_item("no output", -1)};
-        for (oxel::sg::primitive* p : targets) entries.emplace_back(p->get_name(), p->get_id());
+        for (oxel::sg::primitive* p : targets) entries.emplace_back(p->get_label(), p->get_id());
         c->clear();
         for (const combo_item& e : entries) c->add_item(e);
         c->set_selected_index(-1);

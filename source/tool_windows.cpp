@@ -205,14 +205,14 @@ void update_output_control(oxel::varelo_model* model) {
 
   std::vector<oxel::sg::primitive*> shown;
   for (oxel::sg::primitive* p : scene->get_primitive_list())
-    if (p->is_type_of(oxel::sg::type_projector) || p->is_type_of(oxel::sg::type_led_processor)) shown.push_back(p);
+    if (p->is_type_of(oxel::sg::projector_type) || p->is_type_of(oxel::sg::led_processor_type)) shown.push_back(p);
   for (std::size_t k = 0; k < shown.size(); ++k) {
     list_item* row = outputs->get_list_item(static_cast<int>(k));
     if (row == nullptr) {
-      row = new list_item(shown[k]->get_name(), shown[k]->get_id());
+      row = new list_item(shown[k]->get_label(), shown[k]->get_id());
       outputs->add_item(row);
     }
-    row->set_label(shown[k]->get_name());
+    row->set_label(shown[k]->get_label());
     row->set_custom_id(shown[k]->get_id());
   }
   while (outputs->get_row_count() > static_cast<int>(shown.size())) outputs->remove_item_at(outputs->get_row_count() - 1);
@@ -232,9 +232,12 @@ void update_output_control(oxel::varelo_model* model) {
     brightness->set_enabled(!reselected.empty());
     contrast->set_enabled(!reselected.empty());
     if (!reselected.empty()) {
-      const oxel::sg::primitive* first = shown[static_cast<std::size_t>(reselected.front())];
-      brightness->set_value(first->brightness * 100.0, false);
-      contrast->set_value(first->contrast * 100.0, false);
+      const menu_windows::picture_adjustment first =
+          menu_windows::picture_adjustment_of(shown[static_cast<std::size_t>(reselected.front())]);
+      if (first.brightness != nullptr) {
+        brightness->set_value(*first.brightness * 100.0, false);
+        contrast->set_value(*first.contrast * 100.0, false);
+      }
     }
   }
   window->set_string_id(ids);

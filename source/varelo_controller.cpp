@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "header/menu_window_support.h"
 #include "header/varelo_model.h"
 #include "oxel/assert.h"
 #include "oxel/calibration/structured_light_auto_calibration.h"
@@ -258,11 +259,9 @@ bool varelo_controller::on_value_query(oxel::oglui::event& e) {
     std::istringstream ids(e.string_id);
     int id = 0;
     while (scene != nullptr && ids >> id) {
-      const oxel::sg::primitive* p = scene->get_primitive(id);
-      if (p == nullptr) continue;
-      if (!p->is_type_of(oxel::sg::type_projector) && !p->is_type_of(oxel::sg::type_led_processor))
-        continue;
-      e.d_value = (e.id == 227 ? p->brightness : p->contrast) * 100.0;
+      const menu_windows::picture_adjustment p = menu_windows::picture_adjustment_of(scene->get_primitive(id));
+      if (p.brightness == nullptr) continue;
+      e.d_value = (e.id == 227 ? *p.brightness : *p.contrast) * 100.0;
     }
     return true;
   }

@@ -8,7 +8,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "header/sg_ui.h"
+#include "header/menu_window_support.h"
 #include "header/varelo_controller.h"
 #include "header/varelo_model.h"
 #include "header/views.h"
@@ -19,6 +19,7 @@
 #include "oxel/io/htc_vive.h"
 #include "oxel/io/oculus_rift.h"
 #include "oxel/monitoring/profiler_scope.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "platform/os/input.h"
 #include "platform/window/events.h"
@@ -162,7 +163,8 @@ void varelo_dialog::draw() {
     oxel::gl::texture_rectangle* picture = nullptr;
     if (view_ != nullptr) picture = view_->get_show_output();
     else picture = varelo_view::find_show_output(layout_->model);
-    oxel::sg::sg_ui::render_outputs(*layout_, x_offset, h, picture);
+    if (oxel::sg::scene_graph* scene = menu_windows::scene_of(layout_->model))
+      scene->sg_ui_.render_outputs(views::output_viewports(*layout_, x_offset, h), picture);
   }
   if (view_ != nullptr) {
     const oxel::monitoring::profiler_scope section("varelo_dialog - UI rendering");

@@ -319,8 +319,9 @@ bool varelo_model::on_station_command(oglui::event& e) {
     case 10003400: {
       varelo_output* output = add_output_to_station(e);
       if (e.i_value >= 1 && output != nullptr) {
-        auto created = std::make_unique<sg::projector>(output->name.empty() ? output->label : output->name);
-        sg::primitive* pj = scene.add_primitive(std::move(created), true);
+        const std::shared_ptr<sg::primitive> pj =
+            scene.create_primitive(sg::projector_type, output->name.empty() ? output->label : output->name);
+        scene.add_primitive_tree(pj, true);
         if (OXEL_ASSERT(pj != 0, "pj != 0")) output->linked_output = pj->get_id();
       }
       scene.mark_for_update();

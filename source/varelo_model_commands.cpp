@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "header/sg_ui.h"
+#include "header/menu_window_support.h"
 #include "header/varelo_oglui_menu.h"
 #include "header/varelo_model.h"
 #include "header/views.h"
@@ -211,14 +211,14 @@ void varelo_model::dispatch_command(oglui::event& e) {
       std::istringstream ids(e.string_id);
       int primitive_id = 0;
       while (scene != nullptr && ids >> primitive_id) {
-        sg::primitive* p = scene->get_primitive(primitive_id);
-        if (p == nullptr || (!p->is_type_of(sg::type_projector) && !p->is_type_of(sg::type_led_processor)))
-          continue;
-        if (id == 227) p->brightness = e.d_value * 0.01;
-        if (id == 228) p->contrast = e.d_value * 0.01;
+        const menu_windows::picture_adjustment p =
+            menu_windows::picture_adjustment_of(scene->get_primitive(primitive_id));
+        if (p.brightness == nullptr) continue;
+        if (id == 227) *p.brightness = e.d_value * 0.01;
+        if (id == 228) *p.contrast = e.d_value * 0.01;
         if (id == 10003047) {
-          p->brightness = 0.0;
-          p->contrast = 1.0;
+          *p.brightness = 0.0;
+          *p.contrast = 1.0;
         }
       }
       if (views_ != nullptr) views_->refresh_interface(8);
@@ -415,7 +415,7 @@ void varelo_model::route_mouse_event(const oglui::mouse_event& e, bool suppress_
     if (show_ != nullptr) show_->on_mouse_event(e);
     if (!suppress_forwarding && e.item_id == 20030127) forward();
   } else if (e.item_id >= 120000000 && e.item_id <= 120000999) {
-    sg::sg_ui::on_mouse_event(e);
+    data_->get_scene_graph().sg_ui_.on_mouse_event(e);
   } else if (e.item_id >= 10147000 && e.item_id <= 10246999) {
     if (!suppress_forwarding) forward();
   }

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "header/program_folders.h"
-#include "header/sg_ui.h"
+#include "header/varelo_data.h"
 #include "header/varelo_controller.h"
 #include "header/varelo_model.h"
 #include "oxel/assert.h"
@@ -150,6 +150,27 @@ int views::clamp_window_size(int value) {
         << max_window_size << "; it is taken as " << kept << oxel::log_end;
   }
   return kept;
+}
+
+std::vector<oxel::sg::output_viewport> views::output_viewports(const projector_window_layout& layout, int x_offset,
+                                                               int window_height) {
+  std::vector<oxel::sg::output_viewport> out;
+  if (layout.model == nullptr) return out;
+  varelo_data& station = layout.model->get_local_station();
+  const int px = clamp_window_size(head_width(station.ui.projector_resolution_x));
+  const int py = clamp_window_size(station.ui.projector_resolution_y);
+  int running_x = 0;
+  for (const int index : layout.outputs) {
+    const varelo_output* output = station.get_output(index);
+    if (output == nullptr) continue;
+    const int w = output->c_width < 1 ? px : clamp_window_size(output->c_width);
+    const int h = output->c_height < 1 ? py : clamp_window_size(output->c_height);
+    const int x = output->o_x >= 0 ? output->o_x : running_x;
+    const int y = output->o_y >= 0 ? output->o_y : 0;
+    running_x = std::max(running_x, x + w);
+    out.push_back({x_offset + x, window_height - y - h, w, h});
+  }
+  return out;
 }
 
 int views::head_width(int projector_resolution_x) {

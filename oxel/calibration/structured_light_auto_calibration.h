@@ -1,11 +1,16 @@
 #pragma once
 
+#include <mutex>
 #include <string>
+
+namespace oxel::sg {
+class scene_graph;
+}
 
 namespace oxel::calibration {
 
 // The structured-light auto-calibration service, reached through its singleton.
-// No calibration can run here yet.
+// No calibration can run here yet; it knows the scene it calibrates.
 class structured_light_auto_calibration {
  public:
   structured_light_auto_calibration() = default;
@@ -22,9 +27,32 @@ class structured_light_auto_calibration {
   void set_result_event_id(int id) { result_event_id_ = id; }
   int get_result_event_id() const { return result_event_id_; }
 
+  // The scene registers itself when built and unregisters (null) when destroyed.
+  void set_scene_graph(sg::scene_graph* scene) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    scene_ = scene;
+  }
+  sg::scene_graph* get_scene_graph() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return scene_;
+  }
+  // Refreshes the service's panel from its state; the scene reader calls it
+  // after loading. Without a panel it only counts the requests.
+  void refresh_panel() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++panel_refreshes_;
+  }
+  int get_panel_refresh_count() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return panel_refreshes_;
+  }
+
  private:
   std::string models_folder_;
   int result_event_id_ = -1;
+  mutable std::recursive_mutex mutex_;
+  sg::scene_graph* scene_ = nullptr;
+  int panel_refreshes_ = 0;
 };
 
 }  // namespace oxel::calibration

@@ -1,91 +1,337 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "oxel/composite.h"
+#include "oxel/gl/texture.h"
+#include "oxel/math/matrix.h"
 #include "oxel/math/quad.h"
+#include "oxel/math/vector.h"
+#include "oxel/sg/automation.h"
 #include "oxel/sg/primitive_animation_key.h"
-
-namespace oxel::gl {
-class texture;
-class texture_rectangle;
-}
 
 namespace oxel::sg {
 
-// Display modes of a screen object.
-enum display_mode { display_decorative = 0, display_projection_surface = 1, display_led_surface = 2,
-                    display_lighting_surface = 3 };
-// Blending modes of a screen object.
-enum blending_mode { blending_none = 0, blending_blender = 1, blending_blocker = 2, blending_shadow_projection = 3,
-                     blending_shadow_blocker = 4 };
+// Type ids of the primitive classes. `is_type_of(virtual_camera_type)` also
+// holds for projectors, cameras and moving lights, and
+// `is_type_of(default_object_type)` for particle systems.
+enum primitive_type : std::int32_t {
+  default_object_type = 0,
+  virtual_camera_type = 1,
+  volumetric_model_type = 2,
+  morvane_primitive_type = 3,
+  projector_type = 4,
+  camera_type = 5,
+  led_processor_type = 6,
+  null_primitive_type = 7,
+  particle_system_type = 8,
+  automation_primitive_type = 9,
+  moving_light_type = 10,
+};
 
-// The kinds of primitives the application tells apart.
-enum primitive_type : int { type_object = 0, type_projector = 4, type_camera = 5, type_led_processor = 6 };
+// What an object is (object display mode).
+enum display_mode : std::uint32_t {
+  display_projection_surface = 0,
+  display_decorative = 1,
+  display_led_surface = 2,
+  display_lighting_surface = 3,
+};
+// An object's role in projector blending (object blend mode).
+enum blending_mode : std::uint32_t {
+  blending_use_in_blending = 0,
+  blending_not_for_blending = 1,
+  blending_blender = 2,
+  blending_blocker = 3,
+  blending_shadow_projection = 4,
+  blending_shadow_blocker = 5,
+};
 
-// An object of the 3D scene. Only what the show and the project loader use so
-// far: the id and kind, the name, which names the sub-sequence of a screen
-// object, the state keys, the screen settings the show renders by, and the
-// picture the show hands it.
-class primitive {
+using vector2 = math::vector<2, double>;
+using vector3 = math::vector<3, double>;
+using matrix4 = math::matrix<4, 4, double>;
+
+// A tracked-light marker of the vertex tracking.
+struct ps_item {
+  std::int32_t tracker_id = -1;
+  vector3 position{0.0, 0.0, 0.0};
+  double runtime_a = 0.0;  // not saved
+  double runtime_b = 0.0;  // not saved
+};
+
+// Per-vertex data of the vertex tracking.
+struct vertex_info {
+  std::vector<std::pair<std::int32_t, double>> weights;
+};
+
+// The abstract node of the 3D scene: identity, pose, opacity and its fade,
+// silhouette and culling options, motion limits, vertex-tracking settings,
+// texture-transfer window, material colours, state keys, automation records
+// and the texture the show hands it. The tree itself is the composite base.
+class primitive : public composite<primitive> {
  public:
-  explicit primitive(std::string name = {}) : name_(std::move(name)) {}
-  virtual ~primitive() = default;
-  primitive(const primitive&) = delete;
+  explicit primitive(const std::string& name);
+  primitive(const primitive& other);
   primitive& operator=(const primitive&) = delete;
+  ~primitive() override = default;
 
-  virtual int get_type() const { return type_object; }
-  bool is_type_of(int type) const { return get_type() == type; }
-  // The id in its scene; -1 until a scene takes the primitive.
-  int get_id() const { return id_; }
-  void set_id(int id) { id_ = id; }
-  const std::string& get_name() const { return name_; }
-  void set_name(std::string name) { name_ = std::move(name); }
-  // Between 0 and 1.
-  double get_opacity() const { return opacity_; }
-  void set_opacity(double opacity) { opacity_ = opacity < 0.0 ? 0.0 : (opacity > 1.0 ? 1.0 : opacity); }
-  primitive_animation_key_set& get_animation_keys() { return keys_; }
+  virtual std::int32_t type() const = 0;
+  virtual bool is_type_of(std::int32_t) const { return false; }
+  // Changes the mesh model; a label the user did not change follows the
+  // model's file name. True when the new model is loaded.
+  virtual bool set_model_name(const std::string& name, bool reset);
 
-  // The picture the object shows: a texture owned by the show, and the part
-  // of the canvas it holds. The scene only keeps the pointer.
-  void set_content(gl::texture* texture, const math::quad& canvas) {
-    content_ = texture;
-    content_canvas_ = canvas;
+  virtual const gl::texture_rectangle& get_texture() const { return texture_; }
+  virtual void reset_transformation();
+  virtual void reset_all();
+  virtual void reset_translation_offset() { translation_offset_ = {0.0, 0.0, 0.0}; }
+  virtual void reset_rotation_offset() {
+    rotation_offset_ = {0.0, 0.0, 0.0};
+    rotation_angle_offset_ = 0.0;
   }
-  gl::texture* get_content() const { return content_; }
-  // A lighting surface's pictures per output id, owned by the show; null for none.
-  void set_light_outputs(const std::map<int, gl::texture_rectangle>* outputs) { light_outputs_ = outputs; }
-  const std::map<int, gl::texture_rectangle>* get_light_outputs() const { return light_outputs_; }
-  const math::quad& get_content_canvas() const { return content_canvas_; }
+  virtual void reset_tco() { tco_ = {0.0, 0.0, 0.0}; }
+  virtual void reset_poses() {
+    init_pose_ = matrix4::identity();
+    pose_matrix_ = matrix4::identity();
+  }
+  virtual void mark_init_pose_changed() { init_pose_changed_ = true; }
+  virtual void set_init_pose(const matrix4& m) {
+    init_pose_ = m;
+    init_pose_changed_ = false;
+  }
+  virtual void set_pose_matrix(const matrix4& m) { pose_matrix_ = m; }
+  virtual void reset_freeze() {
+    transformation_freeze_ = matrix4::identity();
+    scale_freeze_ = {1.0, 1.0, 1.0};
+  }
+  virtual void set_translation(const vector3& v, bool update_key);
+  virtual void set_scale(const vector3& v, bool update_key);
+  virtual void set_rotation(const vector3& v, bool update_key);
+  virtual void set_axis_rotation(const vector3& v) { axis_rotation_ = v; }
+  virtual void set_axis_rotation_angle(double angle, bool update_key);
+  virtual void set_translation_offset(const vector3& v) { translation_offset_ = v; }
+  virtual void set_rotation_offset(const vector3& v);
+  virtual void set_rotation_angle_offset(double angle) { rotation_angle_offset_ = angle; }
+  virtual void set_tex_transfer_start(const vector2& v) { tex_transfer_start_ = v; }
+  virtual void set_tex_transfer_end(const vector2& v) { tex_transfer_end_ = v; }
+  // Clamped to 0..1 (not a number gives 0); ends a running fade.
+  virtual void set_opacity(double value, bool update_key);
+  virtual void set_silhouette_opacity(double value);
+  // Motion limits: a negative value keeps the old one.
+  virtual void set_max_speed_t(double v) { set_limit(max_speed_t_, v); }
+  virtual void set_max_acc_t(double v) { set_limit(max_acc_t_, v); }
+  virtual void set_max_speed_r(double v) { set_limit(max_speed_r_, v); }
+  virtual void set_max_acc_r(double v) { set_limit(max_acc_r_, v); }
+  virtual void set_max_speed_s(double v) { set_limit(max_speed_s_, v); }
+  virtual void set_max_acc_s(double v) { set_limit(max_acc_s_, v); }
+  virtual matrix4 get_init_pose() const { return init_pose_; }
+  virtual matrix4 get_pose_matrix() const { return pose_matrix_; }
+  virtual vector3 get_translation() const { return translation_; }
+  virtual vector3 get_scale() const { return scale_; }
+  virtual vector3 get_rotation() const { return rotation_; }
+  virtual vector3 get_axis_rotation() const { return axis_rotation_; }
+  virtual double get_axis_rotation_angle() const { return axis_rotation_angle_; }
+  virtual vector3 get_tco() const { return tco_; }
+  virtual vector3 get_translation_offset() const { return translation_offset_; }
+  virtual vector3 get_rotation_offset() const { return rotation_offset_; }
+  virtual double get_rotation_angle_offset() const { return rotation_angle_offset_; }
+  virtual vector2 get_tex_transfer_start() const { return tex_transfer_start_; }
+  virtual vector2 get_tex_transfer_end() const { return tex_transfer_end_; }
+  virtual double get_opacity() const { return opacity_; }
+  virtual double get_silhouette_opacity() const { return silhouette_opacity_; }
+  // Below 0 or not a number is stored as 0.
+  virtual void set_silhouette_pj_size(double value);
+  virtual double get_silhouette_pj_size() const { return silhouette_pj_size_; }
+  virtual double get_max_speed_t() const { return max_speed_t_; }
+  virtual double get_max_acc_t() const { return max_acc_t_; }
+  virtual double get_max_speed_r() const { return max_speed_r_; }
+  virtual double get_max_acc_r() const { return max_acc_r_; }
+  virtual double get_max_speed_s() const { return max_speed_s_; }
+  virtual double get_max_acc_s() const { return max_acc_s_; }
+  virtual double get_v_radius() const { return v_radius_; }
+  virtual void set_v_radius(double v) { v_radius_ = v; }
+  virtual double get_v_sigma() const { return v_sigma_; }
+  virtual void set_v_sigma(double v) { v_sigma_ = v; }
+  virtual double get_v_gauss_norm() const { return v_gauss_norm_; }
+  virtual void set_v_gauss_norm(double v);
+  virtual double get_v_fade_time() const { return v_fade_time_; }
+  virtual void set_v_fade_time(double v);
+  virtual std::int32_t get_v_max_track() const { return v_max_track_; }
+  virtual void set_v_max_track(std::int32_t v) { v_max_track_ = v; }
+  virtual bool get_v_tracking() const { return v_tracking_; }
+  virtual void set_v_tracking(bool v) { v_tracking_ = v; }
+  virtual bool get_silh_aa() const { return silh_aa_; }
+  virtual void set_silh_aa(bool v) { silh_aa_ = v; }
+  virtual bool get_normalize_tex() const { return normalize_tex_; }
+  virtual void set_normalize_tex(bool v) { normalize_tex_ = v; }
+  virtual std::int32_t get_fade_bbox() const { return fade_bbox_; }
+  virtual void set_fade_bbox(std::int32_t v) { fade_bbox_ = v; }
+  virtual bool get_model_culling() const { return model_culling_; }
+  virtual void set_model_culling(bool v) { model_culling_ = v; }
+  virtual bool get_front_face_culling() const { return front_face_culling_; }
+  virtual void set_front_face_culling(bool v) { front_face_culling_ = v; }
+  // The vertex positions of the mesh model (local); empty when not loaded.
+  virtual std::vector<vector3> get_model_vertices() const;
+  virtual std::vector<vector3> get_extra_points() const { return {}; }
+  virtual bool is_mapping_surface() const = 0;
+  virtual void set_mapping_surface(bool v) { mapping_surface_ = v; }
+  bool get_mapping_surface_flag() const { return mapping_surface_; }
+  // Per-frame hook run by the scene update after the opacity fade.
+  virtual void update_frame() {}
 
-  // The kind of object: 4 a projector, 6 an LED processor, 0 others.
-  // Output brightness and contrast of projectors and LED processors (1 = as is).
-  double brightness = 1.0;
-  double contrast = 1.0;
-  int display = display_decorative;
-  int blending = blending_none;
-  // Shown when above 0.
-  double visibility = 1.0;
-  // With `splitting` the object shows only `canvas_quad` of the canvas.
-  bool splitting = false;
-  math::quad canvas_quad = math::quad::make_unit();
-  bool use_alpha = false;
-  // The output resolution of the screen, in pixels.
-  int width = 1920;
-  int height = 1080;
+  const std::string& get_model_name() const { return model_name_; }
+  const std::string& get_label() const { return label_; }
+  void set_label(const std::string& label) { label_ = label; }
+  const std::string& get_smd() const { return smd_; }
+  void set_smd(const std::string& text) { smd_ = text; }
 
- private:
-  int id_ = -1;
-  std::string name_;
-  double opacity_ = 1.0;
+  // The content the show renders for the primitive: a texture handle sharing
+  // the show's storage, and the part of the canvas it holds.
+  void set_texture(const gl::texture_rectangle& texture, const math::quad& quad) {
+    texture_ = texture;
+    texture_quad_ = quad;
+  }
+  const math::quad& get_texture_quad() const { return texture_quad_; }
+  // A lighting surface's pictures per output id, assigned with the texture.
+  using content_map = std::map<int, gl::texture_rectangle>;
+  void set_content_map(const content_map& map) {
+    if (&map != &content_map_) content_map_ = map;
+  }
+  const content_map& get_content_map() const { return content_map_; }
+
+  std::int32_t get_pix_res_x() const { return pix_res_[0]; }
+  std::int32_t get_pix_res_y() const { return pix_res_[1]; }
+  void set_pix_res(std::int32_t x, std::int32_t y) { pix_res_ = {x, y}; }
+
+  int count_descendants() const;
+
+  // Opacity fade: from the current opacity to `target` over the fade
+  // duration from `start_ms`; stepped by the scene update.
+  void start_fade(double target, std::int64_t start_ms);
+  bool is_fading() const { return fade_target_ >= 0.0; }
+  // One fade step at system time `now_ms`.
+  void step_fade(std::int64_t now_ms);
+  void set_fade_duration(std::int64_t ms) { fade_duration_ = ms; }
+
+  // Automation records.
+  automation_data* get_current_automation_data();
+  automation_data* get_automation_data(int index);
+  int get_automation_data_count() const { return static_cast<int>(automation_data_list_.size()); }
+  void remove_automation_data(std::int32_t ad_id);
+  void remove_automation_data_at(int index);
+  void add_default_automation_data();
+  bool has_active_automation() const;
+  std::int32_t get_current_ad_id() const { return current_ad_id_; }
+
+  const std::vector<ps_item>& get_ps_items() const { return ps_items_; }
+  void add_ps_item(const ps_item& item) { ps_items_.push_back(item); }
+  std::int32_t get_selected_ps_item_id() const;
+  void select_ps_item(int index);
+
+  primitive_animation_key_set& get_animation_keys() { return keys_; }
+  const primitive_animation_key_set& get_animation_keys() const { return keys_; }
+  primitive_animation_key* get_current_key() { return keys_.get_current_key(); }
+  projector_animation_key* get_current_projector_key();
+  projector_animation_key* find_projector_key(std::int32_t key_id);
+  void set_uniform_z_scale(double z) { set_scale({1.0, 1.0, z}, true); }
+
+  // The camera family's visibility test: true when the current projector
+  // key's fixture preset (or, without one, its current view) lists the
+  // primitive; with `all` false blockers do not count.
+  bool is_in_visibility(const primitive* other, bool all);
+  // True when a view of the current projector key names the primitive as
+  // its calibration reference.
+  bool is_view_reference(const primitive* other);
+
+  bool sel = false;
+  bool sel_anim = false;
+  bool rse = false;
+  bool ipt = false;
+  vector3 ambiant_c{0.1, 0.1, 0.1};
+  vector3 diffuse_c{0.9, 0.9, 0.9};
+  vector3 specular_c{0.0, 0.0, 0.0};
+  double specular_decay = 0.1;
 
  protected:
   primitive_animation_key_set keys_;
 
  private:
-  gl::texture* content_ = nullptr;
-  const std::map<int, gl::texture_rectangle>* light_outputs_ = nullptr;
-  math::quad content_canvas_ = math::quad::make_unit();
+  static void set_limit(double& field, double value) {
+    if (value >= 0.0) field = value;
+  }
+  // Copies a pose value into the current key unless the keys are locked.
+  template <class Write>
+  void write_through(bool update_key, const Write& write) {
+    if (!update_key || keys_.auto_save_locked) return;
+    if (primitive_animation_key* key = keys_.get_current_key()) write(*key);
+  }
+
+  std::string model_name_;
+  std::string label_;
+  std::vector<automation_data> automation_data_list_;
+  std::vector<ps_item> ps_items_;
+  std::int32_t selected_ps_item_ = -1;
+  std::vector<vertex_info> vertex_info_list_;
+  std::int32_t sel_vertex_index_ = 0;
+  gl::texture_rectangle texture_;
+  content_map content_map_;
+  math::quad texture_quad_ = math::quad::make_unit();
+  matrix4 csbbti_ = matrix4::identity();
+  math::quad csbbm_ = math::quad::make_unit();
+  vector2 csbbo_{0.0, 0.0};
+  bool ucsx_ = false;
+  bool ucsy_ = false;
+  matrix4 init_pose_ = matrix4::identity();
+  matrix4 pose_matrix_ = matrix4::identity();
+  matrix4 transformation_freeze_ = matrix4::identity();
+  vector3 translation_{0.0, 0.0, 0.0};
+  vector3 scale_{1.0, 1.0, 1.0};
+  vector3 rotation_{0.0, 0.0, 0.0};
+  vector3 axis_rotation_{1.0, 1.0, 1.0};
+  double axis_rotation_angle_ = 0.0;
+  vector3 scale_freeze_{1.0, 1.0, 1.0};
+  vector3 tco_{0.0, 0.0, 0.0};
+  vector3 translation_offset_{0.0, 0.0, 0.0};
+  vector3 rotation_offset_{0.0, 0.0, 0.0};
+  double rotation_angle_offset_ = 0.0;
+  vector2 tex_transfer_start_{0.0, 0.0};
+  vector2 tex_transfer_end_{1.0, 1.0};
+  std::array<std::int32_t, 2> pix_res_{1920, 1080};
+  std::int64_t fade_start_ = 0;
+  std::int64_t fade_duration_ = 500;
+  double fade_from_ = 1.0;
+  double fade_target_ = -1.0;
+  double opacity_ = 1.0;
+  double silhouette_opacity_ = 0.0;
+  double silhouette_pj_size_ = 0.0;
+  double max_speed_t_ = 5.0, max_acc_t_ = 2.0;
+  double max_speed_r_ = 5.0, max_acc_r_ = 2.0;
+  double max_speed_s_ = 5.0, max_acc_s_ = 2.0;
+  double v_radius_ = 0.5;
+  double v_sigma_ = 0.1;
+  double v_gauss_norm_ = 1.0;
+  double v_fade_time_ = 1.0;
+  std::int32_t v_max_track_ = 3;
+  bool v_tracking_ = false;
+  bool weights_valid_ = false;
+  std::map<std::int32_t, double> tracking_cache_;
+  std::int32_t current_ad_id_ = -1;
+  std::int32_t fade_bbox_ = -1;
+  bool init_pose_changed_ = false;
+  bool normalize_tex_ = false;
+  bool silh_aa_ = true;
+  bool model_culling_ = false;
+  bool front_face_culling_ = false;
+  bool mapping_surface_ = true;
+  bool warped_copy_stale_ = true;
+  std::string smd_;
 };
+
+// Rotations reduced by the floating-point remainder of 360, keeping the sign.
+double reduce_angle(double degrees);
 
 }  // namespace oxel::sg

@@ -11,6 +11,18 @@ view_control& projector_animation_key::add_view() {
 
 primitive_animation_key_set::primitive_animation_key_set(std::int32_t type) : key_type(type) { add_key(""); }
 
+primitive_animation_key_set::primitive_animation_key_set(const primitive_animation_key_set& other) { *this = other; }
+
+primitive_animation_key_set& primitive_animation_key_set::operator=(const primitive_animation_key_set& other) {
+  if (this == &other) return *this;
+  keys.clear();
+  for (const auto& key : other.keys) keys.push_back(key->clone());
+  current_id = other.current_id;
+  key_type = other.key_type;
+  auto_save_locked = other.auto_save_locked;
+  return *this;
+}
+
 std::int32_t primitive_animation_key_set::get_next_free_id() const {
   std::vector<std::int32_t> ids;
   for (const auto& key : keys) ids.push_back(key->id);

@@ -12,8 +12,8 @@ namespace oxel::sg {
 // The kinds of state keys.
 enum key_type : std::int32_t { key_primitive = 0, key_projector = 1, key_led_processor = 2 };
 
-// A state of a primitive that a scene preset can recall. Only the name and
-// the id are kept so far.
+// A state of a primitive that a scene preset can recall: its name and id and
+// the pose and opacity that the primitive's setters write through.
 class primitive_animation_key {
  public:
   primitive_animation_key(std::string key_name, std::int32_t key_id) : name(std::move(key_name)), id(key_id) {}
@@ -26,6 +26,11 @@ class primitive_animation_key {
 
   std::string name;
   std::int32_t id = -1;
+  math::vector<3, double> translate{0.0, 0.0, 0.0};
+  math::vector<3, double> scale{1.0, 1.0, 1.0};
+  math::vector<3, double> rotate{0.0, 0.0, 0.0};
+  double axis_rotate_angle = 0.0;
+  double opacity = 1.0;
 
  protected:
   primitive_animation_key(const primitive_animation_key&) = default;
@@ -48,6 +53,18 @@ class projector_animation_key : public primitive_animation_key {
 
   // Index of the current view; may be out of range.
   std::int32_t cur_vc = 0;
+  // The fixture presets and the current one's id (-1 none).
+  std::vector<fix_data> fix_presets;
+  std::int32_t cur_fix_preset = -1;
+  fix_data* get_current_fix_preset() {
+    for (fix_data& f : fix_presets)
+      if (f.id == cur_fix_preset) return &f;
+    return nullptr;
+  }
+  view_control* get_current_view() {
+    if (cur_vc < 0 || cur_vc >= static_cast<std::int32_t>(views.size())) return nullptr;
+    return &views[static_cast<std::size_t>(cur_vc)];
+  }
 
  private:
   projector_animation_key(const projector_animation_key&) = default;
@@ -59,8 +76,9 @@ class projector_animation_key : public primitive_animation_key {
 class primitive_animation_key_set {
  public:
   explicit primitive_animation_key_set(std::int32_t type = key_primitive);
-  primitive_animation_key_set(const primitive_animation_key_set&) = delete;
-  primitive_animation_key_set& operator=(const primitive_animation_key_set&) = delete;
+  // Copies are deep: each key is copied by its kind.
+  primitive_animation_key_set(const primitive_animation_key_set& other);
+  primitive_animation_key_set& operator=(const primitive_animation_key_set& other);
 
   // Adds a key of the set's kind with the lowest free id (1 or more), a copy
   // of the current key when that is of the same kind; an empty name becomes

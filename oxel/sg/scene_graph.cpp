@@ -1,88 +1,313 @@
 #include "oxel/sg/scene_graph.h"
 
-#include "oxel/sg/camera.h"
+#include <algorithm>
+#include <cmath>
 
-#include <climits>
+#include "oxel/assert.h"
+#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/log_manager.h"
+#include "oxel/notification_center.h"
+#include "oxel/sg/automation_primitive.h"
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/model_library.h"
+#include "oxel/sg/morvane_primitive.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/particle_system_primitive.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/volumetric_model.h"
+#include "oxel/singleton.h"
 
 namespace oxel::sg {
 
-primitive* scene_graph::get_primitive(int id) {
-  const auto found = primitives_.find(id);
-  return found == primitives_.end() ? nullptr : found->second.get();
+namespace {
+
+calibration::structured_light_auto_calibration* slac() {
+  return singleton<calibration::structured_light_auto_calibration>::get_instance();
 }
 
-primitive* scene_graph::add_primitive(std::unique_ptr<primitive> added, bool /*clear_selection*/) {
-  if (!added) return nullptr;
-  int id = added->get_id();
-  if (id < 0 || primitives_.count(id) != 0) {
-    const int highest = primitives_.empty() ? 0 : primitives_.rbegin()->first;
-    if (highest >= 0 && highest < INT_MAX) {
-      id = highest + 1;
-    } else {  // the largest id is in use: take the first gap
-      id = 1;
-      while (primitives_.count(id) != 0) ++id;
+}  // namespace
+
+scene_graph::scene_graph() : notifier("SCENE_GRAPH"), root_primitive_("") {
+  root_primitive_.set_id(0);
+  root_primitive_.invalidate();
+  sg_ui_.set_scene_graph(this);
+  slac()->set_scene_graph(this);
+  sg_animation_key_interface_.set_scene_graph(this);
+  primary_manipulator_.set_scene_graph(this);
+  secondary_manipulator_.set_scene_graph(this);
+}
+
+scene_graph::~scene_graph() {
+  slac()->set_scene_graph(nullptr);
+  clear();
+}
+
+// ---- Creation ----
+
+std::shared_ptr<primitive> scene_graph::create_primitive(std::int32_t type, const std::string& name) {
+  switch (type) {
+    case default_object_type: return std::make_shared<object>(name);
+    case virtual_camera_type: return std::make_shared<virtual_camera>(name);
+    case volumetric_model_type: return std::make_shared<volumetric_model>(name);
+    case morvane_primitive_type: return std::make_shared<morvane_primitive>(name);
+    case projector_type: return std::make_shared<projector>(name);
+    case camera_type: {
+      auto made = std::make_shared<projector>(name);
+      made->set_type(camera_type);
+      made->texture_projection_mix = 0.0;
+      made->set_silhouette_opacity(0.3);
+      return made;
+    }
+    case led_processor_type: return std::make_shared<led_processor>(name);
+    case null_primitive_type: {
+      auto made = std::make_shared<null_primitive>(name);
+      made->null_id = -1;
+      return made;
+    }
+    case particle_system_type: {
+      auto made = std::make_shared<particle_system_primitive>(name);
+      made->graph_id = -1;
+      return made;
+    }
+    case automation_primitive_type: return std::make_shared<automation_primitive>(name);
+    case moving_light_type: {
+      auto made = std::make_shared<projector>(name);
+      made->set_type(moving_light_type);
+      return made;
+    }
+    default: break;
+  }
+  singleton<log_manager>::get_instance()->add_message("scene_graph::create_primitive : could not create primitive",
+                                                      ERROR, "scene_graph");
+  return nullptr;
+}
+
+std::shared_ptr<primitive> scene_graph::create_primitive_by_name(const std::string& name) {
+  static const std::map<std::string, std::int32_t> kinds = {
+      {"LED Processor", led_processor_type}, {"Virtual Camera", virtual_camera_type},
+      {"Virtual Projector", virtual_camera_type}, {"Projector", projector_type},
+      {"Camera", camera_type}, {"Moving Light", moving_light_type},
+      {"Volumetric_FX", volumetric_model_type}, {"Null", null_primitive_type},
+      {"Automation", automation_primitive_type}};
+  const auto found = kinds.find(name);
+  return create_primitive(found != kinds.end() ? found->second : default_object_type, name);
+}
+
+void scene_graph::register_in_presets(primitive& p) {
+  sg_animation_key_interface_.register_primitive(p.get_id(), p.get_animation_keys().current_id);
+}
+
+primitive* scene_graph::add_made(const std::shared_ptr<primitive>& made, primitive* parent) {
+  if (!made) return nullptr;
+  made->set_id(next_primitive_id_++);
+  made->invalidate();
+  register_in_presets(*made);
+  if (parent == nullptr) {
+    parent = &root_primitive_;
+    deselect_all();
+  }
+  made->sel = true;
+  parent->add_child(made);
+  const std::string& model = made->get_model_name();
+  if (!model.empty()) {
+    if (const auto mesh = singleton<model_library>::get_instance()->find_model(model)) {
+      for (const auto& sub : mesh->children)
+        if (sub) add_made(create_primitive_by_name(sub->name), made.get());
     }
   }
-  added->set_id(id);
-  primitive* kept = added.get();
-  primitives_[id] = std::move(added);
-  presets_.register_primitive(id, kept->get_animation_keys().current_id);
   mark_for_update();
-  return kept;
+  return made.get();
 }
 
-bool scene_graph::remove_primitive(int id) {
-  if (primitives_.erase(id) == 0) return false;
-  presets_.remove_primitive_from_presets(id);
-  mark_for_update();
-  return true;
+primitive* scene_graph::add_primitive(const std::string& name, primitive* parent) {
+  return add_made(create_primitive_by_name(name), parent);
 }
 
-std::vector<primitive*> scene_graph::get_primitive_list() {
-  std::vector<primitive*> all;
-  for (auto& [id, p] : primitives_) all.push_back(p.get());
-  return all;
+void scene_graph::add_primitive_tree(const std::shared_ptr<primitive>& subtree, bool deselect) {
+  if (!subtree) return;
+  if (deselect) deselect_all();
+  std::vector<primitive*> nodes = subtree->get_flattened();
+  nodes.push_back(subtree.get());
+  for (primitive* node : nodes) {
+    node->sel = true;
+    node->set_id(next_primitive_id_++);
+    node->invalidate();
+    register_in_presets(*node);
+  }
+  root_primitive_.add_child(subtree);
+  mark_for_update();
 }
+
+void scene_graph::add_primitives(const std::vector<std::shared_ptr<primitive>>& list) {
+  deselect_all();
+  for (const auto& p : list) add_primitive_tree(p, false);
+}
+
+primitive* scene_graph::create_projector() { return add_primitive("Projector", nullptr); }
+
+void scene_graph::remove_primitive(std::int32_t id) {
+  primitive* found = root_primitive_.find_by_id(id);
+  if (found == nullptr) return;
+  remove_from_visibility_lists(id);
+  sg_animation_key_interface_.remove_primitive_from_presets(id);
+  std::vector<primitive*> below;
+  found->flatten(below);
+  for (const primitive* p : below) {
+    remove_from_visibility_lists(p->get_id());
+    sg_animation_key_interface_.remove_primitive_from_presets(p->get_id());
+  }
+  root_primitive_.remove_child_by_id(id);
+  mark_for_update();
+}
+
+void scene_graph::clear() {
+  for (const primitive* p : root_primitive_.get_flattened())
+    sg_animation_key_interface_.remove_primitive_from_presets(p->get_id());
+  root_primitive_.clear();
+  sg_renderer_.primitive_cache.clear();
+  sg_renderer_.depth_maps_dirty = true;
+  mark_for_update();
+}
+
+void scene_graph::remove_from_visibility_lists(std::int32_t id) {
+  for (primitive* p : root_primitive_.get_flattened()) {
+    if (!p->is_type_of(projector_type) && !p->is_type_of(camera_type) && !p->is_type_of(moving_light_type)) continue;
+    primitive_animation_key_set& keys = p->get_animation_keys();
+    for (int k = 0; k < keys.get_key_count(); ++k) {
+      primitive_animation_key* key = keys.get_key(k);
+      if (key == nullptr || key->get_key_type() != key_projector) continue;
+      auto& pk = static_cast<projector_animation_key&>(*key);
+      std::vector<view_control>& views = pk.get_views();
+      views.erase(std::remove_if(views.begin(), views.end(),
+                                 [id](const view_control& v) { return v.prim_ref_id == id; }),
+                  views.end());
+      const auto count = static_cast<std::int32_t>(views.size());
+      if (pk.cur_vc >= count) pk.cur_vc = count - 1;
+      if (views.empty()) {
+        pk.add_view();
+        pk.cur_vc = 0;
+      }
+      for (view_control& v : views) v.remove_visibility_id(id);
+      for (fix_data& f : pk.fix_presets) f.remove_visibility_id(id);
+    }
+  }
+}
+
+int scene_graph::deselect_all() {
+  int count = 0;
+  for (primitive* p : root_primitive_.get_flattened()) {
+    p->sel = false;
+    ++count;
+  }
+  return count;
+}
+
+int scene_graph::clear_animation_selection() {
+  int count = 0;
+  for (primitive* p : root_primitive_.get_flattened()) {
+    p->sel_anim = false;
+    ++count;
+  }
+  return count;
+}
+
+void scene_graph::add_surfaces_to_current_views(const std::vector<std::int32_t>& ids) {
+  for (const std::int32_t id : ids) {
+    primitive* surface = get_primitive(id);
+    if (surface == nullptr) continue;
+    const auto* as_object = dynamic_cast<const object*>(surface);
+    const bool is_surface = (surface->is_type_of(default_object_type) && as_object != nullptr &&
+                             as_object->get_display_mode() != display_decorative) ||
+                            surface->is_type_of(morvane_primitive_type);
+    if (!is_surface) continue;
+    for (primitive* p : root_primitive_.get_flattened()) {
+      if (!p->sel_anim) continue;
+      if (!p->is_type_of(projector_type) && !p->is_type_of(camera_type) && !p->is_type_of(moving_light_type)) continue;
+      projector_animation_key* key = p->get_current_projector_key();
+      if (key == nullptr) continue;
+      if (fix_data* preset = key->get_current_fix_preset()) {
+        const bool listed = std::any_of(preset->visibility_list.begin(), preset->visibility_list.end(),
+                                        [id](const view_control::visibility& v) { return v.id == id; });
+        if (!listed) preset->visibility_list.push_back({id, false});
+      } else if (view_control* view = key->get_current_view()) {
+        view->add_visibility_id(id);
+      }
+    }
+  }
+}
+
+// ---- Queries ----
+
+primitive* scene_graph::get_primitive(std::int32_t id) { return root_primitive_.find_by_id(id); }
+
+object* scene_graph::get_object_primitive(std::int32_t id) {
+  primitive* p = get_primitive(id);
+  return p != nullptr && p->is_type_of(default_object_type) ? dynamic_cast<object*>(p) : nullptr;
+}
+
+std::vector<primitive*> scene_graph::get_primitive_list() { return root_primitive_.get_flattened(); }
 
 std::vector<primitive*> scene_graph::get_projection_primitives() {
-  std::vector<primitive*> projectors;
-  for (auto& [id, p] : primitives_) {
-    if (p->is_type_of(type_projector)) projectors.push_back(p.get());
-  }
-  return projectors;
+  std::vector<primitive*> out;
+  for (primitive* p : get_primitive_list())
+    if (p->is_type_of(projector_type)) out.push_back(p);
+  return out;
 }
-
-}  // namespace oxel::sg
-
-namespace oxel::sg {
 
 std::vector<primitive*> scene_graph::get_camera_primitives() {
   std::vector<primitive*> out;
-  for (auto& [id, p] : primitives_)
-    if (p->is_type_of(type_camera)) out.push_back(p.get());
+  for (primitive* p : get_primitive_list())
+    if (p->is_type_of(camera_type)) out.push_back(p);
   return out;
 }
 
 std::vector<int> scene_graph::get_virtual_camera_ids() {
   std::vector<int> out;
-  for (auto& [id, p] : primitives_)
-    if (p->is_type_of(type_camera) || p->is_type_of(type_projector)) out.push_back(id);
+  for (primitive* p : get_primitive_list())
+    if (p->is_type_of(virtual_camera_type)) out.push_back(p->get_id());
   return out;
 }
 
 std::vector<std::string> scene_graph::get_virtual_camera_labels() {
   std::vector<std::string> out;
-  for (auto& [id, p] : primitives_)
-    if (p->is_type_of(type_camera) || p->is_type_of(type_projector)) out.push_back(p->get_name());
+  for (primitive* p : get_primitive_list())
+    if (p->is_type_of(virtual_camera_type)) out.push_back(p->get_label());
   return out;
 }
 
-primitive* scene_graph::add_camera(const std::string& name) {
-  auto made = std::make_unique<camera>(name);
-  // The model's camera stands back from the origin and looks at it.
-  made->get_view_control().set_translation({0.0, 1.7, 5.0});
-  made->get_view_control().set_look_at_point({0.0, 1.7, 0.0});
-  return add_primitive(std::move(made), false);
+primitive* scene_graph::get_automation_primitive() {
+  for (primitive* p : get_primitive_list())
+    if (p->is_type_of(automation_primitive_type)) return p;
+  return nullptr;
+}
+
+std::vector<int> scene_graph::get_screen_object_ids() {
+  std::vector<int> out;
+  for (primitive* p : get_primitive_list())
+    if (p->type() == default_object_type) out.push_back(p->get_id());
+  return out;
+}
+
+std::set<int> scene_graph::get_output_ids() {
+  std::set<int> out;
+  for (primitive* p : get_primitive_list())
+    if (p->is_type_of(moving_light_type))
+      if (const auto* light = dynamic_cast<const virtual_camera*>(p))
+        out.insert(static_cast<int>(light->light_channel));
+  return out;
+}
+
+void scene_graph::update() {
+  update_needed_ = false;
+  sg_ui_.dispatch_queued_events();
+}
+
+std::vector<int> scene_graph::take_fx_primitives() {
+  std::vector<int> out;
+  for (const auto& [id, marked] : fx_primitives_)
+    if (marked) out.push_back(id);
+  fx_primitives_.clear();
+  return out;
 }
 
 }  // namespace oxel::sg

@@ -1,65 +1,131 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <istream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "oxel/notifier.h"
+#include "oxel/sg/automation.h"
+#include "oxel/sg/null_primitive.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/sg_animation_key_interface.h"
+#include "oxel/sg/sg_renderer.h"
+#include "oxel/sg/sg_ui.h"
 
 namespace oxel::sg {
 
-// The 3D scene: the primitives it owns, by id, and the scene presets. It
-// starts empty; it neither reads nor writes its section of the project text
-// yet.
-class scene_graph {
+// The 3D scene: one tree of primitives under an embedded root (id 0), and
+// the objects that live and die with it: the editor, the renderer, two
+// manipulators, the scene presets and the stage-automation receiver. It is
+// the notification sender "SCENE_GRAPH". Ids are handed out from a counter
+// and never twice while the program runs.
+class scene_graph : public notifier {
  public:
-  scene_graph() = default;
-  virtual ~scene_graph() = default;
+  scene_graph();
+  ~scene_graph() override;
   scene_graph(const scene_graph&) = delete;
   scene_graph& operator=(const scene_graph&) = delete;
 
-  // The 3D object with that id, or null.
-  virtual primitive* get_object_primitive(int /*id*/) { return nullptr; }
-  // The primitive with that id, or null.
-  virtual primitive* get_primitive(int id);
-  // The ids of the scene's screen objects, in scene order.
-  virtual std::vector<int> get_screen_object_ids() { return {}; }
-  // The ids of the outputs lighting surfaces render for, ascending.
-  virtual std::set<int> get_output_ids() { return {}; }
+  // ---- Creation and the tree ----
+  // A new detached primitive of that type id (id -1, no parent); null and an
+  // ERROR for an unknown type.
+  std::shared_ptr<primitive> create_primitive(std::int32_t type, const std::string& name);
+  // The kind's display name to a type id; any other name makes a 3D object
+  // of that model name.
+  std::shared_ptr<primitive> create_primitive_by_name(const std::string& name);
+  // Adds a new primitive under the parent (null: the root, and the rest of
+  // the scene is deselected); a model with sub-models becomes a hierarchy.
+  primitive* add_primitive(const std::string& name, primitive* parent);
+  // Inserts a subtree built outside the scene: descendants take ids first.
+  void add_primitive_tree(const std::shared_ptr<primitive>& subtree, bool deselect);
+  void add_primitives(const std::vector<std::shared_ptr<primitive>>& list);
+  // A new projector named "Projector", or null.
+  primitive* create_projector();
+  void remove_primitive(std::int32_t id);
+  // Removes every primitive; the id counter stays.
+  void clear();
+  void remove_from_visibility_lists(std::int32_t id);
+  int deselect_all();
+  int clear_animation_selection();
+  void add_surfaces_to_current_views(const std::vector<std::int32_t>& ids);
 
-  // Takes the primitive, gives it the next free id when it has none or one in
-  // use, and enters it in every scene preset with its current key. With the
-  // flag, the scene's selection is cleared first. Returns the primitive; null
-  // for a null one.
-  primitive* add_primitive(std::unique_ptr<primitive> added, bool clear_selection);
-  // Removes the primitive and its entries in the scene presets; false when
-  // there is none of that id.
-  bool remove_primitive(int id);
-  // Every primitive, in id order.
+  // ---- Queries ----
+  primitive* get_primitive(std::int32_t id);
+  // The 3D object (type 0 family) with that id, or null.
+  object* get_object_primitive(std::int32_t id);
+  // The cached flattened list of the primitives, pre-order.
   std::vector<primitive*> get_primitive_list();
-  // The projectors (type 4), in id order.
   std::vector<primitive*> get_projection_primitives();
-  // The cameras (type 5), in id order.
   std::vector<primitive*> get_camera_primitives();
-  // The primitives a joystick can fly: cameras and projectors, in id order.
+  // The primitives of the virtual-camera family: ids and labels in list order.
   std::vector<int> get_virtual_camera_ids();
   std::vector<std::string> get_virtual_camera_labels();
-  // A new camera made from the model "Camera" under the root, with that name.
-  primitive* add_camera(const std::string& name);
+  primitive* get_automation_primitive();
+  // The objects the show renders sub-sequences for: the 3D objects (exact
+  // type 0), in list order; their display mode decides what they show.
+  std::vector<int> get_screen_object_ids();
+  // The light channels of the moving lights, which lighting surfaces render for.
+  std::set<int> get_output_ids();
+  null_primitive& get_root() { return root_primitive_; }
 
-  sg_animation_key_interface& get_scene_presets() { return presets_; }
+  // ---- Frame ----
   // Raised by mark_for_update, lowered by update.
   void mark_for_update() { update_needed_ = true; }
-  void update() { update_needed_ = false; }
+  void update();
   bool needs_update() const { return update_needed_; }
+  void set_coverage_dirty() { coverage_dirty_ = true; }
+  bool is_coverage_dirty() const { return coverage_dirty_; }
+  // A scene effect draws the primitive this frame.
+  void mark_primitive(int primitive_id) { fx_primitives_[primitive_id] = true; }
+  // The show is asked to render the layers that feed the object this frame.
+  void request_render(int primitive_id) { fx_primitives_[primitive_id] = true; }
+  // Hands the marked ids over and empties the set.
+  std::vector<int> take_fx_primitives();
+
+  // ---- The <sg> section ----
+  std::ostream& write_xml(std::ostream& out);
+  std::istream& read_xml(std::istream& in);
+
+  std::int32_t get_next_primitive_id() const { return next_primitive_id_; }
+  sg_animation_key_interface& get_scene_presets() { return sg_animation_key_interface_; }
+  automation& get_automation() { return automation_; }
+  const std::array<double, 3>& get_world_size() const { return world_size_; }
+  void set_world_size(const std::array<double, 3>& size) { world_size_ = size; }
 
  private:
-  std::map<int, std::unique_ptr<primitive>> primitives_;
-  sg_animation_key_interface presets_;
+  null_primitive root_primitive_;
+
+ public:
+  sg_ui sg_ui_;
+  sg_renderer sg_renderer_;
+  object_manipulator primary_manipulator_;
+  object_manipulator secondary_manipulator_;
+
+ private:
+  sg_animation_key_interface sg_animation_key_interface_;
+  automation automation_;
+
+ public:
+  std::map<int, bool> active_projectors_;
+  std::map<int, bool> fx_primitives_;
+
+ private:
+  void register_in_presets(primitive& p);
+  void read_legacy_list(std::istream& in);
+  primitive* add_made(const std::shared_ptr<primitive>& made, primitive* parent);
+
+  std::array<double, 3> world_size_{20.0, 20.0, 20.0};
+  bool coverage_dirty_ = true;
+  std::int32_t next_primitive_id_ = 1;
   bool update_needed_ = false;
+  std::int32_t legacy_size_ = 0;  // <sg_size> of an older file
 };
 
 }  // namespace oxel::sg

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "oxel/assert.h"
+
 namespace oxel::sg {
 
 scene_animation_key_data* scene_state_key::find_entry(std::int32_t primitive_id) {
@@ -69,6 +71,25 @@ void sg_animation_key_interface::register_primitive(std::int32_t primitive_id, s
 
 void sg_animation_key_interface::remove_primitive_from_presets(std::int32_t primitive_id) {
   for (scene_state_key& p : presets) p.remove_entry(primitive_id);
+}
+
+void sg_animation_key_interface::set_scene_graph(scene_graph* sg) {
+  OXEL_ASSERT(sg != 0);
+  scene_ = sg;
+}
+
+void sg_animation_key_interface::write(std::ostream& /*out*/) const {}
+
+void sg_animation_key_interface::read(std::istream& in) {
+  std::string token;
+  while (in) {
+    const std::streampos at = in.tellg();
+    if (!(in >> token)) return;
+    if (token == "</sg_animation_key_interface>") {
+      in.seekg(at);
+      return;
+    }
+  }
 }
 
 }  // namespace oxel::sg

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace oxel::sg {
+
+class scene_graph;
 
 // One entry of a scene preset: the state key (and fixture preset) that the
 // preset recalls for one primitive.
@@ -62,11 +66,21 @@ class sg_animation_key_interface {
   void register_primitive(std::int32_t primitive_id, std::int32_t current_key_id);
   void remove_primitive_from_presets(std::int32_t primitive_id);
 
+  // The scene the presets belong to (set once by the scene).
+  void set_scene_graph(scene_graph* sg);
+  scene_graph* get_scene_graph() const { return scene_; }
+  // The presets' block inside <sg_animation_key_interface>; its records
+  // come with the presets' persistence, so the block is written empty and
+  // read up to the section's closing tag, which is left in the stream.
+  void write(std::ostream& out) const;
+  void read(std::istream& in);
+
   // Id of the current preset; may name none.
   std::int32_t cur = -1;
 
  private:
   std::vector<scene_state_key> presets;
+  scene_graph* scene_ = nullptr;
 };
 
 }  // namespace oxel::sg

@@ -2,25 +2,218 @@
 
 #include <GL/glew.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "oxel/gl/texture.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/log_manager.h"
+#include "oxel/notification_center.h"
+#include "oxel/picture/picture.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
+#include "oxel/undo_action.h"
 
 namespace oxel::sg {
+
 namespace {
-std::atomic<int> render_count{0};
+math::vector<3, double> rgb(const oglui::color4& c) { return {c[0], c[1], c[2]}; }
 }  // namespace
 
-void sg_ui::render_scene(int width, int height, int mode, int options) {
-  (void)mode;
-  (void)options;
-  ++render_count;
-  if (width < 1 || height < 1) return;
-  GLfloat previous[4] = {0, 0, 0, 0};
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glClearColor(previous[0], previous[1], previous[2], previous[3]);
+sg_ui::sg_ui() : queued_notification_listener("SCENE_GRAPH") {
+  notification_center::get_instance()->add_listener(this, "INPUT_DEVICE_MANAGER");
+  free_view_.set_translation({2.0, 2.0, 2.0});
+  // The toolkit's colours; a toolkit not built yet would give the same
+  // values, and the scene does not build it.
+  if (singleton<oglui::oglui_interface>::exists()) {
+    const oglui::oglui_interface* toolkit = singleton<oglui::oglui_interface>::get_instance();
+    cdo.solid_color = rgb(toolkit->get_secondary_color());
+    cdo.gradient_dst_color = rgb(toolkit->get_tertiary_color());
+  }
+  cdo.gradient_src_color = cdo.solid_color;
+  // The logo of the calibration display, when the program folder holds it.
+  const std::string& folder = singleton<system::folder_registry>::get_instance()->get_folder(2);
+  if (!folder.empty()) {
+    const std::string path = folder + "/logo.png";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+      picture<3> logo;
+      has_logo_ = picture<3>::read_png(path, logo, false);
+    }
+  }
 }
 
-int sg_ui::get_render_count() { return render_count; }
+sg_ui::~sg_ui() { unsubscribe(); }
+
+std::unique_ptr<undo_action> sg_ui::make_inverse_action(const undo_action& /*action*/) { return nullptr; }
+
+void sg_ui::apply_action(const undo_action& /*action*/) {}
+
+view_control& sg_ui::get_active_view_control() {
+  if (active_camera_id_ != -1 && scene_ != nullptr) {
+    primitive* p = scene_->get_primitive(active_camera_id_);
+    if (p != nullptr && p->is_type_of(virtual_camera_type)) {
+      if (auto* camera = dynamic_cast<virtual_camera*>(p)) return camera->get_view_control();
+    }
+  }
+  return free_view_;
+}
+
+void sg_ui::add_primitives() {
+  const std::vector<std::string> names = std::move(pending_names_);
+  pending_names_.clear();
+  if (scene_ == nullptr) return;
+  for (const std::string& name : names) {
+    if (name == "Automation" && scene_->get_automation_primitive() != nullptr) {
+      singleton<log_manager>::get_instance()->add_message("You can only have one instance of an Automation object.",
+                                                          WARNING, "");
+      continue;
+    }
+    if (primitive* added = scene_->add_primitive(name, nullptr)) selected_sg_model = added->get_id();
+  }
+}
+
+void sg_ui::refresh_automation_panel() {
+  if (scene_ == nullptr) return;
+  const std::string network = scene_->get_automation().get_network_id();
+  automation_panel_interface_ = network.empty() ? "Auto Select" : network;
+  ++automation_panel_refreshes_;
+}
+
+void sg_ui::read_data(std::istream& in, const std::string& section_close) {
+  const std::streampos start = in.tellg();
+  std::streampos end = start;
+  std::string token;
+  while (true) {
+    const std::streampos at = in.tellg();
+    if (!(in >> token)) {
+      in.clear();
+      in.seekg(0, std::ios::end);
+      end = in.tellg();
+      break;
+    }
+    if (token == section_close) {
+      end = at;
+      break;
+    }
+  }
+  in.clear();
+  in.seekg(start);
+  std::string text(static_cast<std::size_t>(end - start), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  const auto first = text.find_first_not_of(" \t\r\n");
+  const auto last = text.find_last_not_of(" \t\r\n");
+  data_text_ = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  data_read_ = true;
+}
+
+void sg_ui::write_data(std::ostream& out) const {
+  if (data_read_) {
+    out << data_text_;
+    return;
+  }
+  out << "<sg_ui_data>\n</sg_ui_data>";
+}
+
+std::array<double, 16> sg_ui::look_at_matrix(const math::vector<3, double>& eye,
+                                             const math::vector<3, double>& target) {
+  math::vector<3, double> f = target - eye;
+  math::normalize(f);
+  math::vector<3, double> s = math::cross(f, math::vector<3, double>{0.0, 1.0, 0.0});
+  math::normalize(s);
+  const math::vector<3, double> u = math::cross(s, f);
+  return {s.x(), u.x(), -f.x(), 0.0, s.y(), u.y(), -f.y(), 0.0, s.z(), u.z(), -f.z(), 0.0,
+          -math::dot(s, eye), -math::dot(u, eye), math::dot(f, eye), 1.0};
+}
+
+std::array<double, 16> sg_ui::perspective_matrix(double fov_y_degrees, double aspect, double near_plane,
+                                                 double far_plane) {
+  const double f = 1.0 / std::tan(fov_y_degrees * 3.14159265358979323846 / 360.0);
+  std::array<double, 16> m{};
+  m[0] = f / aspect;
+  m[5] = f;
+  m[10] = (far_plane + near_plane) / (near_plane - far_plane);
+  m[11] = -1.0;
+  m[14] = 2.0 * far_plane * near_plane / (near_plane - far_plane);
+  return m;
+}
+
+void sg_ui::render_scene(int width, int height, int /*mode*/, int /*options*/) {
+  ++render_count_;
+  if (width < 1 || height < 1) return;
+  const view_control& view = get_active_view_control();
+  std::array<double, 16> modelview{};
+  std::array<double, 16> projection{};
+  if (view.uses_external_matrices) {
+    std::copy(view.external_matrices.begin(), view.external_matrices.begin() + 16, modelview.begin());
+    std::copy(view.external_matrices.begin() + 16, view.external_matrices.end(), projection.begin());
+  } else {
+    modelview = look_at_matrix(view.get_translation(), view.get_look_at_point());
+    projection = perspective_matrix(60.0, static_cast<double>(width) / height, 0.1, 100.0);
+  }
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+  glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_TEXTURE_RECTANGLE);
+  glDisable(GL_BLEND);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadMatrixd(projection.data());
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadMatrixd(modelview.data());
+
+  // Until the primitives draw themselves: three upright panels and a floor.
+  struct panel {
+    float x, z, r, g, b;
+  };
+  const panel panels[] = {{-1.5f, -2.0f, 0.9f, 0.3f, 0.2f}, {0.0f, -3.0f, 0.2f, 0.8f, 0.3f}, {1.5f, -2.0f, 0.2f, 0.4f, 0.9f}};
+  glBegin(GL_QUADS);
+  for (const panel& p : panels) {
+    glColor3f(p.r, p.g, p.b);
+    glVertex3f(p.x - 0.5f, 0.5f, p.z);
+    glVertex3f(p.x + 0.5f, 0.5f, p.z);
+    glVertex3f(p.x + 0.5f, 2.5f, p.z);
+    glVertex3f(p.x - 0.5f, 2.5f, p.z);
+  }
+  if (show_grid) {
+    glColor3f(0.35f, 0.35f, 0.35f);
+    glVertex3f(-4.0f, 0.0f, 1.0f);
+    glVertex3f(4.0f, 0.0f, 1.0f);
+    glVertex3f(4.0f, 0.0f, -6.0f);
+    glVertex3f(-4.0f, 0.0f, -6.0f);
+  }
+  glEnd();
+
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+}
+
+void sg_ui::render_outputs(const std::vector<output_viewport>& outputs, gl::texture_rectangle* picture) {
+  drawn_outputs_ = 0;
+  if (picture == nullptr || !picture->is_valid()) return;
+  for (const output_viewport& o : outputs) {
+    glViewport(o.x, o.y, o.width, o.height);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    picture->draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
+    glDisable(GL_TEXTURE_RECTANGLE);
+    ++drawn_outputs_;
+  }
+}
+
+void sg_ui::on_mouse_event(const oglui::mouse_event& e) {
+  if (mouse_handler_) mouse_handler_(e);
+}
 
 }  // namespace oxel::sg

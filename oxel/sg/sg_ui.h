@@ -1,18 +1,193 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "oxel/math/vector.h"
+#include "oxel/queued_notification_listener.h"
+#include "oxel/sg/view_control.h"
+#include "oxel/undoable_object.h"
+
+namespace oxel::gl {
+class texture_rectangle;
+}
+namespace oxel::oglui {
+struct mouse_event;
+}
+
 namespace oxel::sg {
 
-// The scene-graph editor's services to the rest of the program. Until the
-// editor exists, rendering the scene clears the viewport to opaque black.
-class sg_ui {
- public:
-  static constexpr int editor_mode = -1;
+class scene_graph;
 
-  // Renders the 3D scene into the current GL viewport of width x height;
-  // `mode` -1 is the editor's own rendering mode.
-  static void render_scene(int width, int height, int mode = editor_mode, int options = 0);
-  // How many scenes were rendered since the process started.
-  static int get_render_count();
+// The calibration display options of the editor (saved as <sg_cdo>).
+struct calibration_display_options {
+  std::uint8_t unsaved_a = 0;
+  std::uint8_t unsaved_b = 0;
+  bool display_grid = false;
+  bool display_ident = false;
+  bool display_zoom = false;
+  bool display_preview = true;
+  double p3d_size = 8.0;
+  double p2d_size = 4.0;
+  double line_width = 1.0;
+  double window_zoom = 1.0;
+  bool display_calib_cross = true;
+  bool display_calib_line = true;
+  bool lock_control = false;
+  math::vector<3, double> bg_color{1.0, 0.0, 0.0};
+  math::vector<3, double> mesh_color{1.0, 1.0, 1.0};
+  math::vector<3, double> cross_color{0.0, 1.0, 0.0};
+  math::vector<3, double> sel_cross_color{1.0, 1.0, 1.0};
+  bool display_ident_text = true;
+  bool display_ident_dot = true;
+  bool gradient_show_positions = false;
+  float gradient_fuzzyness = 1.0f;
+  math::vector<3, double> solid_color{1.0, 1.0, 1.0};
+  math::vector<3, double> gradient_src_color{1.0, 1.0, 1.0};
+  math::vector<2, double> gradient_src_pos{0.25, 0.5};
+  math::vector<3, double> gradient_dst_color{0.0, 0.0, 0.0};
+  math::vector<2, double> gradient_dst_pos{0.75, 0.5};
+  int output_type = 0;
+  int test_pattern = 0;
+  int gradient_type = 0;
+};
+
+// One output area of a projector window, in window pixels (GL viewport).
+struct output_viewport {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The 3D editor of the scene: the view it looks through (a virtual camera
+// of the scene or its own free view), its selection and display settings,
+// the add command, and the drawing of the scene into views and outputs.
+// One per scene; it reaches the scene only through its scene pointer.
+class sg_ui : public queued_notification_listener, public undoable_object {
+ public:
+  sg_ui();
+  ~sg_ui() override;
+
+  void set_scene_graph(scene_graph* scene) { scene_ = scene; }
+  scene_graph* get_scene_graph() const { return scene_; }
+
+  // undoable_object
+  std::string get_name() const override { return "3D_Scene"; }
+  std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
+  void apply_action(const undo_action& action) override;
+
+  // The current view of the virtual camera the editor looks through, else
+  // the editor's own free view.
+  view_control& get_active_view_control();
+  view_control& get_free_view() { return free_view_; }
+  // The camera the editor looks through; -1 its free view.
+  void set_active_camera(std::int32_t id) { active_camera_id_ = id; }
+  std::int32_t get_active_camera() const { return active_camera_id_; }
+
+  // The add command: queues primitive kind or model names, then adds them.
+  void queue_primitive(const std::string& name) { pending_names_.push_back(name); }
+  void add_primitives();
+  // After the scene read its <automation> block: the automation panel shows
+  // the receiver's interface again.
+  void refresh_automation_panel();
+  const std::string& get_automation_panel_interface() const { return automation_panel_interface_; }
+  int get_automation_panel_refreshes() const { return automation_panel_refreshes_; }
+
+  // The <sg_ui_data> block: read as text up to the closing tag of the
+  // surrounding section (left in the stream) and written back unchanged.
+  void read_data(std::istream& in, const std::string& section_close);
+  void write_data(std::ostream& out) const;
+
+  // Renders the 3D scene into the current GL viewport of width x height
+  // through the active view; `mode` -1 is the editor's own rendering mode.
+  static constexpr int editor_mode = -1;
+  void render_scene(int width, int height, int mode = editor_mode, int options = 0);
+  int get_render_count() const { return render_count_; }
+
+  // Draws the picture into each output area; nothing without a picture.
+  void render_outputs(const std::vector<output_viewport>& outputs, gl::texture_rectangle* picture);
+  int get_drawn_outputs() const { return drawn_outputs_; }
+
+  // The editor's mouse handling: until its own tools come the events go to
+  // the installed handler.
+  void on_mouse_event(const oglui::mouse_event& e);
+  void set_mouse_handler(std::function<void(const oglui::mouse_event&)> handler) {
+    mouse_handler_ = std::move(handler);
+  }
+
+  // Copies of the search texts.
+  std::string get_search_filter() const { return search_filter; }
+  std::string get_search_display_filter() const { return search_display_filter; }
+
+  // The column-major view matrix of an eye looking at a point (y up).
+  static std::array<double, 16> look_at_matrix(const math::vector<3, double>& eye,
+                                               const math::vector<3, double>& target);
+  // A column-major perspective projection.
+  static std::array<double, 16> perspective_matrix(double fov_y_degrees, double aspect, double near_plane,
+                                                   double far_plane);
+
+  // Values saved in <sg_ui_data>, with their starting values.
+  std::int32_t selected_sg_model = -1;
+  std::int32_t selected_reference_model = -1;
+  std::int32_t selected_calibration_display_id = -1;
+  std::int32_t task_mode = 0;
+  std::int32_t sg_tm = 3;
+  bool show_grid = true;
+  bool show_axis = true;
+  std::array<std::int32_t, 2> view_size{640, 640};
+  std::int32_t rendering_mode = 0;
+  std::string search_filter;
+  std::string search_display_filter;
+  std::int32_t sav = 0;
+  std::int32_t pss_mode = 1;
+  double pss_lmin = 10.0;
+  double pss_lmax = 500.0;
+  std::int32_t v3vwm = 0;
+  std::int32_t vcom = 0;
+  math::vector<3, double> ps_bg{1.0, 1.0, 1.0};
+  math::vector<3, double> o_bg{0.0, 0.0, 0.15};
+  math::vector<3, double> m_bg{0.2, 0.2, 0.2};
+  double twister_sigma = 0.0;
+  calibration_display_options cdo;
+
+  // The view interpolation record: two views, two times and two weights.
+  struct view_interpolation {
+    view_control from;
+    view_control to;
+    double start = -1.0;
+    double duration = -1.0;
+    double weight_a = 0.5;
+    double weight_b = 0.5;
+  } interpolation;
+  // The type filter of the search lists: kind -1 lists all kinds.
+  struct type_filter {
+    std::string name;
+    std::int32_t kind = -1;
+    std::string text = "All Types";
+    std::vector<std::int32_t> result;
+  } filter;
+  bool has_logo() const { return has_logo_; }
+
+ private:
+  scene_graph* scene_ = nullptr;
+  view_control free_view_;
+  std::int32_t active_camera_id_ = -1;
+  std::vector<std::string> pending_names_;
+  std::string automation_panel_interface_;
+  int automation_panel_refreshes_ = 0;
+  std::string data_text_;
+  bool data_read_ = false;
+  int render_count_ = 0;
+  int drawn_outputs_ = 0;
+  bool has_logo_ = false;
+  std::function<void(const oglui::mouse_event&)> mouse_handler_;
 };
 
 }  // namespace oxel::sg

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "oxel/calibration/calibration_3d_interface.h"
@@ -11,7 +12,8 @@ namespace oxel::sg {
 
 // One view of a device: where it stands and looks from, the primitive its
 // calibration was made against, that calibration, and the primitives it sees.
-// Only the part that the project loader's conversions use so far.
+// Only the part that the project loader's conversions and the scene's
+// visibility lists use so far.
 class view_control {
  public:
   // One entry of the visibility list: a primitive seen by the view, or one
@@ -37,6 +39,8 @@ class view_control {
   // Adds the id as a seen primitive (not a blocker) unless the list holds it.
   void add_visibility_id(int id);
   const std::vector<visibility>& get_visibility_list() const { return visibility_list; }
+  // Removes the first entry of that id.
+  void remove_visibility_id(int id);
 
   // The primitive the calibration was made against; -1 none.
   std::int32_t prim_ref_id = -1;
@@ -69,6 +73,36 @@ class view_control {
   math::vector<3, double> look_at{0.0, 0.0, -1.0};
   calibration::calibration_3d_interface calib;
   std::vector<visibility> visibility_list;
+};
+
+inline void view_control::remove_visibility_id(int id) {
+  for (auto it = visibility_list.begin(); it != visibility_list.end(); ++it) {
+    if (it->id == id) {
+      visibility_list.erase(it);
+      return;
+    }
+  }
+}
+
+// A fixture preset of a moving light: its pan and tilt and the primitives it
+// lights.
+class fix_data {
+ public:
+  fix_data(std::string preset_name, std::int32_t preset_id) : name(std::move(preset_name)), id(preset_id) {}
+  std::string name;
+  std::int32_t id = -1;
+  double pan = 0.0;
+  double tilt = 0.0;
+  std::vector<view_control::visibility> visibility_list;
+  // Removes the first entry of that id.
+  void remove_visibility_id(int vid) {
+    for (auto it = visibility_list.begin(); it != visibility_list.end(); ++it) {
+      if (it->id == vid) {
+        visibility_list.erase(it);
+        return;
+      }
+    }
+  }
 };
 
 inline void view_control::add_visibility_id(int id) {

@@ -31,7 +31,7 @@ sequence::~sequence() {
 sub_sequence* sequence::add_sub_sequence(int screen_id) {
   std::string part_name = is_compo ? "Composition" : "Root";
   if (sg_ != nullptr)
-    if (const sg::primitive* object = sg_->get_object_primitive(screen_id)) part_name = object->get_name();
+    if (const sg::object* object = sg_->get_object_primitive(screen_id)) part_name = object->get_label();
   const int new_id = take_generated_id(next_generate_sub_sequence_id, "next_generate_sub_sequence_id",
                                        [this] { return data ? data->get_largest_sub_sequence_id() : 0; });
   sub_sequence* part = makes_proxies() ? new sub_sequence_proxy(part_name, new_id, screen_id, data)
@@ -57,15 +57,15 @@ bool sequence::update_screens() {
   bool changed = false;
   const std::vector<int> ids = sg_->get_screen_object_ids();
   for (const int screen : ids) {
-    const sg::primitive* object = sg_->get_object_primitive(screen);
+    const sg::object* object = sg_->get_object_primitive(screen);
     if (object == nullptr) continue;
     sub_sequence* part = find_sub_sequence_by_screen(screen);
     if (part == nullptr) {
       add_sub_sequence(screen);
       changed = true;
     } else {
-      if (part->name != object->get_name()) {
-        part->name = object->get_name();
+      if (part->name != object->get_label()) {
+        part->name = object->get_label();
         changed = true;
       }
       if (part->hidden_by_scene) {
@@ -74,7 +74,7 @@ bool sequence::update_screens() {
         changed = true;
       }
     }
-    const std::pair<int, int> size{object->width, object->height};
+    const std::pair<int, int> size{object->get_pix_res_x(), object->get_pix_res_y()};
     const auto stored = resolutions.find(screen);
     if (stored == resolutions.end() || stored->second != size) {
       resolutions[screen] = size;

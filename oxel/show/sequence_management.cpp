@@ -98,10 +98,7 @@ void sequence::set_screen_active(int screen_id, bool value) {
 void sequence::set_screen_resolution(int screen_id, int width, int height) {
   if (screen_id != -1) {
     if (sg_ == nullptr) return;
-    if (sg::primitive* screen = sg_->get_primitive(screen_id)) {
-      screen->width = width;
-      screen->height = height;
-    }
+    if (sg::primitive* screen = sg_->get_primitive(screen_id)) screen->set_pix_res(width, height);
   }
   resolutions[screen_id] = {width, height};
 }
@@ -109,7 +106,7 @@ void sequence::set_screen_resolution(int screen_id, int width, int height) {
 void sequence::set_screen_width(int screen_id, int width) {
   if (screen_id != -1) {
     if (sg_ == nullptr) return;
-    if (sg::primitive* screen = sg_->get_primitive(screen_id)) screen->width = width;
+    if (sg::primitive* screen = sg_->get_primitive(screen_id)) screen->set_pix_res(width, screen->get_pix_res_y());
   }
   resolutions[screen_id].first = width;
 }
@@ -117,7 +114,7 @@ void sequence::set_screen_width(int screen_id, int width) {
 void sequence::set_screen_height(int screen_id, int height) {
   if (screen_id != -1) {
     if (sg_ == nullptr) return;
-    if (sg::primitive* screen = sg_->get_primitive(screen_id)) screen->height = height;
+    if (sg::primitive* screen = sg_->get_primitive(screen_id)) screen->set_pix_res(screen->get_pix_res_x(), height);
   }
   resolutions[screen_id].second = height;
 }

@@ -33,8 +33,8 @@ constexpr std::int64_t jump_frames = 120;
 
 bool is_lighting_surface(sg::scene_graph* scene, int screen_id) {
   if (scene == nullptr) return false;
-  const sg::primitive* object = scene->get_object_primitive(screen_id);
-  return object != nullptr && object->display == sg::display_lighting_surface;
+  const sg::object* object = scene->get_object_primitive(screen_id);
+  return object != nullptr && object->get_display_mode() == sg::display_lighting_surface;
 }
 
 }  // namespace
@@ -180,8 +180,8 @@ void sequence::render_composition_sub_sequences(const timing::time& cross_fade) 
     part->ite = true;
     slot->first.proxy_time = t;
     if (sg_ != nullptr && publish_to_screens)
-      if (sg::primitive* object = sg_->get_object_primitive(part->screen_id))
-        object->set_content(&part->output_texture, data != nullptr ? data->canvas_quad : math::quad::make_unit());
+      if (sg::object* object = sg_->get_object_primitive(part->screen_id))
+        object->set_texture(part->output_texture, data != nullptr ? data->canvas_quad : math::quad::make_unit());
   }
 }
 

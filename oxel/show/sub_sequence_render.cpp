@@ -394,13 +394,14 @@ void sequence::render(const timing::time& t, double speed) {
     if (s == root || s->ite) continue;
     bool forced_empty = false;
     GLint format = GL_RGB;
-    sg::primitive* object = sg_ != nullptr ? sg_->get_object_primitive(s->screen_id) : nullptr;
+    sg::object* object = sg_ != nullptr ? sg_->get_object_primitive(s->screen_id) : nullptr;
     if (object != nullptr) {
-      const bool shadow = object->blending == sg::blending_shadow_projection;
-      forced_empty = object->display == sg::display_projection_surface || shadow || !(object->visibility > 0.0);
+      const bool shadow = object->get_blend_mode() == sg::blending_shadow_projection;
+      forced_empty = object->get_display_mode() == sg::display_projection_surface || shadow ||
+                     !(object->get_visibility() > 0.0);
       if (shadow) s->empty_clear_colour = {0.6f, 0.0f, 0.0f, 1.0f};
-      s->screen_split = object->splitting ? object->canvas_quad : math::quad::make_unit();
-      if (object->use_alpha) format = GL_RGBA;
+      s->screen_split = object->get_splitting() ? object->get_canvas_quad() : math::quad::make_unit();
+      if (object->get_use_alpha()) format = GL_RGBA;
     }
     const auto found = resolutions.find(s->screen_id);
     report_throttled(stamps.screen_missing, found != resolutions.end(),
@@ -414,7 +415,7 @@ void sequence::render(const timing::time& t, double speed) {
     }
     if (float_outputs) format = GL_RGBA16F;
     s->render(t, width, height, speed, linked_output(s), root, forced_empty, format);
-    const bool lighting = object != nullptr && object->display == sg::display_lighting_surface;
+    const bool lighting = object != nullptr && object->get_display_mode() == sg::display_lighting_surface;
     if (lighting) {
       for (const int output_id : sg_->get_output_ids()) {
         s->render_output_id = output_id;
@@ -425,8 +426,8 @@ void sequence::render(const timing::time& t, double speed) {
     if (object != nullptr) {
       s->empty_clear_colour = {0.0f, 0.0f, 0.0f, 0.0f};
       if (publish_to_screens) {
-        object->set_content(&s->output_texture, data != nullptr ? data->canvas_quad : math::quad::make_unit());
-        object->set_light_outputs(lighting ? &s->render_outputs : nullptr);
+        object->set_texture(s->output_texture, data != nullptr ? data->canvas_quad : math::quad::make_unit());
+        object->set_content_map(lighting ? s->render_outputs : sg::primitive::content_map());
       }
     }
   }

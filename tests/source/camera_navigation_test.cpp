@@ -22,9 +22,8 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/panels/color_correction_interface.h"
-#include "oxel/sg/camera.h"
 #include "oxel/sg/scene_graph.h"
-#include "oxel/sg/sg_editor.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/show/show_player.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
@@ -114,11 +113,22 @@ class joystick_test : public ::testing::Test {
   SDL_Joystick* device = nullptr;
 };
 
+// A camera added to the scene under that label, standing back from the
+// origin and looking at it.
+oxel::sg::virtual_camera* add_camera(oxel::sg::scene_graph& scene, const std::string& label) {
+  auto* made = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
+  if (made == nullptr) return nullptr;
+  made->set_label(label);
+  made->get_view_control().set_translation({0.0, 1.7, 5.0});
+  made->get_view_control().set_look_at_point({0.0, 1.7, 0.0});
+  return made;
+}
+
 TEST_F(joystick_test, virtual_joystick_flies_the_first_camera) {
   attach();
   dx_input& joystick = *oxel::singleton<dx_input>::get_instance();
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
-  auto* cam = dynamic_cast<oxel::sg::camera*>(scene.add_camera("flight"));
+  oxel::sg::virtual_camera* cam = add_camera(scene, "flight");
   ASSERT_NE(cam, nullptr);
   SDL_JoystickSetVirtualAxis(device, 1, -32768);  // dolly forward
   SDL_JoystickSetVirtualAxis(device, 4, 32767);   // full speed
@@ -153,8 +163,6 @@ class headset_test : public oxel::gl::test::display_test {
     oxel::singleton<dx_input>::destroy_instance();
     oxel::singleton<htc_vive>::destroy_instance();
     oxel::singleton<oculus_rift>::destroy_instance();
-    oxel::sg::sg_editor::get_active_view_control() = oxel::sg::view_control();
-    oxel::sg::sg_editor::show_grid() = true;
     camera_navigation::reset_clock();
     oxel::timing::set_time_source(nullptr);
     oxel::show::set_player_factory(nullptr);
@@ -184,7 +192,7 @@ TEST_F(headset_test, button_10_recentres_only_an_oculus_camera_when_allowed) {
   dx_input& joystick = *oxel::singleton<dx_input>::get_instance();
   for (const row& r : table) {
     const int before = oculus.get_device().get_recentres();
-    joystick.controlled_camera = scene.add_camera(r.name)->get_id();
+    joystick.controlled_camera = add_camera(scene, r.name)->get_id();
     joystick.allow_recentre = r.allowed;
     joystick.button_events = {10};
     controller.update();
@@ -219,8 +227,9 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   oculus_rift& oculus = *oxel::singleton<oculus_rift>::get_instance();
   oculus.get_device().set_present(true);
   oculus.set_enabled(true);
-  oxel::sg::primitive* rift_camera = model.get_data().get_scene_graph().add_camera("OCULUS view");
-  oxel::sg::view_control& editor = oxel::sg::sg_editor::get_active_view_control();
+  oxel::sg::primitive* rift_camera = add_camera(model.get_data().get_scene_graph(), "OCULUS view");
+  oxel::sg::sg_ui& editor_ui = model.get_data().get_scene_graph().sg_ui_;
+  oxel::sg::view_control& editor = editor_ui.get_active_view_control();
   editor.set_translation({3.0, 4.0, 5.0});
   const oxel::sg::view_control editor_before = editor;
 
@@ -247,10 +256,11 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
   ASSERT_EQ(scene.get_camera_primitives().size(), 2u) << "the Oculus used its camera, the Vive made one";
   EXPECT_EQ(scene.get_camera_primitives().front(), rift_camera);
-  auto* cam = dynamic_cast<oxel::sg::camera*>(scene.get_camera_primitives().back());
-  EXPECT_EQ(cam->get_name(), "htc-vive");
+  auto* cam = dynamic_cast<oxel::sg::virtual_camera*>(scene.get_camera_primitives().back());
+  ASSERT_NE(cam, nullptr);
+  EXPECT_EQ(cam->get_label(), "htc-vive");
   EXPECT_DOUBLE_EQ(cam->get_opacity(), 1.0);
-  EXPECT_TRUE(oxel::sg::sg_editor::show_grid());
+  EXPECT_TRUE(editor_ui.show_grid);
   EXPECT_EQ(editor.get_translation(), editor_before.get_translation());
   EXPECT_FALSE(editor.uses_external_matrices);
   EXPECT_DOUBLE_EQ(cam->get_view_control().get_look_at_point().y(), cam->get_view_control().get_translation().y());

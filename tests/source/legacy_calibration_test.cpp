@@ -144,12 +144,12 @@ std::string describe(Varelo::data& project) {
     for (varelo_output* o : s->get_outputs()) {
       text += " " + s->ip_id + "/" + o->name + "#" + std::to_string(o->id) + "->";
       const oxel::sg::primitive* linked = scene.get_primitive(o->linked_output);
-      text += linked != nullptr ? "'" + linked->get_name() + "'" : std::to_string(o->linked_output);
+      text += linked != nullptr ? "'" + linked->get_label() + "'" : std::to_string(o->linked_output);
     }
   }
   text += "; projectors:";
   for (oxel::sg::primitive* p : scene.get_projection_primitives()) {
-    text += " '" + p->get_name() + "'[";
+    text += " '" + p->get_label() + "'[";
     auto& keys = p->get_animation_keys();
     for (int i = 0; i < keys.get_key_count(); ++i) {
       auto* key = dynamic_cast<oxel::sg::projector_animation_key*>(keys.get_key(i));
@@ -166,7 +166,7 @@ std::string describe(Varelo::data& project) {
       oxel::sg::primitive* p = scene.get_primitive(entry.sg_id);
       oxel::sg::primitive_animation_key* key =
           p != nullptr ? p->get_animation_keys().find_key(entry.primitive_animation_key_id) : nullptr;
-      text += (p ? p->get_name() : "?") + "=" + (key ? key->name : "?") + ",";
+      text += (p ? p->get_label() : "?") + "=" + (key ? key->name : "?") + ",";
     }
     text += "}";
   }
@@ -465,7 +465,7 @@ TEST(older_calibration_backup, copied_once_before_saving_over_a_converted_file) 
   EXPECT_EQ(log.count(oxel::WARNING, ".legacy_backup"), 1);
 }
 
-// ---- The scene stand-ins the conversion builds on ----
+// ---- The scene parts the conversion builds on ----
 
 TEST(scene_stand_ins, key_ids_copies_and_lookups) {
   oxel::sg::projector p("P");
@@ -502,12 +502,10 @@ TEST(scene_stand_ins, primitives_and_presets) {
   auto& presets = scene.get_scene_presets();
   ASSERT_EQ(presets.get_scene_preset_count(), 1);
   EXPECT_EQ(presets.get_scene_preset(0)->name, "Scene Preset 0");
-  oxel::sg::primitive* a = scene.add_primitive(std::make_unique<oxel::sg::projector>("A"), true);
-  auto taken = std::make_unique<oxel::sg::projector>("B");
-  taken->set_id(a->get_id());  // an id in use is replaced
-  oxel::sg::primitive* b = scene.add_primitive(std::move(taken), false);
+  oxel::sg::primitive* a = scene.add_primitive("Projector", nullptr);
+  oxel::sg::primitive* b = scene.add_primitive("Projector", nullptr);
   EXPECT_NE(a->get_id(), b->get_id());
-  EXPECT_TRUE(a->is_type_of(oxel::sg::type_projector));
+  EXPECT_TRUE(a->is_type_of(oxel::sg::projector_type));
   // Every preset lists each primitive once, with its current key.
   ASSERT_EQ(presets.get_scene_preset(0)->get_entries().size(), 2u);
   EXPECT_EQ(presets.get_scene_preset(0)->find_entry(b->get_id())->primitive_animation_key_id, 1);
@@ -519,7 +517,9 @@ TEST(scene_stand_ins, primitives_and_presets) {
   EXPECT_EQ(copy.name, "Scene Preset 0");
   EXPECT_EQ(copy.get_entries().size(), 2u);
   EXPECT_EQ(presets.cur, 1);
-  EXPECT_TRUE(scene.remove_primitive(a->get_id()));
+  const int a_id = a->get_id();
+  scene.remove_primitive(a_id);
+  EXPECT_EQ(scene.get_primitive(a_id), nullptr);
   EXPECT_EQ(presets.get_scene_preset(1)->get_entries().size(), 1u);
   EXPECT_EQ(scene.get_projection_primitives().size(), 1u);
 }

@@ -394,8 +394,8 @@ TEST_F(station_page_test, lists_the_local_station_first_and_adds_outputs) {
   mw::update_station_panel(model.get());
   oxel::sg::primitive* projector = model->get_data().get_scene_graph().get_primitive(linked->linked_output);
   ASSERT_NE(projector, nullptr);
-  EXPECT_EQ(projector->get_name(), linked->name);
-  EXPECT_TRUE(projector->is_type_of(oxel::sg::type_projector));
+  EXPECT_EQ(projector->get_label(), linked->name);
+  EXPECT_TRUE(projector->is_type_of(oxel::sg::projector_type));
   ASSERT_EQ(output_rows()->get_row_count(), 2);
   EXPECT_EQ(output_rows()->get_list_item(1)->get_style(), mw::linked_output_look);
   auto* link = find<combo>(41001, type_combo);
@@ -426,8 +426,10 @@ TEST_F(station_page_test, projector_resolution_presets) {
 
 TEST_F(station_page_test, output_control_keeps_selection_when_the_scene_reorders) {
   oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
-  oxel::sg::primitive* a = scene.add_primitive(std::make_unique<oxel::sg::projector>("A"), false);
-  oxel::sg::primitive* b = scene.add_primitive(std::make_unique<oxel::sg::projector>("B"), false);
+  oxel::sg::primitive* a = scene.add_primitive("Projector", nullptr);
+  a->set_label("A");
+  auto* b = static_cast<oxel::sg::projector*>(scene.add_primitive("Projector", nullptr));
+  b->set_label("B");
   b->brightness = 0.4;
   mw::create_output_control_window(model.get());
   container* w = window(mw::output_control_window_id);
@@ -443,9 +445,9 @@ TEST_F(station_page_test, output_control_keeps_selection_when_the_scene_reorders
   // A goes away and comes back with a new id after B: B is now first.
   const int b_id = b->get_id();
   scene.remove_primitive(a->get_id());
-  std::unique_ptr<oxel::sg::primitive> again = std::make_unique<oxel::sg::projector>("A2");
-  again->set_id(b_id + 1);
-  scene.add_primitive(std::move(again), false);
+  oxel::sg::primitive* again = scene.add_primitive("Projector", nullptr);
+  again->set_label("A2");
+  EXPECT_EQ(again->get_id(), b_id + 1);
   mw::update_output_control(model.get());
   ASSERT_EQ(rows->get_row_count(), 2);
   EXPECT_EQ(rows->get_list_item(0)->get_label(), "B");

@@ -161,7 +161,7 @@ TEST_F(app_commands, table_of_commands) {
          const int link = station->get_output(1)->linked_output;
          oxel::sg::primitive* p = f.model->get_data().get_scene_graph().get_primitive(link);
          ASSERT_NE(p, nullptr);
-         EXPECT_TRUE(p->is_type_of(oxel::sg::type_projector));
+         EXPECT_TRUE(p->is_type_of(oxel::sg::projector_type));
        }},
       {"the station list selects by index", 43000, 0, "", "", false, false, "1000043000",
        nullptr, [](t& f) {
@@ -328,7 +328,7 @@ namespace {
 
 TEST_F(app_commands, deleting_a_scene_primitive_asks_then_records_the_project_before_it_goes) {
   oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
-  oxel::sg::primitive* p = scene.add_primitive(std::make_unique<oxel::sg::projector>("pj"), false);
+  oxel::sg::primitive* p = scene.add_primitive("Projector", nullptr);
   ASSERT_NE(p, nullptr);
   const int id = p->get_id();
   std::vector<oxel::oglui::event> posted;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "header/sg_ui.h"
 #include "header/tool_windows.h"
 #include "header/varelo_model.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -64,17 +63,6 @@ class held_keys : public platform::os::input_backend {
   bool send_key(int, bool) override { return false; }
 
   platform::os::modifier_state state;
-};
-
-// A scene holding a few primitives by id.
-class small_scene : public oxel::sg::scene_graph {
- public:
-  oxel::sg::primitive* get_primitive(int id) override {
-    for (auto& [key, p] : primitives)
-      if (key == id) return p.get();
-    return nullptr;
-  }
-  std::vector<std::pair<int, std::unique_ptr<oxel::sg::primitive>>> primitives;
 };
 
 class controller_test : public ::testing::Test {
@@ -261,7 +249,8 @@ TEST_F(controller_test, platform_events_become_window_messages) {
 
 TEST_F(controller_test, canvas_background_and_show_views_reach_the_scene_view) {
   std::vector<oxel::oglui::mouse_event> seen;
-  oxel::sg::sg_ui::set_mouse_handler([&](const oxel::oglui::mouse_event& e) { seen.push_back(e); });
+  oxel::sg::sg_ui& editor = model->get_data().get_scene_graph().sg_ui_;
+  editor.set_mouse_handler([&](const oxel::oglui::mouse_event& e) { seen.push_back(e); });
   oxel::oglui::mouse_event click(1500, 300, 1920, 1080, 0, 0, varelo_controller::canvas_background_item, "",
                                  false, false, false);
   model->set_canvas_view_mode(5);
@@ -293,26 +282,24 @@ TEST_F(controller_test, canvas_background_and_show_views_reach_the_scene_view) {
   EXPECT_EQ(seen.size(), 3u);
   ASSERT_EQ(show_seen.size(), 1u) << "a 2D view stays with the show";
   EXPECT_EQ(show_seen[0].item_id, varelo_controller::show_view_item);
-  oxel::sg::sg_ui::set_mouse_handler(nullptr);
+  editor.set_mouse_handler(nullptr);
 }
 
 TEST_F(controller_test, brightness_and_contrast_queries_read_the_listed_projectors) {
-  small_scene scene;
-  auto projector = std::make_unique<oxel::sg::projector>("projector");
+  oxel::sg::scene_graph scene;
+  auto* projector = static_cast<oxel::sg::projector*>(scene.add_primitive("Projector", nullptr));
   projector->brightness = 0.8;
   projector->contrast = 0.5;
-  auto other = std::make_unique<oxel::sg::primitive>();
-  other->brightness = 0.3;
-  scene.primitives.emplace_back(3, std::move(projector));
-  scene.primitives.emplace_back(4, std::move(other));
+  const oxel::sg::primitive* other = scene.add_primitive("wall", nullptr);
+  const std::string pj = std::to_string(projector->get_id());
   show.scene_graph = &scene;
 
   oxel::oglui::event query(31, 227);
-  query.string_id = "3 7";
+  query.string_id = pj + " 77";
   EXPECT_TRUE(controller.on_value_query(query));
   EXPECT_DOUBLE_EQ(query.d_value, 80.0);
   query.id = 228;
-  query.string_id = "4 3";
+  query.string_id = std::to_string(other->get_id()) + " " + pj;
   EXPECT_TRUE(controller.on_value_query(query));
   EXPECT_DOUBLE_EQ(query.d_value, 50.0) << "a decorative object gives no value";
   oxel::oglui::event unknown(31, 9999);

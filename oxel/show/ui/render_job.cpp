@@ -7,7 +7,7 @@
 #include "oxel/gl/engine.h"
 #include "oxel/gl/texture_readback.h"
 #include "oxel/log_stream.h"
-#include "oxel/sg/sg_ui.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/sub_sequence.h"
@@ -117,7 +117,8 @@ int render_job::render_frame(const timing::time& t) {
     glEnable(GL_DEPTH_TEST);
     fb.attach_depth_buffer();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    sg::sg_ui::render_scene(output_width, output_height);
+    if (job_sequences_ != nullptr && job_sequences_->scene_graph != nullptr)
+      job_sequences_->scene_graph->sg_ui_.render_scene(output_width, output_height);
     fb.detach_depth_buffer();
     if (!depth_was_on) glDisable(GL_DEPTH_TEST);
   } else {

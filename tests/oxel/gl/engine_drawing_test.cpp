@@ -98,6 +98,27 @@ TEST_F(engine_drawing_test, points_triangles_and_coloured_vertex_lists) {
   EXPECT_EQ(read_pixel(25, 26), black);
 }
 
+TEST_F(engine_drawing_test, textured_vertex_lists_take_their_positions_after_coordinates_and_normals) {
+  // Two texels, green then blue, along s; each point samples one of them.
+  const std::uint8_t texels[] = {0, 255, 0, 255, 0, 0, 255, 255};
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnable(GL_TEXTURE_2D);
+  gfx->draw_textured_vertices({{0.25f, 0.5f, 0, 0, 1, 5.5f, 9.5f, 0}, {0.75f, 0.5f, 0, 0, 1, 7.5f, 9.5f, 0}},
+                              GL_POINTS);
+  glDisable(GL_TEXTURE_2D);
+  glDeleteTextures(1, &name);
+  EXPECT_EQ(read_pixel(5, 9), (rgba{0, 255, 0, 255}));
+  EXPECT_EQ(read_pixel(7, 9), (rgba{0, 0, 255, 255}));
+  EXPECT_EQ(read_pixel(6, 9), black);
+  gfx->draw_textured_vertices({}, GL_POINTS);
+}
+
 TEST_F(engine_drawing_test, scratch_array_grows_for_longer_lists_and_empty_lists_draw_nothing) {
   oxel::test::log_capture log;
   gfx->draw_float_vertices({}, GL_POINTS);

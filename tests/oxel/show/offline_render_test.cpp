@@ -23,7 +23,7 @@
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/picture/picture.h"
-#include "oxel/sg/sg_ui.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/show/sub_sequence.h"
@@ -206,13 +206,15 @@ TEST_F(offline_render_test, job_edges_one_frame_no_format_cancel_msaa_and_scene_
     EXPECT_EQ(rendering->target_creations, made + 1);
     EXPECT_EQ(rendering->target_framebuffer->get_samples(), 4);
   }
-  {  // Mode 1 renders the 3D scene, needing no sub-sequence.
+  {  // Mode 1 renders the show's 3D scene through its editor, needing no sub-sequence.
+    sg::scene_graph scene;
+    show->get_sequence_interface().set_scene_graph(&scene);
     rendering->rendering_mode = 1;
     rendering->sub_sequence_id = 12345;
-    const int scenes = sg::sg_ui::get_render_count();
     run();
     EXPECT_EQ(rendering->status_index, rendering_interface::status_ready);
-    EXPECT_EQ(sg::sg_ui::get_render_count(), scenes + 4);
+    EXPECT_EQ(scene.sg_ui_.get_render_count(), 4);
+    show->get_sequence_interface().set_scene_graph(nullptr);
   }
   {  // Mode 0 with a sub-sequence the sequence lacks fails at start.
     rendering->rendering_mode = 0;

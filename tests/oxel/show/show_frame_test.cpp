@@ -27,6 +27,7 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/show/clip_kind.h"
@@ -564,40 +565,32 @@ TEST_F(show_frame_test, rt_splitting_hands_the_decoder_the_screen_part) {
   EXPECT_EQ(player->source_rect, (std::array<double, 4>{0.5, 0.0, 1.0, 1.0}));
 }
 
-// A scene of screen objects by id, in id order.
-class screen_scene : public sg::scene_graph {
- public:
-  sg::primitive& add(int id, const std::string& name, int width, int height) {
-    auto& object = objects[id];
-    object = std::make_unique<sg::primitive>(name);
-    object->width = width;
-    object->height = height;
-    return *object;
+// A scene of screen objects, each a 3D object with its resolution.
+struct screen_scene {
+  // Adds a 3D object of that name; the scene gives its id.
+  std::shared_ptr<sg::object> add(const std::string& name, int width, int height) {
+    auto made = std::static_pointer_cast<sg::object>(graph.create_primitive(sg::default_object_type, name));
+    made->set_pix_res(width, height);
+    graph.add_primitive_tree(made, false);
+    return made;
   }
-  sg::primitive* get_object_primitive(int id) override {
-    const auto found = objects.find(id);
-    return found != objects.end() ? found->second.get() : nullptr;
-  }
-  std::vector<int> get_screen_object_ids() override {
-    std::vector<int> ids;
-    for (const auto& entry : objects) ids.push_back(entry.first);
-    return ids;
-  }
-  std::map<int, std::unique_ptr<sg::primitive>> objects;
+  sg::scene_graph graph;
 };
 
 TEST_F(show_frame_test, screens_follow_the_scene_objects_and_report_changes) {
   screen_scene scene;
   sequence* current = data->sequence_iface.get_current_sequence();
-  current->sg_ = &scene;
-  auto& wall = scene.add(3, "Wall", 64, 32);
-  scene.add(4, "Floor", 40, 20);
+  current->sg_ = &scene.graph;
+  const auto wall = scene.add("Wall", 64, 32);
+  const auto floor = scene.add("Floor", 40, 20);
+  const int wall_id = wall->get_id();
+  const int floor_id = floor->get_id();
   data->sequence_iface.render(seconds(0.0));
   EXPECT_TRUE(data->sequence_iface.screens_changed);
-  ASSERT_NE(current->find_sub_sequence_by_screen(3), nullptr);
-  ASSERT_NE(current->find_sub_sequence_by_screen(4), nullptr);
-  EXPECT_EQ(current->find_sub_sequence_by_screen(4)->name, "Floor");
-  EXPECT_EQ(current->resolutions[3], (std::pair<int, int>{64, 32}));
+  ASSERT_NE(current->find_sub_sequence_by_screen(wall_id), nullptr);
+  ASSERT_NE(current->find_sub_sequence_by_screen(floor_id), nullptr);
+  EXPECT_EQ(current->find_sub_sequence_by_screen(floor_id)->name, "Floor");
+  EXPECT_EQ(current->resolutions[wall_id], (std::pair<int, int>{64, 32}));
   const std::size_t parts = current->sub_sequences.size();
 
   const struct {
@@ -606,11 +599,11 @@ TEST_F(show_frame_test, screens_follow_the_scene_objects_and_report_changes) {
     bool changed;
   } steps[] = {
       {"nothing changed", [] {}, false},
-      {"renamed", [&] { wall.set_name("East wall"); }, true},
-      {"resized", [&] { wall.width = 128; }, true},
-      {"object left", [&] { scene.objects.erase(4); }, true},
+      {"renamed", [&] { wall->set_label("East wall"); }, true},
+      {"resized", [&] { wall->set_pix_res(128, 32); }, true},
+      {"object left", [&] { scene.graph.get_root().remove_child(floor.get()); }, true},
       {"still gone", [] {}, false},
-      {"object back", [&] { scene.add(4, "Floor", 40, 20); }, true},
+      {"object back", [&] { scene.graph.get_root().add_child(floor); }, true},
   };
   for (const auto& step : steps) {
     step.change();
@@ -618,24 +611,24 @@ TEST_F(show_frame_test, screens_follow_the_scene_objects_and_report_changes) {
     EXPECT_EQ(data->sequence_iface.screens_changed, step.changed) << step.what;
   }
   EXPECT_EQ(current->sub_sequences.size(), parts);
-  EXPECT_EQ(current->find_sub_sequence_by_screen(3)->name, "East wall");
-  EXPECT_EQ(current->resolutions[3], (std::pair<int, int>{128, 32}));
-  EXPECT_TRUE(current->find_sub_sequence_by_screen(4)->visible);
+  EXPECT_EQ(current->find_sub_sequence_by_screen(wall_id)->name, "East wall");
+  EXPECT_EQ(current->resolutions[wall_id], (std::pair<int, int>{128, 32}));
+  EXPECT_TRUE(current->find_sub_sequence_by_screen(floor_id)->visible);
   // A sub-sequence the user hid stays hidden when its object is there.
-  current->find_sub_sequence_by_screen(3)->visible = false;
+  current->find_sub_sequence_by_screen(wall_id)->visible = false;
   data->sequence_iface.render(seconds(0.0));
   EXPECT_FALSE(data->sequence_iface.screens_changed);
-  EXPECT_FALSE(current->find_sub_sequence_by_screen(3)->visible);
+  EXPECT_FALSE(current->find_sub_sequence_by_screen(wall_id)->visible);
 }
 
 TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
   write_bands_png(add_media("still", "still.png"), 16, 16, {{120, 130, 140}});
   screen_scene scene;
   sequence* current = data->sequence_iface.get_current_sequence();
-  current->sg_ = &scene;
-  auto& wall = scene.add(3, "Wall", 64, 32);
+  current->sg_ = &scene.graph;
+  const auto wall = scene.add("Wall", 64, 32);
   ASSERT_TRUE(current->update_screens());
-  sub_sequence* part = current->find_sub_sequence_by_screen(3);
+  sub_sequence* part = current->find_sub_sequence_by_screen(wall->get_id());
   ASSERT_NE(part, nullptr);
   row = part->add_layer(false);
   add_media_clip("still", 0.0, 0.0);
@@ -652,8 +645,8 @@ TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
     std::vector<std::uint8_t> first_pixel;
   } cases[] = {
       // Screen outputs have no alpha channel: it reads back as 255.
-      {"decorative screen shows its layers", sg::display_decorative, sg::blending_none, 1.0, 64, {120, 130, 140, 255}},
-      {"projection surface is one cleared pixel", sg::display_projection_surface, sg::blending_none, 1.0, 1, {0, 0, 0, 255}},
+      {"decorative screen shows its layers", sg::display_decorative, sg::blending_use_in_blending, 1.0, 64, {120, 130, 140, 255}},
+      {"projection surface is one cleared pixel", sg::display_projection_surface, sg::blending_use_in_blending, 1.0, 1, {0, 0, 0, 255}},
       {"shadow projection clears to dark red", sg::display_decorative, sg::blending_shadow_projection, 1.0, 1,
        {153, 0, 0, 255}},
       {"invisible object is one cleared pixel", sg::display_led_surface, sg::blending_blender, 0.0, 1, {0, 0, 0, 255}},
@@ -661,36 +654,36 @@ TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    wall.display = c.display;
-    wall.blending = c.blending;
-    wall.visibility = c.visibility;
+    wall->display_mode = c.display;
+    wall->blend_mode = c.blending;
+    wall->visibility = c.visibility;
     const auto pixels = frame();
     ASSERT_EQ(part->output_texture.get_width(), c.width);
     ASSERT_GE(pixels.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(pixels[i], c.first_pixel[i], 1.0) << "channel " << i;
     // The object is handed the output and the show's canvas part.
-    EXPECT_EQ(wall.get_content(), &part->output_texture);
+    EXPECT_EQ(wall->get_texture().get_id(), part->output_texture.get_id());
   }
   EXPECT_EQ(part->empty_clear_colour, (std::array<float, 4>{0, 0, 0, 0}));
 
   // Alpha, and the object's own part of the canvas.
-  wall.use_alpha = true;
-  wall.splitting = true;
-  wall.canvas_quad = math::quad::from_origin_size({0.5, 0.0}, {0.5, 1.0});
+  wall->use_alpha = true;
+  wall->splitting = true;
+  wall->canvas_quad = math::quad::from_origin_size({0.5, 0.0}, {0.5, 1.0});
   frame();
   EXPECT_EQ(part->output_texture.get_format(), GL_RGBA);
   EXPECT_EQ(part->screen_split.get_vertex(0)[0], 0.5);
-  wall.use_alpha = false;
-  wall.splitting = false;
+  wall->use_alpha = false;
+  wall->splitting = false;
   frame();
   EXPECT_EQ(part->output_texture.get_format(), GL_RGB);
   EXPECT_EQ(part->screen_split.get_vertex(0)[0], 0.0);
 
   // Copies used by transitions do not publish.
-  wall.set_content(nullptr, math::quad::make_unit());
+  wall->set_texture(gl::texture_rectangle(), math::quad::make_unit());
   current->publish_to_screens = false;
   frame();
-  EXPECT_EQ(wall.get_content(), nullptr);
+  EXPECT_FALSE(wall->get_texture().is_valid());
 }
 
 TEST_F(show_frame_test, layers_at_alpha_zero_render_only_when_focused_or_used_as_a_source) {
@@ -1005,20 +998,18 @@ TEST_F(show_effect_test, layer_stop_frees_what_the_current_clip_holds) {
   EXPECT_EQ(graph_clip->state.fxts.user_token, nullptr);
 }
 
-// A scene with one lighting surface and two outputs.
-class lighting_scene : public screen_scene {
- public:
-  std::set<int> get_output_ids() override { return {3, 7}; }
-};
 
 TEST_F(show_effect_test, a_lighting_surface_renders_once_more_per_scene_output) {
-  lighting_scene scene;
+  // One lighting surface, and moving lights on the channels 3 and 7.
+  screen_scene scene;
+  for (const std::uint32_t channel : {3u, 7u})
+    static_cast<sg::virtual_camera*>(scene.graph.add_primitive("Moving Light", nullptr))->light_channel = channel;
   sequence* current = data->sequence_iface.get_current_sequence();
-  current->sg_ = &scene;
-  auto& surface = scene.add(4, "Fixture", 32, 16);
-  surface.display = sg::display_lighting_surface;
+  current->sg_ = &scene.graph;
+  const auto surface = scene.add("Fixture", 32, 16);
+  surface->display_mode = sg::display_lighting_surface;
   ASSERT_TRUE(current->update_screens());
-  sub_sequence* part = current->find_sub_sequence_by_screen(4);
+  sub_sequence* part = current->find_sub_sequence_by_screen(surface->get_id());
   ASSERT_NE(part, nullptr);
   root = part;
   auto fx = std::make_shared<solid_fx>("plain", 0, colour{30, 60, 90});
@@ -1033,15 +1024,18 @@ TEST_F(show_effect_test, a_lighting_surface_renders_once_more_per_scene_output) 
     EXPECT_NEAR(pixels[0], 30, 1.0) << id;
     EXPECT_NEAR(pixels[2], 90, 1.0) << id;
   }
-  EXPECT_EQ(surface.get_light_outputs(), &part->render_outputs);
-  EXPECT_EQ(surface.get_content(), &part->output_texture);
+  // The surface shares the show's pictures.
+  ASSERT_EQ(surface->get_content_map().size(), 2u);
+  for (auto& [id, picture] : part->render_outputs)
+    EXPECT_EQ(surface->get_content_map().at(id).get_id(), picture.get_id()) << id;
+  EXPECT_EQ(surface->get_texture().get_id(), part->output_texture.get_id());
 
   // Another display mode renders the main output only.
-  surface.display = sg::display_led_surface;
+  surface->display_mode = sg::display_led_surface;
   fx->output_ids.clear();
   data->sequence_iface.render(seconds(1.0));
   EXPECT_EQ(fx->output_ids, (std::vector<int>{-1}));
-  EXPECT_EQ(surface.get_light_outputs(), nullptr);
+  EXPECT_TRUE(surface->get_content_map().empty());
 }
 
 }  // namespace

@@ -276,16 +276,10 @@ TEST_F(show_frame_update_test, each_built_step_does_its_work_in_the_frame) {
   time_line::reset_ltc_chase();
 }
 
-// A scene with one screen object.
-class frame_update_scene : public sg::scene_graph {
- public:
-  sg::primitive* get_object_primitive(int id) override { return id == 2 ? &screen : nullptr; }
-  std::vector<int> get_screen_object_ids() override { return {2}; }
-  sg::primitive screen{"Screen"};
-};
-
 TEST_F(show_frame_update_test, the_steps_of_a_frame_run_in_their_order) {
-  frame_update_scene scene;
+  // A scene with one screen object.
+  sg::scene_graph scene;
+  ASSERT_NE(scene.add_primitive("Screen", nullptr), nullptr);
   show->get_sequence_interface().get_current_sequence()->sg_ = &scene;
   show->step_hook = [this](const std::string& name) { show->heard.push_back(name); };
   show->save_current_layer_picture = [this] { show->heard.push_back("picture saved"); };

@@ -217,22 +217,17 @@ TEST(create_playlist_task, is_the_libraries_create_playlist_task_and_keeps_a_cop
 namespace oxel::show {
 namespace {
 
-// A scene with one screen object, id 7, named "Left wall".
-class one_screen_scene : public sg::scene_graph {
- public:
-  sg::primitive* get_object_primitive(int id) override { return id == 7 ? &wall_ : nullptr; }
-
- private:
-  sg::primitive wall_{"Left wall"};
-};
-
 TEST_F(show_model, a_screens_sub_sequence_takes_the_name_of_its_scene_object) {
-  one_screen_scene scene;
+  // A scene with one screen object named "Left wall" and a camera.
+  sg::scene_graph scene;
+  const int wall = scene.add_primitive("Left wall", nullptr)->get_id();
+  const int camera = scene.add_primitive("Camera", nullptr)->get_id();
   show_data data;
   sequence with_scene("S", 50, &data, &scene, false);
-  EXPECT_EQ(with_scene.add_sub_sequence(7)->name, "Left wall");
-  EXPECT_EQ(with_scene.add_sub_sequence(8)->name, "Root");
-  EXPECT_EQ(with_scene.find_sub_sequence_by_screen(7)->screen_id, 7);
+  EXPECT_EQ(with_scene.add_sub_sequence(wall)->name, "Left wall");
+  EXPECT_EQ(with_scene.add_sub_sequence(camera)->name, "Root") << "a camera is no screen object";
+  EXPECT_EQ(with_scene.add_sub_sequence(wall + 100)->name, "Root");
+  EXPECT_EQ(with_scene.find_sub_sequence_by_screen(wall)->screen_id, wall);
   sequence without_scene("T", 51, &data, nullptr, true);
   EXPECT_EQ(without_scene.add_sub_sequence(7)->name, "Composition");
 }

@@ -234,6 +234,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void set_default_item_color(const color4& color) { default_item_color_ = color; }
   color4 get_secondary_color() const { return secondary_color_; }
   void set_secondary_color(const color4& color) { secondary_color_ = color; }
+  color4 get_tertiary_color() const { return tertiary_color_; }
+  void set_tertiary_color(const color4& color) { tertiary_color_ = color; }
   color4 get_third_color() const { return third_color_; }
   bool is_ui_visible() const { return ui_visible_; }
   // Set while the program starts: its steps add containers the toolkit lays
@@ -441,6 +443,7 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   color_picker* color_picker_ = nullptr;
   color4 container_color_{1.0, 1.0, 1.0, 1.0};
   color4 secondary_color_{1.0, 1.0, 1.0, 1.0};
+  color4 tertiary_color_{0.0, 0.0, 0.0, 1.0};
   color4 third_color_{0.0, 0.0, 0.0, 1.0};
   float color_brightness_ = 1.0f;
   float global_brightness_ = 1.0f;

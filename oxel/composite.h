@@ -1,0 +1,174 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "oxel/assert.h"
+
+namespace oxel {
+
+// A node of an owning tree (scene primitives, mesh models). Children are held
+// by shared pointers, the parent by a raw pointer. Every node caches the
+// pre-order list of its descendants and the descendants it already found by
+// id; every structural change empties both caches on the node and on each of
+// its ancestors, and nothing is rebuilt before the next lookup.
+template <class T>
+class composite {
+ public:
+  using pointer = std::shared_ptr<T>;
+
+  composite() = default;
+  // A copy is a fresh node: no id, no parent, no children.
+  composite(const composite& other) : children_collapsed(other.children_collapsed) {}
+  composite& operator=(const composite&) = delete;
+  virtual ~composite() {
+    OXEL_ASSERT(parent_ == 0, "composite : child has been deleted without being removed from its parent.");
+    clear();
+  }
+
+  std::int32_t get_id() const { return id_; }
+  void set_id(std::int32_t id) { id_ = id; }
+  T* get_parent() const { return parent_; }
+  bool is_dirty() const { return dirty_; }
+
+  // Appends the node, taking it from its former parent. Ignored for null, for
+  // a node already below this one, for this node and for its ancestors.
+  void add_child(const pointer& child) { insert_child(-1, child); }
+  // As add_child, inserted before `index` when it names a child.
+  void insert_child(int index, const pointer& child) {
+    if (!child || contains(child.get()) || is_self_or_ancestor(child.get())) return;
+    pointer kept = child;  // the former parent may hold the last other reference
+    if (T* former = kept->parent_) former->unlink(kept.get());
+    if (index >= 0 && index < static_cast<int>(children_.size()))
+      children_.insert(children_.begin() + index, kept);
+    else
+      children_.push_back(kept);
+    kept->parent_ = self();
+    invalidate();
+  }
+
+  // Unlinks the first match of a depth-first search below this node.
+  bool remove_child(const T* child) {
+    return remove_if([child](const T* node) { return node == child; });
+  }
+  bool remove_child_by_id(std::int32_t id) {
+    return remove_if([id](const T* node) { return node->id_ == id; });
+  }
+
+  // True when the node lies anywhere below this one.
+  bool contains(const T* node) const {
+    if (node == nullptr) return false;
+    for (const pointer& c : children_)
+      if (c.get() == node || c->contains(node)) return true;
+    return false;
+  }
+
+  void clear() {
+    for (const pointer& c : children_) {
+      c->clear();
+      c->parent_ = nullptr;
+    }
+    children_.clear();
+    reset_caches();
+    for (T* up = parent_; up != nullptr; up = up->parent_) up->reset_caches();
+  }
+
+  // The descendant with that id (never this node itself), or null.
+  T* find_by_id(std::int32_t id) {
+    const auto cached = id_cache_.find(id);
+    if (cached != id_cache_.end()) return cached->second.get();
+    for (const pointer& c : children_) {
+      if (c->id_ == id) {
+        id_cache_[id] = c;
+        return c.get();
+      }
+      if (T* below = c->find_by_id(id)) {
+        id_cache_[id] = c->id_cache_[id];
+        return below;
+      }
+    }
+    return nullptr;
+  }
+
+  // Appends every descendant in pre-order.
+  void flatten(std::vector<T*>& out) const {
+    for (const pointer& c : children_) {
+      out.push_back(c.get());
+      c->flatten(out);
+    }
+  }
+  // The cached pre-order list of the descendants, rebuilt when empty.
+  const std::vector<T*>& get_flattened() {
+    if (flattened_.empty()) flatten(flattened_);
+    return flattened_;
+  }
+  // True while the cached list is not built (tests watch the caches).
+  bool has_cached_list() const { return !flattened_.empty(); }
+  bool has_cached_id(std::int32_t id) const { return id_cache_.count(id) != 0; }
+
+  // Marks this node and its ancestors changed and empties their caches.
+  void invalidate() {
+    for (composite* node = this; node != nullptr; node = node->parent_) node->reset_caches();
+  }
+  std::vector<T*> get_children() const {
+    std::vector<T*> out;
+    for (const pointer& c : children_) out.push_back(c.get());
+    return out;
+  }
+  std::size_t get_child_count() const { return children_.size(); }
+  void clear_dirty() {
+    dirty_ = false;
+    for (const pointer& c : children_) c->clear_dirty();
+  }
+
+  // The editor's tree view shows the node's children folded.
+  bool children_collapsed = false;
+
+ private:
+  T* self() { return static_cast<T*>(this); }
+  bool is_self_or_ancestor(const T* node) const {
+    for (const composite* up = this; up != nullptr; up = up->parent_)
+      if (up == node) return true;
+    return false;
+  }
+  void reset_caches() {
+    dirty_ = true;
+    flattened_.clear();
+    id_cache_.clear();
+  }
+  // Drops a direct child's link; the caller keeps it alive.
+  void unlink(T* child) {
+    const auto found =
+        std::find_if(children_.begin(), children_.end(), [child](const pointer& c) { return c.get() == child; });
+    if (found == children_.end()) return;
+    (*found)->parent_ = nullptr;
+    children_.erase(found);
+    invalidate();
+  }
+  template <class Match>
+  bool remove_if(const Match& match) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+      if (match(it->get())) {
+        const pointer gone = *it;  // released once the caches are emptied
+        gone->parent_ = nullptr;
+        children_.erase(it);
+        invalidate();
+        return true;
+      }
+      if ((*it)->remove_if(match)) return true;
+    }
+    return false;
+  }
+
+  std::int32_t id_ = -1;
+  bool dirty_ = false;
+  T* parent_ = nullptr;
+  std::vector<T*> flattened_;
+  std::map<std::int32_t, pointer> id_cache_;
+  std::vector<pointer> children_;
+};
+
+}  // namespace oxel

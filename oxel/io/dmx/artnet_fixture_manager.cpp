@@ -1,0 +1,120 @@
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace oxel::io::dmx {
+
+namespace {
+constexpr std::int32_t pan_control = 3;
+constexpr std::int32_t tilt_control = 4;
+
+const artnet_fixture_control* find_control(const artnet_fixture& f, std::int32_t type) {
+  for (const artnet_fixture_control& c : f.controls)
+    if (c.type == type) return &c;
+  return nullptr;
+}
+
+// Writes a normalised value into the control's channels in its DMX range.
+void write_control(artnet_fixture& f, const artnet_fixture_control& c, double value) {
+  const double clamped = std::clamp(value, 0.0, 1.0);
+  const auto dmx = static_cast<std::int32_t>(std::lround(c.dmx_min + clamped * (c.dmx_max - c.dmx_min)));
+  const auto at = [&f](int channel) -> std::uint8_t* {
+    return channel >= 0 && channel < static_cast<int>(f.dmx_output.size()) ? &f.dmx_output[static_cast<std::size_t>(channel)]
+                                                                            : nullptr;
+  };
+  if (c.dmx_max > 255) {
+    if (std::uint8_t* coarse = at(c.channel)) *coarse = static_cast<std::uint8_t>((dmx >> 8) & 0xff);
+    if (std::uint8_t* fine = at(c.channel + 1)) *fine = static_cast<std::uint8_t>(dmx & 0xff);
+  } else if (std::uint8_t* single = at(c.channel)) {
+    *single = static_cast<std::uint8_t>(std::clamp(dmx, 0, 255));
+  }
+}
+}  // namespace
+
+void artnet_fixture_manager::add_fixture(const artnet_fixture& fixture) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  fixtures_.push_back(fixture);
+  update_output(fixtures_.back());
+}
+
+void artnet_fixture_manager::clear() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  fixtures_.clear();
+}
+
+std::size_t artnet_fixture_manager::get_fixture_count() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return fixtures_.size();
+}
+
+bool artnet_fixture_manager::get_fixture(std::int32_t id, artnet_fixture& out) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const artnet_fixture* f = find(id);
+  if (f == nullptr) return false;
+  out = *f;
+  return true;
+}
+
+double artnet_fixture_manager::get_fixture_limits_a(std::int32_t id) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const artnet_fixture* f = find(id);
+  return f != nullptr ? f->pan : 0.0;
+}
+
+double artnet_fixture_manager::get_fixture_limits_b(std::int32_t id) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const artnet_fixture* f = find(id);
+  return f != nullptr ? f->tilt : 0.0;
+}
+
+void artnet_fixture_manager::set_fixture_pan(std::int32_t id, double value) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (artnet_fixture* f = find(id)) {
+    f->pan = value;
+    update_output(*f);
+  }
+}
+
+void artnet_fixture_manager::set_fixture_tilt(std::int32_t id, double value) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (artnet_fixture* f = find(id)) {
+    f->tilt = value;
+    update_output(*f);
+  }
+}
+
+void artnet_fixture_manager::get_fixture_pan_tilt_dmx_range(std::int32_t id, std::int32_t& pan_min,
+                                                            std::int32_t& pan_max, std::int32_t& tilt_min,
+                                                            std::int32_t& tilt_max) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const artnet_fixture* f = find(id);
+  if (f == nullptr) return;
+  const artnet_fixture_control* pan = find_control(*f, pan_control);
+  const artnet_fixture_control* tilt = find_control(*f, tilt_control);
+  pan_min = pan != nullptr ? pan->dmx_min : 0;
+  pan_max = pan != nullptr ? pan->dmx_max : 65535;
+  tilt_min = tilt != nullptr ? tilt->dmx_min : 0;
+  tilt_max = tilt != nullptr ? tilt->dmx_max : 65535;
+}
+
+artnet_fixture* artnet_fixture_manager::find(std::int32_t id) {
+  for (artnet_fixture& f : fixtures_)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+const artnet_fixture* artnet_fixture_manager::find(std::int32_t id) const {
+  for (const artnet_fixture& f : fixtures_)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+void artnet_fixture_manager::update_output(artnet_fixture& fixture) {
+  if (const artnet_fixture_control* pan = find_control(fixture, pan_control))
+    write_control(fixture, *pan, fixture.pan_inverted ? 1.0 - fixture.pan : fixture.pan);
+  if (const artnet_fixture_control* tilt = find_control(fixture, tilt_control))
+    write_control(fixture, *tilt, fixture.tilt_inverted ? 1.0 - fixture.tilt : fixture.tilt);
+}
+
+}  // namespace oxel::io::dmx

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace oxel::io::dmx {
+
+// One control of a DMX fixture: its kind (3 pan, 4 tilt, ...), the first
+// channel it drives and its DMX range. Ranges above 255 take two channels
+// (coarse, then fine).
+struct artnet_fixture_control {
+  std::int32_t type = 0;
+  int channel = 0;
+  std::int32_t dmx_min = 0;
+  std::int32_t dmx_max = 255;
+};
+
+// A DMX fixture driven over Art-Net: its id, its controls, the current pan
+// and tilt (normalised units of the fixture's range, 0 to 1), and the DMX
+// universe bytes it last produced.
+struct artnet_fixture {
+  std::int32_t id = -1;
+  std::string name;
+  std::vector<artnet_fixture_control> controls;
+  double pan = 0.0;
+  double tilt = 0.0;
+  bool pan_inverted = false;
+  bool tilt_inverted = false;
+  std::vector<std::uint8_t> dmx_output = std::vector<std::uint8_t>(512, 0);
+};
+
+// The fixtures of the Art-Net node. Every call works under the manager's
+// mutex and addresses the first fixture with the given id.
+class artnet_fixture_manager {
+ public:
+  void add_fixture(const artnet_fixture& fixture);
+  void clear();
+  std::size_t get_fixture_count() const;
+  // A copy of the first fixture with that id; false when none.
+  bool get_fixture(std::int32_t id, artnet_fixture& out) const;
+
+  // The fixture's current pan (a) or tilt (b); 0 when no fixture has the id.
+  double get_fixture_limits_a(std::int32_t id) const;
+  double get_fixture_limits_b(std::int32_t id) const;
+  // Set the pan or the tilt and update the DMX output; nothing without a fixture.
+  void set_fixture_pan(std::int32_t id, double value);
+  void set_fixture_tilt(std::int32_t id, double value);
+  // The DMX range of the pan (type 3) and tilt (type 4) controls, 0 and 65535
+  // for a missing control; the outputs stay unwritten without a fixture.
+  void get_fixture_pan_tilt_dmx_range(std::int32_t id, std::int32_t& pan_min, std::int32_t& pan_max,
+                                      std::int32_t& tilt_min, std::int32_t& tilt_max) const;
+
+ private:
+  artnet_fixture* find(std::int32_t id);
+  const artnet_fixture* find(std::int32_t id) const;
+  static void update_output(artnet_fixture& fixture);
+
+  mutable std::mutex mutex_;
+  std::vector<artnet_fixture> fixtures_;
+};
+
+}  // namespace oxel::io::dmx

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+namespace oxel::sg {
+
+// The process-wide counter from which automation records take their ids;
+// saved with the scene.
+std::uint32_t& next_ad_id();
+
+// One stage-automation axis record of a primitive.
+struct automation_data {
+  automation_data();  // takes the next ad_id
+  std::int32_t id = -1;  // the bound axis, -1 none
+  std::int32_t axis = 0;
+  double src_v1 = 0.0, src_v2 = 1.0, axis_v1 = 0.0, axis_v2 = 1.0;
+  bool active = true;
+  std::int32_t ad_id = 0;
+  bool clamp_enable = false;
+  bool curve_interpolation_enable = false;
+};
+
+// The stage-automation receiver: its settings, saved as the <automation>
+// block of the scene. It opens no socket yet (mode 15).
+class automation {
+ public:
+  automation() = default;
+  automation(const automation&) = delete;
+  automation& operator=(const automation&) = delete;
+
+  std::string get_object_name() const { return "Automation"; }
+  std::string get_multicast_address() const;
+  std::int32_t get_extrapolation() const;
+  double get_latency() const;
+  bool is_active() const;
+  std::string get_network_id() const;
+
+  // The block's content (the scene writes the surrounding tags).
+  void write(std::ostream& out) const;
+  // Reads the fields up to "</automation>", which is left for the caller.
+  void read(std::istream& in);
+
+  mutable std::mutex mutex;
+  std::int32_t port = 9000;
+  bool multicast_enabled = false;
+  std::string multicast_addr = "239.195.0.1";
+  std::string network_id;  // empty: "Auto Select"
+  std::int32_t mode = 15;
+  std::string protocol_name;
+  std::int32_t extrapolation = 0;
+  double latency = 0.0;
+  bool active = false;
+  double pos_filter = 0.0;
+  double pos_treshold = 0.0;
+  double update_rate = 0.0;
+  double update_rate_treshold = 0.0;
+  bool adaptive_filtering = false;
+  double speed_threshold = 0.0;
+  double sigma = 0.0;
+};
+
+}  // namespace oxel::sg

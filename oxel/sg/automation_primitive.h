@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "oxel/sg/primitive.h"
+
+namespace oxel::sg {
+
+// The stage-automation node of the scene; one per scene.
+class automation_primitive : public primitive {
+ public:
+  explicit automation_primitive(const std::string& name) : primitive(name) {}
+  automation_primitive(const automation_primitive&) = default;
+
+  std::int32_t type() const override { return automation_primitive_type; }
+  bool is_type_of(std::int32_t t) const override { return t == automation_primitive_type; }
+  bool is_mapping_surface() const override { return false; }
+
+};
+
+}  // namespace oxel::sg

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "oxel/sg/primitive.h"
+
+namespace oxel::sg {
+
+// A grouping node without a body; the scene's root is one.
+class null_primitive : public primitive {
+ public:
+  explicit null_primitive(const std::string& name) : primitive(name) {}
+  null_primitive(const null_primitive&) = default;
+
+  std::int32_t type() const override { return null_primitive_type; }
+  bool is_type_of(std::int32_t t) const override { return t == null_primitive_type; }
+  bool is_mapping_surface() const override { return false; }
+
+  // The class's own integer field; -1 when made by the scene.
+  std::int32_t null_id = -1;
+};
+
+}  // namespace oxel::sg

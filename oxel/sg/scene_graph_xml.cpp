@@ -1,0 +1,183 @@
+// The <sg> section of the project file.
+#include <cmath>
+
+#include "oxel/assert.h"
+#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/notification_center.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/singleton.h"
+
+namespace oxel::sg {
+
+namespace {
+
+double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// Reads the next token and checks it against the closing tag it must be.
+void expect_close(std::istream& in, const char* close) {
+  std::string token;
+  in >> token;
+  report_assertion(token == std::string(close), (std::string("token == ::std::string( \"") + close + "\" )").c_str(),
+                   "oxel/sg/scene_graph", __LINE__, nullptr);
+}
+
+// Skips tokens up to the closing tag, which is left in the stream.
+void skip_to(std::istream& in, const std::string& close) {
+  std::string token;
+  while (in) {
+    const std::streampos at = in.tellg();
+    if (!(in >> token)) return;
+    if (token == close) {
+      in.seekg(at);
+      return;
+    }
+  }
+}
+
+// The flattened list's largest id plus 1, at least 1.
+std::int32_t next_free_id(null_primitive& root) {
+  std::int32_t next = 1;
+  for (const primitive* p : root.get_flattened())
+    if (p->get_id() >= next) next = p->get_id() + 1;
+  return next;
+}
+
+}  // namespace
+
+std::ostream& scene_graph::write_xml(std::ostream& out) {
+  out << "<sg>\n";
+  // The root's block carries the tree; the primitives' own blocks come with
+  // their classes' writers.
+  out << "<root_primitive>\n" << "<null_primitive>\n</null_primitive>" << "\n</root_primitive>\n";
+  out << "<world_size>\n"
+      << finite_or_zero(world_size_[0]) << " " << finite_or_zero(world_size_[1]) << " "
+      << finite_or_zero(world_size_[2]) << "\n</world_size>\n";
+  out << "\n<automation>\n";
+  automation_.write(out);
+  out << "\n</automation>\n";
+  out << "\n<sg_ui>\n";
+  sg_ui_.write_data(out);
+  out << "\n</sg_ui>\n";
+  out << "\n<sg_animation_key_interface>\n";
+  sg_animation_key_interface_.write(out);
+  out << "\n</sg_animation_key_interface>\n";
+  out << "\n<next_ad_id>\n" << next_ad_id() << "\n</next_ad_id>\n";
+  out << "\n<next_primitive_id>\n" << static_cast<std::uint32_t>(next_primitive_id_) << "\n</next_primitive_id>\n";
+  out << "</sg>\n";
+  return out;
+}
+
+std::istream& scene_graph::read_xml(std::istream& in) {
+  const std::streampos start = in.tellg();
+  std::string token;
+  if (!(in >> token) || token != "<sg>") {
+    in.clear();
+    in.seekg(start);
+    return in;
+  }
+  clear();
+  legacy_size_ = 0;
+  bool counter_read = false;
+  std::int32_t stored_counter = 1;
+  while (in >> token && token != "</sg>") {
+    if (token == "<root_primitive>") {
+      skip_to(in, "</root_primitive>");
+      expect_close(in, "</root_primitive>");
+    } else if (token == "<world_size>") {
+      in >> world_size_[0] >> world_size_[1] >> world_size_[2];
+      expect_close(in, "</world_size>");
+    } else if (token == "<automation>") {
+      automation_.read(in);
+      sg_ui_.refresh_automation_panel();
+      expect_close(in, "</automation>");
+    } else if (token == "<sg_ui>") {
+      sg_ui_.read_data(in, "</sg_ui>");
+      expect_close(in, "</sg_ui>");
+    } else if (token == "<sg_ui_view_control>") {
+      // Older files: the view the editor looks through, read by the view's
+      // own reader once views persist; never written.
+      skip_to(in, "</sg_ui_view_control>");
+      expect_close(in, "</sg_ui_view_control>");
+    } else if (token == "<sg_animation_key_interface>") {
+      sg_animation_key_interface_.read(in);
+      expect_close(in, "</sg_animation_key_interface>");
+    } else if (token == "<next_ad_id>") {
+      in >> next_ad_id();
+      expect_close(in, "</next_ad_id>");
+    } else if (token == "<next_primitive_id>") {
+      in >> stored_counter;
+      counter_read = true;
+      expect_close(in, "</next_primitive_id>");
+    } else if (token == "<sg_size>") {
+      std::int32_t size = 0;
+      in >> size;
+      expect_close(in, "</sg_size>");
+      legacy_size_ = size;
+    } else if (token == "<sg_list>") {
+      read_legacy_list(in);
+    }
+  }
+  OXEL_ASSERT(token == ::std::string("</sg>"));
+  // A stored counter at or below an id of the tree would hand that id out
+  // again: the counter is never below the largest id + 1.
+  const std::int32_t from_tree = next_free_id(root_primitive_);
+  next_primitive_id_ = counter_read ? std::max(stored_counter, from_tree) : from_tree;
+  coverage_dirty_ = true;
+  send_notification_text(this, "DIRTY_NOTIFICATION_MESSAGE");
+  singleton<calibration::structured_light_auto_calibration>::get_instance()->refresh_panel();
+  return in;
+}
+
+void scene_graph::read_legacy_list(std::istream& in) {
+  clear();
+  int entries = 0;
+  std::string token;
+  std::int32_t key = 0;
+  std::int32_t type = 0;
+  while (in >> token && token != "</sg_list>") {
+    if (token == "<sg_list_iter>") {
+      key = 0;
+      type = 0;
+    } else if (token == "<key>") {
+      in >> key;
+      expect_close(in, "</key>");
+    } else if (token == "<type>") {
+      in >> type;
+      expect_close(in, "</type>");
+    } else if (token == "<data>") {
+      ++entries;
+      const std::streampos data_start = in.tellg();
+      std::shared_ptr<primitive> made;
+      if (type == default_object_type || type == virtual_camera_type || type == volumetric_model_type ||
+          type == projector_type || type == led_processor_type)
+        made = create_primitive(type, "");
+      if (!made) {
+        expect_close(in, "</data>");
+        continue;
+      }
+      // The class's own block comes with its reader; its tokens are passed.
+      skip_to(in, "</data>");
+      expect_close(in, "</data>");
+      const std::streampos data_end = in.tellg();
+      in.seekg(data_start);
+      std::int32_t parent_id = -1;
+      while (in.tellg() < data_end && in >> token && token != "</data>") {
+        if (token == "<parent_id>") {
+          in >> parent_id;
+          expect_close(in, "</parent_id>");
+        }
+      }
+      in.seekg(data_end);
+      made->set_id(key);
+      made->invalidate();
+      primitive* parent = root_primitive_.find_by_id(parent_id);
+      (parent != nullptr ? static_cast<primitive&>(*parent) : static_cast<primitive&>(root_primitive_)).add_child(made);
+    } else if (token == "</sg_list_iter>") {
+      // next entry
+    }
+  }
+  OXEL_ASSERT(token == ::std::string("</sg_list>"));
+  OXEL_ASSERT(legacy_size_ == entries, "sg_size == iter");
+}
+
+}  // namespace oxel::sg

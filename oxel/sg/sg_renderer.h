@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "oxel/gl/cg/fragment_program.h"
+#include "oxel/gl/cg/vertex_program.h"
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/texture.h"
+
+namespace oxel::sg {
+
+// The scene renderer's state that the scene itself touches: its shader
+// programs (not compiled until the renderer first draws), the depth-map
+// record with its dirty flag, and the per-primitive cache.
+class sg_renderer {
+ public:
+  sg_renderer();
+  sg_renderer(const sg_renderer&) = delete;
+  sg_renderer& operator=(const sg_renderer&) = delete;
+
+  // Asks the depth-map pass to run at its next turn (any id is accepted).
+  void request_depth_map_update(int primitive_id);
+  const std::set<int>& get_depth_map_requests() const { return depth_map_requests_; }
+
+  struct depth_map_record {
+    gl::cg::vertex_program vertex;
+    gl::cg::fragment_program fragment;
+    gl::framebuffer target;
+    gl::texture_rectangle texture;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    gl::texture_3d volume;
+  };
+
+  // The scene's twelve programs in their fixed order.
+  static constexpr int program_count = 12;
+  int get_compiled_program_count() const;
+  bool is_vertex_program(int index) const;
+
+  depth_map_record depth_map;
+  // Raised when the depth maps must be drawn again; the depth-map pass
+  // clears it at its end.
+  bool depth_maps_dirty = true;
+  // Per-primitive cached drawing state, emptied when the scene is cleared.
+  std::map<int, std::shared_ptr<void>> primitive_cache;
+  std::map<int, int> shadow_maps;
+  std::map<int, int> beam_maps;
+  int pass = 0;
+  bool override_active = false;
+  bool picking = false;
+
+ private:
+  std::unique_ptr<gl::cg::vertex_program> vertex_programs_[5];
+  std::unique_ptr<gl::cg::fragment_program> fragment_programs_[7];
+  std::set<int> depth_map_requests_;
+};
+
+// A manipulator of the editor: axis handles to drag a primitive or a
+// calibration point with.
+class scene_graph;
+class object_manipulator {
+ public:
+  object_manipulator() = default;
+  object_manipulator(const object_manipulator&) = delete;
+  object_manipulator& operator=(const object_manipulator&) = delete;
+
+  void set_scene_graph(scene_graph* scene) { scene_ = scene; }
+  scene_graph* get_scene_graph() const { return scene_; }
+
+  double handle_length = 0.5;
+  int active_axis = -1;  // none
+  double drag_start = -1.0;
+  double drag_value = -1.0;
+
+ private:
+  scene_graph* scene_ = nullptr;
+};
+
+}  // namespace oxel::sg
