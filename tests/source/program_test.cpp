@@ -787,3 +787,50 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
         << "heard " << sound.size() / 2 << " frames";
   }
 }
+
+// The start-up builds the show's timeline, colour correction, the cue editor
+// and the list of shortcuts, all hidden; Alt+G and Alt+Q show colour
+// correction and the cue editor, and the layout saved at the end says so.
+TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const std::string layout_file = project() + "/config/default_save.uuc";
+  fs::remove(layout_file);
+  x.focus(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "g");
+  process->collect(300);
+  x.send_chord(window, {"Alt_L"}, "q");
+  process->collect(500);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+
+  std::ifstream in(layout_file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Workspace 0 holds the layout at the end.
+  const std::size_t from = text.find("<oglui_workspace>");
+  ASSERT_NE(from, std::string::npos) << text;
+  const std::string layout = text.substr(from, text.find("</oglui_workspace>", from) - from);
+  struct shown_case {
+    const char* window;
+    int id;
+    int visible;
+  };
+  const shown_case windows[] = {
+      {"Color Correction", 120312001, 1},
+      {"Cue Editor", 70001, 1},
+      {"Timeline", 20000000, 0},
+      {"shortcut keys", 120310001, 0},
+  };
+  for (const shown_case& w : windows)
+    EXPECT_NE(layout.find("<widget_visibility> " + std::to_string(w.id) + " " + std::to_string(w.visible) +
+                          " </widget_visibility>"),
+              std::string::npos)
+        << w.window << " in\n" << layout;
+}
