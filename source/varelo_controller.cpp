@@ -161,8 +161,7 @@ void varelo_controller::init() {
   ui->set_value_provider([this](oxel::oglui::event& e) { return on_value_query(e); });
   // The show's interface and its timeline number their items from here.
   if (model_ != nullptr && model_->get_show() != nullptr) {
-    model_->get_show()->ui_id_base = show_id_base;
-    model_->get_show()->get_time_line().ui_id_base = show_id_base;
+    model_->get_show()->set_ui_id_base(show_id_base);
   }
   register_io_modules();
   create_subsystem_windows();
