@@ -230,8 +230,7 @@ class time_line : public undoable_object, public show_controller_module {
   void request_layer_interface_update();
   void request_media_file_interface_update();
   // The toolbar's values again from the timeline: transport state, speed and
-  // cross fade, the sequence list. Marked by `toolbar_refresh_requested`,
-  // which it clears.
+  // cross fade. Marked by `toolbar_refresh_requested`, which it clears.
   void update_toolbar_oglui();
   bool toolbar_refresh_requested = false;
   int get_toolbar_refresh_count() const { return toolbar_refreshes_; }

@@ -461,7 +461,6 @@ void time_line::update_toolbar_oglui() {
   toolbar_refresh_requested = false;
   ++toolbar_refreshes_;
   set_play_speed(play_speed);
-  if (sequence_list != nullptr) refresh_sequence_list(sequence_list_locked);
 }
 
 }  // namespace oxel::show
