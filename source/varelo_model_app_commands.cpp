@@ -225,8 +225,8 @@ bool varelo_model::dispatch_application_command(oglui::event& e) {
           if (has_default_color(clip->state.mm))
             clip->state.cc_v2 = show_data.default_clips_color[static_cast<std::size_t>(clip->state.mm)];
       show::type::show_update_event update;
-      update.kind = 1;
-      update.mask = 1u << 1;
+      update.kind = show::type::show_update_event::refresh_modules;
+      update.modules.set_bit_value(show::time_line::module_type, true);
       show_->on_update_event(update);
       return true;
     }

@@ -231,11 +231,12 @@ void varelo_model::dispatch_command(oglui::event& e) {
       if (show_ == nullptr) return;
       // The show's own speed report: the clock, the timeline (saved with
       // the project) and the layers take it together.
-      show::type::show_update_event speed;
-      speed.kind = 3;
-      speed.value = show_->get_show_data().master_clock.get_play_speed() != 0.0 ? 0.0 : 1.0;
-      show_->on_update_event(speed);
-      e.id = speed.value != 0.0 ? 20001015 : 20001016;
+      const double speed = show_->get_show_data().master_clock.get_play_speed() != 0.0 ? 0.0 : 1.0;
+      show::type::show_update_event report;
+      report.kind = show::type::show_update_event::set_play_speed;
+      report.data = &speed;
+      show_->on_update_event(report);
+      e.id = speed != 0.0 ? 20001015 : 20001016;
       return;
     }
     case 10003038: {

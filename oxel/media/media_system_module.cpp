@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/media_system.h"
 #include "oxel/playlist.h"
 #include "oxel/string_utils.h"
@@ -101,6 +103,29 @@ void media_system_module::sort_items(std::vector<media>& items) const {
     case playlist_sort::none:
       break;
   }
+}
+
+}  // namespace oxel::media
+
+namespace oxel::media {
+
+void media_system_module::register_event_callback(int item_id, int event_type, event_callback callback) {
+  event_callbacks_[item_id][event_type] = std::move(callback);
+}
+
+void media_system_module::unregister_event_callbacks(int item_id) { event_callbacks_.erase(item_id); }
+
+bool media_system_module::oglui_callback(oglui::event& e) {
+  const auto item = event_callbacks_.find(e.id);
+  if (item == event_callbacks_.end()) return false;
+  const auto found = item->second.find(e.event_type);
+  if (found == item->second.end() || !found->second) return false;
+  const int id = e.id;
+  // A copy: the callback may drop its own entry.
+  const event_callback callback = found->second;
+  callback(e);
+  if (!is_item_registered(id)) e.id = oglui::invalid_id;
+  return true;
 }
 
 }  // namespace oxel::media

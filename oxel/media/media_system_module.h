@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -17,6 +18,10 @@
 namespace oxel {
 class file_sequence;
 class media_playlist_interface;
+}
+
+namespace oxel::oglui {
+struct event;
 }
 
 namespace oxel::media {
@@ -178,7 +183,26 @@ class media_system_module {
   // paused flag (are_queues_paused).
   void resume_all_tasks();
 
+  // The toolkit events of the media manager's items: one callback per item
+  // id and event type, on the main thread. Registering again replaces it.
+  using event_callback = std::function<void(oglui::event&)>;
+  void register_event_callback(int item_id, int event_type, event_callback callback);
+  // Drops every callback of the item (a callback may drop its own item).
+  void unregister_event_callbacks(int item_id);
+  bool is_item_registered(int item_id) const { return event_callbacks_.count(item_id) != 0; }
+  // Calls the callback of the event's item id and event type and claims the
+  // event; when the item is no longer registered after the call, the
+  // event's id becomes the anonymous id so that no later handler acts on it.
+  // An item id or event type without a callback is not claimed.
+  bool oglui_callback(oglui::event& e);
+  // Whether the show's media file panel is displayed; the show tells it
+  // every frame.
+  void set_panel_displayed(bool displayed) { panel_displayed_ = displayed; }
+  bool is_panel_displayed() const { return panel_displayed_; }
+
  private:
+  std::map<int, std::map<int, event_callback>> event_callbacks_;
+  bool panel_displayed_ = false;
   // Sorts by the sort preference.
   void sort_items(std::vector<media>& items) const;
   bool system_ready() const;

@@ -463,8 +463,8 @@ void write_project(const std::string& project, const std::string& clip_name, dou
       entry->second.default_keyframe.d_value = volume;
     // The speed as the show's play and pause commands set it.
     oxel::show::type::show_update_event speed;
-    speed.kind = 3;
-    speed.value = play_speed;
+    speed.kind = oxel::show::type::show_update_event::set_play_speed;
+    speed.data = &play_speed;
     show.on_update_event(speed);
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);

@@ -93,7 +93,7 @@ void step_media(layer_interface& editor, const oglui::event& e, int step) {
                                                          {found.clip->id}, e.event_name, false))
     singleton<undo_manager>::get_instance()->push_action(std::move(action));
   found.seq->set_container_media_name(found.clip->id, candidate, true);
-  editor.call_update_callback(1, 8);
+  editor.call_update_callback_ids(1, 8);
 }
 
 }  // namespace

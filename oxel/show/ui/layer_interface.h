@@ -109,6 +109,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Times the selected clips were asked to refresh.
   int get_selected_clips_refresh_count() const { return selected_clips_refreshes_; }
   void refresh_selected_clips() { ++selected_clips_refreshes_; }
+  // The properties panel and selection line again (while the panel is
+  // open) and the audio settings, when the show asks (bit 2).
+  void update_oglui() { ++panel_rebuilds_; }
+  int get_panel_rebuild_count() const { return panel_rebuilds_; }
   timing::time current_time;
 
  private:
@@ -122,6 +126,7 @@ class layer_interface : public undoable_object, public show_controller_module {
   int texture_shared_ = 0;
   preview_window_manager* preview_windows_ = nullptr;
   int selected_clips_refreshes_ = 0;
+  int panel_rebuilds_ = 0;
   int color_callback_handle_ = 0;
 };
 

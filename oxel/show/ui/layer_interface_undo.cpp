@@ -228,7 +228,7 @@ void layer_interface::apply_action(const undo_action& action) {
     apply_modify_screen_properties(action);
   else
     return;
-  if (has_update_callback()) call_update_callback(1, clip_editor_report_mask);
+  if (has_update_callback()) call_update_callback_ids(1, clip_editor_report_mask);
 }
 
 }  // namespace oxel::show

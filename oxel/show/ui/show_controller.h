@@ -20,6 +20,10 @@ class show_controller {
   void set_show_data(show_data* data);
   // The eight panels in member order.
   std::vector<show_controller_module*> get_modules();
+  // The order in which the show wires its panels: clip editor, rendering,
+  // media file panel, timeline, time code, keyframe editor, preview
+  // windows, effect graph.
+  std::vector<show_controller_module*> get_wiring_order();
 
   show::layer_interface layer_interface;
   show::time_line time_line;
@@ -29,10 +33,6 @@ class show_controller {
   show::keyframe_editor keyframe_editor;
   show::preview_window_manager preview_window_manager;
   show::fx_graph_interface fx_graph_interface;
-
- private:
-  // The order in which the show wires its panels.
-  std::vector<show_controller_module*> wiring_order();
 };
 
 }  // namespace oxel::show

@@ -4,7 +4,7 @@
 
 namespace oxel::show {
 
-void show_controller_module::send(const type::show_update_event& e) {
+void show_controller_module::call_update_callback(const type::show_update_event& e) {
   if (!OXEL_ASSERT((bool)update_callback_func_,
                    "show_controller_modulecall_update_callback : callback not valid"))
     return;
@@ -12,33 +12,33 @@ void show_controller_module::send(const type::show_update_event& e) {
 }
 
 void show_controller_module::call_update_callback(int kind) {
-  const int bit = get_module_type();
-  call_update_callback(kind, bit >= 0 && bit < 32 ? (1u << bit) : 0u);
-}
-
-void show_controller_module::call_update_callback(int kind, std::uint32_t mask) {
   type::show_update_event e;
   e.kind = kind;
-  e.mask = mask;
-  send(e);
+  e.modules.set_bit_value(get_module_type(), true);
+  call_update_callback(e);
 }
 
-void show_controller_module::call_update_callback_time(const timing::time& t, bool flag_a, bool flag_b,
-                                                       bool flag_c) {
+void show_controller_module::call_update_callback_ids(int kind, std::uint32_t modules) {
   type::show_update_event e;
-  e.kind = 2;
-  e.time = t;
-  e.flags[0] = flag_a;
-  e.flags[1] = flag_b;
-  e.flags[2] = flag_c;
-  send(e);
+  e.kind = kind;
+  e.modules.set_bits(modules);
+  call_update_callback(e);
+}
+
+void show_controller_module::call_update_callback_time(const timing::time& t, std::int64_t start_stamp,
+                                                       bool follow_composition, bool throttle) {
+  const show_time_request request{t, start_stamp, follow_composition, throttle};
+  type::show_update_event e;
+  e.kind = type::show_update_event::set_show_time;
+  e.data = &request;
+  call_update_callback(e);
 }
 
 void show_controller_module::call_update_callback_speed(double speed) {
   type::show_update_event e;
-  e.kind = 3;
-  e.value = speed;
-  send(e);
+  e.kind = type::show_update_event::set_play_speed;
+  e.data = &speed;
+  call_update_callback(e);
 }
 
 }  // namespace oxel::show

@@ -11,6 +11,10 @@ class show_data;
 
 // Base of every show panel: it reports to the show through one update
 // callback and reaches the show's data through a pointer the show hands it.
+// Module type ids and their bits in an event's modules: 0 rendering (1),
+// 1 timeline (2), 2 clip editor (4), 3 media file panel (8), 4 time code
+// (16), 5 keyframe editor (32), 7 preview windows (128), 9 effect graph
+// (512); 6 and 8 belong to no panel.
 class show_controller_module {
  public:
   using update_callback = std::function<void(const type::show_update_event&)>;
@@ -24,18 +28,21 @@ class show_controller_module {
   void set_update_callback(update_callback callback) { update_callback_func_ = std::move(callback); }
   bool has_update_callback() const { return static_cast<bool>(update_callback_func_); }
 
-  // Sends an event of `kind` whose mask holds this panel's bit; reported
-  // and dropped without a callback.
+  // Every send below is reported and dropped while the callback is empty.
+  // Hands the event as it is.
+  void call_update_callback(const type::show_update_event& e);
+  // An event of `kind` whose modules hold only this panel's bit (none, after
+  // the bit field's report, for a type id of 32 or more).
   void call_update_callback(int kind);
-  // The same with an explicit mask.
-  void call_update_callback(int kind, std::uint32_t mask);
-  // A time event (kind 2) and a play-speed event (kind 3).
-  void call_update_callback_time(const timing::time& t, bool flag_a, bool flag_b, bool flag_c);
+  // An event of `kind` with the given module bits.
+  void call_update_callback_ids(int kind, std::uint32_t modules);
+  // send_show_time: kind 2 with a show_time_request of these values.
+  void call_update_callback_time(const timing::time& t, std::int64_t start_stamp = 0,
+                                 bool follow_composition = false, bool throttle = false);
+  // send_play_speed: kind 3 with the speed.
   void call_update_callback_speed(double speed);
 
  protected:
-  void send(const type::show_update_event& e);
-
   show_data* data_ = nullptr;
   update_callback update_callback_func_;
 };

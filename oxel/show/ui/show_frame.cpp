@@ -2,6 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/item.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_system_module.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/panels/color_correction.h"
 #include "oxel/panels/color_correction_interface.h"
@@ -72,8 +75,8 @@ void show_interface::render() {
     save_picture_requested = false;
   }
   {
-    step s(*this, "render_update_interfaces");
-    render_update_interfaces();
+    step s(*this, "update_oglui_interface");
+    update_oglui_interface();
   }
   {
     step s(*this, "update_color_correction_selected_clips");
@@ -85,8 +88,19 @@ void show_interface::render() {
   }
 }
 
-void show_interface::render_update_interfaces() {
-  step outer(*this, "show_interface::render_update_interfaces");
+bool show_interface::is_media_file_panel_displayed() const {
+  const oglui::item* window = show_controller_.media_file_interface.window;
+  if (window == nullptr) return false;
+  for (const oglui::item* at = window; at != nullptr; at = at->get_parent())
+    if (!at->is_visible()) return false;
+  return true;
+}
+
+void show_interface::update_oglui_interface() {
+  step outer(*this, "show_interface::update_oglui_interface");
+  if (media::media_system* system = get_media_system())
+    system->get_module().set_panel_displayed(is_media_file_panel_displayed());
+  // Every frame.
   {
     step s(*this, "time_line().update()");
     get_time_line().update();
@@ -99,20 +113,48 @@ void show_interface::render_update_interfaces() {
     step s(*this, "time_code_interface().render_ltc()");
     get_time_code_interface().render_ltc();
   }
-  // The preview windows' refresh and drawing come with their panels.
+  // The preview windows' drawing and the keyframe editor's view windows
+  // come with their panels.
   { step s(*this, "preview_window_manager().update_oglui_interface()"); }
-  {
-    step s(*this, "time_code_interface().update_oglui()");
-    get_time_code_interface().update_oglui();
-  }
-  // The keyframe editor's view windows and the clip editor's properties and
-  // audio areas come with their panels.
   { step s(*this, "keyframe_editor().update_oglui_interface()"); }
   { step s(*this, "layer_interface().update()"); }
   {
     step s(*this, "fx_tree_interface().update()");
     get_fx_tree_interface().update();
   }
+  // The panels asked for since the last frame, once each, in this order.
+  const bit_field<std::uint32_t> requests = update_requests;
+  if (requests.get_bit_value(rendering_interface::module_type)) {
+    step s(*this, "rendering_interface().update_oglui()");
+    get_rendering_interface().update_oglui();
+  }
+  if (requests.get_bit_value(time_line::module_type)) {
+    step s(*this, "time_line().update_toolbar_oglui()");
+    get_time_line().toolbar_refresh_requested = true;
+    get_time_line().update_toolbar_oglui();
+  }
+  if (requests.get_bit_value(time_code_interface::module_type)) {
+    step s(*this, "time_code_interface().update_oglui()");
+    get_time_code_interface().update_oglui();
+  }
+  if (requests.get_bit_value(keyframe_editor::module_type)) {
+    step s(*this, "keyframe_editor().refresh_oglui()");
+    get_keyframe_editor().refresh_oglui();
+  }
+  if (requests.get_bit_value(layer_interface::module_type)) {
+    step s(*this, "layer_interface().update_oglui()");
+    get_layer_interface().update_oglui();
+  }
+  if (requests.get_bit_value(preview_window_manager::module_type)) {
+    step s(*this, "preview_window_manager().refresh_oglui()");
+    get_preview_window_manager().refresh_oglui();
+  }
+  if (requests.get_bit_value(fx_graph_interface::module_type)) {
+    step s(*this, "fx_tree_interface().update_oglui()");
+    get_fx_tree_interface().update_oglui();
+  }
+  // Every request is served now, those of no panel (bit 3 and the unused ones) included.
+  update_requests.set_bits(0);
 }
 
 void show_interface::update_color_correction_selected_clips() {

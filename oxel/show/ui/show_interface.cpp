@@ -28,6 +28,22 @@ show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANA
   show_controller_.layer_interface.set_preview_window_manager(&show_controller_.preview_window_manager);
   show_controller_.time_line.set_keyframe_editor(&show_controller_.keyframe_editor);
   save_current_layer_picture = [this] { save_layer_picture(); };
+  // The order in which toolkit events are offered; the entries without a
+  // handler are the panels whose events this version does not take yet.
+  event_modules = {
+      {"time_line", [this](oglui::event& e) { return get_time_line().oglui_callback(e); }},
+      {"keyframe_editor", nullptr},
+      {"media_system_module",
+       [](oglui::event& e) {
+         media::media_system* system = show::get_media_system();
+         return system != nullptr && system->get_module().oglui_callback(e);
+       }},
+      {"fx_graph_interface", [this](oglui::event& e) { return get_fx_tree_interface().oglui_callback(e); }},
+      {"layer_interface", nullptr},
+      {"preview_window_manager", nullptr},
+      {"time_code_interface", nullptr},
+      {"rendering_interface", nullptr},
+  };
   std::lock_guard lock(hooks_mutex);
   play_hook = [this] { press_button(play_item_offset, "Play"); };
   pause_hook = [this] { press_button(pause_item_offset, "Pause"); };
@@ -37,6 +53,10 @@ show_interface::~show_interface() {
   duration_log report("~show_interface()");
   remove_oglui();
   media_library_callback.reset();
+  // The process forgets the media system this show was given last: nothing
+  // reaches it through a show that is gone.
+  media::media_system* own = own_media_system_;
+  if (own != nullptr) process_media_system.compare_exchange_strong(own, nullptr);
   {
     std::lock_guard lock(used_media_names_mutex);
     used_media_names.clear();
@@ -72,29 +92,45 @@ void show_interface::call_pause_hook() {
 }
 
 void show_interface::on_update_event(const type::show_update_event& e) {
+  using event = type::show_update_event;
   switch (e.kind) {
-    case 1:
-      update_requests.set_bits(update_requests.get_bits() | e.mask);
+    case event::refresh_modules:
+      update_requests.set_bits(update_requests.get_bits() | e.modules.get_bits());
       break;
-    case 2:
-      // Flags: start stamp given, meant for the selected composition, guarded.
-      if (e.flags[1]) {
-        set_selected_composition_time(e.time);
-      } else {
-        set_time(e.time, 0, e.flags[2]);
+    case event::set_show_time:
+      if (const show_time_request* request = e.get_time_request()) {
+        if (request->follow_composition)
+          set_selected_composition_time(request->time);
+        else
+          set_time(request->time, request->start_stamp, request->throttle);
       }
       break;
-    case 3:
-      // The clock first: the layers hand its speed to their players.
-      show_data_.master_clock.set_play_speed(e.value);
-      show_controller_.time_line.set_play_speed(e.value);
-      show_controller_.layer_interface.set_layers_play_speed(e.value);
+    case event::set_play_speed:
+      if (const double* speed = e.get_play_speed()) {
+        // The clock first: the layers hand its speed to their players.
+        show_data_.master_clock.set_play_speed(*speed);
+        show_controller_.time_line.set_play_speed(*speed);
+        show_controller_.layer_interface.set_layers_play_speed(*speed);
+      }
       break;
-    case 4:
+    case event::refresh_clip_editor:
       show_controller_.layer_interface.refresh_selected_clips();
       break;
-    case 6:
-      show_controller_.time_line.update_clip_items();
+    case event::clips_changed:
+      if (const clip_items_update* update = e.get_clip_items()) {
+        const sequence* current = show_data_.sequence_iface.get_current_sequence();
+        if (current != nullptr && current->id == update->sequence_id)
+          show_controller_.time_line.update_clip_items(update->container_ids);
+      } else {
+        show_controller_.time_line.update_clip_items();
+        show_controller_.time_line.update_composition_layer_rows();
+      }
+      break;
+    case event::relayout:
+      if (e.modules.get_bit_value(time_line::module_type))
+        layout_timeline_area();
+      else if (e.modules.get_bit_value(preview_window_manager::module_type))
+        layout_preview_area();
       break;
     default:
       break;
@@ -115,6 +151,7 @@ namespace oxel::show {
 
 void show_interface::set_media_system(media::media_system* system) {
   process_media_system = system;
+  own_media_system_ = system;
   register_media_library_callback();
   // Playlist clips step through the media system's playlists.
   if (system == nullptr) {

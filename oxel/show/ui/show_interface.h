@@ -77,10 +77,25 @@ class show_interface : public queued_notification_listener {
   show::keyframe_editor& get_keyframe_editor() { return show_controller_.keyframe_editor; }
   show::fx_graph_interface& get_fx_tree_interface() { return show_controller_.fx_graph_interface; }
 
-  // The panels' update callback: 1 ORs the mask into the refresh requests,
-  // 2 sets the show time, 3 the play speed, 4 refreshes the clip editor,
-  // 6 rebuilds the timeline's clip items.
+  // The panels' update callback (bound into every panel): 1 ORs the
+  // modules into the refresh requests, served by the next
+  // `update_oglui_interface`; 2 moves the show clock (or, following a
+  // composition, the selected Composition clip's layer); 3 sets the play
+  // speed of the clock, the timeline and every layer; 4 refreshes the clip
+  // editor's lists; 6 rebuilds the timeline's clip items (all, or the listed
+  // clips of the current sequence); 7 re-lays out the timeline area (bit 1)
+  // or the preview area (bit 7). Kinds 0, 5 and others change nothing.
   void on_update_event(const type::show_update_event& e);
+  // The layout steps of the show's panels: the timeline window with the
+  // panels around it, the timeline area, the preview area.
+  void layout_timeline_window();
+  void layout_timeline_area();
+  void layout_preview_area();
+  int timeline_window_layouts = 0;
+  int timeline_area_layouts = 0;
+  int preview_area_layouts = 0;
+  // Sets the id base of the show and of every panel that numbers items.
+  void set_ui_id_base(int base);
   // A time the clip panel reports for the single selected Composition clip:
   // the stopwatch of the layer playing it reads that time past its in point.
   void set_selected_composition_time(const timing::time& t);
@@ -160,8 +175,15 @@ class show_interface : public queued_notification_listener {
   // The timeline's clip search applies its text again to the current
   // sequence and shows the hits; nothing while its result list is not built.
   void refresh_panel_filter();
-  // The panels' per-frame refresh, in its fixed order.
-  void render_update_interfaces();
+  // The panels' per-frame work and refresh: tells the media system whether
+  // the media file panel is displayed, runs each panel's per-frame update,
+  // then serves the refresh requests once in the order 0 rendering,
+  // 1 timeline toolbar, 4 time code, 5 keyframe editor, 2 clip editor,
+  // 7 preview windows, 9 effect graph, and clears every request bit.
+  void update_oglui_interface();
+  // Whether the media file panel's window exists and it and every ancestor
+  // are visible.
+  bool is_media_file_panel_displayed() const;
   // Saves the current layer's picture; the frame calls it once per request.
   // Until picture saving comes, a handler installed here does the work.
   std::function<void()> save_current_layer_picture;
@@ -183,10 +205,31 @@ class show_interface : public queued_notification_listener {
   // Item ids relative to `ui_id_base` of the show's play and pause commands.
   static constexpr int play_command_offset = 1015;
   static constexpr int pause_command_offset = 1016;
-  // The show's event handler for its item ids (20000000 to 119999999): play
-  // runs the master clock at speed 1, pause stops it. True when the show
-  // acted on the event.
+  // The show's event handler for its item ids (20000000 to 119999999). The
+  // event is offered to `event_modules` in turn until one claims it; then,
+  // whatever the result, the show's own items are served: resizes (type 9,
+  // not from the network) of the timeline window (base + 50) and of the
+  // timeline's editing area (+ 1054) or keyframe editor window (+ 541011),
+  // the layer heights (+ 1849, + 1850) and the layer picture request
+  // (+ 50643066, not from the network). A play or pause command (+ 1015,
+  // + 1016) that no module claimed (the timeline's window is not built)
+  // sets the speed as the timeline's transport would. True when claimed.
   bool oglui_callback(oglui::event& e);
+  // One module's handler in the show's dispatch; an entry without a handler
+  // claims nothing.
+  struct event_module {
+    std::string name;
+    std::function<bool(oglui::event&)> handle;
+  };
+  // Timeline, keyframe editor, media manager module, effect graph, clip
+  // editor, preview windows, time code, rendering.
+  std::vector<event_module> event_modules;
+  static constexpr int timeline_window_offset = 50;
+  static constexpr int timeline_area_offset = 1054;
+  static constexpr int keyframe_editor_window_offset = 541011;
+  static constexpr int layer_height_offset = 1849;
+  static constexpr int master_layer_height_offset = 1850;
+  static constexpr int layer_picture_offset = 50643066;
   // Mouse events on the show's items; they go to `mouse_handler` while the
   // timeline has no pointer handling of its own.
   void on_mouse_event(const oglui::mouse_event& e);
@@ -228,6 +271,7 @@ class show_interface : public queued_notification_listener {
   void press_button(int offset, const char* text);
 
   show_data show_data_;
+  media::media_system* own_media_system_ = nullptr;
   timing::time frame_time_;
   show_controller show_controller_;
 };

@@ -10,16 +10,8 @@ namespace oxel::show {
 void show_interface::fill_oglui(int id_base) {
   // The show and every panel number their items from the one base: the
   // application hands the ids from there up to the show.
-  ui_id_base = id_base;
-  show_controller& panels = show_controller_;
-  panels.layer_interface.ui_id_base = id_base;
-  panels.time_line.ui_id_base = id_base;
-  panels.time_code_interface.ui_id_base = id_base;
-  panels.rendering_interface.ui_id_base = id_base;
-  panels.keyframe_editor.ui_id_base = id_base;
-  panels.preview_window_manager.ui_id_base = id_base;
-  panels.fx_graph_interface.ui_id_base = id_base;
-  panels.time_line.build_window(timeline_window_width, timeline_window_height);
+  set_ui_id_base(id_base);
+  show_controller_.time_line.build_window(timeline_window_width, timeline_window_height);
 }
 
 void show_interface::set_interface_mode(bool on) { interface_mode = on; }

@@ -45,7 +45,7 @@ void rendering_interface::set_status(int index, const std::string& text) {
 
 void rendering_interface::start_rendering() {
   if (sequences_ != nullptr) sequences_->set_current_sequence(sequence_id);
-  if (has_update_callback()) call_update_callback(1, (1u << 1) | (1u << 2));
+  if (has_update_callback()) call_update_callback_ids(1, (1u << 1) | (1u << 2));
   sequence* rendered = sequences_ != nullptr ? sequences_->find_sequence(sequence_id) : nullptr;
   if (rendered == nullptr) {
     stop_rendering();
@@ -59,7 +59,7 @@ void rendering_interface::start_rendering() {
   }
   // The show stands at the first frame, paused.
   if (has_update_callback()) {
-    call_update_callback_time(time_in, false, false, false);
+    call_update_callback_time(time_in);
     call_update_callback_speed(0.0);
   }
   if (!open()) {
@@ -80,7 +80,7 @@ void rendering_interface::render_step() {
     // The next frame renders the next show frame, however long this one took.
     timing::time next;
     next.from_frames(t.to_frames() + 1);
-    if (has_update_callback()) call_update_callback_time(next, false, false, false);
+    if (has_update_callback()) call_update_callback_time(next);
   } else {
     // The job ends: the show pauses where it stands. A job that failed
     // drops its unfinished file.
@@ -137,6 +137,31 @@ void preview_window_manager::set_size(std::size_t index, double width, double he
   preview_windows[index].width = width;
   preview_windows[index].height = height;
   ++panel_resizes;
+}
+
+}  // namespace oxel::show
+
+namespace oxel::show {
+
+void rendering_interface::update_oglui() {
+  ++panel_refreshes;
+  auto* ui = (singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr);
+  if (ui == nullptr) return;
+  if (oglui::item* label = ui->get_item(ui_id_base + status_label_offset, oglui::type_label))
+    label->set_label(get_status_text(status_index));
+}
+
+void keyframe_editor::refresh_oglui() {
+  ++panel_refreshes;
+  for (const keyframe_editor_view& view : views) layout_keyframe_editor_panel(view);
+}
+
+bool fx_graph_interface::oglui_callback(oglui::event& e) {
+  const int base = get_editor_id_base();
+  if (e.id < base || e.id > base + 99999) return false;
+  for (const auto& handler : graph_event_handlers)
+    if (handler && handler(e)) return true;
+  return false;
 }
 
 }  // namespace oxel::show

@@ -146,6 +146,9 @@ class rendering_interface : public show_controller_module, public render_job {
   // Per-frame refresh: an error or cancel status shown for more than three
   // seconds returns to "Ready ".
   void update();
+  // The panel's widgets again from the settings, when the show asks (bit 0).
+  void update_oglui();
+  int panel_refreshes = 0;
   bool is_rendering_active() const { return rendering_active; }
   bool is_in_front() const;
   // Shows or hides the panel's window (item 1800).
@@ -362,6 +365,10 @@ class keyframe_editor : public undoable_object, public show_controller_module {
                                                                    const std::string& label);
   int get_module_type() const override { return module_type; }
 
+  // The views' panels laid out again, when the show asks (bit 5).
+  void refresh_oglui();
+  int panel_refreshes = 0;
+
   std::vector<std::unique_ptr<entry>> entries;
   int value_a = -1;
   // One view per panel opened since start, in the order they were opened.
@@ -532,6 +539,9 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   gl::render_target target;
   std::vector<preview_window> preview_windows;
   int panel_resizes = 0;
+  // The windows' panels again, when the show asks (bit 7).
+  void refresh_oglui() { ++panel_refreshes; }
+  int panel_refreshes = 0;
 };
 
 // The effect-graph panel (module type 9); its graph interface is the undo
@@ -567,6 +577,14 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   // and the panel holds one viewer token of it; hiding the window,
   // disabling the editor or showing another graph gives the token back.
   void update();
+  // The graph file list and the editor's views again, when the show asks (bit 9).
+  void update_oglui() { ++panel_refreshes; }
+  int panel_refreshes = 0;
+  // The toolkit events of the graph editor's items (its id base and the
+  // next 99999 ids) go to these handlers in turn; the first that returns
+  // true claims the event. An empty handler claims nothing.
+  std::array<std::function<bool(oglui::event&)>, 3> graph_event_handlers;
+  bool oglui_callback(oglui::event& e);
   bool editor_enabled = true;
   // The graph the editor shows (by id; -1 none), the graph the panel is
   // registered with and the token it holds there.

@@ -220,13 +220,33 @@ class time_line : public undoable_object, public show_controller_module {
   keyframe_editor* get_keyframe_editor() const { return keyframe_editor_; }
   // Rebuilds of the clip items that were asked for.
   int get_clip_items_rebuild_count() const { return clip_items_rebuilds_; }
-  void update_clip_items() { ++clip_items_rebuilds_; }
+  // Every clip item again from the current sequence (the rows when the
+  // clip area exists).
+  void update_clip_items();
+  // The items of the listed clips only: label, place and length.
+  void update_clip_items(const std::vector<int>& container_ids);
+  // Asks the show to refresh the clip editor (the media file panel) at its
+  // next panel refresh.
+  void request_layer_interface_update();
+  void request_media_file_interface_update();
+  // The toolbar's values again from the timeline: transport state, speed and
+  // cross fade. Marked by `toolbar_refresh_requested`, which it clears.
+  void update_toolbar_oglui();
+  bool toolbar_refresh_requested = false;
+  int get_toolbar_refresh_count() const { return toolbar_refreshes_; }
 
-  // Events (time_line_controls.cpp). The chain every toolkit event of the
-  // timeline's windows runs through, inside the profiler section
-  // "time_line::oglui_callback()": toolbar, regions, clip panel, view; true
-  // when one of them claimed it.
+  // Events (time_line_controls.cpp). Nothing is claimed while the timeline
+  // has no show data or no window. Otherwise, inside the profiler section
+  // "time_line::oglui_callback()", the event is offered to the links of
+  // `get_event_link_names` in turn until one claims it: transport, sequence
+  // list, compositions, time regions, all layers, one layer, clips,
+  // composition layer header, pan-zoom and editing area, sources
+  // adjustment, find panel, screen mixer. A link whose handling this
+  // version does not have yet claims nothing.
   bool oglui_callback(oglui::event& e);
+  static const std::vector<std::string>& get_event_link_names();
+  // Told the name of each link as the event is offered to it.
+  std::function<void(const std::string&)> event_link_hook;
   // The "Timeline Editor" toolbar and a sequence's " - Properties" window:
   // transport, time reports, time code, cross fade, duration and loop.
   bool handle_toolbar_event(oglui::event& e);
@@ -403,6 +423,7 @@ class time_line : public undoable_object, public show_controller_module {
  private:
   keyframe_editor* keyframe_editor_ = nullptr;
   int clip_items_rebuilds_ = 0;
+  int toolbar_refreshes_ = 0;
 };
 
 }  // namespace oxel::show

@@ -103,12 +103,48 @@ oglui::item* find_ui_item(int id) {
 
 }  // namespace
 
+namespace {
+
+// The timeline's chain of handlers, in the order they are offered an event.
+struct event_link {
+  const char* name;
+  bool (*handle)(time_line& line, oglui::event& e);
+};
+
+const event_link event_links[] = {
+    {"transport", [](time_line& line, oglui::event& e) { return line.handle_toolbar_event(e); }},
+    {"sequence_list", [](time_line& line, oglui::event& e) { return line.on_sequence_event(e) != 0; }},
+    {"compositions", nullptr},
+    {"time_regions", [](time_line& line, oglui::event& e) { return line.on_region_event(e); }},
+    {"all_layers", nullptr},
+    {"one_layer", nullptr},
+    {"containers", nullptr},
+    {"composition_layer_header", [](time_line& line, oglui::event& e) { return line.handle_clip_panel_event(e); }},
+    {"pan_zoom_and_editing_area", [](time_line& line, oglui::event& e) { return line.handle_view_event(e); }},
+    {"sources_adjustment", nullptr},
+    {"find_panel", nullptr},
+    {"screen_mixer", nullptr},
+};
+
+}  // namespace
+
+const std::vector<std::string>& time_line::get_event_link_names() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const event_link& link : event_links) out.emplace_back(link.name);
+    return out;
+  }();
+  return names;
+}
+
 bool time_line::oglui_callback(oglui::event& e) {
+  if (get_show_data() == nullptr || window == nullptr) return false;
   monitoring::profiler_scope section("time_line::oglui_callback()");
-  if (handle_toolbar_event(e)) return true;
-  if (on_region_event(e)) return true;
-  if (handle_clip_panel_event(e)) return true;
-  return handle_view_event(e);
+  for (const event_link& link : event_links) {
+    if (event_link_hook) event_link_hook(link.name);
+    if (link.handle != nullptr && link.handle(*this, e)) return true;
+  }
+  return false;
 }
 
 bool time_line::handle_toolbar_event(oglui::event& e) {
@@ -117,10 +153,10 @@ bool time_line::handle_toolbar_event(oglui::event& e) {
   sequence* current = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
   const std::int64_t frame = time_current.to_frames();
   const auto report_time = [this](const timing::time& t, bool composition, bool guarded) {
-    if (has_update_callback()) call_update_callback_time(t, false, composition, guarded);
+    call_update_callback_time(t, 0, composition, guarded);
   };
   const auto report_speed = [this](double speed) {
-    if (has_update_callback()) call_update_callback_speed(speed);
+    call_update_callback_speed(speed);
   };
   switch (item) {
     case offset::play:
@@ -176,7 +212,7 @@ bool time_line::handle_toolbar_event(oglui::event& e) {
         if (!selected.empty()) {
           report_time(selected.front()->start, false, false);
           scroll_view(0.2);
-          if (has_update_callback()) call_update_callback(1);
+          call_update_callback(1);
         }
       }
       return true;
@@ -264,7 +300,7 @@ void time_line::change_duration(const oglui::event& e) {
                                                         "show.timeline");
   }
   if (oglui::item* field = find_ui_item(ui_id_base + offset::duration)) field->set_label(seq->duration.to_string());
-  if (has_update_callback()) call_update_callback(1);
+  call_update_callback(1);
 }
 
 bool time_line::handle_clip_panel_event(const oglui::event& e) {
@@ -442,7 +478,7 @@ void time_line::go_to_key(const timing::time& t, bool also_regions, bool selecte
   if (play_speed < 0.0 &&
       static_cast<double>(std::llabs(target.to_frames() - t.to_frames())) <= play_speed * -30.0)
     target = pick_key(*seq, target, also_regions, selected_only, forward);
-  if (has_update_callback()) call_update_callback_time(target, false, false, true);
+  call_update_callback_time(target, 0, false, true);
   if (zoom_slider != nullptr) {
     // The view is centred on the key.
     const double frames = static_cast<double>(seq->duration.to_frames());

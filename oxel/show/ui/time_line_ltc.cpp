@@ -79,7 +79,7 @@ void time_line::update_ltc() {
               "show.timeline");
           last_resync_report_ms = now;
         }
-        call_update_callback_time(t, false, false, false);
+        call_update_callback_time(t);
       }
     }
   }

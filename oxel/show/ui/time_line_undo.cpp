@@ -333,7 +333,7 @@ void time_line::apply_action(const undo_action& action) {
       select_restored(*seq, restored);
     }
   }
-  if (has_update_callback()) call_update_callback(1);
+  call_update_callback(1);
 }
 
 void time_line::apply_redo(const undo_action& action) {
@@ -358,7 +358,7 @@ void time_line::apply_redo(const undo_action& action) {
     }
     restore_mapping_state(*payload);
   }
-  if (has_update_callback()) call_update_callback(1);
+  call_update_callback(1);
 }
 
 }  // namespace oxel::show

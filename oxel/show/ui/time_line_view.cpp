@@ -423,3 +423,44 @@ void time_line::rebuild_rows() {
 }
 
 }  // namespace oxel::show
+
+namespace oxel::show {
+
+void time_line::update_clip_items() {
+  ++clip_items_rebuilds_;
+  rebuild_rows();
+}
+
+void time_line::update_clip_items(const std::vector<int>& container_ids) {
+  show_data* data = get_show_data();
+  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  if (s == nullptr || timeline_widget == nullptr) return;
+  for (oglui::item* row_item : timeline_widget->get_items()) {
+    auto* row = dynamic_cast<oglui::layer_widget*>(row_item);
+    if (row == nullptr) continue;
+    for (oglui::item* block_item : row->get_items()) {
+      auto* block = dynamic_cast<oglui::layer_clip_item*>(block_item);
+      if (block == nullptr) continue;
+      const int id = block->get_id() - ui_id_base - clip_offset;
+      if (std::find(container_ids.begin(), container_ids.end(), id) == container_ids.end()) continue;
+      const auto clip = s->find_container(id);
+      if (!clip) continue;
+      block->set_label(clip->name);
+      block->in_time = clip->start.to_frames();
+      block->out_time = clip->duration.to_frames() > 0 ? (clip->start + clip->duration).to_frames() : block->in_time;
+      block->update_placement();
+    }
+  }
+}
+
+void time_line::request_layer_interface_update() { call_update_callback_ids(1, 1u << 2); }
+
+void time_line::request_media_file_interface_update() { call_update_callback_ids(1, 1u << 3); }
+
+void time_line::update_toolbar_oglui() {
+  toolbar_refresh_requested = false;
+  ++toolbar_refreshes_;
+  set_play_speed(play_speed);
+}
+
+}  // namespace oxel::show

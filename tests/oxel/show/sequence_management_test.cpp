@@ -350,13 +350,14 @@ namespace {
 
 TEST_F(sequence_management, the_show_hands_sequence_list_events_to_the_timeline) {
   show_interface show;
-  show.ui_id_base = base;
-  show.get_time_line().ui_id_base = base;
+  show.set_ui_id_base(base);
+  show.get_time_line().build_window(800, 300);
   oglui::event add(0, base + 1056);
   EXPECT_TRUE(show.oglui_callback(add));
   EXPECT_EQ(show.get_sequence_interface().sequences.size(), 2u);
   oglui::event other(0, base + 4242);
   EXPECT_FALSE(show.oglui_callback(other));
+  show.get_time_line().destroy_window();
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(show_controller_test, exposed_parameters_reach_every_clip_of_the_show) {
 TEST_F(show_controller_test, panel_reports_reach_the_show) {
   show_interface show;
   show.get_time_line().call_update_callback(1);
-  show.get_keyframe_editor().call_update_callback(1, 1u << 20);
+  show.get_keyframe_editor().call_update_callback_ids(1, 1u << 20);
   EXPECT_EQ(show.update_requests.get_bits(), (1u << 1) | (1u << 20));
 
   show.get_time_line().call_update_callback_speed(-2.0);
@@ -140,7 +140,7 @@ TEST_F(show_controller_test, panel_reports_reach_the_show) {
   for (const layer* row : show.get_sequence_interface().get_current_sequence()->sub_sequences.front()->layers)
     EXPECT_EQ(row->play_speed, -2.0);
 
-  show.get_time_line().call_update_callback_time(timing::time(7e6), false, false, false);
+  show.get_time_line().call_update_callback_time(timing::time(7e6));
   EXPECT_EQ(show.get_show_data().master_clock.get_current_time(), timing::time(7e6));
   show.get_time_line().call_update_callback(4);
   EXPECT_EQ(show.get_layer_interface().get_selected_clips_refresh_count(), 1);

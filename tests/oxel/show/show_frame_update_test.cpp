@@ -107,6 +107,8 @@ TEST_F(show_frame_update_test, a_picture_request_is_served_once) {
 TEST_F(show_frame_update_test, every_step_runs_in_its_named_profiler_section) {
   auto* profiler = singleton<monitoring::profiler_repository>::get_instance();
   profiler->set_enabled(true);
+  show->get_time_code_interface().call_update_callback(1);
+  show->get_fx_tree_interface().call_update_callback(1);
   show->render();
   show->render();
   const auto snapshot = profiler->take_snapshot();
@@ -118,16 +120,21 @@ TEST_F(show_frame_update_test, every_step_runs_in_its_named_profiler_section) {
     return static_cast<const monitoring::profiler_row*>(nullptr);
   };
   for (const char* name : {"update_ltc", "receive_free_run_sync", "pre_check_pause_cue", "sequence_interface().render",
-                           "render_update_interfaces", "update_color_correction_selected_clips",
+                           "update_oglui_interface", "update_color_correction_selected_clips",
                            "send_free_run_sync"}) {
     const auto* row = find(top, name);
     ASSERT_NE(row, nullptr) << name;
     EXPECT_EQ(row->call_count, 2) << name;
   }
-  const auto* panels = find(find(top, "render_update_interfaces")->children, "show_interface::render_update_interfaces");
+  const auto* panels = find(find(top, "update_oglui_interface")->children, "show_interface::update_oglui_interface");
   ASSERT_NE(panels, nullptr);
-  EXPECT_EQ(panels->children.size(), 8u);
+  // Seven per-frame steps and the two refreshes asked for before the first frame.
+  EXPECT_EQ(panels->children.size(), 9u);
   EXPECT_NE(find(panels->children, "fx_tree_interface().update()"), nullptr);
+  const auto* served = find(panels->children, "time_code_interface().update_oglui()");
+  ASSERT_NE(served, nullptr);
+  EXPECT_EQ(served->call_count, 1);
+  EXPECT_NE(find(panels->children, "fx_tree_interface().update_oglui()"), nullptr);
 }
 
 TEST_F(show_frame_update_test, colour_correction_gets_the_selected_clips) {
@@ -262,8 +269,10 @@ TEST_F(show_frame_update_test, each_built_step_does_its_work_in_the_frame) {
   const int panel_refreshes = codes.panel_refreshes;
 
   chased->current_timecode = 10000000;  // 10:00:00:00, the first code: a jump from nothing
+  codes.call_update_callback(1);
   show->render();
   chased->current_timecode = 10000001;
+  codes.call_update_callback(1);
   show->render();
 
   EXPECT_EQ(data.master_clock.get_current_time().to_frames(), 10 * 3600 * 30 + 1) << "update_ltc";
@@ -286,20 +295,21 @@ TEST_F(show_frame_update_test, the_steps_of_a_frame_run_in_their_order) {
   show->save_picture_requested = true;
   show->on_notification_object(nullptr, std::make_shared<named_object>("A"));
   show->on_notification(nullptr, "first");
-  const std::vector<std::string> panels = {"show_interface::render_update_interfaces",
+  const std::vector<std::string> panels = {"show_interface::update_oglui_interface",
                                            "time_line().update()",
                                            "rendering_interface().update()",
                                            "time_code_interface().render_ltc()",
                                            "preview_window_manager().update_oglui_interface()",
-                                           "time_code_interface().update_oglui()",
                                            "keyframe_editor().update_oglui_interface()",
                                            "layer_interface().update()",
                                            "fx_tree_interface().update()"};
-  const auto frame = [&](std::vector<std::string> head, const std::vector<std::string>& middle) {
+  const auto frame = [&](std::vector<std::string> head, const std::vector<std::string>& middle,
+                         const std::vector<std::string>& served) {
     head.insert(head.end(), {"update_ltc", "receive_free_run_sync", "pre_check_pause_cue", "sequence_interface().render"});
     head.insert(head.end(), middle.begin(), middle.end());
-    head.push_back("render_update_interfaces");
+    head.push_back("update_oglui_interface");
     head.insert(head.end(), panels.begin(), panels.end());
+    head.insert(head.end(), served.begin(), served.end());
     head.insert(head.end(), {"update_color_correction_selected_clips", "send_free_run_sync"});
     return head;
   };
@@ -307,11 +317,12 @@ TEST_F(show_frame_update_test, the_steps_of_a_frame_run_in_their_order) {
   // The new screen object changes the screens; the request is served after the render.
   show->render();
   EXPECT_EQ(show->heard, frame({"process_notifications", "text first", "object A"},
-                               {"screens_changed", "save_current_layer_picture", "picture saved"}));
-  EXPECT_TRUE(show->update_requests.get_bit_value(1));
+                               {"screens_changed", "save_current_layer_picture", "picture saved"},
+                               {"time_line().update_toolbar_oglui()"}));
+  EXPECT_EQ(show->update_requests.get_bits(), 0u) << "served and cleared in the same frame";
   show->heard.clear();
   show->render();
-  EXPECT_EQ(show->heard, frame({"process_notifications", "text queued by a handler"}, {}));
+  EXPECT_EQ(show->heard, frame({"process_notifications", "text queued by a handler"}, {}, {}));
 }
 
 }  // namespace

@@ -644,7 +644,7 @@ TEST_F(keyframe_editor_entries, front_windows_of_the_editor_and_the_file_manager
   EXPECT_TRUE(manager_window->is_visible());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].kind, 1);
-  EXPECT_EQ(sent[0].mask, 1u << media_file_interface::module_type);
+  EXPECT_EQ(sent[0].modules.get_bits(), 1u << media_file_interface::module_type);
   ui()->remove_container(manager_window, true);
   files.window = nullptr;
   EXPECT_TRUE(editor.is_window_in_front(0));

@@ -147,7 +147,7 @@ TEST_F(show_section_test, the_timeline_record_takes_an_older_frame_rate_reports_
   timeline.set_show_data(&data);
   double reported_speed = -1.0;
   timeline.set_update_callback([&reported_speed](const type::show_update_event& e) {
-    if (e.kind == 3) reported_speed = e.value;
+    if (const double* speed = e.get_play_speed()) reported_speed = *speed;
   });
   const std::string record =
       "<time_line>\n<search_filter>\n\n</search_filter>\n<play_speed>\n2\n</play_speed>\n<time_pos_min>\n0.2\n"

@@ -46,6 +46,25 @@ time at_seconds(double s) { return time(s * 1e6); }
 
 constexpr int base = 7000;
 
+// A report as the timeline sent it, with a copy of the record it pointed
+// to: the time request's time and flags (1 follow composition, 2 throttle)
+// or the speed.
+struct sent_report {
+  explicit sent_report(const type::show_update_event& e) : kind(e.kind), modules(e.modules.get_bits()) {
+    if (const show_time_request* request = e.get_time_request()) {
+      time = request->time;
+      flags[1] = request->follow_composition;
+      flags[2] = request->throttle;
+    }
+    if (const double* speed = e.get_play_speed()) value = *speed;
+  }
+  int kind = 0;
+  std::uint32_t modules = 0;
+  timing::time time;
+  double value = 0.0;
+  bool flags[3] = {false, false, false};
+};
+
 class time_line_controls_test : public test_support::show_test {
  protected:
   void SetUp() override {
@@ -60,7 +79,7 @@ class time_line_controls_test : public test_support::show_test {
     row = root->add_layer(false);
     timeline.ui_id_base = base;
     timeline.set_show_data(data.get());
-    timeline.set_update_callback([this](const type::show_update_event& e) { reports.push_back(e); });
+    timeline.set_update_callback([this](const type::show_update_event& e) { reports.emplace_back(e); });
     timeline.show_information = [this](const std::string& text) { boxes.push_back(text); };
   }
   void TearDown() override {
@@ -90,7 +109,7 @@ class time_line_controls_test : public test_support::show_test {
   sub_sequence* root = nullptr;
   layer* row = nullptr;
   time_line timeline;
-  std::vector<type::show_update_event> reports;
+  std::vector<sent_report> reports;
   std::vector<std::string> boxes;
 };
 
@@ -563,8 +582,9 @@ class time_line_in_show : public test_support::show_test {
     singleton<oglui::oglui_interface>::destroy_instance();
     singleton<cue_interface>::destroy_instance();
     show = std::make_unique<show_interface>();
-    show->ui_id_base = base;
-    show->get_time_line().ui_id_base = base;
+    show->set_ui_id_base(base);
+    // The timeline takes events only with its window.
+    show->get_time_line().build_window(800, 300);
   }
   void TearDown() override {
     show.reset();
