@@ -18,7 +18,7 @@
 #include "oxel/graph/graph_module_plugins.h"
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
-#include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/panels/log_panel.h"

@@ -37,7 +37,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
-#include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/notification_center.h"
 #include "oxel/mapping/keyboard_mapping_source.h"

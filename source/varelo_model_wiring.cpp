@@ -98,7 +98,7 @@ void varelo_model::link_show() {
   media.set_callbacks(callbacks);
 
   sg::scene_graph* scene = &data_->get_scene_graph();
-  singleton<media::fx::light_fx_factory>::get_instance()->set_scene_graph(scene);
+  singleton<media::fx::light_fx_factory>::get_instance()->scene = scene;
   graph::graph_module::set_scene_graph(scene);
   graph::graph_module::set_media_system(&media);
   if (show_ == nullptr) return;
@@ -116,8 +116,8 @@ void varelo_model::link_show() {
 void varelo_model::unlink_process_wide() {
   sg::scene_graph* scene = &data_->get_scene_graph();
   if (singleton<media::fx::light_fx_factory>::exists() &&
-      singleton<media::fx::light_fx_factory>::get_instance()->get_scene_graph() == scene)
-    singleton<media::fx::light_fx_factory>::get_instance()->set_scene_graph(nullptr);
+      singleton<media::fx::light_fx_factory>::get_instance()->scene == scene)
+    singleton<media::fx::light_fx_factory>::get_instance()->scene = nullptr;
   if (graph::graph_module::get_scene_graph() == scene) graph::graph_module::set_scene_graph(nullptr);
   if (graph::graph_module::get_media_system() == &data_->get_media_system())
     graph::graph_module::set_media_system(nullptr);

@@ -12,6 +12,7 @@ namespace oxel::show {
 
 std::unique_ptr<media::fx::stack_fx> make_stack_fx(bool volumetric) {
   auto stack = std::make_unique<media::fx::stack_fx>();
+  stack->init();
   stack->volumetric = volumetric;
   return stack;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "oxel/graph/graph_manager.h"
-#include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/media_library.h"
 #include "oxel/singleton.h"
 #include "oxel/show/clip_kind.h"

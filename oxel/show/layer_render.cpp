@@ -10,6 +10,7 @@
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
@@ -81,9 +82,11 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
   // An effect without the inputs it declares skips the frame.
   const int needs = fx->get_input_count();
   if ((needs >= 1 && !is_valid(input1)) || (needs >= 2 && !is_valid(input2))) return;
-  fx->set_input(0, is_valid(input1) ? input1 : nullptr);
-  fx->set_input(1, is_valid(input2) ? input2 : nullptr);
-  singleton<media::fx::light_fx_factory>::get_instance()->set_current_screen_id(screen_id);
+  const gl::texture_rectangle empty;
+  const gl::texture& none = empty;
+  fx->set_input(0, is_valid(input1) ? *input1 : none);
+  fx->set_input(1, is_valid(input2) ? *input2 : none);
+  singleton<media::fx::light_fx_factory>::get_instance()->render_primitive_id = screen_id;
   fx->update(delta_ms);
   auto* stack = dynamic_cast<media::fx::stack_fx*>(fx);
   if (clip.state.mm == clip_kind_volumetric_fx) {
@@ -96,8 +99,8 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
       data->master_clock.aux_flag = true;
       countdown->set_countdown_date_time(data->master_clock.get_countdown_date_time());
     }
-  const int own_w = fx->get_width();
-  const int own_h = fx->get_height();
+  const int own_w = fx->get_output_width();
+  const int own_h = fx->get_output_height();
   if (own_w >= 1 && own_h >= 1) fx->process(own_w, own_h);
   else fx->process(w, h);
   gl::texture* out = fx->get_output();
@@ -112,7 +115,7 @@ void layer::render_virtual_projector(const layer_container& clip, int w, int h, 
   fit_to_inputs(w, h, resize_mode(clip), input1, nullptr);
   media::fx::light_fx* fx = virtual_projector_fx();
   if (fx == nullptr || fx->get_input_count() < 1 || !is_valid(input1) || w <= 0 || h <= 0) return;
-  fx->set_input(0, input1);
+  fx->set_input(0, *input1);
   fx->set_virtual_camera(screen_id, clip.state.vri, true, true, clip.state.vrs, clip.state.vra);
   output_texture.allocate(w, h, GL_RGBA8);
   GLint viewport[4];

@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/singleton.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
@@ -71,6 +73,7 @@ void sequence_interface::set_active_screens(const std::vector<int>& screen_ids) 
 
 void sequence_interface::set_scene_graph(sg::scene_graph* scene) {
   scene_graph = scene;
+  singleton<media::fx::light_fx_factory>::get_instance()->scene = scene;
   for (sequence* s : sequences) {
     s->sg_ = scene;
     s->update_screens();

@@ -10,6 +10,7 @@
 #include "oxel/graph/graph_manager.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/sg/scene_graph.h"
@@ -92,7 +93,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
     target = &render_outputs[render_output_id];
     singleton<graph::graph_manager>::get_instance()->refresh_graphs();
   }
-  singleton<media::fx::light_fx_factory>::get_instance()->set_current_output_id(render_output_id);
+  singleton<media::fx::light_fx_factory>::get_instance()->view_primitive_id = render_output_id;
 
   const layer* master = layers.empty() ? nullptr : layers.front();
   const bool empty = layers.empty() || !visible || (layers.size() == 1 && link_source == nullptr) ||
@@ -162,7 +163,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
           free ? static_cast<double>(row->get_composition_position()) : (t - clip->start).get_usec() * 1e-3;
       // Graphs take their source pictures and time here once the node graph
       // brings them; a clip whose graph is missing renders nothing.
-      if (clip->state.mm == clip_kind_fx_stack && clip->state.fxs) clip->state.fxs->set_clip_time(clip_time_ms);
+      if (clip->state.mm == clip_kind_fx_stack && clip->state.fxs) clip->state.fxs->time.from_milliseconds(clip_time_ms);
       if (clip->state.mm == clip_kind_composer) {
         // The composer may draw any layer of this screen, then of the root.
         clip->composer_.candidate_layers = layers;

@@ -16,10 +16,16 @@
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/shadow/shadow_interface.h"
 #include "oxel/shadow/shadow_manager.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/singleton.h"
@@ -54,6 +60,15 @@ const std::vector<std::pair<std::string, std::string>>& held_sections() {
 }
 
 constexpr const char* mapping_string_id = "</sid> 1 </cid> 7 ";
+
+// An effect of an FX Stack clip saved under one of its extra names, with its
+// settings block: the program makes the effect, which saves under its own name.
+constexpr const char* curtain_record =
+    "<stack_fx_iter_v2>\n<fx_name>\ncurtain_fx_2\n</fx_name>\n<fx_base_id>\n520\n</fx_base_id>\n"
+    "<fx_active>\n1\n</fx_active>\n<curtain_fx>\n<position_x> 0.5 </position_x>  <wind> 1 2 3 </wind> "
+    "\n</curtain_fx>\n</stack_fx_iter_v2>";
+constexpr const char* curtain_block =
+    "\n</fx_active>\n<curtain_fx>\n<position_x> 0.5 </position_x>  <wind> 1 2 3 </wind> \n</curtain_fx>\n";
 
 // A one-frame 16 x 16 grey clip.
 bool write_clip(const std::string& path) {
@@ -94,6 +109,19 @@ void write_project(const std::string& project) {
     model.attach_show(&show);
     oxel::show::set_show_frame_rate(show, 25000);
     show.get_sequence_interface().get_current_sequence()->name = "saved show";
+    {
+      // Here no effect can be made: the stack keeps the record as it reads it.
+      oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+      oxel::show::sequence* sequence = show.get_sequence_interface().get_current_sequence();
+      oxel::show::layer* row = sequence->sub_sequences.front()->add_layer(false);
+      auto clip = row->create_container(row->id, oxel::timing::time(0.0), oxel::show::clip_kind_fx_stack);
+      auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+      ASSERT_NE(stack, nullptr);
+      std::istringstream record(std::string("<stack_fx>\n") + curtain_record + "\n</stack_fx>\n");
+      stack->read(record);
+      ASSERT_EQ(stack->entries.size(), 1u);
+      oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+    }
     show.get_time_code_interface().add_time_code_parameters();
     model.get_data().get_media_system().get_media_library().add_media(content_item(project, "clip.vci"));
     oxel::mapping::mapping_data mapping;
@@ -194,6 +222,10 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
     EXPECT_LT(text.find(mapping_string_id, mappings), text.find("</mappings>", mappings));
     for (const auto& [tag, held] : held_sections())
       EXPECT_NE(text.find("<" + tag + ">" + held + "</" + tag + ">\n"), std::string::npos) << tag;
+    // The stacked effect was made by its extra name, saved under its own, with its settings as read.
+    EXPECT_NE(text.find(std::string("<fx_name>\ncurtain_fx\n</fx_name>")), std::string::npos);
+    EXPECT_EQ(text.find("curtain_fx_2"), std::string::npos);
+    EXPECT_NE(text.find(curtain_block), std::string::npos);
     // The recorded input was read and written again by the program.
     const std::string shadows = file_text(shadow_file);
     EXPECT_NE(shadows.find("rehearsal"), std::string::npos) << shadows;

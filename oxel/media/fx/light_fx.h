@@ -7,51 +7,106 @@
 #include <vector>
 
 #include "oxel/date_time.h"
+#include "oxel/gl/texture.h"
+#include "oxel/media/fx/fx_data.h"
+#include "oxel/media/fx/fx_parameter.h"
+#include "oxel/timing/time.h"
 
-namespace oxel::gl {
-class texture;
-}
-namespace oxel::sg {
-class scene_graph;
-}
+namespace oxel::oglui {
+class container;
+struct event;
+struct mouse_state;
+}  // namespace oxel::oglui
 
 namespace oxel::media::fx {
 
-// An effect that renders into its own output texture. The effects themselves
-// come with the effects subsystem; what the show calls while it renders is
-// here, and an effect without its own renderer draws nothing.
+// The base of every effect: filters, generators, stacks, plug-in effects.
+// An effect takes up to two input pictures, publishes its settings as
+// parameters and draws one picture per frame into whatever framebuffer its
+// host has bound. Hosts (a layer of the show, a stack, a graph module) run it
+// on the main thread: set_input, update, then process.
+//
+// Other names for the same operations: on_parameters_changed is
+// apply_parameters, sync_parameters is store_parameters, free_gl_objects is
+// free_gl, on_ui_event is on_panel_event, update_dynamic_parameters is
+// refresh_parameter_choices; the data holders are also called ports.
 class light_fx {
  public:
-  explicit light_fx(std::string name = {}) : name_(std::move(name)) {}
-  virtual ~light_fx() = default;
+  light_fx(std::string name, std::string class_name, int input_count);
+  // The copy has the settings and parameters but no GL objects, inputs or
+  // holders; its owner runs init.
+  light_fx(const light_fx& other);
+  light_fx& operator=(const light_fx&) = delete;
+  // Deletes the holders and leaves the registry; does not call free_gl.
+  virtual ~light_fx();
 
-  // A copy of the display name (such as "countdown_fx").
-  std::string get_name() const { return name_; }
-  // An equal new effect owned by the caller.
-  virtual std::unique_ptr<light_fx> clone() const { return std::make_unique<light_fx>(*this); }
-  // The ids of the effect's parameters, in their order.
-  virtual std::vector<int> get_parameter_ids() const { return {}; }
+  // 2; the effects that follow blobs answer 5.
+  virtual int get_kind() const { return 2; }
+  // The holders, still owned by the effect; null output before init.
+  virtual std::vector<fx_data*> get_input_data() const;
+  virtual fx_data* get_output_data() const { return output_data_.get(); }
+  virtual int get_input_count() const { return input_count_; }
+  // 0: the host's size; effects that impose their own size override.
+  virtual int get_output_width() const { return 0; }
+  virtual int get_output_height() const { return 0; }
+  // True makes the saved form hold full parameter blocks.
+  virtual bool writes_full_parameters() const { return false; }
+  // Editing marks drawn over the effect's preview.
+  virtual void draw_overlay(int /*width*/, int /*height*/) {}
+  // Creates the effect's GL objects; runs once before the first render.
+  virtual void init_gl() = 0;
+  // Builds the holders: one picture holder per input and one for the output.
+  virtual void init();
+  // Deletes what init_gl made.
+  virtual void free_gl() = 0;
+  // Draws the effect into the bound framebuffer at that size.
+  virtual void render(int width, int height) = 0;
+  virtual void post_render() {}
+  // render with the model-view matrix kept; no first-time set-up.
+  virtual void draw(int width, int height);
+  // Called once per frame before process with the time since the host's previous frame.
+  virtual void update(double /*elapsed_ms*/) {}
+  virtual void set_ui_id_base(int id) { ui_id_base_ = id; }
+  virtual int get_ui_id_base() const { return ui_id_base_; }
+
+  // The parameter panel: one widget per parameter, in two columns (widgets
+  // ui_id_base + 90 and + 91) unless single_column is set.
+  virtual void build_panel(oglui::container& panel, bool single_column);
+  // Writes every parameter's value into its widget without raising events.
+  virtual void refresh_panel(oglui::container& panel);
+  // Exchanges a value between a widget and its parameter (type 31: the
+  // parameter's value goes into the event); false for an unknown widget.
+  virtual bool on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed);
+  virtual bool on_mouse_event(oglui::mouse_state& /*mouse*/) { return false; }
+
+  // The parameter list itself; pointers into it live until it changes.
+  virtual std::vector<fx_parameter>* get_parameters() { return &parameters_; }
+  const std::vector<fx_parameter>& get_parameters() const { return parameters_; }
+  virtual void on_button(int /*parameter_id*/) {}
+  // Lookups take the first parameter with the id. apply: apply_parameters runs.
+  virtual void set_parameter_value(int id, double value, bool apply);
+  // Only a text or label parameter takes the text.
+  virtual void set_parameter_string(int id, const std::string& text, bool apply);
+  // A copy; an unknown id gives an unnamed slider of id -1 over 0..1.
+  virtual fx_parameter get_parameter(int id) const;
+  // Overwrites the parameter, keeping its id; no apply.
+  virtual void set_parameter(int id, const fx_parameter& parameter);
+  // Rebuilds combo entries that depend on the machine (devices, scene objects).
+  virtual void refresh_parameter_choices() {}
+  // Copies parameter values into the effect's working members.
+  virtual void apply_parameters() {}
+  // Copies the working members back into the parameters, without applying.
+  virtual void store_parameters() {}
+
   // The effect's own saved settings; an effect without settings saves nothing.
   virtual void write(std::ostream& /*out*/) const {}
   virtual void read(std::istream& /*in*/) {}
 
-  // How many input pictures the effect needs (0, 1 or 2).
-  virtual int get_input_count() const { return 0; }
-  // Input `index` for the next process; null for none. Not owned.
-  virtual void set_input(int /*index*/, gl::texture* /*texture*/) {}
-  // The effect's own output size; 0 when it renders at the size it is given.
-  virtual int get_width() const { return 0; }
-  virtual int get_height() const { return 0; }
-  // Advances the effect's animation by `delta_ms` milliseconds.
-  virtual void update(double /*delta_ms*/) {}
-  // The clip's time in milliseconds, for effects that follow it.
-  virtual void set_clip_time(double /*time_ms*/) {}
-  // Renders into the effect's output at width x height.
-  virtual void process(int /*width*/, int /*height*/) {}
-  // The last output; null before a process or for an effect that draws nothing.
+  // The last output for hosts that read it instead of their render target;
+  // null for an effect that draws into the bound framebuffer only.
   virtual gl::texture* get_output() { return nullptr; }
-  // Frees the effect's GL objects; the next process makes them again.
-  virtual void release_gl_resources() {}
+  // An equal new effect owned by the caller; null for an effect that cannot be copied.
+  virtual std::unique_ptr<light_fx> clone() const { return nullptr; }
   // The date a countdown effect counts to.
   virtual void set_countdown_date_time(const date_time& /*date*/) {}
   // What the virtual projector renders: the screen, the camera, two
@@ -59,39 +114,49 @@ class light_fx {
   virtual void set_virtual_camera(int /*screen_id*/, int /*camera_id*/, bool /*first*/, bool /*second*/,
                                   bool /*camera_flag*/, double /*camera_value*/) {}
 
+  // The ids of the effect's parameters, in their order.
+  std::vector<int> get_parameter_ids() const;
+  // The display name, the key of the factory.
+  std::string get_name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
+  // The class name, the tag of the saved form.
+  std::string get_class_name() const { return class_name_; }
+  // Makes input `index` share the texture's storage, growing the inputs with
+  // empty textures as needed. A negative index is a programmer error.
+  void set_input(int index, const gl::texture& texture);
+  const std::vector<gl::texture_rectangle>& get_inputs() const { return inputs_; }
+  // The first call after construction or release makes the GL objects and
+  // joins the registry; every call renders.
+  void process(int width, int height);
+  // The first half of process alone.
+  void init_gl_resources();
+  // Frees the GL objects, drops the inputs and leaves the registry; nothing
+  // when the effect holds no GL objects.
+  void release_gl_resources();
+  bool is_initialised() const { return initialised_; }
+  // Deletes every holder.
+  void free_data();
+
+  // The effect's clock: a graph module's time, a stack's or a clip's time.
+  timing::time time;
+
+ protected:
+  // Appends a parameter; declaration order is panel and save order.
+  fx_parameter& add_parameter(fx_parameter parameter);
+
+  std::vector<std::unique_ptr<fx_data>> input_data_;
+  std::unique_ptr<fx_data> output_data_;
+
  private:
   std::string name_;
-};
+  std::string class_name_;
+  bool initialised_ = false;
+  int input_count_ = 0;
+  std::vector<gl::texture_rectangle> inputs_;
+  std::vector<fx_parameter> parameters_;
+  int ui_id_base_ = -999999999;
 
-// Makes effects by name. No effect is available yet: every request gives none.
-class light_fx_factory {
- public:
-  std::shared_ptr<light_fx> create_fx(const std::string& /*name*/) { return nullptr; }
-  // Registers every effect: the built-in ones, the effect descriptor files of
-  // the fx folder and the plug-in effect lists, adding their names to `names`.
-  // None exists yet, so the list stays as it is.
-  void register_all(const std::string& fx_folder, std::vector<std::string>& /*names*/,
-                    const std::string& plugin_folder) {
-    fx_folder_ = fx_folder;
-    plugin_folder_ = plugin_folder;
-    registered_ = true;
-  }
-  bool is_registered() const { return registered_; }
-  int get_current_screen_id() const { return current_screen_id_; }
-  void set_current_screen_id(int id) { current_screen_id_ = id; }
-  int get_current_output_id() const { return current_output_id_; }
-  void set_current_output_id(int id) { current_output_id_ = id; }
-  // The scene the effects draw into (null until the application gives it).
-  void set_scene_graph(sg::scene_graph* scene) { scene_graph_ = scene; }
-  sg::scene_graph* get_scene_graph() const { return scene_graph_; }
-
- private:
-  sg::scene_graph* scene_graph_ = nullptr;
-  int current_screen_id_ = -1;
-  std::string fx_folder_;
-  std::string plugin_folder_;
-  bool registered_ = false;
-  int current_output_id_ = -1;
+  fx_parameter* find_parameter(int id);
 };
 
 }  // namespace oxel::media::fx

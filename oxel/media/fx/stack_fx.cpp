@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_utils.h"
 
@@ -207,8 +208,8 @@ void stack_fx::read(std::istream& in) {
 
 std::unique_ptr<light_fx> stack_fx::clone() const {
   auto copy = std::make_unique<stack_fx>(*this);
-  copy->inputs_ = {};
   copy->output_ = nullptr;
+  copy->init();
   return copy;
 }
 
@@ -229,18 +230,14 @@ int stack_fx::get_input_count() const {
   return first != nullptr ? first->get_input_count() : 0;
 }
 
-void stack_fx::set_input(int index, gl::texture* texture) {
-  if (index >= 0 && index < static_cast<int>(inputs_.size())) inputs_[static_cast<std::size_t>(index)] = texture;
+int stack_fx::get_output_width() const {
+  const light_fx* first = first_active();
+  return first != nullptr ? first->get_output_width() : 0;
 }
 
-int stack_fx::get_width() const {
+int stack_fx::get_output_height() const {
   const light_fx* first = first_active();
-  return first != nullptr ? first->get_width() : 0;
-}
-
-int stack_fx::get_height() const {
-  const light_fx* first = first_active();
-  return first != nullptr ? first->get_height() : 0;
+  return first != nullptr ? first->get_output_height() : 0;
 }
 
 void stack_fx::update(double delta_ms) {
@@ -248,18 +245,17 @@ void stack_fx::update(double delta_ms) {
     if (e.active && e.fx) e.fx->update(delta_ms);
 }
 
-void stack_fx::set_clip_time(double time_ms) {
-  for (entry& e : entries)
-    if (e.active && e.fx) e.fx->set_clip_time(time_ms);
-}
-
-void stack_fx::process(int width, int height) {
+void stack_fx::render(int width, int height) {
   output_ = nullptr;
-  gl::texture* picture = inputs_[0];
+  const gl::texture_rectangle none;
+  const std::vector<gl::texture_rectangle>& inputs = get_inputs();
+  const gl::texture* picture = inputs.empty() ? &none : &inputs[0];
+  const gl::texture& second = inputs.size() > 1 ? inputs[1] : none;
   for (entry& e : entries) {
     if (!e.active || !e.fx) continue;
-    e.fx->set_input(0, picture);
-    e.fx->set_input(1, inputs_[1]);
+    e.fx->time = time;
+    e.fx->set_input(0, *picture);
+    e.fx->set_input(1, second);
     e.fx->process(width, height);
     if (gl::texture* out = e.fx->get_output()) {
       picture = out;
@@ -268,7 +264,7 @@ void stack_fx::process(int width, int height) {
   }
 }
 
-void stack_fx::release_gl_resources() {
+void stack_fx::free_gl() {
   for (entry& e : entries)
     if (e.fx) e.fx->release_gl_resources();
   output_ = nullptr;

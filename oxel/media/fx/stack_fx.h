@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -29,23 +28,25 @@ class stack_fx : public light_fx {
   static constexpr int first_base_id = 520;
   static constexpr int base_id_step = 100;
 
-  stack_fx() : light_fx("stack_fx") {}
+  stack_fx() : light_fx(get_display_name(), "stack_fx", 2) {}
+  static std::string get_display_name() { return "stack fx"; }
 
   // The copy holds the same effects but none of this stack's inputs or output.
   std::unique_ptr<light_fx> clone() const override;
 
   // The chain renders its active effects in order, each taking the previous
-  // one's output as its first input. Its inputs and own size are those of
-  // its first active effect; its output is the last effect's output.
+  // one's output as its first input and the stack's time. Its inputs and own
+  // size are those of its first active effect; its output is the last
+  // effect's output.
   int get_input_count() const override;
-  void set_input(int index, gl::texture* texture) override;
-  int get_width() const override;
-  int get_height() const override;
+  int get_output_width() const override;
+  int get_output_height() const override;
   void update(double delta_ms) override;
-  void set_clip_time(double time_ms) override;
-  void process(int width, int height) override;
+  void init_gl() override {}
+  // Releases the effects' GL objects.
+  void free_gl() override;
+  void render(int width, int height) override;
   gl::texture* get_output() override { return output_; }
-  void release_gl_resources() override;
   // The first active effect of that name, or null.
   light_fx* find_fx(const std::string& name) const;
   // A volumetric stack draws into the 3D scene rather than into a picture:
@@ -97,7 +98,6 @@ class stack_fx : public light_fx {
  private:
   // The first active effect, or null.
   light_fx* first_active() const;
-  std::array<gl::texture*, 2> inputs_{};
   gl::texture* output_ = nullptr;
 
   // One effect record (its whole text): the effect made and read, or the

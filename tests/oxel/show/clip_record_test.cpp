@@ -10,6 +10,7 @@
 
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/color_correction.h"
 #include "oxel/show/clip_text.h"
@@ -634,6 +635,30 @@ TEST_F(clip_record_test, effects_that_cannot_be_made_are_kept_and_written_back_b
   ASSERT_NE(copied, nullptr);
   ASSERT_EQ(copied->entries.size(), 2u);
   EXPECT_EQ(copied->entries[1].kept, unknown_chain);
+}
+
+TEST_F(clip_record_test, a_built_in_effect_that_draws_nothing_yet_keeps_its_saved_block) {
+  singleton<media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  const std::string smoke =
+      "<stack_fx_iter_v2>\n<fx_name>\nSmoke FX\n</fx_name>\n<fx_base_id>\n520\n</fx_base_id>\n<fx_active>\n1\n"
+      "</fx_active>\n<Smoke_fx>\n<buy_1> 0.5 </buy_1> <buy_2> 0.25 </buy_2>  <viscosity> 0.1 </viscosity> "
+      "<speed> 2 </speed> \n</Smoke_fx>\n</stack_fx_iter_v2>";
+  const std::string text = fx_stack_clip_text({smoke, unknown_chain}, 720);
+  ASSERT_FALSE(text.empty());
+  layer_container clip;
+  std::istringstream in(text);
+  const test::log_capture log;
+  in >> clip;
+  EXPECT_EQ(log.count(ERROR), 0);
+  const media::fx::stack_fx* stack = stack_in(clip);
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->entries.size(), 2u);
+  ASSERT_NE(stack->entries[0].fx, nullptr);
+  EXPECT_EQ(stack->entries[0].fx->get_class_name(), "Smoke_fx");
+  EXPECT_TRUE(stack->entries[0].kept.empty());
+  EXPECT_EQ(stack->entries[1].kept, unknown_chain);
+  EXPECT_EQ(written(clip), text);
+  singleton<media::fx::light_fx_factory>::destroy_instance();
 }
 
 TEST_F(clip_record_test, keyframes_of_effects_kept_as_text_are_kept_too) {

@@ -22,6 +22,7 @@
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/graph/graph_manager.h"
 #include "oxel/log_level.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/media/media.h"
@@ -762,16 +763,15 @@ namespace {
 // recording what the layer hands it.
 class solid_fx : public media::fx::light_fx {
  public:
-  solid_fx(std::string name, int inputs, colour fill) : light_fx(std::move(name)), inputs_(inputs), fill_(fill) {}
-  int get_input_count() const override { return inputs_; }
-  void set_input(int index, gl::texture* texture) override { (index == 0 ? input0 : input1) = texture; }
-  int get_width() const override { return own_width; }
-  int get_height() const override { return own_height; }
+  solid_fx(std::string name, int inputs, colour fill) : light_fx(std::move(name), "solid_fx", inputs), fill_(fill) {}
+  int get_output_width() const override { return own_width; }
+  int get_output_height() const override { return own_height; }
   void update(double) override { ++updates; }
-  void set_clip_time(double time_ms) override { clip_time_ms = time_ms; }
-  void process(int width, int height) override {
+  void init_gl() override {}
+  void render(int width, int height) override {
     sizes.push_back({width, height});
-    output_ids.push_back(singleton<media::fx::light_fx_factory>::get_instance()->get_current_output_id());
+    clip_time_ms = time.get_usec() * 1e-3;
+    output_ids.push_back(singleton<media::fx::light_fx_factory>::get_instance()->view_primitive_id);
     std::vector<std::uint8_t> pixels;
     for (int i = 0; i < width * height; ++i)
       pixels.insert(pixels.end(), {static_cast<std::uint8_t>(fill_[0]), static_cast<std::uint8_t>(fill_[1]),
@@ -779,14 +779,12 @@ class solid_fx : public media::fx::light_fx {
     output.create(width, height, pixels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
   }
   gl::texture* get_output() override { return output.is_valid() ? &output : nullptr; }
-  void release_gl_resources() override {
+  void free_gl() override {
     ++releases;
     output.reset();
   }
   void set_countdown_date_time(const date_time& date) override { countdown_year = date.year; }
 
-  gl::texture* input0 = nullptr;
-  gl::texture* input1 = nullptr;
   int own_width = 0;
   int own_height = 0;
   int updates = 0;
@@ -798,7 +796,6 @@ class solid_fx : public media::fx::light_fx {
   gl::texture_rectangle output;
 
  private:
-  int inputs_;
   colour fill_;
 };
 
@@ -860,8 +857,10 @@ TEST_F(show_effect_test, an_effect_stack_renders_on_the_inputs_its_effect_declar
   clock.advance_ms(500);
   render_at(1.5, 64, 32);
   ASSERT_TRUE(effect_row->output_valid);
-  EXPECT_EQ(fx->input0, &source_a->output_texture);
-  EXPECT_EQ(fx->input1, &source_b->output_texture);
+  // The stack hands its effect the layers' pictures themselves, not copies.
+  ASSERT_EQ(fx->get_inputs().size(), 2u);
+  EXPECT_TRUE(fx->get_inputs()[0].shares_record_with(source_a->output_texture));
+  EXPECT_TRUE(fx->get_inputs()[1].shares_record_with(source_b->output_texture));
   EXPECT_EQ(fx->clip_time_ms, 1500.0);
   EXPECT_GE(fx->updates, 1);
   ASSERT_EQ(fx->sizes.size(), 1u);

@@ -212,7 +212,10 @@ TEST(create_playlist_task, is_the_libraries_create_playlist_task_and_keeps_a_cop
 }  // namespace
 }  // namespace oxel::show
 
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/singleton.h"
 
 namespace oxel::show {
 namespace {
@@ -230,6 +233,17 @@ TEST_F(show_model, a_screens_sub_sequence_takes_the_name_of_its_scene_object) {
   EXPECT_EQ(with_scene.find_sub_sequence_by_screen(wall)->screen_id, wall);
   sequence without_scene("T", 51, &data, nullptr, true);
   EXPECT_EQ(without_scene.add_sub_sequence(7)->name, "Composition");
+}
+
+TEST_F(show_model, assigning_the_scene_hands_it_to_the_effect_factory) {
+  one_screen_scene scene;
+  show_data data;
+  sequence_interface sequences(&data, nullptr);
+  sequences.set_scene_graph(&scene);
+  EXPECT_EQ(singleton<media::fx::light_fx_factory>::get_instance()->scene, &scene);
+  sequences.set_scene_graph(nullptr);
+  EXPECT_EQ(singleton<media::fx::light_fx_factory>::get_instance()->scene, nullptr);
+  singleton<media::fx::light_fx_factory>::destroy_instance();
 }
 
 }  // namespace

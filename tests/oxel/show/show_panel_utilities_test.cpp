@@ -313,6 +313,7 @@ TEST(show_panel_services, the_front_window_and_hidden_panels) {
 }  // namespace
 }  // namespace oxel::show
 
+#include "oxel/media/fx/fx_placeholder.h"
 #include "oxel/media/fx/stack_fx.h"
 
 namespace oxel::show {
@@ -322,7 +323,8 @@ TEST(show_panel_services, effect_stack_entries_move_step_by_step) {
   media::fx::stack_fx stack;
   for (int id : {520, 620, 720, 820}) {
     media::fx::stack_fx::entry e;
-    e.fx = std::make_shared<media::fx::light_fx>(id == 720 ? "countdown_fx" : "blur_" + std::to_string(id));
+    e.fx = std::make_shared<media::fx::fx_placeholder>(id == 720 ? "countdown_fx" : "blur_" + std::to_string(id),
+                                                       "test_fx", 0);
     e.id = id;
     stack.entries.push_back(e);
   }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "blur_gauss" effect; it draws nothing yet and keeps its saved settings.
+class blur_gauss_fx : public fx_placeholder {
+ public:
+  blur_gauss_fx() : fx_placeholder(get_display_name(), "blur_gauss_fx", 1) {}
+  static std::string get_display_name() { return "blur_gauss"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

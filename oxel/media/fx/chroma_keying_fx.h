@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "Color Keying" effect; it draws nothing yet and keeps its saved settings.
+class chroma_keying_fx : public fx_placeholder {
+ public:
+  chroma_keying_fx() : fx_placeholder(get_display_name(), "chroma_keying_fx", 1) {}
+  static std::string get_display_name() { return "Color Keying"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "curtain_fx" effect; it draws nothing yet and keeps its saved settings.
+class curtain_fx : public blob_fx_placeholder {
+ public:
+  curtain_fx() : blob_fx_placeholder(get_display_name(), "curtain_fx", 2) {}
+  static std::string get_display_name() { return "curtain_fx"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

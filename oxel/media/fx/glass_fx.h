@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "glass" effect; it draws nothing yet and keeps its saved settings.
+class glass_fx : public fx_placeholder {
+ public:
+  glass_fx() : fx_placeholder(get_display_name(), "glass_fx", 1) {}
+  static std::string get_display_name() { return "glass"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

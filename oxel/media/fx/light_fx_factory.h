@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/media/fx/light_fx.h"
+
+namespace oxel::sg {
+class scene_graph;
+}
+
+namespace oxel::media::fx {
+
+// Makes a new effect, owned by the caller; null when it cannot.
+using fx_creator = std::function<std::unique_ptr<light_fx>()>;
+
+// The one place where effects are made, by display name. It is filled once
+// at start-up and carries the render context that the show sets while it
+// renders a layer, which scene-aware effects read. Main thread only.
+class light_fx_factory {
+ public:
+  // A new effect of that name (or of an extra name) with its holders built;
+  // null, with a warning on channel "fx", for a name it does not know.
+  std::shared_ptr<light_fx> create_fx(const std::string& name);
+  // Registers every effect: the plug-in effects (".pfx" files under the
+  // plug-ins folder and its sub-folders, each under its file name without
+  // the extension) and then the built-in ones, which replace plug-ins of the
+  // same name. Running it again changes nothing. The effect folder and the
+  // allowed names are for the effects described by files.
+  void register_all(const std::string& fx_folder, const std::vector<std::string>& allowed_names,
+                    const std::string& plugin_folder);
+  // Every registered name but the extra ones, ordered by their lower-case forms.
+  std::vector<std::string> get_names() const;
+  bool is_registered() const { return registered_; }
+
+  // The show's scene, set whenever the show's scene is assigned.
+  sg::scene_graph* scene = nullptr;
+  // The scene primitive (screen) the rendering layer draws for.
+  int render_primitive_id = -1;
+  // The primitive whose view the lighting effects take (an output of a
+  // lighting surface); -1: the scene's default view.
+  int view_primitive_id = -1;
+
+ private:
+  // creators[name] = a creator of T, then T's programs are loaded.
+  template <typename T>
+  void register_builtin();
+  template <typename T>
+  void register_alias(const std::string& alias);
+  void register_builtins();
+  void register_plugins(const std::string& plugin_folder);
+
+  std::map<std::string, fx_creator> creators_;
+  // Further names accepted when creating, older or duplicated ones.
+  std::map<std::string, fx_creator> alias_creators_;
+  bool registered_ = false;
+};
+
+}  // namespace oxel::media::fx

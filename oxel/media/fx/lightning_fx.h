@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "lightning" effect; it draws nothing yet and keeps its saved settings.
+class lightning_fx : public fx_placeholder {
+ public:
+  lightning_fx() : fx_placeholder(get_display_name(), "lightning_fx", 1) {}
+  static std::string get_display_name() { return "lightning"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

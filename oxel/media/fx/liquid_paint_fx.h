@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "liquid_paint" effect; it draws nothing yet and keeps its saved settings.
+class liquid_paint_fx : public fx_placeholder {
+ public:
+  liquid_paint_fx() : fx_placeholder(get_display_name(), "liquid_paint_fx", 1) {}
+  static std::string get_display_name() { return "liquid_paint"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

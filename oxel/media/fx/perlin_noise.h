@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "noise_gradient" effect; it draws nothing yet and keeps its saved settings.
+class perlin_noise : public fx_placeholder {
+ public:
+  perlin_noise() : fx_placeholder(get_display_name(), "perlin_noise", 1) {}
+  static std::string get_display_name() { return "noise_gradient"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

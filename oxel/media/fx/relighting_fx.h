@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "relighting" effect; it draws nothing yet and keeps its saved settings.
+class relighting_fx : public fx_placeholder {
+ public:
+  relighting_fx() : fx_placeholder(get_display_name(), "relighting_fx", 2) {}
+  static std::string get_display_name() { return "relighting"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

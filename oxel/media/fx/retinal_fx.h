@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "retinal" effect; it draws nothing yet and keeps its saved settings.
+class retinal_fx : public fx_placeholder {
+ public:
+  retinal_fx() : fx_placeholder(get_display_name(), "retinal_fx", 2) {}
+  static std::string get_display_name() { return "retinal"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "rt_slac" effect; it draws nothing yet and keeps its saved settings.
+class rt_slac_fx : public fx_placeholder {
+ public:
+  rt_slac_fx() : fx_placeholder(get_display_name(), "rt_slac_fx", 1) {}
+  static std::string get_display_name() { return "rt_slac"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "oxel/media/fx/fx_placeholder.h"
+
+namespace oxel::media::fx {
+
+// The "tile" effect; it draws nothing yet and keeps its saved settings.
+class tile_fx : public fx_placeholder {
+ public:
+  tile_fx() : fx_placeholder(get_display_name(), "tile_fx", 2) {}
+  static std::string get_display_name() { return "tile"; }
+  // Compiles the effect's programs once, at registration; none yet.
+  static void load_shaders() {}
+};
+
+}  // namespace oxel::media::fx
