@@ -88,7 +88,9 @@ bool fill_file_properties(media& item, const std::string& name, std::uint32_t fo
 }
 
 media_32_bits_task_manager::media_32_bits_task_manager()
-    : link_(std::make_unique<socket::tcp_client>("127.0.0.1", next_helper_port.fetch_add(1),
+    // No host yet: the link's thread starts at once, and a first attempt made
+    // before the options below are set would report the helper's refusal.
+    : link_(std::make_unique<socket::tcp_client>("", next_helper_port.fetch_add(1),
                                                  helper_message::message_terminator)) {
   port_ = link_->get_port();
   link_->set_socket_mode(1);
@@ -96,6 +98,7 @@ media_32_bits_task_manager::media_32_bits_task_manager()
   link_->set_report_failures(false);
   link_->set_socket_log(false);
   link_->set_max_failed_attempts(-1);
+  link_->set_host("127.0.0.1", true);
 }
 
 media_32_bits_task_manager::~media_32_bits_task_manager() {
