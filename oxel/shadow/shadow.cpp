@@ -1,5 +1,7 @@
 #include "oxel/shadow/shadow.h"
 
+#include <algorithm>
+
 #include "oxel/file_utils.h"
 #include "oxel/shadow/shadow_names.h"
 #include "oxel/shadow/shadow_text_internal.h"
@@ -37,7 +39,9 @@ std::ostream& shadow::write(std::ostream& out, const shadow& s) {
       << "<s_id>\n" << s.s_id << "\n</s_id>\n"
       << "<dn>\n" << s.get_folder() << "\n</dn>\n"
       << "<cn>\n" << s.cn << "\n</cn>\n"
-      << "<sssi>\n" << s.sssi << "\n</sssi>\n";
+      // The selection as reading keeps it: a shadow without sessions has none
+      // selected (-1) whatever its index says, so the file reads back the same.
+      << "<sssi>\n" << std::min(s.sssi, static_cast<std::int32_t>(s.sessions.size()) - 1) << "\n</sssi>\n";
   for (const shadow_session& session : s.sessions) {
     out << "<ss_item>\n";
     shadow_session::write(out, session);

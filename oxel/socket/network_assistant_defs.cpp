@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "oxel/assert.h"
 #include "oxel/log_stream.h"
 
 namespace oxel::socket {
@@ -20,6 +19,17 @@ std::string build_network_assistant_message(int type, const std::string& value, 
   text += network_assistant_marker;
   return text;
 }
+
+namespace {
+
+// A datagram from the network that breaks the message form: dropped with a
+// log line (it is outside input, not a fault of this program).
+bool refuse_assistant_message(const char* why) {
+  log_error.begin_message("") << "Network Assistant message dropped: " << why << log_end;
+  return false;
+}
+
+}  // namespace
 
 bool parse_network_assistant_message(const std::string& message, int& type, std::string& value, std::string& data) {
   std::istringstream in(message);
@@ -47,7 +57,7 @@ bool parse_network_assistant_message(const std::string& message, int& type, std:
         type = read_type;
         std::string closing;
         in >> closing;
-        OXEL_ASSERT(closing == "</type>", "closing == \"</type>\"");
+        if (closing != "</type>") return refuse_assistant_message("its type is not closed");
         result = true;
       } else if (token == "<value>") {
         if (in.peek() == '\n') in.get();
@@ -84,17 +94,17 @@ bool parse_network_assistant_message(const std::string& message, int& type, std:
         in.seekg(at + static_cast<std::streamoff>(length));
         std::string closing;
         in >> closing;
-        OXEL_ASSERT(closing == "</bin>", "closing == \"</bin>\"");
+        if (closing != "</bin>") return refuse_assistant_message("its data block is not closed");
       }
     }
-    OXEL_ASSERT(token == "</command>", "token == \"</command>\"");
+    if (token != "</command>") return refuse_assistant_message("its command is not closed");
     last = token;
     if (!in) {
       in.clear();
       break;
     }
   }
-  OXEL_ASSERT(last == network_assistant_marker, "last token is the identity marker");
+  if (last != network_assistant_marker) return refuse_assistant_message("it does not end with the identity marker");
   return result;
 }
 

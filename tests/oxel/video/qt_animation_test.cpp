@@ -95,7 +95,7 @@ TEST(qt_animation, runs_beyond_the_updated_lines_or_the_frame_are_refused) {
       {"start line beyond the frame", run_of(rle_sample::header(9, 1).u8(1), 2), -1},
       {"literal group past the frame", rle_sample::header(3, 1).u8(1).u8(5).rgb(1, 1, 1).rgb(1, 1, 1), -1},
       {"skip byte 0 moves before the frame", run_of(rle_sample::header(0, 1).u8(0), 2), -1},
-      {"skip byte 0 moves into the line above the updated ones", run_of(rle_sample::header(2, 1).u8(0), 1), -1},
+      {"skip byte 0 moves into the line above the updated ones", run_of(rle_sample::header(2, 1).u8(0), 2), -1},
       {"skip code 0 steps back into the line above", rle_sample::header(1, 1).u8(1).u8(0).u8(0).u8(1).rgb(1, 2, 3), -1},
       {"skip code far past the end", rle_sample::header(3, 1).u8(1).u8(0).u8(200).u8(1).rgb(1, 1, 1), -1},
       {"line count beyond the frame", run_of(rle_sample::header(2, 60).u8(1), 3).u8(0xff).u8(1).u8(0xff).u8(1), 2},
