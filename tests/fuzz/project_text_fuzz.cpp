@@ -29,13 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
   {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // Both projects live from the start: each one's scene editor takes part
+    // in the process's undo, whose saved section names every live editor.
     Varelo::data project;
     project.set_local_station("SRV");
+    Varelo::data again;
+    again.set_local_station("SRV");
     std::istringstream in(text);
     if (project.load(in)) {
       const std::string first = saved(project);
-      Varelo::data again;
-      again.set_local_station("SRV");
       std::istringstream reread(first);
       if (!again.load(reread) || saved(again) != first) std::abort();
     }
