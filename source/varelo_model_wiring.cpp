@@ -10,7 +10,8 @@
 #include "oxel/calibration/structured_light_auto_calibration.h"
 #include "oxel/callback_list.h"
 #include "oxel/graph/graph_module.h"
-#include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/sg/object.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/sg/device_model_library.h"
 #include "oxel/sg/scene_graph.h"
@@ -80,19 +81,22 @@ void varelo_model::link_show() {
   media::media_system& media = data_->get_media_system();
   media::media_system_callbacks callbacks = media.get_callbacks();
   auto splitting_objects = [this] {
-    std::vector<sg::primitive*> found;
-    for (sg::primitive* p : data_->get_scene_graph().get_primitive_list())
-      if (p != nullptr && p->is_type_of(sg::type_object) && p->splitting) found.push_back(p);
+    std::vector<sg::object*> found;
+    sg::scene_graph& scene = data_->get_scene_graph();
+    for (sg::primitive* p : scene.get_primitive_list()) {
+      sg::object* o = p != nullptr ? scene.get_object_primitive(p->get_id()) : nullptr;
+      if (o != nullptr && o->splitting) found.push_back(o);
+    }
     return found;
   };
   callbacks.get_object_names = [splitting_objects] {
     std::vector<std::string> names;
-    for (sg::primitive* p : splitting_objects()) names.push_back(p->get_name());
+    for (sg::object* o : splitting_objects()) names.push_back(o->get_label());
     return names;
   };
   callbacks.get_object_ids = [splitting_objects] {
     std::vector<std::int32_t> ids;
-    for (sg::primitive* p : splitting_objects()) ids.push_back(p->get_id());
+    for (sg::object* o : splitting_objects()) ids.push_back(o->get_id());
     return ids;
   };
   media.set_callbacks(callbacks);

@@ -14,7 +14,8 @@
 #include "oxel/calibration/structured_light_auto_calibration.h"
 #include "oxel/graph/graph_module.h"
 #include "oxel/mapping/mapping_manager.h"
-#include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/shadow/shadow_manager.h"
@@ -108,15 +109,17 @@ TEST_F(startup_wiring, the_show_the_effects_and_the_graph_modules_follow_the_pro
 }
 
 TEST_F(startup_wiring, the_media_settings_offer_the_scene_objects_that_split_the_canvas) {
-  auto add = [this](const char* name, bool splitting, std::unique_ptr<oxel::sg::primitive> p) {
-    p->set_name(name);
-    p->splitting = splitting;
-    return scene()->add_primitive(std::move(p), false)->get_id();
+  auto add = [this](const char* label, bool splitting, std::int32_t type) {
+    std::shared_ptr<oxel::sg::primitive> p = scene()->create_primitive(type, "");
+    p->set_label(label);
+    if (auto* o = dynamic_cast<oxel::sg::object*>(p.get())) o->splitting = splitting;
+    scene()->add_primitive_tree(p, false);
+    return p->get_id();
   };
-  const int wall = add("wall", true, std::make_unique<oxel::sg::primitive>());
-  add("floor", false, std::make_unique<oxel::sg::primitive>());
-  add("projector", true, std::make_unique<oxel::sg::projector>("projector"));
-  const int ceiling = add("ceiling", true, std::make_unique<oxel::sg::primitive>());
+  const int wall = add("wall", true, oxel::sg::default_object_type);
+  add("floor", false, oxel::sg::default_object_type);
+  add("projector", true, oxel::sg::projector_type);
+  const int ceiling = add("ceiling", true, oxel::sg::default_object_type);
   const auto callbacks = model->get_data().get_media_system().get_callbacks();
   ASSERT_TRUE(callbacks.get_object_names && callbacks.get_object_ids);
   EXPECT_EQ(callbacks.get_object_names(), (std::vector<std::string>{"wall", "ceiling"}));
