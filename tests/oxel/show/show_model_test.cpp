@@ -236,7 +236,7 @@ TEST_F(show_model, a_screens_sub_sequence_takes_the_name_of_its_scene_object) {
 }
 
 TEST_F(show_model, assigning_the_scene_hands_it_to_the_effect_factory) {
-  one_screen_scene scene;
+  sg::scene_graph scene;
   show_data data;
   sequence_interface sequences(&data, nullptr);
   sequences.set_scene_graph(&scene);
