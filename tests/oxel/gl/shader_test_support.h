@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <iostream>
 #include <random>
 #include <vector>
 
