@@ -387,7 +387,10 @@ void transform_fp() {
     vec4 source = alpha_options.w > 0.5
         ? texture2DRect(alpha_texture, alpha_tex_coord * alpha_texture_size) : texel;
     alpha = alpha_options.y > 0.5 ? dot(source.rgb, vec3(0.333)) : source.a;
-    alpha = pow(alpha * alpha_bcg_params.y, alpha_bcg_params.z) + alpha_bcg_params.x;
+    // An exponent of 1 leaves the alpha exact (pow goes through logarithms).
+    alpha *= alpha_bcg_params.y;
+    if (alpha_bcg_params.z != 1.0) alpha = pow(alpha, alpha_bcg_params.z);
+    alpha += alpha_bcg_params.x;
     if (alpha_bcg_params.w >= 0.5) alpha = 1.0 - alpha;
     if (alpha_options.z > 0.5) {
       colour.rgb = vec3(alpha);
@@ -555,6 +558,11 @@ void load_layer_programs() {
     v.program->load(color_correction_shader_library + transform_shader_header + *v.source +
                         transform_shader_source,
                     "transform_fp");
+}
+
+void unload_layer_programs() {
+  straight_program.unload();
+  for (const variant_entry& v : variants()) v.program->unload();
 }
 
 }  // namespace oxel::media::fx

@@ -72,5 +72,8 @@ gl::cg::fragment_program& transform_program(blend_variant variant);
 // Compiles the 17 layer programs on the current GL context, once: nothing
 // when the normal transform program is loaded already.
 void load_layer_programs();
+// Unloads the 17 programs (before their GL context goes); the next load
+// compiles them again.
+void unload_layer_programs();
 
 }  // namespace oxel::media::fx

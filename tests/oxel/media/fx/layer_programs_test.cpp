@@ -86,6 +86,7 @@ class layer_programs_test : public gl::test::shader_test {
   }
   void TearDown() override {
     curves_.reset();
+    unload_layer_programs();
     shader_test::TearDown();
   }
 
