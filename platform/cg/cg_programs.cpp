@@ -9,15 +9,17 @@ namespace {
 
 // Live contexts, so that a stale handle is recognised. Calls come from the
 // thread of the GL context, as GL's own calls do.
+// Never destroyed: program objects at namespace scope outlive the statics
+// made after them.
 std::set<context*>& live_contexts() {
-  static std::set<context*> live;
-  return live;
+  static auto* live = new std::set<context*>;
+  return *live;
 }
 
 // Live programs of every context, for the check on each bind.
 std::set<program*>& live_programs() {
-  static std::set<program*> live;
-  return live;
+  static auto* live = new std::set<program*>;
+  return *live;
 }
 
 GLenum shader_kind(profile which) {
