@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +24,37 @@
 namespace oxel::show {
 
 namespace {
+
+// The framebuffer blend that composites a layer by its blend-mode value
+// (alpha always by maximum) and the vertex colour to draw it with, from the
+// layer's opacity and colour. Values 10 to 25 were blended by the transform
+// program already and mix by alpha.
+std::array<double, 4> set_layer_blend_state(int blend_mode, double opacity, const std::array<double, 3>& c) {
+  GLenum equation = GL_FUNC_ADD;
+  GLenum source = GL_SRC_ALPHA;
+  GLenum destination = GL_ONE_MINUS_SRC_ALPHA;
+  std::array<double, 4> colour{c[0], c[1], c[2], opacity};
+  const std::array<double, 4> weighted{opacity * c[0], opacity * c[1], opacity * c[2], opacity};
+  switch (blend_mode) {
+    case 2: destination = GL_ONE; break;
+    case 3: equation = GL_FUNC_REVERSE_SUBTRACT; destination = GL_ONE; break;
+    case 4: equation = GL_FUNC_SUBTRACT; destination = GL_ONE; break;
+    case 5:
+    case 6:
+      equation = blend_mode == 5 ? GL_MAX : GL_MIN;
+      colour = weighted;
+      colour[3] = 1.0;
+      break;
+    case 7: source = GL_ONE; colour = weighted; break;
+    case 8: source = GL_DST_COLOR; destination = GL_ZERO; break;
+    case 9: source = GL_ONE; destination = GL_ONE_MINUS_SRC_COLOR; colour = weighted; break;
+    case 14: source = GL_DST_COLOR; break;
+    default: break;
+  }
+  glBlendEquationSeparate(equation, GL_MAX);
+  glBlendFuncSeparate(source, destination, GL_ONE, GL_ONE);
+  return colour;
+}
 
 // Clips of a kind this build cannot play ("Not Supported").
 constexpr int not_supported_kind = 2;
@@ -425,11 +457,13 @@ void layer::draw_clip(const layer_container& clip, int width, int height, bool /
     glTranslated(-v.center_x * width, -v.center_y * height, 0.0);
   }
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4d(v.color_r, v.color_g, v.color_b, a);
+  const std::array<double, 4> colour = set_layer_blend_state(v.blend_mode, a, {v.color_r, v.color_g, v.color_b});
+  glColor4d(colour[0], colour[1], colour[2], colour[3]);
   picture.draw(static_cast<float>(-w / 2), static_cast<float>(-h / 2), static_cast<float>(w),
                static_cast<float>(h), false, false, false);
   glColor4d(1, 1, 1, 1);
+  glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glPopMatrix();
 }
 

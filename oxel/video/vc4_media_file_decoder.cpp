@@ -27,10 +27,10 @@ namespace oxel::video {
 // + row x columns) and its place in the tile, fetched from the upload
 // texture as from a linear array of texels whose rows are the texture's
 // width. params: upload width, upload height, tile side, tile columns.
-extern const std::string vc4_tile_shader_source = R"glsl(#version 120
+extern const std::string vc4_decoder_shader_source = R"glsl(#version 120
 #extension GL_ARB_texture_rectangle : enable
 
-uniform sampler2DRect tiles;
+uniform sampler2DRect texture;
 uniform vec4 params;
 
 vec4 fetch(int index)
@@ -38,7 +38,7 @@ vec4 fetch(int index)
   int w = int(params.x);
   int y = index / w;
   int x = index - y * w;
-  return texture2DRect(tiles, vec2(float(x) + 0.5, float(y) + 0.5));
+  return texture2DRect(texture, vec2(float(x) + 0.5, float(y) + 0.5));
 }
 
 // The output pixel's tile and its column and row inside it.
@@ -476,15 +476,15 @@ bool vc4_media_file_decoder::upload(gl::texture& texture) {
       if (format == 9) {
         upload_texture_->create(cw, ch, buffer_.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
         program = &programs().rgb;
-        if (!program->is_loaded()) program->load(vc4_tile_shader_source, "rgb_decoder_fp");
+        if (!program->is_loaded()) program->load(vc4_decoder_shader_source, "rgb_decoder_fp");
       } else if (format == 3) {
         upload_texture_->create(cw / 2, ch, buffer_.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
         program = &programs().uyvy;
-        if (!program->is_loaded()) program->load(vc4_tile_shader_source, "uyvy_decoder_fp");
+        if (!program->is_loaded()) program->load(vc4_decoder_shader_source, "uyvy_decoder_fp");
       } else {
         upload_texture_->create(cw, ch / 2, buffer_.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
         program = &programs().ya16;
-        if (!program->is_loaded()) program->load(vc4_tile_shader_source, "ya16_decoder_fp");
+        if (!program->is_loaded()) program->load(vc4_decoder_shader_source, "ya16_decoder_fp");
       }
     }
     upload_texture_->set_parameter(GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -33,59 +33,58 @@ namespace oxel::video {
 namespace cu = platform::cuda;
 namespace nv = platform::nvcodec;
 
-// The two programs read the same NV12 layout: luma rows, then the chroma
-// pairs below them. Positions come from the quad's texture coordinates in
-// pixels of the coded picture. Both take this NV12 to RGB conversion.
-const std::string nv12_glsl = R"glsl(float nv12_texel(float x, float y) { return texture2DRect(nv12, vec2(x + 0.5, y + 0.5)).r; }
+// Both entries read the same NV12 layout: luma rows, then the chroma pairs
+// below them. Positions come from the quad's texture coordinates in pixels of
+// the coded picture. Each entry's own uniforms sit in its section.
+extern const std::string nv12_shader_source = R"glsl(#version 120
+#extension GL_ARB_texture_rectangle : enable
 
-vec3 nv12_rgb(vec2 at)
+uniform sampler2DRect texture;
+#ifdef ENTRY_shader_alpha_fp
+uniform sampler2DRect texture_alpha;
+#endif
+uniform vec2 size;
+#ifdef ENTRY_shader_alpha_fp
+uniform vec2 native_size;
+uniform vec2 alpha_size;
+#endif
+
+float nv12_texel(sampler2DRect surface, float x, float y) { return texture2DRect(surface, vec2(x + 0.5, y + 0.5)).r; }
+
+vec3 nv12_rgb(sampler2DRect surface, vec2 coded_size, vec2 at)
 {
   float x = floor(at.x);
   float y = floor(at.y);
-  float luma = nv12_texel(x, y) - 16.0 / 256.0;
+  float luma = nv12_texel(surface, x, y) - 16.0 / 256.0;
   float cx = floor(x / 2.0) * 2.0;
   float cy = floor(y / 2.0) + coded_size.y;
-  vec2 c = vec2(nv12_texel(cx, cy), nv12_texel(cx + 1.0, cy));
+  vec2 c = vec2(nv12_texel(surface, cx, cy), nv12_texel(surface, cx + 1.0, cy));
   if (mod(y, 2.0) > 0.5 && cy + 1.0 < coded_size.y * 1.5)
-    c = 0.5 * (c + vec2(nv12_texel(cx, cy + 1.0), nv12_texel(cx + 1.0, cy + 1.0)));
+    c = 0.5 * (c + vec2(nv12_texel(surface, cx, cy + 1.0), nv12_texel(surface, cx + 1.0, cy + 1.0)));
   c -= 0.5;
   return clamp(vec3(1.1644 * luma + 1.5960 * c.y, 1.1644 * luma - 0.3918 * c.x - 0.8130 * c.y,
                     1.1644 * luma + 2.0172 * c.x), 0.0, 1.0);
 }
 
-)glsl";
-
-extern const std::string h264_shader_source = R"glsl(#version 120
-#extension GL_ARB_texture_rectangle : enable
-
-uniform sampler2DRect nv12;
-uniform vec2 coded_size;
-
-)glsl" + nv12_glsl + R"glsl(void shader_fp()
+#ifdef ENTRY_shader_fp
+void shader_fp()
 {
-  gl_FragColor = vec4(nv12_rgb(gl_TexCoord[0].xy), 1.0);
+  gl_FragColor = vec4(nv12_rgb(texture, size, gl_TexCoord[0].xy), 1.0);
 }
-)glsl";
+#endif
 
-extern const std::string h264_alpha_shader_source = R"glsl(#version 120
-#extension GL_ARB_texture_rectangle : enable
-
-uniform sampler2DRect nv12;
-uniform sampler2DRect alpha;
-uniform vec2 coded_size;
-uniform vec2 display_size;
-uniform vec2 alpha_size;
-
-)glsl" + nv12_glsl + R"glsl(void shader_alpha_fp()
+#ifdef ENTRY_shader_alpha_fp
+void shader_alpha_fp()
 {
   vec2 at = gl_TexCoord[0].xy;
   float a = 1.0;
   if (alpha_size.x > 0.0 && alpha_size.y > 0.0) {
-    vec2 p = floor(floor(at) / display_size * alpha_size);
-    a = texture2DRect(alpha, p + vec2(0.5)).r;
+    vec2 p = floor(floor(at) / native_size * alpha_size);
+    a = texture2DRect(texture_alpha, p + vec2(0.5)).r;
   }
-  gl_FragColor = vec4(nv12_rgb(at), a);
+  gl_FragColor = vec4(nv12_rgb(texture, size, at), a);
 }
+#endif
 )glsl";
 
 namespace {
@@ -457,7 +456,7 @@ void vci_media_file_decoder::draw_nv12(gl::texture& texture, const h264_slot& sl
   }
   gl::cg::fragment_program& program = alpha ? process.with_alpha : process.plain;
   if (!program.is_loaded())
-    program.load(alpha ? h264_alpha_shader_source : h264_shader_source, alpha ? "shader_alpha_fp" : "shader_fp");
+    program.load(nv12_shader_source, alpha ? "shader_alpha_fp" : "shader_fp");
   // The converter's pass: target allocated (16-bit float with the timeline
   // option), framebuffer, viewport, depth test and blending off.
   converter().begin_pass(texture, width_, height_, alpha ? GL_RGBA : GL_RGB);

@@ -54,6 +54,12 @@ std::string get_error_text(context_handle handle);
 // Whether the current GL context can run programs of the profile.
 bool is_profile_supported(profile which);
 
+// A text that does not start with "#version" is compiled as GLSL 1.30 with
+// rectangle textures and the Cg library's saturate, lerp, frac, fmod (sign of
+// x) and noise; every text is compiled with ENTRY_<entry> defined, so a text
+// holding several entries keeps each entry's uniforms and function inside
+// "#ifdef ENTRY_<entry>" ... "#endif", and each entry's parameter list holds
+// the shared uniforms and its own section's only.
 // Compiles `source` for the profile with `entry` as its entry function; null
 // on failure, the reason kept in the context.
 program_handle create_program(context_handle handle, std::string_view source, profile which,
@@ -89,6 +95,10 @@ void set_matrix_parameter_dr(parameter_handle handle, const double* values);
 // Elements of an array of matrices, each given as above.
 void set_matrix_parameter_array_dr(parameter_handle handle, int offset, int count,
                                    const double* values);
+
+// The C++ twin of the `noise` function given to Cg-library texts: gradient
+// noise (about -1 to 1, 0 on the integer lattice).
+float reference_noise(float x, float y, float z);
 
 // Matrices of the fixed-function state and what is done to them before use.
 enum class state_matrix { modelview, projection, texture, modelview_projection };

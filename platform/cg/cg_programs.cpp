@@ -9,15 +9,17 @@ namespace {
 
 // Live contexts, so that a stale handle is recognised. Calls come from the
 // thread of the GL context, as GL's own calls do.
+// Never destroyed: program objects at namespace scope outlive the statics
+// made after them.
 std::set<context*>& live_contexts() {
-  static std::set<context*> live;
-  return live;
+  static auto* live = new std::set<context*>;
+  return *live;
 }
 
 // Live programs of every context, for the check on each bind.
 std::set<program*>& live_programs() {
-  static std::set<program*> live;
-  return live;
+  static auto* live = new std::set<program*>;
+  return *live;
 }
 
 GLenum shader_kind(profile which) {
@@ -107,9 +109,9 @@ bool is_sampler(parameter_type type) {
 }
 
 // The parameters in declaration order; samplers get units 0, 1, ... in that order.
-void collect_parameters(program& p, std::string_view text) {
+void collect_parameters(program& p, std::string_view text, std::string_view entry) {
   int next_unit = 0;
-  for (const detail::uniform_declaration& d : detail::parse_uniform_declarations(text)) {
+  for (const detail::uniform_declaration& d : detail::parse_uniform_declarations(text, entry)) {
     auto param = std::make_unique<parameter>();
     param->owner = &p;
     param->name = d.name;
@@ -235,14 +237,14 @@ program_handle create_program(context_handle handle, std::string_view source, pr
     fail(c, error::invalid_entry, "the entry \"" + std::string(entry) + "\" is not a function name");
     return nullptr;
   }
-  std::string text(source);
+  std::string text = detail::assemble_source(source, entry);
   // GLSL starts at main; the entry is called from there.
   if (entry != "main") text += "\nvoid main()\n{\n  " + std::string(entry) + "();\n}\n";
   const GLuint name = compile_and_link(c, text, which);
   if (name == 0) return nullptr;
   fail(c, error::none, "");
   program* p = add_program(c, which, name, false);
-  collect_parameters(*p, source);
+  collect_parameters(*p, source, entry);
   return p;
 }
 

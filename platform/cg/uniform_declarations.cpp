@@ -1,6 +1,8 @@
 #include <cctype>
 #include <cstddef>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/cg/uniform_declarations_internal.h"
 
@@ -10,12 +12,42 @@ namespace {
 bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+// The entry an "#ifdef ENTRY_<entry>" line opens a section for; empty for any
+// other directive.
+std::string_view entry_section_of(std::string_view directive) {
+  std::size_t i = 1;  // past '#'
+  while (i < directive.size() && (directive[i] == ' ' || directive[i] == '\t')) ++i;
+  if (directive.substr(i, 5) != "ifdef") return {};
+  i += 5;
+  if (i >= directive.size() || (directive[i] != ' ' && directive[i] != '\t')) return {};
+  while (i < directive.size() && (directive[i] == ' ' || directive[i] == '\t')) ++i;
+  std::size_t end = i;
+  while (end < directive.size() && is_name_char(directive[end])) ++end;
+  const std::string_view name = directive.substr(i, end - i);
+  if (name.size() <= 6 || name.substr(0, 6) != "ENTRY_") return {};
+  return name.substr(6);
+}
+
+// The directive's keyword ("if", "ifdef", "else", "endif", ...).
+std::string_view directive_keyword(std::string_view directive) {
+  std::size_t i = 1;
+  while (i < directive.size() && (directive[i] == ' ' || directive[i] == '\t')) ++i;
+  std::size_t end = i;
+  while (end < directive.size() && is_name_char(directive[end])) ++end;
+  return directive.substr(i, end - i);
+}
+
 // The text without comments and preprocessor lines, each replaced by a blank
-// so tokens on both sides stay apart.
-std::string strip_comments_and_directives(std::string_view source) {
+// so tokens on both sides stay apart, and without the sections of entries
+// other than `entry`.
+std::string strip_comments_and_directives(std::string_view source, std::string_view entry) {
   std::string out;
   out.reserve(source.size());
   bool line_start = true;  // only blanks since the last line break
+  // One flag per open conditional: whether it is another entry's section
+  // (its text dropped); "#else" of an entry section swaps the two halves.
+  std::vector<int> sections;  // 0 other conditional, 1 kept entry section, 2 dropped entry section
+  int dropped = 0;            // open sections whose text is dropped
   std::size_t i = 0;
   while (i < source.size()) {
     const char c = source[i];
@@ -27,21 +59,37 @@ std::string strip_comments_and_directives(std::string_view source) {
     if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
       const std::size_t end = source.find("*/", i + 2);
       i = end == std::string_view::npos ? source.size() : end + 2;
-      out += ' ';
+      if (dropped == 0) out += ' ';
       continue;
     }
     if (c == '#' && line_start) {
       // A directive runs to the end of its line, continued by a backslash.
+      const std::size_t start = i;
       while (i < source.size() && source[i] != '\n') {
         if (source[i] == '\\' && i + 1 < source.size() && source[i + 1] == '\n') ++i;
         ++i;
+      }
+      const std::string_view directive = source.substr(start, i - start);
+      const std::string_view keyword = directive_keyword(directive);
+      if (keyword == "if" || keyword == "ifdef" || keyword == "ifndef") {
+        const std::string_view section = entry_section_of(directive);
+        sections.push_back(section.empty() ? 0 : section == entry ? 1 : 2);
+        if (sections.back() == 2) ++dropped;
+      } else if (keyword == "else" && !sections.empty() && sections.back() != 0) {
+        if (sections.back() == 2) --dropped;
+        sections.back() = sections.back() == 1 ? 2 : 1;
+        if (sections.back() == 2) ++dropped;
+      } else if (keyword == "endif" && !sections.empty()) {
+        if (sections.back() == 2) --dropped;
+        sections.pop_back();
       }
       out += ' ';
       continue;
     }
     if (c == '\n') line_start = true;
     else if (c != ' ' && c != '\t' && c != '\r') line_start = false;
-    out += c;
+    if (dropped == 0) out += c;
+    else if (c == '\n') out += c;
     ++i;
   }
   return out;
@@ -211,8 +259,9 @@ bool is_identifier(std::string_view name) {
   return true;
 }
 
-std::vector<uniform_declaration> parse_uniform_declarations(std::string_view source) {
-  return reader(tokenize(strip_comments_and_directives(source))).run();
+std::vector<uniform_declaration> parse_uniform_declarations(std::string_view source,
+                                                            std::string_view entry) {
+  return reader(tokenize(strip_comments_and_directives(source, entry))).run();
 }
 
 }  // namespace platform::cg::detail

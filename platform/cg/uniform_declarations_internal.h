@@ -19,8 +19,11 @@ struct uniform_declaration {
 // the compiler would drop as unused. Comments and preprocessor lines are
 // skipped without evaluating conditional sections, so a uniform inside
 // "#if 0" still counts. Malformed text gives the declarations read before the
-// fault; it never throws.
-std::vector<uniform_declaration> parse_uniform_declarations(std::string_view source);
+// fault; it never throws. A text with several entries puts each entry's own
+// uniforms in "#ifdef ENTRY_<entry>" ... "#endif" sections: only the sections
+// of `entry` count (an "#else" of such a section counts for every other entry).
+std::vector<uniform_declaration> parse_uniform_declarations(std::string_view source,
+                                                            std::string_view entry = {});
 
 // Whether `name` can name a GLSL function (letters, digits, '_', not starting with a digit).
 bool is_identifier(std::string_view name);

@@ -75,6 +75,36 @@ TEST(cg_uniform_declarations, malformed_text_gives_what_was_read_before_the_faul
     EXPECT_EQ(parse_uniform_declarations(c.source), c.expected) << c.what;
 }
 
+// A text with several entries: shared uniforms, then each entry's section.
+TEST(cg_uniform_declarations, an_entry_sees_the_shared_uniforms_and_its_own_sections_only) {
+  const char* source =
+      "uniform sampler2DRect texture;\n"
+      "#ifdef ENTRY_first_fp\n"
+      "uniform vec2 first_size;\n"
+      "#if 0\nuniform float first_hidden;\n#endif\n"
+      "uniform float first_gain;\n"
+      "void first_fp() {}\n"
+      "#endif\n"
+      "#  ifdef   ENTRY_second_fp\n"
+      "uniform vec4 second_colour;\n"
+      "#else\n"
+      "uniform float not_second;\n"
+      "#endif\n"
+      "#ifdef ENTRY_first\nuniform float prefix_only;\n#endif\n"
+      "uniform float shared_last;\n";
+  const struct {
+    const char* entry;
+    list expected;
+  } cases[] = {
+      {"first_fp",
+       {{"texture", "sampler2DRect"}, {"first_size", "vec2"}, {"first_hidden", "float"},
+        {"first_gain", "float"}, {"not_second", "float"}, {"shared_last", "float"}}},
+      {"second_fp", {{"texture", "sampler2DRect"}, {"second_colour", "vec4"}, {"shared_last", "float"}}},
+      {"", {{"texture", "sampler2DRect"}, {"not_second", "float"}, {"shared_last", "float"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_uniform_declarations(source, c.entry), c.expected) << c.entry;
+}
+
 TEST(cg_uniform_declarations, entry_names_must_be_identifiers) {
   for (const char* good : {"main", "blend_fp", "_x1"}) EXPECT_TRUE(is_identifier(good)) << good;
   for (const char* bad : {"", "1st", "a b", "f();", "x-y"}) EXPECT_FALSE(is_identifier(bad)) << bad;

@@ -938,6 +938,28 @@ TEST_F(show_effect_test, clips_without_a_picture_of_their_own_draw_nothing) {
   }
 }
 
+// The layer's blend-mode value picks the framebuffer blend that composites it
+// over the layers below.
+TEST_F(show_effect_test, a_layer_composites_by_its_blend_mode) {
+  add_still_layer("below", {100, 100, 100});
+  layer* top = add_still_layer("top", {50, 150, 200});
+  layer_container& clip = *top->get_containers().front();
+  const struct {
+    int mode;
+    std::array<double, 3> expected;
+  } cases[] = {
+      {1, {50, 150, 200}},     {2, {150, 250, 255}}, {3, {50, 0, 0}},     {4, {0, 50, 100}},
+      {5, {100, 150, 200}},    {6, {50, 100, 100}},  {7, {50, 150, 200}}, {8, {20, 59, 78}},
+      {9, {130, 191, 222}},    {14, {20, 59, 78}}, {10, {50, 150, 200}}, {25, {50, 150, 200}},
+  };
+  for (const auto& c : cases) {
+    set_default(clip, blend_mode_id, c.mode);
+    clock.advance_ms(40);
+    render_at(1.0, 64, 32);
+    expect_near(pixel(32, 16), c.expected, 1.0, "blend mode " + std::to_string(c.mode));
+  }
+}
+
 TEST_F(show_effect_test, a_volumetric_effect_takes_the_clip_blend_mode_and_opacity) {
   auto clip = add_effect_clip(clip_kind_volumetric_fx, std::make_shared<solid_fx>("volume", 0, colour{1, 2, 3}));
   clip->state.fi = 2.0;  // half faded in at 1 s

@@ -1,0 +1,568 @@
+#include "oxel/media/fx/transform_shader_sources.h"
+
+namespace oxel::media::fx {
+
+// The texts are written for the program layer's Cg-library dialect (GLSL 1.30
+// with saturate, lerp, frac, fmod); rectangle textures take texel coordinates.
+
+const std::string transform_shader_header = R"glsl(
+struct vertex_to_fragment {
+  vec4 position;
+  vec2 screen_pos;
+  vec2 tex_coord_0;
+  vec4 color;
+};
+struct fragment_output {
+  vec4 color;
+};
+
+vertex_to_fragment layer_input() {
+  vertex_to_fragment v;
+  v.position = gl_FragCoord;
+  v.screen_pos = gl_FragCoord.xy;
+  v.tex_coord_0 = gl_TexCoord[0].xy;
+  v.color = gl_Color;
+  return v;
+}
+
+// Hue in degrees; the hue's fraction is dropped.
+vec3 hsv_2_rgb(vec3 hsv) {
+  float h = hsv.x;
+  float s = hsv.y;
+  float v = hsv.z;
+  if (s < 0.001) return vec3(v, v, v);
+  if (floor(h + 0.5) == 360.0) h = 0.0;
+  h = fmod(trunc(h), 360.0);
+  h /= 60.0;
+  float i = floor(h);
+  float f = h - i;
+  float p = v * (1.0 - s);
+  float q = v * (1.0 - s * f);
+  float t = v * (1.0 - s * (1.0 - f));
+  if (i == 0.0) return vec3(v, t, p);
+  if (i == 1.0) return vec3(q, v, p);
+  if (i == 2.0) return vec3(p, v, t);
+  if (i == 3.0) return vec3(p, q, v);
+  if (i == 4.0) return vec3(t, p, v);
+  return vec3(v, p, q);
+}
+
+// Hue in degrees, -1 for greys.
+vec3 rgb_2_hsv(vec3 rgb) {
+  float high = max(rgb.r, max(rgb.g, rgb.b));
+  float low = min(rgb.r, min(rgb.g, rgb.b));
+  float s = high > 0.001 ? (high - low) / high : 0.0;
+  float h = -1.0;
+  if (s >= 0.001) {
+    float d = high - low;
+    float top = floor(high * 255.0 + 0.5);
+    if (floor(rgb.r * 255.0 + 0.5) == top) h = (rgb.g - rgb.b) / d;
+    else if (floor(rgb.g * 255.0 + 0.5) == top) h = 2.0 + (rgb.b - rgb.r) / d;
+    else h = 4.0 + (rgb.r - rgb.g) / d;
+    h *= 60.0;
+    if (h < 0.0) h += 360.0;
+    if (h > 360.0) h -= 360.0;
+  }
+  return vec3(h, s, high);
+}
+
+vec3 hue_2_rgb_x(float h) {
+  return saturate(vec3(abs(6.0 * h - 3.0) - 1.0, 2.0 - abs(6.0 * h - 2.0), 2.0 - abs(6.0 * h - 4.0)));
+}
+
+vec3 hsl_2_rgb_x(vec3 hsl) {
+  float h = hsl.x / 360.0;
+  float c = (1.0 - abs(2.0 * hsl.z - 1.0)) * hsl.y;
+  return (hue_2_rgb_x(h) - 0.5) * c + hsl.z;
+}
+
+vec3 rgb_2_hsl_x(vec3 c) {
+  float low = min(c.r, min(c.g, c.b));
+  float high = max(c.r, max(c.g, c.b));
+  float d = high - low;
+  float l = (high + low) / 2.0;
+  float h = 0.0;
+  float s = 0.0;
+  if (d >= 0.01) {
+    s = d * l * 2.0;
+    vec3 dc = ((high - c) / 6.0 + d / 2.0) / d;
+    if (c.r == high) h = dc.b - dc.g;
+    else if (c.g == high) h = 1.0 / 3.0 + dc.r - dc.b;
+    else if (c.b == high) h = 2.0 / 3.0 + dc.g - dc.r;
+    if (h < 0.0) h += 1.0;
+    else if (h > 1.0) h -= 1.0;
+    h *= 360.0;
+  }
+  return vec3(h, s, l);
+}
+)glsl";
+
+const std::string color_correction_shader_library = R"glsl(
+// x / y with the signed infinity for x / 0 and 0 for 0 / 0, whatever the driver.
+float unguarded_divide(float x, float y) {
+  if (y != 0.0) return x / y;
+  if (x == 0.0) return 0.0;
+  return x > 0.0 ? 3.4e38 : -3.4e38;
+}
+vec3 unguarded_divide(vec3 x, vec3 y) {
+  return vec3(unguarded_divide(x.r, y.r), unguarded_divide(x.g, y.g), unguarded_divide(x.b, y.b));
+}
+
+vec3 hue_2_rgb(float h) {
+  return saturate(vec3(abs(6.0 * h - 3.0) - 1.0, 2.0 - abs(6.0 * h - 2.0), 2.0 - abs(6.0 * h - 4.0)));
+}
+
+float rgbcv_2_hue(vec3 rgb, float c, float v) {
+  vec3 d = (v - rgb) / c;
+  d.rgb -= d.brg;
+  d.rgb += vec3(2.0, 4.0, 6.0);
+  d.brg = step(vec3(v), rgb) * d.brg;
+  float h = max(d.r, max(d.g, d.b));
+  return frac(h / 6.0);
+}
+
+vec3 hsl_2_rgb(vec3 hsl) {
+  float h = hsl.x / 360.0;
+  float c = (1.0 - abs(2.0 * hsl.z - 1.0)) * hsl.y;
+  return (hue_2_rgb(h) - 0.5) * c + hsl.z;
+}
+
+vec3 rgb_2_hsl(vec3 rgb) {
+  float u = -min(rgb.r, min(rgb.g, rgb.b));
+  float v = max(rgb.r, max(rgb.g, rgb.b));
+  float l = (v - u) * 0.5;
+  float c = v + u;
+  float h = 0.0;
+  float s = 0.0;
+  if (c != 0.0) {
+    h = rgbcv_2_hue(rgb, c, v);
+    s = c / (1.0 - abs(2.0 * l - 1.0));
+  }
+  return vec3(h * 360.0, s, l);
+}
+
+vec3 curve_lookup(sampler2DRect map, vec3 c, int channel_set) {
+  vec3 k = clamp(c * 255.0 + 0.5, 0.0, 255.0);
+  if (channel_set == 0)
+    return vec3(texture2DRect(map, vec2(k.r, 0.0)).r, texture2DRect(map, vec2(k.g, 0.0)).g,
+                texture2DRect(map, vec2(k.b, 0.0)).b);
+  return vec3(texture2DRect(map, vec2(k.r, 0.0)).a, texture2DRect(map, vec2(k.g, 0.0)).a,
+              texture2DRect(map, vec2(k.b, 0.0)).a);
+}
+
+vec3 tint(vec3 color, float hue, float factor) {
+  vec3 tint_colour = hue_2_rgb(hue / 360.0);
+  vec3 opposite = hue_2_rgb(fmod(hue + 180.0, 360.0) / 360.0);
+  return color + (tint_colour - opposite) * factor / 4.0;
+}
+
+vec3 color_correction(vec3 color, vec2 bc, vec3 hsl, vec3 gamma, vec3 gain, vec3 invert,
+                      vec2 input_levels, vec2 output_levels, vec2 shadows, vec2 midtones,
+                      vec2 highlights, sampler2DRect curves_color_map, vec2 curves_color_map_options) {
+  if (hsl.z > 0.001 || hsl.z < -0.001 || hsl.x > 0.001 || hsl.y < 0.99 || hsl.y > 1.01) {
+    vec3 c = rgb_2_hsl(color);
+    c.x = fmod(c.x + hsl.x, 360.0);
+    c.y *= hsl.y;
+    c.z *= 1.0 + hsl.z;
+    c.yz = saturate(c.yz);
+    color = hsl_2_rgb(c);
+  }
+  if (abs(bc.x) > 0.001 || abs(bc.y) > 0.001) {
+    color += bc.x;
+    color = (color - 0.5) * max(bc.y + 1.0, 0.0) + 0.5;
+  }
+  color *= gain;
+  if (curves_color_map_options.x > 0.5) {
+    color = curve_lookup(curves_color_map, saturate(color), 0);
+    if (curves_color_map_options.y > 3.0) color = curve_lookup(curves_color_map, color, 1);
+  }
+  color = saturate(color);
+  if (invert.r > 0.5) color.r = 1.0 - color.r;
+  if (invert.g > 0.5) color.g = 1.0 - color.g;
+  if (invert.b > 0.5) color.b = 1.0 - color.b;
+  float gray = dot(color, vec3(0.3, 0.59, 0.11));
+  if (abs(shadows.y) > 0.001)
+    color = tint(color, shadows.x, (cos(1.5708 * gray + 1.5708) + 1.0) * shadows.y);
+  color = saturate(color);
+  if (abs(midtones.y) > 0.001)
+    color = tint(color, midtones.x, ((cos(-3.14159 + 6.2832 * gray) + 1.0) / 2.0) * midtones.y);
+  color = saturate(color);
+  if (abs(highlights.y) > 0.001)
+    color = tint(color, highlights.x, (cos(1.5708 * gray + 3.14159) + 1.0) * highlights.y);
+  color = saturate(color);
+  if (input_levels.x > 0.0 || input_levels.y < 1.0)
+    color = unguarded_divide(color - input_levels.x, vec3(input_levels.y - input_levels.x));
+  // A negative base has no power in GLSL; 0 is what saturate makes of it.
+  if (gamma.r > 1.001 || gamma.r < 0.999) color.r = pow(max(color.r, 0.0), gamma.r);
+  if (gamma.g > 1.001 || gamma.g < 0.999) color.g = pow(max(color.g, 0.0), gamma.g);
+  if (gamma.b > 1.001 || gamma.b < 0.999) color.b = pow(max(color.b, 0.0), gamma.b);
+  color = saturate(color);
+  if (output_levels.x > 0.0 || output_levels.y < 1.0)
+    color = color * (output_levels.y - output_levels.x) + output_levels.x;
+  return color;
+}
+)glsl";
+
+const std::string blend_source_normal = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return b; }
+)glsl";
+
+const std::string blend_source_overlay = R"glsl(
+float overlay_channel(float a, float b) { return a < 0.5 ? 2.0 * a * b : 1.0 - 2.0 * (1.0 - a) * (1.0 - b); }
+vec3 blend_func_custom(vec3 a, vec3 b) {
+  return vec3(overlay_channel(a.r, b.r), overlay_channel(a.g, b.g), overlay_channel(a.b, b.b));
+}
+)glsl";
+
+const std::string blend_source_soft_light = R"glsl(
+float soft_light_channel(float a, float b) {
+  return b < 0.5 ? 2.0 * a * b + a * a * (1.0 - 2.0 * b) : 2.0 * a * (1.0 - b) + sqrt(a) * (2.0 * b - 1.0);
+}
+vec3 blend_func_custom(vec3 a, vec3 b) {
+  return vec3(soft_light_channel(a.r, b.r), soft_light_channel(a.g, b.g), soft_light_channel(a.b, b.b));
+}
+)glsl";
+
+const std::string blend_source_hard_light = R"glsl(
+float hard_light_channel(float a, float b) { return b < 0.5 ? 2.0 * a * b : 1.0 - 2.0 * (1.0 - a) * (1.0 - b); }
+vec3 blend_func_custom(vec3 a, vec3 b) {
+  return vec3(hard_light_channel(a.r, b.r), hard_light_channel(a.g, b.g), hard_light_channel(a.b, b.b));
+}
+)glsl";
+
+const std::string blend_source_multiply = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return a * b; }
+)glsl";
+
+const std::string blend_source_color = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) {
+  vec3 ha = rgb_2_hsl_x(a);
+  vec3 hb = rgb_2_hsl_x(b);
+  return hsl_2_rgb_x(vec3(hb.x, hb.y, ha.z));
+}
+)glsl";
+
+const std::string blend_source_color_dodge = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return unguarded_divide(a, 1.0 - b); }
+)glsl";
+
+const std::string blend_source_color_burn = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return 1.0 - unguarded_divide(1.0 - a, b); }
+)glsl";
+
+const std::string blend_source_linear_burn = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return a + b - 1.0; }
+)glsl";
+
+const std::string blend_source_divide = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return unguarded_divide(a, b); }
+)glsl";
+
+const std::string blend_source_difference = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return abs(a - b); }
+)glsl";
+
+const std::string blend_source_screen = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return 1.0 - (1.0 - b) * (1.0 - a); }
+)glsl";
+
+const std::string blend_source_exclusion = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) { return 0.5 - 2.0 * (b - 0.5) * (a - 0.5); }
+)glsl";
+
+const std::string blend_source_hue = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) {
+  vec3 ha = rgb_2_hsl_x(a);
+  vec3 hb = rgb_2_hsl_x(b);
+  return hsl_2_rgb_x(vec3(hb.x, ha.y, ha.z));
+}
+)glsl";
+
+const std::string blend_source_saturation = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) {
+  vec3 ha = rgb_2_hsl_x(a);
+  vec3 hb = rgb_2_hsl_x(b);
+  return hsl_2_rgb_x(vec3(ha.x, hb.y, ha.z));
+}
+)glsl";
+
+const std::string blend_source_luminosity = R"glsl(
+vec3 blend_func_custom(vec3 a, vec3 b) {
+  vec3 ha = rgb_2_hsl_x(a);
+  vec3 hb = rgb_2_hsl_x(b);
+  return hsl_2_rgb_x(vec3(ha.x, ha.y, hb.z));
+}
+)glsl";
+
+#define LAYER_UNIFORMS                        \
+  "uniform sampler2DRect texture;\n"          \
+  "uniform sampler2DRect alpha_texture;\n"    \
+  "uniform vec4 texture_size;\n"              \
+  "uniform vec2 alpha_texture_size;\n"        \
+  "uniform vec4 crop_params;\n"               \
+  "uniform vec4 crop_params_2;\n"             \
+  "uniform sampler2DRect texture_back;\n"     \
+  "uniform vec3 texture_back_params;\n"       \
+  "uniform vec4 alpha_bcg_params;\n"          \
+  "uniform vec4 alpha_options;\n"             \
+  "uniform vec2 bc;\n"                        \
+  "uniform vec3 hsl;\n"                       \
+  "uniform vec3 gamma;\n"                     \
+  "uniform vec3 gain;\n"                      \
+  "uniform vec3 invert;\n"                    \
+  "uniform vec2 input_levels;\n"              \
+  "uniform vec2 output_levels;\n"             \
+  "uniform vec2 shadows;\n"                   \
+  "uniform vec2 midtones;\n"                  \
+  "uniform vec2 highlights;\n"                \
+  "uniform sampler2DRect curves_color_map;\n" \
+  "uniform vec2 curves_color_map_options;\n"
+
+// The vertex colour applies once, as in the transform entry, so that the two
+// programs give the same picture at neutral settings.
+const std::string straight_shader_source = LAYER_UNIFORMS R"glsl(
+void straight_fp() {
+  vertex_to_fragment IN = layer_input();
+  vec4 c = texture2DRect(texture, IN.tex_coord_0);
+  c.rgb *= c.a;
+  gl_FragColor = IN.color * saturate(c);
+}
+)glsl";
+
+const std::string transform_shader_source = LAYER_UNIFORMS R"glsl(
+// The texel at t, averaged over the down-filter's footprint when either
+// factor is above 1.
+vec4 filtered_fetch(sampler2DRect image, vec2 t, vec2 factor) {
+  if (factor.x <= 1.0 && factor.y <= 1.0) return texture2DRect(image, t);
+  vec4 sum = vec4(0.0);
+  for (float j = 0.0; j < factor.y; j += 1.0)
+    for (float i = 0.0; i < factor.x; i += 1.0)
+      sum += saturate(factor.x - i) * saturate(factor.y - j) * texture2DRect(image, t + vec2(i, j));
+  return sum * (1.0 / (factor.x * factor.y));
+}
+
+void transform_fp() {
+  vertex_to_fragment IN = layer_input();
+  vec2 size = texture_size.xy;
+  vec2 factor = texture_size.zw;
+  vec2 alpha_tex_coord = IN.tex_coord_0 / size;
+  vec4 colour = vec4(0.0);
+  vec4 texel = vec4(0.0);
+  float soft = crop_params_2.w;
+  float x_min = crop_params.x;
+  float x_max = crop_params.y;
+  float y_max = crop_params.z;
+  float y_min = crop_params.w;
+  vec2 pan = crop_params_2.xy;
+  // Outside the crop window the soft edge has no distance: 0.
+  vec2 edge = vec2(0.0);
+  if (crop_params_2.z > 0.5) {
+    vec2 n = IN.tex_coord_0 / size;
+    n.x = n.x * (x_max - x_min) + x_min;
+    n.y = n.y * (y_max - y_min) + y_min;
+    edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
+    n -= pan;
+    vec2 t = n * size;
+    if (t.x >= 0.0 && t.x < size.x && t.y >= 0.0 && t.y < size.y) {
+      texel = filtered_fetch(texture, t, factor);
+      edge /= vec2(x_max - x_min, y_max - y_min);
+    }
+  } else {
+    vec2 t = IN.tex_coord_0 + pan * size;
+    vec2 n = t / size;
+    if (x_min < n.x && n.x < x_max && y_min < n.y && n.y < y_max) {
+      texel = filtered_fetch(texture, t, factor);
+      edge = min(abs(vec2(x_max, y_min) - n), abs(vec2(x_min, y_max) - n));
+    }
+  }
+  colour.rgb = color_correction(texel.rgb, bc, hsl, gamma, gain, invert, input_levels, output_levels,
+                                shadows, midtones, highlights, curves_color_map, curves_color_map_options);
+  colour.a = texel.a;
+  if (texture_back_params.x > 0.0)
+    colour.rgb = blend_func_custom(texture2DRect(texture_back, IN.screen_pos).rgb, colour.rgb);
+  else
+    colour.rgb *= colour.a;
+  float alpha = colour.a;
+  if (alpha_options.x < 0.5) {
+    vec4 source = alpha_options.w > 0.5
+        ? texture2DRect(alpha_texture, alpha_tex_coord * alpha_texture_size) : texel;
+    alpha = alpha_options.y > 0.5 ? dot(source.rgb, vec3(0.333)) : source.a;
+    // An exponent of 1 leaves the alpha exact (pow goes through logarithms).
+    alpha *= alpha_bcg_params.y;
+    if (alpha_bcg_params.z != 1.0) alpha = pow(alpha, alpha_bcg_params.z);
+    alpha += alpha_bcg_params.x;
+    if (alpha_bcg_params.w >= 0.5) alpha = 1.0 - alpha;
+    if (alpha_options.z > 0.5) {
+      colour.rgb = vec3(alpha);
+      alpha = 1.0;
+    }
+  }
+  if (soft > 0.0) {
+    if (edge.x < soft) alpha *= edge.x / soft;
+    if (edge.y < soft) alpha *= edge.y / soft;
+  }
+  colour.a = alpha;
+  gl_FragColor = IN.color * saturate(colour);
+}
+)glsl";
+
+#undef LAYER_UNIFORMS
+
+const std::string color_correction_shader_source = R"glsl(
+struct vertex_to_fragment {
+  vec4 position;
+  vec2 tex_coord_0;
+  vec4 color;
+};
+struct fragment_output {
+  vec4 color;
+};
+uniform sampler2DRect texture;
+uniform vec2 bc;
+uniform vec3 hsl;
+uniform vec3 gamma;
+uniform vec3 gain;
+uniform vec3 invert;
+uniform vec2 input_levels;
+uniform vec2 output_levels;
+uniform vec2 shadows;
+uniform vec2 midtones;
+uniform vec2 highlights;
+uniform sampler2DRect curves_color_map;
+uniform vec2 curves_color_map_options;
+
+void color_correction_fp() {
+  vec4 c = gl_Color * texture2DRect(texture, gl_TexCoord[0].xy);
+  c.rgb = color_correction(c.rgb, bc, hsl, gamma, gain, invert, input_levels, output_levels, shadows,
+                           midtones, highlights, curves_color_map, curves_color_map_options);
+  gl_FragColor = c;
+}
+)glsl";
+
+const std::string color_correction_lite_source = R"glsl(
+vec3 color_correction(vec3 color, vec3 correction_parameters) {
+  return min(pow(color, vec3(correction_parameters.z)) * correction_parameters.y + correction_parameters.x,
+             1.0);
+}
+float color_correction(float color, vec3 correction_parameters) {
+  float c = color * correction_parameters.y;
+  c = c > 0.5 ? 1.0 - 0.5 * pow(2.0 * (1.0 - c), correction_parameters.x)
+              : 0.5 * pow(2.0 * c, correction_parameters.x);
+  return min(pow(c, correction_parameters.z), 1.0);
+}
+)glsl";
+
+const std::string swap_uv_3d_shader_source = R"glsl(
+#ifdef ENTRY_swap_uv_3d_vp
+uniform float clamp_value;
+void swap_uv_3d_vp() {
+  gl_FrontColor = vec4((gl_Vertex.xyz / clamp_value + 1.0) / 2.0, 1.0);
+  gl_Position = vec4(2.0 * gl_MultiTexCoord0.xy - 1.0, 0.0, 1.0);
+}
+#endif
+#ifdef ENTRY_swap_uv_3d_fp
+void swap_uv_3d_fp() {
+  gl_FragColor = vec4(gl_Color.xyz, 1.0);
+}
+#endif
+)glsl";
+
+namespace {
+
+struct variant_entry {
+  const char* name;
+  const std::string* source;
+  gl::cg::fragment_program* program;
+};
+
+const std::array<variant_entry, blend_variant_count>& variants() {
+  static const std::array<variant_entry, blend_variant_count> table = {{
+      {"normal", &blend_source_normal, &transform_program_normal},
+      {"overlay", &blend_source_overlay, &transform_program_overlay},
+      {"soft_light", &blend_source_soft_light, &transform_program_soft_light},
+      {"hard_light", &blend_source_hard_light, &transform_program_hard_light},
+      {"multiply", &blend_source_multiply, &transform_program_multiply},
+      {"color", &blend_source_color, &transform_program_color},
+      {"color_dodge", &blend_source_color_dodge, &transform_program_color_dodge},
+      {"color_burn", &blend_source_color_burn, &transform_program_color_burn},
+      {"linear_burn", &blend_source_linear_burn, &transform_program_linear_burn},
+      {"divide", &blend_source_divide, &transform_program_divide},
+      {"difference", &blend_source_difference, &transform_program_difference},
+      {"screen", &blend_source_screen, &transform_program_screen},
+      {"exclusion", &blend_source_exclusion, &transform_program_exclusion},
+      {"hue", &blend_source_hue, &transform_program_hue},
+      {"saturation", &blend_source_saturation, &transform_program_saturation},
+      {"luminosity", &blend_source_luminosity, &transform_program_luminosity},
+  }};
+  return table;
+}
+
+}  // namespace
+
+gl::cg::fragment_program straight_program;
+gl::cg::fragment_program transform_program_normal;
+gl::cg::fragment_program transform_program_overlay;
+gl::cg::fragment_program transform_program_soft_light;
+gl::cg::fragment_program transform_program_hard_light;
+gl::cg::fragment_program transform_program_multiply;
+gl::cg::fragment_program transform_program_color;
+gl::cg::fragment_program transform_program_color_dodge;
+gl::cg::fragment_program transform_program_color_burn;
+gl::cg::fragment_program transform_program_linear_burn;
+gl::cg::fragment_program transform_program_divide;
+gl::cg::fragment_program transform_program_difference;
+gl::cg::fragment_program transform_program_screen;
+gl::cg::fragment_program transform_program_exclusion;
+gl::cg::fragment_program transform_program_hue;
+gl::cg::fragment_program transform_program_saturation;
+gl::cg::fragment_program transform_program_luminosity;
+
+const std::string& blend_source(blend_variant variant) {
+  return *variants()[static_cast<std::size_t>(variant)].source;
+}
+
+const char* blend_variant_name(blend_variant variant) {
+  return variants()[static_cast<std::size_t>(variant)].name;
+}
+
+gl::cg::fragment_program& transform_program(blend_variant variant) {
+  return *variants()[static_cast<std::size_t>(variant)].program;
+}
+
+blend_variant blend_variant_of(int blend_mode) {
+  switch (blend_mode) {
+    case 10: return blend_variant::overlay;
+    case 11: return blend_variant::soft_light;
+    case 12: return blend_variant::hard_light;
+    case 13:
+    case 14: return blend_variant::multiply;
+    case 15: return blend_variant::color;
+    case 16: return blend_variant::color_dodge;
+    case 17: return blend_variant::color_burn;
+    case 18: return blend_variant::linear_burn;
+    case 19: return blend_variant::divide;
+    case 20: return blend_variant::difference;
+    case 21: return blend_variant::screen;
+    case 22: return blend_variant::exclusion;
+    case 23: return blend_variant::hue;
+    case 24: return blend_variant::saturation;
+    case 25: return blend_variant::luminosity;
+    default: return blend_variant::normal;
+  }
+}
+
+void load_layer_programs() {
+  if (transform_program_normal.is_loaded()) return;
+  straight_program.load(transform_shader_header + straight_shader_source, "straight_fp");
+  for (const variant_entry& v : variants())
+    v.program->load(color_correction_shader_library + transform_shader_header + *v.source +
+                        transform_shader_source,
+                    "transform_fp");
+}
+
+void unload_layer_programs() {
+  straight_program.unload();
+  for (const variant_entry& v : variants()) v.program->unload();
+}
+
+}  // namespace oxel::media::fx

@@ -1,0 +1,328 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "oxel/media/fx/transform_fx.h"
+#include "oxel/media/fx/transform_shader_sources.h"
+#include "tests/oxel/gl/shader_test_support.h"
+#include "tests/oxel/media/fx/layer_program_reference.h"
+
+namespace oxel::media::fx {
+namespace {
+
+using gl::test::rect_texture;
+using gl::test::rgba_f;
+using gl::test::shader_target;
+using test::layer_settings;
+using test::vec4;
+
+constexpr int size = 16;
+
+void set_uniforms(gl::cg::fragment_program& p, const layer_settings& s, GLuint texture, GLuint alpha_texture,
+                  GLuint back, GLuint curves) {
+  p.set_texture_parameter(0, texture);
+  p.set_texture_parameter(1, alpha_texture);
+  p.set_parameter_4f(2, s.texture_size[0], s.texture_size[1], s.texture_size[2], s.texture_size[3]);
+  p.set_parameter_2f(3, s.alpha_texture_size[0], s.alpha_texture_size[1]);
+  p.set_parameter_4f(4, s.crop_params[0], s.crop_params[1], s.crop_params[2], s.crop_params[3]);
+  p.set_parameter_4f(5, s.crop_params_2[0], s.crop_params_2[1], s.crop_params_2[2], s.crop_params_2[3]);
+  p.set_texture_parameter(6, back);
+  p.set_parameter_3f(7, s.texture_back_params[0], s.texture_back_params[1], s.texture_back_params[2]);
+  p.set_parameter_4f(8, s.alpha_bcg_params[0], s.alpha_bcg_params[1], s.alpha_bcg_params[2], s.alpha_bcg_params[3]);
+  p.set_parameter_4f(9, s.alpha_options[0], s.alpha_options[1], s.alpha_options[2], s.alpha_options[3]);
+  p.set_parameter_2f(10, s.bc[0], s.bc[1]);
+  p.set_parameter_3f(11, s.hsl[0], s.hsl[1], s.hsl[2]);
+  p.set_parameter_3f(12, s.gamma[0], s.gamma[1], s.gamma[2]);
+  p.set_parameter_3f(13, s.gain[0], s.gain[1], s.gain[2]);
+  p.set_parameter_3f(14, s.invert[0], s.invert[1], s.invert[2]);
+  p.set_parameter_2f(15, s.input_levels[0], s.input_levels[1]);
+  p.set_parameter_2f(16, s.output_levels[0], s.output_levels[1]);
+  p.set_parameter_2f(17, s.shadows[0], s.shadows[1]);
+  p.set_parameter_2f(18, s.midtones[0], s.midtones[1]);
+  p.set_parameter_2f(19, s.highlights[0], s.highlights[1]);
+  p.set_texture_parameter(20, curves);
+  p.set_parameter_2f(21, s.curves_color_map_options[0], s.curves_color_map_options[1]);
+}
+
+// Random RGBA8 texels, as the reference reads them back.
+std::vector<rgba_f> random_texels(std::mt19937& random, int count) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<rgba_f> texels(static_cast<std::size_t>(count));
+  for (rgba_f& t : texels)
+    for (float& v : t) v = static_cast<float>(byte(random)) / 255.0f;
+  return texels;
+}
+
+test::texel_source sampler(const std::vector<rgba_f>& texels, int width, int height) {
+  return [&texels, width, height](float x, float y) {
+    const int ix = std::clamp(static_cast<int>(std::floor(x)), 0, width - 1);
+    const int iy = std::clamp(static_cast<int>(std::floor(y)), 0, height - 1);
+    const rgba_f& t = texels[static_cast<std::size_t>(iy * width + ix)];
+    return vec4{t[0], t[1], t[2], t[3]};
+  };
+}
+
+class layer_programs_test : public gl::test::shader_test {
+ protected:
+  void SetUp() override {
+    shader_test::SetUp();
+    if (HasFatalFailure()) return;
+    transform_fx::load_shaders();
+    ASSERT_TRUE(straight_program.is_loaded());
+    for (int v = 0; v < blend_variant_count; ++v)
+      ASSERT_TRUE(transform_program(static_cast<blend_variant>(v)).is_loaded())
+          << blend_variant_name(static_cast<blend_variant>(v));
+    curves_texels_.resize(256);
+    for (int i = 0; i < 256; ++i) {
+      const float v = static_cast<float>(i) / 255.0f;
+      curves_texels_[static_cast<std::size_t>(i)] = {1 - v, v * v, std::sqrt(v), 1 - v};
+    }
+    curves_ = std::make_unique<rect_texture>(256, 1, curves_texels_, true);
+  }
+  void TearDown() override {
+    curves_.reset();
+    unload_layer_programs();
+    shader_test::TearDown();
+  }
+
+  // Draws the layer (with `back` as background when given) through the
+  // program and returns every pixel as 0-255 values.
+  std::vector<rgba_f> draw(gl::cg::fragment_program& program, const layer_settings& s, const rect_texture& layer,
+                           const rect_texture* back, rgba_f colour = {1, 1, 1, 1}) {
+    shader_target target(size, size, false);
+    EXPECT_TRUE(target.complete());
+    program.bind();
+    set_uniforms(program, s, layer.name(), layer.name(), back ? back->name() : layer.name(), curves_->name());
+    gl::test::draw_texel_quad(size, size, colour);
+    program.unbind();
+    return target.read();
+  }
+
+  test::curve_map curves() const {
+    return [this](int i) {
+      const rgba_f& t = curves_texels_[static_cast<std::size_t>(i)];
+      return vec4{t[0], t[1], t[2], t[3]};
+    };
+  }
+
+  // Every pixel against the reference, 1 LSB.
+  void expect_reference(const std::vector<rgba_f>& got, blend_variant variant, const layer_settings& s,
+                        const test::layer_inputs& in, const std::string& what, vec4 colour = {1, 1, 1, 1}) {
+    int failures = 0;
+    for (int y = 0; y < size && failures < 5; ++y)
+      for (int x = 0; x < size && failures < 5; ++x) {
+        const vec4 ref = test::transform_reference(variant, s, in, static_cast<float>(x) + 0.5f,
+                                                   static_cast<float>(y) + 0.5f, colour);
+        const rgba_f& p = got[static_cast<std::size_t>(y * size + x)];
+        for (int k = 0; k < 4; ++k)
+          if (std::abs(p[k] - std::round(ref[k] * 255.0f)) > 1.0f) {
+            ADD_FAILURE() << what << " pixel " << x << "," << y << " channel " << k << ": " << p[k] << " against "
+                          << ref[k] * 255.0f;
+            ++failures;
+            break;
+          }
+      }
+  }
+
+  std::vector<rgba_f> curves_texels_;
+  std::unique_ptr<rect_texture> curves_;
+};
+
+// A plain grey or colour layer over a background, through each blend body.
+TEST_F(layer_programs_test, blend_bodies_give_the_expected_values) {
+  layer_settings s;
+  s.texture_back_params = {size, size, 0};
+  const auto fill = [](rgba_f c) { return std::vector<rgba_f>(size * size, c); };
+  const rect_texture grey_layer(size, size, fill({0.75f, 0.75f, 0.75f, 1}), true);
+  const rect_texture grey_back(size, size, fill({0.25f, 0.25f, 0.25f, 1}), true);
+  const struct {
+    int mode;
+    int value;
+  } greys[] = {{1, 191},  {10, 96}, {11, 96}, {12, 159}, {13, 48},  {14, 48},  {15, 64},
+               {16, 255}, {17, 0},  {19, 85}, {21, 207}, {22, 159}, {23, 64}, {25, 191}};
+  for (const auto& g : greys) {
+    const auto got = draw(transform_program(blend_variant_of(g.mode)), s, grey_layer, &grey_back);
+    EXPECT_EQ(got[5], (rgba_f{static_cast<float>(g.value), static_cast<float>(g.value),
+                              static_cast<float>(g.value), 255}))
+        << "mode " << g.mode;
+  }
+  const rect_texture colour_layer(size, size, fill({0.9f, 0.3f, 0.1f, 1}), true);
+  const rect_texture colour_back(size, size, fill({0.2f, 0.4f, 0.6f, 1}), true);
+  const struct {
+    int mode;
+    rgba_f value;
+  } colours[] = {{10, {92, 61, 71, 255}}, {12, {214, 61, 31, 255}}, {23, {135, 86, 69, 255}}};
+  for (const auto& c : colours)
+    EXPECT_EQ(draw(transform_program(blend_variant_of(c.mode)), s, colour_layer, &colour_back)[7], c.value)
+        << "mode " << c.mode;
+  // The lightness keeps S = d x L x 2.
+  const rect_texture pink(size, size, fill({0.5f, 0.25f, 0.25f, 1}), true);
+  EXPECT_EQ(draw(transform_program_luminosity, s, pink, &pink)[3], (rgba_f{114, 78, 78, 255}));
+}
+
+TEST_F(layer_programs_test, blend_mode_values_pick_their_programs) {
+  EXPECT_EQ(&transform_program(blend_variant_of(13)), &transform_program_multiply);
+  EXPECT_EQ(&transform_program(blend_variant_of(14)), &transform_program_multiply);
+  for (int mode : {-1, 0, 1, 2, 5, 9, 26})
+    EXPECT_EQ(&transform_program(blend_variant_of(mode)), &transform_program_normal) << mode;
+  const std::pair<int, gl::cg::fragment_program*> named[] = {
+      {10, &transform_program_overlay},    {11, &transform_program_soft_light}, {12, &transform_program_hard_light},
+      {15, &transform_program_color},      {16, &transform_program_color_dodge}, {17, &transform_program_color_burn},
+      {18, &transform_program_linear_burn}, {19, &transform_program_divide},   {20, &transform_program_difference},
+      {21, &transform_program_screen},     {22, &transform_program_exclusion},  {23, &transform_program_hue},
+      {24, &transform_program_saturation}, {25, &transform_program_luminosity}};
+  for (const auto& [mode, program] : named) EXPECT_EQ(&transform_program(blend_variant_of(mode)), program) << mode;
+  // Loading again keeps the programs.
+  transform_fx::load_shaders();
+  EXPECT_TRUE(transform_program_normal.is_loaded());
+}
+
+TEST_F(layer_programs_test, every_blend_body_matches_the_reference_on_random_pairs) {
+  auto random = gl::test::seeded_generator("blend pairs");
+  const auto layer_texels = random_texels(random, size * size);
+  const auto back_texels = random_texels(random, size * size);
+  const rect_texture layer(size, size, layer_texels);
+  const rect_texture back(size, size, back_texels);
+  layer_settings s;
+  s.texture_back_params = {size, size, 0};
+  const test::layer_inputs in{sampler(layer_texels, size, size), sampler(layer_texels, size, size),
+                              sampler(back_texels, size, size), curves()};
+  for (int v = 0; v < blend_variant_count; ++v) {
+    const auto variant = static_cast<blend_variant>(v);
+    expect_reference(draw(transform_program(variant), s, layer, &back), variant, s, in, blend_variant_name(variant));
+  }
+}
+
+TEST_F(layer_programs_test, colour_correction_matches_the_reference_on_random_settings) {
+  auto random = gl::test::seeded_generator("colour correction");
+  const auto layer_texels = random_texels(random, size * size);
+  const rect_texture layer(size, size, layer_texels);
+  const test::layer_inputs in{sampler(layer_texels, size, size), sampler(layer_texels, size, size),
+                              sampler(layer_texels, size, size), curves()};
+  std::uniform_real_distribution<float> unit(0, 1);
+  auto in_range = [&](float low, float high) { return low + (high - low) * unit(random); };
+  for (int round = 0; round < 8; ++round) {
+    layer_settings s;
+    s.bc = {in_range(-0.4f, 0.4f), in_range(-0.5f, 0.5f)};
+    s.hsl = {in_range(0, 360), in_range(0, 2), in_range(-0.5f, 0.5f)};
+    s.gamma = {in_range(0.5f, 2), in_range(0.5f, 2), in_range(0.5f, 2)};
+    s.gain = {in_range(0.5f, 1.5f), in_range(0.5f, 1.5f), in_range(0.5f, 1.5f)};
+    s.invert = {unit(random) < 0.5f ? 1.0f : 0.0f, 0, unit(random) < 0.5f ? 1.0f : 0.0f};
+    s.input_levels = {in_range(0, 0.2f), in_range(0.8f, 1)};
+    s.output_levels = {in_range(0, 0.2f), in_range(0.8f, 1)};
+    s.shadows = {in_range(0, 360), in_range(-1, 1)};
+    s.midtones = {in_range(0, 360), in_range(-1, 1)};
+    s.highlights = {in_range(0, 360), in_range(-1, 1)};
+    expect_reference(draw(transform_program_normal, s, layer, nullptr), blend_variant::normal, s, in,
+                     "round " + std::to_string(round));
+  }
+}
+
+TEST_F(layer_programs_test, neutral_settings_leave_the_texel_and_match_the_straight_program) {
+  auto random = gl::test::seeded_generator("neutral");
+  const auto layer_texels = random_texels(random, size * size);
+  const rect_texture layer(size, size, layer_texels);
+  const layer_settings s;
+  // Vertex colour applies once in both programs.
+  const rgba_f half{1, 1, 1, 0.5f};
+  const auto straight = draw(straight_program, s, layer, nullptr, half);
+  EXPECT_EQ(straight, draw(transform_program_normal, s, layer, nullptr, half));
+  for (std::size_t i = 0; i < layer_texels.size(); ++i) {
+    const rgba_f& t = layer_texels[i];
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(straight[i][static_cast<std::size_t>(k)], std::round(t[k] * t[3] * 255.0f), 1.0f) << i;
+    EXPECT_NEAR(straight[i][3], std::round(t[3] * 127.5f), 1.0f) << i;
+  }
+  // Hue 0, saturation 1, lightness 0 and no background: the texel itself, bit for bit.
+  layer_settings opaque = s;
+  opaque.alpha_options = {1, 0, 0, 0};
+  std::vector<rgba_f> solid = layer_texels;
+  for (rgba_f& t : solid) t[3] = 1;
+  const rect_texture solid_layer(size, size, solid);
+  const auto got = draw(transform_program_normal, opaque, solid_layer, nullptr);
+  for (std::size_t i = 0; i < solid.size(); ++i)
+    EXPECT_EQ(got[i], (rgba_f{std::round(solid[i][0] * 255), std::round(solid[i][1] * 255),
+                              std::round(solid[i][2] * 255), 255}))
+        << i;
+}
+
+TEST_F(layer_programs_test, crop_pan_soft_edge_alpha_and_curves_match_the_reference) {
+  auto random = gl::test::seeded_generator("crop");
+  const auto layer_texels = random_texels(random, size * size);
+  const auto alpha_texels = random_texels(random, size * size);
+  const rect_texture layer(size, size, layer_texels);
+  const rect_texture alpha(size, size, alpha_texels);
+  const test::layer_inputs in{sampler(layer_texels, size, size), sampler(layer_texels, size, size),
+                              sampler(layer_texels, size, size), curves()};
+  struct crop_case {
+    const char* what;
+    layer_settings s;
+  };
+  std::vector<crop_case> cases;
+  layer_settings s;
+  s.crop_params = {0.25f, 0.75f, 0.75f, 0.25f};
+  cases.push_back({"window", s});
+  s.crop_params_2 = {0.125f, -0.0625f, 0, 0.1f};
+  cases.push_back({"window, pan and soft edge", s});
+  s.crop_params_2 = {0.125f, 0.0625f, 1, 0.05f};
+  cases.push_back({"resized window", s});
+  layer_settings a;
+  a.alpha_bcg_params = {0.1f, 0.8f, 2, 1};
+  a.alpha_options = {0, 1, 0, 0};
+  cases.push_back({"alpha from intensity, inverted", a});
+  a.alpha_options = {0, 0, 1, 0};
+  cases.push_back({"alpha shown as grey", a});
+  layer_settings c;
+  c.curves_color_map_options = {1, 4};
+  cases.push_back({"curves and master curve", c});
+  c.curves_color_map_options = {1, 0};
+  cases.push_back({"curves only", c});
+  layer_settings d;
+  d.texture_size = {size, size, 2, 1.5f};
+  cases.push_back({"down-filter", d});
+  for (const crop_case& k : cases)
+    expect_reference(draw(transform_program_normal, k.s, layer, nullptr), blend_variant::normal, k.s, in, k.what);
+  // Outside the window the sample is transparent black.
+  const auto got = draw(transform_program_normal, cases[0].s, layer, nullptr);
+  EXPECT_EQ(got[static_cast<std::size_t>(1 * size + 1)], (rgba_f{0, 0, 0, 0}));
+  // An alpha source image.
+  layer_settings with_source;
+  with_source.alpha_options = {0, 0, 0, 1};
+  shader_target target(size, size, false);
+  transform_program_normal.bind();
+  set_uniforms(transform_program_normal, with_source, layer.name(), alpha.name(), layer.name(), curves_->name());
+  gl::test::draw_texel_quad(size, size);
+  transform_program_normal.unbind();
+  const test::layer_inputs with_alpha{in.texture, sampler(alpha_texels, size, size), in.back, in.curves};
+  expect_reference(target.read(), blend_variant::normal, with_source, with_alpha, "alpha source");
+}
+
+// The header's HSV conversion drops the hue's fraction.
+TEST_F(layer_programs_test, hsv_conversion_drops_the_hue_fraction) {
+  shader_target target(1, 1, true);
+  ASSERT_TRUE(target.complete());
+  gl::cg::fragment_program program;
+  program.load(transform_shader_header +
+                   "uniform vec3 hsv;\nvoid hsv_fp() { gl_FragColor = vec4(hsv_2_rgb(hsv), 1.0); }\n",
+               "hsv_fp");
+  ASSERT_TRUE(program.is_loaded());
+  for (float hue : {59.7f, 59.0f, 200.4f, 359.6f}) {
+    program.bind();
+    program.set_parameter_3f(0, hue, 1, 1);
+    gl::test::draw_texel_quad(1, 1);
+    program.unbind();
+    const rgba_f got = target.read()[0];
+    const test::vec3 ref = test::hsv_2_rgb({hue, 1, 1});
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], ref[k], 1e-5) << hue;
+  }
+  EXPECT_FLOAT_EQ(test::hsv_2_rgb({59.7f, 1, 1})[1], 59.0f / 60.0f);
+  EXPECT_EQ(test::hsv_2_rgb({359.6f, 1, 1}), (test::vec3{1, 0, 0}));
+}
+
+}  // namespace
+}  // namespace oxel::media::fx
