@@ -562,8 +562,9 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
   const std::vector<std::string> lock_keys = {"Control_L", "Alt_L", "Shift_L"};
 
   x.send_chord(window, lock_keys, "F11");
+  // Bounded wait: a frame takes long on a loaded machine under the sanitizers.
   bool tinted = false;
-  for (int look = 0; look < 40 && !tinted; ++look) {
+  for (int look = 0; look < 300 && !tinted; ++look) {
     process->collect(100);
     tinted = centre_blue_tinted(x);
   }
@@ -577,7 +578,7 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
 
   x.send_chord(window, lock_keys, "F11");
   bool clear = false;
-  for (int look = 0; look < 40 && !clear; ++look) {
+  for (int look = 0; look < 300 && !clear; ++look) {
     process->collect(100);
     clear = !centre_blue_tinted(x);
   }
