@@ -716,14 +716,19 @@ TEST_F(program, a_project_saved_playing_plays_its_clip_once_loaded) {
 namespace {
 
 // The frame of the reference, below `limit`, from which `frames` frames of
-// `heard` follow it scaled by `gain` within `tolerance`; -1 when none does.
+// `heard`, starting at one of its first `heard_limit` frames (in steps of
+// 10 ms), follow it scaled by `gain` within `tolerance`; -1 when none does.
+// The start may lie past the first heard frames: the show moves a clip that
+// it finds off its time while it starts, and the sound moves with it.
 long matching_frame(const std::vector<float>& heard, const std::vector<float>& reference, std::size_t frames,
-                    double gain, double tolerance, std::size_t limit) {
-  if (heard.size() < frames * 2) return -1;
-  for (std::size_t k = 0; k < limit && (k + frames) * 2 <= reference.size(); ++k) {
-    std::size_t i = 0;
-    while (i < frames * 2 && std::abs(heard[i] - gain * reference[k * 2 + i]) <= tolerance) ++i;
-    if (i == frames * 2) return static_cast<long>(k);
+                    double gain, double tolerance, std::size_t limit, std::size_t heard_limit) {
+  constexpr std::size_t step = 480;
+  for (std::size_t h = 0; h <= heard_limit && (h + frames) * 2 <= heard.size(); h += step) {
+    for (std::size_t k = 0; k < limit && (k + frames) * 2 <= reference.size(); ++k) {
+      std::size_t i = 0;
+      while (i < frames * 2 && std::abs(heard[h * 2 + i] - gain * reference[k * 2 + i]) <= tolerance) ++i;
+      if (i == frames * 2) return static_cast<long>(k);
+    }
   }
   return -1;
 }
@@ -784,7 +789,7 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
     const std::vector<float> sound = oxel::test::sounding_frames(samples);
     // A quarter of a second from within the first three of the clip.
     const double gain = std::pow(10.0, -600.0 / 2000.0);
-    EXPECT_GE(matching_frame(sound, reference, one_second / 4, gain, 2e-3 * gain, 3 * one_second), 0)
+    EXPECT_GE(matching_frame(sound, reference, one_second / 4, gain, 2e-3 * gain, 3 * one_second, one_second), 0)
         << "heard " << sound.size() / 2 << " frames";
   }
 }
