@@ -36,6 +36,17 @@ inline std::string media_clip(const std::string& name, const std::string& argume
   return std::filesystem::exists(path) ? path.string() : std::string();
 }
 
+// Four seconds of pictures and sound in `name`, the sound in `audio_codec`: a
+// rising sweep on the left (its phase names the time to the sample) and a
+// steady tone on the right.
+inline std::string clip_with_sound(const std::string& name, const std::string& audio_codec) {
+  return media_clip(name,
+                    "-f lavfi -i testsrc2=size=64x48:rate=30 -f lavfi "
+                    "-i 'aevalsrc=0.5*sin(2*PI*(200*t+100*t*t)+0.3)|0.3*sin(2*PI*330*t+0.5):s=48000:d=4' "
+                    "-t 4 -c:v libx264 -pix_fmt yuv420p -g 15 -c:a " +
+                        audio_codec);
+}
+
 // Reads the frames ffmpeg decodes from a file, one at a time, converted to
 // a raw pixel format ("rgb24", "rgba"); top row first.
 class ffmpeg_frames {

@@ -23,14 +23,7 @@ namespace av = platform::media;
 constexpr std::int64_t second = av::media_time_per_second;
 constexpr std::size_t rate = 48000;
 
-std::string clip_with_sound(const std::string& name, const std::string& audio_codec) {
-  return oxel::test::media_clip(
-      name,
-      "-f lavfi -i testsrc2=size=64x48:rate=30 -f lavfi "
-      "-i 'aevalsrc=0.5*sin(2*PI*(200*t+100*t*t)+0.3)|0.3*sin(2*PI*330*t+0.5):s=48000:d=4' "
-      "-t 4 -c:v libx264 -pix_fmt yuv420p -g 15 -c:a " +
-          audio_codec);
-}
+using oxel::test::clip_with_sound;
 
 struct decoder_case {
   const char* name;
