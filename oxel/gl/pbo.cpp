@@ -79,6 +79,11 @@ void pbo::set_write_offset(int offset) {
   write_offset_ = offset;
 }
 
+int pbo::get_write_offset() {
+  std::lock_guard lock(mutex_);
+  return write_offset_;
+}
+
 void pbo::release_write_buffer() {
   monitoring::profiler_scope section("pbo::release_write_buffer");
   std::lock_guard lock(mutex_);

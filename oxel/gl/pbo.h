@@ -30,6 +30,7 @@ class pbo {
   void* get_write_buffer();
   // Where the pixels start inside the write buffer.
   void set_write_offset(int offset);
+  int get_write_offset();
   // Unmaps the buffer filled since get_write_buffer.
   void release_write_buffer();
   // Uploads the last released buffer into its texture (again on every call).

@@ -533,6 +533,9 @@ void wmf_media_file_decoder::close_file() {
   if (was_open) {
     if (converter_.get_plane_a().is_valid()) converter_.get_plane_a().reset();
     if (converter_.get_plane_b().is_valid()) converter_.get_plane_b().reset();
+    // The conversion programs go with the decoding resources; the next
+    // conversion of any decoder compiles them again.
+    yuv_hw_converter::release_programs();
   }
 }
 

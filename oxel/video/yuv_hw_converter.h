@@ -4,14 +4,27 @@
 
 #include <string>
 
+#include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/pbo.h"
 #include "oxel/gl/texture.h"
 
 namespace oxel::video {
 
-// The converter's shader set: one text holding every entry.
-extern const std::string yuv_hw_converter_source;
+// The converter's shader text: every entry in a section of its own, with its
+// own uniforms.
+extern const std::string yuv_conversion_shader_source;
+
+// The conversion programs, one entry of the text each, shared by every
+// converter of the process; each compiles on its first conversion.
+extern gl::cg::fragment_program bgra_2_rgba_program;             // codes 9, 12, 13
+extern gl::cg::fragment_program uyvy_2_rgb_program;              // the packed 4:2:2 codes
+extern gl::cg::fragment_program uyvy_2_rgb_tex2d_program;        // 4:2:2 in a capture device's 2D texture
+extern gl::cg::fragment_program uyva_2_rgba_program;             // code 17
+extern gl::cg::fragment_program yv12_2_rgb_pack_program;         // code 2 as planes
+extern gl::cg::fragment_program ya14_2_rgb_pack_program;         // code 10
+extern gl::cg::fragment_program ya16_2_rgb_pack_program;         // code 16
+extern gl::cg::fragment_program yv12_2_rgb_pack_single_program;  // code 2 as one pixel-buffer texture
 
 // Turns one decoded frame in any of the program's pixel formats (the codes of
 // media_file_decoder.h) into an RGB or RGBA texture on the GPU: the planes are
@@ -37,7 +50,9 @@ class yuv_hw_converter {
                int deinterlace_mode, bool turned);
   // Converts the frame a decoder thread wrote into the pixel buffer (codes 1,
   // 8, 9, 12, the packed 4:2:2 family, 2 and 16). Codes 10, 13 and 17 are
-  // refused with an error line; an unknown code is reported as above.
+  // refused with an error line; an unknown code is reported as above. A YV12
+  // frame whose width is a multiple of 8 and height a multiple of 4 is read
+  // as one texture; any other is uploaded as planes from the buffer.
   void convert(gl::texture& destination, gl::pbo& buffer, int width, int height, int pixel_format,
                int deinterlace_mode, bool turned);
 
@@ -57,8 +72,9 @@ class yuv_hw_converter {
   void begin_pass(gl::texture& destination, int width, int height, GLint internal_format);
   void end_pass();
 
-  // Unloads the shared programs (not those of the alpha 4:2:2 and single-texture
-  // YV12 passes); each is compiled again on its next use.
+  // Unloads six shared programs (not those of the alpha 4:2:2 and
+  // single-texture YV12 passes), as a Media Foundation decoder does when it
+  // releases its resources; each is compiled again on its next use.
   static void release_programs();
   // Unloads every shared program, those two included: for when the GL context
   // they were compiled in goes away, so that none keeps a program name that a
@@ -69,9 +85,17 @@ class yuv_hw_converter {
   gl::texture_rectangle& get_plane_b() { return plane_b_; }
 
  private:
-  enum program_id : int;
-  void run_program(program_id id, gl::texture* a, gl::texture* b, gl::texture& destination, int width,
-                   int height, GLint internal_format, float p2, float p3, int out_width, int out_height);
+  // The quad's texture coordinates at its corners (0, 0), (1, 0), (1, 1), (0, 1).
+  struct quad_coordinates {
+    float s[4];
+    float t[4];
+  };
+  static quad_coordinates upright(float width, float height);
+  // The chroma planes of a YV12 frame in the pixel buffer, into plane B.
+  void upload_chroma_planes(gl::pbo& buffer, int width, int height);
+  void run_program(gl::cg::fragment_program& program, const char* entry, gl::texture& a, gl::texture* b,
+                   gl::texture& destination, GLint internal_format, int out_width, int out_height,
+                   const quad_coordinates& coordinates, const float* vector, int vector_size);
 
   gl::texture_rectangle plane_a_;
   gl::texture_rectangle plane_b_;

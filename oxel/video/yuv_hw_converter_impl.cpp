@@ -16,46 +16,27 @@ namespace oxel::video {
 inline constexpr int option_vci_dual_pbo = 32;          // "VCI dual-PBO"
 inline constexpr int option_rgba_16bit_fp_timeline = 36; // "RGBA 16-bit FP timeline"
 
-enum yuv_hw_converter::program_id : int {
-  bgra_2_rgba_fp,
-  uyvy_2_rgb_fp,
-  uyvy_2_rgb_tex2d_fp,
-  uyva_2_rgba_fp,
-  yv12_2_rgb_fp_pack,
-  ya14_2_rgb_fp_pack,
-  ya16_2_rgb_fp_pack,
-  yv12_2_rgb_fp_pack_single,
-  program_count,
-};
-
 namespace {
 
-constexpr std::array<const char*, 8> entry_names = {
-    "bgra_2_rgba_fp",     "uyvy_2_rgb_fp",      "uyvy_2_rgb_tex2d_fp", "uyva_2_rgba_fp",
-    "yv12_2_rgb_fp_pack", "ya14_2_rgb_fp_pack", "ya16_2_rgb_fp_pack",  "yv12_2_rgb_fp_pack_single",
+// The six programs a Media Foundation decoder's release unloads.
+constexpr std::array<gl::cg::fragment_program*, 6> releasable_programs = {
+    &bgra_2_rgba_program,     &uyvy_2_rgb_program,      &uyvy_2_rgb_tex2d_program,
+    &yv12_2_rgb_pack_program, &ya14_2_rgb_pack_program, &ya16_2_rgb_pack_program,
 };
 
-// Uniform indices shared by every entry of the source.
-constexpr int param_plane_a = 0;
-constexpr int param_plane_b = 1;
-constexpr int param_vector = 2;
-constexpr int param_plane_2d = 3;
+// A single-texture YV12 frame has whole texels for every chroma row.
+bool fits_single_texture(int width, int height) { return width % 8 == 0 && height % 4 == 0; }
 
-// The process-wide programs; kept until the process ends, never destroyed
-// after the GL contexts are gone.
-std::array<gl::cg::fragment_program, 8>& programs() {
-  static auto* all = new std::array<gl::cg::fragment_program, 8>();
-  return *all;
-}
-
-void draw_unit_quad() {
+void draw_quad(const float (&s)[4], const float (&t)[4]) {
+  static constexpr float corner_x[4] = {0, 1, 1, 0};
+  static constexpr float corner_y[4] = {0, 0, 1, 1};
   gl::engine* e = singleton<gl::engine>::get_instance();
   e->push_ortho(0, 1, 0, 1, -1, 1);
   glBegin(GL_QUADS);
-  glVertex2f(0, 0);
-  glVertex2f(1, 0);
-  glVertex2f(1, 1);
-  glVertex2f(0, 1);
+  for (int i = 0; i < 4; ++i) {
+    glTexCoord2f(s[i], t[i]);
+    glVertex2f(corner_x[i], corner_y[i]);
+  }
   glEnd();
   e->pop_projection();
   e->pop_modelview();
@@ -101,13 +82,17 @@ yuv_hw_converter::~yuv_hw_converter() {
 }
 
 void yuv_hw_converter::release_programs() {
-  for (program_id id : {bgra_2_rgba_fp, uyvy_2_rgb_fp, uyvy_2_rgb_tex2d_fp, yv12_2_rgb_fp_pack, ya14_2_rgb_fp_pack,
-                        ya16_2_rgb_fp_pack})
-    programs()[id].unload();
+  for (gl::cg::fragment_program* program : releasable_programs) program->unload();
 }
 
 void yuv_hw_converter::release_all_programs() {
-  for (gl::cg::fragment_program& program : programs()) program.unload();
+  release_programs();
+  uyva_2_rgba_program.unload();
+  yv12_2_rgb_pack_single_program.unload();
+}
+
+yuv_hw_converter::quad_coordinates yuv_hw_converter::upright(float width, float height) {
+  return {{0, width, width, 0}, {0, 0, height, height}};
 }
 
 void yuv_hw_converter::begin_pass(gl::texture& destination, int width, int height, GLint internal_format) {
@@ -140,33 +125,32 @@ void yuv_hw_converter::end_pass() {
   framebuffer_.unbind();
 }
 
-void yuv_hw_converter::run_program(program_id id, gl::texture* a, gl::texture* b, gl::texture& destination,
-                                   int width, int height, GLint internal_format, float p2, float p3,
-                                   int out_width, int out_height) {
-  gl::cg::fragment_program& program = programs()[id];
+void yuv_hw_converter::run_program(gl::cg::fragment_program& program, const char* entry, gl::texture& a,
+                                   gl::texture* b, gl::texture& destination, GLint internal_format,
+                                   int out_width, int out_height, const quad_coordinates& coordinates,
+                                   const float* vector, int vector_size) {
   begin_pass(destination, out_width, out_height, internal_format);
-  if (!program.is_loaded()) program.load(yuv_hw_converter_source, entry_names[id]);
+  if (!program.is_loaded()) program.load(yuv_conversion_shader_source, entry);
   program.bind();
   // Every entry reads texel centres, where nearest and linear sampling give
   // the same value; nearest spares a software renderer three quarters of its
   // texel fetches and the weighting.
-  if (id == uyvy_2_rgb_tex2d_fp) {
-    set_filter(*a, GL_NEAREST);
-    program.set_texture_parameter(param_plane_2d, a->get_id());
-  } else {
-    set_filter(*a, GL_NEAREST);
-    program.set_texture_parameter(param_plane_a, a->get_id());
-    if (b) {
-      set_filter(*b, GL_NEAREST);
-      program.set_texture_parameter(param_plane_b, b->get_id());
-    }
+  set_filter(a, GL_NEAREST);
+  program.set_texture_parameter(0, a.get_id());
+  if (b) {
+    set_filter(*b, GL_NEAREST);
+    program.set_texture_parameter(1, b->get_id());
   }
-  program.set_parameter_4f(param_vector, static_cast<float>(width), static_cast<float>(height), p2, p3);
-  draw_unit_quad();
+  const int vector_index = b ? 2 : 1;
+  if (vector_size == 2)
+    program.set_parameter_2f(vector_index, vector[0], vector[1]);
+  else
+    program.set_parameter_4f(vector_index, vector[0], vector[1], vector[2], vector[3]);
+  draw_quad(coordinates.s, coordinates.t);
   program.unbind();
   end_pass();
   // Planes and result are left with the linear filter other drawing expects.
-  set_filter(*a, GL_LINEAR);
+  set_filter(a, GL_LINEAR);
   if (b) set_filter(*b, GL_LINEAR);
   set_filter(destination, GL_LINEAR);
 }
@@ -174,61 +158,108 @@ void yuv_hw_converter::run_program(program_id id, gl::texture* a, gl::texture* b
 void yuv_hw_converter::bgra_2_rgba(gl::texture& source, gl::texture& destination, int pixel_format, int width,
                                    int height) {
   if (!source.is_valid() || source.get_width() < 1) return;
-  const float swap = (pixel_format == 9 || pixel_format == 12 || pixel_format == 13) ? 1.0f : 0.0f;
-  const float alpha_first = pixel_format == 13 ? 1.0f : 0.0f;
-  run_program(bgra_2_rgba_fp, &source, nullptr, destination, width, height, GL_RGBA, alpha_first, swap,
-              width, height);
+  const float is_bgr = (pixel_format == 9 || pixel_format == 12 || pixel_format == 13) ? 1.0f : 0.0f;
+  const float is_argb = pixel_format == 13 ? 1.0f : 0.0f;
+  const float params[4] = {static_cast<float>(source.get_width()), static_cast<float>(source.get_height()), is_argb,
+                           is_bgr};
+  run_program(bgra_2_rgba_program, "bgra_2_rgba_fp", source, nullptr, destination, GL_RGBA, width, height,
+              upright(static_cast<float>(width), static_cast<float>(height)), params, 4);
 }
+
+namespace {
+
+// The target of a 4:2:2 pass and the quad's coordinates over it. Code 11 is
+// stored a quarter turn round (height pixels across, width rows) and is not
+// deinterlaced; field modes 2 and 3 fill a half-height target.
+struct packed_layout {
+  int out_height;
+  float mode;
+  float s[4];
+  float t[4];
+};
+
+packed_layout packed_pass_layout(int pixel_format, int width, int height, int deinterlace_mode) {
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  if (pixel_format == 11) return {height, 0.0f, {h, h, 0, 0}, {w, 0, 0, w}};
+  const bool half = deinterlace_mode == 2 || deinterlace_mode == 3;
+  const int out_height = half ? height / 2 : height;
+  const float rows = half ? 2.0f * static_cast<float>(out_height) : h;
+  return {out_height, static_cast<float>(deinterlace_mode), {0, w, w, 0}, {0, 0, rows, rows}};
+}
+
+}  // namespace
 
 void yuv_hw_converter::uyvy_2_rgb(gl::texture& source, gl::texture& destination, int pixel_format, int width,
                                   int height, int deinterlace_mode) {
   if (!source.is_valid() || source.get_width() < 1) return;
-  const int out_height = (deinterlace_mode == 2 || deinterlace_mode == 3) ? height / 2 : height;
-  run_program(uyvy_2_rgb_fp, &source, nullptr, destination, width, height, GL_RGB,
-              static_cast<float>(pixel_format), static_cast<float>(deinterlace_mode), width,
-              out_height);
+  const packed_layout layout = packed_pass_layout(pixel_format, width, height, deinterlace_mode);
+  const float params[4] = {static_cast<float>(source.get_width()), static_cast<float>(source.get_height()),
+                           static_cast<float>(pixel_format), layout.mode};
+  run_program(uyvy_2_rgb_program, "uyvy_2_rgb_fp", source, nullptr, destination, GL_RGB, width, layout.out_height,
+              {{layout.s[0], layout.s[1], layout.s[2], layout.s[3]}, {layout.t[0], layout.t[1], layout.t[2], layout.t[3]}},
+              params, 4);
 }
 
 void yuv_hw_converter::uyvy_2_rgb_tex2d(gl::texture_2d& source, gl::texture& destination, int pixel_format,
                                         int width, int height, int deinterlace_mode) {
   if (!source.is_valid() || source.get_width() < 1) return;
-  const int out_height = (deinterlace_mode == 2 || deinterlace_mode == 3) ? height / 2 : height;
-  run_program(uyvy_2_rgb_tex2d_fp, &source, nullptr, destination, width, height, GL_RGB,
-              static_cast<float>(pixel_format), static_cast<float>(deinterlace_mode), width,
-              out_height);
+  const packed_layout layout = packed_pass_layout(pixel_format, width, height, deinterlace_mode);
+  const float params[4] = {static_cast<float>(source.get_width()), static_cast<float>(source.get_height()),
+                           static_cast<float>(pixel_format), layout.mode};
+  run_program(uyvy_2_rgb_tex2d_program, "uyvy_2_rgb_tex2d_fp", source, nullptr, destination, GL_RGB, width,
+              layout.out_height,
+              {{layout.s[0], layout.s[1], layout.s[2], layout.s[3]}, {layout.t[0], layout.t[1], layout.t[2], layout.t[3]}},
+              params, 4);
 }
 
 void yuv_hw_converter::uyva_2_rgba(gl::texture& source, gl::texture& alpha, gl::texture& destination, int width,
                                    int height) {
   if (!source.is_valid() || !alpha.is_valid()) return;
-  run_program(uyva_2_rgba_fp, &source, &alpha, destination, width, height, GL_RGBA, 0, 0, width,
-              height);
+  const float tex_ratio[2] = {static_cast<float>(source.get_width()), static_cast<float>(source.get_height())};
+  run_program(uyva_2_rgba_program, "uyva_2_rgba_fp", source, &alpha, destination, GL_RGBA, width, height,
+              upright(static_cast<float>(width), static_cast<float>(height)), tex_ratio, 2);
 }
 
 void yuv_hw_converter::yv12_2_rgb_pack(gl::texture& luma, gl::texture& chroma, gl::texture& destination,
                                        int width, int height) {
-  run_program(yv12_2_rgb_fp_pack, &luma, &chroma, destination, width, height, GL_RGB, 0, 0, width,
-              height);
+  if (!luma.is_valid() || !chroma.is_valid()) return;
+  const float tex_ratio[4] = {static_cast<float>(luma.get_width()), static_cast<float>(luma.get_height()),
+                              static_cast<float>(width), static_cast<float>(height)};
+  run_program(yv12_2_rgb_pack_program, "yv12_2_rgb_fp_pack", luma, &chroma, destination, GL_RGB, width, height,
+              upright(static_cast<float>(width), static_cast<float>(height)), tex_ratio, 4);
 }
 
 void yuv_hw_converter::ya14_2_rgb_pack(gl::texture& luma, gl::texture& chroma, gl::texture& destination,
                                        int width, int height) {
-  run_program(ya14_2_rgb_fp_pack, &luma, &chroma, destination, width, height, GL_RGBA, 0, 0, width,
-              height);
+  if (!luma.is_valid() || !chroma.is_valid()) return;
+  const float tex_ratio[4] = {static_cast<float>(luma.get_width()), static_cast<float>(luma.get_height()),
+                              static_cast<float>(width), static_cast<float>(height)};
+  run_program(ya14_2_rgb_pack_program, "ya14_2_rgb_fp_pack", luma, &chroma, destination, GL_RGBA, width, height,
+              upright(static_cast<float>(width), static_cast<float>(height)), tex_ratio, 4);
 }
 
 void yuv_hw_converter::ya16_2_rgb_pack(gl::texture& source, gl::texture& destination, int width, int height,
                                        bool turned) {
+  if (!source.is_valid()) return;
   // Turned: the frame is stored a quarter turn round (height pixels across,
-  // width rows) and the pass turns it back.
-  run_program(ya16_2_rgb_fp_pack, &source, nullptr, destination, width, height, GL_RGBA, turned ? 1.0f : 0.0f,
-              0, width, height);
+  // width rows); the quad's coordinates turn it back.
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  const float tex_ratio[4] = {static_cast<float>(source.get_width()), static_cast<float>(source.get_height()),
+                              turned ? h : w, turned ? w : h};
+  const quad_coordinates coordinates = turned ? quad_coordinates{{0, 0, h, h}, {0, w, w, 0}} : upright(w, h);
+  run_program(ya16_2_rgb_pack_program, "ya16_2_rgb_fp_pack", source, nullptr, destination, GL_RGBA, width, height,
+              coordinates, tex_ratio, 4);
 }
 
 void yuv_hw_converter::yv12_2_rgb_pack_single(gl::texture& source, gl::texture& destination, int width,
                                               int height) {
-  run_program(yv12_2_rgb_fp_pack_single, &source, nullptr, destination, width, height, GL_RGBA, 0, 0,
-              width, height);
+  if (!source.is_valid()) return;
+  const float tex_ratio[4] = {static_cast<float>(source.get_width()), static_cast<float>(source.get_height()),
+                              static_cast<float>(width), static_cast<float>(height)};
+  run_program(yv12_2_rgb_pack_single_program, "yv12_2_rgb_fp_pack_single", source, nullptr, destination, GL_RGBA,
+              width, height, upright(static_cast<float>(width), static_cast<float>(height)), tex_ratio, 4);
 }
 
 void yuv_hw_converter::convert(gl::texture& destination, const void* pixels, int width, int height,
@@ -300,6 +331,18 @@ void yuv_hw_converter::convert(gl::texture& destination, const void* pixels, int
   }
 }
 
+void yuv_hw_converter::upload_chroma_planes(gl::pbo& buffer, int width, int height) {
+  const std::shared_ptr<gl::pbo_buffers> buffers = buffer.get_buffers();
+  if (!buffers) return;
+  // The V plane, then the U plane, right after the Y plane in the buffer.
+  const std::uintptr_t offset = static_cast<std::uintptr_t>(buffer.get_write_offset()) +
+                                static_cast<std::uintptr_t>(width) * static_cast<std::uintptr_t>(height);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffers->buffer_id(buffer.get_current_buffer()));
+  plane_b_.create((width + 1) / 2, 2 * ((height + 1) / 2), reinterpret_cast<const void*>(offset), GL_RED, GL_R8,
+                  GL_UNSIGNED_BYTE, true);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+}
+
 void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int width, int height,
                                int pixel_format, int deinterlace_mode, bool turned) {
   if (width < 1 || height < 1) return;
@@ -328,11 +371,18 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
     texture_height = ((turned ? width : height) + 1) / 2;
     buffer_size = 4 * width * height + reserve;
   } else if (pixel_format == 2) {
-    const int w = turned ? height : width;
-    const int h = turned ? width : height;
-    texture_width = w / 4;
-    texture_height = 3 * h / 2;
-    buffer_size = w * h * 3 / 2 + reserve;
+    // Chroma rows of other widths would start inside a 4-byte texel: such
+    // frames are read as a Y plane and a chroma plane from the buffer.
+    const int chroma_bytes = 2 * ((width + 1) / 2) * ((height + 1) / 2);
+    buffer_size = width * height + chroma_bytes + reserve;
+    if (fits_single_texture(width, height)) {
+      texture_width = width / 4;
+      texture_height = 3 * height / 2;
+    } else {
+      texture_width = width;
+      texture_height = height;
+      internal_format = GL_R8;
+    }
   } else if (pixel_format == 10 || pixel_format == 13 || pixel_format == 17) {
     // Known layouts that only the memory path converts: refused, the
     // destination left alone.
@@ -350,7 +400,7 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
     buffer.init(texture_width, texture_height, buffer_size, internal_format);
     reinitialised = true;
   }
-  GLenum upload_format = GL_BGRA;
+  GLenum upload_format = internal_format == GL_R8 ? GL_RED : GL_BGRA;
   if (pixel_format == 1) upload_format = GL_BGR;
   if (pixel_format == 9) upload_format = GL_RGB;
   if (pixel_format == 12) upload_format = GL_RGBA;
@@ -370,7 +420,12 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
   } else if (pixel_format == 16) {
     if (current.is_valid() && !reinitialised) ya16_2_rgb_pack(current, destination, width, height, turned);
   } else if (current.is_valid() && !reinitialised) {
-    yv12_2_rgb_pack_single(current, destination, width, height);
+    if (fits_single_texture(width, height)) {
+      yv12_2_rgb_pack_single(current, destination, width, height);
+    } else {
+      upload_chroma_planes(buffer, width, height);
+      yv12_2_rgb_pack(current, plane_b_, destination, width, height);
+    }
   }
 }
 

@@ -2,228 +2,261 @@
 
 namespace oxel::video {
 
-// Every entry reads the same uniforms: the first plane, the second plane, the
-// parameter vector (source width, source height, two values of the entry's
-// own) and, for the 2D variant, the plane as a normalised-coordinate texture. Positions come from gl_FragCoord: the pass draws over the
-// whole destination with a viewport of its size. Frames are stored top row
-// first; the entries that turn the picture read texture row h - 1 - y. Odd
-// sides round up: an odd-width frame ends with a pair (a chroma sample, a
-// 2 x 2 block) of which only the first column is shown.
-const std::string yuv_hw_converter_source = R"glsl(#version 120
-#extension GL_ARB_texture_rectangle : enable
+// One text, one section per entry with that entry's own uniforms. Every entry
+// reads the quad's texture coordinate, which runs over the image in pixels
+// (pixel centres at .5); the converter turns the quad's coordinates for the
+// frames stored a quarter turn round, so the entries only know the stored
+// layout. Frames are stored top row first: the entries that flip read source
+// row H - y. Odd sides round up: an odd-width frame ends with a pair (a chroma
+// sample, a 2 x 2 block) of which only the first column is shown, and an
+// odd-height 4:2:0 frame has (H + 1) / 2 chroma rows.
+const std::string yuv_conversion_shader_source = R"glsl(
+struct vertex_to_fragment {
+  vec4 position;
+  vec2 tex_coord_0;
+  vec4 color;
+};
+struct fragment_rgb_output {
+  vec3 color;
+};
+struct fragment_rgba_output {
+  vec4 color;
+};
 
-uniform sampler2DRect tex;
-uniform sampler2DRect tex_b;
-uniform vec4 params;
-uniform sampler2D tex_2d;
+// The luma offset is 16/256 and the chroma offset 0.5, not 16/255 and 128/255.
+const vec3 stdbias = vec3(-16.0 / 256.0, -0.5, -0.5);
+const vec3 std601R = vec3(1.164, 0.0, 1.596);
+const vec3 std601G = vec3(1.164, -0.391, -0.813);
+const vec3 std601B = vec3(1.164, 2.018, 0.0);
+const vec3 std709R = vec3(1.164, 0.0, 1.793);
+const vec3 std709G = vec3(1.164, -0.213, -0.534);
+const vec3 std709B = vec3(1.164, 2.115, 0.0);
 
-vec3 yuv_601(float y, float cb, float cr)
-{
-  y -= 16.0 / 256.0;
-  cb -= 0.5;
-  cr -= 0.5;
-  return vec3(1.164 * y + 1.596 * cr, 1.164 * y - 0.391 * cb - 0.813 * cr, 1.164 * y + 2.018 * cb);
+vertex_to_fragment conversion_input() {
+  vertex_to_fragment v;
+  v.position = gl_FragCoord;
+  v.tex_coord_0 = gl_TexCoord[0].xy;
+  v.color = gl_Color;
+  return v;
 }
 
-vec3 yuv_709(float y, float cb, float cr)
-{
-  y -= 16.0 / 256.0;
-  cb -= 0.5;
-  cr -= 0.5;
-  return vec3(1.164 * y + 1.793 * cr, 1.164 * y - 0.213 * cb - 0.534 * cr, 1.164 * y + 2.115 * cb);
+vec3 yuv_601(vec3 yuv) {
+  vec3 v = yuv + stdbias;
+  return vec3(dot(std601R, v), dot(std601G, v), dot(std601B, v));
 }
 
-// The texel at integer coordinates of a plane.
-vec4 texel_a(float x, float y) { return texture2DRect(tex, vec2(x + 0.5, y + 0.5)); }
-vec4 texel_b(float x, float y) { return texture2DRect(tex_b, vec2(x + 0.5, y + 0.5)); }
+vec3 yuv_709(vec3 yuv) {
+  vec3 v = yuv + stdbias;
+  return vec3(dot(std709R, v), dot(std709G, v), dot(std709B, v));
+}
 
-// Output pixel (column, frame row counted from the top).
-vec2 pixel_turned() { return vec2(floor(gl_FragCoord.x), params.y - 1.0 - floor(gl_FragCoord.y)); }
-vec2 pixel_plain() { return floor(gl_FragCoord.xy); }
-
-// One pixel of a packed 4:2:2 frame (uploaded as BGRA: a texel holds the bytes
-// b0..b3 as b, g, r, a): the texel of its pair and its stored column x.
-vec3 packed_from(vec4 t, float x, float code)
-{
-  bool odd = mod(x, 2.0) > 0.5;
-  float luma;
-  float cb;
-  float cr;
+// A packed 4:2:2 texel (bytes 2, 1, 0, 3 of its pixel pair as r, g, b, a):
+// the (Y, U, V) of its even (odd = 0) or odd (odd = 1) pixel, by byte order.
+vec3 packed_yuv(vec4 t, float odd, float code) {
+  vec3 first = t.gbr;   // U Y0 V Y1: codes 3, 11, 15 and any other
+  vec3 second = t.abr;
   if (code > 4.5 && code < 5.5) {          // Y0 V Y1 U
-    luma = odd ? t.r : t.b;
-    cr = t.g;
-    cb = t.a;
-  } else if (code > 3.5 && code < 6.5) {   // Y0 U Y1 V
-    luma = odd ? t.r : t.b;
-    cb = t.g;
-    cr = t.a;
-  } else {                                 // U Y0 V Y1
-    luma = odd ? t.a : t.g;
-    cb = t.b;
-    cr = t.r;
+    first = t.bag;
+    second = t.rag;
+  } else if (code > 3.5 && code < 6.5) {   // Y0 U Y1 V: codes 4 and 6
+    first = t.bga;
+    second = t.rga;
   }
-  return code > 14.5 && code < 15.5 ? yuv_709(luma, cb, cr) : yuv_601(luma, cb, cr);
+  return first * (1.0 - odd) + second * odd;
 }
 
-vec3 packed_pixel(float x, float y, float code)
-{
-  return packed_from(texel_a(floor(x * 0.5), y), x, code);
+vec3 packed_rgb(vec3 yuv, float code) {
+  return code > 14.5 && code < 15.5 ? yuv_709(yuv) : yuv_601(yuv);
 }
 
-vec3 packed_pixel_2d(float x, float y, float code)
-{
-  vec2 texels = vec2(floor((params.x + 1.0) * 0.5), params.y);
-  return packed_from(texture2D(tex_2d, (vec2(floor(x * 0.5), y) + 0.5) / texels), x, code);
+// The stored row (from the top, whole number) a 4:2:2 entry reads for the
+// quad coordinate y of a frame of h rows. Field modes 2 and 3 draw a
+// half-height target whose coordinates run over 2 x (h / 2) rows; mode 4 and
+// above weaves the two fields stored one above the other.
+float field_row(float y, float h, float mode) {
+  float half_rows = floor(h * 0.5);
+  float from_top = floor(h - y);
+  if (mode > 1.5 && mode < 2.5) return 2.0 * (half_rows - 1.0 - floor(y * 0.5));
+  if (mode > 2.5 && mode < 3.5) return min(2.0 * (half_rows - 1.0 - floor(y * 0.5)) + 1.0, h - 1.0);
+  if (mode > 3.5) return floor(from_top * 0.5) + (fmod(from_top, 2.0) > 0.5 ? half_rows : 0.0);
+  return from_top;
 }
 
-void bgra_2_rgba_fp()
-{
-  vec4 t = texel_a(floor(gl_FragCoord.x), floor(gl_FragCoord.y));
-  if (params.w > 0.5) t = t.bgra;
-  if (params.z > 0.5) t = t.gbar;
-  gl_FragColor = t;
+// Byte k of a 4-byte group uploaded as BGRA.
+float get_color_channel(int rgba_channel, vec4 rgba_color) {
+  if (rgba_channel == 0) return rgba_color.b;
+  if (rgba_channel == 1) return rgba_color.g;
+  if (rgba_channel == 2) return rgba_color.r;
+  if (rgba_channel == 3) return rgba_color.a;
+  return 0.0;
 }
 
-// The source row of output row `row` for a deinterlace mode (mode 1 also
-// averages it with the next row).
-float field_row(float row, float h, float mode)
-{
-  if (mode > 1.5 && mode < 2.5) return 2.0 * row;
-  if (mode > 2.5 && mode < 3.5) return min(2.0 * row + 1.0, h - 1.0);
-  if (mode > 3.5) return floor(row * 0.5) + (mod(row, 2.0) > 0.5 ? floor(h * 0.5) : 0.0);
-  return row;
-}
+#ifdef ENTRY_bgra_2_rgba_fp
+uniform sampler2DRect texture;
+uniform vec4 params;
 
-// The packed entries read one texel per pixel whatever the mode, plus one
-// for mode 1: a software renderer runs every branch of a fragment program,
-// texel reads included.
-void uyvy_2_rgb_fp()
-{
+void bgra_2_rgba_fp() {
+  vertex_to_fragment IN = conversion_input();
+  vec4 c = texture2DRect(texture, floor(IN.tex_coord_0) + 0.5);
+  if (params.w > 0.5) c = c.bgra;
+  if (params.z > 0.5) c = c.gbar;
+  gl_FragColor = c;
+}
+#endif
+
+// The 4:2:2 entries read one texel per pixel whatever the mode, plus one for
+// mode 1: a software renderer runs every branch, texel reads included.
+#ifdef ENTRY_uyvy_2_rgb_fp
+uniform sampler2DRect texture;
+uniform vec4 params;
+
+void uyvy_2_rgb_fp() {
+  vertex_to_fragment IN = conversion_input();
+  float x = IN.tex_coord_0.x;
+  float h = params.y;
   float code = params.z;
   float mode = params.w;
-  float x = floor(gl_FragCoord.x);
-  float out_h = (mode > 1.5 && mode < 3.5) ? floor(params.y * 0.5) : params.y;
-  float row = out_h - 1.0 - floor(gl_FragCoord.y);
-  float h = params.y;
-  // Code 11 is stored turned: the stored frame is h pixels wide and w rows high.
-  bool turned = code > 10.5 && code < 11.5;
-  vec2 p = turned ? vec2(row, x) : vec2(x, field_row(row, h, mode));
-  vec3 rgb = packed_pixel(p.x, p.y, code);
-  if (!turned && mode > 0.5 && mode < 1.5)
-    rgb = 0.5 * (rgb + packed_pixel(x, min(row + 1.0, h - 1.0), code));
-  gl_FragColor = vec4(rgb, 1.0);
-}
-
-void uyvy_2_rgb_tex2d_fp()
-{
-  // The same from a 2D texture in normalised coordinates (no quarter turn).
-  float code = params.z;
-  float mode = params.w;
-  float x = floor(gl_FragCoord.x);
-  float h = params.y;
-  float out_h = (mode > 1.5 && mode < 3.5) ? floor(h * 0.5) : h;
-  float row = out_h - 1.0 - floor(gl_FragCoord.y);
-  vec3 rgb = packed_pixel_2d(x, field_row(row, h, mode), code);
+  float odd = floor(frac(floor(x) / 2.0) * 2.0);
+  float sx = floor(x / 2.0) + 0.5;
+  float row = field_row(IN.tex_coord_0.y, h, mode);
+  vec4 t = texture2DRect(texture, vec2(sx, row + 0.5));
   if (mode > 0.5 && mode < 1.5)
-    rgb = 0.5 * (rgb + packed_pixel_2d(x, min(row + 1.0, h - 1.0), code));
-  gl_FragColor = vec4(rgb, 1.0);
+    t = lerp(t, texture2DRect(texture, vec2(sx, min(row + 1.0, h - 1.0) + 0.5)), 0.5);
+  gl_FragColor = vec4(packed_rgb(packed_yuv(t, odd, code), code), 1.0);
 }
+#endif
 
-void uyva_2_rgba_fp()
-{
-  vec2 p = pixel_turned();
-  vec3 rgb = packed_pixel(p.x, p.y, 3.0);
-  gl_FragColor = vec4(rgb, texel_b(p.x, p.y).r);
-}
+#ifdef ENTRY_uyvy_2_rgb_tex2d_fp
+uniform sampler2D texture;
+uniform vec4 params;
 
-vec3 planar_pixel(vec2 p, float chroma_rows)
-{
-  float luma = texel_a(p.x, p.y).r;
-  float cx = floor(p.x * 0.5);
-  float cy = clamp(floor(p.y * 0.5), 0.0, chroma_rows - 1.0);
-  float cr = texel_b(cx, cy).r;
-  float cb = texel_b(cx, cy + chroma_rows).r;
-  return yuv_601(luma, cb, cr);
-}
-
-void yv12_2_rgb_fp_pack()
-{
-  vec2 p = pixel_turned();
-  gl_FragColor = vec4(planar_pixel(p, floor((params.y + 1.0) * 0.5)), 1.0);
-}
-
-void ya14_2_rgb_fp_pack()
-{
-  vec2 p = pixel_turned();
-  float chroma_rows = floor((params.y + 1.0) * 0.5);
-  vec3 rgb = planar_pixel(p, chroma_rows);
-  float cy = clamp(floor(p.y * 0.5), 0.0, chroma_rows - 1.0);
-  gl_FragColor = vec4(rgb, texel_b(floor(p.x * 0.5), cy + 2.0 * chroma_rows).r);
-}
-
-void ya16_2_rgb_fp_pack()
-{
-  // A 2 x 2 block is two texels: luma (0,0) (1,0) (0,1) (1,1), then Cb, Cr,
-  // alpha and one unused byte; as BGRA the bytes b0..b3 read as b, g, r, a.
-  vec2 p = pixel_plain();
-  if (params.z > 0.5) p = vec2(p.y, p.x);
-  float bx = floor(p.x * 0.5);
-  float by = floor(p.y * 0.5);
-  vec4 l = texel_a(2.0 * bx, by);
-  vec4 c = texel_a(2.0 * bx + 1.0, by);
-  bool odd_x = mod(p.x, 2.0) > 0.5;
-  bool odd_y = mod(p.y, 2.0) > 0.5;
-  float luma = odd_y ? (odd_x ? l.a : l.r) : (odd_x ? l.g : l.b);
-  gl_FragColor = vec4(yuv_601(luma, c.b, c.g), c.r);
-}
-
-float channel(vec4 t, float index)
-{
-  // Byte k of a BGRA texel.
-  if (index < 0.5) return t.b;
-  if (index < 1.5) return t.g;
-  if (index < 2.5) return t.r;
-  return t.a;
-}
-
-float single_byte(float offset_texels_row, float byte_in_row)
-{
-  float column = floor(byte_in_row * 0.25);
-  return channel(texel_a(column, offset_texels_row), byte_in_row - 4.0 * column);
-}
-
-void yv12_2_rgb_fp_pack_single()
-{
-  // Luma rows of w / 4 texels; then the V plane and, a quarter frame height
-  // lower, the U plane, two chroma rows of w / 2 bytes per texel row.
-  vec2 p = pixel_turned();
-  float w = params.x;
+void uyvy_2_rgb_tex2d_fp() {
+  vertex_to_fragment IN = conversion_input();
+  float x = IN.tex_coord_0.x;
   float h = params.y;
-  float luma = single_byte(p.y, p.x);
-  float cx = floor(p.x * 0.5);
-  float cy = floor(p.y * 0.5);
-  float row = floor(cy * 0.5);
-  float byte_in_row = mod(cy, 2.0) * floor(w * 0.5) + cx;
-  float cr = single_byte(h + row, byte_in_row);
-  float cb = single_byte(h + floor(h * 0.25) + row, byte_in_row);
-  gl_FragColor = vec4(yuv_601(luma, cb, cr), 1.0);
+  float code = params.z;
+  float mode = params.w;
+  float odd = floor(frac(floor(x) / 2.0) * 2.0);
+  float sx = floor(x / 2.0) + 0.5;
+  float row = field_row(IN.tex_coord_0.y, h, mode);
+  vec4 t = texture2D(texture, vec2(sx, row + 0.5) / params.xy);
+  if (mode > 0.5 && mode < 1.5)
+    t = lerp(t, texture2D(texture, vec2(sx, min(row + 1.0, h - 1.0) + 0.5) / params.xy), 0.5);
+  gl_FragColor = vec4(packed_rgb(packed_yuv(t, odd, code), code), 1.0);
 }
+#endif
 
-// Kept for callers of the older shader set.
-void yv12_2_rgb_fp()
-{
-  yv12_2_rgb_fp_pack();
-}
+#ifdef ENTRY_uyva_2_rgba_fp
+uniform sampler2DRect texture_uyvy;
+uniform sampler2DRect texture_alpha;
+uniform vec2 tex_ratio;
 
-void yuyv_2_rgb_fp()
-{
-  uyvy_2_rgb_fp();
+void uyva_2_rgba_fp() {
+  vertex_to_fragment IN = conversion_input();
+  float x = IN.tex_coord_0.x;
+  float odd = floor(frac(floor(x) / 2.0) * 2.0);
+  float row = floor(tex_ratio.y - IN.tex_coord_0.y) + 0.5;
+  vec4 t = texture2DRect(texture_uyvy, vec2(floor(x / 2.0) + 0.5, row));
+  float alpha = texture2DRect(texture_alpha, vec2(floor(x) + 0.5, row)).r;
+  gl_FragColor = vec4(yuv_601(packed_yuv(t, odd, 3.0)), alpha);
 }
+#endif
 
-void rgb_2_rgba_fp()
-{
-  gl_FragColor = vec4(texel_a(floor(gl_FragCoord.x), floor(gl_FragCoord.y)).rgb, 1.0);
+// Planar 4:2:0: the Y plane, and V rows on top of U rows (and alpha rows
+// below them) in one plane texture, each pixel reading the sample of its
+// 2 x 2 block.
+#ifdef ENTRY_yv12_2_rgb_fp_pack
+uniform sampler2DRect texture_Y;
+uniform sampler2DRect texture_VU;
+uniform vec4 tex_ratio;
+
+void yv12_2_rgb_fp_pack() {
+  vertex_to_fragment IN = conversion_input();
+  float x = IN.tex_coord_0.x;
+  float row = floor(tex_ratio.y - IN.tex_coord_0.y);
+  float chroma_rows = floor((tex_ratio.w + 1.0) * 0.5);
+  float luma = texture2DRect(texture_Y, vec2(floor(x) + 0.5, row + 0.5)).r;
+  vec2 v_position = vec2(floor(x / 2.0) + 0.5, floor(row / 2.0) + 0.5);
+  float v = texture2DRect(texture_VU, v_position).r;
+  float u = texture2DRect(texture_VU, v_position + vec2(0.0, chroma_rows)).r;
+  gl_FragColor = vec4(yuv_601(vec3(luma, u, v)), 1.0);
 }
+#endif
+
+#ifdef ENTRY_ya14_2_rgb_fp_pack
+uniform sampler2DRect texture_Y;
+uniform sampler2DRect texture_VUA;
+uniform vec4 tex_ratio;
+
+void ya14_2_rgb_fp_pack() {
+  vertex_to_fragment IN = conversion_input();
+  float x = IN.tex_coord_0.x;
+  float row = floor(tex_ratio.y - IN.tex_coord_0.y);
+  float chroma_rows = floor((tex_ratio.w + 1.0) * 0.5);
+  float luma = texture2DRect(texture_Y, vec2(floor(x) + 0.5, row + 0.5)).r;
+  vec2 v_position = vec2(floor(x / 2.0) + 0.5, min(floor(row / 2.0), chroma_rows - 1.0) + 0.5);
+  float v = texture2DRect(texture_VUA, v_position).r;
+  float u = texture2DRect(texture_VUA, v_position + vec2(0.0, chroma_rows)).r;
+  float alpha = texture2DRect(texture_VUA, v_position + vec2(0.0, 2.0 * chroma_rows)).r;
+  gl_FragColor = vec4(yuv_601(vec3(luma, u, v)), alpha);
+}
+#endif
+
+// 2 x 2 blocks of 8 bytes, two texels: luma (0,0) (1,0) (0,1) (1,1), then U,
+// V, alpha and one byte not read. Not flipped.
+#ifdef ENTRY_ya16_2_rgb_fp_pack
+uniform sampler2DRect texture_YA16;
+uniform vec4 tex_ratio;
+
+void ya16_2_rgb_fp_pack() {
+  vertex_to_fragment IN = conversion_input();
+  vec2 p = floor(IN.tex_coord_0);
+  float pu = fmod(p.x, 2.0);
+  float pv = fmod(p.y, 2.0);
+  vec2 s = vec2(floor(p.x / 2.0) * 2.0 + 0.5, floor(p.y / 2.0) + 0.5);
+  vec4 t1 = texture2DRect(texture_YA16, s);
+  vec4 t2 = texture2DRect(texture_YA16, s + vec2(1.0, 0.0));
+  float luma = lerp(lerp(t1.b, t1.g, pu), lerp(t1.r, t1.a, pu), pv);
+  gl_FragColor = vec4(yuv_601(vec3(luma, t2.b, t2.g)), t2.r);
+}
+#endif
+
+// The raw YV12 frame as 4-byte texels, W / 4 a row: the Y rows, then the V
+// plane and the U plane with two chroma rows to a texel row. The converter
+// sends here only frames whose width is a multiple of 8 and height a multiple
+// of 4, where every chroma row starts on a texel.
+#ifdef ENTRY_yv12_2_rgb_fp_pack_single
+uniform sampler2DRect texture_YV12;
+uniform vec4 tex_ratio;
+
+void yv12_2_rgb_fp_pack_single() {
+  vertex_to_fragment IN = conversion_input();
+  float x = IN.tex_coord_0.x;
+  float wi = tex_ratio.z;
+  float hi = tex_ratio.w;
+  float yf = hi - IN.tex_coord_0.y;
+  float cy = fmod(x, 4.0);
+  float cuv = fmod(x / 2.0, 4.0);
+  vec2 y_position = vec2(x / 4.0, yf);
+  vec2 v_position = vec2(x / 8.0, yf / 4.0 + hi);
+  if (fmod(yf / 2.0, 2.0) > 1.0) v_position.x += wi / 8.0;
+  vec2 u_position = v_position + vec2(0.0, hi / 4.0);
+  float luma = get_color_channel(int(cy + 0.1), texture2DRect(texture_YV12, floor(y_position) + 0.5));
+  float v = get_color_channel(int(cuv + 0.1), texture2DRect(texture_YV12, floor(v_position) + 0.5));
+  float u = get_color_channel(int(cuv + 0.1), texture2DRect(texture_YV12, floor(u_position) + 0.5));
+  gl_FragColor = vec4(yuv_601(vec3(luma, u, v)), 1.0);
+}
+#endif
 )glsl";
+
+// Built empty; each compiles on its first conversion.
+gl::cg::fragment_program bgra_2_rgba_program;
+gl::cg::fragment_program uyvy_2_rgb_program;
+gl::cg::fragment_program uyvy_2_rgb_tex2d_program;
+gl::cg::fragment_program uyva_2_rgba_program;
+gl::cg::fragment_program yv12_2_rgb_pack_program;
+gl::cg::fragment_program ya14_2_rgb_pack_program;
+gl::cg::fragment_program ya16_2_rgb_pack_program;
+gl::cg::fragment_program yv12_2_rgb_pack_single_program;
 
 }  // namespace oxel::video

@@ -20,10 +20,14 @@ extern "C" {
 
 #include "oxel/config_singleton.h"
 #include "oxel/log_level.h"
+#include "oxel/video/wmf_media_file_decoder.h"
+#include "platform/cg/uniform_declarations_internal.h"
+#include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/video/yuv_reference.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/media_clips.h"
 
 namespace oxel::video {
 namespace {
@@ -336,6 +340,150 @@ TEST_F(yuv_hw_converter_test, alpha_422_with_a_field_mode_and_unknown_codes_leav
   converter.convert(destination, frame.data(), 0, h, 3, 0, false);
   converter.convert(destination, frame.data(), w, -1, 3, 0, false);
   EXPECT_FALSE(destination.is_valid());
+}
+
+// Each entry has its own uniforms, in the order the converter sets them by index.
+TEST(yuv_conversion_shader_source, every_entry_lists_its_own_uniforms_in_order) {
+  struct entry_case {
+    const char* entry;
+    std::vector<std::pair<std::string, std::string>> uniforms;
+  };
+  const entry_case cases[] = {
+      {"bgra_2_rgba_fp", {{"texture", "sampler2DRect"}, {"params", "vec4"}}},
+      {"uyvy_2_rgb_fp", {{"texture", "sampler2DRect"}, {"params", "vec4"}}},
+      {"uyvy_2_rgb_tex2d_fp", {{"texture", "sampler2D"}, {"params", "vec4"}}},
+      {"uyva_2_rgba_fp", {{"texture_uyvy", "sampler2DRect"}, {"texture_alpha", "sampler2DRect"}, {"tex_ratio", "vec2"}}},
+      {"yv12_2_rgb_fp_pack", {{"texture_Y", "sampler2DRect"}, {"texture_VU", "sampler2DRect"}, {"tex_ratio", "vec4"}}},
+      {"ya14_2_rgb_fp_pack", {{"texture_Y", "sampler2DRect"}, {"texture_VUA", "sampler2DRect"}, {"tex_ratio", "vec4"}}},
+      {"ya16_2_rgb_fp_pack", {{"texture_YA16", "sampler2DRect"}, {"tex_ratio", "vec4"}}},
+      {"yv12_2_rgb_fp_pack_single", {{"texture_YV12", "sampler2DRect"}, {"tex_ratio", "vec4"}}},
+  };
+  for (const entry_case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& d : platform::cg::detail::parse_uniform_declarations(yuv_conversion_shader_source, c.entry))
+      got.emplace_back(d.name, d.type_name);
+    EXPECT_EQ(got, c.uniforms) << c.entry;
+  }
+}
+
+// A float target shows the values before any clamp: the offsets are 16/256
+// and 0.5, so video-range white and black land a little off 1 and 0.
+class conversion_program_test : public gl::test::shader_test {
+ protected:
+  void TearDown() override {
+    yuv_hw_converter::release_all_programs();
+    shader_test::TearDown();
+  }
+};
+
+TEST_F(conversion_program_test, uyvy_white_and_black_give_the_exact_unclamped_values) {
+  struct level_case {
+    int code;
+    int luma;
+    std::array<float, 3> rgb;
+  };
+  const level_case cases[] = {
+      {3, 235, {1.0031f, 0.9976f, 1.0039f}},
+      {3, 16, {0.0034f, -0.0021f, 0.0042f}},
+      {15, 16, {0.0038f, -0.0012f, 0.0044f}},
+  };
+  const int w = 4;
+  const int h = 2;
+  uyvy_2_rgb_program.load(yuv_conversion_shader_source, "uyvy_2_rgb_fp");
+  ASSERT_TRUE(uyvy_2_rgb_program.is_loaded());
+  for (const level_case& c : cases) {
+    // U Y0 V Y1 uploaded as BGRA: the texel reads (V, Y0, U, Y1).
+    const float y = static_cast<float>(c.luma) / 255.0f;
+    const float chroma = 128.0f / 255.0f;
+    const gl::test::rect_texture source(w / 2, h, std::vector<gl::test::rgba_f>(w / 2 * h, {chroma, y, chroma, y}));
+    gl::test::shader_target target(w, h, true);
+    ASSERT_TRUE(target.complete());
+    uyvy_2_rgb_program.bind();
+    uyvy_2_rgb_program.set_texture_parameter(0, source.name());
+    uyvy_2_rgb_program.set_parameter_4f(1, w / 2.0f, h, static_cast<float>(c.code), 0);
+    gl::test::draw_texel_quad(w, h);
+    uyvy_2_rgb_program.unbind();
+    const auto pixels = target.read();
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(pixels[i][k], c.rgb[k], 1e-4) << "code " << c.code << " luma " << c.luma << " pixel " << i;
+  }
+}
+
+// A YV12 frame from the pixel buffer is read as one texture only when every
+// chroma row starts on a whole texel; other sizes go through the planes.
+TEST_F(yuv_hw_converter_test, yv12_frames_of_any_width_convert_from_the_pixel_buffer) {
+  for (const auto& [w, h] : {std::pair{1366, 768}, std::pair{16, 6}, std::pair{36, 8}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    const auto frame = gl::test::random_bytes(frame_bytes(2, w, h), static_cast<unsigned>(w + h));
+    gl::texture_rectangle destination;
+    gl::pbo buffer;
+    converter.convert(destination, buffer, w, h, 2, 0, false);
+    auto* memory = static_cast<std::uint8_t*>(buffer.get_write_buffer());
+    ASSERT_NE(memory, nullptr);
+    std::memcpy(memory, frame.data(), frame.size());
+    buffer.release_write_buffer();
+    converter.convert(destination, buffer, w, h, 2, 0, false);
+    EXPECT_EQ(yv12_2_rgb_pack_single_program.is_loaded(), w % 8 == 0 && h % 4 == 0);
+    expect_matches(destination, frame, 2, w, h);
+    yuv_hw_converter::release_all_programs();
+  }
+}
+
+// Closing a Media Foundation clip unloads six conversion programs; the
+// alpha 4:2:2 and single-texture YV12 programs stay, and the next
+// conversion compiles what it needs again.
+TEST_F(yuv_hw_converter_test, a_media_foundation_decoder_unloads_six_programs_on_release) {
+  const std::string clip =
+      oxel::test::media_clip("raw24_64.mov", "-f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 2 -c:v rawvideo -pix_fmt rgb24");
+  ASSERT_FALSE(clip.empty());
+  const int w = 16;
+  const int h = 8;
+  gl::texture_rectangle destination;
+  for (int code : {12, 3, 17, 2, 10, 16}) {
+    const auto frame = gl::test::random_bytes(frame_bytes(code, w, h), 90 + static_cast<unsigned>(code));
+    converter.convert(destination, frame.data(), w, h, code, 0, false);
+  }
+  {
+    gl::texture_2d capture;
+    const auto frame = gl::test::random_bytes(frame_bytes(3, w, h), 99);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    capture.create(w / 2, h, frame.data(), GL_BGRA, GL_RGBA, GL_UNSIGNED_BYTE, false);
+    converter.uyvy_2_rgb_tex2d(capture, destination, 3, w, h, 0);
+  }
+  {
+    gl::pbo buffer;
+    const auto frame = gl::test::random_bytes(frame_bytes(2, w, h), 98);
+    converter.convert(destination, buffer, w, h, 2, 0, false);
+    auto* memory = static_cast<std::uint8_t*>(buffer.get_write_buffer());
+    ASSERT_NE(memory, nullptr);
+    std::memcpy(memory, frame.data(), frame.size());
+    buffer.release_write_buffer();
+    converter.convert(destination, buffer, w, h, 2, 0, false);
+  }
+  const std::pair<const char*, gl::cg::fragment_program*> released[] = {
+      {"bgra_2_rgba", &bgra_2_rgba_program},         {"uyvy_2_rgb", &uyvy_2_rgb_program},
+      {"uyvy_2_rgb_tex2d", &uyvy_2_rgb_tex2d_program}, {"yv12_2_rgb_pack", &yv12_2_rgb_pack_program},
+      {"ya14_2_rgb_pack", &ya14_2_rgb_pack_program}, {"ya16_2_rgb_pack", &ya16_2_rgb_pack_program},
+  };
+  for (const auto& [name, program] : released) ASSERT_TRUE(program->is_loaded()) << name;
+  ASSERT_TRUE(uyva_2_rgba_program.is_loaded());
+  ASSERT_TRUE(yv12_2_rgb_pack_single_program.is_loaded());
+
+  {
+    wmf_media_file_decoder decoder;
+    ASSERT_TRUE(decoder.open_file(clip));
+    for (const auto& [name, program] : released) EXPECT_TRUE(program->is_loaded()) << name << " while open";
+    decoder.close_file();
+    for (const auto& [name, program] : released) EXPECT_FALSE(program->is_loaded()) << name;
+    EXPECT_TRUE(uyva_2_rgba_program.is_loaded());
+    EXPECT_TRUE(yv12_2_rgb_pack_single_program.is_loaded());
+  }
+  // The next conversion compiles its program again and converts as before.
+  const auto frame = gl::test::random_bytes(frame_bytes(3, w, h), 97);
+  converter.convert(destination, frame.data(), w, h, 3, 0, false);
+  EXPECT_TRUE(uyvy_2_rgb_program.is_loaded());
+  expect_matches(destination, frame, 3, w, h);
 }
 
 }  // namespace
