@@ -19,6 +19,7 @@
 #include "oxel/system/byte_reader.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/timing/clock.h"
+#include "oxel/video/decoding_shader_sources.h"
 #include "oxel/video/yuv_hw_converter.h"
 
 namespace oxel::video {
@@ -27,7 +28,7 @@ namespace oxel::video {
 // + row x columns) and its place in the tile, fetched from the upload
 // texture as from a linear array of texels whose rows are the texture's
 // width. params: upload width, upload height, tile side, tile columns.
-extern const std::string vc4_decoder_shader_source = R"glsl(#version 120
+const std::string vc4_decoder_shader_source = R"glsl(#version 120
 #extension GL_ARB_texture_rectangle : enable
 
 uniform sampler2DRect texture;

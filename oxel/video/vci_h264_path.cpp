@@ -21,6 +21,7 @@
 #include "oxel/system/byte_reader.h"
 #include "oxel/system/win32/file_facts.h"
 #include "oxel/system/win32/program_folders.h"
+#include "oxel/video/decoding_shader_sources.h"
 #include "oxel/video/h264_record.h"
 #include "oxel/video/nv12_kernel.h"
 #include "oxel/video/vci_info.h"
@@ -36,7 +37,7 @@ namespace nv = platform::nvcodec;
 // Both entries read the same NV12 layout: luma rows, then the chroma pairs
 // below them. Positions come from the quad's texture coordinates in pixels of
 // the coded picture. Each entry's own uniforms sit in its section.
-extern const std::string nv12_shader_source = R"glsl(#version 120
+const std::string nv12_shader_source = R"glsl(#version 120
 #extension GL_ARB_texture_rectangle : enable
 
 uniform sampler2DRect texture;
