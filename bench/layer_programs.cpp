@@ -9,8 +9,8 @@
 //   ffmpeg_blend/<mode>/<height>/<corrected>/<threads>: libavfilter's `blend`
 //     (all_mode of the same variant) on the same two frames, planar RGB with
 //     alpha; corrected 1 puts `eq` (brightness, contrast, saturation) on the
-//     layer first, in planar 4:4:4 YUV, which `eq` needs. One frame pair in,
-//     one frame out per iteration.
+//     layer first, in planar 4:4:4 YUV, which `eq` needs. One frame pair goes
+//     in per iteration; the counters count the frames that come out.
 // Goals, at equal threads: straight >= 0.5x ffmpeg_blend normal (uncorrected);
 // the corrected transform program >= 0.25x ffmpeg_blend normal corrected.
 // FFmpeg has no colour, linear burn, hue, saturation or luminosity blend: those
@@ -276,6 +276,7 @@ void ffmpeg_blend(benchmark::State& state) {
   AVFrame* bottom = planar_frame(width, height, format, frame_bytes(width, height, 2));
   AVFrame* out = av_frame_alloc();
   std::int64_t pts = 0;
+  std::int64_t produced = 0;
   for (auto _ : state) {
     top->pts = bottom->pts = pts++;
     if (av_buffersrc_add_frame_flags(g.top, top, AV_BUFFERSRC_FLAG_KEEP_REF) < 0 ||
@@ -288,14 +289,15 @@ void ffmpeg_blend(benchmark::State& state) {
     while (av_buffersink_get_frame(g.sink, out) >= 0) {
       benchmark::DoNotOptimize(out->data[0]);
       av_frame_unref(out);
+      ++produced;
     }
   }
   av_frame_free(&out);
   av_frame_free(&top);
   av_frame_free(&bottom);
   const double pixels = static_cast<double>(width) * height;
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * pixels / 1e6,
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(produced), benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(produced) * pixels / 1e6,
                                                   benchmark::Counter::kIsRate);
   state.SetLabel(std::string(ffmpeg_modes[variant]) + (corrected ? " after eq" : "") + " threads=" +
                  std::to_string(threads));
