@@ -181,7 +181,7 @@ TEST(primitive, camera_family_visibility_and_reference_tests) {
   EXPECT_TRUE(device.is_in_visibility(&wall, false));
   key->fix_presets.emplace_back("Preset 1", 1);
   key->fix_presets[0].visibility_list = {{4, true}};
-  key->cur_fix_preset = 1;
+  key->cur_fd = 0;
   EXPECT_FALSE(device.is_in_visibility(&wall, false)) << "a blocker of the fixture preset";
   EXPECT_TRUE(device.is_in_visibility(&wall, true));
   object plain("plain");
