@@ -6,6 +6,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
+#include "oxel/log_stream.h"
 #include "oxel/math/affine.h"
 #include "oxel/math/matrix_io.h"
 #include "oxel/singleton.h"
@@ -23,10 +24,17 @@ using matrix4 = calibration_3d_interface::matrix4;
 
 double finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
+// A file's faults are logged as ERROR entries, never asserted.
+bool check_close(const std::string& token, const std::string& close) {
+  if (token == close) return true;
+  log_error.begin_message("xml") << source << " : token == ::std::string( \"" << close << "\" ) fails" << log_end;
+  return false;
+}
+
 void expect_close(std::istream& in, const std::string& close) {
   std::string token;
   in >> token;
-  report_assertion(token == close, ("token == ::std::string( \"" + close + "\" )").c_str(), source, __LINE__, nullptr);
+  check_close(token, close);
 }
 
 template <int N>
@@ -494,8 +502,7 @@ bool calibration_3d_interface::read(std::istream& in) {
       read_points_list(in);
     }
   }
-  report_assertion(token == "</calibration_3d_interface>",
-                   "token == ::std::string( \"</calibration_3d_interface>\" )", source, __LINE__, nullptr);
+  check_close(token, "</calibration_3d_interface>");
 
   // Repairs. A current point outside the list (negative included) becomes 0.
   if (current_point >= static_cast<long long>(points_3d.size()) || current_point < 0) current_point = 0;

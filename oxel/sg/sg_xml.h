@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "oxel/assert.h"
+#include "oxel/log_stream.h"
 #include "oxel/math/vector.h"
 
 // Small helpers shared by the readers and writers of the scene's blocks.
@@ -24,13 +24,24 @@ std::istream& read_vector(std::istream& in, math::vector<N, T>& v) {
   return in;
 }
 
-// Reads the next token and checks it against the closing tag it must be;
-// a mismatch is reported with the reader's source and reading goes on.
+// A check of the text that failed: an ERROR entry naming the reader and the
+// expression. A file's faults are logged, never asserted.
+inline void report_mismatch(const std::string& expression, const char* source) {
+  log_error.begin_message("xml") << source << " : " << expression << " fails" << log_end;
+}
+
+// Checks a token against the closing tag it must be; reading goes on.
+inline bool check_close(const std::string& token, const char* close, const char* source) {
+  if (token == close) return true;
+  report_mismatch(std::string("token == ::std::string( \"") + close + "\" )", source);
+  return false;
+}
+
+// Reads the next token and checks it against the closing tag it must be.
 inline void expect_close(std::istream& in, const char* close, const char* source) {
   std::string token;
   in >> token;
-  report_assertion(token == std::string(close), (std::string("token == ::std::string( \"") + close + "\" )").c_str(),
-                   source, __LINE__, nullptr);
+  check_close(token, close, source);
 }
 
 // Reads a name written on a line of its own after its opening tag: empty

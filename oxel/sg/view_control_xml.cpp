@@ -50,7 +50,7 @@ void visibility_entry::load_xml(std::istream& in) {
       xml::expect_close(in, "</blocker>", source);
     }
   }
-  report_assertion(token == "</vs>", "token == ::std::string( \"</vs>\" )", source, __LINE__, nullptr);
+  xml::check_close(token, "</vs>", source);
 }
 
 void fix_data::save_xml(std::ostream& out) const {
@@ -246,8 +246,7 @@ void view_control::load_xml(std::istream& in) {
       xml::expect_close(in, ("</" + tag + ">").c_str(), source);
     }
   }
-  report_assertion(token == "</view_control>", "token == ::std::string( \"</view_control>\" )", source, __LINE__,
-                   nullptr);
+  xml::check_close(token, "</view_control>", source);
   if (!frame_read) {
     // Files from before frames: the eye, the look-at point and the up vector.
     const double angle = std::acos(std::clamp(up.y(), -1.0, 1.0));

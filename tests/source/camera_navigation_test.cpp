@@ -247,8 +247,9 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
 
   const auto& frames = vive.get_device().get_submissions();
   ASSERT_EQ(frames.size(), 2u) << "one pair per step, whatever the number of windows";
-  // The eye pictures of the scripted pose's first two steps (software GL).
-  const std::uint32_t goldens[2][2] = {{0x6e3d2f89u, 0x3465f27au}, {0x16b2457au, 0xa75e2bfdu}};
+  // The eye pictures of the scripted pose's first two steps (software GL):
+  // each eye's matrices with the camera's look-at transform after them.
+  const std::uint32_t goldens[2][2] = {{0x6f53b8d3u, 0xa043bfefu}, {0x4cce5625u, 0xa44dd334u}};
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i].step, i + 1);
     EXPECT_NE(frames[i].left_checksum, frames[i].right_checksum) << i;

@@ -486,8 +486,9 @@ TEST(scene_stand_ins, key_ids_copies_and_lookups) {
   EXPECT_EQ(keys.add_key("B"), 2);
   auto* second = dynamic_cast<oxel::sg::projector_animation_key*>(keys.find_key(2));
   ASSERT_NE(second, nullptr);
-  ASSERT_EQ(second->get_views().size(), 1u);
-  EXPECT_EQ(second->get_views()[0].prim_ref_id, 4);
+  // A key starts with its default view; the added one is the second.
+  ASSERT_EQ(second->get_views().size(), 2u);
+  EXPECT_EQ(second->get_views()[1].prim_ref_id, 4);
   keys.get_key(0)->id = 3;
   EXPECT_EQ(keys.add_key(""), 1);
   EXPECT_EQ(keys.find_key(1)->name, "Preset 1");

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "oxel/assert.h"
+#include "oxel/log_stream.h"
 
 namespace oxel::gl::splines {
 
@@ -15,8 +15,9 @@ constexpr const char* warp_source = "oxel/gl/splines/warp";
 void expect_warp_close(std::istream& in, const char* close) {
   std::string token;
   in >> token;
-  report_assertion(token == std::string(close), (std::string("token == ::std::string( \"") + close + "\" )").c_str(),
-                   warp_source, __LINE__, nullptr);
+  if (token == close) return;
+  log_error.begin_message("xml") << warp_source << " : token == ::std::string( \"" << close << "\" ) fails"
+                                 << log_end;
 }
 
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }

@@ -138,7 +138,8 @@ TEST(primitive, a_copy_is_detached_but_keeps_keys_markers_and_pose) {
   EXPECT_TRUE(copy.get_children().empty());
   EXPECT_EQ(copy.get_animation_keys().get_key_count(), 2);
   EXPECT_NE(copy.get_animation_keys().get_key(1), child->get_animation_keys().get_key(1)) << "keys are copied";
-  EXPECT_EQ(copy.get_current_projector_key()->get_views()[0].prim_ref_id, 3);
+  ASSERT_NE(copy.get_current_projector_key()->get_current_view(), nullptr);
+  EXPECT_EQ(copy.get_current_projector_key()->get_current_view()->prim_ref_id, 3);
   EXPECT_EQ(copy.get_ps_items().size(), 1u);
   EXPECT_EQ(copy.get_translation(), child->get_translation());
   parent->clear();
