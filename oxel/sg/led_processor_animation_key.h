@@ -57,6 +57,7 @@ class led_processor_animation_key : public primitive_animation_key {
   void remove_primitive_at(int index);
   std::int32_t get_current_primitive_id() const;
   const std::vector<std::int32_t>& get_primitive_ids() const { return primitive_ids; }
+  std::vector<std::int32_t>& get_primitive_ids() { return primitive_ids; }
 
   // The <lpak> block.
   void write(std::ostream& out) const;
