@@ -174,6 +174,42 @@ TEST(view_control, an_older_tilt_adds_the_fixture_control_minimum) {
   fixtures.clear();
 }
 
+TEST(view_control, pose_and_lens_follow_the_calibration) {
+  view_control v;
+  calibration::calibration_3d_interface& calib = v.get_calib_interface();
+  for (int i = 0; i < 4; ++i) {
+    calib.add_point();
+    calib.set_current_point_active(true, {1.0, 1.0, 1.0});
+  }
+  const view_control before = v;
+  v.update_from_calibration(mat4::identity());
+  EXPECT_TRUE(v == before) << "nothing solved: nothing changes";
+
+  calibration::calibration_3d_interface::projection_model solved;
+  solved.computed = true;
+  solved.principal_point = {0.1, -0.2};
+  solved.fovy = 40.0;
+  solved.pose = math::matrix<3, 4, double>::translation(0.0, 0.0, -5.0);  // world to device
+  calib.set_solved_model(solved);
+  calib.set_pose_transform(mat4::translation(1.0, 0.0, 0.0));
+  v.set_pan_tilt(0.4, 0.1);
+  v.update_from_calibration(mat4::translation(0.0, 2.0, 0.0));
+  EXPECT_EQ(v.c_offset, (view_control::vector2{-0.1, -0.2}));
+  EXPECT_DOUBLE_EQ(v.view_fovy, 40.0);
+  EXPECT_DOUBLE_EQ(v.get_pan(), 0.0);
+  EXPECT_DOUBLE_EQ(v.get_tilt(), 0.0);
+  EXPECT_LT(distance_between(v.get_position(), vec3{-1.0, -2.0, 5.0}), 1e-12) << "W^-1 R^-1 D^-1";
+
+  v.set_view_fovy(30.0);
+  EXPECT_DOUBLE_EQ(calib.get_solved_model().fovy, 30.0) << "a computed calibration follows the lens";
+
+  view_control manual;
+  manual.get_calib_interface().set_calibration_mode(1);
+  manual.get_calib_interface().affine_matrix = mat4::translation(0.0, 0.0, 4.0) * -1.0;
+  manual.update_from_calibration(mat4::identity());
+  EXPECT_LT(distance_between(manual.get_position(), vec3{0.0, 0.0, -4.0}), 1e-12);
+}
+
 class view_control_gl : public gl::test::display_test {};
 
 TEST_F(view_control_gl, a_point_drawn_through_the_view_lands_on_its_projected_pixel) {
@@ -226,6 +262,18 @@ TEST_F(view_control_gl, a_point_drawn_through_the_view_lands_on_its_projected_pi
   glPopMatrix();
   EXPECT_DOUBLE_EQ(o.ortho_width, 0.1);
   EXPECT_DOUBLE_EQ(o.view_aspect_ratio, 2.0);
+
+  // Enough active correspondences: the calibration's matrices are used.
+  view_control calibrated;
+  for (int i = 0; i < 4; ++i) {
+    calibrated.get_calib_interface().add_point();
+    calibrated.get_calib_interface().set_current_point_active(true, {0.0, 0.0, 1.0});
+  }
+  calibrated.get_calib_interface().set_affine_matrix(mat4(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, -1, 0));
+  calibrated.capture_gl_matrices(mat4::identity());
+  EXPECT_TRUE(calibrated.use_custom_matrix);
+  EXPECT_NEAR(calibrated.get_gl_projection()[0], 2.0, 1e-6) << "the device matrix as the projection";
+  EXPECT_NEAR(calibrated.get_gl_modelview()[14], 2.0, 1e-6) << "the negated inverse of the eye at (0, 0, 2)";
 
   // Portrait mode projects with the inverted aspect and the portrait fovy.
   view_control p;
