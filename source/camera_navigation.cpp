@@ -26,6 +26,8 @@ std::optional<double>& previous_update_ms() {
 
 bool beyond_dead_zone(double axis) { return std::abs(axis) > dead_zone; }
 
+constexpr double degree = 3.14159265358979323846 / 180.0;
+
 }  // namespace
 
 double speed_of(double s, bool boost) {
@@ -36,9 +38,13 @@ double speed_of(double s, bool boost) {
 
 void apply_axes(oxel::sg::view_control& view, const dx_input& input, double speed, double dt) {
   const double k = 0.01 * speed * dt;
-  if (beyond_dead_zone(input.truck)) view.move_sideways(-input.truck * k);
+  // Truck slides the view sideways (0.1 of the distance per unit), dolly
+  // moves towards the look-at point by exp(-0.1 x amount), pan and tilt
+  // turn about the eye (the stick's degrees, in radians).
+  if (beyond_dead_zone(input.truck)) view.shift_view_horizontal(input.truck * k);
   if (beyond_dead_zone(input.dolly)) view.dolly(-input.dolly * k * 0.1);
-  if (beyond_dead_zone(input.pan) || beyond_dead_zone(input.tilt)) view.rotate(input.pan * k, input.tilt * k);
+  if (beyond_dead_zone(input.pan) || beyond_dead_zone(input.tilt))
+    view.rotate_view(input.pan * k * degree, input.tilt * k * degree);
 }
 
 void reset_clock() { previous_update_ms().reset(); }
@@ -83,9 +89,9 @@ void varelo_controller::update() {
   htc_vive* vive = oxel::singleton<htc_vive>::get_instance();
   if (vive->is_active() && vive->is_enabled() && name.find("htc-vive") != std::string::npos) headset = true;
   if (!headset) return;
-  oxel::math::vector<3, double> eye = view.get_translation();
+  // A headset camera rises and sinks with the tilt axis, its gaze kept level.
+  oxel::math::vector<3, double> eye = view.get_position();
   eye.y() += -joystick->tilt * 0.01 * speed * dt;
-  view.set_translation(eye);
-  const oxel::math::vector<3, double> look = view.get_look_at_point();
-  view.aim_at({look.x(), eye.y(), look.z()});
+  view.set_position(eye);
+  view.set_look_at_y(eye.y());
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -31,9 +32,16 @@ oxel::sg::virtual_camera* find_headset_camera(oxel::sg::scene_graph& scene, cons
   if (made == nullptr) return nullptr;
   made->set_label(created_name);
   // The new camera stands back from the origin and looks at it.
-  made->get_view_control().set_translation({0.0, 1.7, 5.0});
-  made->get_view_control().set_look_at_point({0.0, 1.7, 0.0});
+  made->get_view_control().set_position({0.0, 1.7, 5.0});
+  made->get_view_control().aim_at({0.0, 1.7, 0.0});
   return made;
+}
+
+oxel::math::matrix<4, 4, double> row_major(const std::array<double, 16>& columns) {
+  oxel::math::matrix<4, 4, double> m;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m(r, c) = columns[static_cast<std::size_t>(c * 4 + r)];
+  return m;
 }
 
 // The eye operation that ends an eye: the Vive resolves it, the Oculus commits it.
@@ -67,16 +75,16 @@ bool headset_frame(varelo_dialog& window, Module& module, const char* section_na
   oxel::sg::view_control& camera_view = cam->get_view_control();
   for (int eye : {1, 2}) {
     module.prepare_eye(eye);
-    std::array<double, 16> view_matrix = module.get_view_matrix(eye);
-    camera_view.set_external_matrices(view_matrix, module.get_projection_matrix());
+    // The headset hands its matrices in GL's column order; the view takes them row-major.
+    camera_view.set_explicit_matrices(row_major(module.get_projection_matrix()), row_major(module.get_view_matrix(eye)));
+    camera_view.use_explicit_matrices = true;
     editor_view = camera_view;
     scene->sg_ui_.render_scene(module.get_render_width(), module.get_render_height());
     finish_eye(module, eye);
   }
   module.submit();
 
-  const oxel::math::vector<3, double> look = camera_view.get_look_at_point();
-  camera_view.aim_at({look.x(), camera_view.get_translation().y(), look.z()});
+  camera_view.set_look_at_y(camera_view.get_position().y());
   editor_view = saved_view;
   cam->set_opacity(saved_opacity, false);
   grid = saved_grid;

@@ -195,7 +195,7 @@ class primitive : public composite<primitive> {
     texture_ = texture;
     texture_quad_ = quad;
   }
-  const math::quad& get_texture_quad() const { return texture_quad_; }
+  const math::quad& get_content_quad() const { return texture_quad_; }
   // A lighting surface's pictures per output id, assigned with the texture.
   using content_map = std::map<int, gl::texture_rectangle>;
   void set_content_map(const content_map& map) {
@@ -208,6 +208,64 @@ class primitive : public composite<primitive> {
   void set_pix_res(std::int32_t x, std::int32_t y) { pix_res_ = {x, y}; }
 
   int count_descendants() const;
+
+  // ---- Matrices of the pose (row-major, acting on column vectors) ----
+  // F . S(scale_freeze), then the Y-Z swap of an object that asks for it.
+  virtual matrix4 get_freeze_matrix() const;
+  // init_pose . pose_matrix . freeze matrix.
+  virtual matrix4 get_base_matrix() const;
+  virtual vector3 get_freeze_translation() const;
+  // T(t) T(c) R(axis, a) Rx Ry Rz S(s) T(-c) S(scale_freeze), with or
+  // without the offsets.
+  virtual matrix4 get_local_matrix(bool with_offsets) const;
+  // init_pose . pose_matrix . F . local, the Y-Z swap of an object that asks
+  // for it, and the parent's world matrix in front unless `ipt` is set.
+  virtual matrix4 get_world_matrix(bool with_offsets) const;
+  // As the world matrix without the poses and the freeze.
+  virtual matrix4 get_local_world_matrix(bool with_offsets) const;
+  virtual matrix4 get_inverse_world_matrix(bool with_offsets) const;
+  // The parent's world matrix with offsets; identity without a parent or with `ipt`.
+  virtual matrix4 get_parent_world_matrix() const;
+  virtual vector3 to_world(const vector3& p, bool with_offsets) const;
+  // The world position and the rotation nearest to the world matrix's 3x3.
+  virtual void get_world_frame(bool with_offsets, math::matrix<3, 3, double>& rotation, vector3& position) const;
+  // The same chain on the current GL matrix (offsets always, no Y-Z swap);
+  // the caller pushes and pops.
+  virtual void gl_apply_poses() const;
+  virtual void gl_apply_freeze() const;
+  virtual void gl_apply_local_transform() const;
+  virtual void gl_apply_scale_freeze() const;
+  virtual void gl_apply_transform(bool with_parents) const;
+  // Sets scale, translation and rotation so that the world matrix becomes m
+  // (poses, freeze, centre and offsets kept).
+  virtual void set_world_matrix(const matrix4& m, bool update_key);
+  // Moves translation, rotation and scale into the freeze; the world matrix
+  // without offsets stays, and every key shifts so the current one holds the
+  // reset pose.
+  virtual void freeze_transformation();
+  // Moves the transformation centre to p without moving the primitive.
+  virtual void set_tco_keep_pose(const vector3& p);
+  virtual void set_tco(const vector3& p) { tco_ = p; }
+  virtual void set_scale_freeze(const vector3& v) { scale_freeze_ = v; }
+  virtual vector3 get_scale_freeze() const { return scale_freeze_; }
+  virtual void set_transformation_freeze(const matrix4& m) { transformation_freeze_ = m; }
+  virtual matrix4 get_transformation_freeze() const { return transformation_freeze_; }
+  // The texture-transfer window in the model's texture space.
+  virtual vector2 get_tex_transfer_start_uv() const;
+  virtual vector2 get_tex_transfer_end_uv() const;
+
+  // ---- Texture that follows the object's scaling ----
+  math::quad get_texture_quad() const;
+  bool texture_quad_differs() const;
+  void reset_texture_quad_reference();
+  void set_texture_quad_follow(bool x, bool y) {
+    ucsx_ = x;
+    ucsy_ = y;
+  }
+  // Loads the GL texture matrix that maps the quad onto a rectangle texture
+  // of that size.
+  void apply_texture_matrix(double width, double height) const;
+  void bind_texture_with_quad() const;
 
   // Opacity fade: from the current opacity to `target` over the fade
   // duration from `start_ms`; stepped by the scene update.
@@ -260,6 +318,9 @@ class primitive : public composite<primitive> {
   primitive_animation_key_set keys_;
 
  private:
+  bool model_is_loaded() const;
+  // The model's texture-coordinate bounds, or the unit square with `normalize_tex`.
+  math::quad texture_space_bounds() const;
   static void set_limit(double& field, double value) {
     if (value >= 0.0) field = value;
   }

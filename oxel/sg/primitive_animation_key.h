@@ -1,19 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "oxel/sg/view_control.h"
+#include "oxel/math/vector.h"
 
-namespace oxel::sg {
+namespace oxel::system {
 
 // The kinds of state keys.
 enum key_type : std::int32_t { key_primitive = 0, key_projector = 1, key_led_processor = 2 };
 
-// A state of a primitive that a scene preset can recall: its name and id and
-// the pose and opacity that the primitive's setters write through.
+}  // namespace oxel::system
+
+namespace oxel::sg {
+
+using system::key_led_processor;
+using system::key_primitive;
+using system::key_projector;
+using system::key_type;
+
+// A state of a primitive that a scene preset can recall: its name and id,
+// the placement and opacity that the primitive's setters write through, and
+// the duration of the opacity transition when it is recalled.
 class primitive_animation_key {
  public:
   primitive_animation_key(std::string key_name, std::int32_t key_id) : name(std::move(key_name)), id(key_id) {}
@@ -23,6 +35,9 @@ class primitive_animation_key {
   virtual std::unique_ptr<primitive_animation_key> clone() const {
     return std::unique_ptr<primitive_animation_key>(new primitive_animation_key(*this));
   }
+  // The <pski_iter> block of a base key.
+  void write(std::ostream& out) const;
+  void read(std::istream& in);
 
   std::string name;
   std::int32_t id = -1;
@@ -31,44 +46,11 @@ class primitive_animation_key {
   math::vector<3, double> rotate{0.0, 0.0, 0.0};
   double axis_rotate_angle = 0.0;
   double opacity = 1.0;
+  double opacity_dur = 2.0;
 
  protected:
   primitive_animation_key(const primitive_animation_key&) = default;
   primitive_animation_key& operator=(const primitive_animation_key&) = default;
-};
-
-// The state key of projectors, cameras and moving lights: it adds the views.
-class projector_animation_key : public primitive_animation_key {
- public:
-  using primitive_animation_key::primitive_animation_key;
-  std::int32_t get_key_type() const override { return key_projector; }
-  std::unique_ptr<primitive_animation_key> clone() const override {
-    return std::unique_ptr<primitive_animation_key>(new projector_animation_key(*this));
-  }
-
-  // Appends a new default view and returns it.
-  view_control& add_view();
-  std::vector<view_control>& get_views() { return views; }
-  const std::vector<view_control>& get_views() const { return views; }
-
-  // Index of the current view; may be out of range.
-  std::int32_t cur_vc = 0;
-  // The fixture presets and the current one's id (-1 none).
-  std::vector<fix_data> fix_presets;
-  std::int32_t cur_fix_preset = -1;
-  fix_data* get_current_fix_preset() {
-    for (fix_data& f : fix_presets)
-      if (f.id == cur_fix_preset) return &f;
-    return nullptr;
-  }
-  view_control* get_current_view() {
-    if (cur_vc < 0 || cur_vc >= static_cast<std::int32_t>(views.size())) return nullptr;
-    return &views[static_cast<std::size_t>(cur_vc)];
-  }
-
- private:
-  projector_animation_key(const projector_animation_key&) = default;
-  std::vector<view_control> views;
 };
 
 // The state keys of one primitive, in display order, and the current one.
@@ -90,9 +72,27 @@ class primitive_animation_key_set {
   // The key at that position, or null.
   primitive_animation_key* get_key(int index);
   primitive_animation_key* get_current_key() { return find_key(current_id); }
-  // Deletes every key; the current id and the kind stay.
+  // Makes the key at that position current; nothing out of range.
+  void set_current_key_index(int index);
+  // Removes the first key with that id; false when none has it.
+  bool remove_key(std::int32_t key_id);
+  // Removes the key at that position; a current key hands over to the next
+  // one, or the previous when it was the last, or -1 when it was the only one.
+  bool remove_key_at(int index);
+  // Swaps the key with the one before (up) or after it; false at the ends.
+  bool move_key(int index, bool up);
+  // Deletes every key; the current id, the kind and the lock stay.
   void clear() { keys.clear(); }
+  // Adds the deltas to every key (scale added too).
+  void shift_keys(const math::vector<3, double>& translate, const math::vector<3, double>& scale,
+                  const math::vector<3, double>& rotate, double axis_angle, double opacity);
   int get_key_count() const { return static_cast<int>(keys.size()); }
+
+  // The <pski_save> block.
+  void write(std::ostream& out) const;
+  // Reads a <pski_save> block; when the next token does not open one the
+  // stream goes back and the set stays as it was.
+  void read(std::istream& in);
 
   std::int32_t current_id = -1;
   std::int32_t key_type = key_primitive;
@@ -103,3 +103,7 @@ class primitive_animation_key_set {
 };
 
 }  // namespace oxel::sg
+
+// The derived kinds, for the users of the key set.
+#include "oxel/sg/led_processor_animation_key.h"
+#include "oxel/sg/projector_animation_key.h"

@@ -285,7 +285,7 @@ bool primitive::is_in_visibility(const primitive* other, bool all) {
   projector_animation_key* key = get_current_projector_key();
   if (key == nullptr) return false;
   const std::vector<view_control::visibility>* list = nullptr;
-  if (const fix_data* preset = key->get_current_fix_preset()) {
+  if (const fix_data* preset = key->get_fix_data(key->cur_fd)) {
     list = &preset->visibility_list;
   } else if (const auto* camera = dynamic_cast<const virtual_camera*>(this)) {
     list = &camera->get_view_control().get_visibility_list();

@@ -177,17 +177,8 @@ void scene_graph::remove_from_visibility_lists(std::int32_t id) {
       primitive_animation_key* key = keys.get_key(k);
       if (key == nullptr || key->get_key_type() != key_projector) continue;
       auto& pk = static_cast<projector_animation_key&>(*key);
-      std::vector<view_control>& views = pk.get_views();
-      views.erase(std::remove_if(views.begin(), views.end(),
-                                 [id](const view_control& v) { return v.prim_ref_id == id; }),
-                  views.end());
-      const auto count = static_cast<std::int32_t>(views.size());
-      if (pk.cur_vc >= count) pk.cur_vc = count - 1;
-      if (views.empty()) {
-        pk.add_view();
-        pk.cur_vc = 0;
-      }
-      for (view_control& v : views) v.remove_visibility_id(id);
+      pk.remove_views_with_prim_ref_id(id);
+      for (view_control& v : pk.get_views()) v.remove_visibility_id(id);
       for (fix_data& f : pk.fix_presets) f.remove_visibility_id(id);
     }
   }
@@ -225,13 +216,7 @@ void scene_graph::add_surfaces_to_current_views(const std::vector<std::int32_t>&
       if (!p->is_type_of(projector_type) && !p->is_type_of(camera_type) && !p->is_type_of(moving_light_type)) continue;
       projector_animation_key* key = p->get_current_projector_key();
       if (key == nullptr) continue;
-      if (fix_data* preset = key->get_current_fix_preset()) {
-        const bool listed = std::any_of(preset->visibility_list.begin(), preset->visibility_list.end(),
-                                        [id](const view_control::visibility& v) { return v.id == id; });
-        if (!listed) preset->visibility_list.push_back({id, false});
-      } else if (view_control* view = key->get_current_view()) {
-        view->add_visibility_id(id);
-      }
+      key->add_visibility_id(id);
     }
   }
 }

@@ -27,7 +27,8 @@ math::vector<3, double> rgb(const oglui::color4& c) { return {c[0], c[1], c[2]};
 
 sg_ui::sg_ui() : queued_notification_listener("SCENE_GRAPH") {
   notification_center::get_instance()->add_listener(this, "INPUT_DEVICE_MANAGER");
-  free_view_.set_translation({2.0, 2.0, 2.0});
+  free_view_.set_position({2.0, 2.0, 2.0});
+  free_view_.aim_at({0.0, 0.0, -1.0});
   // The toolkit's colours; a toolkit not built yet would give the same
   // values, and the scene does not build it.
   if (singleton<oglui::oglui_interface>::exists()) {
@@ -146,16 +147,7 @@ std::array<double, 16> sg_ui::perspective_matrix(double fov_y_degrees, double as
 void sg_ui::render_scene(int width, int height, int /*mode*/, int /*options*/) {
   ++render_count_;
   if (width < 1 || height < 1) return;
-  const view_control& view = get_active_view_control();
-  std::array<double, 16> modelview{};
-  std::array<double, 16> projection{};
-  if (view.uses_external_matrices) {
-    std::copy(view.external_matrices.begin(), view.external_matrices.begin() + 16, modelview.begin());
-    std::copy(view.external_matrices.begin() + 16, view.external_matrices.end(), projection.begin());
-  } else {
-    modelview = look_at_matrix(view.get_translation(), view.get_look_at_point());
-    projection = perspective_matrix(60.0, static_cast<double>(width) / height, 0.1, 100.0);
-  }
+  view_control& view = get_active_view_control();
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
   glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -163,12 +155,9 @@ void sg_ui::render_scene(int width, int height, int /*mode*/, int /*options*/) {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_TEXTURE_RECTANGLE);
   glDisable(GL_BLEND);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadMatrixd(projection.data());
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadMatrixd(modelview.data());
+  // The view's own lens and pose (or a headset's explicit matrices).
+  view.push_gl_matrices(math::matrix<4, 4, double>::identity(), static_cast<double>(width) / height,
+                        math::matrix<4, 4, double>::identity());
 
   // Until the primitives draw themselves: three upright panels and a floor.
   struct panel {

@@ -37,13 +37,13 @@ using vec3 = oxel::math::vector<3, double>;
 
 oxel::sg::view_control make_view() {
   oxel::sg::view_control view;
-  view.set_translation({0.0, 1.0, 5.0});
-  view.set_look_at_point({0.0, 1.0, 0.0});
+  view.set_position({0.0, 1.0, 5.0});
+  view.aim_at({0.0, 1.0, 0.0});
   return view;
 }
 
 double moved(const oxel::sg::view_control& a, const oxel::sg::view_control& b) {
-  return oxel::math::length(a.get_translation() - b.get_translation()) +
+  return oxel::math::length(a.get_position() - b.get_position()) +
          oxel::math::length(a.get_look_at_point() - b.get_look_at_point());
 }
 
@@ -77,9 +77,11 @@ TEST(camera_navigation, axes_move_beyond_the_dead_zone_and_boost_multiplies) {
   camera_navigation::apply_axes(plain, input, camera_navigation::speed_of(0, false), 0.01);
   camera_navigation::apply_axes(boosted, input, camera_navigation::speed_of(0, true), 0.01);
   EXPECT_NEAR(moved(boosted, start) / moved(plain, start), 20.0, 0.05);
-  // Truck to the right moves the eye to the left; pan turns the gaze.
-  EXPECT_LT(plain.get_translation().x(), 0.0);
+  // Truck to the right moves the eye to the left; pan to the right turns
+  // the gaze to the right (pan decreases, in radians).
+  EXPECT_LT(plain.get_position().x(), 0.0);
   EXPECT_LT(plain.get_pan(), 0.0);
+  EXPECT_GT(plain.get_view_direction().x(), 0.0);
 }
 
 class joystick_test : public ::testing::Test {
@@ -119,8 +121,8 @@ oxel::sg::virtual_camera* add_camera(oxel::sg::scene_graph& scene, const std::st
   auto* made = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
   if (made == nullptr) return nullptr;
   made->set_label(label);
-  made->get_view_control().set_translation({0.0, 1.7, 5.0});
-  made->get_view_control().set_look_at_point({0.0, 1.7, 0.0});
+  made->get_view_control().set_position({0.0, 1.7, 5.0});
+  made->get_view_control().aim_at({0.0, 1.7, 0.0});
   return made;
 }
 
@@ -144,8 +146,11 @@ TEST_F(joystick_test, virtual_joystick_flies_the_first_camera) {
   controller.update();
   const double before_distance = before.get_distance();
   EXPECT_LT(cam->get_view_control().get_distance(), before_distance);
-  // The step: 100 x 0.01 x 18 x 0.1 s x 0.1 of the way.
-  EXPECT_NEAR(cam->get_view_control().get_distance(), before_distance * (1.0 - 0.18 * 0.1), 1e-9);
+  // The step: a dolly amount of 100 x 0.01 x 18 x 0.1 s x 0.1, the
+  // distance shrinking by exp(-0.1 x amount) with the look-at point kept.
+  EXPECT_NEAR(cam->get_view_control().get_distance(), before_distance * std::exp(-0.1 * 0.18), 1e-9);
+  EXPECT_NEAR(oxel::math::length(cam->get_view_control().get_look_at_point() - before.get_look_at_point()), 0.0,
+              1e-12);
 }
 
 // A GL context for the headsets' eye framebuffers.
@@ -230,7 +235,7 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   oxel::sg::primitive* rift_camera = add_camera(model.get_data().get_scene_graph(), "OCULUS view");
   oxel::sg::sg_ui& editor_ui = model.get_data().get_scene_graph().sg_ui_;
   oxel::sg::view_control& editor = editor_ui.get_active_view_control();
-  editor.set_translation({3.0, 4.0, 5.0});
+  editor.set_position({3.0, 4.0, 5.0});
   const oxel::sg::view_control editor_before = editor;
 
   v.update();
@@ -242,8 +247,9 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
 
   const auto& frames = vive.get_device().get_submissions();
   ASSERT_EQ(frames.size(), 2u) << "one pair per step, whatever the number of windows";
-  // The eye pictures of the scripted pose's first two steps (software GL).
-  const std::uint32_t goldens[2][2] = {{0x6e3d2f89u, 0x3465f27au}, {0x16b2457au, 0xa75e2bfdu}};
+  // The eye pictures of the scripted pose's first two steps (software GL):
+  // each eye's matrices with the camera's look-at transform after them.
+  const std::uint32_t goldens[2][2] = {{0x6f53b8d3u, 0xa043bfefu}, {0x4cce5625u, 0xa44dd334u}};
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i].step, i + 1);
     EXPECT_NE(frames[i].left_checksum, frames[i].right_checksum) << i;
@@ -261,9 +267,10 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   EXPECT_EQ(cam->get_label(), "htc-vive");
   EXPECT_DOUBLE_EQ(cam->get_opacity(), 1.0);
   EXPECT_TRUE(editor_ui.show_grid);
-  EXPECT_EQ(editor.get_translation(), editor_before.get_translation());
-  EXPECT_FALSE(editor.uses_external_matrices);
-  EXPECT_DOUBLE_EQ(cam->get_view_control().get_look_at_point().y(), cam->get_view_control().get_translation().y());
+  EXPECT_EQ(editor.get_position(), editor_before.get_position());
+  EXPECT_FALSE(editor.use_explicit_matrices);
+  EXPECT_TRUE(cam->get_view_control().use_explicit_matrices) << "the headset camera renders through its eyes";
+  EXPECT_NEAR(cam->get_view_control().get_look_at_point().y(), cam->get_view_control().get_position().y(), 1e-12);
   ASSERT_TRUE(v.get_main_context()->make_current());
   vive.get_device().shutdown();
   oculus.get_device().shutdown();

@@ -25,10 +25,17 @@ const std::string token = "F2939F2F-B7F6-4AAF-B9D1-DAC84C6A6696";
 // A calibration block with `active` of its `points` correspondences active.
 std::string calibration(int points, int active, int mode = 0) {
   std::string bits;
-  for (int i = 0; i < points; ++i) bits += i < active ? "1 " : "0 ";
+  std::string points_list;
+  std::string pixels_list;
+  for (int i = 0; i < points; ++i) {
+    bits += i < active ? "1 " : "0 ";
+    points_list += std::to_string(i) + " 0 1 ";
+    pixels_list += std::to_string(10 * i) + " 20 1 ";
+  }
   return "<calibration_3d_interface>\n<points_3d_size> " + std::to_string(points) +
          " </points_3d_size>\n<current_point> 0 </current_point>\n<calibration_mode> " + std::to_string(mode) +
-         " </calibration_mode>\n<points_3d_list>\n</points_3d_list>\n<is_active_list>\n" + bits +
+         " </calibration_mode>\n<points_3d_list>\n" + points_list + "\n</points_3d_list>\n<pixels_list>\n" +
+         pixels_list + "\n</pixels_list>\n<is_active_list>\n" + bits +
          "\n</is_active_list>\n<version> 2 </version>\n</calibration_3d_interface>\n";
 }
 
@@ -130,7 +137,7 @@ std::string describe_views(oxel::sg::projector_animation_key& key) {
     text += " " + std::to_string(v.prim_ref_id) + "{";
     for (const auto& seen : v.get_visibility_list()) text += std::to_string(seen.id) + ",";
     text += "}";
-    if (v.get_calib_interface().get_text().find("<calibration_3d_interface>") != 0) text += "!nocalib";
+    if (v.get_calib_interface().points_3d.empty()) text += "!nocalib";
   }
   return text;
 }
@@ -479,8 +486,9 @@ TEST(scene_stand_ins, key_ids_copies_and_lookups) {
   EXPECT_EQ(keys.add_key("B"), 2);
   auto* second = dynamic_cast<oxel::sg::projector_animation_key*>(keys.find_key(2));
   ASSERT_NE(second, nullptr);
-  ASSERT_EQ(second->get_views().size(), 1u);
-  EXPECT_EQ(second->get_views()[0].prim_ref_id, 4);
+  // A key starts with its default view; the added one is the second.
+  ASSERT_EQ(second->get_views().size(), 2u);
+  EXPECT_EQ(second->get_views()[1].prim_ref_id, 4);
   keys.get_key(0)->id = 3;
   EXPECT_EQ(keys.add_key(""), 1);
   EXPECT_EQ(keys.find_key(1)->name, "Preset 1");

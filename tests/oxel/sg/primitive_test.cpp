@@ -138,7 +138,8 @@ TEST(primitive, a_copy_is_detached_but_keeps_keys_markers_and_pose) {
   EXPECT_TRUE(copy.get_children().empty());
   EXPECT_EQ(copy.get_animation_keys().get_key_count(), 2);
   EXPECT_NE(copy.get_animation_keys().get_key(1), child->get_animation_keys().get_key(1)) << "keys are copied";
-  EXPECT_EQ(copy.get_current_projector_key()->get_views()[0].prim_ref_id, 3);
+  ASSERT_NE(copy.get_current_projector_key()->get_current_view(), nullptr);
+  EXPECT_EQ(copy.get_current_projector_key()->get_current_view()->prim_ref_id, 3);
   EXPECT_EQ(copy.get_ps_items().size(), 1u);
   EXPECT_EQ(copy.get_translation(), child->get_translation());
   parent->clear();
@@ -181,7 +182,7 @@ TEST(primitive, camera_family_visibility_and_reference_tests) {
   EXPECT_TRUE(device.is_in_visibility(&wall, false));
   key->fix_presets.emplace_back("Preset 1", 1);
   key->fix_presets[0].visibility_list = {{4, true}};
-  key->cur_fix_preset = 1;
+  key->cur_fd = 0;
   EXPECT_FALSE(device.is_in_visibility(&wall, false)) << "a blocker of the fixture preset";
   EXPECT_TRUE(device.is_in_visibility(&wall, true));
   object plain("plain");

@@ -203,7 +203,7 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
     EXPECT_EQ(scene.get_next_primitive_id(), 1);
     EXPECT_EQ(scene.sg_ui_.get_scene_graph(), &scene);
     EXPECT_EQ(scene.sg_ui_.get_name(), "3D_Scene");
-    EXPECT_EQ(scene.sg_ui_.get_free_view().get_translation(), (math::vector<3, double>{2.0, 2.0, 2.0}));
+    EXPECT_EQ(scene.sg_ui_.get_free_view().get_position(), (math::vector<3, double>{2.0, 2.0, 2.0}));
     EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.get_free_view());
     EXPECT_EQ(scene.sg_ui_.cdo.solid_color, (math::vector<3, double>{1.0, 1.0, 1.0}));
     EXPECT_EQ(scene.sg_ui_.cdo.gradient_src_color, (math::vector<3, double>{1.0, 1.0, 1.0}));

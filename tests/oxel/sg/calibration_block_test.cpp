@@ -1,0 +1,259 @@
+// The calibration's <calibration_3d_interface> block: round trip, older
+// forms and the repairs after reading.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "oxel/calibration/calibration_3d_interface.h"
+
+namespace oxel::calibration {
+namespace {
+
+using mat4 = calibration_3d_interface::matrix4;
+using vec3 = calibration_3d_interface::vector3;
+
+// A device matrix whose last row has length 2 before normalising.
+mat4 device_matrix() { return mat4(800, 0, 320, 10, 0, 800, 240, 20, 0, 0, 0, 1, 0, 0, 2, 6); }
+
+calibration_3d_interface five_points() {
+  calibration_3d_interface c;
+  for (int i = 0; i < 5; ++i) {
+    c.add_point();
+    c.set_current_point_3d({i * 1.0, 0.5, -2.0});
+    c.set_current_point_active(i % 2 == 0, {10.0 * i, 20.0, 1.0});
+    c.set_current_pixel({10.0 * i, 20.0, 1.0});
+  }
+  c.current_point = 2;
+  c.set_affine_matrix(device_matrix());
+  c.gl_projection_matrix(0, 0) = 42.0;  // a stored value that differs from the derived one
+  c.set_pose_transform(mat4::translation(1.0, 2.0, 3.0));
+  c.c_err = 0.75;
+  c.p_err = 0.125;
+  c.is_3D = true;
+  c.linked_fixture_id = 3;
+  c.lens_K1 = 0.01;
+  c.lens_K2 = -0.02;
+  c.has_lens_shift = false;
+  c.lens_shift = {0.1, 0.2};
+  c.pixel_width = 2.0;
+  c.priors_position = {1.0, 2.0, 3.0};
+  c.priors_orientation(0, 1) = 0.5;
+  c.priors_focal_length = 1.25;
+  c.priors_use_lens_shift = true;
+  c.priors_lens_distortion_deviation = {0.25, 0.125};
+  c.priors_role = 2;
+  c.transformation_freeze = mat4::translation(0.0, 0.0, 5.0);
+  return c;
+}
+
+std::string block_of(const calibration_3d_interface& c) {
+  std::ostringstream out;
+  c.write(out);
+  return out.str();
+}
+
+void erase_element(std::string& text, const std::string& tag) {
+  const auto from = text.find("<" + tag + ">");
+  const auto close = "</" + tag + ">";
+  const auto to = text.find(close, from);
+  ASSERT_NE(from, std::string::npos) << tag;
+  text.erase(from, to + close.size() - from);
+}
+
+calibration_3d_interface read_text(const std::string& text) {
+  calibration_3d_interface c;
+  std::istringstream in(text);
+  c.read(in);
+  return c;
+}
+
+TEST(calibration_block, five_points_three_active_round_trip) {
+  const calibration_3d_interface c = five_points();
+  const calibration_3d_interface back = read_text(block_of(c));
+  EXPECT_EQ(back.points_3d, c.points_3d);
+  EXPECT_EQ(back.pixels, c.pixels);
+  EXPECT_EQ(back.is_active, (std::vector<bool>{true, false, true, false, true}));
+  EXPECT_EQ(back.current_point, 2);
+  EXPECT_EQ(back.pose_transform, c.pose_transform);
+  EXPECT_EQ(back.pose_inv, c.pose_inv);
+  EXPECT_EQ(back.affine_matrix, c.affine_matrix);
+  EXPECT_DOUBLE_EQ(back.gl_projection_matrix(0, 0), 42.0) << "version 2 keeps the stored matrices";
+  EXPECT_EQ(back.transformation_freeze, c.transformation_freeze);
+  EXPECT_DOUBLE_EQ(back.c_err, 0.75);
+  EXPECT_DOUBLE_EQ(back.p_err, 0.125);
+  EXPECT_TRUE(back.is_3D);
+  EXPECT_EQ(back.linked_fixture_id, 3);
+  EXPECT_DOUBLE_EQ(back.lens_K2, -0.02);
+  EXPECT_FALSE(back.has_lens_shift);
+  EXPECT_EQ(back.lens_shift, c.lens_shift);
+  EXPECT_DOUBLE_EQ(back.pixel_width, 2.0);
+  EXPECT_EQ(back.priors_position, c.priors_position);
+  EXPECT_EQ(back.priors_orientation, c.priors_orientation);
+  EXPECT_DOUBLE_EQ(back.priors_focal_length, 1.25);
+  EXPECT_TRUE(back.priors_use_lens_shift);
+  EXPECT_EQ(back.priors_lens_distortion_deviation, c.priors_lens_distortion_deviation);
+  EXPECT_EQ(back.priors_role, 2);
+  EXPECT_EQ(back.get_compute_count(), 0) << "stored matrices need no solve";
+  EXPECT_DOUBLE_EQ(c.affine_matrix(3, 2), 1.0) << "normalised by the last row's length";
+}
+
+TEST(calibration_block, older_forms_and_repairs) {
+  const std::string whole = block_of(five_points());
+  struct row {
+    const char* what;
+    std::function<std::string(std::string)> edit;
+    std::function<bool(const calibration_3d_interface&)> holds;
+  };
+  const row table[] = {
+      {"without <version> the inverse and GL matrices are derived again",
+       [](std::string t) {
+         erase_element(t, "version");
+         return t;
+       },
+       [](const calibration_3d_interface& c) {
+         calibration_3d_interface fresh;
+         fresh.set_affine_matrix(c.affine_matrix);
+         return c.gl_projection_matrix == fresh.gl_projection_matrix &&
+                c.affine_inverse_matrix == fresh.affine_inverse_matrix && c.gl_projection_matrix(0, 0) != 42.0;
+       }},
+      {"<points_3d_size> after the lists reads no points",
+       [](std::string t) {
+         const std::string size = "<points_3d_size> 5 </points_3d_size>\n";
+         t.erase(t.find(size), size.size());
+         t.insert(t.find("<plan_projection>"), size);
+         return t;
+       },
+       [](const calibration_3d_interface& c) { return c.points_3d.empty() && c.pixels.empty() && c.is_active.empty(); }},
+      {"4 points and 3 pixels end empty, activity bits too",
+       [](std::string t) {
+         t.replace(t.find("<points_3d_size> 5"), 18, "<points_3d_size> 4");
+         const auto pixels = t.find("<pixels_list>\n") + 14;
+         t.erase(pixels, t.find(" 10 20 1 ", pixels) - pixels + 1);
+         const auto end = t.find("</pixels_list>");
+         t.erase(t.rfind("20 20 1", end), 8);
+         return t;
+       },
+       [](const calibration_3d_interface& c) {
+         calibration_3d_interface again = c;
+         return c.points_3d.empty() && c.pixels.empty() && c.is_active.empty() && again.add_point();
+       }},
+      {"<rev> 1 negates both device matrices keeping their corner 1",
+       [](std::string t) {
+         t.insert(t.find("</calibration_3d_interface>"), "<rev> 1 </rev>\n");
+         return t;
+       },
+       [](const calibration_3d_interface& c) {
+         const calibration_3d_interface plain = five_points();
+         return c.affine_matrix(0, 0) == -plain.affine_matrix(0, 0) && c.affine_matrix(3, 3) == 1.0 &&
+                c.affine_inverse_matrix(3, 3) == 1.0 &&
+                c.affine_inverse_matrix(0, 0) == -plain.affine_inverse_matrix(0, 0);
+       }},
+      {"no derived matrix in point mode asks for one solve",
+       [](std::string t) {
+         for (const char* tag : {"affine_matrix", "affine_inverse_matrix", "gl_projection_matrix", "gl_modelview_matrix"})
+           erase_element(t, tag);
+         return t;
+       },
+       [](const calibration_3d_interface& c) { return c.get_compute_count() == 1 && c.c_err == -1.0; }},
+      {"no derived matrix in manual mode asks for none",
+       [](std::string t) {
+         for (const char* tag : {"affine_matrix", "affine_inverse_matrix", "gl_projection_matrix", "gl_modelview_matrix"})
+           erase_element(t, tag);
+         t.replace(t.find("<calibration_mode> 0"), 20, "<calibration_mode> 1");
+         return t;
+       },
+       [](const calibration_3d_interface& c) { return c.get_compute_count() == 0 && c.is_manual_mode(); }},
+      {"a current point at the count becomes 0",
+       [](std::string t) {
+         t.replace(t.find("<current_point> 2"), 17, "<current_point> 5");
+         return t;
+       },
+       [](const calibration_3d_interface& c) { return c.current_point == 0; }},
+      {"a negative current point becomes 0",
+       [](std::string t) {
+         t.replace(t.find("<current_point> 2"), 17, "<current_point> -3");
+         return t;
+       },
+       [](const calibration_3d_interface& c) { return c.current_point == 0 && c.is_current_point_active(); }},
+      {"<plan_projection> is not read back",
+       [](std::string t) {
+         const auto at = t.find("<plan_projection>\n") + 18;
+         t.replace(at, 1, "7");
+         return t;
+       },
+       [](const calibration_3d_interface& c) { return c.plan_projection == mat4::identity(); }},
+      {"a pose without its inverse leaves the inverse as it was",
+       [](std::string t) {
+         erase_element(t, "pose_inv");
+         return t;
+       },
+       [](const calibration_3d_interface& c) {
+         return c.pose_transform == mat4::translation(1.0, 2.0, 3.0) && c.pose_inv == mat4::identity();
+       }},
+  };
+  for (const row& r : table) {
+    std::string edited = r.edit(whole);
+    EXPECT_TRUE(r.holds(read_text(edited))) << r.what;
+  }
+}
+
+TEST(calibration_block, the_older_points_list_keeps_its_points) {
+  const std::string text =
+      "<calibration_3d_interface>\n<points_list>\n"
+      "<point_list_iter> 2 1 2 3 40 50 1 </point_list_iter>\n"
+      "<point_list_iter> 0 -1 0 0 5 6 1 </point_list_iter>\n"
+      "</points_list>\n<calibration_mode> 1 </calibration_mode>\n</calibration_3d_interface>\n";
+  const calibration_3d_interface c = read_text(text);
+  ASSERT_EQ(c.points_3d.size(), 3u);
+  EXPECT_EQ(c.points_3d[2], (vec3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(c.pixels[2], (vec3{40.0, 50.0, 1.0}));
+  EXPECT_EQ(c.points_3d[0], (vec3{-1.0, 0.0, 0.0}));
+  EXPECT_EQ(c.is_active, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(c.pixels[1], (vec3{0.0, 0.0, 1.0})) << "a gap is an inactive zero point";
+  // Saved again, the points stay.
+  EXPECT_EQ(read_text(block_of(c)).points_3d, c.points_3d);
+}
+
+TEST(calibration_block, a_stream_not_at_the_block_stays_where_it_was) {
+  calibration_3d_interface c = five_points();
+  std::istringstream in("<view_control> rest");
+  EXPECT_FALSE(c.read(in));
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "<view_control>");
+  EXPECT_EQ(c.points_3d.size(), 5u);
+}
+
+TEST(calibration_block, solved_model_and_lens_queries) {
+  calibration_3d_interface c = five_points();
+  c.is_active = {true, true, true, true, false};
+  vec3 unused;
+  calibration_3d_interface::vector2 point{9.0, 9.0};
+  double fovy = 0.0;
+  EXPECT_FALSE(c.get_principal_point(point, fovy)) << "nothing solved";
+  c.compute_calibration();
+  EXPECT_EQ(c.get_compute_count(), 1);
+  EXPECT_DOUBLE_EQ(c.c_err, -1.0) << "the solver reports that it cannot solve";
+  calibration_3d_interface::projection_model solved;
+  solved.computed = true;
+  solved.principal_point = {0.1, -0.2};
+  solved.fovy = 40.0;
+  solved.pose = math::matrix<3, 4, double>::translation(0.0, 0.0, -5.0);
+  c.set_solved_model(solved);
+  EXPECT_TRUE(c.get_principal_point(point, fovy));
+  EXPECT_EQ(point, solved.principal_point);
+  EXPECT_DOUBLE_EQ(fovy, 40.0);
+  EXPECT_EQ(c.get_position(false), (vec3{0.0, 0.0, 5.0}));
+  c.set_fovy(200.0);
+  EXPECT_DOUBLE_EQ(c.get_solved_model().fovy, 40.0) << "outside (0, 180) is ignored";
+  c.select_point(-1);
+  EXPECT_EQ(c.current_point, 4);
+  c.select_point(5);
+  EXPECT_EQ(c.current_point, 0);
+  (void)unused;
+}
+
+}  // namespace
+}  // namespace oxel::calibration

@@ -1,0 +1,290 @@
+// The view record: pose and navigation, lens, GL matrices, its element and
+// the fixture data with its visibility list.
+#include "oxel/sg/view_control.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "oxel/io/artnet.h"
+#include "oxel/singleton.h"
+#include "tests/oxel/gl/gl_test_support.h"
+
+namespace oxel::sg {
+namespace {
+
+using vec3 = view_control::vector3;
+using mat4 = view_control::matrix4;
+constexpr double pi = std::numbers::pi;
+
+double distance_between(const vec3& a, const vec3& b) { return math::length(a - b); }
+
+TEST(view_control, a_new_view_looks_from_0_0_2_at_the_origin) {
+  const view_control v;
+  EXPECT_EQ(v.get_position(), (vec3{0.0, 0.0, 2.0}));
+  EXPECT_LT(distance_between(v.get_look_at_point(), vec3{0.0, 0.0, 0.0}), 1e-15);
+  EXPECT_DOUBLE_EQ(v.get_distance(), 2.0);
+  EXPECT_DOUBLE_EQ(v.get_view_fovy(), 53.0);
+  EXPECT_DOUBLE_EQ(v.view_aspect_ratio, 16.0 / 9.0);
+  EXPECT_EQ(v.get_prim_ref_id(), -1);
+  EXPECT_EQ(v.get_fix_data().name, "Fixture Preset");
+  EXPECT_DOUBLE_EQ(v.get_fix_data().bpd.alpha_gamma_new, 2.2);
+}
+
+TEST(view_control, aiming_keeps_the_eye) {
+  struct row {
+    vec3 target;
+    double pan, tilt, distance;
+  };
+  const row table[] = {
+      {{0.0, 0.0, 2.0}, 0.3, 0.2, 0.0},           // at the eye: pan and tilt stay
+      {{0.0, 5.0, 2.0}, 0.0, pi / 2, 5.0},        // straight up (pan not told)
+      {{-1.0, 0.0, 2.0}, pi / 2, 0.0, 1.0},       // to the left: pan +90 degrees
+      {{0.0, 0.0, 4.0}, pi, 0.0, 2.0},            // behind
+  };
+  for (const row& r : table) {
+    view_control v;
+    v.set_pan_tilt(0.3, 0.2);
+    v.aim_at(r.target);
+    if (r.tilt != pi / 2) {  // pan as an angle: pi and -pi are one direction
+      EXPECT_NEAR(std::cos(v.get_pan()), std::cos(r.pan), 1e-12) << r.target.x() << r.target.y() << r.target.z();
+      EXPECT_NEAR(std::sin(v.get_pan()), std::sin(r.pan), 1e-12) << r.target.x() << r.target.y() << r.target.z();
+    }
+    EXPECT_NEAR(v.get_tilt(), r.tilt, 1e-12);
+    EXPECT_NEAR(v.get_distance(), r.distance, 1e-12);
+    EXPECT_EQ(v.get_position(), (vec3{0.0, 0.0, 2.0}));
+    if (r.distance > 0.0) {
+      EXPECT_LT(distance_between(v.get_look_at_point(), r.target), 1e-12);
+    }
+  }
+}
+
+TEST(view_control, navigation_moves_as_the_view_says) {
+  view_control v;
+  v.aim_at({1.0, 1.0, -3.0});
+  const vec3 look = v.get_look_at_point();
+  v.dolly(1000.0);
+  EXPECT_DOUBLE_EQ(v.get_distance(), 0.01) << "a large dolly stops short of the point";
+  EXPECT_LT(distance_between(v.get_look_at_point(), look), 1e-12);
+  v.dolly(-10.0);
+  EXPECT_NEAR(v.get_distance(), 0.01 * std::exp(1.0), 1e-15) << "the exponential step";
+  EXPECT_LT(distance_between(v.get_look_at_point(), look), 1e-12);
+
+  view_control o;
+  o.view_fovy = 0.0;
+  o.ortho_width = 0.02;
+  o.dolly(10.0);
+  EXPECT_NEAR(o.ortho_width, 0.02 * std::exp(-1.0), 1e-15);
+  EXPECT_NEAR(o.ortho_height, o.ortho_width / o.view_aspect_ratio, 1e-15);
+  const double stopped = o.ortho_width;
+  o.dolly(10.0);
+  EXPECT_DOUBLE_EQ(o.ortho_width, stopped) << "below 0.01 zooming in stops";
+  o.dolly(-10.0);
+  EXPECT_GT(o.ortho_width, stopped) << "zooming out still works";
+
+  view_control orbiting;
+  const vec3 centre = orbiting.get_look_at_point();
+  orbiting.orbit(0.5, -0.25);
+  EXPECT_LT(distance_between(orbiting.get_look_at_point(), centre), 1e-12);
+  EXPECT_GT(distance_between(orbiting.get_position(), vec3{0.0, 0.0, 2.0}), 0.1);
+
+  view_control shifted;
+  shifted.shift_view(1.0, 2.0);
+  EXPECT_LT(distance_between(shifted.get_position(), vec3{-0.2, 0.4, 2.0}), 1e-12);
+  EXPECT_NEAR(shifted.rotate_view(0.1, 0.2), -0.1, 1e-15);
+  EXPECT_NEAR(shifted.get_tilt(), -0.2, 1e-15);
+  shifted.set_look_at_y(shifted.get_position().y());
+  EXPECT_NEAR(shifted.get_tilt(), 0.0, 1e-12) << "a level gaze";
+}
+
+TEST(view_control, portrait_field_of_view) {
+  view_control v;
+  EXPECT_NEAR(v.get_portrait_fovy(), 2.0 * std::atan(16.0 / 9.0 * std::tan(26.5 * pi / 180.0)) * 180.0 / pi, 1e-12);
+  v.view_fovy = 0.0;
+  EXPECT_DOUBLE_EQ(v.get_portrait_fovy(), 0.0);
+}
+
+TEST(view_control, older_elements_and_fixture_data_load) {
+  const std::string older =
+      "<view_control>\n<view_eye> 1 2 3 </view_eye>\n<view_look_at> 1 2 -2 </view_look_at>\n"
+      "<view_up_vector> 0 1 0 </view_up_vector>\n<up_vector_locked> 1 </up_vector_locked>\n"
+      "<vis_iter> 4 </vis_iter>\n</view_control>\nafter";
+  view_control v;
+  std::istringstream in(older);
+  v.load_xml(in);
+  EXPECT_LT(distance_between(v.get_position(), vec3{1.0, 2.0, 3.0}), 1e-12);
+  EXPECT_LT(distance_between(v.get_look_at_point(), vec3{1.0, 2.0, -2.0}), 1e-12);
+  EXPECT_NEAR(v.get_distance(), 5.0, 1e-12);
+  EXPECT_EQ(v.get_visibility_ids(true), (std::vector<std::int32_t>{4}));
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "after");
+
+  // A whole view through its element.
+  view_control w;  // values the stream's default six digits keep
+  w.set_position({0.5, 1.25, -3.0});
+  w.set_pan_tilt(0.5, -0.25);
+  w.distance = 4.5;
+  w.view_aspect_ratio = 1.5;
+  w.c_offset = {0.1, -0.2};
+  w.portrait_mode = true;
+  w.prim_ref_id = 9;
+  w.get_fix_data().name = "";
+  w.add_visibility_id(3);
+  w.add_visibility_id(3);
+  w.get_visibility_list().push_back({5, true});
+  w.get_fix_data().bpd.black_level = 0.125;
+  std::stringstream text;
+  w.save_xml(text);
+  view_control back;
+  back.load_xml(text);
+  EXPECT_TRUE(back == w);
+  EXPECT_TRUE(back.portrait_mode);
+  EXPECT_EQ(back.prim_ref_id, 9);
+  EXPECT_EQ(back.get_fix_data().name, "no name");
+  EXPECT_DOUBLE_EQ(back.get_fix_data().bpd.black_level, 0.125);
+  EXPECT_EQ(back.get_visibility_ids(false), (std::vector<std::int32_t>{3})) << "blockers left out";
+  EXPECT_EQ(back.get_visibility_ids(true), (std::vector<std::int32_t>{3, 5}));
+
+  fix_data named;
+  named.name = "stage left  wash";
+  std::stringstream named_text;
+  named.save_xml(named_text);
+  fix_data named_back;
+  named_back.load_xml(named_text);
+  EXPECT_EQ(named_back.name, "stage left  wash");
+}
+
+TEST(view_control, an_older_tilt_adds_the_fixture_control_minimum) {
+  io::dmx::artnet_fixture fixture;
+  fixture.id = 21;
+  fixture.controls = {{4, 1, 7, 200}, {3, 3, 40, 255}};
+  io::dmx::artnet_fixture_manager& fixtures = singleton<io::artnet>::get_instance()->get_fixture_manager();
+  fixtures.add_fixture(fixture);
+  for (const auto& [id, tilt] : {std::pair{21, 50.5}, std::pair{22, 10.5}}) {
+    fix_data f;
+    std::istringstream in("<fix_data>\n<id>\n" + std::to_string(id) + "\n</id>\n<tilt>\n10.5\n</tilt>\n</fix_data>");
+    f.load_xml(in);
+    EXPECT_DOUBLE_EQ(f.tilt, tilt) << id;
+  }
+  fixtures.clear();
+}
+
+TEST(view_control, pose_and_lens_follow_the_calibration) {
+  view_control v;
+  calibration::calibration_3d_interface& calib = v.get_calib_interface();
+  for (int i = 0; i < 4; ++i) {
+    calib.add_point();
+    calib.set_current_point_active(true, {1.0, 1.0, 1.0});
+  }
+  const view_control before = v;
+  v.update_from_calibration(mat4::identity());
+  EXPECT_TRUE(v == before) << "nothing solved: nothing changes";
+
+  calibration::calibration_3d_interface::projection_model solved;
+  solved.computed = true;
+  solved.principal_point = {0.1, -0.2};
+  solved.fovy = 40.0;
+  solved.pose = math::matrix<3, 4, double>::translation(0.0, 0.0, -5.0);  // world to device
+  calib.set_solved_model(solved);
+  calib.set_pose_transform(mat4::translation(1.0, 0.0, 0.0));
+  v.set_pan_tilt(0.4, 0.1);
+  v.update_from_calibration(mat4::translation(0.0, 2.0, 0.0));
+  EXPECT_EQ(v.c_offset, (view_control::vector2{-0.1, -0.2}));
+  EXPECT_DOUBLE_EQ(v.view_fovy, 40.0);
+  EXPECT_DOUBLE_EQ(v.get_pan(), 0.0);
+  EXPECT_DOUBLE_EQ(v.get_tilt(), 0.0);
+  EXPECT_LT(distance_between(v.get_position(), vec3{-1.0, -2.0, 5.0}), 1e-12) << "W^-1 R^-1 D^-1";
+
+  v.set_view_fovy(30.0);
+  EXPECT_DOUBLE_EQ(calib.get_solved_model().fovy, 30.0) << "a computed calibration follows the lens";
+
+  view_control manual;
+  manual.get_calib_interface().set_calibration_mode(1);
+  manual.get_calib_interface().affine_matrix = mat4::translation(0.0, 0.0, 4.0) * -1.0;
+  manual.update_from_calibration(mat4::identity());
+  EXPECT_LT(distance_between(manual.get_position(), vec3{0.0, 0.0, -4.0}), 1e-12);
+}
+
+class view_control_gl : public gl::test::display_test {};
+
+TEST_F(view_control_gl, a_point_drawn_through_the_view_lands_on_its_projected_pixel) {
+  auto window = gl::test::make_current_window(0, 0, 64);
+  gl::test::offscreen_target target(64, 48);
+  ASSERT_TRUE(target.complete());
+  glViewport(0, 0, 64, 48);
+  view_control v;
+  v.set_position({0.5, 0.2, 3.0});
+  v.aim_at({0.0, 0.0, 0.0});
+  v.view_aspect_ratio = 64.0 / 48.0;
+  v.c_offset = {0.1, 0.05};
+  mat4 world = mat4::translation(0.0, 0.5, 0.0);
+  v.capture_gl_matrices(world);
+  const vec3 point{0.3, 0.4, -0.2};
+  const vec3 pixel = v.project_point(point);
+  ASSERT_GT(pixel.x(), 2.0);
+  ASSERT_LT(pixel.x(), 62.0);
+  ASSERT_GT(pixel.y(), 2.0);
+  ASSERT_LT(pixel.y(), 46.0);
+
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  v.push_gl_matrices(world, v.view_aspect_ratio, mat4::identity());
+  glPointSize(1.0f);
+  glColor3f(1.0f, 1.0f, 1.0f);
+  glBegin(GL_POINTS);
+  glVertex3d(point.x(), point.y(), point.z());
+  glEnd();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  const int x = static_cast<int>(std::floor(pixel.x()));
+  const int y = static_cast<int>(std::floor(pixel.y()));
+  EXPECT_EQ(gl::test::read_pixel(x, y)[0], 255) << x << " " << y;
+  EXPECT_EQ(gl::test::read_pixel(x + 2, y)[0], 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // An orthographic view of size 0 is pushed as 0.1.
+  view_control o;
+  o.projection_mode = 1;
+  o.ortho_width = 0.0;
+  o.ortho_height = 0.05;
+  o.push_gl_matrices(mat4::identity(), 1.0, mat4::identity());
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  EXPECT_DOUBLE_EQ(o.ortho_width, 0.1);
+  EXPECT_DOUBLE_EQ(o.view_aspect_ratio, 2.0);
+
+  // Enough active correspondences: the calibration's matrices are used.
+  view_control calibrated;
+  for (int i = 0; i < 4; ++i) {
+    calibrated.get_calib_interface().add_point();
+    calibrated.get_calib_interface().set_current_point_active(true, {0.0, 0.0, 1.0});
+  }
+  calibrated.get_calib_interface().set_affine_matrix(mat4(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, -1, 0));
+  calibrated.capture_gl_matrices(mat4::identity());
+  EXPECT_TRUE(calibrated.use_custom_matrix);
+  EXPECT_NEAR(calibrated.get_gl_projection()[0], 2.0, 1e-6) << "the device matrix as the projection";
+  EXPECT_NEAR(calibrated.get_gl_modelview()[14], 2.0, 1e-6) << "the negated inverse of the eye at (0, 0, 2)";
+
+  // Portrait mode projects with the inverted aspect and the portrait fovy.
+  view_control p;
+  p.portrait_mode = true;
+  p.view_aspect_ratio = 16.0 / 9.0;
+  p.capture_gl_matrices(mat4::identity());
+  const std::array<double, 16>& proj = p.get_gl_projection();
+  const double f = 1.0 / std::tan(p.get_portrait_fovy() * pi / 360.0);
+  EXPECT_NEAR(proj[5], f, 1e-6) << "GL keeps single precision";
+  EXPECT_NEAR(proj[0], f / (9.0 / 16.0), 1e-6);
+}
+
+}  // namespace
+}  // namespace oxel::sg
