@@ -1,0 +1,265 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/cg/fragment_program.h"
+#include "platform/cg/cg.h"
+#include "tests/oxel/gl/shader_test_support.h"
+
+// Checks of the effects' shader texts: each entry's uniform list (names, types,
+// order) and its pixels on a float target against a plain C++ reference.
+namespace oxel::media::fx::effect_test {
+
+using gl::test::rgba_f;
+using uniform_type = platform::cg::parameter_type;
+
+struct uniform {
+  const char* name;
+  uniform_type type;
+};
+
+// One entry of one text and the uniforms it must list, in order.
+struct contract_row {
+  const std::string* source;
+  const char* entry;
+  std::vector<uniform> uniforms;
+  platform::cg::profile profile = platform::cg::profile::fragment;
+};
+
+inline const char* type_name(uniform_type t) {
+  switch (t) {
+    case uniform_type::struct_type: return "struct";
+    case uniform_type::array: return "array";
+    case uniform_type::float1: return "float";
+    case uniform_type::float2: return "float2";
+    case uniform_type::float3: return "float3";
+    case uniform_type::float4: return "float4";
+    case uniform_type::float3x3: return "float3x3";
+    case uniform_type::float4x4: return "float4x4";
+    case uniform_type::sampler_2d: return "sampler2D";
+    case uniform_type::sampler_3d: return "sampler3D";
+    case uniform_type::sampler_rect: return "samplerRECT";
+    case uniform_type::unsupported: break;
+  }
+  return "unsupported";
+}
+
+// Compiles the entry and compares its uniform list with the row's.
+inline void expect_contract(const contract_row& row) {
+  SCOPED_TRACE(row.entry);
+  platform::cg::context_handle context = platform::cg::create_context();
+  platform::cg::program_handle program = platform::cg::create_program(context, *row.source, row.profile, row.entry);
+  if (program == nullptr) {
+    ADD_FAILURE() << row.entry << " does not compile: " << platform::cg::get_error_text(context);
+    platform::cg::destroy_context(context);
+    return;
+  }
+  const std::vector<platform::cg::parameter_handle> parameters = platform::cg::get_parameters(program);
+  std::string got, want;
+  for (platform::cg::parameter_handle p : parameters)
+    got += platform::cg::get_parameter_name(p) + ":" + type_name(platform::cg::get_parameter_type(p)) + " ";
+  for (const uniform& u : row.uniforms) want += std::string(u.name) + ":" + type_name(u.type) + " ";
+  EXPECT_EQ(got, want) << row.entry;
+  platform::cg::destroy_context(context);
+}
+
+// An RGBA picture held on both sides: a rectangle texture (RGBA32F, nearest,
+// clamped to the edge) and the same texels for the reference.
+class picture {
+ public:
+  picture(int width, int height, std::vector<rgba_f> texels)
+      : width_(width), height_(height), texels_(std::move(texels)),
+        texture_(std::make_unique<gl::test::rect_texture>(width, height, texels_, true)) {}
+  GLuint name() const { return texture_->name(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The texel a nearest, clamped lookup at texel coordinates (x, y) reads.
+  rgba_f at(float x, float y) const {
+    const int ix = std::clamp(static_cast<int>(std::floor(x)), 0, width_ - 1);
+    const int iy = std::clamp(static_cast<int>(std::floor(y)), 0, height_ - 1);
+    return texels_[static_cast<std::size_t>(iy * width_ + ix)];
+  }
+  rgba_f& texel(int x, int y) { return texels_[static_cast<std::size_t>(y * width_ + x)]; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<rgba_f> texels_;
+  std::unique_ptr<gl::test::rect_texture> texture_;
+};
+
+inline std::vector<rgba_f> random_texels(std::mt19937& random, int count, float low = 0.0f, float high = 1.0f) {
+  std::uniform_real_distribution<float> value(low, high);
+  std::vector<rgba_f> texels(static_cast<std::size_t>(count));
+  for (rgba_f& t : texels)
+    for (float& v : t) v = value(random);
+  return texels;
+}
+
+inline std::vector<rgba_f> flat_texels(int count, rgba_f value) {
+  return std::vector<rgba_f>(static_cast<std::size_t>(count), value);
+}
+
+// One drawing of an entry over a float target and the pixels it must give.
+struct reference_case {
+  std::string what;
+  const std::string* source;
+  const char* entry;
+  std::function<void(gl::cg::fragment_program&)> set;
+  // The expected pixel at pixel (x, y) (0-based) of the target.
+  std::function<rgba_f(int x, int y)> expected;
+  // Texture coordinate 0 runs 0-1 over the target; else it is in pixels.
+  bool unit_coords = false;
+  float tolerance = 1e-4f;
+  int width = 32;
+  int height = 32;
+  rgba_f colour = {1, 1, 1, 1};
+};
+
+// The quad over the target with texture coordinate 0 from (0, 0) to (s, t).
+inline void draw_quad(int width, int height, float s, float t, const rgba_f& colour) {
+  glColor4f(colour[0], colour[1], colour[2], colour[3]);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(0, 0);
+  glTexCoord2f(s, 0);
+  glVertex2f(w, 0);
+  glTexCoord2f(s, t);
+  glVertex2f(w, h);
+  glTexCoord2f(0, t);
+  glVertex2f(0, h);
+  glEnd();
+}
+
+// Draws the case and returns the pixels (row by row from the bottom).
+inline std::vector<rgba_f> draw_case(const reference_case& c) {
+  gl::cg::fragment_program program;
+  program.load(*c.source, c.entry);
+  EXPECT_TRUE(program.is_loaded()) << c.entry;
+  gl::test::shader_target target(c.width, c.height, true);
+  EXPECT_TRUE(target.complete());
+  program.bind();
+  if (c.set) c.set(program);
+  draw_quad(c.width, c.height, c.unit_coords ? 1.0f : static_cast<float>(c.width),
+            c.unit_coords ? 1.0f : static_cast<float>(c.height), c.colour);
+  program.unbind();
+  return target.read();
+}
+
+// Every pixel against the reference; a few mismatches are reported.
+inline void expect_reference(const reference_case& c) {
+  SCOPED_TRACE(c.what);
+  const std::vector<rgba_f> got = draw_case(c);
+  int failures = 0;
+  for (int y = 0; y < c.height && failures < 4; ++y)
+    for (int x = 0; x < c.width && failures < 4; ++x) {
+      const rgba_f want = c.expected(x, y);
+      const rgba_f& p = got[static_cast<std::size_t>(y * c.width + x)];
+      for (int k = 0; k < 4; ++k) {
+        const float scale = std::max(1.0f, std::abs(want[k]));
+        if (!(std::abs(p[k] - want[k]) <= c.tolerance * scale)) {
+          ADD_FAILURE() << c.what << " (" << c.entry << ") pixel " << x << "," << y << " channel " << k << ": "
+                        << p[k] << " against " << want[k];
+          ++failures;
+          break;
+        }
+      }
+    }
+}
+
+// Pixel centres: texel coordinates and 0-1 coordinates of a w x h target.
+inline float centre(int i) { return static_cast<float>(i) + 0.5f; }
+inline float unit(int i, int size) { return (static_cast<float>(i) + 0.5f) / static_cast<float>(size); }
+
+inline float dot3(const rgba_f& a, const rgba_f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline float lerpf(float a, float b, float t) { return a + (b - a) * t; }
+inline float saturatef(float x) { return std::clamp(x, 0.0f, 1.0f); }
+// Cg's fmod: the sign of x.
+inline float cg_fmod(float x, float y) { return x - y * std::trunc(x / y); }
+// The division of the texts where the divisor may be 0: the signed largest
+// value for x / 0 and 0 for 0 / 0.
+inline float unguarded_divide(float x, float y) {
+  if (y != 0.0f) return x / y;
+  if (x == 0.0f) return 0.0f;
+  return x > 0.0f ? 3.4e38f : -3.4e38f;
+}
+
+// Hue in degrees (-1 for greys), saturation, value; the maximum channel is
+// found on 8-bit levels as the texts do.
+inline std::array<float, 3> rgb_2_hsv(float r, float g, float b) {
+  const float high = std::max(r, std::max(g, b)), low = std::min(r, std::min(g, b));
+  const float s = high > 0.001f ? (high - low) / high : 0.0f;
+  float h = -1.0f;
+  if (s >= 0.001f) {
+    const float d = high - low;
+    const float top = std::floor(high * 255.0f + 0.5f);
+    if (std::floor(r * 255.0f + 0.5f) == top) h = (g - b) / d;
+    else if (std::floor(g * 255.0f + 0.5f) == top) h = 2.0f + (b - r) / d;
+    else h = 4.0f + (r - g) / d;
+    h *= 60.0f;
+    if (h < 0.0f) h += 360.0f;
+    if (h > 360.0f) h -= 360.0f;
+  }
+  return {h, s, high};
+}
+
+// The inverse that keeps the hue's fraction (hue in degrees, 0-360).
+inline std::array<float, 3> hsv_2_rgb_fraction(float h, float s, float v) {
+  if (s < 0.001f) return {v, v, v};
+  h /= 60.0f;
+  const float i = std::floor(h), f = h - i;
+  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  if (i == 0) return {v, t, p};
+  if (i == 1) return {q, v, p};
+  if (i == 2) return {p, v, t};
+  if (i == 3) return {p, q, v};
+  if (i == 4) return {t, p, v};
+  return {v, p, q};
+}
+
+// A 2-D texture (RGBA32F, nearest, clamped) sampled at 0-1 coordinates.
+class picture_2d {
+ public:
+  picture_2d(int width, int height, std::vector<rgba_f> texels)
+      : width_(width), height_(height), texels_(std::move(texels)) {
+    glGenTextures(1, &name_);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, texels_.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  ~picture_2d() { glDeleteTextures(1, &name_); }
+  picture_2d(const picture_2d&) = delete;
+  picture_2d& operator=(const picture_2d&) = delete;
+  GLuint name() const { return name_; }
+  rgba_f at(float u, float v) const {
+    const int ix = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(width_))), 0, width_ - 1);
+    const int iy = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(height_))), 0, height_ - 1);
+    return texels_[static_cast<std::size_t>(iy * width_ + ix)];
+  }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<rgba_f> texels_;
+  GLuint name_ = 0;
+};
+
+// A GL test for the effect texts.
+class effect_shader_test : public gl::test::shader_test {};
+
+}  // namespace oxel::media::fx::effect_test
