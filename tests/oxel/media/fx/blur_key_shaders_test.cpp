@@ -77,15 +77,6 @@ TEST_F(blur_key_shaders_test, entries_list_their_uniforms_in_order) {
   for (const contract_row& row : rows) effect_test::expect_contract(row);
 }
 
-// 8-bit levels held in a float texture, so level comparisons are exact.
-std::vector<rgba_f> level_texels(std::mt19937& random, int count) {
-  std::uniform_int_distribution<int> level(0, 255);
-  std::vector<rgba_f> texels(static_cast<std::size_t>(count));
-  for (rgba_f& t : texels)
-    for (float& v : t) v = static_cast<float>(level(random)) / 255.0f;
-  return texels;
-}
-
 float bell(float i, float r) {
   const float a = i / (2 * r);
   return 2.5f * std::pow(2.71f, -(a * a) / 2);
@@ -223,16 +214,16 @@ rgba_f defocus(const picture& p, const picture& pattern, float x, float y, float
 TEST_F(blur_key_shaders_test, entries_match_their_reference) {
   std::mt19937 random = gl::test::seeded_generator("blur and key shaders");
   constexpr int size = 32;
-  const picture image(size, size, level_texels(random, size * size));
+  const picture image(size, size, effect_test::level_texels(random, size * size));
   // Half the picture grey (hue -1), the rest coloured.
-  std::vector<rgba_f> greys = level_texels(random, size * size);
+  std::vector<rgba_f> greys = effect_test::level_texels(random, size * size);
   for (std::size_t i = 0; i < greys.size(); i += 2) greys[i] = {greys[i][0], greys[i][0], greys[i][0], greys[i][3]};
   const picture grey_image(size, size, greys);
   // One opaque column: which pixels see it shows the kernel's sample range.
   std::vector<rgba_f> column = effect_test::flat_texels(size * size, {0.5f, 0.5f, 0.5f, 0});
   for (int y = 0; y < size; ++y) column[static_cast<std::size_t>(y * size + 10)][3] = 1;
   const picture impulse(size, size, column);
-  const picture small_blur(16, 16, level_texels(random, 16 * 16));
+  const picture small_blur(16, 16, effect_test::level_texels(random, 16 * 16));
   std::vector<rgba_f> pattern_texels = effect_test::random_texels(random, 64);
   const picture pattern(8, 8, pattern_texels);
   const picture black_pattern(8, 8, effect_test::flat_texels(64, {0, 0, 0, 1}));
@@ -245,11 +236,7 @@ TEST_F(blur_key_shaders_test, entries_match_their_reference) {
   const keyer rgb_keyer{{0.5f, 0.5f, 0.5f}, {0.3f, 0.35f, 0.4f}, {0, 1, 0}};
   const keyer hsv_keyer{{0.5f, 0.5f, 0.5f}, {0.3f, 0.4f, 0.45f}, {1, 0, 1}};
 
-  auto texel_case = [](std::string what, const std::string* source, const char* entry,
-                       std::function<void(program&)> set, std::function<rgba_f(float, float)> at) {
-    return reference_case{std::move(what), source, entry, std::move(set),
-                          [at](int x, int y) { return at(effect_test::centre(x), effect_test::centre(y)); }};
-  };
+  using effect_test::texel_case;
   auto keying_blur = [&](const std::string* source, const char* entry, const picture& p, float r, int dx, int dy) {
     return texel_case(std::string(entry) + " radius " + std::to_string(r), source, entry,
                       [&p, r](program& prog) {

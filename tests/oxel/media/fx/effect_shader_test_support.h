@@ -106,9 +106,22 @@ inline std::vector<rgba_f> random_texels(std::mt19937& random, int count, float 
   return texels;
 }
 
+// 8-bit levels held in a float texture, so level comparisons are exact.
+inline std::vector<rgba_f> level_texels(std::mt19937& random, int count) {
+  std::uniform_int_distribution<int> level(0, 255);
+  std::vector<rgba_f> texels(static_cast<std::size_t>(count));
+  for (rgba_f& t : texels)
+    for (float& v : t) v = static_cast<float>(level(random)) / 255.0f;
+  return texels;
+}
+
 inline std::vector<rgba_f> flat_texels(int count, rgba_f value) {
   return std::vector<rgba_f>(static_cast<std::size_t>(count), value);
 }
+
+// Pixel centres: texel coordinates and 0-1 coordinates of a w x h target.
+inline float centre(int i) { return static_cast<float>(i) + 0.5f; }
+inline float unit(int i, int size) { return (static_cast<float>(i) + 0.5f) / static_cast<float>(size); }
 
 // One drawing of an entry over a float target and the pixels it must give.
 struct reference_case {
@@ -124,6 +137,9 @@ struct reference_case {
   int width = 32;
   int height = 32;
   rgba_f colour = {1, 1, 1, 1};
+  // Where a pixel lies on a branch threshold (a sample on a texel border),
+  // the other branch's pixel, accepted as well.
+  std::function<rgba_f(int x, int y)> alternative = nullptr;
 };
 
 // The quad over the target with texture coordinate 0 from (0, 0) to (s, t).
@@ -166,21 +182,36 @@ inline void expect_reference(const reference_case& c) {
     for (int x = 0; x < c.width && failures < 4; ++x) {
       const rgba_f want = c.expected(x, y);
       const rgba_f& p = got[static_cast<std::size_t>(y * c.width + x)];
-      for (int k = 0; k < 4; ++k) {
-        const float scale = std::max(1.0f, std::abs(want[k]));
-        if (!(std::abs(p[k] - want[k]) <= c.tolerance * scale)) {
-          ADD_FAILURE() << c.what << " (" << c.entry << ") pixel " << x << "," << y << " channel " << k << ": "
-                        << p[k] << " against " << want[k];
-          ++failures;
-          break;
+      const auto mismatch = [&](const rgba_f& w) {
+        for (int k = 0; k < 4; ++k) {
+          const float scale = std::max(1.0f, std::abs(w[k]));
+          if (!(std::abs(p[k] - w[k]) <= c.tolerance * scale)) return k;
         }
+        return -1;
+      };
+      const int k = mismatch(want);
+      if (k >= 0 && !(c.alternative && mismatch(c.alternative(x, y)) < 0)) {
+        ADD_FAILURE() << c.what << " (" << c.entry << ") pixel " << x << "," << y << " channel " << k << ": " << p[k]
+                      << " against " << want[k];
+        ++failures;
       }
     }
 }
 
-// Pixel centres: texel coordinates and 0-1 coordinates of a w x h target.
-inline float centre(int i) { return static_cast<float>(i) + 0.5f; }
-inline float unit(int i, int size) { return (static_cast<float>(i) + 0.5f) / static_cast<float>(size); }
+// A case whose reference takes the pixel centre in texels (x + 0.5, y + 0.5),
+// or (unit_case) in 0-1 coordinates of a 32 x 32 target.
+inline reference_case texel_case(std::string what, const std::string* source, const char* entry,
+                                 std::function<void(gl::cg::fragment_program&)> set,
+                                 std::function<rgba_f(float x, float y)> at) {
+  return reference_case{std::move(what), source, entry, std::move(set),
+                        [at](int x, int y) { return at(centre(x), centre(y)); }};
+}
+inline reference_case unit_case(std::string what, const std::string* source, const char* entry,
+                                std::function<void(gl::cg::fragment_program&)> set,
+                                std::function<rgba_f(float u, float v)> at) {
+  return reference_case{std::move(what), source, entry, std::move(set),
+                        [at](int x, int y) { return at(unit(x, 32), unit(y, 32)); }, true};
+}
 
 inline float dot3(const rgba_f& a, const rgba_f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline float lerpf(float a, float b, float t) { return a + (b - a) * t; }
