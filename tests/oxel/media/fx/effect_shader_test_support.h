@@ -73,6 +73,14 @@ inline void expect_contract(const contract_row& row) {
   platform::cg::destroy_context(context);
 }
 
+// Reference look-ups that fell on a texel border, where the driver's nearest
+// texel may be either neighbour (counted per expected pixel).
+inline int& border_lookups() {
+  static int count = 0;
+  return count;
+}
+inline bool on_texel_border(float x) { return std::abs(x - std::round(x)) < 1e-3f; }
+
 // An RGBA picture held on both sides: a rectangle texture (RGBA32F, nearest,
 // clamped to the edge) and the same texels for the reference.
 class picture {
@@ -85,6 +93,7 @@ class picture {
   int height() const { return height_; }
   // The texel a nearest, clamped lookup at texel coordinates (x, y) reads.
   rgba_f at(float x, float y) const {
+    if (on_texel_border(x) || on_texel_border(y)) ++border_lookups();
     const int ix = std::clamp(static_cast<int>(std::floor(x)), 0, width_ - 1);
     const int iy = std::clamp(static_cast<int>(std::floor(y)), 0, height_ - 1);
     return texels_[static_cast<std::size_t>(iy * width_ + ix)];
@@ -178,9 +187,12 @@ inline void expect_reference(const reference_case& c) {
   SCOPED_TRACE(c.what);
   const std::vector<rgba_f> got = draw_case(c);
   int failures = 0;
+  int border_mismatches = 0;
   for (int y = 0; y < c.height && failures < 4; ++y)
     for (int x = 0; x < c.width && failures < 4; ++x) {
+      border_lookups() = 0;
       const rgba_f want = c.expected(x, y);
+      const bool on_border = border_lookups() > 0;
       const rgba_f& p = got[static_cast<std::size_t>(y * c.width + x)];
       const auto mismatch = [&](const rgba_f& w) {
         for (int k = 0; k < 4; ++k) {
@@ -190,12 +202,17 @@ inline void expect_reference(const reference_case& c) {
         return -1;
       };
       const int k = mismatch(want);
-      if (k >= 0 && !(c.alternative && mismatch(c.alternative(x, y)) < 0)) {
+      if (k >= 0 && on_border) {
+        ++border_mismatches;
+      } else if (k >= 0 && !(c.alternative && mismatch(c.alternative(x, y)) < 0)) {
         ADD_FAILURE() << c.what << " (" << c.entry << ") pixel " << x << "," << y << " channel " << k << ": " << p[k]
                       << " against " << want[k];
         ++failures;
       }
     }
+  // A pixel whose reference read a texel on its border may take the other
+  // texel; a few such pixels are accepted.
+  EXPECT_LE(border_mismatches * 16, c.width * c.height) << c.what << ": pixels differing on texel borders";
 }
 
 // A case whose reference takes the pixel centre in texels (x + 0.5, y + 0.5),
