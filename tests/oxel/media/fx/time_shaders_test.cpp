@@ -91,8 +91,15 @@ TEST_F(time_shaders_test, entries_match_their_reference) {
   const picture white(size, size, effect_test::flat_texels(size * size, {1, 1, 1, 1}));
   const frame_stack frames(size, size, 8, effect_test::random_texels(random, size * size * 8));
 
+  // Equal brightness sums sit on the branch: either result holds there.
+  auto mixed = [&](float x, float y, float b) {
+    const rgba_f a = current.at(x, y), m = trail.at(x, y);
+    rgba_f out;
+    for (int k = 0; k < 4; ++k) out[k] = a[k] * (1 - b) + m[k] * b;
+    return out;
+  };
   auto fade = [&](float b) {
-    return texel_case("blend fade " + std::to_string(b), &feedback_shader_source, "blend_fade_fp",
+    reference_case c = texel_case("blend fade " + std::to_string(b), &feedback_shader_source, "blend_fade_fp",
                       [&, b](program& p) {
                         p.set_texture_parameter(0, trail.name());
                         p.set_texture_parameter(1, current.name());
@@ -105,6 +112,12 @@ TEST_F(time_shaders_test, entries_match_their_reference) {
                         for (int k = 0; k < 4; ++k) out[k] = a[k] * (1 - b) + m[k] * b;
                         return out;
                       });
+    c.alternative = [&, b](int x, int y) {
+      const float cx = effect_test::centre(x), cy = effect_test::centre(y);
+      const rgba_f a = current.at(cx, cy), m = trail.at(cx, cy);
+      return std::abs(a[0] + a[1] + a[2] - (m[0] + m[1] + m[2])) < 1e-5f ? a : mixed(cx, cy, b);
+    };
+    return c;
   };
   auto displace = [&](std::string what, const picture& m, float offset, float scale) {
     return texel_case(std::move(what), &time_displacement_shader_source, "time_displacement",
@@ -174,7 +187,7 @@ TEST_F(time_shaders_test, entries_match_their_reference) {
   for (int i = 0; i < size * size; ++i) {
     const rgba_f a = current.at(effect_test::centre(i % size), effect_test::centre(i / size));
     const rgba_f m = trail.at(effect_test::centre(i % size), effect_test::centre(i / size));
-    if (a[0] + a[1] + a[2] > m[0] + m[1] + m[2]) {
+    if (a[0] + a[1] + a[2] > m[0] + m[1] + m[2] + 1e-4f) {
       EXPECT_EQ(faded[static_cast<std::size_t>(i)], a) << i;
       ++kept;
     }
