@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "oxel/gl/cg/fragment_program.h"
+#include "oxel/gl/cg/vertex_program.h"
 #include "platform/cg/cg.h"
 #include "tests/oxel/gl/shader_test_support.h"
 
@@ -79,7 +80,13 @@ inline int& border_lookups() {
   static int count = 0;
   return count;
 }
-inline bool on_texel_border(float x) { return std::abs(x - std::round(x)) < 1e-3f; }
+// How near a border a look-up counts as on it: wider where the coordinates
+// come through trigonometry, which drivers compute less exactly.
+inline float& border_margin() {
+  static float margin = 1e-3f;
+  return margin;
+}
+inline bool on_texel_border(float x) { return std::abs(x - std::round(x)) < border_margin(); }
 
 // An RGBA picture held on both sides: a rectangle texture (RGBA32F, nearest,
 // clamped to the edge) and the same texels for the reference.
@@ -149,6 +156,9 @@ struct reference_case {
   // Where a pixel lies on a branch threshold (a sample on a texel border),
   // the other branch's pixel, accepted as well.
   std::function<rgba_f(int x, int y)> alternative = nullptr;
+  // Draws the target's quad with varyings of its own instead of the plain quad.
+  std::function<void(int width, int height)> draw = nullptr;
+  float border_margin = 1e-3f;
 };
 
 // The quad over the target with texture coordinate 0 from (0, 0) to (s, t).
@@ -176,8 +186,12 @@ inline std::vector<rgba_f> draw_case(const reference_case& c) {
   EXPECT_TRUE(target.complete());
   program.bind();
   if (c.set) c.set(program);
-  draw_quad(c.width, c.height, c.unit_coords ? 1.0f : static_cast<float>(c.width),
-            c.unit_coords ? 1.0f : static_cast<float>(c.height), c.colour);
+  if (c.draw) {
+    c.draw(c.width, c.height);
+  } else {
+    draw_quad(c.width, c.height, c.unit_coords ? 1.0f : static_cast<float>(c.width),
+              c.unit_coords ? 1.0f : static_cast<float>(c.height), c.colour);
+  }
   program.unbind();
   return target.read();
 }
@@ -188,6 +202,7 @@ inline void expect_reference(const reference_case& c) {
   const std::vector<rgba_f> got = draw_case(c);
   int failures = 0;
   int border_mismatches = 0;
+  border_margin() = c.border_margin;
   for (int y = 0; y < c.height && failures < 4; ++y)
     for (int x = 0; x < c.width && failures < 4; ++x) {
       border_lookups() = 0;
@@ -210,6 +225,7 @@ inline void expect_reference(const reference_case& c) {
         ++failures;
       }
     }
+  border_margin() = 1e-3f;
   // A pixel whose reference read a texel on its border may take the other
   // texel; a few such pixels are accepted.
   EXPECT_LE(border_mismatches * 16, c.width * c.height) << c.what << ": pixels differing on texel borders";
@@ -306,6 +322,120 @@ class picture_2d {
   std::vector<rgba_f> texels_;
   GLuint name_ = 0;
 };
+
+// Past frames stacked in depth: a 3-D texture (nearest, clamped) and its texels.
+class volume {
+ public:
+  volume(int width, int height, int depth, std::vector<rgba_f> texels)
+      : width_(width), height_(height), depth_(depth), texels_(std::move(texels)) {
+    glGenTextures(1, &name_);
+    glBindTexture(GL_TEXTURE_3D, name_);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA32F, width, height, depth, 0, GL_RGBA, GL_FLOAT, texels_.data());
+    glBindTexture(GL_TEXTURE_3D, 0);
+  }
+  ~volume() { glDeleteTextures(1, &name_); }
+  volume(const volume&) = delete;
+  volume& operator=(const volume&) = delete;
+  GLuint name() const { return name_; }
+  // The texel at normalised coordinates.
+  rgba_f at(float u, float v, float w) const {
+    const float x = u * static_cast<float>(width_), y = v * static_cast<float>(height_);
+    const float z = w * static_cast<float>(depth_);
+    if (on_texel_border(x) || on_texel_border(y) || on_texel_border(z)) ++border_lookups();
+    auto index = [](float c, int n) { return std::clamp(static_cast<int>(std::floor(c)), 0, n - 1); };
+    const std::size_t i = static_cast<std::size_t>((index(z, depth_) * height_ + index(y, height_)) * width_ +
+                                                   index(x, width_));
+    return texels_[i];
+  }
+
+ private:
+  int width_;
+  int height_;
+  int depth_;
+  std::vector<rgba_f> texels_;
+  GLuint name_ = 0;
+};
+
+// Row-major 4 x 4 matrices as the programs take them.
+using matrix4 = std::array<double, 16>;
+inline std::array<float, 4> multiply(const matrix4& m, const std::array<float, 4>& v) {
+  std::array<float, 4> out{};
+  for (int r = 0; r < 4; ++r)
+    out[static_cast<std::size_t>(r)] = static_cast<float>(m[static_cast<std::size_t>(r * 4)] * v[0] +
+                                                          m[static_cast<std::size_t>(r * 4 + 1)] * v[1] +
+                                                          m[static_cast<std::size_t>(r * 4 + 2)] * v[2] +
+                                                          m[static_cast<std::size_t>(r * 4 + 3)] * v[3]);
+  return out;
+}
+
+// Fragment entries that write one varying of a vertex entry as the colour.
+inline const std::string varying_capture_source = R"glsl(
+#ifdef ENTRY_capture_color
+void capture_color() { gl_FragColor = gl_Color; }
+#endif
+#ifdef ENTRY_capture_tex_0
+void capture_tex_0() { gl_FragColor = gl_TexCoord[0]; }
+#endif
+#ifdef ENTRY_capture_tex_1
+void capture_tex_1() { gl_FragColor = gl_TexCoord[1]; }
+#endif
+#ifdef ENTRY_capture_tex_2
+void capture_tex_2() { gl_FragColor = gl_TexCoord[2]; }
+#endif
+#ifdef ENTRY_capture_tex_3
+void capture_tex_3() { gl_FragColor = gl_TexCoord[3]; }
+#endif
+#ifdef ENTRY_capture_tex_4
+void capture_tex_4() { gl_FragColor = gl_TexCoord[4]; }
+#endif
+)glsl";
+
+// The attributes of one vertex.
+struct vertex_attributes {
+  std::array<float, 4> position;
+  std::array<float, 3> normal;
+  std::array<float, 2> uv;
+  rgba_f colour;
+};
+
+// One point through the vertex entry with the capture entry as fragment
+// stage, over a float target: the pixels.
+inline std::vector<rgba_f> draw_point(const std::string& source, const char* entry,
+                                      const std::function<void(gl::cg::vertex_program&)>& set,
+                                      const vertex_attributes& a, const char* capture, int size = 32) {
+  gl::cg::vertex_program vertex;
+  vertex.load(source, entry);
+  EXPECT_TRUE(vertex.is_initialized()) << entry;
+  gl::cg::fragment_program fragment;
+  fragment.load(varying_capture_source, capture);
+  EXPECT_TRUE(fragment.is_loaded()) << capture;
+  gl::test::shader_target target(size, size, true);
+  vertex.bind();
+  fragment.bind();
+  if (set) set(vertex);
+  glPointSize(1.0f);
+  glBegin(GL_POINTS);
+  glColor4f(a.colour[0], a.colour[1], a.colour[2], a.colour[3]);
+  glNormal3f(a.normal[0], a.normal[1], a.normal[2]);
+  glTexCoord2f(a.uv[0], a.uv[1]);
+  glVertex4f(a.position[0], a.position[1], a.position[2], a.position[3]);
+  glEnd();
+  fragment.unbind();
+  vertex.unbind();
+  return target.read();
+}
+
+// The one pixel a point wrote (the first not transparent black), or -1.
+inline int written_pixel(const std::vector<rgba_f>& pixels) {
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (pixels[i] != rgba_f{0, 0, 0, 0}) return static_cast<int>(i);
+  return -1;
+}
 
 // A GL test for the effect texts.
 class effect_shader_test : public gl::test::shader_test {};

@@ -42,42 +42,7 @@ TEST_F(time_shaders_test, entries_list_their_uniforms_in_order) {
   for (const contract_row& row : rows) effect_test::expect_contract(row);
 }
 
-// Past frames stacked in depth: a 3-D texture (nearest, clamped) and its texels.
-class frame_stack {
- public:
-  frame_stack(int width, int height, int depth, std::vector<rgba_f> texels)
-      : width_(width), height_(height), depth_(depth), texels_(std::move(texels)) {
-    glGenTextures(1, &name_);
-    glBindTexture(GL_TEXTURE_3D, name_);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA32F, width, height, depth, 0, GL_RGBA, GL_FLOAT, texels_.data());
-    glBindTexture(GL_TEXTURE_3D, 0);
-  }
-  ~frame_stack() { glDeleteTextures(1, &name_); }
-  frame_stack(const frame_stack&) = delete;
-  frame_stack& operator=(const frame_stack&) = delete;
-  GLuint name() const { return name_; }
-  // The texel at normalised coordinates.
-  rgba_f at(float u, float v, float w) const {
-    const float z = w * static_cast<float>(depth_);
-    if (effect_test::on_texel_border(z)) ++effect_test::border_lookups();
-    auto index = [](float c, int n) { return std::clamp(static_cast<int>(std::floor(c)), 0, n - 1); };
-    const int ix = index(u * static_cast<float>(width_), width_), iy = index(v * static_cast<float>(height_), height_);
-    const int iz = index(z, depth_);
-    return texels_[static_cast<std::size_t>((iz * height_ + iy) * width_ + ix)];
-  }
-
- private:
-  int width_;
-  int height_;
-  int depth_;
-  std::vector<rgba_f> texels_;
-  GLuint name_ = 0;
-};
+using frame_stack = effect_test::volume;
 
 float luma(const rgba_f& c) { return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; }
 
