@@ -226,6 +226,10 @@ inline void expect_reference(const reference_case& c) {
       }
     }
   border_margin() = 1e-3f;
+  // A case whose every pixel is transparent black proves little.
+  int drawn = 0;
+  for (const rgba_f& p : got) drawn += p != rgba_f{0, 0, 0, 0} ? 1 : 0;
+  EXPECT_GT(drawn, 0) << c.what << ": nothing drawn";
   // A pixel whose reference read a texel on its border may take the other
   // texel; a few such pixels are accepted.
   EXPECT_LE(border_mismatches * 16, c.width * c.height) << c.what << ": pixels differing on texel borders";
@@ -371,6 +375,54 @@ inline std::array<float, 4> multiply(const matrix4& m, const std::array<float, 4
                                                           m[static_cast<std::size_t>(r * 4 + 2)] * v[2] +
                                                           m[static_cast<std::size_t>(r * 4 + 3)] * v[3]);
   return out;
+}
+
+using vec3 = std::array<float, 3>;
+using vec4 = std::array<float, 4>;
+
+// Varyings of a quad's four corners (bottom left, bottom right, top right,
+// top left), each interpolated over the target.
+struct quad_varyings {
+  std::array<rgba_f, 4> colour;
+  std::array<std::array<vec4, 4>, 5> tex;  // per texture-coordinate set
+  void draw(int width, int height) const {
+    const std::array<std::array<float, 2>, 4> corners = {
+        {{0, 0}, {static_cast<float>(width), 0}, {static_cast<float>(width), static_cast<float>(height)},
+         {0, static_cast<float>(height)}}};
+    glBegin(GL_QUADS);
+    for (std::size_t c = 0; c < 4; ++c) {
+      glColor4f(colour[c][0], colour[c][1], colour[c][2], colour[c][3]);
+      for (std::size_t t = 0; t < tex.size(); ++t)
+        glMultiTexCoord4f(GL_TEXTURE0 + static_cast<GLenum>(t), tex[t][c][0], tex[t][c][1], tex[t][c][2],
+                          tex[t][c][3]);
+      glVertex2f(corners[c][0], corners[c][1]);
+    }
+    glEnd();
+  }
+  // Interpolation at pixel (x, y) of a 32 x 32 target (corners in one plane).
+  static vec4 at(const std::array<vec4, 4>& v, int x, int y) {
+    const float s = unit(x, 32), t = unit(y, 32);
+    vec4 out;
+    for (std::size_t k = 0; k < 4; ++k)
+      out[k] = (1 - s) * (1 - t) * v[0][k] + s * (1 - t) * v[1][k] + s * t * v[2][k] + (1 - s) * t * v[3][k];
+    return out;
+  }
+};
+
+inline std::array<vec4, 4> corners(vec4 bottom_left, vec4 bottom_right, vec4 top_right, vec4 top_left) {
+  return {bottom_left, bottom_right, top_right, top_left};
+}
+inline std::array<vec4, 4> constant(vec4 v) { return {v, v, v, v}; }
+
+inline float dot(const vec3& a, const vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline vec3 normalize(const vec3& v) {
+  const float l = std::sqrt(dot(v, v));
+  return {v[0] / l, v[1] / l, v[2] / l};
+}
+inline vec3 sub(const vec3& a, const vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline vec3 xyz(const vec4& v) { return {v[0], v[1], v[2]}; }
+inline vec3 cross(const vec3& a, const vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
 // Fragment entries that write one varying of a vertex entry as the colour.

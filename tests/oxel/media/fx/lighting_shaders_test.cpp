@@ -20,9 +20,17 @@ using effect_test::rgba_f;
 using effect_test::uniform_type;
 using effect_test::vertex_attributes;
 using effect_test::volume;
+using effect_test::quad_varyings;
+using effect_test::corners;
+using effect_test::constant;
+using effect_test::dot;
+using effect_test::normalize;
+using effect_test::sub;
+using effect_test::xyz;
+using effect_test::cross;
 using program = gl::cg::fragment_program;
-using vec3 = std::array<float, 3>;
-using vec4 = std::array<float, 4>;
+using effect_test::vec3;
+using effect_test::vec4;
 
 constexpr uniform_type rect = uniform_type::sampler_rect;
 constexpr uniform_type f2 = uniform_type::float2;
@@ -94,51 +102,6 @@ TEST_F(lighting_shaders_test, entries_list_their_uniforms_in_order) {
         {"light_params", f2}}},
   };
   for (const contract_row& row : rows) effect_test::expect_contract(row);
-}
-
-// Varyings of a quad's four corners (bottom left, bottom right, top right,
-// top left), each interpolated over the target.
-struct quad_varyings {
-  std::array<rgba_f, 4> colour;
-  std::array<std::array<vec4, 4>, 5> tex;  // per texture-coordinate set
-  void draw(int width, int height) const {
-    const std::array<std::array<float, 2>, 4> corners = {
-        {{0, 0}, {static_cast<float>(width), 0}, {static_cast<float>(width), static_cast<float>(height)},
-         {0, static_cast<float>(height)}}};
-    glBegin(GL_QUADS);
-    for (std::size_t c = 0; c < 4; ++c) {
-      glColor4f(colour[c][0], colour[c][1], colour[c][2], colour[c][3]);
-      for (std::size_t t = 0; t < tex.size(); ++t)
-        glMultiTexCoord4f(GL_TEXTURE0 + static_cast<GLenum>(t), tex[t][c][0], tex[t][c][1], tex[t][c][2],
-                          tex[t][c][3]);
-      glVertex2f(corners[c][0], corners[c][1]);
-    }
-    glEnd();
-  }
-  // Bilinear interpolation at pixel (x, y) of a size x size target.
-  static vec4 at(const std::array<vec4, 4>& v, int x, int y) {
-    const float s = effect_test::unit(x, size), t = effect_test::unit(y, size);
-    vec4 out;
-    for (std::size_t k = 0; k < 4; ++k)
-      out[k] = (1 - s) * (1 - t) * v[0][k] + s * (1 - t) * v[1][k] + s * t * v[2][k] + (1 - s) * t * v[3][k];
-    return out;
-  }
-};
-
-std::array<vec4, 4> corners(vec4 bottom_left, vec4 bottom_right, vec4 top_right, vec4 top_left) {
-  return {bottom_left, bottom_right, top_right, top_left};
-}
-std::array<vec4, 4> constant(vec4 v) { return {v, v, v, v}; }
-
-float dot(const vec3& a, const vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-vec3 normalize(const vec3& v) {
-  const float l = std::sqrt(dot(v, v));
-  return {v[0] / l, v[1] / l, v[2] / l};
-}
-vec3 sub(const vec3& a, const vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-vec3 xyz(const vec4& v) { return {v[0], v[1], v[2]}; }
-vec3 cross(const vec3& a, const vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
 // The moving lights: per light gobo, intensity, size, frost; rotation; its
