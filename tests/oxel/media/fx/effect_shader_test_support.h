@@ -159,6 +159,8 @@ struct reference_case {
   // Draws the target's quad with varyings of its own instead of the plain quad.
   std::function<void(int width, int height)> draw = nullptr;
   float border_margin = 1e-3f;
+  // The case draws transparent black everywhere on purpose.
+  bool empty = false;
 };
 
 // The quad over the target with texture coordinate 0 from (0, 0) to (s, t).
@@ -229,7 +231,9 @@ inline void expect_reference(const reference_case& c) {
   // A case whose every pixel is transparent black proves little.
   int drawn = 0;
   for (const rgba_f& p : got) drawn += p != rgba_f{0, 0, 0, 0} ? 1 : 0;
-  EXPECT_GT(drawn, 0) << c.what << ": nothing drawn";
+  if (!c.empty) {
+    EXPECT_GT(drawn, 0) << c.what << ": nothing drawn";
+  }
   // A pixel whose reference read a texel on its border may take the other
   // texel; a few such pixels are accepted.
   EXPECT_LE(border_mismatches * 16, c.width * c.height) << c.what << ": pixels differing on texel borders";
