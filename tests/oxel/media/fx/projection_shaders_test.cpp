@@ -362,6 +362,9 @@ TEST_F(projection_shaders_test, entries_match_their_reference) {
               corners({-1, -1, -0.3f, 1}, {1, -1, -0.3f, 1}, {1, 1, -0.3f, 1}, {-1, 1, -0.3f, 1}), 0),
       cubemap("cube map in front, culled",
               corners({-1, -0.7f, 0.5f, 1}, {1, -0.7f, 0.5f, 1}, {1, 0.7f, 0.5f, 1}, {-1, 0.7f, 0.5f, 1}), 1),
+      cubemap("cube map diagonals |x| = |z| take the z faces",
+              corners({0.5f, -0.2f, 0.5f, 1}, {0.5f, -0.2f, 0.5f, 1}, {-0.4f, 0.1f, -0.4f, 1}, {-0.4f, 0.1f, -0.4f, 1}),
+              0),
       volumic(0.5f),
       volumic(1.5f),
       volumic(2.5f),
@@ -369,6 +372,9 @@ TEST_F(projection_shaders_test, entries_match_their_reference) {
   };
   for (const reference_case& c : cases) effect_test::expect_reference(c);
 
+  // A diagonal direction (0.5, -0.2, 0.5) reads the +z cell at (-1, -0.4) / 2 + 0.5.
+  const std::vector<rgba_f> diagonal = effect_test::draw_case(cases[9]);
+  EXPECT_EQ(diagonal[0], cubes.at((0.0f / 3 + 2.0f / 3) * size, (0.3f / 2) * size));
   // The edge factor: the outermost texel at half, the next one whole.
   const std::vector<rgba_f> plain = effect_test::draw_case(cases[4]);
   const rgba_f outer = plain[static_cast<std::size_t>(16 * size)], inner = plain[static_cast<std::size_t>(16 * size + 1)];
