@@ -80,7 +80,9 @@ TEST_F(time_shaders_test, entries_match_their_reference) {
     c.alternative = [&, b](int x, int y) {
       const float cx = effect_test::centre(x), cy = effect_test::centre(y);
       const rgba_f a = current.at(cx, cy), m = trail.at(cx, cy);
-      return std::abs(a[0] + a[1] + a[2] - (m[0] + m[1] + m[2])) < 1e-5f ? a : mixed(cx, cy, b);
+      const float sa = a[0] + a[1] + a[2], sm = m[0] + m[1] + m[2];
+      if (std::abs(sa - sm) >= 1e-5f) return sa > sm ? a : mixed(cx, cy, b);
+      return sa > sm ? mixed(cx, cy, b) : a;  // the other branch
     };
     return c;
   };
