@@ -161,7 +161,9 @@ function(oxel_unity_target target prefix size)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # A batch includes the source files, which GCC then takes for headers and
   # warns of classes deriving from types of their anonymous namespace.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # oxel_area(<target> DIRS <folders...> [EXCLUDE <files...>] [USES <areas/libraries...>])

@@ -140,6 +140,8 @@ void prores_build_row_jobs(const prores_picture_layout& layout, const prores_pic
     }
     p -= t;
     q -= t;
-    if (t > 0) output_row += static_cast<std::ptrdiff_t>(t) * picture.output_stride;
+    // Header-only parses have no output picture: a null row stays null
+    // (moving a null pointer is undefined).
+    if (t > 0 && output_row) output_row += static_cast<std::ptrdiff_t>(t) * picture.output_stride;
   }
 }

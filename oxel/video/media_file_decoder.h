@@ -12,7 +12,7 @@ class texture;
 }
 namespace oxel::audio {
 // A shared block of sound samples; defined with the own audio decoder.
-class audio_block;
+struct audio_block;
 }
 
 namespace oxel::video {

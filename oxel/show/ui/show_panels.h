@@ -27,7 +27,7 @@ struct graph_user_token;
 namespace oxel::oglui {
 class container;
 class contextual_menu;
-class event;
+struct event;
 class item;
 }
 

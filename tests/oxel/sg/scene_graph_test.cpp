@@ -50,7 +50,8 @@ TEST(scene_graph, create_primitive_makes_the_class_of_each_type_id) {
     SCOPED_TRACE(r.type);
     const std::shared_ptr<primitive> p = scene.create_primitive(r.type, "thing");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(typeid(*p), r.made);
+    const primitive& made = *p;
+    EXPECT_EQ(typeid(made), r.made);
     EXPECT_EQ(p->type(), r.type);
     EXPECT_EQ(p->get_id(), -1);
     EXPECT_EQ(p->get_parent(), nullptr);

@@ -85,7 +85,8 @@ TEST(event_record, assigning_an_event_its_own_sub_event_is_safe) {
   EXPECT_FALSE(e.b_value);
   ASSERT_TRUE(e.undo_event);
   EXPECT_EQ(e.undo_event->i_value, 5);
-  e = e;
+  const event& same = e;  // through a reference: a plain "e = e" draws a warning
+  e = same;
   EXPECT_EQ(e.undo_event->i_value, 5);
 }
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Measures what CI pays for the test command: clones the checkout's committed
+# state into a temporary folder (with ../shared beside it, as CI has), runs
+# scripts/test.sh there with the compiler cache off on two cores, then prints
+# the CPU minutes per phase, the wall time, and the CPU minutes per thousand
+# lines of product code (every C and C++ source and header outside tests/,
+# bench/ and build/).
+#
+#   bash scripts/ci_cost.sh [cores]      # cores for taskset, default 0,1
+#
+# Run it on a quiet machine: other work on the same cores inflates the figures.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cores=${1:-0,1}
+shared=$(cd "$repo/../shared" 2>/dev/null && pwd || true)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ci_cost.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+git clone -q "$repo" "$work/clone"
+[[ -n "$shared" ]] && ln -s "$shared" "$work/shared"
+
+product_lines=$(cd "$work/clone" && git ls-files -- '*.cpp' '*.h' '*.c' '*.hpp' \
+  ':!:tests/*' ':!:bench/*' | xargs cat | wc -l)
+
+log="$work/test.log"
+start=$(date +%s)
+status=0
+(cd "$work/clone" && CCACHE_DISABLE=1 taskset -c "$cores" bash scripts/test.sh) > "$log" 2>&1 || status=$?
+wall=$(( $(date +%s) - start ))
+
+echo "Fresh clone, compiler cache off, cores $cores:"
+sed -n '/^CPU time:/,$p' "$log"
+whole=$(awk '/whole command/ { print $3 }' "$log")
+awk -v cpu="$whole" -v lines="$product_lines" -v wall="$wall" 'BEGIN {
+  printf "  wall time of the command    %d min %02d s\n", wall / 60, wall % 60
+  printf "  product code                %.1f thousand lines\n", lines / 1000
+  printf "  rate                        %.3f CPU-minutes per thousand lines\n", cpu / (lines / 1000)
+}'
+if ((status)); then
+  echo "The test command failed (exit $status); its output's end:"
+  tail -40 "$log"
+fi
+exit "$status"
