@@ -41,7 +41,7 @@ const track& shared_track() {
     t.key_frames.push_back(0.0);
     t.key_values.push_back(t.clip->get_default_value(0));
     for (int i = 1; i < key_count; ++i) {
-      oxel::show::container_keyframe* k = t.clip->add_keyframe(at_frame(i * frames_per_key), 0);
+      oxel::show::container_keyframe* k = t.clip->add_keyframe_at(at_frame(i * frames_per_key), 0);
       k->interpolation_type = 0;
       k->d_value = (i % 7) * 0.25;
       t.key_frames.push_back(i * frames_per_key);

@@ -33,7 +33,7 @@ class keyframe_search : public test_support::show_test {
   }
   // A keyframe of `parameter` at `frame` frames after the clip start.
   container_keyframe* key(std::int64_t parameter, std::int64_t frame, double value, int interpolation = 0) {
-    container_keyframe* k = clip->add_keyframe(clip->start + frames(frame), parameter);
+    container_keyframe* k = clip->add_keyframe_at(clip->start + frames(frame), parameter);
     EXPECT_NE(k, nullptr);
     k->d_value = value;
     k->interpolation_type = interpolation;
@@ -205,7 +205,7 @@ TEST_F(keyframe_search, the_editor_draws_shown_animated_parameters_and_picks_the
   // position x (range -1.5 .. 2.5): linear default at 0.5, an eased key at 1.5.
   selected->set_keyframes_enabled(0, true);
   selected->find_default_keyframe(0)->interpolation_type = 0;
-  container_keyframe* eased = selected->add_keyframe(selected->start + frames(40), 0);
+  container_keyframe* eased = selected->add_keyframe_at(selected->start + frames(40), 0);
   eased->d_value = 1.5;
   eased->interpolation_type = 1;
   eased->ease_in = {-4.0, 0.4};
