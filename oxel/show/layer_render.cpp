@@ -467,10 +467,13 @@ void composer::render(int w, int h) const {
 }
 
 media::fx::transform_fx* get_layer_transform_fx() {
-  static std::once_flag once;
+  // Made once; asked again while the factory cannot make it yet (before the
+  // effects are registered).
+  static std::mutex mutex;
   static std::shared_ptr<media::fx::light_fx> fx;
-  std::call_once(once,
-                 [] { fx = singleton<media::fx::light_fx_factory>::get_instance()->create_fx("transform_3D"); });
+  std::lock_guard lock(mutex);
+  auto* factory = singleton<media::fx::light_fx_factory>::get_instance();
+  if (!fx && factory->is_registered()) fx = factory->create_fx("transform_3D");
   return dynamic_cast<media::fx::transform_fx*>(fx.get());
 }
 

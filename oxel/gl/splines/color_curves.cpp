@@ -10,6 +10,8 @@ namespace {
 
 using point = color_curves::point;
 
+constexpr double truncation_guard = 1e-7;
+
 const color_curves::curve straight_line{point(0.0, 0.0), point(1.0, 1.0)};
 
 // The handles of every control point of a curve of at least two points.
@@ -86,8 +88,10 @@ picture<4> color_curves::build_lookup_picture(const std::array<curve, count>& cu
         if (!(width > 0.0) || !(p[j].x() <= b && b <= p[j + 1].x())) continue;
         const double t = (b - p[j].x()) / width;
         const double y = segment_y(p[j].y(), h.out[j].y(), h.in[j + 1].y(), p[j + 1].y(), t);
+        // The guard keeps a straight line's i / 255 from truncating to i - 1.
         if (std::isfinite(y))
-          bytes[static_cast<std::size_t>(i * 4 + k)] = static_cast<std::uint8_t>(std::clamp(y, 0.0, 1.0) * 255.0);
+          bytes[static_cast<std::size_t>(i * 4 + k)] =
+              static_cast<std::uint8_t>(std::clamp(y, 0.0, 1.0) * 255.0 + truncation_guard);
         break;
       }
     }

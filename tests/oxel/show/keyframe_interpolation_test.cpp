@@ -198,8 +198,11 @@ TEST_F(keyframes, clearing_keeps_default_keyframes_and_marks_the_cleared_paramet
 TEST_F(keyframes, own_parameters_take_curve_or_step_values_by_id) {
   layer_container c;
   c.start = at_frames(0);
-  for (const std::int64_t id : {7, 8, 9, 10, 11, 18, 141, 144, 145, 146})
-    if (!c.has_default_keyframe(id)) c.default_keyframes[id] = parameter_entry::from_row(*find_clip_parameter(id));
+  for (const std::int64_t id : {6, 7, 8, 9, 10, 11, 12, 13, 18, 141, 144, 145, 146})
+    if (!c.has_default_keyframe(id)) {
+      const clip_parameter* row = find_clip_parameter(id);
+      c.default_keyframes[id] = row != nullptr ? parameter_entry::from_row(*row) : parameter_entry::without_row(id, 0);
+    }
   const std::int64_t ids[] = {0, 4, 6, 7, 8, 9, 10, 11, 12, 13, 18, 141, 144, 145, 146};
   for (const std::int64_t id : ids) {
     c.set_keyframes_enabled(id, true);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "oxel/gl/texture.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/transform_fx.h"
 #include "oxel/media/fx/transform_shader_sources.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
+#include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 
@@ -34,6 +36,7 @@ class layer_compositing : public gl::test::texture_test {
     if (HasFatalFailure()) return;
     target = std::make_unique<gl::test::offscreen_target>(canvas, canvas);
     ASSERT_TRUE(target->complete());
+    singleton<media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
     row = std::make_unique<layer>(nullptr);
     clip.values.position_x = 0.5;
     clip.values.position_y = 0.5;
