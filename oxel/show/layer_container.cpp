@@ -92,11 +92,12 @@ container_keyframe* layer_container::add_keyframe_at(const timing::time& at, std
   if (value_between(previous, next, relative, value)) keyframe->d_value = value;
   keyframe->changed = true;
   keyframe->compute_ease_handles(previous, next, true);
+  // After the keyframes of its time, as appending and a stable sort by time
+  // would place it.
   auto& list = keyframe_lists[parameter_id];
-  container_keyframe* made = keyframe.get();
-  list.push_back(std::move(keyframe));
-  sort_keyframes(parameter_id);
-  return made;
+  const auto place = std::upper_bound(list.begin(), list.end(), relative,
+                                      [](const timing::time& t, const auto& k) { return t < k->time; });
+  return list.insert(place, std::move(keyframe))->get();
 }
 
 parameter_entry* layer_container::add_default_keyframe(std::int64_t parameter_id, const parameter_entry& source) {
