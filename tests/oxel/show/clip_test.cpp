@@ -141,7 +141,7 @@ TEST_F(clip, adding_a_keyframe_interpolates_between_its_neighbours) {
   layer_container c;
   c.start = seconds(10);
   EXPECT_EQ(c.add_keyframe_at(seconds(12), 15), nullptr);  // no entry for "speed"
-  EXPECT_EQ(c.add_keyframe_at(seconds(10), 5), nullptr);   // not after the start
+  EXPECT_EQ(c.add_keyframe_at(seconds(10), 5), c.find_default_keyframe(5));  // at the start: the default one
   EXPECT_EQ(c.add_keyframe_at(seconds(9), 5), nullptr);
 
   container_keyframe* first = c.add_keyframe_at(seconds(11), 5);
@@ -153,10 +153,11 @@ TEST_F(clip, adding_a_keyframe_interpolates_between_its_neighbours) {
   container_keyframe* last = c.add_keyframe_at(seconds(13), 5);
   EXPECT_EQ(last->d_value, 0.0);  // after the last keyframe: its value
   last->d_value = 1.0;
+  last->interpolation_type = 0;
   container_keyframe* middle = c.add_keyframe_at(seconds(12), 5);
   EXPECT_NEAR(middle->d_value, 0.5, 1e-9);
-  // The same frame gives the keyframe already there.
-  EXPECT_EQ(c.add_keyframe_at(seconds(12.01), 5), middle);
+  // The same time gives the keyframe already there.
+  EXPECT_EQ(c.add_keyframe_at(seconds(12), 5), middle);
   const auto& list = c.keyframe_lists.at(5);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].get(), first);
@@ -188,8 +189,8 @@ TEST_F(clip, clearing_keyframes_of_one_parameter_or_of_all) {
   c.add_keyframe_at(seconds(1), 1);
   c.add_keyframe_at(seconds(1), 2);
   c.clear_keyframes(1);
-  EXPECT_EQ(c.keyframe_lists.count(1), 0u);
-  EXPECT_EQ(c.keyframe_lists.size(), 2u);
+  EXPECT_TRUE(c.keyframe_lists.at(1).empty());  // the list stays, empty
+  EXPECT_EQ(c.keyframe_lists.size(), 3u);
   c.clear_keyframes(all_parameters_id);
   EXPECT_TRUE(c.keyframe_lists.empty());
   EXPECT_EQ(c.default_keyframes.size(), 30u);
@@ -231,13 +232,21 @@ TEST_F(clip, parameter_values_follow_the_keyframes_at_the_frame_time) {
   layer_container c;
   c.start = seconds(10);
   // "position x" interpolates; "blend mode" steps; "resize" switches at 0.5.
+  // The default keyframes hold the first keyframes' values.
+  c.default_keyframes[8] = parameter_entry::from_row(*find_clip_parameter(8));
+  c.set_keyframes_enabled(all_parameters_id, true);
+  c.set_default_value(0, 0.0);
+  c.find_default_keyframe(0)->interpolation_type = 0;
+  c.set_default_value(4, 3.0);
+  c.set_default_value(141, 0.4);
+  c.set_default_value(8, 1.0);
   c.add_keyframe_at(seconds(11), 0)->d_value = 0.0;
   c.keyframe_lists.at(0).front()->interpolation_type = 0;
   c.add_keyframe_at(seconds(13), 0)->d_value = 1.0;
+  c.keyframe_lists.at(0).back()->interpolation_type = 0;
   c.add_keyframe_at(seconds(12), 4)->d_value = 3.0;
   c.add_keyframe_at(seconds(14), 4)->d_value = 6.0;
   c.add_keyframe_at(seconds(12), 141)->d_value = 0.4;
-  c.default_keyframes[8] = parameter_entry::from_row(*find_clip_parameter(8));
   c.add_keyframe_at(seconds(12), 8)->d_value = 1.0;
   struct case_t {
     double at;
@@ -265,9 +274,11 @@ TEST_F(clip, parameter_values_follow_the_keyframes_at_the_frame_time) {
 TEST_F(clip, one_parameter_at_a_time_touches_only_that_parameter) {
   layer_container c;
   c.start = seconds(10);
+  c.set_keyframes_enabled(all_parameters_id, true);
   c.add_keyframe_at(seconds(11), 0)->d_value = 0.0;
   c.keyframe_lists.at(0).front()->interpolation_type = 0;
   c.add_keyframe_at(seconds(13), 0)->d_value = 1.0;
+  c.keyframe_lists.at(0).back()->interpolation_type = 0;
   c.add_keyframe_at(seconds(12), 4)->d_value = 3.0;
   c.default_keyframes.erase(5);  // "alpha" gone: asking for it changes nothing
   c.values.alpha = 0.25;

@@ -51,10 +51,12 @@ TEST_F(keyframe_search, values_between_keyframes_are_linear_or_eased) {
     std::int64_t frame;  // from the clip start
     double value;
   };
-  // With the default handles an eased segment follows 3s^2 - 2s^3.
+  // The segment from the linear keyframe to the eased one leaves along the
+  // straight line and arrives flat: a Bezier curve with inner heights
+  // 1.5 - 1/3 and 0.5.
   const row rows[] = {
-      {0, 0.5},  {10, 0.75}, {20, 1.0},          {40, 1.5}, {50, 1.5 - 0.15625},
-      {60, 1.0}, {70, 0.5 + 0.15625}, {80, 0.5}, {200, 0.5},
+      {0, 0.5},  {10, 0.75}, {20, 1.0},      {40, 1.5}, {50, 1.203125},
+      {60, 0.875}, {70, 0.609375}, {80, 0.5}, {200, 0.5},
   };
   for (const row& r : rows) {
     double value = -99.0;
