@@ -157,15 +157,16 @@ bool layer::get_composition_time(timing::time& out, const timing::time& show_tim
   elapsed = static_cast<std::int64_t>(static_cast<double>(elapsed) * std::abs(speed));
   const int mode = static_cast<int>(clip->values.play_mode);
   if (length > 0) {
-    const double c = static_cast<double>(elapsed) / static_cast<double>(length);
-    const double whole = std::trunc(c);
-    double f = c - whole;
-    if (speed < 0.0) f = 1.0 - f;
-    const bool odd = static_cast<std::int64_t>(whole) % 2 != 0;
+    // The pass and the place in it in whole milliseconds: the fraction of a
+    // pass times its length, without the rounding of a division.
+    const std::int64_t pass = elapsed / length;
+    std::int64_t within = elapsed - pass * length;
+    if (speed < 0.0) within = length - within;
+    const bool odd = pass % 2 != 0;
     if (mode == 0 || (mode == 2 && !odd)) {
-      elapsed = static_cast<std::int64_t>(static_cast<double>(length) * f);
+      elapsed = within;
     } else if (mode == 2) {
-      elapsed = static_cast<std::int64_t>(static_cast<double>(length) * (1.0 - f));
+      elapsed = length - within;
     } else if (mode == 1) {
       if (speed >= 0.0) {
         elapsed = std::min(elapsed, length);
