@@ -1,11 +1,14 @@
 // The show's compositing on the GL of the machine (llvmpipe on the build
 // servers): K layers of own-format BGR clips at 1080p (1, 4, 8) and 2160p
-// (1, 2), each layer at alpha 0.5 with normal blending over the one below, one
-// show frame per iteration (clip choice, layer draws, compose) ended by
-// glFinish. Counters: "ms/frame", "layers/16.6ms", and "ffmpeg ms/frame" for
-// ffmpeg's `blend` filter (normal mode, opacity 0.5) folding as many streams
-// of the same size, run in the same process at the same thread count; "ratio"
-// = ffmpeg's ms per frame over ours (goal: at least 0.5).
+// (1, 2), each layer at alpha 0.5 over the one below with its blend mode
+// ("Mix" 1; at 1080p also "Add" 2, "Multiply" 8, "Screen" 9 and the shader
+// mode "Overlay" 10), one show frame per iteration (clip choice, layer draws
+// through the transform effect, compose) ended by glFinish. Counters:
+// "ms/frame", "layers/16.6ms", and "ffmpeg ms/frame" for ffmpeg's `blend`
+// filter (the matching all_mode: normal at opacity 0.5, addition, multiply,
+// screen, overlay) folding as many streams of the same size, run in the same
+// process at the same thread count; "ratio" = ffmpeg's ms per frame over ours
+// (goal: at least 0.5 for the fixed-function modes).
 // Mesa reads its thread count once: run it under xvfb-run once with
 // LP_NUM_THREADS=8 and once with LP_NUM_THREADS=1 (ffmpeg gets -threads to match).
 
@@ -25,6 +28,7 @@
 #include "bench/gl_context.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/log_manager.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/show/clip_kind.h"
@@ -67,7 +71,18 @@ std::string clip_of(int width, int height) {
 }
 
 // ffmpeg's milliseconds per frame folding `layers` streams with `blend`.
-double ffmpeg_ms_per_frame(int width, int height, int layers, int frames) {
+// ffmpeg's name of a blend mode.
+std::string ffmpeg_mode(int blend_mode) {
+  switch (blend_mode) {
+    case 2: return "addition";
+    case 8: return "multiply";
+    case 9: return "screen";
+    case 10: return "overlay";
+    default: return "normal:all_opacity=0.5";
+  }
+}
+
+double ffmpeg_ms_per_frame(int width, int height, int layers, int frames, int blend_mode) {
   std::string command = "ffmpeg -v error -nostdin -threads " + std::to_string(thread_count());
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   for (int i = 0; i < layers; ++i)
@@ -79,7 +94,7 @@ double ffmpeg_ms_per_frame(int width, int height, int layers, int frames) {
     std::string last = "[0:v]";
     for (int i = 1; i < layers; ++i) {
       const std::string out = i + 1 == layers ? "[out]" : "[b" + std::to_string(i) + "]";
-      graph += (i > 1 ? ";" : "") + last + "[" + std::to_string(i) + ":v]blend=all_mode=normal:all_opacity=0.5" + out;
+      graph += (i > 1 ? ";" : "") + last + "[" + std::to_string(i) + ":v]blend=all_mode=" + ffmpeg_mode(blend_mode) + out;
       last = out;
     }
   }
@@ -94,7 +109,10 @@ void BM_show_compositing(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
   const int width = height * 16 / 9;
   const int layers = static_cast<int>(state.range(1));
+  const int blend_mode = static_cast<int>(state.range(2));
   oxel::bench::make_gl_context();
+  // Layers draw through the factory's transform effect.
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
   oxel::media::media_library library;
   // The clip's folder registered as media folder 90, the item named after its file.
   const std::filesystem::path clip_path(clip_of(width, height));
@@ -115,6 +133,7 @@ void BM_show_compositing(benchmark::State& state) {
       row->alpha = 0.5;
       auto clip = row->create_container(row->id, oxel::timing::time(0.0), oxel::show::clip_kind_media);
       clip->state.mn2 = clip_path.filename().string();
+      clip->set_default_value(4, blend_mode);
     }
     int frame = 0;
     double total_ms = 0.0;
@@ -128,22 +147,21 @@ void BM_show_compositing(benchmark::State& state) {
       ++frame;
     }
     const double ours = frame > 0 ? total_ms / frame : 0.0;
-    const double theirs = ffmpeg_ms_per_frame(width, height, layers, 60);
+    const double theirs = ffmpeg_ms_per_frame(width, height, layers, 60, blend_mode);
     state.counters["ms/frame"] = ours;
     state.counters["layers/16.6ms"] = ours > 0 ? layers * 16.6 / ours : 0.0;
     state.counters["ffmpeg ms/frame"] = theirs;
     state.counters["ratio"] = ours > 0 ? theirs / ours : 0.0;
     state.counters["threads"] = thread_count();
+    state.counters["blend mode"] = blend_mode;
   }
   oxel::show::layer::set_media_library(nullptr);
 }
 
 BENCHMARK(BM_show_compositing)
-    ->Args({1080, 1})
-    ->Args({1080, 4})
-    ->Args({1080, 8})
-    ->Args({2160, 1})
-    ->Args({2160, 2})
+    ->ArgsProduct({{1080}, {1, 4, 8}, {1, 2, 8, 9, 10}})
+    ->Args({2160, 1, 1})
+    ->Args({2160, 2, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 

@@ -71,7 +71,7 @@ oxel::show::show_interface& clip_show() {
             key.time.from_frames(k * 20);
             key.d_value = 1.0 / (k + parameter);
             key.interpolation_type = k % 2;
-            clip->apply_keyframe(key);
+            clip->set_keyframe(key);
           }
       }
     }

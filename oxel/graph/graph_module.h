@@ -1,5 +1,10 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "oxel/graph/auto_parameter_kinds.h"
+
 namespace oxel::sg {
 class scene_graph;
 }
@@ -16,6 +21,9 @@ class graph_module {
   // Module types that take a value from the panel.
   static constexpr int blob_renderer_type = 60;
   static constexpr int weighted_value_type = 104;
+  // Modules whose auto parameters clips animate (parameter 20,000,000 +
+  // 256 x module id + index).
+  static constexpr int auto_parameters_type = 71;
 
   explicit graph_module(int type) : type_(type) {}
   virtual ~graph_module() = default;
@@ -28,6 +36,16 @@ class graph_module {
 
   double value = 0.0;
   double weight = 0.0;
+  std::string name;
+
+  // The module's animatable auto parameters by index: their bounds and
+  // current value (0 outside the list) and the value a clip's keyframes set.
+  int get_auto_parameter_count() const { return static_cast<int>(auto_parameters.size()); }
+  double get_auto_parameter_min(int index) const;
+  double get_auto_parameter_max(int index) const;
+  double get_auto_parameter_value(int index) const;
+  virtual void set_auto_parameter_value(int index, float v);
+  std::vector<auto_parameter_float> auto_parameters;
 
   // The scene and the media of the process, which the modules read (null
   // until the application gives them).
@@ -41,5 +59,21 @@ class graph_module {
   inline static media::media_system* media_system_ = nullptr;
   int type_;
 };
+
+inline double graph_module::get_auto_parameter_min(int index) const {
+  return index >= 0 && index < get_auto_parameter_count() ? auto_parameters[static_cast<std::size_t>(index)].min_value
+                                                           : 0.0;
+}
+inline double graph_module::get_auto_parameter_max(int index) const {
+  return index >= 0 && index < get_auto_parameter_count() ? auto_parameters[static_cast<std::size_t>(index)].max_value
+                                                           : 0.0;
+}
+inline double graph_module::get_auto_parameter_value(int index) const {
+  return index >= 0 && index < get_auto_parameter_count() ? auto_parameters[static_cast<std::size_t>(index)].value
+                                                           : 0.0;
+}
+inline void graph_module::set_auto_parameter_value(int index, float v) {
+  if (index >= 0 && index < get_auto_parameter_count()) auto_parameters[static_cast<std::size_t>(index)].value = v;
+}
 
 }  // namespace oxel::graph

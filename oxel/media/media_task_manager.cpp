@@ -1,5 +1,8 @@
 #include "oxel/media/media_task_manager.h"
 
+#include "oxel/threading/main_thread_dispatcher.h"
+#include "oxel/threading/thread_id.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -45,10 +48,14 @@ void media_task_manager::stop() {
   paused_categories_.clear();
   pending_.clear();
   for (const auto& task : running_) task->set_state(4);
+  auto& dispatcher = threading::main_thread_dispatcher::get_instance();
   for (int poll = 0; poll < stop_polls; ++poll) {
     bool running = false;
     for (const auto& executor : executors_) running = running || executor->get_state() == media_task_executor::state_running;
     if (!running) break;
+    // A task may wait for the main thread (a lock notification carried
+    // there): run what it waits for, or it could not finish.
+    if (dispatcher.get_owner() == threading::get_current_thread_id()) dispatcher.execute();
     std::this_thread::sleep_for(std::chrono::milliseconds(stop_poll_ms_));
   }
 }

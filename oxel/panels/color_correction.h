@@ -7,25 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/gl/splines/color_curves.h"
 #include "oxel/gl/splines/curve_interface_impl.h"
 
 namespace oxel {
-
-// The four colour curves of a correction (all channels, red, green, blue),
-// each a list of (input, output) points from 0 to 1.
-struct color_curves {
-  // Points per curve a saved correction may announce; a larger count is refused.
-  static constexpr long long max_points = 4096;
-  using curve = std::vector<std::pair<double, double>>;
-
-  color_curves();
-  // A curve with fewer than two points becomes (0,0)-(1,1); the identity flag
-  // is set when every curve is exactly (0,0)-(1,1).
-  void update_identity_flag();
-
-  std::array<curve, 4> curves;
-  bool identity = true;
-};
 
 // One colour correction: the grading settings applied to one target (a
 // clip, a layer, an output) and its tone curve.

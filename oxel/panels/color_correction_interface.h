@@ -133,6 +133,18 @@ class color_correction_interface : public undoable_object {
   void add_exposable_parameter(const color_exposable_parameter& parameter);
   void remove_exposable_parameter(std::int64_t id);
 
+  // The settings of a correction that clips animate, by slot (clip parameter
+  // 10,000,000 + slot): 0 hue, 1 saturation, 2 lightness, 3 brightness,
+  // 4 contrast, 5-7 gamma and 8-10 gain of red, green and blue, 11-13 their
+  // inversion (switches), 14-17 the output black and white and input black
+  // and white levels, 18-23 hue and gain of shadows, midtones and highlights.
+  static constexpr int auto_parameter_slot_count = 24;
+  // The current value of a slot of `correction` (switches 0 or 1); false
+  // outside the slots.
+  bool read_auto_parameter(const color_correction& correction, int slot, double& value) const;
+  // Writes a keyframed value into a slot: a switch is on when `step` is above
+  // 0.5, other slots take `real`; nothing outside the slots.
+  void apply_auto_parameter(color_correction& correction, int slot, double real, double step) const;
   // A new neutral correction owned by a clip; the show keeps it by shared
   // pointer, and dropping the last one destroys it.
   std::shared_ptr<color_correction> make_clip_correction();

@@ -13,8 +13,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-const color_curves::curve identity_curve{{0.0, 0.0}, {1.0, 1.0}};
-
 void put_real(std::ostream& out, double value) {
   if (std::isfinite(value))
     out << value;
@@ -70,16 +68,6 @@ void take_curve(std::istream& in, color_curves::curve& curve) {
 
 }  // namespace
 
-color_curves::color_curves() { curves.fill(identity_curve); }
-
-void color_curves::update_identity_flag() {
-  identity = true;
-  for (curve& c : curves) {
-    if (c.size() < 2) c = identity_curve;
-    if (c != identity_curve) identity = false;
-  }
-}
-
 std::ostream& color_correction::write(std::ostream& out, const color_correction& c) {
   out << "<ccd>\n";
   std::string name = c.name;
@@ -114,11 +102,11 @@ std::ostream& color_correction::write(std::ostream& out, const color_correction&
   out << "<curves>\n";
   for (const auto& curve : c.curves.curves) {
     out << "<cv> " << curve.size();
-    for (const auto& [x, y] : curve) {
+    for (const auto& point : curve) {
       out << ' ';
-      put_real(out, x);
+      put_real(out, point.x());
       out << ' ';
-      put_real(out, y);
+      put_real(out, point.y());
     }
     out << " </cv>\n";
   }

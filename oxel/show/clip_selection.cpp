@@ -117,7 +117,7 @@ void layer_container::set_selected_keyframe_time(const timing::time& t) {
 
 bool layer_container::set_keyframe_value(std::int64_t parameter_id, bool create, const timing::time& t,
                                          double value) {
-  if (create) add_keyframe(t, parameter_id);
+  if (create) add_keyframe_at(t, parameter_id);
   container_keyframe* keyframe = find_keyframe_at(t, parameter_id);
   if (keyframe == nullptr) return false;
   if (!OXEL_ASSERT(has_default_keyframe(keyframe->parameter_name), "kfi != 0")) return false;
@@ -130,7 +130,7 @@ namespace {
 
 void set_ease(layer_container& clip, std::int64_t parameter_id, bool create, const timing::time& t, double value,
               bool incoming) {
-  if (create) clip.add_keyframe(t, parameter_id);
+  if (create) clip.add_keyframe_at(t, parameter_id);
   container_keyframe* keyframe = clip.find_keyframe_at(t, parameter_id);
   if (keyframe == nullptr) return;
   auto& moved = incoming ? keyframe->ease_in : keyframe->ease_out;

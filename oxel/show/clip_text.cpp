@@ -829,7 +829,7 @@ void read_keyframe_entry(std::istream& in, std::string& token, layer_container& 
       working.changed = true;
     }
   }
-  container_keyframe* applied = clip.apply_keyframe(working);
+  container_keyframe* applied = clip.set_keyframe(working);
   if (list_entry && !current && applied != nullptr) {
     clip.set_keyframes_enabled(applied->parameter_name, true);
     const auto entry = clip.default_keyframes.find(applied->parameter_name);

@@ -1,10 +1,58 @@
 #include "oxel/show/container_keyframe.h"
 
+#include <cmath>
+
+#include "oxel/show/layer_container.h"
+
 namespace oxel::show {
+
+namespace {
+
+// A clip-relative time on the frame axis: whole frames plus hundredths.
+double fractional_frames(const timing::time& t) {
+  return static_cast<double>(t.to_frames()) + static_cast<double>(t.get_subframe_percent()) * 0.01;
+}
+
+// The start of whole frame `frame`.
+timing::time time_of_frame(std::int64_t frame) {
+  timing::time t;
+  t.from_frames(frame);
+  return t;
+}
+
+}  // namespace
 
 bool container_keyframe::operator==(const container_keyframe& other) const {
   return time.to_frames() == other.time.to_frames() && d_value == other.d_value &&
          s_value == other.s_value && parameter_name == other.parameter_name;
+}
+
+void container_keyframe::compute_ease_handles(const container_keyframe* previous, const container_keyframe* next,
+                                              bool follow_curve) {
+  const auto b = static_cast<double>(time.to_frames());
+  // The eased curve between the neighbours at `tt`, relative to this value.
+  auto height_at = [&](const timing::time& tt) {
+    if (!follow_curve || previous == nullptr || next == nullptr) return 0.0;
+    return interpolate_eased(*previous, *next, tt) - d_value;
+  };
+  if (previous != nullptr) {
+    const double d = std::max((b - static_cast<double>(previous->time.to_frames())) / 3.0, 1.0);
+    const timing::time tt = time_of_frame(static_cast<std::int64_t>(std::trunc(b - d)));
+    ease_in = {static_cast<double>(tt.to_frames()) - b, height_at(tt)};
+  }
+  if (next != nullptr) {
+    const double d = std::max((static_cast<double>(next->time.to_frames()) - b) / 3.0, 1.0);
+    const timing::time tt = time_of_frame(static_cast<std::int64_t>(std::trunc(b + d)));
+    ease_out = {static_cast<double>(tt.to_frames()) - b, height_at(tt)};
+  }
+  if (previous != nullptr && next != nullptr) {
+    const std::pair<double, double> a{ease_in.first - ease_out.first, ease_in.second - ease_out.second};
+    ease_in = a;
+    ease_out = {-a.first, -a.second};
+  }
+  ease_in.first = std::min(ease_in.first, -1.0);
+  ease_out.first = std::max(ease_out.first, 1.0);
+  changed = true;
 }
 
 parameter_entry parameter_entry::from_row(const clip_parameter& row) {
@@ -29,6 +77,38 @@ parameter_entry parameter_entry::without_row(std::int64_t id, double default_val
   entry.default_keyframe.locked = true;
   entry.default_keyframe.changed = true;
   return entry;
+}
+
+double interpolate_linear(const container_keyframe& p, const container_keyframe& n, const timing::time& t) {
+  if (p == n) return p.d_value;
+  const auto t0 = static_cast<double>(p.time.to_frames());
+  const auto t1 = static_cast<double>(n.time.to_frames());
+  const double f = t1 - t0 > 0.0 ? (fractional_frames(t) - t0) / (t1 - t0) : 0.0;
+  return (1.0 - f) * p.d_value + f * n.d_value;
+}
+
+double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t) {
+  const auto t0 = static_cast<double>(p.time.to_frames());
+  const auto t1 = static_cast<double>(n.time.to_frames());
+  if (p == n || t0 == t1) return p.d_value;
+  const double d = t1 - t0;
+  const double l = d / 3.0;
+  const double y0 = p.d_value;
+  const double y3 = n.d_value;
+  const double lin = (y3 - y0) / d;
+  // A handle pointing the wrong way counts as the straight line; on a linear
+  // keyframe the handle's slope is relative to the straight line.
+  const double out_slope = p.ease_out.first > 0.0 ? p.ease_out.second / p.ease_out.first : lin;
+  double y1 = y0 + out_slope * l;
+  if (p.interpolation_type == 0) y1 += lin * l;
+  const double in_slope = n.ease_in.first < 0.0 ? n.ease_in.second / n.ease_in.first : lin;
+  double y2 = y3 - in_slope * l;
+  if (n.interpolation_type == 0) y2 -= lin * l;
+  // The inner points sit at one and two thirds of the interval, so time is
+  // linear in the curve parameter.
+  const double u = (fractional_frames(t) - t0) / d;
+  const double v = 1.0 - u;
+  return v * v * v * y0 + 3.0 * v * v * u * y1 + 3.0 * v * u * u * y2 + u * u * u * y3;
 }
 
 }  // namespace oxel::show

@@ -10,6 +10,9 @@
 namespace oxel::show {
 
 // One keyframe of a clip parameter; its time is relative to the clip's start.
+// `parameter_name` is the parameter id, `aux_int` the part the keyframe editor
+// holds (0 point, 1 in handle, 2 out handle), `locked` the default keyframe's
+// mark (is_default).
 struct container_keyframe {
   std::int64_t parameter_name = all_parameters_id;
   timing::time time;
@@ -29,10 +32,23 @@ struct container_keyframe {
   // Equal when they fall on the same frame (at the global frame rate) with
   // the same values and the same parameter.
   bool operator==(const container_keyframe& other) const;
+
+  std::pair<double, double> get_ease_in() const { return ease_in; }
+  std::pair<double, double> get_ease_out() const { return ease_out; }
+  // Recomputes the handles from the neighbours (either may be null): each
+  // reaches a third of the way to its neighbour (at least one frame) and, with
+  // `follow_curve`, to the height the eased curve between the neighbours has
+  // there; with both neighbours the two handles are made collinear and of
+  // equal length. The in handle's x stays at most -1, the out handle's at
+  // least 1. Marks the keyframe changed.
+  void compute_ease_handles(const container_keyframe* previous, const container_keyframe* next, bool follow_curve);
 };
 
-// One parameter of a clip: its default keyframe, the table row's range and
-// display, and whether it is animated.
+// One parameter of a clip: its default keyframe (always at the clip's start)
+// and the parameter's state: the table row's range and display, and whether
+// it is animated (`keyframes_enabled`; clear: the default keyframe's value
+// holds for the whole clip) and shown (`keyframes_visible`). The default
+// keyframe record and parameter state of the keyframe model are this one entry.
 struct parameter_entry {
   container_keyframe default_keyframe;
   std::string name;

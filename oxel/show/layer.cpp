@@ -146,27 +146,39 @@ bool layer::get_composition_time(timing::time& out, const timing::time& show_tim
   out = timing::time(0.0);
   const auto clip = get_current_container();
   if (!clip || clip->state.mm != clip_kind_composition) return false;
-  const auto default_of = [&clip](std::int64_t parameter, double fallback) {
+  const auto default_of = [&clip](std::int64_t parameter) {
     const auto found = clip->default_keyframes.find(parameter);
-    return found != clip->default_keyframes.end() ? found->second.default_keyframe.d_value : fallback;
+    return found != clip->default_keyframes.end() ? found->second.default_keyframe.d_value : 0.0;
   };
-  const double speed = default_of(15, 1.0);
-  const int mode = static_cast<int>(default_of(18, 0.0));
-  double elapsed = is_free_run() ? static_cast<double>(get_composition_position()) * 1000.0
-                                 : (show_time - clip->start).get_usec();
-  elapsed *= std::abs(speed);
-  const double length = duration.get_usec();
-  if (length > 0.0) {
-    if (mode == 1) {
-      elapsed = speed < 0.0 ? std::max(length - elapsed, 0.0) : std::min(elapsed, length);
-    } else {
-      const double pass = std::floor(elapsed / length);
-      double within = elapsed - pass * length;
-      if (mode == 2 && static_cast<std::int64_t>(pass) % 2 != 0) within = length - within;
+  std::int64_t length = (clip->state.oe - clip->state.os).get_milliseconds();
+  if (length <= 0) length = duration.get_milliseconds();
+  std::int64_t elapsed = is_free_run() ? get_composition_position() : (show_time - clip->start).get_milliseconds();
+  const double speed = default_of(15);
+  elapsed = static_cast<std::int64_t>(static_cast<double>(elapsed) * std::abs(speed));
+  const int mode = static_cast<int>(clip->values.play_mode);
+  if (length > 0) {
+    // The pass and the place in it in whole milliseconds: the fraction of a
+    // pass times its length, without the rounding of a division.
+    const std::int64_t pass = elapsed / length;
+    std::int64_t within = elapsed - pass * length;
+    if (speed < 0.0) within = length - within;
+    const bool odd = pass % 2 != 0;
+    if (mode == 0 || (mode == 2 && !odd)) {
       elapsed = within;
+    } else if (mode == 2) {
+      elapsed = length - within;
+    } else if (mode == 1) {
+      if (speed >= 0.0) {
+        elapsed = std::min(elapsed, length);
+      } else {
+        elapsed = length - elapsed;
+        if (elapsed <= 0) elapsed = 0;
+      }
     }
   }
-  out = timing::time(elapsed) + clip->state.os;
+  timing::time played;
+  played.from_milliseconds(static_cast<double>(elapsed));
+  out = played + clip->state.os;
   return true;
 }
 

@@ -96,15 +96,20 @@ class layer {
   // that playback goes on without reopening the file.
   void copy_state_from(layer& source);
 
-  // Layer stopwatch (milliseconds of the 64-bit system clock).
+  // The layer's free-running clock (milliseconds of the 64-bit system
+  // clock), which free-running clips play on: `pause_clock` holds it
+  // (hold_free_run), `resume_clock` lets it run on, `get_composition_position`
+  // reads it (get_free_run_time) and `seek_composition` sets it.
   void pause_clock();
   void resume_clock();
   std::int64_t get_composition_position() const;
-  // The time inside the played sequence that the layer's current Composition
-  // clip shows at `show_time`: the clip's elapsed time (its stopwatch in free
-  // run) scaled by |"speed"|, folded into `duration` (when positive) by its
-  // "play mode" (0 repeats, 2 alternates, 1 holds at the end or, backwards,
-  // counts down to 0), plus the clip's in point. 0 and false for other clips.
+  // The time inside the linked sequence that the layer's current Composition
+  // clip plays at `show_time`: the clip's elapsed time (its free-running
+  // clock in free run) scaled by |"speed"| (of its default keyframe), folded
+  // into its range `oe` - `os` (`duration`, the linked sequence's length,
+  // when that range is empty) by its "play mode" (0 repeats, 2 alternates, 1
+  // holds at the end or, backwards, counts down to 0), plus its in point `os`.
+  // 0 and false for other clips.
   bool get_composition_time(timing::time& out, const timing::time& show_time, const timing::time& duration) const;
 
   // The frame the layer's player shows, -1 when no file is open.
@@ -161,23 +166,37 @@ class layer {
   static std::array<double, 4> get_source_rect(const parameter_values& values, const math::quad& split, int width,
                                                int height);
   // Draws the layer's picture into the bound target, in pixels of a width x
-  // height canvas: the finished cross-dissolve as it stands, else the current
-  // clip through `draw_clip` (from `source` when given).
-  void draw_output(int width, int height, bool split, gl::texture* source, gl::texture* matte, double alpha);
-  // Draws `picture` as the clip shows it: centred at its position, scaled by
-  // its size, turned by its angle, with its alpha times its fade times the
-  // layer's alpha times `alpha`, blended normally.
-  void draw_clip(const layer_container& clip, int width, int height, bool split, gl::texture& picture,
-                 gl::texture* matte, double alpha);
+  // height canvas (the layer's draw): the current clip through `draw_clip`
+  // with its output texture, or `source` (a master clip's picture) when
+  // given; `wrap` draws a second copy one canvas right; `alpha` is the
+  // brightness the picture is drawn with.
+  void draw_output(int width, int height, bool wrap, gl::texture* source, gl::texture* second_input, double alpha);
+  // Composites `picture` as the clip shows it, through the shared transform
+  // effect: centred at its position, scaled by its size, turned about its
+  // centre, cropped, corrected, at alpha a = fade x clip alpha x layer alpha
+  // in the colour (brightness, brightness, brightness, a), and, with
+  // `apply_blend`, blended by its blend mode (the blend state is restored
+  // afterwards). The shader blend modes get a copy of the destination (the
+  // width x height rectangle, the viewport when both are at most 1). Nothing
+  // without the effect or a valid picture.
+  void draw_clip(const layer_container& clip, int width, int height, bool wrap, gl::texture& picture,
+                 gl::texture* second_input, double brightness, bool apply_blend);
   // Releases the four output textures and clears `output_valid`.
   void release_outputs();
   // Closes both players and clears `clock_paused`.
   void close_players();
-  // Keeps the current Media clip's player in step with the show: the clip's
-  // speed (times the show's `speed` unless the clip runs freely) goes to the
-  // player unless the layer's clock is held, and a player more than two show
-  // frames away from the frame of `render_time` is sought to it.
-  void sync_media_player(double speed);
+  // Keeps the current Media clip's player in step with the show: its in and
+  // out points (an out point of 0 frames is not sent) and loop mode, the
+  // clip's speed (times the show's `engine_speed` unless the clip runs
+  // freely) unless the layer's clock is held, and, unless the clip runs
+  // freely, a seek when the player is more than two show frames away from
+  // the frame of `render_time`. Nothing until the layer's time was first set.
+  void sync_media_player(double engine_speed);
+  // The current clip's sound level: its volume x the layer's cross-fade
+  // share x its fade (at least 0.01), in percent as the decoders take it.
+  double get_audio_level() const;
+  // Sends that level to the player.
+  void update_audio_play_speed();
 
   // Clip switching. Picks the clip current at `t` (the later of two
   // overlapping ones), leaves the previous one, and starts preloading an
@@ -190,9 +209,11 @@ class layer {
   // to the layer, it or its state (kind, media name) changed, or its player
   // is closed; clears both changed flags.
   void activate_current_container();
-  // The clip's fade level at the layer's `render_time` from its fade-in and
-  // fade-out times (1 without fades).
-  void update_fade(layer_container& clip) const;
+  // The clip's fade factor at the layer's `render_time`, in whole
+  // milliseconds: rising over its fade-in `fi` from its start, falling over
+  // its fade-out `fo` to its end (the fade-in wins where they overlap), 1
+  // elsewhere and without fades. An empty pointer is reported and ignored.
+  void update_container_fade(const std::shared_ptr<layer_container>& clip) const;
   // Moves the layer stopwatch to `position_ms`.
   void seek_composition(std::int64_t position_ms);
   // Waits (polling every 10 ms) until the preloader has finished its file.
@@ -222,6 +243,8 @@ class layer {
   gl::texture_rectangle preview_texture;
   gl::texture_rectangle fade_a;
   gl::texture_rectangle fade_b;
+  // The copy of the destination that the shader blend modes read.
+  gl::texture_rectangle destination_copy;
   double play_speed = 0.0;
   double alpha = 1.0;
   double render_factor = 1.0;
@@ -244,6 +267,9 @@ class layer {
   bool refresh_pending = true;
   bool layer_flag = true;
   bool clock_paused = false;
+  // Set while the layer is built, cleared when its time is first set: until
+  // then its player is not steered.
+  bool time_not_set = true;
   show_data* data = nullptr;
   gl::framebuffer framebuffer{0};
   // The frame position last drawn into the output (-1: none since the open).
@@ -269,4 +295,20 @@ class layer {
   std::unique_ptr<threading::thread> preload_thread_;
 };
 
+// Sets the GL blend state of a blend mode (1 to 25; equation add for colour,
+// max for alpha first; other values keep the function) and gives the colour
+// to draw with at alpha `a`: (brightness, brightness, brightness, a), or for
+// modes 5 and 6 (k, k, k, 1) and 7 and 9 (k, k, k, a), k = a x brightness.
+std::array<double, 4> set_layer_blend_state(int blend_mode, double a, double brightness);
+
+}  // namespace oxel::show
+
+namespace oxel::media::fx {
+class transform_fx;
+}
+
+namespace oxel::show {
+// The transform effect all layers draw through, made by the effect factory
+// on first use; null when the factory cannot make it.
+media::fx::transform_fx* get_layer_transform_fx();
 }  // namespace oxel::show

@@ -10,6 +10,10 @@
 #include "oxel/show/container_state.h"
 #include "oxel/timing/time.h"
 
+namespace oxel {
+class auto_parameter;
+}
+
 namespace oxel::show {
 
 class layer;
@@ -112,28 +116,47 @@ class layer_container {
   // Adds the default keyframe of every exposed colour-correction parameter
   // the clip lacks (id 10,000,000 + the parameter's id).
   void add_color_correction_keyframes();
-  // Deletes the keyframes of the parameter, or of every parameter for id 19.
+  // Deletes the keyframes of the parameter's list (an empty list stays); for
+  // id 19 every list goes and each of those parameters is marked changed.
+  // Default keyframes stay.
   void clear_keyframes(std::int64_t parameter_id);
-  // The keyframe of the parameter at show time `at`: null when the parameter
-  // has no entry or `at` is not after the clip's start; the keyframe already
-  // on that frame; else a new one holding the value between its neighbours.
-  container_keyframe* add_keyframe(const timing::time& at, std::int64_t parameter_id);
-  // Adds the entry of a parameter; reported and refused when it exists.
+  // Deletes the selected keyframes of every list, keeping the order, and marks
+  // their parameters changed; default keyframes stay.
+  void delete_selected_keyframes();
+  // The keyframe of the parameter at show time `at`: null without a default
+  // keyframe; the keyframe exactly at `at` (the default keyframe at the
+  // clip's start); null elsewhere in the start frame or before it; else a new
+  // keyframe holding the value the curve had there, with handles that keep
+  // its shape.
+  container_keyframe* add_keyframe_at(const timing::time& at, std::int64_t parameter_id);
+  // Adds the entry of a parameter; reported ("default_ck == 0") and refused
+  // when it exists.
   parameter_entry* add_default_keyframe(std::int64_t parameter_id, const parameter_entry& source);
-  // The value of the parameter at time `relative` (from the clip start):
-  // interpolated between its keyframes, the default without any.
-  double get_value_at(std::int64_t parameter_id, const timing::time& relative) const;
+  // The default keyframe of an effect parameter of an FX Stack or Volumetric
+  // FX clip, from the effect's parameter (name "fx_" + its name, its bounds
+  // and default); null when the effect has no such parameter.
+  parameter_entry* add_default_keyframe(std::int64_t parameter_id);
+  // The default keyframe of auto parameter (id - 20,000,000) % 256 of module
+  // (id - 20,000,000) / 256 of an FX Graph clip's graph; null when the graph,
+  // the module or the parameter is missing.
+  parameter_entry* add_graph_default_keyframe(std::int64_t parameter_id);
+  // The default keyframes of a colour-correction auto parameter (one per
+  // component, from `parameter_id` on), valued from the clip's correction
+  // when it answers; the entries made, none for kinds without a number.
+  std::vector<parameter_entry*> add_auto_parameter_default_keyframes(std::int64_t parameter_id,
+                                                                     const auto_parameter& parameter);
 
-  // The value of the keyframe at or before `relative`, else the first one
-  // after it; the default without keyframes. For stepped parameters.
-  double get_step_value_at(std::int64_t parameter_id, const timing::time& relative) const;
-  // Writes the value at show time `at` of every parameter the clip has into
-  // `values`: real slots interpolated, whole-number slots stepped, switches
-  // on above 0.5. A change of "play mov" marks the clip changed.
-  void update_parameter_values(const timing::time& at);
-  // The same for one parameter at show time `at`; nothing when the clip
-  // has no default keyframe for it.
-  void apply_parameter_at(std::int64_t parameter_id, const timing::time& at);
+  // Writes the value at show time `at` of every parameter into its target:
+  // the clip's own values, its effect, its correction and its graph, in
+  // ascending id order.
+  void apply_keyframed_values(const timing::time& at);
+  // The same for one parameter: an unanimated parameter takes its default
+  // keyframe's value; otherwise the keyframe at `at`, else the value between
+  // its neighbours. Switches and choices take the earlier keyframe's value,
+  // so they change exactly at keyframes.
+  void apply_keyframed_value(const parameter_entry& entry, const timing::time& at);
+  // The same by id; nothing without a default keyframe.
+  void apply_keyframed_value(std::int64_t parameter_id, const timing::time& at);
 
   // Whether the clip takes layer `layer_id` as a source, by its kind.
   bool uses_layer_as_source(int layer_id) const;
@@ -143,14 +166,12 @@ class layer_container {
   // default name (empty outside the known kinds).
   const std::string& get_name() const;
 
-  // Puts a keyframe read from a saved clip in its place: the parameter's
-  // default keyframe when its time is 0, a keyframe of its list on that very
-  // time (within the clip), else a new keyframe when the time lies after the
-  // clip's start. The target takes every field of `read` but keeps its own
-  // locked flag and is marked changed. Null (nothing applied) when the
-  // parameter has no default keyframe or the time is at or before the start
-  // without a keyframe there.
-  container_keyframe* apply_keyframe(const container_keyframe& read);
+  // Writes a keyframe record (read from a saved clip) into the clip: the
+  // keyframe at its time (`add_keyframe_at`; the default keyframe at time 0)
+  // takes every field but its own locked flag and is marked changed. Null
+  // when there is no such keyframe. A parameter of an effect kept as its
+  // text gets its default keyframe as it is met.
+  container_keyframe* set_keyframe(const container_keyframe& read);
   // After the kind changed: drops every parameter outside the common and
   // colour-correction ones and adds the default keyframes of the kind's own
   // parameters (for an effect stack, those of its effects).
@@ -265,15 +286,18 @@ class layer_container {
   double fade_level = 1.0;
 
  private:
-  // Evaluates one parameter at `relative` (from the clip start) into `values`.
-  void apply_parameter_value(std::int64_t parameter_id, const timing::time& relative);
+  // Stores a value into the target of the parameter: `v` the curve's value,
+  // `e` the earlier keyframe's value for stepped targets.
+  void store_keyframed_value(std::int64_t parameter_id, double v, double e);
 };
 
 // Value between keyframes `p` and `n` at time `t` relative to the clip start,
-// on a straight line over frames; equal keyframe times give the value of p.
+// on a straight line over frames (hundredths of a frame between frames); equal
+// keyframe times give the value of p.
 double interpolate_linear(const container_keyframe& p, const container_keyframe& n, const timing::time& t);
 // The same along a cubic Bezier curve whose inner control points sit at one
-// third of the interval, shifted by the keyframes' ease handles.
+// and two thirds of the interval, at the heights the keyframes' ease handles
+// give (the straight slope for a handle pointing the wrong way).
 double interpolate_eased(const container_keyframe& p, const container_keyframe& n, const timing::time& t);
 // The value between two keyframes around `relative` (time from the clip's
 // start), eased when either is: the one keyframe's value when the other is

@@ -13,6 +13,8 @@
 #include "oxel/input_device/input_device_manager.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
+#include "oxel/media/fx/transform_fx.h"
+#include "oxel/panels/color_correction.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
 #include "oxel/show/clip_kind.h"
@@ -23,38 +25,42 @@
 
 namespace oxel::show {
 
-namespace {
-
-// The framebuffer blend that composites a layer by its blend-mode value
-// (alpha always by maximum) and the vertex colour to draw it with, from the
-// layer's opacity and colour. Values 10 to 25 were blended by the transform
-// program already and mix by alpha.
-std::array<double, 4> set_layer_blend_state(int blend_mode, double opacity, const std::array<double, 3>& c) {
+std::array<double, 4> set_layer_blend_state(int blend_mode, double a, double brightness) {
+  const double k = a * brightness;
+  std::array<double, 4> colour{brightness, brightness, brightness, a};
+  // Colour adds, alpha keeps the larger value; modes 3 to 6 change the colour
+  // equation only.
   GLenum equation = GL_FUNC_ADD;
   GLenum source = GL_SRC_ALPHA;
   GLenum destination = GL_ONE_MINUS_SRC_ALPHA;
-  std::array<double, 4> colour{c[0], c[1], c[2], opacity};
-  const std::array<double, 4> weighted{opacity * c[0], opacity * c[1], opacity * c[2], opacity};
+  bool known = true;
   switch (blend_mode) {
+    case 1: break;
     case 2: destination = GL_ONE; break;
     case 3: equation = GL_FUNC_REVERSE_SUBTRACT; destination = GL_ONE; break;
     case 4: equation = GL_FUNC_SUBTRACT; destination = GL_ONE; break;
     case 5:
     case 6:
       equation = blend_mode == 5 ? GL_MAX : GL_MIN;
-      colour = weighted;
-      colour[3] = 1.0;
+      destination = GL_ONE;
+      colour = {k, k, k, 1.0};
       break;
-    case 7: source = GL_ONE; colour = weighted; break;
+    case 7: source = GL_ONE; colour = {k, k, k, a}; break;
     case 8: source = GL_DST_COLOR; destination = GL_ZERO; break;
-    case 9: source = GL_ONE; destination = GL_ONE_MINUS_SRC_COLOR; colour = weighted; break;
+    case 9: source = GL_ONE; destination = GL_ONE_MINUS_SRC_COLOR; colour = {k, k, k, a}; break;
     case 14: source = GL_DST_COLOR; break;
-    default: break;
+    default:
+      // The shader modes blend in the program and mix by alpha here; other
+      // values leave the function as it is.
+      known = media::fx::transform_fx::is_shader_blend_mode(blend_mode);
+      break;
   }
   glBlendEquationSeparate(equation, GL_MAX);
-  glBlendFuncSeparate(source, destination, GL_ONE, GL_ONE);
+  if (known) glBlendFunc(source, destination);
   return colour;
 }
+
+namespace {
 
 // Clips of a kind this build cannot play ("Not Supported").
 constexpr int not_supported_kind = 2;
@@ -212,25 +218,46 @@ std::array<double, 4> layer::get_source_rect(const parameter_values& v, const ma
   return corners;
 }
 
-void layer::sync_media_player(double speed) {
+void layer::sync_media_player(double engine_speed) {
   const auto clip = get_current_container();
   if (!clip) return;
   // A free-running clip plays at its own speed; the others play at the
   // show's speed too, so the player moves on with the show clock.
   const bool free = clip->values.free_run || (data != nullptr && data->global_free_run);
-  const double wanted = free ? clip->values.speed : clip->values.speed * speed;
-  if (clip->state.mm != clip_kind_media || !player || !player->is_open()) return;
+  const double wanted = free ? clip->values.speed : clip->values.speed * engine_speed;
+  if (time_not_set || clip->state.mm != clip_kind_media || !player) return;
+  const bool open = player->is_open();
+  // Show frames into file frames, at the rates of now.
+  const double per_show_frame =
+      open ? 1000.0 / static_cast<double>(timing::get_frame_rate_milli()) * player->get_frame_rate() : 0.0;
+  if (open) {
+    player->set_in_point(static_cast<int>(static_cast<double>(clip->state.os.to_frames()) * per_show_frame));
+    // An out point of 0 frames means the file's end: the player keeps its own.
+    const auto out = static_cast<int>(static_cast<double>(clip->state.oe.to_frames()) * per_show_frame);
+    if (out != 0) player->set_out_point(out);
+  }
+  player->set_loop_mode(clip->values.play_mode);
+  if (!open) return;
   if (player->get_play_speed() != wanted && !clock_paused) player->set_play_speed(wanted);
   if (free) return;
   // Decoders run on their own clock (some advance one frame per render
   // call): one more than two show frames away from the show time is
   // brought back by a seek.
-  const double file_rate = player->get_frame_rate();
-  const double per_show_frame = 1000.0 / static_cast<double>(timing::get_frame_rate_milli()) * file_rate;
   const auto expected = static_cast<std::int64_t>(get_current_media_frame());
   const auto tolerance = static_cast<std::int64_t>(per_show_frame * 2.0);
   const std::int64_t shown = player->get_current_frame(true);
   if (std::llabs(shown - expected) > tolerance) player->seek(expected, true);
+}
+
+double layer::get_audio_level() const {
+  const auto clip = get_current_container();
+  if (!clip) return 0.0;
+  // The decoders take the level in percent.
+  return clip->values.volume * render_factor * std::max(clip->fade_level, 0.01) * 100.0;
+}
+
+void layer::update_audio_play_speed() {
+  if (get_current_container() && player) player->set_audio_play_speed(get_audio_level());
 }
 
 void layer::render(int width, int height, double speed, gl::texture* input1, gl::texture* input2, int screen_id,
@@ -252,9 +279,8 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
   const int kind = clip->state.mm;
   if (kind == clip_kind_media && player && player->is_open()) {
     // Audio level: the clip's volume scaled by a sequence transition and the fade.
-    // The players take the level in percent.
-    const double level = clip->values.volume * render_factor * std::max(clip->fade_level, 0.01) * 100.0;
-    if (level != player->get_audio_play_speed()) player->set_audio_play_speed(level);
+    const double level = get_audio_level();
+    if (level != player->get_audio_play_speed() && player->has_audio()) player->set_audio_play_speed(level);
     sync_media_player(speed);
     // With "RT splitting" the decoder decodes only what this screen shows.
     std::array<double, 4> rect{0.0, 0.0, 1.0, 1.0};
@@ -440,31 +466,119 @@ void composer::render(int w, int h) const {
   glDisable(GL_BLEND);
 }
 
-void layer::draw_clip(const layer_container& clip, int width, int height, bool /*split*/, gl::texture& picture,
-                      gl::texture* /*matte*/, double alpha) {
-  if (!picture.is_valid()) return;
-  const auto& v = clip.values;
-  const double a = v.alpha * std::clamp(clip.fade_level, 0.0, 1.0) * this->alpha * alpha;
-  if (a <= 0.0) return;
-  const double w = v.size_x * width;
-  const double h = v.size_y * height;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glTranslated(v.position_x * width, v.position_y * height, 0.0);
-  if (v.angle != 0.0) {
-    glTranslated(v.center_x * width, v.center_y * height, 0.0);
-    glRotated(v.angle, 0.0, 0.0, 1.0);
-    glTranslated(-v.center_x * width, -v.center_y * height, 0.0);
+media::fx::transform_fx* get_layer_transform_fx() {
+  // Made once; asked again while the factory cannot make it yet (before the
+  // effects are registered).
+  static std::mutex mutex;
+  static std::shared_ptr<media::fx::light_fx> fx;
+  std::lock_guard lock(mutex);
+  auto* factory = singleton<media::fx::light_fx_factory>::get_instance();
+  if (!fx && factory->is_registered()) fx = factory->create_fx("transform_3D");
+  return dynamic_cast<media::fx::transform_fx*>(fx.get());
+}
+
+namespace {
+
+// The clip's settings of the transform effect: its crop, pan, turn and blend
+// mode, its own colour adjustments and its correction's.
+void prepare_transform(media::fx::transform_fx& fx, const layer_container& clip) {
+  const parameter_values& v = clip.values;
+  media::fx::transform_fx::settings& s = fx.values;
+  s = media::fx::transform_fx::settings{};
+  s.crop_left = v.left;
+  s.crop_right = v.right;
+  s.crop_bottom = v.bottom;
+  s.crop_top = v.top;
+  s.soft_edge = v.soft_edge;
+  s.pan_x = v.pan_x;
+  s.pan_y = v.pan_y;
+  s.resize = v.resize;
+  s.rotation_x = v.rotation_x;
+  s.rotation_y = v.rotation_y;
+  s.angle = v.angle;
+  s.perspective = v.perspective;
+  s.downscale_hq = v.downscale_hq;
+  s.blend_mode = v.blend_mode;
+  s.brightness = v.brightness;
+  s.contrast = v.contrast - 1.0;
+  s.hue = v.hue;
+  s.saturation = v.saturation;
+  const double gamma = v.gamma;
+  s.gamma[0] = s.gamma[1] = s.gamma[2] = gamma;
+  s.gain[0] = v.color_r;
+  s.gain[1] = v.color_g;
+  s.gain[2] = v.color_b;
+  if (const color_correction* cc = clip.state.ccs.get()) {
+    s.brightness += cc->brightness;
+    s.contrast += cc->contrast;
+    s.hue += cc->hue;
+    s.saturation *= cc->saturation;
+    s.lightness = cc->lightness;
+    const double gammas[3] = {cc->gamma_r, cc->gamma_g, cc->gamma_b};
+    const double gains[3] = {cc->gain_r, cc->gain_g, cc->gain_b};
+    const bool inverts[3] = {cc->invert_r, cc->invert_g, cc->invert_b};
+    for (int k = 0; k < 3; ++k) {
+      s.gamma[k] *= gammas[k];
+      s.gain[k] *= gains[k];
+      s.invert[k] = inverts[k];
+    }
+    s.input_levels[0] = cc->input_black_level;
+    s.input_levels[1] = cc->input_white_level;
+    s.output_levels[0] = cc->output_black_level;
+    s.output_levels[1] = cc->output_white_level;
+    s.shadows[0] = cc->shadows_hue;
+    s.shadows[1] = cc->shadows_gain;
+    s.midtones[0] = cc->midtones_hue;
+    s.midtones[1] = cc->midtones_gain;
+    s.highlights[0] = cc->highlights_hue;
+    s.highlights[1] = cc->highlights_gain;
+    s.curves = &cc->curves;
   }
-  glEnable(GL_BLEND);
-  const std::array<double, 4> colour = set_layer_blend_state(v.blend_mode, a, {v.color_r, v.color_g, v.color_b});
+}
+
+}  // namespace
+
+void layer::draw_clip(const layer_container& clip, int width, int height, bool wrap, gl::texture& picture,
+                      gl::texture* second_input, double brightness, bool apply_blend) {
+  if (!picture.is_valid()) return;
+  media::fx::transform_fx* fx = get_layer_transform_fx();
+  if (fx == nullptr) return;
+  const parameter_values& v = clip.values;
+  const double a = clip.fade_level * v.alpha * alpha;
+  std::array<double, 4> colour{brightness, brightness, brightness, a};
+  const GLboolean blending = glIsEnabled(GL_BLEND);
+  if (apply_blend) {
+    glEnable(GL_BLEND);
+    colour = set_layer_blend_state(v.blend_mode, a, brightness);
+  }
   glColor4d(colour[0], colour[1], colour[2], colour[3]);
-  picture.draw(static_cast<float>(-w / 2), static_cast<float>(-h / 2), static_cast<float>(w),
-               static_cast<float>(h), false, false, false);
+
+  prepare_transform(*fx, clip);
+  const gl::texture_rectangle empty;
+  fx->set_input(0, picture);
+  fx->set_input(2, second_input != nullptr ? *second_input : static_cast<const gl::texture&>(empty));
+  const bool shader_blend = media::fx::transform_fx::is_shader_blend_mode(v.blend_mode);
+  if (shader_blend) {
+    // The program blends against a copy of what is drawn already.
+    GLint rect[4] = {0, 0, width, height};
+    if (width <= 1 && height <= 1) glGetIntegerv(GL_VIEWPORT, rect);
+    destination_copy.copy_from_framebuffer(rect[0], rect[1], rect[2], rect[3], GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE);
+    fx->set_input(1, destination_copy);
+  } else {
+    fx->set_input(1, empty);
+  }
+  if (clip.state.mm != clip_kind_cue) {
+    fx->apply(width, height, v.position_x, v.position_y, 0.0, v.center_x, v.center_y, v.size_x, v.size_y);
+    if (wrap) fx->apply(width, height, v.position_x + 1.0, v.position_y, 0.0, v.center_x, v.center_y, v.size_x,
+                        v.size_y);
+  }
+  if (shader_blend) fx->set_input(1, empty);
   glColor4d(1, 1, 1, 1);
-  glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glPopMatrix();
+  if (apply_blend) {
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!blending) glDisable(GL_BLEND);
+  }
 }
 
 void layer::draw_output(int width, int height, bool split, gl::texture* source, gl::texture* matte,
@@ -473,7 +587,7 @@ void layer::draw_output(int width, int height, bool split, gl::texture* source, 
   if (!clip) return;
   gl::texture* picture = source != nullptr ? source : (output_valid ? &output_texture : nullptr);
   if (picture == nullptr || !picture->is_valid()) return;
-  draw_clip(*clip, width, height, split, *picture, matte, factor);
+  draw_clip(*clip, width, height, split, *picture, matte, factor, true);
 }
 
 }  // namespace oxel::show

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "oxel/assert.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
@@ -76,13 +77,20 @@ void layer::wait_preloader_idle() {
   if (preload_thread_) preload_thread_->wait_until_finished();
 }
 
-void layer::update_fade(layer_container& clip) const {
-  const double at = (render_time - clip.start).get_usec() * 1e-6;
-  double level = 1.0;
-  if (clip.state.fi > 0.0) level = std::min(level, std::max(at, 0.0) / clip.state.fi);
-  const double length = clip.duration.get_usec() * 1e-6;
-  if (clip.state.fo > 0.0 && length > 0.0) level = std::min(level, std::max(length - at, 0.0) / clip.state.fo);
-  clip.fade_level = std::clamp(level, 0.0, 1.0);
+void layer::update_container_fade(const std::shared_ptr<layer_container>& clip) const {
+  if (!OXEL_ASSERT(static_cast<bool>(clip), "(bool)lc")) return;
+  clip->fade_level = 1.0;
+  const auto in = static_cast<std::int64_t>(clip->state.fi * 1000.0);
+  const auto out = static_cast<std::int64_t>(clip->state.fo * 1000.0);
+  if (in == 0 && out == 0) return;
+  const std::int64_t t = render_time.get_milliseconds();
+  const std::int64_t s = clip->start.get_milliseconds();
+  const std::int64_t e = clip->duration.is_zero() ? 0 : s + clip->duration.get_milliseconds();
+  // The fade-in wins where the two overlap; a clip without length has no fade-out.
+  if (s <= t && t < s + in)
+    clip->fade_level = static_cast<double>(t - s) / static_cast<double>(in);
+  else if (e > 0 && e - out < t && t <= e)
+    clip->fade_level = 1.0 - static_cast<double>(t - e + out) / static_cast<double>(out);
 }
 
 void layer::leave_current_container() {
@@ -103,6 +111,7 @@ void layer::update_current_container(const timing::time& t, bool force) {
     return;
   refresh_pending = false;
   render_time = t;
+  time_not_set = false;
 
   if (containers.empty()) {
     if (current_container_id >= 0) {
@@ -151,8 +160,8 @@ void layer::update_current_container(const timing::time& t, bool force) {
         // A Cue clip fires its cue once, as it becomes current.
         if (clip->state.mm == clip_kind_cue) singleton<cue_interface>::get_instance()->start_cue(clip->state.ci, true);
       }
-      clip->update_parameter_values(render_time);
-      update_fade(*clip);
+      clip->apply_keyframed_values(render_time);
+      update_container_fade(clip);
       found = true;
       preload_from = i;
       break;
@@ -239,6 +248,7 @@ bool layer::open_current_media() {
   if (opened) {
     player->set_play_speed(0.0);
     sync_media_player(data != nullptr ? data->master_clock.get_play_speed() : 0.0);
+    update_audio_play_speed();
     if (clip->state.ad > 0.0) playlist_step_ms = timing::get_system_time_ms_64();
     if (free_run_seek_container_id == clip->id) player->seek(free_run_seek_frame, true);
     opened_container_id = clip->id;

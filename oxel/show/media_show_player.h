@@ -27,6 +27,10 @@ class media_show_player : public show_player {
   std::int64_t get_current_frame(bool raw) const override { return player_.get_current_frame(raw); }
   double get_frame_rate() const override { return player_.get_frame_rate(); }
   void set_audio_play_speed(double value) override { player_.set_audio_play_speed(value); }
+  void set_in_point(int frame) override { player_.set_in_point(frame); }
+  void set_out_point(int frame) override { player_.set_out_point(frame); }
+  void set_loop_mode(int mode) override { player_.set_loop_mode(mode); }
+  bool has_audio() const override;
 
   bool draw_frame(gl::texture& target, std::int64_t frame, double fraction) override {
     return player_.draw_frame(target, frame, fraction);

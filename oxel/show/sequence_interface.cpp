@@ -83,7 +83,7 @@ sequence* sequence_interface::find_sequence(int sequence_id) const {
 
 namespace oxel::show {
 
-int sequence_interface::release_media_of_current_sequence(const media::media_library& library) {
+int sequence_interface::release_locked_media(const media::media_library& library) {
   sequence* current = get_current_sequence();
   if (current == nullptr) return 0;
   std::vector<sequence*> targets{current};

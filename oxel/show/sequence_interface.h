@@ -123,7 +123,7 @@ class sequence_interface {
   // Closes the players whose files the library reports as held by a media
   // task, in the current sequence and in the sequences its Composition clips
   // play (each sequence once); answers how many players it closed.
-  int release_media_of_current_sequence(const media::media_library& library);
+  int release_locked_media(const media::media_library& library);
 
   std::vector<sequence*> sequences;
   std::set<int> playing_compositions;

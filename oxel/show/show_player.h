@@ -35,6 +35,12 @@ class show_player {
   // Frame rate of the open file; 0 without decoder.
   virtual double get_frame_rate() const = 0;
   virtual void set_audio_play_speed(double value) = 0;
+  // In and out points in frames of the file; 0 loop, 1 once, 2 back and forth.
+  virtual void set_in_point(int frame) { (void)frame; }
+  virtual void set_out_point(int frame) { (void)frame; }
+  virtual void set_loop_mode(int mode) { (void)mode; }
+  // Whether the open file has sound.
+  virtual bool has_audio() const { return false; }
 
   // Drawing, for the layers' rendering. A player without pictures draws
   // nothing and answers false.

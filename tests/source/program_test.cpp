@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -436,7 +437,7 @@ bool write_clip(const std::string& path) {
 // `clip_name` (already in the project's content folder) on one layer from
 // time 0 at the clip volume `volume` (0 to 1), and its timeline plays at `play_speed`.
 void write_project(const std::string& project, const std::string& clip_name, double play_speed,
-                   double volume = 0.0) {
+                   double volume = 0.0, int top_blend_mode = 0) {
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
   window->init_context(false, false, true);
@@ -461,6 +462,14 @@ void write_project(const std::string& project, const std::string& clip_name, dou
     // The clip's volume parameter, a default without keyframes.
     if (const auto entry = clip->default_keyframes.find(14); entry != clip->default_keyframes.end())
       entry->second.default_keyframe.d_value = volume;
+    // With a blend mode, a second layer above plays the same clip in that mode.
+    if (top_blend_mode > 0) {
+      oxel::show::layer* top = root->add_layer(false);
+      auto above = top->create_container(top->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+      above->state.mn2 = clip_name;
+      above->duration = oxel::timing::time(0);
+      above->set_default_value(4, top_blend_mode);
+    }
     // The speed as the show's play and pause commands set it.
     oxel::show::type::show_update_event speed;
     speed.kind = oxel::show::type::show_update_event::set_play_speed;
@@ -535,6 +544,34 @@ TEST_F(program, shows_the_project_clip_in_its_output_window_and_saves_it_on_clos
   std::ifstream in(saved + ".vrx");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("clip.vci"), std::string::npos);
+}
+
+// Two layers of the same clip, the upper one in "Add": the output shows the
+// clip's colour added to itself.
+TEST_F(program, a_layer_composites_over_the_one_below_by_its_blend_mode) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  fs::create_directories(project() + "/config");
+  fs::create_directories(project() + "/content");
+  ASSERT_TRUE(write_clip(project() + "/content/clip.vci"));
+  write_project(project(), "clip.vci", 0.0, 0.0, 2);
+  if (HasFatalFailure()) return;
+  const auto c = clip_colour(0);
+  const std::array<int, 3> expected{std::min(2 * c[0], 255), std::min(2 * c[1], 255), std::min(2 * c[2], 255)};
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  std::string seen;
+  bool shown = false;
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process->collect(250);
+    shown = screen_shows(x, window, expected, seen);
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
 
 namespace {

@@ -98,6 +98,11 @@ class layer_interface : public undoable_object, public show_controller_module {
   // names, then each clip's group back to its defaults; animated parameters
   // keep their keyframes (show_editor_utilities.cpp).
   void reset_parameter_group(const oglui::event& e);
+  // The clip parameters behind a property item of the panel (its id minus
+  // the panel's id base), in order: both of a 2D slider, x first; none for
+  // other items (effect parameter items are mapped by the editor itself).
+  // `get_parameter_item_offset` is its inverse.
+  static std::vector<std::int64_t> get_item_parameter_ids(int item_offset);
   // The single selected clip of the current sequence (followed into a
   // selected composition); empty without show data or current sequence.
   std::shared_ptr<layer_container> get_selected_container() const;

@@ -8,6 +8,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
@@ -62,7 +63,7 @@ bool preview_window_manager::get_current_clip_transform(clip_transform& out) con
   const timing::time now = get_canvas_time();
   const int kind = clip->state.mm;
   if (kind == clip_kind_fx_stack || kind == clip_kind_fx_graph) {
-    clip->update_parameter_values(now);
+    clip->apply_keyframed_values(now);
     if (clip->values.snap_to_source) {
       layer* source = nullptr;
       if (kind == clip_kind_fx_graph) {
@@ -77,7 +78,7 @@ bool preview_window_manager::get_current_clip_transform(clip_transform& out) con
     }
   }
   if (!clip) return false;
-  clip->update_parameter_values(now);
+  clip->apply_keyframed_values(now);
   const parameter_values& v = clip->values;
   out.position = {v.position_x, v.position_y, v.translate_z};
   out.size = {v.size_x, v.size_y};
@@ -304,15 +305,38 @@ void preview_window_manager::toggle_uv_preview(int window_index) {
     slider->set_visible(window->uv_preview);
 }
 
+namespace {
+
+// The clip properties panel's items (offsets from its id base) and the clip
+// parameters each edits; the 2D sliders list their x parameter first.
+struct item_parameters {
+  int offset;
+  std::vector<std::int64_t> ids;
+};
+const std::vector<item_parameters>& get_item_parameter_table() {
+  static const std::vector<item_parameters> table = {
+      {107, {4}},        {140, {5}},        {148, {0, 1}},     {150, {2, 3}},     {50643004, {121}},
+      {50643005, {122}}, {50643006, {123}}, {50643007, {124}}, {50643008, {125}}, {50643009, {131}},
+      {50643010, {132}}, {50643011, {133}}, {50643013, {126}}, {50643014, {127}}, {50643015, {128}},
+      {50643016, {129}}, {50643017, {130}}, {50643019, {134}}, {50643020, {135}}, {50643021, {136}},
+      {50643022, {137}}, {50643023, {138}}, {50643024, {139}}, {50643025, {140}}, {50643026, {141}},
+      {50643045, {142}}, {50643046, {143}}};
+  return table;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> layer_interface::get_item_parameter_ids(int item_offset) {
+  for (const item_parameters& row : get_item_parameter_table())
+    if (row.offset == item_offset) return row.ids;
+  return {};
+}
+
 int get_parameter_item_offset(std::int64_t parameter_id) {
-  static const std::map<std::int64_t, int> offsets = {
-      {0, 148},       {1, 148},       {2, 150},       {3, 150},       {4, 107},       {5, 140},
-      {121, 50643004}, {122, 50643005}, {123, 50643006}, {124, 50643007}, {125, 50643008}, {126, 50643013},
-      {127, 50643014}, {128, 50643015}, {129, 50643016}, {130, 50643017}, {131, 50643009}, {132, 50643010},
-      {133, 50643011}, {134, 50643019}, {135, 50643020}, {136, 50643021}, {137, 50643022}, {138, 50643023},
-      {139, 50643024}, {140, 50643025}, {141, 50643026}, {142, 50643045}, {143, 50643046}};
-  const auto found = offsets.find(parameter_id);
-  return found != offsets.end() ? found->second : -999999999;
+  for (const item_parameters& row : get_item_parameter_table())
+    for (const std::int64_t id : row.ids)
+      if (id == parameter_id) return row.offset;
+  return -999999999;
 }
 
 }  // namespace oxel::show

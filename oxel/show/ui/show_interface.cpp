@@ -152,7 +152,7 @@ namespace oxel::show {
 void show_interface::set_media_system(media::media_system* system) {
   process_media_system = system;
   own_media_system_ = system;
-  register_media_library_callback();
+  watch_media_locks();
   // Playlist clips step through the media system's playlists.
   if (system == nullptr) {
     layer::set_playlist_source(nullptr);
@@ -172,7 +172,7 @@ media::media_system* get_media_system() { return process_media_system; }
 
 media::media_system* show_interface::get_media_system() { return show::get_media_system(); }
 
-void show_interface::register_media_library_callback() {
+void show_interface::watch_media_locks() {
   // The old registration goes first, so at most one callback reaches this show.
   media_library_callback.reset();
   media::media_system* system = get_media_system();
@@ -180,7 +180,7 @@ void show_interface::register_media_library_callback() {
   media_library_callback = system->get_media_library().register_callback([this](const std::string&) {
     threading::main_thread_dispatcher::get_instance().invoke_and_wait([this] {
       if (media::media_system* current = get_media_system())
-        show_data_.sequence_iface.release_media_of_current_sequence(current->get_media_library());
+        show_data_.sequence_iface.release_locked_media(current->get_media_library());
     });
   });
 }

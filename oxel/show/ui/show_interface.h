@@ -115,7 +115,7 @@ class show_interface : public queued_notification_listener {
   // reports a media item, the show closes, on the main thread and before the
   // caller goes on, the players of the current sequence (and of the sequences
   // its compositions play) whose files a media task holds.
-  void register_media_library_callback();
+  void watch_media_locks();
   // The media task notifications: any news of a task asks the clip editor
   // and the timeline to refresh; a finished task of type 16 whose show
   // refresh flag is set reloads the selected Media clips of the current sequence.

@@ -29,6 +29,8 @@
 #include "oxel/socket/identity_marker.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/system/file_sequence_impl.h"
+#include "oxel/threading/main_thread_dispatcher.h"
+#include "oxel/threading/thread_id.h"
 #include "oxel/timing/clock.h"
 #include "oxel/xml_stream.h"
 #include "tests/support/fake_clock.h"
@@ -195,6 +197,41 @@ TEST(media_task_manager, a_task_runs_on_its_category_and_reports_posted_progress
   EXPECT_EQ(seen[2], 8);
   EXPECT_EQ(seen[3], 0);  // the follow-up posted
   manager.stop();
+}
+
+// A task whose work waits for the main thread, as a media lock notification
+// does when the show closes its players there.
+class main_thread_executor : public media_task_executor {
+ public:
+  explicit main_thread_executor(std::int32_t category) : category_(category) {}
+  ~main_thread_executor() override { wait_until_finished(); }
+  std::int32_t get_category() const override { return category_; }
+  int execute(const std::shared_ptr<media_task>&) override {
+    started = true;
+    threading::main_thread_dispatcher::get_instance().invoke_and_wait([this] { ran_on_main = true; });
+    return 0;
+  }
+  std::atomic<bool> started{false};
+  std::atomic<bool> ran_on_main{false};
+
+ private:
+  std::int32_t category_;
+};
+
+TEST(media_task_manager, stopping_while_a_task_waits_for_the_main_thread_does_not_deadlock) {
+  threading::main_thread_dispatcher::get_instance().set_owner(threading::get_current_thread_id());
+  media_task_manager manager;
+  manager.set_stop_poll_ms(1);
+  std::vector<std::unique_ptr<media_task_executor>> executors;
+  executors.push_back(std::make_unique<main_thread_executor>(6));
+  auto* waiting = static_cast<main_thread_executor*>(executors[0].get());
+  manager.set_executors(std::move(executors));
+  manager.post_task(library_task());
+  manager.tick();
+  while (!waiting->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  manager.stop();
+  EXPECT_TRUE(waiting->ran_on_main);
+  EXPECT_NE(manager.get_executor(0)->get_state(), media_task_executor::state_running);
 }
 
 TEST(media_task_manager, results_map_to_states_and_the_last_finished_task_reports_the_empty_list) {

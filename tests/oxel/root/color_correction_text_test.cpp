@@ -55,7 +55,7 @@ TEST(color_correction_text, every_setting_and_the_curves_survive_a_write_and_a_r
   EXPECT_TRUE(back.invert_r);
   EXPECT_DOUBLE_EQ(back.input_black_level, 0.05);
   EXPECT_EQ(back.curves.curves[3], source.curves.curves[3]);
-  EXPECT_FALSE(back.curves.identity);
+  EXPECT_FALSE(back.curves.is_identity);
   // The id belongs to the owner, not to the text.
   EXPECT_EQ(back.id, 9);
   EXPECT_EQ(text_of(back), text);
@@ -67,7 +67,7 @@ TEST(color_correction_text, every_setting_and_the_curves_survive_a_write_and_a_r
 TEST(color_correction_text, unreadable_or_unbounded_input_is_reported_and_skipped) {
   color_correction c(0);
   c.hue = std::numeric_limits<double>::quiet_NaN();
-  c.curves.curves[0][1].second = std::numeric_limits<double>::infinity();
+  c.curves.curves[0][1].y() = std::numeric_limits<double>::infinity();
   const std::string text = text_of(c);
   EXPECT_EQ(text.find("nan"), std::string::npos);
   EXPECT_EQ(text.find("inf"), std::string::npos);

@@ -117,9 +117,9 @@ TEST_F(clip_editing_test, slicing_at_the_edges_leaves_a_clip_whole_and_an_open_e
 TEST_F(clip_editing_test, a_keyframe_at_the_cut_stays_in_the_second_part_at_offset_zero) {
   auto clip = media_clip(20.0);
   ASSERT_TRUE(clip->has_default_keyframe(0));
-  clip->add_keyframe(at_seconds(2.0), 0)->d_value = 0.2;
-  clip->add_keyframe(at_seconds(5.0), 0)->d_value = 0.7;
-  clip->add_keyframe(at_seconds(8.0), 0)->d_value = 0.9;
+  clip->add_keyframe_at(at_seconds(2.0), 0)->d_value = 0.2;
+  clip->add_keyframe_at(at_seconds(5.0), 0)->d_value = 0.7;
+  clip->add_keyframe_at(at_seconds(8.0), 0)->d_value = 0.9;
   root->slice_selected_containers(at_seconds(5.0), false);
   const auto& second = row->containers[1];
   const auto& list = second->keyframe_lists[0];
@@ -148,7 +148,7 @@ TEST_F(clip_editing_test, two_clips_of_one_layer_sliced_on_new_layers_make_one_n
 
 TEST_F(clip_editing_test, trims_move_the_in_and_out_points_of_the_selection) {
   auto clip = media_clip(20.0);
-  clip->add_keyframe(at_seconds(6.0), 0)->d_value = 0.6;
+  clip->add_keyframe_at(at_seconds(6.0), 0)->d_value = 0.6;
   root->trim_selected_containers_in(at_seconds(2.0));
   EXPECT_DOUBLE_EQ(seconds(clip->start), 2.0);
   EXPECT_DOUBLE_EQ(seconds(clip->duration), 8.0);
@@ -196,8 +196,8 @@ TEST_F(clip_editing_test, sorting_keeps_clips_of_one_start_frame_in_order) {
   EXPECT_EQ(ids(row), (std::vector<int>{c->id, b->id, a->id}));
 
   auto& list = a->keyframe_lists[0];
-  a->add_keyframe(at_seconds(1.5), 0);
-  a->add_keyframe(at_seconds(1.2), 0);
+  a->add_keyframe_at(at_seconds(1.5), 0);
+  a->add_keyframe_at(at_seconds(1.2), 0);
   list[0]->time = at_seconds(0.9);
   a->sort_keyframes(0);
   EXPECT_DOUBLE_EQ(seconds(list[0]->time), 0.5);
@@ -270,11 +270,11 @@ TEST_F(clip_editing_test, selection_operations) {
 TEST_F(clip_editing_test, keyframe_edits) {
   auto clip = clip_on(row, 1.0, 10.0);
   clip->current_parameter = 0;
-  container_keyframe* k = clip->add_keyframe(at_seconds(3.0), 0);
+  container_keyframe* k = clip->add_keyframe_at(at_seconds(3.0), 0);
   ASSERT_NE(k, nullptr);
   k->d_value = 0.5;
   k->selected = true;
-  clip->add_keyframe(at_seconds(5.0), 0);
+  clip->add_keyframe_at(at_seconds(5.0), 0);
 
   // Moving the single selected keyframe re-sorts its list; a locked one stays.
   clip->set_selected_keyframe_time(at_seconds(7.0));

@@ -245,8 +245,8 @@ TEST_F(clip_editing, next_and_previous_keyframe_select_one_key) {
   clip->selected = true;
   clip->set_keyframes_enabled(0, true);
   clip->current_parameter = 0;
-  container_keyframe* k1 = clip->add_keyframe(timing::time(2e6), 0);
-  container_keyframe* k2 = clip->add_keyframe(timing::time(4e6), 0);
+  container_keyframe* k1 = clip->add_keyframe_at(timing::time(2e6), 0);
+  container_keyframe* k2 = clip->add_keyframe_at(timing::time(4e6), 0);
   ASSERT_TRUE(k1 && k2);
   editor.views[0].current_time = timing::time(1e6);
   editor.select_next_keyframe(0, true, true);

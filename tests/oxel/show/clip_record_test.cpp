@@ -92,13 +92,13 @@ void build_clip_show(show_interface& show) {
   linear.time = frames(30);
   linear.d_value = 1.0 / 3.0;
   linear.interpolation_type = 0;
-  ASSERT_NE(media->apply_keyframe(linear), nullptr);
+  ASSERT_NE(media->set_keyframe(linear), nullptr);
   container_keyframe eased = linear;
   eased.time = frames(60);
   eased.d_value = 0.75;
   eased.interpolation_type = 1;
   eased.ease_in = {-2.0, 0.125};
-  ASSERT_NE(media->apply_keyframe(eased), nullptr);
+  ASSERT_NE(media->set_keyframe(eased), nullptr);
   media->set_keyframes_enabled(5, true);
 
   auto stack = first->create_container(first->id, frames(120), clip_kind_fx_stack);
@@ -141,7 +141,7 @@ TEST_F(clip_record_test, every_clip_kind_survives_a_write_a_read_and_a_second_wr
   EXPECT_EQ(media.state.mn2, "clips/walk in\nsecond line.vci");
   EXPECT_EQ(media.state.oe.to_frames(), 80);
   EXPECT_EQ(media.state.ccs->curves.curves[1].size(), 3u);
-  EXPECT_FALSE(media.state.ccs->curves.identity);
+  EXPECT_FALSE(media.state.ccs->curves.is_identity);
   ASSERT_EQ(media.keyframe_lists.at(5).size(), 2u);
   EXPECT_EQ(media.keyframe_lists.at(5)[0]->interpolation_type, 0);
   EXPECT_EQ(media.keyframe_lists.at(5)[1]->ease_in, (std::pair<double, double>{-2.0, 0.125}));
@@ -373,10 +373,10 @@ TEST_F(clip_record_test, older_forms_and_edge_cases) {
        "<lc_v4>\n<cs>\n<cs2>\n<mm> 0 </mm>\n</cs2>\n</cs>\n</lc_v4>\n",
        [](layer_container& c) {
          c.state.ccs->curves.curves[2] = {{0.0, 0.1}, {1.0, 0.9}};
-         c.state.ccs->curves.identity = false;
+         c.state.ccs->curves.is_identity = false;
        },
        [](const layer_container& c) {
-         EXPECT_TRUE(c.state.ccs->curves.identity);
+         EXPECT_TRUE(c.state.ccs->curves.is_identity);
          EXPECT_EQ(c.state.ccs->curves.curves[2], (color_curves::curve{{0.0, 0.0}, {1.0, 1.0}}));
        }},
       {"a cs2 with the older curve block takes its curves",
@@ -387,7 +387,7 @@ TEST_F(clip_record_test, older_forms_and_edge_cases) {
          EXPECT_EQ(c.state.ccs->curves.curves[0].size(), 3u);
          // One point is not a curve: it becomes the identity.
          EXPECT_EQ(c.state.ccs->curves.curves[1].size(), 2u);
-         EXPECT_FALSE(c.state.ccs->curves.identity);
+         EXPECT_FALSE(c.state.ccs->curves.is_identity);
        }},
       {"a composer announcing 3 over a list of 5 keeps the last 3, overwritten in order",
        "<lc_v4>\n<co>\n<composer>\n<source_ids_size>\n3\n</source_ids_size>\n<composer_source_iter_v2>\n<layer_"
@@ -418,7 +418,7 @@ TEST_F(clip_record_test, older_forms_and_edge_cases) {
       {"a curve point count far too large is refused",
        "<lc_v4>\n<cs>\n<cs2>\n<ccccs>\n<cccs>\n<ctrl_pts>\n2147483648 0 0\n</ctrl_pts>\n</cccs>\n</ccccs>\n</cs2>\n</"
        "cs>\n</lc_v4>\n",
-       nullptr, [](const layer_container& c) { EXPECT_TRUE(c.state.ccs->curves.identity); }, 2},
+       nullptr, [](const layer_container& c) { EXPECT_TRUE(c.state.ccs->curves.is_identity); }, 2},
       {"lc_v3 closed by lc_v4 is reported and still gets the colour carry-over",
        "<lc_v3>\n<kl>\n<dk>\n" + keyframe_text(129, 0, 90.0) + "</dk>\n</kl>\n</lc_v4>\n", nullptr,
        [](const layer_container& c) { EXPECT_DOUBLE_EQ(c.state.ccs->hue, 90.0); }, 1},
@@ -669,17 +669,17 @@ TEST_F(clip_record_test, keyframes_of_effects_kept_as_text_are_kept_too) {
   container_keyframe base;
   base.parameter_name = 523;
   base.d_value = 0.25;
-  ASSERT_NE(clip.apply_keyframe(base), nullptr);
+  ASSERT_NE(clip.set_keyframe(base), nullptr);
   container_keyframe later;
   later.parameter_name = 621;
   later.time = frames(10);
   later.d_value = 0.5;
-  ASSERT_NE(clip.apply_keyframe(later), nullptr);
+  ASSERT_NE(clip.set_keyframe(later), nullptr);
   clip.set_keyframes_enabled(621, true);
   // Outside every kept block, or in the block of no effect: still refused.
   container_keyframe outside = base;
   outside.parameter_name = 720;
-  EXPECT_EQ(clip.apply_keyframe(outside), nullptr);
+  EXPECT_EQ(clip.set_keyframe(outside), nullptr);
   const std::string text = written(clip);
 
   layer_container loaded;

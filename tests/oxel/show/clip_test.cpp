@@ -140,23 +140,24 @@ TEST_F(clip, kind_names) {
 TEST_F(clip, adding_a_keyframe_interpolates_between_its_neighbours) {
   layer_container c;
   c.start = seconds(10);
-  EXPECT_EQ(c.add_keyframe(seconds(12), 15), nullptr);  // no entry for "speed"
-  EXPECT_EQ(c.add_keyframe(seconds(10), 5), nullptr);   // not after the start
-  EXPECT_EQ(c.add_keyframe(seconds(9), 5), nullptr);
+  EXPECT_EQ(c.add_keyframe_at(seconds(12), 15), nullptr);  // no entry for "speed"
+  EXPECT_EQ(c.add_keyframe_at(seconds(10), 5), c.find_default_keyframe(5));  // at the start: the default one
+  EXPECT_EQ(c.add_keyframe_at(seconds(9), 5), nullptr);
 
-  container_keyframe* first = c.add_keyframe(seconds(11), 5);
+  container_keyframe* first = c.add_keyframe_at(seconds(11), 5);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->d_value, 1.0);  // the default "alpha"
   EXPECT_EQ(first->time, seconds(1));
   first->d_value = 0.0;
   first->interpolation_type = 0;
-  container_keyframe* last = c.add_keyframe(seconds(13), 5);
+  container_keyframe* last = c.add_keyframe_at(seconds(13), 5);
   EXPECT_EQ(last->d_value, 0.0);  // after the last keyframe: its value
   last->d_value = 1.0;
-  container_keyframe* middle = c.add_keyframe(seconds(12), 5);
+  last->interpolation_type = 0;
+  container_keyframe* middle = c.add_keyframe_at(seconds(12), 5);
   EXPECT_NEAR(middle->d_value, 0.5, 1e-9);
-  // The same frame gives the keyframe already there.
-  EXPECT_EQ(c.add_keyframe(seconds(12.01), 5), middle);
+  // The same time gives the keyframe already there.
+  EXPECT_EQ(c.add_keyframe_at(seconds(12), 5), middle);
   const auto& list = c.keyframe_lists.at(5);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].get(), first);
@@ -184,12 +185,12 @@ TEST_F(clip, linear_interpolation_counts_frames) {
 
 TEST_F(clip, clearing_keyframes_of_one_parameter_or_of_all) {
   layer_container c;
-  c.add_keyframe(seconds(1), 0);
-  c.add_keyframe(seconds(1), 1);
-  c.add_keyframe(seconds(1), 2);
+  c.add_keyframe_at(seconds(1), 0);
+  c.add_keyframe_at(seconds(1), 1);
+  c.add_keyframe_at(seconds(1), 2);
   c.clear_keyframes(1);
-  EXPECT_EQ(c.keyframe_lists.count(1), 0u);
-  EXPECT_EQ(c.keyframe_lists.size(), 2u);
+  EXPECT_TRUE(c.keyframe_lists.at(1).empty());  // the list stays, empty
+  EXPECT_EQ(c.keyframe_lists.size(), 3u);
   c.clear_keyframes(all_parameters_id);
   EXPECT_TRUE(c.keyframe_lists.empty());
   EXPECT_EQ(c.default_keyframes.size(), 30u);
@@ -212,7 +213,7 @@ TEST_F(clip, a_second_default_keyframe_for_a_parameter_is_refused) {
 
 TEST_F(clip, a_copy_owns_its_keyframes_and_is_marked_changed) {
   layer_container c;
-  c.add_keyframe(seconds(1), 0)->d_value = 0.9;
+  c.add_keyframe_at(seconds(1), 0)->d_value = 0.9;
   layer_container copy(c);
   EXPECT_TRUE(copy.changed);
   ASSERT_EQ(copy.keyframe_lists.at(0).size(), 1u);
@@ -231,14 +232,22 @@ TEST_F(clip, parameter_values_follow_the_keyframes_at_the_frame_time) {
   layer_container c;
   c.start = seconds(10);
   // "position x" interpolates; "blend mode" steps; "resize" switches at 0.5.
-  c.add_keyframe(seconds(11), 0)->d_value = 0.0;
-  c.keyframe_lists.at(0).front()->interpolation_type = 0;
-  c.add_keyframe(seconds(13), 0)->d_value = 1.0;
-  c.add_keyframe(seconds(12), 4)->d_value = 3.0;
-  c.add_keyframe(seconds(14), 4)->d_value = 6.0;
-  c.add_keyframe(seconds(12), 141)->d_value = 0.4;
+  // The default keyframes hold the first keyframes' values.
   c.default_keyframes[8] = parameter_entry::from_row(*find_clip_parameter(8));
-  c.add_keyframe(seconds(12), 8)->d_value = 1.0;
+  c.set_keyframes_enabled(all_parameters_id, true);
+  c.set_default_value(0, 0.0);
+  c.find_default_keyframe(0)->interpolation_type = 0;
+  c.set_default_value(4, 3.0);
+  c.set_default_value(141, 0.4);
+  c.set_default_value(8, 1.0);
+  c.add_keyframe_at(seconds(11), 0)->d_value = 0.0;
+  c.keyframe_lists.at(0).front()->interpolation_type = 0;
+  c.add_keyframe_at(seconds(13), 0)->d_value = 1.0;
+  c.keyframe_lists.at(0).back()->interpolation_type = 0;
+  c.add_keyframe_at(seconds(12), 4)->d_value = 3.0;
+  c.add_keyframe_at(seconds(14), 4)->d_value = 6.0;
+  c.add_keyframe_at(seconds(12), 141)->d_value = 0.4;
+  c.add_keyframe_at(seconds(12), 8)->d_value = 1.0;
   struct case_t {
     double at;
     double position_x;
@@ -253,7 +262,7 @@ TEST_F(clip, parameter_values_follow_the_keyframes_at_the_frame_time) {
       {14.0, 1.0, 6, false, true},
   };
   for (const auto& k : cases) {
-    c.update_parameter_values(seconds(k.at));
+    c.apply_keyframed_values(seconds(k.at));
     EXPECT_NEAR(c.values.position_x, k.position_x, 1e-9) << k.at;
     EXPECT_EQ(c.values.blend_mode, k.blend_mode) << k.at;
     EXPECT_EQ(c.values.resize, k.resize) << k.at;
@@ -265,10 +274,12 @@ TEST_F(clip, parameter_values_follow_the_keyframes_at_the_frame_time) {
 TEST_F(clip, one_parameter_at_a_time_touches_only_that_parameter) {
   layer_container c;
   c.start = seconds(10);
-  c.add_keyframe(seconds(11), 0)->d_value = 0.0;
+  c.set_keyframes_enabled(all_parameters_id, true);
+  c.add_keyframe_at(seconds(11), 0)->d_value = 0.0;
   c.keyframe_lists.at(0).front()->interpolation_type = 0;
-  c.add_keyframe(seconds(13), 0)->d_value = 1.0;
-  c.add_keyframe(seconds(12), 4)->d_value = 3.0;
+  c.add_keyframe_at(seconds(13), 0)->d_value = 1.0;
+  c.keyframe_lists.at(0).back()->interpolation_type = 0;
+  c.add_keyframe_at(seconds(12), 4)->d_value = 3.0;
   c.default_keyframes.erase(5);  // "alpha" gone: asking for it changes nothing
   c.values.alpha = 0.25;
   struct case_t {
@@ -285,25 +296,25 @@ TEST_F(clip, one_parameter_at_a_time_touches_only_that_parameter) {
       {77777, 11.0, 1.0, 3},  // unknown parameter: nothing
   };
   for (const auto& k : cases) {
-    c.apply_parameter_at(k.parameter, seconds(k.at));
+    c.apply_keyframed_value(k.parameter, seconds(k.at));
     EXPECT_NEAR(c.values.position_x, k.position_x, 1e-9) << k.parameter << " " << k.at;
     EXPECT_EQ(c.values.blend_mode, k.blend_mode) << k.parameter << " " << k.at;
     EXPECT_EQ(c.values.alpha, 0.25) << k.parameter;
   }
   // The whole-clip update gives the same value as the single one.
   layer_container whole = c;
-  whole.update_parameter_values(seconds(12.5));
-  c.apply_parameter_at(0, seconds(12.5));
+  whole.apply_keyframed_values(seconds(12.5));
+  c.apply_keyframed_value(0, seconds(12.5));
   EXPECT_NEAR(c.values.position_x, whole.values.position_x, 1e-9);
 }
 
 TEST_F(clip, a_change_of_play_mov_marks_the_clip_changed) {
   layer_container c;
   c.default_keyframes[8] = parameter_entry::from_row(*find_clip_parameter(8));
-  c.update_parameter_values(seconds(1));
+  c.apply_keyframed_values(seconds(1));
   EXPECT_FALSE(c.changed);
   c.default_keyframes[8].default_keyframe.d_value = 1.0;
-  c.update_parameter_values(seconds(1));
+  c.apply_keyframed_values(seconds(1));
   EXPECT_TRUE(c.values.play_mov);
   EXPECT_TRUE(c.changed);
 }

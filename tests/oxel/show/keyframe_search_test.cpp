@@ -33,7 +33,7 @@ class keyframe_search : public test_support::show_test {
   }
   // A keyframe of `parameter` at `frame` frames after the clip start.
   container_keyframe* key(std::int64_t parameter, std::int64_t frame, double value, int interpolation = 0) {
-    container_keyframe* k = clip->add_keyframe(clip->start + frames(frame), parameter);
+    container_keyframe* k = clip->add_keyframe_at(clip->start + frames(frame), parameter);
     EXPECT_NE(k, nullptr);
     k->d_value = value;
     k->interpolation_type = interpolation;
@@ -51,10 +51,12 @@ TEST_F(keyframe_search, values_between_keyframes_are_linear_or_eased) {
     std::int64_t frame;  // from the clip start
     double value;
   };
-  // With the default handles an eased segment follows 3s^2 - 2s^3.
+  // The segment from the linear keyframe to the eased one leaves along the
+  // straight line and arrives flat: a Bezier curve with inner heights
+  // 1.5 - 1/3 and 0.5.
   const row rows[] = {
-      {0, 0.5},  {10, 0.75}, {20, 1.0},          {40, 1.5}, {50, 1.5 - 0.15625},
-      {60, 1.0}, {70, 0.5 + 0.15625}, {80, 0.5}, {200, 0.5},
+      {0, 0.5},  {10, 0.75}, {20, 1.0},      {40, 1.5}, {50, 1.203125},
+      {60, 0.875}, {70, 0.609375}, {80, 0.5}, {200, 0.5},
   };
   for (const row& r : rows) {
     double value = -99.0;
@@ -205,7 +207,7 @@ TEST_F(keyframe_search, the_editor_draws_shown_animated_parameters_and_picks_the
   // position x (range -1.5 .. 2.5): linear default at 0.5, an eased key at 1.5.
   selected->set_keyframes_enabled(0, true);
   selected->find_default_keyframe(0)->interpolation_type = 0;
-  container_keyframe* eased = selected->add_keyframe(selected->start + frames(40), 0);
+  container_keyframe* eased = selected->add_keyframe_at(selected->start + frames(40), 0);
   eased->d_value = 1.5;
   eased->interpolation_type = 1;
   eased->ease_in = {-4.0, 0.4};

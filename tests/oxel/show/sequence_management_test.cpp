@@ -198,7 +198,7 @@ TEST_F(sequence_management, selecting_a_row_while_locked_keeps_the_lock_and_swit
 TEST_F(sequence_management, export_then_import_gives_the_same_sequence) {
   test::temp_folder folder;
   auto a = add_clip(row, 0.0, "a");
-  a->add_keyframe(timing::time(5e5), 0);
+  a->add_keyframe_at(timing::time(5e5), 0);
   add_clip(root->add_layer(false), 1e6, "b");
   root->set_name("Main");
   const std::string path = folder.file("one.seq");

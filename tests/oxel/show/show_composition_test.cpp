@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "oxel/media/fx/transform_shader_sources.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/config_singleton.h"
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
@@ -53,6 +55,8 @@ class show_composition_test : public gl::test::texture_test {
     next_generate_container_id = 1;
     set_player_factory([](int option) { return std::make_unique<media_show_player>(option); });
     layer::set_media_library(&library);
+    // Layers draw through the factory's transform effect.
+    singleton<media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
     data = std::make_unique<show_data>();
     seq().resolutions[-1] = {32, 16};
     row = seq().sub_sequences.front()->add_layer(false);
@@ -67,6 +71,7 @@ class show_composition_test : public gl::test::texture_test {
     set_player_factory(nullptr);
     timing::set_time_source(nullptr);
     time_engine::set_default_sync_port(60031);
+    media::fx::unload_layer_programs();
     texture_test::TearDown();
   }
   sequence_interface& interface() { return data->sequence_iface; }

@@ -160,7 +160,7 @@ TEST_F(show_copies, a_copied_clip_owns_equal_keyframes_and_is_marked_changed) {
   layer_container clip;
   clip.state.set_kind(clip_kind_media);
   clip.rebuild_kind_parameters();
-  clip.add_keyframe(timing::time(1e6), 0)->d_value = 0.25;
+  clip.add_keyframe_at(timing::time(1e6), 0)->d_value = 0.25;
   clip.changed = false;
   const layer_container copy(clip);
   EXPECT_TRUE(copy.changed);

@@ -23,6 +23,7 @@
 #include "oxel/graph/graph_manager.h"
 #include "oxel/log_level.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/transform_shader_sources.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/media/media.h"
@@ -147,6 +148,8 @@ class show_frame_test : public gl::test::texture_test {
     recording_player::other_thread_opens = 0;
     set_player_factory([](int option) { return std::make_unique<recording_player>(option); });
     layer::set_media_library(&library);
+    // Layers draw through the factory's transform effect.
+    singleton<media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
     data = std::make_unique<show_data>();
     root = data->sequence_iface.get_current_sequence()->sub_sequences.front();
     row = root->add_layer(false);
@@ -159,6 +162,7 @@ class show_frame_test : public gl::test::texture_test {
     timing::set_time_source(nullptr);
     time_engine::set_default_sync_port(60031);
     video::yuv_hw_converter::release_all_programs();
+    media::fx::unload_layer_programs();
     texture_test::TearDown();
   }
 
@@ -918,13 +922,15 @@ TEST_F(show_effect_test, clips_without_a_picture_of_their_own_draw_nothing) {
     const char* what;
     int kind;
     bool output_valid;
+    bool shows_through;
   } cases[] = {
       // A stack without effects finishes its frame with no picture.
-      {"empty effect stack", clip_kind_fx_stack, true},
-      {"volumetric effect", clip_kind_volumetric_fx, false},
-      {"virtual projector without its effect", clip_kind_virtual_projector, false},
-      {"graph that does not exist", clip_kind_fx_graph, false},
-      {"cue", clip_kind_cue, false},
+      {"empty effect stack", clip_kind_fx_stack, true, true},
+      {"volumetric effect", clip_kind_volumetric_fx, false, true},
+      // The factory's projector effect draws nothing yet into an output of its own.
+      {"virtual projector with its placeholder effect", clip_kind_virtual_projector, true, false},
+      {"graph that does not exist", clip_kind_fx_graph, false, true},
+      {"cue", clip_kind_cue, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -933,7 +939,9 @@ TEST_F(show_effect_test, clips_without_a_picture_of_their_own_draw_nothing) {
     render_at(1.0, 64, 32);
     EXPECT_TRUE(row->layer_flag);
     EXPECT_EQ(row->output_valid, c.output_valid);
-    expect_near(pixel(32, 16), {200, 10, 10}, 0.0, "the source shows through");
+    if (c.shows_through) {
+      expect_near(pixel(32, 16), {200, 10, 10}, 0.0, "the source shows through");
+    }
     row->visible = false;
   }
 }
@@ -950,7 +958,10 @@ TEST_F(show_effect_test, a_layer_composites_by_its_blend_mode) {
   } cases[] = {
       {1, {50, 150, 200}},     {2, {150, 250, 255}}, {3, {50, 0, 0}},     {4, {0, 50, 100}},
       {5, {100, 150, 200}},    {6, {50, 100, 100}},  {7, {50, 150, 200}}, {8, {20, 59, 78}},
-      {9, {130, 191, 222}},    {14, {20, 59, 78}}, {10, {50, 150, 200}}, {25, {50, 150, 200}},
+      {9, {130, 191, 222}},    {14, {20, 59, 78}},
+      // Shader modes blend in the transform program: "Overlay" over a dark
+      // base is 2ab, "Luminosity" gives the grey base the top's lightness.
+      {10, {39, 118, 157}},    {25, {125, 125, 125}},
   };
   for (const auto& c : cases) {
     set_default(clip, blend_mode_id, c.mode);

@@ -104,7 +104,7 @@ TEST_F(show_maintenance, a_new_kind_swaps_the_kind_parameters) {
   layer_container clip;
   clip.state.set_kind(clip_kind_media);
   clip.rebuild_parameter_maps();
-  clip.add_keyframe(timing::time(1e6), 15);
+  clip.add_keyframe_at(timing::time(1e6), 15);
   ASSERT_EQ(clip.default_keyframes.count(8), 1u);
   clip.state.set_kind(clip_kind_fx_stack);
   clip.rebuild_parameter_maps();
@@ -113,7 +113,7 @@ TEST_F(show_maintenance, a_new_kind_swaps_the_kind_parameters) {
   for (const std::int64_t kept : {7, 144, 9, 0, 5, 121, 145}) EXPECT_EQ(clip.default_keyframes.count(kept), 1u) << kept;
   EXPECT_EQ(clip.default_keyframes.at(144).default_keyframe.d_value, 1.0);
   // Clearing a parameter: no entry, an empty list.
-  clip.add_keyframe(timing::time(1e6), 0);
+  clip.add_keyframe_at(timing::time(1e6), 0);
   clip.clear_parameter_keyframes(0);
   EXPECT_EQ(clip.default_keyframes.count(0), 0u);
   ASSERT_EQ(clip.keyframe_lists.count(0), 1u);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -132,6 +135,49 @@ TEST_F(show_media_test, a_locked_file_is_closed_in_the_current_sequence_and_its_
   EXPECT_EQ(row->close_media_in(system.get_media_library()), 0);
   EXPECT_FALSE(clip->changed);
   EXPECT_TRUE(row->previous_player->is_open());
+}
+
+// A lock reported from a task's thread is carried to the main thread, and the
+// reporting call returns only once the players are closed.
+TEST_F(show_media_test, a_lock_from_another_thread_closes_the_player_before_the_call_returns) {
+  media::media_system system;
+  show_interface show;
+  show.set_media_system(&system);
+  layer* row = master_of(show.get_sequence_interface().get_current_sequence());
+  row->player->open("/media/clip.mov", 0, false);
+  std::atomic<bool> done{false};
+  std::atomic<bool> open_after_return{true};
+  std::thread task([&] {
+    system.get_media_library().lock_media("clip.mov");
+    open_after_return = row->player->is_open();
+    done = true;
+  });
+  while (!done) {
+    threading::main_thread_dispatcher::get_instance().execute();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  task.join();
+  EXPECT_FALSE(open_after_return);
+  EXPECT_EQ(player_of(row).closes, 1);
+}
+
+// Compositions one level down are released; a sequence two levels down is not.
+TEST_F(show_media_test, a_lock_reaches_one_composition_level_only) {
+  media::media_system system;
+  show_interface show;
+  show.set_media_system(&system);
+  sequence_interface& seqs = show.get_sequence_interface();
+  sequence* first = seqs.get_current_sequence();
+  sequence* middle = seqs.add_sequence(true);
+  sequence* deep = seqs.add_sequence(true);
+  seqs.current_sequence_id = first->id;
+  master_of(first)->create_container(-1, timing::time(0.0), clip_kind_composition)->state.comst.id = middle->id;
+  master_of(middle)->create_container(-1, timing::time(0.0), clip_kind_composition)->state.comst.id = deep->id;
+  for (sequence* s : {first, middle, deep}) master_of(s)->player->open("/media/clip.mov", 0, false);
+  system.get_media_library().lock_media("clip.mov");
+  EXPECT_FALSE(master_of(first)->player->is_open());
+  EXPECT_FALSE(master_of(middle)->player->is_open());
+  EXPECT_TRUE(master_of(deep)->player->is_open());
 }
 
 TEST_F(show_media_test, clip_mappings_are_on_while_their_clip_covers_the_play_head) {

@@ -10,6 +10,7 @@
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/time_code_parameters.h"
+#include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/timing/time.h"
 #include "tests/oxel/show/show_test_support.h"
@@ -53,6 +54,23 @@ TEST(show_panel_utilities, small_tables) {
                                                   {130, 50643017},  {131, 50643009},  {143, 50643046},
                                                   {6, -999999999},  {144, -999999999}};
   for (const auto& [id, offset] : offsets) EXPECT_EQ(get_parameter_item_offset(id), offset) << id;
+}
+
+// The clip properties panel's items and the parameters behind them.
+TEST(show_panel_utilities, property_items_map_to_their_clip_parameters) {
+  const struct {
+    int offset;
+    std::vector<std::int64_t> ids;
+  } cases[] = {
+      {148, {0, 1}},      {150, {2, 3}},       {107, {4}},      {140, {5}},  // opacity, not "pan y"
+      {50643025, {140}},  {50643013, {126}},   {50643046, {143}},
+      {50643012, {}},     {50643018, {}},      {149, {}},       {0, {}},     {-5, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(layer_interface::get_item_parameter_ids(c.offset), c.ids) << c.offset;
+  // Every listed parameter maps back to its item.
+  for (int offset : {107, 140, 148, 150, 50643004, 50643017, 50643026, 50643045})
+    for (const std::int64_t id : layer_interface::get_item_parameter_ids(offset))
+      EXPECT_EQ(get_parameter_item_offset(id), offset) << id;
 }
 
 class preview_canvas : public test_support::show_test {
@@ -164,10 +182,10 @@ TEST_F(preview_canvas, motion_path_has_one_item_per_keyframe_time) {
   clip->set_keyframes_enabled(1, true);
   clip->set_default_value(0, 0.0);
   clip->set_default_value(1, 0.0);
-  container_keyframe* x1 = clip->add_keyframe(timing::time(1e6), 0);
-  container_keyframe* y2 = clip->add_keyframe(timing::time(2e6), 1);
-  container_keyframe* x3 = clip->add_keyframe(timing::time(3e6), 0);
-  container_keyframe* y3 = clip->add_keyframe(timing::time(3e6), 1);
+  container_keyframe* x1 = clip->add_keyframe_at(timing::time(1e6), 0);
+  container_keyframe* y2 = clip->add_keyframe_at(timing::time(2e6), 1);
+  container_keyframe* x3 = clip->add_keyframe_at(timing::time(3e6), 0);
+  container_keyframe* y3 = clip->add_keyframe_at(timing::time(3e6), 1);
   ASSERT_TRUE(x1 && y2 && x3 && y3);
   x1->d_value = 0.2;
   x3->d_value = 0.6;

@@ -205,6 +205,7 @@ TEST_F(show_queries_test, composition_time_maps_the_master_time_into_the_played_
   for (const auto& c : cases) {
     compo->default_keyframes[15].default_keyframe.d_value = c.speed;
     compo->default_keyframes[18].default_keyframe.d_value = c.mode;
+    compo->values.play_mode = c.mode;  // the current value of "play mode"
     compo->state.os = at_seconds(c.in_point);
     data->master_clock.set_time(at_seconds(c.master));
     EXPECT_NEAR(data->sequence_iface.get_composition_time().get_usec(), c.want * 1e6, 1.0)
@@ -214,6 +215,7 @@ TEST_F(show_queries_test, composition_time_maps_the_master_time_into_the_played_
   // Each condition missing gives 0.
   compo->default_keyframes[15].default_keyframe.d_value = 1.0;
   compo->default_keyframes[18].default_keyframe.d_value = 0;
+  compo->values.play_mode = 0;
   compo->state.os = at_seconds(0.0);
   data->master_clock.set_time(at_seconds(5.0));
   ASSERT_NEAR(data->sequence_iface.get_composition_time().get_usec(), 3e6, 1.0);

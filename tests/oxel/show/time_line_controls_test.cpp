@@ -172,8 +172,8 @@ TEST_F(time_line_controls_test, toolbar_reports_speeds_and_times) {
 
 TEST_F(time_line_controls_test, next_key_uses_the_local_frame_unless_replayed) {
   auto clip = clip_on(row, 0.0, 10.0);
-  clip->add_keyframe(at_frame(30), 0);
-  clip->add_keyframe(at_frame(90), 0);
+  clip->add_keyframe_at(at_frame(30), 0);
+  clip->add_keyframe_at(at_frame(90), 0);
   timeline.time_current = at_frame(40);
   oglui::event local = at(1043);
   local.d_data = 5.0;

@@ -71,6 +71,7 @@ TEST(color_curves_text, lists_each_curve_count_then_its_points_in_default_notati
   EXPECT_EQ(detail::color_curves_text(color_curves::identity()),
             "2 0 0 1 1 2 0 0 1 1 2 0 0 1 1 2 0 0 1 1 ");
   color_curves c;
+  for (auto& curve : c.curves) curve.clear();
   c.curves[1] = {point(1.0 / 3.0, std::numeric_limits<double>::quiet_NaN()),
                  point(std::numeric_limits<double>::infinity(), 0.5)};
   EXPECT_EQ(detail::color_curves_text(c), "0 2 0.333333 0 0 0.5 0 0 ");

@@ -1,0 +1,52 @@
+// The settings of a correction that clips animate through their keyframes.
+#include "oxel/panels/color_correction_interface.h"
+
+namespace oxel {
+
+namespace {
+
+double* numeric_slot(color_correction& c, int slot) {
+  double* const slots[] = {&c.hue,          &c.saturation,         &c.lightness,         &c.brightness,
+                           &c.contrast,     &c.gamma_r,            &c.gamma_g,           &c.gamma_b,
+                           &c.gain_r,       &c.gain_g,             &c.gain_b,            nullptr,
+                           nullptr,         nullptr,               &c.output_black_level, &c.output_white_level,
+                           &c.input_black_level, &c.input_white_level, &c.shadows_hue,   &c.shadows_gain,
+                           &c.midtones_hue, &c.midtones_gain,      &c.highlights_hue,    &c.highlights_gain};
+  static_assert(sizeof(slots) / sizeof(slots[0]) == color_correction_interface::auto_parameter_slot_count);
+  return slot >= 0 && slot < color_correction_interface::auto_parameter_slot_count ? slots[slot] : nullptr;
+}
+
+bool* switch_slot(color_correction& c, int slot) {
+  switch (slot) {
+    case 11: return &c.invert_r;
+    case 12: return &c.invert_g;
+    case 13: return &c.invert_b;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+bool color_correction_interface::read_auto_parameter(const color_correction& correction, int slot,
+                                                     double& value) const {
+  auto& c = const_cast<color_correction&>(correction);
+  if (const double* v = numeric_slot(c, slot)) {
+    value = *v;
+    return true;
+  }
+  if (const bool* b = switch_slot(c, slot)) {
+    value = *b ? 1.0 : 0.0;
+    return true;
+  }
+  return false;
+}
+
+void color_correction_interface::apply_auto_parameter(color_correction& correction, int slot, double real,
+                                                      double step) const {
+  if (double* v = numeric_slot(correction, slot))
+    *v = real;
+  else if (bool* b = switch_slot(correction, slot))
+    *b = step > 0.5;
+}
+
+}  // namespace oxel

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "oxel/graph/auto_parameter_kinds.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/log_level.h"
+#include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/stack_fx.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/singleton.h"
+#include "oxel/timing/frame_rate.h"
+#include "tests/oxel/show/show_test_support.h"
+#include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::show {
+namespace {
+
+// Keyframe checks run at 25 fps, where a frame is 40 ms and hundredths of a
+// frame are whole microseconds.
+class keyframes : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    timing::set_frame_rate_milli(25000);
+  }
+  void TearDown() override {
+    singleton<color_correction_interface>::destroy_instance();
+    singleton<graph::graph_manager>::destroy_instance();
+    show_test::TearDown();
+  }
+  // The time of `frames` frames (fractions allowed) at 25 fps.
+  static timing::time at_frames(double frames) { return timing::time(frames * 40000.0); }
+  static container_keyframe key(double frame, double value, int type) {
+    container_keyframe k;
+    k.parameter_name = 0;
+    k.time = at_frames(frame);
+    k.d_value = value;
+    k.interpolation_type = type;
+    return k;
+  }
+  // The value of the cubic Bezier with inner heights y1, y2 at u.
+  static double bezier(double y0, double y1, double y2, double y3, double u) {
+    const double v = 1.0 - u;
+    return v * v * v * y0 + 3 * v * v * u * y1 + 3 * v * u * u * y2 + u * u * u * y3;
+  }
+};
+
+TEST_F(keyframes, interpolations_follow_their_handles) {
+  const double y0 = 2.0;
+  const double y1 = 8.0;
+  container_keyframe smooth0 = key(0, y0, 1);
+  container_keyframe smooth1 = key(10, y1, 1);
+  container_keyframe linear0 = key(0, y0, 0);
+  container_keyframe linear1 = key(10, y1, 0);
+  container_keyframe backwards_handle = smooth0;
+  backwards_handle.ease_out = {-2.0, 5.0};
+  container_keyframe same_frame = key(0.4, 9.0, 1);
+  const struct {
+    const char* name;
+    const container_keyframe& k0;
+    const container_keyframe& k1;
+    bool eased;
+    double frames;
+    double expected;
+  } cases[] = {
+      // Default handles: an ease-in-out curve.
+      {"smooth at 1", smooth0, smooth1, true, 1, y0 + 6 * (3 * 0.01 - 2 * 0.001)},
+      {"smooth at 3", smooth0, smooth1, true, 3, y0 + 6 * (3 * 0.09 - 2 * 0.027)},
+      {"smooth at 5", smooth0, smooth1, true, 5, 5.0},
+      {"smooth at 8", smooth0, smooth1, true, 8, y0 + 6 * (3 * 0.64 - 2 * 0.512)},
+      // Hundredths of a frame between frames.
+      {"linear at 5.5", linear0, linear1, false, 5.5, y0 + 0.55 * 6},
+      {"linear at 10", linear0, linear1, false, 10, y1},
+      {"linear pair through the eased path", linear0, linear1, true, 5.5, y0 + 0.55 * 6},
+      // A linear keyframe beside a smooth one leaves on the straight line
+      // and arrives flat.
+      {"linear then smooth at 2", linear0, smooth1, true, 2, bezier(y0, y0 + 2, y1, y1, 0.2)},
+      {"linear then smooth at 9", linear0, smooth1, true, 9, bezier(y0, y0 + 2, y1, y1, 0.9)},
+      // An out handle pointing back counts as the straight slope.
+      {"backward out handle at 4", backwards_handle, smooth1, true, 4, bezier(y0, y0 + 2, y1, y1, 0.4)},
+      // Two keyframes on one frame: the earlier keyframe's value.
+      {"same frame eased", smooth0, same_frame, true, 0.5, y0},
+      {"same frame linear", linear0, same_frame, false, 0.5, y0},
+  };
+  for (const auto& c : cases) {
+    const double got = c.eased ? interpolate_eased(c.k0, c.k1, at_frames(c.frames))
+                               : interpolate_linear(c.k0, c.k1, at_frames(c.frames));
+    EXPECT_NEAR(got, c.expected, 1e-12) << c.name;
+  }
+}
+
+TEST_F(keyframes, a_keyframe_added_in_an_eased_segment_keeps_the_curve) {
+  layer_container c;
+  c.start = at_frames(50);
+  c.set_keyframes_enabled(0, true);
+  c.set_default_value(0, 0.0);
+  container_keyframe* end = c.add_keyframe_at(at_frames(80), 0);
+  ASSERT_NE(end, nullptr);
+  end->d_value = 9.0;
+  double before = 0.0;
+  ASSERT_TRUE(c.get_keyframed_value(at_frames(58), 0, before));
+  container_keyframe* middle = c.add_keyframe_at(at_frames(58), 0);
+  ASSERT_NE(middle, nullptr);
+  EXPECT_NEAR(middle->d_value, before, 1e-12);
+  EXPECT_GT(before, 0.0);
+  EXPECT_LT(before, 9.0 * 8 / 30);  // eased: below the straight line
+  // Collinear handles of equal length, each at least a frame long.
+  EXPECT_EQ(middle->ease_in.first, -middle->ease_out.first);
+  EXPECT_EQ(middle->ease_in.second, -middle->ease_out.second);
+  EXPECT_LE(middle->ease_in.first, -1.0);
+  EXPECT_GE(middle->ease_out.first, 1.0);
+  // The curve still passes through the value there.
+  double after = 0.0;
+  ASSERT_TRUE(c.get_keyframed_value(at_frames(58), 0, after));
+  EXPECT_NEAR(after, before, 1e-12);
+  ASSERT_EQ(c.keyframe_lists.at(0).size(), 2u);
+  EXPECT_EQ(c.keyframe_lists.at(0)[0].get(), middle);  // kept in time order
+
+  // At the exact start the default keyframe; elsewhere in the start frame,
+  // or before the clip, nothing.
+  EXPECT_EQ(c.add_keyframe_at(at_frames(50), 0), c.find_default_keyframe(0));
+  EXPECT_EQ(c.add_keyframe_at(at_frames(50.5), 0), nullptr);
+  EXPECT_EQ(c.add_keyframe_at(at_frames(49), 0), nullptr);
+  EXPECT_EQ(c.add_keyframe_at(at_frames(60), 77777), nullptr);  // no default keyframe
+  // A time within a keyframe's frame is a keyframe of its own.
+  container_keyframe* near_middle = c.add_keyframe_at(at_frames(58.5), 0);
+  EXPECT_NE(near_middle, middle);
+}
+
+TEST_F(keyframes, set_keyframe_writes_the_record_into_the_keyframe_at_its_time) {
+  layer_container c;
+  c.start = at_frames(10);
+  container_keyframe read = key(5, 0.75, 2);
+  read.parameter_name = 5;
+  read.ease_out = {3.0, 0.5};
+  read.locked = true;
+  container_keyframe* written = c.set_keyframe(read);
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->d_value, 0.75);
+  EXPECT_EQ(written->ease_out, (std::pair<double, double>{3.0, 0.5}));
+  EXPECT_FALSE(written->locked);  // the list keyframe keeps its own mark
+  EXPECT_TRUE(written->changed);
+  // Time 0 is the default keyframe, which stays the default one.
+  read.time = at_frames(0);
+  read.d_value = 0.25;
+  EXPECT_EQ(c.set_keyframe(read), c.find_default_keyframe(5));
+  EXPECT_TRUE(c.find_default_keyframe(5)->locked);
+  EXPECT_EQ(c.get_default_value(5), 0.25);
+}
+
+TEST_F(keyframes, a_second_default_keyframe_is_reported_by_every_creator) {
+  layer_container c;
+  const oxel::test::log_capture log;
+  {
+    const oxel::test::expect_assertions expected_assertions;
+    EXPECT_EQ(c.add_default_keyframe(0), nullptr);
+    EXPECT_EQ(c.add_graph_default_keyframe(0), nullptr);
+    auto_parameter_float p;
+    p.id = 4;
+    c.default_keyframes[color_correction_parameter_base + 4] = parameter_entry::without_row(4, 0.0);
+    EXPECT_TRUE(c.add_auto_parameter_default_keyframes(color_correction_parameter_base + 4, p).empty());
+  }
+  EXPECT_EQ(log.count(ERROR, "default_ck == 0"), 3);
+}
+
+TEST_F(keyframes, clearing_keeps_default_keyframes_and_marks_the_cleared_parameters) {
+  layer_container c;
+  c.start = at_frames(0);
+  for (const std::int64_t id : {0, 1, 2}) c.add_keyframe_at(at_frames(10), id);
+  for (auto& [id, entry] : c.default_keyframes) entry.changed = false;
+  c.clear_keyframes(1);
+  ASSERT_EQ(c.keyframe_lists.count(1), 1u);  // the list stays, empty
+  EXPECT_TRUE(c.keyframe_lists.at(1).empty());
+  c.clear_keyframes(all_parameters_id);
+  EXPECT_TRUE(c.keyframe_lists.empty());
+  EXPECT_TRUE(c.find_parameter_state(0)->changed);
+  EXPECT_FALSE(c.find_parameter_state(5)->changed);  // had no list
+  for (const std::int64_t id : {0, 1, 2, 5}) EXPECT_NE(c.find_default_keyframe(id), nullptr) << id;
+
+  // Deleting the selected keyframes keeps the default ones, selected or not.
+  c.add_keyframe_at(at_frames(10), 0)->selected = true;
+  c.add_keyframe_at(at_frames(20), 0);
+  c.find_default_keyframe(0)->selected = true;
+  c.delete_selected_keyframes();
+  ASSERT_EQ(c.keyframe_lists.at(0).size(), 1u);
+  EXPECT_EQ(c.keyframe_lists.at(0)[0]->time, at_frames(20));
+  EXPECT_NE(c.find_default_keyframe(0), nullptr);
+}
+
+// Each own parameter id takes its value as its target needs it: real slots
+// the curve, whole numbers and switches the earlier keyframe's value.
+TEST_F(keyframes, own_parameters_take_curve_or_step_values_by_id) {
+  layer_container c;
+  c.start = at_frames(0);
+  for (const std::int64_t id : {6, 7, 8, 9, 10, 11, 12, 13, 18, 141, 144, 145, 146})
+    if (!c.has_default_keyframe(id)) {
+      const clip_parameter* row = find_clip_parameter(id);
+      c.default_keyframes[id] = row != nullptr ? parameter_entry::from_row(*row) : parameter_entry::without_row(id, 0);
+    }
+  const std::int64_t ids[] = {0, 4, 6, 7, 8, 9, 10, 11, 12, 13, 18, 141, 144, 145, 146};
+  for (const std::int64_t id : ids) {
+    c.set_keyframes_enabled(id, true);
+    c.set_default_value(id, 0.0);
+    c.add_keyframe_at(at_frames(10), id)->d_value = 2.6;
+    c.add_keyframe_at(at_frames(20), id)->d_value = 0.0;
+  }
+  const auto slot = [&c](std::int64_t id) -> double {
+    const parameter_values& v = c.values;
+    switch (id) {
+      case 0: return v.position_x;
+      case 4: return v.blend_mode;
+      case 7: return v.snap_to_source;
+      case 8: return v.play_mov;
+      case 9: return v.free_run;
+      case 10: return v.frame_accurate;
+      case 11: return v.frame_blending;
+      case 18: return v.play_mode;
+      case 141: return v.resize;
+      case 144: return v.scaling_quality;
+      case 145: return v.downscale_hq;
+      case 146: return v.rt_splitting;
+      default: return -1.0;
+    }
+  };
+  const struct {
+    double frames;
+    double real;
+    double whole;
+    double flag;
+  } times[] = {
+      {9.5, 2.6 * 9.5 / 10, 0, 0},  // before the keyframe: the default's step
+      {10, 2.6, 2, 1},              // exactly at it
+      {15, 1.3, 2, 1},              // between: held
+      {19.99, 2.6 * 0.01, 2, 1},
+      {20, 0.0, 0, 0},
+  };
+  for (const auto& t : times) {
+    c.changed = false;
+    c.apply_keyframed_values(at_frames(t.frames));
+    for (const std::int64_t id : ids) {
+      const std::string what = "id " + std::to_string(id) + " at " + std::to_string(t.frames);
+      if (id == 0) {
+        // Smooth keyframes: compare with the linear value only at keyframes.
+        if (t.frames == 10 || t.frames == 20) {
+          EXPECT_NEAR(slot(id), t.real, 1e-9) << what;
+        }
+      } else if (id == 4 || id == 18 || id == 144) {
+        EXPECT_EQ(slot(id), t.whole) << what;
+      } else if (id == 6 || id == 12 || id == 13) {
+        continue;  // no target
+      } else {
+        EXPECT_EQ(slot(id), t.flag) << what;
+      }
+    }
+  }
+  // "play mov" raises the clip's changed flag when it turns.
+  c.changed = false;
+  c.apply_keyframed_values(at_frames(12));
+  EXPECT_TRUE(c.changed);
+  c.changed = false;
+  c.apply_keyframed_values(at_frames(13));
+  EXPECT_FALSE(c.changed);
+}
+
+TEST_F(keyframes, an_unanimated_track_applies_its_default_value) {
+  layer_container c;
+  c.start = at_frames(0);
+  c.set_default_value(0, 0.25);
+  c.add_keyframe_at(at_frames(10), 0)->d_value = 0.9;
+  c.set_keyframes_enabled(0, false);
+  c.apply_keyframed_values(at_frames(10));
+  EXPECT_EQ(c.values.position_x, 0.25);
+  c.set_keyframes_enabled(0, true);
+  c.apply_keyframed_values(at_frames(10));
+  EXPECT_EQ(c.values.position_x, 0.9);
+}
+
+// An effect with one parameter of each animatable type.
+class three_parameter_fx : public media::fx::light_fx {
+ public:
+  three_parameter_fx() : light_fx("three", "three_parameter_fx", 1) {
+    add_parameter(media::fx::fx_parameter("flag", 1, media::fx::fx_parameter_type::toggle, 0, 0, 1, 0, ""));
+    add_parameter(media::fx::fx_parameter("choice", 2, media::fx::fx_parameter_type::combo, 0, 0, 5, 0, ""));
+    add_parameter(media::fx::fx_parameter("amount", 3, media::fx::fx_parameter_type::slider, 0.5, -1, 4, 0.5, ""));
+  }
+  void init_gl() override {}
+  void free_gl() override {}
+  void render(int, int) override {}
+  void apply_parameters() override { ++applied; }
+  int applied = 0;
+};
+
+TEST_F(keyframes, effect_parameters_of_a_stack_get_tracks_and_values_by_type) {
+  layer_container c;
+  c.start = at_frames(0);
+  c.state.set_kind(clip_kind_fx_stack);
+  auto* stack = dynamic_cast<media::fx::stack_fx*>(c.state.fxs.get());
+  ASSERT_NE(stack, nullptr);
+  auto fx = std::make_shared<three_parameter_fx>();
+  stack->entries.push_back({fx, 520, true, {}});
+  c.add_stack_fx_keyframes();
+  const parameter_entry* amount = c.find_parameter_state(523);
+  ASSERT_NE(amount, nullptr);
+  EXPECT_EQ(amount->name, "fx_amount");
+  EXPECT_EQ(amount->value_min, -1.0);
+  EXPECT_EQ(amount->value_max, 4.0);
+  EXPECT_EQ(amount->default_keyframe.d_value, 0.5);
+  EXPECT_EQ(c.add_default_keyframe(599), nullptr);  // the effect has no such parameter
+
+  for (const std::int64_t id : {521, 522, 523}) {
+    c.set_keyframes_enabled(id, true);
+    c.set_default_value(id, 0.0);
+    c.add_keyframe_at(at_frames(10), id)->d_value = 2.6;
+  }
+  c.apply_keyframed_values(at_frames(5));
+  EXPECT_EQ(fx->get_parameter(1).value, 0.0);
+  EXPECT_EQ(fx->get_parameter(2).value, 0.0);
+  EXPECT_GT(fx->get_parameter(3).value, 0.0);  // the slider follows the curve
+  EXPECT_LT(fx->get_parameter(3).value, 2.6);
+  c.apply_keyframed_values(at_frames(10));
+  EXPECT_EQ(fx->get_parameter(1).value, 1.0);
+  EXPECT_EQ(fx->get_parameter(2).value, 2.6);
+  EXPECT_EQ(fx->get_parameter(3).value, 2.6);
+  EXPECT_GT(fx->applied, 0);  // through the effect's change hook
+}
+
+TEST_F(keyframes, graph_module_auto_parameters_get_tracks_and_values) {
+  auto* graphs = singleton<graph::graph_manager>::get_instance();
+  graph::graph* g = graphs->add_graph(7);
+  auto module = std::make_unique<graph::graph_module>(graph::graph_module::auto_parameters_type);
+  module->name = "noise";
+  module->auto_parameters.resize(2);
+  module->auto_parameters[1].min_value = -2.0f;
+  module->auto_parameters[1].max_value = 2.0f;
+  module->auto_parameters[1].value = 0.5f;
+  graph::graph_module* m = g->add_module(3, std::move(module));
+  g->add_module(4, std::make_unique<graph::graph_module>(graph::graph_module::weighted_value_type));
+
+  layer_container c;
+  c.start = at_frames(0);
+  c.state.set_kind(clip_kind_fx_graph);
+  c.state.fxts.fxtid = 7;
+  const std::int64_t id = fx_graph_parameter_base + 256 * 3 + 1;
+  const parameter_entry* entry = c.add_graph_default_keyframe(id);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->name, "graph_noise_1");
+  EXPECT_EQ(entry->value_min, -2.0);
+  EXPECT_EQ(entry->default_keyframe.d_value, 0.5);
+  EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 4), nullptr);  // other module type
+  EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 3 + 9), nullptr);  // no such index
+  EXPECT_EQ(c.add_graph_default_keyframe(fx_graph_parameter_base + 256 * 8), nullptr);  // no such module
+
+  c.set_default_value(id, 1.5);
+  c.apply_keyframed_values(at_frames(3));
+  EXPECT_EQ(m->get_auto_parameter_value(1), 1.5);
+}
+
+TEST_F(keyframes, correction_auto_parameters_get_one_track_per_component) {
+  layer_container c;
+  c.start = at_frames(0);
+  c.state.ccs = singleton<color_correction_interface>::get_instance()->make_clip_correction();
+  c.state.ccs->gain_g = 1.5;
+  c.state.ccs->invert_r = true;
+  const std::int64_t base = color_correction_parameter_base;
+
+  auto_parameter_float3 gain;
+  gain.id = 8;
+  gain.s_value = "gain";
+  gain.labels = {"r", "g", "b"};
+  gain.max_value = {4.0f, 4.0f, 4.0f};
+  const auto made = c.add_auto_parameter_default_keyframes(base + 8, gain);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[1]->name, "gain g");
+  EXPECT_EQ(made[1]->value_max, 4.0);
+  EXPECT_EQ(made[1]->default_keyframe.d_value, 1.5);  // read from the clip's correction
+
+  auto_parameter_bool invert;
+  invert.id = 11;
+  invert.s_value = "invert red";
+  ASSERT_EQ(c.add_auto_parameter_default_keyframes(base + 11, invert).size(), 1u);
+  EXPECT_EQ(c.get_default_value(base + 11), 1.0);
+  auto_parameter_text text;
+  text.id = 30;
+  EXPECT_TRUE(c.add_auto_parameter_default_keyframes(base + 30, text).empty());
+  auto_parameter_float unnumbered;
+  EXPECT_TRUE(c.add_auto_parameter_default_keyframes(base + 31, unnumbered).empty());
+
+  c.set_default_value(base + 9, 0.25);
+  c.set_default_value(base + 11, 0.0);
+  c.apply_keyframed_values(at_frames(2));
+  EXPECT_EQ(c.state.ccs->gain_g, 0.25);
+  EXPECT_FALSE(c.state.ccs->invert_r);
+}
+
+}  // namespace
+}  // namespace oxel::show

@@ -1,0 +1,217 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/texture.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/transform_fx.h"
+#include "oxel/media/fx/transform_shader_sources.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/singleton.h"
+#include "tests/oxel/gl/gl_test_support.h"
+#include "tests/oxel/gl/texture_test_support.h"
+
+namespace oxel::show {
+namespace {
+
+using gl::test::read_pixel;
+using gl::test::rgba;
+using unit_colour = std::array<double, 4>;
+
+constexpr int canvas = 64;
+
+// A layer drawing one clip over a 64 x 64 target cleared to a background.
+class layer_compositing : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure()) return;
+    target = std::make_unique<gl::test::offscreen_target>(canvas, canvas);
+    ASSERT_TRUE(target->complete());
+    singleton<media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+    row = std::make_unique<layer>(nullptr);
+    clip.values.position_x = 0.5;
+    clip.values.position_y = 0.5;
+  }
+  void TearDown() override {
+    row.reset();
+    picture.reset();
+    target.reset();
+    media::fx::unload_layer_programs();
+    texture_test::TearDown();
+  }
+  // A 16 x 16 picture of one colour.
+  void make_picture(const unit_colour& c) {
+    std::vector<std::uint8_t> bytes(16 * 16 * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = byte_of(c[i % 4]);
+    picture.create(16, 16, bytes.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  }
+  void clear_to(const unit_colour& c) {
+    glClearColor(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+                 static_cast<float>(c[3]));
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  void draw(double brightness, int width = canvas, int height = canvas, bool wrap = false) {
+    row->draw_clip(clip, width, height, wrap, picture, nullptr, brightness, true);
+  }
+  static std::uint8_t byte_of(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+  static void expect_pixel(const rgba& got, const unit_colour& want, const std::string& what) {
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], std::clamp(want[k], 0.0, 1.0) * 255.0, 1.0) << what << " channel " << k;
+  }
+
+  std::unique_ptr<gl::test::offscreen_target> target;
+  std::unique_ptr<layer> row;
+  layer_container clip;
+  gl::texture_rectangle picture;
+};
+
+// The fixed-function modes against a model of their blend equations: S is
+// the drawn colour (the picture times the vertex colour), a the clip's alpha.
+TEST_F(layer_compositing, fixed_function_modes_match_their_blend_equations) {
+  const unit_colour texel{0.2, 0.6, 0.8, 1.0};
+  const unit_colour back{0.4, 0.4, 0.4, 1.0};
+  make_picture(texel);
+  const double a = 0.5;
+  const double b = 0.8;
+  const double k = a * b;
+  clip.values.alpha = a;
+  struct mode_case {
+    int mode;
+    // The vertex colour the mode draws with.
+    unit_colour colour;
+    // The blend of source s (with alpha sa) and destination d, one channel.
+    double (*blend)(double s, double sa, double d);
+  };
+  const mode_case cases[] = {
+      {1, {b, b, b, a}, [](double s, double sa, double d) { return s * sa + d * (1 - sa); }},
+      {2, {b, b, b, a}, [](double s, double sa, double d) { return s * sa + d; }},
+      {3, {b, b, b, a}, [](double s, double sa, double d) { return d - s * sa; }},
+      {4, {b, b, b, a}, [](double s, double sa, double d) { return s * sa - d; }},
+      {5, {k, k, k, 1}, [](double s, double, double d) { return std::max(s, d); }},
+      {6, {k, k, k, 1}, [](double s, double, double d) { return std::min(s, d); }},
+      {7, {k, k, k, a}, [](double s, double sa, double d) { return s + d * (1 - sa); }},
+      {8, {b, b, b, a}, [](double s, double, double d) { return s * d; }},
+      {9, {k, k, k, a}, [](double s, double, double d) { return s + d * (1 - s); }},
+      {14, {b, b, b, a}, [](double s, double sa, double d) { return s * d + d * (1 - sa); }},
+  };
+  for (const mode_case& c : cases) {
+    clear_to(back);
+    clip.values.blend_mode = c.mode;
+    draw(b);
+    unit_colour want{};
+    const double sa = c.colour[3] * texel[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      const double s = std::clamp(texel[ch] * texel[3] * c.colour[ch], 0.0, 1.0);
+      want[ch] = c.blend(s, sa, back[ch]);
+    }
+    want[3] = std::max(sa, back[3]);  // alpha keeps the larger value
+    expect_pixel(read_pixel(32, 32), want, "mode " + std::to_string(c.mode));
+  }
+}
+
+TEST_F(layer_compositing, fade_clip_alpha_and_layer_alpha_multiply) {
+  const unit_colour texel{0.8, 0.4, 1.0, 1.0};
+  make_picture(texel);
+  clip.fade_level = 0.5;
+  clip.values.alpha = 0.5;
+  row->alpha = 1.0;
+  clip.values.blend_mode = 1;
+  clear_to({0, 0, 0, 0});
+  draw(1.0);
+  expect_pixel(read_pixel(32, 32), {0.8 * 0.25, 0.4 * 0.25, 0.25, 0.25}, "mix");
+  // "Mix Alpha" premultiplies its colour by 0.25 x brightness.
+  clip.values.blend_mode = 7;
+  clear_to({0, 0, 0, 0});
+  draw(0.6);
+  expect_pixel(read_pixel(32, 32), {0.8 * 0.25 * 0.6, 0.4 * 0.25 * 0.6, 0.25 * 0.6, 0.25}, "mix alpha");
+}
+
+TEST_F(layer_compositing, shader_modes_blend_with_a_copy_of_the_destination) {
+  make_picture({0.5, 0.5, 0.5, 1.0});
+  // "Multiply + Mix Alpha 2" blends in GL: no destination copy.
+  clip.values.blend_mode = 14;
+  clear_to({0.4, 0.4, 0.4, 1.0});
+  draw(1.0);
+  EXPECT_FALSE(row->destination_copy.is_valid());
+  expect_pixel(read_pixel(32, 32), {0.2, 0.2, 0.2, 1.0}, "multiply + mix alpha 2");
+
+  // "Multiply + Mix Alpha" multiplies in the program against the copy.
+  clip.values.blend_mode = 13;
+  clear_to({0.4, 0.8, 0.2, 1.0});
+  draw(1.0);
+  ASSERT_TRUE(row->destination_copy.is_valid());
+  EXPECT_EQ(row->destination_copy.get_width(), canvas);
+  EXPECT_EQ(row->destination_copy.get_height(), canvas);
+  expect_pixel(read_pixel(32, 32), {0.2, 0.4, 0.1, 1.0}, "multiply + mix alpha");
+  // Difference of 0.5 against the background.
+  clip.values.blend_mode = 20;
+  clear_to({0.9, 0.1, 0.5, 1.0});
+  draw(1.0);
+  expect_pixel(read_pixel(32, 32), {0.4, 0.4, 0.0, 1.0}, "difference");
+
+  // An output of 1 x 1 copies the whole viewport.
+  row->destination_copy.reset();
+  glViewport(0, 0, 48, 40);
+  clip.values.blend_mode = 13;
+  draw(1.0, 1, 1);
+  EXPECT_EQ(row->destination_copy.get_width(), 48);
+  EXPECT_EQ(row->destination_copy.get_height(), 40);
+  glViewport(0, 0, canvas, canvas);
+}
+
+TEST_F(layer_compositing, wrap_draws_a_second_copy_one_canvas_to_the_right) {
+  make_picture({1.0, 0.0, 0.0, 1.0});
+  // On a 32-pixel-wide canvas the clip covers x 0 to 16.
+  clip.values.size_x = 0.5;
+  clip.values.position_x = 0.25;
+  for (const bool wrap : {false, true}) {
+    clear_to({0, 0, 0, 1});
+    draw(1.0, 32, canvas, wrap);
+    expect_pixel(read_pixel(8, 32), {1, 0, 0, 1}, "first copy");
+    expect_pixel(read_pixel(24, 32), {0, 0, 0, 1}, "between");
+    expect_pixel(read_pixel(40, 32), wrap ? unit_colour{1, 0, 0, 1} : unit_colour{0, 0, 0, 1},
+                 wrap ? "wrapped copy" : "no wrap");
+  }
+}
+
+TEST_F(layer_compositing, the_blend_state_is_restored_afterwards) {
+  make_picture({0.5, 0.5, 0.5, 1.0});
+  for (const int mode : {3, 5, 8, 13, 30}) {
+    for (const bool enabled : {false, true}) {
+      if (enabled)
+        glEnable(GL_BLEND);
+      else
+        glDisable(GL_BLEND);
+      clip.values.blend_mode = mode;
+      draw(1.0);
+      GLint equation = 0;
+      GLint source = 0;
+      GLint destination = 0;
+      glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+      glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+      glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+      const std::string what = "mode " + std::to_string(mode);
+      EXPECT_EQ(equation, GL_FUNC_ADD) << what;
+      EXPECT_EQ(source, GL_SRC_ALPHA) << what;
+      EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA) << what;
+      EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, enabled) << what;
+    }
+  }
+  // Without a picture nothing is drawn.
+  gl::texture_rectangle none;
+  clear_to({0, 0, 0, 1});
+  clip.values.blend_mode = 1;
+  row->draw_clip(clip, canvas, canvas, false, none, nullptr, 1.0, true);
+  expect_pixel(read_pixel(32, 32), {0, 0, 0, 1}, "no picture");
+}
+
+}  // namespace
+}  // namespace oxel::show
