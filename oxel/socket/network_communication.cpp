@@ -154,7 +154,9 @@ void network_communication::read_config() {
       std::lock_guard lock(state_mutex_);
       if (hosts_.empty()) hosts_.push_back(own_name);
     }
-    std::cout << "error: \nunable to find file : " << config_file_ << std::endl;
+    // One write: the log's writer thread prints to the console too, and must
+    // not land between the two lines.
+    std::cout << ("error: \nunable to find file : " + config_file_ + "\n") << std::flush;
     log_root("network_communication : unable to find file : " + config_file_ +
                  "; writing one with the current hosts and ports",
              WARNING);
