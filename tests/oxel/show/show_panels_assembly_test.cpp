@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -22,6 +23,7 @@
 #include "oxel/show/ui/show_section.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/show/show_test_support.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::show {
 namespace {
@@ -193,9 +195,10 @@ TEST_F(show_panels_assembly, the_queries_need_the_window_displayed_with_every_an
     EXPECT_FALSE(c.ask());
     ui().remove_container(holder, true);
   }
-  // A label of the same id is no window.
+  // A label of the same id is no window (the toolkit reports the type asked wrongly).
   oglui::widget* holder = add_window(base + 900, "holder");
-  holder->add_item(new oglui::container("not a widget", base + 50, true, false, false, oglui::vector2i(0, 0)));
+  holder->add_item(new oglui::label("not a widget", base + 50));
+  oxel::test::expect_assertions wrong_type_is_reported;
   EXPECT_FALSE(show->is_timeline_displayed());
 }
 
