@@ -54,7 +54,8 @@ void show_interface::build_oglui_interface(int id_base) {
   // 4. The clip editor inside the Timeline window, its pages once.
   announce("layer_interface().build_oglui_interface()");
   get_layer_interface().build_oglui_interface(id_base, timeline);
-  if (ui().get_item(id_base + 4, oglui::type_widget) != nullptr) {
+  // The Timeline window is not registered yet: the clip editor is looked for inside it.
+  if (timeline->find_item(id_base + 4, oglui::type_widget) != nullptr) {
     announce("layer_interface().update_shared_properties_w()");
     get_layer_interface().update_shared_properties_w();
     announce("layer_interface().update_selection_properties_w()");

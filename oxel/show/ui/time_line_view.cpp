@@ -370,10 +370,18 @@ void time_line::destroy_window() {
   search_screen_combo = nullptr;
   search_table = nullptr;
   if (window == nullptr) return;
-  if (oglui::container* parent = window->get_parent())
-    parent->remove_item(window, true);
-  else
-    ui().remove_container(window, true);
+  // The window may have gone with the window holding it: it is touched only
+  // while a registered window is it or holds it.
+  for (oglui::container* top : ui().get_top_containers()) {
+    if (top == window) {
+      ui().remove_container(window, true);
+      break;
+    }
+    if (top->contains(window)) {
+      window->get_parent()->remove_item(window, true);
+      break;
+    }
+  }
   window = nullptr;
   wave_view = nullptr;
   time_code_container = nullptr;
