@@ -111,6 +111,9 @@ class varelo_controller {
   // The windows of the mapping manager, the I/O host, the 3D editor and the
   // input recording, each built once (empty frames until their panels exist).
   void create_subsystem_windows();
+  // The Show menu's Timeline, File Manager and Keyframe Editor entries check,
+  // show and hide the show's windows through the show's queries.
+  void register_show_menu_windows();
 
   // ---- Window messages ----
   // A key or character message: the lock (Ctrl+left Alt+left Shift+F11) and

@@ -122,6 +122,33 @@ void varelo_controller::register_io_modules() {
   for (const io_module_row& row : io_modules) model_->get_io_module_interface().add_module(row.name, row.id_base);
 }
 
+void varelo_controller::register_show_menu_windows() {
+  oxel::varelo_model* model = model_;
+  // The show is asked anew each time: a window of no show is neither shown nor changed.
+  auto with_show = [model](auto ask) {
+    return [model, ask](auto... value) {
+      oxel::show::show_interface* show = model->get_show();
+      return show != nullptr ? ask(*show, value...) : decltype(ask(*show, value...))();
+    };
+  };
+  using show_t = oxel::show::show_interface;
+  model->set_menu_window(
+      130002001,
+      {with_show([](show_t& s) { return s.is_timeline_displayed(); }),
+       with_show([](show_t& s) { return s.is_timeline_in_front(); }),
+       with_show([](show_t& s, bool visible) { s.show_timeline_panel(visible); })});
+  model->set_menu_window(
+      130002002,
+      {with_show([](show_t& s) { return s.get_media_file_interface().is_oglui_displayed(); }),
+       with_show([](show_t& s) { return s.get_media_file_interface().is_in_front(); }),
+       with_show([](show_t& s, bool visible) { s.get_media_file_interface().show_panel(visible); })});
+  model->set_menu_window(
+      130002004,
+      {with_show([](show_t& s) { return s.get_keyframe_editor().is_window_visible(0); }),
+       with_show([](show_t& s) { return s.get_keyframe_editor().is_window_in_front(0); }),
+       with_show([](show_t& s, bool visible) { s.get_keyframe_editor().show_entry(visible, 0); })});
+}
+
 void varelo_controller::create_subsystem_windows() {
   oxel::oglui::oglui_interface* ui = toolkit();
   auto add_window = [ui](const char* name, int id, int width, int height) -> oxel::oglui::widget* {
@@ -165,8 +192,10 @@ void varelo_controller::init() {
   ui->set_mouse_callback([this](const oxel::oglui::mouse_event& e) { on_mouse_report(e); });
   ui->set_value_provider([this](oxel::oglui::event& e) { return on_value_query(e); });
   if (model_ != nullptr) {
-    // The show's interface (its timeline and panels) numbers its items from here.
-    if (model_->get_show() != nullptr) model_->get_show()->fill_oglui(show_id_base);
+    // The show's windows (the Timeline window and the panels) are built once,
+    // numbering their items from here.
+    if (model_->get_show() != nullptr) model_->get_show()->build_oglui_interface(show_id_base);
+    register_show_menu_windows();
     // The auto-calibration hands its result files to the media system.
     oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_result_event_id(
         model_->get_data().get_media_system().ui_id_base + auto_calibration_result_offset);

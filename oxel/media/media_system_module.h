@@ -21,6 +21,7 @@ class media_playlist_interface;
 }
 
 namespace oxel::oglui {
+class container;
 struct event;
 }
 
@@ -195,14 +196,30 @@ class media_system_module {
   // event's id becomes the anonymous id so that no later handler acts on it.
   // An item id or event type without a callback is not claimed.
   bool oglui_callback(oglui::event& e);
-  // Whether the show's media file panel is displayed; the show tells it
-  // every frame.
-  void set_panel_displayed(bool displayed) { panel_displayed_ = displayed; }
+  // The per-frame update (media_file_manager_panel.cpp): the show tells
+  // it every frame whether the File Manager window is displayed. Until the
+  // media manager's views come there is nothing queued to hand on nor a view
+  // to refresh; the state is kept and the calls counted.
+  void update(bool file_manager_displayed);
   bool is_panel_displayed() const { return panel_displayed_; }
+  int get_update_count() const { return update_count_; }
+  // The file manager panel with its items numbered from `id_base`: a
+  // container without title bar named "File Manager" (id `id_base`), for
+  // the caller's window to own. Until the media manager's views come it is empty.
+  oglui::container* build_file_manager(int id_base);
+  // Empties the command table (every event callback) and registers the
+  // media manager's commands for the items from `id_base`; the media
+  // manager's views bring their commands, none is registered yet.
+  void register_commands(int id_base);
+  int get_commands_id_base() const { return commands_id_base_; }
+  int get_file_manager_id_base() const { return file_manager_id_base_; }
 
  private:
   std::map<int, std::map<int, event_callback>> event_callbacks_;
   bool panel_displayed_ = false;
+  int update_count_ = 0;
+  int commands_id_base_ = -1;
+  int file_manager_id_base_ = -1;
   // Sorts by the sort preference.
   void sort_items(std::vector<media>& items) const;
   bool system_ready() const;

@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -868,7 +869,7 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
   const shown_case windows[] = {
       {"Color Correction", 120312001, 1},
       {"Cue Editor", 70001, 1},
-      {"Timeline", 20000000, 0},
+      {"Timeline", 20000050, 0},
       {"shortcut keys", 120310001, 0},
   };
   for (const shown_case& w : windows)
@@ -877,3 +878,45 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
               std::string::npos)
         << w.window << " in\n" << layout;
 }
+
+namespace {
+
+// The Show menu's keys show the show's Timeline and File Manager windows,
+// built once at start-up from the show's id base. With VARELO_TEST_SHOT set
+// the screen is written there (PPM) while both are shown.
+TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const std::string layout_file = project() + "/config/default_save.uuc";
+  fs::remove(layout_file);
+  x.focus(window);
+  process->collect(500);
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1280, 800);
+  x.send_chord(window, {"Alt_L"}, "t");
+  process->collect(300);
+  x.send_chord(window, {"Alt_L"}, "f");
+  process->collect(1000);
+  const std::vector<std::uint8_t> shown = x.capture(0, 0, 1280, 800);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1280, 800);
+  EXPECT_NE(before, shown) << "the windows were drawn";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+
+  std::ifstream in(layout_file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t from = text.find("<oglui_workspace>");
+  ASSERT_NE(from, std::string::npos) << text;
+  const std::string layout = text.substr(from, text.find("</oglui_workspace>", from) - from);
+  for (const int id : {20000050, 20003000})
+    EXPECT_NE(layout.find("<widget_visibility> " + std::to_string(id) + " 1 </widget_visibility>"),
+              std::string::npos)
+        << id << " in\n" << layout;
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "oxel/sg/projector.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -353,7 +354,8 @@ TEST_F(controller_test, start_up_builds_the_subsystem_windows_hidden) {
     int id;
   };
   const window_case windows[] = {
-      {"Timeline", varelo_controller::show_id_base},
+      {"Timeline", varelo_controller::show_id_base + 50},
+      {"File Manager", varelo_controller::show_id_base + 3000},
       {"Color Correction", varelo_controller::color_correction_id_base},
       {"Cue Editor", varelo_controller::cue_editor_id_base + 1},
       {"shortcut keys", menu_windows::shortcut_keys_window_id},
@@ -431,6 +433,39 @@ TEST_F(controller_test, unused_keys_go_to_the_keyboard_mapping_source) {
   press('K');
   model->set_input_lock_mode(0);
   EXPECT_EQ(source->get_sent_events().size(), before) << "locked";
+}
+
+}  // namespace
+
+namespace {
+
+// The Show menu's Timeline, File Manager and Keyframe Editor entries ask the
+// show whether its windows are displayed: a first choice shows a hidden
+// window, a second hides it again.
+TEST_F(controller_test, the_show_menu_entries_show_and_hide_the_shows_windows) {
+  struct entry_case {
+    const char* name;
+    int entry;
+    std::function<bool()> displayed;
+  };
+  const entry_case entries[] = {
+      {"Timeline", 130002001, [this] { return show.is_timeline_displayed(); }},
+      {"File Manager", 130002002, [this] { return show.get_media_file_interface().is_oglui_displayed(); }},
+  };
+  for (const entry_case& c : entries) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.displayed()) << "built hidden";
+    oxel::oglui::event choose(0, c.entry);
+    model->on_menu_event(choose);
+    EXPECT_TRUE(c.displayed());
+    oxel::oglui::event again(0, c.entry);
+    model->on_menu_event(again);
+    EXPECT_FALSE(c.displayed());
+  }
+  // The keyframe editor has no window yet: its entry changes nothing.
+  oxel::oglui::event keyframes(0, 130002004);
+  model->on_menu_event(keyframes);
+  EXPECT_FALSE(show.get_keyframe_editor().is_window_visible(0));
 }
 
 }  // namespace

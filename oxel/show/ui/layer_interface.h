@@ -13,6 +13,7 @@
 #include "oxel/undoable_object.h"
 
 namespace oxel::oglui {
+class container;
 struct event;
 class widget;
 }
@@ -114,10 +115,23 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Times the selected clips were asked to refresh.
   int get_selected_clips_refresh_count() const { return selected_clips_refreshes_; }
   void refresh_selected_clips() { ++selected_clips_refreshes_; }
-  // The properties panel and selection line again (while the panel is
-  // open) and the audio settings, when the show asks (bit 2).
-  void update_oglui() { ++panel_rebuilds_; }
+  // The clip editor again when the show asks (bit 2, show_oglui.cpp): its
+  // shared and selection pages while its window (base + 4) exists, then in
+  // every case the audio configuration.
+  void update_oglui();
   int get_panel_rebuild_count() const { return panel_rebuilds_; }
+  // Builds the clip editor inside `parent` from `id_base`; its window comes
+  // with the panel, until then only the base is kept.
+  void build_oglui_interface(int id_base, oglui::container* parent);
+  // The clip editor's window (base + 4) exists and is displayed.
+  bool is_oglui_displayed() const;
+  // The pages' refreshes; they come with the pages, until then they are counted.
+  void update_shared_properties_w() { ++shared_properties_refreshes; }
+  void update_selection_properties_w() { ++selection_properties_refreshes; }
+  void update_audio_config_w() { ++audio_config_refreshes; }
+  int shared_properties_refreshes = 0;
+  int selection_properties_refreshes = 0;
+  int audio_config_refreshes = 0;
   timing::time current_time;
 
  private:

@@ -88,18 +88,10 @@ void show_interface::render() {
   }
 }
 
-bool show_interface::is_media_file_panel_displayed() const {
-  const oglui::item* window = show_controller_.media_file_interface.window;
-  if (window == nullptr) return false;
-  for (const oglui::item* at = window; at != nullptr; at = at->get_parent())
-    if (!at->is_visible()) return false;
-  return true;
-}
-
 void show_interface::update_oglui_interface() {
   step outer(*this, "show_interface::update_oglui_interface");
   if (media::media_system* system = get_media_system())
-    system->get_module().set_panel_displayed(is_media_file_panel_displayed());
+    system->get_module().update(get_media_file_interface().is_oglui_displayed());
   // Every frame.
   {
     step s(*this, "time_line().update()");

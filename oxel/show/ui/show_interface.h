@@ -51,13 +51,33 @@ class show_interface : public queued_notification_listener {
   show_interface();
   ~show_interface() override;
 
-  // Builds the show's interface with item ids from `id_base` (show_oglui.cpp):
-  // the show and its panels number their items from the base, and the
-  // timeline's window is made. Building it again replaces the window.
-  void fill_oglui(int id_base);
-  static constexpr int timeline_window_width = 1000;
-  static constexpr int timeline_window_height = 400;
-  // Removes the windows fill_oglui made, while the toolkit exists.
+  // Builds every show window once from the id base `id_base` (show_oglui.cpp),
+  // in this order, each step told to `build_hook` by name: the base for the
+  // show and its panels; the "Timeline" window (base + 50) at (0, 0) on
+  // drawing layer 0 with an 18-pixel title bar and scroll bars, children
+  // aligned left and top, maximisable; the standalone preview window; the
+  // clip editor inside the Timeline window (then its shared and selection
+  // pages once, when its window exists); the audio configuration; the
+  // keyframe editor; the timeline editor inside the Timeline window; the
+  // time code; the rendering window (reported to the show, then hidden when
+  // it exists); the File Manager; the effect graph; the Timeline window
+  // registered with the toolkit; the fit of the timeline editor. A builder
+  // whose panel this version lacks builds nothing.
+  void build_oglui_interface(int id_base);
+  std::function<void(const std::string&)> build_hook;
+  static constexpr int timeline_bar_height = 18;
+  static constexpr int timeline_scroll_bar_size = 18;
+  // Sizes the timeline editor under the preview canvas (base + 127, a GL
+  // widget inside the Timeline window): width canvas + 475 (at least 1160),
+  // height H - canvas - 138, H being the saved super widget height, set once
+  // to 2 x canvas + 154 while it is 0; then the timeline lays out its
+  // children. A missing window, canvas or editor stops it silently.
+  void fit_timeline_editor();
+  static constexpr int preview_canvas_offset = 127;
+  // The Timeline window (base + 50, a widget) exists and is displayed (it and
+  // every ancestor visible, the toolkit's interface shown).
+  bool is_timeline_displayed() const;
+  // Removes the windows the build made, while the toolkit exists.
   void remove_oglui();
   // The mode flag the application hands the show and its panels: true for
   // the stations of this program.
@@ -76,6 +96,7 @@ class show_interface : public queued_notification_listener {
   show::preview_window_manager& get_preview_window_manager() { return show_controller_.preview_window_manager; }
   show::keyframe_editor& get_keyframe_editor() { return show_controller_.keyframe_editor; }
   show::fx_graph_interface& get_fx_tree_interface() { return show_controller_.fx_graph_interface; }
+  show::media_file_interface& get_media_file_interface() { return show_controller_.media_file_interface; }
 
   // The panels' update callback (bound into every panel): 1 ORs the
   // modules into the refresh requests, served by the next
@@ -181,9 +202,6 @@ class show_interface : public queued_notification_listener {
   // 1 timeline toolbar, 4 time code, 5 keyframe editor, 2 clip editor,
   // 7 preview windows, 9 effect graph, and clears every request bit.
   void update_oglui_interface();
-  // Whether the media file panel's window exists and it and every ancestor
-  // are visible.
-  bool is_media_file_panel_displayed() const;
   // Saves the current layer's picture; the frame calls it once per request.
   // Until picture saving comes, a handler installed here does the work.
   std::function<void()> save_current_layer_picture;
@@ -250,6 +268,7 @@ class show_interface : public queued_notification_listener {
   // "save_current_layer_picture" for the steps without a section).
   std::function<void(const std::string&)> step_hook;
 
+  // The pending panel refreshes, one bit per panel type (panel_change_bits).
   bit_field<std::uint32_t> update_requests;
   // The canvas of this station in pixels; the project sets it from the local station.
   int canvas_width = 1280;
@@ -257,6 +276,8 @@ class show_interface : public queued_notification_listener {
   int ui_id_base = 0;
   bool time_code_enabled = false;
   bool save_picture_requested = false;
+  // Width and height shared by the preview canvas and the timeline editor,
+  // saved with the show (super_widget_size); 0 is unset.
   std::pair<int, int> si_super_widget_size{0, 0};
   timing::time last_pause_check_time;
   std::map<int, timing::time> sub_sequence_pause_check_times;

@@ -50,6 +50,39 @@ oglui::item* find_item_in_containers(const std::vector<oglui::container*>& holde
   return nullptr;
 }
 
+namespace {
+
+// The widget of that id exists and is displayed (it and every ancestor
+// visible, the toolkit's interface shown).
+bool is_widget_displayed(int id) {
+  oglui::oglui_interface* ui = services_ui();
+  if (ui == nullptr) return false;
+  const oglui::item* widget = ui->get_item(id, oglui::type_widget);
+  return widget != nullptr && widget->is_displayed();
+}
+
+}  // namespace
+
+bool layer_interface::is_oglui_displayed() const { return is_widget_displayed(ui_id_base + 4); }
+bool fx_graph_interface::is_oglui_displayed() const { return is_widget_displayed(get_editor_window_id()); }
+bool rendering_interface::is_oglui_displayed() const {
+  return is_widget_displayed(ui_id_base + rendering_window_offset);
+}
+bool time_code_interface::is_oglui_displayed() const { return is_widget_displayed(ui_id_base + 70); }
+bool preview_window_manager::is_window_displayed(int index) const {
+  return is_widget_displayed(ui_id_base + 37 + index);
+}
+
+bool keyframe_editor::is_window_visible(int index) const {
+  if (index < 0 || index >= static_cast<int>(entries.size())) return false;
+  const int id = entries[static_cast<std::size_t>(index)]->container_id;
+  oglui::oglui_interface* ui = services_ui();
+  if (id < 0 || ui == nullptr) return false;
+  // Its own flag only: a window under a hidden parent still counts.
+  const oglui::item* widget = ui->get_item(id, oglui::type_widget);
+  return widget != nullptr && widget->is_visible();
+}
+
 bool show_interface::is_timeline_in_front() const { return is_front_widget(ui_id_base + 50); }
 bool show_interface::is_screen_mixer_in_front() const { return is_front_widget(ui_id_base + 51300001); }
 bool layer_interface::is_in_front() const { return is_front_widget(ui_id_base + 4); }

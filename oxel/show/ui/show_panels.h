@@ -65,6 +65,11 @@ class time_code_interface : public show_controller_module {
   int ui_id_base = 0;
   bool time_code_enabled = false;
   bool is_in_front() const;
+  // Builds the panel's window from `id_base` (show_oglui.cpp); the window
+  // comes with the panel, until then only the base is kept.
+  void build_oglui(int id_base);
+  // The window (base + 70) exists and is displayed.
+  bool is_oglui_displayed() const;
   // Shows or hides the panel's window (item 70).
   void show_panel(bool visible) const;
   // Refreshes the panel from the selected input (nothing while it is hidden).
@@ -101,6 +106,20 @@ class media_file_interface : public show_controller_module {
   // Shows or hides the panel's window; showing also sends the panel's
   // update event 1. Nothing without a window.
   void show_panel(bool visible);
+  // Builds the "File Manager" window (show_oglui.cpp): the media manager
+  // registers its commands for base + 51100000; a window built before is
+  // unregistered and deleted; the new one (base + 3000) is hidden, at (700, 0),
+  // with an 18-pixel title bar and scroll bars, stacked, children aligned left
+  // and top, and holds the media manager's file manager panel for
+  // base + 51100000; it is registered with the toolkit. Without a media
+  // system the window is built empty.
+  void build_oglui_interface(int id_base);
+  // Unregisters and deletes the window, when there is one.
+  void remove_window();
+  // The window exists and is displayed.
+  bool is_oglui_displayed() const;
+  static constexpr int window_offset = 3000;
+  static constexpr int media_manager_base_offset = 51100000;
 
   // The panel's window, owned by the toolkit (null before it is built).
   oglui::item* window = nullptr;
@@ -151,6 +170,11 @@ class rendering_interface : public show_controller_module, public render_job {
   int panel_refreshes = 0;
   bool is_rendering_active() const { return rendering_active; }
   bool is_in_front() const;
+  // Builds the dialog from `id_base` (show_oglui.cpp); the dialog comes with
+  // the panel, until then only the base is kept.
+  void build_oglui(int id_base);
+  // The window (base + 1800) exists and is displayed.
+  bool is_oglui_displayed() const;
   // Shows or hides the panel's window (item 1800).
   void show_panel(bool visible) const;
   void set_content_folder(const std::string& path) { content_folder = path; }
@@ -354,6 +378,12 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   // Whether the panel of entry `index` is the front top-level container;
   // false for an invalid index or an entry without a panel.
   bool is_window_in_front(int index) const;
+  // Whether entry `index` has a window whose own visible flag is set (its
+  // parents are not looked at); false for an invalid index.
+  bool is_window_visible(int index) const;
+  // Builds the editor's windows from `id_base` (show_oglui.cpp); they come
+  // with the panel, until then only the base is kept.
+  void build_oglui_interface(int id_base);
   entry* get_entry(int index);
   std::string get_name() const override { return "Keyframe_Editor"; }
   // Undo of keyframe edits (show_panels_undo.cpp).
@@ -461,6 +491,13 @@ class preview_window_manager : public undoable_object, public show_controller_mo
 
   // Whether window `index`'s container is the toolkit's front window.
   bool is_window_in_front(int index) const;
+  // Window `index` (base + 37 + index) exists and is displayed.
+  bool is_window_displayed(int index) const;
+  // Builds a preview (its canvas base + 127) inside `parent`, or a standalone
+  // preview window without one, for the owner `owner_id` (-1 none), and
+  // answers its container (show_oglui.cpp); the preview comes with the
+  // panel, until then nothing is built and the answer is null.
+  oglui::container* build_oglui_interface(oglui::container* parent, int owner_id);
   // Appends a window with the default settings.
   void add_window() { preview_windows.emplace_back(); }
   // Sets the size of window `index` (also the size of its panel); an index
@@ -561,6 +598,11 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   int get_editor_window_id() const { return ui_id_base + 50763200; }
   static std::map<std::string, std::array<double, 4>> get_data_type_colors();
   bool is_in_front() const;
+  // Builds the effect-graph window from `id_base` (show_oglui.cpp); it comes
+  // with the panel, until then only the base is kept.
+  void build_oglui_interface(int id_base);
+  // The window (base + 50763200) exists and is displayed.
+  bool is_oglui_displayed() const;
   // Shows or hides the graph editor's window.
   void show_panel(bool visible) const;
   // The toolkit's dialogs for ".fxt" graph files, starting in the config

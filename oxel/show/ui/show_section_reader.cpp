@@ -261,6 +261,8 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
     if (end != no_position) in.seekg(end);
   }
 
+  // The timeline editor takes the height the show brings.
+  show.fit_timeline_editor();
   show.get_layer_interface().refresh_selected_clips();
   const double speed = show.get_time_line().play_speed;
   if (sequence* current = show.get_sequence_interface().get_current_sequence())

@@ -65,6 +65,9 @@ struct wave_viewer {
 };
 
 // The timeline panel (module type 1, undo owner "Timeline").
+// Names: request_time is the panel base's `call_update_callback_time` and
+// request_speed its `call_update_callback_speed`; the timeline editor's
+// builder is `build_editor_window`.
 class time_line : public undoable_object, public show_controller_module {
  public:
   static constexpr int module_type = 1;
@@ -210,7 +213,15 @@ class time_line : public undoable_object, public show_controller_module {
   // Builds the timeline window (registered with the toolkit) and its items;
   // then `rebuild_rows` fills it from the current sequence.
   void build_window(int width, int height);
-  // Deletes the timeline window.
+  // Builds the "Timeline Editor" (base + 1000) inside `parent` from the id
+  // base `id_base` (show_oglui.cpp) with the same items as `build_window`,
+  // 1160 x 400; without a parent it is a registered window.
+  void build_editor_window(int id_base, oglui::container* parent);
+  static constexpr int editor_window_offset = 1000;
+  static constexpr int editor_min_width = 1160;
+  // The items of the timeline window, once it exists.
+  void build_window_items();
+  // Deletes the timeline window (taken out of its parent, or unregistered).
   void destroy_window();
   // One row per layer of the current sequence (all screens in order), one
   // block per clip, one block per region of the master screen.

@@ -17,6 +17,7 @@
 #include "oxel/gl/ui/oglui/time_bar_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -304,6 +305,23 @@ void time_line::build_window(int width, int height) {
   window = new oglui::container("Timeline", ui_id_base, true, true, false, oglui::vector2i(0, 0));
   window->set_size(width, height);
   ui().add_container(window);
+  build_window_items();
+}
+
+void time_line::build_editor_window(int id_base, oglui::container* parent) {
+  destroy_window();
+  ui_id_base = id_base;
+  window = new oglui::widget("Timeline Editor", id_base + editor_window_offset, true, false, true,
+                             oglui::vector2i(0, 0));
+  window->set_size(editor_min_width, 400);
+  if (parent != nullptr)
+    parent->add_item(window);
+  else
+    ui().add_container(window);
+  build_window_items();
+}
+
+void time_line::build_window_items() {
   const auto add = [](oglui::container* to, oglui::item* it) {
     to->add_item(it);
     it->set_position_policy(0);
@@ -352,7 +370,18 @@ void time_line::destroy_window() {
   search_screen_combo = nullptr;
   search_table = nullptr;
   if (window == nullptr) return;
-  ui().remove_container(window, true);
+  // The window may have gone with the window holding it: it is touched only
+  // while a registered window is it or holds it.
+  for (oglui::container* top : ui().get_top_containers()) {
+    if (top == window) {
+      ui().remove_container(window, true);
+      break;
+    }
+    if (top->contains(window)) {
+      window->get_parent()->remove_item(window, true);
+      break;
+    }
+  }
   window = nullptr;
   wave_view = nullptr;
   time_code_container = nullptr;

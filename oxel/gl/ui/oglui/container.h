@@ -28,7 +28,10 @@ struct container_record_access;
 
 // An item that owns child items: it deletes them when it is deleted or told to
 // delete them. It may show a title bar with buttons and two scroll bars.
-// Names: on_title_edited is `on_title_editor_event`.
+// Names: on_title_edited is `on_title_editor_event`, set_maximizable is
+// `set_fit_button` (the title bar's maximise button, skin style 11),
+// set_minimizable is `set_minimize_button`, get_child is
+// `get_item_at_index_typed`, set_toggle_value is `set_toggle_value_by_id`.
 class container : public item {
  public:
   container(std::string name, int id, bool visible, bool bar_visible, bool fixed,
@@ -157,6 +160,27 @@ class container : public item {
   void set_layout_mode(int mode);
   // Horizontal: 0 centred, 1 left, 2 right (stacked children); lays out again.
   void set_layout_alignment(int horizontal, int vertical);
+  // The thickness of both scroll bars; lays out again.
+  void set_scroll_bar_size(int size);
+  int get_scroll_bar_size() const { return horizontal_scroll_bar_.get_height(); }
+  // Whether each scroll bar is used when the content is larger than the
+  // container (`<uhsb>`, `<uvsb>`): on shows it as needed, off never; lays out again.
+  void set_scroll_bars(bool horizontal, bool vertical);
+  // The room of both scroll bars is taken from the content area even while
+  // they are hidden, so the children do not move when a bar comes; lays out again.
+  void set_keep_scroll_bar_room(bool keep);
+  bool is_keeping_scroll_bar_room() const { return keep_scroll_bar_room_; }
+  // The frame and background are drawn even without a title bar (`<fdb>`).
+  void set_force_draw_background(bool on) { draw_background_ = on; }
+  bool is_force_draw_background() const { return draw_background_; }
+  // The toggled part: of the listed items, those that are children of the
+  // container; a false flag empties it. Not owned.
+  void set_toggled_items(bool enable, const std::vector<item*>& items);
+  const std::vector<item*>& get_toggled_items() const { return toggled_items_; }
+  // Hides every item of the toggled part, or shows them all, in turn (the
+  // first call hides), then lays out again.
+  void toggle_toggled_items();
+  bool are_toggled_items_hidden() const { return toggled_items_hidden_; }
   // Sets a scroll bar's value within its range and scrolls the children when that bar is shown.
   void set_vertical_scroll(double value);
   void set_horizontal_scroll(double value);
@@ -227,6 +251,7 @@ class container : public item {
   // 0 shown when the content is wider, 1 never, 2 always; lays out again.
   void set_horizontal_scroll_bar_mode(int mode);
   int get_horizontal_scroll_bar_mode() const { return horizontal_scroll_mode_; }
+  int get_vertical_scroll_bar_mode() const { return vertical_scroll_mode_; }
   // Where the children are shown while the vertical scroll bar is in use, else (0, 0).
   vector2d get_scroll_offset() const;
   void set_snappable(bool on) { snappable_ = on; }
@@ -327,6 +352,10 @@ class container : public item {
   bool folded_ = false;
   bool fold_button_ = false;
   bool draw_background_ = false;
+  bool keep_scroll_bar_room_ = false;
+  // The toggled part (children, not owned) and whether it is hidden now.
+  std::vector<item*> toggled_items_;
+  bool toggled_items_hidden_ = false;
   // 0 stacked top to bottom, 1 one row, 2 grid.
   int layout_mode_ = 0;
   int horizontal_alignment_ = 0;

@@ -230,8 +230,11 @@ void container::place_items() {
   const int width = size_.x();
   const int whole_width = std::max(content_size_.x(), width);
   const int whole_height = std::max(content_size_.y(), size_.y());
-  const int bars_x = vertical_scroll_active_ ? vertical_scroll_bar_.get_width() + bar_gap : 0;
-  const int bars_y = horizontal_scroll_active_ ? horizontal_scroll_bar_.get_height() + bar_gap : 0;
+  // A container that keeps the bars' room leaves it free also while they are hidden.
+  const int bars_x =
+      vertical_scroll_active_ || keep_scroll_bar_room_ ? vertical_scroll_bar_.get_width() + bar_gap : 0;
+  const int bars_y =
+      horizontal_scroll_active_ || keep_scroll_bar_room_ ? horizontal_scroll_bar_.get_height() + bar_gap : 0;
   const int header_height =
       get_menu_bar_height() + (header_item_ ? header_item_->get_height() + header_gap : 0);
   const int y0 = header_height + get_bar_size().y() + m;
@@ -258,7 +261,7 @@ void container::place_items() {
       const int w = child->get_width();
       int x = m;
       if (horizontal_alignment_ == 0)
-        x = std::max(m, (width - w) / 2 - (vertical_scroll_active_ ? bars_x / 2 : 0));
+        x = std::max(m, (width - w) / 2 - bars_x / 2);
       else if (horizontal_alignment_ == 2)
         x = std::max(m, width - w - m - bars_x);
       child->set_position(x, y);

@@ -1,11 +1,13 @@
 // Setting the values of a container's items by id, and the container's own
 // frame settings that need no layout code of their own.
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider_2d.h"
@@ -106,6 +108,41 @@ void container::set_menu_bar(std::shared_ptr<menu_bar> bar) {
   menu_bar_ = std::move(bar);
   if (menu_bar_) menu_bar_->set_parent(this);
   update_layout();
+}
+
+void container::set_scroll_bar_size(int size) {
+  // The bars' height is their thickness; a vertical bar shows it as its width.
+  horizontal_scroll_bar_.set_height(size);
+  vertical_scroll_bar_.set_height(size);
+  update_layout();
+}
+
+void container::set_scroll_bars(bool horizontal, bool vertical) {
+  horizontal_scroll_mode_ = horizontal ? scroll_mode::when_needed : scroll_mode::never;
+  vertical_scroll_mode_ = vertical ? scroll_mode::when_needed : scroll_mode::never;
+  update_layout();
+}
+
+void container::set_keep_scroll_bar_room(bool keep) {
+  keep_scroll_bar_room_ = keep;
+  update_layout();
+}
+
+void container::set_toggled_items(bool enable, const std::vector<item*>& items) {
+  toggled_items_.clear();
+  toggled_items_hidden_ = false;
+  if (!enable) return;
+  for (item* it : items)
+    if (it != nullptr && std::find(items_.begin(), items_.end(), it) != items_.end()) toggled_items_.push_back(it);
+}
+
+void container::toggle_toggled_items() {
+  toggled_items_hidden_ = !toggled_items_hidden_;
+  suspend_updates();
+  // An item taken out of the container since is no longer touched.
+  for (item* it : toggled_items_)
+    if (std::find(items_.begin(), items_.end(), it) != items_.end()) it->set_visible(!toggled_items_hidden_);
+  resume_updates(true);
 }
 
 }  // namespace oxel::oglui

@@ -27,8 +27,9 @@ struct event;
 // owned by it; a top-level container is owned by whoever created it and
 // registered with the interface. Items reach the interface through its singleton.
 // Names: remove_contextual_menu is `reset_contextual_menu`, begin_update and
-// end_update are `suspend_updates` and `resume_updates`, refresh_display_text
-// is `update_displayed_label`, set_auto_resize is `set_auto_size`.
+// end_update (and suspend_layout and resume_layout) are `suspend_updates` and
+// `resume_updates`, refresh_display_text is `update_displayed_label`,
+// set_auto_resize is `set_auto_size`, clear_contextual_menu is `reset_contextual_menu`.
 class item {
  public:
   using event_callback = std::function<void(const event&)>;

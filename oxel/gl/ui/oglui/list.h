@@ -25,7 +25,8 @@ class list_item;
 // renumbers the rows).
 // Names: select_all_visible is `select_all`, select_items_by_custom_id is
 // `select_items_by_custom_ids`, remove_item is `remove_list_item`, deselect is
-// `remove_from_selection`, renumber_rows is `renumber_items`, on_row_event handles the rows.
+// `remove_from_selection`, renumber_rows is `renumber_items`, on_row_event handles the rows,
+// toggle_selection is `extend_selection`.
 class list : public container {
  public:
   list(const std::string& name, int id, bool visible, bool bar_visible, bool fixed,
@@ -96,6 +97,8 @@ class list : public container {
   void remove_from_selection(int index);
   // Adds the row in multiple selection mode only.
   void extend_selection(int index);
+  // Takes the row out of the selection, in multiple selection mode only.
+  void deselect_row(int index);
   bool is_selected(int index) const;
   // 0 none, 1 single, 2 multiple.
   void set_selection_mode(int mode);
@@ -109,6 +112,8 @@ class list : public container {
   void select_items_by_custom_ids(const std::vector<int>& custom_ids, int current_custom_id);
   // Selects the current row and opens its rename editor when it is editable.
   void edit_selected_item();
+  // The same, answering the current row (null when none).
+  list_item* get_selected_item();
   int get_selected_index() const { return selected_index_; }
   int get_anchor_index() const { return anchor_index_; }
   list_item* get_selected_list_item() const;

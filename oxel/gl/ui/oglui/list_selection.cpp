@@ -45,6 +45,10 @@ void list::extend_selection(int index) {
   if (selection_mode_ >= mode_multiple) add_to_selection(index);
 }
 
+void list::deselect_row(int index) {
+  if (selection_mode_ >= mode_multiple) remove_from_selection(index);
+}
+
 bool list::is_selected(int index) const {
   return std::find(selected_indices_.begin(), selected_indices_.end(), index) != selected_indices_.end();
 }
@@ -109,6 +113,11 @@ void list::edit_selected_item() {
   if (!it || !it->is_editable()) return;
   select_item(selected_index_);
   it->start_rename();
+}
+
+list_item* list::get_selected_item() {
+  edit_selected_item();
+  return get_selected_list_item();
 }
 
 list_item* list::get_selected_list_item() const { return get_list_item(selected_index_); }

@@ -18,7 +18,8 @@ class container;
 // its first value on Ctrl+Alt+press.
 // Names: start_value_edit is `open_value_editor`, on_editor_event is
 // `on_value_edited`; post_value_event_with_undo builds the undo and redo events
-// from the two values it is given.
+// from the two values it is given; set_invert_x and set_invert_y are
+// `set_x_inverted` and `set_y_inverted`.
 class slider_2d : public item {
  public:
   slider_2d(const std::string& label, int id, const vector2d& value, const vector2d& min_value,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/container.h"
 
 namespace oxel::oglui {
@@ -25,7 +27,8 @@ struct event;
 // Names: the tab bar's menu button is the action button (set_menu_button_visible
 // is `set_action_button_visible`), set_auto_width is `set_fit_width_to_tabs`,
 // set_tab_contextual_menu is `set_tab_menu`, the visible rows of the page grid
-// are `set_list_width_in_rows`, set_tab_floating is `detach_tab` / `dock_tab`.
+// are `set_list_width_in_rows`, set_tab_floating is `detach_tab` / `dock_tab`,
+// get_current_page is `get_current_tab`, set_tab_names_editable is `set_tabs_editable`.
 class tab_widget : public container {
  public:
   tab_widget(const std::string& name, int id, bool visible, bool bar_visible, bool fixed,
@@ -106,6 +109,11 @@ class tab_widget : public container {
   void set_tab_menu(std::shared_ptr<contextual_menu> menu);
   // The skin style of the tab row of the page index; nothing without such a row.
   void set_tab_style(int index, int style);
+  // A picture at the left of the tab of the page index, kept while the tab
+  // rows are made again; `clear_tab_icon` takes it away. Nothing out of range.
+  void set_tab_icon(int index, const gl::texture_rectangle& texture);
+  void clear_tab_icon(int index);
+  bool has_tab_icon(int index) const { return tab_icons_.count(index) != 0; }
   // Enables or disables the tab list's row at the index; nothing out of range or without a bar.
   void set_tab_enabled(int index, bool enabled);
   // Opens the name editor of the selected tab row (when the tabs are editable).
@@ -144,6 +152,8 @@ class tab_widget : public container {
   void repost(const event& e, int page_index);
 
   int current_tab_id_ = -1;
+  // The tab pictures by page index.
+  std::map<int, gl::texture_rectangle> tab_icons_;
   container* current_tab_ = nullptr;
   std::vector<container*> tabs_;
   widget* tab_bar_ = nullptr;

@@ -136,6 +136,10 @@ void tab_widget::refresh_rows() {
       row->set_tooltip(page->get_tooltip());
       rows.push_back(row);
     }
+    for (list_item* row : rows) {
+      const auto icon = tab_icons_.find(row->get_custom_id());
+      if (icon != tab_icons_.end()) row->set_icon_texture(icon->second, 1.0);
+    }
     tab_list_->clear();
     tab_list_->add_list_items(rows);
     refresh_combo();
@@ -254,6 +258,17 @@ list_item* tab_widget::get_tab_row(int index) const {
 
 void tab_widget::set_tab_style(int index, int style) {
   if (list_item* row = get_tab_row(index)) row->set_style(style);
+}
+
+void tab_widget::set_tab_icon(int index, const gl::texture_rectangle& texture) {
+  if (index < 0 || index >= get_tab_count()) return;
+  tab_icons_[index] = texture;
+  if (list_item* row = get_tab_row(index)) row->set_icon_texture(texture, 1.0);
+}
+
+void tab_widget::clear_tab_icon(int index) {
+  if (tab_icons_.erase(index) == 0) return;
+  if (list_item* row = get_tab_row(index)) row->set_icon_texture(gl::texture_rectangle(), 1.0);
 }
 
 void tab_widget::set_tab_enabled(int index, bool enabled) {

@@ -81,6 +81,7 @@ class toggle : public item {
   bool is_icon_hovered() const { return icon_hovered_; }
   // Shares the texture as the picture at the left, sized by `scale` (0 to 1).
   void set_icon_texture(const gl::texture_rectangle& texture, double scale);
+  const gl::texture_rectangle& get_icon_texture() const { return picture_; }
   // Draws the text in this colour instead of the interface's item colour.
   void set_text_color(const color4& color);
   // The toggle's face in this colour, on and off, instead of the automatic
