@@ -1,5 +1,7 @@
 #include "oxel/media/fx/blur_key_shaders.h"
 
+#include "oxel/media/fx/effect_shader_pieces.h"
+
 namespace oxel::media::fx {
 
 // The texts are written for the program layer's Cg-library dialect (GLSL 1.30
@@ -9,32 +11,8 @@ namespace oxel::media::fx {
 
 namespace {
 
-const char* const blur_key_records = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec3 color;
-};
-struct fragment_output {
-  vec4 color;
-};
-vertex_to_fragment effect_input() {
-  vertex_to_fragment v;
-  v.position = gl_FragCoord;
-  v.tex_coord_0 = gl_TexCoord[0].xy;
-  v.color = gl_Color.rgb;
-  return v;
-}
-// x / 0 gives the signed largest value, 0 / 0 gives 0, on every driver.
-float unguarded_divide(float x, float y) {
-  if (y != 0.0) return x / y;
-  if (x == 0.0) return 0.0;
-  return x > 0.0 ? 3.4e38 : -3.4e38;
-}
-vec4 unguarded_divide(vec4 x, float y) {
-  return vec4(unguarded_divide(x.r, y), unguarded_divide(x.g, y), unguarded_divide(x.b, y), unguarded_divide(x.a, y));
-}
-)glsl";
+const std::string blur_key_records =
+    fragment_records("vec3") + fragment_input_function("vec3") + unguarded_divide_library("vec4");
 
 // The keying texts' alpha blurs, alpha erosion and HSV conversion.
 const char* const keying_library = R"glsl(
@@ -110,7 +88,7 @@ void edge_thin_fp() {
 
 }  // namespace
 
-const std::string chroma_keying_shader_source = std::string(blur_key_records) + keying_library + R"glsl(
+const std::string chroma_keying_shader_source = blur_key_records + keying_library + R"glsl(
 #ifdef ENTRY_chroma_keying_fp
 uniform sampler2DRect texture;
 uniform vec2 tex_ratio;
@@ -140,7 +118,7 @@ void chroma_keying_fp() {
 #endif
 )glsl";
 
-const std::string keyer_shader_source = std::string(blur_key_records) + keying_library + R"glsl(
+const std::string keyer_shader_source = blur_key_records + keying_library + R"glsl(
 #ifdef ENTRY_keyer_fp
 uniform sampler2DRect texture;
 uniform vec2 tex_ratio;
@@ -168,7 +146,7 @@ void keyer_fp() {
 #endif
 )glsl";
 
-const std::string blur_gauss_shader_source = std::string(blur_key_records) + R"glsl(
+const std::string blur_gauss_shader_source = blur_key_records + R"glsl(
 struct vertex_input {
   vec4 position;
   vec4 normal;
@@ -246,7 +224,7 @@ void glow_fp() {
 #endif
 )glsl";
 
-const std::string defocus_shader_source = std::string(blur_key_records) + R"glsl(
+const std::string defocus_shader_source = blur_key_records + R"glsl(
 #ifdef ENTRY_defocus_fp
 uniform sampler2DRect texture;
 uniform vec2 tex_ratio;
@@ -277,7 +255,7 @@ void defocus_fp() {
 #endif
 )glsl";
 
-const std::string retinal_shader_source = std::string(blur_key_records) + R"glsl(
+const std::string retinal_shader_source = blur_key_records + R"glsl(
 // The mean colour of the 2h + 1 texels at i * displacement, i = -h .. h.
 vec3 blur_box(sampler2DRect tex, vec2 t, vec2 displacement, float half_samples) {
   vec3 sum = vec3(0.0);

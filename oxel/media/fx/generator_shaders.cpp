@@ -1,5 +1,7 @@
 #include "oxel/media/fx/generator_shaders.h"
 
+#include "oxel/media/fx/effect_shader_pieces.h"
+
 namespace oxel::media::fx {
 
 // The texts are written for the program layer's Cg-library dialect (GLSL 1.30
@@ -8,28 +10,14 @@ namespace oxel::media::fx {
 
 namespace {
 
-const char* const generator_records = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec3 color;
-};
-struct fragment_output {
-  vec4 color;
-};
-vertex_to_fragment generator_input() {
-  vertex_to_fragment v;
-  v.position = gl_FragCoord;
-  v.tex_coord_0 = gl_TexCoord[0].xy;
-  v.color = gl_Color.rgb;
-  return v;
-}
+const std::string generator_records = fragment_records("vec3") +
+                                     fragment_input_function("vec3", "generator_input") + R"glsl(
 vec4 blend(vec4 c1, vec4 c2, float s) { return s * c1 + (1.0 - s) * c2; }
 )glsl";
 
 }  // namespace
 
-const std::string smpte_bars_shader_source = std::string(generator_records) + R"glsl(
+const std::string smpte_bars_shader_source = generator_records + R"glsl(
 // The colour bars at a level scale (0.75 or 1): seven bars, the reverse
 // bars, then the bottom band with its black levels.
 vec4 smpte_bars(vec2 uv, float scale) {
@@ -91,7 +79,7 @@ void fp_smpte_bars_100() {
 #endif
 )glsl";
 
-const std::string gradient_shader_source = std::string(generator_records) + R"glsl(
+const std::string gradient_shader_source = generator_records + R"glsl(
 #ifdef ENTRY_fp_rectangular_gradient
 uniform vec2 s_pos;
 uniform vec4 f_col;
@@ -154,7 +142,7 @@ void fp_circular_gradient() {
 #endif
 )glsl";
 
-const std::string solid_color_shader_source = std::string(generator_records) + R"glsl(
+const std::string solid_color_shader_source = generator_records + R"glsl(
 #ifdef ENTRY_fp_solid_color
 uniform vec4 output_color;
 void fp_solid_color() {
@@ -163,7 +151,7 @@ void fp_solid_color() {
 #endif
 )glsl";
 
-const std::string perlin_shader_source = std::string(generator_records) + R"glsl(
+const std::string perlin_shader_source = generator_records + R"glsl(
 #ifdef ENTRY_perlin_spatial
 uniform sampler2DRect gradients;
 uniform sampler2DRect permutations;

@@ -1,5 +1,7 @@
 #include "oxel/media/fx/mapping_shaders.h"
 
+#include "oxel/media/fx/effect_shader_pieces.h"
+
 #include "oxel/media/fx/transform_shader_sources.h"
 
 namespace oxel::media::fx {
@@ -10,29 +12,13 @@ namespace oxel::media::fx {
 
 namespace {
 
-const char* const mapping_records = R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  vec4 color;
-};
-struct fragment_output {
-  vec4 color;
-};
-vertex_to_fragment mapping_input() {
-  vertex_to_fragment v;
-  v.position = gl_FragCoord;
-  v.tex_coord_0 = gl_TexCoord[0].xy;
-  v.color = gl_Color;
-  return v;
-}
-)glsl";
+const std::string mapping_records = fragment_records("vec4") + fragment_input_function("vec4", "mapping_input");
 
 }  // namespace
 
 // The two colour-correction overloads come with the text; the entry does not
 // call them.
-const std::string projector_homography_shader_source = std::string(mapping_records) + R"glsl(
+const std::string projector_homography_shader_source = mapping_records + R"glsl(
 struct vertex_input {
   vec4 position;
   vec2 tex_coord_0;
@@ -112,7 +98,7 @@ void radial_distortion_fp() {
 #endif
 )glsl";
 
-const std::string warp_map_shader_source = std::string(mapping_records) + R"glsl(
+const std::string warp_map_shader_source = mapping_records + R"glsl(
 // The elevation's slope across and down at distance d, summed over RGB.
 vec2 compute_gradient(sampler2DRect elevation, vec2 w, float d) {
   vec3 e = texture2DRect(elevation, w).rgb;
@@ -138,7 +124,7 @@ void warp_map_fp() {
 #endif
 )glsl";
 
-const std::string rescale_shader_source = std::string(mapping_records) + R"glsl(
+const std::string rescale_shader_source = mapping_records + R"glsl(
 #ifdef ENTRY_rescale_fp
 uniform sampler2DRect texture;
 uniform vec2 texture_size;

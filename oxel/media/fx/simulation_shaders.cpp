@@ -1,5 +1,7 @@
 #include "oxel/media/fx/simulation_shaders.h"
 
+#include "oxel/media/fx/effect_shader_pieces.h"
+
 namespace oxel::media::fx {
 
 // The texts are written for the program layer's Cg-library dialect (GLSL 1.30
@@ -8,18 +10,7 @@ namespace oxel::media::fx {
 
 namespace {
 
-std::string simulation_records(const char* colour_type) {
-  return std::string(R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  )glsl") + colour_type + R"glsl( color;
-};
-struct fragment_output {
-  vec4 color;
-};
-)glsl";
-}
+std::string simulation_records(const char* colour_type) { return fragment_records(colour_type); }
 
 // Paint levels 0.40 .. 0.70 stretched to 0 .. 1.
 const char* const level_stretch = R"glsl(

@@ -1,5 +1,7 @@
 #include "oxel/media/fx/stylise_shaders.h"
 
+#include "oxel/media/fx/effect_shader_pieces.h"
+
 namespace oxel::media::fx {
 
 // The texts are written for the program layer's Cg-library dialect (GLSL 1.30
@@ -11,32 +13,8 @@ namespace {
 
 // The records with the vertex colour as three or four components.
 std::string stylise_records(const char* colour_type) {
-  return std::string(R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  )glsl") + colour_type + R"glsl( color;
-};
-struct fragment_output {
-  vec4 color;
-};
-vertex_to_fragment effect_input() {
-  vertex_to_fragment v;
-  v.position = gl_FragCoord;
-  v.tex_coord_0 = gl_TexCoord[0].xy;
-  v.color = )glsl" + (std::string(colour_type) == "vec4" ? "gl_Color" : "gl_Color.rgb") + R"glsl(;
-  return v;
-}
-// x / 0 gives the signed largest value, 0 / 0 gives 0, on every driver.
-float unguarded_divide(float x, float y) {
-  if (y != 0.0) return x / y;
-  if (x == 0.0) return 0.0;
-  return x > 0.0 ? 3.4e38 : -3.4e38;
-}
-vec3 unguarded_divide(vec3 x, float y) {
-  return vec3(unguarded_divide(x.r, y), unguarded_divide(x.g, y), unguarded_divide(x.b, y));
-}
-)glsl";
+  return fragment_records(colour_type) + fragment_input_function(colour_type) +
+         unguarded_divide_library("vec3");
 }
 
 const char* const unused_vertex_input = R"glsl(

@@ -1,5 +1,7 @@
 #include "oxel/media/fx/time_shaders.h"
 
+#include "oxel/media/fx/effect_shader_pieces.h"
+
 namespace oxel::media::fx {
 
 // The texts are written for the program layer's Cg-library dialect (GLSL 1.30
@@ -9,16 +11,7 @@ namespace oxel::media::fx {
 namespace {
 
 std::string time_records(const char* colour_type, bool with_vertex_input) {
-  std::string text = std::string(R"glsl(
-struct vertex_to_fragment {
-  vec4 position;
-  vec2 tex_coord_0;
-  )glsl") + colour_type + R"glsl( color;
-};
-struct fragment_output {
-  vec4 color;
-};
-)glsl";
+  std::string text = fragment_records(colour_type);
   if (with_vertex_input)
     text += R"glsl(
 struct vertex_input {
