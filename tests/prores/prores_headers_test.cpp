@@ -140,7 +140,9 @@ TEST(prores_headers, width_1000_with_slices_of_8_gives_10_slices_per_row) {
   bytes[7] = 0x30;  // L = 3
   for (int i = 0; i < 20; ++i) bytes[8 + 2 * i + 1] = 3;  // every slice 3 bytes, more than the data holds
   bytes.resize(bytes.size() + 10, 0xEE);                  // 10 bytes of slice data
-  const prores_picture_context picture = picture_of(bytes, 1000, 32);
+  prores_picture_context picture = picture_of(bytes, 1000, 32);
+  std::vector<std::uint8_t> output(32 * 4096);
+  picture.output_base = output.data();
   const prores_picture_layout layout = prores_layout_picture(picture);
   EXPECT_EQ(layout.macroblock_columns, 63);
   EXPECT_EQ(layout.macroblock_rows, 2);
@@ -156,8 +158,22 @@ TEST(prores_headers, width_1000_with_slices_of_8_gives_10_slices_per_row) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(slices[i].size, sizes[i]) << i;
   EXPECT_EQ(slices[19].size, 0);
   EXPECT_EQ(rows[1].first_slice, &slices[10]);
+  EXPECT_EQ(rows[0].output_row, output.data());
   EXPECT_EQ(rows[1].output_row - rows[0].output_row, 16 * 4096);
   EXPECT_EQ(slices[0].rows, 16);
+}
+
+// A parse with no output picture (headers only) keeps every row's output null.
+TEST(prores_headers, rows_without_an_output_picture_stay_null) {
+  std::vector<std::uint8_t> bytes(8 + 2 * 20, 0);
+  bytes[0] = 0x40;
+  bytes[7] = 0x30;
+  const prores_picture_context picture = picture_of(bytes, 1000, 32);
+  const prores_picture_layout layout = prores_layout_picture(picture);
+  std::vector<prores_row_job> rows(layout.macroblock_rows);
+  std::vector<prores_slice_job> slices(layout.slices);
+  prores_build_row_jobs(layout, picture, rows.data(), slices.data());
+  for (const prores_row_job& row : rows) EXPECT_EQ(row.output_row, nullptr);
 }
 
 TEST(prores_headers, slice_header_sizes_and_scales) {
