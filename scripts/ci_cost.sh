@@ -2,7 +2,8 @@
 # Measures what CI pays for the test command: clones the checkout's committed
 # state into a temporary folder (with ../shared beside it, as CI has), runs
 # scripts/test.sh there with the compiler cache off on two cores, then prints
-# the CPU minutes per phase, the wall time, and the CPU minutes per thousand
+# the CPU minutes per phase and the wall time (as the test command prints
+# them), and the CPU minutes per thousand
 # lines of product code (every C and C++ source and header outside tests/,
 # bench/ and build/).
 #
@@ -23,16 +24,13 @@ product_lines=$(cd "$work/clone" && git ls-files -- '*.cpp' '*.h' '*.c' '*.hpp' 
   ':!:tests/*' ':!:bench/*' | xargs cat | wc -l)
 
 log="$work/test.log"
-start=$(date +%s)
 status=0
 (cd "$work/clone" && CCACHE_DISABLE=1 taskset -c "$cores" bash scripts/test.sh) > "$log" 2>&1 || status=$?
-wall=$(( $(date +%s) - start ))
 
 echo "Fresh clone, compiler cache off, cores $cores:"
 sed -n '/^CPU time:/,$p' "$log"
 whole=$(awk '/whole command/ { print $3 }' "$log")
-awk -v cpu="$whole" -v lines="$product_lines" -v wall="$wall" 'BEGIN {
-  printf "  wall time of the command    %d min %02d s\n", wall / 60, wall % 60
+awk -v cpu="$whole" -v lines="$product_lines" 'BEGIN {
   printf "  product code                %.1f thousand lines\n", lines / 1000
   printf "  rate                        %.3f CPU-minutes per thousand lines\n", cpu / (lines / 1000)
 }'
