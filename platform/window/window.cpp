@@ -1,8 +1,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/window/window.h"
@@ -61,7 +63,12 @@ bool init_video() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Pixel formats and extension lists are GLX's: only an X display will do.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    // A busy X server can refuse a connection while its queue is full: a
+    // display that does not answer at once is asked again a few times.
+    for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
     if (!ok) {
       failure = std::string("SDL_Init : ") + SDL_GetError();
       return;
