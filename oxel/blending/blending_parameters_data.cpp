@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "oxel/sg/sg_xml.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::blending {
 
@@ -36,13 +37,8 @@ void blending_parameters_data::write(std::ostream& out) const {
 }
 
 void blending_parameters_data::read(std::istream& in) {
-  const std::streampos start = in.tellg();
+  if (!xml_utils::read_open_tag(in, "blending_parameters_data")) return;
   std::string token;
-  if (!(in >> token) || token != "<blending_parameters_data>") {
-    in.clear();
-    in.seekg(start);
-    return;
-  }
   while (in >> token && token != "</blending_parameters_data>") {
     for (const auto& [name, field] : fields) {
       if (token != std::string("<") + name + ">") continue;

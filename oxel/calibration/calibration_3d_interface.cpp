@@ -10,6 +10,7 @@
 #include "oxel/math/affine.h"
 #include "oxel/math/matrix_io.h"
 #include "oxel/singleton.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::calibration {
 
@@ -351,13 +352,8 @@ void calibration_3d_interface::read_points_list(std::istream& in) {
 }
 
 bool calibration_3d_interface::read(std::istream& in) {
-  const std::streampos start = in.tellg();
+  if (!xml_utils::read_open_tag(in, "calibration_3d_interface")) return false;
   std::string token;
-  if (!(in >> token) || token != "<calibration_3d_interface>") {
-    in.clear();
-    in.seekg(start);
-    return false;
-  }
   points_3d.clear();
   pixels.clear();
   is_active.clear();

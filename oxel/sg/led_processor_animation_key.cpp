@@ -3,21 +3,13 @@
 #include <algorithm>
 
 #include "oxel/sg/sg_xml.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::sg {
 
 namespace {
 
 constexpr const char* lpak_source = "oxel/sg/led_processor_impl";
-
-bool open_led_block(std::istream& in, const char* open) {
-  const std::streampos start = in.tellg();
-  std::string token;
-  if (in >> token && token == open) return true;
-  in.clear();
-  in.seekg(start);
-  return false;
-}
 
 }  // namespace
 
@@ -40,7 +32,7 @@ void led_processor_quad::write(std::ostream& out) const {
 }
 
 void led_processor_quad::read(std::istream& in) {
-  if (!open_led_block(in, "<lpq>")) return;
+  if (!xml_utils::read_open_tag(in, "lpq")) return;
   std::string token;
   const auto vec = [&in](const char* close, math::vector<2, double>& v) {
     xml::read_vector(in, v);
@@ -140,7 +132,7 @@ void led_processor_animation_key::write(std::ostream& out) const {
 }
 
 void led_processor_animation_key::read(std::istream& in) {
-  if (!open_led_block(in, "<lpak>")) return;
+  if (!xml_utils::read_open_tag(in, "lpak")) return;
   primitive_ids.clear();
   quads.clear();
   std::string token;

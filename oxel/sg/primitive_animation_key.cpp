@@ -3,21 +3,13 @@
 #include <algorithm>
 
 #include "oxel/sg/sg_xml.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::sg {
 
 namespace {
 
 constexpr const char* key_source = "oxel/sg/primitive_impl";
-
-bool open_key_block(std::istream& in, const char* open) {
-  const std::streampos start = in.tellg();
-  std::string token;
-  if (in >> token && token == open) return true;
-  in.clear();
-  in.seekg(start);
-  return false;
-}
 
 }  // namespace
 
@@ -198,7 +190,7 @@ void primitive_animation_key_set::write(std::ostream& out) const {
 }
 
 void primitive_animation_key_set::read(std::istream& in) {
-  if (!open_key_block(in, "<pski_save>")) return;
+  if (!xml_utils::read_open_tag(in, "pski_save")) return;
   keys.clear();
   std::string token;
   while (in >> token && token != "</pski_save>") {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "oxel/sg/sg_xml.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::sg {
 
@@ -260,13 +261,8 @@ void projector_animation_key::write(std::ostream& out) const {
 }
 
 void projector_animation_key::read(std::istream& in) {
-  const std::streampos start = in.tellg();
+  if (!xml_utils::read_open_tag(in, "pak")) return;
   std::string token;
-  if (!(in >> token) || token != "<pak>") {
-    in.clear();
-    in.seekg(start);
-    return;
-  }
   views.clear();
   fix_presets.clear();
   const auto value = [&in](const std::string& tag, auto& field) {

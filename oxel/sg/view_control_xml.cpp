@@ -9,6 +9,7 @@
 #include "oxel/sg/sg_xml.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/singleton.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::sg {
 
@@ -17,15 +18,6 @@ namespace {
 constexpr const char* source = "oxel/sg/view_control";
 
 using vector3 = view_control::vector3;
-
-bool open_or_put_back(std::istream& in, const char* open) {
-  const std::streampos start = in.tellg();
-  std::string token;
-  if (in >> token && token == open) return true;
-  in.clear();
-  in.seekg(start);
-  return false;
-}
 
 // The smallest DMX value of the fixture's control of type 3; 0 without one.
 double type3_control_minimum(std::int32_t fixture_id) {
@@ -39,7 +31,7 @@ double type3_control_minimum(std::int32_t fixture_id) {
 }  // namespace
 
 void visibility_entry::load_xml(std::istream& in) {
-  if (!open_or_put_back(in, "<vs>")) return;
+  if (!xml_utils::read_open_tag(in, "vs")) return;
   std::string token;
   while (in >> token && token != "</vs>") {
     if (token == "<id>") {
@@ -73,7 +65,7 @@ void fix_data::save_xml(std::ostream& out) const {
 }
 
 void fix_data::load_xml(std::istream& in) {
-  if (!open_or_put_back(in, "<fix_data>")) return;
+  if (!xml_utils::read_open_tag(in, "fix_data")) return;
   visibility_list.clear();
   std::string token;
   while (in >> token && token != "</fix_data>") {
@@ -157,7 +149,7 @@ void view_control::save_xml(std::ostream& out) const {
 }
 
 void view_control::load_xml(std::istream& in) {
-  if (!open_or_put_back(in, "<view_control>")) return;
+  if (!xml_utils::read_open_tag(in, "view_control")) return;
   fixture_data.visibility_list.clear();
   bool frame_read = false;
   vector3 eye{0.0, 0.0, 0.0};

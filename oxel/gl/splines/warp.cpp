@@ -5,6 +5,7 @@
 #include <string>
 
 #include "oxel/log_stream.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::gl::splines {
 
@@ -109,13 +110,8 @@ void warp::write(std::ostream& out, const warp& w) {
 }
 
 void warp::read(std::istream& in, warp& w) {
-  const std::streampos start = in.tellg();
+  if (!xml_utils::read_open_tag(in, "warp")) return;
   std::string token;
-  if (!(in >> token) || token != "<warp>") {
-    in.clear();
-    in.seekg(start);
-    return;
-  }
   while (in >> token && token != "</warp>") {
     if (token == "<divisors>") {
       int c = 0;
