@@ -667,12 +667,39 @@ void vci_media_file_decoder::set_audio_volume(double volume) {
     }
   }
   if (!reopen.empty()) {
+    // Reopening resets the clip's clock and points; the clip keeps them, so
+    // a paused clip stays paused on its frame when its sound comes or goes.
     bool read_ahead = false;
+    double speed = 1.0;
+    std::int32_t frame = 0;
+    std::int64_t anchor_frame = 0;
+    std::int64_t anchor_time = 0;
+    int loop_mode = 0;
+    int in_point = 0;
+    int out_point = 0;
     {
       std::lock_guard state(state_mutex_);
       read_ahead = read_ahead_;
+      speed = play_speed_;
+      frame = current_frame_;
+      anchor_frame = anchor_frame_;
+      anchor_time = anchor_time_ms_;
+      loop_mode = loop_mode_;
+      in_point = in_point_;
+      out_point = out_point_;
     }
-    open_read_file(reopen, read_ahead);
+    if (open_read_file(reopen, read_ahead)) {
+      std::lock_guard state(state_mutex_);
+      loop_mode_ = loop_mode;
+      in_point_ = in_point;
+      out_point_ = out_point;
+      play_speed_ = speed;
+      current_frame_ = frame;
+      anchor_frame_ = anchor_frame;
+      anchor_time_ms_ = anchor_time;
+      // The sound follows the frame at the next set_current_frame.
+      if (companion_) companion_->set_play_speed(speed);
+    }
   }
   std::lock_guard state(state_mutex_);
   if (companion_) companion_->set_audio_volume(volume);

@@ -292,8 +292,8 @@ TEST_F(aci_decoder_test, clip_companion_resyncs_beyond_the_tolerance_and_its_thr
 }
 
 // The clip opens its sound only while its volume is above 0: 0 -> 50
-// reopens it with its ".aci", 50 -> 80 only forwards (the clip keeps its
-// place), 0 reopens it without sound. A clip without an ".aci" file is
+// reopens it with its ".aci" (keeping its clock and place), 50 -> 80 only
+// forwards, 0 reopens it without sound. A clip without an ".aci" file is
 // reopened once when sound is first wanted, not on every change.
 TEST_F(aci_decoder_test, a_clip_opens_its_sound_when_its_volume_rises_above_zero) {
   install_companion_audio();
@@ -305,11 +305,15 @@ TEST_F(aci_decoder_test, a_clip_opens_its_sound_when_its_volume_rises_above_zero
   v.pause();
   v.set_audio_volume(0.0);
   EXPECT_FALSE(v.get_companion());
+  v.set_current_frame(7, false);
   v.set_audio_volume(50.0);
   auto* sound = v.get_companion();
   ASSERT_TRUE(sound);
   EXPECT_EQ(sound->get_audio_volume(), 50.0);
-  v.set_current_frame(7, false);
+  // The reopen keeps the paused clip on its frame.
+  EXPECT_FALSE(v.is_playing());
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(v.get_current_frame(false), 7);
   v.set_audio_volume(80.0);
   EXPECT_EQ(v.get_companion(), sound);
   EXPECT_EQ(sound->get_audio_volume(), 80.0);
