@@ -1,14 +1,18 @@
 # Run by CTest (through the include file oxel_gtest_suites writes): lists the
-# cases of a GoogleTest program and writes one test per suite into
-# OXEL_SUITES_FILE. A suite runs in one process with --gtest_filter=<suite>.*,
-# so the sanitizers start and check for leaks once per suite instead of once
-# per case; GoogleTest's output names each failed case.
+# cases of a GoogleTest program and writes its tests into OXEL_SUITES_FILE.
+# Up to OXEL_SUITES_PER_PROCESS suites that follow each other in the listing
+# run in one process (--gtest_filter=<suite>.*:<suite>.*...), named
+# <prefix>/<suite>,<suite>,..., so the sanitizers start and check for leaks once
+# per few suites instead of once per case; GoogleTest's output names each
+# failed case.
 # A case of OXEL_OWN_PROCESS ("suite.case", comma-separated) runs alone, as the
 # test <prefix>/<suite>.<case>, and its suite's process leaves it out.
 # The suites of OXEL_PROGRAM_SUITES (comma-separated) start the program and
-# share the resource lock "varelo_program".
+# share the resource lock "varelo_program"; they and the suites of
+# OXEL_ALONE_SUITES run in a process of their own, as <prefix>/<suite>.
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
-# OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_SUITES_FILE.
+# OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
+# OXEL_SUITES_FILE.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND "${OXEL_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${OXEL_WORK}"
@@ -22,6 +26,7 @@ endif()
 
 string(REPLACE "," ";" own "${OXEL_OWN_PROCESS}")
 string(REPLACE "," ";" program_suites "${OXEL_PROGRAM_SUITES}")
+string(REPLACE "," ";" alone_suites "${OXEL_ALONE_SUITES}")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
@@ -69,17 +74,57 @@ macro(add_one name filter cases enabled suite_name)
   endif()
   string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
 endmacro()
+# Suites of one program share a process, a few at a time: every process pays
+# the sanitizers' start and exit leak check (about half a CPU-second), more
+# than most suites take. A suite that starts the program, needs a fresh
+# process, or whose cases are all disabled keeps a test of its own.
+if(NOT DEFINED OXEL_SUITES_PER_PROCESS)
+  set(OXEL_SUITES_PER_PROCESS 6)
+endif()
+set(group_names)
+set(group_filters)
+set(group_cases 0)
+set(group_enabled 0)
+macro(flush_group)
+  if(group_names)
+    list(JOIN group_names "," group_name)
+    list(JOIN group_filters ":" group_filter)
+    if(group_excluded)
+      list(JOIN group_excluded ":" left_out)
+      string(APPEND group_filter "-${left_out}")
+    endif()
+    add_one("${OXEL_PREFIX}/${group_name}" "${group_filter}" ${group_cases} ${group_enabled} "")
+  endif()
+  set(group_names)
+  set(group_filters)
+  set(group_excluded)
+  set(group_cases 0)
+  set(group_enabled 0)
+endmacro()
 foreach(suite IN LISTS suites)
   if(cases_${suite} EQUAL 0)
     continue()
   endif()
-  set(filter "${suite}.*")
-  if(alone_${suite})
-    list(JOIN alone_${suite} ":" left_out)
-    string(APPEND filter "-${left_out}")
+  if("${suite}" IN_LIST program_suites OR "${suite}" IN_LIST alone_suites OR enabled_${suite} EQUAL 0)
+    set(filter "${suite}.*")
+    if(alone_${suite})
+      list(JOIN alone_${suite} ":" left_out)
+      string(APPEND filter "-${left_out}")
+    endif()
+    add_one("${OXEL_PREFIX}/${suite}" "${filter}" ${cases_${suite}} ${enabled_${suite}} "${suite}")
+    continue()
   endif()
-  add_one("${OXEL_PREFIX}/${suite}" "${filter}" ${cases_${suite}} ${enabled_${suite}} "${suite}")
+  list(APPEND group_names "${suite}")
+  list(APPEND group_filters "${suite}.*")
+  list(APPEND group_excluded ${alone_${suite}})
+  math(EXPR group_cases "${group_cases} + ${cases_${suite}}")
+  math(EXPR group_enabled "${group_enabled} + ${enabled_${suite}}")
+  list(LENGTH group_names group_size)
+  if(group_size GREATER_EQUAL OXEL_SUITES_PER_PROCESS)
+    flush_group()
+  endif()
 endforeach()
+flush_group()
 foreach(case IN LISTS alone)
   string(REGEX REPLACE "\\..*" "" case_suite "${case}")
   add_one("${OXEL_PREFIX}/${case}" "${case}" 1 1 "${case_suite}")
