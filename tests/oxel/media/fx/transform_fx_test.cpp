@@ -224,6 +224,31 @@ TEST_F(transform_fx_test, a_curves_map_is_applied_and_a_wrong_sized_one_becomes_
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(identity[i][c], still[i][c], 1.0f) << i;
 }
 
+TEST_F(transform_fx_test, as_a_clip_effect_it_renders_its_input_over_the_whole_target_with_its_parameters) {
+  const int size = 8;
+  const rect_texture picture(size, size, std::vector<rgba_f>(size * size, {0.5f, 0.25f, 1.0f, 1.0f}));
+  shader_target target(size, size, false);
+  ASSERT_TRUE(target.complete());
+  fx.set_input(0, test::external_texture(picture.name(), size, size));
+  fx.set_parameter_value(8, 2.0, true);   // color_r
+  fx.set_parameter_value(38, 1.0, true);  // invert b
+  // A projection of its own: the caller's is kept.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  fx.process(size, size);
+  const std::vector<rgba_f> pixels = target.read();
+  for (const std::size_t i : {std::size_t{0}, std::size_t{size * size - 1}}) {
+    EXPECT_NEAR(pixels[i][0], 255.0f, 1.0f);
+    EXPECT_NEAR(pixels[i][1], 64.0f, 1.0f);
+    EXPECT_NEAR(pixels[i][2], 0.0f, 1.0f);
+  }
+  GLdouble projection[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  EXPECT_EQ(projection[0], 1.0) << "the projection is restored";
+  fx.release_gl_resources();
+}
+
 TEST(transform_fx_parameters, parameters_feed_the_settings_and_are_stored_back) {
   transform_fx fx;
   ASSERT_EQ(std::as_const(fx).get_parameters().size(), 36u);
