@@ -9,6 +9,10 @@
 // screen, overlay) folding as many streams of the same size, run in the same
 // process at the same thread count; "ratio" = ffmpeg's ms per frame over ours
 // (goal: at least 0.5 for the fixed-function modes).
+// With "corrected" 1 every clip is also colour-corrected (brightness 0.1,
+// hue 30, saturation 1.2), which takes the transform program, and ffmpeg runs
+// `eq` and `hue` on every stream before `blend` (goals: at least 4 corrected
+// 1080p layers and 1 2160p layer in 16.6 ms at 8 threads; ratio at least 0.25).
 // Mesa reads its thread count once: run it under xvfb-run once with
 // LP_NUM_THREADS=8 and once with LP_NUM_THREADS=1 (ffmpeg gets -threads to match).
 
@@ -82,19 +86,32 @@ std::string ffmpeg_mode(int blend_mode) {
   }
 }
 
-double ffmpeg_ms_per_frame(int width, int height, int layers, int frames, int blend_mode) {
+double ffmpeg_ms_per_frame(int width, int height, int layers, int frames, int blend_mode, bool corrected) {
   std::string command = "ffmpeg -v error -nostdin -threads " + std::to_string(thread_count());
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   for (int i = 0; i < layers; ++i)
     command += " -f lavfi -i testsrc2=s=" + size + ":r=30:d=" + std::to_string(frames / 30.0 + 1);
+  // The streams, corrected first when asked.
   std::string graph;
+  std::vector<std::string> streams;
+  for (int i = 0; i < layers; ++i) {
+    const std::string in = "[" + std::to_string(i) + ":v]";
+    if (!corrected) {
+      streams.push_back(in);
+      continue;
+    }
+    const std::string out = "[c" + std::to_string(i) + "]";
+    graph += (graph.empty() ? "" : ";") + in + "eq=brightness=0.1:saturation=1.2,hue=h=30" + out;
+    streams.push_back(out);
+  }
   if (layers == 1) {
-    graph = "[0:v]null[out]";
+    graph += (graph.empty() ? "" : ";") + streams[0] + "null[out]";
   } else {
-    std::string last = "[0:v]";
+    std::string last = streams[0];
     for (int i = 1; i < layers; ++i) {
       const std::string out = i + 1 == layers ? "[out]" : "[b" + std::to_string(i) + "]";
-      graph += (i > 1 ? ";" : "") + last + "[" + std::to_string(i) + ":v]blend=all_mode=" + ffmpeg_mode(blend_mode) + out;
+      graph += (graph.empty() ? "" : ";") + last + streams[static_cast<std::size_t>(i)] +
+               "blend=all_mode=" + ffmpeg_mode(blend_mode) + out;
       last = out;
     }
   }
@@ -110,6 +127,7 @@ void BM_show_compositing(benchmark::State& state) {
   const int width = height * 16 / 9;
   const int layers = static_cast<int>(state.range(1));
   const int blend_mode = static_cast<int>(state.range(2));
+  const bool corrected = state.range(3) != 0;
   oxel::bench::make_gl_context();
   // Layers draw through the factory's transform effect.
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
@@ -134,6 +152,11 @@ void BM_show_compositing(benchmark::State& state) {
       auto clip = row->create_container(row->id, oxel::timing::time(0.0), oxel::show::clip_kind_media);
       clip->state.mn2 = clip_path.filename().string();
       clip->set_default_value(4, blend_mode);
+      if (corrected) {
+        clip->set_default_value(126, 0.1);  // brightness
+        clip->set_default_value(129, 30.0);  // hue
+        clip->set_default_value(130, 1.2);  // saturation
+      }
     }
     int frame = 0;
     double total_ms = 0.0;
@@ -147,21 +170,22 @@ void BM_show_compositing(benchmark::State& state) {
       ++frame;
     }
     const double ours = frame > 0 ? total_ms / frame : 0.0;
-    const double theirs = ffmpeg_ms_per_frame(width, height, layers, 60, blend_mode);
+    const double theirs = ffmpeg_ms_per_frame(width, height, layers, 60, blend_mode, corrected);
     state.counters["ms/frame"] = ours;
     state.counters["layers/16.6ms"] = ours > 0 ? layers * 16.6 / ours : 0.0;
     state.counters["ffmpeg ms/frame"] = theirs;
     state.counters["ratio"] = ours > 0 ? theirs / ours : 0.0;
     state.counters["threads"] = thread_count();
     state.counters["blend mode"] = blend_mode;
+    state.counters["corrected"] = corrected ? 1 : 0;
   }
   oxel::show::layer::set_media_library(nullptr);
 }
 
 BENCHMARK(BM_show_compositing)
-    ->ArgsProduct({{1080}, {1, 4, 8}, {1, 2, 8, 9, 10}})
-    ->Args({2160, 1, 1})
-    ->Args({2160, 2, 1})
+    ->ArgsProduct({{1080}, {1, 4, 8}, {1, 2, 8, 9, 10}, {0}})
+    ->ArgsProduct({{1080}, {1, 4, 8}, {1, 10}, {1}})
+    ->ArgsProduct({{2160}, {1, 2}, {1, 10}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 

@@ -22,9 +22,15 @@ GLenum untranslated(const char* text, std::int32_t value) {
 
 // Copies the list into the layout's scratch array, grown (never shrunk) to fit, and draws it.
 template <typename T>
-void draw_list(const std::vector<T>& list, GLenum mode) {
+gl_vertex_array<T>& scratch_array() {
   static gl_vertex_array<T> scratch;
+  return scratch;
+}
+
+template <typename T>
+void draw_list(const std::vector<T>& list, GLenum mode) {
   if (list.empty()) return;
+  gl_vertex_array<T>& scratch = scratch_array<T>();
   const auto count = static_cast<std::uint32_t>(list.size());
   if (scratch.get_size() < count) scratch.allocate(count, GL_STREAM_DRAW);
   T* v = scratch.map_buffer();
@@ -216,6 +222,22 @@ void engine::draw_colored_vertices(const std::vector<vertex_c4f_v3f>& vertices, 
 
 void engine::draw_textured_vertices(const std::vector<vertex_t2f_n3f_v3f>& vertices, GLenum mode) {
   draw_list(vertices, mode);
+}
+
+void engine::draw_vertices(const std::vector<vertex_t2f_n3f_v3f>& vertices, GLenum mode) {
+  draw_list(vertices, mode);
+}
+
+void engine::draw_vertices(const std::vector<vertex_t2f_v2f>& vertices, GLenum mode) {
+  draw_list(vertices, mode);
+}
+
+std::uint32_t engine::get_vertex_list_capacity(const vertex_t2f_n3f_v3f*) {
+  return scratch_array<vertex_t2f_n3f_v3f>().get_size();
+}
+
+std::uint32_t engine::get_vertex_list_capacity(const vertex_t2f_v2f*) {
+  return scratch_array<vertex_t2f_v2f>().get_size();
 }
 
 void engine::draw_colored_vertices_2d(const std::vector<color_vertex_2f>& vertices, GLenum mode) {

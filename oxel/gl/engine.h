@@ -76,6 +76,14 @@ class engine {
   void draw_textured_vertices(const std::vector<vertex_t2f_n3f_v3f>& vertices, GLenum mode);
   // The vertices' own colours replace the current colour.
   void draw_colored_vertices_2d(const std::vector<color_vertex_2f>& vertices, GLenum mode);
+  // Interleaved textured vertices (with and without a normal), through the
+  // same arrays as the lists above.
+  void draw_vertices(const std::vector<vertex_t2f_n3f_v3f>& vertices, GLenum mode);
+  void draw_vertices(const std::vector<vertex_t2f_v2f>& vertices, GLenum mode);
+  // How many vertices the layout's reusable array holds now (0 before the
+  // first list); the argument only picks the layout.
+  static std::uint32_t get_vertex_list_capacity(const vertex_t2f_n3f_v3f*);
+  static std::uint32_t get_vertex_list_capacity(const vertex_t2f_v2f*);
 
   void draw_point(float x, float y);
   void draw_line(float x1, float y1, float x2, float y2);

@@ -483,57 +483,83 @@ namespace {
 // mode, its own colour adjustments and its correction's.
 void prepare_transform(media::fx::transform_fx& fx, const layer_container& clip) {
   const parameter_values& v = clip.values;
-  media::fx::transform_fx::settings& s = fx.values;
-  s = media::fx::transform_fx::settings{};
-  s.crop_left = v.left;
-  s.crop_right = v.right;
-  s.crop_bottom = v.bottom;
-  s.crop_top = v.top;
-  s.soft_edge = v.soft_edge;
-  s.pan_x = v.pan_x;
-  s.pan_y = v.pan_y;
-  s.resize = v.resize;
-  s.rotation_x = v.rotation_x;
-  s.rotation_y = v.rotation_y;
-  s.angle = v.angle;
-  s.perspective = v.perspective;
-  s.downscale_hq = v.downscale_hq;
-  s.blend_mode = v.blend_mode;
-  s.brightness = v.brightness;
-  s.contrast = v.contrast - 1.0;
-  s.hue = v.hue;
-  s.saturation = v.saturation;
-  const double gamma = v.gamma;
-  s.gamma[0] = s.gamma[1] = s.gamma[2] = gamma;
-  s.gain[0] = v.color_r;
-  s.gain[1] = v.color_g;
-  s.gain[2] = v.color_b;
+  fx.crop_left = v.left;
+  fx.crop_right = v.right;
+  fx.crop_bottom = v.bottom;
+  fx.crop_top = v.top;
+  fx.crop_soft_edge = v.soft_edge;
+  fx.crop_pan_x = v.pan_x;
+  fx.crop_pan_y = v.pan_y;
+  fx.crop_resize = v.resize ? 1.0 : 0.0;
+  fx.rotate_x = v.rotation_x;
+  fx.rotate_y = v.rotation_y;
+  fx.rotate_z = v.angle;
+  fx.perspective = v.perspective;
+  fx.downscaling_hq = v.downscale_hq;
+  fx.blend_mode = v.blend_mode;
+  fx.brightness = v.brightness;
+  fx.contrast = v.contrast - 1.0;
+  fx.hue = v.hue;
+  fx.saturation = v.saturation;
+  fx.lightness = 0.0;
+  double gamma[3] = {v.gamma, v.gamma, v.gamma};
+  double gain[3] = {v.color_r, v.color_g, v.color_b};
+  bool invert[3] = {false, false, false};
+  double levels[4] = {0.0, 1.0, 0.0, 1.0};
+  double tints[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  fx.curves_enabled = false;
   if (const color_correction* cc = clip.state.ccs.get()) {
-    s.brightness += cc->brightness;
-    s.contrast += cc->contrast;
-    s.hue += cc->hue;
-    s.saturation *= cc->saturation;
-    s.lightness = cc->lightness;
+    fx.brightness += cc->brightness;
+    fx.contrast += cc->contrast;
+    fx.hue += cc->hue;
+    fx.saturation *= cc->saturation;
+    fx.lightness = cc->lightness;
     const double gammas[3] = {cc->gamma_r, cc->gamma_g, cc->gamma_b};
     const double gains[3] = {cc->gain_r, cc->gain_g, cc->gain_b};
     const bool inverts[3] = {cc->invert_r, cc->invert_g, cc->invert_b};
     for (int k = 0; k < 3; ++k) {
-      s.gamma[k] *= gammas[k];
-      s.gain[k] *= gains[k];
-      s.invert[k] = inverts[k];
+      gamma[k] *= gammas[k];
+      gain[k] *= gains[k];
+      invert[k] = inverts[k];
     }
-    s.input_levels[0] = cc->input_black_level;
-    s.input_levels[1] = cc->input_white_level;
-    s.output_levels[0] = cc->output_black_level;
-    s.output_levels[1] = cc->output_white_level;
-    s.shadows[0] = cc->shadows_hue;
-    s.shadows[1] = cc->shadows_gain;
-    s.midtones[0] = cc->midtones_hue;
-    s.midtones[1] = cc->midtones_gain;
-    s.highlights[0] = cc->highlights_hue;
-    s.highlights[1] = cc->highlights_gain;
-    s.curves = &cc->curves;
+    levels[0] = cc->input_black_level;
+    levels[1] = cc->input_white_level;
+    levels[2] = cc->output_black_level;
+    levels[3] = cc->output_white_level;
+    tints[0] = cc->shadows_hue;
+    tints[1] = cc->shadows_gain;
+    tints[2] = cc->midtones_hue;
+    tints[3] = cc->midtones_gain;
+    tints[4] = cc->highlights_hue;
+    tints[5] = cc->highlights_gain;
+    if (!cc->curves.is_identity) {
+      const oxel::picture<4>& lookup = cc->curves.lookup_picture;
+      fx.curves_enabled = true;
+      fx.curves_map.width = lookup.width();
+      fx.curves_map.height = lookup.height();
+      fx.curves_map.bytes.assign(lookup.data(), lookup.data() + 4 * static_cast<std::size_t>(lookup.width()) *
+                                                                 static_cast<std::size_t>(lookup.height()));
+    }
   }
+  fx.gamma_r = gamma[0];
+  fx.gamma_g = gamma[1];
+  fx.gamma_b = gamma[2];
+  fx.color_r = gain[0];
+  fx.color_g = gain[1];
+  fx.color_b = gain[2];
+  fx.invert_r = invert[0];
+  fx.invert_g = invert[1];
+  fx.invert_b = invert[2];
+  fx.input_black_level = levels[0];
+  fx.input_white_level = levels[1];
+  fx.output_black_level = levels[2];
+  fx.output_white_level = levels[3];
+  fx.shadows_hue = tints[0];
+  fx.shadows_gain = tints[1];
+  fx.midtones_hue = tints[2];
+  fx.midtones_gain = tints[3];
+  fx.highlights_hue = tints[4];
+  fx.highlights_gain = tints[5];
 }
 
 }  // namespace
@@ -568,11 +594,17 @@ void layer::draw_clip(const layer_container& clip, int width, int height, bool w
     fx->set_input(1, empty);
   }
   if (clip.state.mm != clip_kind_cue) {
-    fx->apply(width, height, v.position_x, v.position_y, 0.0, v.center_x, v.center_y, v.size_x, v.size_y);
-    if (wrap) fx->apply(width, height, v.position_x + 1.0, v.position_y, 0.0, v.center_x, v.center_y, v.size_x,
-                        v.size_y);
+    const auto place = [&](double x) {
+      fx->apply(width, height, static_cast<float>(x), static_cast<float>(v.position_y), 0.0f,
+                static_cast<float>(v.center_x), static_cast<float>(v.center_y), static_cast<float>(v.size_x),
+                static_cast<float>(v.size_y));
+    };
+    place(v.position_x);
+    if (wrap) place(v.position_x + 1.0);
   }
-  if (shader_blend) fx->set_input(1, empty);
+  // The effect is shared by every layer and outlives their pictures: it keeps
+  // no handle on them between draws.
+  for (int input = 0; input < 3; ++input) fx->set_input(input, empty);
   glColor4d(1, 1, 1, 1);
   if (apply_blend) {
     glBlendEquation(GL_FUNC_ADD);

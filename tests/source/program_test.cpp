@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "header/command_line.h"
 #include "header/program_folders.h"
@@ -438,7 +439,7 @@ bool write_clip(const std::string& path) {
 // `clip_name` (already in the project's content folder) on one layer from
 // time 0 at the clip volume `volume` (0 to 1), and its timeline plays at `play_speed`.
 void write_project(const std::string& project, const std::string& clip_name, double play_speed,
-                   double volume = 0.0, int top_blend_mode = 0) {
+                   double volume = 0.0, int top_blend_mode = 0, double top_crop_right = 1.0) {
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
   window->init_context(false, false, true);
@@ -470,6 +471,11 @@ void write_project(const std::string& project, const std::string& clip_name, dou
       above->state.mn2 = clip_name;
       above->duration = oxel::timing::time(0);
       above->set_default_value(4, top_blend_mode);
+      // A plain crop (no resize) keeps the left part of the upper clip.
+      if (top_crop_right < 1.0) {
+        above->set_default_value(135, top_crop_right);
+        above->set_default_value(141, 0.0);
+      }
     }
     // The speed as the show's play and pause commands set it.
     oxel::show::type::show_update_event speed;
@@ -569,6 +575,55 @@ TEST_F(program, a_layer_composites_over_the_one_below_by_its_blend_mode) {
     shown = screen_shows(x, window, expected, seen);
   }
   EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+// The upper layer in "Overlay", cropped to its left half: the left of the
+// output shows the clip overlaid on itself by the layer program, the right
+// the clip below alone.
+TEST_F(program, a_cropped_layer_in_a_shader_blend_mode_is_drawn_through_the_transform_effect) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  fs::create_directories(project() + "/config");
+  fs::create_directories(project() + "/content");
+  ASSERT_TRUE(write_clip(project() + "/content/clip.vci"));
+  write_project(project(), "clip.vci", 0.0, 0.0, 10, 0.5);
+  if (HasFatalFailure()) return;
+  const auto c = clip_colour(0);
+  std::array<int, 3> overlaid{};
+  for (int k = 0; k < 3; ++k) {
+    const double a = c[k] / 255.0;
+    overlaid[k] = static_cast<int>(std::lround(255.0 * (a < 0.5 ? 2 * a * a : 1 - 2 * (1 - a) * (1 - a))));
+  }
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const auto near = [](const std::vector<std::uint8_t>& got, const std::array<int, 3>& want) {
+    if (got.size() != 3u) return false;
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(got[k] - want[k]) > 2) return false;
+    return true;
+  };
+  bool shown = false;
+  std::string seen;
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    seen.clear();
+    shown = true;
+    for (const auto& [px, py, left] : {std::tuple{5, 5, true}, std::tuple{480, 540, true},
+                                        std::tuple{1440, 540, false}, std::tuple{1914, 1074, false}}) {
+      const auto picture = x.capture(px, py, 1, 1);
+      for (const int v : picture) seen += std::to_string(v) + ",";
+      seen += " ";
+      shown = shown && near(picture, left ? overlaid : c);
+    }
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen << "; overlay " << overlaid[0] << "," << overlaid[1] << ","
+                     << overlaid[2];
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

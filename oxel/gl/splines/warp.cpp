@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "oxel/log_stream.h"
@@ -13,18 +14,22 @@ namespace {
 
 constexpr const char* warp_source = "oxel/gl/splines/warp";
 
-void expect_warp_close(std::istream& in, const char* close) {
-  std::string token;
-  in >> token;
-  if (token == close) return;
-  log_error.begin_message("xml") << warp_source << " : token == ::std::string( \"" << close << "\" ) fails"
-                                 << log_end;
-}
-
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// The largest grid a file may ask for.
-constexpr int max_divisions = 256;
+
+// An integer field "<tag> value </tag>"; false when no number was read.
+bool read_int_field(std::istream& in, const char* tag, int& value) {
+  return xml_utils::read_field(in, tag, warp_source, __LINE__, value);
+}
+
+// A count read from a text: at most warp::max_count; a larger one is refused
+// with one log line and the current value stays.
+bool accept_count(int count, const char* what) {
+  if (count <= warp::max_count) return true;
+  log_error.begin_message("xml") << warp_source << " : " << what << " " << count << " refused (at most "
+                                 << warp::max_count << ")" << log_end;
+  return false;
+}
 
 }  // namespace
 
@@ -33,18 +38,28 @@ warp::warp() { set_grid_size(4, 4, false); }
 warp::warp(const warp& other)
     : columns(other.columns),
       rows(other.rows),
+      divisor_x(other.divisor_x),
+      divisor_y(other.divisor_y),
       enabled(other.enabled),
       dirty(true),
+      selected_point(other.selected_point),
+      selected_x_line(other.selected_x_line),
+      selected_y_line(other.selected_y_line),
       points(other.points),
-      selection(other.selection) {}
+      mesh(other.mesh) {}
 
 warp& warp::operator=(const warp& other) {
   if (this == &other) return *this;
   columns = other.columns;
   rows = other.rows;
+  divisor_x = other.divisor_x;
+  divisor_y = other.divisor_y;
   enabled = other.enabled;
+  selected_point = other.selected_point;
+  selected_x_line = other.selected_x_line;
+  selected_y_line = other.selected_y_line;
   points = other.points;
-  selection = other.selection;
+  mesh = other.mesh;
   dirty = true;
   return *this;
 }
@@ -65,7 +80,19 @@ void warp::set_point(int column, int row, const point& p) {
 }
 
 void warp::select(std::int32_t index) {
-  if (index >= 0 && index < static_cast<std::int32_t>(points.size())) selection.push_back(index);
+  selected_point = index >= 0 && index < static_cast<std::int32_t>(points.size()) ? index : -1;
+}
+
+void warp::select_x_line(std::int32_t index) {
+  selected_x_line = -1;
+  selected_y_line = -1;
+  if (index >= 0 && index < columns) selected_x_line = index;
+}
+
+void warp::select_y_line(std::int32_t index) {
+  selected_x_line = -1;
+  selected_y_line = -1;
+  if (index >= 0 && index < rows) selected_y_line = index;
 }
 
 warp::point warp::sample(double u, double v) const {
@@ -83,7 +110,7 @@ warp::point warp::sample(double u, double v) const {
 void warp::set_grid_size(int grid_columns, int grid_rows, bool resample) {
   if (grid_columns < 2 || grid_rows < 2) return;
   std::vector<point> next;
-  next.reserve(static_cast<std::size_t>(grid_columns * grid_rows));
+  next.reserve(static_cast<std::size_t>(grid_columns) * static_cast<std::size_t>(grid_rows));
   const bool from_old = resample && points.size() == static_cast<std::size_t>(columns * rows) && columns >= 2 &&
                         rows >= 2;
   for (int r = 0; r < grid_rows; ++r) {
@@ -96,17 +123,63 @@ void warp::set_grid_size(int grid_columns, int grid_rows, bool resample) {
   columns = grid_columns;
   rows = grid_rows;
   points = std::move(next);
-  selection.clear();
+  selected_point = -1;
+  selected_x_line = -1;
+  selected_y_line = -1;
   dirty = true;
 }
 
+void warp::set_divisors(int x, int y) {
+  if (x >= 2) divisor_x = x;
+  if (y >= 2) divisor_y = y;
+  dirty = true;
+}
+
+std::string warp::get_control_point_text() const {
+  std::ostringstream text;
+  bool first = true;
+  for (const point& p : points) {
+    if (!first) text << ' ';
+    first = false;
+    text << finite_or_zero(p.x()) << ' ' << finite_or_zero(p.y());
+  }
+  return text.str();
+}
+
+void warp::parse_control_point_text(const std::string& text) {
+  std::istringstream in(text);
+  for (point& p : points) {
+    double x = 0.0;
+    double y = 0.0;
+    if (!(in >> x >> y)) break;
+    p = {finite_or_zero(x), finite_or_zero(y)};
+  }
+  dirty = true;
+}
+
+void warp::recompute() {
+  mesh.clear();
+  mesh.reserve(static_cast<std::size_t>(divisor_x) * static_cast<std::size_t>(divisor_y));
+  for (int j = 0; j < divisor_y; ++j)
+    for (int i = 0; i < divisor_x; ++i)
+      mesh.push_back(sample(static_cast<double>(i) / (divisor_x - 1), static_cast<double>(j) / (divisor_y - 1)));
+  dirty = false;
+}
+
 void warp::write(std::ostream& out, const warp& w) {
-  out << "<warp>\n<divisors> " << w.columns << " " << w.rows << " </divisors>\n";
-  out << "<enabled> " << (w.enabled ? 1 : 0) << " </enabled>\n<control_points>\n";
-  for (const point& p : w.points) out << finite_or_zero(p.x()) << " " << finite_or_zero(p.y()) << "\n";
-  out << "</control_points>\n<selection> " << w.selection.size();
-  for (const std::int32_t i : w.selection) out << " " << i;
-  out << " </selection>\n</warp>\n";
+  out << " <warp> " << " <divisors> ";
+  out << " <x_axis_divisor>\n" << w.divisor_x << "\n</x_axis_divisor> ";
+  out << " <y_axis_divisor>\n" << w.divisor_y << "\n</y_axis_divisor> ";
+  out << " </divisors> " << " <control_points> ";
+  out << " <x_axis_control_points>\n" << w.columns << "\n</x_axis_control_points> ";
+  out << " <y_axis_control_points>\n" << w.rows << "\n</y_axis_control_points> ";
+  out << " <cp_data> " << w.get_control_point_text() << " </cp_data> ";
+  out << "</control_points> ";
+  out << " <is_active> " << (w.enabled ? 1 : 0) << " </is_active> ";
+  out << "<sel_p_index> " << w.selected_point << " </sel_p_index> ";
+  out << "<sel_lx_index> " << w.selected_x_line << " </sel_lx_index> ";
+  out << "<sel_ly_index> " << w.selected_y_line << " </sel_ly_index> ";
+  out << "</warp> ";
 }
 
 void warp::read(std::istream& in, warp& w) {
@@ -114,29 +187,61 @@ void warp::read(std::istream& in, warp& w) {
   std::string token;
   while (in >> token && token != "</warp>") {
     if (token == "<divisors>") {
-      int c = 0;
-      int r = 0;
-      in >> c >> r;
-      if (c <= max_divisions && r <= max_divisions) w.set_grid_size(c, r, false);
-      expect_warp_close(in, "</divisors>");
-    } else if (token == "<enabled>") {
-      in >> w.enabled;
-      expect_warp_close(in, "</enabled>");
-    } else if (token == "<control_points>") {
-      for (point& p : w.points) in >> p.x() >> p.y();
-      expect_warp_close(in, "</control_points>");
-    } else if (token == "<selection>") {
-      long long count = 0;
-      in >> count;
-      w.selection.clear();
-      for (long long i = 0; i < count && in; ++i) {
-        std::int32_t index = -1;
-        if (in >> index) w.select(index);
+      while (in >> token && token != "</divisors>") {
+        int value = 0;
+        if (token == "<x_axis_divisor>") {
+          if (read_int_field(in, "x_axis_divisor", value) && accept_count(value, "x_axis_divisor"))
+            w.set_divisors(value, w.divisor_y);
+        } else if (token == "<y_axis_divisor>") {
+          if (read_int_field(in, "y_axis_divisor", value) && accept_count(value, "y_axis_divisor"))
+            w.set_divisors(w.divisor_x, value);
+        }
       }
-      expect_warp_close(in, "</selection>");
+      xml_utils::check_closing_tag(token, "</divisors>", warp_source, __LINE__);
+    } else if (token == "<control_points>") {
+      // The counts come first whatever their order in the text: the point
+      // text is taken for the grid they give.
+      int x_count = w.columns;
+      int y_count = w.rows;
+      std::string cp_text;
+      bool has_text = false;
+      while (in >> token && token != "</control_points>") {
+        int value = 0;
+        if (token == "<x_axis_control_points>") {
+          if (read_int_field(in, "x_axis_control_points", value) && accept_count(value, "x_axis_control_points"))
+            x_count = value;
+        } else if (token == "<y_axis_control_points>") {
+          if (read_int_field(in, "y_axis_control_points", value) && accept_count(value, "y_axis_control_points"))
+            y_count = value;
+        } else if (token == "<cp_data>") {
+          has_text = true;
+          cp_text.clear();
+          while (in >> token && token != "</cp_data>") {
+            if (!cp_text.empty()) cp_text += ' ';
+            cp_text += token;
+          }
+          xml_utils::check_closing_tag(token, "</cp_data>", warp_source, __LINE__);
+        }
+      }
+      xml_utils::check_closing_tag(token, "</control_points>", warp_source, __LINE__);
+      if (x_count != w.columns || y_count != w.rows) w.set_grid_size(x_count, y_count, true);
+      if (has_text) w.parse_control_point_text(cp_text);
+    } else if (token == "<is_active>") {
+      bool on = w.enabled;
+      if (xml_utils::read_field(in, "is_active", warp_source, __LINE__, on)) w.enabled = on;
+    } else if (token == "<sel_p_index>") {
+      int index = -1;
+      if (read_int_field(in, "sel_p_index", index)) w.select(index);
+    } else if (token == "<sel_lx_index>") {
+      int index = -1;
+      if (read_int_field(in, "sel_lx_index", index)) w.select_x_line(index);
+    } else if (token == "<sel_ly_index>") {
+      int index = -1;
+      if (read_int_field(in, "sel_ly_index", index)) w.select_y_line(index);
     }
   }
-  w.dirty = true;
+  xml_utils::check_closing_tag(token, "</warp>", warp_source, __LINE__);
+  w.recompute();
 }
 
 }  // namespace oxel::gl::splines

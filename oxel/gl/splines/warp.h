@@ -3,47 +3,79 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "oxel/math/vector.h"
 
 namespace oxel::gl::splines {
 
-// A spline warp grid over a device's output: columns x rows control points
-// in normalised output coordinates (0 to 1), an enable flag and the indices
-// of the selected points. A new warp holds a regular 4 by 4 grid.
+// A warp grid over a picture or a device's output: columns x rows control
+// points in normalised coordinates (0 to 1), an active flag, a selected point
+// and one selected grid line, and the mesh the drawing uses: divisor_x x
+// divisor_y vertices spread bilinearly over the control points. A new warp
+// holds a regular 4 by 4 grid and a 16 by 16 mesh.
 class warp {
  public:
   using point = math::vector<2, double>;
+
+  // The most control points or mesh divisions per axis a saved text may ask
+  // for; a larger count is refused.
+  static constexpr int max_count = 1024;
 
   warp();
   // Copies mark the copy for rebuilding.
   warp(const warp& other);
   warp& operator=(const warp& other);
 
-  // Sizes below 2 by 2 are ignored. Otherwise the grid gets those divisors;
-  // with `resample` the new points follow the old grid's shape (bilinear),
-  // otherwise they are the regular grid.
+  // Sizes below 2 by 2 are ignored. Otherwise the grid gets that many control
+  // points; with `resample` the new points follow the old grid's shape
+  // (bilinear), otherwise they are the regular grid.
   void set_grid_size(int grid_columns, int grid_rows, bool resample = false);
   int get_columns() const { return columns; }
   int get_rows() const { return rows; }
+  // The mesh subdivision per axis; values below 2 are ignored.
+  void set_divisors(int x, int y);
+  int get_divisor_x() const { return divisor_x; }
+  int get_divisor_y() const { return divisor_y; }
   // The cell spacing of the regular grid.
   point get_spacing() const;
   point get_point(int column, int row) const;
   void set_point(int column, int row, const point& p);
   const std::vector<point>& get_points() const { return points; }
-  const std::vector<std::int32_t>& get_selection() const { return selection; }
+
+  // The control points as text: "x y" per point, row by row.
+  std::string get_control_point_text() const;
+  // Takes the points of such a text for the current grid; a text with fewer
+  // numbers leaves the remaining points as they are.
+  void parse_control_point_text(const std::string& text);
+
+  // The selected control point (-1: none); an index outside the grid selects none.
   void select(std::int32_t index);
+  std::int32_t get_selected_point() const { return selected_point; }
+  // One grid line is selected at a time: selecting a line clears both line
+  // selections first, so -1 leaves none.
+  void select_x_line(std::int32_t index);
+  void select_y_line(std::int32_t index);
+  std::int32_t get_selected_x_line() const { return selected_x_line; }
+  std::int32_t get_selected_y_line() const { return selected_y_line; }
+
   bool is_enabled() const { return enabled; }
   void set_enabled(bool on) { enabled = on; }
-  // True until the drawing rebuilds its mesh (cleared by `mark_built`).
+  // True until the mesh is rebuilt (by `recompute` or `mark_built`).
   bool needs_rebuild() const { return dirty; }
   void mark_built() { dirty = false; }
+  // Rebuilds the mesh from the control points.
+  void recompute();
+  // divisor_x x divisor_y vertices, row by row (valid after `recompute`).
+  const std::vector<point>& get_mesh() const { return mesh; }
 
-  // The <warp> block: divisors, enable flag, control points and selection.
+  // The <warp> block: divisors, control-point counts and text, active flag
+  // and selection.
   static void write(std::ostream& out, const warp& w);
   // Reads a <warp> block; when the next token does not open one the stream
-  // goes back and the warp stays as it was.
+  // goes back and the warp stays as it was. Fields may come in any order and
+  // a field missing from the text keeps its value.
   static void read(std::istream& in, warp& w);
 
  private:
@@ -51,10 +83,15 @@ class warp {
 
   int columns = 4;
   int rows = 4;
+  int divisor_x = 16;
+  int divisor_y = 16;
   bool enabled = false;
   bool dirty = true;
+  std::int32_t selected_point = -1;
+  std::int32_t selected_x_line = -1;
+  std::int32_t selected_y_line = -1;
   std::vector<point> points;
-  std::vector<std::int32_t> selection;
+  std::vector<point> mesh;
 };
 
 }  // namespace oxel::gl::splines

@@ -98,9 +98,16 @@ class light_fx {
   // Copies the working members back into the parameters, without applying.
   virtual void store_parameters() {}
 
-  // The effect's own saved settings; an effect without settings saves nothing.
-  virtual void write(std::ostream& /*out*/) const {}
-  virtual void read(std::istream& /*in*/) {}
+  // The saved block: "<class_name>", one line "name value" per parameter (a
+  // text parameter: its name line, then its text on a line of its own), or a
+  // full block per parameter when writes_full_parameters, then
+  // "</class_name>". Values that are not finite are written as 0.
+  virtual void write(std::ostream& out) const;
+  // Reads such a block when one starts here (otherwise the stream stays where
+  // it was and nothing changes), then applies the parameters. Compact lines
+  // update the declared parameters matched by name (a name holding blanks is
+  // matched whole); unknown names are skipped. Full blocks replace the list.
+  virtual void read(std::istream& in);
 
   // The last output for hosts that read it instead of their render target;
   // null for an effect that draws into the bound framebuffer only.

@@ -1,5 +1,7 @@
 #include "oxel/media/fx/stack_fx.h"
 
+#include "oxel/media/fx/fx_utils.h"
+
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -105,7 +107,7 @@ void stack_fx::write(std::ostream& out) const {
     }
     out << "\n<stack_fx_iter_v2>\n<fx_name>\n" << e.fx->get_name() << "\n</fx_name>\n<fx_base_id>\n" << e.id
         << "\n</fx_base_id>\n<fx_active>\n" << (e.active ? 1 : 0) << "\n</fx_active>\n";
-    e.fx->write(out);
+    write_fx(out, e.fx.get());
     out << "\n</stack_fx_iter_v2>\n";
   }
   out << "<selected_index>\n" << selected_index << "\n</selected_index>\n<next_fx_base_id>\n" << next_fx_base_id
@@ -147,7 +149,7 @@ void stack_fx::read_effect(const std::string& record, bool first_form) {
   }
   entries.push_back({fx, base_id, active, {}});
   if (first_form) selected_index = static_cast<int>(entries.size()) - 1;
-  fx->read(in);
+  read_fx(in, fx.get());
   in >> token;
   check(token, first_form ? "</stack_fx_iter>" : "</stack_fx_iter_v2>");
 }

@@ -2,6 +2,12 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "oxel/gl/texture.h"
+
 namespace oxel::media::fx {
 
 namespace {
@@ -16,84 +22,250 @@ enum uniform : int {
   u_curves_color_map_options,
 };
 
+// Settings within this distance of their default count as untouched.
+constexpr double neutral_tolerance = 0.001;
+// The largest down-filter footprint per axis.
+constexpr float max_downscale = 16.0f;
+// The size of a valid curves map.
+constexpr int curve_map_width = 256;
+constexpr int curve_map_height = 1;
+// The ids of the three inversion toggles and of the resize toggle.
+constexpr int invert_r_id = 36;
+constexpr int invert_g_id = 37;
+constexpr int invert_b_id = 38;
+constexpr int crop_resize_id = 22;
+
+// One parameter: its record and the setting it feeds (the inversions are
+// booleans and have none here).
+struct parameter_row {
+  const char* name;
+  int id;
+  int type;
+  double min;
+  double max;
+  double default_value;
+  double transform_fx::*setting;
+};
+
+constexpr int slider = fx_parameter_type::slider;
+constexpr int toggle = fx_parameter_type::toggle;
+
+const std::array<parameter_row, 36> parameter_rows{{
+    {"brightness", 3, slider, -1.0, 1.0, 0.0, &transform_fx::brightness},
+    {"contrast", 4, slider, -1.0, 1.0, 0.0, &transform_fx::contrast},
+    {"gamma_r", 5, slider, 0.0, 2.0, 1.0, &transform_fx::gamma_r},
+    {"gamma_g", 24, slider, 0.0, 2.0, 1.0, &transform_fx::gamma_g},
+    {"gamma_b", 25, slider, 0.0, 2.0, 1.0, &transform_fx::gamma_b},
+    {"hue", 6, slider, 0.0, 360.0, 0.0, &transform_fx::hue},
+    {"saturation", 7, slider, 0.0, 2.0, 1.0, &transform_fx::saturation},
+    {"lightness", 23, slider, -1.0, 1.0, 0.0, &transform_fx::lightness},
+    {"color_r", 8, slider, 0.0, 2.0, 1.0, &transform_fx::color_r},
+    {"color_g", 9, slider, 0.0, 2.0, 1.0, &transform_fx::color_g},
+    {"color_b", 10, slider, 0.0, 2.0, 1.0, &transform_fx::color_b},
+    {"shadows_hue", 26, slider, 0.0, 360.0, 0.0, &transform_fx::shadows_hue},
+    {"shadows_gain", 27, slider, -1.0, 1.0, 0.0, &transform_fx::shadows_gain},
+    {"midtones_hue", 28, slider, 0.0, 360.0, 0.0, &transform_fx::midtones_hue},
+    {"midtones_gain", 29, slider, -1.0, 1.0, 0.0, &transform_fx::midtones_gain},
+    {"highlights_hue", 30, slider, 0.0, 360.0, 0.0, &transform_fx::highlights_hue},
+    {"highlights_gain", 31, slider, -1.0, 1.0, 0.0, &transform_fx::highlights_gain},
+    {"output_black_level", 32, slider, 0.0, 1.0, 0.0, &transform_fx::output_black_level},
+    {"output_white_level", 33, slider, 0.0, 1.0, 1.0, &transform_fx::output_white_level},
+    {"input_black_level", 34, slider, 0.0, 1.0, 0.0, &transform_fx::input_black_level},
+    {"input_white_level", 35, slider, 0.0, 1.0, 1.0, &transform_fx::input_white_level},
+    {"invert r", invert_r_id, toggle, 0.0, 1.0, 0.0, nullptr},
+    {"invert g", invert_g_id, toggle, 0.0, 1.0, 0.0, nullptr},
+    {"invert b", invert_b_id, toggle, 0.0, 1.0, 0.0, nullptr},
+    {"crop_left", 11, slider, 0.0, 1.0, 0.0, &transform_fx::crop_left},
+    {"crop_right", 12, slider, 0.0, 1.0, 1.0, &transform_fx::crop_right},
+    {"crop_top", 13, slider, 0.0, 1.0, 1.0, &transform_fx::crop_top},
+    {"crop_bottom", 14, slider, 0.0, 1.0, 0.0, &transform_fx::crop_bottom},
+    {"crop_pan_x", 19, slider, 0.0, 1.0, 0.0, &transform_fx::crop_pan_x},
+    {"crop_pan_y", 20, slider, 0.0, 1.0, 0.0, &transform_fx::crop_pan_y},
+    {"crop_soft_edge", 21, slider, 0.0, 1.0, 0.0, &transform_fx::crop_soft_edge},
+    {"crop_resize", crop_resize_id, toggle, 0.0, 1.0, 0.0, &transform_fx::crop_resize},
+    {"rotate_x", 15, slider, -5.0, 5.0, 0.0, &transform_fx::rotate_x},
+    {"rotate_y", 16, slider, -5.0, 5.0, 0.0, &transform_fx::rotate_y},
+    {"rotate_z", 17, slider, -5.0, 5.0, 0.0, &transform_fx::rotate_z},
+    {"perspective", 18, slider, 0.0, 100.0, 0.0, &transform_fx::perspective},
+}};
+
+bool& invert_of(transform_fx& fx, int id) {
+  return id == invert_r_id ? fx.invert_r : id == invert_g_id ? fx.invert_g : fx.invert_b;
+}
+
+double setting_of(const transform_fx& fx, const parameter_row& row) {
+  if (row.setting != nullptr) return fx.*row.setting;
+  return invert_of(const_cast<transform_fx&>(fx), row.id) ? 1.0 : 0.0;
+}
+
+bool near(double a, double b) { return std::abs(a - b) <= neutral_tolerance; }
+
+// A valid input of the list, or null.
+const gl::texture* valid_input(const std::vector<gl::texture_rectangle>& inputs, std::size_t index) {
+  return inputs.size() > index && inputs[index].is_valid() ? &inputs[index] : nullptr;
+}
+
 }  // namespace
 
-void transform_fx::apply(int width, int height, double position_x, double position_y, double position_z,
-                         double centre_x, double centre_y, double size_x, double size_y) {
+transform_fx::transform_fx() : light_fx(get_display_name(), "transform_fx", 1) {
+  for (const parameter_row& row : parameter_rows)
+    add_parameter(fx_parameter(row.name, row.id, row.type, row.default_value, row.min, row.max, row.default_value, ""));
+}
+
+void transform_fx::apply_parameters() {
+  for (const parameter_row& row : parameter_rows) {
+    const double value = get_parameter(row.id).value;
+    if (row.setting != nullptr) this->*row.setting = value;
+    else invert_of(*this, row.id) = value > 0.5;
+  }
+}
+
+void transform_fx::store_parameters() {
+  for (const parameter_row& row : parameter_rows) set_parameter_value(row.id, setting_of(*this, row), false);
+}
+
+void transform_fx::render(int width, int height) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, width, 0, height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  apply(width, height, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void transform_fx::get_downscale_factors(int width, int height, float size_x, float size_y, float& fx,
+                                         float& fy) const {
+  fx = -1.0f;
+  fy = -1.0f;
+  const auto& inputs = get_inputs();
+  if (!downscaling_hq || inputs.empty()) return;
+  const float w = static_cast<float>(width > 0 ? width : 1);
+  const float h = static_cast<float>(height > 0 ? height : 1);
+  fx = static_cast<float>(inputs[0].get_width()) / (w * size_x);
+  fy = static_cast<float>(inputs[0].get_height()) / (h * size_y);
+  if (crop_resize > 0.5) {
+    const double cw = crop_right - crop_left;
+    const double ch = crop_top - crop_bottom;
+    if (cw > 0.0 && cw < 1.0) fx *= f(cw);
+    if (ch > 0.0 && ch < 1.0) fy *= f(ch);
+  }
+  // A size of 0 gives an infinite factor and 0/0 gives nan: both take the
+  // largest footprint.
+  const auto limit = [](float v) { return std::isnan(v) ? max_downscale : std::min(std::max(std::abs(v), 1.0f), max_downscale); };
+  fx = limit(fx);
+  fy = limit(fy);
+}
+
+bool transform_fx::uses_straight_program(int width, int height, float size_x, float size_y) const {
+  for (const parameter_row& row : parameter_rows) {
+    if (row.id == crop_resize_id) continue;
+    if (!near(setting_of(*this, row), get_parameter(row.id).default_value)) return false;
+  }
+  if (blend_mode >= 10 || curves_enabled) return false;
+  float fx = 0.0f;
+  float fy = 0.0f;
+  get_downscale_factors(width, height, size_x, size_y, fx, fy);
+  if (fx > 1.0f || fy > 1.0f) return false;
+  if (!near(alpha_brightness, 0.0) || !near(alpha_contrast, 1.0) || !near(alpha_gamma, 1.0)) return false;
+  if (alpha_invert || disable_alpha_transfer || alpha_from_intensity || show_alpha) return false;
+  // The straight program has no alpha stage: a bound alpha source needs the
+  // transform program.
+  return valid_input(get_inputs(), 2) == nullptr;
+}
+
+void transform_fx::apply(int width, int height, float centre_x, float centre_y, float centre_z, float offset_x,
+                         float offset_y, float size_x, float size_y) {
   const auto& inputs = get_inputs();
   if (inputs.empty() || !inputs[0].is_valid()) return;
   load_shaders();
-  const bool shader_blend = is_shader_blend_mode(values.blend_mode);
-  gl::cg::fragment_program& program =
-      transform_program(shader_blend ? blend_variant_of(values.blend_mode) : blend_variant::normal);
-  if (!program.is_loaded()) return;
   const gl::texture& source = inputs[0];
-  const bool has_back = shader_blend && inputs.size() > 1 && inputs[1].is_valid();
+  const gl::texture* back = valid_input(inputs, 1);
+  const gl::texture* alpha_source = valid_input(inputs, 2);
+  const gl::texture& alpha = alpha_source != nullptr ? *alpha_source : source;
+  const int w = width > 0 ? width : 1;
+  const int h = height > 0 ? height : 1;
+
+  float down_x = -1.0f;
+  float down_y = -1.0f;
+  get_downscale_factors(w, h, size_x, size_y, down_x, down_y);
+  last_straight_ = uses_straight_program(w, h, size_x, size_y);
+  gl::cg::fragment_program& program =
+      last_straight_ ? straight_program : transform_program(blend_variant_of(blend_mode));
+  if (!program.is_loaded()) return;
+
+  if (curves_enabled) {
+    if (curves_map.width != curve_map_width || curves_map.height != curve_map_height ||
+        curves_map.bytes.size() != static_cast<std::size_t>(4 * curve_map_width * curve_map_height)) {
+      // Replaced by the identity ramp, which the effect keeps.
+      curves_map.width = curve_map_width;
+      curves_map.height = curve_map_height;
+      curves_map.bytes.resize(4 * curve_map_width);
+      for (int n = 0; n < curve_map_width; ++n)
+        std::fill_n(curves_map.bytes.begin() + 4 * n, 4, static_cast<std::uint8_t>(n));
+    }
+    curves_texture_.create(curve_map_width, curve_map_height, curves_map.bytes.data(), GL_RGBA, GL_RGBA8,
+                          GL_UNSIGNED_BYTE, false);
+  }
+
   const float tw = f(source.get_width());
   const float th = f(source.get_height());
-
-  const bool curves = values.curves != nullptr && !values.curves->is_identity;
-  if (curves) {
-    const oxel::picture<4>& lookup = values.curves->lookup_picture;
-    curves_texture_.create(lookup.width(), lookup.height(), lookup.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE,
-                           false);
-  }
-
   program.bind();
   program.set_texture_parameter(u_texture, source.get_id());
-  program.set_texture_parameter(u_alpha_texture, source.get_id());
-  program.set_parameter_4f(u_texture_size, tw, th, 1.0f, 1.0f);
-  program.set_parameter_2f(u_alpha_texture_size, tw, th);
-  program.set_parameter_4f(u_crop_params, f(values.crop_left), f(values.crop_right), f(values.crop_top),
-                           f(values.crop_bottom));
-  program.set_parameter_4f(u_crop_params_2, f(values.pan_x), f(values.pan_y), values.resize ? 1.0f : 0.0f,
-                           f(values.soft_edge));
-  program.set_texture_parameter(u_texture_back, has_back ? inputs[1].get_id() : source.get_id());
-  program.set_parameter_3f(u_texture_back_params, has_back ? f(inputs[1].get_width()) : 0.0f,
-                           has_back ? f(inputs[1].get_height()) : 0.0f, 0.0f);
-  // The alpha comes from the picture itself.
-  program.set_parameter_4f(u_alpha_bcg_params, 0.0f, 1.0f, 1.0f, 0.0f);
-  program.set_parameter_4f(u_alpha_options, 1.0f, 0.0f, 0.0f, 0.0f);
-  program.set_parameter_2f(u_bc, f(values.brightness), f(values.contrast));
-  program.set_parameter_3f(u_hsl, f(values.hue), f(values.saturation), f(values.lightness));
-  program.set_parameter_3f(u_gamma, f(values.gamma[0]), f(values.gamma[1]), f(values.gamma[2]));
-  program.set_parameter_3f(u_gain, f(values.gain[0]), f(values.gain[1]), f(values.gain[2]));
-  program.set_parameter_3f(u_invert, values.invert[0] ? 1.0f : 0.0f, values.invert[1] ? 1.0f : 0.0f,
-                           values.invert[2] ? 1.0f : 0.0f);
-  program.set_parameter_2f(u_input_levels, f(values.input_levels[0]), f(values.input_levels[1]));
-  program.set_parameter_2f(u_output_levels, f(values.output_levels[0]), f(values.output_levels[1]));
-  program.set_parameter_2f(u_shadows, f(values.shadows[0]), f(values.shadows[1]));
-  program.set_parameter_2f(u_midtones, f(values.midtones[0]), f(values.midtones[1]));
-  program.set_parameter_2f(u_highlights, f(values.highlights[0]), f(values.highlights[1]));
-  program.set_texture_parameter(u_curves_color_map, curves ? curves_texture_.get_id() : source.get_id());
-  program.set_parameter_2f(u_curves_color_map_options, curves ? 1.0f : 0.0f, 4.0f);
+  program.set_texture_parameter(u_alpha_texture, alpha.get_id());
+  program.set_parameter_4f(u_texture_size, tw, th, down_x, down_y);
+  program.set_parameter_2f(u_alpha_texture_size, f(alpha.get_width()), f(alpha.get_height()));
+  program.set_parameter_4f(u_crop_params, f(crop_left), f(crop_right), f(crop_top), f(crop_bottom));
+  program.set_parameter_4f(u_crop_params_2, f(crop_pan_x), f(crop_pan_y), f(crop_resize), f(crop_soft_edge));
+  program.set_texture_parameter(u_texture_back, back != nullptr ? back->get_id() : source.get_id());
+  program.set_parameter_3f(u_texture_back_params, back != nullptr ? f(back->get_width()) : 0.0f,
+                           back != nullptr ? f(back->get_height()) : 0.0f, static_cast<float>(blend_mode));
+  program.set_parameter_4f(u_alpha_bcg_params, f(alpha_brightness), f(alpha_contrast), f(alpha_gamma),
+                           alpha_invert ? 1.0f : 0.0f);
+  program.set_parameter_4f(u_alpha_options, disable_alpha_transfer ? 1.0f : 0.0f, alpha_from_intensity ? 1.0f : 0.0f,
+                           show_alpha ? 1.0f : 0.0f, alpha_source != nullptr ? 1.0f : 0.0f);
+  program.set_parameter_2f(u_bc, f(brightness), f(contrast));
+  program.set_parameter_3f(u_hsl, f(hue), f(saturation), f(lightness));
+  program.set_parameter_3f(u_gamma, f(gamma_r), f(gamma_g), f(gamma_b));
+  program.set_parameter_3f(u_gain, f(color_r), f(color_g), f(color_b));
+  program.set_parameter_3f(u_invert, invert_r ? 1.0f : 0.0f, invert_g ? 1.0f : 0.0f, invert_b ? 1.0f : 0.0f);
+  program.set_parameter_2f(u_input_levels, f(input_black_level), f(input_white_level));
+  program.set_parameter_2f(u_output_levels, f(output_black_level), f(output_white_level));
+  program.set_parameter_2f(u_shadows, f(shadows_hue), f(shadows_gain));
+  program.set_parameter_2f(u_midtones, f(midtones_hue), f(midtones_gain));
+  program.set_parameter_2f(u_highlights, f(highlights_hue), f(highlights_gain));
+  program.set_texture_parameter(u_curves_color_map, curves_enabled ? curves_texture_.get_id() : source.get_id());
+  program.set_parameter_2f(u_curves_color_map_options, curves_enabled ? 1.0f : 0.0f, 4.0f);
 
-  const double w = size_x * width;
-  const double h = size_y * height;
+  const double W = w;
+  const double H = h;
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  glTranslated(position_x * width, position_y * height, position_z);
-  if (values.angle != 0.0 || values.rotation_x != 0.0 || values.rotation_y != 0.0) {
-    glTranslated(centre_x * width, centre_y * height, 0.0);
-    glRotated(values.angle, 0.0, 0.0, 1.0);
-    glRotated(values.rotation_x, 1.0, 0.0, 0.0);
-    glRotated(values.rotation_y, 0.0, 1.0, 0.0);
-    glTranslated(-centre_x * width, -centre_y * height, 0.0);
-  }
-  const float x0 = f(-w / 2);
-  const float y0 = f(-h / 2);
-  const float x1 = f(w / 2);
-  const float y1 = f(h / 2);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  const double pivot_x = W * (static_cast<double>(centre_x) + offset_x);
+  const double pivot_y = H * (static_cast<double>(centre_y) + offset_y);
+  glTranslated(pivot_x, pivot_y, centre_z);
+  glRotated(rotate_x, 1.0, 0.0, 0.0);
+  glRotated(rotate_y, 0.0, 1.0, 0.0);
+  glRotated(rotate_z, 0.0, 0.0, 1.0);
+  glTranslated(-pivot_x, -pivot_y, -static_cast<double>(centre_z));
+  glScaled(W, H, 1.0);
+  const float x0 = centre_x - size_x / 2;
+  const float y0 = centre_y - size_y / 2;
+  const float x1 = x0 + size_x;
+  const float y1 = y0 + size_y;
   // Rectangle textures take texel coordinates.
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
-  glVertex2f(x0, y0);
+  glVertex3f(x0, y0, centre_z);
   glTexCoord2f(tw, 0);
-  glVertex2f(x1, y0);
+  glVertex3f(x1, y0, centre_z);
   glTexCoord2f(tw, th);
-  glVertex2f(x1, y1);
+  glVertex3f(x1, y1, centre_z);
   glTexCoord2f(0, th);
-  glVertex2f(x0, y1);
+  glVertex3f(x0, y1, centre_z);
   glEnd();
   glPopMatrix();
   program.unbind();

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,29 @@ TEST_F(engine_drawing_test, textured_vertex_lists_take_their_positions_after_coo
   EXPECT_EQ(read_pixel(7, 9), (rgba{0, 0, 255, 255}));
   EXPECT_EQ(read_pixel(6, 9), black);
   gfx->draw_textured_vertices({}, GL_POINTS);
+}
+
+TEST_F(engine_drawing_test, a_shorter_textured_list_reuses_the_longer_array_and_draws_only_its_own_points) {
+  // The 2D layout without a texture: the points take the current colour.
+  std::vector<vertex_t2f_v2f> long_list(100);
+  for (int i = 0; i < 100; ++i) long_list[static_cast<std::size_t>(i)] = {0, 0, 20.5f, 0.5f + static_cast<float>(i % 30)};
+  const auto capacity = [] { return engine::get_vertex_list_capacity(static_cast<const vertex_t2f_v2f*>(nullptr)); };
+  const std::uint32_t before = capacity();
+  gfx->draw_vertices(long_list, GL_POINTS);
+  const std::uint32_t grown = capacity();
+  EXPECT_EQ(grown, std::max(before, 100u));
+  std::vector<vertex_t2f_v2f> short_list(10);
+  for (int i = 0; i < 10; ++i) short_list[static_cast<std::size_t>(i)] = {0, 0, 2.5f + static_cast<float>(i), 3.5f};
+  gfx->draw_vertices(short_list, GL_POINTS);
+  EXPECT_EQ(capacity(), grown) << "the array of 100 is kept, not shrunk";
+  EXPECT_EQ(read_pixel(2, 3), red);
+  EXPECT_EQ(read_pixel(11, 3), red);
+  EXPECT_EQ(read_pixel(12, 3), black) << "only the ten vertices of the short list";
+  EXPECT_EQ(read_pixel(20, 29), red);
+  // The layout with normals keeps its own array.
+  gfx->draw_vertices(std::vector<vertex_t2f_n3f_v3f>{{0, 0, 0, 0, 1, 25.5f, 25.5f, 0}}, GL_POINTS);
+  EXPECT_GE(engine::get_vertex_list_capacity(static_cast<const vertex_t2f_n3f_v3f*>(nullptr)), 1u);
+  EXPECT_EQ(read_pixel(25, 25), red);
 }
 
 TEST_F(engine_drawing_test, scratch_array_grows_for_longer_lists_and_empty_lists_draw_nothing) {

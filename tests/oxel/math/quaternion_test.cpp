@@ -37,6 +37,11 @@ TEST(math_quaternion, matrix_without_a_positive_root_gives_the_identity) {
   EXPECT_EQ(quaternion::from_rotation_matrix(m3(nan, nan, nan, nan, nan, nan, nan, nan, nan)), quaternion());
 }
 
+TEST(math_quaternion, identity_and_half_turn_about_x_give_their_exact_quaternions) {
+  EXPECT_EQ(quaternion::from_rotation_matrix(m3(1, 0, 0, 0, 1, 0, 0, 0, 1)), quaternion(0, 0, 0, 1));
+  EXPECT_EQ(quaternion::from_rotation_matrix(m3(1, 0, 0, 0, -1, 0, 0, 0, -1)), quaternion(1, 0, 0, 0));
+}
+
 TEST(math_quaternion, rotation_matrix_ignores_the_length_and_zero_is_the_identity) {
   const quaternion q(0.1, -0.4, 0.3, 0.8);
   const quaternion doubled(0.2, -0.8, 0.6, 1.6);

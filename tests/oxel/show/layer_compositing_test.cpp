@@ -167,6 +167,48 @@ TEST_F(layer_compositing, shader_modes_blend_with_a_copy_of_the_destination) {
   glViewport(0, 0, canvas, canvas);
 }
 
+// The layer's picture goes through the transform effect: a neutral layer
+// takes its straight program, a shader mode or a matte its transform program.
+TEST_F(layer_compositing, a_grey_layer_at_half_opacity_reads_by_mode_through_the_transform_effect) {
+  media::fx::transform_fx* fx = get_layer_transform_fx();
+  ASSERT_NE(fx, nullptr);
+  make_picture({192 / 255.0, 192 / 255.0, 192 / 255.0, 1.0});
+  clip.values.alpha = 0.5;
+  struct mode_case {
+    int mode;
+    int byte;
+    bool straight;
+  };
+  for (const mode_case c : {mode_case{1, 128, true}, mode_case{2, 160, true}, mode_case{10, 80, false}}) {
+    clear_to({64 / 255.0, 64 / 255.0, 64 / 255.0, 1.0});
+    clip.values.blend_mode = c.mode;
+    draw(1.0);
+    const rgba got = read_pixel(32, 32);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], c.byte, 1) << "mode " << c.mode;
+    EXPECT_EQ(fx->last_apply_was_straight(), c.straight) << "mode " << c.mode;
+  }
+
+  // A matte bound as the alpha source forces the transform program and gives the alpha.
+  std::vector<std::uint8_t> matte_bytes(16 * 16 * 4, 128);
+  gl::texture_rectangle matte;
+  matte.create(16, 16, matte_bytes.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  clip.values.alpha = 1.0;
+  clip.values.blend_mode = 1;
+  clear_to({64 / 255.0, 64 / 255.0, 64 / 255.0, 1.0});
+  row->draw_clip(clip, canvas, canvas, false, picture, &matte, 1.0, true);
+  EXPECT_FALSE(fx->last_apply_was_straight());
+  expect_pixel(read_pixel(32, 32), {128 / 255.0, 128 / 255.0, 128 / 255.0, 1.0}, "the matte's half alpha mixes the layer");
+
+  // A plain crop of the clip's right half leaves the background there.
+  clip.values.resize = false;
+  clip.values.right = 0.5;
+  clear_to({64 / 255.0, 64 / 255.0, 64 / 255.0, 1.0});
+  draw(1.0);
+  EXPECT_FALSE(fx->last_apply_was_straight());
+  EXPECT_NEAR(read_pixel(16, 32)[0], 192, 1);
+  EXPECT_NEAR(read_pixel(48, 32)[0], 64, 1);
+}
+
 TEST_F(layer_compositing, wrap_draws_a_second_copy_one_canvas_to_the_right) {
   make_picture({1.0, 0.0, 0.0, 1.0});
   // On a 32-pixel-wide canvas the clip covers x 0 to 16.

@@ -146,5 +146,59 @@ TEST_F(light_fx_panel, events_carry_values_between_widgets_and_parameters) {
   EXPECT_EQ(changed.size(), 4u);
 }
 
+TEST_F(light_fx_panel, four_parameters_split_three_and_one_and_single_column_keeps_them_together) {
+  fx.add_parameter(fx_parameter("a", 0, kind::slider, 0, 0, 1, 0, ""));
+  fx.add_parameter(fx_parameter("b", 1, kind::slider, 0, 0, 1, 0, ""));
+  fx.add_parameter(fx_parameter("c", 2, kind::slider, 0, 0, 1, 0, ""));
+  fx.add_parameter(fx_parameter("d", 3, kind::slider, 0, 0, 1, 0, ""));
+  fx.build_panel(panel, false);
+  EXPECT_EQ(column(base + 90), (std::vector<int>{base, base + 1, base + 2}));
+  EXPECT_EQ(column(base + 91), (std::vector<int>{base + 3}));
+  fx.build_panel(panel, true);
+  EXPECT_EQ(column(base + 90), (std::vector<int>{base, base + 1, base + 2, base + 3}));
+  EXPECT_EQ(panel.get_items().size(), 1u) << "the second column is not added";
+}
+
+TEST_F(light_fx_panel, values_are_taken_as_they_come_and_a_grown_combo_keeps_its_selection) {
+  fx.add_parameter(fx_parameter("soft", 1, kind::toggle, 0.3, 0, 1, 0, ""));
+  fx.add_parameter(fx_parameter("level", 2, kind::slider, 0.5, 0, 1, 0, ""));
+  fx_parameter source("source", 3, kind::combo, 9.0, 0, 1, 0, "");
+  source.add_item("camera", 4);
+  source.add_item("screen", 9);
+  fx.add_parameter(source);
+  fx.add_parameter(fx_parameter("reset", 4, kind::button, 0, 0, 1, 0, ""));
+  fx.build_panel(panel, false);
+  auto* soft = dynamic_cast<oglui::toggle*>(panel.find_item(base + 1, oglui::type_toggle));
+  ASSERT_NE(soft, nullptr);
+  EXPECT_FALSE(soft->get_value()) << "0.3 is built unchecked";
+  std::vector<fx_parameter*> changed;
+  oglui::event query(4, base + 1, 0.0);
+  query.event_type = 31;
+  EXPECT_TRUE(fx.on_panel_event(query, changed));
+  EXPECT_TRUE(query.b_value) << "while a value query answers above 0";
+
+  oglui::event beyond(4, base + 2, 2.5);
+  EXPECT_TRUE(fx.on_panel_event(beyond, changed));
+  EXPECT_EQ(fx.get_parameter(2).value, 2.5) << "no clamping to the slider's range";
+
+  // A third entry before the selected one: rebuilt, still selecting id 9.
+  auto& entries = (*fx.get_parameters())[2].combo_items;
+  entries.insert(entries.begin(), combo_item("file", 1));
+  fx.refresh_panel(panel);
+  auto* list = dynamic_cast<oglui::combo*>(panel.find_item(base + 3, oglui::type_combo));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->get_item_count(), 3);
+  EXPECT_EQ(list->get_item(0)->name, "file");
+  EXPECT_EQ(list->get_selected_id(), 9);
+  EXPECT_EQ(list->get_selected_name(), "screen");
+
+  changed.clear();
+  oglui::event press(4, base + 4, 0.0);
+  EXPECT_TRUE(fx.on_panel_event(press, changed));
+  EXPECT_EQ(fx.pressed, (std::vector<int>{4})) << "on_button once";
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0]->name, "reset");
+}
+
 }  // namespace
 }  // namespace oxel::media::fx

@@ -1,0 +1,60 @@
+// Fuzz entry point of the effects' saved blocks: any bytes read as a
+// transform effect's compact block, as an effect of full parameter blocks, as
+// one parameter block and as a warp grid, without a crash; what was read is
+// written and read again.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "oxel/gl/splines/warp.h"
+#include "oxel/media/fx/fx_utils.h"
+#include "oxel/media/fx/transform_fx.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// The transform effect's parameters, saved as full blocks.
+class full_block_fx : public oxel::media::fx::transform_fx {
+ public:
+  bool writes_full_parameters() const override { return true; }
+};
+
+template <typename Fx>
+void read_twice(const std::string& text) {
+  Fx fx;
+  std::istringstream in(text);
+  oxel::media::fx::read_fx(in, &fx);
+  std::ostringstream out;
+  oxel::media::fx::write_fx(out, &fx);
+  Fx again;
+  std::istringstream back(out.str());
+  oxel::media::fx::read_fx(back, &again);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  oxel::fuzz::silence_log();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  read_twice<oxel::media::fx::transform_fx>(text);
+  read_twice<full_block_fx>(text);
+  {
+    oxel::media::fx::fx_parameter p("", -1, oxel::media::fx::fx_parameter_type::slider, 0, 0, 1, 0, "");
+    std::istringstream in(text);
+    oxel::media::fx::fx_utils::read_parameter(p, in);
+    std::ostringstream out;
+    oxel::media::fx::fx_utils::write_parameter(p, out);
+  }
+  {
+    oxel::gl::splines::warp w;
+    std::istringstream in(text);
+    oxel::gl::splines::warp::read(in, w);
+    std::ostringstream out;
+    oxel::gl::splines::warp::write(out, w);
+    oxel::gl::splines::warp again;
+    std::istringstream back(out.str());
+    oxel::gl::splines::warp::read(back, again);
+  }
+  return 0;
+}
