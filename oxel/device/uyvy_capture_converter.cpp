@@ -107,6 +107,9 @@ void uyvy_capture_converter::set_use_deinterlacing(bool on) {
 
 gl::texture_rectangle& uyvy_capture_converter::get_picture() {
   if (!program_.is_loaded()) program_.load(uyvy_2_rgb_shader_source, "uyvy_2_rgb_fp");
+  // A program that did not compile keeps the frame for the next request,
+  // which tries again.
+  if (!program_.is_loaded()) return picture_;
   std::vector<std::uint8_t> frame;
   int width = 0, height = 0;
   bool interlaced = false, use_deinterlacing = false;
@@ -120,7 +123,7 @@ gl::texture_rectangle& uyvy_capture_converter::get_picture() {
     interlaced = interlaced_;
     use_deinterlacing = use_deinterlacing_;
   }
-  if (program_.is_loaded()) convert(frame, width, height, interlaced, use_deinterlacing);
+  convert(frame, width, height, interlaced, use_deinterlacing);
   return picture_;
 }
 
