@@ -5,18 +5,41 @@
 #include <ostream>
 #include <string>
 
+#include "oxel/media/media_system_keys.h"
 #include "oxel/media/media_text_internal.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::media {
+
+const std::string TAG_CONVERSION_PARAMS = "conversion_params";
+const std::string TAG_SHORT_VCP = "vcp";
+const std::string TAG_SHORT_ACP = "acp";
+const std::string TAG_LONG_VCP = "video_conversion_params";
+const std::string TAG_LONG_ACP = "audio_conversion_params";
+const std::string TAG_CODEC = "codec";
+const std::string TAG_MAX_MEGA_PIXELS = "max_mega_pixels";
+const std::string TAG_PREVIEW_MAX_MEGA_PIXELS = "preview_max_mega_pixels";
+const std::string TAG_GPU_CONVERSION = "gpu_conversion";
+const std::string TAG_RESIZE_QUALITY = "resize_quality";
+const std::string TAG_SPLIT_BB = "split_bb";
+const std::string TAG_DEFAULT_FRAME_RATE = "default_frame_rate";
+const std::string TAG_VCI_PIXEL_FORMAT = "vci_pixel_format";
+const std::string TAG_H264_CODEC = "h264_codec";
+const std::string TAG_H264_KEY_FRAME_INTERVAL = "h264_key_frame_interval";
+const std::string TAG_H264_QUALITY = "h264_quality";
+const std::string TAG_H264_ALPHA_RESOLUTION = "h264_alpha_resolution";
+const std::string TAG_VC4_MIPMAP_LEVELS = "vc4_mipmap_levels";
+const std::string TAG_VC4_BLOCK_SIZE = "vc4_block_size";
+const std::string TAG_VC4_PIXEL_FORMAT = "vc4_pixel_format";
+const std::string TAG_MP4_GOP = "mp4_gop";
+const std::string TAG_MP4_QUALITY = "mp4_quality";
+const std::string TAG_MP4_MBPS = "mp4_mbps";
+
 namespace {
 
 using xml_utils::get_close_tag;
 using xml_utils::get_open_tag;
 using xml_utils::to_xml_element;
-
-const char* const tag_long_vcp = "video_conversion_params";
-const char* const tag_long_acp = "audio_conversion_params";
 
 std::string quad_text(const math::quad& q) {
   std::ostringstream out;
@@ -37,67 +60,67 @@ void read_split_bb(std::istream& in, math::quad& q) {
   q.read(in);
   std::string token;
   in >> token;
-  check_token(token, get_close_tag("split_bb"));
+  check_token(token, get_close_tag(TAG_SPLIT_BB));
 }
 
 void write_video(std::ostream& out, const converter::video_params& v) {
-  out << xml_utils::get_open_tag_line(tag_long_vcp) << to_xml_element("codec", v.codec)
-      << to_xml_element("max_mega_pixels", v.max_mega_pixels)
-      << to_xml_element("preview_max_mega_pixels", v.preview_max_mega_pixels)
-      << to_xml_element("gpu_conversion", v.gpu_conversion ? 1 : 0)
-      << to_xml_element("resize_quality", v.resize_quality) << to_xml_element("split_bb", quad_text(v.split_bb))
-      << to_xml_element("default_frame_rate", v.default_frame_rate)
-      << to_xml_element("vci_pixel_format", v.vci_pixel_format) << to_xml_element("h264_codec", v.h264_codec)
-      << to_xml_element("h264_key_frame_interval", v.h264_key_frame_interval)
-      << to_xml_element("h264_quality", v.h264_quality)
-      << to_xml_element("h264_alpha_resolution", v.h264_alpha_resolution)
-      << to_xml_element("vc4_mipmap_levels", v.vc4_mipmap_levels)
-      << to_xml_element("vc4_block_size", v.vc4_block_size)
-      << to_xml_element("vc4_pixel_format", v.vc4_pixel_format) << to_xml_element("mp4_gop", v.mp4_gop)
-      << to_xml_element("mp4_quality", v.mp4_quality) << to_xml_element("mp4_mbps", v.mp4_mbps)
-      << xml_utils::get_close_tag_line(tag_long_vcp);
+  out << xml_utils::get_open_tag_line(TAG_LONG_VCP) << to_xml_element(TAG_CODEC, v.codec)
+      << to_xml_element(TAG_MAX_MEGA_PIXELS, v.max_mega_pixels)
+      << to_xml_element(TAG_PREVIEW_MAX_MEGA_PIXELS, v.preview_max_mega_pixels)
+      << to_xml_element(TAG_GPU_CONVERSION, v.gpu_conversion ? 1 : 0)
+      << to_xml_element(TAG_RESIZE_QUALITY, v.resize_quality) << to_xml_element(TAG_SPLIT_BB, quad_text(v.split_bb))
+      << to_xml_element(TAG_DEFAULT_FRAME_RATE, v.default_frame_rate)
+      << to_xml_element(TAG_VCI_PIXEL_FORMAT, v.vci_pixel_format) << to_xml_element(TAG_H264_CODEC, v.h264_codec)
+      << to_xml_element(TAG_H264_KEY_FRAME_INTERVAL, v.h264_key_frame_interval)
+      << to_xml_element(TAG_H264_QUALITY, v.h264_quality)
+      << to_xml_element(TAG_H264_ALPHA_RESOLUTION, v.h264_alpha_resolution)
+      << to_xml_element(TAG_VC4_MIPMAP_LEVELS, v.vc4_mipmap_levels)
+      << to_xml_element(TAG_VC4_BLOCK_SIZE, v.vc4_block_size)
+      << to_xml_element(TAG_VC4_PIXEL_FORMAT, v.vc4_pixel_format) << to_xml_element(TAG_MP4_GOP, v.mp4_gop)
+      << to_xml_element(TAG_MP4_QUALITY, v.mp4_quality) << to_xml_element(TAG_MP4_MBPS, v.mp4_mbps)
+      << xml_utils::get_close_tag_line(TAG_LONG_VCP);
 }
 
 void read_video(std::istream& in, converter::video_params& v) {
-  if (!detail::take_open_tag(in, get_open_tag(tag_long_vcp))) return;
-  const std::string close = get_close_tag(tag_long_vcp);
+  if (!detail::take_open_tag(in, get_open_tag(TAG_LONG_VCP))) return;
+  const std::string close = get_close_tag(TAG_LONG_VCP);
   std::string token;
   while (in && token != close) {
     if (!(in >> token)) break;
-    if (token == "<codec>") read_leaf(in, "codec", v.codec);
-    else if (token == "<max_mega_pixels>") read_leaf(in, "max_mega_pixels", v.max_mega_pixels);
-    else if (token == "<preview_max_mega_pixels>") read_leaf(in, "preview_max_mega_pixels", v.preview_max_mega_pixels);
-    else if (token == "<gpu_conversion>") read_leaf(in, "gpu_conversion", v.gpu_conversion);
-    else if (token == "<resize_quality>") read_leaf(in, "resize_quality", v.resize_quality);
-    else if (token == "<split_bb>") read_split_bb(in, v.split_bb);
-    else if (token == "<default_frame_rate>") read_leaf(in, "default_frame_rate", v.default_frame_rate);
-    else if (token == "<vci_pixel_format>") read_leaf(in, "vci_pixel_format", v.vci_pixel_format);
-    else if (token == "<h264_codec>") read_leaf(in, "h264_codec", v.h264_codec);
-    else if (token == "<h264_key_frame_interval>") read_leaf(in, "h264_key_frame_interval", v.h264_key_frame_interval);
-    else if (token == "<h264_quality>") read_leaf(in, "h264_quality", v.h264_quality);
-    else if (token == "<h264_alpha_resolution>") read_leaf(in, "h264_alpha_resolution", v.h264_alpha_resolution);
-    else if (token == "<vc4_mipmap_levels>") read_leaf(in, "vc4_mipmap_levels", v.vc4_mipmap_levels);
-    else if (token == "<vc4_block_size>") read_leaf(in, "vc4_block_size", v.vc4_block_size);
-    else if (token == "<vc4_pixel_format>") read_leaf(in, "vc4_pixel_format", v.vc4_pixel_format);
-    else if (token == "<mp4_gop>") read_leaf(in, "mp4_gop", v.mp4_gop);
-    else if (token == "<mp4_quality>") read_leaf(in, "mp4_quality", v.mp4_quality);
-    else if (token == "<mp4_mbps>") read_leaf(in, "mp4_mbps", v.mp4_mbps);
+    if (token == get_open_tag(TAG_CODEC)) read_leaf(in, TAG_CODEC, v.codec);
+    else if (token == get_open_tag(TAG_MAX_MEGA_PIXELS)) read_leaf(in, TAG_MAX_MEGA_PIXELS, v.max_mega_pixels);
+    else if (token == get_open_tag(TAG_PREVIEW_MAX_MEGA_PIXELS)) read_leaf(in, TAG_PREVIEW_MAX_MEGA_PIXELS, v.preview_max_mega_pixels);
+    else if (token == get_open_tag(TAG_GPU_CONVERSION)) read_leaf(in, TAG_GPU_CONVERSION, v.gpu_conversion);
+    else if (token == get_open_tag(TAG_RESIZE_QUALITY)) read_leaf(in, TAG_RESIZE_QUALITY, v.resize_quality);
+    else if (token == get_open_tag(TAG_SPLIT_BB)) read_split_bb(in, v.split_bb);
+    else if (token == get_open_tag(TAG_DEFAULT_FRAME_RATE)) read_leaf(in, TAG_DEFAULT_FRAME_RATE, v.default_frame_rate);
+    else if (token == get_open_tag(TAG_VCI_PIXEL_FORMAT)) read_leaf(in, TAG_VCI_PIXEL_FORMAT, v.vci_pixel_format);
+    else if (token == get_open_tag(TAG_H264_CODEC)) read_leaf(in, TAG_H264_CODEC, v.h264_codec);
+    else if (token == get_open_tag(TAG_H264_KEY_FRAME_INTERVAL)) read_leaf(in, TAG_H264_KEY_FRAME_INTERVAL, v.h264_key_frame_interval);
+    else if (token == get_open_tag(TAG_H264_QUALITY)) read_leaf(in, TAG_H264_QUALITY, v.h264_quality);
+    else if (token == get_open_tag(TAG_H264_ALPHA_RESOLUTION)) read_leaf(in, TAG_H264_ALPHA_RESOLUTION, v.h264_alpha_resolution);
+    else if (token == get_open_tag(TAG_VC4_MIPMAP_LEVELS)) read_leaf(in, TAG_VC4_MIPMAP_LEVELS, v.vc4_mipmap_levels);
+    else if (token == get_open_tag(TAG_VC4_BLOCK_SIZE)) read_leaf(in, TAG_VC4_BLOCK_SIZE, v.vc4_block_size);
+    else if (token == get_open_tag(TAG_VC4_PIXEL_FORMAT)) read_leaf(in, TAG_VC4_PIXEL_FORMAT, v.vc4_pixel_format);
+    else if (token == get_open_tag(TAG_MP4_GOP)) read_leaf(in, TAG_MP4_GOP, v.mp4_gop);
+    else if (token == get_open_tag(TAG_MP4_QUALITY)) read_leaf(in, TAG_MP4_QUALITY, v.mp4_quality);
+    else if (token == get_open_tag(TAG_MP4_MBPS)) read_leaf(in, TAG_MP4_MBPS, v.mp4_mbps);
   }
   check_token(token, close);
 }
 
 void write_audio(std::ostream& out, const converter::audio_params& a) {
-  out << xml_utils::get_open_tag_line(tag_long_acp) << to_xml_element("codec", a.codec)
-      << xml_utils::get_close_tag_line(tag_long_acp);
+  out << xml_utils::get_open_tag_line(TAG_LONG_ACP) << to_xml_element(TAG_CODEC, a.codec)
+      << xml_utils::get_close_tag_line(TAG_LONG_ACP);
 }
 
 void read_audio(std::istream& in, converter::audio_params& a) {
-  if (!detail::take_open_tag(in, get_open_tag(tag_long_acp))) return;
-  const std::string close = get_close_tag(tag_long_acp);
+  if (!detail::take_open_tag(in, get_open_tag(TAG_LONG_ACP))) return;
+  const std::string close = get_close_tag(TAG_LONG_ACP);
   std::string token;
   while (in && token != close) {
     if (!(in >> token)) break;
-    if (token == "<codec>") read_leaf(in, "codec", a.codec);
+    if (token == get_open_tag(TAG_CODEC)) read_leaf(in, TAG_CODEC, a.codec);
   }
   check_token(token, close);
 }

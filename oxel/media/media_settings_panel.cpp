@@ -1,6 +1,7 @@
 #include "oxel/media/media_settings_panel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "oxel/log_stream.h"
 #include "oxel/media/media_system.h"
@@ -12,7 +13,101 @@ bool contains(const std::vector<std::string>& list, const std::string& name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+bool allows_gpu_conversion(std::uint32_t vci_pixel_format) {
+  return vci_pixel_format == 0 || vci_pixel_format == 1 || vci_pixel_format == 16;
+}
+
+std::uint32_t clamped_count(double value, double low, double high) {
+  return static_cast<std::uint32_t>(std::llround(std::clamp(value, low, high)));
+}
+
+media_settings_conversion_state conversion_state(const converter& params) {
+  const converter::video_params& v = params.video;
+  media_settings_conversion_state state;
+  state.max_mega_pixels = v.max_mega_pixels;
+  state.preview_max_mega_pixels = v.preview_max_mega_pixels;
+  state.vci_pixel_format = v.vci_pixel_format;
+  state.gpu_conversion_enabled = allows_gpu_conversion(v.vci_pixel_format);
+  state.gpu_conversion = state.gpu_conversion_enabled && v.gpu_conversion;
+  state.gpu_conversion_text = state.gpu_conversion_enabled ? gpu_conversion_label : gpu_conversion_refused_hint;
+  state.h264_codec = v.h264_codec;
+  state.h264_key_frame_interval = v.h264_key_frame_interval;
+  state.h264_quality = v.h264_quality;
+  state.h264_alpha_resolution = v.h264_alpha_resolution;
+  state.mp4_mbps = v.mp4_mbps / 1000000;
+  state.mp4_quality = v.mp4_quality;
+  state.mp4_gop = v.mp4_gop;
+  return state;
+}
+
 }  // namespace
+
+const std::vector<std::pair<std::uint32_t, std::string>>& conversion_format_choices() {
+  static const std::vector<std::pair<std::uint32_t, std::string>> choices = {
+      {0, "Auto"}, {1, "RGB 4:4:4"}, {2, "YUV 4:2:0"}, {3, "YUV 4:2:2"}, {16, "YA16 - (4:2:0 + alpha)"}};
+  return choices;
+}
+
+const std::vector<std::int64_t>& frame_rate_override_choices() {
+  static const std::vector<std::int64_t> choices = {-1, 23976, 24000, 25000, 29970, 30000, 50000, 59940, 60000};
+  return choices;
+}
+
+bool edit_conversion_setting(media_system_preferences& preferences, conversion_setting setting, double value) {
+  if (!std::isfinite(value)) return false;
+  converter::video_params& v = preferences.conversion_parameters.video;
+  switch (setting) {
+    case conversion_setting::max_mega_pixels:
+      v.max_mega_pixels = std::clamp(value, 0.1, 100.0);
+      return true;
+    case conversion_setting::preview_max_mega_pixels:
+      v.preview_max_mega_pixels = std::clamp(value, 0.01, 10.0);
+      return true;
+    case conversion_setting::vci_pixel_format: {
+      const auto& choices = conversion_format_choices();
+      const auto it = std::find_if(choices.begin(), choices.end(), [value](const auto& c) { return c.first == value; });
+      if (it == choices.end()) return false;
+      v.vci_pixel_format = it->first;
+      if (!allows_gpu_conversion(v.vci_pixel_format)) v.gpu_conversion = false;
+      return true;
+    }
+    case conversion_setting::gpu_conversion:
+      if (value > 0.5 && !allows_gpu_conversion(v.vci_pixel_format)) return false;
+      v.gpu_conversion = value > 0.5;
+      return true;
+    case conversion_setting::default_frame_rate: {
+      const auto& choices = frame_rate_override_choices();
+      const auto it = std::find(choices.begin(), choices.end(), static_cast<std::int64_t>(std::llround(value)));
+      if (it == choices.end() || static_cast<double>(*it) != value) return false;
+      v.default_frame_rate = *it;
+      return true;
+    }
+    case conversion_setting::h264_codec:
+      if (value != 1.0 && value != 2.0) return false;
+      v.h264_codec = static_cast<std::uint32_t>(value);
+      return true;
+    case conversion_setting::h264_key_frame_interval:
+      v.h264_key_frame_interval = clamped_count(value, 1, 300);
+      return true;
+    case conversion_setting::h264_quality:
+      v.h264_quality = std::clamp(value, 0.0, 1.0);
+      return true;
+    case conversion_setting::h264_alpha_resolution:
+      if (value != 1.0 && value != 2.0 && value != 4.0) return false;
+      v.h264_alpha_resolution = static_cast<std::uint32_t>(value);
+      return true;
+    case conversion_setting::mp4_mbps:
+      v.mp4_mbps = clamped_count(value, 1, 100) * 1000000;
+      return true;
+    case conversion_setting::mp4_quality:
+      v.mp4_quality = clamped_count(value, 0, 100);
+      return true;
+    case conversion_setting::mp4_gop:
+      v.mp4_gop = clamped_count(value, 1, 120);
+      return true;
+  }
+  return false;
+}
 
 media_settings_panel_state refresh_settings_panel(const media_system_preferences& preferences,
                                                   const media_system_callbacks& callbacks,
@@ -27,6 +122,7 @@ media_settings_panel_state refresh_settings_panel(const media_system_preferences
   state.codec = params.video.codec;
   state.frame_rate_override = params.video.default_frame_rate;
   if (state.codec == 1 || state.codec == 2 || state.codec == 10) state.codec_group = state.codec;
+  state.conversion = conversion_state(params);
 
   std::sort(servers.begin(), servers.end());
   for (const std::string& server : servers) {

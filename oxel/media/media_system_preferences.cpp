@@ -4,15 +4,30 @@
 #include <ostream>
 
 #include "oxel/log_stream.h"
+#include "oxel/media/media_system_keys.h"
 #include "oxel/media/media_text_internal.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::media {
+
+const std::string node_tag = "media_system_preferences";
+const std::string md_tag = "monitored_directory";
+const std::string ibd_tag = "import_base_directory";
+const std::string pid_tag = "prefered_import_directory";
+const std::string td_tag = "tmp_directory";
+const std::string ise_tag = "image_sequence_enabled";
+const std::string nal3dm_tag = "no_auto_load_3d_models";
+const std::string al3dm_tag = "auto_load_3d_models";
+const std::string ac_tag = "auto_convert";
+const std::string ad_tag = "auto_delete";
+const std::string cp_tag = "conversion_parameters";
+const std::string soi_tag = "split_obj_id";
+
 namespace {
 
+using xml_utils::get_open_tag;
 using xml_utils::to_xml_element;
 
-const char* const record_tag = "media_system_preferences";
 const char* const ip_close = "</ip_addr_ex>";
 
 std::uint32_t as_folder_text(std::int32_t id) { return static_cast<std::uint32_t>(id); }
@@ -71,19 +86,19 @@ void read_excluded(std::istream& in, std::vector<std::string>& out) {
 }  // namespace
 
 void media_system_preferences::write(std::ostream& out) const {
-  out << xml_utils::get_open_tag_line(record_tag);
+  out << xml_utils::get_open_tag_line(node_tag);
   for (std::int32_t folder : monitored_directories)
-    out << to_xml_element("monitored_directory", as_folder_text(folder));
-  out << to_xml_element("import_base_directory", as_folder_text(import_base_directory));
+    out << to_xml_element(md_tag, as_folder_text(folder));
+  out << to_xml_element(ibd_tag, as_folder_text(import_base_directory));
   for (const auto& [kind, folder] : prefered_import_directories)
-    out << to_xml_element("prefered_import_directory",
+    out << to_xml_element(pid_tag,
                           std::to_string(kind) + " " + std::to_string(as_folder_text(folder)));
-  out << to_xml_element("tmp_directory", as_folder_text(tmp_directory))
-      << to_xml_element("image_sequence_enabled", image_sequence_enabled ? 1 : 0)
-      << to_xml_element("auto_load_3d_models", auto_load_3d_models ? 1 : 0)
-      << to_xml_element("auto_convert", auto_convert ? 1 : 0) << to_xml_element("auto_delete", auto_delete ? 1 : 0)
-      << to_xml_element("split_obj_id", split_obj_id)
-      << to_xml_element("conversion_parameters", conversion_parameters);
+  out << to_xml_element(td_tag, as_folder_text(tmp_directory))
+      << to_xml_element(ise_tag, image_sequence_enabled ? 1 : 0)
+      << to_xml_element(al3dm_tag, auto_load_3d_models ? 1 : 0)
+      << to_xml_element(ac_tag, auto_convert ? 1 : 0) << to_xml_element(ad_tag, auto_delete ? 1 : 0)
+      << to_xml_element(soi_tag, split_obj_id)
+      << to_xml_element(cp_tag, conversion_parameters);
   std::vector<std::string> addresses;
   for (const std::string& address : excluded_ip_addresses) {
     if (is_writable_address(address))
@@ -97,44 +112,44 @@ void media_system_preferences::write(std::ostream& out) const {
     for (const std::string& address : addresses) out << "\n" << address;
     out << "\n</ip_addr_ex>\n";
   }
-  out << xml_utils::get_close_tag_line(record_tag);
+  out << xml_utils::get_close_tag_line(node_tag);
 }
 
 bool media_system_preferences::read(std::istream& in) {
-  if (!detail::take_open_tag(in, xml_utils::get_open_tag(record_tag))) return false;
+  if (!detail::take_open_tag(in, xml_utils::get_open_tag(node_tag))) return false;
   monitored_directories.clear();
   prefered_import_directories.clear();
   excluded_ip_addresses.clear();
-  const std::string close = xml_utils::get_close_tag(record_tag);
+  const std::string close = xml_utils::get_close_tag(node_tag);
   std::string token;
   while (in && token != close) {
     if (!(in >> token)) break;
-    if (token == "<monitored_directory>" || token == "<md>") {
+    if (token == get_open_tag(md_tag) || token == "<md>") {
       monitored_directories.push_back(read_folder(in, token.substr(1, token.size() - 2)));
-    } else if (token == "<import_base_directory>" || token == "<ibd>") {
+    } else if (token == get_open_tag(ibd_tag) || token == "<ibd>") {
       import_base_directory = read_folder(in, token.substr(1, token.size() - 2));
-    } else if (token == "<tmp_directory>" || token == "<td>") {
+    } else if (token == get_open_tag(td_tag) || token == "<td>") {
       tmp_directory = read_folder(in, token.substr(1, token.size() - 2));
-    } else if (token == "<prefered_import_directory>" || token == "<pid>") {
+    } else if (token == get_open_tag(pid_tag) || token == "<pid>") {
       std::int32_t kind = -1;
       std::uint32_t folder = static_cast<std::uint32_t>(-1);
       if (xml_utils::read_field(in, token.substr(1, token.size() - 2), __FILE__, __LINE__, kind, folder))
         prefered_import_directories[kind] = static_cast<std::int32_t>(folder);
-    } else if (token == "<image_sequence_enabled>" || token == "<ise>") {
+    } else if (token == get_open_tag(ise_tag) || token == "<ise>") {
       image_sequence_enabled = read_flag(in, token.substr(1, token.size() - 2));
-    } else if (token == "<auto_load_3d_models>" || token == "<al3dm>") {
+    } else if (token == get_open_tag(al3dm_tag) || token == "<al3dm>") {
       auto_load_3d_models = read_flag(in, token.substr(1, token.size() - 2));
-    } else if (token == "<no_auto_load_3d_models>" || token == "<nal3dm>") {
+    } else if (token == get_open_tag(nal3dm_tag) || token == "<nal3dm>") {
       std::int32_t value = 0;
       xml_utils::read_close_tag(in, token.substr(1, token.size() - 2), value);
       auto_load_3d_models = value == 0;
-    } else if (token == "<auto_convert>" || token == "<ac>") {
+    } else if (token == get_open_tag(ac_tag) || token == "<ac>") {
       auto_convert = read_flag(in, token.substr(1, token.size() - 2));
-    } else if (token == "<auto_delete>" || token == "<ad>") {
+    } else if (token == get_open_tag(ad_tag) || token == "<ad>") {
       auto_delete = read_flag(in, token.substr(1, token.size() - 2));
-    } else if (token == "<split_obj_id>" || token == "<soi>") {
+    } else if (token == get_open_tag(soi_tag) || token == "<soi>") {
       xml_utils::read_close_tag(in, token.substr(1, token.size() - 2), split_obj_id);
-    } else if (token == "<conversion_parameters>" || token == "<cp>") {
+    } else if (token == get_open_tag(cp_tag) || token == "<cp>") {
       converter::read(in, conversion_parameters);
       detail::expect_token(in, "</" + token.substr(1), "media_system_preferences::read");
     } else if (token == "<ip_addr_ex>") {

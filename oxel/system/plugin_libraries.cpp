@@ -18,6 +18,31 @@ int plugin_libraries::load(const std::string& folder, const std::string& extensi
       candidates.push_back(it->path().string());
   }
   std::sort(candidates.begin(), candidates.end());
+  return load_files(candidates, folder);
+}
+
+int plugin_libraries::load_tree(const std::string& folder, const std::string& extension) {
+  folder_ = folder;
+  by_name_.clear();
+  std::vector<std::string> found;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file(error) && it->path().extension() == extension) found.push_back(it->path().string());
+  }
+  std::sort(found.begin(), found.end());
+  for (const std::string& path : found) by_name_[std::filesystem::path(path).stem().string()] = path;
+  std::vector<std::string> kept;
+  for (const auto& entry : by_name_) kept.push_back(entry.second);
+  return load_files(kept, folder);
+}
+
+std::string plugin_libraries::get_path(const std::string& name) const {
+  const auto it = by_name_.find(name);
+  return it == by_name_.end() ? std::string() : it->second;
+}
+
+int plugin_libraries::load_files(const std::vector<std::string>& candidates, const std::string& folder) {
   if (candidates.empty()) {
     log_info.begin_message("plugins") << "No " << kind_ << " plug-in to load in " << folder
                                       << oxel::log_end;
@@ -44,6 +69,7 @@ void plugin_libraries::release() {
   for (void* handle : handles_) ::dlclose(handle);
   handles_.clear();
   files_.clear();
+  by_name_.clear();
 }
 
 }  // namespace oxel::system

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,28 @@ class plugin_libraries {
   // that does not load is logged and skipped; an empty folder is said once.
   // Returns how many loaded.
   int load(const std::string& folder, const std::string& extension);
-  // Unloads every library and empties the table.
+  // The same over `folder` and all its subfolders, with a table of the files
+  // by name (file name without extension). The extension must match exactly,
+  // capitals included. The walk goes in path order; of two files with one
+  // name the later replaces the earlier, and only the files the table keeps
+  // are loaded. The table holds a file that does not load as well: its user
+  // reports the failure when it opens it.
+  int load_tree(const std::string& folder, const std::string& extension);
+  // Unloads every library and empties the tables.
   void release();
   const std::vector<std::string>& get_loaded_files() const { return files_; }
+  // The folder of the last load_tree (empty before), and its table.
+  std::string get_folder() const { return folder_; }
+  const std::map<std::string, std::string>& get_files_by_name() const { return by_name_; }
+  // The registered path of `name`; empty when no file has that name.
+  std::string get_path(const std::string& name) const;
 
  private:
+  int load_files(const std::vector<std::string>& paths, const std::string& folder);
+
   std::string kind_;
+  std::string folder_;
+  std::map<std::string, std::string> by_name_;
   std::vector<void*> handles_;
   std::vector<std::string> files_;
 };

@@ -108,9 +108,9 @@ constexpr std::uint64_t sector = win32::file_stream::sector_size;
 
 struct tile_programs {
   std::mutex mutex;
-  gl::cg::fragment_program rgb;
-  gl::cg::fragment_program uyvy;
-  gl::cg::fragment_program ya16;
+  gl::cg::fragment_program vc4_rgb_program;   // rgb_decoder_fp, pixel format 9
+  gl::cg::fragment_program vc4_uyvy_program;  // uyvy_decoder_fp, pixel format 3
+  gl::cg::fragment_program vc4_ya16_program;  // ya16_decoder_fp, pixel format 16
 };
 
 tile_programs& programs() {
@@ -229,11 +229,15 @@ yuv_hw_converter& vc4_media_file_decoder::converter() {
   return *converter_;
 }
 
+gl::cg::fragment_program& vc4_rgb_program() { return programs().vc4_rgb_program; }
+gl::cg::fragment_program& vc4_uyvy_program() { return programs().vc4_uyvy_program; }
+gl::cg::fragment_program& vc4_ya16_program() { return programs().vc4_ya16_program; }
+
 void vc4_media_file_decoder::release_programs() {
   std::lock_guard lock(programs().mutex);
-  programs().rgb.unload();
-  programs().uyvy.unload();
-  programs().ya16.unload();
+  programs().vc4_rgb_program.unload();
+  programs().vc4_uyvy_program.unload();
+  programs().vc4_ya16_program.unload();
 }
 
 void vc4_media_file_decoder::close() {
@@ -476,15 +480,15 @@ bool vc4_media_file_decoder::upload(gl::texture& texture) {
       std::lock_guard lock(programs().mutex);
       if (format == 9) {
         upload_texture_->create(cw, ch, buffer_.data(), GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
-        program = &programs().rgb;
+        program = &programs().vc4_rgb_program;
         if (!program->is_loaded()) program->load(vc4_decoder_shader_source, "rgb_decoder_fp");
       } else if (format == 3) {
         upload_texture_->create(cw / 2, ch, buffer_.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
-        program = &programs().uyvy;
+        program = &programs().vc4_uyvy_program;
         if (!program->is_loaded()) program->load(vc4_decoder_shader_source, "uyvy_decoder_fp");
       } else {
         upload_texture_->create(cw, ch / 2, buffer_.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
-        program = &programs().ya16;
+        program = &programs().vc4_ya16_program;
         if (!program->is_loaded()) program->load(vc4_decoder_shader_source, "ya16_decoder_fp");
       }
     }

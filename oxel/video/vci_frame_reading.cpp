@@ -14,7 +14,7 @@
 namespace oxel::video {
 
 namespace {
-constexpr std::uint64_t sector = win32::file_stream::sector_size;
+constexpr std::uint64_t sector = static_cast<std::uint64_t>(disk_sector_size);
 std::uint64_t round_up_to_sector(std::uint64_t bytes) { return (bytes + sector - 1) / sector * sector; }
 }  // namespace
 

@@ -98,8 +98,8 @@ struct h264_process_state {
   std::mutex mutex;
   std::unique_ptr<gl::cuda_module> module;
   cu::function kernel = nullptr;
-  gl::cg::fragment_program plain;
-  gl::cg::fragment_program with_alpha;
+  gl::cg::fragment_program h264_frame_program;        // shader_fp
+  gl::cg::fragment_program h264_frame_alpha_program;  // shader_alpha_fp
 };
 
 h264_process_state& process_state() {
@@ -117,11 +117,14 @@ void free_slot(h264_buffer& pool, h264_slot* slot) { pool.release_slot(slot, tru
 
 }  // namespace
 
+gl::cg::fragment_program& h264_frame_program() { return process_state().h264_frame_program; }
+gl::cg::fragment_program& h264_frame_alpha_program() { return process_state().h264_frame_alpha_program; }
+
 void vci_media_file_decoder::release_h264_programs() {
   h264_process_state& process = process_state();
   std::lock_guard guard(process.mutex);
-  process.plain.unload();
-  process.with_alpha.unload();
+  process.h264_frame_program.unload();
+  process.h264_frame_alpha_program.unload();
 }
 
 void vci_media_file_decoder::create_h264_decoder() {
@@ -455,7 +458,7 @@ void vci_media_file_decoder::draw_nv12(gl::texture& texture, const h264_slot& sl
     alpha_texture_->set_parameter(GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     alpha_texture_->set_parameter(GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }
-  gl::cg::fragment_program& program = alpha ? process.with_alpha : process.plain;
+  gl::cg::fragment_program& program = alpha ? process.h264_frame_alpha_program : process.h264_frame_program;
   if (!program.is_loaded())
     program.load(nv12_shader_source, alpha ? "shader_alpha_fp" : "shader_fp");
   // The converter's pass: target allocated (16-bit float with the timeline

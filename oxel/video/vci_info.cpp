@@ -8,34 +8,62 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/system/byte_reader.h"
+#include "oxel/video/vci_info_keys.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::video {
 
+const std::string tag_vci_info = "vci_info";
+const std::string tag_vci_type = "vci_type";
+const std::string tag_vci_version = "vci_version";
+const std::string tag_vcd_count = "vcd_count";
+const std::string tag_vci_video_format = "video_format";
+const std::string tag_vci_video_width = "video_width";
+const std::string tag_vci_video_height = "video_height";
+const std::string tag_vci_original_video_width = "original_video_width";
+const std::string tag_vci_original_video_height = "original_video_height";
+const std::string tag_vci_frame_count = "frame_count";
+const std::string tag_vci_frame_rate = "frame_rate";
+const std::string tag_vci_video_max_block_length = "video_max_block_length";
+const std::string tag_vci_file_path = "file_path";
+const std::string tag_vci_file_base_name = "base_name";
+const std::string tag_vci_video_split_parameters = "video_split_parameters";
+const std::string tag_vci_codec_specific = "codec_specific";
+const std::string tag_vci_split_parameters = "vci_split_parameters";
+const std::string tag_split_video_width = "video_width";
+const std::string tag_split_video_height = "video_height";
+const std::string tag_split_stream_width = "stream_width";
+const std::string tag_split_stream_height = "stream_height";
+const std::string tag_split_stream_start_x = "stream_start_x";
+const std::string tag_split_stream_start_y = "stream_start_y";
+const std::string tag_h264_info = "h264_info";
+const std::string tag_cuvideo_format = "format";
+const std::string tag_h264_num_frames = "num_frames";
+const std::string tag_h264_frames = "frame_offsets";
+const std::string vci_type_uncompressed = "uncompressed";
+const std::string vci_type_h264 = "h264";
+const std::string vci_type_h264_alpha = "h264_alpha";
+const std::string vci_type_aci = "aci";
+
 namespace {
 
 constexpr const char* channel = "vci";
-const std::string tag_vci_info = "vci_info";
-const std::string tag_vci_type = "vci_type";
-const std::string tag_codec_specific = "codec_specific";
-const std::string tag_h264_info = "h264_info";
-const std::string tag_split = "video_split_parameters";
 
 struct int_field {
-  const char* tag;
+  const std::string* tag;
   std::int32_t vci_info::*member;
 };
 
-constexpr int_field int_fields[] = {
-    {"vci_version", &vci_info::vci_version},
-    {"frame_count", &vci_info::frame_count},
-    {"vcd_count", &vci_info::vcd_count},
-    {"video_width", &vci_info::video_width},
-    {"video_height", &vci_info::video_height},
-    {"original_video_width", &vci_info::original_video_width},
-    {"original_video_height", &vci_info::original_video_height},
-    {"video_max_block_length", &vci_info::video_max_block_length},
-    {"video_format", &vci_info::video_format},
+const int_field int_fields[] = {
+    {&tag_vci_version, &vci_info::vci_version},
+    {&tag_vci_frame_count, &vci_info::frame_count},
+    {&tag_vcd_count, &vci_info::vcd_count},
+    {&tag_vci_video_width, &vci_info::video_width},
+    {&tag_vci_video_height, &vci_info::video_height},
+    {&tag_vci_original_video_width, &vci_info::original_video_width},
+    {&tag_vci_original_video_height, &vci_info::original_video_height},
+    {&tag_vci_video_max_block_length, &vci_info::video_max_block_length},
+    {&tag_vci_video_format, &vci_info::video_format},
 };
 
 std::int64_t format_int(const h264_info& info, std::size_t at) {
@@ -52,10 +80,10 @@ std::int32_t side(std::int64_t from, std::int64_t to) {
 
 // Kind of a word of the info file; 0 for a word that names none.
 std::int32_t kind_of_word(const std::string& word) {
-  if (word == "uncompressed") return vci_kind_uncompressed;
-  if (word == "h264") return vci_kind_h264;
-  if (word == "h264_alpha") return vci_kind_h264_alpha;
-  if (word == "aci") return vci_kind_aci;
+  if (word == vci_type_uncompressed) return vci_kind_uncompressed;
+  if (word == vci_type_h264) return vci_kind_h264;
+  if (word == vci_type_h264_alpha) return vci_kind_h264_alpha;
+  if (word == vci_type_aci) return vci_kind_aci;
   return 0;
 }
 
@@ -90,13 +118,13 @@ void read_h264_info(std::istream& in, h264_info& info) {
   const std::string end_token = xml_utils::get_close_tag(tag_h264_info);
   std::string token;
   while (in >> token && token != end_token) {
-    if (token == "<format>") {
+    if (token == xml_utils::get_open_tag(tag_cuvideo_format)) {
       in.get();
       if (!read_raw(in, info.format.data(), info.format.size())) break;
-      check_close(in, "format");
-    } else if (token == "<num_frames>") {
+      check_close(in, tag_cuvideo_format);
+    } else if (token == xml_utils::get_open_tag(tag_h264_num_frames)) {
       std::uint64_t count = 0;
-      if (!xml_utils::read_close_tag(in, "num_frames", count)) continue;
+      if (!xml_utils::read_close_tag(in, tag_h264_num_frames, count)) continue;
       // Each offset takes 8 bytes of the file: a count the rest of the file
       // cannot hold is refused before anything is allocated.
       if (count > vci_max_h264_frames || count * 8 > bytes_left(in)) {
@@ -106,7 +134,7 @@ void read_h264_info(std::istream& in, h264_info& info) {
         continue;
       }
       info.frame_offsets.assign(count, 0);
-    } else if (token == "<frame_offsets>") {
+    } else if (token == xml_utils::get_open_tag(tag_h264_frames)) {
       if (info.frame_offsets.empty()) {
         log_error.begin_message(channel) << "VCI info: frame_offsets before num_frames" << log_end;
         continue;
@@ -119,7 +147,7 @@ void read_h264_info(std::istream& in, h264_info& info) {
       }
       system::byte_reader reader(bytes.data(), bytes.size());
       for (auto& offset : info.frame_offsets) offset = reader.u64_le();
-      check_close(in, "frame_offsets");
+      check_close(in, tag_h264_frames);
     }
   }
   if (token != end_token) xml_utils::report_missing_closing_tag(tag_h264_info, end_token);
@@ -131,16 +159,16 @@ void read_current_form(std::istream& in, vci_info& info) {
   while (in >> token && token != end_token) {
     bool known = false;
     for (const int_field& f : int_fields) {
-      if (token == xml_utils::get_open_tag(f.tag)) {
-        xml_utils::read_close_tag(in, f.tag, info.*f.member);
+      if (token == xml_utils::get_open_tag(*f.tag)) {
+        xml_utils::read_close_tag(in, *f.tag, info.*f.member);
         known = true;
         break;
       }
     }
     if (known) continue;
-    if (token == "<frame_rate>") {
-      xml_utils::read_close_tag(in, "frame_rate", info.frame_rate);
-    } else if (token == "<vci_type>") {
+    if (token == xml_utils::get_open_tag(tag_vci_frame_rate)) {
+      xml_utils::read_close_tag(in, tag_vci_frame_rate, info.frame_rate);
+    } else if (token == xml_utils::get_open_tag(tag_vci_type)) {
       std::string word;
       if (!xml_utils::read_close_tag(in, tag_vci_type, word) && word.empty()) continue;
       const std::int32_t kind = kind_of_word(word);
@@ -150,23 +178,23 @@ void read_current_form(std::istream& in, vci_info& info) {
         info.vci_type = kind;
         if (kind == vci_kind_h264 || kind == vci_kind_h264_alpha) info.vcd_count = 1;
       }
-    } else if (token == "<file_path>") {
-      xml_utils::read_line_value(in, "file_path", info.file_path);
-    } else if (token == "<base_name>") {
-      xml_utils::read_line_value(in, "base_name", info.base_name);
-    } else if (token == xml_utils::get_open_tag(tag_split)) {
+    } else if (token == xml_utils::get_open_tag(tag_vci_file_path)) {
+      xml_utils::read_line_value(in, tag_vci_file_path, info.file_path);
+    } else if (token == xml_utils::get_open_tag(tag_vci_file_base_name)) {
+      xml_utils::read_line_value(in, tag_vci_file_base_name, info.base_name);
+    } else if (token == xml_utils::get_open_tag(tag_vci_video_split_parameters)) {
       auto split = std::make_shared<vci_split_parameters>();
       info.set_split_parameters(split);
       in >> *split;
-      check_close(in, tag_split);
-    } else if (token == xml_utils::get_open_tag(tag_codec_specific)) {
+      check_close(in, tag_vci_video_split_parameters);
+    } else if (token == xml_utils::get_open_tag(tag_vci_codec_specific)) {
       // The H.264 record is read only once the kind is known.
       if (info.vci_type == vci_kind_h264 || info.vci_type == vci_kind_h264_alpha) {
         auto h264 = std::make_shared<h264_info>();
         read_h264_info(in, *h264);
         info.set_h264_info(h264);
       }
-      check_close(in, tag_codec_specific);
+      check_close(in, tag_vci_codec_specific);
     }
   }
   if (token != end_token) xml_utils::report_missing_closing_tag(tag_vci_info, end_token);
@@ -225,10 +253,10 @@ void read_older_uncompressed(std::istream& in, vci_info& info) {
 void read_older_aci(std::istream& in, vci_info& info) {
   std::string token;
   while (in >> token) {
-    if (token == "<frame_count>") {
-      xml_utils::read_close_tag(in, "frame_count", info.frame_count);
-    } else if (token == "<frame_rate>") {
-      xml_utils::read_close_tag(in, "frame_rate", info.frame_rate);
+    if (token == xml_utils::get_open_tag(tag_vci_frame_count)) {
+      xml_utils::read_close_tag(in, tag_vci_frame_count, info.frame_count);
+    } else if (token == xml_utils::get_open_tag(tag_vci_frame_rate)) {
+      xml_utils::read_close_tag(in, tag_vci_frame_rate, info.frame_rate);
     }
   }
 }
@@ -237,12 +265,12 @@ void read_older_aci(std::istream& in, vci_info& info) {
 void read_older_form(std::istream& in, vci_info& info) {
   auto start = in.tellg();
   std::string token;
-  if (in >> token && token == "<vci_type>") {
+  if (in >> token && token == xml_utils::get_open_tag(tag_vci_type)) {
     std::string word;
     in >> word;
     const std::int32_t kind = kind_of_word(word);
     std::string closing;
-    if (kind == 0 || !(in >> closing) || closing != "</vci_type>") {
+    if (kind == 0 || !(in >> closing) || closing != xml_utils::get_close_tag(tag_vci_type)) {
       in.clear();
       in.seekg(start);
       return;
@@ -254,9 +282,9 @@ void read_older_form(std::istream& in, vci_info& info) {
     in.seekg(start);
   }
   start = in.tellg();
-  if (in >> token && token == "<vcd_count>") {
+  if (in >> token && token == xml_utils::get_open_tag(tag_vcd_count)) {
     std::int32_t ignored = 0;
-    xml_utils::read_close_tag(in, "vcd_count", ignored);
+    xml_utils::read_close_tag(in, tag_vcd_count, ignored);
   } else {
     in.clear();
     in.seekg(start);
@@ -286,10 +314,10 @@ std::int32_t vci_info::get_effective_frame_count() const {
 
 const char* vci_kind_word(std::int32_t kind) {
   switch (kind) {
-    case vci_kind_uncompressed: return "uncompressed";
-    case vci_kind_h264: return "h264";
-    case vci_kind_h264_alpha: return "h264_alpha";
-    case vci_kind_aci: return "aci";
+    case vci_kind_uncompressed: return vci_type_uncompressed.c_str();
+    case vci_kind_h264: return vci_type_h264.c_str();
+    case vci_kind_h264_alpha: return vci_type_h264_alpha.c_str();
+    case vci_kind_aci: return vci_type_aci.c_str();
     default: return "unknown";
   }
 }
@@ -298,35 +326,37 @@ std::ostream& operator<<(std::ostream& out, const vci_info& info) {
   using xml_utils::to_xml_element;
   out << xml_utils::get_open_tag_line(tag_vci_info);
   out << to_xml_element(tag_vci_type, std::string(vci_kind_word(info.vci_type)));
-  out << to_xml_element("vci_version", info.vci_version);
+  out << to_xml_element(tag_vci_version, info.vci_version);
   switch (info.vci_type) {
     case vci_kind_aci:
-      out << to_xml_element("frame_count", info.get_effective_frame_count());
-      out << to_xml_element("frame_rate", info.frame_rate);
+      out << to_xml_element(tag_vci_frame_count, info.get_effective_frame_count());
+      out << to_xml_element(tag_vci_frame_rate, info.frame_rate);
       break;
     case vci_kind_h264:
     case vci_kind_h264_alpha:
-      out << to_xml_element("vcd_count", info.vcd_count);
-      out << to_xml_element("original_video_width", info.original_video_width);
-      out << to_xml_element("original_video_height", info.original_video_height);
-      out << xml_utils::get_open_tag_line(tag_codec_specific);
-      if (const auto h264 = info.get_h264_info()) out << *h264;
-      out << xml_utils::get_close_tag_line(tag_codec_specific);
+      out << to_xml_element(tag_vcd_count, info.vcd_count);
+      out << to_xml_element(tag_vci_original_video_width, info.original_video_width);
+      out << to_xml_element(tag_vci_original_video_height, info.original_video_height);
+      // The record, then a line break of the block's own.
+      out << xml_utils::get_open_tag_line(tag_vci_codec_specific);
+      if (const auto h264 = info.get_h264_info()) out << *h264 << "\n";
+      out << xml_utils::get_close_tag_line(tag_vci_codec_specific);
       break;
     case vci_kind_uncompressed:
-      out << to_xml_element("vcd_count", info.vcd_count);
-      out << to_xml_element("video_format", info.video_format);
-      out << to_xml_element("video_width", info.get_effective_width());
-      out << to_xml_element("video_height", info.get_effective_height());
-      out << to_xml_element("original_video_width", info.original_video_width);
-      out << to_xml_element("original_video_height", info.original_video_height);
-      out << to_xml_element("frame_count", info.get_effective_frame_count());
-      out << to_xml_element("video_max_block_length", info.video_max_block_length);
-      out << to_xml_element("file_path", info.file_path);
-      out << to_xml_element("base_name", info.base_name);
-      out << to_xml_element("frame_rate", info.frame_rate);
+      out << to_xml_element(tag_vcd_count, info.vcd_count);
+      out << to_xml_element(tag_vci_video_format, info.video_format);
+      out << to_xml_element(tag_vci_video_width, info.get_effective_width());
+      out << to_xml_element(tag_vci_video_height, info.get_effective_height());
+      out << to_xml_element(tag_vci_original_video_width, info.original_video_width);
+      out << to_xml_element(tag_vci_original_video_height, info.original_video_height);
+      out << to_xml_element(tag_vci_frame_count, info.get_effective_frame_count());
+      out << to_xml_element(tag_vci_video_max_block_length, info.video_max_block_length);
+      out << to_xml_element(tag_vci_file_path, info.file_path);
+      out << to_xml_element(tag_vci_file_base_name, info.base_name);
+      out << to_xml_element(tag_vci_frame_rate, info.frame_rate);
       if (const auto split = info.get_split_parameters()) {
-        out << xml_utils::get_open_tag_line(tag_split) << *split << xml_utils::get_close_tag_line(tag_split);
+        out << xml_utils::get_open_tag_line(tag_vci_video_split_parameters) << *split << "\n"
+            << xml_utils::get_close_tag_line(tag_vci_video_split_parameters);
       }
       break;
     default: break;

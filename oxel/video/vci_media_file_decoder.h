@@ -31,6 +31,11 @@ namespace oxel::video {
 
 class yuv_hw_converter;
 
+// The alignment of the decoder's unbuffered reads: read offsets are rounded
+// down to a multiple of it and read lengths up.
+inline constexpr std::int32_t disk_sector_size = 4096;
+static_assert(disk_sector_size == static_cast<std::int32_t>(win32::file_stream::sector_size));
+
 // What a clip's companion sound offers beyond the decoder interface: its
 // loop range in sample frames (the head moves into it when asked).
 class audio_loop_points {

@@ -2,33 +2,32 @@
 
 #include <string>
 
+#include "oxel/video/vci_info_keys.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::video {
 
 namespace {
 
-const std::string tag_vci_split_parameters = "vci_split_parameters";
-
 struct field {
-  const char* tag;
+  const std::string* tag;
   std::int32_t vci_split_parameters::*member;
 };
 
-constexpr field fields[] = {
-    {"video_width", &vci_split_parameters::video_width},
-    {"video_height", &vci_split_parameters::video_height},
-    {"stream_width", &vci_split_parameters::stream_width},
-    {"stream_height", &vci_split_parameters::stream_height},
-    {"stream_start_x", &vci_split_parameters::stream_start_x},
-    {"stream_start_y", &vci_split_parameters::stream_start_y},
+const field fields[] = {
+    {&tag_split_video_width, &vci_split_parameters::video_width},
+    {&tag_split_video_height, &vci_split_parameters::video_height},
+    {&tag_split_stream_width, &vci_split_parameters::stream_width},
+    {&tag_split_stream_height, &vci_split_parameters::stream_height},
+    {&tag_split_stream_start_x, &vci_split_parameters::stream_start_x},
+    {&tag_split_stream_start_y, &vci_split_parameters::stream_start_y},
 };
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const vci_split_parameters& parameters) {
   out << xml_utils::get_open_tag_line(tag_vci_split_parameters);
-  for (const field& f : fields) out << xml_utils::to_xml_element<int>(f.tag, parameters.*f.member);
+  for (const field& f : fields) out << xml_utils::to_xml_element<int>(*f.tag, parameters.*f.member);
   out << xml_utils::get_close_tag_line(tag_vci_split_parameters);
   return out;
 }
@@ -39,13 +38,13 @@ std::istream& operator>>(std::istream& in, vci_split_parameters& parameters) {
   std::string token;
   while (in >> token && token != close_tag) {
     for (const field& f : fields) {
-      if (token == xml_utils::get_open_tag(f.tag)) {
-        xml_utils::read_close_tag(in, f.tag, parameters.*f.member);
+      if (token == xml_utils::get_open_tag(*f.tag)) {
+        xml_utils::read_close_tag(in, *f.tag, parameters.*f.member);
         break;
       }
     }
   }
-  if (token != close_tag) xml_utils::report_missing_closing_tag("vci_split_parameters", close_tag);
+  if (token != close_tag) xml_utils::report_missing_closing_tag(tag_vci_split_parameters, close_tag);
   return in;
 }
 

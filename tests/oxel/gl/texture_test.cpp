@@ -153,6 +153,12 @@ TEST_F(texture_test, transfers_add_their_mebibytes_to_the_counters) {
   texture_rectangle tex;
   tex.create(512, 256, bytes.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
   EXPECT_DOUBLE_EQ(get_transfer_total(transfer_kind::write) - write, 0.5);
+  // A 1080p RGBA frame of bytes: 1920 x 1080 x 4 / 1048576.
+  const std::vector<std::uint8_t> frame(1920 * 1080 * 4, 7);
+  const double before_frame = get_transfer_total(transfer_kind::write);
+  texture_rectangle full;
+  full.create(1920, 1080, frame.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  EXPECT_DOUBLE_EQ(get_transfer_total(transfer_kind::write) - before_frame, 7.91015625);
 
   // GL_RGBA8 is not a client format: the copy counts it as 3 bytes per pixel.
   texture_rectangle copy_target;

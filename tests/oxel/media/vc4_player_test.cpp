@@ -16,6 +16,7 @@
 #include "oxel/media/tables/media_extensions.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
+#include "oxel/video/decoding_shader_sources.h"
 #include "oxel/video/yuv_hw_converter.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/fake_clock.h"
@@ -204,6 +205,11 @@ TEST_P(vc4_format_test, a_quadrant_reads_four_rows_of_four_tiles_and_equals_the_
   ASSERT_EQ(target.get_height(), 2048);
   EXPECT_EQ(d.get_frame_region(), (video::frame_region{4096, 4096, 2048, 2048, 2048, 2048}));
   expect_region(target, p, 0, 2048, 2048, 5);
+  // The format's shared program drew it and stays loaded for other decoders.
+  gl::cg::fragment_program& used = GetParam() == 9   ? video::vc4_rgb_program()
+                                   : GetParam() == 3 ? video::vc4_uyvy_program()
+                                                     : video::vc4_ya16_program();
+  EXPECT_TRUE(used.is_loaded());
 }
 
 TEST_F(vc4_player_test, mipmap_level_setting_picks_the_level_read) {

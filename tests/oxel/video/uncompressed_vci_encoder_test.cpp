@@ -53,7 +53,7 @@ TEST(uncompressed_vci_encoder, writes_frames_back_to_back_and_the_golden_info_fi
       element("base_name", "take one") + element("frame_rate", "59.94") + "<video_split_parameters>\n" +
       "<vci_split_parameters>\n" + element("video_width", "128") + element("video_height", "96") +
       element("stream_width", "64") + element("stream_height", "48") + element("stream_start_x", "64") +
-      element("stream_start_y", "0") + "</vci_split_parameters>\n</video_split_parameters>\n</vci_info>\n";
+      element("stream_start_y", "0") + "</vci_split_parameters>\n\n</video_split_parameters>\n</vci_info>\n";
   EXPECT_EQ(clips::read_file(path), golden);
   const std::string data = clips::read_file(folder.file("take one0.vcd"));
   ASSERT_GE(data.size(), all.size());

@@ -81,8 +81,53 @@ TEST(vci_info, writes_the_current_form_in_its_fixed_order) {
       element("base_name", "intro take") + element("frame_rate", "23.976") + "<video_split_parameters>\n" +
       "<vci_split_parameters>\n" + element("video_width", "3840") + element("video_height", "2160") +
       element("stream_width", "1920") + element("stream_height", "1080") + element("stream_start_x", "0") +
-      element("stream_start_y", "1080") + "</vci_split_parameters>\n</video_split_parameters>\n</vci_info>\n";
+      element("stream_start_y", "1080") + "</vci_split_parameters>\n\n</video_split_parameters>\n</vci_info>\n";
   EXPECT_EQ(written(info), expected);
+}
+
+// The H.264 kinds: count, original size, then the record and a line break of
+// the block's own; the frame rate with six significant digits.
+TEST(vci_info, writes_the_h264_record_inside_codec_specific_and_rates_to_six_digits) {
+  vci_info info;
+  info.vci_type = vci_kind_h264;
+  info.vcd_count = 1;
+  info.original_video_width = 1280;
+  info.original_video_height = 720;
+  auto record = std::make_shared<h264_info>();
+  const std::string format = format_with_area(0, 0, 1280, 720);
+  std::copy(format.begin(), format.end(), record->format.begin());
+  record->frame_offsets = {0, 70000};
+  info.set_h264_info(record);
+  const std::string expected = "<vci_info>\n" + element("vci_type", "h264") + element("vci_version", "131072") +
+                               element("vcd_count", "1") + element("original_video_width", "1280") +
+                               element("original_video_height", "720") + "<codec_specific>\n<h264_info>\n<format>\n" +
+                               format + "</format>\n" + element("num_frames", "2") + "<frame_offsets>\n" +
+                               offsets_bytes({0, 70000}) + "</frame_offsets>\n</h264_info>\n\n</codec_specific>\n" +
+                               "</vci_info>\n";
+  EXPECT_EQ(written(info), expected);
+
+  vci_info ntsc;
+  ntsc.vci_type = vci_kind_aci;
+  ntsc.frame_rate = 30000.0 / 1001.0;
+  EXPECT_NE(written(ntsc).find(element("frame_rate", "29.97")), std::string::npos);
+  EXPECT_DOUBLE_EQ(read_text(written(ntsc)).frame_rate, 29.97);
+}
+
+TEST(vci_info, h264_kinds_count_one_data_file_unless_a_later_count_says_otherwise) {
+  for (const char* kind : {"h264", "h264_alpha"}) {
+    SCOPED_TRACE(kind);
+    const vci_info before = read_text("<vci_info>\n" + element("vcd_count", "4") + element("vci_type", kind) +
+                                      "</vci_info>\n");
+    EXPECT_EQ(before.vcd_count, 1);
+    const vci_info after = read_text("<vci_info>\n" + element("vci_type", kind) + element("vcd_count", "4") +
+                                     "</vci_info>\n");
+    EXPECT_EQ(after.vcd_count, 4);
+  }
+  // A kind word with a blank is two tokens: the closing tag is missing.
+  oxel::test::log_capture log;
+  const vci_info blank = read_text("<vci_info>\n<vci_type>\nh264 alpha\n</vci_type>\n</vci_info>\n");
+  EXPECT_EQ(blank.vci_type, vci_kind_h264);
+  EXPECT_GE(log.count(ERROR, "</vci_type>"), 1);
 }
 
 TEST(vci_info, written_records_read_back_for_every_kind) {
