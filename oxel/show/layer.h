@@ -59,6 +59,10 @@ class layer {
 
   // Appends a copy of the clip and keeps the clips ordered by start.
   void add_container(const layer_container& clip);
+  // Removes the first clip with that id (clip_edits.cpp); nothing without one.
+  void remove_container(int container_id);
+  // Removes every selected clip, the others keeping their order.
+  void remove_selected_containers();
   // Orders the clips by start frame; clips starting in the same frame keep
   // their order.
   void sort_containers();

@@ -50,6 +50,42 @@ class sequence {
   // so that nothing ends past the duration, and the cut amount is written back.
   void insert_time(const timing::time& at, timing::time& amount, int screen_id, bool with_regions);
 
+  // Clip edits of the timeline (clip_edits.cpp); none records undo or
+  // refreshes anything. The sub-sequence holding the layer adds the clip
+  // (`sub_sequence::add_container` / `add_container_copy`).
+  std::shared_ptr<layer_container> add_container(int layer_id, const timing::time& start, int kind);
+  std::shared_ptr<layer_container> add_container_copy(int layer_id, const layer_container& clip);
+  // The set-point edits of every sub-sequence in order.
+  void set_selected_in_point(const timing::time& t);
+  void set_selected_fade_in_point(const timing::time& t);
+  void set_selected_out_point(const timing::time& t);
+  void set_selected_fade_out_point(const timing::time& t);
+  void duplicate_selected_containers();
+  // Every selected clip (but master clips) leaves its layer; master layers keep their clip.
+  void remove_selected_containers();
+  // A drag of the selected clips by `frames`, the row grabbed on layer
+  // `grabbed_layer_id` dropped on layer `target_layer_id`: the clips keep
+  // their distances in rows from the grabbed one, never land on a first
+  // row, and the target screen grows rows as needed. With `copy` copies
+  // (new ids, selected) go there; with `adjust_sources` the clips that took
+  // a moved clip's layer as a source follow it to its new layer.
+  void move_selected_containers(double frames, int grabbed_layer_id, int target_layer_id, bool copy,
+                                bool adjust_sources);
+  // The other clips of the sequence that overlap `clip` in time and take
+  // its layer as a source; empty for a clip on no layer.
+  std::vector<std::shared_ptr<layer_container>> get_source_users(const std::shared_ptr<layer_container>& clip) const;
+  // Push: `insert_time` (below) under the timeline's name for it.
+  void push_containers(const timing::time& ref, timing::time& offset, int screen_id, bool move_regions) {
+    insert_time(ref, offset, screen_id, move_regions);
+  }
+  // Agglutinate: closes a gap of `offset` at `ref` on the screen `screen_id`
+  // (-100: every screen): clips (but master clips) starting at or after
+  // `ref` move earlier, those spanning it get shorter; with `move_regions`
+  // the root's regions too. The offset is first cut so that no start goes
+  // below 0 and every shortened clip or region keeps at least one frame;
+  // the cut offset is written back.
+  void agglutinate_containers(const timing::time& ref, timing::time& offset, int screen_id, bool move_regions);
+
   // Clip edits on every sub-sequence in order (clip_slicing.cpp).
   void slice_selected_containers(const timing::time& t, bool on_new_layers);
   void trim_selected_containers_in(const timing::time& t);
