@@ -234,13 +234,18 @@ class time_line : public undoable_object, public show_controller_module {
   // started inside it by the same amount; with `record_undo` the sequence is
   // recorded first as "Move Region".
   void move_region_with_clips(std::int64_t target, bool record_undo);
-  // The selected clips (and with `with_region` the current region of the
-  // master screen) as a "timeline containers" record on the clipboard
-  // (time_line_clipboard.cpp).
+  // The selected clips (but master clips) of the current sequence (the
+  // composition's in the composition view), and with `with_region` the
+  // current region of the master screen, as a "timeline containers" record
+  // on the clipboard, which also puts its text on the desktop's clipboard
+  // (time_line_clipboard.cpp; copy_containers_to_clipboard).
   void copy_clips(bool with_region);
   // Adds the clips of a "timeline containers" record at `at`, keeping their
   // distances in time and their layers, with new ids, selected; the record's
-  // region too unless `skip_region`. Returns the number of clips added.
+  // region too unless `skip_region`. A pasted clip takes the I/O mappings of
+  // the clip it copies, and the pasted clips that took a copied clip's layer
+  // as a source take that copy's new layer. Returns the number of clips
+  // added (paste_containers_from_clipboard).
   int paste_clips(const timing::time& at, bool skip_region);
 
   // The floating "Timeline Search" and "Push / Agglutinate" windows, made on
