@@ -136,7 +136,11 @@ void sequence::update_layer_activity(const timing::time& t, int kept_layer_id, b
   std::map<int, bool> sources;
   for (layer* row : running) {
     const auto clip = row->get_current_container();
-    if (!clip) continue;
+    // A layer whose clip has ended has nothing to render.
+    if (!clip) {
+      row->layer_flag = false;
+      continue;
+    }
     const bool kept = force && row->visible && row->id == kept_layer_id;
     const bool pass_only = clip->state.mm == clip_kind_proxy && clip->state.pd;
     row->layer_flag = kept || (row->visible && row->alpha * clip_alpha(*clip) > 0.0 && !pass_only);

@@ -169,7 +169,7 @@ class sequence {
   // off and every clip under the play head is announced again.
   void update_container_mappings(const timing::time& t);
   // Which layers render (`layer_flag`): the running layers take their clip at
-  // `t`; a visible layer renders when its alpha x its clip's alpha is above 0
+  // `t` (a layer without one does not render); a visible layer renders when its alpha x its clip's alpha is above 0
   // (not for a Proxy clip drawn only in a composer) or it is the kept layer
   // of a forced pass; source marks of active clips then wake the layers they
   // take; offline rendering layers only render forced; the root screen's

@@ -207,6 +207,9 @@ TEST_F(layer_activity_test, a_play_change_restarts_the_current_clip) {
   seq->update_layer_activity(seconds(1.2), -1, true);
   EXPECT_FALSE(row->output_valid);
   EXPECT_FALSE(clip->changed);
+  EXPECT_TRUE(row->layer_flag);
+  seq->update_layer_activity(seconds(20.0), -1, true);
+  EXPECT_FALSE(row->layer_flag) << "its clip has ended";
 }
 
 }  // namespace
