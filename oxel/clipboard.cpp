@@ -31,14 +31,24 @@ void clipboard::write(const clipboard_data& record) {
   current_ = record;
   if (desktop_ == nullptr) return;
   // Any copy replaces what other programs had put there, so a later paste of
-  // text from the desktop is always newer than the internal record.
-  const std::string text = record.get_type_name() == clipboard_data::text_type ? record.get_text() : "";
+  // text from the desktop is always newer than the internal record. Another
+  // record goes there as the text of its content.
+  std::string text;
+  if (record.get_type_name() == clipboard_data::text_type)
+    text = record.get_text();
+  else if (record.get_content() != nullptr)
+    text = record.get_content()->to_string();
   desktop_->set_text(text);
+  record_text_ = record.get_type_name() == clipboard_data::text_type ? std::nullopt : std::optional(text);
 }
 
 void clipboard::read() {
   if (desktop_ == nullptr) return;
-  if (std::optional<std::string> text = desktop_->get_text()) current_ = make_text_record(*text);
+  std::optional<std::string> text = desktop_->get_text();
+  // The desktop still holds the text of the program's own record: the record stays.
+  if (!text || (record_text_ && !record_text_->empty() && *text == *record_text_)) return;
+  current_ = make_text_record(*text);
+  record_text_.reset();
 }
 
 }  // namespace oxel

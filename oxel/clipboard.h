@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "oxel/clipboard_data.h"
 
@@ -24,11 +25,12 @@ class clipboard {
   clipboard& operator=(const clipboard&) = delete;
 
   // Copy: the record becomes the current one (its content shared, not copied).
-  // The desktop clipboard is emptied, then given the text of a "text_type" record
-  // unless that text is empty.
+  // The desktop clipboard is emptied, then given the text of a "text_type"
+  // record, or the element text of another record's content, unless empty.
   void write(const clipboard_data& record);
-  // Paste: when the desktop clipboard holds text, the current record becomes a
-  // new "text_type" record of it; otherwise the current record stays.
+  // Paste: when the desktop clipboard holds text other than what the current
+  // record put there, the current record becomes a new "text_type" record of
+  // it; otherwise the current record stays.
   void read();
   // What to paste: the current record.
   const clipboard_data& get_data() const { return current_; }
@@ -36,6 +38,8 @@ class clipboard {
  private:
   clipboard_data current_{""};
   std::unique_ptr<detail::desktop_clipboard> desktop_;
+  // The text the current record (not a text record) put on the desktop.
+  std::optional<std::string> record_text_;
 };
 
 }  // namespace oxel

@@ -46,7 +46,20 @@ std::int32_t mapping_manager::add_mapping(mapping_data mapping) {
   const std::int32_t id = mapping.id;
   mappings_[mapping.external_device_type].push_back(std::move(mapping));
   refresh_requested_ = true;
+  changed_ = true;
   return id;
+}
+
+void mapping_manager::deactivate_dynamic_mappings() {
+  for (auto& [type, list] : mappings_)
+    for (mapping_data& m : list)
+      if (m.dynamic) m.active = false;
+}
+
+bool mapping_manager::take_changed() {
+  const bool was = changed_;
+  changed_ = false;
+  return was;
 }
 
 std::size_t mapping_manager::get_mapping_count() const {
@@ -63,7 +76,7 @@ const mapping_data* mapping_manager::find_mapping(std::int32_t id) const {
 }
 
 void mapping_manager::remove_all_mappings() {
-  if (!mappings_.empty()) refresh_requested_ = true;
+  if (!mappings_.empty()) refresh_requested_ = changed_ = true;
   mappings_.clear();
 }
 
@@ -89,7 +102,7 @@ std::string mapping_manager::extract_object_mappings(const std::string& token, s
       }
     }
   }
-  if (removed) refresh_requested_ = true;
+  if (removed) refresh_requested_ = changed_ = true;
   out += "\n</mappings>\n";
   return out;
 }
@@ -142,7 +155,7 @@ std::string mapping_manager::duplicate_mappings(const std::string& old_text, con
         added = true;
       }
     }
-    if (added) refresh_requested_ = true;
+    if (added) refresh_requested_ = changed_ = true;
   }
   out += "\n</mappings>\n";
   return out;

@@ -82,6 +82,11 @@ class mapping_manager {
   // write_xml wrote it. A record without an id or a device type is reported
   // and skipped; an element of another tag is refused (false, nothing changes).
   bool read_xml(const xml_stream& root);
+  // Every dynamic mapping becomes inactive (their clips announce them again).
+  void deactivate_dynamic_mappings();
+  // Set when mappings are read, created, copied or removed; answers it and
+  // clears it (the show's per-frame pass takes it).
+  bool take_changed();
   bool is_refresh_requested() const { return refresh_requested_; }
   void clear_refresh_request() { refresh_requested_ = false; }
 
@@ -89,6 +94,7 @@ class mapping_manager {
   std::map<std::string, std::vector<mapping_data>> mappings_;
   std::int32_t next_generate_mapping_data_id_ = 0;
   bool refresh_requested_ = false;
+  bool changed_ = false;
 
   std::vector<mappable_object*> objects_;
   int base_id_ = 0;

@@ -119,7 +119,7 @@ bool mapping_manager::read_xml(const xml_stream& root) {
   }
   mappings_ = std::move(read_mappings);
   next_generate_mapping_data_id_ = next_id;
-  refresh_requested_ = true;
+  refresh_requested_ = changed_ = true;
   return true;
 }
 

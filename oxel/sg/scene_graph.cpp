@@ -246,6 +246,13 @@ std::vector<primitive*> scene_graph::get_camera_primitives() {
   return out;
 }
 
+std::vector<primitive*> scene_graph::get_primitives_of_type(std::int32_t type) {
+  std::vector<primitive*> out;
+  for (primitive* p : get_primitive_list())
+    if (p->type() == type) out.push_back(p);
+  return out;
+}
+
 std::vector<int> scene_graph::get_virtual_camera_ids() {
   std::vector<int> out;
   for (primitive* p : get_primitive_list())

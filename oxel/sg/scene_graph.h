@@ -64,6 +64,8 @@ class scene_graph : public notifier {
   std::vector<primitive*> get_primitive_list();
   std::vector<primitive*> get_projection_primitives();
   std::vector<primitive*> get_camera_primitives();
+  // The primitives of that type (8: particle systems), in list order.
+  std::vector<primitive*> get_primitives_of_type(std::int32_t type);
   // The primitives of the virtual-camera family: ids and labels in list order.
   std::vector<int> get_virtual_camera_ids();
   std::vector<std::string> get_virtual_camera_labels();

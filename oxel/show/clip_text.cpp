@@ -754,6 +754,9 @@ std::istream& read_state(std::istream& in, container_state& s) {
 // ---------------------------------------------------------------- clip
 
 std::ostream& write_container(std::ostream& out, const layer_container& clip) {
+  // Reals keep 12 significant digits from the first one on (the colour comes
+  // before the keyframes), also in a stream that holds this clip alone.
+  out.precision(12);
   out << "<lc_v4>\n";
   put_inline(out, "ti", clip.start.to_frames(), " ");
   put_inline(out, "du", clip.duration.to_frames(), " ");

@@ -59,6 +59,10 @@ class layer {
 
   // Appends a copy of the clip and keeps the clips ordered by start.
   void add_container(const layer_container& clip);
+  // Removes the first clip with that id (clip_edits.cpp); nothing without one.
+  void remove_container(int container_id);
+  // Removes every selected clip, the others keeping their order.
+  void remove_selected_containers();
   // Orders the clips by start frame; clips starting in the same frame keep
   // their order.
   void sort_containers();
@@ -205,9 +209,12 @@ class layer {
   // Opens the current Media clip's file, or takes the preloaded player;
   // true when the player is open afterwards.
   bool open_current_media();
-  // After a clip switch: opens the current Media clip's file when it is new
-  // to the layer, it or its state (kind, media name) changed, or its player
-  // is closed; clears both changed flags.
+  // Each frame the layer renders: opens the current Media clip's file when
+  // it is new to the layer, it or its state (kind, media name) changed, or
+  // its player is closed; a `play mov` change of the clip that stays current
+  // restarts it (outputs released, its clock back to 0, the players of a
+  // clip other than Media closed). Clears both changed flags and the
+  // pending start frame.
   void activate_current_container();
   // The clip's fade factor at the layer's `render_time`, in whole
   // milliseconds: rising over its fade-in `fi` from its start, falling over

@@ -264,13 +264,27 @@ bool layer::open_current_media() {
 
 void layer::activate_current_container() {
   const auto clip = get_current_container();
-  if (!clip) return;
-  // A new kind or media name marks the state changed: the clip is loaded afresh.
-  if (clip->state.mm == clip_kind_media &&
-      (opened_container_id != clip->id || clip->changed || clip->state.changed || !player || !player->is_open()))
-    open_current_media();
+  if (!clip) {
+    free_run_seek_container_id = -1;
+    free_run_seek_frame = 0;
+    return;
+  }
+  // A `play mov` change (the clip's changed flag) restarts the clip; a new
+  // kind or media name (its state's) loads it afresh.
+  const bool restart = clip->changed || clip->state.changed;
+  const bool play_changed = clip->changed;
   clip->changed = false;
   clip->state.changed = false;
+  const bool media = clip->state.mm == clip_kind_media;
+  if (play_changed && clip->id == previous_container_id) {
+    release_outputs();
+    seek_composition(0);
+    if (!media) close_players();
+  }
+  if (media && (opened_container_id != clip->id || restart || !player || !player->is_open())) open_current_media();
+  // The pending start frame was for this activation only.
+  free_run_seek_container_id = -1;
+  free_run_seek_frame = 0;
 }
 
 }  // namespace oxel::show

@@ -50,6 +50,42 @@ class sequence {
   // so that nothing ends past the duration, and the cut amount is written back.
   void insert_time(const timing::time& at, timing::time& amount, int screen_id, bool with_regions);
 
+  // Clip edits of the timeline (clip_edits.cpp); none records undo or
+  // refreshes anything. The sub-sequence holding the layer adds the clip
+  // (`sub_sequence::add_container` / `add_container_copy`).
+  std::shared_ptr<layer_container> add_container(int layer_id, const timing::time& start, int kind);
+  std::shared_ptr<layer_container> add_container_copy(int layer_id, const layer_container& clip);
+  // The set-point edits of every sub-sequence in order.
+  void set_selected_in_point(const timing::time& t);
+  void set_selected_fade_in_point(const timing::time& t);
+  void set_selected_out_point(const timing::time& t);
+  void set_selected_fade_out_point(const timing::time& t);
+  void duplicate_selected_containers();
+  // Every selected clip (but master clips) leaves its layer; master layers keep their clip.
+  void remove_selected_containers();
+  // A drag of the selected clips by `frames`, the row grabbed on layer
+  // `grabbed_layer_id` dropped on layer `target_layer_id`: the clips keep
+  // their distances in rows from the grabbed one, never land on a first
+  // row, and the target screen grows rows as needed. With `copy` copies
+  // (new ids, selected) go there; with `adjust_sources` the clips that took
+  // a moved clip's layer as a source follow it to its new layer.
+  void move_selected_containers(double frames, int grabbed_layer_id, int target_layer_id, bool copy,
+                                bool adjust_sources);
+  // The other clips of the sequence that overlap `clip` in time and take
+  // its layer as a source; empty for a clip on no layer.
+  std::vector<std::shared_ptr<layer_container>> get_source_users(const std::shared_ptr<layer_container>& clip) const;
+  // Push: `insert_time` (below) under the timeline's name for it.
+  void push_containers(const timing::time& ref, timing::time& offset, int screen_id, bool move_regions) {
+    insert_time(ref, offset, screen_id, move_regions);
+  }
+  // Agglutinate: closes a gap of `offset` at `ref` on the screen `screen_id`
+  // (-100: every screen): clips (but master clips) starting at or after
+  // `ref` move earlier, those spanning it get shorter; with `move_regions`
+  // the root's regions too. The offset is first cut so that no start goes
+  // below 0 and every shortened clip or region keeps at least one frame;
+  // the cut offset is written back.
+  void agglutinate_containers(const timing::time& ref, timing::time& offset, int screen_id, bool move_regions);
+
   // Clip edits on every sub-sequence in order (clip_slicing.cpp).
   void slice_selected_containers(const timing::time& t, bool on_new_layers);
   void trim_selected_containers_in(const timing::time& t);
@@ -121,15 +157,33 @@ class sequence {
   // an object that left and shows it again when it returns, and stores each
   // object's resolution. True when anything changed.
   bool update_screens();
-  // The per-frame layer pass: every visible layer of every sub-sequence picks
-  // its clip at `t`, opens what the clip needs, and is marked active
-  // (`layer_flag`) when it has a clip there.
+  // The per-frame layer pass (the sequence update): the force flag is set
+  // by `force_all`, a composition or "Force Root Rendering"; with
+  // `focus_current_layer` (and forced) the first current layer is kept
+  // rendering. Runs `update_container_mappings`, then `update_layer_activity`.
   void update_layers(const timing::time& t, bool force_all, bool focus_current_layer);
-  // Switches on the I/O mappings of the clips that cover `t` and were not
-  // active, and off those of the clips that stopped covering it; the clips
-  // whose mappings are on are kept in `active_mapping_clips` (clip id ->
-  // sub-sequence id).
-  void update_mappings(const timing::time& t);
+  // Layer activation (layer_activity.cpp).
+  // The I/O mappings follow the play head layer by layer: when the clip under
+  // `t` on a layer changes, the new clip's mappings go on, then the old
+  // one's off. After the mapping manager changed, every dynamic mapping goes
+  // off and every clip under the play head is announced again.
+  void update_container_mappings(const timing::time& t);
+  // Which layers render (`layer_flag`): the running layers take their clip at
+  // `t` (a layer without one does not render); a visible layer renders when its alpha x its clip's alpha is above 0
+  // (not for a Proxy clip drawn only in a composer) or it is the kept layer
+  // of a forced pass; source marks of active clips then wake the layers they
+  // take; offline rendering layers only render forced; the root screen's
+  // layers only render forced, reached through a linked screen, or when the
+  // sequence has no screen of the scene (the program then shows the root
+  // itself). Active layers activate their clip, the others stop.
+  void update_layer_activity(const timing::time& t, int kept_layer_id, bool force);
+  // From the last layer of `rows` to the first: an inactive layer with an
+  // entry in `sources` wakes (visible, and marked or not transparent); an
+  // active layer's clip marks the layers it takes as sources.
+  void activate_source_layers(const std::vector<layer*>& rows, std::map<int, bool>& sources) const;
+  // The layers of the sub-sequences whose screen is active and enabled and
+  // that do not run on their own clock.
+  std::vector<layer*> get_running_layers() const;
   // Renders every sub-sequence at the resolution of its screen: the root
   // screen's first, then the others (those playing on their own clock are
   // rendered by their compositions).
@@ -178,7 +232,9 @@ class sequence {
   std::map<int, std::pair<int, int>> resolutions;
   show_data* data = nullptr;
   sg::scene_graph* sg_ = nullptr;
-  std::map<int, int> active_mapping_clips;
+  // The clip under the play head on each layer at the last frame (layer id
+  // -> clip id, -1 for none), whose mappings are on.
+  std::map<int, int> container_map;
   bool is_compo = false;
   timing::time duration;
   bool auto_loop = false;

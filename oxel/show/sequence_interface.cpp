@@ -35,6 +35,16 @@ sequence* sequence_interface::add_sequence(bool is_compo) {
   return created;
 }
 
+sequence* sequence_interface::add_composition() {
+  const int previous_id = current_sequence_id;
+  sequence* created = add_sequence(true);
+  if (created == nullptr) return nullptr;
+  created->name = "Composition " + std::to_string(std::abs(created->id));
+  current_sequence_id = previous_id;
+  set_current_sequence(created->id);
+  return created;
+}
+
 void sequence_interface::delete_current_sequence() {
   const auto found = std::find_if(sequences.begin(), sequences.end(),
                                   [this](const sequence* s) { return s->id == current_sequence_id; });

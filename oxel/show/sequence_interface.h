@@ -35,6 +35,9 @@ class sequence_interface {
 
   // A new sequence "Sequence " + id, made current; null when 99 exist.
   sequence* add_sequence(bool is_compo = false);
+  // A new composition "Composition " + id, made current (the sequence that
+  // was current stops); null when 99 exist.
+  sequence* add_composition();
   // Deletes the current sequence; the first remaining one becomes current.
   void delete_current_sequence();
   void remove_all_sequences();

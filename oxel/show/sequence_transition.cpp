@@ -60,7 +60,7 @@ void sequence::assign_from(sequence* other) {
   resolutions = other->resolutions;
   data = other->data;
   sg_ = other->sg_;
-  active_mapping_clips = other->active_mapping_clips;
+  container_map = other->container_map;
   is_compo = other->is_compo;
   duration = other->duration;
   auto_loop = other->auto_loop;
@@ -250,7 +250,7 @@ void sequence_interface::render_composition_clips(sequence& current, const timin
     auto* mappings = singleton<mapping::mapping_manager>::get_instance();
     for (const auto& clip : stopped->get_containers())
       mappings->reset_object_mappings("</cid> " + std::to_string(clip->id) + " ", true);
-    stopped->active_mapping_clips.clear();
+    stopped->container_map.clear();
   }
 }
 

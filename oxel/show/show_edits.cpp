@@ -90,27 +90,6 @@ bool delete_layer(sequence& seq, int layer_id) {
   return false;
 }
 
-void duplicate_selected_containers(sub_sequence& part) {
-  const std::vector<layer*> rows = part.layers;
-  for (layer* row : rows) {
-    std::vector<std::shared_ptr<layer_container>> selected;
-    for (const auto& clip : row->containers)
-      if (clip->selected) selected.push_back(clip);
-    if (selected.empty()) continue;
-    part.current_layer_id = row->id;
-    layer* copy_row = part.add_layer(true);
-    for (const auto& clip : selected) {
-      auto copy = std::make_shared<layer_container>(*clip);
-      copy->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
-                                     [&part] { return part.data ? part.data->get_largest_container_id() : 0; }));
-      clip->selected = false;
-      copy->selected = true;
-      copy_row->containers.push_back(std::move(copy));
-    }
-    copy_row->sort_containers();
-  }
-}
-
 layer* insert_layer_copy(sub_sequence& part, const layer& source, int index, bool new_ids) {
   const auto largest_layer = [&part] { return part.data ? part.data->get_largest_layer_id() : 0; };
   const auto largest_clip = [&part] { return part.data ? part.data->get_largest_container_id() : 0; };

@@ -42,9 +42,6 @@ std::vector<layer*> get_layers(const sequence& seq);
 // The first sub-sequence holding the layer removes it, unless it is that
 // sub-sequence's first layer. False when nothing was removed.
 bool delete_layer(sequence& seq, int layer_id);
-// Copies the selected clips of each layer onto a new layer right after it;
-// the copies take new ids and the selection, the originals are deselected.
-void duplicate_selected_containers(sub_sequence& part);
 // Inserts a copy of `source` before the layer at `index` (appended when the
 // index is -1 or not below the number of layers; never before the first
 // layer) and makes it current. The copy takes the name, id, lock, visible

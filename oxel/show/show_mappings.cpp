@@ -27,6 +27,12 @@ std::string make_mapping_reference(int sequence_id, int sub_sequence_id, int con
   return text;
 }
 
+void set_container_mappings_active(int container_id, bool active) {
+  if (container_id == -1) return;
+  singleton<mapping::mapping_manager>::get_instance()->set_mappings_active(
+      make_mapping_reference(-1, -1, container_id), active);
+}
+
 std::string get_container_mappings_text(int sequence_id, int sub_sequence_id, int container_id) {
   if (container_id == -1) return {};
   std::string text;

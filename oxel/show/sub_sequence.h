@@ -157,6 +157,32 @@ class sub_sequence {
   // keyframes follow). With `on_new_layers` the second parts go on one new
   // layer below each cut layer.
   void slice_selected_containers(const timing::time& t, bool on_new_layers);
+  // Clip edits of the timeline (clip_edits.cpp); master layers and master
+  // clips are left alone, nothing records undo or refreshes.
+  // A new clip of `kind` at `start` on the layer with that id, with a new id
+  // and (but for a master clip) the show's `clip_show_time` as length; empty
+  // for a missing, master or locked layer. A new FX Stack from the third
+  // layer on takes the layer above as both sources.
+  std::shared_ptr<layer_container> add_container(int layer_id, const timing::time& start, int kind);
+  // A copy of `clip` with a new id on that layer; empty for a missing,
+  // master or locked layer.
+  std::shared_ptr<layer_container> add_container_copy(int layer_id, const layer_container& clip);
+  // Moves each selected clip so that its in point, fade-in point (start +
+  // fade-in), out point or fade-out point (end - fade-out) lies at `t`;
+  // lengths never change. The out and fade-out forms do nothing at `t` = 0
+  // and leave clips without length; they never move a start below 0.
+  void set_selected_in_point(const timing::time& t);
+  void set_selected_fade_in_point(const timing::time& t);
+  void set_selected_out_point(const timing::time& t);
+  void set_selected_fade_out_point(const timing::time& t);
+  // Each selected clip (in selection order) moves by `frames` onto the
+  // layer `layer_offset` rows further (skipped past the ends or from a
+  // master layer); with `copy` a copy with a new id goes there instead and
+  // takes the selection from its source.
+  void shift_selected_containers(double frames, int layer_offset, bool copy);
+  // A new layer below each layer holding selected clips, and on it a copy of
+  // each of them (new ids) at the same start; the copies are selected.
+  void duplicate_selected_containers();
   // Moves the in point (out point) of each selected clip to `t`.
   void trim_selected_containers_in(const timing::time& t);
   void trim_selected_containers_out(const timing::time& t);

@@ -254,27 +254,6 @@ void sub_sequence::cross_tex(gl::texture& other, double x) {
   output_texture.copy_from_texture(previous_output_texture);
 }
 
-void sequence::update_mappings(const timing::time& t) {
-  const timing::time max_time = data != nullptr ? data->max_show_time : timing::time(0.0);
-  std::map<int, int> covering;
-  for (const sub_sequence* part : sub_sequences)
-    for (const layer* row : part->layers)
-      for (const auto& clip : row->containers) {
-        const timing::time end = clip->duration.get_usec() == 0.0 ? max_time : clip->start + clip->duration;
-        if (clip->start <= t && t < end) covering.emplace(clip->id, part->id);
-      }
-  if (covering != active_mapping_clips && singleton<mapping::mapping_manager>::exists()) {
-    auto* mappings = singleton<mapping::mapping_manager>::get_instance();
-    for (const auto& [clip_id, part_id] : active_mapping_clips)
-      if (covering.find(clip_id) == covering.end())
-        mappings->set_mappings_active(make_mapping_reference(-1, -1, clip_id), false);
-    for (const auto& [clip_id, part_id] : covering)
-      if (active_mapping_clips.find(clip_id) == active_mapping_clips.end())
-        mappings->set_mappings_active(make_mapping_reference(-1, -1, clip_id), true);
-  }
-  active_mapping_clips = std::move(covering);
-}
-
 void sequence::update_layers(const timing::time& t, bool force_all, bool focus_current_layer) {
   // The focused layer: rendered even while it draws nothing, so that its
   // editor shows its picture.
@@ -286,43 +265,8 @@ void sequence::update_layers(const timing::time& t, bool force_all, bool focus_c
         break;
       }
   const bool force = config_singleton::get_static_menu_state(force_root_rendering_entry) || force_all || is_compo;
-  update_mappings(t);
-
-  std::vector<layer*> silent;
-  for (sub_sequence* part : sub_sequences)
-    for (layer* row : part->layers) {
-      if (row == nullptr) continue;
-      if (!row->visible) {
-        row->layer_flag = false;
-        continue;
-      }
-      row->update_current_container(t, true);
-      row->advance_playlist_media();
-      row->activate_current_container();
-      const auto clip = row->get_current_container();
-      row->layer_flag = clip != nullptr;
-      // A layer at alpha 0 draws nothing and is not rendered, unless it is
-      // the focused layer of a forced pass.
-      if (clip && !(row->alpha > 0.0 && clip->values.alpha > 0.0) && !(force && row->id == focus))
-        silent.push_back(row);
-    }
-  if (silent.empty()) return;
-  // A silent layer still renders while another clip playing now takes its
-  // picture as a source.
-  std::vector<std::shared_ptr<layer_container>> users;
-  for (sub_sequence* part : sub_sequences)
-    for (layer* row : part->layers)
-      if (row != nullptr && row->layer_flag)
-        if (auto clip = row->get_current_container()) users.push_back(std::move(clip));
-  for (layer* row : silent) {
-    const bool used = std::any_of(users.begin(), users.end(), [row](const std::shared_ptr<layer_container>& user) {
-      if (user->uses_layer_as_source(row->id)) return true;
-      if (user->state.mm != clip_kind_composer) return false;
-      const auto& sources = user->composer_.source_ids;
-      return std::any_of(sources.begin(), sources.end(), [row](const layer_parameters& p) { return p.id == row->id; });
-    });
-    if (!used) row->layer_flag = false;
-  }
+  update_container_mappings(t);
+  update_layer_activity(t, focus, force);
 }
 
 }  // namespace oxel::show

@@ -94,7 +94,7 @@ void copy_mappings(const sequence& from, sequence& to) {
                                  to.sub_sequences[i]->id, from.id, to.id);
     }
   }
-  to.active_mapping_clips.clear();
+  to.container_map.clear();
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ int time_line::on_sequence_event(const oglui::event& e) {
   sequence_interface* sequences = data != nullptr ? &data->sequence_iface : nullptr;
   const auto re_arm = [&] {
     if (sequence* current = sequences != nullptr ? sequences->get_current_sequence() : nullptr)
-      current->active_mapping_clips.clear();
+      current->container_map.clear();
   };
   const auto focus_list = [&] {
     if (sequence_list != nullptr) sequence_list->focus_selected_item();

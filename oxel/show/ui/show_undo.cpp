@@ -1,5 +1,8 @@
 #include "oxel/show/ui/show_undo.h"
 
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/sub_sequence.h"
+
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
@@ -109,6 +112,23 @@ std::unique_ptr<undo_action> copy_action_with_current_mappings(const undo_action
   copy->set_undo_data(xml_stream::make_shared_from_stream(in, true));
   copy->set_redo_data(action.get_redo_data());
   return copy;
+}
+
+void write_current_layers(std::ostream& out, const current_layer_list& layers) {
+  for (const auto& [sub_sequence_id, layer_id] : layers) {
+    out << "<current_layer_iter>\n";
+    write_payload_scalar(out, "sub_sequence_id", sub_sequence_id);
+    write_payload_scalar(out, "current_layer_id", layer_id);
+    out << "</current_layer_iter>\n";
+  }
+}
+
+void restore_current_layers(const xml_stream& payload, sequence_interface& sequences) {
+  for (const xml_stream_ptr& item : payload.find_children("current_layer_iter")) {
+    const int sub_sequence_id = read_payload_int(*item, "sub_sequence_id");
+    if (sub_sequence* part = sequences.find_sub_sequence(sub_sequence_id))
+      part->current_layer_id = read_payload_int(*item, "current_layer_id");
+  }
 }
 
 }  // namespace oxel::show

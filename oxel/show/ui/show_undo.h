@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/undo_action.h"
@@ -10,6 +11,8 @@
 #include "oxel/xml_stream.h"
 
 namespace oxel::show {
+
+class sequence_interface;
 
 // What the show's undo actions share: recording checks, the payload frame,
 // the mapping state that travels with an action, and the copied inverses.
@@ -51,6 +54,15 @@ void write_payload_object(std::ostream& out, const char* tag, const std::string&
 std::string get_object_text(const xml_stream& element, const char* tag);
 // The own values of the root's direct children with that tag, in order.
 std::vector<int> read_own_ints(const xml_stream& payload, const char* tag);
+
+// The current layer of sub-sequences, (sub-sequence id, layer id) pairs:
+// an edit that adds or removes layers moves it, and its undo puts it back.
+using current_layer_list = std::vector<std::pair<int, int>>;
+// One `current_layer_iter` per pair.
+void write_current_layers(std::ostream& out, const current_layer_list& layers);
+// Each sub-sequence named by the payload's pairs (in any sequence of the
+// show) takes its current layer back.
+void restore_current_layers(const xml_stream& payload, sequence_interface& sequences);
 
 // The mapping manager's whole state as its `<mapping_manager>` text.
 std::string get_mapping_state_text();

@@ -10,6 +10,7 @@
 
 #include "oxel/show/show_player.h"
 #include "oxel/show/ui/show_controller_module.h"
+#include "oxel/show/ui/show_undo.h"
 #include "oxel/timing/time.h"
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
@@ -83,9 +84,11 @@ class time_line : public undoable_object, public show_controller_module {
   // The builders return the action to push, or null when undo is off. Each
   // records the state that undoing must bring back: before an edit that
   // changes or removes clips, after one that creates them.
-  // After clips were added: their ids (nothing is looked up).
+  // After clips were added: their ids (nothing is looked up); with
+  // `with_selection` also the clips selected now, which its undo selects again.
   std::unique_ptr<undo_action> push_add_containers_action(int sequence_id, const std::vector<int>& container_ids,
-                                                          const std::string& label, bool with_mappings = false);
+                                                          const std::string& label, bool with_mappings = false,
+                                                          bool with_selection = false);
   // Before clips are deleted: each found clip's layer and text, and the mapping state.
   std::unique_ptr<undo_action> push_delete_containers_action(int sequence_id, const std::vector<int>& container_ids,
                                                              const std::string& label);
@@ -98,18 +101,22 @@ class time_line : public undoable_object, public show_controller_module {
                                                                 const std::vector<int>& selected_container_ids,
                                                                 const std::vector<int>& added_layer_ids,
                                                                 const std::vector<int>& added_container_ids,
-                                                                const std::string& label);
+                                                                const std::string& label,
+                                                                const current_layer_list& current_before = {});
   // After the selected clips were split at `at` with the pieces on new
   // layers: each cut clip as it was before the split (the caller's copies),
   // the new layers and clips, and the mapping state.
   std::unique_ptr<undo_action> push_split_duplicate_containers_action(
       int sequence_id, const timing::time& at, const std::vector<std::shared_ptr<layer_container>>& copies,
-      const std::vector<int>& added_layer_ids, const std::vector<int>& added_container_ids, const std::string& label);
+      const std::vector<int>& added_layer_ids, const std::vector<int>& added_container_ids, const std::string& label,
+      const current_layer_list& current_before = {});
 
   // Layer and sequence edits (time_line_layer_undo.cpp).
-  // After a layer was added: where it is and its text.
+  // After a layer was added: where it is and its text (and the current
+  // layers before, which its undo brings back).
   std::unique_ptr<undo_action> push_add_layer_action(int sub_sequence_id, int layer_index, const layer& row,
-                                                     const std::string& label);
+                                                     const std::string& label,
+                                                     const current_layer_list& current_before = {});
   // Before a layer is removed: where it is, its text and the mapping state.
   std::unique_ptr<undo_action> push_delete_layer_action(int sub_sequence_id, int layer_index, const layer& row,
                                                         const std::string& label);
@@ -148,6 +155,49 @@ class time_line : public undoable_object, public show_controller_module {
   std::unique_ptr<undo_action> make_inverse_modify_sequences_action(const undo_action& action);
   std::unique_ptr<undo_action> make_inverse_modify_sub_sequences_action(const undo_action& action);
 
+  // The handlers of the chain for compositions, the layer header and the
+  // layers (time_line_layer_events.cpp) and for the clip commands
+  // (time_line_clip_commands.cpp). Each claims its items; an event with the
+  // network flag opens nothing and records nothing but applies its values.
+  bool compositions_callback(oglui::event& e);
+  bool all_layers_callback(oglui::event& e);
+  bool layers_callback(oglui::event& e);
+  bool containers_callback(oglui::event& e);
+  // "Merge into Composition": the selected clips (but master clips) of `s`
+  // go into a new composition, from the earliest start T0 on, keeping their
+  // distances in rows (the topmost on row 1); a Composition clip playing it
+  // from T0 to the latest end takes their place on the first clip's layer.
+  // Null, and nothing changed, without clips or with 99 sequences.
+  sequence* merge_selection_into_composition(sequence& s);
+  // The events of the two layer lists (types 0, 5, 6, 7, 13, 14 and 16).
+  bool on_layer_list_event(oglui::event& e, sequence& s);
+  // The layer header, the layer rows, the clip items and the clip editor.
+  void refresh_layer_views();
+  // "Are you sure you want to delete '" name "' from this project ?":
+  // accepting sends the delete event (type 16, value 1, the layer id) to
+  // the list `list_id`. Through `ask_confirmation` when set, else the toolkit's box.
+  void ask_layer_deletion(const layer& row, int list_id);
+  std::function<void(const std::string& message, const oglui::event& on_accept)> ask_confirmation;
+  // The layer header's columns: bit 1 lock, hide and offline rendering,
+  // bit 2 alpha; and whether its menu offers "Hide This".
+  std::uint32_t layer_header_flags = 0xffffffffu;
+  bool header_hide_this_enabled = false;
+  // Where the clip area's contextual menu opened: its layer and frame.
+  int context_menu_layer_id = -1;
+  std::int64_t context_menu_frame = 0;
+  // The panel's Push / Agglutinate choice: mode (1 Push, 2 Agglutine), ref
+  // and offset in frames, and whether regions move too.
+  struct push_values {
+    int mode = 1;
+    std::int64_t ref_frames = 0;
+    std::int64_t offset_frames = 0;
+    bool move_regions = false;
+  };
+  // The panel's values; false when the panel or one of its four widgets is missing.
+  bool read_push_panel(push_values& out) const;
+  // Gives keyboard focus to the active clip area, when the toolkit runs.
+  void focus_clip_area();
+
   int get_module_type() const override { return module_type; }
   // Also hands the pointer to the wave view and the toolbar holder.
   void set_show_data(show_data* data) override;
@@ -184,13 +234,18 @@ class time_line : public undoable_object, public show_controller_module {
   // started inside it by the same amount; with `record_undo` the sequence is
   // recorded first as "Move Region".
   void move_region_with_clips(std::int64_t target, bool record_undo);
-  // The selected clips (and with `with_region` the current region of the
-  // master screen) as a "timeline containers" record on the clipboard
-  // (time_line_clipboard.cpp).
+  // The selected clips (but master clips) of the current sequence (the
+  // composition's in the composition view), and with `with_region` the
+  // current region of the master screen, as a "timeline containers" record
+  // on the clipboard, which also puts its text on the desktop's clipboard
+  // (time_line_clipboard.cpp; copy_containers_to_clipboard).
   void copy_clips(bool with_region);
   // Adds the clips of a "timeline containers" record at `at`, keeping their
   // distances in time and their layers, with new ids, selected; the record's
-  // region too unless `skip_region`. Returns the number of clips added.
+  // region too unless `skip_region`. A pasted clip takes the I/O mappings of
+  // the clip it copies, and the pasted clips that took a copied clip's layer
+  // as a source take that copy's new layer. Returns the number of clips
+  // added (paste_containers_from_clipboard).
   int paste_clips(const timing::time& at, bool skip_region);
 
   // The floating "Timeline Search" and "Push / Agglutinate" windows, made on

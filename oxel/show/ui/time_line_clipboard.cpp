@@ -1,6 +1,7 @@
 // Copying clips of the timeline to the clipboard and pasting them back.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
+#include "oxel/show/show_mappings.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
@@ -59,7 +61,7 @@ void time_line::copy_clips(bool with_region) {
   clipboard_data record(record_type);
   xml_stream_ptr root = xml_stream::create("root");
   show_data* data = get_show_data();
-  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
   std::vector<std::shared_ptr<layer_container>> clips;
   if (s != nullptr) {
     clips = s->get_selected_containers();
@@ -112,7 +114,7 @@ void time_line::copy_clips(bool with_region) {
 
 int time_line::paste_clips(const timing::time& at, bool skip_region) {
   show_data* data = get_show_data();
-  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
   if (s == nullptr) return 0;
   clipboard* board = singleton<clipboard>::get_instance();
   board->read();
@@ -137,9 +139,15 @@ int time_line::paste_clips(const timing::time& at, bool skip_region) {
   if (current_screen == nullptr) current_screen = s->find_sub_sequence_by_screen(-1);
   int added = 0;
   bool cleared = false;
+  // Where each copied clip's layer landed, and each pasted clip: the pasted
+  // clips take the copies' layers as their sources in place of the originals.
+  std::map<int, int> layer_map;
+  std::vector<std::shared_ptr<layer_container>> pasted;
   for (const xml_stream_ptr& entry : root->find_children("container_iter")) {
     int screen_id = -1;
     int index = -1;
+    int source_layer_id = -1;
+    if (const auto found = entry->find_child("layer_id")) found->parse_current_value(source_layer_id);
     if (const auto found = entry->find_child("ss_screen_id")) found->parse_current_value(screen_id);
     if (const auto found = entry->find_child("layer_index_in_ss")) found->parse_current_value(index);
     const xml_stream_ptr saved = entry->find_child("container");
@@ -163,13 +171,21 @@ int time_line::paste_clips(const timing::time& at, bool skip_region) {
       for (const auto& other : s->get_selected_containers()) other->selected = false;
       cleared = true;
     }
+    const int copied_id = clip.id;
     clip.start = at + from_frames(clip.start.to_frames() - time_offset);
     clip.set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
                                   [data] { return data->get_largest_container_id(); }));
     clip.selected = true;
-    screen->layers[static_cast<std::size_t>(index)]->add_container(clip);
+    layer* target = screen->layers[static_cast<std::size_t>(index)];
+    target->add_container(clip);
+    if (source_layer_id != -1) layer_map[source_layer_id] = target->id;
+    if (auto stored = target->find_container(clip.id)) pasted.push_back(std::move(stored));
+    // The copied clip's I/O mappings drive the pasted one too.
+    std::ostringstream dropped;
+    get_remapped_mappings_text(dropped, copied_id, clip.id);
     ++added;
   }
+  for (const auto& clip : pasted) clip->remap_layer_ids(layer_map, true);
   if (!skip_region) {
     sub_sequence* master = s->find_sub_sequence_by_screen(-1);
     const xml_stream_ptr saved = root->find_child("region");

@@ -35,9 +35,10 @@ bool has_mappings(const xml_stream_ptr& payload) { return payload && payload->fi
 
 // The layer payload shared by add_layer_action and delete_layer_action.
 std::string write_layer_payload(const char* name, int sub_sequence_id, int layer_index, const layer& row,
-                                bool with_mappings) {
+                                bool with_mappings, const current_layer_list& current_before) {
   std::ostringstream out;
   out << "<" << name << ">\n";
+  write_current_layers(out, current_before);
   write_payload_line(out, "sub_sequence_id", sub_sequence_id);
   write_payload_line(out, "layer_index", layer_index);
   std::ostringstream record;
@@ -95,17 +96,23 @@ void read_object(const xml_stream& element, const char* tag, Reader reader, Obje
 }  // namespace
 
 std::unique_ptr<undo_action> time_line::push_add_layer_action(int sub_sequence_id, int layer_index, const layer& row,
-                                                              const std::string& label) {
+                                                              const std::string& label,
+                                                              const current_layer_list& current_before) {
   if (!can_record_undo(*this)) return nullptr;
   return make_show_action(*this, add_layer_name, label,
-                          write_layer_payload(add_layer_name, sub_sequence_id, layer_index, row, false));
+                          write_layer_payload(add_layer_name, sub_sequence_id, layer_index, row, false, current_before));
 }
 
 std::unique_ptr<undo_action> time_line::push_delete_layer_action(int sub_sequence_id, int layer_index,
                                                                  const layer& row, const std::string& label) {
   if (!can_record_undo(*this)) return nullptr;
+  // The current layer goes back with the layer.
+  current_layer_list current;
+  const sequence_interface* sequences = get_sequences(get_show_data());
+  if (const sub_sequence* part = sequences != nullptr ? find_sub_sequence_in_show(*sequences, sub_sequence_id) : nullptr)
+    current.emplace_back(part->id, part->current_layer_id);
   return make_show_action(*this, delete_layer_name, label,
-                          write_layer_payload(delete_layer_name, sub_sequence_id, layer_index, row, true));
+                          write_layer_payload(delete_layer_name, sub_sequence_id, layer_index, row, true, current));
 }
 
 std::unique_ptr<undo_action> time_line::push_modify_layers_action(int sequence_id, const std::vector<int>& layer_ids,
@@ -218,6 +225,7 @@ void time_line::apply_add_layer_action(const undo_action& action) {
   if (!payload) return;
   layer_payload read;
   if (read_layer_payload(get_show_data(), *payload, read)) remove_recorded_layer(read);
+  if (show_data* data = get_show_data()) restore_current_layers(*payload, data->sequence_iface);
   restore_mapping_state(*payload);
 }
 
@@ -233,6 +241,7 @@ void time_line::apply_delete_layer_action(const undo_action& action) {
   if (!payload) return;
   layer_payload read;
   if (read_layer_payload(get_show_data(), *payload, read)) insert_recorded_layer(get_show_data(), read);
+  if (show_data* data = get_show_data()) restore_current_layers(*payload, data->sequence_iface);
   restore_mapping_state(*payload);
 }
 

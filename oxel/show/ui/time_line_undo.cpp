@@ -132,7 +132,7 @@ void run_edit_again(sequence& seq, const xml_stream& payload, const std::vector<
 
 void redo_duplicate(sequence& seq, const xml_stream& payload) {
   run_edit_again(seq, payload, read_own_ints(payload, "selected_container_id"),
-                 [](sub_sequence& part) { duplicate_selected_containers(part); });
+                 [](sub_sequence& part) { part.duplicate_selected_containers(); });
 }
 
 // The timeline's own slice: the redo gives the clips the edit gave.
@@ -154,10 +154,11 @@ bool is_layer_action(const std::string& name) {
 
 std::unique_ptr<undo_action> time_line::push_duplicate_containers_action(
     int sequence_id, const std::vector<int>& selected_container_ids, const std::vector<int>& added_layer_ids,
-    const std::vector<int>& added_container_ids, const std::string& label) {
+    const std::vector<int>& added_container_ids, const std::string& label, const current_layer_list& current_before) {
   if (!can_record_undo(*this)) return nullptr;
   std::ostringstream out;
   out << "<" << duplicate_containers << ">\n";
+  write_current_layers(out, current_before);
   write_scalar(out, "sequence_id", sequence_id);
   if (find_sequence(get_show_data(), sequence_id) != nullptr) {
     for (const int id : selected_container_ids) write_scalar(out, "selected_container_id", id);
@@ -171,10 +172,12 @@ std::unique_ptr<undo_action> time_line::push_duplicate_containers_action(
 
 std::unique_ptr<undo_action> time_line::push_split_duplicate_containers_action(
     int sequence_id, const timing::time& at, const std::vector<std::shared_ptr<layer_container>>& copies,
-    const std::vector<int>& added_layer_ids, const std::vector<int>& added_container_ids, const std::string& label) {
+    const std::vector<int>& added_layer_ids, const std::vector<int>& added_container_ids, const std::string& label,
+    const current_layer_list& current_before) {
   if (!can_record_undo(*this)) return nullptr;
   std::ostringstream out;
   out << "<" << split_duplicate_containers << ">\n";
+  write_current_layers(out, current_before);
   write_scalar(out, "sequence_id", sequence_id);
   write_payload_line(out, "time", at.to_frames());
   if (find_sequence(get_show_data(), sequence_id) != nullptr) {
@@ -195,11 +198,17 @@ std::unique_ptr<undo_action> time_line::push_split_duplicate_containers_action(
 
 std::unique_ptr<undo_action> time_line::push_add_containers_action(int sequence_id,
                                                                    const std::vector<int>& container_ids,
-                                                                   const std::string& label, bool with_mappings) {
+                                                                   const std::string& label, bool with_mappings,
+                                                                   bool with_selection) {
   if (!can_record_undo(*this)) return nullptr;
   std::ostringstream out;
   out << "<" << add_containers << ">\n";
   write_scalar(out, "sequence_id", sequence_id);
+  if (const sequence* seq = with_selection ? find_sequence(get_show_data(), sequence_id) : nullptr) {
+    out << "<selection>\n";
+    for (const int id : seq->get_selected_container_ids()) write_scalar(out, "selected_container_id", id);
+    out << "</selection>\n";
+  }
   for (const int id : container_ids) {
     out << "<container_iter>\n";
     write_scalar(out, "container_id", id);
@@ -298,14 +307,19 @@ void time_line::apply_action(const undo_action& action) {
     sequence* seq = find_sequence(get_show_data(), read_payload_int(*payload, "sequence_id"));
     if (name == duplicate_containers) {
       if (seq != nullptr) undo_duplicate(*seq, *payload);
+      restore_current_layers(*payload, get_show_data()->sequence_iface);
       restore_mapping_state(*payload);
     } else if (name == split_duplicate_containers) {
       if (seq != nullptr) undo_split(*seq, *payload);
+      restore_current_layers(*payload, get_show_data()->sequence_iface);
       restore_mapping_state(*payload);
     } else if (name == add_containers) {
-      if (seq != nullptr)
+      if (seq != nullptr) {
         for (const int id : read_container_ids(*payload))
           if (id != undo_absent_id) remove_container(*seq, id);
+        if (const xml_stream_ptr selection = payload->find_child("selection"))
+          select_restored(*seq, read_own_ints(*selection, "selected_container_id"));
+      }
       restore_mapping_state(*payload);
     } else if (name == delete_containers) {
       if (seq != nullptr) {

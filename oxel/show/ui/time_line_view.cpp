@@ -43,9 +43,11 @@ constexpr int time_bar_offset = 1041;
 constexpr int zoom_slider_offset = 1051;
 constexpr int region_row_offset = 1055;
 constexpr int timeline_widget_offset = 1056;
-constexpr int play_head_offset = 1057;
+// The play head and the wave panel post nothing; their ids stay clear of
+// the commands' ids (1057 is "Insert Layer", 1066 the push offset field).
+constexpr int play_head_offset = 51399001;
 constexpr int push_frame_offset = 1065;
-constexpr int wave_view_offset = 1066;
+constexpr int wave_view_offset = 51399002;
 constexpr int row_offset = 2000;
 constexpr int region_offset = 3000;
 constexpr int clip_offset = 100000;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/check_box.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -22,7 +23,12 @@ constexpr int search_kind_offset = 51200004;
 constexpr int search_next_offset = 51200005;
 constexpr int search_previous_offset = 51200006;
 constexpr int search_results_offset = 51200007;
+constexpr int push_mode_offset = 1064;
 constexpr int push_frame_offset = 1065;
+constexpr int push_amount_offset = 1066;
+constexpr int push_current_screen_offset = 1067;
+constexpr int push_all_screens_offset = 1234;
+constexpr int push_move_regions_offset = 1351;
 constexpr int anonymous_id = -999999999;
 
 oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
@@ -59,10 +65,18 @@ void time_line::open_search_window() {
 void time_line::open_push_window() {
   if (push_window == nullptr) {
     push_window = new oglui::widget("Push / Agglutinate", anonymous_id, true, true, false, middle_of_surface());
-    push_window->set_size(260, 90);
+    push_window->set_size(260, 170);
     ui().add_container(push_window);
     push_window->set_position(middle_of_surface().x(), middle_of_surface().y());
-    push_window->add_item(new oglui::slider_ltc("Push Time", ui_id_base + push_frame_offset, 0.0, 0.0, 1e12));
+    auto* mode = new oglui::combo("Mode", ui_id_base + push_mode_offset);
+    mode->add_item(oglui::combo_item("Push", 1));
+    mode->add_item(oglui::combo_item("Agglutine", 2));
+    push_window->add_item(mode);
+    push_window->add_item(new oglui::slider_ltc("Ref Time : ", ui_id_base + push_frame_offset, 0.0, 0.0, 1e12));
+    push_window->add_item(new oglui::slider_ltc("Offset Time : ", ui_id_base + push_amount_offset, 0.0, 0.0, 1e12));
+    push_window->add_item(new oglui::check_box("Move Regions", ui_id_base + push_move_regions_offset, false));
+    push_window->add_item(new oglui::button("Apply To Current Screen", ui_id_base + push_current_screen_offset));
+    push_window->add_item(new oglui::button("Apply To All Screens", ui_id_base + push_all_screens_offset));
   }
   if (auto* frame = dynamic_cast<oglui::slider_ltc*>(
           push_window->find_item(ui_id_base + push_frame_offset, oglui::type_any)))

@@ -20,13 +20,13 @@ TEST_F(desktop_clipboard_test, copied_text_reaches_the_desktop_and_pastes_back_a
   EXPECT_EQ(board.get_data().get_text(), "Cue 12 \xc3\xa9t\xc3\xa9");
 }
 
-TEST_F(desktop_clipboard_test, a_record_of_the_program_empties_the_desktop_and_survives_a_paste) {
+TEST_F(desktop_clipboard_test, a_record_of_the_program_puts_its_text_on_the_desktop_and_survives_a_paste) {
   ASSERT_TRUE(platform::window::set_clipboard_text("earlier text"));
   clipboard board;
   clipboard_data copied("timeline containers");
   copied.set_content(xml_stream::create("containers"));
   board.write(copied);
-  EXPECT_FALSE(platform::window::get_clipboard_text().has_value());
+  EXPECT_EQ(platform::window::get_clipboard_text(), copied.get_content()->to_string());
   board.read();
   EXPECT_EQ(board.get_data().get_id(), copied.get_id());
   EXPECT_EQ(board.get_data().get_type_name(), "timeline containers");

@@ -102,11 +102,12 @@ TEST_F(clipboard_test, copied_text_goes_to_the_desktop_and_pastes_as_a_new_text_
   EXPECT_NE(board_.get_data().get_id(), copied.get_id());
 }
 
-TEST_F(clipboard_test, a_record_of_the_program_survives_a_paste_and_empties_the_desktop) {
+TEST_F(clipboard_test, a_record_of_the_program_survives_a_paste_and_puts_its_text_on_the_desktop) {
   desktop_.text = "copied earlier elsewhere";
   const clipboard_data copied = keyframes_record();
   board_.write(copied);
-  EXPECT_EQ(desktop_.sets, std::vector<std::string>{""});
+  EXPECT_EQ(desktop_.sets, std::vector<std::string>{copied.get_content()->to_string()});
+  EXPECT_NE(desktop_.text->find("keyframes"), std::string::npos);
   board_.read();
   EXPECT_EQ(board_.get_data().get_id(), copied.get_id());
   EXPECT_EQ(board_.get_data().get_type_name(), "keyframes copy");

@@ -138,7 +138,7 @@ TEST_F(sequence_management, duplicate_gives_the_copy_its_own_mappings) {
   const auto b = add_clip(row, 2e6, "b");
   add_mapping(seq->id, root->id, a->id);
   add_mapping(seq->id, root->id, b->id);
-  seq->active_mapping_clips[a->id] = root->id;
+  seq->container_map[a->id] = root->id;
 
   EXPECT_EQ(send(1841), 1);
   sequence* copy = data->sequence_iface.get_current_sequence();
@@ -161,14 +161,14 @@ TEST_F(sequence_management, duplicate_gives_the_copy_its_own_mappings) {
   EXPECT_NE(written.find("mapping_data"), std::string::npos);
   // The source's mappings stay but are off; the copy re-arms.
   EXPECT_EQ(mappings_of(a->id), (std::pair{1, 0}));
-  EXPECT_TRUE(copy->active_mapping_clips.empty());
+  EXPECT_TRUE(copy->container_map.empty());
   EXPECT_EQ(manager()->get_undo_count(), 1u);
 }
 
 TEST_F(sequence_management, selecting_a_row_while_locked_keeps_the_lock_and_switches_mappings_off) {
   const auto a = add_clip(row, 0.0, "a");
   add_mapping(seq->id, root->id, a->id);
-  seq->active_mapping_clips[a->id] = root->id;
+  seq->container_map[a->id] = root->id;
   send(1056);
   data->sequence_iface.set_current_sequence(seq->id);
   EXPECT_EQ(send(1859, -1, 0, true), 1);
@@ -179,7 +179,7 @@ TEST_F(sequence_management, selecting_a_row_while_locked_keeps_the_lock_and_swit
   EXPECT_TRUE(timeline->sequence_list_locked);
   EXPECT_TRUE(data->is_current_sequence_selection_locked);
   EXPECT_EQ(mappings_of(a->id), (std::pair{1, 0}));
-  EXPECT_TRUE(seq->active_mapping_clips.empty());
+  EXPECT_TRUE(seq->container_map.empty());
 
   // Out of range: nothing changes.
   const int current = data->sequence_iface.current_sequence_id;

@@ -287,13 +287,13 @@ TEST_F(show_composition_test, a_composition_clip_shows_its_sequence_in_its_layer
   m.local_event.string_id = "</sid> 2 </cid> " + std::to_string(inner->containers.front()->id) + " ";
   auto* mappings = singleton<mapping::mapping_manager>::get_instance();
   const std::int32_t mapping_id = mappings->add_mapping(m);
-  played->active_mapping_clips[3] = 1;
+  played->container_map[3] = 1;
   row->containers.clear();
   second->containers.clear();
   interface().render(frame_time(11));
   EXPECT_TRUE(interface().playing_compositions.empty());
   EXPECT_FALSE(mappings->find_mapping(mapping_id)->active);
-  EXPECT_TRUE(played->active_mapping_clips.empty());
+  EXPECT_TRUE(played->container_map.empty());
   EXPECT_EQ(centre(), (rgb{0, 0, 0}));
 }
 

@@ -211,9 +211,10 @@ TEST_F(show_media_test, clip_mappings_are_on_while_their_clip_covers_the_play_he
     EXPECT_EQ(mappings->find_mapping(second_mapping)->active, f.second_on) << f.t;
     EXPECT_TRUE(mappings->find_mapping(fixed_mapping)->active) << f.t;
   }
-  // The master clip covers the whole show.
+  // The master clip covers the whole show; each layer names the clip under the play head.
   const int master_clip = part->layers.front()->containers.front()->id;
-  EXPECT_EQ(current->active_mapping_clips, (std::map<int, int>{{master_clip, part->id}, {first->id, part->id}}));
+  EXPECT_EQ(current->container_map,
+            (std::map<int, int>{{part->layers.front()->id, master_clip}, {row->id, first->id}}));
 }
 
 TEST_F(show_media_test, media_task_news_ask_for_refresh_and_a_finished_selection_task_reloads_selected_media_clips) {

@@ -426,7 +426,7 @@ TEST_F(show_undo, a_redone_duplicate_takes_back_the_recorded_layer_and_clip_ids)
   clip(b1)->selected = true;
   const std::string before = layout(*root);
   const auto old_layers = get_layers(*seq);
-  duplicate_selected_containers(*root);
+  root->duplicate_selected_containers();
   std::vector<int> added_layers, added_clips;
   for (layer* row : get_layers(*seq))
     if (std::find(old_layers.begin(), old_layers.end(), row) == old_layers.end()) {
@@ -842,7 +842,7 @@ class show_undo_walk : public show_undo, public ::testing::WithParamInterface<st
         select_only(chosen);
         mark();
         const auto old_layers = get_layers(*seq);
-        duplicate_selected_containers(*root);
+        root->duplicate_selected_containers();
         std::vector<int> layers, added;
         collect_added(old_layers, *seq, layers, added);
         manager()->push_action(
