@@ -17,6 +17,8 @@
 
 namespace oxel::sg {
 
+class mesh_model;
+
 // Type ids of the primitive classes. `is_type_of(virtual_camera_type)` also
 // holds for projectors, cameras and moving lights, and
 // `is_type_of(default_object_type)` for particle systems.
@@ -176,6 +178,15 @@ class primitive : public composite<primitive> {
   virtual void set_front_face_culling(bool v) { front_face_culling_ = v; }
   // The vertex positions of the mesh model (local); empty when not loaded.
   virtual std::vector<vector3> get_model_vertices() const;
+  // The model's texture-coordinate list; null when the model is not loaded.
+  virtual const std::vector<vector3>* get_model_texcoords() const;
+  // The model's box centre, through to_world (offsets off) when `world`;
+  // (0, 0, 0) without a model.
+  virtual vector3 get_model_center(bool world) const;
+  // The vertex positions, each through the freeze matrix when `frozen`.
+  virtual std::vector<vector3> get_model_vertices_frozen(bool frozen) const;
+  // The vertex positions through to_world (offsets off).
+  virtual std::vector<vector3> get_model_vertices_world() const;
   virtual std::vector<vector3> get_extra_points() const { return {}; }
   virtual bool is_mapping_surface() const = 0;
   virtual void set_mapping_surface(bool v) { mapping_surface_ = v; }
@@ -208,6 +219,12 @@ class primitive : public composite<primitive> {
   void set_pix_res(std::int32_t x, std::int32_t y) { pix_res_ = {x, y}; }
 
   int count_descendants() const;
+  // The box corners of the mesh model, through to_world (offsets off) when
+  // `world`; (1, 1, 1) and (0, 0, 0) without a model.
+  vector3 get_model_bbox_max(bool world) const;
+  vector3 get_model_bbox_min(bool world) const;
+  // The mesh model of the primitive in the model library, or null.
+  mesh_model* get_model() const;
 
   // ---- Matrices of the pose (row-major, acting on column vectors) ----
   // F . S(scale_freeze), then the Y-Z swap of an object that asks for it.
