@@ -107,6 +107,7 @@ primitive::primitive(const primitive& other)
       front_face_culling_(other.front_face_culling_),
       mapping_surface_(other.mapping_surface_),
       warped_copy_stale_(other.warped_copy_stale_),
+      warped_positions_(other.warped_positions_),
       smd_(other.smd_) {}
 
 bool primitive::set_model_name(const std::string& name, bool reset) {
@@ -140,6 +141,7 @@ void primitive::reset_all() {
   mark_init_pose_changed();
   ps_items_.clear();
   selected_ps_item_ = -1;
+  if (v_tracking_) compute_marker_weights();
   csbbti_ = matrix4::identity();
   csbbo_ = {0.0, 0.0};
 }
