@@ -1,6 +1,8 @@
 #include "oxel/sg/model_library.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "oxel/sg/builtin_shapes.h"
 #include "oxel/system/file_browser_entry.h"
@@ -152,6 +154,9 @@ void model_library::add_folder(const std::string& folder) {
 }
 
 void model_library::load_folder(const std::string& folder) {
+  // A folder that is not there adds nothing (and the walk would report it).
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return;
   auto entry = std::make_shared<oglui::file_browser_entry>("", folder, true, 0, 0, "", 0, 0);
   win32::fill_file_tree(entry, folder, 1, win32::walk_archive, false, false);
   for (const auto& child : entry->children) {
