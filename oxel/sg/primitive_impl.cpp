@@ -353,6 +353,19 @@ projector::projector(const std::string& name) : virtual_camera(name) {
   }
 }
 
+void virtual_camera::reset_transformation() {
+  primitive::reset_transformation();
+  view_control& view = get_current_view_control();
+  view.reset();
+  set_translation(view.get_position(), false);
+}
+
+view_control& projector::get_current_view_control() {
+  if (projector_animation_key* key = get_current_projector_key())
+    if (view_control* view = key->get_current_view()) return *view;
+  return get_view_control();
+}
+
 void projector::set_type(std::int32_t device_type) {
   struct kind {
     std::int32_t type;

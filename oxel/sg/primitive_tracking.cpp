@@ -241,4 +241,32 @@ void primitive::make_model_from_ps_items() {
   for (const ps_item& item : ps_items_) model->add_vertex(item.position);
 }
 
+bool primitive::align_to_primitive(const primitive& other, bool by_id) {
+  set_init_pose(matrix4::identity());
+  freeze_transformation();
+  std::vector<vector3> source;
+  std::vector<vector3> target;
+  if (by_id) {
+    const std::vector<ps_item> mine = get_ps_items_world(false, false);
+    const std::vector<ps_item> theirs = other.get_ps_items_world(false, false);
+    for (const ps_item& m : mine) {
+      const auto partner = std::find_if(theirs.begin(), theirs.end(),
+                                        [&m](const ps_item& t) { return t.tracker_id == m.tracker_id; });
+      if (partner == theirs.end()) continue;
+      source.push_back(m.position);
+      target.push_back(partner->position);
+    }
+  } else {
+    source = get_ps_item_positions_world(false);
+    target = other.get_ps_item_positions_world(false);
+    const std::size_t pairs = std::min(source.size(), target.size());
+    source.resize(pairs);
+    target.resize(pairs);
+  }
+  matrix4 fit = matrix4::identity();
+  const bool fitted = math::rigid_transform_matrix(fit, source, target);
+  set_init_pose(fit);
+  return fitted;
+}
+
 }  // namespace oxel::sg

@@ -12,6 +12,8 @@
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
+#include "oxel/sg/projector.h"
+#include "oxel/math/rotation.h"
 #include "oxel/singleton.h"
 
 namespace oxel::sg {
@@ -188,6 +190,101 @@ TEST_F(vertex_tracking, a_model_made_from_markers_has_one_vertex_per_marker) {
   const mesh_model* model = library()->find_model(name);
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->get_vertex_positions(), (std::vector<vector3>{{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}}));
+}
+
+// A rigid motion of the test: a turn about (1, 2, 3) and a shift.
+vector3 moved(const vector3& p) {
+  const math::matrix<3, 3, double> r = math::rotation_axis_angle(0.7, math::normalized(vector3{1.0, 2.0, 3.0}));
+  return r.transform(p) + vector3{0.5, -2.0, 3.0};
+}
+
+double world_gap(const primitive& a, std::size_t i, const primitive& b, std::size_t j) {
+  const auto pa = a.get_ps_items_world(false, false);
+  const auto pb = b.get_ps_items_world(false, false);
+  return math::length(pa[i].position - pb[j].position);
+}
+
+TEST(primitive_alignment, by_id_uses_exactly_the_markers_that_share_an_id) {
+  object a("a");
+  object b("b");
+  a.set_translation({3.0, 0.0, 1.0}, false);
+  a.set_rotation({10.0, 20.0, 30.0}, false);
+  const std::vector<vector3> base{{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+  // b carries the moved points 1, 2, 3 (ids 1 to 3) and one without a partner.
+  b.add_ps_item({2, moved(base[1])});
+  b.add_ps_item({8, {100.0, 100.0, 100.0}});
+  b.add_ps_item({1, moved(base[0])});
+  b.add_ps_item({3, moved(base[2])});
+  // a's markers, in its own frame, sit where its world matrix puts base.
+  const matrix4 inverse = a.get_inverse_world_matrix(false);
+  a.add_ps_item({3, inverse.transform_point(base[2])});
+  a.add_ps_item({5, {-50.0, 7.0, 2.0}});
+  a.add_ps_item({1, inverse.transform_point(base[0])});
+  a.add_ps_item({2, inverse.transform_point(base[1])});
+  ASSERT_TRUE(a.align_to_primitive(b, true));
+  EXPECT_LT(world_gap(a, 0, b, 3), 1e-9);
+  EXPECT_LT(world_gap(a, 2, b, 2), 1e-9);
+  EXPECT_LT(world_gap(a, 3, b, 0), 1e-9);
+  EXPECT_EQ(a.get_translation(), (vector3{0.0, 0.0, 0.0})) << "the pose went into the freeze";
+}
+
+TEST(primitive_alignment, by_order_pairs_the_first_markers_and_no_pair_fails) {
+  object a("a");
+  object b("b");
+  const std::vector<vector3> base{{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {7, 7, 7}, {-3, 1, 0}};
+  for (std::size_t i = 0; i < 5; ++i) a.add_ps_item({static_cast<std::int32_t>(10 + i), base[i]});
+  for (std::size_t i = 0; i < 3; ++i) b.add_ps_item({static_cast<std::int32_t>(i), moved(base[i])});
+  ASSERT_TRUE(a.align_to_primitive(b, false));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_LT(world_gap(a, i, b, i), 1e-9) << i;
+  EXPECT_GT(world_gap(a, 3, b, 0), 1.0);
+
+  object lone("lone");
+  lone.set_init_pose(matrix4::translation(1.0, 2.0, 3.0));
+  lone.add_ps_item({1, {0.0, 0.0, 0.0}});
+  object stranger("stranger");
+  stranger.add_ps_item({2, {1.0, 1.0, 1.0}});
+  EXPECT_FALSE(lone.align_to_primitive(stranger, true));
+  EXPECT_EQ(lone.get_init_pose(), matrix4::identity());
+  object empty("empty");
+  EXPECT_FALSE(lone.align_to_primitive(empty, false));
+  EXPECT_EQ(lone.get_init_pose(), matrix4::identity());
+}
+
+TEST(camera_pose_reset, a_projector_stands_at_its_reset_current_view_and_only_that_view_resets) {
+  projector device("pj");
+  primitive_animation_key_set& keys = device.get_animation_keys();
+  auto* first = device.get_current_projector_key();
+  ASSERT_NE(first, nullptr);
+  first->add_view();  // two views: the second is current
+  ASSERT_EQ(first->cur_vc, 1);
+  first->get_view(0)->set_position({9.0, 9.0, 9.0});
+  first->get_view(1)->set_position({4.0, 5.0, 6.0});
+  first->get_view(1)->set_view_fovy(12.0);
+  keys.add_key("other");
+  auto* second = device.find_projector_key(keys.get_key(1)->id);
+  ASSERT_NE(second, nullptr);
+  second->get_current_view()->set_position({7.0, 7.0, 7.0});
+  device.get_view_control().set_position({8.0, 8.0, 8.0});
+  keys.set_current_key_index(0);
+  device.set_translation({1.0, 2.0, 3.0}, false);
+  device.set_scale({2.0, 2.0, 2.0}, false);
+
+  device.reset_transformation();
+  view_control fresh;
+  fresh.reset();
+  EXPECT_EQ(first->get_view(1)->get_position(), fresh.get_position());
+  EXPECT_EQ(first->get_view(1)->get_view_fovy(), fresh.get_view_fovy());
+  EXPECT_EQ(device.get_translation(), fresh.get_position()) << "at the reset view's position";
+  EXPECT_EQ(device.get_scale(), (vector3{1.0, 1.0, 1.0}));
+  EXPECT_EQ(first->get_view(0)->get_position(), (vector3{9.0, 9.0, 9.0})) << "another view of the key";
+  EXPECT_EQ(second->get_current_view()->get_position(), (vector3{7.0, 7.0, 7.0})) << "another key";
+  EXPECT_EQ(device.get_view_control().get_position(), (vector3{8.0, 8.0, 8.0})) << "the device's own view";
+
+  virtual_camera camera("cam");
+  camera.get_view_control().set_position({3.0, 3.0, 3.0});
+  camera.reset_transformation();
+  EXPECT_EQ(camera.get_view_control().get_position(), fresh.get_position()) << "a virtual camera's own view";
+  EXPECT_EQ(camera.get_translation(), fresh.get_position());
 }
 
 }  // namespace
