@@ -20,6 +20,18 @@ constexpr double largest = std::numeric_limits<double>::max();
 
 std::int32_t twin(std::int32_t h) { return h ^ 1; }
 
+}  // namespace
+
+// The working lists of add_facet.
+struct mesh_model::facet_scratch {
+  std::vector<std::int32_t> h;
+  std::vector<char> is_new;
+  std::vector<std::pair<std::int32_t, std::int32_t>> next_links;
+  std::vector<std::int32_t> to_adjust;
+};
+
+namespace {
+
 std::string lower_extension(const std::string& path) {
   const auto dot = path.find_last_of('.');
   const auto slash = path.find_last_of("/\\");
@@ -149,7 +161,7 @@ std::int32_t mesh_model::add_vertex(const point& p) {
   return v;
 }
 
-std::vector<std::int32_t> mesh_model::duplicate_vertices(const std::vector<std::int32_t>& vertices) {
+std::vector<std::int32_t> mesh_model::duplicate_vertices(std::span<const std::int32_t> vertices) {
   std::vector<std::int32_t> copies;
   copies.reserve(vertices.size());
   for (const std::int32_t old : vertices) {
@@ -185,14 +197,26 @@ void mesh_model::adjust_outgoing_halfedge(std::int32_t vertex) {
   }
 }
 
-std::int32_t mesh_model::add_facet(const std::vector<std::int32_t>& v) {
+std::int32_t mesh_model::add_facet(std::span<const std::int32_t> v) {
   const std::size_t n = v.size();
   if (n < 3) return -1;
   for (const std::int32_t x : v)
     if (!is_valid_vertex(x)) return -1;
-  std::vector<std::int32_t> h(n, -1);
-  std::vector<bool> is_new(n, true);
-  const auto on_copies = [&] { return add_facet(duplicate_vertices(v)); };
+  // Working lists kept per thread: building meshes adds facets by the ten
+  // thousand. The retry on copies uses them afresh and returns at once.
+  thread_local facet_scratch scratch;
+  std::vector<std::int32_t>& h = scratch.h;
+  std::vector<char>& is_new = scratch.is_new;
+  std::vector<std::pair<std::int32_t, std::int32_t>>& next_links = scratch.next_links;
+  std::vector<std::int32_t>& to_adjust = scratch.to_adjust;
+  h.assign(n, -1);
+  is_new.assign(n, 1);
+  next_links.clear();
+  to_adjust.clear();
+  const auto on_copies = [&] {
+    const std::vector<std::int32_t> copies = duplicate_vertices(v);
+    return add_facet(std::span<const std::int32_t>(copies));
+  };
   for (std::size_t i = 0; i < n; ++i) {
     if (std::find(v.begin() + static_cast<std::ptrdiff_t>(i) + 1, v.end(), v[i]) != v.end()) return -1;
     const std::int32_t start = get_vertex_halfedge(v[i]);
@@ -203,7 +227,7 @@ std::int32_t mesh_model::add_facet(const std::vector<std::int32_t>& v) {
       for (std::int32_t guard = get_halfedge_count(); guard > 0; --guard) {
         if (link(twin(c)).origin == to) {
           h[i] = c;
-          is_new[i] = false;
+          is_new[i] = 0;
           break;
         }
         c = link(twin(c)).next;
@@ -213,7 +237,6 @@ std::int32_t mesh_model::add_facet(const std::vector<std::int32_t>& v) {
     if (!is_new[i] && has_facet(h[i])) return on_copies();
   }
 
-  std::vector<std::pair<std::int32_t, std::int32_t>> next_links;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
     if (is_new[i] || is_new[j] || link(h[i]).next == h[j]) continue;
@@ -239,7 +262,6 @@ std::int32_t mesh_model::add_facet(const std::vector<std::int32_t>& v) {
   const auto f = static_cast<std::int32_t>(facets_.add_element());
   facet_halfedge_[static_cast<std::size_t>(f)] = h[0];
 
-  std::vector<std::int32_t> to_adjust;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
     const std::int32_t inner = h[i];

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,15 +73,25 @@ class mesh_model : public composite<mesh_model> {
 
   // ---- Building ----
   std::int32_t add_vertex(const point& p);
-  std::int32_t add_triangle(std::int32_t a, std::int32_t b, std::int32_t c) { return add_facet({a, b, c}); }
+  std::int32_t add_triangle(std::int32_t a, std::int32_t b, std::int32_t c) {
+    const std::array<std::int32_t, 3> v{a, b, c};
+    return add_facet(v);
+  }
   std::int32_t add_quad(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
-    return add_facet({a, b, c, d});
+    const std::array<std::int32_t, 4> v{a, b, c, d};
+    return add_facet(v);
   }
   // The new facet, or -1 with nothing added (fewer than 3 vertices, a repeated
   // vertex, a border that cannot be relinked). A facet that would make the
   // mesh non-manifold is added on fresh copies of its vertices.
-  std::int32_t add_facet(const std::vector<std::int32_t>& vertices);
-  std::vector<std::int32_t> duplicate_vertices(const std::vector<std::int32_t>& vertices);
+  std::int32_t add_facet(std::span<const std::int32_t> vertices);
+  std::int32_t add_facet(const std::vector<std::int32_t>& vertices) {
+    return add_facet(std::span<const std::int32_t>(vertices));
+  }
+  std::vector<std::int32_t> duplicate_vertices(std::span<const std::int32_t> vertices);
+  std::vector<std::int32_t> duplicate_vertices(const std::vector<std::int32_t>& vertices) {
+    return duplicate_vertices(std::span<const std::int32_t>(vertices));
+  }
   // Halfedge 2k from a to b (its twin from b to a); -1 when a equals b.
   std::int32_t new_edge(std::int32_t a, std::int32_t b);
   void adjust_outgoing_halfedge(std::int32_t vertex);
@@ -156,6 +167,7 @@ class mesh_model : public composite<mesh_model> {
   void draw_border_ribbons(float width, float alpha) const;
 
  private:
+  struct facet_scratch;
   links& link(std::int32_t h) { return links_[static_cast<std::size_t>(h)]; }
   const links& link(std::int32_t h) const { return links_[static_cast<std::size_t>(h)]; }
   bool has_facet(std::int32_t h) const { return is_valid_index(link(h).facet); }
