@@ -9,6 +9,7 @@
 
 #include "oxel/config_singleton.h"
 #include "oxel/sg/mesh_model.h"
+#include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
@@ -179,6 +180,12 @@ TEST_F(vertex_tracking, recursive_marker_lists_skip_descendants_at_opacity_zero)
   EXPECT_EQ(world[0].position, (vector3{1.0, 0.0, 0.0}));
   EXPECT_EQ(world[1].position, (vector3{1.0, 2.0, 1.0})) << "through the child's world matrix";
   EXPECT_EQ(parent->get_ps_item_positions_world(true), (std::vector<vector3>{{1.0, 0.0, 0.0}, {1.0, 2.0, 1.0}}));
+  auto fixture = std::make_shared<morvane_primitive>("fixture");
+  fixture->add_ps_item({4, {0.0, 0.0, 0.0}});
+  parent->add_child(fixture);
+  EXPECT_EQ(ids(parent->get_ps_items(true, false)), (std::vector<std::int32_t>{1, 2})) << "the fixture offers none";
+  EXPECT_TRUE(fixture->get_ps_items_world(false, false).empty());
+  EXPECT_EQ(fixture->get_ps_items().size(), 1u);
   parent->clear();
 }
 
