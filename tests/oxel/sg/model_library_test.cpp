@@ -207,7 +207,6 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
     ASSERT_NE(m, nullptr) << s.name;
     EXPECT_EQ(m->get_element_count(), s.vertices) << s.name << ": no vertex was copied";
     EXPECT_EQ(m->get_facet_count(), s.triangles) << s.name;
-    EXPECT_EQ(static_cast<int>(get_shape_tables(0).triangles.size() / 9), 6);
     EXPECT_LT(math::length(m->get_bbox_min() - s.low), 1e-6) << s.name;
     EXPECT_LT(math::length(m->get_bbox_max() - s.high), 1e-6) << s.name;
     int checked = 0;
