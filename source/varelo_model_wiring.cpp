@@ -14,6 +14,7 @@
 #include "oxel/sg/object.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/sg/device_model_library.h"
+#include "oxel/sg/model_library.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/show/sequence_interface.h"
@@ -49,6 +50,12 @@ void varelo_model::wire_up() {
   const std::string& assets = folders->get_folder(folder_assets);
   if (!assets.empty()) singleton<sg::device_model_library>::get_instance()->set_folder(assets + "models");
   set_canvas_view_mode(1);
+  // The model library: the built-in shapes, the "models" folder, then the
+  // project's own model folder.
+  auto* models = singleton<sg::model_library>::get_instance();
+  models->reload();
+  const std::string& project_models = folders->get_folder(folder_models);
+  if (!project_models.empty()) models->add_folder(project_models);
   // The auto-calibration keeps its models in the project's "models" folder.
   singleton<calibration::structured_light_auto_calibration>::get_instance()->set_models_folder(
       folders->get_folder(folder_models));

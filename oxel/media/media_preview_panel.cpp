@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "oxel/media/media.h"
 #include "oxel/sg/model_library.h"
@@ -10,16 +11,17 @@
 namespace oxel::media {
 namespace {
 
-using model = sg::model_library::loaded_model;
-
-void grow_box(const model& m, std::array<double, 3>& low, std::array<double, 3>& high) {
-  for (const auto& v : m.vertices)
+// Grows the box by the model's own box and those of its sub-models.
+void grow_box(sg::mesh_model& m, std::array<double, 3>& low, std::array<double, 3>& high) {
+  std::vector<sg::mesh_model*> models{&m};
+  for (sg::mesh_model* sub : m.get_flattened()) models.push_back(sub);
+  for (const sg::mesh_model* part : models) {
+    if (part->get_element_count() == 0) continue;
     for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::min(low[axis], v[axis]);
-      high[axis] = std::max(high[axis], v[axis]);
+      low[axis] = std::min(low[axis], part->get_bbox_min()[axis]);
+      high[axis] = std::max(high[axis], part->get_bbox_max()[axis]);
     }
-  for (const auto& child : m.children)
-    if (child) grow_box(*child, low, high);
+  }
 }
 
 }  // namespace
@@ -43,12 +45,12 @@ void media_preview_panel::show_model(const media& item) {
   const std::string name = item.get_name();
   model_shown_ = name;
   auto* models = singleton<sg::model_library>::get_instance();
-  std::shared_ptr<model> found = models->find_model(name);
-  if (!found) {
-    models->add_model(sg::model_library::load_model(get_media_path(item)));
+  sg::mesh_model* found = models->find_model(name);
+  if (found == nullptr) {
+    models->add_model(models->load_model_file(get_media_path(item)));
     found = models->find_model(name);
   }
-  if (!found) {
+  if (found == nullptr) {
     set_page(page_empty);
     return;
   }

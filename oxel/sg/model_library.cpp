@@ -1,75 +1,173 @@
 #include "oxel/sg/model_library.h"
 
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-
 #include <algorithm>
-#include <assimp/Importer.hpp>
-#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "oxel/sg/builtin_shapes.h"
+#include "oxel/system/file_browser_entry.h"
+#include "oxel/system/win32/folder_walk.h"
 
 namespace oxel::sg {
 
-std::shared_ptr<model_library::loaded_model> model_library::load_model(const std::string& path) {
-  Assimp::Importer importer;
-  // Every mesh in the scene's coordinates, gathered under the root.
-  const aiScene* scene = importer.ReadFile(path, aiProcess_PreTransformVertices | aiProcess_Triangulate);
-  if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0 || scene->mNumMeshes == 0) return nullptr;
-  auto model = std::make_shared<loaded_model>();
+namespace {
+
+// Model files are read one at a time, whichever thread asks.
+std::mutex& loader_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::string file_part(const std::string& path) {
   const auto slash = path.find_last_of("/\\");
-  model->name = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-    const aiMesh* mesh = scene->mMeshes[m];
-    if (mesh == nullptr) continue;
-    auto part = std::make_shared<loaded_model>();
-    part->name = mesh->mName.C_Str();
-    for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-      const aiVector3D& p = mesh->mVertices[v];
-      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) part->vertices.push_back({p.x, p.y, p.z});
-    }
-    model->children.push_back(std::move(part));
-  }
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+model_library::model_library() : root_(std::make_shared<mesh_model>()) {}
+
+model_library::~model_library() {
+  std::lock_guard lock(mutex_);
+  root_->clear();
+}
+
+std::shared_ptr<mesh_model> model_library::load_model_file(const std::string& path) {
+  std::lock_guard loading(loader_mutex());
+  auto model = std::make_shared<mesh_model>();
+  if (!mesh_model::read_file(path, *model)) return nullptr;
+  rename_model(*model, file_part(path));
   return model;
 }
 
-void model_library::add_model(const std::string& name) {
-  auto model = std::make_shared<loaded_model>();
-  model->name = name;
-  std::lock_guard lock(mutex_);
-  models_.push_back(model);
-  names_.emplace(name, model);
-}
-
-void model_library::add_model(std::shared_ptr<loaded_model> model) {
+void model_library::add_model(const std::shared_ptr<mesh_model>& model) {
   if (!model) return;
-  remove_model(model->name);
   std::lock_guard lock(mutex_);
-  models_.push_back(model);
-  names_.emplace(model->name, model);
+  remove_model(model->name);
+  root_->add_child(model);
 }
 
-std::shared_ptr<model_library::loaded_model> model_library::find_model(const std::string& name) const {
+mesh_model* model_library::find_model(const std::string& name) {
   std::lock_guard lock(mutex_);
-  for (auto it = models_.rbegin(); it != models_.rend(); ++it)
-    if ((*it)->name == name) return *it;
+  for (mesh_model* model : root_->get_flattened())
+    if (model->name == name) return model;
   return nullptr;
 }
 
 void model_library::remove_model(const std::string& name) {
   std::lock_guard lock(mutex_);
-  models_.erase(std::remove_if(models_.begin(), models_.end(),
-                               [&name](const std::shared_ptr<loaded_model>& m) { return m->name == name; }),
-                models_.end());
-  names_.erase(name);
+  for (mesh_model* model : root_->get_flattened()) {
+    if (model->name != name) continue;
+    root_->remove_child(model);
+    names_.erase(name);
+    return;
+  }
 }
 
-std::size_t model_library::get_model_count() const {
+std::vector<std::string> model_library::get_model_names() {
+  std::vector<mesh_model*> children;
+  {
+    std::lock_guard lock(mutex_);
+    children = root_->get_children();
+  }
+  std::vector<std::string> names;
+  names.reserve(children.size());
+  for (const mesh_model* model : children) names.push_back(model->name);
+  return names;
+}
+
+std::size_t model_library::get_model_count() {
   std::lock_guard lock(mutex_);
-  return models_.size();
+  return root_->get_child_count();
 }
 
-std::size_t model_library::get_name_count(const std::string& name) const {
+void model_library::rename_model(mesh_model& model, const std::string& name) {
+  // Taken here too: a model read on a loading thread is named while the main
+  // thread may be adding another.
+  std::lock_guard lock(mutex_);
+  model.name = name;
+  model.file_name = name;
+  for (mesh_model* sub : model.get_flattened()) {
+    const std::string base = name + "." + sub->file_name;
+    std::string candidate = base;
+    for (int n = 1; names_.count(candidate) != 0; ++n) candidate = base + "_" + std::to_string(n);
+    sub->name = candidate;
+    names_.insert(candidate);
+    if (sub->file_name.empty()) sub->file_name = candidate;
+  }
+}
+
+std::size_t model_library::get_name_count(const std::string& name) {
   std::lock_guard lock(mutex_);
   return names_.count(name);
+}
+
+void model_library::reload() {
+  std::lock_guard lock(mutex_);
+  root_->clear();
+  names_.clear();
+  register_builtin_models();
+  const std::vector<std::string> folders = folders_;
+  for (const std::string& folder : folders) load_folder(folder);
+}
+
+void model_library::register_builtin_models() {
+  for (const builtin_model& entry : get_builtin_models()) create_builtin_model(entry.name, entry.shape_id);
+}
+
+void model_library::create_builtin_model(const std::string& name, int shape_id) {
+  auto model = std::make_shared<mesh_model>();
+  const shape_tables& shape = get_shape_tables(shape_id);
+  const std::size_t vertex_count = shape.positions.size() / 3;
+  for (std::size_t v = 0; v < vertex_count; ++v)
+    model->add_vertex({shape.positions[3 * v], shape.positions[3 * v + 1], shape.positions[3 * v + 2]});
+  for (std::size_t i = 0; i + 2 < shape.normals.size(); i += 3)
+    model->get_normals().push_back({shape.normals[i], shape.normals[i + 1], shape.normals[i + 2]});
+  if (shape.normals.empty())
+    model->get_normals().assign(vertex_count, mesh_model::point{-1.0, -1.0, -1.0});
+  for (std::size_t i = 0; i + 1 < shape.texcoords.size(); i += 2)
+    model->get_texcoords().push_back({shape.texcoords[i], shape.texcoords[i + 1], 0.0});
+  for (std::size_t t = 0; t + 8 < shape.triangles.size(); t += 9) {
+    const int* entry = &shape.triangles[t];
+    const std::int32_t facet = model->add_triangle(entry[0], entry[1], entry[2]);
+    if (facet < 0) continue;
+    mesh_model::element_circulator corner(*model, model->get_mapped_index(facet));
+    for (int k = 0; k < 3 && !corner.done(); ++k, corner.next()) {
+      model->set_normal_index(*corner, entry[3 + k]);
+      model->set_texcoord_index(*corner, entry[6 + k]);
+    }
+  }
+  model->compute_bounding_box();
+  // Named before it is added, so that it replaces a model of that name.
+  std::lock_guard lock(mutex_);
+  rename_model(*model, name);
+  add_model(model);
+}
+
+void model_library::add_folder(const std::string& folder) {
+  {
+    std::lock_guard lock(mutex_);
+    if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end()) return;
+    folders_.push_back(folder);
+  }
+  load_folder(folder);
+}
+
+void model_library::load_folder(const std::string& folder) {
+  // A folder that is not there adds nothing (and the walk would report it).
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return;
+  auto entry = std::make_shared<oglui::file_browser_entry>("", folder, true, 0, 0, "", 0, 0);
+  win32::fill_file_tree(entry, folder, 1, win32::walk_archive, false, false);
+  for (const auto& child : entry->children) {
+    if (!child || child->is_folder) continue;
+    if (auto model = load_model_file(child->get_path())) add_model(model);
+  }
+}
+
+std::vector<std::string> model_library::get_folders() {
+  std::lock_guard lock(mutex_);
+  return folders_;
 }
 
 }  // namespace oxel::sg

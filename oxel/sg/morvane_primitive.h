@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "oxel/sg/primitive.h"
 
@@ -16,7 +17,10 @@ class morvane_primitive : public primitive {
   std::int32_t type() const override { return morvane_primitive_type; }
   bool is_type_of(std::int32_t t) const override { return t == morvane_primitive_type; }
   bool is_mapping_surface() const override { return false; }
-
+  // Its markers stand for the fixture's own model: it offers none to others.
+  using primitive::get_ps_items;
+  std::vector<ps_item> get_ps_items(bool, bool) const override { return {}; }
+  std::vector<ps_item> get_ps_items_world(bool, bool) const override { return {}; }
 };
 
 }  // namespace oxel::sg

@@ -17,6 +17,8 @@
 
 namespace oxel::sg {
 
+class mesh_model;
+
 // Type ids of the primitive classes. `is_type_of(virtual_camera_type)` also
 // holds for projectors, cameras and moving lights, and
 // `is_type_of(default_object_type)` for particle systems.
@@ -63,9 +65,19 @@ struct ps_item {
   double runtime_b = 0.0;  // not saved
 };
 
-// Per-vertex data of the vertex tracking.
+// One weight of a vertex: the marker (or picked vertex's marker) it refers
+// to, the world distance to it and the marker's tracker id.
+struct weight_item {
+  std::int32_t psi = -1;
+  double w = 0.0;
+  std::int32_t ti = -1;
+};
+
+// Per-vertex data of the vertex tracking: the vertex's current (possibly
+// moved) position in the model's own coordinates and its weights.
 struct vertex_info {
-  std::vector<std::pair<std::int32_t, double>> weights;
+  vector3 pos{0.0, 0.0, 0.0};
+  std::vector<weight_item> wl;
 };
 
 // The abstract node of the 3D scene: identity, pose, opacity and its fade,
@@ -163,7 +175,8 @@ class primitive : public composite<primitive> {
   virtual std::int32_t get_v_max_track() const { return v_max_track_; }
   virtual void set_v_max_track(std::int32_t v) { v_max_track_ = v; }
   virtual bool get_v_tracking() const { return v_tracking_; }
-  virtual void set_v_tracking(bool v) { v_tracking_ = v; }
+  // A change rebuilds the vertex info list.
+  virtual void set_v_tracking(bool v);
   virtual bool get_silh_aa() const { return silh_aa_; }
   virtual void set_silh_aa(bool v) { silh_aa_ = v; }
   virtual bool get_normalize_tex() const { return normalize_tex_; }
@@ -176,6 +189,15 @@ class primitive : public composite<primitive> {
   virtual void set_front_face_culling(bool v) { front_face_culling_ = v; }
   // The vertex positions of the mesh model (local); empty when not loaded.
   virtual std::vector<vector3> get_model_vertices() const;
+  // The model's texture-coordinate list; null when the model is not loaded.
+  virtual const std::vector<vector3>* get_model_texcoords() const;
+  // The model's box centre, through to_world (offsets off) when `world`;
+  // (0, 0, 0) without a model.
+  virtual vector3 get_model_center(bool world) const;
+  // The vertex positions, each through the freeze matrix when `frozen`.
+  virtual std::vector<vector3> get_model_vertices_frozen(bool frozen) const;
+  // The vertex positions through to_world (offsets off).
+  virtual std::vector<vector3> get_model_vertices_world() const;
   virtual std::vector<vector3> get_extra_points() const { return {}; }
   virtual bool is_mapping_surface() const = 0;
   virtual void set_mapping_surface(bool v) { mapping_surface_ = v; }
@@ -208,6 +230,12 @@ class primitive : public composite<primitive> {
   void set_pix_res(std::int32_t x, std::int32_t y) { pix_res_ = {x, y}; }
 
   int count_descendants() const;
+  // The box corners of the mesh model, through to_world (offsets off) when
+  // `world`; (1, 1, 1) and (0, 0, 0) without a model.
+  vector3 get_model_bbox_max(bool world) const;
+  vector3 get_model_bbox_min(bool world) const;
+  // The mesh model of the primitive in the model library, or null.
+  mesh_model* get_model() const;
 
   // ---- Matrices of the pose (row-major, acting on column vectors) ----
   // F . S(scale_freeze), then the Y-Z swap of an object that asks for it.
@@ -288,7 +316,55 @@ class primitive : public composite<primitive> {
   const std::vector<ps_item>& get_ps_items() const { return ps_items_; }
   void add_ps_item(const ps_item& item) { ps_items_.push_back(item); }
   std::int32_t get_selected_ps_item_id() const;
+  std::int32_t get_selected_ps_item() const { return selected_ps_item_; }
   void select_ps_item(int index);
+
+  // ---- Vertex tracking and mesh warping ----
+  // The Gaussian weight exp(-0.5 / v_sigma^2 * w^2) of a distance.
+  double gauss(double w) const;
+  // One record per model vertex at its position; then marker weights when
+  // tracking, else weights to the selected vertex.
+  void rebuild_vertex_info();
+  void compute_marker_weights();
+  void compute_vertex_weights(const std::vector<std::int32_t>& indices, bool append);
+  // Moves the vertex to p (local) and every vertex weighted to it within
+  // v_radius by g(w) times the same step.
+  void move_vertex(std::int32_t index, const vector3& p);
+  void clear_vertex_info();
+  // The colours draw_vertex_weights gives each record: the selected vertex
+  // (1, 1, 0, 1), the others (1 - s, s, 0, s) with s the sum of g(w) over
+  // their weights strictly within v_radius.
+  std::vector<std::array<float, 4>> get_vertex_weight_colours();
+  void draw_vertex_weights();
+  vector3 get_selected_vertex_world();
+  std::int32_t get_sel_vertex_index() const { return sel_vertex_index_; }
+  void set_sel_vertex_index(std::int32_t index) { sel_vertex_index_ = index; }
+  const std::vector<vertex_info>& get_vertex_info_list() const { return vertex_info_list_; }
+  bool are_weights_valid() const { return weights_valid_; }
+  bool is_warped_copy_stale() const { return warped_copy_stale_; }
+  // The warped vertex positions (the records' positions), refreshed when stale.
+  const std::vector<vector3>& get_warped_positions();
+  // The first marker closer than 0.01 to the local point; -1 when none.
+  std::int32_t find_ps_item_at(const vector3& p) const;
+  // Selects the marker at p; unless select_only, removes it, or appends and
+  // selects a new one (tracker id -1) when there is none.
+  void toggle_ps_item(const vector3& p, bool select_only);
+  void set_selected_ps_item_tracker_id(std::int32_t id);
+  // The markers (local positions), then, when recursive, those of every
+  // descendant whose opacity is above 0.
+  virtual std::vector<ps_item> get_ps_items(bool recursive, bool skip_own) const;
+  // As get_ps_items with the positions in world coordinates (offsets off).
+  virtual std::vector<ps_item> get_ps_items_world(bool recursive, bool skip_own) const;
+  std::vector<vector3> get_ps_item_positions_world(bool recursive) const;
+  // Puts the other's markers onto this model's nearest vertices (within the
+  // configured snap distance); the others are dropped.
+  void snap_ps_items_to_model(const primitive& other);
+  // Empties the mesh model and gives it one vertex per marker.
+  void make_model_from_ps_items();
+  // Sets the init pose that carries the markers onto the other's markers
+  // (by tracker id, or by order); false when the rigid fit fails, the init
+  // pose then being the identity.
+  bool align_to_primitive(const primitive& other, bool by_id);
 
   primitive_animation_key_set& get_animation_keys() { return keys_; }
   const primitive_animation_key_set& get_animation_keys() const { return keys_; }
@@ -389,6 +465,7 @@ class primitive : public composite<primitive> {
   bool front_face_culling_ = false;
   bool mapping_surface_ = true;
   bool warped_copy_stale_ = true;
+  std::vector<vector3> warped_positions_;
   std::string smd_;
 };
 

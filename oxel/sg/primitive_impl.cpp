@@ -13,12 +13,8 @@ namespace {
 // The file name of the loaded model of that name, or empty when none.
 std::string model_file_name(const std::string& model) {
   if (model.empty()) return {};
-  const auto found = singleton<model_library>::get_instance()->find_model(model);
-  return found ? found->name : std::string();
-}
-
-bool model_loaded(const std::string& model) {
-  return !model.empty() && singleton<model_library>::get_instance()->find_model(model) != nullptr;
+  const mesh_model* found = singleton<model_library>::get_instance()->find_model(model);
+  return found != nullptr ? found->file_name : std::string();
 }
 
 double clamp01(double v) {
@@ -111,6 +107,7 @@ primitive::primitive(const primitive& other)
       front_face_culling_(other.front_face_culling_),
       mapping_surface_(other.mapping_surface_),
       warped_copy_stale_(other.warped_copy_stale_),
+      warped_positions_(other.warped_positions_),
       smd_(other.smd_) {}
 
 bool primitive::set_model_name(const std::string& name, bool reset) {
@@ -144,6 +141,7 @@ void primitive::reset_all() {
   mark_init_pose_changed();
   ps_items_.clear();
   selected_ps_item_ = -1;
+  if (v_tracking_) compute_marker_weights();
   csbbti_ = matrix4::identity();
   csbbo_ = {0.0, 0.0};
 }
@@ -184,12 +182,52 @@ void primitive::set_v_gauss_norm(double v) { v_gauss_norm_ = clamp01(v); }
 
 void primitive::set_v_fade_time(double v) { v_fade_time_ = v >= 0.0 ? v : 0.0; }
 
+mesh_model* primitive::get_model() const {
+  if (model_name_.empty()) return nullptr;
+  return singleton<model_library>::get_instance()->find_model(model_name_);
+}
+
 std::vector<vector3> primitive::get_model_vertices() const {
-  std::vector<vector3> out;
-  if (!model_loaded(model_name_)) return out;
-  const auto model = singleton<model_library>::get_instance()->find_model(model_name_);
-  for (const auto& v : model->vertices) out.push_back({v[0], v[1], v[2]});
+  const mesh_model* model = get_model();
+  return model != nullptr ? model->get_vertex_positions() : std::vector<vector3>();
+}
+
+const std::vector<vector3>* primitive::get_model_texcoords() const {
+  const mesh_model* model = get_model();
+  return model != nullptr ? &model->get_texcoords() : nullptr;
+}
+
+vector3 primitive::get_model_center(bool world) const {
+  const mesh_model* model = get_model();
+  if (model == nullptr) return {0.0, 0.0, 0.0};
+  return world ? to_world(model->get_center(), false) : model->get_center();
+}
+
+std::vector<vector3> primitive::get_model_vertices_frozen(bool frozen) const {
+  std::vector<vector3> out = get_model_vertices();
+  if (!frozen) return out;
+  const matrix4 freeze = get_freeze_matrix();
+  for (vector3& v : out) v = freeze.transform_point(v);
   return out;
+}
+
+std::vector<vector3> primitive::get_model_vertices_world() const {
+  std::vector<vector3> out = get_model_vertices();
+  const matrix4 world = get_world_matrix(false);
+  for (vector3& v : out) v = world.transform_point(v);
+  return out;
+}
+
+vector3 primitive::get_model_bbox_max(bool world) const {
+  const mesh_model* model = get_model();
+  if (model == nullptr) return {1.0, 1.0, 1.0};
+  return world ? to_world(model->get_bbox_max(), false) : model->get_bbox_max();
+}
+
+vector3 primitive::get_model_bbox_min(bool world) const {
+  const mesh_model* model = get_model();
+  if (model == nullptr) return {0.0, 0.0, 0.0};
+  return world ? to_world(model->get_bbox_min(), false) : model->get_bbox_min();
 }
 
 int primitive::count_descendants() const {
@@ -313,6 +351,19 @@ projector::projector(const std::string& name) : virtual_camera(name) {
     keys_.key_type = key_projector;
     keys_.add_key("");
   }
+}
+
+void virtual_camera::reset_transformation() {
+  primitive::reset_transformation();
+  view_control& view = get_current_view_control();
+  view.reset();
+  set_translation(view.get_position(), false);
+}
+
+view_control& projector::get_current_view_control() {
+  if (projector_animation_key* key = get_current_projector_key())
+    if (view_control* view = key->get_current_view()) return *view;
+  return get_view_control();
 }
 
 void projector::set_type(std::int32_t device_type) {

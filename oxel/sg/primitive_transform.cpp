@@ -3,13 +3,14 @@
 // re-centring, and the texture-space operations that follow the pose.
 #include <GL/glew.h>
 
+#include <array>
 #include <cmath>
 
 #include "oxel/math/euler_angles.h"
 #include "oxel/math/nearest_rotation.h"
 #include "oxel/math/quaternion.h"
 #include "oxel/math/rotation.h"
-#include "oxel/sg/model_library.h"
+#include "oxel/sg/mesh_model.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/singleton.h"
@@ -59,14 +60,12 @@ bool primitive_swaps_zy(const primitive& p) {
 
 }  // namespace
 
-bool primitive::model_is_loaded() const {
-  return !model_name_.empty() && singleton<model_library>::get_instance()->find_model(model_name_) != nullptr;
-}
+bool primitive::model_is_loaded() const { return get_model() != nullptr; }
 
 math::quad primitive::texture_space_bounds() const {
-  // The loaded models carry no texture coordinates yet: their bounds are
-  // the unit square, as with normalised texture coordinates.
-  return math::quad::make_unit();
+  if (normalize_tex_) return math::quad::make_unit();
+  const mesh_model* model = get_model();
+  return model != nullptr ? model->get_texcoord_bounds() : math::quad::make_unit();
 }
 
 matrix4 primitive::get_freeze_matrix() const {
@@ -209,10 +208,48 @@ vector2 primitive::get_tex_transfer_end_uv() const {
 }
 
 math::quad primitive::get_texture_quad() const {
-  // Following the object's scaling needs the texture coordinates of the
-  // model's first facet; the loaded models carry none yet, so the quad is
-  // the stored reference.
-  return csbbm_;
+  math::quad result = csbbm_;
+  if (!ucsx_ && !ucsy_) return result;
+  const mesh_model* model = get_model();
+  if (model == nullptr || model->get_facet_count() < 1) return result;
+  // K maps the texture space of the first facet's corners onto its model space.
+  std::array<vector3, 3> t{};
+  std::array<vector3, 3> p{};
+  mesh_model::element_circulator corner(*model, model->get_mapped_index(0));
+  for (std::size_t k = 0; k < 3; ++k, corner.next()) {
+    if (corner.done() || !model->has_texcoord(*corner)) return result;
+    t[k] = model->get_halfedge_texcoord(*corner);
+    p[k] = model->get_vertex_position(model->get_halfedge_vertex(*corner));
+  }
+  const auto frame = [](const std::array<vector3, 3>& q) {
+    const vector3 n = math::normalized(math::cross(q[1] - q[0], q[2] - q[0]));
+    matrix4 m = matrix4::identity();
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r) m(r, c) = q[static_cast<std::size_t>(c)][r];
+    for (int r = 0; r < 3; ++r) {
+      m(r, 3) = n[r];
+      m(3, r) = 1.0;
+    }
+    m(3, 3) = 0.0;
+    return m;
+  };
+  bool regular = false;
+  const matrix4 texture_frame = frame(t).inverse(regular);
+  if (!regular) return result;
+  const matrix4 k = frame(p) * texture_frame;
+  const matrix4 reference = (translate4({csbbo_.x(), csbbo_.y(), 0.0}) * csbbti_ * k).inverse(regular);
+  if (!regular) return result;
+  const matrix4 n = reference * get_world_matrix(true) * k;
+  const math::quad bounds = model->get_texcoord_bounds();
+  const vector2 centre = bounds.get_center();
+  const vector3 moved = n.transform_point({centre.x(), centre.y(), 0.0});
+  const double size_x = 1.0 / std::hypot(n(0, 0), n(1, 0));
+  const double size_y = 1.0 / std::hypot(n(0, 1), n(1, 1));
+  const vector2 origin = csbbm_.get_origin();
+  const vector2 size = csbbm_.get_size();
+  const vector2 new_origin{ucsx_ ? centre.x() - moved.x() : origin.x(), ucsy_ ? centre.y() - moved.y() : origin.y()};
+  const vector2 new_size{ucsx_ ? size_x : size.x(), ucsy_ ? size_y : size.y()};
+  return math::quad::from_origin_size(new_origin, new_size);
 }
 
 bool primitive::texture_quad_differs() const {

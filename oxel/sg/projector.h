@@ -22,6 +22,9 @@ class projector : public virtual_camera {
   // Makes the device a projector, a camera or a moving light with that
   // kind's model, lens and resolution; other values change nothing.
   void set_type(std::int32_t device_type);
+  // The current view of the current key when that key is a projector key
+  // with a current view; otherwise the device's own view.
+  view_control& get_current_view_control() override;
 
   gl::texture_rectangle mask_texture;
   bool mask_stale = true;

@@ -110,9 +110,8 @@ primitive* scene_graph::add_made(const std::shared_ptr<primitive>& made, primiti
   parent->add_child(made);
   const std::string& model = made->get_model_name();
   if (!model.empty()) {
-    if (const auto mesh = singleton<model_library>::get_instance()->find_model(model)) {
-      for (const auto& sub : mesh->children)
-        if (sub) add_made(create_primitive_by_name(sub->name), made.get());
+    if (const mesh_model* mesh = singleton<model_library>::get_instance()->find_model(model)) {
+      for (const mesh_model* sub : mesh->get_children()) add_made(create_primitive_by_name(sub->name), made.get());
     }
   }
   mark_for_update();

@@ -22,6 +22,11 @@ class virtual_camera : public primitive {
 
   view_control& get_view_control() { return view_; }
   const view_control& get_view_control() const { return view_; }
+  // The view the device is placed by: its own one here.
+  virtual view_control& get_current_view_control() { return view_; }
+  // The primitive's reset, then the current view's; the primitive then
+  // stands where that view puts it.
+  void reset_transformation() override;
   std::pair<int, int> get_projector_resolution() const { return projector_resolution; }
 
   double texture_projection_mix = 0.8;

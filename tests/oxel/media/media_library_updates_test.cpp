@@ -97,16 +97,18 @@ TEST(media_library_updates, deleting_removes_the_files_the_item_and_a_loaded_mod
     library.add_media(item);
   }
   auto* models = singleton<sg::model_library>::get_instance();
-  models->add_model("shape.obj");
-  models->add_model("shape.obj");
-  models->add_model("other.obj");
+  for (const char* name : {"shape.obj", "other.obj"}) {
+    auto model = std::make_shared<sg::mesh_model>();
+    models->rename_model(*model, name);
+    models->add_model(model);
+  }
   EXPECT_TRUE(library.delete_media("clip.vci"));
   EXPECT_FALSE(std::filesystem::exists(folder.file("clip0.vcd")));
   EXPECT_FALSE(std::filesystem::exists(folder.file("clip1.vcd")));
   EXPECT_FALSE(library.has_media("clip.vci"));
   EXPECT_TRUE(library.delete_media("shape.obj"));
-  EXPECT_EQ(models->get_name_count("shape.obj"), 0u);
-  EXPECT_EQ(models->get_name_count("other.obj"), 1u);
+  EXPECT_EQ(models->find_model("shape.obj"), nullptr);
+  EXPECT_NE(models->find_model("other.obj"), nullptr);
   // A file that cannot go keeps its item.
   test::log_capture log;
   EXPECT_FALSE(library.delete_media("unknown.mov"));

@@ -4,6 +4,7 @@
 // operation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -377,15 +378,20 @@ TEST(media_task_execution, a_model_task_loads_the_model_unless_this_server_is_ex
   media_task_load_model load("box.obj");
   ASSERT_EQ(lane.execute(borrowed(load)), 0);
   threading::main_thread_dispatcher::get_instance().execute();
-  const auto model = models->find_model("box.obj");
+  const sg::mesh_model* model = models->find_model("box.obj");
   ASSERT_TRUE(model);
-  ASSERT_EQ(model->children.size(), 1u);
-  EXPECT_EQ(model->children[0]->vertices.size(), 3u);
-  EXPECT_EQ(models->get_name_count("box.obj"), 1u);
+  EXPECT_EQ(model->get_child_count(), 0u) << "one mesh: the model itself";
+  EXPECT_EQ(model->get_element_count(), 3);
+  EXPECT_EQ(model->get_facet_count(), 1);
+  const auto named_box = [models] {
+    const std::vector<std::string> names = models->get_model_names();
+    return std::count(names.begin(), names.end(), "box.obj");
+  };
+  EXPECT_EQ(named_box(), 1);
   // Loading again replaces the model of that name.
   ASSERT_EQ(lane.execute(borrowed(load)), 0);
   threading::main_thread_dispatcher::get_instance().execute();
-  EXPECT_EQ(models->get_name_count("box.obj"), 1u);
+  EXPECT_EQ(named_box(), 1);
   models->remove_model("box.obj");
 }
 

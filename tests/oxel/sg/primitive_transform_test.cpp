@@ -7,9 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "oxel/sg/mesh_model.h"
+#include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/primitive.h"
+#include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
 
 namespace oxel::sg {
@@ -193,6 +196,48 @@ TEST(primitive_transform, texture_window_and_quad_without_a_model) {
   const math::quad q = o.get_texture_quad();
   EXPECT_EQ(q.get_vertex(0), (vector2{0.0, 0.0}));
   EXPECT_EQ(q.get_vertex(2), (vector2{1.0, 1.0}));
+}
+
+TEST(primitive_transform, texture_space_of_a_real_mesh) {
+  // A unit square whose texture coordinates span (0.25, 0.25)-(0.75, 0.75).
+  auto square = std::make_shared<mesh_model>();
+  for (const auto& p : {vector3{-0.5, -0.5, 0}, vector3{0.5, -0.5, 0}, vector3{0.5, 0.5, 0}, vector3{-0.5, 0.5, 0}}) {
+    square->add_vertex(p);
+    square->get_texcoords().push_back({0.5 + p.x() / 2, 0.5 + p.y() / 2, 0.0});
+  }
+  const std::int32_t f = square->add_quad(0, 1, 2, 3);
+  for (mesh_model::element_circulator c(*square, square->get_mapped_index(f)); !c.done(); c.next())
+    square->set_texcoord_index(*c, square->get_halfedge_vertex(*c));
+  square->compute_bounding_box();
+  auto* models = singleton<model_library>::get_instance();
+  models->rename_model(*square, "texture_square");
+  models->add_model(square);
+
+  object o("texture_square");
+  EXPECT_EQ(o.get_tex_transfer_start_uv(), (vector2{0.25, 0.25}));
+  EXPECT_EQ(o.get_tex_transfer_end_uv(), (vector2{0.75, 0.75}));
+  o.set_tex_transfer_start({0.5, 0.0});
+  EXPECT_EQ(o.get_tex_transfer_start_uv(), (vector2{0.5 + 0.5 * 0.25, 0.25}));
+  o.set_tex_transfer_start({0.0, 0.0});
+  o.set_normalize_tex(true);
+  EXPECT_EQ(o.get_tex_transfer_start_uv(), (vector2{0.0, 0.0}));
+  EXPECT_EQ(o.get_tex_transfer_end_uv(), (vector2{1.0, 1.0}));
+
+  // Following the object's scaling: twice as wide halves the quad in x.
+  o.set_texture_quad_follow(true, true);
+  o.set_translation({1.0, 2.0, 3.0}, false);
+  o.reset_texture_quad_reference();
+  EXPECT_NEAR(o.get_texture_quad().get_size().x(), 1.0, 1e-12);
+  o.set_scale({2.0, 1.0, 1.0}, false);
+  const math::quad q = o.get_texture_quad();
+  EXPECT_NEAR(q.get_size().x(), 0.5, 1e-12);
+  EXPECT_NEAR(q.get_size().y(), 1.0, 1e-12);
+  // N maps t to 2t - 0.5 in x: the bounds' centre 0.5 stays, so the origin is 0.5 - N(0.5) = 0.
+  EXPECT_NEAR(q.get_origin().x(), 0.0, 1e-12);
+  EXPECT_NEAR(q.get_origin().y(), 0.0, 1e-12);
+  o.set_texture_quad_follow(false, true);
+  EXPECT_EQ(o.get_texture_quad().get_size().x(), 1.0) << "x keeps the stored quad";
+  models->remove_model("texture_square");
 }
 
 class primitive_transform_gl : public gl::test::display_test {};

@@ -101,13 +101,13 @@ TEST(scene_graph, add_primitive_gives_ids_selects_and_registers_in_every_preset)
 }
 
 TEST(scene_graph, a_model_with_sub_models_becomes_a_hierarchy) {
-  auto model = std::make_shared<model_library::loaded_model>();
-  model->name = "stage.fbx";
+  auto model = std::make_shared<mesh_model>();
   for (const char* part : {"left", "centre", "right"}) {
-    auto sub = std::make_shared<model_library::loaded_model>();
-    sub->name = part;
-    model->children.push_back(sub);
+    auto sub = std::make_shared<mesh_model>();
+    sub->file_name = part;
+    model->add_child(sub);
   }
+  singleton<model_library>::get_instance()->rename_model(*model, "stage.fbx");
   singleton<model_library>::get_instance()->add_model(model);
   {
     scene_graph scene;

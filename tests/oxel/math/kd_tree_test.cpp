@@ -1,0 +1,131 @@
+#include "oxel/math/kd_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace oxel::math {
+namespace {
+
+using point = kd_tree::point;
+
+// The search from the root with the Part's starting values.
+std::size_t search(const kd_tree& tree, const point& q, double radius, double* distance = nullptr) {
+  std::size_t best = tree.get_order().size();
+  double d = radius > 0.0 ? radius * radius : std::numeric_limits<double>::max();
+  tree.find_nearest(q, 0, tree.get_order().size(), 0, best, d);
+  if (distance != nullptr) *distance = d;
+  return best;
+}
+
+TEST(kd_tree, the_order_splits_every_range_at_its_median) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> coord(-1.0, 1.0);
+  std::vector<point> points;
+  for (int i = 0; i < 200; ++i) points.push_back({coord(random), coord(random), coord(random)});
+  const kd_tree tree(points);
+  EXPECT_EQ(tree.get_points(), points) << "the points are never reordered";
+  const auto& order = tree.get_order();
+  // Walks the ranges as the search does and checks each median.
+  struct range {
+    std::size_t first, last;
+    int axis;
+  };
+  std::vector<range> todo{{0, order.size(), 0}};
+  int checked = 0;
+  while (!todo.empty()) {
+    const range r = todo.back();
+    todo.pop_back();
+    if (r.last - r.first <= kd_tree::leaf_size) continue;
+    const std::size_t m = r.first + (r.last - r.first) / 2;
+    const double a = points[order[m]][r.axis];
+    for (std::size_t i = r.first; i < m; ++i) EXPECT_LE(points[order[i]][r.axis], a);
+    for (std::size_t i = m + 1; i < r.last; ++i) EXPECT_GE(points[order[i]][r.axis], a);
+    todo.push_back({r.first, m, (r.axis + 1) % 3});
+    todo.push_back({m + 1, r.last, (r.axis + 1) % 3});
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
+TEST(kd_tree, edge_cases_of_the_search) {
+  // Eight points: one leaf, scanned in full; the nearest is the last one.
+  std::vector<point> eight;
+  for (int i = 0; i < 8; ++i) eight.push_back({10.0 - i, 0.0, 0.0});
+  const kd_tree leaf(eight);
+  EXPECT_EQ(leaf.nearest({0.0, 0.0, 0.0}, 0.0), 7);
+
+  // A point at exactly the radius is not found; one just inside is.
+  const kd_tree ring({{1.0, 0.0, 0.0}, {0.0, -1.0, 0.0}, {0.0, 0.0, 2.0}});
+  EXPECT_EQ(ring.nearest({0.0, 0.0, 0.0}, 1.0), -1);
+  EXPECT_EQ(search(ring, {0.0, 0.0, 0.0}, 1.0), ring.get_order().size());
+  EXPECT_EQ(ring.nearest({0.0, 0.0, 0.0}, 1.0 + 1e-9), 0) << "of two at equal distance the first met stays";
+
+  // A query equal to a stored point returns it with distance 0.
+  std::vector<point> many;
+  for (int i = 0; i < 50; ++i) many.push_back({i * 0.5, (i % 7) * 1.0, (i % 3) * 2.0});
+  const kd_tree tree(many);
+  double d = -1.0;
+  const std::size_t at = search(tree, many[31], 0.0, &d);
+  ASSERT_LT(at, tree.get_order().size());
+  EXPECT_EQ(tree.get_order()[at], 31u);
+  EXPECT_EQ(d, 0.0);
+
+}
+
+TEST(kd_tree, a_query_on_the_splitting_plane_descends_into_the_lower_half_first) {
+  // Nine points: the root's median is x = 4 (moved far away in y); the query
+  // lies on its plane, at distance 1 from x = 3 (lower half) and x = 5 (upper
+  // half). The lower half is searched first, so x = 3 stays.
+  std::vector<point> points;
+  for (int i = 0; i < 9; ++i) points.push_back({static_cast<double>(i), 0.0, 0.0});
+  points[4] = {4.0, 50.0, 0.0};
+  const kd_tree tree(points);
+  ASSERT_EQ(tree.get_order()[4], 4u);
+  EXPECT_EQ(tree.nearest({4.0, 0.0, 0.0}, 0.0), 3);
+}
+
+TEST(kd_tree, seeded_random_sets_match_a_brute_force_scan) {
+  for (const unsigned seed : {1u, 2u, 3u, 99u, 12345u}) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> coord(-10.0, 10.0);
+    std::uniform_int_distribution<int> grid(-5, 5);
+    std::vector<point> points;
+    const int count = 1 + static_cast<int>(random() % 3000);
+    // Half the sets on a coarse grid: many equal coordinates and distances.
+    const bool coarse = seed % 2 == 0;
+    for (int i = 0; i < count; ++i)
+      points.push_back(coarse ? point(grid(random), grid(random), grid(random))
+                              : point(coord(random), coord(random), coord(random)));
+    const kd_tree tree(points);
+    for (int q = 0; q < 300; ++q) {
+      const point query = coarse ? point(grid(random) * 0.5, grid(random) * 0.5, grid(random) * 0.5)
+                                 : point(coord(random), coord(random), coord(random));
+      const double radius = q % 3 == 0 ? 0.0 : 0.5 + (q % 5);
+      double best = radius > 0.0 ? radius * radius : std::numeric_limits<double>::max();
+      std::int64_t expected = -1;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const point d = points[i] - query;
+        const double s = dot(d, d);
+        if (s < best) {
+          best = s;
+          expected = static_cast<std::int64_t>(i);
+        }
+      }
+      const std::int64_t got = tree.nearest(query, radius);
+      if (expected < 0) {
+        EXPECT_EQ(got, -1) << "seed " << seed << " query " << q;
+        continue;
+      }
+      ASSERT_GE(got, 0) << "seed " << seed << " query " << q;
+      const point d = points[static_cast<std::size_t>(got)] - query;
+      EXPECT_EQ(dot(d, d), best) << "seed " << seed << " query " << q;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace oxel::math

@@ -1,0 +1,331 @@
+// The model library: built-in shapes, model folders, names and replacement.
+#include "oxel/sg/model_library.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "oxel/sg/builtin_shapes.h"
+#include "oxel/singleton.h"
+
+namespace oxel::sg {
+namespace {
+
+using point = mesh_model::point;
+constexpr double pi = std::numbers::pi;
+
+model_library* library() { return singleton<model_library>::get_instance(); }
+
+// A folder of its own below the temporary folder, removed at the end.
+struct scratch_folder {
+  scratch_folder() : path(std::filesystem::temp_directory_path() / ("model_library_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~scratch_folder() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  std::filesystem::path path;
+};
+
+double longitude(const point& p) {
+  double u = std::atan2(-p.x(), -p.z()) / (2.0 * pi);
+  if (u < 0.0) u += 1.0;
+  return u;
+}
+
+bool on_axis(const point& p) { return std::abs(p.x()) < 1e-9 && std::abs(p.z()) < 1e-9; }
+
+// u of a ring shape against the longitude, the seam at -Z allowing 1 (and
+// the sphere's first three segments u + 1).
+void expect_longitude(double u, const point& p, double up_to, const std::string& what) {
+  EXPECT_GE(u, 0.0) << what;
+  EXPECT_LE(u, up_to + 1e-6) << what;
+  const double l = longitude(p);
+  const double off = std::abs(u - l);
+  EXPECT_TRUE(off < 1e-5 || std::abs(off - 1.0) < 1e-5) << what << " u " << u << " longitude " << l;
+}
+
+// The dome disc of the two domes about +Y.
+std::array<double, 2> disc(const point& p, double rim) {
+  const point d = math::normalized(point(p - point{0.0, -0.25, 0.0}));
+  const double theta = std::acos(d.y()) * 180.0 / pi;
+  const double across = std::hypot(d.x(), d.z());
+  if (across < 1e-12) return {0.5, 0.5};
+  const double r = rim * dome_disc_falloff(theta);
+  return {0.5 + r * d.z() / across, 0.5 - r * d.x() / across};
+}
+
+double angle_degrees(const point& a, const point& b) {
+  return std::acos(std::clamp(math::dot(math::normalized(a), math::normalized(b)), -1.0, 1.0)) * 180.0 / pi;
+}
+
+// Checks one corner: position, normal, texture coordinate.
+using corner_rule = std::function<void(const point& p, const point& n, const point& t, const std::string& what)>;
+
+TEST(model_library, reload_registers_the_built_in_models_in_order) {
+  library()->reload();
+  const std::vector<std::string> expected{
+      "Null",   "Circle",  "Cone",   "Cube",  "Cube Full",         "Cylinder",  "Hemisphere",
+      "Hemisphere ISO",    "Hemisphere LOLLY", "Plane", "Pyramid", "Sphere", "Virtual Projector",
+      "Projector", "Camera", "Moving Light", "Particle System", "LED Processor", "Automation"};
+  const std::vector<std::string> names = library()->get_model_names();
+  ASSERT_GE(names.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 19), expected);
+  std::set<const mesh_model*> cameras;
+  for (const char* kind : {"Virtual Projector", "Projector", "Camera", "Moving Light"}) {
+    const mesh_model* m = library()->find_model(kind);
+    ASSERT_NE(m, nullptr) << kind;
+    EXPECT_EQ(m->get_element_count(), 0) << kind;
+    EXPECT_EQ(m->get_bbox_max(), (point{0, 0, 0})) << kind;
+    EXPECT_EQ(m->get_radius(), 1.0) << kind;
+    EXPECT_EQ(m->file_name, kind);
+    cameras.insert(m);
+  }
+  EXPECT_EQ(cameras.size(), 4u) << "four separate models";
+  EXPECT_TRUE(get_shape_tables(32).positions.empty());
+}
+
+TEST(model_library, built_in_shapes_follow_their_rules) {
+  library()->reload();
+  struct shape {
+    const char* name;
+    int vertices, triangles;
+    point low, high;
+    corner_rule rule;
+  };
+  const double slant_across = 2.0 / std::sqrt(4.25), slant_up = 0.5 / std::sqrt(4.25);
+  const std::vector<shape> shapes{
+      {"Circle", 257, 480, {-1, -1, 0}, {1, 1, 0},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         EXPECT_EQ(n, (point{0, 0, 1})) << w;
+         EXPECT_NEAR(t.x(), p.x() / 2 + 0.5, 1e-6) << w;
+         EXPECT_NEAR(t.y(), p.y() / 2 + 0.5, 1e-6) << w;
+       }},
+      {"Plane", 121, 200, {-0.5, -0.5, 0}, {0.5, 0.5, 0},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         EXPECT_EQ(n, (point{0, 0, 1})) << w;
+         EXPECT_NEAR(t.x(), p.x() + 0.5, 1e-6) << w;
+         EXPECT_NEAR(t.y(), p.y() + 0.5, 1e-6) << w;
+       }},
+      {"Cube", 7, 6, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         const double low = -0.001089;
+         if (n == point{0, 0, 1}) {
+           EXPECT_EQ(p.z(), -0.5) << w;
+           EXPECT_NEAR(t.x(), 0.333 + 0.333 * (p.x() + 0.5), 1e-6) << w;
+           EXPECT_NEAR(t.y(), p.y() < 0 ? low : p.y() + 0.5, 1e-6) << w;
+         } else if (n == point{0, 1, 0}) {
+           EXPECT_EQ(p.y(), -0.5) << w;
+           EXPECT_NEAR(t.x(), 0.666 + 0.334 * (0.5 - p.z()), 1e-6) << w;
+           EXPECT_NEAR(t.y(), 0.5 - p.x(), 1e-6) << w;
+         } else {
+           ASSERT_EQ(n, (point{1, 0, 0})) << w;
+           EXPECT_EQ(p.x(), -0.5) << w;
+           EXPECT_NEAR(t.x(), 0.333 * (0.5 - p.z()), 1e-6) << w;
+           EXPECT_NEAR(t.y(), p.y() < 0 && p.z() < 0 ? low : p.y() + 0.5, 1e-6) << w;
+         }
+       }},
+      {"Cube Full", 386, 768, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         EXPECT_NEAR(math::dot(p, n), 0.5, 1e-9) << "on the face " << w;
+         EXPECT_EQ(math::length(n), 1.0) << w;
+         double u = 0, v = 0.5 + p.y() / 3;
+         if (n.z() > 0.5) u = 0.12519 + 0.24962 * p.x();
+         if (n.x() > 0.5) u = 0.375 - 0.25 * p.z();
+         if (n.z() < -0.5) u = 0.625 - 0.25 * p.x();
+         if (n.x() < -0.5) u = 0.875 + 0.25 * p.z();
+         if (n.y() > 0.5) u = 0.375 - 0.25 * p.z(), v = 0.8333 - p.x() / 3;
+         if (n.y() < -0.5) u = 0.375 - 0.25 * p.z(), v = 0.1667 + p.x() / 3;
+         EXPECT_NEAR(t.x(), u, 1e-6) << w;
+         EXPECT_NEAR(t.y(), v, 1e-6) << w;
+       }},
+      {"Cylinder", 352, 640, {-0.5, -1, -0.5}, {0.5, 1, 0.5},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         EXPECT_NEAR(math::length(n - point{p.x(), 0, p.z()} * 2.0), 0.0, 1e-6) << w;
+         expect_longitude(t.x(), p, 1.0, w);
+         EXPECT_NEAR(t.y(), (p.y() + 1) / 2, 1e-6) << w;
+       }},
+      {"Cone", 288, 512, {-0.5, -1, -0.5}, {0.5, 1, 0.5},
+       [&](const point& p, const point& n, const point& t, const std::string& w) {
+         EXPECT_NEAR(n.y(), slant_up, 1e-6) << w;
+         EXPECT_NEAR(std::hypot(n.x(), n.z()), slant_across, 1e-6) << w;
+         EXPECT_NEAR(t.y(), (p.y() + 1) / 2, 1e-6) << w;
+         if (on_axis(p)) return;  // the apex corners are left open
+         EXPECT_NEAR(angle_degrees({n.x(), 0, n.z()}, {p.x(), 0, p.z()}), 0.0, 1e-4) << w;
+         expect_longitude(t.x(), p, 1.0, w);
+       }},
+      {"Pyramid", 260, 484, {-0.5, -1, -0.5}, {0.5, 1, 0.5},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         const double s = std::sqrt(33.0);
+         EXPECT_NEAR(std::abs(n.x()), 4 / s, 1e-6) << w;
+         EXPECT_NEAR(std::abs(n.z()), 4 / s, 1e-6) << w;
+         EXPECT_NEAR(n.y(), 1 / s, 1e-6) << w;
+         // On its side's plane through the apex (0, 1, 0).
+         EXPECT_NEAR(math::dot(p - point{0, 1, 0}, n), 0.0, 1e-6) << w;
+         EXPECT_NEAR(t.y(), (p.y() + 1) / 2, 1e-6) << w;
+         if (!on_axis(p)) expect_longitude(t.x(), p, 1.0, w);
+       }},
+      {"Sphere", 482, 960, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         EXPECT_NEAR(math::length(n - p * 2.0), 0.0, 1e-6) << w;
+         EXPECT_NEAR(t.y(), (std::asin(2 * p.y()) * 180 / pi + 90) / 180, 1e-6) << w;
+         if (on_axis(p)) return;  // the pole corners are left open
+         expect_longitude(t.x(), p, 1.09375, w);
+         if (t.x() > 1.0 + 1e-6) EXPECT_LE(longitude(p), 0.09375 + 1e-6) << "only after -Z " << w;
+       }},
+      {"Hemisphere", 841, 1600, {-0.5, -0.5, -0.25}, {0.5, 0.5, 0.25},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         EXPECT_LT(angle_degrees(n, p - point{0, 0, -0.25}), 2.0) << w;
+         EXPECT_NEAR(t.x(), 0.5 + std::atan2(p.x(), p.z() + 0.25) / pi, 1e-6) << w;
+         EXPECT_NEAR(t.y(), 0.5 + std::asin(std::clamp(2 * p.y(), -1.0, 1.0)) / pi, 1e-6) << w;
+       }},
+      {"Hemisphere ISO", 8101, 16000, {-0.5, -0.25, -0.5}, {0.5, 0.25, 0.5},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         EXPECT_NEAR(math::length(p - point{0, -0.25, 0}), 0.5, 1e-6) << "on the sphere " << w;
+         EXPECT_LT(angle_degrees(n, point{0, -0.25, 0} - p), 1.0) << "inward " << w;
+         const auto expected = disc(p, 0.49054);
+         EXPECT_NEAR(t.x(), expected[0], 1e-6) << w;
+         EXPECT_NEAR(t.y(), expected[1], 1e-6) << w;
+       }},
+      {"Hemisphere LOLLY", 6401, 12672, {-0.5, -0.25, -0.5}, {0.5, 0.25, 0.5},
+       [](const point& p, const point& n, const point& t, const std::string& w) {
+         EXPECT_LT(angle_degrees(n, point{0, -0.25, 0} - p), 1.0) << "inward " << w;
+         const auto expected = disc(p, 0.49258);
+         EXPECT_NEAR(t.x(), expected[0], 1e-6) << w;
+         EXPECT_NEAR(t.y(), expected[1], 1e-6) << w;
+       }},
+  };
+  for (const shape& s : shapes) {
+    const mesh_model* m = library()->find_model(s.name);
+    ASSERT_NE(m, nullptr) << s.name;
+    EXPECT_EQ(m->get_element_count(), s.vertices) << s.name << ": no vertex was copied";
+    EXPECT_EQ(m->get_facet_count(), s.triangles) << s.name;
+    EXPECT_LT(math::length(m->get_bbox_min() - s.low), 1e-6) << s.name;
+    EXPECT_LT(math::length(m->get_bbox_max() - s.high), 1e-6) << s.name;
+    int checked = 0;
+    for (std::int32_t f = 0; f < m->get_facet_count(); ++f) {
+      const point facet_normal = m->get_facet_normal(f);
+      for (mesh_model::element_circulator c(*m, m->get_mapped_index(f)); !c.done(); c.next()) {
+        const std::string what = std::string(s.name) + " facet " + std::to_string(f);
+        const std::int32_t ni = m->get_normal_index(*c);
+        ASSERT_TRUE(ni >= 0 && ni < static_cast<std::int32_t>(m->get_normals().size())) << what;
+        ASSERT_TRUE(m->has_texcoord(*c)) << what;
+        const point& n = m->get_normals()[static_cast<std::size_t>(ni)];
+        const point& p = m->get_vertex_position(m->get_halfedge_vertex(*c));
+        s.rule(p, n, m->get_halfedge_texcoord(*c), what);
+        // Counter-clockwise seen from the side the normals point to.
+        if (math::length(facet_normal) > 0.0) EXPECT_GT(math::dot(facet_normal, n), 0.0) << what;
+        ++checked;
+      }
+    }
+    EXPECT_EQ(checked, 3 * s.triangles) << s.name;
+  }
+  // The plane's corner (-0.5, 0.5, 0) maps to (0, 1).
+  const mesh_model* plane = library()->find_model("Plane");
+  for (std::int32_t h = 0; h < plane->get_halfedge_count(); ++h)
+    if (plane->has_texcoord(h) && plane->get_vertex_position(plane->get_halfedge_vertex(h)) == point{-0.5, 0.5, 0.0})
+      EXPECT_EQ(plane->get_halfedge_texcoord(h), (point{0.0, 1.0, 0.0}));
+  // The dome disc's fall-off at the latitude-longitude dome's rows every 9 degrees.
+  const mesh_model* lolly = library()->find_model("Hemisphere LOLLY");
+  const std::vector<double> g{0, 0.1526, 0.2952, 0.4226, 0.5342, 0.6321, 0.7190, 0.7975, 0.8695, 0.9366, 1};
+  int nodes = 0;
+  for (std::int32_t h = 0; h < lolly->get_halfedge_count(); ++h) {
+    if (!lolly->has_texcoord(h)) continue;
+    const point p = lolly->get_vertex_position(lolly->get_halfedge_vertex(h)) - point{0, -0.25, 0};
+    const double theta = std::acos(std::clamp(p.y() / 0.5, -1.0, 1.0)) * 180 / pi;
+    const double k = theta / 9.0;
+    if (std::abs(k - std::round(k)) > 1e-6 || on_axis(p)) continue;
+    const point& t = lolly->get_halfedge_texcoord(h);
+    EXPECT_NEAR(std::hypot(t.x() - 0.5, t.y() - 0.5), 0.49258 * g[static_cast<std::size_t>(std::round(k))], 1e-6) << theta;
+    ++nodes;
+  }
+  EXPECT_GT(nodes, 1000);
+}
+
+TEST(model_library, adding_replaces_by_name_and_lists_loaded_models_only) {
+  library()->reload();
+  const std::size_t count = library()->get_model_count();
+  auto first = std::make_shared<mesh_model>();
+  library()->rename_model(*first, "Sphere");
+  library()->add_model(first);
+  EXPECT_EQ(library()->get_model_count(), count) << "the built-in Sphere was replaced";
+  std::vector<std::string> names = library()->get_model_names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Sphere"), 1);
+  EXPECT_EQ(names.back(), "Sphere");
+  EXPECT_EQ(library()->find_model("Sphere"), first.get());
+  library()->add_model(nullptr);
+  EXPECT_EQ(library()->get_model_count(), count);
+
+  // Sub-models: named model.file, unique in the library, never counted.
+  auto m = std::make_shared<mesh_model>();
+  for (int i = 0; i < 2; ++i) {
+    auto sub = std::make_shared<mesh_model>();
+    sub->file_name = "P";
+    m->add_child(sub);
+  }
+  library()->rename_model(*m, "M");
+  library()->add_model(m);
+  EXPECT_EQ(library()->get_model_count(), count + 1);
+  EXPECT_EQ(m->get_children()[0]->name, "M.P");
+  EXPECT_EQ(m->get_children()[1]->name, "M.P_1");
+  EXPECT_EQ(library()->find_model("M.P_1"), m->get_children()[1]);
+  names = library()->get_model_names();
+  EXPECT_EQ(names.back(), "M");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "M.P"), 0);
+  library()->remove_model("M");
+  EXPECT_EQ(library()->find_model("M"), nullptr);
+  EXPECT_EQ(library()->get_model_count(), count);
+}
+
+TEST(model_library, folders_load_their_model_files_once) {
+  library()->reload();
+  const std::size_t count = library()->get_model_count();
+  scratch_folder folder;
+  {
+    std::ofstream(folder.file("Sphere.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::ofstream(folder.file("stage.obj")) << "o P\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"
+                                            << "o Q\nv 0 0 1\nv 1 0 1\nv 0 1 1\nf 4 5 6\n";
+    std::ofstream(folder.file("notes.txt")) << "not a model\n";
+    std::filesystem::create_directories(folder.path / "below");
+    std::ofstream(folder.file("below/deep.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  }
+  library()->add_folder(folder.path.string());
+  EXPECT_EQ(library()->get_model_count(), count + 2) << "only the model files directly in the folder";
+  const mesh_model* file_sphere = library()->find_model("Sphere.obj");
+  ASSERT_NE(file_sphere, nullptr);
+  EXPECT_EQ(file_sphere->get_element_count(), 3);
+  EXPECT_EQ(library()->find_model("Sphere")->get_element_count(), 482) << "the built-in stays";
+  const mesh_model* stage = library()->find_model("stage.obj");
+  ASSERT_NE(stage, nullptr);
+  ASSERT_EQ(stage->get_child_count(), 2u);
+  EXPECT_EQ(library()->find_model("stage.obj.P"), stage->get_children()[0]);
+  EXPECT_EQ(library()->find_model("stage.obj.Q"), stage->get_children()[1]);
+  EXPECT_EQ(library()->find_model("stage.obj.Q")->get_bbox_min().z(), 1.0);
+
+  library()->remove_model("Sphere.obj");
+  library()->add_folder(folder.path.string());
+  EXPECT_EQ(library()->find_model("Sphere.obj"), nullptr) << "a listed folder is not loaded again";
+  const std::vector<std::string> folders = library()->get_folders();
+  EXPECT_EQ(folders.front(), "models");
+  EXPECT_EQ(std::count(folders.begin(), folders.end(), folder.path.string()), 1);
+
+  const std::size_t before = library()->get_model_count();
+  library()->add_folder(folder.file("missing"));
+  EXPECT_EQ(library()->get_model_count(), before) << "a missing folder adds nothing";
+  // A reload loads every listed folder again.
+  library()->reload();
+  EXPECT_NE(library()->find_model("Sphere.obj"), nullptr);
+  EXPECT_EQ(library()->find_model("stage.obj.Q"), library()->find_model("stage.obj")->get_children()[1])
+      << "the name map starts empty again";
+  EXPECT_EQ(library()->get_name_count("stage.obj.Q"), 1u);
+}
+
+}  // namespace
+}  // namespace oxel::sg
