@@ -29,6 +29,7 @@ enum class parameter_type {
   float1, float2, float3, float4,
   float3x3, float4x4,
   sampler_2d, sampler_3d, sampler_rect,
+  sampler_cube,  // samplerCube, bound to a cube-map texture
   unsupported,   // every other type (integers, sampler1D, ...)
 };
 

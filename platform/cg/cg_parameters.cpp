@@ -38,6 +38,7 @@ void upload_matrices(parameter_handle p, parameter_type type, GLint location, in
 GLenum texture_target(parameter_type type) {
   if (type == parameter_type::sampler_3d) return GL_TEXTURE_3D;
   if (type == parameter_type::sampler_rect) return GL_TEXTURE_RECTANGLE;
+  if (type == parameter_type::sampler_cube) return GL_TEXTURE_CUBE_MAP;
   return GL_TEXTURE_2D;
 }
 

@@ -96,7 +96,7 @@ parameter_type type_of(const std::string& type_name) {
       {"mat3", parameter_type::float3x3},         {"mat3x3", parameter_type::float3x3},
       {"mat4", parameter_type::float4x4},         {"mat4x4", parameter_type::float4x4},
       {"sampler2D", parameter_type::sampler_2d},  {"sampler3D", parameter_type::sampler_3d},
-      {"sampler2DRect", parameter_type::sampler_rect},
+      {"sampler2DRect", parameter_type::sampler_rect}, {"samplerCube", parameter_type::sampler_cube},
   };
   for (const auto& [name, type] : table)
     if (type_name == name) return type;
@@ -105,7 +105,7 @@ parameter_type type_of(const std::string& type_name) {
 
 bool is_sampler(parameter_type type) {
   return type == parameter_type::sampler_2d || type == parameter_type::sampler_3d ||
-         type == parameter_type::sampler_rect;
+         type == parameter_type::sampler_rect || type == parameter_type::sampler_cube;
 }
 
 // The parameters in declaration order; samplers get units 0, 1, ... in that order.

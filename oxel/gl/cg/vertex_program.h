@@ -18,6 +18,8 @@ class vertex_program : public detail::program_core {
   vertex_program(const vertex_program&) = delete;
   vertex_program& operator=(const vertex_program&) = delete;
 
+  using program_core::is_loaded;
+
   // Releases the program; the context stays.
   void destroy_program();
 };

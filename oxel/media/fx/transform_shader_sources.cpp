@@ -1,5 +1,7 @@
 #include "oxel/media/fx/transform_shader_sources.h"
 
+#include "oxel/gl/cg/color_correction_lite.h"
+
 namespace oxel::media::fx {
 
 // The texts are written for the program layer's Cg-library dialect (GLSL 1.30
@@ -439,18 +441,7 @@ void color_correction_fp() {
 }
 )glsl";
 
-const std::string color_correction_lite_source = R"glsl(
-vec3 color_correction(vec3 color, vec3 correction_parameters) {
-  return min(pow(color, vec3(correction_parameters.z)) * correction_parameters.y + correction_parameters.x,
-             1.0);
-}
-float color_correction(float color, vec3 correction_parameters) {
-  float c = color * correction_parameters.y;
-  c = c > 0.5 ? 1.0 - 0.5 * pow(2.0 * (1.0 - c), correction_parameters.x)
-              : 0.5 * pow(2.0 * c, correction_parameters.x);
-  return min(pow(c, correction_parameters.z), 1.0);
-}
-)glsl";
+const std::string color_correction_lite_source = gl::cg::color_correction_lite_text;
 
 const std::string swap_uv_3d_shader_source = R"glsl(
 #ifdef ENTRY_swap_uv_3d_vp

@@ -50,6 +50,7 @@ inline const char* type_name(uniform_type t) {
     case uniform_type::sampler_2d: return "sampler2D";
     case uniform_type::sampler_3d: return "sampler3D";
     case uniform_type::sampler_rect: return "samplerRECT";
+    case uniform_type::sampler_cube: return "samplerCUBE";
     case uniform_type::unsupported: break;
   }
   return "unsupported";

@@ -1,0 +1,261 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "oxel/particles/particle_renderers.h"
+#include "oxel/particles/particle_shaders.h"
+#include "tests/oxel/media/fx/effect_shader_test_support.h"
+
+namespace oxel::particle_shader_checks {
+namespace {
+
+namespace et = media::fx::effect_test;
+using et::picture;
+using et::reference_case;
+using et::rgba_f;
+using et::uniform_type;
+using program = gl::cg::fragment_program;
+
+constexpr uniform_type f1 = uniform_type::float1;
+constexpr uniform_type f2 = uniform_type::float2;
+constexpr uniform_type rect = uniform_type::sampler_rect;
+
+// Built on first use: the texts they join are another library's globals.
+const std::string& intensity_text() {
+  static const std::string t = particles::particle_program_text(particles::intensity_shader_source);
+  return t;
+}
+const std::string& smooth_text() {
+  static const std::string t = particles::particle_program_text(particles::smooth_shader_source);
+  return t;
+}
+const std::string& sprite_text() {
+  static const std::string t = particles::particle_program_text(particles::particle_sprite_shader_source);
+  return t;
+}
+
+class particle_shaders_test : public et::effect_shader_test {};
+
+TEST_F(particle_shaders_test, entries_list_their_uniforms_in_order) {
+  et::expect_contract({&intensity_text(), "intensity_fp", {{"bc", f2}, {"alpha", f1}, {"brightness", f1}}});
+  et::expect_contract(
+      {&smooth_text(), "smooth_fp", {{"smoothness", f1}, {"bc", f2}, {"alpha", f1}, {"brightness", f1}}});
+  et::expect_contract({&sprite_text(),
+                       "particle_sprite_renderer_fp",
+                       {{"bc", f2},
+                        {"alpha", f1},
+                        {"texture0", rect},
+                        {"texture1", rect},
+                        {"texture2", rect},
+                        {"texture3", rect},
+                        {"texture4", rect},
+                        {"texture5", rect},
+                        {"texture6", rect},
+                        {"texture7", rect}}});
+}
+
+struct correction {
+  float offset, gain, alpha, brightness;
+};
+rgba_f corrected(const rgba_f& c, const correction& k, float brightness) {
+  rgba_f out;
+  for (std::size_t i = 0; i < 3; ++i) out[i] = std::min(c[i] * k.gain + k.offset, 1.0f) * brightness;
+  out[3] = c[3] * k.alpha;
+  return out;
+}
+
+// A quad over a one-pixel target with one texture coordinate.
+void draw_at(float u, float v, const rgba_f& colour) {
+  glColor4f(colour[0], colour[1], colour[2], colour[3]);
+  glTexCoord2f(u, v);
+  glBegin(GL_QUADS);
+  glVertex2f(0, 0);
+  glVertex2f(1, 0);
+  glVertex2f(1, 1);
+  glVertex2f(0, 1);
+  glEnd();
+}
+
+TEST_F(particle_shaders_test, entries_match_their_reference) {
+  std::mt19937 random = gl::test::seeded_generator("particle shaders");
+  const et::quad_varyings colours{{{{0.9f, 0.2f, 0.3f, 0.5f}, {0.1f, 0.7f, 0.3f, 0.4f}, {0.0f, 0.8f, 0.5f, 0.8f},
+                                    {0.8f, 0.3f, 0.5f, 0.9f}}},
+                                  {et::corners({0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}),
+                                   et::constant({0, 0, 0, 0}), et::constant({0, 0, 0, 0}),
+                                   et::constant({0, 0, 0, 0}), et::constant({0, 0, 0, 0})}};
+  const auto colour_at = [&colours](int x, int y) {
+    std::array<et::vec4, 4> c;
+    for (std::size_t i = 0; i < 4; ++i) c[i] = colours.colour[i];
+    return et::quad_varyings::at(c, x, y);
+  };
+  std::vector<reference_case> cases;
+
+  for (const correction& k : {correction{0, 1, 1, 1}, correction{0.2f, 1.5f, 0.6f, 0.8f}}) {
+    reference_case c{"trail colour, offset " + std::to_string(k.offset), &intensity_text(), "intensity_fp",
+                     [k](program& p) {
+                       p.set_parameter_2f(0, k.offset, k.gain);
+                       p.set_parameter_1f(1, k.alpha);
+                       p.set_parameter_1f(2, k.brightness);
+                     },
+                     [=](int x, int y) { return corrected(colour_at(x, y), k, k.brightness); }};
+    c.draw = [&colours](int w, int h) { colours.draw(w, h); };
+    cases.push_back(c);
+  }
+
+  for (float smoothness : {0.0f, 1.0f, 2.5f, -1.0f}) {
+    const correction k{0.1f, 1.3f, 0.7f, 1.4f};
+    reference_case c{"point fall-off " + std::to_string(smoothness), &smooth_text(), "smooth_fp",
+                     [k, smoothness](program& p) {
+                       p.set_parameter_1f(0, smoothness);
+                       p.set_parameter_2f(1, k.offset, k.gain);
+                       p.set_parameter_1f(2, k.alpha);
+                       p.set_parameter_1f(3, k.brightness);
+                     },
+                     [=](int x, int y) {
+                       const float u = et::unit(x, 32), v = et::unit(y, 32);
+                       float a = 1;
+                       if (smoothness > 0)
+                         a = std::pow(std::max(1 - 2 * std::hypot(u - 0.5f, v - 0.5f), 0.0f), smoothness);
+                       rgba_f col = colour_at(x, y);
+                       for (float& f : col) f *= a;
+                       return corrected(col, k, k.brightness);
+                     }};
+    c.draw = [&colours](int w, int h) { colours.draw(w, h); };
+    cases.push_back(c);
+  }
+  // Smoothness 1: 1 at the centre, 0.5 a quarter width out, 0 on the
+  // inscribed circle and beyond it (the corners).
+  for (const auto& [u, v, attenuation] : std::vector<std::array<float, 3>>{
+           {0.5f, 0.5f, 1}, {0.75f, 0.5f, 0.5f}, {0.5f, 0.25f, 0.5f}, {1, 0.5f, 0}, {0.02f, 0.98f, 0}}) {
+    reference_case c{"smoothness 1 at (" + std::to_string(u) + ", " + std::to_string(v) + ")", &smooth_text(),
+                     "smooth_fp",
+                     [](program& p) {
+                       p.set_parameter_1f(0, 1);
+                       p.set_parameter_2f(1, 0, 1);
+                       p.set_parameter_1f(2, 1);
+                       p.set_parameter_1f(3, 1);
+                     },
+                     [a = attenuation](int, int) { return rgba_f{0.6f * a, 0.8f * a, 1.0f * a, 1.0f * a}; }};
+    c.width = c.height = 1;
+    c.draw = [u = u, v = v](int, int) { draw_at(u, v, {0.6f, 0.8f, 1, 1}); };
+    c.empty = attenuation == 0;
+    cases.push_back(c);
+  }
+
+  std::vector<std::unique_ptr<picture>> slots;
+  for (int i = 0; i < 8; ++i) slots.push_back(std::make_unique<picture>(4, 4, et::level_texels(random, 16)));
+  for (float s : {0.0f, 0.5f, 0.51f, 2.5f, 3.7f, 7.5f, 7.6f, 8.0f}) {
+    const correction k{0.05f, 1.2f, 0.8f, 1};
+    reference_case c{"sprite with s = " + std::to_string(s), &sprite_text(), "particle_sprite_renderer_fp",
+                     [&slots, k](program& p) {
+                       p.set_parameter_2f(0, k.offset, k.gain);
+                       p.set_parameter_1f(1, k.alpha);
+                       for (int i = 0; i < 8; ++i) p.set_texture_parameter(2 + i, slots[static_cast<std::size_t>(i)]->name());
+                     },
+                     [&slots, s, k, colour_at](int x, int y) {
+                       rgba_f t{1, 1, 1, 1};
+                       const int slot = static_cast<int>(std::ceil(s - 0.5f));
+                       if (s <= 7.5f)
+                         t = slots[static_cast<std::size_t>(std::max(slot, 0))]->at(4 * et::unit(x, 32), 4 * et::unit(y, 32));
+                       const rgba_f col = colour_at(x, y);
+                       for (std::size_t i = 0; i < 4; ++i) t[i] *= col[i];
+                       return corrected(t, k, 1);
+                     }};
+    et::quad_varyings sprite = colours;
+    sprite.tex[0] = et::corners({0, 0, s, 1}, {4, 0, s, 1}, {4, 4, s, 1}, {0, 4, s, 1});
+    c.draw = [sprite](int w, int h) { sprite.draw(w, h); };
+    cases.push_back(c);
+  }
+
+  for (const reference_case& c : cases) et::expect_reference(c);
+}
+
+// A float target in pixel units with blending left at (one, zero), so the
+// renderers' outputs land unchanged when their blend mode keeps the function.
+struct raw_target {
+  gl::test::shader_target target{32, 32, true};
+  raw_target() { glBlendFunc(GL_ONE, GL_ZERO); }
+};
+
+TEST_F(particle_shaders_test, the_point_renderer_draws_round_sprites_and_restores_the_state) {
+  raw_target t;
+  particles::particle_point_renderer points;
+  points.settings = {16, 1, 2};
+  points.smoothness = 1;
+  particles::particle p;
+  p.position = {16, 16, 0};
+  p.colour = {0.6f, 0.8f, 1, 1};
+  points.draw({p}, 1, 0, 1);
+  const std::vector<rgba_f> pixels = t.target.read();
+  const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 32 + x)]; };
+  // Near the centre the fall-off is almost 1; the sprite's corners are
+  // transparent; outside the sprite nothing is drawn.
+  EXPECT_GT(at(16, 16)[3], 0.85f);
+  EXPECT_NEAR(at(16, 16)[0] / at(16, 16)[3], 0.6f, 1e-3f);
+  EXPECT_EQ(at(8, 8), (rgba_f{0, 0, 0, 0}));
+  EXPECT_EQ(at(23, 23), (rgba_f{0, 0, 0, 0}));
+  EXPECT_EQ(at(2, 16), (rgba_f{0, 0, 0, 0}));
+  EXPECT_GT(at(10, 16)[3], 0.0f);
+  // The states are back as they were.
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
+  GLfloat size = 0;
+  glGetFloatv(GL_POINT_SIZE, &size);
+  EXPECT_EQ(size, 1.0f);
+}
+
+TEST_F(particle_shaders_test, the_trail_renderer_draws_a_segment_per_particle) {
+  raw_target t;
+  particles::particle_trail_renderer trails;
+  trails.settings = {1, 0.5f, 2};
+  particles::particle p;
+  p.previous = {2, 10.5f, 0};
+  p.position = {30, 10.5f, 0};
+  p.colour = {0.6f, 0.8f, 0.4f, 1};
+  trails.draw({p}, 0.5f, 0.1f, 1);
+  const std::vector<rgba_f> pixels = t.target.read();
+  const rgba_f on_line = pixels[10 * 32 + 16];
+  EXPECT_NEAR(on_line[0], 0.35f, 1e-4f);
+  EXPECT_NEAR(on_line[1], 0.45f, 1e-4f);
+  EXPECT_NEAR(on_line[3], 0.5f, 1e-4f);
+  EXPECT_EQ(pixels[20 * 32 + 16], (rgba_f{0, 0, 0, 0}));
+}
+
+TEST_F(particle_shaders_test, the_sprite_renderer_draws_inside_its_viewport_with_its_slots) {
+  raw_target t;
+  const picture slot_3(2, 2, {{0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}, {0.2f, 0.4f, 0.6f, 1}});
+  particles::particle_sprite_renderer sprites;
+  ASSERT_TRUE(sprites.is_loaded());
+  sprites.settings = {4, 1, 2};
+  sprites.textures[3] = slot_3.name();
+  // The right half of the viewport: its own pixel-unit view is squeezed to
+  // 16 pixels wide.
+  sprites.viewport = {0.5f, 0, 0.5f, 1};
+  particles::particle textured;
+  textured.position = {8, 8, 0};
+  textured.texture_slot = 3;
+  textured.texture_size = {2, 2};
+  particles::particle plain;
+  plain.position = {24, 24, 0};
+  plain.texture_slot = 8;
+  plain.colour = {0.5f, 0.25f, 1, 1};
+  sprites.draw({textured, plain}, 1, 0, 1);
+  const std::vector<rgba_f> pixels = t.target.read();
+  const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * 32 + x)]; };
+  EXPECT_EQ(at(20, 8), (rgba_f{0.2f, 0.4f, 0.6f, 1}));  // x 8 of the view is pixel 16 + 4
+  EXPECT_EQ(at(28, 24), (rgba_f{0.5f, 0.25f, 1, 1}));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(at(x, y), (rgba_f{0, 0, 0, 0})) << x << "," << y;
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 32);
+}
+
+}  // namespace
+}  // namespace oxel::particle_shader_checks
