@@ -178,12 +178,17 @@ TEST_F(running_application, accurate_vsync_spaces_the_steps) {
   data.vsync_fps = 60.0;
   std::vector<double> starts;
   {
-    const ticking_clock clock(100.0);
+    const ticking_clock clock(1.0);
     app_->get_model().set_timer_update_hook(
         [&starts] { starts.push_back(oxel::timing::get_precise_time_us()); });
     for (int i = 0; i < 3; ++i) app_->step();
   }
   ASSERT_EQ(starts.size(), 3u);
-  EXPECT_GE(starts[1] - starts[0], 1e6 / 60.0);
-  EXPECT_GE(starts[2] - starts[1], 1e6 / 60.0);
+  // The limiter's own wake-ups are a period apart; the hook reads the clock
+  // some reads later, and every read (other threads' too) moves this clock by
+  // 1 us, so the hook's stamps may come some reads short of a period.
+  // Unpaced, a step's few hundred reads put them well under 1 ms apart.
+  const double slack_us = 500.0;
+  EXPECT_GE(starts[1] - starts[0], 1e6 / 60.0 - slack_us);
+  EXPECT_GE(starts[2] - starts[1], 1e6 / 60.0 - slack_us);
 }
