@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -79,9 +80,12 @@ TEST(date_time, time_point_becomes_local_calendar_fields) {
 }
 
 TEST(date_time, local_time_is_now) {
-  const time_t before = ::time(nullptr);
+  // The same clock as the one read: time() reads a coarser one, which can
+  // still show the previous second just after the real clock turned.
+  const auto seconds_now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+  const time_t before = seconds_now();
   const date_time now = date_time::get_local_time();
-  const time_t after = ::time(nullptr);
+  const time_t after = seconds_now();
   EXPECT_FALSE(is_earlier(now, date_time::from_time_point(before, 0)));
   EXPECT_TRUE(is_earlier(now, date_time::from_time_point(after + 1, 0)));
   EXPECT_EQ(now.date_separator, "/");
