@@ -7,8 +7,8 @@
 # failed case.
 # A case of OXEL_OWN_PROCESS ("suite.case", comma-separated) runs alone, as the
 # test <prefix>/<suite>.<case>, and its suite's process leaves it out.
-# The suites of OXEL_PROGRAM_SUITES (comma-separated) start the program and
-# share the resource lock "varelo_program"; they and the suites of
+# The suites of OXEL_PROGRAM_SUITES (comma-separated) start the program, share
+# the resource lock "varelo_program" and run with no other test beside them; they and the suites of
 # OXEL_ALONE_SUITES run in a process of their own, as <prefix>/<suite>.
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
 # OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
@@ -70,7 +70,10 @@ macro(add_one name filter cases enabled suite_name)
     string(APPEND properties " DISABLED TRUE")
   endif()
   if("${suite_name}" IN_LIST program_suites)
-    string(APPEND properties " RESOURCE_LOCK varelo_program")
+    # They also run with no other test beside them: they drive the program by
+    # keys and read its picture off the shared display, where the windows of
+    # tests running beside them can take the focus or cover the picture.
+    string(APPEND properties " RESOURCE_LOCK varelo_program RUN_SERIAL TRUE")
   endif()
   string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
 endmacro()
