@@ -18,25 +18,21 @@ constexpr std::size_t point_count = 1000000;
 constexpr std::size_t query_count = 1000000;
 constexpr double radius = 0.01;
 
+std::vector<point> random_points(std::size_t count, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> coord(0.0, 1.0);
+  std::vector<point> out(count);
+  for (point& p : out) p = {coord(random), coord(random), coord(random)};
+  return out;
+}
+
 const std::vector<point>& points() {
-  static const std::vector<point> made = [] {
-    std::mt19937_64 random(20261218);
-    std::uniform_real_distribution<double> coord(0.0, 1.0);
-    std::vector<point> out(point_count);
-    for (point& p : out) p = {coord(random), coord(random), coord(random)};
-    return out;
-  }();
+  static const std::vector<point> made = random_points(point_count, 20261218);
   return made;
 }
 
 const std::vector<point>& queries() {
-  static const std::vector<point> made = [] {
-    std::mt19937_64 random(77);
-    std::uniform_real_distribution<double> coord(0.0, 1.0);
-    std::vector<point> out(query_count);
-    for (point& p : out) p = {coord(random), coord(random), coord(random)};
-    return out;
-  }();
+  static const std::vector<point> made = random_points(query_count, 77);
   return made;
 }
 
