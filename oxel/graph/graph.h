@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "oxel/graph/graph_module.h"
 
@@ -15,8 +17,18 @@ struct graph_user_token;
 // clips and editors registered as its users.
 class graph {
  public:
+  // A link from an output slot of one module to an input slot of another.
+  struct link {
+    int from_module = -1;
+    int from_slot = -1;
+    int to_module = -1;
+    int to_slot = -1;
+  };
+
   explicit graph(int id) : id_(id) {}
   int get_id() const { return id_; }
+  const std::string& get_name() const { return name_; }
+  void set_name(std::string name) { name_ = std::move(name); }
   // A new token, held in the graph's user set until it is removed.
   std::shared_ptr<graph_user_token> add_user();
   // Takes the token out of the user set; false when the graph does not hold it.
@@ -29,18 +41,33 @@ class graph {
   graph_module* add_module(int module_id, std::unique_ptr<graph_module> module) {
     auto& slot = modules_[module_id];
     slot = std::move(module);
+    if (slot) slot->set_module_id(module_id);
     return slot.get();
   }
   graph_module* find_module_by_id(int module_id) const {
     const auto found = modules_.find(module_id);
     return found != modules_.end() ? found->second.get() : nullptr;
   }
+  // Takes the module under the next free id.
+  graph_module* add_module(std::unique_ptr<graph_module> module);
+  // A new module of the template's type (made by the manager's creators),
+  // holding the template's saved form under an id of its own; null when no
+  // creator makes that type. The caller keeps the template.
+  graph_module* add_module_copy(const graph_module& model);
+  // Links the first output of `from` to the first free input of `to` with the
+  // same data type; null (and no link) when there is none or a module is missing.
+  const link* connect_modules(int from_module_id, int to_module_id);
+  const std::vector<link>& get_links() const { return links_; }
+  // The modules in id order.
+  std::vector<graph_module*> get_modules() const;
 
  private:
   int id_;
   std::set<std::shared_ptr<graph_user_token>> users_;
   int updates_ = 0;
   std::map<int, std::unique_ptr<graph_module>> modules_;
+  std::vector<link> links_;
+  std::string name_;
 };
 
 }  // namespace oxel::graph

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "oxel/graph/graph.h"
 
@@ -16,6 +18,24 @@ struct graph_user_token {
 // them, graphs come only through `add_graph`.
 class graph_manager {
  public:
+  // Makes a module of one type with a name. Areas above the graph register
+  // the types they define (the effect module), so the graph knows none of them.
+  using module_creator = std::function<std::unique_ptr<graph_module>(const std::string& name)>;
+  static void register_module_creator(int type, module_creator creator);
+  // A new module of that type, not yet in a graph; null for a type without creator.
+  static std::unique_ptr<graph_module> make_module(int type, const std::string& name);
+
+  // Appends a new graph named "Graph " and the next graph number, selects
+  // it and returns it.
+  graph* create_graph();
+  // A new module of that type in the graph, placed where new modules go;
+  // null for a type the manager cannot make.
+  graph_module* create_graph_module(graph& target, int type, const std::string& name);
+  int get_graph_count() const { return static_cast<int>(graphs_.size()); }
+  // In id order; null outside the list.
+  graph* get_graph_by_index(int index) const;
+  graph* get_selected_graph() { return find_graph_by_id(selected_graph_id_); }
+
   // A new empty graph of that id (replacing one of the same id).
   graph* add_graph(int id) {
     auto& slot = graphs_[id];
@@ -35,10 +55,15 @@ class graph_manager {
   // One refresh of every graph.
   void refresh_graphs() {}
   // Deletes every graph and selects none.
-  void clear() { graphs_.clear(); }
+  void clear() {
+    graphs_.clear();
+    selected_graph_id_ = -1;
+  }
 
  private:
   std::map<int, std::unique_ptr<graph>> graphs_;
+  int selected_graph_id_ = -1;
+  int graph_number_ = 0;
 };
 
 }  // namespace oxel::graph

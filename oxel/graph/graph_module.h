@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,9 +29,40 @@ class graph_module {
   // 256 x module id + index).
   static constexpr int auto_parameters_type = 71;
 
+  // The modules that carry pictures into and out of a graph.
+  static constexpr int texture_source_type = 78;
+  static constexpr int texture_output_type = 83;
+  // The data type id of a picture slot.
+  static constexpr std::int64_t texture_data_type = 1000003000;
+
   explicit graph_module(int type) : type_(type) {}
   virtual ~graph_module() = default;
   int get_module_type() const { return type_; }
+
+  // The module's id in its graph (-1 until the graph takes it).
+  int get_module_id() const { return module_id_; }
+  void set_module_id(int id) { module_id_ = id; }
+  // Where the graph editor shows it.
+  std::array<int, 2> get_position() const { return position_; }
+  void set_position(int x, int y) { position_ = {x, y}; }
+  // The data type ids of the input and output slots, in slot order.
+  std::vector<std::int64_t> input_slot_types;
+  std::vector<std::int64_t> output_slot_types;
+  // A module passed through hands its first input on unchanged: only a module
+  // whose first input and first output carry the same type can be; clearing
+  // always works. Returns whether the flag now has the asked value.
+  bool set_pass_through(bool on) {
+    if (on && (input_slot_types.empty() || output_slot_types.empty() ||
+               input_slot_types.front() != output_slot_types.front()))
+      return false;
+    pass_through_ = on;
+    return true;
+  }
+  bool is_pass_through() const { return pass_through_; }
+  // The module's own saved form (beyond type, id and position); a copy of a
+  // module reads what the original wrote.
+  virtual void write(std::ostream& /*out*/) const {}
+  virtual void read(std::istream& /*in*/) {}
   virtual void set_value(double v) { value = v; }
   virtual void set_value(double v, double w) {
     value = v;
@@ -58,6 +93,9 @@ class graph_module {
   inline static sg::scene_graph* scene_graph_ = nullptr;
   inline static media::media_system* media_system_ = nullptr;
   int type_;
+  int module_id_ = -1;
+  std::array<int, 2> position_{0, 0};
+  bool pass_through_ = false;
 };
 
 inline double graph_module::get_auto_parameter_min(int index) const {

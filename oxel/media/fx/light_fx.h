@@ -109,9 +109,6 @@ class light_fx {
   // matched whole); unknown names are skipped. Full blocks replace the list.
   virtual void read(std::istream& in);
 
-  // The last output for hosts that read it instead of their render target;
-  // null for an effect that draws into the bound framebuffer only.
-  virtual gl::texture* get_output() { return nullptr; }
   // An equal new effect owned by the caller; null for an effect that cannot be copied.
   virtual std::unique_ptr<light_fx> clone() const { return nullptr; }
   // The date a countdown effect counts to.
@@ -150,6 +147,10 @@ class light_fx {
  protected:
   // Appends a parameter; declaration order is panel and save order.
   fx_parameter& add_parameter(fx_parameter parameter);
+  // For effects whose inputs follow what they hold (a stack, a file's effect).
+  void set_input_count(int count) { input_count_ = count; }
+  // Empties the parameter list (an effect that rebuilds it from a file).
+  void clear_parameters() { parameters_.clear(); }
 
   std::vector<std::unique_ptr<fx_data>> input_data_;
   std::unique_ptr<fx_data> output_data_;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/auto_fx.h"
+#include "oxel/media/fx/graph_light_fx_module.h"
 #include "oxel/media/fx/plugin_fx.h"
 #include "oxel/string_utils.h"
 
@@ -13,6 +16,7 @@ namespace oxel::media::fx {
 namespace {
 
 constexpr std::string_view plugin_extension = ".pfx";
+constexpr std::string_view descriptor_extension = ".vfx";
 
 bool ends_with(const std::string& text, std::string_view end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -35,11 +39,37 @@ std::shared_ptr<light_fx> light_fx_factory::create_fx(const std::string& name) {
   return fx;
 }
 
-void light_fx_factory::register_all(const std::string& /*fx_folder*/, const std::vector<std::string>& /*allowed_names*/,
+void light_fx_factory::register_all(const std::string& fx_folder, const std::vector<std::string>& allowed_names,
                                     const std::string& plugin_folder) {
+  register_descriptor_files(fx_folder, allowed_names);
   register_plugins(plugin_folder);
   register_builtins();
+  graph_light_fx_module::register_creator();
   registered_ = true;
+}
+
+void light_fx_factory::register_descriptor_files(const std::string& fx_folder,
+                                                 const std::vector<std::string>& allowed_names) {
+  if (fx_folder.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // Files in name order, so that of two files declaring one name the later wins the same way everywhere.
+  std::vector<std::string> paths;
+  for (fs::recursive_directory_iterator it(fx_folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error) && ends_with(it->path().filename().string(), descriptor_extension))
+      paths.push_back(it->path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  for (const std::string& path : paths) {
+    std::ifstream file(path);
+    if (!file) continue;
+    const std::string name = read_fx_descriptor_name(file);
+    if (name.empty()) continue;
+    if (!allowed_names.empty() && std::find(allowed_names.begin(), allowed_names.end(), name) == allowed_names.end())
+      continue;
+    register_descriptor(name, [path] { return std::make_unique<auto_fx>(path); });
+  }
 }
 
 void light_fx_factory::register_plugins(const std::string& plugin_folder) {

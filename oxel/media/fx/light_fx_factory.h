@@ -25,13 +25,19 @@ class light_fx_factory {
   // A new effect of that name (or of an extra name) with its holders built;
   // null, with a warning on channel "fx", for a name it does not know.
   std::shared_ptr<light_fx> create_fx(const std::string& name);
-  // Registers every effect: the plug-in effects (".pfx" files under the
+  // Registers every effect: the effects described by ".vfx" files under the
+  // effect folder and its sub-folders (each under the name its file declares;
+  // only the allowed names when that list is not empty), the plug-in effects (".pfx" files under the
   // plug-ins folder and its sub-folders, each under its file name without
-  // the extension) and then the built-in ones, which replace plug-ins of the
-  // same name. Running it again changes nothing. The effect folder and the
-  // allowed names are for the effects described by files.
+  // the extension) and then the built-in ones, which replace the others of
+  // the same name. Running it again changes nothing.
   void register_all(const std::string& fx_folder, const std::vector<std::string>& allowed_names,
                     const std::string& plugin_folder);
+  // Registers an effect made by `creator` under `name`, replacing an earlier
+  // one of that name (the effects described by files come this way).
+  void register_descriptor(const std::string& name, fx_creator creator) { creators_[name] = std::move(creator); }
+  // Whether create_fx can make an effect of that name.
+  bool knows(const std::string& name) const { return creators_.count(name) != 0 || alias_creators_.count(name) != 0; }
   // Every registered name but the extra ones, ordered by their lower-case forms.
   std::vector<std::string> get_names() const;
   bool is_registered() const { return registered_; }
@@ -52,6 +58,7 @@ class light_fx_factory {
   void register_alias(const std::string& alias);
   void register_builtins();
   void register_plugins(const std::string& plugin_folder);
+  void register_descriptor_files(const std::string& fx_folder, const std::vector<std::string>& allowed_names);
 
   std::map<std::string, fx_creator> creators_;
   // Further names accepted when creating, older or duplicated ones.

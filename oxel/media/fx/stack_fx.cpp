@@ -1,6 +1,6 @@
 #include "oxel/media/fx/stack_fx.h"
 
-#include "oxel/media/fx/fx_utils.h"
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "oxel/config_singleton.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/singleton.h"
 #include "oxel/xml_utils.h"
@@ -74,20 +76,24 @@ void replace_base_id(std::string& kept, int id) {
 stack_fx::entry* stack_fx::add_fx(const std::string& fx_name) {
   std::shared_ptr<light_fx> fx = singleton<light_fx_factory>::get_instance()->create_fx(fx_name);
   if (!fx) return nullptr;
+  fx->set_ui_id_base(get_ui_id_base());
   entries.push_back({std::move(fx), next_fx_base_id, true, {}});
   next_fx_base_id += base_id_step;
   selected_index = static_cast<int>(entries.size()) - 1;
+  update_input_count();
   return &entries.back();
 }
 
 void stack_fx::clear() {
   entries.clear();
+  update_input_count();
   selected_index = -1;
 }
 
 void stack_fx::remove_fx(int index) {
   if (index < 0 || index >= static_cast<int>(entries.size())) return;
   entries.erase(entries.begin() + index);
+  update_input_count();
   if (selected_index > index) --selected_index;
   selected_index = std::min(selected_index, static_cast<int>(entries.size()) - 1);
 }
@@ -147,7 +153,9 @@ void stack_fx::read_effect(const std::string& record, bool first_form) {
     entries.push_back({nullptr, base_id, active, record});
     return;
   }
+  fx->set_ui_id_base(get_ui_id_base());
   entries.push_back({fx, base_id, active, {}});
+  update_input_count();
   if (first_form) selected_index = static_cast<int>(entries.size()) - 1;
   read_fx(in, fx.get());
   in >> token;
@@ -187,19 +195,22 @@ void stack_fx::read(std::istream& in) {
     } else if (token == "<next_fx_base_id>"sv) {
       in >> next_fx_base_id >> token;
       check(token, "</next_fx_base_id>");
+      if (next_fx_base_id < first_base_id || next_fx_base_id > largest_base_id) next_fx_base_id = first_base_id;
     } else if (token == "<is_volumetric>"sv) {
       in >> volumetric >> token;
       check(token, "</is_volumetric>");
     }
   }
   check(token, "</stack_fx>");
-  // Base ids below the first block, or met twice, take the next free block.
+  // Base ids below the first block, above the largest one or met twice take
+  // the next free block.
   int largest = -1;
   std::set<int> used;
   for (entry& e : entries) {
-    largest = std::max(largest, e.id);
+    const bool valid = e.id >= first_base_id && e.id <= largest_base_id;
+    if (valid) largest = std::max(largest, e.id);
     next_fx_base_id = std::max(next_fx_base_id, largest + base_id_step);
-    if (e.id < first_base_id || used.count(e.id) != 0) {
+    if (!valid || used.count(e.id) != 0) {
       e.id = next_fx_base_id;
       next_fx_base_id += base_id_step;
       if (!e.fx) replace_base_id(e.kept, e.id);
@@ -208,17 +219,51 @@ void stack_fx::read(std::istream& in) {
   }
 }
 
+stack_fx::~stack_fx() { clear(); }
+
 std::unique_ptr<light_fx> stack_fx::clone() const {
-  auto copy = std::make_unique<stack_fx>(*this);
-  copy->output_ = nullptr;
+  auto copy = std::make_unique<stack_fx>();
+  copy->time = time;
+  copy->set_ui_id_base(get_ui_id_base());
+  for (const entry& e : entries) {
+    entry own{nullptr, e.id, e.active, e.kept};
+    if (e.fx) {
+      // The copy is made again by name and given the effect's saved settings;
+      // an effect the factory cannot make is copied by the effect itself, or
+      // kept as its record's text when it cannot be copied either.
+      std::ostringstream saved;
+      write_fx(saved, e.fx.get());
+      std::shared_ptr<light_fx> fx;
+      light_fx_factory& factory = *singleton<light_fx_factory>::get_instance();
+      if (factory.knows(e.fx->get_name())) fx = factory.create_fx(e.fx->get_name());
+      if (fx) {
+        std::istringstream in(saved.str());
+        read_fx(in, fx.get());
+      } else if (std::unique_ptr<light_fx> copied = e.fx->clone()) {
+        copied->init();
+        fx = std::move(copied);
+      }
+      if (fx) {
+        fx->set_ui_id_base(get_ui_id_base());
+        own.fx = std::move(fx);
+      } else {
+        std::ostringstream record;
+        record << "<stack_fx_iter_v2>\n<fx_name>\n" << e.fx->get_name() << "\n</fx_name>\n<fx_base_id>\n" << e.id
+               << "\n</fx_base_id>\n<fx_active>\n" << (e.active ? 1 : 0) << "\n</fx_active>\n"
+               << saved.str() << "\n</stack_fx_iter_v2>";
+        own.kept = record.str();
+      }
+    }
+    copy->entries.push_back(std::move(own));
+  }
+  copy->selected_index = selected_index;
+  copy->next_fx_base_id = next_fx_base_id;
+  copy->volumetric = volumetric;
+  copy->volumetric_blend_mode = volumetric_blend_mode;
+  copy->volumetric_opacity = volumetric_opacity;
+  copy->update_input_count();
   copy->init();
   return copy;
-}
-
-light_fx* stack_fx::first_active() const {
-  for (const entry& e : entries)
-    if (e.active && e.fx) return e.fx.get();
-  return nullptr;
 }
 
 light_fx* stack_fx::find_fx(const std::string& fx_name) const {
@@ -228,48 +273,164 @@ light_fx* stack_fx::find_fx(const std::string& fx_name) const {
 }
 
 int stack_fx::get_input_count() const {
-  const light_fx* first = first_active();
-  return first != nullptr ? first->get_input_count() : 0;
+  int count = 0;
+  for (const entry& e : entries)
+    if (e.fx) count = std::max(count, e.fx->get_input_count());
+  return count;
 }
 
+void stack_fx::update_input_count() { set_input_count(get_input_count()); }
+
 int stack_fx::get_output_width() const {
-  const light_fx* first = first_active();
-  return first != nullptr ? first->get_output_width() : 0;
+  int width = 0;
+  for (const entry& e : entries)
+    if (e.active && e.fx) width = std::max(width, e.fx->get_output_width());
+  return width;
 }
 
 int stack_fx::get_output_height() const {
-  const light_fx* first = first_active();
-  return first != nullptr ? first->get_output_height() : 0;
+  int height = 0;
+  for (const entry& e : entries)
+    if (e.active && e.fx) height = std::max(height, e.fx->get_output_height());
+  return height;
 }
 
 void stack_fx::update(double delta_ms) {
   for (entry& e : entries)
-    if (e.active && e.fx) e.fx->update(delta_ms);
+    if (e.fx) e.fx->update(delta_ms);
 }
 
-void stack_fx::render(int width, int height) {
-  output_ = nullptr;
-  const gl::texture_rectangle none;
-  const std::vector<gl::texture_rectangle>& inputs = get_inputs();
-  const gl::texture* picture = inputs.empty() ? &none : &inputs[0];
-  const gl::texture& second = inputs.size() > 1 ? inputs[1] : none;
-  for (entry& e : entries) {
-    if (!e.active || !e.fx) continue;
-    e.fx->time = time;
-    e.fx->set_input(0, *picture);
-    e.fx->set_input(1, second);
-    e.fx->process(width, height);
-    if (gl::texture* out = e.fx->get_output()) {
-      picture = out;
-      output_ = out;
-    }
+void stack_fx::draw_overlay(int width, int height) {
+  if (selected_index < 0 || selected_index >= static_cast<int>(entries.size())) return;
+  if (const auto& fx = entries[static_cast<std::size_t>(selected_index)].fx) fx->draw_overlay(width, height);
+}
+
+bool stack_fx::on_mouse_event(oglui::mouse_state& mouse) {
+  if (selected_index < 0 || selected_index >= static_cast<int>(entries.size())) return false;
+  const auto& fx = entries[static_cast<std::size_t>(selected_index)].fx;
+  return fx && fx->on_mouse_event(mouse);
+}
+
+const stack_fx::entry* stack_fx::entry_of(int id, int& own_id) const {
+  for (const entry& e : entries) {
+    if (static_cast<std::int64_t>(id) < e.id || static_cast<std::int64_t>(id) >= static_cast<std::int64_t>(e.id) + base_id_step)
+      continue;
+    own_id = id - e.id;
+    return e.fx ? &e : nullptr;
   }
+  return nullptr;
+}
+
+void stack_fx::set_parameter_value(int id, double value, bool apply) {
+  int own_id = -1;
+  if (const entry* e = entry_of(id, own_id)) e->fx->set_parameter_value(own_id, value, apply);
+}
+
+fx_parameter stack_fx::get_parameter(int id) const {
+  int own_id = -1;
+  if (const entry* e = entry_of(id, own_id)) return e->fx->get_parameter(own_id);
+  return fx_parameter("", -1, fx_parameter_type::slider, 0.0, 0.0, 1.0, 0.0, "");
+}
+
+void stack_fx::init_gl() {
+  for (entry& e : entries)
+    if (e.fx) e.fx->init_gl_resources();
+}
+
+namespace {
+
+// Static menu entry "RGBA 16-bit FP timeline".
+constexpr int float_timeline_entry = 36;
+
+// Keeps the current colour and the clear colour, sets white and a transparent
+// black clear colour, and restores both when it ends.
+class colour_scope {
+ public:
+  colour_scope() {
+    glGetFloatv(GL_CURRENT_COLOR, colour_);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  ~colour_scope() {
+    glColor4fv(colour_);
+    glClearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
+  }
+  colour_scope(const colour_scope&) = delete;
+  colour_scope& operator=(const colour_scope&) = delete;
+
+ private:
+  GLfloat colour_[4] = {};
+  GLfloat clear_[4] = {};
+};
+
+// Exchanges the storage the two handles show.
+void swap_storage(gl::texture_rectangle& a, gl::texture_rectangle& b) {
+  gl::texture_rectangle kept = a;
+  a = b;
+  b = kept;
+}
+
+}  // namespace
+
+void stack_fx::render(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const std::vector<gl::texture_rectangle>& inputs = get_inputs();
+  const bool first_valid = !inputs.empty() && inputs[0].is_valid();
+  const bool second_valid = inputs.size() > 1 && inputs[1].is_valid();
+  const GLint format = config_singleton::get_static_menu_state(float_timeline_entry) ? GL_RGBA16F : GL_RGBA8;
+  const bool live = std::any_of(entries.begin(), entries.end(), [](const entry& e) { return e.active && e.fx; });
+  if (live) {
+    gl::texture_rectangle current = first_valid ? inputs[0] : gl::texture_rectangle();
+    const gl::texture_rectangle second = second_valid ? inputs[1] : current;
+    framebuffer_.bind();
+    for (entry& e : entries) {
+      if (!e.active || !e.fx) continue;
+      light_fx& fx = *e.fx;
+      if (fx.get_input_count() >= 1) fx.set_input(0, current);
+      if (fx.get_input_count() >= 2) fx.set_input(1, second);
+      fx.time = time;
+      work_.allocate(width, height, format);
+      framebuffer_.attach_texture(work_, 0);
+      framebuffer_.push_viewport(0, 0, width, height);
+      {
+        colour_scope colours;
+        glClear(GL_COLOR_BUFFER_BIT);
+        fx.init_gl_resources();
+        if (volumetric) fx.draw(width, height);
+        else fx.render(width, height);
+        fx.post_render();
+      }
+      framebuffer_.pop_viewport();
+      framebuffer_.detach_texture(0);
+      current = work_;
+      swap_storage(output_, work_);
+    }
+    framebuffer_.unbind();
+    return;
+  }
+  if (!first_valid) return;
+  // Nothing active: the first input goes through unchanged.
+  output_.allocate(width, height, format);
+  framebuffer_.bind();
+  framebuffer_.attach_texture(output_, 0);
+  framebuffer_.push_viewport(0, 0, width, height);
+  {
+    colour_scope colours;
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl::texture_rectangle picture = inputs[0];
+    picture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
+  }
+  framebuffer_.pop_viewport();
+  framebuffer_.detach_texture(0);
+  framebuffer_.unbind();
 }
 
 void stack_fx::free_gl() {
   for (entry& e : entries)
     if (e.fx) e.fx->release_gl_resources();
-  output_ = nullptr;
+  output_.reset();
+  work_.reset();
 }
 
 void stack_fx::refresh_volumetric(int blend_mode, double opacity) {

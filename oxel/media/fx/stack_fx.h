@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/texture.h"
 #include "oxel/media/fx/light_fx.h"
 
 namespace oxel::media::fx {
@@ -28,25 +30,47 @@ class stack_fx : public light_fx {
   static constexpr int first_base_id = 520;
   static constexpr int base_id_step = 100;
 
+  // Base ids above this are taken as damaged when a saved stack is read: a
+  // stack never holds that many effects, and the next block must stay countable.
+  static constexpr int largest_base_id = 100000000;
+
   stack_fx() : light_fx(get_display_name(), "stack_fx", 2) {}
+  ~stack_fx() override;
   static std::string get_display_name() { return "stack fx"; }
 
-  // The copy holds the same effects but none of this stack's inputs or output.
+  // A stack of its own: copies of the effects (made again by name and given
+  // their saved settings), the ids, flags and selection; no GL objects.
   std::unique_ptr<light_fx> clone() const override;
 
-  // The chain renders its active effects in order, each taking the previous
-  // one's output as its first input and the stack's time. Its inputs and own
-  // size are those of its first active effect; its output is the last
-  // effect's output.
+  // The chain renders its active effects in order into its own framebuffer,
+  // each taking the previous one's picture as its first input and the
+  // stack's second input as its second, and the stack's time. The inputs it
+  // takes are the most any of its effects takes; its own size is the largest
+  // any active effect asks for (0: the host's).
   int get_input_count() const override;
+  // Sets the declared input count to the most any effect takes.
+  void update_input_count();
   int get_output_width() const override;
   int get_output_height() const override;
+  // Every effect, active or not, sees the time pass.
   void update(double delta_ms) override;
-  void init_gl() override {}
-  // Releases the effects' GL objects.
+  // The selected effect's overlay and mouse.
+  void draw_overlay(int width, int height) override;
+  bool on_mouse_event(oglui::mouse_state& mouse) override;
+  // Makes the GL objects of the effects that have none.
+  void init_gl() override;
+  // Releases the effects' GL objects and the stack's pictures.
   void free_gl() override;
+  // No panel of its own: the clip editor's stack panel shows the effects.
+  void build_panel(oglui::container&, bool) override {}
+  void refresh_panel(oglui::container&) override {}
   void render(int width, int height) override;
-  gl::texture* get_output() override { return output_; }
+  // The latest picture of the chain, sharing the stack's storage (no GL call).
+  gl::texture_rectangle get_output() const { return output_; }
+  // A stack-wide id reaches the effect whose block of 100 holds it, as that
+  // effect's id (the offset into the block); other ids reach nothing.
+  void set_parameter_value(int id, double value, bool apply) override;
+  fx_parameter get_parameter(int id) const override;
   // The first active effect of that name, or null.
   light_fx* find_fx(const std::string& name) const;
   // A volumetric stack draws into the 3D scene rather than into a picture:
@@ -97,8 +121,11 @@ class stack_fx : public light_fx {
 
  private:
   // The first active effect, or null.
-  light_fx* first_active() const;
-  gl::texture* output_ = nullptr;
+  // The entry and the effect's own id for a stack-wide id; null when none.
+  const entry* entry_of(int id, int& own_id) const;
+  gl::texture_rectangle output_;
+  gl::texture_rectangle work_;
+  gl::framebuffer framebuffer_;
 
   // One effect record (its whole text): the effect made and read, or the
   // text kept when the effect cannot be made.

@@ -763,8 +763,8 @@ TEST_F(show_frame_test, composer_draws_its_source_layers_with_their_alpha) {
 namespace oxel::show {
 namespace {
 
-// An effect that fills its output with one colour at the size it is given,
-// recording what the layer hands it.
+// An effect that fills what it draws into with one colour at the size it is
+// given, recording what the layer hands it.
 class solid_fx : public media::fx::light_fx {
  public:
   solid_fx(std::string name, int inputs, colour fill) : light_fx(std::move(name), "solid_fx", inputs), fill_(fill) {}
@@ -776,17 +776,14 @@ class solid_fx : public media::fx::light_fx {
     sizes.push_back({width, height});
     clip_time_ms = time.get_usec() * 1e-3;
     output_ids.push_back(singleton<media::fx::light_fx_factory>::get_instance()->view_primitive_id);
-    std::vector<std::uint8_t> pixels;
-    for (int i = 0; i < width * height; ++i)
-      pixels.insert(pixels.end(), {static_cast<std::uint8_t>(fill_[0]), static_cast<std::uint8_t>(fill_[1]),
-                                   static_cast<std::uint8_t>(fill_[2]), 255});
-    output.create(width, height, pixels.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+    GLfloat kept[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
+    glClearColor(static_cast<float>(fill_[0]) / 255.0f, static_cast<float>(fill_[1]) / 255.0f,
+                 static_cast<float>(fill_[2]) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(kept[0], kept[1], kept[2], kept[3]);
   }
-  gl::texture* get_output() override { return output.is_valid() ? &output : nullptr; }
-  void free_gl() override {
-    ++releases;
-    output.reset();
-  }
+  void free_gl() override { ++releases; }
   void set_countdown_date_time(const date_time& date) override { countdown_year = date.year; }
 
   int own_width = 0;
@@ -797,7 +794,6 @@ class solid_fx : public media::fx::light_fx {
   double clip_time_ms = -1.0;
   std::vector<std::array<int, 2>> sizes;
   std::vector<int> output_ids;
-  gl::texture_rectangle output;
 
  private:
   colour fill_;

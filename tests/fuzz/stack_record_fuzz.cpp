@@ -1,0 +1,31 @@
+// Fuzz entry point of the effect stack reader: any bytes read as a saved
+// stack without a crash, and the stack read can be written, read again and
+// copied.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/stack_fx.h"
+#include "oxel/singleton.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  oxel::fuzz::silence_log();
+  auto* factory = oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance();
+  if (!factory->is_registered()) factory->register_all("", {}, "");
+  {
+    oxel::media::fx::stack_fx stack;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    stack.read(in);
+    std::ostringstream out;
+    stack.write(out);
+    oxel::media::fx::stack_fx again;
+    std::istringstream back(out.str());
+    again.read(back);
+    const std::unique_ptr<oxel::media::fx::light_fx> copy = again.clone();
+  }
+  return 0;
+}
