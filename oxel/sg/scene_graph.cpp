@@ -266,6 +266,24 @@ std::vector<std::string> scene_graph::get_virtual_camera_labels() {
   return out;
 }
 
+namespace {
+bool is_geometry(const primitive& p) { return !p.is_type_of(virtual_camera_type) && !p.is_type_of(led_processor_type); }
+}  // namespace
+
+std::vector<int> scene_graph::get_geometry_primitive_ids() {
+  std::vector<int> out;
+  for (primitive* p : get_primitive_list())
+    if (is_geometry(*p)) out.push_back(p->get_id());
+  return out;
+}
+
+std::vector<std::string> scene_graph::get_geometry_primitive_labels() {
+  std::vector<std::string> out;
+  for (primitive* p : get_primitive_list())
+    if (is_geometry(*p)) out.push_back(p->get_label());
+  return out;
+}
+
 primitive* scene_graph::get_automation_primitive() {
   for (primitive* p : get_primitive_list())
     if (p->is_type_of(automation_primitive_type)) return p;

@@ -69,6 +69,10 @@ class scene_graph : public notifier {
   // The primitives of the virtual-camera family: ids and labels in list order.
   std::vector<int> get_virtual_camera_ids();
   std::vector<std::string> get_virtual_camera_labels();
+  // Every other primitive but the LED processors (what effects place
+  // pictures on): ids and labels in list order.
+  std::vector<int> get_geometry_primitive_ids();
+  std::vector<std::string> get_geometry_primitive_labels();
   primitive* get_automation_primitive();
   // The objects the show renders sub-sequences for: the 3D objects (exact
   // type 0), in list order; their display mode decides what they show.

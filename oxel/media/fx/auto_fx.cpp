@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <string_view>
@@ -266,7 +267,7 @@ void auto_fx::render(int width, int height) {
   for (const fx_parameter& p : get_parameters()) {
     double value = p.value;
     if (p.type == fx_parameter_type::time_ms)
-      value = static_cast<double>(time.get_milliseconds() % clock_wrap_ms);
+      value = static_cast<double>(static_cast<std::int64_t>(std::floor(time.get_usec() / 1000.0)) % clock_wrap_ms);
     program.set_parameter_1f(index++, static_cast<float>(value));
     bound_values_.push_back(static_cast<float>(value));
   }

@@ -98,6 +98,10 @@ TEST(scene_graph, add_primitive_gives_ids_selects_and_registers_in_every_preset)
   EXPECT_EQ(scene.add_primitive("Automation", nullptr)->type(), automation_primitive_type);
   EXPECT_NE(scene.add_primitive("Automation", nullptr), nullptr) << "the scene itself does not limit them";
   EXPECT_EQ(scene.get_virtual_camera_ids(), (std::vector<int>{3}));
+  // Everything else is geometry that effects can place pictures on.
+  EXPECT_EQ(scene.get_geometry_primitive_ids(), (std::vector<int>{1, 2, 4, 5}));
+  EXPECT_EQ(scene.get_geometry_primitive_labels().size(), 4u);
+  EXPECT_EQ(scene.get_geometry_primitive_labels().front(), wall->get_label());
 }
 
 TEST(scene_graph, a_model_with_sub_models_becomes_a_hierarchy) {

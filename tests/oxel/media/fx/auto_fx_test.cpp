@@ -15,6 +15,7 @@
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -108,7 +109,8 @@ TEST(fx_descriptor_test, damaged_texts_end_without_spinning) {
 
   // A huge item count on a short text stops at the first failed read, with
   // the cut reported once.
-  oxel::test::log_capture log;
+  const oxel::test::expect_assertions damaged;
+  const oxel::test::log_capture log;
   const fx_descriptor cut = read_text("<auto_fx> <fx_param_combo> mode 0 2000000000 a 1 b 2");
   ASSERT_EQ(cut.parameters.size(), 1u);
   EXPECT_EQ(cut.parameters[0].combo_items.size(), 2u);
@@ -294,9 +296,10 @@ TEST_F(auto_fx_test, a_program_only_in_the_other_language_logs_and_draws_nothing
   fx.init();
   const rect_texture picture(2, 2, std::vector<rgba_f>(4, rgba_f{0, 0, 1, 1}));
   shader_target target(2, 2, false);
-  oxel::test::log_capture log;
+  const oxel::test::log_capture log;
   {
-      fx.set_input(0, test::external_texture(picture.name(), 2, 2));
+    const oxel::test::expect_assertions failing;
+    fx.set_input(0, test::external_texture(picture.name(), 2, 2));
     fx.process(2, 2);
   }
   EXPECT_GE(log.count(ERROR), 1);
