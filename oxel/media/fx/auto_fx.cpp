@@ -61,8 +61,9 @@ bool read_program_lines(std::istream& in, std::string_view close_tag, std::strin
   std::string line;
   bool first = true;
   while (std::getline(in, line)) {
-    if (line.find(close_tag) != std::string::npos) {
-      last_line = trimmed(line);
+    if (const std::size_t at = line.find(close_tag); at != std::string::npos) {
+      // What follows the closing tag on its line (an end of the descriptor).
+      last_line = trimmed(line.substr(at + close_tag.size()));
       return true;
     }
     if (!(first && trimmed(line).empty())) text += line + "\n";
@@ -151,8 +152,8 @@ bool read_fx_descriptor(std::istream& in, fx_descriptor& d) {
       const bool closed = read_program_lines(in, close, glsl ? read.glsl_source : read.program_source, last_line);
       report_assertion(closed, ("token.find( \"" + close + "\" ) != ::std::string::npos").c_str(),
                        "oxel/media/fx/auto_fx.cpp", __LINE__, nullptr);
-      if (last_line == "</auto_fx>"sv) {
-        token = last_line;
+      if (last_line.rfind("</auto_fx>", 0) == 0) {
+        token = "</auto_fx>";
         break;
       }
     } else if (token == "<fx_program_name>"sv) {
@@ -264,7 +265,7 @@ void auto_fx::render(int width, int height) {
     bound_values_.push_back(input.get_width());
     bound_values_.push_back(input.get_height());
   }
-  for (const fx_parameter& p : get_parameters()) {
+  for (const fx_parameter& p : *get_parameters()) {
     double value = p.value;
     if (p.type == fx_parameter_type::time_ms)
       value = static_cast<double>(static_cast<std::int64_t>(std::floor(time.get_usec() / 1000.0)) % clock_wrap_ms);

@@ -34,7 +34,7 @@ void graph_light_fx_module::set_fx(std::shared_ptr<light_fx> fx) {
 
 void graph_light_fx_module::copy_parameters_from(const light_fx& other) {
   if (!fx_) return;
-  const std::vector<fx_parameter> own = fx_->get_parameters();
+  const std::vector<fx_parameter> own = *fx_->get_parameters();
   for (const fx_parameter& given : other.get_parameters())
     for (const fx_parameter& p : own)
       if (p.name == given.name) fx_->set_parameter_value(p.id, given.value, true);

@@ -58,9 +58,9 @@ TEST(fx_descriptor_test, parameters_take_ids_kinds_and_ranges_from_their_blocks)
       "<fx_param_combo> mode 5 3 a 3 b 5 c 7 </fx_param_combo>\n"
       "<fx_param_combo> side 0 2 left -2 right 0 </fx_param_combo>\n"
       "<fx_param_time_ms> clock </fx_param_time_ms>\n"
-      "<fx_param_desc> <name> invert </name> <description>\nFlips the colours\nof the picture\n</description>"
+      "<fx_param_desc> <name> invert </name> <description>\nFlips the colours\nof the picture\n</description>\n"
       " </fx_param_desc>\n"
-      "<fx_param_desc> <name> nobody </name> <description>\ndropped\n</description> </fx_param_desc>\n"
+      "<fx_param_desc> <name> nobody </name> <description>\ndropped\n</description>\n</fx_param_desc>\n"
       "<multipass> 2 </multipass> <fx_program_name> glow_fp </fx_program_name>\n"
       "<fx_program_string>\nfloat4 glow_fp() : COLOR { return 1; }\n</fx_program_string>\n</auto_fx>\n");
   EXPECT_EQ(d.name, "glow");
@@ -135,7 +135,7 @@ TEST(fx_descriptor_test, the_registered_name_is_the_first_one) {
   auto_fx missing(folder.file("none.vfx"));
   EXPECT_FALSE(missing.is_loaded());
   EXPECT_EQ(missing.get_name(), "auto shader");
-  EXPECT_TRUE(missing.get_parameters().empty());
+  EXPECT_TRUE(missing.get_parameters()->empty());
 }
 
 TEST(fx_descriptor_test, the_factory_registers_files_of_sub_folders_under_their_names) {
