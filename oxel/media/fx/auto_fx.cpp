@@ -8,11 +8,11 @@
 #include <map>
 #include <string_view>
 
-#include "oxel/assert.h"
 #include "oxel/config_singleton.h"
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/log_stream.h"
 #include "oxel/sg/capture_origin.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::media::fx {
 
@@ -37,9 +37,9 @@ std::map<std::string, std::unique_ptr<gl::cg::fragment_program>>& shared_program
   return programs;
 }
 
+// A wrong closing tag is bad input: logged, and reading goes on.
 void check(const std::string& token, std::string_view expected, unsigned line = __builtin_LINE()) {
-  report_assertion(token == expected, ("token == ::std::string( \"" + std::string(expected) + "\" )").c_str(),
-                   "oxel/media/fx/auto_fx.cpp", line, nullptr);
+  xml_utils::check_closing_tag(token, std::string(expected), "oxel/media/fx/auto_fx", line);
 }
 
 void expect(std::istream& in, std::string_view expected, unsigned line = __builtin_LINE()) {
@@ -150,8 +150,7 @@ bool read_fx_descriptor(std::istream& in, fx_descriptor& d) {
       const std::string close = glsl ? "</fx_program_string_glsl>" : "</fx_program_string>";
       std::string last_line;
       const bool closed = read_program_lines(in, close, glsl ? read.glsl_source : read.program_source, last_line);
-      report_assertion(closed, ("token.find( \"" + close + "\" ) != ::std::string::npos").c_str(),
-                       "oxel/media/fx/auto_fx.cpp", __LINE__, nullptr);
+      if (!closed) xml_utils::report_missing_closing_tag("auto_fx", close);
       if (last_line.rfind("</auto_fx>", 0) == 0) {
         token = "</auto_fx>";
         break;

@@ -15,7 +15,6 @@
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
-#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -109,7 +108,6 @@ TEST(fx_descriptor_test, damaged_texts_end_without_spinning) {
 
   // A huge item count on a short text stops at the first failed read, with
   // the cut reported once.
-  const oxel::test::expect_assertions damaged;
   const oxel::test::log_capture log;
   const fx_descriptor cut = read_text("<auto_fx> <fx_param_combo> mode 0 2000000000 a 1 b 2");
   ASSERT_EQ(cut.parameters.size(), 1u);
@@ -298,7 +296,6 @@ TEST_F(auto_fx_test, a_program_only_in_the_other_language_logs_and_draws_nothing
   shader_target target(2, 2, false);
   const oxel::test::log_capture log;
   {
-    const oxel::test::expect_assertions failing;
     fx.set_input(0, test::external_texture(picture.name(), 2, 2));
     fx.process(2, 2);
   }
