@@ -313,8 +313,8 @@ bool stack_fx::on_mouse_event(oglui::mouse_state& mouse) {
 
 const stack_fx::entry* stack_fx::entry_of(int id, int& own_id) const {
   for (const entry& e : entries) {
-    if (static_cast<std::int64_t>(id) < e.id || static_cast<std::int64_t>(id) >= static_cast<std::int64_t>(e.id) + base_id_step)
-      continue;
+    const std::int64_t first = e.id;
+    if (id < first || id >= first + base_id_step) continue;
     own_id = id - e.id;
     return e.fx ? &e : nullptr;
   }

@@ -285,6 +285,39 @@ TEST_F(auto_fx_test, one_file_shares_one_program_while_sharing_is_on) {
   own_b.release_gl_resources();
 }
 
+TEST_F(auto_fx_test, the_debug_option_reads_the_file_again_every_tenth_render) {
+  constexpr int reload_entry = 22;
+  auto with_level = [](double level) {
+    std::string text = channel_descriptor("live", "c.rgb");
+    text.insert(text.find("</auto_fx>"),
+                "<fx_param_double> level " + std::to_string(level) + " 0 1 </fx_param_double>\n");
+    return text;
+  };
+  const std::string path = descriptor("live.vfx", with_level(0.25));
+  auto_fx fx(path);
+  fx.init();
+  const rect_texture picture(2, 2, std::vector<rgba_f>(4, rgba_f{0, 0, 1, 1}));
+  shader_target target(2, 2, false);
+  fx.set_input(0, test::external_texture(picture.name(), 2, 2));
+  fx.set_parameter_value(1, 0.5, false);
+  // Off: the file is read once.
+  descriptor("live.vfx", with_level(0.75));
+  fx.process(2, 2);
+  EXPECT_EQ(fx.get_parameter(1).value, 0.5);
+  // On: the first render reads it again (the user's value is lost), then every tenth.
+  config_singleton::set_static_menu_state(reload_entry, true);
+  fx.process(2, 2);
+  EXPECT_EQ(fx.get_parameter(1).value, 0.75);
+  descriptor("live.vfx", with_level(0.125));
+  for (int i = 1; i < 10; ++i) fx.process(2, 2);
+  EXPECT_EQ(fx.get_parameter(1).value, 0.75);
+  fx.process(2, 2);
+  EXPECT_EQ(fx.get_parameter(1).value, 0.125);
+  EXPECT_EQ(fx.get_parameters()->size(), 1u);
+  config_singleton::set_static_menu_state(reload_entry, false);
+  fx.release_gl_resources();
+}
+
 TEST_F(auto_fx_test, a_program_only_in_the_other_language_logs_and_draws_nothing) {
   const std::string path = descriptor(
       "cg.vfx", "<auto_fx> <fx_name> old </fx_name> <fx_program_name> old_fp </fx_program_name>\n"
