@@ -288,9 +288,10 @@ TEST_F(auto_fx_test, one_file_shares_one_program_while_sharing_is_on) {
 TEST_F(auto_fx_test, the_debug_option_reads_the_file_again_every_tenth_render) {
   constexpr int reload_entry = 22;
   auto with_level = [](double level) {
-    std::string text = channel_descriptor("live", "c.rgb");
+    std::string text = channel_descriptor("live", "c.rgb * level");
     text.insert(text.find("</auto_fx>"),
                 "<fx_param_double> level " + std::to_string(level) + " 0 1 </fx_param_double>\n");
+    text.insert(text.find("void main_fp"), "uniform float level;\n");
     return text;
   };
   const std::string path = descriptor("live.vfx", with_level(0.25));
