@@ -12,7 +12,7 @@ namespace oxel::media::fx {
 
 namespace {
 
-enum noise_id : int { size_id = 2, seed_id = 3, z_slice_id = 4, scale_id = 5, damping_id = 6, x_offset_id = 7, y_offset_id = 8 };
+enum noise_id : int { noise_size_id = 2, noise_seed_id = 3, noise_z_slice_id = 4, noise_scale_id = 5, noise_damping_id = 6, noise_x_offset_id = 7, noise_y_offset_id = 8 };
 
 // A double in [0, 1) from two successive 32-bit outputs, the first the low half.
 double noise_canonical(std::mt19937& generator) {
@@ -38,13 +38,13 @@ gl::cg::fragment_program* noise_program() {
 
 perlin_noise::perlin_noise() : light_fx(get_display_name(), "perlin_noise", 1) {
   using fx_parameter_type::slider;
-  add_parameter({"noise_volume_size", size_id, slider, 256, 1, 4096, 256, "X,Y & Z dimension of the noise volume"});
-  add_parameter({"random_seed", seed_id, slider, 124898974, 1, 2147483647, 124898974, "random seed"});
-  add_parameter({"noise_z_slice", z_slice_id, slider, 0.5, 0, 1, 0.5, "z position in noise volume for spatial perlin"});
-  add_parameter({"noise_scale", scale_id, slider, 1, 1, 100, 1, "how quickly the noise varies"});
-  add_parameter({"noise_damping", damping_id, slider, 10, 1, 100, 10, "a damping on the noise scale"});
-  add_parameter({"noise_x_offset", x_offset_id, slider, 0, 0, 100, 0, ""});
-  add_parameter({"noise_y_offset", y_offset_id, slider, 0, 0, 100, 0, ""});
+  add_parameter({"noise_volume_size", noise_size_id, slider, 256, 1, 4096, 256, "X,Y & Z dimension of the noise volume"});
+  add_parameter({"random_seed", noise_seed_id, slider, 124898974, 1, 2147483647, 124898974, "random seed"});
+  add_parameter({"noise_z_slice", noise_z_slice_id, slider, 0.5, 0, 1, 0.5, "z position in noise volume for spatial perlin"});
+  add_parameter({"noise_scale", noise_scale_id, slider, 1, 1, 100, 1, "how quickly the noise varies"});
+  add_parameter({"noise_damping", noise_damping_id, slider, 10, 1, 100, 10, "a damping on the noise scale"});
+  add_parameter({"noise_x_offset", noise_x_offset_id, slider, 0, 0, 100, 0, ""});
+  add_parameter({"noise_y_offset", noise_y_offset_id, slider, 0, 0, 100, 0, ""});
 }
 
 std::vector<std::array<float, 3>> perlin_noise::make_gradient_table(std::uint32_t size, std::uint32_t seed) {
@@ -119,26 +119,26 @@ void perlin_noise::render(int width, int height) {
 void perlin_noise::apply_parameters() {
   // The tables need the GL context: before the first processing the next
   // init_gl builds them.
-  const std::uint32_t size = static_cast<std::uint32_t>(get_parameter(size_id).value);
+  const std::uint32_t size = static_cast<std::uint32_t>(get_parameter(noise_size_id).value);
   noise_volume_size = size == 0 ? 256 : size;
   if (is_initialised()) rebuild_if_changed();
-  random_seed = static_cast<std::uint32_t>(get_parameter(seed_id).value);
+  random_seed = static_cast<std::uint32_t>(get_parameter(noise_seed_id).value);
   if (is_initialised()) rebuild_if_changed();
-  noise_z_slice = static_cast<float>(get_parameter(z_slice_id).value);
-  noise_scale = static_cast<float>(get_parameter(scale_id).value);
-  noise_damping = static_cast<float>(get_parameter(damping_id).value);
-  noise_x_offset = static_cast<float>(get_parameter(x_offset_id).value);
-  noise_y_offset = static_cast<float>(get_parameter(y_offset_id).value);
+  noise_z_slice = static_cast<float>(get_parameter(noise_z_slice_id).value);
+  noise_scale = static_cast<float>(get_parameter(noise_scale_id).value);
+  noise_damping = static_cast<float>(get_parameter(noise_damping_id).value);
+  noise_x_offset = static_cast<float>(get_parameter(noise_x_offset_id).value);
+  noise_y_offset = static_cast<float>(get_parameter(noise_y_offset_id).value);
 }
 
 void perlin_noise::store_parameters() {
-  set_parameter_value(size_id, noise_volume_size, false);
-  set_parameter_value(z_slice_id, noise_z_slice, false);
-  set_parameter_value(seed_id, random_seed, false);
-  set_parameter_value(scale_id, noise_scale, false);
-  set_parameter_value(damping_id, noise_damping, false);
-  set_parameter_value(x_offset_id, noise_x_offset, false);
-  set_parameter_value(y_offset_id, noise_y_offset, false);
+  set_parameter_value(noise_size_id, noise_volume_size, false);
+  set_parameter_value(noise_z_slice_id, noise_z_slice, false);
+  set_parameter_value(noise_seed_id, random_seed, false);
+  set_parameter_value(noise_scale_id, noise_scale, false);
+  set_parameter_value(noise_damping_id, noise_damping, false);
+  set_parameter_value(noise_x_offset_id, noise_x_offset, false);
+  set_parameter_value(noise_y_offset_id, noise_y_offset, false);
 }
 
 }  // namespace oxel::media::fx
