@@ -74,24 +74,23 @@ date_time countdown_fx::read_clock() {
 countdown_fx::countdown_fx() : light_fx(get_display_name(), "countdown_fx", 1) {
   target_date.date_separator = "-";
   created_at = read_clock();
-  using namespace fx_parameter_type;
-  add_parameter({"Date", countdown_date_id, text, 0, 0, 1, 0, ""}).s_value = "0000-00-00";
-  add_parameter({"Time", countdown_time_id, text, 0, 0, 1, 0, ""}).s_value = "00:00:00";
-  add_parameter({"Text Pos X", countdown_pos_x_id, slider, 0, -50, 50, 0, ""});
-  add_parameter({"Text Pos Y", countdown_pos_y_id, slider, 0, -50, 50, 0, ""});
-  add_parameter({"Scale X", countdown_scale_x_id, slider, 1, 0.1, 10, 1, ""});
-  add_parameter({"Scale Y", countdown_scale_y_id, slider, 1, 0.1, 10, 1, ""});
-  add_parameter({"Time Font Size", countdown_time_font_id, slider, 256, 5, 100, 256, ""});
-  add_parameter({"Title Font Size", countdown_title_font_id, slider, 64, 5, 100, 64, ""});
-  add_parameter({"Text Red", countdown_text_red_id, slider, 100, 0, 100, 100, ""});
-  add_parameter({"Text Green", countdown_text_red_id + 1, slider, 100, 0, 100, 100, ""});
-  add_parameter({"Text Blue", countdown_text_red_id + 2, slider, 100, 0, 100, 100, ""});
-  add_parameter({"BG Red", countdown_bg_red_id, slider, 0, 0, 100, 0, ""});
-  add_parameter({"BG Green", countdown_bg_red_id + 1, slider, 0, 0, 100, 0, ""});
-  add_parameter({"BG Blue", countdown_bg_red_id + 2, slider, 0, 0, 100, 0, ""});
-  add_parameter({"Days Offset X", countdown_days_offset_id, slider, 30, 0, 100, 30, ""});
-  add_parameter({"Time Offset X", countdown_time_offset_id, slider, 30, 0, 100, 30, ""});
-  add_parameter({"Title Leading", countdown_leading_id, slider, 20, 0, 100, 20, ""});
+  add_parameter({"Date", countdown_date_id, fx_parameter_type::text, 0, 0, 1, 0, ""}).s_value = "0000-00-00";
+  add_parameter({"Time", countdown_time_id, fx_parameter_type::text, 0, 0, 1, 0, ""}).s_value = "00:00:00";
+  add_parameter({"Text Pos X", countdown_pos_x_id, fx_parameter_type::slider, 0, -50, 50, 0, ""});
+  add_parameter({"Text Pos Y", countdown_pos_y_id, fx_parameter_type::slider, 0, -50, 50, 0, ""});
+  add_parameter({"Scale X", countdown_scale_x_id, fx_parameter_type::slider, 1, 0.1, 10, 1, ""});
+  add_parameter({"Scale Y", countdown_scale_y_id, fx_parameter_type::slider, 1, 0.1, 10, 1, ""});
+  add_parameter({"Time Font Size", countdown_time_font_id, fx_parameter_type::slider, 256, 5, 100, 256, ""});
+  add_parameter({"Title Font Size", countdown_title_font_id, fx_parameter_type::slider, 64, 5, 100, 64, ""});
+  add_parameter({"Text Red", countdown_text_red_id, fx_parameter_type::slider, 100, 0, 100, 100, ""});
+  add_parameter({"Text Green", countdown_text_red_id + 1, fx_parameter_type::slider, 100, 0, 100, 100, ""});
+  add_parameter({"Text Blue", countdown_text_red_id + 2, fx_parameter_type::slider, 100, 0, 100, 100, ""});
+  add_parameter({"BG Red", countdown_bg_red_id, fx_parameter_type::slider, 0, 0, 100, 0, ""});
+  add_parameter({"BG Green", countdown_bg_red_id + 1, fx_parameter_type::slider, 0, 0, 100, 0, ""});
+  add_parameter({"BG Blue", countdown_bg_red_id + 2, fx_parameter_type::slider, 0, 0, 100, 0, ""});
+  add_parameter({"Days Offset X", countdown_days_offset_id, fx_parameter_type::slider, 30, 0, 100, 30, ""});
+  add_parameter({"Time Offset X", countdown_time_offset_id, fx_parameter_type::slider, 30, 0, 100, 30, ""});
+  add_parameter({"Title Leading", countdown_leading_id, fx_parameter_type::slider, 20, 0, 100, 20, ""});
 }
 
 void countdown_fx::parse_date(const std::string& text, date_time& d) {

@@ -45,21 +45,20 @@ gradient_fx::gradient_fx(std::string name, std::string class_name) : light_fx(st
     initial_color[static_cast<std::size_t>(k)] = secondary[k];
     final_color[static_cast<std::size_t>(k)] = tertiary[k];
   }
-  using namespace fx_parameter_type;
-  add_parameter({"show_markers", markers_id, toggle, 0, 0, 1, 0, "Show the position markers"});
-  add_parameter({"fuzzyness", fuzzyness_id, slider, 1, 0, 10, 1, "Adjust the softness of the gradient transition zone"});
-  add_parameter({"Gradient geometry", geometry_label_id, label, 0, 0, 1, 0, ""});
-  add_parameter({"start_pos_x", start_x_id, slider, 0, 0, 1, 0, ""});
-  add_parameter({"start_pos_y", start_y_id, slider, 0.5, 0, 1, 0.5, ""});
-  add_parameter({"final_pos_x", final_x_id, slider, 1, 0, 1, 1, ""});
-  add_parameter({"final_pos_y", final_y_id, slider, 0.5, 0, 1, 0.5, ""});
-  add_parameter({"initial_color", initial_label_id, label, 0, 0, 1, 0, ""});
+  add_parameter({"show_markers", markers_id, fx_parameter_type::toggle, 0, 0, 1, 0, "Show the position markers"});
+  add_parameter({"fuzzyness", fuzzyness_id, fx_parameter_type::slider, 1, 0, 10, 1, "Adjust the softness of the gradient transition zone"});
+  add_parameter({"Gradient geometry", geometry_label_id, fx_parameter_type::label, 0, 0, 1, 0, ""});
+  add_parameter({"start_pos_x", start_x_id, fx_parameter_type::slider, 0, 0, 1, 0, ""});
+  add_parameter({"start_pos_y", start_y_id, fx_parameter_type::slider, 0.5, 0, 1, 0.5, ""});
+  add_parameter({"final_pos_x", final_x_id, fx_parameter_type::slider, 1, 0, 1, 1, ""});
+  add_parameter({"final_pos_y", final_y_id, fx_parameter_type::slider, 0.5, 0, 1, 0.5, ""});
+  add_parameter({"initial_color", initial_label_id, fx_parameter_type::label, 0, 0, 1, 0, ""});
   const char* initial_names[] = {"initial_r", "initial_g", "initial_b", "initial_a"};
   for (int k = 0; k < 4; ++k)
-    add_parameter({initial_names[k], initial_r_id + k, slider, secondary[k], 0, 1, secondary[k], ""});
-  add_parameter({"final_color", final_label_id, label, 0, 0, 1, 0, ""});
+    add_parameter({initial_names[k], initial_r_id + k, fx_parameter_type::slider, secondary[k], 0, 1, secondary[k], ""});
+  add_parameter({"final_color", final_label_id, fx_parameter_type::label, 0, 0, 1, 0, ""});
   const char* final_names[] = {"final_r", "final_g", "final_b", "final_a"};
-  for (int k = 0; k < 4; ++k) add_parameter({final_names[k], final_r_id + k, slider, tertiary[k], 0, 1, tertiary[k], ""});
+  for (int k = 0; k < 4; ++k) add_parameter({final_names[k], final_r_id + k, fx_parameter_type::slider, tertiary[k], 0, 1, tertiary[k], ""});
   store_parameters();
 }
 

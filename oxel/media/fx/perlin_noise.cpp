@@ -37,14 +37,13 @@ gl::cg::fragment_program* noise_program() {
 }  // namespace
 
 perlin_noise::perlin_noise() : light_fx(get_display_name(), "perlin_noise", 1) {
-  using fx_parameter_type::slider;
-  add_parameter({"noise_volume_size", noise_size_id, slider, 256, 1, 4096, 256, "X,Y & Z dimension of the noise volume"});
-  add_parameter({"random_seed", noise_seed_id, slider, 124898974, 1, 2147483647, 124898974, "random seed"});
-  add_parameter({"noise_z_slice", noise_z_slice_id, slider, 0.5, 0, 1, 0.5, "z position in noise volume for spatial perlin"});
-  add_parameter({"noise_scale", noise_scale_id, slider, 1, 1, 100, 1, "how quickly the noise varies"});
-  add_parameter({"noise_damping", noise_damping_id, slider, 10, 1, 100, 10, "a damping on the noise scale"});
-  add_parameter({"noise_x_offset", noise_x_offset_id, slider, 0, 0, 100, 0, ""});
-  add_parameter({"noise_y_offset", noise_y_offset_id, slider, 0, 0, 100, 0, ""});
+  add_parameter({"noise_volume_size", noise_size_id, fx_parameter_type::slider, 256, 1, 4096, 256, "X,Y & Z dimension of the noise volume"});
+  add_parameter({"random_seed", noise_seed_id, fx_parameter_type::slider, 124898974, 1, 2147483647, 124898974, "random seed"});
+  add_parameter({"noise_z_slice", noise_z_slice_id, fx_parameter_type::slider, 0.5, 0, 1, 0.5, "z position in noise volume for spatial perlin"});
+  add_parameter({"noise_scale", noise_scale_id, fx_parameter_type::slider, 1, 1, 100, 1, "how quickly the noise varies"});
+  add_parameter({"noise_damping", noise_damping_id, fx_parameter_type::slider, 10, 1, 100, 10, "a damping on the noise scale"});
+  add_parameter({"noise_x_offset", noise_x_offset_id, fx_parameter_type::slider, 0, 0, 100, 0, ""});
+  add_parameter({"noise_y_offset", noise_y_offset_id, fx_parameter_type::slider, 0, 0, 100, 0, ""});
 }
 
 std::vector<std::array<float, 3>> perlin_noise::make_gradient_table(std::uint32_t size, std::uint32_t seed) {

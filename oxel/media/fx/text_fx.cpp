@@ -15,13 +15,12 @@ enum text_id : int { text_label_id = 3, text_font_height_id = 4, text_scale_id =
 }  // namespace
 
 text_fx::text_fx() : light_fx(get_display_name(), "text_fx", 0) {
-  using namespace fx_parameter_type;
   add_parameter({"text_label", text_label_id, fx_parameter_type::text, 0, 0, 1, 0, ""});
-  add_parameter({"scale", text_scale_id, slider, 1, 1, 10, 1, ""});
-  add_parameter({"font_height", text_font_height_id, slider, 20, 5, 100, 20, ""});
-  add_parameter({"color_r", text_red_id, slider, 100, 0, 100, 100, ""});
-  add_parameter({"color_g", text_green_id, slider, 100, 0, 100, 100, ""});
-  add_parameter({"color_b", text_blue_id, slider, 100, 0, 100, 100, ""});
+  add_parameter({"scale", text_scale_id, fx_parameter_type::slider, 1, 1, 10, 1, ""});
+  add_parameter({"font_height", text_font_height_id, fx_parameter_type::slider, 20, 5, 100, 20, ""});
+  add_parameter({"color_r", text_red_id, fx_parameter_type::slider, 100, 0, 100, 100, ""});
+  add_parameter({"color_g", text_green_id, fx_parameter_type::slider, 100, 0, 100, 100, ""});
+  add_parameter({"color_b", text_blue_id, fx_parameter_type::slider, 100, 0, 100, 100, ""});
   // The field shows the text that is drawn.
   set_parameter_string(text_label_id, text, false);
 }
