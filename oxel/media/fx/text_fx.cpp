@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "oxel/gl/engine.h"
 #include "oxel/media/fx/fx_block_reading.h"
 #include "oxel/singleton.h"
@@ -13,6 +16,23 @@ namespace {
 enum text_id : int { text_label_id = 3, text_font_height_id = 4, text_scale_id = 5, text_red_id = 6, text_green_id = 7, text_blue_id = 8 };
 
 }  // namespace
+
+int text_fx::ink_middle(const std::string& line) const {
+  // The pen stands on the baseline: the line is centred by the middle of
+  // its characters' visible pixels, not by the font's cell.
+  const std::vector<gl::glyph_metrics>& metrics = font_.get_glyph_metrics();
+  int top = 0, bottom = 0;
+  bool any = false;
+  for (const char c : gl::detail::printable_characters(line)) {
+    const std::size_t n = static_cast<std::size_t>(static_cast<unsigned char>(c) - gl::bitmap_font_first_character);
+    if (n >= metrics.size() || metrics[n].black_box_y <= 0) continue;
+    const int glyph_top = metrics[n].origin_y, glyph_bottom = metrics[n].origin_y - metrics[n].black_box_y;
+    top = any ? std::max(top, glyph_top) : glyph_top;
+    bottom = any ? std::min(bottom, glyph_bottom) : glyph_bottom;
+    any = true;
+  }
+  return any ? (top + bottom) / 2 : font_.get_size() / 2;
+}
 
 text_fx::text_fx() : light_fx(get_display_name(), "text_fx", 0) {
   add_parameter({"text_label", text_label_id, fx_parameter_type::text, 0, 0, 1, 0, ""});
@@ -42,8 +62,9 @@ void text_fx::render(int width, int height) {
                    static_cast<float>(color_b) * 0.01f, 1.0f);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
+  if (font_.is_dirty()) font_.build();  // measured before its first draw
   const int text_width = font_.get_text_width(text);
-  font_.draw_text(static_cast<float>(w / 2 - text_width / 2), static_cast<float>(h / 2 - font_.get_size() / 2), text);
+  font_.draw_text(static_cast<float>(w / 2 - text_width / 2), static_cast<float>(h / 2 - ink_middle(text)), text);
   glDisable(GL_BLEND);
   engine.pop_projection();
   engine.pop_modelview();

@@ -38,6 +38,9 @@ class text_fx : public light_fx {
   const gl::Font_GL& get_font() const { return font_; }
 
  private:
+  // Height above the baseline of the middle of the line's visible pixels.
+  int ink_middle(const std::string& line) const;
+
   gl::Font_GL font_{"Arial", 10, 400, false};
 };
 
