@@ -182,6 +182,9 @@ countdown_fx::remaining_time countdown_fx::time_left(const date_time& reference,
   }
   left.hours = target.hour - c_hour;
   if (left.hours < 0) left.hours += 24;
+  // The day before the target is at most one whole day away: nothing left
+  // of it means a whole day, not none.
+  if (left.hours == 0 && left.minutes == 0 && left.seconds == 0) ++left.days;
   return left;
 }
 
