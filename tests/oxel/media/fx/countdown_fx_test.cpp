@@ -14,16 +14,16 @@ namespace {
 using test::pixel;
 using test::rgba_f;
 
-date_time moment(int year, int month, int day, int hour, int minute, int second) {
+date_time countdown_moment(int year, int month, int day, int hour, int minute, int second) {
   return date_time(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(month),
                    static_cast<std::uint16_t>(day), 0, static_cast<std::uint16_t>(hour),
                    static_cast<std::uint16_t>(minute), static_cast<std::uint16_t>(second), 0);
 }
 
-std::array<int, 6> fields(const date_time& d) { return {d.year, d.month, d.day, d.hour, d.minute, d.second}; }
+std::array<int, 6> countdown_fields(const date_time& d) { return {d.year, d.month, d.day, d.hour, d.minute, d.second}; }
 
 TEST(countdown_fx_parsing, dates_and_times_keep_their_accepted_parts_up_to_the_first_refused_one) {
-  const date_time start = moment(2020, 5, 6, 7, 8, 9);
+  const date_time start = countdown_moment(2020, 5, 6, 7, 8, 9);
   const struct {
     const char* date;
     const char* time;
@@ -45,7 +45,7 @@ TEST(countdown_fx_parsing, dates_and_times_keep_their_accepted_parts_up_to_the_f
     date_time d = start;
     countdown_fx::parse_date(c.date, d);
     countdown_fx::parse_time(c.time, d);
-    EXPECT_EQ(fields(d), c.expected) << c.date << " / " << c.time;
+    EXPECT_EQ(countdown_fields(d), c.expected) << c.date << " / " << c.time;
   }
 }
 
@@ -54,17 +54,17 @@ TEST(countdown_fx_calendar, day_steps_cross_months_years_and_every_fourth_februa
     date_time from;
     std::array<int, 6> next, previous;
   } cases[] = {
-      {moment(2024, 2, 28, 1, 2, 3), {2024, 2, 29, 1, 2, 3}, {2024, 2, 27, 1, 2, 3}},
-      {moment(2100, 2, 28, 0, 0, 0), {2100, 2, 29, 0, 0, 0}, {2100, 2, 27, 0, 0, 0}},
-      {moment(2023, 2, 28, 0, 0, 0), {2023, 3, 1, 0, 0, 0}, {2023, 2, 27, 0, 0, 0}},
-      {moment(2021, 12, 31, 0, 0, 0), {2022, 1, 1, 0, 0, 0}, {2021, 12, 30, 0, 0, 0}},
-      {moment(2021, 4, 30, 0, 0, 0), {2021, 5, 1, 0, 0, 0}, {2021, 4, 29, 0, 0, 0}},
-      {moment(2021, 1, 1, 0, 0, 0), {2021, 1, 2, 0, 0, 0}, {2020, 12, 31, 0, 0, 0}},
-      {moment(2024, 3, 1, 0, 0, 0), {2024, 3, 2, 0, 0, 0}, {2024, 2, 29, 0, 0, 0}},
+      {countdown_moment(2024, 2, 28, 1, 2, 3), {2024, 2, 29, 1, 2, 3}, {2024, 2, 27, 1, 2, 3}},
+      {countdown_moment(2100, 2, 28, 0, 0, 0), {2100, 2, 29, 0, 0, 0}, {2100, 2, 27, 0, 0, 0}},
+      {countdown_moment(2023, 2, 28, 0, 0, 0), {2023, 3, 1, 0, 0, 0}, {2023, 2, 27, 0, 0, 0}},
+      {countdown_moment(2021, 12, 31, 0, 0, 0), {2022, 1, 1, 0, 0, 0}, {2021, 12, 30, 0, 0, 0}},
+      {countdown_moment(2021, 4, 30, 0, 0, 0), {2021, 5, 1, 0, 0, 0}, {2021, 4, 29, 0, 0, 0}},
+      {countdown_moment(2021, 1, 1, 0, 0, 0), {2021, 1, 2, 0, 0, 0}, {2020, 12, 31, 0, 0, 0}},
+      {countdown_moment(2024, 3, 1, 0, 0, 0), {2024, 3, 2, 0, 0, 0}, {2024, 2, 29, 0, 0, 0}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fields(countdown_fx::add_one_day(c.from)), c.next) << c.from.to_string();
-    EXPECT_EQ(fields(countdown_fx::subtract_one_day(c.from)), c.previous) << c.from.to_string();
+    EXPECT_EQ(countdown_fields(countdown_fx::add_one_day(c.from)), c.next) << c.from.to_string();
+    EXPECT_EQ(countdown_fields(countdown_fx::subtract_one_day(c.from)), c.previous) << c.from.to_string();
   }
 }
 
@@ -74,15 +74,15 @@ TEST(countdown_fx_calendar, the_time_left_borrows_from_minutes_and_hours) {
     bool reached;
     std::vector<std::string> texts;
   } cases[] = {
-      {moment(2021, 1, 1, 10, 0, 0), moment(2021, 1, 3, 9, 0, 0), false, {"01", "23", "00", "00"}},
-      {moment(2021, 1, 1, 10, 0, 0), moment(2021, 1, 1, 11, 0, 0), false, {"00", "01", "00", "00"}},
-      {moment(2021, 1, 1, 10, 0, 30), moment(2021, 1, 2, 10, 0, 10), false, {"00", "23", "59", "40"}},
-      {moment(2021, 1, 1, 10, 0, 0), moment(2021, 5, 4, 10, 0, 0), false, {"123", "00", "00", "00"}},
-      {moment(2021, 1, 1, 10, 0, 0), moment(2021, 5, 4, 9, 0, 0), false, {"122", "23", "00", "00"}},
-      {moment(2021, 1, 1, 10, 0, 0), moment(2021, 1, 2, 10, 0, 0), false, {"01", "00", "00", "00"}},
-      {moment(2021, 1, 1, 10, 0, 0), moment(2021, 1, 1, 10, 0, 1), false, {"00", "00", "00", "01"}},
-      {moment(2021, 1, 1, 10, 0, 0), moment(2021, 1, 1, 10, 0, 0), true, {"00", "00", "00", "00"}},
-      {moment(2021, 1, 1, 10, 0, 0), moment(2020, 12, 31, 23, 0, 0), true, {"00", "00", "00", "00"}},
+      {countdown_moment(2021, 1, 1, 10, 0, 0), countdown_moment(2021, 1, 3, 9, 0, 0), false, {"01", "23", "00", "00"}},
+      {countdown_moment(2021, 1, 1, 10, 0, 0), countdown_moment(2021, 1, 1, 11, 0, 0), false, {"00", "01", "00", "00"}},
+      {countdown_moment(2021, 1, 1, 10, 0, 30), countdown_moment(2021, 1, 2, 10, 0, 10), false, {"00", "23", "59", "40"}},
+      {countdown_moment(2021, 1, 1, 10, 0, 0), countdown_moment(2021, 5, 4, 10, 0, 0), false, {"123", "00", "00", "00"}},
+      {countdown_moment(2021, 1, 1, 10, 0, 0), countdown_moment(2021, 5, 4, 9, 0, 0), false, {"122", "23", "00", "00"}},
+      {countdown_moment(2021, 1, 1, 10, 0, 0), countdown_moment(2021, 1, 2, 10, 0, 0), false, {"01", "00", "00", "00"}},
+      {countdown_moment(2021, 1, 1, 10, 0, 0), countdown_moment(2021, 1, 1, 10, 0, 1), false, {"00", "00", "00", "01"}},
+      {countdown_moment(2021, 1, 1, 10, 0, 0), countdown_moment(2021, 1, 1, 10, 0, 0), true, {"00", "00", "00", "00"}},
+      {countdown_moment(2021, 1, 1, 10, 0, 0), countdown_moment(2020, 12, 31, 23, 0, 0), true, {"00", "00", "00", "00"}},
   };
   for (const auto& c : cases) {
     const countdown_fx::remaining_time left = countdown_fx::time_left(c.reference, c.target);
@@ -106,7 +106,7 @@ TEST(countdown_fx_saved_form, a_written_block_reads_back_the_same_members) {
   EXPECT_NE(stream.str().find("<date>\n2031-07-09\n</date>\n<time>\n08:07:06\n</time>\n"), std::string::npos);
   countdown_fx loaded;
   loaded.read(stream);
-  EXPECT_EQ(fields(loaded.target_date), (std::array<int, 6>{2031, 7, 9, 8, 7, 6}));
+  EXPECT_EQ(countdown_fields(loaded.target_date), (std::array<int, 6>{2031, 7, 9, 8, 7, 6}));
   EXPECT_EQ(loaded.pos_x, -12.5f);
   EXPECT_EQ(loaded.pos_y, 7.25f);
   EXPECT_EQ(loaded.scale_x, 2.5f);
@@ -139,7 +139,7 @@ class countdown_fx_test : public test::generator_test {
     countdown_fx::set_clock({});
     generator_test::TearDown();
   }
-  date_time now = moment(2021, 1, 1, 10, 0, 0);
+  date_time now = countdown_moment(2021, 1, 1, 10, 0, 0);
 };
 
 TEST_F(countdown_fx_test, a_running_countdown_follows_the_clock_and_passes_its_input_once_the_target_is_reached) {
@@ -163,15 +163,15 @@ TEST_F(countdown_fx_test, a_running_countdown_follows_the_clock_and_passes_its_i
   for (const rgba_f& p : first) lit += p[1] > 200 ? 1 : 0;
   EXPECT_GT(lit, 20) << "the numbers and captions are drawn in the text colour";
 
-  now = moment(2021, 1, 1, 10, 0, 1);
+  now = countdown_moment(2021, 1, 1, 10, 0, 1);
   draw(fx, width, height);
   EXPECT_EQ(fx.get_last_drawn().texts(), (std::vector<std::string>{"01", "22", "59", "59"}));
-  now = moment(2021, 1, 1, 10, 0, 2);
+  now = countdown_moment(2021, 1, 1, 10, 0, 2);
   draw(fx, width, height);
   EXPECT_EQ(fx.get_last_drawn().texts(), (std::vector<std::string>{"01", "22", "59", "58"}));
 
   // At the target the input is shown unchanged.
-  now = moment(2021, 1, 3, 9, 0, 0);
+  now = countdown_moment(2021, 1, 3, 9, 0, 0);
   const std::vector<rgba_f> reached = draw(fx, size, size);
   for (const rgba_f& p : reached) EXPECT_EQ(p, (rgba_f{51, 153, 255, 255}));
   fx.release_gl_resources();

@@ -121,5 +121,14 @@ TEST(gradient_fx_saved_form, a_saved_gradient_reads_back_positions_colours_softn
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ((*loaded.get_parameters())[i].value, before[i].value) << i;
 }
 
+TEST(gradient_fx_saved_form, position_keys_written_with_a_trailing_blank_are_read_too) {
+  std::stringstream text("<linear_gradient_fx>\nstart_pos_x  0.3\nstart_pos_y  0.6\nfinal_pos_x  0.8\n"
+                         "final_pos_y 0.4\n</linear_gradient_fx>\n");
+  linear_gradient_fx loaded;
+  loaded.read(text);
+  EXPECT_EQ(loaded.start_pos, (std::array<double, 2>{0.3, 0.6}));
+  EXPECT_EQ(loaded.final_pos, (std::array<double, 2>{0.8, 0.4}));
+}
+
 }  // namespace
 }  // namespace oxel::media::fx

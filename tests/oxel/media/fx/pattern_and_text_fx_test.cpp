@@ -56,7 +56,7 @@ TEST_F(pattern_fx_test, the_solid_colour_writes_its_four_channels) {
 }
 
 // The lit pixels' bounding box: left, right, bottom, top (inclusive).
-std::array<int, 4> lit_box(const std::vector<rgba_f>& pixels, int width, int height) {
+std::array<int, 4> text_lit_box(const std::vector<rgba_f>& pixels, int width, int height) {
   std::array<int, 4> box{width, -1, height, -1};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -74,7 +74,7 @@ TEST_F(pattern_fx_test, the_text_is_drawn_centred_and_twice_as_large_at_scale_2)
   EXPECT_EQ(fx.get_parameter(3).s_value, "Text_editor");
   const int width = 400, height = 200;
   const std::vector<rgba_f> plain = draw(fx, width, height);
-  const std::array<int, 4> box = lit_box(plain, width, height);
+  const std::array<int, 4> box = text_lit_box(plain, width, height);
   ASSERT_GE(box[1], box[0]) << "the text is drawn";
   EXPECT_NEAR((box[0] + box[1]) / 2.0, (width - 1) / 2.0, 1.0);
   EXPECT_NEAR((box[2] + box[3]) / 2.0, (height - 1) / 2.0, 1.0);
@@ -82,7 +82,7 @@ TEST_F(pattern_fx_test, the_text_is_drawn_centred_and_twice_as_large_at_scale_2)
 
   fx.set_parameter_value(5, 2.0, true);
   const std::vector<rgba_f> doubled = draw(fx, width, height);
-  const std::array<int, 4> big = lit_box(doubled, width, height);
+  const std::array<int, 4> big = text_lit_box(doubled, width, height);
   EXPECT_NEAR((big[0] + big[1]) / 2.0, (width - 1) / 2.0, 2.0);
   EXPECT_NEAR((big[2] + big[3]) / 2.0, (height - 1) / 2.0, 2.0);
   EXPECT_NEAR(static_cast<double>(big[1] - big[0] + 1) / (box[1] - box[0] + 1), 2.0, 0.1);

@@ -16,9 +16,9 @@ namespace {
 using test::pixel;
 using test::rgba_f;
 
-audio::audio_device_manager& devices() { return *singleton<audio::audio_device_manager>::get_instance(); }
+audio::audio_device_manager& wave_devices() { return *singleton<audio::audio_device_manager>::get_instance(); }
 
-std::vector<std::string> item_names(const fx_parameter& p) {
+std::vector<std::string> wave_item_names(const fx_parameter& p) {
   std::vector<std::string> names;
   for (const combo_item& item : p.combo_items) names.push_back(item.name + "=" + std::to_string(item.id));
   return names;
@@ -26,26 +26,26 @@ std::vector<std::string> item_names(const fx_parameter& p) {
 
 TEST(wave_fx_choices, the_combos_list_the_running_device_and_its_channels_without_duplicates) {
   wave_fx fx;
-  devices().stop_device();
+  wave_devices().stop_device();
   fx.refresh_parameter_choices();
   EXPECT_TRUE(fx.get_parameter(16).combo_items.empty()) << "no device is set up";
   EXPECT_TRUE(fx.get_parameter(17).combo_items.empty());
   EXPECT_EQ(fx.get_parameter(16).max_value, 1.0);
 
-  devices().start_device(48000, 256);
-  ASSERT_EQ(devices().get_devices().size(), 1u);
-  const std::string name = devices().get_devices()[0].name;
+  wave_devices().start_device(48000, 256);
+  ASSERT_EQ(wave_devices().get_devices().size(), 1u);
+  const std::string name = wave_devices().get_devices()[0].name;
   for (int refresh = 0; refresh < 2; ++refresh) {
     fx.refresh_parameter_choices();
-    EXPECT_EQ(item_names(fx.get_parameter(16)), (std::vector<std::string>{name + "=0"})) << refresh;
-    EXPECT_EQ(item_names(fx.get_parameter(17)), (std::vector<std::string>{"Channel 0=0", "Channel 1=1"})) << refresh;
+    EXPECT_EQ(wave_item_names(fx.get_parameter(16)), (std::vector<std::string>{name + "=0"})) << refresh;
+    EXPECT_EQ(wave_item_names(fx.get_parameter(17)), (std::vector<std::string>{"Channel 0=0", "Channel 1=1"})) << refresh;
   }
   // A device index past the list gives no channel.
   fx.set_parameter_value(16, 3, false);
   fx.refresh_parameter_choices();
   EXPECT_TRUE(fx.get_parameter(17).combo_items.empty());
-  EXPECT_EQ(devices().get_channel_count(-1), 0);
-  devices().stop_device();
+  EXPECT_EQ(wave_devices().get_channel_count(-1), 0);
+  wave_devices().stop_device();
 }
 
 TEST(wave_fx_saved_form, every_setting_but_the_device_and_the_channel_is_saved) {
