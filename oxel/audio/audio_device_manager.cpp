@@ -4,8 +4,25 @@
 
 namespace oxel::audio {
 
+namespace {
+// The simulated device plays stereo blocks.
+constexpr int simulated_channel_count = 2;
+}  // namespace
+
 audio_device_manager::audio_device_manager() {
   device_.set_block_handler([this](int block_frames) { play_one_block(block_frames); });
+}
+
+std::vector<audio_device_manager::device_description> audio_device_manager::get_devices() const {
+  std::vector<device_description> devices;
+  if (device_.is_running()) devices.push_back({"Simulated audio device", simulated_channel_count});
+  return devices;
+}
+
+int audio_device_manager::get_channel_count(int index) const {
+  const std::vector<device_description> devices = get_devices();
+  if (index < 0 || index >= static_cast<int>(devices.size())) return 0;
+  return devices[static_cast<std::size_t>(index)].channel_count;
 }
 
 bool audio_device_manager::is_any_device_running() const { return device_.is_running(); }

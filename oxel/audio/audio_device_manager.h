@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/asio/simulated_device.h"
@@ -25,9 +26,21 @@ class audio_device_manager {
   };
   using play_observer = std::function<void(const played_block&)>;
 
+  // One present device as the device list shows it.
+  struct device_description {
+    std::string name;
+    int channel_count = 0;
+  };
+
   audio_device_manager();
   audio_device_manager(const audio_device_manager&) = delete;
   audio_device_manager& operator=(const audio_device_manager&) = delete;
+
+  // A snapshot of the present devices, in order: the simulated device while it
+  // runs (a stopped one is no device); empty when none is set up.
+  std::vector<device_description> get_devices() const;
+  // Channels of the device at that index of the list; 0 when there is none.
+  int get_channel_count(int index) const;
 
   // True when at least one device runs.
   bool is_any_device_running() const;

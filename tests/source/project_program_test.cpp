@@ -70,6 +70,20 @@ constexpr const char* curtain_record =
 constexpr const char* curtain_block =
     "\n</fx_active>\n<curtain_fx>\n<position_x> 0.5 </position_x>  <wind> 1 2 3 </wind> \n</curtain_fx>\n";
 
+// Generators of the same stack, each with its own settings block; the program
+// makes them and writes their blocks in their own form. Their sliders follow
+// the clip's parameters, which this project does not hold (they start at the
+// sliders' defaults); their texts are the effects' own.
+constexpr const char* generator_records =
+    "<stack_fx_iter_v2>\n<fx_name>\nsolid color\n</fx_name>\n<fx_base_id>\n620\n</fx_base_id>\n"
+    "<fx_active>\n1\n</fx_active>\n<color_source_fx>\nRed 0.25\nAlpha 0.5\n</color_source_fx>\n</stack_fx_iter_v2>\n"
+    "<stack_fx_iter_v2>\n<fx_name>\ncountdown_fx\n</fx_name>\n<fx_base_id>\n720\n</fx_base_id>\n"
+    "<fx_active>\n1\n</fx_active>\n<countdown_fx>\n<date>\n2040-03-04\n</date>\n<time>\n10:20:30\n</time>\n"
+    "<days_offset> 44 </days_offset>\n</countdown_fx>\n</stack_fx_iter_v2>\n"
+    "<stack_fx_iter_v2>\n<fx_name>\ntext engine\n</fx_name>\n<fx_base_id>\n820\n</fx_base_id>\n"
+    "<fx_active>\n1\n</fx_active>\n<text_fx>\n<text>\nhello   stage\n\nworld\n</text>"
+    "\n</text_fx>\n</stack_fx_iter_v2>";
+
 // A one-frame 16 x 16 grey clip.
 bool write_clip(const std::string& path) {
   oxel::video::uncompressed_vci_encoder encoder;
@@ -117,9 +131,10 @@ void write_project(const std::string& project) {
       auto clip = row->create_container(row->id, oxel::timing::time(0.0), oxel::show::clip_kind_fx_stack);
       auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
       ASSERT_NE(stack, nullptr);
-      std::istringstream record(std::string("<stack_fx>\n") + curtain_record + "\n</stack_fx>\n");
+      std::istringstream record(std::string("<stack_fx>\n") + curtain_record + "\n" + generator_records +
+                                "\n</stack_fx>\n");
       stack->read(record);
-      ASSERT_EQ(stack->entries.size(), 1u);
+      ASSERT_EQ(stack->entries.size(), 4u);
       oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
     }
     show.get_time_code_interface().add_time_code_parameters();
@@ -226,6 +241,12 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
     EXPECT_NE(text.find(std::string("<fx_name>\ncurtain_fx\n</fx_name>")), std::string::npos);
     EXPECT_EQ(text.find("curtain_fx_2"), std::string::npos);
     EXPECT_NE(text.find(curtain_block), std::string::npos);
+    // The generators were made, read their texts and wrote their blocks in their own form.
+    EXPECT_NE(text.find("<color_source_fx>\nRed "), std::string::npos);
+    EXPECT_NE(text.find("\nAlpha "), std::string::npos);
+    EXPECT_NE(text.find("<countdown_fx>\n<date>\n2040-03-04\n</date>\n<time>\n10:20:30\n</time>\n<pos_x> 0 </pos_x> "),
+              std::string::npos);
+    EXPECT_NE(text.find("<text_fx>\n<text>\nhello stage world\n</text>\n<scale> 1 </scale> "), std::string::npos);
     // The recorded input was read and written again by the program.
     const std::string shadows = file_text(shadow_file);
     EXPECT_NE(shadows.find("rehearsal"), std::string::npos) << shadows;
