@@ -115,9 +115,9 @@ void clone_fx::render(int width, int height) {
   const double px = value(position_x_id), py = value(position_y_id);
   const double aspect = static_cast<double>(height) / width;
   rotate_about(rx / 2 + px, ry / 2 + py, value(rotation_id), aspect);
-  const int mode = static_cast<int>(value(blend_mode_id));
+  const int mode = detail::to_int(value(blend_mode_id));
   set_clone_blend(mode);
-  const bool rotation_mode = static_cast<int>(value(displacement_mode_id)) == 1;
+  const bool rotation_mode = detail::to_int(value(displacement_mode_id)) == 1;
   const double t = rotation_mode ? 0.0 : value(displacement_x_id);
   const double u = rotation_mode ? 0.0 : value(displacement_y_id);
 

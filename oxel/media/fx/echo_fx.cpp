@@ -71,17 +71,20 @@ void echo_fx::bound_members() {
 }
 
 void echo_fx::apply_parameters() {
-  delay = static_cast<int>(get_parameter(echo_delay_id).value);
-  frequency = static_cast<int>(get_parameter(echo_frequency_id).value);
-  blend_function = static_cast<int>(get_parameter(echo_blend_id).value);
-  frame_skip = static_cast<int>(get_parameter(echo_frame_skip_id).value);
-  time_base = static_cast<int>(get_parameter(echo_time_base_id).value);
+  // The list sizes come from a show or a mapping too: kept to their declared ranges.
+  const auto bounded_int = [this](int id) {
+    return static_cast<int>(detail::bounded(get_parameter(id), get_parameter(id).value));
+  };
+  delay = bounded_int(echo_delay_id);
+  frequency = bounded_int(echo_frequency_id);
+  blend_function = detail::to_int(get_parameter(echo_blend_id).value);
+  frame_skip = bounded_int(echo_frame_skip_id);
+  time_base = detail::to_int(get_parameter(echo_time_base_id).value);
   fade_in = get_parameter(echo_fade_in_id).value > 0.5;
   fade_out = get_parameter(echo_fade_out_id).value > 0.5;
   black_and_white = get_parameter(echo_bw_id).value > 0.5;
   transition_mode = get_parameter(echo_transition_id).value > 0.5;
   filtering = get_parameter(echo_filtering_id).value;
-  bound_members();
 }
 
 void echo_fx::store_parameters() {

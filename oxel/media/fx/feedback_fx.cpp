@@ -147,7 +147,7 @@ void feedback_fx::apply_parameters() {
   apply_transform(*this, position, rotation, scale);
   blend = get_parameter(fb_blend_id).value;
   afterimage = get_parameter(fb_afterimage_id).value;
-  blend_function = static_cast<int>(get_parameter(fb_blend_func_id).value);
+  blend_function = detail::to_int(get_parameter(fb_blend_func_id).value);
   second_source_mask = get_parameter(fb_mask_id).value > 0.5;
 }
 
@@ -284,7 +284,7 @@ void feedback_float_fx::apply_parameters() {
   display_scale = get_parameter(fb_display_scale_id).value;
   display_gamma = get_parameter(fb_display_gamma_id).value;
   afterimage = get_parameter(fb_afterimage_id).value;
-  blend_function = static_cast<int>(get_parameter(fb_blend_func_id).value);
+  blend_function = detail::to_int(get_parameter(fb_blend_func_id).value);
 }
 
 void feedback_float_fx::store_parameters() {

@@ -47,8 +47,8 @@ freeze_frame_fx::freeze_frame_fx() : light_fx(get_display_name(), "freeze_frame_
 }
 
 void freeze_frame_fx::apply_parameters() {
-  blend_function = static_cast<int>(get_parameter(freeze_blend_id).value);
-  export_quality = static_cast<int>(get_parameter(freeze_quality_id).value);
+  blend_function = detail::to_int(get_parameter(freeze_blend_id).value);
+  export_quality = detail::to_int(get_parameter(freeze_quality_id).value);
   export_enabled = get_parameter(freeze_export_id).value > 0.5;
   hide_source = get_parameter(freeze_hide_id).value > 0.5;
   export_path = get_parameter(freeze_path_id).s_value;
@@ -112,9 +112,9 @@ void freeze_frame_fx::run_requests() {
 }
 
 void freeze_frame_fx::export_picture(int width, int height) {
-  picture<4> shot;
+  oxel::picture<4> shot;
   gl::read_pixels_to_picture(0, 0, width, height, shot, GL_RGBA);
-  if (!picture<4>::write_png(export_path, shot))
+  if (!oxel::picture<4>::write_png(export_path, shot))
     log_error.begin_message("fx") << "Freeze Frame FX : Failed to export frame to png : " << export_path << log_end;
 }
 

@@ -43,7 +43,7 @@ void picture_buffer_fx::render(int width, int height) {
   while (pictures_.size() < n) pictures_.emplace_back();
   while (pictures_.size() > n) pictures_.pop_front();
   if (pictures_.empty()) return;
-  picture<3> oldest = std::move(pictures_.front());
+  oxel::picture<3> oldest = std::move(pictures_.front());
   pictures_.pop_front();
   gl::read_pixels_to_picture(0, 0, w, h, oldest, GL_BGR);
   pictures_.push_back(std::move(oldest));

@@ -22,10 +22,10 @@ class picture_buffer_fx : public light_fx {
 
   // The kept frames, oldest first; 3 bytes per pixel in blue, green, red
   // order, bottom row first.
-  const std::deque<picture<3>>& get_pictures() const { return pictures_; }
+  const std::deque<oxel::picture<3>>& get_pictures() const { return pictures_; }
 
  private:
-  std::deque<picture<3>> pictures_;
+  std::deque<oxel::picture<3>> pictures_;
   int max_pictures_ = 500;
 };
 

@@ -86,12 +86,12 @@ double seek_frame_fx::get_seek_position() const {
   std::map<std::int32_t, sg::automation_axis_state> axes = scene->get_automation().get_axes();
   const auto found = axes.find(static_cast<std::int32_t>(axis));
   if (found == axes.end()) return encoder;
-  return found->second.get_extrapolated_position(static_cast<int>(get_parameter(seek_extrapolation_id).value), 0.0);
+  return found->second.get_extrapolated_position(detail::to_int(get_parameter(seek_extrapolation_id).value), 0.0);
 }
 
 void seek_frame_fx::render(int width, int height) {
   if (width < 1 || height < 1) return;
-  const int files = static_cast<int>(get_parameter(seek_files_id).value);
+  const int files = detail::to_int(get_parameter(seek_files_id).value);
   if (!decoder_->is_open() || files != opened_file_) {
     opened_file_ = files;
     if (decoder_->open_file(clip_path(files))) {

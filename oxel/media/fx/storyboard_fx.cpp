@@ -31,8 +31,8 @@ void storyboard_fx::free_gl() {
 }
 
 void storyboard_fx::apply_parameters() {
-  tiling_x = static_cast<int>(get_parameter(board_tiling_x_id).value);
-  tiling_y = static_cast<int>(get_parameter(board_tiling_y_id).value);
+  tiling_x = detail::to_int(get_parameter(board_tiling_x_id).value);
+  tiling_y = detail::to_int(get_parameter(board_tiling_y_id).value);
   frequency = static_cast<float>(get_parameter(board_frequency_id).value);
 }
 

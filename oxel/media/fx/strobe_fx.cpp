@@ -50,9 +50,10 @@ void strobe_fx::update_strobe_maximum() {
 
 void strobe_fx::apply_parameters() {
   // The ring length comes from a show or a mapping too: kept to its declared range.
-  strobe_buffer = static_cast<int>(detail::bounded(get_parameter(strobe_buffer_id), get_parameter(strobe_buffer_id).value));
-  strobe = static_cast<int>(get_parameter(strobe_id).value);
-  frame_rate = static_cast<int>(get_parameter(strobe_rate_id).value);
+  const fx_parameter& buffer = get_parameter(strobe_buffer_id);
+  strobe_buffer = static_cast<int>(detail::bounded(buffer, buffer.value));
+  strobe = detail::to_int(get_parameter(strobe_id).value);
+  frame_rate = detail::to_int(get_parameter(strobe_rate_id).value);
   update_strobe_maximum();
 }
 

@@ -53,9 +53,9 @@ stroboscope_fx::stroboscope_fx() : light_fx(get_display_name(), "stroboscope_fx"
 void stroboscope_fx::render(int width, int height) {
   if (width < 1 || height < 1) return;
   const bool sync = get_parameter(scope_sync_id).value > 0.5;
-  const int frequency = static_cast<int>(get_parameter(scope_frequency_id).value);
-  const int period = static_cast<int>(get_parameter(scope_period_id).value);
-  const int duration = static_cast<int>(get_parameter(scope_duration_id).value);
+  const int frequency = detail::to_int(get_parameter(scope_frequency_id).value);
+  const int period = detail::to_int(get_parameter(scope_period_id).value);
+  const int duration = detail::to_int(get_parameter(scope_duration_id).value);
   last_white_ = false;
   if (period > 0) {
     std::int64_t tick = 0;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "oxel/media/fx/time_fx_support.h"
+
 namespace oxel::media::fx {
 
 namespace {
@@ -31,8 +33,8 @@ stutter_fx::stutter_fx() : light_fx(get_display_name(), "stutter_fx", 0) {
 void stutter_fx::render(int width, int height) {
   if (width < 1 || height < 1) return;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const int frequency = static_cast<int>(get_parameter(stutter_frequency_id).value);
-  const int num_y = static_cast<int>(get_parameter(stutter_num_y_id).value);
+  const int frequency = detail::to_int(get_parameter(stutter_frequency_id).value);
+  const int num_y = detail::to_int(get_parameter(stutter_num_y_id).value);
   const auto quad_w = static_cast<float>(get_parameter(stutter_width_id).value);
   const auto quad_h = static_cast<float>(get_parameter(stutter_height_id).value);
   const bool sync = get_parameter(stutter_sync_id).value > 0.5;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "oxel/assert.h"
 #include "oxel/media/fx/fx_utils.h"
@@ -71,6 +72,13 @@ void capture_target(gl::texture& texture, int width, int height, GLint internal_
 double bounded(const fx_parameter& parameter, double value) {
   if (!(value == value)) return parameter.default_value;
   return std::clamp(value, parameter.min_value, parameter.max_value);
+}
+
+int to_int(double value) {
+  if (!(value == value)) return 0;
+  constexpr double low = static_cast<double>(std::numeric_limits<int>::min());
+  constexpr double high = static_cast<double>(std::numeric_limits<int>::max());
+  return static_cast<int>(std::clamp(value, low, high));
 }
 
 int max_3d_texture_size() {

@@ -47,6 +47,10 @@ void capture_target(gl::texture& texture, int width, int height, GLint internal_
 // storage are bounded by it when they come from a saved show or a mapping.
 double bounded(const fx_parameter& parameter, double value);
 
+// The value truncated toward zero, limited to the int range (NaN: 0), so a
+// wild number from a show or a mapping converts without overflow.
+int to_int(double value);
+
 // The largest side and depth of a 3D texture this GL takes (at least 1).
 int max_3d_texture_size();
 

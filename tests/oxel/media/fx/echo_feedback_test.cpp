@@ -318,7 +318,7 @@ TEST(echo_records, flags_read_as_non_zero_and_a_bad_close_tag_is_reported) {
   EXPECT_EQ(back.delay, 12);
   EXPECT_TRUE(back.fade_in);
 
-  test::expect_assertions expected;
+  oxel::test::expect_assertions expected;
   const std::uint64_t before = reported_assertion_count();
   std::istringstream broken("<echo_fx> <delay> 4 </frequency> </echo_fx>");
   back.read(broken);

@@ -137,8 +137,8 @@ TEST_F(freeze_frame_test, no_more_than_twenty_frames_and_the_export_holds_the_fr
   fx.set_parameter_value(28, 1.0, true);
   press(3);
   frame(30);
-  picture<4> written;
-  ASSERT_TRUE(picture<4>::read_png("content/freeze_frame.png", written, true));
+  oxel::picture<4> written;
+  ASSERT_TRUE(oxel::picture<4>::read_png("content/freeze_frame.png", written, true));
   ASSERT_EQ(written.width(), size);
   ASSERT_EQ(written.height(), size);
   gl::texture_rectangle newest = fx.get_frozen_frames().back();
@@ -168,7 +168,7 @@ TEST(freeze_frame_record, a_path_with_blanks_reads_back_and_the_toggles_follow) 
 
 TEST(freeze_frame_record, a_flag_other_than_0_or_1_stops_the_read) {
   freeze_frame_fx fx;
-  test::expect_assertions expected;
+  oxel::test::expect_assertions expected;
   std::istringstream in("<freeze_frame_fx>\n<quality> 40 </quality> <export> 2 </export> <quality> 70 </quality>\n"
                         "</freeze_frame_fx>\n");
   fx.read(in);

@@ -42,7 +42,7 @@ TEST_F(picture_buffer_test, a_smaller_buffer_drops_the_oldest_pictures_at_the_ne
   ASSERT_EQ(fx.get_pictures().size(), 3u);
   const int kept[3] = {8, 9, 10};
   for (std::size_t i = 0; i < 3; ++i) {
-    const picture<3>& p = fx.get_pictures()[i];
+    const oxel::picture<3>& p = fx.get_pictures()[i];
     ASSERT_EQ(p.width(), 20);
     ASSERT_EQ(p.height(), 30);
     const rgba_f c = test::bytes_of(test::frame_colour(kept[i]));

@@ -49,7 +49,7 @@ TEST_F(seek_position, the_encoder_drives_the_seek_unless_an_axis_of_the_scene_is
   sg::automation_axis_state axis;
   axis.position = 42;
   axis.last_update_ms = timing::get_system_time_ms_64();
-  const scene_with_axis holder(2, axis);
+  scene_with_axis holder(2, axis);
   EXPECT_EQ(fx.get_seek_position(), 12.5) << "axis id -1";
   fx.set_parameter_value(9, 2.7, false);
   EXPECT_EQ(fx.get_seek_position(), 42) << "2.7 selects axis 2";
