@@ -47,7 +47,8 @@ void reveal_video_fx::store_parameters() {
 }
 
 void reveal_video_fx::load_video() {
-  if (!player_->open(video_filename, false, false)) {
+  // Read-ahead makes every fetch deliver the frame asked for, not the one before.
+  if (!player_->open(video_filename, false, true)) {
     log_warning.begin_message("") << "Could not open video file " << video_filename << log_end;
     return;
   }

@@ -126,7 +126,9 @@ void seek_frame_fx::render(int width, int height) {
   const bool blending = get_parameter(seek_blending_id).value > 0.5;
   bool shown = false;
   if (decoder_->is_open()) {
-    shown = decoder_->render_frame(frame_texture_, whole, blending) && frame_texture_.is_valid();
+    // False also means the texture already holds that frame.
+    decoder_->render_frame(frame_texture_, whole, blending);
+    shown = frame_texture_.is_valid();
     if (shown) detail::draw_full(frame_texture_);
     if (shown && blending && decoder_->render_frame(next_frame_texture_, whole + 1, true) &&
         next_frame_texture_.is_valid()) {

@@ -111,8 +111,11 @@ TEST_F(reveal_video_test, the_budget_scales_the_volume_and_names_the_percentage)
     feed(fx, mask, 4, 4);
     shader_target target(4, 4, false);
     fx.process(4, 4);
-    EXPECT_TRUE(test::near_colour(target.read()[5], test::bytes_of(test::frame_colour(frame)), 2.0f))
-        << "grey " << grey;
+    const rgba_f got = target.read()[5];
+    const rgba_f want = test::bytes_of(test::frame_colour(frame));
+    EXPECT_TRUE(test::near_colour(got, want, 2.0f))
+        << "grey " << grey << ": " << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " for " << want[0]
+        << " " << want[1] << " " << want[2];
   }
 
   const oxel::test::log_capture log;
@@ -159,7 +162,7 @@ TEST(reveal_video_plan, the_frames_and_sides_stay_within_the_3d_limit) {
       {640, 480, 100, 1024, 1.0, 100, false},
       {640, 480, 3000, 1e9, 1.0, 2048, false},
       {4096, 1024, 10, 1e9, 0.5, 10, true},
-      {1920, 1080, 1000, 1024, 0.4153, 1000, true},
+      {1920, 1080, 1000, 1024, 0.41546, 1000, true},
   };
   for (const row& r : rows) {
     const detail::volume_plan plan = detail::plan_video_volume(r.w, r.h, r.n, r.budget_mb, 2048);

@@ -127,7 +127,8 @@ bool write_colour_clip(const std::string& path, int width, int height, int frame
 
 TEST_F(seek_skip_render, seek_frame_shows_the_clip_frame_of_the_position) {
   std::filesystem::create_directories("content");
-  ASSERT_TRUE(write_colour_clip(seek_frame_fx::clip_path(1), 8, 8, 5));
+  // 64 x 64 x 3 bytes is a whole number of sectors: frames go through the pixel buffer.
+  ASSERT_TRUE(write_colour_clip(seek_frame_fx::clip_path(1), 64, 64, 5));
   seek_frame_fx fx;
   fx.set_parameter_value(10, 1, false);  // files
   fx.set_parameter_value(6, 0, false);   // no smoothing
