@@ -97,17 +97,19 @@ bool freeze_frame_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>
   return handled;
 }
 
+// The clear goes first: a "Clear" and a "Freeze Frame" of the same frame (or
+// a press before the first frame, whose clear is pending) keep the new frame.
 void freeze_frame_fx::run_requests() {
+  if (clear_requested_) {
+    frozen_frames_.clear();
+    clear_requested_ = false;
+  }
   if (add_frame_requested_ && frozen_frames_.size() < static_cast<std::size_t>(max_frozen_frames))
     frozen_frames_.emplace_back();
   add_frame_requested_ = false;
   if (delete_index_ >= 0 && static_cast<std::size_t>(delete_index_) < frozen_frames_.size()) {
     frozen_frames_.erase(frozen_frames_.begin() + delete_index_);
     delete_index_ = -1;
-  }
-  if (clear_requested_) {
-    frozen_frames_.clear();
-    clear_requested_ = false;
   }
 }
 

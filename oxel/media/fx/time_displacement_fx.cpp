@@ -76,7 +76,14 @@ void time_displacement_fx::render(int width, int height) {
   const gl::texture_rectangle* map_ptr = detail::valid_input(get_inputs(), 1);
   glColor4f(1, 1, 1, 1);
   const int limit = detail::max_3d_texture_size();
-  if (map_ptr == nullptr || video.get_width() > limit || video.get_height() > limit) {
+  const bool too_large = video.get_width() > limit || video.get_height() > limit;
+  if (too_large && video.get_width() != refused_width_) {
+    log_warning.begin_message("fx") << "time_displacement : a " << video.get_width() << "x" << video.get_height()
+                                    << " picture exceeds the largest 3D texture (" << limit
+                                    << "); it is shown without displacement" << log_end;
+    refused_width_ = video.get_width();
+  }
+  if (map_ptr == nullptr || too_large) {
     detail::draw_full(video);
     return;
   }

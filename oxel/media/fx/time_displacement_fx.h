@@ -54,6 +54,8 @@ class time_displacement_fx : public light_fx {
   std::uint32_t filled_ = 0;
   float last_offset_ = 0.0f;
   float last_scale_ = 0.0f;
+  // The width of the last picture refused as too large for a 3D texture, warned once.
+  int refused_width_ = 0;
 };
 
 }  // namespace oxel::media::fx

@@ -67,7 +67,7 @@ class freeze_frame_test : public test::time_fx_test {
 };
 
 TEST_F(freeze_frame_test, the_first_press_appends_a_frame_and_captures_into_it_at_once) {
-  frame(0);
+  // Pressed before the first frame, whose clear is still pending.
   press(3);
   EXPECT_TRUE(fx.is_capture_requested());
   frame(1);
