@@ -75,8 +75,19 @@ void reveal_video_fx::load_video() {
   gl::texture_rectangle layer;
   layer.allocate(ws, hs, GL_RGB8);
   gl::framebuffer target(0);
+  // Clips of the program's own format deliver any frame by its index; the
+  // other decoders follow their own clock, so they are paused, set to the
+  // first frame and stepped one frame at a time.
+  const bool indexed = player_->get_type() == video::decoder_kind_vci;
+  player_->pause();
   for (std::int64_t i = 0; i < plan.frames; ++i) {
-    player_->draw_frame_exact(frame, i);
+    if (indexed) {
+      player_->draw_frame_exact(frame, i);
+    } else {
+      if (i == 0) player_->seek(0, true);
+      else player_->get_decoder()->step_forward(1);
+      player_->draw_frame(frame, i, true);
+    }
     target.bind();
     target.attach_texture(layer, 0);
     target.push_viewport(0, 0, ws, hs);

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "oxel/video/uncompressed_vci_encoder.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/media_clips.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -147,6 +149,30 @@ TEST_F(reveal_video_test, a_missing_file_is_logged_and_the_old_volume_stays) {
   back.read(in);
   EXPECT_EQ(back.video_filename, "reveal/none.vci");
   EXPECT_EQ(back.get_parameter(1).s_value, "reveal/none.vci");
+  fx.release_gl_resources();
+}
+
+TEST_F(reveal_video_test, an_encoded_clip_loads_frame_by_frame_in_order) {
+  // Ten flat frames, red rising by 25 per frame, green falling, losslessly encoded.
+  const std::string clip = oxel::test::media_clip(
+      "reveal_ramp.mp4",
+      "-f lavfi -i color=c=black:s=32x32:r=25 -vf \"geq=r='20+N*22':g='230-N*22':b=128\" -frames:v 10 "
+      "-c:v libx264 -qp 0 -pix_fmt yuv444p");
+  ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+  reveal_video_fx fx;
+  fx.set_parameter_string(1, clip, true);
+  ASSERT_EQ(fx.get_video_volume().get_depth(), 10);
+  for (int k = 0; k < 10; ++k) {
+    // The grey that reads the middle of slice k.
+    const float g = std::round(255.0f * (static_cast<float>(k) + 0.5f) / 10.0f) / 255.0f;
+    const rect_texture mask(4, 4, test::flat(4, 4, {g, g, g, 1}));
+    feed(fx, mask, 4, 4);
+    shader_target target(4, 4, false);
+    fx.process(4, 4);
+    const rgba_f got = target.read()[5];
+    EXPECT_NEAR(got[0], 20 + 22 * k, 6.0f) << "frame " << k;
+    EXPECT_NEAR(got[1], 230 - 22 * k, 6.0f) << "frame " << k;
+  }
   fx.release_gl_resources();
 }
 
