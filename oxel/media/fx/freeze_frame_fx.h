@@ -20,7 +20,11 @@ class freeze_frame_fx : public light_fx {
   static std::string get_display_name() { return "freeze_frame"; }
 
   void init_gl() override {}
-  void free_gl() override { frozen_frames_.clear(); }
+  // Releases every kept picture's texture; the entries (and their delete
+  // buttons) stay until deleted or cleared.
+  void free_gl() override {
+    for (gl::texture_rectangle& frame : frozen_frames_) frame.reset();
+  }
   void render(int width, int height) override;
   // The standard panel, then one "delete_freeze_frame_" i button per kept
   // picture in the second column (ids base + 6 + i).
