@@ -119,6 +119,10 @@ TEST_F(freeze_frame_test, each_kept_frame_has_a_delete_button_and_the_middle_one
     EXPECT_FALSE(fx.is_clear_requested());
     EXPECT_EQ(fx.get_delete_index(), -1) << offset;
   }
+  // GL release frees the pictures and keeps the entries with their buttons.
+  fx.release_gl_resources();
+  ASSERT_EQ(fx.get_frozen_frame_count(), 2u);
+  EXPECT_FALSE(fx.get_frozen_frames()[0].is_valid());
   press(4);
   frame(10);
   EXPECT_EQ(fx.get_frozen_frame_count(), 0u);
