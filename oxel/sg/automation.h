@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <string>
+
+#include "oxel/sg/automation_axis.h"
 
 namespace oxel::sg {
 
@@ -39,6 +42,21 @@ class automation {
   bool is_active() const;
   std::string get_network_id() const;
 
+  // A copy of the axis table (axis id to state), taken under the mutex: the
+  // receiver updates the table from its own thread.
+  std::map<std::int32_t, automation_axis_state> get_axes() const {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return axes;
+  }
+  void set_axis(std::int32_t axis_id, const automation_axis_state& state) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    axes[axis_id] = state;
+  }
+  void remove_axis(std::int32_t axis_id) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    axes.erase(axis_id);
+  }
+
   // The block's content (the scene writes the surrounding tags).
   void write(std::ostream& out) const;
   // Reads the fields up to "</automation>", which is left for the caller.
@@ -61,6 +79,8 @@ class automation {
   bool adaptive_filtering = false;
   double speed_threshold = 0.0;
   double sigma = 0.0;
+  // Not saved: the receiver's live data.
+  std::map<std::int32_t, automation_axis_state> axes;
 };
 
 }  // namespace oxel::sg

@@ -1,0 +1,111 @@
+#include "oxel/media/fx/time_fx_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "oxel/assert.h"
+#include "oxel/media/fx/fx_utils.h"
+
+namespace oxel::media::fx::detail {
+
+namespace {
+
+// The assertion entry of a close tag that was not found, naming the tag.
+void check_token(const std::string& token, const std::string& wanted) {
+  const std::string text = "token == ::std::string( \"" + wanted + "\" )";
+  report_assertion(token == wanted, text.c_str(), __FILE__, __LINE__, nullptr);
+}
+
+}  // namespace
+
+bool read_record(std::istream& in, const std::string& class_name, const std::vector<record_field>& fields) {
+  const std::string open_tag = "<" + class_name + ">";
+  const std::string end_tag = "</" + class_name + ">";
+  const std::istream::pos_type start = in.tellg();
+  std::string token;
+  in >> token;
+  if (token != open_tag) {
+    in.clear();
+    in.seekg(start);
+    return false;
+  }
+  while (in.good()) {
+    if (token == end_tag) break;
+    token.clear();
+    in >> token;
+    for (const record_field& field : fields) {
+      if (token != "<" + field.tag + ">") continue;
+      field.read(in);
+      token.clear();
+      in >> token;
+      check_token(token, "</" + field.tag + ">");
+      break;
+    }
+  }
+  OXEL_ASSERT(token == end_tag);
+  return true;
+}
+
+void write_record_open(std::ostream& out, const std::string& class_name) { out << "<" << class_name << ">\n"; }
+
+void write_record_close(std::ostream& out, const std::string& class_name) {
+  out << "\n</" << class_name << ">\n";
+}
+
+void write_vector3(std::ostream& out, const double (&v)[3]) {
+  out << fx_utils::savable(v[0]) << ' ' << fx_utils::savable(v[1]) << ' ' << fx_utils::savable(v[2]);
+}
+
+void read_vector3(std::istream& in, double (&v)[3]) { in >> v[0] >> v[1] >> v[2]; }
+
+const gl::texture_rectangle* valid_input(const std::vector<gl::texture_rectangle>& inputs, std::size_t index) {
+  return inputs.size() > index && inputs[index].is_valid() ? &inputs[index] : nullptr;
+}
+
+void draw_full(gl::texture& texture) { texture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false); }
+
+void capture_target(gl::texture& texture, int width, int height, GLint internal_format, GLenum format) {
+  texture.copy_from_framebuffer(0, 0, width, height, internal_format, format, GL_UNSIGNED_BYTE);
+}
+
+double bounded(const fx_parameter& parameter, double value) {
+  if (!(value == value)) return parameter.default_value;
+  return std::clamp(value, parameter.min_value, parameter.max_value);
+}
+
+int to_int(double value) {
+  if (!(value == value)) return 0;
+  constexpr double low = static_cast<double>(std::numeric_limits<int>::min());
+  constexpr double high = static_cast<double>(std::numeric_limits<int>::max());
+  return static_cast<int>(std::clamp(value, low, high));
+}
+
+int max_3d_texture_size() {
+  GLint size = 0;
+  glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &size);
+  return std::max(1, static_cast<int>(size));
+}
+
+volume_plan plan_video_volume(std::int64_t width, std::int64_t height, std::int64_t frames, double budget_mb,
+                              std::int64_t limit) {
+  constexpr double bytes_per_megabyte = 1048576.0;
+  volume_plan plan;
+  plan.frames = std::min(frames, limit);
+  const std::int64_t frame_bytes = width * height * 3;
+  const auto budget = static_cast<std::int64_t>(budget_mb * bytes_per_megabyte);
+  if (frame_bytes * plan.frames > budget) {
+    plan.scale = std::sqrt(static_cast<double>(budget) /
+                           (static_cast<double>(plan.frames) * static_cast<double>(frame_bytes)));
+    plan.over_budget = true;
+  }
+  // Neither side may pass the limit either.
+  const std::int64_t side = std::max(width, height);
+  if (static_cast<double>(side) * plan.scale > static_cast<double>(limit)) {
+    plan.scale = static_cast<double>(limit) / static_cast<double>(side);
+    plan.over_budget = true;
+  }
+  return plan;
+}
+
+}  // namespace oxel::media::fx::detail
