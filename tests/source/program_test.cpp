@@ -25,7 +25,11 @@
 #include "header/single_instance_check.h"
 #include "header/varelo_model.h"
 #include "oxel/gl/gl_window.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/quad_transfer_fx.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media.h"
+#include "oxel/singleton.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_player.h"
 #include "oxel/show/sequence.h"
@@ -975,3 +979,92 @@ TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
 }
 
 }  // namespace
+
+namespace {
+
+// The project of write_project with a second layer whose effect stack holds a
+// quad transfer effect taking the clip's layer as its input. The effect is
+// then stored in its second saved form ("<quad>", without name or id), which
+// only a live effect turns into the current form when the project is saved.
+void write_mapping_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_clip(project + "/content/clip.vci"));
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::media::media item = oxel::media::media::make_named("clip.vci");
+    item.create_property(oxel::media::media_property_directory);
+    item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
+    model.get_data().get_media_system().get_media_library().add_media(item);
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* source = root->add_layer(false);
+    auto clip = source->create_container(source->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+    clip->state.mn2 = "clip.vci";
+    clip->duration = oxel::timing::time(0);
+    oxel::show::layer* mapped = root->add_layer(false);
+    auto effect = mapped->create_container(mapped->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    effect->duration = oxel::timing::time(0);
+    effect->state.fs1 = source->id;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(effect->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(stack->add_fx("quad_transfer"), nullptr);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+  const std::string path = project + "/config/default_save.vrx";
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t from = text.find("<quads> 1");
+  const std::size_t to = text.find(" </quads>", from);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  text.replace(from, to - from, "<quads> 1\n <quad> 0 0 1 1 0 0 0.5 1 2 </quad>\n");
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+// A quad transfer effect in a layer's effect stack is made by the program
+// from the saved show (in an older form) and saved back from the live effect
+// when the program closes.
+TEST_F(program, a_quad_transfer_effect_in_a_stack_loads_and_saves_with_the_show) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_mapping_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save";
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  process->collect(1000);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(saved + ".vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("<quad> 0 0"), std::string::npos) << "the older form is not kept as text";
+  const std::size_t quad = text.find("<quad_v2>");
+  ASSERT_NE(quad, std::string::npos) << text;
+  const std::string record = text.substr(quad, text.find("</quad_v2>", quad) - quad);
+  EXPECT_NE(record.find("<d_size> 0.5 1 </d_size>"), std::string::npos) << record;
+  EXPECT_NE(record.find("<rot> 2 </rot>"), std::string::npos) << record;
+  EXPECT_NE(record.find("<name>\nQ 2\n</name>"), std::string::npos) << "named by the live effect: " << record;
+}

@@ -45,6 +45,8 @@ warp::warp(const warp& other)
       selected_point(other.selected_point),
       selected_x_line(other.selected_x_line),
       selected_y_line(other.selected_y_line),
+      last_pointer(other.last_pointer),
+      selected(other.selected),
       points(other.points),
       mesh(other.mesh) {}
 
@@ -58,6 +60,8 @@ warp& warp::operator=(const warp& other) {
   selected_point = other.selected_point;
   selected_x_line = other.selected_x_line;
   selected_y_line = other.selected_y_line;
+  last_pointer = other.last_pointer;
+  selected = other.selected;
   points = other.points;
   mesh = other.mesh;
   dirty = true;
@@ -81,6 +85,115 @@ void warp::set_point(int column, int row, const point& p) {
 
 void warp::select(std::int32_t index) {
   selected_point = index >= 0 && index < static_cast<std::int32_t>(points.size()) ? index : -1;
+  selected.assign(points.size(), false);
+  if (selected_point >= 0) selected[static_cast<std::size_t>(selected_point)] = true;
+}
+
+bool warp::is_selected(std::int32_t index) const {
+  return index >= 0 && index < static_cast<std::int32_t>(selected.size()) && selected[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::int32_t> warp::get_selected_points() const {
+  std::vector<std::int32_t> out;
+  for (std::size_t i = 0; i < selected.size(); ++i)
+    if (selected[i]) out.push_back(static_cast<std::int32_t>(i));
+  return out;
+}
+
+std::int32_t warp::find_nearest_point(float x, float y) const {
+  std::int32_t best = -1;
+  double best_d = 0.0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double dx = points[i].x() - x;
+    const double dy = points[i].y() - y;
+    const double d = dx * dx + dy * dy;
+    if (best < 0 || d < best_d) {
+      best = static_cast<std::int32_t>(i);
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+void warp::select_nearest_point(float x, float y, bool toggle) {
+  const std::int32_t nearest = find_nearest_point(x, y);
+  last_pointer = {x, y};
+  if (nearest < 0) return;
+  if (!toggle) {
+    select(nearest);
+    return;
+  }
+  selected.resize(points.size(), false);
+  const auto i = static_cast<std::size_t>(nearest);
+  selected[i] = !selected[i];
+  if (selected[i]) selected_point = nearest;
+  else if (selected_point == nearest) selected_point = -1;
+}
+
+void warp::select_line(float x, float y, int mode) {
+  last_pointer = {x, y};
+  if (mode == 0) {
+    selected_x_line = -1;
+    selected_y_line = -1;
+    return;
+  }
+  const std::int32_t nearest = find_nearest_point(x, y);
+  if (nearest < 0) return;
+  select(nearest);
+  if (mode == 1) select_x_line(nearest % columns);
+  else if (mode == 2) select_y_line(nearest / columns);
+}
+
+void warp::drag_selection_to(float x, float y, float falloff) {
+  const float dx = x - static_cast<float>(last_pointer.x());
+  const float dy = y - static_cast<float>(last_pointer.y());
+  last_pointer = {x, y};
+  apply_gaussian_offset(dx, dy, falloff);
+}
+
+void warp::apply_gaussian_offset(float dx, float dy, float radius) {
+  const std::vector<std::int32_t> chosen = get_selected_points();
+  if (chosen.empty()) return;
+  const std::vector<point> before = points;
+  const point offset{dx, dy};
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (is_selected(static_cast<std::int32_t>(i))) {
+      points[i] += offset;
+      continue;
+    }
+    if (!(radius > 0.0f)) continue;
+    double nearest = -1.0;
+    for (const std::int32_t c : chosen) {
+      const point d = before[i] - before[static_cast<std::size_t>(c)];
+      const double d2 = d.x() * d.x() + d.y() * d.y();
+      if (nearest < 0.0 || d2 < nearest) nearest = d2;
+    }
+    const double r = radius;
+    points[i] += offset * std::exp(-nearest / (2.0 * r * r));
+  }
+  dirty = true;
+}
+
+void warp::move_selected_lines(float x, float y) {
+  const double dx = x < 0.0f ? 0.0 : x - last_pointer.x();
+  const double dy = y < 0.0f ? 0.0 : y - last_pointer.y();
+  std::vector<bool> rows_moved(static_cast<std::size_t>(rows), false);
+  std::vector<bool> columns_moved(static_cast<std::size_t>(columns), false);
+  for (const std::int32_t i : get_selected_points()) {
+    const int c = i % columns;
+    const int r = i / columns;
+    if (dy != 0.0 && !rows_moved[static_cast<std::size_t>(r)]) {
+      rows_moved[static_cast<std::size_t>(r)] = true;
+      for (int k = 0; k < columns; ++k) points[static_cast<std::size_t>(r * columns + k)].y() += dy;
+    }
+    if (dx != 0.0 && !columns_moved[static_cast<std::size_t>(c)]) {
+      columns_moved[static_cast<std::size_t>(c)] = true;
+      for (int k = 0; k < rows; ++k) points[static_cast<std::size_t>(k * columns + c)].x() += dx;
+    }
+  }
+  if (x >= 0.0f) last_pointer.x() = x;
+  if (y >= 0.0f) last_pointer.y() = y;
+  recompute();
 }
 
 void warp::select_x_line(std::int32_t index) {
@@ -123,10 +236,16 @@ void warp::set_grid_size(int grid_columns, int grid_rows, bool resample) {
   columns = grid_columns;
   rows = grid_rows;
   points = std::move(next);
+  selected.assign(points.size(), false);
   selected_point = -1;
   selected_x_line = -1;
   selected_y_line = -1;
   dirty = true;
+}
+
+void warp::set_grid_size(int grid_columns, int grid_rows, double /*cell_width*/, double /*cell_height*/,
+                         bool regular) {
+  set_grid_size(grid_columns, grid_rows, !regular);
 }
 
 void warp::set_divisors(int x, int y) {

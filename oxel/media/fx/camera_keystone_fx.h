@@ -1,20 +1,4 @@
 #pragma once
 
-#include <string>
-
-#include "oxel/media/fx/effect_programs.h"
-#include "oxel/media/fx/fx_placeholder.h"
-
-namespace oxel::media::fx {
-
-// The "camera_keystone" effect; it draws nothing yet and keeps its saved settings.
-class camera_keystone_fx : public fx_placeholder {
- public:
-  camera_keystone_fx() : fx_placeholder(get_display_name(), "camera_keystone_fx", 0) {}
-  static std::string get_display_name() { return "camera_keystone"; }
-  // Compiles the effect's programs once, at registration; without a current
-  // GL context it compiles nothing and a later call does it.
-  static void load_shaders() { load_effect_programs(get_display_name()); }
-};
-
-}  // namespace oxel::media::fx
+// The camera keystone lives beside the keystone effect it shares its program source with.
+#include "oxel/media/fx/keystone_fx.h"

@@ -1,0 +1,79 @@
+#include <GL/glew.h>
+
+#include "oxel/gl/splines/warp.h"
+
+namespace oxel::gl::splines {
+
+namespace {
+
+// A unit view (0 to 1 on both axes) pushed around a drawing.
+class unit_view {
+ public:
+  explicit unit_view(bool on) : on_(on) {
+    if (!on_) return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+  }
+  ~unit_view() {
+    if (!on_) return;
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
+  unit_view(const unit_view&) = delete;
+  unit_view& operator=(const unit_view&) = delete;
+
+ private:
+  bool on_;
+};
+
+}  // namespace
+
+void warp::draw(float /*value*/, bool unit_ortho) {
+  const unit_view view(unit_ortho);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_TEXTURE_RECTANGLE);
+  glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+  for (int r = 0; r < rows; ++r) {
+    glBegin(GL_LINE_STRIP);
+    for (int c = 0; c < columns; ++c) glVertex2d(get_point(c, r).x(), get_point(c, r).y());
+    glEnd();
+  }
+  for (int c = 0; c < columns; ++c) {
+    glBegin(GL_LINE_STRIP);
+    for (int r = 0; r < rows; ++r) glVertex2d(get_point(c, r).x(), get_point(c, r).y());
+    glEnd();
+  }
+  glBegin(GL_POINTS);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (is_selected(static_cast<std::int32_t>(i))) glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
+    else glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glVertex2d(points[i].x(), points[i].y());
+  }
+  glEnd();
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void warp::draw_textured(float /*value*/) {
+  if (dirty || mesh.size() != static_cast<std::size_t>(divisor_x) * static_cast<std::size_t>(divisor_y)) recompute();
+  const unit_view view(true);
+  for (int j = 0; j + 1 < divisor_y; ++j) {
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int i = 0; i < divisor_x; ++i) {
+      for (const int row : {j + 1, j}) {
+        const point& p = mesh[static_cast<std::size_t>(row * divisor_x + i)];
+        glTexCoord2d(static_cast<double>(i) / (divisor_x - 1), static_cast<double>(row) / (divisor_y - 1));
+        glVertex2d(p.x(), p.y());
+      }
+    }
+    glEnd();
+  }
+}
+
+}  // namespace oxel::gl::splines

@@ -1,0 +1,279 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider_2d.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/media/fx/keystone_fx.h"
+#include "tests/oxel/gl/shader_test_support.h"
+#include "tests/oxel/gl/texture_test_support.h"
+#include "tests/oxel/media/fx/fx_test_support.h"
+
+namespace oxel::media::fx {
+namespace {
+
+using gl::test::rect_texture;
+using gl::test::rgba_f;
+using gl::test::shader_target;
+using vector2 = keystone_fx::vector2;
+using matrix3 = math::matrix<3, 3, double>;
+
+// Red counts columns and green rows, four steps a texel.
+std::vector<rgba_f> grid_texels(int size) {
+  std::vector<rgba_f> texels;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) texels.push_back({(4.0f * x + 2.0f) / 255.0f, (4.0f * y + 2.0f) / 255.0f, 1.0f, 1.0f});
+  return texels;
+}
+
+// The homography of the unit square onto four corners (left down, left up,
+// right up, right down), solved here in closed form.
+matrix3 square_to_quad(const vector2& p0, const vector2& p3, const vector2& p2, const vector2& p1) {
+  // Corners in order (0,0) p0, (1,0) p1, (1,1) p2, (0,1) p3.
+  const double sx = p0.x() - p1.x() + p2.x() - p3.x();
+  const double sy = p0.y() - p1.y() + p2.y() - p3.y();
+  const double dx1 = p1.x() - p2.x(), dx2 = p3.x() - p2.x(), dy1 = p1.y() - p2.y(), dy2 = p3.y() - p2.y();
+  const double det = dx1 * dy2 - dx2 * dy1;
+  const double g = (sx * dy2 - dx2 * sy) / det;
+  const double h = (dx1 * sy - sx * dy1) / det;
+  matrix3 m;
+  m(0, 0) = p1.x() - p0.x() + g * p1.x();
+  m(0, 1) = p3.x() - p0.x() + h * p3.x();
+  m(0, 2) = p0.x();
+  m(1, 0) = p1.y() - p0.y() + g * p1.y();
+  m(1, 1) = p3.y() - p0.y() + h * p3.y();
+  m(1, 2) = p0.y();
+  m(2, 0) = g;
+  m(2, 1) = h;
+  m(2, 2) = 1.0;
+  return m;
+}
+
+vector2 through(const matrix3& m, const vector2& p) {
+  const double w = m(2, 0) * p.x() + m(2, 1) * p.y() + m(2, 2);
+  return {(m(0, 0) * p.x() + m(0, 1) * p.y() + m(0, 2)) / w, (m(1, 0) * p.x() + m(1, 1) * p.y() + m(1, 2)) / w};
+}
+
+class keystone_drawing : public gl::test::texture_test {
+ protected:
+  static constexpr int size = 48;
+  std::vector<rgba_f> draw(keystone_fx& fx) {
+    const rect_texture picture(size, size, grid_texels(size));
+    shader_target target(size, size, false);
+    EXPECT_TRUE(target.complete());
+    fx.set_input(0, test::external_texture(picture.name(), size, size));
+    fx.process(size, size);
+    std::vector<rgba_f> pixels = target.read();
+    fx.release_gl_resources();
+    return pixels;
+  }
+  void TearDown() override {
+    unload_effect_programs();
+    texture_test::TearDown();
+  }
+};
+
+TEST_F(keystone_drawing, a_new_keystone_passes_the_picture_and_fades_only_its_edge) {
+  keystone_fx fx;
+  const std::vector<rgba_f> pixels = draw(fx);
+  ASSERT_NE(effect_fragment_program("keystone", "projector_homography_fp"), nullptr);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const rgba_f& p = pixels[static_cast<std::size_t>(y * size + x)];
+      const int edge = std::min(std::min(x, y), std::min(size - 1 - x, size - 1 - y));
+      if (edge >= 10) {
+        EXPECT_EQ(p[0], 4.0f * x + 2.0f) << x << "," << y;
+        EXPECT_EQ(p[1], 4.0f * y + 2.0f) << x << "," << y;
+        EXPECT_EQ(p[3], 255.0f);
+      } else if (edge == 0) {
+        EXPECT_LT(p[3], 0.1f * 255.0f) << "the border pixel is nearly faded out";
+      }
+    }
+}
+
+TEST_F(keystone_drawing, moved_corners_map_the_picture_as_the_homography_of_the_four_points) {
+  keystone_fx fx;
+  fx.set_parameter_value(13, 0.0, false);  // no soft edge
+  fx.set_parameter_value(9, 10.0, false);
+  fx.set_parameter_value(10, 5.0, false);
+  fx.set_parameter_value(3, -5.0, false);
+  fx.set_parameter_value(4, 90.0, false);
+  fx.set_parameter_value(5, 95.0, false);
+  fx.set_parameter_value(6, 110.0, false);
+  fx.set_parameter_value(7, 80.0, true);
+  const matrix3 h = square_to_quad(fx.pos_left_down / 100.0, fx.pos_left_up / 100.0, fx.pos_right_up / 100.0,
+                                   fx.pos_right_down / 100.0);
+  const matrix3 inverse = h.inverse();
+  const std::vector<rgba_f> pixels = draw(fx);
+  int checked = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const vector2 s = through(inverse, {(x + 0.5) / size, (y + 0.5) / size}) * static_cast<double>(size);
+      const rgba_f& p = pixels[static_cast<std::size_t>(y * size + x)];
+      const double fx_part = s.x() - std::floor(s.x());
+      const double fy_part = s.y() - std::floor(s.y());
+      // Sample points within a hair of a texel border may fall either side.
+      if (fx_part < 0.02 || fx_part > 0.98 || fy_part < 0.02 || fy_part > 0.98) continue;
+      if (s.x() < 0 || s.y() < 0 || s.x() >= size || s.y() >= size) {
+        EXPECT_EQ(p[3], 0.0f) << "outside the quadrilateral at " << x << "," << y;
+        continue;
+      }
+      EXPECT_NEAR(p[0], 4.0 * std::floor(s.x()) + 2.0, 1.0) << x << "," << y;
+      EXPECT_NEAR(p[1], 4.0 * std::floor(s.y()) + 2.0, 1.0) << x << "," << y;
+      ++checked;
+    }
+  EXPECT_GT(checked, size * size / 2);
+}
+
+TEST_F(keystone_drawing, the_calibration_view_shows_the_picture_half_transparent) {
+  keystone_fx fx;
+  fx.set_parameter_value(14, 1.0, true);
+  const std::vector<rgba_f> pixels = draw(fx);
+  const rgba_f& centre = pixels[static_cast<std::size_t>(24 * size + 24)];
+  EXPECT_NEAR(centre[0], 0.5 * (4.0 * 24 + 2.0), 1.0);
+  EXPECT_NEAR(centre[3], 128.0, 1.5);
+}
+
+TEST(keystone_settings, a_new_keystone_has_its_corners_and_parameters) {
+  keystone_fx fx;
+  EXPECT_EQ(fx.get_parameter_ids(), (std::vector<int>{9, 10, 3, 4, 5, 6, 7, 8, 13, 14, 15}));
+  EXPECT_EQ(fx.get_parameter(4).name, "corner_2_y");
+  EXPECT_EQ(fx.get_parameter(4).value, 100.0);
+  EXPECT_EQ(fx.get_parameter(15).name, "Invert Calibration");
+  EXPECT_EQ(fx.calibration.get_source_points().size(), 4u);
+  EXPECT_EQ(fx.calibration.get_homography(), matrix3::identity());
+}
+
+class keystone_panel : public ::testing::Test {
+ protected:
+  static constexpr int base = 3000;
+  void SetUp() override {
+    singleton<oglui::oglui_interface>::destroy_instance();
+    fx.set_ui_id_base(base);
+  }
+  void TearDown() override { singleton<oglui::oglui_interface>::destroy_instance(); }
+  keystone_fx fx;
+  oglui::widget panel{"panel", 1, true, false, true};
+};
+
+TEST_F(keystone_panel, a_corner_slider_moves_the_corner_reports_it_and_refits) {
+  fx.build_panel(panel, false);
+  auto* corner3 = dynamic_cast<oglui::slider_2d*>(panel.find_item(base + 5, oglui::type_slider_2d));
+  ASSERT_NE(corner3, nullptr);
+  EXPECT_EQ(corner3->get_value(), oglui::vector2d(100.0, 100.0));
+  oglui::event e(oglui::event_type::value_changed, base + 5);
+  e.a_data = 90.0;
+  e.b_data = 110.0;
+  std::vector<fx_parameter*> changed;
+  ASSERT_TRUE(fx.on_panel_event(e, changed));
+  EXPECT_EQ(fx.pos_right_up, vector2(90.0, 110.0));
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[0]->id, 5);
+  EXPECT_EQ(changed[1]->id, 6);
+  EXPECT_EQ(fx.get_parameter(5).value, 90.0);
+  EXPECT_EQ(fx.get_parameter(6).value, 110.0);
+  const vector2 top_right = calibration::calibration_2d_interface::apply(fx.calibration.get_homography(), {1.0, 1.0});
+  EXPECT_NEAR(top_right.x(), 0.9, 1e-9);
+  EXPECT_NEAR(top_right.y(), 1.1, 1e-9);
+
+  oglui::event soft(oglui::event_type::value_changed, base + 13);
+  soft.d_value = 25.0;
+  changed.clear();
+  EXPECT_TRUE(fx.on_panel_event(soft, changed));
+  EXPECT_EQ(fx.soft_edge, 25.0);
+  oglui::event unknown(oglui::event_type::value_changed, base + 40);
+  EXPECT_FALSE(fx.on_panel_event(unknown, changed));
+}
+
+TEST_F(keystone_panel, the_panel_places_the_corners_like_the_picture_and_shows_invert) {
+  fx.set_parameter_value(15, 1.0, false);
+  fx.build_panel(panel, false);
+  auto ids = [&](int id) {
+    std::vector<int> out;
+    auto* c = dynamic_cast<oglui::container*>(panel.find_item(id, oglui::type_widget));
+    if (c != nullptr)
+      for (const oglui::item* it : c->get_items()) out.push_back(it->get_id() - base);
+    return out;
+  };
+  EXPECT_EQ(ids(base + 1), (std::vector<int>{3, 9, 13, 14, 15}));
+  EXPECT_EQ(ids(base + 2), (std::vector<int>{5, 7}));
+  auto* invert = dynamic_cast<oglui::toggle*>(panel.find_item(base + 15, oglui::type_toggle));
+  ASSERT_NE(invert, nullptr);
+  EXPECT_TRUE(invert->get_value());
+}
+
+TEST(keystone_saved_form, writes_its_record_and_partial_records_keep_the_rest) {
+  keystone_fx fx;
+  fx.pos_left_up = {-5.0, 90.0};
+  fx.soft_edge = 4.0;
+  fx.show_calibration = true;
+  fx.set_parameter_value(15, 1.0, false);
+  std::ostringstream out;
+  fx.write(out);
+  EXPECT_EQ(out.str(),
+            "<keystone_fx>\n <pos_left_down> 0 0 </pos_left_down>\n <pos_left_up> -5 90 </pos_left_up>\n"
+            " <pos_right_up> 100 100 </pos_right_up>\n <pos_right_down> 100 0 </pos_right_down>\n"
+            " <brightness> 0 </brightness>\n <contrast> 1 </contrast>\n <soft_edge> 4 </soft_edge>\n"
+            " <show_calib> 1 </show_calib>\n <invert> 1 </invert>\n\n</keystone_fx>\n");
+  keystone_fx back;
+  std::istringstream in(out.str());
+  back.read(in);
+  EXPECT_EQ(back.pos_left_up, vector2(-5.0, 90.0));
+  EXPECT_EQ(back.get_parameter(3).value, -5.0);
+  EXPECT_TRUE(back.show_calibration);
+  EXPECT_EQ(back.get_program_matrix(), back.calibration.get_homography()) << "inverted: the homography itself";
+
+  keystone_fx partial;
+  partial.pos_right_down = {70.0, 10.0};
+  std::istringstream soft("<keystone_fx> <soft_edge> 20 </soft_edge> </keystone_fx>");
+  partial.read(soft);
+  EXPECT_EQ(partial.soft_edge, 20.0);
+  EXPECT_EQ(partial.get_parameter(13).value, 20.0);
+  EXPECT_EQ(partial.pos_right_down, vector2(70.0, 10.0));
+  EXPECT_EQ(partial.get_parameter(7).value, 70.0);
+
+  keystone_fx untouched;
+  std::istringstream other("<quad_transfer_fx>");
+  untouched.read(other);
+  EXPECT_EQ(untouched.get_parameter(13).value, 10.0);
+  std::string token;
+  other >> token;
+  EXPECT_EQ(token, "<quad_transfer_fx>");
+}
+
+TEST(camera_keystone, the_combos_follow_the_model_table) {
+  auto& table = camera_keystone_presets();
+  table.clear();
+  camera_keystone_fx empty;
+  EXPECT_EQ(empty.get_parameter(3).value, -1.0) << "no model: no selection";
+  EXPECT_TRUE(empty.get_parameter(3).combo_items.empty());
+  EXPECT_EQ(empty.get_selected_preset(), nullptr);
+
+  table.push_back({"wide", {{"a", matrix3::identity()}}});
+  table.push_back({"tele", {{"near", matrix3::identity()}, {"mid", matrix3::identity()}, {"far", matrix3::identity()}}});
+  camera_keystone_fx fx;
+  fx.set_parameter_value(3, 5.0, false);
+  fx.set_parameter_value(4, 2.0, false);
+  fx.rebuild_parameters();
+  EXPECT_EQ(fx.get_parameter(3).value, 1.0);
+  ASSERT_EQ(fx.get_parameter(3).combo_items.size(), 2u);
+  EXPECT_EQ(fx.get_parameter(3).combo_items[1].name, "tele");
+  ASSERT_EQ(fx.get_parameter(4).combo_items.size(), 3u);
+  EXPECT_EQ(fx.get_parameter(4).combo_items[2].name, "far");
+  EXPECT_EQ(fx.get_parameter(4).value, 0.0);
+  ASSERT_NE(fx.get_selected_preset(), nullptr);
+  EXPECT_EQ(fx.get_selected_preset()->name, "near");
+  table.clear();
+}
+
+}  // namespace
+}  // namespace oxel::media::fx
