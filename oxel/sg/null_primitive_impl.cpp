@@ -3,6 +3,7 @@
 #include "oxel/assert.h"
 #include "oxel/sg/null_primitive.h"
 #include "oxel/sg/primitive_data.h"
+#include "oxel/sg/sg_xml.h"
 
 namespace oxel::sg {
 
@@ -35,8 +36,7 @@ std::istream& null_primitive::load(std::istream& in) {
       block::expect_close(in, "</lt_id>", null_source);
     }
   }
-  report_assertion(token == "</null_primitive>", "token == ::std::string( \"</null_primitive>\" )", null_source, 0,
-                   nullptr);
+  xml::check_close(token, "</null_primitive>", null_source);
   return in;
 }
 

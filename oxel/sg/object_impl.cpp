@@ -212,7 +212,7 @@ std::istream& object::load(std::istream& in) {
   const bool older = token == "<object>";
   const std::string end = older ? "</object>" : "</object_2>";
   while (in >> token && token != end) read_element(in, token, older);
-  report_assertion(token == end, ("token == ::std::string( \"" + end + "\" )").c_str(), object_source, 0, nullptr);
+  xml::check_close(token, end.c_str(), object_source);
   return in;
 }
 

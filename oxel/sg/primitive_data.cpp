@@ -34,8 +34,7 @@ namespace block {
 void expect_close(std::istream& in, const char* close, const char* source) {
   std::string token;
   in >> token;
-  report_assertion(token == std::string(close), (std::string("token == ::std::string( \"") + close + "\" )").c_str(),
-                   source, 0, nullptr);
+  xml::check_close(token, close, source);
 }
 
 std::string read_text(std::istream& in, const char* close, const char* source) {
@@ -114,7 +113,7 @@ void read_vertex_info(std::istream& in, vertex_info& info) {
         info.wl.push_back(item);
         block::expect_close(in, "</wl_iter>", data_source);
       }
-      report_assertion(token == "</wl>", "token == ::std::string( \"</wl>\" )", data_source, 0, nullptr);
+      xml::check_close(token, "</wl>", data_source);
     }
   }
 }

@@ -348,9 +348,9 @@ std::istream& primitive::read_primitive_block(std::istream& in) {
       invalidate();
     }
   }
-  report_assertion(token == "</primitive>" || token == "</object>",
-                   "token == ::std::string( \"</primitive>\" ) || token == ::std::string( \"</object>\" )", source, 0,
-                   nullptr);
+  if (token != "</primitive>" && token != "</object>")
+    xml::report_mismatch("token == ::std::string( \"</primitive>\" ) || token == ::std::string( \"</object>\" )",
+                         source);
   if (id_version > 1)
     singleton<log_manager>::get_instance()->add_message("primitive::load() : Invalid Light Tracker ID version.",
                                                         WARNING, "scene_graph");
@@ -380,9 +380,9 @@ void primitive::read_children(std::istream& in) {
         expect(in, "</data>");
       }
     }
-    report_assertion(token == "</child_iter>", "token == ::std::string( \"</child_iter>\" )", source, 0, nullptr);
+    xml::check_close(token, "</child_iter>", source);
   }
-  report_assertion(token == "</children>", "token == ::std::string( \"</children>\" )", source, 0, nullptr);
+  xml::check_close(token, "</children>", source);
 }
 
 }  // namespace oxel::sg

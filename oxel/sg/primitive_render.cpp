@@ -329,7 +329,7 @@ void scene_graph::render_primitive(std::int32_t id, bool draw_vertices, bool wir
                                    bool transparency, const std::array<double, 4>& color, double line_width) {
   const std::vector<primitive*>& list = root_primitive_.get_flattened();
   glColor4d(1.0, 1.0, 1.0, 1.0);
-  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_HINT_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT);
   glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
   glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
   if (wireframe) {

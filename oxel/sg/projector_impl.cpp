@@ -8,6 +8,7 @@
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/sg_xml.h"
 #include "oxel/singleton.h"
 
 namespace oxel::sg {
@@ -225,7 +226,7 @@ std::istream& projector::load(std::istream& in) {
     }
   }
   if (version == 1) ipt = true;
-  report_assertion(token == "</projector>", "token == ::std::string( \"</projector>\" )", projector_source, 0, nullptr);
+  xml::check_close(token, "</projector>", projector_source);
   return in;
 }
 

@@ -247,8 +247,7 @@ std::istream& virtual_camera::load(std::istream& in) {
     return in;
   }
   while (in >> token && token != "</virtual_camera>") read_camera_element(in, token, camera_source);
-  report_assertion(token == "</virtual_camera>", "token == ::std::string( \"</virtual_camera>\" )", camera_source, 0,
-                   nullptr);
+  xml::check_close(token, "</virtual_camera>", camera_source);
   return in;
 }
 
