@@ -91,7 +91,8 @@ TEST_F(primitive_render, transparency_blends_at_the_opacity_and_leaves_blending_
     EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
     const std::array<double, 4> after = current_colour();
     if (transparency) {
-      EXPECT_EQ(after, (std::array<double, 4>{1.0, 1.0, 1.0, 0.8}));
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(after[static_cast<std::size_t>(i)], 1.0);
+      EXPECT_NEAR(after[3], 0.8, 1e-6);
     } else {
       EXPECT_NEAR(after[3], 0.4, 1e-6);
     }
