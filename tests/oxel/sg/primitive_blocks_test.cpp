@@ -8,12 +8,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/log_manager.h"
 #include "oxel/sg/null_primitive.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/primitive_data.h"
 #include "oxel/sg/projector.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "tests/support/log_capture.h"
@@ -394,6 +396,42 @@ TEST(primitive_blocks, object_elements_of_both_forms) {
     o.load(in);
     r.check(o);
   }
+}
+
+}  // namespace
+}  // namespace oxel::sg
+
+namespace oxel::sg {
+namespace {
+
+TEST(primitive_blocks, the_scene_section_carries_the_whole_tree_in_the_root_block) {
+  scene_graph scene;
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  auto* device = dynamic_cast<projector*>(scene.add_primitive("Camera", wall));
+  ASSERT_NE(device, nullptr);
+  device->set_label("Balcony camera");
+  device->mlgi = 9;
+  scene.add_primitive("Virtual Camera", nullptr)->set_opacity(0.5, false);
+  std::ostringstream out;
+  scene.write_xml(out);
+
+  scene_graph again;
+  std::istringstream in(out.str());
+  again.read_xml(in);
+  const std::vector<primitive*> list = again.get_primitive_list();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->get_id(), wall->get_id());
+  EXPECT_EQ(list[0]->type(), default_object_type);
+  auto* read_device = dynamic_cast<projector*>(again.get_primitive(device->get_id()));
+  ASSERT_NE(read_device, nullptr);
+  EXPECT_EQ(read_device->get_parent(), list[0]);
+  EXPECT_EQ(read_device->get_type(), camera_type);
+  EXPECT_EQ(read_device->get_label(), "Balcony camera");
+  EXPECT_EQ(read_device->mlgi, 9);
+  EXPECT_EQ(list[2]->type(), virtual_camera_type);
+  EXPECT_EQ(list[2]->get_opacity(), 0.5);
+  EXPECT_EQ(again.get_root().get_id(), 0);
+  EXPECT_EQ(again.get_next_primitive_id(), scene.get_next_primitive_id());
 }
 
 }  // namespace
