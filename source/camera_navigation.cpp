@@ -75,8 +75,14 @@ void varelo_controller::update() {
   oxel::sg::primitive* controlled = scene->get_primitive(joystick->controlled_camera);
   if (controlled == nullptr) return;
   auto* cam = dynamic_cast<oxel::sg::virtual_camera*>(controlled);
-  oxel::sg::view_control& view = cam != nullptr ? cam->get_view_control() : scene->sg_ui_.get_active_view_control();
-  if (cam != nullptr) camera_navigation::apply_axes(view, *joystick, speed, dt);
+  oxel::sg::view_control& view =
+      cam != nullptr ? cam->get_current_view_control() : scene->sg_ui_.get_active_view_control();
+  if (cam != nullptr) {
+    const oxel::sg::view_control before = view;
+    camera_navigation::apply_axes(view, *joystick, speed, dt);
+    // The camera stands where its view went.
+    if (!(view == before)) cam->apply_current_view_to_transform();
+  }
 
   // Headset cameras, by their names as they stand (case matters here).
   const std::string& name = controlled->get_label();
@@ -94,4 +100,5 @@ void varelo_controller::update() {
   eye.y() += -joystick->tilt * 0.01 * speed * dt;
   view.set_position(eye);
   view.set_look_at_y(eye.y());
+  if (cam != nullptr) cam->apply_current_view_to_transform();
 }

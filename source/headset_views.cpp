@@ -32,8 +32,8 @@ oxel::sg::virtual_camera* find_headset_camera(oxel::sg::scene_graph& scene, cons
   if (made == nullptr) return nullptr;
   made->set_label(created_name);
   // The new camera stands back from the origin and looks at it.
-  made->get_view_control().set_position({0.0, 1.7, 5.0});
-  made->get_view_control().aim_at({0.0, 1.7, 0.0});
+  made->set_translation({0.0, 1.7, 5.0}, true);
+  made->look_at({0.0, 1.7, 0.0});
   return made;
 }
 
@@ -72,7 +72,7 @@ bool headset_frame(varelo_dialog& window, Module& module, const char* section_na
 
   module.begin_frame();
   if (!menu_windows::toolkit()->is_ui_visible() && window.get_view() != nullptr) window.get_view()->draw(true);
-  oxel::sg::view_control& camera_view = cam->get_view_control();
+  oxel::sg::view_control& camera_view = cam->get_current_view_control();
   for (int eye : {1, 2}) {
     module.prepare_eye(eye);
     // The headset hands its matrices in GL's column order; the view takes them row-major.
@@ -85,6 +85,7 @@ bool headset_frame(varelo_dialog& window, Module& module, const char* section_na
   module.submit();
 
   camera_view.set_look_at_y(camera_view.get_position().y());
+  cam->apply_current_view_to_transform();
   editor_view = saved_view;
   cam->set_opacity(saved_opacity, false);
   grid = saved_grid;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oxel/composite.h"
+#include "oxel/gl/vertex_layouts.h"
 #include "oxel/math/matrix.h"
 #include "oxel/math/quad.h"
 #include "oxel/math/vector.h"
@@ -159,6 +160,16 @@ class mesh_model : public composite<mesh_model> {
   std::vector<point> get_vertex_positions() const;
 
   // ---- Drawing ----
+  // The facets as triangles, else the vertices as points, else nothing;
+  // positions from `replacement` where it has them.
+  virtual void draw(const std::vector<point>* replacement = nullptr) const;
+  // Each facet as the fan (c0, c1, c2), (c0, c2, c3), ... of its corners,
+  // with the corners' normals and texture coordinates when every corner of
+  // the facet has valid ones (else (0, 0, 1) and (0, 0)).
+  std::vector<gl::vertex_t2f_n3f_v3f> make_facet_vertices(const std::vector<point>* replacement = nullptr) const;
+  void draw_facets(const std::vector<point>* replacement = nullptr) const;
+  // The display list, compiled from draw() when dirty, then called.
+  void draw_display_list();
   // Vertices as smoothed GL points, from `replacement` when given.
   void draw_points(const std::vector<point>* replacement = nullptr) const;
   // The ribbons along the border edges that draw_border_ribbons draws:

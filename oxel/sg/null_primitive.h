@@ -16,6 +16,9 @@ class null_primitive : public primitive {
   std::int32_t type() const override { return null_primitive_type; }
   bool is_type_of(std::int32_t t) const override { return t == null_primitive_type; }
   bool is_mapping_surface() const override { return false; }
+  // <null_primitive> around the <primitive> block, with the integer field.
+  std::ostream& save(std::ostream& out) const override;
+  std::istream& load(std::istream& in) override;
 
   // The class's own integer field; -1 when made by the scene.
   std::int32_t null_id = -1;

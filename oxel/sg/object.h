@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "oxel/math/quad.h"
 #include "oxel/sg/primitive.h"
@@ -9,8 +10,9 @@
 namespace oxel::sg {
 
 // A 3D object: the mesh model projectors project onto. It says what it is
-// (display mode), how it takes part in blending, and, for the show, which
-// part of the canvas it shows and whether it is shown at all.
+// (display mode), how it takes part in blending, how it relates to a parent
+// object (hierarchy mode: a child object shows its parent's texture), and,
+// for the show, which part of the canvas it shows and whether it is shown.
 class object : public primitive {
  public:
   explicit object(const std::string& model_name) : primitive(model_name) {}
@@ -18,8 +20,18 @@ class object : public primitive {
 
   std::int32_t type() const override { return default_object_type; }
   bool is_type_of(std::int32_t t) const override { return t == default_object_type; }
-  // A surface the show maps content onto: not decorative.
+  // A surface the show maps content onto: the mapping flag set, not a child
+  // object, not decorative, neither a blender nor a blocker.
   bool is_mapping_surface() const override;
+  // A child object (hierarchy mode 2) with a parent shows the parent's texture.
+  const gl::texture_rectangle& get_texture() const override;
+  void render(const render_options& options) override;
+  std::ostream& save(std::ostream& out) const override;
+  // Reads <object_2> or the older <object>; any other first token leaves
+  // the stream where it was.
+  std::istream& load(std::istream& in) override;
+  // With propagate, every object below takes 2 (for 1 and 2) or 0.
+  void set_hierarchy_mode(std::uint32_t mode, bool propagate);
 
   std::uint32_t get_display_mode() const { return display_mode; }
   bool is_decorative() const { return display_mode == display_decorative; }
@@ -55,6 +67,9 @@ class object : public primitive {
   std::string calibration_texture_name;
   double visibility = 1.0;
   math::quad canvas_quad = math::quad::make_unit();
+
+ private:
+  bool read_element(std::istream& in, const std::string& token, bool older);
 };
 
 }  // namespace oxel::sg

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <istream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,23 @@ struct weight_item {
 struct vertex_info {
   vector3 pos{0.0, 0.0, 0.0};
   std::vector<weight_item> wl;
+};
+
+// What the scene renderer asks a primitive to draw with: the mesh through
+// its display list or vertex arrays, the whole transform chain or only the
+// freezes, alpha blending below full opacity, line smoothing (else
+// multisampling) for the silhouette antialiasing, a grey ghost of the pose
+// without offsets, the body colour, and the two factors particle drawing
+// takes.
+struct render_options {
+  bool use_display_list = true;
+  bool world_transform = true;
+  bool transparency = false;
+  bool line_smoothing = false;
+  bool draw_offset_ghost = false;
+  std::array<double, 4> color{1.0, 1.0, 1.0, 1.0};
+  double brightness_factor = 1.0;
+  double alpha_factor = 1.0;
 };
 
 // The abstract node of the 3D scene: identity, pose, opacity and its fade,
@@ -204,6 +223,46 @@ class primitive : public composite<primitive> {
   bool get_mapping_surface_flag() const { return mapping_surface_; }
   // Per-frame hook run by the scene update after the opacity fade.
   virtual void update_frame() {}
+
+  // ---- Saved block ----
+  // The class's own block; a kind without a form of its own writes and
+  // reads its <primitive> block. `load` leaves the stream where it was when
+  // the block does not start there.
+  virtual std::ostream& save(std::ostream& out) const { return write_primitive_block(out); }
+  virtual std::istream& load(std::istream& in) { return read_primitive_block(in); }
+  // The <primitive> block with every field, the markers, the state keys
+  // and, recursively, the children. Nested children deeper than
+  // max_children_depth are skipped with an error entry.
+  std::ostream& write_primitive_block(std::ostream& out) const;
+  std::istream& read_primitive_block(std::istream& in);
+  static constexpr int max_children_depth = 64;
+  matrix4 get_csbbti() const { return csbbti_; }
+  void set_csbbti(const matrix4& m) { csbbti_ = m; }
+  const math::quad& get_csbbm() const { return csbbm_; }
+  void set_csbbm(const math::quad& q) { csbbm_ = q; }
+  vector2 get_csbbo() const { return csbbo_; }
+  void set_csbbo(const vector2& v) { csbbo_ = v; }
+  bool get_ucsx() const { return ucsx_; }
+  bool get_ucsy() const { return ucsy_; }
+  bool get_init_pose_changed() const { return init_pose_changed_; }
+
+  // ---- Drawing (on the GL context's thread) ----
+  // The body; nothing for the kinds without one.
+  virtual void render(const render_options& options) { (void)options; }
+  // The model's vertices as points; nothing without a loaded model.
+  virtual void draw_model();
+  // The markers as points with their "R<i>" / "C<i>/ID<id>" labels, in the
+  // primitive's own coordinates; matrices in GL's column order.
+  virtual void draw_label(const double modelview[16], const double projection[16], const int viewport[4]);
+  // The world markers of the primitive and its descendants, labelled.
+  virtual void draw_info_overlay(const double modelview[16], const double projection[16], const int viewport[4]);
+  // The mesh: the warped copy when the weights are built, else the display
+  // list or the vertex arrays. Nothing while the weights are built and the
+  // mesh is hidden (static menu state 24).
+  void draw_mesh(bool use_display_list);
+  // The label texts of marker i: "R2", "C2/ID17" and, in the overlay, "R:2", "C:2/ID:17".
+  static std::string marker_label(int index, std::int32_t tracker_id);
+  static std::string overlay_label(int index, std::int32_t tracker_id);
 
   const std::string& get_model_name() const { return model_name_; }
   const std::string& get_label() const { return label_; }
@@ -394,6 +453,7 @@ class primitive : public composite<primitive> {
   primitive_animation_key_set keys_;
 
  private:
+  void read_children(std::istream& in);
   bool model_is_loaded() const;
   // The model's texture-coordinate bounds, or the unit square with `normalize_tex`.
   math::quad texture_space_bounds() const;

@@ -2,9 +2,8 @@
 
 #include "oxel/singleton.h"
 #include "oxel/sg/model_library.h"
-#include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
-#include "oxel/sg/projector.h"
+#include "oxel/sg/virtual_camera.h"
 
 namespace oxel::sg {
 
@@ -341,50 +340,6 @@ bool primitive::is_view_reference(const primitive* other) {
   for (const view_control& view : key->get_views())
     if (view.prim_ref_id == other->get_id()) return true;
   return false;
-}
-
-bool object::is_mapping_surface() const { return get_mapping_surface_flag() && !is_decorative(); }
-
-projector::projector(const std::string& name) : virtual_camera(name) {
-  if (keys_.key_type != key_projector) {
-    keys_.clear();
-    keys_.key_type = key_projector;
-    keys_.add_key("");
-  }
-}
-
-void virtual_camera::reset_transformation() {
-  primitive::reset_transformation();
-  view_control& view = get_current_view_control();
-  view.reset();
-  set_translation(view.get_position(), false);
-}
-
-view_control& projector::get_current_view_control() {
-  if (projector_animation_key* key = get_current_projector_key())
-    if (view_control* view = key->get_current_view()) return *view;
-  return get_view_control();
-}
-
-void projector::set_type(std::int32_t device_type) {
-  struct kind {
-    std::int32_t type;
-    const char* model;
-    double aspect, fovy;
-    int width, height;
-  };
-  static constexpr kind kinds[] = {{projector_type, "Projector", 1.777777777777778, 30.0, 1920, 1080},
-                                   {camera_type, "Camera", 1.25, 46.0, 1280, 1024},
-                                   {moving_light_type, "Moving Light", 1.0, 5.0, 1, 1}};
-  for (const kind& k : kinds) {
-    if (k.type != device_type) continue;
-    type_ = device_type;
-    set_model_name(k.model, false);
-    view_aspect_ratio = k.aspect;
-    view_fovy = k.fovy;
-    projector_resolution = {k.width, k.height};
-    return;
-  }
 }
 
 }  // namespace oxel::sg

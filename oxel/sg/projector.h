@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,7 +11,9 @@ namespace oxel::sg {
 
 // One class for the three physical devices of the scene: a video projector
 // (type 4), a camera (5) and a moving light (10). Its state keys are
-// projector keys, which carry its calibrated views.
+// projector keys, which carry its calibrated views; it looks through the
+// current view of its current key, or its own view without one. Its direct
+// children can form an array (grid, circle or arc) that follows its pose.
 class projector : public virtual_camera {
  public:
   explicit projector(const std::string& name);
@@ -19,12 +22,26 @@ class projector : public virtual_camera {
   std::int32_t type() const override { return type_; }
   std::int32_t get_type() const { return type_; }
   bool is_type_of(std::int32_t t) const override { return t == type_ || t == virtual_camera_type; }
+  // The body model and the frustum in the colour.
+  void render(const render_options& options) override;
+  std::ostream& save(std::ostream& out) const override;
+  std::istream& load(std::istream& in) override;
   // Makes the device a projector, a camera or a moving light with that
-  // kind's model, lens and resolution; other values change nothing.
+  // kind's colour, lens, resolution and body model; a label that followed
+  // the model name follows the new one. Other values are reported and
+  // change nothing.
   void set_type(std::int32_t device_type);
   // The current view of the current key when that key is a projector key
   // with a current view; otherwise the device's own view.
   view_control& get_current_view_control() override;
+  bool refresh() override { return update_array(); }
+  void apply_view(const view_control& view) { apply_view_to_transform(view); }
+  // Lays the children out as the array says. True when laid out or when the
+  // array has one cell; false (nothing moved) when the children do not
+  // match the array (aw x ah must be the child count plus one).
+  bool update_array();
+  // The device body from the catalogue, at the eye of the current view.
+  void draw_device_model(const std::array<double, 4>& color);
 
   gl::texture_rectangle mask_texture;
   bool mask_stale = true;
@@ -39,11 +56,10 @@ class projector : public virtual_camera {
   std::int32_t mlgi = 0;
   double mlgs = 0.0;
   double ml_iris = 1.0;
-  double view_aspect_ratio = 1.777777777777778;
-  double view_fovy = 30.0;
 
  private:
   std::int32_t type_ = projector_type;
+  bool laying_out_ = false;
 };
 
 }  // namespace oxel::sg

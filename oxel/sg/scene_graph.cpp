@@ -13,6 +13,7 @@
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/particle_system_primitive.h"
+#include "oxel/sg/primitive_factory.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/volumetric_model.h"
 #include "oxel/singleton.h"
@@ -44,7 +45,7 @@ scene_graph::~scene_graph() {
 
 // ---- Creation ----
 
-std::shared_ptr<primitive> scene_graph::create_primitive(std::int32_t type, const std::string& name) {
+std::shared_ptr<primitive> make_primitive(std::int32_t type, const std::string& name) {
   switch (type) {
     case default_object_type: return std::make_shared<object>(name);
     case virtual_camera_type: return std::make_shared<virtual_camera>(name);
@@ -77,6 +78,11 @@ std::shared_ptr<primitive> scene_graph::create_primitive(std::int32_t type, cons
     }
     default: break;
   }
+  return nullptr;
+}
+
+std::shared_ptr<primitive> scene_graph::create_primitive(std::int32_t type, const std::string& name) {
+  if (std::shared_ptr<primitive> made = make_primitive(type, name)) return made;
   singleton<log_manager>::get_instance()->add_message("scene_graph::create_primitive : could not create primitive",
                                                       ERROR, "scene_graph");
   return nullptr;

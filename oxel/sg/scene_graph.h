@@ -95,6 +95,15 @@ class scene_graph : public notifier {
   // Hands the marked ids over and empties the set.
   std::vector<int> take_fx_primitives();
 
+  // ---- Drawing ----
+  // Draws the primitive of that id (nothing for an unknown id) in the
+  // colour, as a wireframe of that line width when asked, with its
+  // vertices as points on top when asked; the GL states it touches are
+  // kept and restored.
+  void render_primitive(std::int32_t id, bool draw_vertices, bool wireframe, int unused, bool use_display_list,
+                        bool world_transform, bool texture_transfer, bool transparency,
+                        const std::array<double, 4>& color, double line_width);
+
   // ---- The <sg> section ----
   std::ostream& write_xml(std::ostream& out);
   std::istream& read_xml(std::istream& in);

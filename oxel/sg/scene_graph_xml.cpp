@@ -46,9 +46,10 @@ std::int32_t next_free_id(null_primitive& root) {
 
 std::ostream& scene_graph::write_xml(std::ostream& out) {
   out << "<sg>\n";
-  // The root's block carries the tree; the primitives' own blocks come with
-  // their classes' writers.
-  out << "<root_primitive>\n" << "<null_primitive>\n</null_primitive>" << "\n</root_primitive>\n";
+  // The root's block carries the whole tree.
+  out << "<root_primitive>\n";
+  root_primitive_.save(out);
+  out << "\n</root_primitive>\n";
   out << "<world_size>\n"
       << finite_or_zero(world_size_[0]) << " " << finite_or_zero(world_size_[1]) << " "
       << finite_or_zero(world_size_[2]) << "\n</world_size>\n";
@@ -81,6 +82,9 @@ std::istream& scene_graph::read_xml(std::istream& in) {
   std::int32_t stored_counter = 1;
   while (in >> token && token != "</sg>") {
     if (token == "<root_primitive>") {
+      root_primitive_.load(in);
+      root_primitive_.set_id(0);
+      root_primitive_.invalidate();
       skip_to(in, "</root_primitive>");
       expect_close(in, "</root_primitive>");
     } else if (token == "<world_size>") {
@@ -155,10 +159,13 @@ void scene_graph::read_legacy_list(std::istream& in) {
         expect_close(in, "</data>");
         continue;
       }
-      // The class's own block comes with its reader; its tokens are passed.
       skip_to(in, "</data>");
       expect_close(in, "</data>");
       const std::streampos data_end = in.tellg();
+      // The class's own block, then its parent's id.
+      in.seekg(data_start);
+      made->load(in);
+      in.clear();
       in.seekg(data_start);
       std::int32_t parent_id = -1;
       while (in.tellg() < data_end && in >> token && token != "</data>") {

@@ -181,6 +181,20 @@ void sg_ui::render_scene(int width, int height, int /*mode*/, int /*options*/) {
   }
   glEnd();
 
+  // The scene's primitives draw themselves: objects in white, the device
+  // family in the colour of its light.
+  if (scene_ != nullptr) {
+    for (primitive* p : scene_->get_primitive_list()) {
+      if (!(p->get_opacity() > 0.0)) continue;
+      render_options options;
+      options.transparency = true;
+      if (const auto* camera = dynamic_cast<const virtual_camera*>(p))
+        options.color = {camera->projection_color[0], camera->projection_color[1], camera->projection_color[2], 1.0};
+      glColor4d(options.color[0], options.color[1], options.color[2], options.color[3]);
+      p->render(options);
+    }
+  }
+
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();

@@ -1,38 +1,96 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "oxel/sg/device_model_library.h"
 #include "oxel/sg/primitive.h"
+#include "oxel/sg/primitive_data.h"
 #include "oxel/sg/view_control.h"
 
 namespace oxel::sg {
 
 // A camera of the scene that any code can draw through: its own view and
-// lens record and the renderer options of what it sees.
+// lens record, kept in step with its transform (moving, scaling or turning
+// the primitive moves, lengthens or turns the view), and the renderer
+// options of what it sees. A new one stands at (0, 0, 2) looking at the
+// origin.
 class virtual_camera : public primitive {
  public:
-  explicit virtual_camera(const std::string& name) : primitive(name) {}
+  explicit virtual_camera(const std::string& name);
   virtual_camera(const virtual_camera&) = default;
 
   std::int32_t type() const override { return virtual_camera_type; }
   bool is_type_of(std::int32_t t) const override { return t == virtual_camera_type; }
   bool is_mapping_surface() const override { return false; }
+  // The frustum, when the opacity is not 0.
+  void render(const render_options& options) override;
+  std::ostream& save(std::ostream& out) const override;
+  std::istream& load(std::istream& in) override;
+
+  // The primitive's setter, then the current view follows: its position
+  // (translation), its pyramid length and look distance (scale z, never
+  // below 0.01), its frame rotation (rotation); then refresh.
+  void set_translation(const vector3& t, bool update_key) override;
+  void set_scale(const vector3& s, bool update_key) override;
+  void set_rotation(const vector3& r, bool update_key) override;
 
   view_control& get_view_control() { return view_; }
   const view_control& get_view_control() const { return view_; }
-  // The view the device is placed by: its own one here.
+  // The view the device looks through: its own one here.
   virtual view_control& get_current_view_control() { return view_; }
+  // The translation becomes the view's position and the rotation the
+  // view's frame rotation as X-Y-Z angles (written through to the key).
+  virtual void apply_view_to_transform(const view_control& view);
+  virtual void apply_current_view_to_transform() { apply_view_to_transform(get_current_view_control()); }
+  // Run by every transform setter: nothing for a camera.
+  virtual bool refresh() { return true; }
+  // Aims at a point of the parent's space: the scale becomes (1, 1,
+  // distance) and the view goes into the transform.
+  void look_at(const vector3& point);
   // The primitive's reset, then the current view's; the primitive then
   // stands where that view puts it.
   void reset_transformation() override;
+
+  // Pushes both GL matrix stacks with the current view's projection and
+  // modelview for the parent's world matrix; pop_gl_view pops them.
+  void push_gl_view(double aspect);
+  void pop_gl_view();
+  // The view's pyramid in the colour, in the parent's space.
+  void draw_frustum(const std::array<double, 4>& color);
+
+  std::int32_t get_linked_camera_data_id() const { return linked_camera_data_id; }
   std::pair<int, int> get_projector_resolution() const { return projector_resolution; }
 
+  std::vector<vector3> projection_study_points;  // not saved
+  std::int32_t linked_camera_data_id = -1;
+  bool target_editing = false;  // not saved
+  device_model body_model;
+  bool enable_shading = false;
+  std::array<double, 4> projection_color{1.0, 1.0, 1.0, 1.0};
   double texture_projection_mix = 0.8;
+  double texture_colorize = 0.0;
+  bool enable_shadow_map = true;
+  std::pair<int, int> shadow_map_resolution{512, 512};
+  double shadow_map_z_offset = 0.001;
+  double beam_opacity = 1.0;
+  double beam_noise_scale = 1.0;
+  double portal_density = 1.0;
+  double portal_intensity = 1.0;
+  double projector_power = 20.0;
+  std::pair<int, int> projector_resolution{1920, 1080};
   std::uint32_t blend_channel = 0;
   std::uint32_t light_channel = 0;
-  std::pair<int, int> projector_resolution{1920, 1080};
+  array_data array;
+
+ protected:
+  // The elements between the class tag and its end, shared with the
+  // projector's block; false for a token that is none of them.
+  void write_camera_elements(std::ostream& out) const;
+  bool read_camera_element(std::istream& in, const std::string& token, const char* source);
 
  private:
   view_control view_;

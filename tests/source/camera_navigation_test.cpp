@@ -121,8 +121,8 @@ oxel::sg::virtual_camera* add_camera(oxel::sg::scene_graph& scene, const std::st
   auto* made = dynamic_cast<oxel::sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
   if (made == nullptr) return nullptr;
   made->set_label(label);
-  made->get_view_control().set_position({0.0, 1.7, 5.0});
-  made->get_view_control().aim_at({0.0, 1.7, 0.0});
+  made->set_translation({0.0, 1.7, 5.0}, false);
+  made->look_at({0.0, 1.7, 0.0});
   return made;
 }
 
@@ -140,16 +140,19 @@ TEST_F(joystick_test, virtual_joystick_flies_the_first_camera) {
   EXPECT_DOUBLE_EQ(joystick.dolly, -100.0);
   EXPECT_DOUBLE_EQ(joystick.speed, 100.0);
   EXPECT_TRUE(joystick.button_events.empty()) << "the controller empties the button list";
-  const oxel::sg::view_control before = cam->get_view_control();
+  const oxel::sg::view_control before = cam->get_current_view_control();
 
   clock.advance_ms(100);
   controller.update();
   const double before_distance = before.get_distance();
-  EXPECT_LT(cam->get_view_control().get_distance(), before_distance);
+  EXPECT_LT(cam->get_current_view_control().get_distance(), before_distance);
   // The step: a dolly amount of 100 x 0.01 x 18 x 0.1 s x 0.1, the
   // distance shrinking by exp(-0.1 x amount) with the look-at point kept.
-  EXPECT_NEAR(cam->get_view_control().get_distance(), before_distance * std::exp(-0.1 * 0.18), 1e-9);
-  EXPECT_NEAR(oxel::math::length(cam->get_view_control().get_look_at_point() - before.get_look_at_point()), 0.0,
+  EXPECT_NEAR(cam->get_current_view_control().get_distance(), before_distance * std::exp(-0.1 * 0.18), 1e-9);
+  // The camera's primitive stands where its view went.
+  EXPECT_LT(oxel::math::length(cam->get_translation() - cam->get_current_view_control().get_position()), 1e-12);
+  EXPECT_LT(cam->get_translation().z(), 5.0);
+  EXPECT_NEAR(oxel::math::length(cam->get_current_view_control().get_look_at_point() - before.get_look_at_point()), 0.0,
               1e-12);
 }
 
@@ -248,8 +251,9 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   const auto& frames = vive.get_device().get_submissions();
   ASSERT_EQ(frames.size(), 2u) << "one pair per step, whatever the number of windows";
   // The eye pictures of the scripted pose's first two steps (software GL):
-  // each eye's matrices with the camera's look-at transform after them.
-  const std::uint32_t goldens[2][2] = {{0x6f53b8d3u, 0xa043bfefu}, {0x4cce5625u, 0xa44dd334u}};
+  // each eye's matrices with the camera's look-at transform after them; the
+  // scene's other camera draws its frustum into them.
+  const std::uint32_t goldens[2][2] = {{0x59325facu, 0xac1633cdu}, {0x512b0ba6u, 0x72b8cf6bu}};
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i].step, i + 1);
     EXPECT_NE(frames[i].left_checksum, frames[i].right_checksum) << i;
@@ -269,8 +273,9 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   EXPECT_TRUE(editor_ui.show_grid);
   EXPECT_EQ(editor.get_position(), editor_before.get_position());
   EXPECT_FALSE(editor.use_explicit_matrices);
-  EXPECT_TRUE(cam->get_view_control().use_explicit_matrices) << "the headset camera renders through its eyes";
-  EXPECT_NEAR(cam->get_view_control().get_look_at_point().y(), cam->get_view_control().get_position().y(), 1e-12);
+  EXPECT_TRUE(cam->get_current_view_control().use_explicit_matrices) << "the headset camera renders through its eyes";
+  EXPECT_NEAR(cam->get_current_view_control().get_look_at_point().y(), cam->get_current_view_control().get_position().y(),
+              1e-12);
   ASSERT_TRUE(v.get_main_context()->make_current());
   vive.get_device().shutdown();
   oculus.get_device().shutdown();
