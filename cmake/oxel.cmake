@@ -48,6 +48,17 @@ endif()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# The sanitizer build compiles most areas without optimisation: instrumented
+# code takes the optimiser more than twice as long as the rest of the compile,
+# while the tests spend their CPU in the display driver and in a few
+# compute-heavy areas. Those, OXEL_OPTIMISED_AREAS, keep the build type's flags.
+set(OXEL_OPTIMISED_AREAS prores prores_kernels prores_tables oxel_video oxel_picture
+  oxel_math platform_cuda CACHE STRING "Areas the sanitizer build still optimises")
+set(OXEL_UNOPTIMISED_AREA_FLAGS)
+if(OXEL_SANITIZE)
+  set(OXEL_UNOPTIMISED_AREA_FLAGS -O0)
+endif()
+
 # Unity builds: a library area or a test program compiles its sources in
 # batches, one translation unit per batch, so the shared headers are parsed and
 # their inline code instrumented once per batch instead of once per file.
@@ -248,6 +259,9 @@ function(oxel_area name)
       oxel_unity_target(${name} ${name} ${OXEL_AREA_BATCH_SIZE} ${srcs})
     endif()
     target_link_libraries(${name} PUBLIC Threads::Threads)
+    if(OXEL_UNOPTIMISED_AREA_FLAGS AND NOT name IN_LIST OXEL_OPTIMISED_AREAS)
+      target_compile_options(${name} PRIVATE ${OXEL_UNOPTIMISED_AREA_FLAGS})
+    endif()
     set_property(GLOBAL APPEND PROPERTY OXEL_STATIC_AREAS ${name})
   else()
     add_library(${name} INTERFACE)
