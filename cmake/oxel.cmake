@@ -48,6 +48,17 @@ endif()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# The sanitizer build compiles most areas without optimisation: instrumented
+# code takes the optimiser more than twice as long as the rest of the compile,
+# while the tests spend their CPU in the display driver and in a few
+# compute-heavy areas. Those, OXEL_OPTIMISED_AREAS, keep the build type's flags.
+set(OXEL_OPTIMISED_AREAS prores prores_kernels prores_tables oxel_video oxel_picture
+  oxel_math platform_cuda CACHE STRING "Areas the sanitizer build still optimises")
+set(OXEL_UNOPTIMISED_AREA_FLAGS)
+if(OXEL_SANITIZE)
+  set(OXEL_UNOPTIMISED_AREA_FLAGS -O0)
+endif()
+
 # Unity builds: a library area or a test program compiles its sources in
 # batches, one translation unit per batch, so the shared headers are parsed and
 # their inline code instrumented once per batch instead of once per file.
@@ -63,20 +74,49 @@ set(OXEL_UNBATCHED)
 # same macro. A declaration the scan misses shows as a redefinition error; a
 # new top-level line of the file in the usual form lets the scan see it, a
 # rename inside the file's anonymous namespace mends it too.
-function(_oxel_top_level_names file out)
-  file(STRINGS ${file} lines REGEX "^[A-Za-z#]")
+# Two exceptions keep files together that would otherwise compile alone:
+# - lines inside raw string literals (shader texts) are text, not declarations;
+# - a type or namespace alias written the same way in two files
+#   ("using v3 = vector<3, double>;", "namespace fs = std::filesystem;") may be
+#   declared twice; should the same text name different types in two files,
+#   the batch fails to compile with "redefinition with different types".
+function(_oxel_top_level_names file out out_aliases)
+  # The lines that start a declaration, and those that may open or close a raw
+  # string literal.
+  file(STRINGS ${file} lines REGEX "^[A-Za-z#]|R\"[A-Za-z_0-9]*\\(|\\)[A-Za-z_0-9]*\"")
   set(names)
+  set(aliases)
+  set(in_raw FALSE)
   foreach(line IN LISTS lines)
+    if(in_raw)
+      string(FIND "${line}" ")${raw_end}\"" at)
+      if(at GREATER -1)
+        set(in_raw FALSE)
+      endif()
+      continue()
+    endif()
+    if(line MATCHES "R\"([A-Za-z_0-9]*)\\((.*)$")
+      set(raw_end "${CMAKE_MATCH_1}")
+      string(FIND "${CMAKE_MATCH_2}" ")${raw_end}\"" at)
+      if(at EQUAL -1)
+        set(in_raw TRUE)
+      endif()
+    endif()
+    if(NOT line MATCHES "^[A-Za-z#]")
+      continue()
+    endif()
     if(line MATCHES "^#define +([A-Za-z_0-9]+)")
       list(APPEND names ${CMAKE_MATCH_1})
     elseif(line MATCHES "^namespace +([A-Za-z_0-9]+) *=")  # a namespace alias
-      list(APPEND names ${CMAKE_MATCH_1})
+      string(MD5 text "${line}")
+      list(APPEND aliases "${CMAKE_MATCH_1}|${text}")
     elseif(line MATCHES "^(#|TEST|TYPED_TEST|INSTANTIATE|namespace|using namespace|extern|template)"
            OR line MATCHES "^using [^=]*$")  # a using-declaration may repeat
     elseif(line MATCHES "^(struct|class|enum class|enum|union) +([A-Za-z_0-9]+)")
       list(APPEND names ${CMAKE_MATCH_2})
     elseif(line MATCHES "^using +([A-Za-z_0-9]+) *=")
-      list(APPEND names ${CMAKE_MATCH_1})
+      string(MD5 text "${line}")
+      list(APPEND aliases "${CMAKE_MATCH_1}|${text}")
     elseif(line MATCHES "^[^(=;{]*::~?[A-Za-z_0-9]+ *[(={;[]")
       # The definition of a class member or of a name declared elsewhere
       # ("void tcp_client::send(", "int area::count = 0;"): its own scope keeps
@@ -89,6 +129,7 @@ function(_oxel_top_level_names file out)
     endif()
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
+  set(${out_aliases} ${aliases} PARENT_SCOPE)
 endfunction()
 function(oxel_unity_batches prefix size)
   set(count 0)
@@ -96,7 +137,12 @@ function(oxel_unity_batches prefix size)
     if(src IN_LIST OXEL_UNBATCHED)
       continue()
     endif()
-    _oxel_top_level_names(${src} names)
+    _oxel_top_level_names(${src} names aliases)
+    set(alias_names)
+    foreach(alias IN LISTS aliases)
+      string(REGEX REPLACE "[|].*" "" alias_name "${alias}")
+      list(APPEND alias_names ${alias_name})
+    endforeach()
     # Names of the folder's own headers the file includes: they must not meet
     # the other files' own names (two files may share a header).
     get_filename_component(dir ${src} DIRECTORY)
@@ -107,8 +153,12 @@ function(oxel_unity_batches prefix size)
         set(header ${CMAKE_MATCH_1})
         foreach(candidate ${dir}/${header} ${CMAKE_SOURCE_DIR}/${header})
           if(candidate MATCHES "/tests/" AND EXISTS ${candidate})
-            _oxel_top_level_names(${candidate} found)
+            _oxel_top_level_names(${candidate} found found_aliases)
             list(APPEND header_names ${found})
+            foreach(alias IN LISTS found_aliases)
+              string(REGEX REPLACE "[|].*" "" alias_name "${alias}")
+              list(APPEND header_names ${alias_name})
+            endforeach()
             break()
           endif()
         endforeach()
@@ -121,8 +171,22 @@ function(oxel_unity_batches prefix size)
     while(i LESS count AND chosen EQUAL -1)
       if(batch_${i}_size LESS size)
         set(free TRUE)
-        foreach(name IN LISTS names)
+        foreach(name IN LISTS names alias_names)
           if(name IN_LIST batch_${i}_names OR name IN_LIST batch_${i}_header_names)
+            set(free FALSE)
+            break()
+          endif()
+        endforeach()
+        foreach(name IN LISTS names header_names)
+          if(name IN_LIST batch_${i}_alias_names)
+            set(free FALSE)
+            break()
+          endif()
+        endforeach()
+        # The same alias name is fine only when written the same way.
+        foreach(alias IN LISTS aliases)
+          string(REGEX REPLACE "[|].*" "" alias_name "${alias}")
+          if(alias_name IN_LIST batch_${i}_alias_names AND NOT alias IN_LIST batch_${i}_aliases)
             set(free FALSE)
             break()
           endif()
@@ -144,11 +208,15 @@ function(oxel_unity_batches prefix size)
       set(batch_${chosen}_size 0)
       set(batch_${chosen}_names)
       set(batch_${chosen}_header_names)
+      set(batch_${chosen}_aliases)
+      set(batch_${chosen}_alias_names)
       math(EXPR count "${count} + 1")
     endif()
     math(EXPR batch_${chosen}_size "${batch_${chosen}_size} + 1")
     list(APPEND batch_${chosen}_names ${names})
     list(APPEND batch_${chosen}_header_names ${header_names})
+    list(APPEND batch_${chosen}_aliases ${aliases})
+    list(APPEND batch_${chosen}_alias_names ${alias_names})
     set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${prefix}_${chosen})
   endforeach()
 endfunction()
@@ -191,6 +259,9 @@ function(oxel_area name)
       oxel_unity_target(${name} ${name} ${OXEL_AREA_BATCH_SIZE} ${srcs})
     endif()
     target_link_libraries(${name} PUBLIC Threads::Threads)
+    if(OXEL_UNOPTIMISED_AREA_FLAGS AND NOT name IN_LIST OXEL_OPTIMISED_AREAS)
+      target_compile_options(${name} PRIVATE ${OXEL_UNOPTIMISED_AREA_FLAGS})
+    endif()
     set_property(GLOBAL APPEND PROPERTY OXEL_STATIC_AREAS ${name})
   else()
     add_library(${name} INTERFACE)
@@ -247,8 +318,10 @@ function(oxel_framework_areas)
     # The whole archive of the area, then only what its USES bring: a call
     # into an area it does not declare is an undefined reference here.
     add_custom_target(oxel_link_check ALL)
+    # One compiled main serves every area's check.
+    add_library(oxel_link_check_main OBJECT ${CMAKE_SOURCE_DIR}/cmake/link_check_main.cpp)
     foreach(area IN LISTS static_areas)
-      add_executable(${area}_link_check ${CMAKE_SOURCE_DIR}/cmake/link_check_main.cpp)
+      add_executable(${area}_link_check $<TARGET_OBJECTS:oxel_link_check_main>)
       target_link_libraries(${area}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${area}>")
       set_target_properties(${area}_link_check PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link_check)

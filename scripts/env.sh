@@ -9,6 +9,10 @@ export CCACHE_COMPILERCHECK=content
 # directory out of the hash.
 export CCACHE_IGNOREOPTIONS="-fmacro-prefix-map=*"
 export CCACHE_NOHASHDIR=1
+# The test programs share a precompiled header (tests/CMakeLists.txt): the
+# cache may use objects compiled with it (no source here reads the build's
+# date or time).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 jobs=$(nproc)
 
 # Runs a command under a virtual X server when there is no display.

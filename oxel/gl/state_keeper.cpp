@@ -124,7 +124,7 @@ void value_keeper::release() {
   parameter_values_.reset();
 }
 
-state_keeper::state_keeper(graphic_state state) : state_(state) {
+state_keeper::state_keeper(graphic_state state) {
   const GLenum gl_state = engine::translate_graphic_state_to_gl(state);
   const auto value = static_cast<std::int32_t>(state);
   if (value >= 2 && value <= 13) enable_keeper_ = std::make_unique<enable_state_keeper>(gl_state);

@@ -56,7 +56,6 @@ class state_keeper {
   state_keeper& operator=(const state_keeper&) = delete;
 
  private:
-  graphic_state state_;
   std::unique_ptr<enable_state_keeper> enable_keeper_;
   std::unique_ptr<value_keeper> value_keeper_;
 };
