@@ -208,11 +208,21 @@ bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
     case oglui::event_type::move: {
       double& low = composition_view ? composition_time_pos_min : time_pos_min;
       double& high = composition_view ? composition_time_pos_max : time_pos_max;
+      // The shift is cut so that the range stays inside the show, ending
+      // exactly on its edge.
       double shift = e.a_data;
-      if (low + shift < 0.0) shift = -low;
-      if (high + shift > 1.0) shift = 1.0 - high;
-      const double new_low = low + shift;
-      const double new_high = high + shift;
+      double new_low = low + shift;
+      double new_high = high + shift;
+      if (new_low < 0.0) {
+        shift = -low;
+        new_low = 0.0;
+        new_high = high + shift;
+      }
+      if (new_high > 1.0) {
+        shift = 1.0 - high;
+        new_high = 1.0;
+        new_low = low + shift;
+      }
       if (composition_view)
         set_composition_view_range(new_low, new_high);
       else
@@ -286,10 +296,12 @@ bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
         if (clip->state.mm == clip_kind_master) {
           // A file dropped on a screen's master clip starts a new layer under it.
           if (row == nullptr) return true;
-          s->set_current_layer(row->id);
           sub_sequence* part = s->find_sub_sequence_of_layer(row->id);
           if (part == nullptr) return true;
-          const current_layer_list current_before = {{part->id, part->current_layer_id}};
+          current_layer_list current_before;
+          for (const sub_sequence* screen : s->sub_sequences)
+            if (screen != nullptr) current_before.emplace_back(screen->id, screen->current_layer_id);
+          s->set_current_layer(row->id);
           layer* added = part->add_layer(true);
           if (added == nullptr) return true;
           const auto fresh =
