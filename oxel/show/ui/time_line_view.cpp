@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/custom_item.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
@@ -27,6 +28,7 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::show {
 namespace {
@@ -369,6 +371,9 @@ void time_line::build_window_items() {
   add(window, region_row);
   timeline_widget = new oglui::timeline_widget("Layers", ui_id_base + timeline_widget_offset);
   add(window, timeline_widget);
+  // Delete on the clip area asks before it deletes the selected clips.
+  timeline_widget->set_key_shortcuts({oglui::key_shortcut("Delete Clips", "Timeline", platform::window::vk::del,
+                                                          oglui::invalid_id, bit_field<std::uint32_t>(2), false)});
   play_head = new oglui::custom_item("Play Head", ui_id_base + play_head_offset);
   timeline_widget->add_item(play_head);
   play_head->set_position_policy(0);
