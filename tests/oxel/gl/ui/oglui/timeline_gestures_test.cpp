@@ -361,3 +361,34 @@ TEST_F(timeline_gestures, files_dropped_on_a_row_are_reported_with_the_frame_und
 
 }  // namespace
 }  // namespace oxel::oglui
+
+namespace oxel::oglui {
+namespace {
+
+TEST_F(timeline_gestures, new_rows_replace_the_old_ones_and_end_any_gesture) {
+  a->selected = true;
+  send(120, 10, 0, press);
+  send(160, 10, -1, drag);
+  ASSERT_EQ(timeline->get_ghost_clips().size(), 1u);
+  auto* only = new layer_widget("row 15", 95);
+  only->set_string_id("15");
+  auto* clip = new layer_clip_item("clip 31", 96, false);
+  clip->in_time = 40;
+  clip->out_time = 80;
+  clip->next_in_time = 400;
+  only->add_item(clip);
+  timeline->set_layers({nullptr, only});
+  EXPECT_TRUE(timeline->get_ghost_clips().empty());
+  ASSERT_EQ(timeline->get_rows().size(), 1u);
+  EXPECT_EQ(timeline->get_rows().front(), only);
+  EXPECT_EQ(only->row_index, 0);
+  EXPECT_EQ(timeline->get_items().size(), 1u) << "the old rows went";
+  EXPECT_EQ(only->get_width(), 400);
+  EXPECT_EQ(clip->get_position().x(), 40) << "placed on the new row";
+  events.clear();
+  send(170, 10, 0, release);
+  EXPECT_EQ(kinds(), (std::vector<int>{event_type::mouse_up})) << "the cancelled move reports nothing";
+}
+
+}  // namespace
+}  // namespace oxel::oglui
