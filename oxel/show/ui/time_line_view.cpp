@@ -401,6 +401,9 @@ void time_line::destroy_window() {
   search_screen_combo = nullptr;
   search_table = nullptr;
   if (window == nullptr) return;
+  // The clip area may lose the focus while the window's items go: by then
+  // the ruler it writes to may be gone.
+  if (timeline_widget != nullptr) timeline_widget->time_bar = nullptr;
   // The window may have gone with the window holding it: it is touched only
   // while a registered window is it or holds it.
   for (oglui::container* top : ui().get_top_containers()) {

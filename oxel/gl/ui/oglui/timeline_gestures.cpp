@@ -190,6 +190,17 @@ void timeline_widget::set_layers(const std::vector<layer_widget*>& layers) {
   }
 }
 
+void timeline_widget::show_ruler_reference(bool on) {
+  // Only a flag this clip area set is cleared: when it goes with its window,
+  // the ruler may already be gone.
+  if (time_bar == nullptr || (!on && !ruler_reference_shown_)) {
+    ruler_reference_shown_ = false;
+    return;
+  }
+  time_bar->set_show_reference_time(on);
+  ruler_reference_shown_ = on;
+}
+
 void timeline_widget::remove_ghosts() {
   for (layer_clip_item* ghost : ghost_clips_) {
     if (layer_widget* row = gesture_row_of(ghost))
@@ -254,7 +265,7 @@ void timeline_widget::move_step(const mouse_state& mouse) {
     row_offset = 0;
     row_change_forbidden = false;
     if (!collect_dragged(true)) return;
-    if (time_bar != nullptr) time_bar->set_show_reference_time(true);
+    show_ruler_reference(true);
     moving = true;
   }
   const int rows = static_cast<int>(rows_.size());
@@ -345,7 +356,7 @@ void timeline_widget::trim_step(const mouse_state& mouse) {
   if (!trimming) {
     trim_amount = 0.0;
     if (!collect_dragged(false)) return;
-    if (time_bar != nullptr) time_bar->set_show_reference_time(true);
+    show_ruler_reference(true);
     trimming = true;
   }
   if (resize_edge != 0 && resize_edge != 1) return;
@@ -521,7 +532,7 @@ bool timeline_widget::on_mouse(mouse_state& mouse) {
       event ended;
       ended.event_type = event_type::mouse_up;
       post_timeline_event(ended);
-      if (time_bar != nullptr) time_bar->set_show_reference_time(false);
+      show_ruler_reference(false);
       pending_drag = false;
       resize_pending = false;
       rubber_band = false;
@@ -569,9 +580,9 @@ void timeline_widget::on_drag_over(const drag_data& drag, const vector2i& point)
   if (under != nullptr && get_width() > 0) {
     time_bar->set_reference_time(
         gesture_time_of(gesture_trunc(static_cast<double>(point.x()) / get_width() * static_cast<double>(show_duration))));
-    time_bar->set_show_reference_time(true);
+    show_ruler_reference(true);
   } else {
-    time_bar->set_show_reference_time(false);
+    show_ruler_reference(false);
   }
 }
 
@@ -579,7 +590,7 @@ void timeline_widget::on_drag_leave() {
   container::on_drag_leave();
   drop_highlight_ = false;
   for (layer_widget* row : rows_) row->set_drop_highlight(false);
-  if (time_bar != nullptr) time_bar->set_show_reference_time(false);
+  show_ruler_reference(false);
 }
 
 void timeline_widget::on_drop(const drag_data& drag, const vector2i& point) {

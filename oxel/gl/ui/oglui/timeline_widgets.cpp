@@ -457,7 +457,7 @@ void timeline_widget::cancel_interaction() {
   resize_pending = false;
   rubber_band = false;
   snap.snapped = false;
-  if (time_bar != nullptr) time_bar->set_show_reference_time(false);
+  show_ruler_reference(false);
   cancelled = true;
   remembered_clip = nullptr;
 }

@@ -317,6 +317,8 @@ class timeline_widget : public container {
   void move_step(const mouse_state& mouse);
   void trim_step(const mouse_state& mouse);
   void remove_ghosts();
+  void show_ruler_reference(bool on);
+  bool ruler_reference_shown_ = false;
   // Fills the dragged, other and ghost lists; false when nothing is dragged.
   bool collect_dragged(bool master_rule);
   void post_timeline_event(event e);
