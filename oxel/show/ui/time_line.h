@@ -163,6 +163,20 @@ class time_line : public undoable_object, public show_controller_module {
   bool all_layers_callback(oglui::event& e);
   bool layers_callback(oglui::event& e);
   bool containers_callback(oglui::event& e);
+  // The events of the two clip areas, the timeline's and the composition
+  // view's (time_line_clip_area.cpp): drag ended (2) and drag over (4,
+  // auto-scroll), the Delete key (6, asks first), rename (7), pan (8), zoom
+  // (9), dropped files (10), selection (13), moved clips (14), trimmed edges
+  // (15), delete (16) and a click on a master row (19).
+  bool on_clip_area_event(oglui::event& e, bool composition_view);
+  // The moved clips of a clip area: the selection goes `frames` later (rows
+  // from `grabbed_layer_id` to `target_layer_id`), copied with `copy`.
+  void on_containers_moved(sequence& s, double frames, int grabbed_layer_id, int target_layer_id, bool copy,
+                           bool local);
+  // The auto-scroll speeds of a drag over the clip area (fractions of the
+  // view per frame), applied by `update` until the drag ends.
+  double auto_scroll_x = 0.0;
+  double auto_scroll_y = 0.0;
   // "Merge into Composition": the selected clips (but master clips) of `s`
   // go into a new composition, from the earliest start T0 on, keeping their
   // distances in rows (the topmost on row 1); a Composition clip playing it

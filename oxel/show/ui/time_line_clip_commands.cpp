@@ -167,6 +167,7 @@ bool time_line::containers_callback(oglui::event& e) {
     call_update_callback_ids(1, 0xffffffffu);
   };
   const timing::time now = time_current;
+  if (composition_timeline != nullptr && e.id == composition_timeline->get_id()) return on_clip_area_event(e, true);
 
   for (const add_command& command : add_commands) {
     if (item != command.offset) continue;
@@ -438,19 +439,11 @@ bool time_line::containers_callback(oglui::event& e) {
       return true;
     }
     case clip_item::clip_area:
+      return on_clip_area_event(e, false);
     case clip_item::composition_clip_area:
-      sequences.follow_composition = item == clip_item::composition_clip_area;
+      // The composition's layer names share this id: only the delete event is the clip area's.
       if (e.event_type != oglui::event_type::delete_selection) return false;
-      if (e.i_value == 1) {
-        record(push_delete_containers_action(s->id, selected_ids,
-                                             counted_label("Delete Clip", selected_ids.size())));
-        s->remove_selected_containers();
-      }
-      request_layer_interface_update();
-      request_media_file_interface_update();
-      refresh();
-      focus_clip_area();
-      return true;
+      return on_clip_area_event(e, true);
     default:
       return false;
   }

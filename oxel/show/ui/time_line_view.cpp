@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/custom_item.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
@@ -27,6 +28,7 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::show {
 namespace {
@@ -42,7 +44,7 @@ constexpr int pause_toggle_offset = 1016;
 constexpr int time_bar_offset = 1041;
 constexpr int zoom_slider_offset = 1051;
 constexpr int region_row_offset = 1055;
-constexpr int timeline_widget_offset = 1056;
+constexpr int timeline_widget_offset = 1053;
 // The play head and the wave panel post nothing; their ids stay clear of
 // the commands' ids (1057 is "Insert Layer", 1066 the push offset field).
 constexpr int play_head_offset = 51399001;
@@ -51,6 +53,8 @@ constexpr int wave_view_offset = 51399002;
 constexpr int row_offset = 2000;
 constexpr int region_offset = 3000;
 constexpr int clip_offset = 100000;
+// The source name of a drag of files onto the clip area.
+constexpr const char* dropped_files_source = "files";
 
 constexpr int row_height = 20;
 constexpr int time_bar_height = 20;
@@ -86,6 +90,28 @@ sub_sequence* master_of(const sequence& s) {
   for (sub_sequence* screen : s.sub_sequences)
     if (screen != nullptr && screen->screen_id == -1) return screen;
   return nullptr;
+}
+
+// Fades, keyframe places, colours and scrub mode of a clip's block.
+void describe_clip_block(oglui::layer_clip_item& block, const layer_container& clip) {
+  const auto frames_of_seconds = [](double seconds) {
+    timing::time t;
+    t.from_milliseconds(static_cast<double>(static_cast<std::int64_t>(seconds * 1000.0)));
+    return t.to_frames();
+  };
+  block.fade_in = frames_of_seconds(clip.state.fi);
+  block.fade_out = frames_of_seconds(clip.state.fo);
+  block.keyframe_marks.clear();
+  for (const auto& [parameter, keyframes] : clip.keyframe_lists)
+    for (const auto& keyframe : keyframes)
+      if (keyframe != nullptr) block.keyframe_marks.push_back(keyframe->time.to_frames());
+  std::sort(block.keyframe_marks.begin(), block.keyframe_marks.end());
+  block.keyframe_marks.erase(std::unique(block.keyframe_marks.begin(), block.keyframe_marks.end()),
+                             block.keyframe_marks.end());
+  block.scrub_mode = clip.state.mm == clip_kind_master;
+  const clip_color& c = clip.state.cc_v2;
+  const auto lit = [](double v) { return std::min(1.0, v * 1.5 + 0.1); };
+  block.set_colors(oglui::color4(c.r, c.g, c.b, 1.0), oglui::color4(lit(c.r), lit(c.g), lit(c.b), 1.0));
 }
 
 oglui::layer_clip_item* first_clip_item(oglui::layer_widget& row) {
@@ -345,6 +371,9 @@ void time_line::build_window_items() {
   add(window, region_row);
   timeline_widget = new oglui::timeline_widget("Layers", ui_id_base + timeline_widget_offset);
   add(window, timeline_widget);
+  // Delete on the clip area asks before it deletes the selected clips.
+  timeline_widget->set_key_shortcuts({oglui::key_shortcut("Delete Clips", "Timeline", platform::window::vk::del,
+                                                          oglui::invalid_id, bit_field<std::uint32_t>(2), false)});
   play_head = new oglui::custom_item("Play Head", ui_id_base + play_head_offset);
   timeline_widget->add_item(play_head);
   play_head->set_position_policy(0);
@@ -372,6 +401,9 @@ void time_line::destroy_window() {
   search_screen_combo = nullptr;
   search_table = nullptr;
   if (window == nullptr) return;
+  // The clip area may lose the focus while the window's items go: by then
+  // the ruler it writes to may be gone.
+  if (timeline_widget != nullptr) timeline_widget->time_bar = nullptr;
   // The window may have gone with the window holding it: it is touched only
   // while a registered window is it or holds it.
   for (oglui::container* top : ui().get_top_containers()) {
@@ -406,6 +438,16 @@ void time_line::rebuild_rows() {
   }
   const std::int64_t duration_frames = s->duration.to_frames();
   timeline_widget->show_duration = duration_frames;
+  timeline_widget->time_bar = time_bar;
+  timeline_widget->set_accept_drops(true);
+  timeline_widget->set_drop_strings({dropped_files_source});
+  // A drag also snaps to the in and out of the selected Composition clip.
+  timeline_widget->extra_snap_positions.clear();
+  if (const auto selected = s->get_single_selected_container();
+      selected && selected->state.mm == clip_kind_composition) {
+    timeline_widget->extra_snap_positions.push_back(selected->start.to_frames());
+    timeline_widget->extra_snap_positions.push_back((selected->start + selected->duration).to_frames());
+  }
   if (time_bar != nullptr) time_bar->set_max_time_frame(s->duration);
   int row_number = 0;
   for (sub_sequence* screen : s->sub_sequences) {
@@ -414,12 +456,21 @@ void time_line::rebuild_rows() {
       if (row_layer == nullptr) continue;
       auto* row = new oglui::layer_widget(row_layer->name, ui_id_base + row_offset + row_number++);
       row->layer_id = row_layer->id;
+      // The clip area's events name rows by their layer id and blocks by their clip id.
+      row->set_string_id(std::to_string(row_layer->id));
+      const bool master_row = row_layer->containers.size() == 1 && row_layer->containers.front() != nullptr &&
+                              row_layer->containers.front()->state.mm == clip_kind_master;
+      if (master_row) {
+        row->label_shown = true;
+        row->set_label(screen->name);
+      }
       timeline_widget->add_item(row);
       for (std::size_t i = 0; i < row_layer->containers.size(); ++i) {
         const layer_container& clip = *row_layer->containers[i];
         auto* block = new oglui::layer_clip_item(clip.name, ui_id_base + clip_offset + clip.id, clip.selected);
-        block->set_string_id(std::to_string(i));
-        block->set_label(clip.name);
+        block->set_string_id(std::to_string(clip.id));
+        block->set_label(clip.get_name());
+        describe_clip_block(*block, clip);
         block->next_in_time =
             i + 1 < row_layer->containers.size() ? row_layer->containers[i + 1]->start.to_frames() : duration_frames;
         block->in_time = clip.start.to_frames();

@@ -28,6 +28,7 @@
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel::show {
 namespace {
@@ -492,6 +493,39 @@ TEST_F(time_line_view_test, the_floating_windows_open_once_in_the_middle_and_com
   EXPECT_EQ(ui().get_top_container(), search);
   timeline.destroy_window();
   EXPECT_EQ(timeline.search_table, nullptr) << "no pointer into a removed window";
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+// The clip area answers Delete with its key event, and names its rows by
+// their layers and its blocks by their clips, as the clip-area events expect.
+TEST_F(time_line_view_test, the_clip_area_reports_delete_and_names_rows_and_blocks_by_their_ids) {
+  ui().set_focus_item(timeline.timeline_widget);
+  events.clear();
+  ui().on_key(platform::window::vk::del, platform::window::key_phase::first_press);
+  ui().deliver_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event_type, oglui::event_type::shortcut_key);
+  EXPECT_EQ(events[0].i_value, 46);
+  EXPECT_EQ(events[0].id, 5000 + 1053);
+
+  const std::vector<oglui::layer_widget*> rows = timeline.timeline_widget->get_rows();
+  ASSERT_EQ(rows.size(), root->layers.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i]->get_string_id(), std::to_string(root->layers[i]->id));
+    std::size_t k = 0;
+    for (oglui::item* it : rows[i]->get_items())
+      if (auto* block = dynamic_cast<oglui::layer_clip_item*>(it)) {
+        ASSERT_LT(k, root->layers[i]->containers.size());
+        EXPECT_EQ(block->get_string_id(), std::to_string(root->layers[i]->containers[k]->id));
+        EXPECT_EQ(block->scrub_mode, root->layers[i]->containers[k]->state.mm == clip_kind_master);
+        ++k;
+      }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
+#include "oxel/gl/ui/oglui/time_bar_widget.h"
 #include "oxel/singleton.h"
 #include "oxel/system/keyboard.h"
 #include "oxel/xml_utils.h"
@@ -205,7 +206,7 @@ layer_widget::layer_widget(const std::string& name, int id)
   set_size(get_width(), 20);
 }
 
-void layer_widget::add_item(item* it) {
+void layer_widget::add_clip_item(item* it) {
   if (it == nullptr) return;
   if (auto* clip = dynamic_cast<layer_clip_item*>(it)) {
     clip->show_duration = show_duration;
@@ -214,6 +215,7 @@ void layer_widget::add_item(item* it) {
     clip->set_position_policy(0);
     clip->set_forward_mouse_to_parent(true);
     clip->interactive = true;
+    clip->click_on_press = true;
     item::set_event_callback(clip, [this](const event& e) { on_clip_item_event(e); });
   }
   container::add_item(it);
@@ -371,6 +373,8 @@ timeline_widget::timeline_widget(const std::string& name, int id)
 }
 
 timeline_widget::~timeline_widget() {
+  // Ghost blocks go with the rows that hold them.
+  ghost_clips_.clear();
   remembered_clip = nullptr;
   saved_.clear();
   rows_.clear();
@@ -385,7 +389,11 @@ void timeline_widget::add_layer_widget(item* it) {
     container::add_item(it);
     return;
   }
-  row->set_string_id(std::to_string(rows_.size()));
+  row->set_position_policy(1);
+  row->row_index = static_cast<int>(rows_.size());
+  // The controller names a row by its layer id; an unnamed row takes its number.
+  if (row->get_string_id().empty()) row->set_string_id(std::to_string(rows_.size()));
+  row->set_forward_mouse_to_parent(true);
   const int width = get_width() - 2 * get_margin();
   OXEL_ASSERT(width < row->get_max_size().x(), "size_.x() < layer->max_size().x()");
   row->set_size(width, row->get_height());
@@ -398,6 +406,9 @@ void timeline_widget::add_layer_widget(item* it) {
 void timeline_widget::clear_rows() {
   cancel_interaction();
   remembered_clip = nullptr;
+  dragged_clips_.clear();
+  other_clips_.clear();
+  ghost_clips_.clear();
   std::vector<layer_widget*> rows;
   rows.swap(rows_);
   for (layer_widget* row : rows) remove_item(row, true);
@@ -428,49 +439,56 @@ void timeline_widget::begin_drag(const std::vector<layer_clip_item*>& clips) {
 
 void timeline_widget::cancel_interaction() {
   if (drag_in_progress) {
-    for (const saved_clip& s : saved_) {
-      s.clip->in_time = s.in_time;
-      s.clip->out_time = s.out_time;
-      s.clip->set_position(s.position.x(), s.position.y());
-      s.clip->set_size(s.size.x(), s.size.y());
+    for (const saved_clip& saved : saved_) {
+      saved.clip->in_time = saved.in_time;
+      saved.clip->out_time = saved.out_time;
+      saved.clip->set_position(saved.position.x(), saved.position.y());
+      saved.clip->set_size(saved.size.x(), saved.size.y());
     }
     saved_.clear();
+  }
+  if (drag_in_progress || moving || trimming) {
+    remove_ghosts();
     cursor_ = cursor_arrow;
     detail::install_cursor(cursor_arrow);
   }
   drag_in_progress = false;
   pending_drag = false;
   resize_pending = false;
+  rubber_band = false;
+  snap.snapped = false;
+  show_ruler_reference(false);
+  cancelled = true;
+  remembered_clip = nullptr;
 }
 
 void timeline_widget::on_layer_event(const event& e) {
-  int row_number = -1;
+  int layer_number = -1;
   int clip_number = -1;
   std::istringstream ids(e.string_id);
-  if (!(ids >> row_number >> clip_number)) return;
+  ids >> layer_number >> clip_number;
   layer_widget* row = nullptr;
   for (layer_widget* candidate : rows_) {
     int number = -1;
-    if (read_number(candidate->get_string_id(), number) && number == row_number) {
+    if (read_number(candidate->get_string_id(), number) && number == layer_number) {
       row = candidate;
       break;
     }
   }
-  if (row == nullptr) return;
   layer_clip_item* clip = nullptr;
-  int index = -1;
-  const std::vector<item*> items = row->get_items();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    int number = -1;
-    auto* candidate = dynamic_cast<layer_clip_item*>(items[i]);
-    if (candidate && read_number(candidate->get_string_id(), number) && number == clip_number) {
-      clip = candidate;
-      index = static_cast<int>(i);
-      break;
+  if (row != nullptr)
+    for (item* it : row->get_items()) {
+      int number = -1;
+      auto* candidate = dynamic_cast<layer_clip_item*>(it);
+      // Ghost blocks share their clip's string id and are never reported.
+      if (candidate != nullptr && std::find(ghost_clips_.begin(), ghost_clips_.end(), candidate) == ghost_clips_.end() &&
+          read_number(candidate->get_string_id(), number) && number == clip_number) {
+        clip = candidate;
+        break;
+      }
     }
-  }
-  if (clip == nullptr) return;
   remembered_clip = clip;
+  if (clip == nullptr) return;
   const oglui_interface* ui = singleton<oglui_interface>::get_instance();
   const int mouse_state = ui->get_mouse_state();
   const int button = ui->get_mouse().button;
@@ -484,14 +502,15 @@ void timeline_widget::on_layer_event(const event& e) {
   };
   switch (e.event_type) {
     case event_type::value_changed: {
+      clip->click_on_press = true;
       clip->set_pressed(true);
       if (mouse_state == 0 && button == 0) {
-        hit_index = index;
         pending_drag = true;
+        start_row_index = row->row_index;
       }
       if (mouse_state == 0 && clip->selected) {
-        clip->set_pressed(false);
-      } else if (!drag_in_progress && !(button == 2 && e.b_value)) {
+        clip->click_on_press = false;
+      } else if (!moving) {
         event out = widget_event(event_type::selection_changed);
         out.a_data = system::get_modifier_keys().control ? 1.0 : 0.0;
         post_event(std::move(out));

@@ -19,6 +19,7 @@ namespace oxel::oglui {
 // of clip events from the rows to the timeline.
 
 class layer_widget;
+class time_bar_widget;
 class time_regions_widget;
 
 // The keyframe curve editor.
@@ -73,6 +74,22 @@ class layer_clip_item : public item {
   container* get_label_editor() const { return label_editor_w_.get(); }
   void set_pressed(bool on) { pressed_ = on; }
   void set_forward_mouse_to_parent(bool on) { forward_mouse_to_parent_ = on; }
+  // Pointer input (timeline_gestures.cpp): a press on the last 4 pixels of a
+  // selected clip not cut by the next one, or on the first 4 pixels of a
+  // selected clip, starts a trim of that edge; any other press reports a
+  // click, at once or, when the row cleared `click_on_press`, on release. A
+  // double click opens the rename editor; in scrub mode a drag or a double
+  // click reports the pointer's place instead (event 19).
+  bool on_mouse(mouse_state& mouse) override;
+  // The resize cursor over the trimmable edges of a selected clip, else the arrow.
+  void on_mouse_enter(const vector2i& point) override;
+  void on_mouse_leave() override;
+  // A click (event 12 carrying the selected state; `released` marks a
+  // report made on the button's release) and the press of an edge.
+  virtual void post_click(bool released) { post_value_changed(released); }
+  virtual void post_edge_press(int edge) { post_resize(edge); }
+  // The frame the clip's block ends: its out, or the show's end when out equals in.
+  std::int64_t end_frame() const { return out_time == in_time ? show_duration : out_time; }
   // Reports (timeline_item_events.cpp): the selected state as a Value
   // Changed event (`flag`: to be sent on to the other servers), and the
   // start of a resize of an edge (0 the out point, 1 the in point).
@@ -89,6 +106,21 @@ class layer_clip_item : public item {
   std::int64_t next_in_time = 0;   // `ncit`
   // Set by the row: the block takes part in the timeline's dragging.
   bool interactive = false;
+  // Fades in frames and keyframe places (frames from the clip's start), drawn on the block.
+  std::int64_t fade_in = 0;
+  std::int64_t fade_out = 0;
+  std::vector<std::int64_t> keyframe_marks;
+  // A screen's master clip: pointer drags report a place (0..1) instead of moving it.
+  bool scrub_mode = false;
+  double scrub_value = 0.0;
+  double press_scrub_value = 0.0;
+  // Whether a press reports the click at once (else on release), and whether
+  // the press started an edge trim.
+  bool click_on_press = false;
+  bool press_blocked = false;
+  int pressed_edge = 0;
+  vector2i press_position;
+  vector2i press_size;
 
  private:
   bool editing_ = false;
@@ -105,7 +137,10 @@ class layer_widget : public container {
 
   // A clip block takes the row's duration, is placed from its frames, is
   // positioned absolutely and sends its events through the row.
-  void add_item(item* it) override;
+  void add_item(item* it) override { add_clip_item(it); }
+  void add_clip_item(item* it);
+  void set_forward_mouse_to_parent(bool on) { forward_mouse_to_parent_ = on; }
+  void set_drop_highlight(bool on) { drop_highlight_ = on; }
   // The row's duration, handed to every clip block, which is placed again.
   void set_duration(std::int64_t frames);
   // Only while the row shows a label: keeps the text and its pixel width.
@@ -113,7 +148,9 @@ class layer_widget : public container {
   // The relay of the clip blocks' events: the event goes on as the row's,
   // its string id made of the row's string id, a blank and the block's.
   void on_clip_item_event(const event& e);
-  // A dark band with a lighter line under it, then the blocks.
+  // A grey band (the default colour while a drop target) with a black top
+  // and a white bottom line, the blocks clipped to the row, and on a screen
+  // on its own clock its play head (a triangle on a master row) and caption.
   void draw(const vector2i& origin, float alpha) override;
   // Hands a clip block of this row to `target`, which adopts it as when it
   // is added (timeline_item_events.cpp). Nothing for a block of another row.
@@ -121,6 +158,9 @@ class layer_widget : public container {
 
   int layer_id = -1;               // `li`
   std::int64_t show_duration = 0;  // `sd`
+  // Its place among the timeline's rows.
+  int row_index = -1;
+  // A master layer row (its layer's only clip is a master clip).
   bool label_shown = false;
   bool own_clock = false;
   // The play head of a screen on its own clock, in pixels.
@@ -204,10 +244,24 @@ class timeline_widget : public container {
   void read(std::istream& in) override;
 
   void add_item(item* it) override { add_layer_widget(it); }
-  // A row: any interaction ends, it is numbered after the other rows, sized
-  // to the timeline's width less twice the margin, given the duration, and
-  // its events come to the timeline.
+  // A row: any interaction ends, it is numbered after the other rows (its
+  // string id becomes its number unless it has one), sized to the
+  // timeline's width less twice the margin, given the duration, passes its
+  // pointer messages on to the timeline and its events come to the timeline.
   void add_layer_widget(item* it);
+  // Rebuilds the rows: each is added as above and its blocks are placed again.
+  void set_layers(const std::vector<layer_widget*>& layers);
+  // Pointer gestures (timeline_gestures.cpp): click and rubber-band
+  // selection, moving and trimming the selected clips with ghost blocks and
+  // snapping (Shift), wheel zoom and middle-button pan, all reported as
+  // events for the controller; the model is never changed here.
+  bool on_mouse(mouse_state& mouse) override;
+  void on_drag_over(const drag_data& drag, const vector2i& point) override;
+  void on_drag_leave() override;
+  void on_drop(const drag_data& drag, const vector2i& point) override;
+  // The rows, then the snap guides or the rubber band.
+  void draw(const vector2i& origin, float alpha) override;
+  const std::vector<layer_clip_item*>& get_ghost_clips() const { return ghost_clips_; }
   // Escape ends any interaction and is consumed.
   bool on_key(int key, int key_phase) override;
   void on_focus_lost(item* new_focus_item) override;
@@ -233,10 +287,46 @@ class timeline_widget : public container {
   layer_clip_item* remembered_clip = nullptr;
   // Called with the clip ids to drop from the selection.
   std::function<void(const std::vector<int>&)> deselect_callback;
+  // Not owned: the ruler that shows the would-be time of a drag.
+  time_bar_widget* time_bar = nullptr;
+  // More frames a drag snaps to (the current composition clip's in and out).
+  std::vector<std::int64_t> extra_snap_positions;
+  // Gesture state: `pending_drag` is the armed move, `resize_pending` the
+  // armed trim (edge `resize_edge`: 0 out, 1 in), `remembered_clip` the
+  // clicked clip.
+  bool moving = false;
+  bool trimming = false;
+  bool rubber_band = false;
+  bool cancelled = false;
+  bool row_change_forbidden = false;
+  int start_row_index = 0;
+  int row_offset = 0;
+  double move_offset = 0.0;
+  double trim_amount = 0.0;
+  vector2i press_position;
+  vector2i current_position;
+  struct snap_record {
+    int row_index = -1;
+    int target_row_index = -1;
+    std::int64_t time = 0;
+    bool snapped = false;
+  };
+  snap_record snap;
 
  private:
+  void move_step(const mouse_state& mouse);
+  void trim_step(const mouse_state& mouse);
+  void remove_ghosts();
+  void show_ruler_reference(bool on);
+  bool ruler_reference_shown_ = false;
+  // Fills the dragged, other and ghost lists; false when nothing is dragged.
+  bool collect_dragged(bool master_rule);
+  void post_timeline_event(event e);
   std::vector<layer_widget*> rows_;
   std::vector<saved_clip> saved_;
+  std::vector<layer_clip_item*> dragged_clips_;
+  std::vector<layer_clip_item*> other_clips_;
+  std::vector<layer_clip_item*> ghost_clips_;
 };
 
 }  // namespace oxel::oglui

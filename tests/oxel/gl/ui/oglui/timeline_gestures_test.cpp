@@ -1,0 +1,394 @@
+// Pointer gestures of the timeline's clip area, driven through the
+// interface's pointer messages: what the clip area reports for clicks,
+// moves, trims, snapping, rubber bands, drops, the wheel and Escape.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "input_test_support.h"
+#include "mouse_message.h"
+#include "oglui_test_support.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "platform/window/virtual_keys.h"
+
+namespace oxel::oglui {
+namespace {
+
+using test::event_recording_fixture;
+using test::fake_input;
+using test::mouse_message;
+using test::ui;
+
+constexpr int press = mouse_action::press;
+constexpr int release = mouse_action::release;
+constexpr int drag = mouse_action::drag;
+
+// A clip area 400 pixels wide showing 400 frames (one frame per pixel):
+// row "11" holds clips 21 [100, 150) and 22 [200, 260), row "12" clip 23
+// [300, 340). The snap reach is 10 frames.
+class timeline_gestures : public event_recording_fixture {
+ protected:
+  void SetUp() override {
+    event_recording_fixture::SetUp();
+    timeline = new timeline_widget("clips", 70);
+    timeline->set_size(400, 40);
+    timeline->show_duration = 400;
+    ui().add_container(timeline);
+    first = add_row("11", 0);
+    second = add_row("12", 1);
+    a = add_clip(*first, "21", 100, 150, 200);
+    b = add_clip(*first, "22", 200, 260, 400);
+    c = add_clip(*second, "23", 300, 340, 400);
+    events.clear();
+  }
+
+  layer_widget* add_row(const std::string& layer_id, int index) {
+    auto* row = new layer_widget("row " + layer_id, 80 + index);
+    row->set_string_id(layer_id);
+    timeline->add_item(row);
+    row->set_position_policy(0);
+    row->set_position(0, index * 20);
+    row->set_size(400, 20);
+    return row;
+  }
+  layer_clip_item* add_clip(layer_widget& row, const std::string& clip_id, std::int64_t in, std::int64_t out,
+                            std::int64_t next_in) {
+    auto* clip = new layer_clip_item("clip " + clip_id, 90 + static_cast<int>(row.get_items().size()) +
+                                                            10 * (row.row_index + 1), false);
+    clip->set_string_id(clip_id);
+    clip->next_in_time = next_in;
+    clip->in_time = in;
+    clip->out_time = out;
+    row.add_item(clip);
+    return clip;
+  }
+  // A pointer message at (x, y) of the clip area.
+  void send(int x, int y, int button, int action) {
+    const vector2i origin = timeline->get_absolute_position();
+    ui().on_mouse_button(origin.x() + x, origin.y() + y, button, action);
+  }
+  // A press at `from`, drag steps to each point, and a release at the last one.
+  void gesture(vector2i from, const std::vector<vector2i>& steps) {
+    send(from.x(), from.y(), 0, press);
+    vector2i at = from;
+    for (const vector2i& step : steps) {
+      at = step;
+      send(at.x(), at.y(), -1, drag);
+    }
+    send(at.x(), at.y(), 0, release);
+  }
+  std::vector<int> kinds() const {
+    std::vector<int> out;
+    for (const event& e : events) out.push_back(e.event_type);
+    return out;
+  }
+  const event* last_of(int kind) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (it->event_type == kind) return &*it;
+    return nullptr;
+  }
+
+  fake_input keys;
+  timeline_widget* timeline = nullptr;
+  layer_widget* first = nullptr;
+  layer_widget* second = nullptr;
+  layer_clip_item* a = nullptr;
+  layer_clip_item* b = nullptr;
+  layer_clip_item* c = nullptr;
+};
+
+TEST_F(timeline_gestures, a_click_on_empty_space_clears_the_selection_unless_ctrl_is_held) {
+  gesture({20, 10}, {});
+  ASSERT_EQ(kinds(), (std::vector<int>{event_type::selection_changed, event_type::mouse_up}));
+  EXPECT_EQ(events[0].i_value, -1);
+  EXPECT_EQ(events[0].string_id, "");
+  EXPECT_EQ(events[0].id, 70);
+
+  events.clear();
+  keys.hold(true, false, false);
+  gesture({20, 10}, {});
+  EXPECT_EQ(kinds(), (std::vector<int>{event_type::mouse_up}));
+}
+
+TEST_F(timeline_gestures, a_press_on_a_clip_selects_it_and_a_short_drag_moves_nothing) {
+  gesture({120, 10}, {{125, 12}, {130, 10}});
+  ASSERT_EQ(kinds(), (std::vector<int>{event_type::selection_changed, event_type::mouse_motion,
+                                       event_type::mouse_motion, event_type::mouse_up}));
+  EXPECT_EQ(events[0].string_id, "11 21") << "the row's layer and the clip";
+  EXPECT_DOUBLE_EQ(events[2].a_data, 130.0);
+  EXPECT_EQ(timeline->remembered_clip, a);
+  EXPECT_FALSE(timeline->pending_drag) << "a release leaves nothing armed";
+}
+
+TEST_F(timeline_gestures, moving_selected_clips_reports_the_offset_and_rows_once_on_release) {
+  a->selected = true;
+  send(120, 10, 0, press);
+  EXPECT_TRUE(events.empty()) << "a press on a selected clip keeps the selection";
+  send(135, 30, -1, drag);
+  ASSERT_EQ(timeline->get_ghost_clips().size(), 1u);
+  const layer_clip_item* ghost = timeline->get_ghost_clips().front();
+  EXPECT_EQ(ghost->get_parent(), second) << "the ghost follows the pointer's row";
+  EXPECT_EQ(ghost->in_time, 115);
+  EXPECT_EQ(a->in_time, 100) << "the clip itself stays";
+  send(150, 30, -1, drag);
+  send(150, 30, 0, release);
+  EXPECT_TRUE(timeline->get_ghost_clips().empty());
+  EXPECT_EQ(second->get_items().size(), 1u) << "ghosts are deleted";
+  const event* moved = last_of(event_type::selection_moved);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_DOUBLE_EQ(moved->d_value, 30.0);
+  EXPECT_EQ(moved->a_data, 11.0);
+  EXPECT_EQ(moved->b_data, 12.0);
+  EXPECT_EQ(moved->d_data, 1.0) << "row offset";
+  EXPECT_EQ(moved->s_data, "adjust_sources=ask_user");
+  EXPECT_EQ(kinds().back(), event_type::mouse_up);
+  EXPECT_EQ(last_of(event_type::selection_changed), nullptr) << "the release of a move selects nothing";
+}
+
+TEST_F(timeline_gestures, a_move_is_kept_inside_the_show) {
+  struct move_case {
+    const char* what;
+    std::int64_t in;
+    std::int64_t out;
+    int dx;
+    bool reported;
+    double offset;
+  };
+  for (const move_case& m : {move_case{"starts at 0, dragged left", 0, 50, -30, false, 0.0},
+                             move_case{"runs to the end, dragged right", 300, 300, 50, true, 50.0},
+                             move_case{"runs to the end, its start stops at the end", 300, 300, 150, true, 100.0},
+                             move_case{"ends at 390, dragged right", 350, 390, 40, true, 10.0}}) {
+    SCOPED_TRACE(m.what);
+    for (layer_clip_item* clip : {a, b, c}) clip->selected = false;
+    c->selected = true;
+    c->set_time_range(m.in, m.out);
+    events.clear();
+    const int x = static_cast<int>(m.in) + 5;
+    gesture({x, 30}, {{x + m.dx / 2, 30}, {x + m.dx, 30}});
+    const event* moved = last_of(event_type::selection_moved);
+    ASSERT_EQ(moved != nullptr, m.reported);
+    if (moved != nullptr) EXPECT_DOUBLE_EQ(moved->d_value, m.offset);
+    EXPECT_EQ(kinds().back(), event_type::mouse_up);
+  }
+}
+
+TEST_F(timeline_gestures, with_shift_an_edge_within_reach_snaps_and_exactly_plus_the_reach_does_not) {
+  // Clip 21 ends at 150; clip 22 starts at 200.
+  struct snap_case {
+    int dx;
+    bool shift;
+    double offset;
+    bool snapped;
+  };
+  for (const snap_case& s : {snap_case{47, true, 50.0, true}, snap_case{47, false, 47.0, false},
+                             snap_case{40, true, 40.0, false}, snap_case{60, true, 50.0, true},
+                             snap_case{53, true, 50.0, true}}) {
+    SCOPED_TRACE(::testing::Message() << "dx " << s.dx << (s.shift ? " with shift" : ""));
+    a->selected = true;
+    events.clear();
+    keys.hold(false, false, s.shift);
+    send(120, 10, 0, press);
+    send(120 + s.dx, 10, -1, drag);
+    EXPECT_EQ(timeline->snap.snapped, s.snapped);
+    if (s.snapped) {
+      EXPECT_EQ(timeline->snap.time, 200);
+      EXPECT_EQ(timeline->snap.row_index, 0);
+      EXPECT_EQ(timeline->snap.target_row_index, 0);
+    }
+    send(120 + s.dx, 10, 0, release);
+    const event* moved = last_of(event_type::selection_moved);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_DOUBLE_EQ(moved->d_value, s.offset);
+  }
+}
+
+TEST_F(timeline_gestures, trimming_reports_the_amount_and_an_out_point_stops_at_the_in_point) {
+  a->selected = true;
+  // The last 4 pixels of a selected clip that ends before the next one: its out point.
+  gesture({148, 10}, {{130, 10}, {60, 10}});
+  const event* trimmed = last_of(15);
+  ASSERT_NE(trimmed, nullptr);
+  EXPECT_DOUBLE_EQ(trimmed->d_value, -50.0) << "zero length, not past the in point";
+  EXPECT_EQ(trimmed->a_data, 0.0);
+  EXPECT_EQ(last_of(event_type::selection_moved), nullptr);
+
+  // The first 4 pixels: the in point, later by 20.
+  events.clear();
+  gesture({102, 10}, {{122, 10}});
+  trimmed = last_of(15);
+  ASSERT_NE(trimmed, nullptr);
+  EXPECT_DOUBLE_EQ(trimmed->d_value, 20.0);
+  EXPECT_EQ(trimmed->a_data, 1.0);
+}
+
+TEST_F(timeline_gestures, edge_presses_need_a_selected_clip_that_the_next_one_does_not_cut) {
+  struct press_case {
+    const char* what;
+    bool selected;
+    std::int64_t next_in;
+    int x;
+    bool trim;
+    int edge;
+  };
+  for (const press_case& p : {press_case{"end of a selected clip", true, 200, 148, true, 0},
+                              press_case{"end of a clip cut by the next", true, 140, 137, false, 0},
+                              press_case{"start of a selected clip", true, 200, 103, true, 1},
+                              press_case{"start of an unselected clip", false, 200, 103, false, 0},
+                              press_case{"middle of a selected clip", true, 200, 125, false, 0}}) {
+    SCOPED_TRACE(p.what);
+    a->selected = p.selected;
+    a->next_in_time = p.next_in;
+    a->update_placement();
+    events.clear();
+    send(p.x, 10, 0, press);
+    EXPECT_EQ(timeline->resize_pending, p.trim);
+    if (p.trim) EXPECT_EQ(timeline->resize_edge, p.edge);
+    EXPECT_EQ(timeline->pending_drag, !p.trim) << "a plain click arms a move";
+    EXPECT_EQ(last_of(event_type::selection_changed) != nullptr, !p.selected) << "an unselected clip is selected";
+    send(p.x, 10, 0, release);
+  }
+}
+
+TEST_F(timeline_gestures, escape_during_a_move_removes_the_ghosts_and_the_release_only_ends_the_drag) {
+  a->selected = true;
+  send(120, 10, 0, press);
+  send(160, 10, -1, drag);
+  ASSERT_EQ(timeline->get_ghost_clips().size(), 1u);
+  EXPECT_TRUE(timeline->on_key(platform::window::vk::escape, platform::window::key_phase::first_press));
+  EXPECT_TRUE(timeline->get_ghost_clips().empty());
+  EXPECT_EQ(first->get_items().size(), 2u);
+  events.clear();
+  send(170, 10, -1, drag);
+  send(170, 10, 0, release);
+  EXPECT_EQ(kinds(), (std::vector<int>{event_type::mouse_motion, event_type::mouse_up}));
+}
+
+TEST_F(timeline_gestures, a_rubber_band_selects_the_clips_it_reaches_on_enabled_rows) {
+  gesture({20, 5}, {{100, 20}, {230, 35}});
+  const event* clear = &events.front();
+  EXPECT_EQ(clear->event_type, event_type::selection_changed);
+  EXPECT_EQ(clear->string_id, "") << "the first drag step clears the selection";
+  const event* selection = last_of(event_type::selection_changed);
+  ASSERT_NE(selection, nullptr);
+  EXPECT_EQ(selection->string_id, "-1 21 22");
+  EXPECT_EQ(kinds().back(), event_type::mouse_up);
+
+  // A disabled row is left out; with ctrl nothing is cleared first.
+  first->set_enabled(false);
+  events.clear();
+  keys.hold(true, false, false);
+  gesture({20, 5}, {{350, 35}});
+  ASSERT_NE(last_of(event_type::selection_changed), nullptr);
+  EXPECT_EQ(last_of(event_type::selection_changed)->string_id, "-1 23");
+  EXPECT_EQ(last_of(event_type::selection_changed)->a_data, 1.0);
+  EXPECT_EQ(events.front().event_type, event_type::mouse_motion);
+}
+
+TEST_F(timeline_gestures, the_wheel_zooms_only_while_no_gesture_is_armed_and_the_middle_button_pans) {
+  mouse_state wheel = mouse_message(mouse_action::wheel_backward, 0, {40, 10});
+  EXPECT_TRUE(timeline->on_mouse(wheel));
+  ui().deliver_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event_type, event_type::resize);
+  EXPECT_EQ(events[0].a_data, 1.0);
+  EXPECT_EQ(events[0].d_value, 40.0);
+
+  timeline->pending_drag = true;
+  mouse_state forward = mouse_message(mouse_action::wheel_forward, 0, {40, 10});
+  EXPECT_FALSE(timeline->on_mouse(forward)) << "a move is armed";
+
+  timeline->pending_drag = false;
+  events.clear();
+  send(200, 10, 1, press);
+  send(160, 30, -1, drag);
+  const event* pan = last_of(event_type::move);
+  ASSERT_NE(pan, nullptr);
+  EXPECT_DOUBLE_EQ(pan->a_data, 40.0 / 400.0);
+  EXPECT_DOUBLE_EQ(pan->b_data, -20.0 / 40.0);
+  send(160, 30, 1, release);
+}
+
+TEST_F(timeline_gestures, a_master_clip_reports_the_pointer_place_instead_of_moving) {
+  c->scrub_mode = true;
+  c->selected = true;
+  c->scrub_value = 0.25;
+  send(310, 30, 0, press);
+  send(320, 30, -1, drag);
+  send(330, 30, -1, drag);
+  send(330, 30, 0, release);
+  std::vector<double> places;
+  for (const event& e : events)
+    if (e.event_type == event_type::minimize) {
+      places.push_back(e.d_value);
+      EXPECT_EQ(e.string_id, "12 23");
+    }
+  EXPECT_EQ(places, (std::vector<double>{0.25 + 10.0 / 40.0, 0.25 + 20.0 / 40.0}));
+  EXPECT_EQ(last_of(event_type::selection_moved), nullptr);
+
+  events.clear();
+  send(320, 30, 0, mouse_action::double_click);
+  ASSERT_NE(last_of(event_type::minimize), nullptr);
+  EXPECT_DOUBLE_EQ(last_of(event_type::minimize)->d_value, 0.5);
+  EXPECT_EQ(c->get_label_editor(), nullptr) << "no rename editor";
+  send(320, 30, 0, release);
+}
+
+TEST_F(timeline_gestures, files_dropped_on_a_row_are_reported_with_the_frame_under_the_pointer) {
+  timeline->set_drop_strings({"files"});
+  drag_data files;
+  files.source_string_id = "files";
+  files.kind_id = 7;
+  files.kind = "a.mov|b.wav";
+  timeline->on_drop(files, {100, 25});
+  ui().deliver_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event_type, event_type::drop);
+  EXPECT_EQ(events[0].string_id, "12");
+  EXPECT_EQ(events[0].a_data, 1.0) << "on empty space";
+  EXPECT_DOUBLE_EQ(events[0].c_data, 100.0);
+  EXPECT_EQ(events[0].s_data, "a.mov|b.wav");
+
+  events.clear();
+  drag_data other = files;
+  other.source_string_id = "colours";
+  timeline->on_drop(other, {100, 25});
+  timeline->on_drop(files, {100, 55});
+  ui().deliver_events();
+  EXPECT_TRUE(events.empty()) << "an unknown source, and no row under the pointer";
+}
+
+}  // namespace
+}  // namespace oxel::oglui
+
+namespace oxel::oglui {
+namespace {
+
+TEST_F(timeline_gestures, new_rows_replace_the_old_ones_and_end_any_gesture) {
+  a->selected = true;
+  send(120, 10, 0, press);
+  send(160, 10, -1, drag);
+  ASSERT_EQ(timeline->get_ghost_clips().size(), 1u);
+  auto* only = new layer_widget("row 15", 95);
+  only->set_string_id("15");
+  auto* clip = new layer_clip_item("clip 31", 96, false);
+  clip->in_time = 40;
+  clip->out_time = 80;
+  clip->next_in_time = 400;
+  only->add_item(clip);
+  timeline->set_layers({nullptr, only});
+  EXPECT_TRUE(timeline->get_ghost_clips().empty());
+  ASSERT_EQ(timeline->get_rows().size(), 1u);
+  EXPECT_EQ(timeline->get_rows().front(), only);
+  EXPECT_EQ(only->row_index, 0);
+  EXPECT_EQ(timeline->get_items().size(), 1u) << "the old rows went";
+  EXPECT_EQ(only->get_width(), 400);
+  EXPECT_EQ(clip->get_position().x(), 40) << "placed on the new row";
+  events.clear();
+  send(170, 10, 0, release);
+  EXPECT_EQ(kinds(), (std::vector<int>{event_type::mouse_up})) << "the cancelled move reports nothing";
+}
+
+}  // namespace
+}  // namespace oxel::oglui
