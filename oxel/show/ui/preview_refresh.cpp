@@ -2,6 +2,7 @@
 // and the drawing of the GL view (the canvas, or the 3D scene).
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
+#include "platform/window/window.h"
 
 namespace oxel::show {
 namespace {
@@ -88,6 +90,10 @@ void preview_window_manager::update_oglui_interface() {
     const oglui::vector2i size = view->get_size();
     preview_windows[i].width = size.x();
     preview_windows[i].height = size.y();
+    // Drawing needs the program's GL context.
+    if (platform::window::get_current_context() == nullptr) continue;
+    view->update_content_size();
+    const oglui::vector2i area = view->get_content_size();
     view->begin_draw(false);
     gl::engine& g = *singleton<gl::engine>::get_instance();
     {
@@ -96,10 +102,10 @@ void preview_window_manager::update_oglui_interface() {
         g.clear();
         g.enable_depth_test(true);
         if (data->sequence_iface.scene_graph != nullptr)
-          data->sequence_iface.scene_graph->sg_ui_.render_scene(size.x(), size.y());
+          data->sequence_iface.scene_graph->sg_ui_.render_scene(area.x(), area.y());
       } else {
         g.enable_depth_test(false);
-        draw_canvas(picture, size.x(), size.y(), index);
+        draw_canvas(picture, std::max(1, area.x()), std::max(1, area.y()), index);
       }
     }
     view->end_draw();
