@@ -149,6 +149,14 @@ bool preview_window_manager::on_fx_tool_mouse(const oglui::mouse_event& e, int i
 bool preview_window_manager::on_transform_tool_mouse(const oglui::mouse_event& e, int index) {
   preview_window* w = get_window(index);
   if (w == nullptr || w->preview_mode != 0) return false;
+  const bool left = e.button == 0;
+  // Only the left button edits: the wheel and the other buttons zoom and pan,
+  // also while no clip is selected.
+  const bool left_event = (left && (e.state == 0 || e.state == 3 || e.state == 4)) || (e.state == 1 && e.button <= 0);
+  if (!left_event) {
+    w->previous_handle_id = w->active_handle_id;
+    return false;
+  }
   const canvas_point pointer{static_cast<double>(e.x), static_cast<double>(e.height - e.y)};
   const canvas_point q = window_to_canvas(pointer, e.width, e.height, false, index);
   clip_transform g;
@@ -162,7 +170,6 @@ bool preview_window_manager::on_transform_tool_mouse(const oglui::mouse_event& e
   const canvas_point offset{g.center[0], g.center[1]};
   const canvas_point corner{g.position[0] - size[0] / 2, g.position[1] - size[1] / 2};
   const canvas_point at{q[0] - offset[0], q[1] - offset[1]};
-  const bool left = e.button == 0;
   if (e.state == 4 && left) {
     if (e.shift_down) {
       if (w->active_handle_id == 0) w->active_handle_id = pick_canvas_handle(corner, size, offset, q, r, index);
@@ -234,11 +241,8 @@ bool preview_window_manager::on_transform_tool_mouse(const oglui::mouse_event& e
       move.b_value = continuation;
       send_canvas_event(*this, std::move(move));
     }
-  } else if (e.state == 1 && e.button <= 0) {
-    w->active_handle_id = 0;
   } else {
-    w->previous_handle_id = w->active_handle_id;
-    return false;
+    w->active_handle_id = 0;
   }
   // The dispatch may have changed the windows; the record is looked up again.
   if (preview_window* again = get_window(index)) again->previous_handle_id = again->active_handle_id;
@@ -249,6 +253,7 @@ bool preview_window_manager::apply_canvas_edit(const oglui::event& e, int offset
   const edited_clip target = find_edited_clip(get_show_data());
   if (!target.clip) return false;
   layer_container& clip = *target.clip;
+  clip.apply_keyframed_values(get_canvas_time());
   const auto record_undo = [&] {
     if (auto action = push_canvas_save_layer_container(target.part->id, clip.id))
       singleton<undo_manager>::get_instance()->push_action(std::move(action));
