@@ -147,6 +147,11 @@ void varelo_controller::register_show_menu_windows() {
       {with_show([](show_t& s) { return s.get_keyframe_editor().is_window_visible(0); }),
        with_show([](show_t& s) { return s.get_keyframe_editor().is_window_in_front(0); }),
        with_show([](show_t& s, bool visible) { s.get_keyframe_editor().show_entry(visible, 0); })});
+  model->set_menu_window(
+      130002006,
+      {with_show([](show_t& s) { return s.get_preview_window_manager().is_window_displayed(0); }),
+       with_show([](show_t& s) { return s.get_preview_window_manager().is_window_in_front(0); }),
+       with_show([](show_t& s, bool visible) { s.get_preview_window_manager().show_windows(visible, 0); })});
 }
 
 void varelo_controller::create_subsystem_windows() {

@@ -1068,3 +1068,128 @@ TEST_F(program, a_quad_transfer_effect_in_a_stack_loads_and_saves_with_the_show)
   EXPECT_NE(record.find("<rot> 2 </rot>"), std::string::npos) << record;
   EXPECT_NE(record.find("<name>\nQ 2\n</name>"), std::string::npos) << "named by the live effect: " << record;
 }
+
+namespace {
+
+// The box of the pixels of colour `want` (within 2 levels) in an RGB screen
+// picture of `width` columns: {left, top, right, bottom}; left -1 when none.
+std::array<int, 4> colour_box(const std::vector<std::uint8_t>& rgb, int width, const std::array<int, 3>& want) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  const int height = static_cast<int>(rgb.size() / 3) / width;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+      bool same = true;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(rgb[i + c] - want[c]) <= 2;
+      if (!same) continue;
+      if (box[0] < 0) box = {x, y, x, y};
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  return box;
+}
+
+// A project whose show holds one selected clip, half the screen wide and
+// high, in the middle; the show stands still.
+void write_selected_clip_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* row = root->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->selected = true;
+    for (const auto& [id, value] : {std::pair{0, 0.5}, {1, 0.5}, {2, 0.5}, {3, 0.5}, {142, 0.0}, {143, 0.0}})
+      clip->set_default_value(id, value);
+    // The show's preview window, as a show saved by the program holds it.
+    show.get_preview_window_manager().add_window();
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// The preview window shows the output with the selected clip's gizmo; a drag
+// of the gizmo's right-edge handle widens the clip, and Ctrl+Z undoes it.
+// With VARELO_TEST_SHOT set the screen after the drag is written there (PPM).
+TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_with_undo) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_selected_clip_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  // The Show menu's key shows the preview window.
+  x.send_chord(window, {"Alt_L"}, "v");
+  const std::array<int, 3> orange{255, 178, 0};
+  // Past the windows' fade-in: bounded wait for the gizmo.
+  std::array<int, 4> before{-1, -1, -1, -1};
+  for (int look = 0; look < 40 && before[0] < 0; ++look) {
+    process->collect(250);
+    before = colour_box(x.capture(0, 0, 1920, 1080), 1920, orange);
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT"); shot != nullptr && before[0] < 0)
+    x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  if (before[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "no gizmo on the screen; the program said:\n" << result.output;
+  }
+  const int width_before = before[2] - before[0];
+  EXPECT_GT(width_before, 100);
+
+  // The right-edge handle, dragged 40 pixels to the right in four steps.
+  const int hx = before[2] - 3;
+  const int hy = (before[1] + before[3]) / 2;
+  x.send_pointer(window, hx, hy, 1, 0);
+  for (int step = 1; step <= 4; ++step) x.send_pointer(window, hx + 10 * step, hy, 1, 1);
+  x.send_pointer(window, hx + 40, hy, 1, 2);
+  std::array<int, 4> after = before;
+  for (int look = 0; look < 20 && after[2] - after[0] == width_before; ++look) {
+    process->collect(250);
+    after = colour_box(x.capture(0, 0, 1920, 1080), 1920, orange);
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  // Both edges move: the clip grows (by twice the way of the right edge,
+  // however many of the steps the program saw) and stays centred.
+  EXPECT_GE(after[2] - after[0], width_before + 16);
+  EXPECT_LE(after[2] - after[0], width_before + 86);
+  EXPECT_NEAR((after[0] + after[2]) / 2, (before[0] + before[2]) / 2, 3);
+  EXPECT_NEAR(after[3] - after[1], before[3] - before[1], 2);
+
+  // Undo brings the clip back.
+  x.send_chord(window, {"Control_L"}, "z");
+  std::array<int, 4> undone = after;
+  for (int look = 0; look < 20 && undone[2] - undone[0] != width_before; ++look) {
+    process->collect(250);
+    undone = colour_box(x.capture(0, 0, 1920, 1080), 1920, orange);
+  }
+  EXPECT_NEAR(undone[2] - undone[0], width_before, 2);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}

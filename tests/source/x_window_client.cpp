@@ -124,6 +124,28 @@ void x_window_client::send_chord(unsigned long window, const std::vector<std::st
   }
 }
 
+void x_window_client::send_pointer(unsigned long window, int x, int y, int button, int action) {
+  if (display_ == nullptr || window == 0) return;
+  Display* display = as_display(display_);
+  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+  XSync(display, False);
+  if (action == 0 || action == 2) {
+    XEvent e{};
+    e.xbutton.type = action == 0 ? ButtonPress : ButtonRelease;
+    e.xbutton.display = display;
+    e.xbutton.window = window;
+    e.xbutton.root = DefaultRootWindow(display);
+    e.xbutton.same_screen = True;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = static_cast<unsigned>(button);
+    e.xbutton.state = action == 2 ? Button1Mask : 0;
+    XSendEvent(display, window, True, action == 0 ? ButtonPressMask : ButtonReleaseMask, &e);
+    XSync(display, False);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 void x_window_client::raise(unsigned long window) {
   if (display_ == nullptr || window == 0) return;
   XRaiseWindow(as_display(display_), window);

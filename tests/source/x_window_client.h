@@ -32,6 +32,10 @@ class x_window_client {
   // and the modifiers come up again; each as an event sent to the window,
   // 100 ms apart.
   void send_chord(unsigned long window, const std::vector<std::string>& modifiers, const std::string& key);
+  // Moves the pointer to (x, y) of the window (the server sends the motion)
+  // and then, for `action` 0, presses, for 2 releases the button (1 left)
+  // there, as events sent to the window; action 1 only moves. 50 ms apart.
+  void send_pointer(unsigned long window, int x, int y, int button, int action);
   // What the screen shows in the rectangle, as RGB bytes in rows from the
   // top (a screenshot); empty when it cannot be read.
   std::vector<std::uint8_t> capture(int x, int y, int width, int height);

@@ -172,11 +172,6 @@ int preview_window_manager::get_preview_mode(int index) const {
   return preview_windows[static_cast<std::size_t>(index)].preview_mode;
 }
 
-bool preview_window_manager::is_transform_locked(int index) const {
-  if (index < 0 || index >= static_cast<int>(preview_windows.size())) return false;
-  return preview_windows[static_cast<std::size_t>(index)].canvas_manipulation_tool == 3;
-}
-
 std::array<double, 2> preview_window_manager::window_to_canvas(const point& p, double width, double height,
                                                                bool into_clip_space, int window_index) const {
   if (window_index < 0 || window_index >= static_cast<int>(preview_windows.size())) return p;
@@ -266,6 +261,7 @@ void preview_window_manager::build_canvas_items(layer_container* clip, const std
     item.second_point = add(offset, in_point);
     item.third_point = add(offset, out_point);
     item.interpolation_type = from->interpolation_type;
+    item.has_extra_points = 1;
     item.width = keyed_value(*clip, size_x_id, from->time);
     item.height = keyed_value(*clip, size_y_id, from->time);
     canvas_items.push_back(item);

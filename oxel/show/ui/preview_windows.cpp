@@ -122,9 +122,11 @@ void preview_window_manager::show_windows(bool visible, int index) {
 void preview_window_manager::apply_view_transform(const gl::texture& texture, double a, double b, bool transform_mode,
                                                   bool use_pivot, int index) {
   preview_window* w = get_window(index);
-  if (w == nullptr || a <= 0.0 || texture.get_width() <= 0) return;
+  if (w == nullptr || a <= 0.0) return;
   w->aspect = b / a;
-  const double g = static_cast<double>(texture.get_height()) / texture.get_width();
+  // Without a picture the canvas takes the view's own shape.
+  const double g =
+      texture.get_width() > 0 ? static_cast<double>(texture.get_height()) / texture.get_width() : w->aspect;
   double sx = 1.0;
   double sy = 1.0;
   if (w->aspect > g)

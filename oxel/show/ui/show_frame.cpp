@@ -105,9 +105,11 @@ void show_interface::update_oglui_interface() {
     step s(*this, "time_code_interface().render_ltc()");
     get_time_code_interface().render_ltc();
   }
-  // The preview windows' drawing and the keyframe editor's view windows
-  // come with their panels.
-  { step s(*this, "preview_window_manager().update_oglui_interface()"); }
+  {
+    step s(*this, "preview_window_manager().update_oglui_interface()");
+    get_preview_window_manager().update_oglui_interface();
+  }
+  // The keyframe editor's view windows come with their panel.
   { step s(*this, "keyframe_editor().update_oglui_interface()"); }
   { step s(*this, "layer_interface().update()"); }
   {

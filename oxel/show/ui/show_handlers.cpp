@@ -74,6 +74,7 @@ void show_interface::set_ui_id_base(int base) {
 }
 
 void show_interface::on_mouse_event(const oglui::mouse_event& e) {
+  get_preview_window_manager().on_mouse_event(e);
   if (mouse_handler) mouse_handler(e);
 }
 

@@ -248,7 +248,8 @@ class show_interface : public queued_notification_listener {
   static constexpr int layer_height_offset = 1849;
   static constexpr int master_layer_height_offset = 1850;
   static constexpr int layer_picture_offset = 50643066;
-  // Mouse events on the show's items; they go to `mouse_handler` while the
+  // Mouse events on the show's items: the preview windows' canvases take
+  // theirs first; every event then goes to `mouse_handler` while the
   // timeline has no pointer handling of its own.
   void on_mouse_event(const oglui::mouse_event& e);
   std::function<void(const oglui::mouse_event&)> mouse_handler;

@@ -176,7 +176,6 @@ void keyframe_editor::build_oglui_interface(int id_base) { ui_id_base = id_base;
 void time_code_interface::build_oglui(int id_base) { ui_id_base = id_base; }
 void rendering_interface::build_oglui(int id_base) { ui_id_base = id_base; }
 void fx_graph_interface::build_oglui_interface(int id_base) { ui_id_base = id_base; }
-oglui::container* preview_window_manager::build_oglui_interface(oglui::container*, int) { return nullptr; }
 
 void layer_interface::update_oglui() {
   ++panel_rebuilds_;

@@ -29,11 +29,14 @@ class container;
 class contextual_menu;
 struct event;
 class item;
+struct mouse_event;
 }
 
 namespace oxel::show {
 
 class layer_container;
+class sequence;
+class sub_sequence;
 class sequence_interface;
 struct container_keyframe;
 struct time_code_parameters;
@@ -427,11 +430,21 @@ struct preview_window {
   double aspect = 1.0;
   // The handle the pointer took last (0: none); see `pick_canvas_handle`.
   int active_handle_id = 0;
-  bool show_item_boxes = false;
-  bool show_item_points = false;
+  // The active handle as it stood after the previous pointer event: a step
+  // with the same handle continues a drag.
+  int previous_handle_id = 0;
+  // Canvas pointer and the clip's size at the latest step of a drag (the
+  // clip's position and angle then are the pivot above).
+  std::array<double, 2> last_pointer{0.0, 0.0};
+  std::array<double, 2> drag_size{0.0, 0.0};
+  // Display options "Size Windows" and "Ease Points" (not saved).
+  bool show_item_boxes = true;
+  bool show_item_points = true;
   // Display switches, not saved.
   bool checkerboard = false;
   bool uv_preview = false;
+  // Opacity of the UV overlay (the "blend value" slider), not saved.
+  double uv_blend = 1.0;
   // How much of the window the canvas fills on each axis (not saved).
   double fit_x = 1.0;
   double fit_y = 1.0;
@@ -475,6 +488,11 @@ fx_graph_window_sizes get_fx_graph_window_sizes(int width, int height, int borde
 // The offset, from the properties panel's id base, of the item that edits
 // a clip parameter; -999999999 for a parameter without one.
 int get_parameter_item_offset(std::int64_t parameter_id);
+
+// A preview window's title: "Preview", the current screen's sub-sequence
+// name after " - " when there is one, then the mode after " - " ("Preview
+// 2D", "Layer View", "Preview 3D"; nothing for another mode).
+std::string get_preview_title(const sequence_interface& sequences, int mode);
 
 // The preview windows (module type 7, undo owner "Preview_Window").
 class preview_window_manager : public undoable_object, public show_controller_module {
@@ -568,6 +586,44 @@ class preview_window_manager : public undoable_object, public show_controller_mo
                             bool use_pivot, int index);
   std::shared_ptr<oglui::contextual_menu> canvas_menu;
 
+  // Events of the preview windows' items and of the canvas tools
+  // (preview_events.cpp); false for an id that is not theirs. The window is
+  // the event's text id read as a number (0 when empty).
+  bool oglui_callback(oglui::event& e);
+  // Pointer events of the canvases (base + 127): the window's tool first,
+  // then wheel zoom, middle-button zoom and right-button pan. Never claims
+  // the event (false).
+  bool on_mouse_event(const oglui::mouse_event& e);
+  // The tool of window `index`; 1 out of range.
+  int get_canvas_tool(int index) const;
+  // The window's "blend value" slider into its UV blend; nothing without it.
+  void on_blend_value_changed(int index);
+  std::pair<double, double> get_view_pan(int index) const;
+
+  // The canvas tools (preview_tools.cpp): true when they took the pointer.
+  bool on_transform_tool_mouse(const oglui::mouse_event& e, int index);
+  bool on_fx_tool_mouse(const oglui::mouse_event& e, int index);
+  // A canvas edit event (offsets 50643036 to 50643039, 50643060 to 50643063)
+  // applied to the selected clip; false for other offsets.
+  bool apply_canvas_edit(const oglui::event& e, int offset);
+
+  // The canvas of window `index`, drawn into the current GL target of
+  // `width` x `height` pixels with `texture` (null: no picture)
+  // (preview_drawing.cpp).
+  void draw_canvas(gl::texture* texture, double width, double height, int index);
+  // The sampled motion path of the selected clip, 31 points per keyframe
+  // interval, without the origin offset.
+  void build_motion_path(layer_container& clip);
+  // The path line, the keyframe windows, the ease lines and the points.
+  void draw_motion_path_layers(const std::array<double, 2>& offset, int index);
+  std::vector<std::array<double, 2>> motion_path;
+
+  // Per frame: titles, info texts, combos and the drawing of every shown
+  // window (preview_refresh.cpp).
+  void update_oglui_interface();
+  // The text of the "Info" label of a window showing `sub` of `current`.
+  static std::string get_info_text(sequence& current, const sub_sequence& sub);
+
   int ui_id_base = 0;
   std::vector<canvas_item> canvas_items;
   std::vector<container_keyframe*> canvas_keyframes;
@@ -575,6 +631,12 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   std::vector<int> canvases;
   gl::render_target target;
   std::vector<preview_window> preview_windows;
+  // The pointer position of the previous canvas event, one for all windows.
+  std::array<double, 2> last_mouse{0.0, 0.0};
+  bool has_last_mouse = false;
+  // Vertex arrays and the motion-path cache of the drawing, made on first use.
+  struct canvas_drawing;
+  std::shared_ptr<canvas_drawing> drawing;
   int panel_resizes = 0;
   // The windows' panels again, when the show asks (bit 7).
   void refresh_oglui() { ++panel_refreshes; }

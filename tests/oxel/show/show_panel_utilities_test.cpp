@@ -105,6 +105,8 @@ TEST_F(preview_canvas, handle_groups_and_window_lookups) {
 }
 
 TEST_F(preview_canvas, picking_prefers_the_lower_id_and_respects_the_lock) {
+  // Without a selected clip the gizmo is free only while the show stands still.
+  data->master_clock.pause();
   const std::array<double, 2> origin{0.0, 0.0};
   const std::array<double, 2> size{0.1, 0.1};
   const std::array<double, 2> none{0.0, 0.0};
@@ -124,6 +126,9 @@ TEST_F(preview_canvas, picking_prefers_the_lower_id_and_respects_the_lock) {
   item.width = 0.2;
   item.height = 0.2;
   manager.canvas_items = {item, item};
+  // Without "Ease Points" and "Size Windows" (both on in a new window) only the point is there.
+  manager.preview_windows[0].show_item_points = false;
+  manager.preview_windows[0].show_item_boxes = false;
   EXPECT_EQ(manager.pick_canvas_handle(origin, size, none, {0.52, 0.5}, {0.0, 0.0}, 0), 1000);
   manager.preview_windows[0].show_item_points = true;
   EXPECT_EQ(manager.pick_canvas_handle(origin, size, none, {0.52, 0.5}, {0.0, 0.0}, 0), 21000);
