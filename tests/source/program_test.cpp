@@ -1193,3 +1193,73 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
+
+namespace {
+
+// A project whose only layer holds an FX Stack clip with a solid colour
+// effect of the given colour (opaque).
+void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* generated = root->add_layer(false);
+    auto clip = generated->create_container(generated->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    auto* entry = stack->add_fx("solid color");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->fx, nullptr);
+    // The effect's sliders follow the clip's parameters.
+    clip->add_stack_fx_keyframes();
+    for (int k = 0; k < 4; ++k) {
+      const double value = k < 3 ? colour[static_cast<std::size_t>(k)] : 1.0;
+      const std::int64_t id = static_cast<std::int64_t>(entry->id) + 2 + k;
+      ASSERT_EQ(clip->default_keyframes.count(id), 1u);
+      clip->default_keyframes[id].default_keyframe.d_value = value;
+    }
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// An FX Stack clip draws its chain of effects on the output: a solid colour
+// generator fills the screen with its colour.
+TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::array<double, 3> colour{0.2, 0.6, 0.4};
+  write_solid_colour_project(project(), colour);
+  if (HasFatalFailure()) return;
+  const std::array<int, 3> expected{51, 153, 102};
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  std::string seen;
+  bool shown = false;
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process->collect(250);
+    shown = screen_shows(x, window, expected, seen);
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}

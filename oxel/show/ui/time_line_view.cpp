@@ -401,20 +401,18 @@ void time_line::destroy_window() {
   search_screen_combo = nullptr;
   search_table = nullptr;
   if (window == nullptr) return;
-  // The clip area may lose the focus while the window's items go: by then
-  // the ruler it writes to may be gone.
-  if (timeline_widget != nullptr) timeline_widget->time_bar = nullptr;
-  // The window may have gone with the window holding it: it is touched only
-  // while a registered window is it or holds it.
+  // The window may have gone with the window holding it: it, and the items
+  // in it, are touched only while a registered window is it or holds it.
   for (oglui::container* top : ui().get_top_containers()) {
-    if (top == window) {
+    if (top != window && !top->contains(window)) continue;
+    // The clip area may lose the focus while the window's items go: by then
+    // the ruler it writes to may be gone.
+    if (timeline_widget != nullptr) timeline_widget->time_bar = nullptr;
+    if (top == window)
       ui().remove_container(window, true);
-      break;
-    }
-    if (top->contains(window)) {
+    else
       window->get_parent()->remove_item(window, true);
-      break;
-    }
+    break;
   }
   window = nullptr;
   wave_view = nullptr;

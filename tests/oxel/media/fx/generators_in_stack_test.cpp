@@ -17,6 +17,7 @@
 #include "oxel/media/fx/wave_fx.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/media/fx/generator_test_support.h"
+#include "tests/oxel/media/fx/stack_output.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -76,18 +77,22 @@ TEST_F(generators_in_stack_test, every_generator_is_made_by_name_and_keeps_its_s
   }
 }
 
-TEST_F(generators_in_stack_test, a_generator_in_a_stack_draws_into_the_hosts_target) {
+TEST_F(generators_in_stack_test, a_generator_in_a_stack_draws_into_the_stacks_output) {
   stack_fx stack;
   stack_fx::entry* e = stack.add_fx("solid color");
   ASSERT_NE(e, nullptr);
   for (const auto& [id, value] : {std::pair{2, 0.0}, std::pair{3, 1.0}, std::pair{4, 0.2}, std::pair{5, 1.0}})
     e->fx->set_parameter_value(id, value, true);
-  const std::vector<rgba_f> pixels = draw(stack, 16, 8);
+  draw(stack, 16, 8);
+  const std::vector<rgba_f> pixels = test::stack_output_pixels(stack);
+  ASSERT_EQ(pixels.size(), 16u * 8u);
   for (const rgba_f& p : pixels) EXPECT_EQ(p, (rgba_f{0, 255, 51, 255}));
 
   stack_fx bars;
   ASSERT_NE(bars.add_fx("test pattern"), nullptr);
-  const std::vector<rgba_f> pattern = draw(bars, 70, 40);
+  draw(bars, 70, 40);
+  const std::vector<rgba_f> pattern = test::stack_output_pixels(bars);
+  ASSERT_EQ(pattern.size(), 70u * 40u);
   EXPECT_EQ(pixel(pattern, 70, 5, 35), (rgba_f{194, 194, 194, 255}));
   stack.release_gl_resources();
   bars.release_gl_resources();

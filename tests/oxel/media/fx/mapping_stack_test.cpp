@@ -15,6 +15,7 @@
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
+#include "tests/oxel/media/fx/stack_output.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -105,7 +106,8 @@ TEST_F(mapping_stack_drawing, a_stack_plays_a_turned_quad_of_its_input) {
   shader_target target(size, size, false);
   stack.set_input(0, test::external_texture(picture.name(), size, size));
   stack.process(size, size);
-  const std::vector<rgba_f> pixels = target.read();
+  const std::vector<rgba_f> pixels = test::stack_output_pixels(stack);
+  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(size * size));
   EXPECT_EQ(pixels[0][0], 32.0f * 7 + 16.0f);
   EXPECT_EQ(pixels[0][1], 32.0f * 7 + 16.0f);
   EXPECT_EQ(pixels[size * size - 1][0], 16.0f);

@@ -8,6 +8,7 @@
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
+#include "tests/oxel/media/fx/stack_output.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(time_effects_in_a_stack, each_plays_and_comes_back_from_the_saved_stack) 
       stack.process(size, size);
     }
     bool lit = false;
-    for (const rgba_f& p : target.read()) lit = lit || p[0] > 0.0f || p[1] > 0.0f || p[2] > 0.0f;
+    for (const rgba_f& p : test::stack_output_pixels(stack)) lit = lit || p[0] > 0.0f || p[1] > 0.0f || p[2] > 0.0f;
     if (row.draws) EXPECT_TRUE(lit) << "the frame shows nothing";
 
     std::ostringstream saved;
