@@ -21,12 +21,12 @@ extern "C" {
 
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/gl_context.h"
+#include "bench/gl_frames.h"
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/keystone_fx.h"
 
@@ -40,17 +40,9 @@ constexpr double corners[4][2] = {{5.0, 3.0}, {2.0, 95.0}, {97.0, 92.0}, {94.0, 
 
 const std::vector<std::uint8_t>& frame_bytes() {
   static const std::vector<std::uint8_t> frame = [] {
-    std::mt19937 generator(1);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
-    for (auto& b : out) b = static_cast<std::uint8_t>(generator());
-    return out;
+    return oxel::bench::random_bytes(static_cast<std::size_t>(width) * height * 4, 1);
   }();
   return frame;
-}
-
-const char* lp_threads() {
-  const char* value = std::getenv("LP_NUM_THREADS");
-  return value ? value : "default";
 }
 
 // args: soft edge.
@@ -67,33 +59,11 @@ void keystone_fx(benchmark::State& state) {
   fx.set_parameter_value(8, corners[3][1], false);
   fx.set_parameter_value(13, static_cast<double>(state.range(0)), true);
 
-  GLuint input = 0;
-  glGenTextures(1, &input);
-  glBindTexture(GL_TEXTURE_RECTANGLE, input);
-  glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, frame_bytes().data());
-  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  const GLuint input = oxel::bench::rectangle_texture(width, height, frame_bytes(), GL_LINEAR);
   fx.set_input(0, oxel::gl::texture_rectangle(GL_RGBA8, input, width, height, 0));
 
-  GLuint target = 0;
-  GLuint framebuffer = 0;
-  glGenTextures(1, &target);
-  glBindTexture(GL_TEXTURE_2D, target);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, width, 0, height, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
+  const oxel::bench::rgba_target target(width, height);
+  oxel::bench::pixel_view(width, height);
   const auto pass = [&] {
     glClear(GL_COLOR_BUFFER_BIT);
     fx.process(width, height);
@@ -107,12 +77,9 @@ void keystone_fx(benchmark::State& state) {
     for (auto _ : state) pass();
   }
   fx.release_gl_resources();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &framebuffer);
-  const GLuint textures[] = {input, target};
-  glDeleteTextures(2, textures);
+  glDeleteTextures(1, &input);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel(std::string("LP_NUM_THREADS=") + lp_threads());
+  state.SetLabel(std::string("LP_NUM_THREADS=") + oxel::bench::lp_threads());
 }
 
 // buffer -> perspective -> buffersink, planar RGB with alpha.

@@ -38,10 +38,14 @@ extern "C" {
 #include <vector>
 
 #include "bench/gl_context.h"
+#include "bench/gl_frames.h"
 #include "oxel/media/fx/transform_shader_sources.h"
 
 namespace {
 
+using oxel::bench::lp_threads;
+using oxel::bench::random_bytes;
+using oxel::bench::rectangle_texture;
 using oxel::media::fx::blend_variant;
 
 // FFmpeg's all_mode for each blend variant; null where FFmpeg has none.
@@ -50,18 +54,6 @@ constexpr const char* ffmpeg_modes[oxel::media::fx::blend_variant_count] = {
     nullptr,    "divide",  "difference", "screen",    "exclusion", nullptr, nullptr,   nullptr,
 };
 
-std::vector<std::uint8_t> random_bytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::vector<std::uint8_t> out(count);
-  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
-  return out;
-}
-
-const char* lp_threads() {
-  const char* value = std::getenv("LP_NUM_THREADS");
-  return value ? value : "default";
-}
-
 // The layer frame (seed 1) and the background frame (seed 2), RGBA, as both
 // sides use them.
 const std::vector<std::uint8_t>& frame_bytes(int width, int height, unsigned seed) {
@@ -69,18 +61,6 @@ const std::vector<std::uint8_t>& frame_bytes(int width, int height, unsigned see
   std::vector<std::uint8_t>& f = frames[height > 1080 ? 1 : 0][seed - 1];
   if (f.empty()) f = random_bytes(static_cast<std::size_t>(width) * height * 4, seed);
   return f;
-}
-
-GLuint rectangle_texture(int width, int height, const std::vector<std::uint8_t>& rgba) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_RECTANGLE, name);
-  glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-  return name;
 }
 
 // The 22 uniforms of the layer programs: neutral apart from the background
@@ -138,23 +118,8 @@ void layer_program(benchmark::State& state) {
   const GLuint layer = rectangle_texture(width, height, frame_bytes(width, height, 1));
   const GLuint back = rectangle_texture(width, height, frame_bytes(width, height, 2));
   const GLuint curves = rectangle_texture(256, 1, random_bytes(256 * 4, 3));
-  GLuint target = 0;
-  GLuint framebuffer = 0;
-  glGenTextures(1, &target);
-  glBindTexture(GL_TEXTURE_2D, target);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, width, 0, height, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
+  const oxel::bench::rgba_target target(width, height);
+  oxel::bench::pixel_view(width, height);
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
   const auto pass = [&] {
@@ -177,10 +142,8 @@ void layer_program(benchmark::State& state) {
   };
   pass();  // the first pass sets the driver's state up
   for (auto _ : state) pass();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &framebuffer);
-  const GLuint textures[] = {layer, back, curves, target};
-  glDeleteTextures(4, textures);
+  const GLuint textures[] = {layer, back, curves};
+  glDeleteTextures(3, textures);
   const double pixels = static_cast<double>(width) * height;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * pixels / 1e6,

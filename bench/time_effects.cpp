@@ -37,19 +37,17 @@ extern "C" {
 #include <vector>
 
 #include "bench/gl_context.h"
+#include "bench/gl_frames.h"
 #include "oxel/media/fx/echo_fx.h"
 #include "oxel/media/fx/reveal_video_fx.h"
 
 namespace {
 
-constexpr int clip_frames = 100;
+using oxel::bench::lp_threads;
+using oxel::bench::random_bytes;
+using oxel::bench::rectangle_texture;
 
-std::vector<std::uint8_t> random_bytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::vector<std::uint8_t> out(count);
-  for (auto& b : out) b = static_cast<std::uint8_t>(generator());
-  return out;
-}
+constexpr int clip_frames = 100;
 
 // Ten different RGBA frames.
 const std::vector<std::vector<std::uint8_t>>& frames_of(int width, int height) {
@@ -60,39 +58,13 @@ const std::vector<std::vector<std::uint8_t>>& frames_of(int width, int height) {
   return frames;
 }
 
-GLuint rectangle_texture(int width, int height, const std::vector<std::uint8_t>& rgba) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_RECTANGLE, name);
-  glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-  return name;
-}
-
-const char* lp_threads() {
-  const char* value = std::getenv("LP_NUM_THREADS");
-  return value ? value : "default";
-}
-
 void echo_fx_frame(benchmark::State& state) {
   oxel::bench::make_gl_context();
   const int height = static_cast<int>(state.range(0));
   const int width = height * 16 / 9;
   std::vector<GLuint> inputs;
   for (const auto& f : frames_of(width, height)) inputs.push_back(rectangle_texture(width, height, f));
-  GLuint target = 0;
-  GLuint framebuffer = 0;
-  glGenTextures(1, &target);
-  glBindTexture(GL_TEXTURE_2D, target);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glGenFramebuffers(1, &framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-  glViewport(0, 0, width, height);
+  const oxel::bench::rgba_target target(width, height);
   {
     oxel::media::fx::echo_fx fx;
     fx.set_parameter_value(3, 10, false);
@@ -108,9 +80,6 @@ void echo_fx_frame(benchmark::State& state) {
     for (auto _ : state) frame();
     fx.release_gl_resources();
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteTextures(1, &target);
   glDeleteTextures(static_cast<GLsizei>(inputs.size()), inputs.data());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(std::string("LP_NUM_THREADS=") + lp_threads());

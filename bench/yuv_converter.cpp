@@ -44,6 +44,7 @@ extern "C" {
 #include <vector>
 
 #include "bench/gl_context.h"
+#include "bench/gl_frames.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/gl/pbo.h"
 #include "oxel/gl/texture.h"
@@ -67,10 +68,7 @@ std::vector<std::uint8_t> random_frame(std::size_t bytes) {
   return out;
 }
 
-const char* lp_threads() {
-  const char* value = std::getenv("LP_NUM_THREADS");
-  return value ? value : "default";
-}
+using oxel::bench::lp_threads;
 
 // args: pixel format code, height (1080 or 2160), 0 memory / 1 pixel buffer.
 void converter(benchmark::State& state) {
