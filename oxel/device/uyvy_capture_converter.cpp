@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "oxel/gl/gl_drawing.h"
+
 namespace oxel::device {
 
 // Texel reads go to the centre of the texel the arithmetic picks. In the
@@ -151,27 +153,19 @@ void uyvy_capture_converter::convert(const std::vector<std::uint8_t>& bytes, int
   // The quad's texture coordinates run over twice the packed width: one
   // column per output pixel.
   const float s = static_cast<float>(packed_width * 2), t = static_cast<float>(height);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 1, 0, 1, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(0, 0);
-  glTexCoord2f(s, 0);
-  glVertex2f(1, 0);
-  glTexCoord2f(s, t);
-  glVertex2f(1, 1);
-  glTexCoord2f(0, t);
-  glVertex2f(0, 1);
-  glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  {
+    const gl::unit_view view;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(s, 0);
+    glVertex2f(1, 0);
+    glTexCoord2f(s, t);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, t);
+    glVertex2f(0, 1);
+    glEnd();
+  }
   program_.unbind();
 
   picture_.set_parameter(GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -75,17 +75,28 @@ void set_blend_mode(int mode, float alpha) {
   }
 }
 
+unit_view::unit_view(bool on) : on_(on) {
+  if (!on_) return;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 1, 0, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+unit_view::~unit_view() {
+  if (!on_) return;
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
 void draw_circle(float centre_x, float centre_y, float radius, int segments, bool unit_ortho) {
   if (segments < 1) return;
-  if (unit_ortho) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-  }
+  const unit_view view(unit_ortho);
   glBegin(GL_TRIANGLE_FAN);
   glVertex3f(centre_x, centre_y, 0);
   for (int i = 0; i <= segments; ++i) {
@@ -94,12 +105,6 @@ void draw_circle(float centre_x, float centre_y, float radius, int segments, boo
                static_cast<float>(centre_y + radius * std::sin(a)), 0);
   }
   glEnd();
-  if (unit_ortho) {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-  }
 }
 
 void draw_line_2d(float x1, float y1, float x2, float y2) {

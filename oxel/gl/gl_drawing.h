@@ -4,6 +4,19 @@
 
 namespace oxel::gl {
 
+// A unit view (0 to 1 on both axes) pushed on both matrix stacks for the
+// object's life, when `on`; the model-view matrix is current afterwards.
+class unit_view {
+ public:
+  explicit unit_view(bool on = true);
+  ~unit_view();
+  unit_view(const unit_view&) = delete;
+  unit_view& operator=(const unit_view&) = delete;
+
+ private:
+  bool on_;
+};
+
 // Sets the blend equation and factors of a layer blend mode (1 normal,
 // 2 add, 3 reverse subtract, 4 subtract, 5 max, 6 min, 7 premultiplied,
 // 8 multiply, 9 screen, 10 to 12 as 1) and the matching current colour for

@@ -1,42 +1,12 @@
 #include <GL/glew.h>
 
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/splines/warp.h"
 
 namespace oxel::gl::splines {
 
-namespace {
-
-// A unit view (0 to 1 on both axes) pushed around a drawing.
-class unit_view {
- public:
-  explicit unit_view(bool on) : on_(on) {
-    if (!on_) return;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-  }
-  ~unit_view() {
-    if (!on_) return;
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-  }
-  unit_view(const unit_view&) = delete;
-  unit_view& operator=(const unit_view&) = delete;
-
- private:
-  bool on_;
-};
-
-}  // namespace
-
 void warp::draw(float /*value*/, bool unit_ortho) {
-  const unit_view view(unit_ortho);
+  const gl::unit_view view(unit_ortho);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_TEXTURE_RECTANGLE);
   glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
@@ -62,7 +32,7 @@ void warp::draw(float /*value*/, bool unit_ortho) {
 
 void warp::draw_textured(float /*value*/) {
   if (dirty || mesh.size() != static_cast<std::size_t>(divisor_x) * static_cast<std::size_t>(divisor_y)) recompute();
-  const unit_view view(true);
+  const gl::unit_view view(true);
   for (int j = 0; j + 1 < divisor_y; ++j) {
     glBegin(GL_TRIANGLE_STRIP);
     for (int i = 0; i < divisor_x; ++i) {
