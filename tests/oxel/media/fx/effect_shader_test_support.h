@@ -24,6 +24,20 @@ namespace oxel::media::fx::effect_test {
 using gl::test::rgba_f;
 using uniform_type = platform::cg::parameter_type;
 
+// Short names of the uniform kinds for the tables of declared uniforms, and the
+// side of the square pictures most tables draw: one definition here lets the
+// test files share a unity batch.
+inline constexpr uniform_type rect = uniform_type::sampler_rect;
+inline constexpr uniform_type s2 = uniform_type::sampler_2d;
+inline constexpr uniform_type f1 = uniform_type::float1;
+inline constexpr uniform_type f2 = uniform_type::float2;
+inline constexpr uniform_type f3 = uniform_type::float3;
+inline constexpr uniform_type f4 = uniform_type::float4;
+inline constexpr uniform_type m4 = uniform_type::float4x4;
+inline constexpr uniform_type array = uniform_type::array;
+inline constexpr float pi = 3.14159f;
+inline constexpr int picture_size = 32;
+
 struct uniform {
   const char* name;
   uniform_type type;

@@ -32,15 +32,15 @@ using program = gl::cg::fragment_program;
 using effect_test::vec3;
 using effect_test::vec4;
 
-constexpr uniform_type rect = uniform_type::sampler_rect;
-constexpr uniform_type f2 = uniform_type::float2;
-constexpr uniform_type f3 = uniform_type::float3;
-constexpr uniform_type f4 = uniform_type::float4;
-constexpr uniform_type m4 = uniform_type::float4x4;
-constexpr uniform_type array = uniform_type::array;
+using effect_test::rect;
+using effect_test::f2;
+using effect_test::f3;
+using effect_test::f4;
+using effect_test::m4;
+using effect_test::array;
 constexpr platform::cg::profile vertex_profile = platform::cg::profile::vertex;
-constexpr float pi = 3.14159f;
-constexpr int size = 32;
+using effect_test::pi;
+using effect_test::picture_size;
 
 class lighting_shaders_test : public effect_test::effect_shader_test {};
 
@@ -104,7 +104,7 @@ TEST_F(lighting_shaders_test, entries_list_their_uniforms_in_order) {
   for (const contract_row& row : rows) effect_test::expect_contract(row);
 }
 
-// The moving lights: per light gobo, intensity, size, frost; rotation; its
+// The moving lights: per light gobo, intensity, picture_size, frost; rotation; its
 // view-projection and colour.
 struct lights {
   int count;
@@ -171,7 +171,7 @@ TEST_F(lighting_shaders_test, entries_match_their_reference) {
   const volume blurred(8, 8, 4, effect_test::random_texels(random, 8 * 8 * 4));
   const picture diffuse(16, 16, effect_test::level_texels(random, 16 * 16));
   const picture normals(16, 16, effect_test::level_texels(random, 16 * 16));
-  const picture shadow_map(size, size, effect_test::random_texels(random, size * size, 0.0f, 0.6f));
+  const picture shadow_map(picture_size, picture_size, effect_test::random_texels(random, picture_size * picture_size, 0.0f, 0.6f));
   const picture bumps(16, 16, effect_test::level_texels(random, 16 * 16));
 
   // A plain beam, a gobo from the atlas, and a bright third light beyond the count.
@@ -359,7 +359,7 @@ TEST_F(lighting_shaders_test, entries_match_their_reference) {
       shadow,
       relighting("relighting with soft shadows and attenuation",
                  {{0.8f, 0.5f, 8, 0.6f}, {0.7f, 5, 1, 0}, {1.5f, 0.5f, 0, 0}, {0.3f, 2.0f, 1.0f}, {0, 0, 3}, {32, 32}}),
-      relighting("relighting without shadows (map size 0)",
+      relighting("relighting without shadows (map picture_size 0)",
                  {{0.9f, 0.3f, 4, 0.0f}, {0.7f, 5, 1, 0}, {1, 0, 0, 0}, {-0.5f, 1.5f, 0.5f}, {0.5f, 1, 2}, {0, 32}}),
       bump,
   };
@@ -372,7 +372,7 @@ TEST_F(lighting_shaders_test, entries_match_their_reference) {
   const std::vector<rgba_f> two = effect_test::draw_case(cases[0]);
   reference_case three_lights = light_case("three lights", counted);
   const std::vector<rgba_f> three = effect_test::draw_case(three_lights);
-  EXPECT_GT(three[static_cast<std::size_t>(16 * size + 16)][0], two[static_cast<std::size_t>(16 * size + 16)][0] + 1);
+  EXPECT_GT(three[static_cast<std::size_t>(16 * picture_size + 16)][0], two[static_cast<std::size_t>(16 * picture_size + 16)][0] + 1);
   // A gobo index of 0 or above the atlas draws the plain beam.
   lights plain = plain_and_gobo, beyond = plain_and_gobo;
   plain.params_1[1][0] = 0;
@@ -383,8 +383,8 @@ TEST_F(lighting_shaders_test, entries_match_their_reference) {
 // Vertex entries: one point each, its place and its varyings.
 TEST_F(lighting_shaders_test, vertex_entries_place_points_and_pass_varyings) {
   using effect_test::draw_point;
-  const vertex_attributes a{{0.2f, -0.4f, 0.7f, 1}, {0, 0.6f, 0.8f}, {10.5f / size, 21.5f / size}, {0.3f, 0.6f, 0.9f, 1}};
-  const int at_uv = 21 * size + 10;
+  const vertex_attributes a{{0.2f, -0.4f, 0.7f, 1}, {0, 0.6f, 0.8f}, {10.5f / picture_size, 21.5f / picture_size}, {0.3f, 0.6f, 0.9f, 1}};
+  const int at_uv = 21 * picture_size + 10;
   auto pixel = [](const std::vector<rgba_f>& pixels, int i) { return pixels[static_cast<std::size_t>(i)]; };
   auto near = [](const rgba_f& got, const rgba_f& want, const char* what) {
     for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], want[k], 1e-4f) << what << " channel " << k;
@@ -458,14 +458,14 @@ TEST_F(lighting_shaders_test, vertex_entries_place_points_and_pass_varyings) {
     const std::vector<rgba_f> colour = shadow("capture_color");
     const int written = effect_test::written_pixel(colour);
     ASSERT_GE(written, 0) << "shadow point not drawn";
-    EXPECT_NEAR(static_cast<float>(written % size) + 0.5f, (x + 1) / 2 * size, 1.0f) << upper;
-    EXPECT_NEAR(static_cast<float>(written / size) + 0.5f, (y + 1) / 2 * size, 1.0f) << upper;
+    EXPECT_NEAR(static_cast<float>(written % picture_size) + 0.5f, (x + 1) / 2 * picture_size, 1.0f) << upper;
+    EXPECT_NEAR(static_cast<float>(written / picture_size) + 0.5f, (y + 1) / 2 * picture_size, 1.0f) << upper;
     near(pixel(colour, written), {dist / 10, dist / 10, dist / 10, 1}, "shadow depth");
     near(pixel(shadow("capture_tex_1"), written), {-l[0], -l[1], -l[2], 1}, "shadow direction");
   }
 
   // The curtain's square: its 0-1 position fills the target.
-  const vertex_attributes square{{10.5f / size, 21.5f / size, 0, 1}, {0, 0, 1}, {0.25f, 0.75f}, {0.5f, 0.4f, 0.3f, 1}};
+  const vertex_attributes square{{10.5f / picture_size, 21.5f / picture_size, 0, 1}, {0, 0, 1}, {0.25f, 0.75f}, {0.5f, 0.4f, 0.3f, 1}};
   const auto curtain = [&](const char* capture) {
     return draw_point(bump_map_shader_source, "bump_map_vertex", nullptr, square, capture);
   };

@@ -29,15 +29,15 @@ using effect_test::volume;
 using effect_test::xyz;
 using program = gl::cg::fragment_program;
 
-constexpr uniform_type rect = uniform_type::sampler_rect;
-constexpr uniform_type f1 = uniform_type::float1;
-constexpr uniform_type f2 = uniform_type::float2;
-constexpr uniform_type f3 = uniform_type::float3;
-constexpr uniform_type f4 = uniform_type::float4;
-constexpr uniform_type m4 = uniform_type::float4x4;
-constexpr uniform_type array = uniform_type::array;
-constexpr float pi = 3.14159f;
-constexpr int size = 32;
+using effect_test::rect;
+using effect_test::f1;
+using effect_test::f2;
+using effect_test::f3;
+using effect_test::f4;
+using effect_test::m4;
+using effect_test::array;
+using effect_test::pi;
+using effect_test::picture_size;
 
 class projection_shaders_test : public effect_test::effect_shader_test {};
 
@@ -131,17 +131,17 @@ struct projection {
 
 TEST_F(projection_shaders_test, entries_match_their_reference) {
   std::mt19937 random = gl::test::seeded_generator("projection shaders");
-  const picture image(size, size, effect_test::level_texels(random, size * size));
+  const picture image(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
   const picture cameras(32, 16, effect_test::level_texels(random, 32 * 16));
   const volume shadows(8, 8, 4, effect_test::random_texels(random, 8 * 8 * 4, 0.0f, 0.02f));
   const picture atlas(30, 20, effect_test::level_texels(random, 30 * 20));
-  const picture cubes(size, size, effect_test::level_texels(random, size * size));
+  const picture cubes(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
 
   // A model surface: texel coordinates over the target, a tilted plane of
   // model positions, a normal towards the eye (or away on the right).
   const quad_varyings surface{{{{0.9f, 0.8f, 0.7f, 1}, {0.9f, 0.8f, 0.7f, 1}, {0.9f, 0.8f, 0.7f, 1},
                                 {0.9f, 0.8f, 0.7f, 1}}},
-                              {corners({0, 0, 0, 1}, {size, 0, 0, 1}, {size, size, 0, 1}, {0, size, 0, 1}),
+                              {corners({0, 0, 0, 1}, {picture_size, 0, 0, 1}, {picture_size, picture_size, 0, 1}, {0, picture_size, 0, 1}),
                                corners({-0.9f, -0.8f, 0.5f, 1}, {0.9f, -0.8f, 0.2f, 1}, {0.9f, 0.8f, -0.1f, 1},
                                        {-0.9f, 0.8f, 0.2f, 1}),
                                corners({-0.3f, 0, 1, 0}, {0.3f, 0, -1, 0}, {0.3f, 0, -1, 0}, {-0.3f, 0, 1, 0}),
@@ -153,7 +153,7 @@ TEST_F(projection_shaders_test, entries_match_their_reference) {
     reference_case c{std::move(what), &zephrin_shader_source, "zephrin_fp",
                      [&, z](program& p) {
                        p.set_texture_parameter(0, image.name());
-                       p.set_parameter_2f(1, size, size);
+                       p.set_parameter_2f(1, picture_size, picture_size);
                        p.set_matrix_parameter(2, z.mvp.data());
                        p.set_matrix_parameter(3, z.modelview.data());
                        p.set_parameter_4f(4, z.params[0], z.params[1], z.params[2], z.params[3]);
@@ -168,7 +168,7 @@ TEST_F(projection_shaders_test, entries_match_their_reference) {
                        const vec4 position = quad_varyings::at(surface.tex[1], x, y);
                        const vec3 normal = xyz(quad_varyings::at(surface.tex[2], x, y));
                        const float edge = effect_test::saturatef(
-                           std::min(std::min(tc[0], tc[1]), std::min(size - tc[0], size - tc[1])));
+                           std::min(std::min(tc[0], tc[1]), std::min(picture_size - tc[0], picture_size - tc[1])));
                        if (edge <= 0) return rgba_f{0, 0, 0, 0};
                        rgba_f result = surface.colour[0];
                        vec4 q = project(z.mvp, position);
@@ -206,7 +206,7 @@ TEST_F(projection_shaders_test, entries_match_their_reference) {
                          qx = s[0];
                          qy = s[1];
                        }
-                       const rgba_f t = image.at(qx * size, qy * size);
+                       const rgba_f t = image.at(qx * picture_size, qy * picture_size);
                        for (std::size_t k = 0; k < 4; ++k) result[k] *= t[k];
                        if (z.params[2] > 0.5f || z.params[3] > 0) {
                          const float f = facing(z.modelview, position, normal);
@@ -286,7 +286,7 @@ TEST_F(projection_shaders_test, entries_match_their_reference) {
     reference_case c{std::move(what), &zephrin_shader_source, "cubemap_fp",
                      [&, cull](program& p) {
                        p.set_texture_parameter(0, cubes.name());
-                       p.set_parameter_2f(1, size, size);
+                       p.set_parameter_2f(1, picture_size, picture_size);
                        p.set_matrix_parameter(2, identity.data());
                        p.set_matrix_parameter(3, eye_view.data());
                        p.set_parameter_4f(4, 4, 0, cull, 0);
@@ -311,7 +311,7 @@ TEST_F(projection_shaders_test, entries_match_their_reference) {
                        }
                        const float cx = (f[0] / f[2] * 0.5f + 0.5f) / 3 + origin[0];
                        const float cy = (f[1] / f[2] * 0.5f + 0.5f) / 2 + origin[1];
-                       rgba_f result = cubes.at(cx * size, cy * size);
+                       rgba_f result = cubes.at(cx * picture_size, cy * picture_size);
                        if (cull > 0.5f && facing(eye_view, position, normal) < 0) result = {0, 0, 0, 0};
                        return result;
                      }};
@@ -374,23 +374,23 @@ TEST_F(projection_shaders_test, entries_match_their_reference) {
 
   // A diagonal direction (0.5, -0.2, 0.5) reads the +z cell at (-1, -0.4) / 2 + 0.5.
   const std::vector<rgba_f> diagonal = effect_test::draw_case(cases[9]);
-  EXPECT_EQ(diagonal[0], cubes.at((0.0f / 3 + 2.0f / 3) * size, (0.3f / 2) * size));
+  EXPECT_EQ(diagonal[0], cubes.at((0.0f / 3 + 2.0f / 3) * picture_size, (0.3f / 2) * picture_size));
   // The edge factor: the outermost texel at half, the next one whole.
   const std::vector<rgba_f> plain = effect_test::draw_case(cases[4]);
-  const rgba_f outer = plain[static_cast<std::size_t>(16 * size)], inner = plain[static_cast<std::size_t>(16 * size + 1)];
+  const rgba_f outer = plain[static_cast<std::size_t>(16 * picture_size)], inner = plain[static_cast<std::size_t>(16 * picture_size + 1)];
   const vec4 q = quad_varyings::at(surface.tex[1], 0, 16);
-  const rgba_f t0 = image.at(q[0] * size, q[1] * size);
+  const rgba_f t0 = image.at(q[0] * picture_size, q[1] * picture_size);
   EXPECT_NEAR(outer[0], t0[0] * 0.9f * 0.5f, 1e-3f);
   const vec4 q1 = quad_varyings::at(surface.tex[1], 1, 16);
-  EXPECT_NEAR(inner[0], image.at(q1[0] * size, q1[1] * size)[0] * 0.9f, 1e-3f);
+  EXPECT_NEAR(inner[0], image.at(q1[0] * picture_size, q1[1] * picture_size)[0] * 0.9f, 1e-3f);
 }
 
 // The vertex entries: each vertex at its texture coordinate, the projection
 // as the texture coordinate.
 TEST_F(projection_shaders_test, vertex_entries_place_points_and_pass_varyings) {
   using effect_test::draw_point;
-  const vertex_attributes a{{0.3f, -0.2f, 0.4f, 1}, {0, 0, 1}, {10.5f / size, 21.5f / size}, {0.3f, 0.6f, 0.9f, 1}};
-  const int at_uv = 21 * size + 10;
+  const vertex_attributes a{{0.3f, -0.2f, 0.4f, 1}, {0, 0, 1}, {10.5f / picture_size, 21.5f / picture_size}, {0.3f, 0.6f, 0.9f, 1}};
+  const int at_uv = 21 * picture_size + 10;
   const matrix4 mvp{1.1, 0, 0, 0.05, 0, 1.2, 0, -0.1, 0, 0, 0.5, 0.2, 0, 0, 0.3, 1};
   const matrix4 it{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const vec4 q = project(mvp, a.position);

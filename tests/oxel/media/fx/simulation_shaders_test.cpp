@@ -20,11 +20,11 @@ using effect_test::uniform_type;
 using effect_test::unit_case;
 using program = gl::cg::fragment_program;
 
-constexpr uniform_type rect = uniform_type::sampler_rect;
-constexpr uniform_type f1 = uniform_type::float1;
-constexpr uniform_type f2 = uniform_type::float2;
-constexpr uniform_type f3 = uniform_type::float3;
-constexpr int size = 32;
+using effect_test::rect;
+using effect_test::f1;
+using effect_test::f2;
+using effect_test::f3;
+using effect_test::picture_size;
 
 class simulation_shaders_test : public effect_test::effect_shader_test {};
 
@@ -74,12 +74,12 @@ struct liquid {
 
 TEST_F(simulation_shaders_test, entries_match_their_reference) {
   std::mt19937 random = gl::test::seeded_generator("simulation shaders");
-  const picture paint(size, size, effect_test::level_texels(random, size * size));
-  const picture state(size, size, effect_test::level_texels(random, size * size));
-  const picture noise(size, size, effect_test::level_texels(random, size * size));
-  const picture height(size, size, effect_test::random_texels(random, size * size, -0.5f, 0.5f));
-  const picture previous(size, size, effect_test::random_texels(random, size * size, -0.5f, 0.5f));
-  const picture source(size, size, effect_test::level_texels(random, size * size));
+  const picture paint(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const picture state(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const picture noise(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const picture height(picture_size, picture_size, effect_test::random_texels(random, picture_size * picture_size, -0.5f, 0.5f));
+  const picture previous(picture_size, picture_size, effect_test::random_texels(random, picture_size * picture_size, -0.5f, 0.5f));
+  const picture source(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
 
   auto stretch = [&](const std::string* text) {
     return texel_case("level stretch", text, "equalize_fp", [&](program& p) { p.set_texture_parameter(0, paint.name()); },
@@ -132,13 +132,13 @@ TEST_F(simulation_shaders_test, entries_match_their_reference) {
   auto metaballs = [&](std::string what, float count, float power) {
     return texel_case(std::move(what), &metaballs_shader_source, "render_metaballs_fp",
                       [&, count, power](program& p) {
-                        p.set_parameter_2f(0, size, size);
+                        p.set_parameter_2f(0, picture_size, picture_size);
                         p.set_parameter_array_4f(1, 0, 3, balls[0].data());
                         p.set_parameter_1f(2, count);
                         p.set_parameter_1f(3, power);
                       },
                       [&, count, power](float x, float y) {
-                        const float nx = x / size, ny = y / size;
+                        const float nx = x / picture_size, ny = y / picture_size;
                         std::array<float, 3> rgb{0, 0, 0};
                         for (std::size_t i = 0; static_cast<float>(i) < count; ++i) {
                           const auto& b = balls[i];
@@ -157,7 +157,7 @@ TEST_F(simulation_shaders_test, entries_match_their_reference) {
       p.set_texture_parameter(0, height.name());
       p.set_texture_parameter(1, previous.name());
       p.set_texture_parameter(2, source.name());
-      p.set_parameter_2f(3, size, size);
+      p.set_parameter_2f(3, picture_size, picture_size);
       p.set_parameter_3f(4, damping, d, 0);
     };
   };
@@ -171,7 +171,7 @@ TEST_F(simulation_shaders_test, entries_match_their_reference) {
       metaballs("three metaballs", 3, 1.3f),
       unit_case("wave ripple", &wave_ripple_shader_source, "wave_ripple_fp", set_ripple(0.98f, 1),
                 [&](float u, float v) {
-                  const float x = u * size, y = v * size;
+                  const float x = u * picture_size, y = v * picture_size;
                   const rgba_f n = neighbours(height, x, y, 1);
                   rgba_f out{0, 0, 0, source.at(x, y)[3]};
                   for (std::size_t k = 0; k < 3; ++k) out[k] = (n[k] - previous.at(x, y)[k]) * 0.98f;
@@ -180,7 +180,7 @@ TEST_F(simulation_shaders_test, entries_match_their_reference) {
       [&] {
         reference_case c = unit_case("wave ripple with a varying reach", &wave_ripple_shader_source,
                                      "wave_ripple_2_fp", set_ripple(0.9f, 1), [&](float u, float v) {
-                                       const float x = u * size, y = v * size;
+                                       const float x = u * picture_size, y = v * picture_size;
                                        const rgba_f a = neighbours(height, x, y, 2), b = neighbours(height, x, y, 1);
                                        const float w = (1 + std::sin(y / 10) * std::cos(x / 10)) / 2;
                                        rgba_f out{0, 0, 0, source.at(x, y)[3]};
@@ -193,14 +193,14 @@ TEST_F(simulation_shaders_test, entries_match_their_reference) {
       }(),
       unit_case("large ripple", &wave_ripple_shader_source, "large_ripple_fp", set_ripple(0.81f, 3),
                 [&](float u, float v) {
-                  const float x = u * size, y = v * size;
+                  const float x = u * picture_size, y = v * picture_size;
                   float sum = 0, samples = 0;
                   for (float i = -3; i <= 3; i += 1) {
                     sum += height.at(x + i, y)[0] + height.at(x, y + i)[0];
                     samples += 2;
                   }
                   float h = (sum / (samples / 2) - previous.at(x, y)[0]) * 0.9f;
-                  if (x < 10 || y < 10 || x > size - 10 || y > size - 10) h *= 0.8f;
+                  if (x < 10 || y < 10 || x > picture_size - 10 || y > picture_size - 10) h *= 0.8f;
                   return rgba_f{h, h, h, source.at(x, y)[3]};
                 }),
       [&] {
@@ -224,7 +224,7 @@ TEST_F(simulation_shaders_test, entries_match_their_reference) {
 
   // Where the two balls overlap the red channel saturates at exactly 1.
   const std::vector<rgba_f> balls_drawn = effect_test::draw_case(cases[4]);
-  EXPECT_EQ(balls_drawn[static_cast<std::size_t>(16 * size + 16)][0], 1.0f);
+  EXPECT_EQ(balls_drawn[static_cast<std::size_t>(16 * picture_size + 16)][0], 1.0f);
   // The damped border: pixel 9 is damped by 0.8, pixel 10 is not.
   const std::vector<rgba_f> large = effect_test::draw_case(cases[8]);
   auto undamped = [&](int x, int y) {
@@ -233,8 +233,8 @@ TEST_F(simulation_shaders_test, entries_match_their_reference) {
     for (float i = -3; i <= 3; i += 1) sum += height.at(cx + i, cy)[0] + height.at(cx, cy + i)[0];
     return (sum / 7 - previous.at(cx, cy)[0]) * 0.9f;
   };
-  EXPECT_NEAR(large[static_cast<std::size_t>(16 * size + 9)][0], undamped(9, 16) * 0.8f, 1e-4f);
-  EXPECT_NEAR(large[static_cast<std::size_t>(16 * size + 10)][0], undamped(10, 16), 1e-4f);
+  EXPECT_NEAR(large[static_cast<std::size_t>(16 * picture_size + 9)][0], undamped(9, 16) * 0.8f, 1e-4f);
+  EXPECT_NEAR(large[static_cast<std::size_t>(16 * picture_size + 10)][0], undamped(10, 16), 1e-4f);
 }
 
 }  // namespace

@@ -21,11 +21,11 @@ using effect_test::uniform_type;
 using effect_test::unit_case;
 using program = gl::cg::fragment_program;
 
-constexpr uniform_type rect = uniform_type::sampler_rect;
-constexpr uniform_type f1 = uniform_type::float1;
-constexpr uniform_type f2 = uniform_type::float2;
-constexpr uniform_type f3 = uniform_type::float3;
-constexpr uniform_type f4 = uniform_type::float4;
+using effect_test::rect;
+using effect_test::f1;
+using effect_test::f2;
+using effect_test::f3;
+using effect_test::f4;
 
 class stylise_shaders_test : public effect_test::effect_shader_test {};
 

@@ -20,10 +20,10 @@ using effect_test::texel_case;
 using effect_test::uniform_type;
 using program = gl::cg::fragment_program;
 
-constexpr uniform_type rect = uniform_type::sampler_rect;
-constexpr uniform_type f1 = uniform_type::float1;
-constexpr uniform_type f2 = uniform_type::float2;
-constexpr uniform_type f3 = uniform_type::float3;
+using effect_test::rect;
+using effect_test::f1;
+using effect_test::f2;
+using effect_test::f3;
 
 class time_shaders_test : public effect_test::effect_shader_test {};
 

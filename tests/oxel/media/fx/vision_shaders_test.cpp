@@ -20,9 +20,9 @@ using effect_test::uniform_type;
 using effect_test::unit_case;
 using program = gl::cg::fragment_program;
 
-constexpr uniform_type rect = uniform_type::sampler_rect;
-constexpr uniform_type f1 = uniform_type::float1;
-constexpr int size = 32;
+using effect_test::rect;
+using effect_test::f1;
+using effect_test::picture_size;
 
 class vision_shaders_test : public effect_test::effect_shader_test {};
 
@@ -98,8 +98,8 @@ struct gray_patterns {
   gray_patterns(std::mt19937& random) {
     std::uniform_int_distribution<int> code(0, 255);
     std::uniform_int_distribution<int> chance(0, 9);
-    std::vector<std::vector<rgba_f>> texels(16, std::vector<rgba_f>(size * size));
-    for (int i = 0; i < size * size; ++i) {
+    std::vector<std::vector<rgba_f>> texels(16, std::vector<rgba_f>(picture_size * picture_size));
+    for (int i = 0; i < picture_size * picture_size; ++i) {
       const int c = code(random);
       const int g = c ^ (c >> 1);
       const bool is_flat = chance(random) == 0;
@@ -114,7 +114,7 @@ struct gray_patterns {
       }
     }
     pictures.reserve(16);
-    for (auto& t : texels) pictures.emplace_back(size, size, std::move(t));
+    for (auto& t : texels) pictures.emplace_back(picture_size, picture_size, std::move(t));
   }
   rgba_f decode(float x, float y, float patterns, float threshold) const {
     float i[8], inv[8];
@@ -137,26 +137,26 @@ struct gray_patterns {
 
 TEST_F(vision_shaders_test, entries_match_their_reference) {
   std::mt19937 random = gl::test::seeded_generator("vision shaders");
-  const picture depth(size, size, effect_test::level_texels(random, size * size));
-  const picture learnt(size, size, effect_test::level_texels(random, size * size));
-  const picture frame_1(size, size, effect_test::level_texels(random, size * size));
-  const picture frame_2(size, size, effect_test::level_texels(random, size * size));
-  const picture frame_3(size, size, effect_test::level_texels(random, size * size));
-  const picture frame_4(size, size, effect_test::level_texels(random, size * size));
+  const picture depth(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const picture learnt(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const picture frame_1(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const picture frame_2(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const picture frame_3(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const picture frame_4(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
   const gray_patterns patterns(random);
   // A decoded image of 4 x 4 blocks of one code, some pixels isolated codes,
   // some marked.
-  std::vector<rgba_f> decoded_texels(static_cast<std::size_t>(size * size));
+  std::vector<rgba_f> decoded_texels(static_cast<std::size_t>(picture_size * picture_size));
   std::uniform_int_distribution<int> chance(0, 9);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      rgba_f& t = decoded_texels[static_cast<std::size_t>(y * size + x)];
+  for (int y = 0; y < picture_size; ++y)
+    for (int x = 0; x < picture_size; ++x) {
+      rgba_f& t = decoded_texels[static_cast<std::size_t>(y * picture_size + x)];
       t = {static_cast<float>((x / 4 + 8 * (y / 4)) * 2 + 10) / 255, 0.5f, 0, 1};
       const int c = chance(random);
       if (c == 0) t[0] = static_cast<float>(160 + 3 * x) / 255;
       if (c == 1) t = {0, 0, 1, 1};
     }
-  const picture decoded(size, size, decoded_texels);
+  const picture decoded(picture_size, picture_size, decoded_texels);
 
   auto pair_case = [&](std::string what, const char* entry, std::function<void(program&)> set,
                        std::function<rgba_f(const rgba_f&, const rgba_f&)> f) {
@@ -191,22 +191,22 @@ TEST_F(vision_shaders_test, entries_match_their_reference) {
   auto gray = [&](std::string what, float count) {
     return unit_case(std::move(what), &gray_code_shader_source, "gray_inverted_fp",
                      [&, count](program& p) {
-                       p.set_parameter_2f(0, size, size);
+                       p.set_parameter_2f(0, picture_size, picture_size);
                        p.set_parameter_4f(1, 0.1f, 0, count, 0);
                        for (int k = 0; k < 16; ++k)
                          p.set_texture_parameter(k + 2, patterns.pictures[static_cast<std::size_t>(k)].name());
                      },
-                     [&, count](float u, float v) { return patterns.decode(u * size, v * size, count, 0.1f); });
+                     [&, count](float u, float v) { return patterns.decode(u * picture_size, v * picture_size, count, 0.1f); });
   };
   auto majority = [&](float window) {
     return unit_case("majority over " + std::to_string(window), &gray_code_shader_source, "filtering_fp",
                      [&, window](program& p) {
                        p.set_texture_parameter(0, decoded.name());
-                       p.set_parameter_2f(1, size, size);
+                       p.set_parameter_2f(1, picture_size, picture_size);
                        p.set_parameter_4f(2, window, 0, 0, 0);
                      },
                      [&, window](float u, float v) {
-                       const float x = u * size, y = v * size;
+                       const float x = u * picture_size, y = v * picture_size;
                        const int n = static_cast<int>(std::floor(window + 0.5f));
                        const rgba_f c = decoded.at(x, y);
                        int count = 0;
@@ -310,7 +310,7 @@ TEST_F(vision_shaders_test, entries_match_their_reference) {
   // Three patterns give codes below 8; flat pairs are marked blue. Eight
   // patterns give every pixel its code back.
   const std::vector<rgba_f> eight = effect_test::draw_case(cases[10]);
-  for (int i = 0; i < size * size; ++i) {
+  for (int i = 0; i < picture_size * picture_size; ++i) {
     if (!patterns.flat[static_cast<std::size_t>(i)]) {
       EXPECT_EQ(std::lround(eight[static_cast<std::size_t>(i)][0] * 255), patterns.codes[static_cast<std::size_t>(i)])
           << i;
@@ -318,7 +318,7 @@ TEST_F(vision_shaders_test, entries_match_their_reference) {
   }
   const std::vector<rgba_f> three = effect_test::draw_case(cases[11]);
   int marked = 0;
-  for (int i = 0; i < size * size; ++i) {
+  for (int i = 0; i < picture_size * picture_size; ++i) {
     const rgba_f& p = three[static_cast<std::size_t>(i)];
     if (patterns.flat[static_cast<std::size_t>(i)]) {
       EXPECT_EQ(p[2], 1.0f) << i;
@@ -330,18 +330,18 @@ TEST_F(vision_shaders_test, entries_match_their_reference) {
   EXPECT_GT(marked, 0);
   // Isolated codes and marked pixels inside a block are rejected.
   const std::vector<rgba_f> filtered = effect_test::draw_case(cases[12]);
-  for (int y = 0; y < size - 3; ++y)
-    for (int x = 0; x < size - 3; ++x) {
+  for (int y = 0; y < picture_size - 3; ++y)
+    for (int x = 0; x < picture_size - 3; ++x) {
       const rgba_f c = decoded.at(effect_test::centre(x), effect_test::centre(y));
       if (c[2] > 0.5f || c[0] * 255 > 150) {
-        EXPECT_EQ(filtered[static_cast<std::size_t>(y * size + x)], (rgba_f{0, 1, 1, c[3]})) << x << "," << y;
+        EXPECT_EQ(filtered[static_cast<std::size_t>(y * picture_size + x)], (rgba_f{0, 1, 1, c[3]})) << x << "," << y;
       }
     }
   // An invalid current depth moves the background 1/1000 of the way.
   const std::vector<rgba_f> learning = effect_test::draw_case(cases[0]);
-  for (int i = 0; i < size * size; ++i) {
-    const rgba_f c = depth.at(effect_test::centre(i % size), effect_test::centre(i / size));
-    const rgba_f b = learnt.at(effect_test::centre(i % size), effect_test::centre(i / size));
+  for (int i = 0; i < picture_size * picture_size; ++i) {
+    const rgba_f c = depth.at(effect_test::centre(i % picture_size), effect_test::centre(i / picture_size));
+    const rgba_f b = learnt.at(effect_test::centre(i % picture_size), effect_test::centre(i / picture_size));
     if (invalid(c[0])) {
       EXPECT_NEAR(learning[static_cast<std::size_t>(i)][1], b[1] + (c[1] - b[1]) / 1000, 1e-5f) << i;
     }
