@@ -7,12 +7,14 @@
 # failed case.
 # A case of OXEL_OWN_PROCESS ("suite.case", comma-separated) runs alone, as the
 # test <prefix>/<suite>.<case>, and its suite's process leaves it out.
-# The suites of OXEL_PROGRAM_SUITES (comma-separated) start the program, share
-# the resource lock "varelo_program" and run with no other test beside them; they and the suites of
+# The suites of OXEL_PROGRAM_SUITES (comma-separated) start the program and
+# share the resource lock "varelo_program"; each runs under
+# OXEL_PRIVATE_DISPLAY_RUNNER (xvfb-run: a display server of its own) when
+# there is one, else with no other test beside them. They and the suites of
 # OXEL_ALONE_SUITES run in a process of their own, as <prefix>/<suite>.
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
 # OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
-# OXEL_SUITES_FILE.
+# OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND "${OXEL_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${OXEL_WORK}"
@@ -61,7 +63,15 @@ macro(add_one name filter cases enabled suite_name)
   if(timeout GREATER OXEL_MAX_TIMEOUT)
     set(timeout ${OXEL_MAX_TIMEOUT})
   endif()
-  string(APPEND text "add_test([==[${name}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+  set(private_display FALSE)
+  if("${suite_name}" IN_LIST program_suites AND OXEL_PRIVATE_DISPLAY_RUNNER)
+    set(private_display TRUE)
+  endif()
+  if(private_display)
+    string(APPEND text "add_test([==[${name}]==] [==[${OXEL_PRIVATE_DISPLAY_RUNNER}]==] -a -s [==[-screen 0 1920x1080x24]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+  else()
+    string(APPEND text "add_test([==[${name}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+  endif()
   set(properties "WORKING_DIRECTORY [==[${OXEL_WORK}]==] TIMEOUT ${timeout}")
   if(OXEL_ENVIRONMENT)
     string(APPEND properties " ENVIRONMENT [==[${OXEL_ENVIRONMENT}]==]")
@@ -69,10 +79,12 @@ macro(add_one name filter cases enabled suite_name)
   if(${enabled} EQUAL 0)
     string(APPEND properties " DISABLED TRUE")
   endif()
-  if("${suite_name}" IN_LIST program_suites)
-    # They also run with no other test beside them: they drive the program by
-    # keys and read its picture off the shared display, where the windows of
-    # tests running beside them can take the focus or cover the picture.
+  if(private_display)
+    string(APPEND properties " RESOURCE_LOCK varelo_program")
+  elseif("${suite_name}" IN_LIST program_suites)
+    # On the shared display they run with no other test beside them: they
+    # drive the program by keys and read its picture off the display, where the
+    # windows of tests running beside them can take the focus or cover it.
     string(APPEND properties " RESOURCE_LOCK varelo_program RUN_SERIAL TRUE")
   endif()
   string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
