@@ -85,7 +85,8 @@ bool layer_interface::oglui_callback(oglui::event& e) {
   // 9. The preview modes of the embedded preview.
   if (in_range(offset, preview_2d_mode_offset, preview_3d_mode_offset)) {
     if (preview_container_w_ != nullptr && preview_windows_ != nullptr) {
-      const int index = preview_windows_->find_window_index(preview_container_w_->get_id());
+      // The embedded preview's record names the container it was built for.
+      const int index = preview_windows_->find_window_index(preview_owner_id_);
       if (index >= 0) preview_windows_->set_preview_mode(offset - preview_2d_mode_offset, index);
     }
     return false;

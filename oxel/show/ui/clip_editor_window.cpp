@@ -403,11 +403,14 @@ void layer_interface::build_shared_properties_w() {
 
   // 4. The preview beside the page.
   if (preview_windows_ != nullptr) {
-    const int owner = parent_container_ != nullptr ? parent_container_->get_id() : clip_editor_w_->get_id();
-    preview_container_w_ = preview_windows_->build_oglui_interface(clip_properties_w_, owner);
+    preview_owner_id_ = parent_container_ != nullptr ? parent_container_->get_id() : clip_editor_w_->get_id();
+    preview_container_w_ = preview_windows_->build_oglui_interface(clip_properties_w_, preview_owner_id_);
     if (preview_container_w_ != nullptr)
-      if (oglui::item* canvas = preview_container_w_->find_item(base + preview_canvas_offset, oglui::type_widget_gl))
+      if (oglui::item* canvas = preview_container_w_->find_item(base + preview_canvas_offset, oglui::type_widget_gl)) {
+        // The embedded canvas is smaller than a preview window's least size.
+        canvas->set_min_size(560, 340);
         canvas->set_size(560, 380);
+      }
   }
 
   // 5. The page area of the clip kinds.

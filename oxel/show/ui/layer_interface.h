@@ -278,6 +278,8 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Set by a build until the next per-frame update: the window's parent may
   // not be registered yet.
   bool fresh_build_ = false;
+  // The container id the embedded preview was built for.
+  int preview_owner_id_ = -1;
 
   int item_id_ = -999999999;
   std::string texts_[5];
