@@ -45,7 +45,6 @@ oglui::widget* make_box(const std::string& title, int id) {
   box->set_margin(6);
   box->set_min_size(205, 0);
   box->set_max_size(205, 2147483647);
-  box->set_width(205);
   return box;
 }
 

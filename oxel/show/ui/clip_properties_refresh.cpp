@@ -428,7 +428,6 @@ void layer_interface::update_color_correction_properties_w() {
       built->set_minimize_button(false);
       built->set_bar_visible(false);
       built->set_layout_mode(1);
-      built->set_width(185);
       auto* slider = new oglui::slider(setting.name, base + color_panels_offset + static_cast<int>(i),
                                        setting.default_value, 0.0, 1.0);
       slider->set_size(185, slider->get_height());
