@@ -343,6 +343,28 @@ TEST_F(clip_editor_window, the_refresh_shows_each_selection_at_the_show_time) {
          EXPECT_EQ(t.position()->get_contextual_menu(), t.editor().animate_menu);
          EXPECT_EQ(t.editor().get_page_area()->get_label(), "Media Properties");
        }},
+      {"two clips, the second animated",
+       [](clip_editor_window& t) {
+         t.select_clip(1, clip_kind_media)->set_default_value(0, 0.3);
+         t.select_clip(2, clip_kind_media, true)->set_keyframes_enabled(0, true);
+       },
+       [](clip_editor_window& t) {
+         EXPECT_FALSE(t.position()->is_enabled());
+         EXPECT_EQ(t.position()->get_contextual_menu(), nullptr);
+         EXPECT_EQ(t.position()->get_value(), oglui::vector2d(0.0, 0.0));
+         EXPECT_TRUE(t.size()->is_enabled()) << "the size is not animated";
+         EXPECT_EQ(t.size()->get_contextual_menu(), nullptr);
+         EXPECT_FALSE(t.find<oglui::item>(801, oglui::type_button)->is_enabled());
+       }},
+      {"a kind without a page",
+       [](clip_editor_window& t) { t.select_clip(1, clip_kind_vnc); },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.editor().get_page_area()->get_label(), "Unknown Type");
+         for (oglui::item* page : t.editor().get_page_area()->get_items()) EXPECT_FALSE(page->is_visible());
+       }},
+      {"an empty clip",
+       [](clip_editor_window& t) { t.select_clip(1, clip_kind_empty); },
+       [](clip_editor_window& t) { EXPECT_EQ(t.editor().get_page_area()->get_label(), "Empty Clip"); }},
       {"alpha transfer on the third root layer",
        [](clip_editor_window& t) {
          t.select_clip(2, clip_kind_media)->state.cats.lsi = t.root->layers[1]->id;
@@ -454,6 +476,11 @@ TEST_F(clip_editor_window, the_window_commands_act_and_leave_the_event_to_the_la
   EXPECT_FALSE(editor().oglui_callback(restore));
   for (const int offset : {230, 231, 233, 244}) EXPECT_TRUE(box(offset)->is_minimized()) << offset;
   EXPECT_FALSE(box(232)->is_minimized());
+
+  // Another event type on a section's title is left to the property handlers, unclaimed.
+  oglui::event minimise = item_event(232, oglui::event_type::minimize);
+  EXPECT_FALSE(editor().oglui_callback(minimise));
+  EXPECT_FALSE(box(232)->is_minimized()) << "the router folds nothing then";
 
   // Show / Hide Clip.
   auto clip = seq->get_single_selected_container();
