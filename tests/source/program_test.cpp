@@ -1263,3 +1263,100 @@ TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
+
+namespace {
+
+// A project whose show holds one selected Media clip (its position x 0.25)
+// on a layer of its own, or nothing selected; the show stands still.
+void write_media_clip_project(const std::string& project, bool selected) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* row = root->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+    clip->duration = oxel::timing::time(4e6);
+    clip->name = "Intro";
+    clip->selected = selected;
+    clip->set_default_value(0, 0.25);
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// The default value of clip parameter `parameter` of the clip named `name`
+// in a saved show text; -1 when it is not there.
+double saved_clip_value(const std::string& text, const std::string& name, int parameter) {
+  const std::size_t clip = text.find("<na>\n" + name + "\n</na>");
+  if (clip == std::string::npos) return -1.0;
+  const std::size_t row = text.find("<pn>\n" + std::to_string(parameter) + "\n</pn>", clip);
+  const std::size_t value = row == std::string::npos ? row : text.rfind("<dv>", row);
+  if (value == std::string::npos || value < clip) return -1.0;
+  double v = -1.0;
+  std::istringstream(text.substr(value + 4)) >> v;
+  return v;
+}
+
+// The Timeline window (Alt+T) holds the Clip Editor, built at start-up and
+// following the selected Media clip: its "Show / Hide Clip" key (H) reaches
+// the clip editor, which hides the clip (opacity 1 becomes 0), and the
+// project saved on close keeps it. With VARELO_TEST_SHOT set the screen with
+// the Clip Editor is written there (PPM).
+TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_media_clip_project(project(), true);
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  {
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(saved_clip_value(text, "Intro", 5), 1.0) << "a new clip is opaque";
+    ASSERT_EQ(saved_clip_value(text, "Intro", 0), 0.25);
+  }
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
+  x.send_chord(window, {"Alt_L"}, "t");
+  process->collect(2000);  // past the windows' fade-in
+  const std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
+  EXPECT_NE(before, shown) << "the Timeline window with the Clip Editor was drawn";
+  // A click in the Timeline window's empty lower part gives it the keys.
+  x.send_pointer(window, 300, 840, 1, 0);
+  x.send_pointer(window, 300, 840, 1, 2);
+  process->collect(300);
+  x.send_chord(window, {}, "h");
+  process->collect(1000);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved_clip_value(text, "Intro", 5), 0.0) << "hidden through the Clip Editor";
+  EXPECT_EQ(saved_clip_value(text, "Intro", 0), 0.25) << "nothing else moved";
+}

@@ -1,12 +1,15 @@
 #include "oxel/show/ui/layer_interface.h"
 
 #include <sstream>
+#include <type_traits>
 
 #include "oxel/assert.h"
 #include "oxel/duration_log.h"
 #include "oxel/show/clip_parameters.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/sub_sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/singleton.h"
 
@@ -86,6 +89,56 @@ std::string layer_interface::encode_selection_item(int sequence_id, int sub_sequ
   if (key_id != -1) text << "</keyid> " << key_id << " ";
   if (parameter_id != -1) text << "</paramid> " << parameter_id;
   return text.str();
+}
+
+layer_interface::selection_item layer_interface::decode_selection_item(const std::string& text) const {
+  selection_item item;
+  if (data_ == nullptr) return item;
+  const sequence_interface& sequences = data_->sequence_iface;
+  if (text.empty()) {
+    item.seq = sequences.get_current_sequence(true);
+    if (item.seq != nullptr) {
+      item.sub = item.seq->find_sub_sequence_by_screen(item.seq->current_screen_id);
+      item.containers = item.seq->get_selected_containers();
+    }
+    return item;
+  }
+  std::int32_t sequence_id = -1;
+  std::int32_t sub_sequence_id = -1;
+  std::int32_t container_id = -1;
+  std::istringstream in(text);
+  std::string token;
+  const auto read_value = [&in](auto& target) {
+    std::remove_reference_t<decltype(target)> value{};
+    if (!(in >> value)) return false;
+    target = value;
+    return true;
+  };
+  while (in >> token) {
+    bool read = true;
+    if (token == "</sid>")
+      read = read_value(sequence_id);
+    else if (token == "</ssid>")
+      read = read_value(sub_sequence_id);
+    else if (token == "</cid>")
+      read = read_value(container_id);
+    else if (token == "</modid>")
+      read = read_value(item.module_id);
+    else if (token == "</keyid>")
+      read = read_value(item.key_id);
+    else if (token == "</paramid>")
+      read = read_value(item.parameter_id);
+    if (!read) break;
+  }
+  for (sequence* s : sequences.sequences)
+    if (s != nullptr && s->id == sequence_id) {
+      item.seq = s;
+      break;
+    }
+  item.sub = sequences.find_sub_sequence(sub_sequence_id);
+  if (item.seq != nullptr)
+    if (auto clip = item.seq->find_container(container_id)) item.containers.push_back(std::move(clip));
+  return item;
 }
 
 }  // namespace oxel::show

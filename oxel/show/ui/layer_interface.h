@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 
 namespace oxel::oglui {
 class container;
+class contextual_menu;
 struct event;
+class label;
 class widget;
 }
 
@@ -23,8 +26,23 @@ namespace oxel::show {
 class preview_window_manager;
 class layer;
 class layer_container;
+class sequence;
+class sub_sequence;
 
-// The clip editor panel (module type 2, undo owner "Clip_Editor").
+// The "Blend Func" entries: the names of blend modes 1 to 25.
+const std::vector<std::string>& get_blend_function_names();
+
+// The clip editor panel (module type 2, undo owner "Clip_Editor"): the
+// "Clip Editor" window (base + 4) with the shared clip properties page, the
+// embedded preview and the page area of the clip kinds, refreshed from the
+// selection every frame, and the router of its items' events.
+// Other names of the same members: nudge_clip_position is
+// `on_move_container_event`, set_real_parameter is
+// `on_container_parameter_event`, set_integer_parameter and
+// set_bool_parameter are `on_container_parameter_index_event` and
+// `on_container_parameter_toggle_event`, the router oglui_callback is
+// `on_oglui_event`, last_edited_item is `multiple_selection_item_id`, the
+// editing mode is `relative_edit`, the clip lock is `duration_lock`.
 class layer_interface : public undoable_object, public show_controller_module {
  public:
   static constexpr int module_type = 2;
@@ -82,6 +100,23 @@ class layer_interface : public undoable_object, public show_controller_module {
   // "</modid> M ", "</keyid> K " and "</paramid> P" for those that are not -1.
   static std::string encode_selection_item(int sequence_id, int sub_sequence_id, int container_id, int module_id,
                                            std::int64_t parameter_id, std::int64_t key_id);
+  // What a selection item text names. The pointers are the show's (valid
+  // within one event); the list holds at most one clip for a non-empty text.
+  struct selection_item {
+    sequence* seq = nullptr;
+    sub_sequence* sub = nullptr;
+    std::vector<std::shared_ptr<layer_container>> containers;
+    int module_id = -1;
+    std::int64_t key_id = -1;
+    int parameter_id = -1;
+  };
+  // An empty text: the current sequence (followed into a composition), its
+  // sub-sequence on its current screen and its selected clips. Otherwise the
+  // tags read up to the first value that is no number (unknown tokens are
+  // skipped, a repeated tag keeps its last value): the sequence of that id
+  // (no composition followed), the sub-sequence of that id in any sequence,
+  // and the clip of that id when it lies in that sequence.
+  selection_item decode_selection_item(const std::string& text) const;
 
   // An exposed colour-correction parameter changed (0), was added (1) or
   // removed (2); any other kind is reported and changes nothing.
@@ -125,16 +160,127 @@ class layer_interface : public undoable_object, public show_controller_module {
   void build_oglui_interface(int id_base, oglui::container* parent);
   // The clip editor's window (base + 4) exists and is displayed.
   bool is_oglui_displayed() const;
-  // The pages' refreshes; they come with the pages, until then they are counted.
-  void update_shared_properties_w() { ++shared_properties_refreshes; }
-  void update_selection_properties_w() { ++selection_properties_refreshes; }
+  // The page refreshes (clip_properties_refresh.cpp); each counts its runs.
+  // The shared page from the selected clips at the show time, animated
+  // parameters disabled with the animation menu.
+  void update_shared_properties_w();
+  // The Color box: one panel per colour correction, rebuilt when their count changes.
+  void update_color_correction_properties_w();
+  // What the page area shows: the page of the single clip's kind, the
+  // multiple selection page, or "No Clip Selected".
+  void update_selection_properties_w();
+  // Shows the page of the selection's kind in the page area (built on first use).
+  void build_selection_properties_w();
+  // Hides every page of the page area, with one layout pass at the end.
+  void hide_selection_pages();
+  // The shared page and the page area from the selection, while the window
+  // is displayed (the show's per-frame step "layer_interface().update()").
+  void update();
   void update_audio_config_w() { ++audio_config_refreshes; }
   int shared_properties_refreshes = 0;
   int selection_properties_refreshes = 0;
   int audio_config_refreshes = 0;
   timing::time current_time;
 
+  // The window (clip_editor_window.cpp). Builds the "Clip Editor" window,
+  // its empty-selection label, the "Clip Properties" container, the two
+  // parameter menus and the shared page; inside `parent` with the key
+  // shortcuts, or as a top-level window without any. Built again, it replaces
+  // the window.
+  // The shared clip properties page with the preview and the page area; only
+  // with the window and a current sequence.
+  void build_shared_properties_w();
+  oglui::container* get_clip_editor_window() const { return clip_editor_w_; }
+  oglui::container* get_clip_properties() const { return clip_properties_w_; }
+  oglui::container* get_shared_page() const { return shared_page_w_; }
+  oglui::container* get_page_area() const { return page_area_w_; }
+  oglui::container* get_preview_container() const { return preview_container_w_; }
+  oglui::label* get_empty_selection_label() const { return empty_label_w_; }
+  // The page of a clip kind (-2: the multiple selection page); null until built.
+  oglui::container* get_kind_page(int kind) const;
+  // The page of a kind (-2: multiple selection) in the page area, made empty
+  // on first use; its items come with the kind's page builder.
+  oglui::container* build_kind_page(int kind);
+  // A page's own refresh; the pages' refreshers come with their pages, until
+  // then the kinds refreshed are listed.
+  void update_kind_page(int kind);
+  std::vector<int> page_refreshes;
+  // Forgets the window and its pages (the show removed the window holding it).
+  void forget_window();
+  // The window exists: it was just built, or it is inside a registered window.
+  bool has_window() const;
+  // Handed by the refresh to parameter items: not animated, animated.
+  std::shared_ptr<oglui::contextual_menu> animate_menu;
+  std::shared_ptr<oglui::contextual_menu> animation_menu;
+  bool duration_lock = false;
+  bool percent_scaling = true;
+  int anchor_index = 4;
+  bool relative_edit = false;
+  // The items the "Playlists" combo and the playlist, shadow and filter texts set.
+  int current_playlist_index = 0;
+  std::string playlist_text;
+  std::string shadow_text;
+  std::string playlist_filter_text;
+
+  // Event routing (clip_editor_events.cpp). True when the clip editor
+  // claimed the event; the window commands (sections, menus, preview modes,
+  // moves, show / hide) act and leave the event to the later panels.
+  bool oglui_callback(oglui::event& e);
+  bool on_property_event(oglui::event& e);
+  bool on_shared_property_event(oglui::event& e);
+  // Minimises the right-column sections other than `offset`.
+  void fold_other_sections(int offset);
+  // Kind 1 to the timeline (bit 1).
+  void request_time_line_update();
+  // Parameter writes of the shared page.
+  void set_real_parameter(oglui::event& e, std::int64_t parameter_id, double value);
+  void set_integer_parameter(oglui::event& e, std::int64_t parameter_id, int value);
+  void set_bool_parameter(oglui::event& e, std::int64_t parameter_id, bool value);
+  void get_parameter_value_into_event(oglui::event& e, std::int64_t parameter_id) const;
+  // Moves parameters 0 and 1 of the item's clips by (a data, b data) screen pixels.
+  void nudge_clip_position(oglui::event& e);
+  // The handlers of the kind pages and the later shared items; each returns
+  // whether it took the event. Those whose pages come later take nothing yet.
+  bool on_media_event(oglui::event& e);
+  bool on_fx_stack_event(oglui::event& e);
+  bool on_fx_graph_event(oglui::event& e);
+  bool on_original_size_event(oglui::event& e);
+  bool on_virtual_projector_event(oglui::event& e);
+  bool on_proxy_event(oglui::event& e);
+  bool on_composer_event(oglui::event& e);
+  bool on_composition_event(oglui::event& e);
+  bool on_playlist_selection_event(oglui::event& e);
+  bool on_shadow_selection_event(oglui::event& e);
+  bool on_generator_event(oglui::event& e);
+  bool on_alpha_transfer_event(oglui::event& e);
+  // Later entries the router calls; each counts its calls until its page comes.
+  void on_animation_menu_event(oglui::event& e);
+  void fill_io_mapping_menu();
+  void on_fx_source_1_selected(oglui::event& e);
+  void on_all_media_file_set_original_size_event(oglui::event& e);
+  void on_media_file_set_original_size_event(oglui::event& e);
+  void on_sub_sequence_property_event(oglui::event& e);
+  // Offsets of the later entries as they were reached, in order.
+  std::vector<std::string> later_entry_calls;
+
  private:
+  oglui::container* parent_container_ = nullptr;
+  oglui::container* clip_editor_w_ = nullptr;
+  oglui::label* empty_label_w_ = nullptr;
+  oglui::container* clip_properties_w_ = nullptr;
+  oglui::container* shared_page_w_ = nullptr;
+  oglui::container* preview_container_w_ = nullptr;
+  oglui::container* page_area_w_ = nullptr;
+  std::map<int, oglui::container*> kind_pages_;
+  // The refresh's memory of what the page area showed.
+  int last_kind_ = 0;
+  bool multiple_shown_ = false;
+  // Set by a build until the next per-frame update: the window's parent may
+  // not be registered yet.
+  bool fresh_build_ = false;
+  // The container id the embedded preview was built for.
+  int preview_owner_id_ = -1;
+
   int item_id_ = -999999999;
   std::string texts_[5];
   int value_a_ = -1;

@@ -111,7 +111,10 @@ void show_interface::update_oglui_interface() {
   }
   // The keyframe editor's view windows come with their panel.
   { step s(*this, "keyframe_editor().update_oglui_interface()"); }
-  { step s(*this, "layer_interface().update()"); }
+  {
+    step s(*this, "layer_interface().update()");
+    get_layer_interface().update();
+  }
   {
     step s(*this, "fx_tree_interface().update()");
     get_fx_tree_interface().update();

@@ -39,7 +39,7 @@ show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANA
          return system != nullptr && system->get_module().oglui_callback(e);
        }},
       {"fx_graph_interface", [this](oglui::event& e) { return get_fx_tree_interface().oglui_callback(e); }},
-      {"layer_interface", nullptr},
+      {"layer_interface", [this](oglui::event& e) { return get_layer_interface().oglui_callback(e); }},
       {"preview_window_manager", [this](oglui::event& e) { return get_preview_window_manager().oglui_callback(e); }},
       {"time_code_interface", nullptr},
       {"rendering_interface", nullptr},

@@ -127,6 +127,8 @@ bool show_interface::is_timeline_displayed() const {
 void show_interface::set_interface_mode(bool on) { interface_mode = on; }
 
 void show_interface::remove_oglui() {
+  // The clip editor's window goes with the Timeline window.
+  get_layer_interface().forget_window();
   // The toolkit may be gone already at the end of the program; its windows went with it.
   if (!singleton<oglui::oglui_interface>::exists()) return;
   get_time_line().destroy_window();
@@ -171,7 +173,6 @@ void media_file_interface::remove_window() {
 bool media_file_interface::is_oglui_displayed() const { return window != nullptr && window->is_displayed(); }
 
 // The builders of the panels that come later keep the base only.
-void layer_interface::build_oglui_interface(int id_base, oglui::container*) { ui_id_base = id_base; }
 void keyframe_editor::build_oglui_interface(int id_base) { ui_id_base = id_base; }
 void time_code_interface::build_oglui(int id_base) { ui_id_base = id_base; }
 void rendering_interface::build_oglui(int id_base) { ui_id_base = id_base; }

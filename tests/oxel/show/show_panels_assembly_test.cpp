@@ -82,20 +82,23 @@ TEST_F(show_panels_assembly, the_build_runs_its_thirteen_steps_in_order) {
   show->build_oglui_interface(base);
   EXPECT_EQ(steps, (std::vector<std::string>{
                        "set_ui_id_base", "timeline_window", "preview_window_manager().build_oglui_interface()",
-                       "layer_interface().build_oglui_interface()", "layer_interface().update_audio_config_w()",
+                       "layer_interface().build_oglui_interface()",
+                       "layer_interface().update_shared_properties_w()",
+                       "layer_interface().update_selection_properties_w()", "layer_interface().update_audio_config_w()",
                        "keyframe_editor().build_oglui_interface()", "time_line().build_editor_window()",
                        "time_code_interface().build_oglui()", "rendering_interface().build_oglui()",
                        "media_file_interface().build_oglui_interface()",
                        "fx_graph_interface().build_oglui_interface()", "add_container(Timeline)",
                        "fit_timeline_editor()"}))
-      << "no clip editor window: its pages are not refreshed";
+      << "the clip editor window stands in the Timeline window: its pages are refreshed once";
   for (const int module_base :
        {show->ui_id_base, show->get_layer_interface().ui_id_base, show->get_time_line().ui_id_base,
         show->get_keyframe_editor().ui_id_base, show->get_time_code_interface().ui_id_base,
         show->get_rendering_interface().ui_id_base, show->get_fx_tree_interface().ui_id_base})
     EXPECT_EQ(module_base, base);
   EXPECT_EQ(show->get_layer_interface().audio_config_refreshes, 1);
-  EXPECT_EQ(show->get_layer_interface().shared_properties_refreshes, 0);
+  EXPECT_EQ(show->get_layer_interface().shared_properties_refreshes, 1);
+  EXPECT_EQ(show->get_layer_interface().selection_properties_refreshes, 1);
   EXPECT_TRUE(show->update_requests.get_bit_value(rendering_interface::module_type))
       << "the rendering interface reported itself";
 
@@ -242,6 +245,12 @@ TEST_F(show_panels_assembly, every_frame_tells_the_media_manager_and_serves_the_
 
   // Bit 2 without a clip editor window: only the audio configuration.
   layer_interface& clips = show->get_layer_interface();
+  oglui::container* built = clips.get_clip_editor_window();
+  ASSERT_NE(built, nullptr);
+  built->get_parent()->remove_item(built, true);
+  clips.forget_window();
+  clips.shared_properties_refreshes = 0;
+  clips.selection_properties_refreshes = 0;
   const int audio = clips.audio_config_refreshes;
   request(1u << 2);
   request(1u << 2);
@@ -258,19 +267,19 @@ TEST_F(show_panels_assembly, every_frame_tells_the_media_manager_and_serves_the_
   EXPECT_EQ(clips.audio_config_refreshes, audio + 2);
 }
 
-// A preview canvas of the given size inside the Timeline window's clip area.
-oglui::widget_gl* add_canvas(int width, int height) {
+// The clip editor's preview canvas inside the Timeline window, at the given size.
+oglui::widget_gl* size_canvas(int width, int height) {
   oglui::container* timeline = find_window(base + 50);
-  auto* canvas = new oglui::widget_gl("Preview", base + 127, true, false, true);
+  auto* canvas = static_cast<oglui::widget_gl*>(timeline->find_item(base + 127, oglui::type_widget_gl));
+  canvas->set_min_size(0, 0);
   canvas->set_size(width, height);
-  timeline->add_item(canvas);
   return canvas;
 }
 
 TEST_F(show_panels_assembly, the_fit_sizes_the_timeline_editor_under_the_canvas) {
   show->build_oglui_interface(base);
-  EXPECT_EQ(show->si_super_widget_size.second, 0) << "no canvas: the fit stopped";
-  oglui::widget_gl* canvas = add_canvas(500, 380);
+  EXPECT_EQ(show->si_super_widget_size.second, 914) << "the clip editor's canvas, 560 x 380";
+  oglui::widget_gl* canvas = size_canvas(500, 380);
   show->fit_timeline_editor();
   EXPECT_EQ(show->si_super_widget_size.second, 914);
   oglui::item* editor = find_window(base + 50)->find_item(base + 1000, oglui::type_widget);

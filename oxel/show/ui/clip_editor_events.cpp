@@ -1,0 +1,504 @@
+// The Clip Editor's event routing: the window commands (sections, parameter
+// menus, preview modes, clip moves, show / hide) act and leave the event to
+// the later panels; the shared page's items and the pages of the clip kinds
+// are claimed by their handlers, in a fixed order.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/color_curves_editor_widget.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/show/clip_parameters.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/clip_editor_ids.h"
+#include "oxel/show/ui/layer_interface.h"
+#include "oxel/show/ui/show_panels.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
+
+namespace oxel::show {
+namespace {
+
+using namespace clip_editor_ids;
+
+bool in_range(int offset, int first, int last) { return offset >= first && offset <= last; }
+
+bool one_of(int offset, std::initializer_list<int> offsets) {
+  for (const int o : offsets)
+    if (o == offset) return true;
+  return false;
+}
+
+// The shared page's sliders of fixed clip parameters (Rotation, Cropping, Color).
+bool is_parameter_slider(int offset) {
+  return in_range(offset, 50643004, 50643011) || in_range(offset, 50643013, 50643017) ||
+         in_range(offset, 50643019, 50643025) || offset == 50643045 || offset == 50643046;
+}
+
+}  // namespace
+
+void layer_interface::request_time_line_update() { call_update_callback_ids(1, 2u); }
+
+bool layer_interface::oglui_callback(oglui::event& e) {
+  // 1. and 2.
+  if (data_ == nullptr) return false;
+  const int offset = e.id - ui_id_base;
+  // 3. The window itself.
+  if (offset == window_offset) return false;
+  // 4. A section opened: the others close.
+  const bool section = one_of(offset, {transitions_box_offset, rotation_box_offset, cropping_box_offset,
+                                       color_box_offset, alpha_transfer_box_offset});
+  if (section && e.event_type == oglui::event_type::restore) {
+    fold_other_sections(offset);
+    return false;
+  }
+  // 5. The parameter menus.
+  if (one_of(offset, {animate_offset, disable_animation_offset, delete_animation_offset, reset_animation_offset})) {
+    on_animation_menu_event(e);
+    call_update_callback(type::show_update_event::clips_changed);
+    return false;
+  }
+  // 6. to 8. The I/O mapping sub-menu.
+  if (offset == animate_menu_offset) {
+    fill_io_mapping_menu();
+    return false;
+  }
+  if (offset == clear_mappings_offset) {
+    if (singleton<mapping::mapping_manager>::exists())
+      singleton<mapping::mapping_manager>::get_instance()->extract_object_mappings(e.caller_string_id, e.caller_id);
+    return false;
+  }
+  if (offset == mapping_preset_offset) {
+    later_entry_calls.push_back("create_mapping");
+    return false;
+  }
+  // 9. The preview modes of the embedded preview.
+  if (in_range(offset, preview_2d_mode_offset, preview_3d_mode_offset)) {
+    if (preview_container_w_ != nullptr && preview_windows_ != nullptr) {
+      // The embedded preview's record names the container it was built for.
+      const int index = preview_windows_->find_window_index(preview_owner_id_);
+      if (index >= 0) preview_windows_->set_preview_mode(offset - preview_2d_mode_offset, index);
+    }
+    return false;
+  }
+  // 10. The clip moves, in screen pixels.
+  if (in_range(offset, move_up_offset, move_left_10_offset)) {
+    static const int steps[8][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}, {0, 10}, {10, 0}, {0, -10}, {-10, 0}};
+    const int* step = steps[offset - move_up_offset];
+    e.a_data = step[0];
+    e.b_data = step[1];
+    nudge_clip_position(e);
+    return false;
+  }
+  // 11. Show / Hide Clip.
+  if (offset == show_hide_clip_offset) {
+    get_parameter_value_into_event(e, 5);
+    multiple_selection_item_id = show_hide_clip_offset;
+    set_real_parameter(e, 5, e.d_value < 0.5 ? 1.0 : 0.0);
+    return false;
+  }
+  // 12. and 13.
+  if (on_shared_property_event(e)) return true;
+  return on_property_event(e);
+}
+
+void layer_interface::fold_other_sections(int offset) {
+  if (clip_properties_w_ == nullptr || !has_window()) return;
+  for (const int section : {transitions_box_offset, rotation_box_offset, cropping_box_offset, color_box_offset,
+                            alpha_transfer_box_offset}) {
+    if (section == offset) continue;
+    if (oglui::container* box =
+            oglui::as_container(clip_properties_w_->find_item(ui_id_base + section, oglui::type_widget)))
+      box->minimize();
+  }
+}
+
+bool layer_interface::on_shared_property_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  // Items whose edits come with the clip edit handlers: claimed, named here.
+  struct later_item {
+    int offset;
+    const char* entry;
+  };
+  static const later_item later_items[] = {
+      {auto_cross_mix_offset, "set_auto_cross_mix"},   {in_slider_offset, "set_clip_in_point"},
+      {duration_slider_offset, "set_clip_duration"},   {in_button_offset, "set_clip_in_point"},
+      {out_slider_offset, "set_clip_out_point"},       {out_button_offset, "set_clip_out_point"},
+      {position_offset, "set_clip_position"},          {size_offset, "set_clip_size"},
+      {auto_fade_in_offset, "set_auto_fade_in"},       {auto_fade_out_offset, "set_auto_fade_out"},
+      {clip_type_offset, "set_clip_kind"},             {preload_time_offset, "set_preload_time"},
+      {percent_offset, "set_scaling_unit"},            {pixels_offset, "set_scaling_unit"},
+      {edit_color_offset, "show_color_correction"},    {reset_color_offset, "on_container_reset_color_correction_event"},
+      {geometry_reset_offset, "reset_geometry"},       {slide_show_offset, "set_slide_show"},
+      {50643048, "set_cc_v2_value"},                   {50643049, "set_cc_v2_value"},
+      {50643050, "set_cc_v2_value"},
+  };
+  const bool marks = offset != lock_offset && offset != clip_type_offset && !in_range(offset, 234, 237) &&
+                     offset != edit_color_offset && offset != reset_color_offset;
+  if (offset == geometry_reset_offset) {
+    // The key 'P' acts as a click on the button: nothing while it is disabled.
+    oglui::item* reset =
+        clip_editor_w_ != nullptr && has_window() ? clip_editor_w_->find_item(e.id, oglui::type_button) : nullptr;
+    if (reset != nullptr && !reset->is_enabled()) return true;
+  }
+  for (const later_item& item : later_items)
+    if (item.offset == offset) {
+      if (marks) multiple_selection_item_id = offset;
+      later_entry_calls.push_back(item.entry);
+      if (one_of(offset, {in_slider_offset, duration_slider_offset, in_button_offset, out_slider_offset,
+                          out_button_offset}))
+        request_time_line_update();
+      if (offset == clip_type_offset) call_update_callback_ids(1, 6u);
+      return true;
+    }
+  if (in_range(offset, anchor_first_offset, anchor_last_offset)) {
+    multiple_selection_item_id = offset;
+    later_entry_calls.push_back("set_anchor");
+    return true;
+  }
+  if (in_range(offset, color_panels_offset, color_panels_last_offset)) {
+    later_entry_calls.push_back("on_auto_parameter_event");
+    return true;
+  }
+  switch (offset) {
+    case blend_func_offset:
+      multiple_selection_item_id = offset;
+      set_integer_parameter(e, 4, e.i_value);
+      return true;
+    case opacity_offset:
+      multiple_selection_item_id = offset;
+      set_real_parameter(e, 5, e.d_value);
+      return true;
+    case lock_offset:
+      duration_lock = e.b_value;
+      return true;
+    case downscaling_hq_offset:
+      multiple_selection_item_id = offset;
+      set_bool_parameter(e, 145, e.b_value);
+      return true;
+    case transitions_reset_offset:
+    case rotation_reset_offset:
+    case cropping_reset_offset:
+    case color_reset_offset:
+      reset_parameter_group(e);
+      request_time_line_update();
+      return true;
+    case curves_container_offset: {
+      if (e.event_type == oglui::event_type::resize && clip_editor_w_ != nullptr && has_window())
+        if (oglui::item* curves = clip_editor_w_->find_item(ui_id_base + curves_editor_offset,
+                                                            oglui::type_color_curves_editor))
+          curves->set_size(static_cast<int>(e.a_data) - 4, static_cast<int>(e.b_data) - 56);
+      return true;
+    }
+    case curve_choice_offset: {
+      if (clip_editor_w_ != nullptr && has_window())
+        if (auto* curves = static_cast<oglui::color_curves_editor_widget*>(
+                clip_editor_w_->find_item(ui_id_base + curves_editor_offset, oglui::type_color_curves_editor)))
+          if (e.i_value >= 0 && e.i_value <= 3) {
+            const int only = e.i_value == 0 ? 3 : e.i_value - 1;
+            for (int curve = 0; curve < 4; ++curve) curves->set_curve_active(curve, curve == only);
+          }
+      return true;
+    }
+    case resize_toggle_offset:
+      multiple_selection_item_id = offset;
+      set_bool_parameter(e, 141, e.b_value);
+      return true;
+    default:
+      break;
+  }
+  if (is_parameter_slider(offset)) {
+    multiple_selection_item_id = offset;
+    const std::vector<std::int64_t> ids = get_item_parameter_ids(offset);
+    if (!ids.empty()) set_real_parameter(e, ids.front(), e.d_value);
+    return true;
+  }
+  return false;
+}
+
+bool layer_interface::on_property_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (on_media_event(e) || on_fx_stack_event(e) || on_fx_graph_event(e)) return true;
+  if (offset == 137) {
+    on_fx_source_1_selected(e);
+    return true;
+  }
+  if (on_original_size_event(e) || on_virtual_projector_event(e) || on_proxy_event(e) || on_composer_event(e) ||
+      on_composition_event(e) || on_playlist_selection_event(e) || on_shadow_selection_event(e) ||
+      on_generator_event(e) || on_alpha_transfer_event(e))
+    return true;
+  if (offset == absolute_offset || offset == relative_offset) {
+    relative_edit = offset == relative_offset;
+    return true;
+  }
+  return false;
+}
+
+// The clip kind the "Clip Type" combo shows; 12 without the combo.
+static int shown_clip_kind(const layer_interface& editor) {
+  oglui::container* window = editor.get_clip_editor_window();
+  if (window == nullptr || !editor.has_window()) return 12;
+  const auto* kinds =
+      static_cast<const oglui::combo*>(window->find_item(editor.ui_id_base + clip_type_offset, oglui::type_combo));
+  return kinds != nullptr ? kinds->get_selected_id() : 12;
+}
+
+bool layer_interface::on_media_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (offset == set_original_size_offset) {
+    if (shown_clip_kind(*this) != clip_kind_media) return false;
+    on_all_media_file_set_original_size_event(e);
+    return true;
+  }
+  static const int media_items[] = {157, 174, 175, 179, 180, 181, 184, 185, 192, 207, 208, 221, 222, 223, 224,
+                                    242, 243, 276, 277, 282, 283, 284, 285, 286, 293, 24000, 3000002, 3000003,
+                                    3000004, 3000005, 3000006, 50643065, 30144, 30146};
+  if (offset == 3000001) {
+    if (e.event_type != oglui::event_type::close) return false;
+    later_entry_calls.push_back("close_audio_config");
+    return true;
+  }
+  for (const int item : media_items)
+    if (item == offset) {
+      later_entry_calls.push_back("on_media_event");
+      return true;
+    }
+  return false;
+}
+
+bool layer_interface::on_fx_stack_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (!one_of(offset, {138, 139, 202, 3030, 25000, 25001, 25002, 25003, 25005, 25006, 25007}) &&
+      !in_range(offset, 531000, 540999))
+    return false;
+  later_entry_calls.push_back("on_fx_stack_event");
+  return true;
+}
+
+bool layer_interface::on_fx_graph_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (!one_of(offset, {40001, 40004, 40006, 40007, 40008, 40009})) return false;
+  later_entry_calls.push_back("on_fx_graph_event");
+  return true;
+}
+
+bool layer_interface::on_original_size_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (offset == 209) {
+    later_entry_calls.push_back("on_source_device_selected");
+    return true;
+  }
+  if (offset == set_original_size_offset && shown_clip_kind(*this) == clip_kind_input_device) {
+    on_media_file_set_original_size_event(e);
+    return true;
+  }
+  return false;
+}
+
+bool layer_interface::on_virtual_projector_event(oglui::event& e) {
+  if (!one_of(e.id - ui_id_base, {3075, 3089, 3090})) return false;
+  later_entry_calls.push_back("on_virtual_projector_event");
+  return true;
+}
+
+bool layer_interface::on_proxy_event(oglui::event& e) {
+  if (!one_of(e.id - ui_id_base, {50643040, 50643041})) return false;
+  later_entry_calls.push_back("on_proxy_event");
+  return true;
+}
+
+bool layer_interface::on_composer_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (!one_of(offset, {50643052, 50643053, 50643054, 50643055, 50643100}) && !in_range(offset, 50643101, 50645600))
+    return false;
+  later_entry_calls.push_back("on_composer_event");
+  return true;
+}
+
+bool layer_interface::on_composition_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (!in_range(offset, 50643067, 50643087) || offset == 50643073 || offset == 50643082) return false;
+  later_entry_calls.push_back("on_composition_event");
+  return true;
+}
+
+bool layer_interface::on_playlist_selection_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (offset == 226) {
+    if (e.event_type == oglui::event_type::selection_changed) later_entry_calls.push_back("on_source_cue_selected");
+    return true;
+  }
+  if (offset == 280) {
+    current_playlist_index = e.i_value;
+    return true;
+  }
+  if (offset == 281) {
+    playlist_text = e.s_value;
+    return true;
+  }
+  return false;
+}
+
+bool layer_interface::on_shadow_selection_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (offset == 290) {
+    shadow_text = e.s_value;
+    return true;
+  }
+  if (offset == 291) {
+    if (e.event_type == oglui::event_type::selection_changed) later_entry_calls.push_back("on_shadow_selected");
+    return true;
+  }
+  return false;
+}
+
+bool layer_interface::on_generator_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (!in_range(offset, 1109, 1112) && !in_range(offset, 1239, 1246) &&
+      !one_of(offset, {1352, 1353, 1356, 1357, 50863202}))
+    return false;
+  on_sub_sequence_property_event(e);
+  return true;
+}
+
+bool layer_interface::on_alpha_transfer_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  if (!in_range(offset, alpha_brightness_offset, alpha_reset_offset) && offset != alpha_invert_offset) return false;
+  const selection_item item = decode_selection_item(e.string_id);
+  if (item.seq == nullptr || item.containers.empty()) return true;
+  std::vector<int> ids;
+  for (const auto& clip : item.containers) ids.push_back(clip->id);
+  if (!e.network_event)
+    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id, ids, e.event_name, false))
+      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  for (const auto& clip : item.containers) {
+    ats_state& a = clip->state.cats;
+    switch (offset) {
+      case alpha_brightness_offset: a.ab = e.d_value; break;
+      case alpha_contrast_offset: a.ac = e.d_value; break;
+      case alpha_gamma_offset: a.ag = e.d_value; break;
+      case alpha_source_offset: a.lsi = e.i_value; break;
+      case disable_alpha_offset: a.da = e.b_value; break;
+      case alpha_from_intensity_offset: a.afi = e.b_value; break;
+      case alpha_invert_offset: a.aiv = e.b_value; break;
+      case show_alpha_offset: a.sa = e.b_value; break;
+      case alpha_reset_offset: a = ats_state{}; break;
+      default: break;
+    }
+  }
+  call_update_callback(type::show_update_event::clips_changed);
+  return true;
+}
+
+// The entries whose operations come with later pages record that they were reached.
+void layer_interface::on_animation_menu_event(oglui::event&) { later_entry_calls.push_back("on_animation_menu_event"); }
+void layer_interface::fill_io_mapping_menu() { later_entry_calls.push_back("fill_io_mapping_menu"); }
+void layer_interface::on_fx_source_1_selected(oglui::event&) { later_entry_calls.push_back("on_fx_source_1_selected"); }
+void layer_interface::on_all_media_file_set_original_size_event(oglui::event&) {
+  later_entry_calls.push_back("on_all_media_file_set_original_size_event");
+}
+void layer_interface::on_media_file_set_original_size_event(oglui::event&) {
+  later_entry_calls.push_back("on_media_file_set_original_size_event");
+}
+void layer_interface::on_sub_sequence_property_event(oglui::event&) {
+  later_entry_calls.push_back("on_sub_sequence_property_event");
+}
+
+// Parameter writes.
+
+void layer_interface::get_parameter_value_into_event(oglui::event& e, std::int64_t parameter_id) const {
+  const selection_item item = decode_selection_item(e.string_id);
+  e.d_value = 0.0;
+  if (item.containers.empty()) return;
+  layer_container& clip = *item.containers.front();
+  if (clip.has_default_keyframe(parameter_id)) e.d_value = clip.get_default_value(parameter_id);
+}
+
+namespace {
+
+std::vector<int> ids_of(const std::vector<std::shared_ptr<layer_container>>& clips) {
+  std::vector<int> ids;
+  for (const auto& clip : clips) ids.push_back(clip->id);
+  return ids;
+}
+
+}  // namespace
+
+void layer_interface::set_real_parameter(oglui::event& e, std::int64_t parameter_id, double value) {
+  const selection_item item = decode_selection_item(e.string_id);
+  if (item.seq == nullptr || item.containers.empty()) return;
+  layer_container& first = *item.containers.front();
+  const bool several = item.containers.size() > 1;
+  bool record = e.b_value;
+  if (!record && several && !relative_edit) {
+    for (const auto& clip : item.containers)
+      if (clip->get_default_value(parameter_id) != first.get_default_value(parameter_id)) record = true;
+  }
+  if (record && !e.network_event)
+    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id,
+                                                    ids_of(item.containers), e.event_name, false))
+      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  const parameter_entry* state = first.find_parameter_state(parameter_id);
+  if (!OXEL_ASSERT(state != nullptr, "kfi != 0")) return;
+  const double stored = value / state->display_scale - state->display_offset;
+  if (!several || !relative_edit) {
+    for (const auto& clip : item.containers) clip->set_default_value(parameter_id, stored);
+  } else {
+    const double delta = stored - first.get_default_value(parameter_id);
+    first.set_default_value(parameter_id, stored);
+    for (std::size_t i = 1; i < item.containers.size(); ++i) {
+      layer_container& clip = *item.containers[i];
+      if (clip.has_default_keyframe(parameter_id))
+        clip.set_default_value(parameter_id, clip.get_default_value(parameter_id) + delta);
+    }
+  }
+  call_update_callback(type::show_update_event::clips_changed);
+}
+
+void layer_interface::set_integer_parameter(oglui::event& e, std::int64_t parameter_id, int value) {
+  const selection_item item = decode_selection_item(e.string_id);
+  if (item.seq == nullptr || item.containers.empty()) return;
+  if (!e.network_event)
+    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id,
+                                                    ids_of(item.containers), e.event_name, false))
+      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  for (const auto& clip : item.containers) clip->set_default_value(parameter_id, static_cast<double>(value));
+  call_update_callback(type::show_update_event::clips_changed);
+}
+
+void layer_interface::set_bool_parameter(oglui::event& e, std::int64_t parameter_id, bool value) {
+  set_integer_parameter(e, parameter_id, value ? 1 : 0);
+}
+
+void layer_interface::nudge_clip_position(oglui::event& e) {
+  const selection_item item = decode_selection_item(e.string_id);
+  if (item.seq == nullptr || item.containers.empty()) return;
+  if (!e.network_event)
+    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id,
+                                                    ids_of(item.containers), e.event_name, false))
+      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  for (const auto& clip : item.containers) {
+    if (!clip->has_default_keyframe(0) || !clip->has_default_keyframe(1)) continue;
+    const sub_sequence* part = nullptr;
+    for (sequence* s : data_->sequence_iface.sequences)
+      if ((part = s->find_sub_sequence_of_container(clip->id)) != nullptr) break;
+    if (part == nullptr) continue;
+    const std::pair<int, int> screen = item.seq->get_screen_resolution(part->screen_id);
+    if (screen.first <= 0 || screen.second <= 0) continue;
+    clip->set_default_value(0, e.a_data / screen.first + clip->get_default_value(0));
+    clip->set_default_value(1, e.b_data / screen.second + clip->get_default_value(1));
+  }
+  call_update_callback(type::show_update_event::clips_changed);
+}
+
+}  // namespace oxel::show

@@ -1,0 +1,633 @@
+// The Clip Editor window: built in the Timeline window from the show's id
+// base, its shared clip properties page, its refresh from the selection and
+// the routing of its items' events; the selection item texts its items carry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/slider_2d.h"
+#include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/media/media_system.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/layer_interface.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
+#include "platform/os/input.h"
+#include "platform/window/virtual_keys.h"
+#include "tests/oxel/show/show_test_support.h"
+#include "tests/support/expect_assertions.h"
+
+namespace oxel::show {
+namespace {
+
+constexpr int base = 20000000;
+
+oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+
+// Frame n at the tests' 30 fps.
+timing::time clip_frames(std::int64_t n) {
+  timing::time t;
+  t.from_frames(n);
+  return t;
+}
+
+// A keyboard whose Shift key the test holds.
+class held_keys : public platform::os::input_backend {
+ public:
+  held_keys() { platform::os::register_input_backend(this); }
+  ~held_keys() override { platform::os::register_input_backend(nullptr); }
+  held_keys(const held_keys&) = delete;
+  held_keys& operator=(const held_keys&) = delete;
+  bool get_pointer_position(int&, int&) override { return false; }
+  bool set_pointer_position(int, int) override { return false; }
+  bool get_window_origin(platform::os::window_handle, int&, int&) override { return false; }
+  platform::os::cursor_shape set_cursor_shape(platform::os::cursor_shape s) override { return s; }
+  bool is_cursor_showing() override { return true; }
+  int step_cursor_counter(bool) override { return 0; }
+  platform::os::modifier_state get_modifier_state() override { return state; }
+  bool set_modifier_state(const platform::os::modifier_state&) override { return false; }
+  bool send_key(int, bool) override { return false; }
+  platform::os::modifier_state state;
+};
+
+// A show with three layers under the root's master layer, a 300-frame
+// sequence on a 1920 x 1080 screen, and its windows built from the base;
+// the toolkit's events go to the show as the application sends them.
+class clip_editor_window : public test_support::show_test {
+ public:
+  void SetUp() override {
+    show_test::SetUp();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<undo_manager>::get_instance()->clear();
+    ui().set_surface_size(1920, 1080);
+    show = std::make_unique<show_interface>();
+    show->set_media_system(&media);
+    seq = show->get_sequence_interface().get_current_sequence(true);
+    seq->duration = clip_frames(300);
+    seq->set_screen_resolution(-1, 1920, 1080);
+    root = seq->get_current_sub_sequence();
+    for (int i = 0; i < 3; ++i) root->add_layer(false);
+    show->build_oglui_interface(base);
+    ui().set_event_callback([this](oglui::event& e) { return show->oglui_callback(e); });
+  }
+  void TearDown() override {
+    show->set_media_system(nullptr);
+    show.reset();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<color_correction_interface>::destroy_instance();
+    singleton<undo_manager>::get_instance()->clear();
+    show_test::TearDown();
+  }
+  layer_interface& editor() { return show->get_layer_interface(); }
+  // A clip of `kind` on root layer `row` (1 to 3), one second long, selected alone unless `add`.
+  std::shared_ptr<layer_container> select_clip(int row, int kind, bool add = false) {
+    if (!add) seq->clear_container_selection();
+    layer* target = root->layers[static_cast<std::size_t>(row)];
+    auto clip = target->create_container(target->id, clip_frames(30 * row), kind);
+    clip->duration = clip_frames(30);
+    clip->selected = true;
+    return clip;
+  }
+  void refresh() {
+    editor().update_shared_properties_w();
+    editor().update_selection_properties_w();
+  }
+  template <typename T>
+  T* find(int offset, int type) {
+    return static_cast<T*>(editor().get_clip_editor_window()->find_item(base + offset, type));
+  }
+  oglui::container* box(int offset) { return find<oglui::container>(offset, oglui::type_widget); }
+  oglui::slider_2d* position() { return find<oglui::slider_2d>(148, oglui::type_slider_2d); }
+  oglui::slider_2d* size() { return find<oglui::slider_2d>(150, oglui::type_slider_2d); }
+  // An event of an item of the editor, naming the whole selection.
+  static oglui::event item_event(int offset, int type = oglui::event_type::value_changed) {
+    oglui::event e;
+    e.id = base + offset;
+    e.event_type = type;
+    return e;
+  }
+
+  media::media_system media;
+  std::unique_ptr<show_interface> show;
+  sequence* seq = nullptr;
+  sub_sequence* root = nullptr;
+};
+
+std::vector<std::string> shortcut_actions(int holder) {
+  std::vector<std::string> actions;
+  const auto& all = ui().get_item_key_shortcuts();
+  const auto found = all.find(holder);
+  if (found != all.end())
+    for (const oglui::key_shortcut& s : found->second) actions.push_back(s.action);
+  return actions;
+}
+
+TEST_F(clip_editor_window, the_window_stands_in_the_timeline_with_its_label_properties_and_shortcuts) {
+  oglui::container* window = editor().get_clip_editor_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->get_id(), base + 4);
+  EXPECT_EQ(window->get_label(), "Clip Editor");
+  EXPECT_EQ(window->get_parent()->get_id(), base + 50) << "inside the Timeline window";
+  EXPECT_EQ(window->get_margin(), 8);
+  EXPECT_EQ(window->get_spacing(), 8);
+  EXPECT_FALSE(window->has_close_button());
+  EXPECT_EQ(window->get_close_button_style(), 12);
+  EXPECT_TRUE(window->has_minimize_button());
+  oglui::label* empty = editor().get_empty_selection_label();
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->get_label(), "No clip is currently selected.");
+  EXPECT_FALSE(empty->is_visible());
+  EXPECT_EQ(editor().get_clip_properties()->get_layout_mode(), 1) << "page, preview and page area side by side";
+  EXPECT_EQ(editor().get_clip_properties()->get_items().size(), 3u);
+  EXPECT_TRUE(editor().is_oglui_displayed());
+
+  const std::vector<std::string> on_timeline = {"Preview 2D Mode",    "Layer Mode",        "Preview 3D Mode",
+                                                "Show / Hide Clip",   "Reset Canevas View", "Set Original Size",
+                                                "Set Original Length"};
+  const std::vector<std::string> on_editor = {"Move Clip Up",         "Move Clip Up (10x)",   "Move Clip Right",
+                                              "Move Clip Right (10x)", "Move Clip Down",       "Move Clip down (10x)",
+                                              "Move Clip Left",       "Move Clip Left (10x)"};
+  EXPECT_EQ(shortcut_actions(base + 4), on_editor);
+  for (const std::string& action : on_timeline) {
+    const std::vector<std::string> held = shortcut_actions(base + 50);
+    EXPECT_NE(std::find(held.begin(), held.end(), action), held.end()) << action;
+  }
+  const std::size_t timeline_count = shortcut_actions(base + 50).size();
+
+  // Built again: one window, one set of shortcuts.
+  oglui::container* timeline = window->get_parent();
+  editor().build_oglui_interface(base, timeline);
+  int windows = 0;
+  for (oglui::item* it : timeline->find_items(base + 4, oglui::type_widget)) windows += it != nullptr;
+  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(shortcut_actions(base + 4), on_editor);
+  EXPECT_EQ(shortcut_actions(base + 50).size(), timeline_count);
+
+  // Without a parent: a window of its own and no shortcuts at all.
+  ui().get_item_key_shortcuts().clear();
+  editor().build_oglui_interface(base, nullptr);
+  ASSERT_NE(editor().get_clip_editor_window(), nullptr);
+  EXPECT_EQ(editor().get_clip_editor_window()->get_parent(), nullptr);
+  EXPECT_EQ(editor().get_clip_editor_window()->get_position().x(), 160);
+  const auto& tops = ui().get_top_containers();
+  EXPECT_NE(std::find(tops.begin(), tops.end(), editor().get_clip_editor_window()), tops.end());
+  for (const int target : {30216, 30227, 801, 158, 276, 30219, 30223, 30226})
+    EXPECT_TRUE(ui().get_key_shortcuts(base + target).empty()) << target;
+  EXPECT_TRUE(shortcut_actions(base + 4).empty());
+}
+
+TEST_F(clip_editor_window, the_shared_page_offers_kinds_anchors_blend_modes_and_minimised_sections) {
+  auto* kinds = find<oglui::combo>(206, oglui::type_combo);
+  ASSERT_NE(kinds, nullptr);
+  std::vector<int> ids;
+  std::vector<std::string> names;
+  for (int i = 0; i < kinds->get_item_count(); ++i) {
+    ids.push_back(kinds->get_item(i)->id);
+    names.push_back(kinds->get_item(i)->name);
+  }
+  EXPECT_EQ(ids, (std::vector<int>{0, 1, 3, 19, 15, 9, 5, 12, 13, 20, 21}));
+  EXPECT_EQ(names.front(), "Empty Clip");
+  EXPECT_EQ(names[1], "Media");
+
+  for (int i = 0; i < 9; ++i) {
+    auto* anchor = find<oglui::toggle>(267 + i, oglui::type_toggle);
+    ASSERT_NE(anchor, nullptr) << i;
+    EXPECT_EQ(anchor->get_value(), i == 4) << "only the centre (base + 271) starts checked: " << i;
+  }
+  auto* blend = find<oglui::combo>(107, oglui::type_combo);
+  ASSERT_NE(blend, nullptr);
+  ASSERT_EQ(blend->get_item_count(), 25);
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(blend->get_item(i)->id, i + 1);
+  EXPECT_EQ(blend->get_item(24)->name, "Luminosity");
+  auto* resize = find<oglui::toggle>(50643026, oglui::type_toggle);
+  ASSERT_NE(resize, nullptr);
+  EXPECT_EQ(resize->get_label(), "resize");
+  EXPECT_TRUE(resize->get_value());
+  for (const int offset : {142, 143, 145}) {
+    auto* slider = find<oglui::slider_ltc>(offset, oglui::type_slider_ltc);
+    ASSERT_NE(slider, nullptr) << offset;
+    EXPECT_EQ(slider->get_max_value(), 300.0) << offset;
+  }
+  for (const int offset : {230, 231, 232, 233, 244}) {
+    ASSERT_NE(box(offset), nullptr) << offset;
+    EXPECT_TRUE(box(offset)->is_minimized()) << offset;
+  }
+  for (const int offset : {20, 22, 161, 23}) EXPECT_FALSE(box(offset)->is_minimized()) << offset;
+  EXPECT_EQ(position()->get_value(), oglui::vector2d(50.0, 50.0));
+  EXPECT_EQ(position()->get_min_value(), oglui::vector2d(-150.0, -150.0));
+  EXPECT_EQ(size()->get_max_value(), oglui::vector2d(300.0, 300.0));
+  ASSERT_NE(editor().get_preview_container(), nullptr) << "the preview stands beside the page";
+  EXPECT_EQ(editor().get_preview_container()->find_item(base + 127, oglui::type_widget_gl)->get_width(), 560);
+}
+
+// One table of selections and what the refresh shows for each.
+TEST_F(clip_editor_window, the_refresh_shows_each_selection_at_the_show_time) {
+  struct refresh_case {
+    const char* name;
+    std::function<void(clip_editor_window&)> set_up;
+    std::function<void(clip_editor_window&)> check;
+  };
+  const auto show_time = [](clip_editor_window& t, double at) {
+    t.show->get_show_data().master_clock.set_time_now(clip_frames(static_cast<std::int64_t>(at)));
+  };
+  const std::vector<refresh_case> cases = {
+      {"two kinds",
+       [](clip_editor_window& t) {
+         t.select_clip(1, clip_kind_media);
+         t.select_clip(2, clip_kind_cue, true);
+       },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.editor().get_page_area()->get_label(), "Multiple Selection Properties");
+         EXPECT_EQ(t.editor().get_shared_page()->get_string_id(), "");
+         auto* kinds = t.find<oglui::combo>(206, oglui::type_combo);
+         EXPECT_FALSE(kinds->is_enabled());
+         EXPECT_EQ(kinds->get_selected_name(), "Empty Clip");
+         EXPECT_TRUE(t.editor().get_kind_page(-2)->is_visible());
+       }},
+      {"animated position",
+       [&show_time](clip_editor_window& t) {
+         auto clip = t.select_clip(1, clip_kind_media);
+         clip->set_default_value(0, 0.2);
+         clip->set_keyframes_enabled(0, true);
+         container_keyframe* key = clip->add_keyframe_at(clip->start + clip_frames(20), 0);
+         key->d_value = 0.8;
+         key->interpolation_type = 0;
+         clip->find_default_keyframe(0)->interpolation_type = 0;
+         show_time(t, 30 + 10);
+       },
+       [](clip_editor_window& t) {
+         EXPECT_FALSE(t.position()->is_enabled());
+         EXPECT_FALSE(t.find<oglui::item>(801, oglui::type_button)->is_enabled());
+         EXPECT_TRUE(t.size()->is_enabled());
+         ASSERT_EQ(t.position()->get_contextual_menu(), t.editor().animation_menu);
+         std::vector<std::string> entries;
+         for (oglui::item* it : t.editor().animation_menu->get_items_widget()->get_items())
+           entries.push_back(it->get_label());
+         EXPECT_EQ(entries, (std::vector<std::string>{"Disable animation", "Delete animation", "Reset animation"}));
+         EXPECT_NEAR(t.position()->get_value().x(), 50.0, 1e-6) << "halfway from 20 to 80";
+         EXPECT_EQ(t.size()->get_contextual_menu(), t.editor().animate_menu);
+       }},
+      {"top-left anchor",
+       [](clip_editor_window& t) {
+         t.select_clip(1, clip_kind_media);
+         t.editor().anchor_index = 0;
+       },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.position()->get_value(), oglui::vector2d(0.0, 100.0));
+         EXPECT_EQ(t.position()->get_value_text(), "0.00 100.00");
+       }},
+      {"pixels",
+       [](clip_editor_window& t) {
+         t.select_clip(1, clip_kind_media);
+         t.editor().percent_scaling = false;
+       },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.position()->get_value(), oglui::vector2d(960.0, 540.0));
+         EXPECT_EQ(t.position()->get_value_text(), "960 540");
+         EXPECT_EQ(t.position()->get_min_value(), oglui::vector2d(-2880.0, -1620.0));
+         EXPECT_EQ(t.position()->get_max_value(), oglui::vector2d(4800.0, 2700.0));
+         EXPECT_EQ(t.size()->get_value(), oglui::vector2d(1920.0, 1080.0));
+       }},
+      {"pixels on a screen without resolution",
+       [](clip_editor_window& t) {
+         t.seq->set_screen_resolution(-1, 0, 0);
+         t.select_clip(1, clip_kind_media);
+         t.editor().percent_scaling = false;
+       },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.position()->get_value(), oglui::vector2d(50.0, 50.0));
+         EXPECT_EQ(t.position()->get_max_value(), oglui::vector2d(250.0, 250.0));
+         EXPECT_EQ(t.position()->get_value_text(), "50 50") << "precision 0";
+       }},
+      {"snapped FX Stack without its source",
+       [](clip_editor_window& t) {
+         auto clip = t.select_clip(2, clip_kind_fx_stack);
+         clip->set_default_value(7, 1.0);
+         clip->state.fs1 = 9999;
+       },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.position()->get_value(), oglui::vector2d(0.0, 0.0));
+         EXPECT_EQ(t.size()->get_value(), oglui::vector2d(0.0, 0.0));
+         EXPECT_FALSE(t.position()->is_enabled());
+         EXPECT_FALSE(t.size()->is_enabled());
+         EXPECT_FALSE(t.find<oglui::item>(801, oglui::type_button)->is_enabled());
+         EXPECT_EQ(t.position()->get_contextual_menu(), nullptr);
+       }},
+      {"position beyond its range",
+       [](clip_editor_window& t) { t.select_clip(1, clip_kind_media)->set_default_value(0, 3.0); },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.position()->get_value().x(), 300.0) << "never clamped";
+         EXPECT_TRUE(t.position()->is_enabled());
+         EXPECT_EQ(t.position()->get_contextual_menu(), t.editor().animate_menu);
+         EXPECT_EQ(t.editor().get_page_area()->get_label(), "Media Properties");
+       }},
+      {"two clips, the second animated",
+       [](clip_editor_window& t) {
+         t.select_clip(1, clip_kind_media)->set_default_value(0, 0.3);
+         t.select_clip(2, clip_kind_media, true)->set_keyframes_enabled(0, true);
+       },
+       [](clip_editor_window& t) {
+         EXPECT_FALSE(t.position()->is_enabled());
+         EXPECT_EQ(t.position()->get_contextual_menu(), nullptr);
+         EXPECT_EQ(t.position()->get_value(), oglui::vector2d(0.0, 0.0));
+         EXPECT_TRUE(t.size()->is_enabled()) << "the size is not animated";
+         EXPECT_EQ(t.size()->get_contextual_menu(), nullptr);
+         EXPECT_FALSE(t.find<oglui::item>(801, oglui::type_button)->is_enabled());
+       }},
+      {"a kind without a page",
+       [](clip_editor_window& t) { t.select_clip(1, clip_kind_vnc); },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.editor().get_page_area()->get_label(), "Unknown Type");
+         for (oglui::item* page : t.editor().get_page_area()->get_items()) EXPECT_FALSE(page->is_visible());
+       }},
+      {"an empty clip",
+       [](clip_editor_window& t) { t.select_clip(1, clip_kind_empty); },
+       [](clip_editor_window& t) { EXPECT_EQ(t.editor().get_page_area()->get_label(), "Empty Clip"); }},
+      {"alpha transfer on the third root layer",
+       [](clip_editor_window& t) {
+         t.select_clip(2, clip_kind_media)->state.cats.lsi = t.root->layers[1]->id;
+         t.box(244)->restore();
+       },
+       [](clip_editor_window& t) {
+         auto* sources = t.find<oglui::combo>(248, oglui::type_combo);
+         ASSERT_EQ(sources->get_item_count(), 2);
+         EXPECT_EQ(sources->get_item(0)->name, "no source");
+         EXPECT_EQ(sources->get_item(0)->id, -1);
+         EXPECT_EQ(sources->get_item(1)->id, t.root->layers[1]->id);
+         EXPECT_EQ(sources->get_item(1)->name, t.root->layers[1]->name);
+         EXPECT_EQ(sources->get_selected_id(), t.root->layers[1]->id);
+       }},
+  };
+  // Each case on a fresh show.
+  for (const refresh_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.set_up(*this);
+    refresh();
+    c.check(*this);
+  }
+}
+
+TEST_F(clip_editor_window, a_second_clip_of_the_same_kind_keeps_the_page_and_nothing_selected_says_so) {
+  select_clip(1, clip_kind_media);
+  refresh();
+  oglui::container* media_page = editor().get_kind_page(clip_kind_media);
+  ASSERT_NE(media_page, nullptr);
+  EXPECT_TRUE(media_page->is_visible());
+  const std::size_t pages = editor().get_page_area()->get_items().size();
+  auto second = select_clip(3, clip_kind_media);
+  refresh();
+  EXPECT_EQ(editor().get_kind_page(clip_kind_media), media_page);
+  EXPECT_EQ(editor().get_page_area()->get_items().size(), pages) << "only refreshed";
+  EXPECT_EQ(editor().page_refreshes, (std::vector<int>{clip_kind_media, clip_kind_media}));
+  EXPECT_NE(editor().get_shared_page()->get_string_id().find("</cid> " + std::to_string(second->id) + " "),
+            std::string::npos);
+  EXPECT_EQ(editor().get_clip_properties()->get_label(), second->get_name() + " Properties");
+
+  seq->clear_container_selection();
+  refresh();
+  EXPECT_EQ(editor().get_page_area()->get_label(), "No Clip Selected");
+  EXPECT_FALSE(media_page->is_visible());
+  EXPECT_FALSE(editor().get_shared_page()->is_enabled());
+}
+
+TEST_F(clip_editor_window, the_color_box_holds_one_panel_per_exposed_setting_and_follows_their_count) {
+  auto* colours = singleton<color_correction_interface>::get_instance();
+  colours->add_exposable_parameter({3, "hue", 0.0});
+  colours->add_exposable_parameter({7, "gain", 1.0});
+  auto clip = select_clip(1, clip_kind_media);
+  clip->set_default_value(10000000 + 7, 0.25);
+  box(233)->restore();
+  refresh();
+  oglui::container* color = box(233);
+  ASSERT_EQ(color->get_item_count(), 3) << "a row and two panels";
+  auto* gain = static_cast<oglui::slider*>(color->find_item(base + 2500001, oglui::type_slider));
+  ASSERT_NE(gain, nullptr);
+  EXPECT_EQ(gain->get_value(), 0.25);
+  EXPECT_NE(gain->get_string_id().find("</keyid> 10000007"), std::string::npos);
+  EXPECT_EQ(gain->get_contextual_menu(), editor().animate_menu);
+
+  colours->remove_exposable_parameter(3);
+  refresh();
+  EXPECT_EQ(color->get_item_count(), 2) << "rebuilt on the next refresh";
+  EXPECT_EQ(color->find_item(base + 2500000, oglui::type_slider)->get_label(), "gain");
+}
+
+TEST_F(clip_editor_window, arrow_keys_move_the_clip_and_p_resets_only_through_an_enabled_button) {
+  held_keys keys;
+  auto clip = select_clip(1, clip_kind_media);
+  refresh();
+  ui().set_focus_item(editor().get_clip_editor_window());
+  struct key_case {
+    bool shift;
+    double pixels;
+  };
+  for (const key_case c : {key_case{false, 10.0}, key_case{true, 1.0}}) {
+    clip->set_default_value(1, 0.5);
+    keys.state.shift = c.shift;
+    ui().on_key(platform::window::vk::up, platform::window::key_phase::first_press);
+    ui().on_key(platform::window::vk::up, platform::window::key_phase::release);
+    EXPECT_NEAR(clip->get_default_value(1), 0.5 + c.pixels / 1080.0, 1e-12) << c.shift;
+    EXPECT_EQ(clip->get_default_value(0), 0.5);
+  }
+  keys.state.shift = false;
+
+  clip->set_keyframes_enabled(0, true);
+  refresh();
+  editor().later_entry_calls.clear();
+  ui().on_key('P', platform::window::key_phase::first_press);
+  ui().on_key('P', platform::window::key_phase::release);
+  EXPECT_TRUE(editor().later_entry_calls.empty()) << "Reset is disabled while the position is animated";
+  clip->set_keyframes_enabled(0, false);
+  refresh();
+  ui().on_key('P', platform::window::key_phase::first_press);
+  EXPECT_EQ(editor().later_entry_calls, (std::vector<std::string>{"reset_geometry"}));
+}
+
+TEST_F(clip_editor_window, the_window_commands_act_and_leave_the_event_to_the_later_panels) {
+  select_clip(1, clip_kind_media);
+  refresh();
+  // A Restore of Cropping (the toolkit opened it) folds the other sections.
+  for (const int offset : {230, 231, 232, 233, 244}) box(offset)->restore();
+  oglui::event restore = item_event(232, oglui::event_type::restore);
+  EXPECT_FALSE(editor().oglui_callback(restore));
+  for (const int offset : {230, 231, 233, 244}) EXPECT_TRUE(box(offset)->is_minimized()) << offset;
+  EXPECT_FALSE(box(232)->is_minimized());
+
+  // Another event type on a section's title is left to the property handlers, unclaimed.
+  oglui::event minimise = item_event(232, oglui::event_type::minimize);
+  EXPECT_FALSE(editor().oglui_callback(minimise));
+  EXPECT_FALSE(box(232)->is_minimized()) << "the router folds nothing then";
+
+  // Show / Hide Clip.
+  auto clip = seq->get_single_selected_container();
+  for (const auto& [before, after] : {std::pair{0.3, 1.0}, std::pair{0.5, 0.0}}) {
+    clip->set_default_value(5, before);
+    oglui::event e = item_event(30227, oglui::event_type::shortcut_key);
+    EXPECT_FALSE(editor().oglui_callback(e));
+    EXPECT_EQ(clip->get_default_value(5), after) << before;
+  }
+  // A move goes on to the later panels.
+  oglui::event left = item_event(30226, oglui::event_type::shortcut_key);
+  EXPECT_FALSE(editor().oglui_callback(left));
+  EXPECT_EQ(left.a_data, -10.0);
+  EXPECT_EQ(left.b_data, 0.0);
+  EXPECT_NEAR(clip->get_default_value(0), 0.5 - 10.0 / 1920.0, 1e-12);
+
+  // The preview-mode keys switch the embedded preview.
+  preview_window_manager& previews = show->get_preview_window_manager();
+  const int index = previews.find_window_index(base + 50);
+  ASSERT_GE(index, 0);
+  for (const int mode : {2, 1, 0}) {
+    oglui::event key = item_event(30216 + mode, oglui::event_type::shortcut_key);
+    EXPECT_FALSE(editor().oglui_callback(key));
+    EXPECT_EQ(previews.get_preview_mode(index), mode);
+  }
+}
+
+TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
+  auto* kinds = find<oglui::combo>(206, oglui::type_combo);
+  struct route_case {
+    int offset;
+    int shown_kind;  // -1: the combo left alone
+    bool claimed;
+    const char* entry;  // empty: no later entry
+  };
+  const std::vector<route_case> cases = {
+      {158, clip_kind_media, true, "on_all_media_file_set_original_size_event"},
+      {158, clip_kind_input_device, true, "on_media_file_set_original_size_event"},
+      {158, clip_kind_cue, false, ""},
+      {139, -1, true, "on_fx_stack_event"},
+      {202, -1, true, "on_fx_stack_event"},
+      {1354, -1, false, ""},
+      {1355, -1, false, ""},
+      {1352, -1, true, "on_sub_sequence_property_event"},
+      {50643067, -1, true, "on_composition_event"},
+      {50643101, -1, true, "on_composer_event"},
+      {40001, -1, true, "on_fx_graph_event"},
+      {3089, -1, true, "on_virtual_projector_event"},
+      {142, -1, true, "set_clip_in_point"},
+      {270, -1, true, "set_anchor"},
+  };
+  for (const route_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.shown_kind));
+    if (c.shown_kind >= 0) kinds->set_selected_by_id(c.shown_kind);
+    editor().later_entry_calls.clear();
+    oglui::event e = item_event(c.offset);
+    EXPECT_EQ(editor().oglui_callback(e), c.claimed);
+    const std::vector<std::string> expected =
+        std::string(c.entry).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.entry};
+    EXPECT_EQ(editor().later_entry_calls, expected);
+  }
+  // Absolute and Relative.
+  oglui::event relative = item_event(239);
+  EXPECT_TRUE(editor().oglui_callback(relative));
+  EXPECT_TRUE(editor().relative_edit);
+  oglui::event absolute = item_event(238);
+  EXPECT_TRUE(editor().oglui_callback(absolute));
+  EXPECT_FALSE(editor().relative_edit);
+}
+
+TEST_F(clip_editor_window, an_opacity_edit_records_one_step_before_it_writes_and_replays_record_nothing) {
+  auto clip = select_clip(1, clip_kind_media);
+  undo_manager* undo = singleton<undo_manager>::get_instance();
+  undo->is_enable_ = true;
+  const std::size_t before = undo->get_undo_count();
+  oglui::event drag = item_event(140);
+  drag.b_value = true;
+  drag.d_value = 0.25;
+  drag.event_name = "Value Changed Event";
+  EXPECT_TRUE(editor().oglui_callback(drag));
+  EXPECT_EQ(clip->get_default_value(5), 0.25);
+  EXPECT_EQ(undo->get_undo_count(), before + 1);
+  EXPECT_EQ(editor().multiple_selection_item_id, 140);
+  oglui::event replay = drag;
+  replay.network_event = true;
+  replay.d_value = 0.75;
+  EXPECT_TRUE(editor().oglui_callback(replay));
+  EXPECT_EQ(clip->get_default_value(5), 0.75);
+  EXPECT_EQ(undo->get_undo_count(), before + 1) << "a replay records nothing";
+}
+
+// Selection items.
+
+TEST_F(clip_editor_window, selection_items_are_written_and_read_back) {
+  struct encode_case {
+    int module;
+    std::int64_t parameter;
+    std::int64_t key;
+    const char* text;
+  };
+  for (const encode_case& c : {
+           encode_case{-1, -1, -1, "</sid> 3 </ssid> 12 </cid> 40 "},
+           encode_case{-1, 7, 5, "</sid> 3 </ssid> 12 </cid> 40 </keyid> 5 </paramid> 7"},
+           encode_case{19, 2, -1, "</sid> 3 </ssid> 12 </cid> 40 </modid> 19 </paramid> 2"},
+       })
+    EXPECT_EQ(layer_interface::encode_selection_item(3, 12, 40, c.module, c.parameter, c.key), c.text);
+
+  auto clip = select_clip(2, clip_kind_media);
+  const std::int64_t big_key = 10000000000LL;
+  const layer_interface::selection_item read = editor().decode_selection_item(
+      layer_interface::encode_selection_item(seq->id, root->id, clip->id, 4, 9, big_key));
+  EXPECT_EQ(read.seq, seq);
+  EXPECT_EQ(read.sub, root);
+  ASSERT_EQ(read.containers.size(), 1u);
+  EXPECT_EQ(read.containers.front(), clip);
+  EXPECT_EQ(read.module_id, 4);
+  EXPECT_EQ(read.key_id, big_key);
+  EXPECT_EQ(read.parameter_id, 9);
+
+  // The clip lies in another sequence than the one named.
+  sequence* other = show->get_sequence_interface().add_sequence();
+  show->get_sequence_interface().set_current_sequence(seq->id);
+  const layer_interface::selection_item wrong = editor().decode_selection_item(
+      layer_interface::encode_selection_item(other->id, root->id, clip->id, -1, -1, -1));
+  EXPECT_EQ(wrong.seq, other);
+  EXPECT_EQ(wrong.sub, root) << "the sub-sequence is found in any sequence";
+  EXPECT_TRUE(wrong.containers.empty());
+  const layer_interface::selection_item unknown =
+      editor().decode_selection_item(layer_interface::encode_selection_item(777, -1, clip->id, -1, -1, -1));
+  EXPECT_EQ(unknown.seq, nullptr);
+  EXPECT_TRUE(unknown.containers.empty());
+  EXPECT_EQ(unknown.module_id, -1);
+  // A value that is no number ends the reading; what came before stands.
+  const layer_interface::selection_item cut = editor().decode_selection_item(
+      "junk </sid> " + std::to_string(seq->id) + " </modid> 6 </cid> x </paramid> 3");
+  EXPECT_EQ(cut.seq, seq);
+  EXPECT_EQ(cut.module_id, 6);
+  EXPECT_EQ(cut.parameter_id, -1);
+  EXPECT_TRUE(cut.containers.empty());
+
+  // An empty text is the whole selection of the current sequence.
+  auto second = select_clip(3, clip_kind_cue, true);
+  const layer_interface::selection_item all = editor().decode_selection_item("");
+  EXPECT_EQ(all.seq, seq);
+  EXPECT_EQ(all.sub, root);
+  EXPECT_EQ(all.containers.size(), 2u);
+}
+
+}  // namespace
+}  // namespace oxel::show
