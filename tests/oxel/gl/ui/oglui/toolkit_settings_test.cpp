@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oglui_test_support.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"
@@ -71,6 +72,22 @@ TEST_F(toolkit_settings, written_settings_read_into_a_fresh_toolkit_give_the_sam
   ASSERT_EQ(file_dialog::bookmarks.size(), 2u);
   EXPECT_EQ(file_dialog::bookmarks[0].path, "/srv/show media/été");
   EXPECT_EQ(ui().get_workspace(2), "<oglui_workspace> </oglui_workspace> ");
+}
+
+TEST_F(toolkit_settings, an_empty_bookmark_block_empties_the_list_and_a_missing_one_keeps_it) {
+  const std::vector<bookmark_item> kept = {bookmark_item("Root", "/"), bookmark_item("Media", "/srv/media")};
+  file_dialog::bookmarks = kept;
+  read(settings_with("<snap_dist> 4 </snap_dist>"));
+  ASSERT_EQ(file_dialog::bookmarks.size(), 2u);
+  EXPECT_EQ(file_dialog::bookmarks[1].path, "/srv/media");
+  read(settings_with("<file_dialog_bookmarks>\n</file_dialog_bookmarks>\n"));
+  EXPECT_TRUE(file_dialog::bookmarks.empty());
+  // An item without a path keeps an empty one; other tokens inside are skipped.
+  read(settings_with("<file_dialog_bookmarks>\n<bookmark_item>\n<name>\nNo path\n</name>\n<extra>\n"
+                     "</bookmark_item>\n</file_dialog_bookmarks>\n"));
+  ASSERT_EQ(file_dialog::bookmarks.size(), 1u);
+  EXPECT_EQ(file_dialog::bookmarks[0].name, "No path");
+  EXPECT_EQ(file_dialog::bookmarks[0].path, "");
 }
 
 struct value_case {
