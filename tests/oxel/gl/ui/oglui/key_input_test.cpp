@@ -203,9 +203,9 @@ TEST_F(key_input, bindings_match_the_modifiers_the_keyboard_reports) {
 TEST_F(key_input, the_delete_binding_of_an_item_fires_once_per_press_for_the_item_itself_and_only_unmodified) {
   ui().set_focus_item(field);
   field->set_key_shortcuts({global_shortcut_delete});
-  constexpr int repeat = platform::window::key_phase::repeat;
-  // Held: the first press, two auto-repeats and the release send one event.
-  for (int phase : {down, repeat, repeat, up}) ui().on_key(platform::window::vk::del, phase);
+  // Held: the first press, two auto-repeated presses and the release send one event.
+  for (int message : {down, down, down, up}) ui().on_key(platform::window::vk::del, message);
+  EXPECT_EQ(field->phases, (std::vector<int>{1, 2, 2, 3}));
   ASSERT_EQ(fired_ids(), (std::vector<int>{11}));
   EXPECT_EQ(events[0].string_id, "field");
   EXPECT_EQ(events[0].i_value, 46);
