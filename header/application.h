@@ -35,7 +35,7 @@ class application : public views {
   oxel::varelo_model& get_model() { return *model_; }
   varelo_controller& get_controller() { return *controller_; }
   // The grid-colour texture read at start-up (0: none).
-  GLuint get_grid_color_texture() const { return grid_color_texture_; }
+  GLuint get_grid_color_texture() const;
 
  private:
   void load_grid_color(const std::string& path);
@@ -43,7 +43,6 @@ class application : public views {
   std::unique_ptr<oxel::varelo_model> model_;
   std::unique_ptr<varelo_controller> controller_;
   desktop_windows desktop_windows_;
-  GLuint grid_color_texture_ = 0;
 };
 
 // The process-wide application; null before construction and after destruction.

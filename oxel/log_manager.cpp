@@ -28,7 +28,8 @@ std::mutex& log_folder_mutex() {
   return *m;
 }
 std::string& log_folder_storage() {
-  static auto* folder = new std::string(".");
+  // The current folder until the application names its logs folder.
+  static auto* folder = new std::string("./");
   return *folder;
 }
 bool& log_folder_was_set() {

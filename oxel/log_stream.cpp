@@ -7,10 +7,11 @@
 
 namespace oxel {
 
+// Built in this order before main, destroyed in the reverse order after it.
 log_stream log_info(INFO);
-log_stream log_warning(WARNING);
-log_stream log_error(ERROR);
 log_stream log_debug(DEBUG);
+log_stream log_error(ERROR);
+log_stream log_warning(WARNING);
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "oxel/panels/log_panel.h"
 #include "oxel/picture/picture.h"
 #include "oxel/product.h"
+#include "oxel/sg/sg_renderer.h"
 #include "oxel/sg/stage_automation_plugins.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
@@ -115,12 +116,12 @@ application::~application() {
   oxel::gl::gl_window_manager::set_input_receiver(nullptr);
   if (oxel::gl::gl_context* context = get_main_context()) {
     context->make_current();
-    if (grid_color_texture_ != 0) glDeleteTextures(1, &grid_color_texture_);
+    // Fresh storage: the old name goes back through the texture manager.
+    oxel::sg::grid_texture = oxel::gl::texture_rectangle();
   }
   // The show's players and pictures go while their GL context is current.
   model_->attach_show(nullptr);
   oxel::singleton<oxel::show::show_interface>::destroy_instance();
-  grid_color_texture_ = 0;
   oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
   oxel::singleton<oxel::font_manager>::destroy_instance();
   oxel::singleton<oxel::gl::tex_manager>::destroy_instance();
@@ -213,14 +214,13 @@ void application::load_grid_color(const std::string& path) {
   oxel::gl::gl_context* context = get_main_context();
   if (context == nullptr) return;
   context->make_current();
-  glGenTextures(1, &grid_color_texture_);
-  glBindTexture(GL_TEXTURE_2D, grid_color_texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, picture.width(), picture.height(), 0, GL_RGB,
-               GL_UNSIGNED_BYTE, picture.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
+  oxel::sg::grid_texture.create(picture.width(), picture.height(), picture.data(), GL_RGB, GL_RGB8,
+                                GL_UNSIGNED_BYTE, false);
+}
+
+GLuint application::get_grid_color_texture() const {
+  return oxel::sg::grid_texture.is_valid() ? oxel::sg::grid_texture.get_id() : 0;
 }
 
 void application::step() {

@@ -474,7 +474,6 @@ bool varelo_model::has_default_color(int clip_kind) {
 }
 
 std::string varelo_model::get_clip_kind_name(int clip_kind) {
-  if (clip_kind < 0 || clip_kind >= show::clip_kind_count) return {};
   return show::get_clip_kind_name(clip_kind);
 }
 

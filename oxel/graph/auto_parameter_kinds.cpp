@@ -38,4 +38,9 @@ template class auto_parameter_float_vector<3>;
 
 std::string auto_parameter_color_picker::get_value_text() const { return components_text(value); }
 
+std::string auto_parameter_selection::get_value_text() const {
+  if (value < 0 || static_cast<std::size_t>(value) >= entries.size()) return {};
+  return entries[static_cast<std::size_t>(value)];
+}
+
 }  // namespace oxel

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "oxel/graph/auto_parameter.h"
 #include "oxel/timing/time.h"
@@ -91,6 +92,17 @@ class auto_parameter_text : public auto_parameter {
   int get_component_count() const override { return 1; }
   std::string get_value_text() const override { return text; }
   std::string text;
+};
+
+// A choice among named entries; `value` is the index of the chosen one.
+class auto_parameter_selection : public auto_parameter {
+ public:
+  std::string type() const override { return "auto_parameter_selection"; }
+  int get_component_count() const override { return 1; }
+  // The chosen entry's name; empty when the index names no entry.
+  std::string get_value_text() const override;
+  std::vector<std::string> entries;
+  std::int32_t value = 0;
 };
 
 // A running clock at its own frame rate; its three ids are the time, a

@@ -22,15 +22,16 @@ auto_parameter_registry& get_auto_parameter_registry() {
 auto_parameter_registry::auto_parameter_registry() {
   add<auto_parameter_bool>(*this);
   add<auto_parameter_button>(*this);
+  add<auto_parameter_color_interpolation>(*this);
+  add<auto_parameter_color_picker>(*this);
   add<auto_parameter_condition>(*this);
-  add<auto_parameter_float>(*this);
   add<auto_parameter_float2>(*this);
   add<auto_parameter_float3>(*this);
-  add<auto_parameter_float_interpolation>(*this);
   add<auto_parameter_float3_interpolation>(*this);
-  add<auto_parameter_color_picker>(*this);
-  add<auto_parameter_color_interpolation>(*this);
+  add<auto_parameter_float>(*this);
+  add<auto_parameter_float_interpolation>(*this);
   add<auto_parameter_int>(*this);
+  add<auto_parameter_selection>(*this);
   add<auto_parameter_text>(*this);
   add<auto_parameter_time>(*this);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "oxel/io/dx_input_actions.h"
+#include "platform/window/joystick.h"
 
 // The joystick I/O module, reached through its singleton. It reads the first
 // joystick of the system: axes 0 to 3 fly the camera (truck, dolly, pan,
@@ -39,7 +43,16 @@ class dx_input {
   // Button 10 may recentre a headset.
   bool allow_recentre = true;
 
+  // The controls read through the action map, by action index
+  // (`dx_input_action_names`): raw axis values, the hat in hundredths of a
+  // degree (-1 centred), buttons 0 or 1; 0 for a control the joystick lacks.
+  std::array<int, dx_input_action_count> action_values{};
+  // Button actions (7 to 16) pressed since the caller last emptied the list.
+  std::vector<int> action_events;
+
  private:
+  void update_actions(const platform::window::joystick_state& state);
+
   bool wants_camera_list_ = true;
   std::vector<int> camera_ids_;
   std::vector<std::string> camera_labels_;

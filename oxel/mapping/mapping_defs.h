@@ -60,11 +60,14 @@ struct external_event_data {
   std::map<std::string, std::string> tags;
 };
 
+// The device type of a mapping bound to no external device; it matches nothing.
+inline const std::string no_external_device_type = "No Type";
+
 // One mapping: a local item driven by an external event of a device.
 struct mapping_data {
   std::int32_t id = -1;
-  // The name of the device the event comes from; "No Type" matches nothing.
-  std::string external_device_type = "No Type";
+  // The name of the device the event comes from.
+  std::string external_device_type = no_external_device_type;
   local_event_data local_event;
   external_event_data external_event;
   // Active only while the clip named in the local string id plays.

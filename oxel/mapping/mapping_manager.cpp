@@ -50,6 +50,23 @@ std::int32_t mapping_manager::add_mapping(mapping_data mapping) {
   return id;
 }
 
+std::vector<mapping_data> mapping_manager::get_device_mappings(const std::string& device_type) const {
+  if (device_type == no_external_device_type) return {};
+  const auto found = mappings_.find(device_type);
+  return found == mappings_.end() ? std::vector<mapping_data>{} : found->second;
+}
+
+bool mapping_manager::has_equal_mapping(const mapping_data& mapping) const {
+  if (mapping.external_device_type == no_external_device_type) return false;
+  const auto found = mappings_.find(mapping.external_device_type);
+  if (found == mappings_.end()) return false;
+  for (const mapping_data& m : found->second)
+    if (m.local_event.id == mapping.local_event.id && m.local_event.string_id == mapping.local_event.string_id &&
+        m.external_event.get_tag_text() == mapping.external_event.get_tag_text())
+      return true;
+  return false;
+}
+
 void mapping_manager::deactivate_dynamic_mappings() {
   for (auto& [type, list] : mappings_)
     for (mapping_data& m : list)

@@ -44,6 +44,11 @@ class mapping_manager {
   // Files the mapping under its device type with the next mapping id; returns the id.
   std::int32_t add_mapping(mapping_data mapping);
   const std::map<std::string, std::vector<mapping_data>>& get_mappings() const { return mappings_; }
+  // The mappings of one device type; none for `no_external_device_type`.
+  std::vector<mapping_data> get_device_mappings(const std::string& device_type) const;
+  // Whether a mapping of the same device type with the same local item and the
+  // same external event (its tag text) is filed; never for a mapping bound to no device.
+  bool has_equal_mapping(const mapping_data& mapping) const;
   std::size_t get_mapping_count() const;
   // The mapping with that id, or null.
   const mapping_data* find_mapping(std::int32_t id) const;

@@ -376,6 +376,19 @@ constexpr matrix<R, C, T> operator*(const matrix<R, K, T>& a, const matrix<K, C,
   return result;
 }
 
+// A pose (3x3 block and translation column) right-multiplied by a rotation:
+// the block becomes block x r and the translation stays, as P x [r 0; 0 1]
+// for P read as the top rows of an affine 4x4 matrix.
+template <typename T>
+constexpr matrix<3, 4, T> operator*(const matrix<3, 4, T>& pose, const matrix<3, 3, T>& r) {
+  matrix<3, 4, T> result;
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < 3; ++j) result(k, j) = pose(k, 0) * r(0, j) + pose(k, 1) * r(1, j) + pose(k, 2) * r(2, j);
+    result(k, 3) = pose(k, 3);
+  }
+  return result;
+}
+
 // The row vector v times M (equal to M^T v).
 template <int R, int C, typename T>
 constexpr vector<C, T> operator*(const vector<R, T>& v, const matrix<R, C, T>& m) {

@@ -4,11 +4,12 @@
 
 void cloth::particle::add_force(const vector3& force) { acceleration += force * (1.0 / mass); }
 
-cloth::cloth(int num_particles_width_p, int num_particles_height_p)
+cloth::cloth(int num_particles_width_p, int num_particles_height_p, const vector3& position)
     : num_particles_width(std::max(0, num_particles_width_p)),
       num_particles_height(std::max(0, num_particles_height_p)),
       particles(static_cast<std::size_t>(num_particles_width) *
-                static_cast<std::size_t>(num_particles_height)) {}
+                static_cast<std::size_t>(num_particles_height)),
+      position_(position) {}
 
 cloth::particle* cloth::get_particle(long long index) {
   if (index < 0 || index >= static_cast<long long>(particles.size())) return nullptr;

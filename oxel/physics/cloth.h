@@ -26,7 +26,7 @@ class cloth {
 
   // A grid of num_particles_width x num_particles_height particles at the
   // origin with mass 1; a negative count counts as 0.
-  cloth(int num_particles_width, int num_particles_height);
+  cloth(int num_particles_width, int num_particles_height, const vector3& position = vector3());
   cloth(const cloth&) = delete;
   cloth& operator=(const cloth&) = delete;
 
@@ -41,6 +41,14 @@ class cloth {
   particle* get_particle(int x, int y);
   // The particle at index x + y * num_particles_width, or null outside the list.
   particle* get_particle(long long index);
+
+  // Copies of the cloth's place and lighting, read by the curtain effect
+  // without the lock.
+  vector3 get_position() const { return position_; }
+  vector3 get_light_position() const { return light_position_; }
+  vector3 get_light_ambient() const { return light_ambient_; }
+  vector3 get_light_diffuse() const { return light_diffuse_; }
+  vector3 get_light_specular() const { return light_specular_; }
 
   // Held by the simulation step and by everything the main thread does to the cloth.
   std::recursive_mutex& get_mutex() { return mutex_; }
@@ -58,4 +66,9 @@ class cloth {
   void add_wind_to_triangle(particle* p1, particle* p2, particle* p3, const vector3& force);
 
   std::recursive_mutex mutex_;
+  vector3 position_;
+  vector3 light_position_{0.5, 0.5, -0.5};
+  vector3 light_ambient_{0.2, 0.2, 0.2};
+  vector3 light_diffuse_{0.8, 0.8, 0.8};
+  vector3 light_specular_{0.0, 0.0, 0.0};
 };

@@ -51,7 +51,12 @@ picture<depth_>& picture<depth_>::operator=(picture&& other) noexcept {
 
 template <int depth_>
 std::uint8_t picture<depth_>::get_value(int x, int y) const {
-  const std::int64_t pos = (static_cast<std::int64_t>(y) * width_ + x) * depth_;
+  return get_byte(x, y, 0);
+}
+
+template <int depth_>
+std::uint8_t picture<depth_>::get_byte(int x, int y, int offset) const {
+  const std::int64_t pos = (static_cast<std::int64_t>(y) * width_ + x) * depth_ + offset;
   if (!OXEL_ASSERT(
           x >= 0 && x < width_ && pos >= 0 && pos < static_cast<std::int64_t>(data_.size()),
           "pos >= 0 && pos < width_ * height_ * depth_"))
@@ -95,6 +100,8 @@ template picture<4>::picture(picture&&) noexcept;
 template picture<3>& picture<3>::operator=(picture&&) noexcept;
 template picture<4>& picture<4>::operator=(picture&&) noexcept;
 template std::uint8_t picture<3>::get_value(int, int) const;
+template std::uint8_t picture<3>::get_byte(int, int, int) const;
+template std::uint8_t picture<4>::get_byte(int, int, int) const;
 template std::uint8_t picture<4>::get_value(int, int) const;
 template void picture<3>::flip_vertical();
 template void picture<4>::flip_vertical();

@@ -50,6 +50,9 @@ class picture {
   // The first byte (R) of pixel (x, y); 0 with an assertion entry when the
   // pixel lies outside the picture.
   std::uint8_t get_value(int x, int y) const;
+  // The second (G) and third (B) byte of pixel (x, y), checked the same way.
+  std::uint8_t get_green(int x, int y) const { return get_byte(x, y, 1); }
+  std::uint8_t get_blue(int x, int y) const { return get_byte(x, y, 2); }
   // Swaps row i with row height − 1 − i.
   void flip_vertical();
   // Copies R, G and B of every pixel into `target`, resizing it first when
@@ -116,6 +119,9 @@ class picture {
   void convert_rgb_to_rgba(picture<4>& target) const requires(depth_ == 3);
 
  private:
+  // Byte `offset` of pixel (x, y); 0 with an assertion entry outside the picture.
+  std::uint8_t get_byte(int x, int y, int offset) const;
+
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::vector<std::uint8_t> data_;

@@ -13,9 +13,15 @@ sg_renderer::sg_renderer() {
   for (auto& p : fragment_programs_) p = std::make_unique<gl::cg::fragment_program>();
 }
 
+gl::texture_rectangle grid_texture;
+
 void sg_renderer::request_depth_map_update(int primitive_id) {
-  depth_map_requests_.insert(primitive_id);
+  depth_map_requests_[primitive_id] = true;
   depth_maps_dirty = true;
+}
+
+const gl::texture_rectangle* sg_renderer::get_texture_override(int render_mode) {
+  return render_mode == grid_render_mode && grid_texture.is_valid() ? &grid_texture : nullptr;
 }
 
 bool sg_renderer::is_vertex_program(int index) const {

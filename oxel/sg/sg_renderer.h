@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/cg/vertex_program.h"
@@ -21,9 +20,18 @@ class sg_renderer {
   sg_renderer(const sg_renderer&) = delete;
   sg_renderer& operator=(const sg_renderer&) = delete;
 
-  // Asks the depth-map pass to run at its next turn (any id is accepted).
+  // Marks the projector's depth map for redrawing (any id is accepted) and
+  // asks the depth-map pass to run at its next turn.
   void request_depth_map_update(int primitive_id);
-  const std::set<int>& get_depth_map_requests() const { return depth_map_requests_; }
+  // The projectors whose depth map is to be redrawn, by primitive id.
+  const std::map<int, bool>& get_depth_map_requests() const { return depth_map_requests_; }
+
+  // Render mode 1 draws every primitive with the grid picture in place of its
+  // own texture, when that picture is loaded.
+  static constexpr int grid_render_mode = 1;
+  // The texture a primitive is drawn with in `render_mode` instead of its own;
+  // null when it keeps its own.
+  static const gl::texture_rectangle* get_texture_override(int render_mode);
 
   struct depth_map_record {
     gl::cg::vertex_program vertex;
@@ -55,8 +63,12 @@ class sg_renderer {
  private:
   std::unique_ptr<gl::cg::vertex_program> vertex_programs_[5];
   std::unique_ptr<gl::cg::fragment_program> fragment_programs_[7];
-  std::set<int> depth_map_requests_;
+  std::map<int, bool> depth_map_requests_;
 };
+
+// The grid picture ("grid_color.png"), loaded by the application at start-up
+// as 8-bit RGB and given fresh storage at shutdown while a GL context exists.
+extern gl::texture_rectangle grid_texture;
 
 // A manipulator of the editor: axis handles to drag a primitive or a
 // calibration point with.

@@ -13,6 +13,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/notification_center.h"
 #include "oxel/picture/picture.h"
+#include "oxel/sg/calibration_display_keys.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
@@ -111,6 +112,12 @@ void sg_ui::read_data(std::istream& in, const std::string& section_close) {
   const auto last = text.find_last_not_of(" \t\r\n");
   data_text_ = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
   data_read_ = true;
+  // The calibration display options inside the block take effect in the editor.
+  const auto options = data_text_.find("<cdo>");
+  if (options != std::string::npos) {
+    std::istringstream cdo_text(data_text_.substr(options + 5));
+    read_calibration_display_options(cdo_text, cdo);
+  }
 }
 
 void sg_ui::write_data(std::ostream& out) const {

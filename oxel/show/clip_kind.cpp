@@ -3,16 +3,10 @@
 namespace oxel::show {
 
 const std::string& get_clip_kind_name(int kind) {
-  static const std::array<std::string, clip_kind_count> names = {
-      "Empty Clip",    "Media",         "Not Supported", "FX Stack",
-      "Not Supported", "Cue",           "VNC",           "Not Supported",
-      "Not Supported", "Input Device",  "Not Supported", "Not Supported",
-      "Proxy",         "Composer",      "",              "Virtual Projector",
-      "Particle System", "Not Supported", "Volumetric FX", "FX Graph",
-      "Composition",   "Shadow Session"};
-  static const std::string no_type = "No Type";
-  if (kind < 0 || kind >= clip_kind_count) return no_type;
-  return names[static_cast<std::size_t>(kind)];
+  static const std::string none;
+  // Compared unsigned: negative kinds fall outside the table too.
+  if (static_cast<unsigned>(kind) >= static_cast<unsigned>(clip_kind_count)) return none;
+  return clip_kind_names[static_cast<std::size_t>(kind)];
 }
 
 const std::array<clip_color, clip_kind_count>& get_default_clip_colors() {

@@ -34,7 +34,15 @@ struct clip_color {
   bool operator==(const clip_color&) const = default;
 };
 
-// The default name of a clip of that kind; "No Type" outside 0..21.
+// The default name of a clip of each kind, by kind value; kind 14 has none.
+inline const std::array<std::string, clip_kind_count> clip_kind_names = {
+    "Empty Clip",      "Media",         "Not Supported", "FX Stack",          "Not Supported",
+    "Cue",             "VNC",           "Not Supported", "Not Supported",     "Input Device",
+    "Not Supported",   "Not Supported", "Proxy",         "Composer",          "",
+    "Virtual Projector", "Particle System", "Not Supported", "Volumetric FX", "FX Graph",
+    "Composition",     "Shadow Session"};
+
+// `clip_kind_names`[kind]; an empty name for a kind outside 0..21.
 const std::string& get_clip_kind_name(int kind);
 // The default timeline colour of each kind.
 const std::array<clip_color, clip_kind_count>& get_default_clip_colors();

@@ -111,11 +111,9 @@ parameter_entry* layer_container::add_default_keyframe(std::int64_t parameter_id
 std::string layer_container::get_kind_name() const { return get_clip_kind_name(state.mm); }
 
 const std::string& layer_container::get_name() const {
-  static const std::string none;
   if (!name.empty()) return name;
   if (!state.mn2.empty()) return state.mn2;
-  if (state.mm >= 0 && state.mm < clip_kind_count) return get_clip_kind_name(state.mm);
-  return none;
+  return get_clip_kind_name(state.mm);
 }
 
 container_keyframe* layer_container::set_keyframe(const container_keyframe& read) {

@@ -52,6 +52,11 @@ void SOCKET::end() {
   if (--user_count == 0) log_layer("SOCKET::end() - WSACleanup() successful", INFO);
 }
 
+int SOCKET::get_user_count() {
+  std::lock_guard layer(detail::socket_layer_lock());
+  return user_count;
+}
+
 // The layer is joined before this socket's own lock is taken: the process-wide
 // layer lock is never held while a socket's lock is being taken, nor the reverse.
 SOCKET::SOCKET(int kind) : kind_(kind) {

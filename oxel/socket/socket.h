@@ -35,6 +35,8 @@ class SOCKET : public loggable {
   // Counts socket users; the first one starts the socket layer.
   static bool start();
   static void end();
+  // The users counted now.
+  static int get_user_count();
 
   std::string get_log_channel() const override;
   // Closes the handle and creates a fresh one of the same kind.

@@ -58,6 +58,10 @@ int plugin_libraries::load_files(const std::vector<std::string>& candidates, con
                                            << oxel::log_end;
       continue;
     }
+    if (accept_ && !accept_(handle, path)) {
+      ::dlclose(handle);
+      continue;
+    }
     handles_.push_back(handle);
     files_.push_back(path);
     ++loaded;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@ namespace oxel::system {
 class plugin_libraries {
  public:
   explicit plugin_libraries(std::string kind) : kind_(std::move(kind)) {}
+  // Asked for each library just loaded (its handle and path); a library it
+  // refuses is unloaded again and not counted.
+  using acceptor = std::function<bool(void* handle, const std::string& path)>;
+  void set_acceptor(acceptor accept) { accept_ = std::move(accept); }
   ~plugin_libraries() { release(); }
   plugin_libraries(const plugin_libraries&) = delete;
   plugin_libraries& operator=(const plugin_libraries&) = delete;
@@ -43,6 +48,7 @@ class plugin_libraries {
   std::map<std::string, std::string> by_name_;
   std::vector<void*> handles_;
   std::vector<std::string> files_;
+  acceptor accept_;
 };
 
 }  // namespace oxel::system

@@ -11,6 +11,21 @@ SDL_Joystick*& open_joystick() {
   return joystick;
 }
 
+// SDL's hat directions as hundredths of a degree clockwise from up.
+int hat_angle(Uint8 hat) {
+  switch (hat) {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return -1;
+  }
+}
+
 }  // namespace
 
 joystick_state read_joystick() {
@@ -25,6 +40,7 @@ joystick_state read_joystick() {
   for (int a = 0; a < SDL_JoystickNumAxes(joystick); ++a) state.axes.push_back(SDL_JoystickGetAxis(joystick, a));
   for (int b = 0; b < SDL_JoystickNumButtons(joystick); ++b)
     state.buttons.push_back(SDL_JoystickGetButton(joystick, b) != 0);
+  for (int h = 0; h < SDL_JoystickNumHats(joystick); ++h) state.hats.push_back(hat_angle(SDL_JoystickGetHat(joystick, h)));
   return state;
 }
 

@@ -9,6 +9,8 @@ struct joystick_state {
   bool connected = false;
   std::vector<int> axes;
   std::vector<bool> buttons;
+  // Point-of-view hats in hundredths of a degree clockwise from up; -1 centred.
+  std::vector<int> hats;
 };
 
 // Reads the first joystick the system knows, opening it the first time (and

@@ -938,6 +938,44 @@ TEST_F(program, start_up_builds_the_tool_windows_hidden_and_their_keys_show_them
         << w.window << " in\n" << layout;
 }
 
+// Alt+6 loads workspace 2; its slot holds no saved layout yet, so the
+// factory layout applies and shows the Cue Editor, which starts hidden.
+TEST_F(program, loading_workspace_two_shows_the_windows_of_its_factory_layout) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const std::string layout_file = project() + "/config/default_save.uuc";
+  fs::remove(layout_file);
+  x.focus(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "6");
+  process->collect(500);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+
+  std::ifstream in(layout_file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t from = text.find("<oglui_workspace>");
+  ASSERT_NE(from, std::string::npos) << text;
+  const std::string layout = text.substr(from, text.find("</oglui_workspace>", from) - from);
+  struct shown_case {
+    const char* window;
+    int id;
+    int visible;
+  };
+  const shown_case windows[] = {{"Cue Editor", 70001, 1}, {"Timeline", 20000050, 0}, {"File Manager", 20003000, 0}};
+  for (const shown_case& w : windows)
+    EXPECT_NE(layout.find("<widget_visibility> " + std::to_string(w.id) + " " + std::to_string(w.visible) +
+                          " </widget_visibility>"),
+              std::string::npos)
+        << w.window << " in\n" << layout;
+}
+
 namespace {
 
 // The Show menu's keys show the show's Timeline and File Manager windows,

@@ -201,7 +201,14 @@ int gl_context_win32::set_vsync(bool on) {
 
 gl_context_win32* gl_context_win32::get_current() {
   std::lock_guard lock(current_mutex_);
-  return current_[threading::get_current_thread_id()];
+  // A lookup only: a thread that never made a context current gets no entry.
+  const auto found = current_.find(threading::get_current_thread_id());
+  return found == current_.end() ? nullptr : found->second;
+}
+
+bool gl_context_win32::has_current_entry() {
+  std::lock_guard lock(current_mutex_);
+  return current_.count(threading::get_current_thread_id()) != 0;
 }
 
 }  // namespace oxel::gl

@@ -33,6 +33,8 @@ class gl_context_win32 : public gl_context {
 
   // The context last made current on the calling thread, or null.
   static gl_context_win32* get_current();
+  // Whether the calling thread has an entry in the map of current contexts.
+  static bool has_current_entry();
 
  private:
   // Loads the GL entry points once per process; false on failure and on every later call.

@@ -8,15 +8,13 @@
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task_notification.h"
+#include "oxel/show/show_callbacks.h"
 #include "oxel/singleton.h"
 #include "oxel/threading/main_thread_dispatcher.h"
 
 namespace oxel::show {
 
 namespace {
-std::mutex hooks_mutex;
-std::function<void()> play_hook;
-std::function<void()> pause_hook;
 std::atomic<media::media_system*> process_media_system{nullptr};
 }  // namespace
 
@@ -44,9 +42,8 @@ show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANA
       {"time_code_interface", nullptr},
       {"rendering_interface", nullptr},
   };
-  std::lock_guard lock(hooks_mutex);
-  play_hook = [this] { press_button(play_item_offset, "Play"); };
-  pause_hook = [this] { press_button(pause_item_offset, "Pause"); };
+  timecode_play_callback = [this] { press_button(play_item_offset, "Play"); };
+  timecode_pause_callback = [this] { press_button(pause_item_offset, "Pause"); };
 }
 
 show_interface::~show_interface() {
@@ -61,10 +58,9 @@ show_interface::~show_interface() {
     std::lock_guard lock(used_media_names_mutex);
     used_media_names.clear();
   }
-  // The hooks must not reach a show that is gone.
-  std::lock_guard lock(hooks_mutex);
-  play_hook = nullptr;
-  pause_hook = nullptr;
+  // The callbacks must not reach a show that is gone.
+  timecode_play_callback = no_timecode_action;
+  timecode_pause_callback = no_timecode_action;
 }
 
 void show_interface::press_button(int offset, const char* text) {
@@ -74,21 +70,11 @@ void show_interface::press_button(int offset, const char* text) {
 }
 
 void show_interface::call_play_hook() {
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(hooks_mutex);
-    hook = play_hook;
-  }
-  if (hook) hook();
+  if (timecode_play_callback) timecode_play_callback();
 }
 
 void show_interface::call_pause_hook() {
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(hooks_mutex);
-    hook = pause_hook;
-  }
-  if (hook) hook();
+  if (timecode_pause_callback) timecode_pause_callback();
 }
 
 void show_interface::on_update_event(const type::show_update_event& e) {

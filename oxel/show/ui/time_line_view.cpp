@@ -372,8 +372,7 @@ void time_line::build_window_items() {
   timeline_widget = new oglui::timeline_widget("Layers", ui_id_base + timeline_widget_offset);
   add(window, timeline_widget);
   // Delete on the clip area asks before it deletes the selected clips.
-  timeline_widget->set_key_shortcuts({oglui::key_shortcut("Delete Clips", "Timeline", platform::window::vk::del,
-                                                          oglui::invalid_id, bit_field<std::uint32_t>(2), false)});
+  timeline_widget->set_key_shortcuts({oglui::global_shortcut_delete});
   play_head = new oglui::custom_item("Play Head", ui_id_base + play_head_offset);
   timeline_widget->add_item(play_head);
   play_head->set_position_policy(0);

@@ -88,6 +88,7 @@ class ofile_stream_win32 : public ofile_stream {
   bool eof() const override { return false; }
   bool good() const override { return state_ == state_good; }
   void set_buffer_size(std::uint64_t bytes) override;
+  std::uint64_t get_buffer_size() const { return buffer_size_; }
 
   // Writes the caller's own data without copying it or touching the buffer;
   // the data must stay untouched until the writer's next operation. Answers

@@ -163,7 +163,7 @@ void ofile_stream_win32::set_buffer_size(std::uint64_t bytes) {
                                    << log_end;
   if (bytes != 0 && !is_cluster_aligned(bytes)) {
     bytes = detail::round_up_to_cluster(bytes);
-    log_debug.begin_message(channel) << "BUFFERING non CLUSTER_SIZE multiple LIMIT CASE" << log_end;
+    log_info.begin_message(channel) << "BUFFERING non CLUSTER_SIZE multiple LIMIT CASE" << log_end;
   }
   if (bytes == buffer_size_) return;
   // Bytes gathered so far were accepted from the caller: write them out

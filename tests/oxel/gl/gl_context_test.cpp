@@ -93,10 +93,13 @@ TEST_F(gl_context_test, current_context_registry_is_per_thread) {
 
   std::thread worker([&] {
     EXPECT_EQ(gl_context_win32::get_current(), nullptr);
+    EXPECT_FALSE(gl_context_win32::has_current_entry()) << "looking up adds no entry";
     EXPECT_TRUE(context->make_current());
+    EXPECT_TRUE(gl_context_win32::has_current_entry());
     EXPECT_EQ(gl_context_win32::get_current(), context);
     EXPECT_TRUE(context->release_current());
     EXPECT_EQ(gl_context_win32::get_current(), nullptr);
+    EXPECT_FALSE(gl_context_win32::has_current_entry());
   });
   worker.join();
   EXPECT_EQ(gl_context_win32::get_current(), nullptr);

@@ -18,8 +18,8 @@ const char* const framework_kinds[] = {
     "auto_parameter_float2", "auto_parameter_float3",
     "auto_parameter_float_interpolation", "auto_parameter_float3_interpolation",
     "auto_parameter_color_picker", "auto_parameter_color_interpolation",
-    "auto_parameter_int", "auto_parameter_text",
-    "auto_parameter_time",
+    "auto_parameter_int", "auto_parameter_selection",
+    "auto_parameter_text", "auto_parameter_time",
 };
 
 // A kind that only this test registers.
@@ -80,6 +80,19 @@ TEST(auto_parameter_registry, unknown_names_make_nothing_and_new_creators_replac
   EXPECT_TRUE(registry.is_registered("probe_parameter"));
 }
 
+TEST(auto_parameter_registry, each_creation_is_a_new_instance_and_the_framework_registers_fourteen_kinds) {
+  auto_parameter_registry& registry = get_auto_parameter_registry();
+  auto first = registry.create("auto_parameter_float");
+  auto second = registry.create("auto_parameter_float");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first.get(), second.get());
+  dynamic_cast<auto_parameter_float&>(*first).value = 0.75f;
+  EXPECT_EQ(dynamic_cast<auto_parameter_float&>(*second).value, 0.0f);
+  EXPECT_EQ(std::size(framework_kinds), 14u);
+  for (const char* name : framework_kinds) EXPECT_TRUE(registry.is_registered(name)) << name;
+}
+
 TEST(auto_parameter_registry, a_creator_without_name_or_function_is_refused_with_a_report) {
   test::log_capture log;
   oxel::test::expect_assertions expected_assertions;
@@ -107,9 +120,16 @@ TEST(auto_parameter_value_text, shows_each_kind_as_the_editors_do) {
   text.text = "two words";
   auto_parameter_button button;
   button.s_value = "Reset Time";
+  auto_parameter_selection mode;
+  mode.entries = {"Linear", "Circular"};
+  mode.value = 1;
+  auto_parameter_selection out_of_range;
+  out_of_range.entries = {"Linear"};
+  out_of_range.value = 1;
   const std::pair<const auto_parameter*, const char*> cases[] = {
       {&on, "True"},          {&off, "False"},   {&count, "-42"},  {&gain, "0.125"},
       {&position, "1 0 3"},   {&broken, "0 2.5"}, {&text, "two words"}, {&button, "Reset Time"},
+      {&mode, "Circular"},    {&out_of_range, ""},
   };
   for (const auto& [parameter, expected] : cases) EXPECT_EQ(parameter->get_value_text(), expected) << parameter->type();
 }

@@ -87,3 +87,27 @@ TEST_F(mapping_manager_test, panel_update_is_measured_as_its_profiler_section) {
   profiler->set_enabled(false);
   EXPECT_EQ(calls, 1);
 }
+
+TEST_F(mapping_manager_test, a_mapping_bound_to_no_device_is_never_listed_or_matched) {
+  using oxel::mapping::mapping_data;
+  const mapping_data fresh;
+  EXPECT_EQ(fresh.id, -1);
+  EXPECT_EQ(fresh.external_device_type, oxel::mapping::no_external_device_type);
+  EXPECT_EQ(oxel::mapping::no_external_device_type, "No Type");
+
+  mapping_data unbound;
+  unbound.local_event.string_id = "</cid> 7 ";
+  manager().add_mapping(unbound);
+  mapping_data midi = unbound;
+  midi.external_device_type = "MIDI";
+  manager().add_mapping(midi);
+  ASSERT_EQ(manager().get_mapping_count(), 2u);
+
+  EXPECT_TRUE(manager().get_device_mappings("No Type").empty());
+  EXPECT_FALSE(manager().has_equal_mapping(unbound));
+  ASSERT_EQ(manager().get_device_mappings("MIDI").size(), 1u);
+  EXPECT_TRUE(manager().has_equal_mapping(midi));
+  EXPECT_TRUE(manager().get_device_mappings("DMX").empty());
+  midi.local_event.string_id = "</cid> 8 ";
+  EXPECT_FALSE(manager().has_equal_mapping(midi)) << "another local item";
+}

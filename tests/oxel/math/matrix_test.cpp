@@ -72,6 +72,15 @@ TEST(math_matrix, products_of_mixed_shapes) {
   EXPECT_THAT(counting<m3>() * pose, is_near_matrix((m4(counting<m3>(), v3()) * pose.to_matrix4()).get_block3x4(0, 0), 1e-12));
 }
 
+TEST(math_matrix, pose_times_rotation_turns_the_block_and_keeps_the_translation) {
+  const m34 pose(counting<m3>(), v3(7, -8, 9));
+  EXPECT_EQ(pose * m3(), pose);
+  // diag(-1, 1, -1) negates columns 0 and 2 of the block.
+  EXPECT_EQ(pose * m3::diagonal(-1, 1, -1), m34(-0, 1, -2, 7, -3, 4, -5, -8, -6, 7, -8, 9));
+  const m3 r = rotation_z(0.9) * rotation_x(-0.2);
+  EXPECT_THAT(pose * r, is_near_matrix((pose.to_matrix4() * m4(r, v3())).get_block3x4(0, 0), 1e-12));
+}
+
 TEST(math_matrix, in_place_product_is_this_times_other) {
   const m4 a = rotation4_x(0.7) * m4::translation(1, 2, 3), b = rotation4_z(-0.4);
   m4 c = a;

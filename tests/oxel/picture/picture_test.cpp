@@ -33,6 +33,23 @@ TEST(picture, value_outside_the_picture_is_an_assertion_and_zero) {
   EXPECT_EQ(capture.count(ERROR, "pos >= 0 && pos < width_ * height_ * depth_"), 4);
 }
 
+TEST(picture, green_and_blue_are_the_second_and_third_bytes_checked_like_red) {
+  const picture<3> p = numbered(4, 3);
+  EXPECT_EQ(p.get_green(2, 1), (1 * 4 + 2) * 3 + 1);
+  EXPECT_EQ(p.get_blue(2, 1), (1 * 4 + 2) * 3 + 2);
+  const picture<3> one(1, 1, std::vector<std::uint8_t>{10, 20, 30});
+  EXPECT_EQ(one.get_value(0, 0), 10);
+  EXPECT_EQ(one.get_green(0, 0), 20);
+  EXPECT_EQ(one.get_blue(0, 0), 30);
+  test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
+  // Outside a 1 x 1 picture: an assertion naming the picture unit, and nothing read.
+  EXPECT_EQ(one.get_blue(1, 0), 0);
+  EXPECT_EQ(one.get_green(0, 1), 0);
+  EXPECT_EQ(capture.count(ERROR, "pos >= 0 && pos < width_ * height_ * depth_"), 2);
+  EXPECT_EQ(capture.count(ERROR, "oxel/picture"), 2);
+}
+
 TEST(picture, flip_swaps_first_and_last_rows) {
   picture<3> three = numbered(2, 3);
   three.flip_vertical();

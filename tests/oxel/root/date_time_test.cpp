@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "oxel/date_time.h"
 
@@ -37,6 +38,21 @@ TEST(date_time, default_is_all_zero_with_default_separators) {
             0);
   EXPECT_EQ(value.date_separator, "/");
   EXPECT_EQ(value.time_separator, ":");
+}
+
+TEST(date_time, assignment_takes_every_field_and_both_separators) {
+  date_time source(2025, 12, 31, 3, 23, 59, 58, 999);
+  source.date_separator = "-";
+  source.time_separator = ".";
+  date_time target(1999, 1, 2, 6, 3, 4, 5, 6);
+  target.date_separator = "|";
+  const date_time expected = source;
+  target = std::move(source);
+  EXPECT_EQ(target, expected);
+  EXPECT_EQ(target.day_of_week, 3);
+  EXPECT_EQ(target.milliseconds, 999);
+  EXPECT_EQ(target.date_separator, "-");
+  EXPECT_EQ(target.time_separator, ".");
 }
 
 TEST(date_time, constructor_takes_day_before_day_of_week) {

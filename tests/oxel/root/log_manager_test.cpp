@@ -49,6 +49,9 @@ TEST(log_manager_paths, trailing_separators_give_the_same_path) {
   for (const char* folder : {"logs", "logs/", "logs\\", "logs//\\"})
     EXPECT_EQ(log_manager::path_in_folder(folder, "log.txt"), "logs/log.txt") << folder;
   EXPECT_EQ(log_manager::path_in_folder("", "log.txt"), "log.txt");
+  // The start-up folder, as written here and as stored by older settings.
+  for (const char* folder : {"./", ".\\"})
+    EXPECT_EQ(log_manager::path_in_folder(folder, "log.txt"), "./log.txt") << folder;
 }
 
 TEST_F(log_manager_test, channels_are_rooted_and_their_prefixes_registered) {

@@ -212,6 +212,32 @@ TEST_F(xml_stream_queries, depth_first_search_takes_the_first_match) {
   EXPECT_EQ(root->get_string("r"), "");  // the node itself is searched first
 }
 
+TEST(xml_stream_search, the_node_itself_then_the_whole_earlier_subtree_wins) {
+  // <k "own"> <a> <b> <m "deep"/> </b> </a> <m "direct"/> <k "inner"/> </k>
+  const xml_stream_ptr root = xml_stream::make_shared_element("k", "own");
+  const xml_stream_ptr a = xml_stream::make_shared_element("a", "");
+  const xml_stream_ptr b = xml_stream::make_shared_element("b", "");
+  b->add_child(xml_stream::make_shared_element("m", "deep"));
+  a->add_child(b);
+  root->add_child(a);
+  root->add_child(xml_stream::make_shared_element("m", "direct"));
+  root->add_child(xml_stream::make_shared_element("k", "inner"));
+  struct search_case {
+    const char* tag;
+    const char* found;
+  };
+  for (const search_case c : {search_case{"k", "own"}, search_case{"m", "deep"}, search_case{"b", ""}}) {
+    std::string text = "untouched";
+    EXPECT_TRUE(root->get_string_value(c.tag, text)) << c.tag;
+    EXPECT_EQ(text, c.found) << c.tag;
+  }
+  // A leaf with another tag: false, output untouched; the search is case-sensitive.
+  std::string text = "untouched";
+  EXPECT_FALSE(b->get_children()[0]->get_string_value("x", text));
+  EXPECT_FALSE(root->get_string_value("M", text));
+  EXPECT_EQ(text, "untouched");
+}
+
 TEST_F(xml_stream_queries, numbers_from_found_values) {
   int number = -1;
   EXPECT_TRUE(root->get_value("x", number));

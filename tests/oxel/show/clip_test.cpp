@@ -133,8 +133,14 @@ TEST_F(clip, kind_names) {
   EXPECT_EQ(get_clip_kind_name(14), "");
   for (const int kind : {2, 4, 7, 8, 10, 11, 17}) EXPECT_EQ(get_clip_kind_name(kind), "Not Supported") << kind;
   EXPECT_EQ(get_clip_kind_name(20), "Composition");
-  EXPECT_EQ(get_clip_kind_name(22), "No Type");
-  EXPECT_EQ(get_clip_kind_name(-1), "No Type");
+  // Outside the table: one shared empty name, never an entry of the table.
+  for (const int kind : {22, -1, 1000, -1000}) {
+    EXPECT_EQ(get_clip_kind_name(kind), "") << kind;
+    EXPECT_EQ(&get_clip_kind_name(kind), &get_clip_kind_name(22)) << kind;
+    EXPECT_NE(&get_clip_kind_name(kind), &clip_kind_names[14]) << kind;
+  }
+  for (int kind = 0; kind < clip_kind_count; ++kind)
+    EXPECT_EQ(&get_clip_kind_name(kind), &clip_kind_names[static_cast<std::size_t>(kind)]) << kind;
 }
 
 TEST_F(clip, adding_a_keyframe_interpolates_between_its_neighbours) {
@@ -374,6 +380,12 @@ TEST_F(clip, a_clip_is_named_by_its_name_its_media_or_its_kind) {
   EXPECT_EQ(c.get_name(), "intro.mov");
   c.name = "Opening";
   EXPECT_EQ(c.get_name(), "Opening");
+  layer_container media;
+  media.state.mm = clip_kind_media;
+  EXPECT_EQ(media.get_name(), "Media");
+  layer_container master;
+  master.state.mm = clip_kind_master;
+  EXPECT_EQ(master.get_name(), "");
   layer_container odd;
   odd.state.mm = 22;
   EXPECT_EQ(odd.get_name(), "");

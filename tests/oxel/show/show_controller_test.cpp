@@ -9,6 +9,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/show/show_callbacks.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
 #include "tests/oxel/show/show_test_support.h"
@@ -183,6 +184,12 @@ TEST_F(show_controller_test, the_play_hooks_press_the_shows_play_and_pause_butto
     pressed.push_back(e);
     return true;
   });
+  // Before the show exists both callbacks hold the do-nothing callable.
+  ASSERT_TRUE(timecode_play_callback);
+  ASSERT_TRUE(timecode_pause_callback);
+  timecode_play_callback();
+  timecode_pause_callback();
+  EXPECT_TRUE(pressed.empty());
   {
     show_interface show;
     show.ui_id_base = 5000;
@@ -190,6 +197,7 @@ TEST_F(show_controller_test, the_play_hooks_press_the_shows_play_and_pause_butto
     show_interface::call_pause_hook();
   }
   show_interface::call_play_hook();  // the show is gone: nothing happens
+  timecode_pause_callback();
   singleton<oglui::oglui_interface>::destroy_instance();
   ASSERT_EQ(pressed.size(), 2u);
   EXPECT_EQ(pressed[0].id, 5000 + 1242);

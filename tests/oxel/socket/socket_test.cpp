@@ -49,6 +49,25 @@ TEST(socket_base, layer_starts_once_and_ends_once_for_two_sockets) {
   EXPECT_EQ(log.count(INFO, "SOCKET::end() - WSACleanup() successful"), 1);
 }
 
+TEST(socket_base, destroying_one_of_two_sockets_keeps_the_layer_and_the_last_ends_it_once) {
+  const int before = SOCKET::get_user_count();
+  test::log_capture log;
+  auto first = std::make_unique<SOCKET>(SOCKET::stream_kind);
+  auto second = std::make_unique<SOCKET>(SOCKET::datagram_kind);
+  EXPECT_EQ(SOCKET::get_user_count(), before + 2);
+  first.reset();
+  EXPECT_EQ(SOCKET::get_user_count(), before + 1);
+  EXPECT_EQ(log.count(INFO, "WSACleanup"), 0);
+  second.reset();
+  EXPECT_EQ(SOCKET::get_user_count(), before);
+  EXPECT_EQ(log.count(INFO, "SOCKET::end() - WSACleanup() successful"), before == 0 ? 1 : 0);
+  if (before == 0) {
+    SOCKET::end();  // one end too many changes nothing
+    EXPECT_EQ(SOCKET::get_user_count(), 0);
+    EXPECT_EQ(log.count(INFO, "WSACleanup"), 1);
+  }
+}
+
 TEST(socket_base, adopted_connection_knows_its_peer_and_is_connected) {
   adopted_link link = adopt_loopback_connection();
   ASSERT_TRUE(link.far);

@@ -405,5 +405,24 @@ TEST(ofile_stream_win32, path_with_backslashes_is_written_with_slashes) {
   EXPECT_EQ(read_all(folder.file("sub/w.bin")), "w");
 }
 
+TEST(ofile_stream_win32, buffer_sizes_are_whole_clusters_and_odd_ones_are_rounded_up_with_a_report) {
+  struct size_case {
+    std::uint64_t asked;
+    std::uint64_t kept;
+    int reports;  // the limit-case lines
+  };
+  const size_case cases[] = {{8192, 8192, 0}, {6000, 8192, 1}, {4097, 8192, 1}, {4096, 4096, 0}, {0, 0, 0}};
+  test::temp_folder folder;
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    ofile_stream_win32 out;
+    ASSERT_TRUE(out.open(folder.file("sizes.bin"), 0, 0));
+    test::log_capture log;
+    out.set_buffer_size(c.asked);
+    EXPECT_EQ(out.get_buffer_size(), c.kept);
+    EXPECT_EQ(log.count(INFO, "BUFFERING non CLUSTER_SIZE multiple LIMIT CASE"), c.reports);
+  }
+}
+
 }  // namespace
 }  // namespace oxel::win32

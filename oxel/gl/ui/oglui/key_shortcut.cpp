@@ -37,4 +37,14 @@ bool is_same_binding(const key_shortcut& a, const key_shortcut& b) {
          (a.flag_mask.get_bits() & b.flag_mask.get_bits()) != 0;
 }
 
+bool operator==(const key_shortcut& a, const key_shortcut& b) {
+  return a.key == b.key && a.ctrl == b.ctrl && a.alt == b.alt && a.shift == b.shift &&
+         a.target_id == b.target_id && a.flag_mask.get_bits() == b.flag_mask.get_bits() && a.text == b.text &&
+         a.action == b.action && a.group == b.group && a.flag == b.flag;
+}
+
+key_shortcut make_global_shortcut(const char* name, int key) {
+  return key_shortcut(name, "Global", key, -999999999, bit_field<std::uint32_t>(2), false);
+}
+
 }  // namespace oxel::oglui

@@ -42,4 +42,32 @@ struct key_shortcut {
 // The registries' equality: same key and modifiers, and phases that share a bit.
 bool is_same_binding(const key_shortcut& a, const key_shortcut& b);
 
+// Field-by-field equality.
+bool operator==(const key_shortcut& a, const key_shortcut& b);
+
+// A plain key in the context "Global", for the item that holds it, on the
+// first press only (phase mask 2): the bindings that views copy into an item's
+// own list. None of them is registered with the interface, so they never show
+// in the list of shortcut keys.
+key_shortcut make_global_shortcut(const char* name, int key);
+
+inline const key_shortcut global_shortcut_delete = make_global_shortcut("Delete", 46);
+inline const key_shortcut global_shortcut_down = make_global_shortcut("Down", 40);
+inline const key_shortcut global_shortcut_left = make_global_shortcut("Left", 37);
+inline const key_shortcut global_shortcut_right = make_global_shortcut("Right", 39);
+inline const key_shortcut global_shortcut_up = make_global_shortcut("Up", 38);
+inline const key_shortcut global_shortcut_space = make_global_shortcut("Space", 32);
+inline const key_shortcut global_shortcut_f1 = make_global_shortcut("F1", 112);
+inline const key_shortcut global_shortcut_f2 = make_global_shortcut("F2", 113);
+inline const key_shortcut global_shortcut_f3 = make_global_shortcut("F3", 114);
+inline const key_shortcut global_shortcut_f4 = make_global_shortcut("F4", 115);
+inline const key_shortcut global_shortcut_f5 = make_global_shortcut("F5", 116);
+inline const key_shortcut global_shortcut_f6 = make_global_shortcut("F6", 117);
+inline const key_shortcut global_shortcut_f7 = make_global_shortcut("F7", 118);
+inline const key_shortcut global_shortcut_f8 = make_global_shortcut("F8", 119);
+inline const key_shortcut global_shortcut_f9 = make_global_shortcut("F9", 120);
+inline const key_shortcut global_shortcut_f10 = make_global_shortcut("F10", 121);
+inline const key_shortcut global_shortcut_f11 = make_global_shortcut("F11", 122);
+inline const key_shortcut global_shortcut_f12 = make_global_shortcut("F12", 123);
+
 }  // namespace oxel::oglui

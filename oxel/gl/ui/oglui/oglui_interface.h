@@ -339,7 +339,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   bool read_workspace(int slot);
   // Replaces the five slots by the built-in layouts.
   void reset_workspaces();
-  const std::string& get_workspace(int slot) const { return workspaces_.at(slot); }
+  // The text of a slot; an empty text for a slot outside 0..4.
+  const std::string& get_workspace(int slot) const;
 
   // The frame and the drawing state every item draws through.
   // Delivers the queued events, then draws the registered containers by

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "oxel/gl/ui/oglui/container.h"
-#include "oxel/gl/ui/oglui/default_workspace_texts.h"
+#include "oxel/gl/ui/oglui/default_workspace_layouts.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/xml_utils.h"
@@ -57,7 +57,7 @@ bool oglui_interface::read_workspace(int slot) {
   if (!xml_utils::read_open_tag(in, "oglui_workspace")) {
     // An empty or foreign slot falls back to its built-in layout.
     in.clear();
-    in.str(default_workspace_texts()[slot]);
+    in.str(default_workspace_layouts[static_cast<std::size_t>(slot)]);
     if (!xml_utils::read_open_tag(in, "oglui_workspace")) return false;
   }
   std::string token;
@@ -96,8 +96,11 @@ bool oglui_interface::read_workspace(int slot) {
 }
 
 void oglui_interface::reset_workspaces() {
-  const auto& defaults = default_workspace_texts();
-  std::copy(defaults.begin(), defaults.end(), workspaces_.begin());
+  std::copy(default_workspace_layouts.begin(), default_workspace_layouts.end(), workspaces_.begin());
+}
+
+const std::string& oglui_interface::get_workspace(int slot) const {
+  return valid_slot(slot) ? workspaces_[static_cast<std::size_t>(slot)] : empty_workspace_layout;
 }
 
 }  // namespace oxel::oglui

@@ -30,14 +30,17 @@ void oglui_fp()
     o = t * v;
     o.rgb *= color_brightness;
   } else if (colorize > 0.5) {
-    // Tints the dark part of the picture and keeps its highlights.
-    float p = (t.r + t.g + t.b) * 0.333;
+    // Tints the dark part of the picture and keeps its highlights. Above
+    // half intensity the blend runs over every pixel darker than 0.85, so
+    // below 0.5 its factor is negative and pushes the pixel beyond the tint;
+    // otherwise only pixels up to 0.5 are tinted.
+    float p = dot(t.rgb, vec3(0.333));
     vec3 c = t.rgb * v.rgb * color_brightness;
     vec3 rgb = t.rgb;
-    if (p <= 0.5)
-      rgb = c;
-    else if (p < 0.85)
+    if (p < 0.85 && intensity > 0.5)
       rgb = mix(c, t.rgb, (p - 0.5) / (0.85 - 0.5));
+    else if (p <= 0.5)
+      rgb = c;
     o = vec4(rgb, t.a * v.a);
   } else {
     o = vec4(t.rgb, t.a * v.a);

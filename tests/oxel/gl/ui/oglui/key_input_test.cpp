@@ -200,6 +200,33 @@ TEST_F(key_input, bindings_match_the_modifiers_the_keyboard_reports) {
   EXPECT_TRUE(ui().on_key('K', down));
 }
 
+TEST_F(key_input, the_delete_binding_of_an_item_fires_once_per_press_for_the_item_itself_and_only_unmodified) {
+  ui().set_focus_item(field);
+  field->set_key_shortcuts({global_shortcut_delete});
+  // Held: the first press, two auto-repeated presses and the release send one event.
+  for (int message : {down, down, down, up}) ui().on_key(platform::window::vk::del, message);
+  EXPECT_EQ(field->phases, (std::vector<int>{1, 2, 2, 3}));
+  ASSERT_EQ(fired_ids(), (std::vector<int>{11}));
+  EXPECT_EQ(events[0].string_id, "field");
+  EXPECT_EQ(events[0].i_value, 46);
+  struct modifier_case {
+    bool ctrl, alt, shift;
+  };
+  for (const modifier_case m : {modifier_case{true, false, false}, modifier_case{false, true, false},
+                                modifier_case{false, false, true}}) {
+    SCOPED_TRACE(testing::Message() << m.ctrl << m.alt << m.shift);
+    keyboard.hold(m.ctrl, m.alt, m.shift);
+    ui().on_key(platform::window::vk::del, down);
+    ui().on_key(platform::window::vk::del, up);
+    EXPECT_EQ(fired_ids().size(), 1u) << "modifiers must be equal, not merely included";
+  }
+  keyboard.hold(false, false, false);
+  ui().on_key(platform::window::vk::del, down);
+  EXPECT_EQ(fired_ids(), (std::vector<int>{11, 11}));
+  // Never registered with the interface.
+  EXPECT_TRUE(ui().get_key_shortcuts(11).empty());
+}
+
 struct hot_key_case {
   const char* name;
   bool ctrl;

@@ -40,6 +40,58 @@ TEST(key_shortcut, constructors_fill_every_field_in_order) {
   EXPECT_EQ(plain.to_string(), "Del");
 }
 
+TEST(key_shortcut, the_eighteen_global_bindings_are_plain_first_press_keys_of_the_global_context) {
+  struct global_case {
+    const key_shortcut& binding;
+    const char* name;
+    int key;
+  };
+  const global_case cases[] = {
+      {global_shortcut_delete, "Delete", 46}, {global_shortcut_down, "Down", 40},
+      {global_shortcut_left, "Left", 37},     {global_shortcut_right, "Right", 39},
+      {global_shortcut_up, "Up", 38},         {global_shortcut_space, "Space", 32},
+      {global_shortcut_f1, "F1", 112},        {global_shortcut_f2, "F2", 113},
+      {global_shortcut_f3, "F3", 114},        {global_shortcut_f4, "F4", 115},
+      {global_shortcut_f5, "F5", 116},        {global_shortcut_f6, "F6", 117},
+      {global_shortcut_f7, "F7", 118},        {global_shortcut_f8, "F8", 119},
+      {global_shortcut_f9, "F9", 120},        {global_shortcut_f10, "F10", 121},
+      {global_shortcut_f11, "F11", 122},      {global_shortcut_f12, "F12", 123},
+  };
+  for (const global_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.binding.action, c.name);
+    EXPECT_EQ(c.binding.key, c.key);
+    EXPECT_EQ(c.binding.group, "Global");
+    EXPECT_FALSE(c.binding.ctrl || c.binding.alt || c.binding.shift);
+    EXPECT_EQ(c.binding.target_id, holder);
+    EXPECT_EQ(c.binding.flag_mask.get_bits(), 2u);
+    EXPECT_EQ(c.binding.text, "");
+    EXPECT_FALSE(c.binding.flag);
+    // A copy equals its source field for field; another constant does not.
+    const key_shortcut copy = c.binding;
+    EXPECT_EQ(copy, c.binding);
+    EXPECT_FALSE(copy == (&c.binding == &global_shortcut_delete ? global_shortcut_up : global_shortcut_delete));
+  }
+  // The name is the key's short name, not its display text.
+  EXPECT_EQ(global_shortcut_down.to_string(), key_name(40));
+  EXPECT_NE(global_shortcut_down.to_string(), global_shortcut_down.action);
+}
+
+TEST(key_shortcut, equality_compares_every_field) {
+  const key_shortcut base = binding('K', false, false, false);
+  key_shortcut other = base;
+  EXPECT_EQ(other, base);
+  other.text = "described";
+  EXPECT_FALSE(other == base);
+  other = base;
+  other.group = "Elsewhere";
+  EXPECT_FALSE(other == base);
+  other = base;
+  other.flag_mask = bit_field<std::uint32_t>(6);
+  EXPECT_FALSE(other == base);
+  EXPECT_TRUE(is_same_binding(other, base)) << "the registries' looser equality still holds";
+}
+
 TEST(key_shortcut, copy_keeps_its_texts_after_the_source_is_gone) {
   auto source = std::make_unique<key_shortcut>("Create a New Analyzer", "Audio Analysis", 'N', true,
                                                false, false, 7, bit_field<std::uint32_t>(2), false);

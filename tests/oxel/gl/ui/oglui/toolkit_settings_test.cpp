@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oglui_test_support.h"
 #include "oxel/gl/ui/oglui/file_dialog.h"
@@ -70,6 +72,22 @@ TEST_F(toolkit_settings, written_settings_read_into_a_fresh_toolkit_give_the_sam
   ASSERT_EQ(file_dialog::bookmarks.size(), 2u);
   EXPECT_EQ(file_dialog::bookmarks[0].path, "/srv/show media/été");
   EXPECT_EQ(ui().get_workspace(2), "<oglui_workspace> </oglui_workspace> ");
+}
+
+TEST_F(toolkit_settings, an_empty_bookmark_block_empties_the_list_and_a_missing_one_keeps_it) {
+  const std::vector<bookmark_item> kept = {bookmark_item("Root", "/"), bookmark_item("Media", "/srv/media")};
+  file_dialog::bookmarks = kept;
+  read(settings_with("<snap_dist> 4 </snap_dist>"));
+  ASSERT_EQ(file_dialog::bookmarks.size(), 2u);
+  EXPECT_EQ(file_dialog::bookmarks[1].path, "/srv/media");
+  read(settings_with("<file_dialog_bookmarks>\n</file_dialog_bookmarks>\n"));
+  EXPECT_TRUE(file_dialog::bookmarks.empty());
+  // An item without a path keeps an empty one; other tokens inside are skipped.
+  read(settings_with("<file_dialog_bookmarks>\n<bookmark_item>\n<name>\nNo path\n</name>\n<extra>\n"
+                     "</bookmark_item>\n</file_dialog_bookmarks>\n"));
+  ASSERT_EQ(file_dialog::bookmarks.size(), 1u);
+  EXPECT_EQ(file_dialog::bookmarks[0].name, "No path");
+  EXPECT_EQ(file_dialog::bookmarks[0].path, "");
 }
 
 struct value_case {
@@ -204,6 +222,34 @@ TEST_F(workspaces, slots_outside_the_five_are_refused) {
   EXPECT_FALSE(ui().write_workspace(5));
   EXPECT_FALSE(ui().write_workspace(-1));
   EXPECT_FALSE(ui().read_workspace(5));
+}
+
+TEST_F(workspaces, reset_then_loading_slot_two_shows_exactly_its_four_windows_at_their_places) {
+  const int ids[] = {10100221, 10113001, 20000037, 20030121, 20000040, 20001800, 70753101, 10147000, 120215500,
+                     10114000, 120210000, 120200000, 10100275, 13,       10003078, 15,       10003002, 10141002,
+                     10003400, 120215001, 120237000, 70001,    8,        20000050, 20003000};
+  std::map<int, probe_container*> windows;
+  for (int id : ids) {
+    auto* window = new probe_container("w" + std::to_string(id), id);
+    ui().add_container(window);
+    window->set_position(-5, -5);
+    window->set_visible(true);
+    windows[id] = window;
+  }
+  ui().reset_workspaces();
+  ASSERT_TRUE(ui().read_workspace(2));
+  const std::map<int, vector2i> shown = {
+      {10100275, {18, 85}}, {15, {1319, 23}}, {70001, {267, 767}}, {8, {18, 767}}};
+  for (const auto& [id, window] : windows) {
+    SCOPED_TRACE(id);
+    const auto expected = shown.find(id);
+    EXPECT_EQ(window->is_visible(), expected != shown.end());
+    EXPECT_FALSE(window->is_minimized());
+    if (expected != shown.end()) EXPECT_EQ(window->get_position(), expected->second);
+  }
+  EXPECT_EQ(windows[20003000]->get_position(), vector2i(535, 184)) << "hidden windows are placed too";
+  EXPECT_EQ(ui().get_workspace(0), "<oglui_workspace> </oglui_workspace>");
+  for (int slot : {-1, 5, 100}) EXPECT_EQ(ui().get_workspace(slot), "") << slot;
 }
 
 TEST_F(workspaces, reset_fills_every_slot_with_its_built_in_layout) {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace oxel::io::matrix_switcher {
+
+// The tags under which a video router saves its common settings.
+inline const std::string base_tag = "matrix_switcher_device";
+inline const std::string ip_address_tag = "ip_address";
+inline const std::string port_tag = "port";
+inline const std::string matrix_size_tag = "matrix_size";
+inline const std::string matrix_state_tag = "matrix_state";
+inline const std::string internal_preset_tag = "current_internal_preset";
+inline const std::string custom_input_labels_tag = "custom_input_labels";
+inline const std::string custom_output_labels_tag = "custom_output_labels";
+
+// The base of the video routers (matrix switchers): the settings every router
+// has, with their saved form. Concrete routers wrap the block in their own
+// element and a "<base>" element.
+class matrix_switcher_device {
+ public:
+  // The most inputs and outputs a router may have; a stored size beyond them
+  // is refused, and so is a label index beyond them.
+  static constexpr int max_inputs = 1024;
+  static constexpr int max_outputs = 1024;
+
+  virtual ~matrix_switcher_device() = default;
+
+  // Writes the "<matrix_switcher_device>" block.
+  void write_base(std::ostream& out) const;
+  // Reads the block when the next token opens it; otherwise puts the stream
+  // back and reads nothing. True when the block was there.
+  bool read_base(std::istream& in);
+
+  // Re-creates the crosspoint table with that size, every crosspoint off.
+  // Sizes that are not positive or beyond the caps are refused (false) with
+  // one log line, and the table stays as it was.
+  bool set_matrix_size(int inputs, int outputs);
+  int get_input_count() const { return inputs_; }
+  int get_output_count() const { return outputs_; }
+  // 1 when output `output` is routed from input `input`, else 0 (also outside).
+  std::uint8_t get_crosspoint(int input, int output) const;
+  void set_crosspoint(int input, int output, bool routed);
+
+  std::string ip_address;
+  std::int32_t port = 0;
+  std::int32_t current_internal_preset = 0;
+  std::vector<std::string> custom_input_labels;
+  std::vector<std::string> custom_output_labels;
+
+ private:
+  // The crosspoint table: one byte per (input, output), input i of output o at i + o * inputs.
+  std::vector<std::uint8_t> matrix_state_;
+  int inputs_ = 0;
+  int outputs_ = 0;
+};
+
+}  // namespace oxel::io::matrix_switcher

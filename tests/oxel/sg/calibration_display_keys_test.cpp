@@ -1,0 +1,138 @@
+// The editor's calibration display options in their "<cdo>" form.
+#include "oxel/sg/calibration_display_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "oxel/log_level.h"
+#include "oxel/sg/sg_ui.h"
+#include "tests/support/log_capture.h"
+
+namespace oxel::sg {
+namespace {
+
+calibration_display_options read_back(const std::string& text, calibration_display_options start = {}) {
+  std::istringstream in(text);
+  std::string opening;
+  in >> opening;
+  EXPECT_EQ(opening, "<cdo>");
+  read_calibration_display_options(in, start);
+  return start;
+}
+
+calibration_display_options changed_options() {
+  calibration_display_options o;
+  o.display_grid = true;
+  o.p3d_size = 3.5;
+  o.sel_cross_color = {0.25, 0.5, 0.75};
+  o.display_ident_text = false;
+  o.display_ident_dot = false;
+  o.gradient_show_positions = true;
+  o.gradient_fuzzyness = 7.5f;
+  o.solid_color = {0.1, 0.2, 0.3};
+  o.gradient_src_color = {0.4, 0.5, 0.6};
+  o.gradient_src_pos = {0.125, 0.875};
+  o.gradient_dst_color = {0.7, 0.8, 0.9};
+  o.gradient_dst_pos = {0.0625, 1.0};
+  o.output_type = 3;
+  o.test_pattern = 1;
+  o.gradient_type = 1;
+  return o;
+}
+
+void expect_keyed_fields_equal(const calibration_display_options& a, const calibration_display_options& b) {
+  EXPECT_EQ(a.display_ident_text, b.display_ident_text);
+  EXPECT_EQ(a.display_ident_dot, b.display_ident_dot);
+  EXPECT_EQ(a.gradient_show_positions, b.gradient_show_positions);
+  EXPECT_EQ(a.gradient_fuzzyness, b.gradient_fuzzyness);
+  EXPECT_EQ(a.solid_color, b.solid_color);
+  EXPECT_EQ(a.gradient_src_color, b.gradient_src_color);
+  EXPECT_EQ(a.gradient_src_pos, b.gradient_src_pos);
+  EXPECT_EQ(a.gradient_dst_color, b.gradient_dst_color);
+  EXPECT_EQ(a.gradient_dst_pos, b.gradient_dst_pos);
+  EXPECT_EQ(a.output_type, b.output_type);
+  EXPECT_EQ(a.test_pattern, b.test_pattern);
+  EXPECT_EQ(a.gradient_type, b.gradient_type);
+}
+
+TEST(calibration_display_options, written_and_read_back_keep_all_twelve_keyed_values) {
+  const calibration_display_options written = changed_options();
+  std::ostringstream out;
+  write_calibration_display_options(out, written);
+  const calibration_display_options read = read_back(out.str());
+  expect_keyed_fields_equal(read, written);
+  EXPECT_TRUE(read.display_grid);
+  EXPECT_EQ(read.p3d_size, 3.5);
+  EXPECT_EQ(read.sel_cross_color, written.sel_cross_color);
+}
+
+TEST(calibration_display_options, keyed_values_follow_sel_cross_color_in_their_order) {
+  std::ostringstream out;
+  write_calibration_display_options(out, changed_options());
+  const std::string text = out.str();
+  const char* const order[] = {"<sel_cross_color>",  "<display_ident_text>", "<display_ident_dot>",
+                               "<gradient_show_positions>", "<gradient_fuzzyness>", "<solid_color>",
+                               "<gradient_src_color>", "<gradient_src_pos>", "<gradient_dst_color>",
+                               "<gradient_dst_pos>",   "<output_type>",      "<test_pattern>",
+                               "<gradient_type>",      "</cdo>"};
+  std::size_t at = 0;
+  for (const char* tag : order) {
+    const std::size_t found = text.find(tag, at);
+    ASSERT_NE(found, std::string::npos) << tag;
+    at = found;
+  }
+  EXPECT_NE(text.find("<display_ident_text>\n0\n</display_ident_text>\n"), std::string::npos);
+  EXPECT_NE(text.find("<gradient_src_pos>\n0.125 0.875\n</gradient_src_pos>\n"), std::string::npos);
+  EXPECT_NE(text.find("<gradient_type>\n1\n</gradient_type>\n"), std::string::npos);
+}
+
+TEST(calibration_display_options, a_component_that_is_not_a_number_is_stored_as_zero) {
+  calibration_display_options o;
+  o.solid_color = {std::numeric_limits<double>::quiet_NaN(), 0.5, std::numeric_limits<double>::infinity()};
+  std::ostringstream out;
+  write_calibration_display_options(out, o);
+  EXPECT_NE(out.str().find("<solid_color>\n0 0.5 0\n</solid_color>\n"), std::string::npos) << out.str();
+  const math::vector<3, double> expected{0.0, 0.5, 0.0};
+  EXPECT_EQ(read_back(out.str()).solid_color, expected);
+}
+
+TEST(calibration_display_options, missing_keys_keep_defaults_and_unknown_tokens_are_skipped) {
+  const calibration_display_options defaults;
+  const calibration_display_options read =
+      read_back("<cdo>\n<display_grid>\n1\n</display_grid>\n<future_setting>\n4\n</future_setting>\n</cdo>\n",
+                changed_options());
+  EXPECT_TRUE(read.display_grid);
+  expect_keyed_fields_equal(read, changed_options());
+  const calibration_display_options fresh = read_back("<cdo>\n</cdo>\n");
+  expect_keyed_fields_equal(fresh, defaults);
+  EXPECT_TRUE(defaults.display_ident_text && defaults.display_ident_dot && !defaults.gradient_show_positions);
+  EXPECT_EQ(defaults.gradient_fuzzyness, 1.0f);
+  EXPECT_EQ(defaults.gradient_src_pos, (math::vector<2, double>{0.25, 0.5}));
+  EXPECT_EQ(defaults.gradient_dst_pos, (math::vector<2, double>{0.75, 0.5}));
+}
+
+TEST(calibration_display_options, a_wrong_closing_tag_is_reported_and_the_value_kept) {
+  test::log_capture log;
+  const calibration_display_options read =
+      read_back("<cdo>\n<output_type>\n2\n</test_pattern>\n<gradient_type>\n1\n</gradient_type>\n</cdo>\n");
+  EXPECT_EQ(read.output_type, 2);
+  EXPECT_EQ(read.gradient_type, 1);
+  EXPECT_EQ(log.count(ERROR, "</output_type>"), 1);
+}
+
+TEST(calibration_display_options, the_editor_takes_the_options_of_its_saved_block) {
+  sg_ui editor;
+  std::istringstream in(
+      "<sg_ui_data>\n<sg_cdo>\n<cdo>\n<output_type>\n2\n</output_type>\n<gradient_src_pos>\n0.5 0.25\n"
+      "</gradient_src_pos>\n</cdo>\n</sg_cdo>\n</sg_ui_data>\n</scene>\n");
+  editor.read_data(in, "</scene>");
+  EXPECT_EQ(editor.cdo.output_type, 2);
+  EXPECT_EQ(editor.cdo.gradient_src_pos, (math::vector<2, double>{0.5, 0.25}));
+  EXPECT_EQ(editor.cdo.test_pattern, 0);
+}
+
+}  // namespace
+}  // namespace oxel::sg
