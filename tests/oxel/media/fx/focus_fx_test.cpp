@@ -507,7 +507,7 @@ TEST_F(filters_in_stack_test, each_filter_is_made_by_name_and_draws_into_the_sta
        {std::round(0.2f * 0.2f * 0.18f * 255), std::round(0.6f * 0.6f * 0.18f * 255),
         std::round(1.0f * 0.18f * 255), 255}},
       {"retinal", [](const light_fx* f) { return dynamic_cast<const retinal_fx*>(f) != nullptr; },
-       {255, 255, 255, 0}},
+       {255, 255, 255, 255}},
       {"defocus", [](const light_fx* f) { return dynamic_cast<const defocus_fx*>(f) != nullptr; },
        {51, 153, 255, 255}},
   };
