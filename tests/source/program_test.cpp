@@ -1263,3 +1263,80 @@ TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
 }
+
+namespace {
+
+// A project whose only layer holds an FX Stack clip: an opaque solid colour,
+// then the tile filter at full threshold, which multiplies the colour by
+// itself (both of its inputs are the colour).
+void write_tiled_colour_project(const std::string& project, const std::array<double, 3>& colour) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* generated = root->add_layer(false);
+    auto clip = generated->create_container(generated->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    auto* source = stack->add_fx("solid color");
+    ASSERT_NE(source, nullptr);
+    const int source_id = source->id;
+    auto* tile = stack->add_fx("tile");
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(tile->fx, nullptr);
+    const int tile_id = tile->id;
+    clip->add_stack_fx_keyframes();
+    for (int k = 0; k < 4; ++k) {
+      const std::int64_t id = static_cast<std::int64_t>(source_id) + 2 + k;
+      ASSERT_EQ(clip->default_keyframes.count(id), 1u);
+      clip->default_keyframes[id].default_keyframe.d_value = k < 3 ? colour[static_cast<std::size_t>(k)] : 1.0;
+    }
+    const std::int64_t threshold = static_cast<std::int64_t>(tile_id) + 3;
+    ASSERT_EQ(clip->default_keyframes.count(threshold), 1u);
+    clip->default_keyframes[threshold].default_keyframe.d_value = 1.0;
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A filter in an FX Stack clip draws on the output: the tile mosaic of a
+// solid colour over itself shows the colour squared.
+TEST_F(program, a_filter_in_an_fx_stack_clip_changes_the_picture_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_tiled_colour_project(project(), {0.8, 0.1, 0.3});
+  if (HasFatalFailure()) return;
+  // (204, 26, 77) / 255 squared.
+  const std::array<int, 3> expected{163, 3, 23};
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  std::string seen;
+  bool shown = false;
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process->collect(250);
+    shown = screen_shows(x, window, expected, seen);
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+

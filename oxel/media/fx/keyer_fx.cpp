@@ -103,7 +103,7 @@ bool keyer_fx::on_mouse_event(const oglui::mouse_event& e) {
   if (e.button != 0) return true;
   const double w = e.width > 0 ? e.width : 1;
   const double h = e.height > 0 ? e.height : 1;
-  const triple at{e.x / w, 1.0 - e.y / h, 0.0};
+  const triple at{e.x / w, e.y / h, 0.0};
   switch (e.state) {
     case 0:
       press_x = e.x;
@@ -144,7 +144,16 @@ void keyer_fx::sample_rectangle(int x, int y, int width, int height, int view_wi
   if (x <= 0 || y <= 0 || width <= 0 || height <= 0 || width >= view_width || height >= view_height) return;
   const gl::texture_rectangle* input = filter::usable_input(get_inputs(), 0);
   if (input == nullptr) return;
-  const std::vector<std::uint8_t> rgb = filter::read_picture_rgb(pick_framebuffer, *input, x, y, width, height);
+  // The view's pixels over the picture's: the same rectangle of the picture
+  // whatever size the view has.
+  const double sx = static_cast<double>(input->get_width()) / view_width;
+  const double sy = static_cast<double>(input->get_height()) / view_height;
+  const int left = static_cast<int>(x * sx);
+  const int bottom = static_cast<int>(y * sy);
+  const int right = std::max(left + 1, static_cast<int>((x + width) * sx));
+  const int top = std::max(bottom + 1, static_cast<int>((y + height) * sy));
+  const std::vector<std::uint8_t> rgb =
+      filter::read_picture_rgb(pick_framebuffer, *input, left, bottom, right - left, top - bottom);
   const bool hsv = get_parameter(hsv_id).value > 0.5;
   for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
     if (hsv) samples.push_back(filter::hsv_of(rgb[i], rgb[i + 1], rgb[i + 2]));

@@ -36,15 +36,18 @@ class keyer_fx : public light_fx {
   // Leaves blending on and the colour white.
   void render(int width, int height) override;
   using light_fx::on_mouse_event;
-  // The colour picker. Only events routed from the output view with Ctrl
+  // The colour picker, on pointer events in pixels of the picture scaled to
+  // the view (y upwards). Only events routed from the output view with Ctrl
   // held are handled (false otherwise); of those, other buttons than the
   // first change nothing. A press starts the rectangle, a drag moves its end,
   // a release samples it (adding to the earlier samples when Shift is held).
   bool on_mouse_event(const oglui::mouse_event& e);
+  bool on_view_mouse_event(const oglui::mouse_event& e) override { return on_mouse_event(e); }
 
-  // Samples the picture's pixels (x, y, width, height) into `samples` and
-  // sends the mean and spread to the six key sliders; nothing unless the
-  // rectangle is inside the view (x, y > 0, 0 < size < view size).
+  // Samples the picture under the view rectangle (x, y, width, height; the
+  // view's pixels scaled to the picture's) into `samples` and sends the mean
+  // and spread to the six key sliders; nothing unless the rectangle is
+  // inside the view (x, y > 0, 0 < size < view size).
   void sample_rectangle(int x, int y, int width, int height, int view_width, int view_height);
   // The component-wise mean of the samples and the largest distance of a
   // sample from it (zeros without samples).
@@ -53,7 +56,7 @@ class keyer_fx : public light_fx {
   gl::texture_rectangle work_texture;
   gl::framebuffer pick_framebuffer;
   std::vector<triple> samples;
-  // Output-relative, y upwards.
+  // Output-relative (0-1), y upwards.
   triple selection_start{};
   triple selection_end{};
   bool selecting = false;

@@ -235,7 +235,7 @@ class keyer_test : public test::filter_test {
     singleton<oglui::oglui_interface>::destroy_instance();
     filter_test::TearDown();
   }
-  // A pointer event of the output view; y runs down the view.
+  // A pointer event of the output view, in pixels of the picture (y upwards).
   bool pointer(int x, int y, int state, bool ctrl = true, bool shift = false, int button = 0, bool routed = true) {
     oglui::mouse_event e(x, y, 20, 20, button, state, 0, "", ctrl, false, shift);
     e.output_view = routed;
@@ -287,7 +287,7 @@ TEST_F(keyer_test, a_drag_over_a_patch_gives_its_colour_and_a_shift_drag_widens_
   EXPECT_TRUE(fx.selecting);
   EXPECT_TRUE(pointer(6, 4, 3));
   EXPECT_NEAR(fx.selection_end[0], 0.3, 1e-12);
-  EXPECT_NEAR(fx.selection_end[1], 0.8, 1e-12);
+  EXPECT_NEAR(fx.selection_end[1], 0.2, 1e-12);
   EXPECT_TRUE(pointer(7, 5, 1));
   EXPECT_FALSE(fx.selecting);
   ASSERT_EQ(fx.samples.size(), 15u);
