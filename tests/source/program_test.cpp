@@ -1266,10 +1266,11 @@ TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
 
 namespace {
 
-// A project whose only layer holds an FX Stack clip: an opaque solid colour,
-// then the tile filter at full threshold, which multiplies the colour by
-// itself (both of its inputs are the colour).
-void write_tiled_colour_project(const std::string& project, const std::array<double, 3>& colour) {
+// A project of two layers: the first holds an FX Stack clip of an opaque
+// solid colour; the second an FX Stack clip whose blur, with a glow of power
+// 1 and threshold 0, takes the first layer as its source and adds the
+// blurred colour onto it.
+void write_glowing_colour_project(const std::string& project, const std::array<double, 3>& colour) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1285,27 +1286,38 @@ void write_tiled_colour_project(const std::string& project, const std::array<dou
     station.auto_window_creation = true;
     station.ui.draw_canvas_view = false;
     oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    // Sets every parameter keyframe of the stack's entry to its value, or to the forced one.
+    const auto key = [](oxel::show::layer_container& clip, const oxel::media::fx::stack_fx::entry& entry,
+                        std::initializer_list<std::pair<int, double>> forced) {
+      for (const oxel::media::fx::fx_parameter& p : *entry.fx->get_parameters()) {
+        const std::int64_t id = static_cast<std::int64_t>(entry.id) + p.id;
+        ASSERT_EQ(clip.default_keyframes.count(id), 1u);
+        double value = p.value;
+        for (const auto& [forced_id, forced_value] : forced)
+          if (forced_id == p.id) value = forced_value;
+        clip.default_keyframes[id].default_keyframe.d_value = value;
+      }
+    };
     oxel::show::layer* generated = root->add_layer(false);
-    auto clip = generated->create_container(generated->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    auto source = generated->create_container(generated->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    source->duration = oxel::timing::time(0);
+    auto* colours = dynamic_cast<oxel::media::fx::stack_fx*>(source->state.fxs.get());
+    ASSERT_NE(colours, nullptr);
+    ASSERT_NE(colours->add_fx("solid color"), nullptr);
+    source->add_stack_fx_keyframes();
+    key(*source, colours->entries[0], {{2, colour[0]}, {3, colour[1]}, {4, colour[2]}, {5, 1.0}});
+    if (::testing::Test::HasFatalFailure()) return;
+
+    oxel::show::layer* filtered = root->add_layer(false);
+    auto clip = filtered->create_container(filtered->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
     clip->duration = oxel::timing::time(0);
+    clip->state.fs1 = generated->id;
     auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
     ASSERT_NE(stack, nullptr);
-    auto* source = stack->add_fx("solid color");
-    ASSERT_NE(source, nullptr);
-    const int source_id = source->id;
-    auto* tile = stack->add_fx("tile");
-    ASSERT_NE(tile, nullptr);
-    ASSERT_NE(tile->fx, nullptr);
-    const int tile_id = tile->id;
+    ASSERT_NE(stack->add_fx("blur_gauss"), nullptr);
     clip->add_stack_fx_keyframes();
-    for (int k = 0; k < 4; ++k) {
-      const std::int64_t id = static_cast<std::int64_t>(source_id) + 2 + k;
-      ASSERT_EQ(clip->default_keyframes.count(id), 1u);
-      clip->default_keyframes[id].default_keyframe.d_value = k < 3 ? colour[static_cast<std::size_t>(k)] : 1.0;
-    }
-    const std::int64_t threshold = static_cast<std::int64_t>(tile_id) + 3;
-    ASSERT_EQ(clip->default_keyframes.count(threshold), 1u);
-    clip->default_keyframes[threshold].default_keyframe.d_value = 1.0;
+    key(*clip, stack->entries[0], {{6, 1.0}});
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
   }
@@ -1315,15 +1327,15 @@ void write_tiled_colour_project(const std::string& project, const std::array<dou
 
 }  // namespace
 
-// A filter in an FX Stack clip draws on the output: the tile mosaic of a
-// solid colour over itself shows the colour squared.
+// A filter in an FX Stack clip draws on the output: the glow of the layer
+// below, a solid colour, doubles it.
 TEST_F(program, a_filter_in_an_fx_stack_clip_changes_the_picture_on_the_output) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_tiled_colour_project(project(), {0.8, 0.1, 0.3});
+  write_glowing_colour_project(project(), {0.2, 0.6, 0.4});
   if (HasFatalFailure()) return;
-  // (204, 26, 77) / 255 squared.
-  const std::array<int, 3> expected{163, 3, 23};
+  // (51, 153, 102) twice, the green saturated.
+  const std::array<int, 3> expected{102, 255, 204};
   const auto process = start({"-no_splash", "-no_gui"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();

@@ -59,6 +59,7 @@ void blur_gauss_fx::render(int width, int height) {
   if (found == nullptr) return;
   load_shaders();
   gl::texture_rectangle input = *found;
+  const filter::draw_state_scope kept(true);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   const GLint copy_format = filter::carries_alpha(input.get_format()) ? GL_RGBA : GL_RGB;
   const auto copy = [&] { filter::copy_target(blur_texture, width, height, copy_format, GL_RGB); };

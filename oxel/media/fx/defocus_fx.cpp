@@ -120,6 +120,7 @@ void defocus_fx::render(int width, int height) {
   if (first == nullptr || second == nullptr) return;
   load_shaders();
   const detail::depth_test_off no_depth;
+  const filter::draw_state_scope kept(true);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   gl::texture_rectangle image = *first;
   gl::texture_rectangle pattern = *second;
@@ -164,7 +165,6 @@ void defocus_fx::render(int width, int height) {
   copy_corner(work_texture, w, h, source.get_format());
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 
-  const filter::draw_state_scope kept;
   glDisable(GL_BLEND);
   work_texture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
   const double mix = get_parameter(mix_id).value;

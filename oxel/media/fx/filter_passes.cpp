@@ -79,17 +79,23 @@ std::array<double, 3> hsv_of(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return hsv;
 }
 
-draw_state_scope::draw_state_scope() {
+draw_state_scope::draw_state_scope(bool replace) {
   glGetFloatv(GL_CURRENT_COLOR, colour_);
   blend_ = glIsEnabled(GL_BLEND);
   glGetIntegerv(GL_BLEND_SRC_RGB, &source_rgb_);
   glGetIntegerv(GL_BLEND_DST_RGB, &dest_rgb_);
   glGetIntegerv(GL_BLEND_SRC_ALPHA, &source_alpha_);
   glGetIntegerv(GL_BLEND_DST_ALPHA, &dest_alpha_);
+  glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation_rgb_);
+  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation_alpha_);
+  if (!replace) return;
+  glDisable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
 }
 
 draw_state_scope::~draw_state_scope() {
   glColor4fv(colour_);
+  glBlendEquationSeparate(static_cast<GLenum>(equation_rgb_), static_cast<GLenum>(equation_alpha_));
   glBlendFuncSeparate(static_cast<GLenum>(source_rgb_), static_cast<GLenum>(dest_rgb_),
                       static_cast<GLenum>(source_alpha_), static_cast<GLenum>(dest_alpha_));
   if (blend_ == GL_TRUE) glEnable(GL_BLEND);

@@ -48,11 +48,13 @@ std::vector<std::uint8_t> read_picture_rgb(gl::framebuffer& reader, const gl::te
 // (hue as a fraction of a turn, saturation, value) of 8-bit RGB.
 std::array<double, 3> hsv_of(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
-// Keeps the current colour and the blending switch and function; restores
-// them when it ends.
+// Keeps the current colour and the blending switch, function and equation;
+// restores them when it ends. With `replace` it switches blending off and
+// the equation to addition for its life: the filters' passes replace what
+// they draw over, whatever blending the host left on.
 class draw_state_scope {
  public:
-  draw_state_scope();
+  explicit draw_state_scope(bool replace = false);
   ~draw_state_scope();
   draw_state_scope(const draw_state_scope&) = delete;
   draw_state_scope& operator=(const draw_state_scope&) = delete;
@@ -64,6 +66,8 @@ class draw_state_scope {
   GLint dest_rgb_ = GL_ZERO;
   GLint source_alpha_ = GL_ONE;
   GLint dest_alpha_ = GL_ZERO;
+  GLint equation_rgb_ = GL_FUNC_ADD;
+  GLint equation_alpha_ = GL_FUNC_ADD;
 };
 
 }  // namespace oxel::media::fx::filter

@@ -67,6 +67,7 @@ void keyer_fx::render(int width, int height) {
   }
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const filter::draw_state_scope kept(true);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   filter::texture_pass(key, input);
   glDisable(GL_BLEND);

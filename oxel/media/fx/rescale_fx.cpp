@@ -50,6 +50,7 @@ void rescale_fx::render(int /*width*/, int /*height*/) {
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
   glViewport(0, 0, size_x, size_y);
+  const filter::draw_state_scope kept(true);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   const auto [bx, by] = box_for(input.get_width(), input.get_height());
   gl::cg::fragment_program* program = nullptr;

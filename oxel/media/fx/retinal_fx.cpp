@@ -73,6 +73,7 @@ void retinal_fx::render(int width, int height) {
   load_shaders();
   gl::texture_rectangle input = *first;
   gl::texture_rectangle mask = *second;
+  const filter::draw_state_scope kept(true);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   const auto copy = [&] { filter::copy_target(frame_texture, width, height, GL_RGB, GL_RGB); };
   gl::texture* frame = &input;

@@ -48,6 +48,7 @@ void tile_fx::render(int /*width*/, int /*height*/) {
   load_shaders();
   gl::cg::fragment_program* program = effect_fragment_program(get_display_name(), "tile_fp");
   if (program == nullptr || !program->is_loaded()) return;
+  const filter::draw_state_scope kept(true);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   program->set_texture_parameter(0, picture->get_id());
   program->set_parameter_2f(1, static_cast<float>(picture->get_width()), static_cast<float>(picture->get_height()));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/config_singleton.h"
 #include "oxel/media/fx/blur_gauss_fx.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
@@ -144,6 +145,35 @@ TEST_F(blur_gauss_test, in_a_stack_the_blur_reaches_the_stacks_output) {
     shader_target target(dot.width, dot.height, false);
     stack.process(dot.width, dot.height);
     test::expect_pixels_near(test::stack_output_pixels(stack), blur_reference(dot, {2, 2, 0, 1}));
+    stack.release_gl_resources();
+  }
+  singleton<light_fx_factory>::destroy_instance();
+}
+
+TEST_F(blur_gauss_test, after_a_generator_in_a_stack_the_glow_doubles_a_flat_colour) {
+  singleton<light_fx_factory>::destroy_instance();
+  singleton<light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    stack_fx stack;
+    stack_fx::entry* source = stack.add_fx("solid color");
+    ASSERT_NE(source, nullptr);
+    for (const auto& [id, value] : {std::pair{2, 0.2}, std::pair{3, 0.6}, std::pair{4, 0.4}, std::pair{5, 1.0}})
+      source->fx->set_parameter_value(id, value, true);
+    stack_fx::entry* blur = stack.add_fx("blur_gauss");
+    ASSERT_NE(blur, nullptr);
+    blur->fx->set_parameter_value(6, 1.0, true);
+    shader_target target(8, 8, false);
+    // With the 16-bit float timeline, over a few frames.
+    config_singleton::set_static_menu_state(36, true);
+    for (int k = 0; k < 4; ++k) stack.process(8, 8);
+    config_singleton::set_static_menu_state(36, false);
+    const std::vector<rgba_f> out = test::stack_output_pixels(stack);
+    ASSERT_EQ(out.size(), 64u);
+    for (const rgba_f& p : out) {
+      EXPECT_NEAR(p[0], 102, 1);
+      EXPECT_NEAR(p[1], 255, 1);
+      EXPECT_NEAR(p[2], 204, 1);
+    }
     stack.release_gl_resources();
   }
   singleton<light_fx_factory>::destroy_instance();

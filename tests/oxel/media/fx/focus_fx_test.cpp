@@ -496,6 +496,32 @@ class filters_in_stack_test : public test::filter_test {
   }
 };
 
+TEST_F(filters_in_stack_test, each_filter_keeps_its_settings_through_a_stack_save_and_load) {
+  const struct {
+    const char* name;
+    int id;
+    double value;
+  } cases[] = {{"blur_gauss", 6, 2.5}, {"defocus", 3, 42}, {"rescale", 3, 640}, {"retinal", 5, 2.5},
+               {"tile", 4, 7}, {"Color Keying", 8, 0.3}, {"Keyer", 12, 1.5}};
+  stack_fx saved;
+  ASSERT_NE(saved.add_fx("solid color"), nullptr);
+  for (const auto& c : cases) {
+    stack_fx::entry* e = saved.add_fx(c.name);
+    ASSERT_NE(e, nullptr) << c.name;
+    e->fx->set_parameter_value(c.id, c.value, true);
+  }
+  std::stringstream stream;
+  saved.write(stream);
+  stack_fx loaded;
+  loaded.read(stream);
+  ASSERT_EQ(loaded.entries.size(), saved.entries.size()) << stream.str();
+  for (const auto& c : cases) {
+    light_fx* back = loaded.find_fx(c.name);
+    ASSERT_NE(back, nullptr) << c.name;
+    EXPECT_EQ(back->get_parameter(c.id).value, c.value) << c.name;
+  }
+}
+
 TEST_F(filters_in_stack_test, each_filter_is_made_by_name_and_draws_into_the_stacks_output) {
   const image picture(8, 8, {0.2f, 0.6f, 1.0f, 1});
   const struct {
@@ -519,7 +545,12 @@ TEST_F(filters_in_stack_test, each_filter_is_made_by_name_and_draws_into_the_sta
     EXPECT_TRUE(c.is_class(e->fx.get()));
     give(stack, picture, 0);
     give(stack, picture, 1);
+    // Whatever blending the host left on.
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MIN);
     stack.process(8, 8);
+    glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_BLEND);
     const std::vector<rgba_f> out = test::stack_output_pixels(stack);
     ASSERT_EQ(out.size(), 64u);
     // The colour; the alpha each filter leaves is checked with the filter.

@@ -403,7 +403,12 @@ TEST_F(keyers_in_stack_test, both_keyers_cut_green_out_of_the_stacks_output) {
       ASSERT_NE(dynamic_cast<chroma_keying_fx*>(e->fx.get()), nullptr);
     }
     give(stack, in, 0);
+    // Whatever blending the host left on.
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MIN);
     stack.process(8, 8);
+    glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_BLEND);
     const std::vector<rgba_f> out = test::stack_output_pixels(stack);
     ASSERT_EQ(out.size(), 64u);
     for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i][3], i == 3 * 8 + 3 ? 255 : 0) << i;
