@@ -288,7 +288,12 @@ TEST_F(keyer_test, a_drag_over_a_patch_gives_its_colour_and_a_shift_drag_widens_
   EXPECT_TRUE(pointer(6, 4, 3));
   EXPECT_NEAR(fx.selection_end[0], 0.3, 1e-12);
   EXPECT_NEAR(fx.selection_end[1], 0.2, 1e-12);
+  testing::internal::CaptureStdout();
   EXPECT_TRUE(pointer(7, 5, 1));
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_NE(console.find("Keyer Mouse Up 7 5\n"), std::string::npos) << console;
+  EXPECT_NE(console.find("Key Color : 1 "), std::string::npos) << console;
+  EXPECT_NE(console.find("Key Width : 0 0 0\n"), std::string::npos) << console;
   EXPECT_FALSE(fx.selecting);
   ASSERT_EQ(fx.samples.size(), 15u);
   std::array<double, 6> k = key();
