@@ -281,6 +281,8 @@ void varelo_controller::on_mouse_report(const oxel::oglui::mouse_event& report) 
     oxel::show::show_interface* show = model_->get_show();
     const int index = std::atoi(e.string_id.c_str());
     if (show != nullptr && show->get_view_kind(index) == 2) e.item_id = scene_view_item;
+    // The show's output view: its effects may take the pointer (the keyer's picker).
+    else e.output_view = true;
   }
   model_->route_mouse_event(e, false);
 }

@@ -1398,3 +1398,91 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   EXPECT_EQ(saved_clip_value(text, "Intro", 5), 0.0) << "hidden through the Clip Editor";
   EXPECT_EQ(saved_clip_value(text, "Intro", 0), 0.25) << "nothing else moved";
 }
+
+namespace {
+
+// A project of two layers: the first holds an FX Stack clip of an opaque
+// solid colour; the second an FX Stack clip whose blur, with a glow of power
+// 1 and threshold 0, takes the first layer as its source and adds the
+// blurred colour onto it.
+void write_glowing_colour_project(const std::string& project, const std::array<double, 3>& colour) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    // Sets every parameter keyframe of the stack's entry to its value, or to the forced one.
+    const auto key = [](oxel::show::layer_container& clip, const oxel::media::fx::stack_fx::entry& entry,
+                        std::initializer_list<std::pair<int, double>> forced) {
+      for (const oxel::media::fx::fx_parameter& p : *entry.fx->get_parameters()) {
+        const std::int64_t id = static_cast<std::int64_t>(entry.id) + p.id;
+        ASSERT_EQ(clip.default_keyframes.count(id), 1u);
+        double value = p.value;
+        for (const auto& [forced_id, forced_value] : forced)
+          if (forced_id == p.id) value = forced_value;
+        clip.default_keyframes[id].default_keyframe.d_value = value;
+      }
+    };
+    oxel::show::layer* generated = root->add_layer(false);
+    auto source = generated->create_container(generated->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    source->duration = oxel::timing::time(0);
+    auto* colours = dynamic_cast<oxel::media::fx::stack_fx*>(source->state.fxs.get());
+    ASSERT_NE(colours, nullptr);
+    ASSERT_NE(colours->add_fx("solid color"), nullptr);
+    source->add_stack_fx_keyframes();
+    key(*source, colours->entries[0], {{2, colour[0]}, {3, colour[1]}, {4, colour[2]}, {5, 1.0}});
+    if (::testing::Test::HasFatalFailure()) return;
+
+    oxel::show::layer* filtered = root->add_layer(false);
+    auto clip = filtered->create_container(filtered->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fs1 = generated->id;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(stack->add_fx("blur_gauss"), nullptr);
+    clip->add_stack_fx_keyframes();
+    key(*clip, stack->entries[0], {{6, 1.0}});
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A filter in an FX Stack clip draws on the output: the glow of the layer
+// below, a solid colour, doubles it.
+TEST_F(program, a_filter_in_an_fx_stack_clip_changes_the_picture_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_glowing_colour_project(project(), {0.2, 0.6, 0.4});
+  if (HasFatalFailure()) return;
+  // (51, 153, 102) twice, the green saturated.
+  const std::array<int, 3> expected{102, 255, 204};
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  std::string seen;
+  bool shown = false;
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process->collect(250);
+    shown = screen_shows(x, window, expected, seen);
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}

@@ -15,6 +15,7 @@
 namespace oxel::oglui {
 class container;
 struct event;
+struct mouse_event;
 struct mouse_state;
 }  // namespace oxel::oglui
 
@@ -78,6 +79,10 @@ class light_fx {
   // parameter's value goes into the event); false for an unknown widget.
   virtual bool on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed);
   virtual bool on_mouse_event(oglui::mouse_state& /*mouse*/) { return false; }
+  // A pointer event the show routes from the output view to the effect
+  // under the pointer: x and y in pixels of the effect's picture scaled to
+  // the event's surface size (y upwards). True when handled.
+  virtual bool on_view_mouse_event(const oglui::mouse_event& /*e*/) { return false; }
 
   // The parameter list itself; pointers into it live until it changes.
   virtual std::vector<fx_parameter>* get_parameters() { return &parameters_; }

@@ -311,6 +311,12 @@ bool stack_fx::on_mouse_event(oglui::mouse_state& mouse) {
   return fx && fx->on_mouse_event(mouse);
 }
 
+bool stack_fx::on_view_mouse_event(const oglui::mouse_event& e) {
+  if (selected_index < 0 || selected_index >= static_cast<int>(entries.size())) return false;
+  const auto& fx = entries[static_cast<std::size_t>(selected_index)].fx;
+  return fx && fx->on_view_mouse_event(e);
+}
+
 const stack_fx::entry* stack_fx::entry_of(int id, int& own_id) const {
   for (const entry& e : entries) {
     const std::int64_t first = e.id;

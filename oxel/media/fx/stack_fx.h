@@ -57,6 +57,8 @@ class stack_fx : public light_fx {
   // The selected effect's overlay and mouse.
   void draw_overlay(int width, int height) override;
   bool on_mouse_event(oglui::mouse_state& mouse) override;
+  // Given to the selected effect.
+  bool on_view_mouse_event(const oglui::mouse_event& e) override;
   // Makes the GL objects of the effects that have none.
   void init_gl() override;
   // Releases the effects' GL objects and the stack's pictures.

@@ -133,6 +133,12 @@ bool preview_window_manager::on_fx_tool_mouse(const oglui::mouse_event& e, int i
     if (get_current_clip_transform(g) && g.size[0] != 0.0 && g.size[1] != 0.0)
       u = {(u[0] - g.position[0]) / g.size[0] + 0.5, (u[1] - g.position[1]) / g.size[1] + 0.5};
   }
+  // Effects that take view events (the keyer's picker) see the pointer in
+  // the picture's pixels, scaled to the surface, y upwards.
+  oglui::mouse_event routed = e;
+  routed.x = static_cast<int>(e.width * u[0]);
+  routed.y = static_cast<int>(e.height * u[1]);
+  if (target.clip->state.fxs->on_view_mouse_event(routed)) return true;
   oglui::mouse_state m;
   m.pointer = oglui::vector2i(static_cast<int>(e.width * u[0]), static_cast<int>(e.height * u[1]));
   m.pointer_local = m.pointer;

@@ -19,7 +19,9 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/media/fx/keyer_fx.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -272,6 +274,36 @@ TEST_F(preview_navigation, the_fx_tool_hands_the_pointer_to_the_effect_in_the_cl
   EXPECT_EQ(hook->seen[0].state, 0);
   // The effect took the wheel: no zoom.
   manager.on_mouse_event(canvas_pointer(0.5, 0.5, 6, 1));
+  EXPECT_EQ(manager.preview_windows[0].zoom, 1.0);
+}
+
+// The keyer's picker through the output view: the application marks the
+// event as coming from it, the fx tool maps the pointer into the picture.
+TEST_F(preview_navigation, a_ctrl_drag_on_the_output_view_reaches_the_keyer_of_the_selected_stack) {
+  clip->set_kind(clip_kind_fx_stack);
+  auto stack = std::make_unique<media::fx::stack_fx>();
+  media::fx::stack_fx::entry entry;
+  entry.fx = std::make_shared<media::fx::keyer_fx>();
+  stack->entries.push_back(entry);
+  stack->selected_index = 0;
+  auto* keyer = dynamic_cast<media::fx::keyer_fx*>(stack->entries[0].fx.get());
+  clip->state.fxs = std::move(stack);
+  manager.preview_windows[0].canvas_manipulation_tool = 3;
+  oglui::mouse_event press = canvas_pointer(0.5, 0.5, 0, 0, true);
+  manager.on_mouse_event(press);
+  EXPECT_FALSE(keyer->selecting) << "not marked as coming from the output view";
+  press.output_view = true;
+  manager.on_mouse_event(press);
+  ASSERT_TRUE(keyer->selecting);
+  // The clip's centre is the middle of its picture, y upwards.
+  EXPECT_NEAR(keyer->selection_start[0], 0.5, 0.01);
+  EXPECT_NEAR(keyer->selection_start[1], 0.5, 0.01);
+  oglui::mouse_event move = canvas_pointer(0.6, 0.65, 3, 0, true);
+  move.output_view = true;
+  manager.on_mouse_event(move);
+  // (0.6, 0.65) of the canvas is (0.75, 0.875) of the clip's rectangle.
+  EXPECT_NEAR(keyer->selection_end[0], 0.75, 0.01);
+  EXPECT_NEAR(keyer->selection_end[1], 0.875, 0.01);
   EXPECT_EQ(manager.preview_windows[0].zoom, 1.0);
 }
 

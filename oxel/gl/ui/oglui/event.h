@@ -151,6 +151,9 @@ struct mouse_event {
   bool ctrl_down = false;
   bool alt_down = false;
   bool shift_down = false;
+  // Set by the application on pointer events it routes from the output view
+  // (not recorded with the event).
+  bool output_view = false;
 };
 
 // The `<mouse_data>` text form of a mouse event, as input recordings keep it.

@@ -1,0 +1,205 @@
+// The Gaussian blur and the colour keying effects against FFmpeg's gblur and
+// chromakey filters on the same frames, at 1080p.
+//   blur_gauss_fx: radius 10 across and up (fixed kernel), one frame into an
+//     RGBA8 target, ended by glFinish.
+//   chroma_keying_fx: the default green key, tolerance 0.15, feather 0.08,
+//     with and without one pixel of edge thinning, ended by glFinish.
+//   ffmpeg_gblur/<threads>: libavfilter's `gblur` (sigma 10 / 3, the share
+//     of the kernel our radius 10 covers) on the same frame in planar RGB
+//     with alpha; one frame in and one out per iteration.
+//   ffmpeg_chromakey/<threads>: libavfilter's `chromakey` (green, similarity
+//     0.15, blend 0.08) on the same frame in YUVA 4:2:0.
+// Goal, at equal threads: each effect >= 0.25x its FFmpeg filter. Mesa reads
+// LP_NUM_THREADS once: run the program under xvfb-run once with
+// LP_NUM_THREADS=1 and once with LP_NUM_THREADS=8 and compare with the FFmpeg
+// lines of the same thread count.
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+#include <libavutil/mem.h>
+}
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/gl_context.h"
+#include "bench/gl_frames.h"
+#include "oxel/gl/texture.h"
+#include "oxel/media/fx/blur_gauss_fx.h"
+#include "oxel/media/fx/chroma_keying_fx.h"
+
+namespace {
+
+constexpr int width = 1920;
+constexpr int height = 1080;
+
+const std::vector<std::uint8_t>& frame_bytes() {
+  static const std::vector<std::uint8_t> frame = [] {
+    std::vector<std::uint8_t> bytes = oxel::bench::random_bytes(static_cast<std::size_t>(width) * height * 4, 2);
+    // A green backdrop on the left half, so that the key has work to do.
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width / 2; ++x) {
+        std::uint8_t* p = &bytes[(static_cast<std::size_t>(y) * width + x) * 4];
+        p[0] = static_cast<std::uint8_t>(p[0] / 8);
+        p[1] = static_cast<std::uint8_t>(200 + p[1] % 56);
+        p[2] = static_cast<std::uint8_t>(p[2] / 8);
+      }
+    for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = 255;
+    return bytes;
+  }();
+  return frame;
+}
+
+// Runs `fx` on the frame into an RGBA8 target once per iteration.
+void run_effect(benchmark::State& state, oxel::media::fx::light_fx& fx, const char* program_effect,
+                const char* program_entry) {
+  oxel::bench::make_gl_context();
+  const GLuint input = oxel::bench::rectangle_texture(width, height, frame_bytes());
+  fx.set_input(0, oxel::gl::texture_rectangle(GL_RGBA8, input, width, height, 0));
+  const oxel::bench::rgba_target target(width, height);
+  oxel::bench::pixel_view(width, height);
+  const auto pass = [&] {
+    glClear(GL_COLOR_BUFFER_BIT);
+    fx.process(width, height);
+    glFinish();
+  };
+  pass();  // compiles the programs and sets the driver's state up
+  const oxel::gl::cg::fragment_program* p = oxel::media::fx::effect_fragment_program(program_effect, program_entry);
+  if (p == nullptr || !p->is_loaded()) {
+    state.SkipWithError("the effect's program did not compile");
+  } else {
+    for (auto _ : state) pass();
+  }
+  fx.release_gl_resources();
+  glDeleteTextures(1, &input);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(std::string("LP_NUM_THREADS=") + oxel::bench::lp_threads());
+}
+
+void blur_gauss_fx(benchmark::State& state) {
+  oxel::media::fx::blur_gauss_fx fx;
+  fx.set_parameter_value(3, 10, false);
+  fx.set_parameter_value(4, 10, true);
+  run_effect(state, fx, "blur_gauss", "gauss_x_fp");
+}
+
+// args: edge thinning.
+void chroma_keying_fx(benchmark::State& state) {
+  oxel::media::fx::chroma_keying_fx fx;
+  fx.set_parameter_value(14, static_cast<double>(state.range(0)), true);
+  run_effect(state, fx, "Color Keying", "chroma_keying_fp");
+}
+
+// buffer -> filter -> buffersink.
+struct filter_graph {
+  AVFilterGraph* graph = nullptr;
+  AVFilterContext* source = nullptr;
+  AVFilterContext* sink = nullptr;
+
+  filter_graph(int threads, AVPixelFormat format, const std::string& filter) {
+    graph = avfilter_graph_alloc();
+    if (!graph) throw std::runtime_error("no filter graph");
+    graph->nb_threads = threads;
+    const std::string source_args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
+                                    ":pix_fmt=" + std::to_string(static_cast<int>(format)) +
+                                    ":time_base=1/30:pixel_aspect=1/1";
+    if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", source_args.c_str(), nullptr,
+                                     graph) < 0 ||
+        avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph) < 0)
+      throw std::runtime_error("the graph's ends cannot be made");
+    const std::string description = "[in]" + filter + "[out]";
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = source;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = sink;
+    const int parsed = avfilter_graph_parse_ptr(graph, description.c_str(), &inputs, &outputs, nullptr);
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    if (parsed < 0 || avfilter_graph_config(graph, nullptr) < 0) throw std::runtime_error("graph: " + description);
+  }
+  ~filter_graph() { avfilter_graph_free(&graph); }
+  filter_graph(const filter_graph&) = delete;
+  filter_graph& operator=(const filter_graph&) = delete;
+};
+
+// The frame in planar RGB with alpha, or in YUVA 4:2:0 (BT.601, limited range).
+AVFrame* ffmpeg_frame(AVPixelFormat format) {
+  AVFrame* frame = av_frame_alloc();
+  frame->width = width;
+  frame->height = height;
+  frame->format = format;
+  if (av_frame_get_buffer(frame, 0) < 0) throw std::runtime_error("no frame buffer");
+  const std::vector<std::uint8_t>& rgba = frame_bytes();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      const std::ptrdiff_t row = y;
+      if (format == AV_PIX_FMT_GBRAP) {
+        frame->data[0][row * frame->linesize[0] + x] = p[1];
+        frame->data[1][row * frame->linesize[1] + x] = p[2];
+        frame->data[2][row * frame->linesize[2] + x] = p[0];
+        frame->data[3][row * frame->linesize[3] + x] = p[3];
+        continue;
+      }
+      const int r = p[0], g = p[1], b = p[2];
+      frame->data[0][row * frame->linesize[0] + x] = static_cast<std::uint8_t>(16 + (66 * r + 129 * g + 25 * b) / 256);
+      frame->data[3][row * frame->linesize[3] + x] = p[3];
+      if (y % 2 == 0 && x % 2 == 0) {
+        const std::ptrdiff_t half = y / 2;
+        frame->data[1][half * frame->linesize[1] + x / 2] =
+            static_cast<std::uint8_t>(128 + (-38 * r - 74 * g + 112 * b) / 256);
+        frame->data[2][half * frame->linesize[2] + x / 2] =
+            static_cast<std::uint8_t>(128 + (112 * r - 94 * g - 18 * b) / 256);
+      }
+    }
+  return frame;
+}
+
+void run_filter(benchmark::State& state, AVPixelFormat format, const std::string& filter) {
+  const int threads = static_cast<int>(state.range(0));
+  filter_graph g(threads, format, filter);
+  AVFrame* in = ffmpeg_frame(format);
+  AVFrame* out = av_frame_alloc();
+  std::int64_t pts = 0;
+  std::int64_t produced = 0;
+  for (auto _ : state) {
+    in->pts = pts++;
+    if (av_buffersrc_add_frame_flags(g.source, in, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+      state.SkipWithError("the graph refused a frame");
+      break;
+    }
+    while (av_buffersink_get_frame(g.sink, out) >= 0) {
+      benchmark::DoNotOptimize(out->data[0]);
+      av_frame_unref(out);
+      ++produced;
+    }
+  }
+  av_frame_free(&out);
+  av_frame_free(&in);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(produced), benchmark::Counter::kIsRate);
+  state.SetLabel("threads=" + std::to_string(threads));
+}
+
+// args: threads.
+void ffmpeg_gblur(benchmark::State& state) { run_filter(state, AV_PIX_FMT_GBRAP, "gblur=sigma=3.33:steps=1"); }
+
+// args: threads.
+void ffmpeg_chromakey(benchmark::State& state) {
+  run_filter(state, AV_PIX_FMT_YUVA420P, "chromakey=color=0x00FF00:similarity=0.15:blend=0.08");
+}
+
+}  // namespace
+
+BENCHMARK(blur_gauss_fx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(chroma_keying_fx)->Arg(0)->Arg(1)->ArgNames({"edge_thin"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ffmpeg_gblur)->Arg(1)->Arg(8)->ArgNames({"threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ffmpeg_chromakey)->Arg(1)->Arg(8)->ArgNames({"threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
