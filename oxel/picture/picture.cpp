@@ -86,8 +86,14 @@ void picture<depth_>::convert_rgba_to_rgb(picture<3>& target) const requires(dep
 // of this folder instantiate theirs): a whole-class instantiation here would
 // instantiate those members a second time when the files are compiled in one
 // batch, which clang refuses.
+template picture<1>::picture(std::int32_t, std::int32_t);
 template picture<3>::picture(std::int32_t, std::int32_t);
 template picture<4>::picture(std::int32_t, std::int32_t);
+template picture<1>::picture(std::int32_t, std::int32_t, std::vector<std::uint8_t>);
+template picture<1>::picture(picture&&) noexcept;
+template picture<1>& picture<1>::operator=(picture&&) noexcept;
+template std::uint8_t picture<1>::get_value(int, int) const;
+template void picture<1>::flip_vertical();
 template picture<3>::picture(std::int32_t, std::int32_t, std::vector<std::uint8_t>);
 template picture<4>::picture(std::int32_t, std::int32_t, std::vector<std::uint8_t>);
 template picture<3>::picture(picture&&) noexcept;

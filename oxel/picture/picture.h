@@ -21,12 +21,13 @@ struct tga_file_info {
   std::uint8_t image_type = 0;
 };
 
-// An 8-bit image of `depth_` bytes per pixel (3: R, G, B; 4: R, G, B, A),
-// stored row after row; a picture with a side below 1 holds no bytes. The
-// file readers leave the picture unchanged when they fail.
+// An 8-bit image of `depth_` bytes per pixel (1: one channel, such as a
+// mask or a read-back red channel; 3: R, G, B; 4: R, G, B, A), stored row
+// after row; a picture with a side below 1 holds no bytes. The file readers
+// leave the picture unchanged when they fail; they take 3 or 4 channels.
 template <int depth_>
 class picture {
-  static_assert(depth_ == 3 || depth_ == 4, "pictures hold RGB or RGBA bytes");
+  static_assert(depth_ == 1 || depth_ == 3 || depth_ == 4, "pictures hold one channel, RGB or RGBA bytes");
 
  public:
   picture() = default;

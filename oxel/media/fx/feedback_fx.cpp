@@ -212,7 +212,7 @@ void feedback_fx::render(int width, int height) {
   detail::capture_target(previous_output_, width, height, copy_format, static_cast<GLenum>(copy_format));
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glBlendColor(0, 0, 0, 0);
+  glBlendColor(1, 1, 1, 1);
   glDisable(GL_BLEND);
   glClear(GL_DEPTH_BUFFER_BIT);
   glColor4f(1, 1, 1, 1);
