@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/container.h"
@@ -165,7 +164,7 @@ void echo_fx::compose() {
     return;
   }
   if (blend_function == blend_random) {
-    detail::draw_full(*valid[static_cast<std::size_t>(std::rand() % n)]);
+    detail::draw_full(*valid[static_cast<std::size_t>(random_int(0, n - 1))]);
     return;
   }
   switch (blend_function) {
