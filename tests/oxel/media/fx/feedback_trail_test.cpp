@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -219,6 +220,54 @@ TEST_F(feedback_trail_test, display_gamma_two_squares_each_channel) {
       ASSERT_NEAR(out[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)], v * v, 1e-4f)
           << "pixel " << i << " channel " << c;
     }
+}
+
+// One frame over a flat input of level i: the trail (the same picture) goes
+// over it with the mode's factors; b is the blend weight.
+TEST_F(feedback_trail_test, the_blend_table_weighs_the_trail_by_vertex_or_constant_alpha) {
+  constexpr int size = 4;
+  constexpr float i = 77.0f / 255.0f;
+  constexpr float b = 0.5f;
+  struct row {
+    int mode;
+    float alpha_input;   // feedback, RGBA input: constant alpha for Add and Mix only
+    float opaque_input;  // feedback, RGB input: vertex alpha b
+    float floating;      // float feedback: constant alpha b
+  };
+  const row rows[] = {
+      {1, i * b + i, i * b + i, i * b + i},
+      {2, i, i, i},
+      {3, i * i + i, i * i + i * b, i * i + i * b},
+      {4, i * (1 - i) + i, i * (1 - i) + i * b, i * (1 - i) + i * b},
+      {5, i + i * i, i * b + i * i, i * b + i * i},
+      {6, i + i * (1 - i), i * b + i * (1 - i), i * b + i * (1 - i)},
+      {7, i + i, i * b + i * b, i * b + i * b},
+  };
+  const rect_texture input(size, size, test::flat(size, size, {i, i, i, 1}));
+  for (const row& r : rows) {
+    SCOPED_TRACE("mode " + std::to_string(r.mode));
+    for (const bool alpha : {true, false}) {
+      feedback_fx fx;
+      fx.set_parameter_value(20, r.mode, false);
+      fx.set_parameter_value(22, b, true);
+      fx.set_input(0, gl::texture_rectangle(alpha ? GL_RGBA8 : GL_RGB8, input.name(), size, size, 0));
+      shader_target target(size, size, false);
+      fx.process(size, size);
+      const float expected = std::min(alpha ? r.alpha_input : r.opaque_input, 1.0f) * 255.0f;
+      EXPECT_NEAR(target.read()[0][0], expected, 2.0f) << (alpha ? "RGBA input" : "RGB input");
+      GLfloat colour[4] = {};
+      glGetFloatv(GL_BLEND_COLOR, colour);
+      EXPECT_EQ(colour[0], 1.0f);
+      EXPECT_EQ(colour[3], 1.0f) << "the constant colour goes back to white";
+    }
+    feedback_float_fx floating;
+    floating.set_parameter_value(20, r.mode, false);
+    floating.set_parameter_value(22, b, true);
+    feed(floating, input, size, size);
+    shader_target target(size, size, true);
+    floating.process(size, size);
+    EXPECT_NEAR(target.read()[0][0], r.floating, 3e-3f) << "float feedback";
+  }
 }
 
 TEST(feedback_trail_records, both_blocks_read_back_in_any_tag_order) {
