@@ -48,9 +48,9 @@ class picture {
   std::uint8_t* data() { return data_.data(); }
   std::size_t byte_count() const { return data_.size(); }
 
-  // The first byte (R) of pixel (x, y); 0 with an assertion entry when the
-  // pixel lies outside the picture.
-  std::uint8_t get_value(int x, int y) const;
+  // Channel `channel` of pixel (x, y), the first (R) by default; 0 with an
+  // assertion entry when the pixel or the channel lies outside the picture.
+  std::uint8_t get_value(int x, int y, int channel = 0) const;
   // Swaps row i with row height − 1 − i.
   void flip_vertical();
   // Copies R, G and B of every pixel into `target`, resizing it first when
