@@ -1199,8 +1199,9 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
 namespace {
 
 // A project whose only layer holds an FX Stack clip with a solid colour
-// effect of the given colour (opaque), followed, when `then_fx` is named, by
-// that effect with the given parameter values (parameter id, value).
+// effect of the given colour (opaque). When `then_fx` is named, a second
+// layer's FX Stack clip runs that effect, with the given parameter values
+// (parameter id, value), on the first layer's picture.
 void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour,
                                 const std::string& then_fx = "",
                                 const std::vector<std::pair<int, double>>& then_values = {}) {
@@ -1236,14 +1237,25 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
       clip->default_keyframes[id].default_keyframe.d_value = value;
     }
     if (!then_fx.empty()) {
-      auto* then = stack->add_fx(then_fx);
+      // The effect runs in an FX Stack clip of a layer of its own, which takes
+      // the generated layer as its source; the source layer itself is
+      // composited invisibly (alpha 0).
+      generated->alpha = 0.0;
+      oxel::show::layer* effect_row = root->add_layer(false);
+      auto effect_clip =
+          effect_row->create_container(effect_row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+      effect_clip->duration = oxel::timing::time(0);
+      effect_clip->state.fs1 = generated->id;
+      auto* effect_stack = dynamic_cast<oxel::media::fx::stack_fx*>(effect_clip->state.fxs.get());
+      ASSERT_NE(effect_stack, nullptr);
+      auto* then = effect_stack->add_fx(then_fx);
       ASSERT_NE(then, nullptr);
       ASSERT_NE(then->fx, nullptr) << then_fx;
-      clip->add_stack_fx_keyframes();
+      effect_clip->add_stack_fx_keyframes();
       for (const auto& [parameter, value] : then_values) {
         const std::int64_t id = static_cast<std::int64_t>(then->id) + parameter;
-        ASSERT_EQ(clip->default_keyframes.count(id), 1u) << then_fx << " parameter " << parameter;
-        clip->default_keyframes[id].default_keyframe.d_value = value;
+        ASSERT_EQ(effect_clip->default_keyframes.count(id), 1u) << then_fx << " parameter " << parameter;
+        effect_clip->default_keyframes[id].default_keyframe.d_value = value;
       }
     }
     ASSERT_TRUE(model.save(project + "/config/default_save"));
@@ -1281,8 +1293,8 @@ TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
 }
 
 // The time effects are made by name in an FX Stack: an echo in black and
-// white after the solid colour shows its grey frames (the red level) on the
-// output.
+// white whose clip takes a solid colour layer as its source shows its grey
+// frames (the red level) on the output.
 TEST_F(program, an_echo_in_an_fx_stack_shows_its_grey_frames_on_the_output) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -1304,4 +1316,5 @@ TEST_F(program, an_echo_in_an_fx_stack_shows_its_grey_frames_on_the_output) {
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }

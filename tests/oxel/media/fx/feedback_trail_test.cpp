@@ -222,6 +222,40 @@ TEST_F(feedback_trail_test, display_gamma_two_squares_each_channel) {
     }
 }
 
+TEST_F(feedback_trail_test, a_bright_mask_hides_the_trail_of_an_rgb_input) {
+  constexpr int size = 8;
+  const std::vector<rgba_f> first = trail_gradient(size, 0);
+  const std::vector<rgba_f> second = trail_gradient(size, 128);
+  // White on the left half, black on the right half.
+  std::vector<rgba_f> mask_texels;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) mask_texels.push_back(x < size / 2 ? rgba_f{1, 1, 1, 1} : rgba_f{0, 0, 0, 1});
+  const rect_texture mask(size, size, mask_texels);
+  feedback_fx fx;
+  fx.set_parameter_value(20, trail_blend_mix, false);
+  fx.set_parameter_value(22, 1.0, false);
+  fx.set_parameter_value(28, 1.0, true);
+  fx.set_input(1, gl::texture_rectangle(GL_RGB8, mask.name(), size, size, 0));
+  shader_target target(size, size, false);
+  std::vector<rgba_f> out;
+  for (const std::vector<rgba_f>* picture : {&first, &second}) {
+    const rect_texture input(size, size, *picture);
+    fx.set_input(0, gl::texture_rectangle(GL_RGB8, input.name(), size, size, 0));
+    fx.process(size, size);
+    out = target.read();
+  }
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Under white the trail is transparent and the new picture shows; under
+      // black the trail of the first picture covers it.
+      const rgba_f expected = trail_pixel(x < size / 2 ? second : first, size, x, y);
+      const rgba_f got = out[static_cast<std::size_t>(y * size + x)];
+      ASSERT_TRUE(test::near_colour({got[0], got[1], got[2], 255}, {expected[0], expected[1], expected[2], 255}, 3.0f))
+          << "white is 0.99 bright, so a hundredth of the trail stays; "
+          << "pixel " << x << ", " << y;
+    }
+}
+
 // One frame over a flat input of level i: the trail (the same picture) goes
 // over it with the mode's factors; b is the blend weight.
 TEST_F(feedback_trail_test, the_blend_table_weighs_the_trail_by_vertex_or_constant_alpha) {
