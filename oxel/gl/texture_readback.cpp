@@ -48,4 +48,8 @@ void read_pixels_to_picture(int x, int y, int width, int height, picture<4>& out
   read_into(x, y, width, height, out, format);
 }
 
+void read_channel_to_picture(int x, int y, int width, int height, picture<1>& out, GLenum format) {
+  read_into(x, y, width, height, out, format);
+}
+
 }  // namespace oxel::gl

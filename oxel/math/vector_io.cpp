@@ -34,6 +34,10 @@ std::ostream& operator<<(std::ostream& out, const vector<3, float>& v) { return 
 std::ostream& operator<<(std::ostream& out, const vector<4, float>& v) { return write_values(out, v.data(), 4); }
 
 std::ostream& write_vector2(std::ostream& out, const vector<2, double>& v) { return out << v; }
+std::ostream& write_vector2(std::ostream& out, double x, double y) {
+  const double values[2] = {x, y};
+  return write_values(out, values, 2);
+}
 std::ostream& write_vector3(std::ostream& out, const vector<3, double>& v) { return out << v; }
 std::ostream& write_float4(std::ostream& out, const float* values) { return write_values(out, values, 4); }
 

@@ -17,6 +17,8 @@ std::ostream& operator<<(std::ostream& out, const vector<3, float>& v);
 std::ostream& operator<<(std::ostream& out, const vector<4, float>& v);
 
 std::ostream& write_vector2(std::ostream& out, const vector<2, double>& v);
+// Two values as a 2-vector: "x y", a value that is not finite written as 0.
+std::ostream& write_vector2(std::ostream& out, double x, double y);
 std::ostream& write_vector3(std::ostream& out, const vector<3, double>& v);
 // Four consecutive floats, written like a vector.
 std::ostream& write_float4(std::ostream& out, const float* values);

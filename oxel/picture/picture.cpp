@@ -50,15 +50,10 @@ picture<depth_>& picture<depth_>::operator=(picture&& other) noexcept {
 }
 
 template <int depth_>
-std::uint8_t picture<depth_>::get_value(int x, int y) const {
-  return get_byte(x, y, 0);
-}
-
-template <int depth_>
-std::uint8_t picture<depth_>::get_byte(int x, int y, int offset) const {
-  const std::int64_t pos = (static_cast<std::int64_t>(y) * width_ + x) * depth_ + offset;
-  if (!OXEL_ASSERT(
-          x >= 0 && x < width_ && pos >= 0 && pos < static_cast<std::int64_t>(data_.size()),
+std::uint8_t picture<depth_>::get_value(int x, int y, int channel) const {
+  const std::int64_t pos = (static_cast<std::int64_t>(y) * width_ + x) * depth_ + channel;
+  if (!OXEL_ASSERT(x >= 0 && x < width_ && channel >= 0 && channel < depth_ && pos >= 0 &&
+                       pos < static_cast<std::int64_t>(data_.size()),
           "pos >= 0 && pos < width_ * height_ * depth_"))
     return 0;
   return data_[static_cast<std::size_t>(pos)];
@@ -91,18 +86,22 @@ void picture<depth_>::convert_rgba_to_rgb(picture<3>& target) const requires(dep
 // of this folder instantiate theirs): a whole-class instantiation here would
 // instantiate those members a second time when the files are compiled in one
 // batch, which clang refuses.
+template picture<1>::picture(std::int32_t, std::int32_t);
 template picture<3>::picture(std::int32_t, std::int32_t);
 template picture<4>::picture(std::int32_t, std::int32_t);
+template picture<1>::picture(std::int32_t, std::int32_t, std::vector<std::uint8_t>);
+template picture<1>::picture(picture&&) noexcept;
+template picture<1>& picture<1>::operator=(picture&&) noexcept;
+template std::uint8_t picture<1>::get_value(int, int, int) const;
+template void picture<1>::flip_vertical();
 template picture<3>::picture(std::int32_t, std::int32_t, std::vector<std::uint8_t>);
 template picture<4>::picture(std::int32_t, std::int32_t, std::vector<std::uint8_t>);
 template picture<3>::picture(picture&&) noexcept;
 template picture<4>::picture(picture&&) noexcept;
 template picture<3>& picture<3>::operator=(picture&&) noexcept;
 template picture<4>& picture<4>::operator=(picture&&) noexcept;
-template std::uint8_t picture<3>::get_value(int, int) const;
-template std::uint8_t picture<3>::get_byte(int, int, int) const;
-template std::uint8_t picture<4>::get_byte(int, int, int) const;
-template std::uint8_t picture<4>::get_value(int, int) const;
+template std::uint8_t picture<3>::get_value(int, int, int) const;
+template std::uint8_t picture<4>::get_value(int, int, int) const;
 template void picture<3>::flip_vertical();
 template void picture<4>::flip_vertical();
 template void picture<4>::convert_rgba_to_rgb(picture<3>&) const;

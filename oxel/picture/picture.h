@@ -21,12 +21,13 @@ struct tga_file_info {
   std::uint8_t image_type = 0;
 };
 
-// An 8-bit image of `depth_` bytes per pixel (3: R, G, B; 4: R, G, B, A),
-// stored row after row; a picture with a side below 1 holds no bytes. The
-// file readers leave the picture unchanged when they fail.
+// An 8-bit image of `depth_` bytes per pixel (1: one channel, such as a
+// mask or a read-back red channel; 3: R, G, B; 4: R, G, B, A), stored row
+// after row; a picture with a side below 1 holds no bytes. The file readers
+// leave the picture unchanged when they fail; they take 3 or 4 channels.
 template <int depth_>
 class picture {
-  static_assert(depth_ == 3 || depth_ == 4, "pictures hold RGB or RGBA bytes");
+  static_assert(depth_ == 1 || depth_ == 3 || depth_ == 4, "pictures hold one channel, RGB or RGBA bytes");
 
  public:
   picture() = default;
@@ -47,12 +48,12 @@ class picture {
   std::uint8_t* data() { return data_.data(); }
   std::size_t byte_count() const { return data_.size(); }
 
-  // The first byte (R) of pixel (x, y); 0 with an assertion entry when the
-  // pixel lies outside the picture.
-  std::uint8_t get_value(int x, int y) const;
+  // Channel `channel` of pixel (x, y), the first (R) by default; 0 with an
+  // assertion entry when the pixel or the channel lies outside the picture.
+  std::uint8_t get_value(int x, int y, int channel = 0) const;
   // The second (G) and third (B) byte of pixel (x, y), checked the same way.
-  std::uint8_t get_green(int x, int y) const { return get_byte(x, y, 1); }
-  std::uint8_t get_blue(int x, int y) const { return get_byte(x, y, 2); }
+  std::uint8_t get_green(int x, int y) const { return get_value(x, y, 1); }
+  std::uint8_t get_blue(int x, int y) const { return get_value(x, y, 2); }
   // Swaps row i with row height − 1 − i.
   void flip_vertical();
   // Copies R, G and B of every pixel into `target`, resizing it first when
@@ -119,9 +120,6 @@ class picture {
   void convert_rgb_to_rgba(picture<4>& target) const requires(depth_ == 3);
 
  private:
-  // Byte `offset` of pixel (x, y); 0 with an assertion entry outside the picture.
-  std::uint8_t get_byte(int x, int y, int offset) const;
-
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::vector<std::uint8_t> data_;

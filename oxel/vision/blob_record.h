@@ -5,7 +5,7 @@
 namespace oxel::vision {
 
 // One blob found in a picture, copied by value in lists. Coordinates are
-// fractions of the picture, x to the right and y upwards.
+// fractions of the picture, x to the right and y upwards. Also called blob.
 struct blob_record {
   // Persistent id given by the tracker; negative: none yet.
   std::int32_t id = -1;

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "header/command_line.h"
 #include "header/program_folders.h"
@@ -1235,8 +1237,12 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
 namespace {
 
 // A project whose only layer holds an FX Stack clip with a solid colour
-// effect of the given colour (opaque).
-void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour) {
+// effect of the given colour (opaque). When `then_fx` is named, a second
+// layer's FX Stack clip runs that effect, with the given parameter values
+// (parameter id, value), on the first layer's picture.
+void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour,
+                                const std::string& then_fx = "",
+                                const std::vector<std::pair<int, double>>& then_values = {}) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1267,6 +1273,28 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
       const std::int64_t id = static_cast<std::int64_t>(entry->id) + 2 + k;
       ASSERT_EQ(clip->default_keyframes.count(id), 1u);
       clip->default_keyframes[id].default_keyframe.d_value = value;
+    }
+    if (!then_fx.empty()) {
+      // The effect runs in an FX Stack clip of a layer of its own, which takes
+      // the generated layer as its source; the source layer itself is
+      // composited invisibly (alpha 0).
+      generated->alpha = 0.0;
+      oxel::show::layer* effect_row = root->add_layer(false);
+      auto effect_clip =
+          effect_row->create_container(effect_row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+      effect_clip->duration = oxel::timing::time(0);
+      effect_clip->state.fs1 = generated->id;
+      auto* effect_stack = dynamic_cast<oxel::media::fx::stack_fx*>(effect_clip->state.fxs.get());
+      ASSERT_NE(effect_stack, nullptr);
+      auto* then = effect_stack->add_fx(then_fx);
+      ASSERT_NE(then, nullptr);
+      ASSERT_NE(then->fx, nullptr) << then_fx;
+      effect_clip->add_stack_fx_keyframes();
+      for (const auto& [parameter, value] : then_values) {
+        const std::int64_t id = static_cast<std::int64_t>(then->id) + parameter;
+        ASSERT_EQ(effect_clip->default_keyframes.count(id), 1u) << then_fx << " parameter " << parameter;
+        effect_clip->default_keyframes[id].default_keyframe.d_value = value;
+      }
     }
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
@@ -1485,4 +1513,31 @@ TEST_F(program, a_filter_in_an_fx_stack_clip_changes_the_picture_on_the_output) 
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+// The time effects are made by name in an FX Stack: an echo in black and
+// white whose clip takes a solid colour layer as its source shows its grey
+// frames (the red level) on the output.
+TEST_F(program, an_echo_in_an_fx_stack_shows_its_grey_frames_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // "black_n_white" (13) on, "blend_function" (5) "Last" (4).
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, "echo", {{13, 1.0}, {5, 4.0}});
+  if (HasFatalFailure()) return;
+  const std::array<int, 3> expected{51, 51, 51};
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  std::string seen;
+  bool shown = false;
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process->collect(250);
+    shown = screen_shows(x, window, expected, seen);
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }

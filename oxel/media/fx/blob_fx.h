@@ -8,6 +8,7 @@
 namespace oxel::media::fx {
 
 // The base of the effects that follow blobs: it holds the current blob list.
+// Also called blob_driven_fx.
 class blob_fx : public light_fx {
  public:
   using light_fx::light_fx;

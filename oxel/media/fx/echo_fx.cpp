@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/container.h"
@@ -141,6 +140,9 @@ void echo_fx::capture(const gl::texture_rectangle& input, int width, int height)
   const bool full = frame_count_ >= 1 && static_cast<int>(frames_.size()) >= frame_count_;
   gl::texture_rectangle frame;
   if (full) {
+    // The new frame takes over the oldest one's storage; only the list entry
+    // goes. Handles share their storage, so destroying (resetting) the
+    // oldest entry here would take the new frame's picture with it.
     frame = frames_.back();
     frames_.pop_back();
   }
@@ -165,7 +167,7 @@ void echo_fx::compose() {
     return;
   }
   if (blend_function == blend_random) {
-    detail::draw_full(*valid[static_cast<std::size_t>(std::rand() % n)]);
+    detail::draw_full(*valid[static_cast<std::size_t>(random_int(0, n - 1))]);
     return;
   }
   switch (blend_function) {
@@ -210,6 +212,8 @@ void echo_fx::render(int width, int height) {
   update_frame_list();
   const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
   if (input == nullptr || width < 1 || height < 1) return;
+  if (frequency < 1) frequency = 1;
+  if (frame_skip < 1) frame_skip = 1;
   glColor4f(1, 1, 1, 1);
   if (passes_time_gate()) {
     const int per = std::max(1, static_cast<int>(smoothed_frequency_));

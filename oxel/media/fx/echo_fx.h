@@ -37,6 +37,8 @@ class echo_fx : public light_fx {
   // The stored frames, newest first.
   const std::deque<gl::texture_rectangle>& get_frames() const { return frames_; }
   int get_capture_count() const { return capture_count_; }
+  // The system-clock millisecond of the last step that passed the time gate.
+  std::int64_t get_last_step_ms() const { return last_capture_ms_; }
 
   // The working members the parameters feed.
   double filtering = 0.5;

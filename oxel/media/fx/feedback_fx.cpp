@@ -44,13 +44,15 @@ void add_blend_combo(fx_parameter& combo, bool with_fade_out) {
   if (with_fade_out) combo.add_item("Fade-out", fade_out_mode);
 }
 
-// The blend factors with which the trail goes over the current picture; the
-// weight is the constant alpha when `constant` is set, else the vertex alpha.
-void set_trail_blend(int mode, bool constant) {
-  const GLenum a = constant ? GL_CONSTANT_ALPHA : GL_SRC_ALPHA;
+// The blend factors with which the trail goes over the current picture. The
+// weight is the constant alpha in "Add" and "Mix" when `constant_mix` is set
+// and in the other modes when `constant_rest` is set, else the vertex alpha.
+void set_trail_blend(int mode, bool constant_mix, bool constant_rest) {
+  const GLenum m = constant_mix ? GL_CONSTANT_ALPHA : GL_SRC_ALPHA;
+  const GLenum a = constant_rest ? GL_CONSTANT_ALPHA : GL_SRC_ALPHA;
   switch (mode) {
-    case 1: glBlendFunc(a, GL_ONE); break;
-    case 2: glBlendFunc(a, constant ? GL_ONE_MINUS_CONSTANT_ALPHA : GL_ONE_MINUS_SRC_ALPHA); break;
+    case 1: glBlendFunc(m, GL_ONE); break;
+    case 2: glBlendFunc(m, constant_mix ? GL_ONE_MINUS_CONSTANT_ALPHA : GL_ONE_MINUS_SRC_ALPHA); break;
     case 3: glBlendFunc(GL_DST_COLOR, a); break;
     case 4: glBlendFunc(GL_ONE_MINUS_DST_COLOR, a); break;
     case 5: glBlendFunc(a, GL_SRC_COLOR); break;
@@ -185,7 +187,9 @@ void feedback_fx::render(int width, int height) {
     detail::capture_target(previous_output_, width, height, copy_format, static_cast<GLenum>(copy_format));
 
   glEnable(GL_BLEND);
-  set_trail_blend(blend_function, alpha_input);
+  // With an alpha input only "Add" and "Mix" weigh by the constant alpha;
+  // the other modes take the vertex alpha, which is then opaque.
+  set_trail_blend(blend_function, alpha_input, false);
   glClear(GL_DEPTH_BUFFER_BIT);
   const auto weight = static_cast<float>(blend);
   if (alpha_input) {
@@ -212,7 +216,7 @@ void feedback_fx::render(int width, int height) {
   detail::capture_target(previous_output_, width, height, copy_format, static_cast<GLenum>(copy_format));
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glBlendColor(0, 0, 0, 0);
+  glBlendColor(1, 1, 1, 1);
   glDisable(GL_BLEND);
   glClear(GL_DEPTH_BUFFER_BIT);
   glColor4f(1, 1, 1, 1);
@@ -333,7 +337,7 @@ void feedback_float_fx::render(int width, int height) {
 
   glEnable(GL_BLEND);
   glBlendColor(1, 1, 1, static_cast<float>(blend));
-  set_trail_blend(blend_function, true);
+  set_trail_blend(blend_function, true, true);
   gl::cg::fragment_program* fade = effect_fragment_program(get_display_name(), "blend_fade_fp");
   const bool fading = blend_function == fade_out_mode && fade != nullptr && fade->is_loaded();
   if (fading) {

@@ -97,63 +97,92 @@ bool freeze_frame_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>
   return handled;
 }
 
-// The clear goes first: a "Clear" and a "Freeze Frame" of the same frame (or
-// a press before the first frame, whose clear is pending) keep the new frame.
+// In the order the requests of one frame apply: a new slot, a deletion, then
+// a clear, so "Clear" and "Freeze Frame" pressed before the same frame (or a
+// press before the first frame, which clears) end with an empty list.
 void freeze_frame_fx::run_requests() {
-  if (clear_requested_) {
-    frozen_frames_.clear();
-    clear_requested_ = false;
-  }
   if (add_frame_requested_ && frozen_frames_.size() < static_cast<std::size_t>(max_frozen_frames))
     frozen_frames_.emplace_back();
   add_frame_requested_ = false;
   if (delete_index_ >= 0 && static_cast<std::size_t>(delete_index_) < frozen_frames_.size()) {
+    frozen_frames_[static_cast<std::size_t>(delete_index_)].reset();
     frozen_frames_.erase(frozen_frames_.begin() + delete_index_);
     delete_index_ = -1;
   }
+  if (clear_requested_) {
+    for (gl::texture_rectangle& frame : frozen_frames_) frame.reset();
+    frozen_frames_.clear();
+    clear_requested_ = false;
+  }
 }
 
+// The grab as 8-bit RGB, the target's bottom row last in the file.
 void freeze_frame_fx::export_picture(int width, int height) {
-  oxel::picture<4> shot;
-  gl::read_pixels_to_picture(0, 0, width, height, shot, GL_RGBA);
-  if (!oxel::picture<4>::write_png(export_path, shot))
-    log_error.begin_message("fx") << "Freeze Frame FX : Failed to export frame to png : " << export_path << log_end;
+  oxel::picture<3> shot;
+  gl::read_pixels_to_picture(0, 0, width, height, shot, GL_RGB);
+  if (!oxel::picture<3>::write_png(export_path, shot))
+    log_warning.begin_message("global") << "Freeze Frame FX : Failed to export frame to png : " << export_path << log_end;
+}
+
+bool freeze_frame_fx::set_up_blend() const {
+  switch (blend_function) {
+    case freeze_max:
+      glEnable(GL_BLEND);
+      glBlendEquation(GL_MAX);
+      return true;
+    case freeze_add:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE);
+      return true;
+    case freeze_none:
+      // Ordinary alpha blending when the host has blending on; opaque otherwise.
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void freeze_frame_fx::render(int width, int height) {
-  run_requests();
-  if (width < 1 || height < 1) return;
-  detail::depth_test_off depth;
-  glColor4f(1, 1, 1, 1);
+  // Without a picture the requests wait for the next frame that has one.
   const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
-  if (hide_source || input == nullptr) {
-    glClearColor(0, 0, 0, hide_source ? 1.0f : 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+  if (input == nullptr || width < 1 || height < 1) return;
+  run_requests();
+  gl::texture_rectangle live = *input;
+  const bool blend_was_on = glIsEnabled(GL_BLEND) == GL_TRUE;
+  detail::depth_test_off depth;
+  if (hide_source) {
+    glDisable(GL_BLEND);
+    glColor4f(0, 0, 0, 1);
+    detail::fill_full();
+    if (blend_was_on) glEnable(GL_BLEND);
   } else {
-    gl::texture_rectangle live = *input;
+    glColor4f(1, 1, 1, 1);
     detail::draw_full(live);
   }
+  glColor4f(1, 1, 1, 1);
+  glClear(GL_DEPTH_BUFFER_BIT);
   if (capture_requested_) {
     capture_requested_ = false;
     if (!frozen_frames_.empty()) {
+      // The grab holds the input even while the source is hidden.
+      detail::draw_full(live);
       if (export_enabled) export_picture(width, height);
-      detail::capture_target(frozen_frames_.back(), width, height, GL_RGBA, GL_RGBA);
+      detail::capture_target(frozen_frames_.back(), width, height, GL_RGB, GL_RGB);
     }
   }
-  if (frozen_frames_.empty()) return;
-  glEnable(GL_BLEND);
-  if (blend_function == freeze_max) {
-    glBlendEquation(GL_MAX);
-  } else if (blend_function == freeze_add) {
-    glBlendFunc(GL_ONE, GL_ONE);
-  } else {
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  }
-  for (gl::texture_rectangle& frame : frozen_frames_)
+  const bool blending = set_up_blend();
+  for (gl::texture_rectangle& frame : frozen_frames_) {
+    glClear(GL_DEPTH_BUFFER_BIT);
     if (frame.is_valid()) detail::draw_full(frame);
-  glBlendEquation(GL_FUNC_ADD);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_BLEND);
+  }
+  if (blending) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The maximum would stay in force for whatever the host draws next.
+    glBlendEquation(GL_FUNC_ADD);
+  }
+  if (blend_was_on) glEnable(GL_BLEND);
+  else glDisable(GL_BLEND);
 }
 
 void freeze_frame_fx::read(std::istream& in) {

@@ -20,10 +20,11 @@ class freeze_frame_fx : public light_fx {
   static std::string get_display_name() { return "freeze_frame"; }
 
   void init_gl() override {}
-  // Releases every kept picture's texture; the entries (and their delete
-  // buttons) stay until deleted or cleared.
+  // Releases every kept picture's texture and empties the list (the next
+  // panel refresh drops the delete buttons).
   void free_gl() override {
     for (gl::texture_rectangle& frame : frozen_frames_) frame.reset();
+    frozen_frames_.clear();
   }
   void render(int width, int height) override;
   // The standard panel, then one "delete_freeze_frame_" i button per kept
@@ -53,6 +54,8 @@ class freeze_frame_fx : public light_fx {
  private:
   void run_requests();
   void export_picture(int width, int height);
+  // The blend the kept pictures are drawn with; false when the function sets none.
+  bool set_up_blend() const;
 
   bool capture_requested_ = false;
   bool clear_requested_ = true;

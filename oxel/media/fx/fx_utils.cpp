@@ -128,19 +128,19 @@ std::istream& read_fx(std::istream& in, light_fx* fx) {
 
 namespace {
 
-// One generator per function, seeded once from the device.
-std::mt19937& generator(std::once_flag& once, std::mt19937& engine) {
-  std::call_once(once, [&engine] { engine.seed(std::random_device{}()); });
+// The one generator of both draws, seeded once from the device.
+std::mt19937& generator() {
+  static std::once_flag once;
+  static std::mt19937 engine;
+  std::call_once(once, [] { engine.seed(std::random_device{}()); });
   return engine;
 }
 
 }  // namespace
 
 float random_float(float min, float max) {
-  static std::once_flag once;
-  static std::mt19937 engine;
   if (!(min < max)) return min;
-  const std::uint32_t draw = generator(once, engine)();
+  const std::uint32_t draw = generator()();
   const float u = static_cast<float>(draw >> 8) * (1.0f / 16777216.0f);
   const float value = min + u * (max - min);
   // Rounding can reach max itself; the range stays open there.
@@ -148,11 +148,9 @@ float random_float(float min, float max) {
 }
 
 int random_int(int min, int max) {
-  static std::once_flag once;
-  static std::mt19937 engine;
   if (min >= max) return min;
   std::uniform_int_distribution<int> pick(min, max);
-  return pick(generator(once, engine));
+  return pick(generator());
 }
 
 }  // namespace oxel::media::fx

@@ -31,6 +31,14 @@ namespace oxel::media::fx {
 // apply_parameters, sync_parameters is store_parameters, free_gl_objects is
 // free_gl, on_ui_event is on_panel_event, update_dynamic_parameters is
 // refresh_parameter_choices; the data holders are also called ports.
+// release_gl is free_gl, get_fx_type is get_kind, get_textures is
+// get_input_data, get_output is get_output_data, get_preferred_width and
+// get_preferred_height are get_output_width and get_output_height,
+// writes_parameter_blocks is writes_full_parameters, create_panel is
+// build_panel, set_parameter_text is set_parameter_string,
+// update_parameter_lists is refresh_parameter_choices, set_frame_interval is
+// update (the frame step), on_mouse is on_mouse_event; the current time is
+// `time`.
 class light_fx {
  public:
   light_fx(std::string name, std::string class_name, int input_count);

@@ -44,10 +44,11 @@ class light_fx_factory {
 
   // The show's scene, set whenever the show's scene is assigned.
   sg::scene_graph* scene = nullptr;
-  // The scene primitive (screen) the rendering layer draws for.
+  // The scene primitive (screen) the rendering layer draws for: the current
+  // object id of the scene link.
   int render_primitive_id = -1;
   // The primitive whose view the lighting effects take (an output of a
-  // lighting surface); -1: the scene's default view.
+  // lighting surface); -1: the scene's default view. The current view id.
   int view_primitive_id = -1;
 
  private:

@@ -6,6 +6,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/media/fx/fx_utils.h"
+#include "oxel/sg/capture_origin.h"
 
 namespace oxel::media::fx::detail {
 
@@ -65,8 +66,29 @@ const gl::texture_rectangle* valid_input(const std::vector<gl::texture_rectangle
 
 void draw_full(gl::texture& texture) { texture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false); }
 
+void fill_full() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 1, 0, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glBegin(GL_QUADS);
+  glVertex2f(0, 0);
+  glVertex2f(1, 0);
+  glVertex2f(1, 1);
+  glVertex2f(0, 1);
+  glEnd();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
 void capture_target(gl::texture& texture, int width, int height, GLint internal_format, GLenum format) {
-  texture.copy_from_framebuffer(0, 0, width, height, internal_format, format, GL_UNSIGNED_BYTE);
+  texture.copy_from_framebuffer(sg::fx_capture_origin.x, sg::fx_capture_origin.y, width, height, internal_format,
+                                format, GL_UNSIGNED_BYTE);
 }
 
 double bounded(const fx_parameter& parameter, double value) {

@@ -40,7 +40,10 @@ const gl::texture_rectangle* valid_input(const std::vector<gl::texture_rectangle
 
 // Draws the texture over the whole bound target with a pushed unit view.
 void draw_full(gl::texture& texture);
-// Copies the bound target's lower-left width x height pixels into `texture`.
+// Fills the whole bound target in the current colour, with a pushed unit view.
+void fill_full();
+// Copies width x height pixels of the bound target into `texture`, from the
+// origin of the viewport effects draw in (sg::fx_capture_origin).
 void capture_target(gl::texture& texture, int width, int height, GLint internal_format, GLenum format);
 
 // The value clamped to the parameter's declared range; sizes that allocate

@@ -82,5 +82,36 @@ TEST_F(texture_picture_test, a_read_wider_than_the_picture_is_refused) {
   EXPECT_EQ(log.count(ERROR, "width_ > 0 && height_ > 0"), 1);
 }
 
+TEST_F(texture_picture_test, one_channel_of_a_region_reads_into_a_one_byte_picture) {
+  // A 5 x 4 target whose red bytes all differ; the region (1, 2) 3 x 2 is read.
+  constexpr int width = 5, height = 4;
+  const std::vector<std::uint8_t> bytes = random_bytes(static_cast<std::size_t>(width) * height * 4, 11);
+  texture_rectangle tex;
+  tex.create(width, height, bytes.data(), GL_RGBA, GL_RGBA8, GL_UNSIGNED_BYTE, false);
+  framebuffer fb(0);
+  fb.bind();
+  fb.attach_texture(tex, 0);
+  picture<1> red(7, 7);  // another size: replaced
+  const double read = get_transfer_total(transfer_kind::read);
+  read_channel_to_picture(1, 2, 3, 2, red, GL_RED);
+  fb.unbind();
+  ASSERT_EQ(red.width(), 3);
+  ASSERT_EQ(red.height(), 2);
+  ASSERT_EQ(red.byte_count(), 6u);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(red.get_value(x, y), bytes[static_cast<std::size_t>(((y + 2) * width + x + 1) * 4)])
+          << x << ", " << y;
+  EXPECT_DOUBLE_EQ(get_transfer_total(transfer_kind::read) - read, 6.0 / 1048576);
+
+  oxel::test::log_capture log;
+  oxel::test::expect_assertions expected_assertions;
+  read_channel_to_picture(0, 0, 3, 0, red, GL_RED);
+  read_channel_to_picture(0, 0, 3, 2, red, GL_RGB);
+  EXPECT_EQ(red.byte_count(), 6u) << "refused reads leave the picture";
+  EXPECT_EQ(log.count(ERROR, "width_ > 0 && height_ > 0"), 1);
+  EXPECT_EQ(log.count(ERROR, "format has more channels than the picture"), 1);
+}
+
 }  // namespace
 }  // namespace oxel::gl

@@ -37,6 +37,16 @@ TEST(math_text_form, non_finite_components_are_written_as_zero) {
   std::ostringstream out;
   write_vector2(out, v2(nan, 7));
   EXPECT_EQ(out.str(), "0 7");
+  // The form that takes two values writes the same text.
+  const struct {
+    double x, y;
+    const char* text;
+  } pairs[] = {{nan, 7, "0 7"}, {-inf, 0.25, "0 0.25"}, {1.5, inf, "1.5 0"}, {-2, 1e-7, "-2 1e-07"}};
+  for (const auto& p : pairs) {
+    std::ostringstream two;
+    write_vector2(two, p.x, p.y);
+    EXPECT_EQ(two.str(), p.text);
+  }
 }
 
 TEST(math_text_form, writers_and_readers_round_trip) {

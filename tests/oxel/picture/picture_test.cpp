@@ -50,6 +50,27 @@ TEST(picture, green_and_blue_are_the_second_and_third_bytes_checked_like_red) {
   EXPECT_EQ(capture.count(ERROR, "oxel/picture"), 2);
 }
 
+TEST(picture, a_channel_of_a_pixel_is_read_at_its_byte_and_checked_against_the_depth) {
+  const picture<3> p = numbered(4, 3);
+  const picture<1> grey(3, 2, {10, 11, 12, 13, 14, 15});
+  const picture<4> rgba(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+  const struct {
+    int x, y, channel, want;
+  } rgb_reads[] = {{0, 0, 1, 1}, {1, 0, 2, 5}, {3, 2, 0, 33}, {3, 2, 2, 35}};
+  for (const auto& r : rgb_reads) EXPECT_EQ(p.get_value(r.x, r.y, r.channel), r.want) << r.x << "," << r.y;
+  EXPECT_EQ(grey.get_value(2, 1), 15);
+  EXPECT_EQ(grey.get_value(0, 1, 0), 13);
+  EXPECT_EQ(rgba.get_value(1, 0, 3), 8);
+
+  test::log_capture capture;
+  oxel::test::expect_assertions expected_assertions;
+  EXPECT_EQ(p.get_value(3, 2, 3), 0) << "the last pixel's fourth channel is past the bytes";
+  EXPECT_EQ(p.get_value(0, 0, 3), 0) << "inside the bytes, but not a channel of the pixel";
+  EXPECT_EQ(grey.get_value(1, 0, 1), 0);
+  EXPECT_EQ(rgba.get_value(0, 0, -1), 0);
+  EXPECT_EQ(capture.count(ERROR, "pos >= 0 && pos < width_ * height_ * depth_"), 4);
+}
+
 TEST(picture, flip_swaps_first_and_last_rows) {
   picture<3> three = numbered(2, 3);
   three.flip_vertical();

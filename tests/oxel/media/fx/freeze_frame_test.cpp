@@ -1,7 +1,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,10 +14,13 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/log_level.h"
 #include "oxel/media/fx/freeze_frame_fx.h"
 #include "oxel/picture/picture.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -66,18 +73,22 @@ class freeze_frame_test : public test::time_fx_test {
   oglui::widget panel{"panel", 1, true, false, true};
 };
 
+// The first byte of every pixel of a kept picture, with its G and B.
+rgba_f kept_colour(const gl::texture_rectangle& frame) {
+  gl::texture_rectangle kept = frame;
+  const auto bytes = gl::test::read_texture_rgba(kept);
+  return {static_cast<float>(bytes[0]), static_cast<float>(bytes[1]), static_cast<float>(bytes[2]),
+          static_cast<float>(bytes[3])};
+}
+
 TEST_F(freeze_frame_test, the_first_press_appends_a_frame_and_captures_into_it_at_once) {
-  // Pressed before the first frame, whose clear is still pending.
+  frame(0);  // the first frame empties the list
   press(3);
   EXPECT_TRUE(fx.is_capture_requested());
   frame(1);
   ASSERT_EQ(fx.get_frozen_frame_count(), 1u);
-  gl::texture_rectangle kept = fx.get_frozen_frames()[0];
-  const auto bytes = gl::test::read_texture_rgba(kept);
-  const rgba_f expected = test::bytes_of(test::frame_colour(1));
-  EXPECT_TRUE(test::near_colour({static_cast<float>(bytes[0]), static_cast<float>(bytes[1]),
-                                 static_cast<float>(bytes[2]), static_cast<float>(bytes[3])},
-                                expected, 1.0f));
+  EXPECT_FALSE(fx.is_capture_requested());
+  EXPECT_TRUE(test::near_colour(kept_colour(fx.get_frozen_frames()[0]), test::bytes_of(test::frame_colour(1)), 1.0f));
   // The frozen picture is drawn over the live input, here with the maximum blend.
   fx.set_parameter_value(5, 3, true);
   const std::vector<rgba_f> out = frame(2);
@@ -86,7 +97,36 @@ TEST_F(freeze_frame_test, the_first_press_appends_a_frame_and_captures_into_it_a
   EXPECT_TRUE(test::near_colour(out[0], {std::max(a[0], b[0]), std::max(a[1], b[1]), std::max(a[2], b[2]), 255}, 1.0f));
 }
 
-TEST_F(freeze_frame_test, each_kept_frame_has_a_delete_button_and_the_middle_one_deletes_the_second_oldest) {
+TEST_F(freeze_frame_test, requests_apply_as_add_delete_clear_and_wait_for_an_input) {
+  // A press before the first frame: the slot is added, then the pending clear empties the list.
+  press(3);
+  frame(1);
+  EXPECT_EQ(fx.get_frozen_frame_count(), 0u);
+  // "Clear" and "Freeze Frame" before one frame: the list ends empty, nothing is grabbed.
+  press(3);
+  frame(2);
+  ASSERT_EQ(fx.get_frozen_frame_count(), 1u);
+  press(4);
+  press(3);
+  frame(3);
+  EXPECT_EQ(fx.get_frozen_frame_count(), 0u);
+  EXPECT_FALSE(fx.is_capture_requested());
+  EXPECT_FALSE(fx.is_clear_requested());
+  // Without an input nothing happens; the press waits for the next picture.
+  press(3);
+  {
+    shader_target target(size, size, false);
+    fx.set_input(0, gl::texture_rectangle());
+    fx.process(size, size);
+  }
+  EXPECT_EQ(fx.get_frozen_frame_count(), 0u);
+  EXPECT_TRUE(fx.is_add_frame_requested());
+  frame(4);
+  ASSERT_EQ(fx.get_frozen_frame_count(), 1u);
+  EXPECT_TRUE(test::near_colour(kept_colour(fx.get_frozen_frames()[0]), test::bytes_of(test::frame_colour(4)), 1.0f));
+}
+
+TEST_F(freeze_frame_test, each_kept_frame_has_a_delete_button_and_deleting_renumbers_them) {
   frame(0);
   for (int k = 1; k <= 3; ++k) {
     press(3);
@@ -104,13 +144,20 @@ TEST_F(freeze_frame_test, each_kept_frame_has_a_delete_button_and_the_middle_one
   ASSERT_EQ(fx.get_frozen_frame_count(), 2u);
   EXPECT_EQ(fx.get_delete_index(), -1);
   for (std::size_t i = 0; i < 2; ++i) {
-    gl::texture_rectangle kept = fx.get_frozen_frames()[i];
-    const auto bytes = gl::test::read_texture_rgba(kept);
     const rgba_f expected = test::bytes_of(test::frame_colour(i == 0 ? 1 : 3));
-    EXPECT_NEAR(bytes[0], expected[0], 1.0) << "frame " << i;
+    EXPECT_NEAR(kept_colour(fx.get_frozen_frames()[i])[0], expected[0], 1.0) << "frame " << i;
   }
   fx.refresh_panel(panel);
   EXPECT_EQ(delete_buttons().size(), 2u);
+
+  // Deleting the first of the two moves the other to position 0; the panel
+  // then holds one button, numbered 0, at base + 6.
+  press(6);
+  frame(10);
+  ASSERT_EQ(fx.get_frozen_frame_count(), 1u);
+  EXPECT_NEAR(kept_colour(fx.get_frozen_frames()[0])[0], test::bytes_of(test::frame_colour(3))[0], 1.0);
+  fx.refresh_panel(panel);
+  EXPECT_EQ(delete_buttons(), (std::vector<std::pair<std::string, int>>{{"delete_freeze_frame_0", base + 6}}));
 
   // Offsets without a request of their own change no flag.
   for (int offset : {5, 26, 40}) {
@@ -119,13 +166,92 @@ TEST_F(freeze_frame_test, each_kept_frame_has_a_delete_button_and_the_middle_one
     EXPECT_FALSE(fx.is_clear_requested());
     EXPECT_EQ(fx.get_delete_index(), -1) << offset;
   }
-  // GL release frees the pictures and keeps the entries with their buttons.
+  // GL release drops the pictures and the list; the refresh drops the buttons.
   fx.release_gl_resources();
-  ASSERT_EQ(fx.get_frozen_frame_count(), 2u);
-  EXPECT_FALSE(fx.get_frozen_frames()[0].is_valid());
-  press(4);
-  frame(10);
   EXPECT_EQ(fx.get_frozen_frame_count(), 0u);
+  fx.refresh_panel(panel);
+  EXPECT_TRUE(delete_buttons().empty());
+}
+
+TEST_F(freeze_frame_test, deleting_frame_0_of_3_rebuilds_the_panel_with_two_buttons) {
+  frame(0);
+  for (int k = 1; k <= 3; ++k) {
+    press(3);
+    frame(k);
+  }
+  fx.build_panel(panel, false);
+  press(6);
+  frame(8);
+  ASSERT_EQ(fx.get_frozen_frame_count(), 2u);
+  EXPECT_NEAR(kept_colour(fx.get_frozen_frames()[0])[0], test::bytes_of(test::frame_colour(2))[0], 1.0);
+  EXPECT_NEAR(kept_colour(fx.get_frozen_frames()[1])[0], test::bytes_of(test::frame_colour(3))[0], 1.0);
+  fx.refresh_panel(panel);
+  EXPECT_EQ(delete_buttons(), (std::vector<std::pair<std::string, int>>{{"delete_freeze_frame_0", base + 6},
+                                                                        {"delete_freeze_frame_1", base + 7}}));
+}
+
+TEST_F(freeze_frame_test, kept_pictures_blend_over_the_input_or_over_black) {
+  // Two kept pictures and a live input whose pixels all differ.
+  std::mt19937 random = gl::test::seeded_generator("freeze frame blends");
+  std::uniform_int_distribution<int> level(0, 140);
+  const auto picture = [&] {
+    std::vector<rgba_f> texels;
+    for (int i = 0; i < size * size; ++i)
+      texels.push_back({level(random) / 255.0f, level(random) / 255.0f, level(random) / 255.0f, 1.0f});
+    return texels;
+  };
+  const std::vector<std::vector<rgba_f>> pictures = {picture(), picture(), picture()};
+  const auto show = [&](const std::vector<rgba_f>& texels) {
+    const rect_texture input(size, size, texels);
+    feed(fx, input, size, size);
+    shader_target target(size, size, false);
+    fx.process(size, size);
+    return target.read();
+  };
+  show(pictures[0]);
+  for (int k = 0; k < 2; ++k) {
+    press(3);
+    show(pictures[static_cast<std::size_t>(k)]);
+  }
+  ASSERT_EQ(fx.get_frozen_frame_count(), 2u);
+  struct row {
+    const char* what;
+    int blend;
+    bool hide;
+    std::function<float(float input, float first, float second)> expected;
+  };
+  const row rows[] = {
+      {"Max over the input", 3, false, [](float i, float a, float b) { return std::max({i, a, b}); }},
+      {"Add over the input", 6, false, [](float i, float a, float b) { return std::min(i + a + b, 255.0f); }},
+      {"Add over black", 6, true, [](float, float a, float b) { return std::min(a + b, 255.0f); }},
+      {"None: the newest kept picture covers", 0, false, [](float, float, float b) { return b; }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fx.set_parameter_value(5, r.blend, false);
+    fx.set_parameter_value(27, r.hide ? 1 : 0, true);
+    const std::vector<rgba_f> out = show(pictures[2]);
+    for (std::size_t i = 0; i < out.size(); ++i)
+      for (std::size_t c = 0; c < 3; ++c) {
+        const auto byte = [&](std::size_t p) { return std::round(pictures[p][i][c] * 255.0f); };
+        ASSERT_NEAR(out[i][c], r.expected(byte(2), byte(0), byte(1)), 1.0f) << "pixel " << i << " channel " << c;
+      }
+    GLint equation = 0;
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+    EXPECT_EQ(equation, GL_FUNC_ADD) << "the maximum does not outlive the effect";
+    EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "blending as the host left it";
+  }
+}
+
+TEST_F(freeze_frame_test, a_hidden_source_is_black_and_still_grabbed) {
+  fx.set_parameter_value(27, 1.0, true);
+  const std::vector<rgba_f> empty = frame(5);
+  for (const rgba_f& p : empty) ASSERT_EQ(p, (rgba_f{0, 0, 0, 255}));
+  press(3);
+  frame(6);
+  ASSERT_EQ(fx.get_frozen_frame_count(), 1u);
+  EXPECT_TRUE(test::near_colour(kept_colour(fx.get_frozen_frames()[0]), test::bytes_of(test::frame_colour(6)), 1.0f))
+      << "the grab holds the input, not the black";
 }
 
 TEST_F(freeze_frame_test, no_more_than_twenty_frames_and_the_export_holds_the_frame) {
@@ -134,21 +260,40 @@ TEST_F(freeze_frame_test, no_more_than_twenty_frames_and_the_export_holds_the_fr
     press(3);
     frame(k);
   }
-  EXPECT_EQ(fx.get_frozen_frame_count(), 20u);
+  ASSERT_EQ(fx.get_frozen_frame_count(), 20u);
+  EXPECT_NEAR(kept_colour(fx.get_frozen_frames()[18])[0], test::bytes_of(test::frame_colour(18))[0], 1.0);
+  EXPECT_NEAR(kept_colour(fx.get_frozen_frames()[19])[0], test::bytes_of(test::frame_colour(20))[0], 1.0)
+      << "the 21st grab replaced the 20th";
 
   std::filesystem::create_directories("content");
   std::filesystem::remove("content/freeze_frame.png");
+  EXPECT_EQ(fx.export_path, "content/freeze_frame.png");
   fx.set_parameter_value(28, 1.0, true);
   press(3);
   frame(30);
-  oxel::picture<4> written;
-  ASSERT_TRUE(oxel::picture<4>::read_png("content/freeze_frame.png", written, true));
+  oxel::picture<3> written;
+  ASSERT_TRUE(oxel::picture<3>::read_png("content/freeze_frame.png", written, true));
   ASSERT_EQ(written.width(), size);
   ASSERT_EQ(written.height(), size);
   gl::texture_rectangle newest = fx.get_frozen_frames().back();
   const auto bytes = gl::test::read_texture_rgba(newest);
-  for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(written.data()[i], bytes[i]) << "byte " << i;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(size * size); ++i)
+    for (std::size_t c = 0; c < 3; ++c) ASSERT_EQ(written.data()[i * 3 + c], bytes[i * 4 + c]) << "pixel " << i;
   EXPECT_NEAR(bytes[0], test::bytes_of(test::frame_colour(30))[0], 1.0);
+}
+
+TEST_F(freeze_frame_test, an_unwritable_export_path_is_reported_and_the_grab_still_happens) {
+  oxel::test::temp_folder folder;
+  const std::string path = folder.file("missing folder/frame.png");
+  fx.set_parameter_value(28, 1.0, false);
+  fx.set_parameter_string(29, path, true);
+  frame(0);
+  oxel::test::log_capture log;
+  press(3);
+  frame(7);
+  EXPECT_EQ(log.count(WARNING, "Freeze Frame FX : Failed to export frame to png : " + path), 1);
+  ASSERT_EQ(fx.get_frozen_frame_count(), 1u);
+  EXPECT_TRUE(test::near_colour(kept_colour(fx.get_frozen_frames()[0]), test::bytes_of(test::frame_colour(7)), 1.0f));
 }
 
 TEST(freeze_frame_record, a_path_with_blanks_reads_back_and_the_toggles_follow) {
