@@ -9,7 +9,7 @@ namespace platform::ndi {
 namespace {
 
 // Bounds the frames kept per source so a long run does not grow without end.
-constexpr std::size_t max_kept_frames = 64;
+constexpr std::size_t max_kept_frames = 16;
 
 struct source_record {
   std::string name;
