@@ -7,6 +7,11 @@ namespace oxel::system {
 bool shared_library::open(const std::string& path) {
   close();
   error_.clear();
+  // An empty path would hand back the program itself.
+  if (path.empty()) {
+    error_ = "empty path";
+    return false;
+  }
   // RTLD_LOCAL: two plug-ins may export the same names.
   handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {

@@ -26,7 +26,7 @@ TEST(shared_library, finds_the_exports_of_a_loaded_library_and_none_after_closin
 TEST(shared_library, a_file_that_does_not_load_keeps_the_reason_and_unloads_what_was_held) {
   shared_library library;
   ASSERT_TRUE(library.open("libm.so.6"));
-  for (const std::string path : {"/no/such/library.pfx", "/etc/hostname"}) {
+  for (const std::string path : {"/no/such/library.pfx", "/etc/hostname", ""}) {
     EXPECT_FALSE(library.open(path)) << path;
     EXPECT_FALSE(library.is_open());
     EXPECT_FALSE(library.get_error().empty()) << path;
