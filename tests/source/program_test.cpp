@@ -1266,8 +1266,8 @@ TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
 
 namespace {
 
-// A project whose only layer holds an FX Stack clip with the one effect
-// `name`, the effects of the project's plug-ins folder known by name.
+// A project of two layers: the first holds an FX Stack clip with a solid
+// colour effect, the second one with the effect `name`, fed from the first.
 void write_stack_project(const std::string& project, const std::string& name) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
@@ -1284,9 +1284,18 @@ void write_stack_project(const std::string& project, const std::string& name) {
     station.auto_window_creation = true;
     station.ui.draw_canvas_view = false;
     oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
-    oxel::show::layer* generated = root->add_layer(false);
-    auto clip = generated->create_container(generated->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    oxel::show::layer* source = root->add_layer(false);
+    auto source_clip = source->create_container(source->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    source_clip->duration = oxel::timing::time(0);
+    auto* source_stack = dynamic_cast<oxel::media::fx::stack_fx*>(source_clip->state.fxs.get());
+    ASSERT_NE(source_stack, nullptr);
+    ASSERT_NE(source_stack->add_fx("solid color"), nullptr);
+    oxel::show::layer* effect = root->add_layer(false);
+    auto clip = effect->create_container(effect->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
     clip->duration = oxel::timing::time(0);
+    // The plug-in effect takes two inputs: both come from the first layer.
+    clip->state.fs1 = source->id;
+    clip->state.fs2 = source->id;
     auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
     ASSERT_NE(stack, nullptr);
     auto* entry = stack->add_fx(name);
@@ -1304,7 +1313,8 @@ void write_stack_project(const std::string& project, const std::string& name) {
 
 // A plug-in library dropped into the project's plug-ins folder (here in a
 // sub-folder) is an effect of its file's name: an FX Stack clip that holds
-// it shows what the plug-in draws (the test plug-in fills with its grey).
+// it, over a layer of another colour, shows what the plug-in draws (the test
+// plug-in fills with its grey).
 TEST_F(program, a_plug_in_effect_from_the_plugins_folder_draws_in_an_fx_stack_clip) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";

@@ -80,6 +80,8 @@ void ndi_source_fx::create_sender() {
 }
 
 void ndi_source_fx::render(int width, int height) {
+  // A show loaded where no panel lists the servers still finds its server.
+  if (get_parameter(server_id).combo_items.empty()) refresh_parameter_choices();
   if (selected_server() != host_name_) {
     sender_.reset();
     return;

@@ -205,6 +205,23 @@ TEST_F(ndi_source_test, only_the_machine_named_by_the_selected_entry_sends) {
   }
 }
 
+TEST_F(ndi_source_test, a_loaded_effect_lists_the_servers_at_its_first_render_and_streams_from_its_own) {
+  ndi_source_fx::set_server_list_source([] { return std::vector<std::string>{"other-node", "render-node"}; });
+  std::istringstream saved("<ndi_source_fx>\n<ndi_source_name>\nfoh\n</ndi_source_name>\n<ndi_sender_name>\n" +
+                           std::to_string(static_cast<int>(one_at_a_time_hash("render-node"))) +
+                           "\n</ndi_sender_name>\n</ndi_source_fx>\n");
+  ndi_source_fx fx;
+  fx.read(saved);
+  EXPECT_TRUE(fx.get_parameter(2).combo_items.empty());
+  const rect_texture input(2, 2, test::flat(2, 2, {1, 1, 1, 1}));
+  fx.set_input(0, test::external_texture(input.name(), 2, 2));
+  shader_target target(2, 2, false);
+  for (int i = 0; i < 3; ++i) fx.process(2, 2);
+  EXPECT_EQ(fx.get_parameter(2).combo_items.size(), 2u);
+  EXPECT_EQ(platform::ndi::simulation::get_frames("foh").size(), 2u);
+  fx.release_gl_resources();
+}
+
 TEST(ndi_source_name, the_effect_answers_to_its_lower_case_name_or_to_localhost) {
   struct row {
     std::string read;
