@@ -59,7 +59,8 @@ TEST_F(ndi_runtime, sources_keep_the_frames_sent_to_them_after_they_are_withdraw
   const auto kept = simulation::get_frames("a");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].bytes[0], 0);
-  EXPECT_EQ(kept[0].bytes[31], 7 * 31 % 256);
+  ASSERT_EQ(kept[0].bytes.size(), 16u);
+  EXPECT_EQ(kept[0].bytes[15], 7 * 15);
   EXPECT_EQ(kept[0].fourcc, fourcc_bgra);
   EXPECT_EQ(simulation::get_frames("b")[0].bytes[0], 99);
 }
