@@ -58,7 +58,8 @@ void vci_recorder_v2_fx::init_gl() {
 }
 
 void vci_recorder_v2_fx::free_gl() {
-  if (state_ == recording) stop_recording();
+  // Ends a recording (its waiting frame included) and any playing: back to idle.
+  stop_recording();
   pending_ = false;
   decoder_->close();
   decoder_path_.clear();

@@ -218,7 +218,7 @@ TEST_F(recorder_test, the_asynchronous_read_back_records_the_same_bytes) {
   fx.release_gl_resources();
 }
 
-TEST_F(recorder_test, a_recorded_slot_plays_back_upright_and_stop_shows_the_live_input_again) {
+TEST_F(recorder_test, a_recorded_slot_plays_back_upright_and_stop_during_playback_shows_the_live_input_again) {
   vci_recorder_v2_fx fx;
   fx.set_parameter_value(vci_recorder_v2_fx::length_id, 2, true);
   const std::vector<rgba_f> live_first = frame(fx, 0);
@@ -234,6 +234,9 @@ TEST_F(recorder_test, a_recorded_slot_plays_back_upright_and_stop_shows_the_live
   EXPECT_TRUE(test::near_colour(shown[0], live_first[0], 1.0f));
   EXPECT_TRUE(test::near_colour(shown[shown.size() - 1], live_first[live_first.size() - 1], 1.0f));
 
+  EXPECT_TRUE(press(fx, vci_recorder_v2_fx::play_id));
+  EXPECT_EQ(fx.get_state(), vci_recorder_v2_fx::playing);
+  EXPECT_TRUE(fx.is_decoder_open());
   EXPECT_TRUE(press(fx, vci_recorder_v2_fx::stop_id));
   EXPECT_EQ(fx.get_state(), vci_recorder_v2_fx::idle);
   EXPECT_FALSE(fx.is_decoder_open());
