@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "oxel/assert.h"
 #include "oxel/gl/texture_readback.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_stream.h"
@@ -93,7 +94,8 @@ void delay_analyzer_fx::measure(int shown, int width, int height) {
 }
 
 void delay_analyzer_fx::draw_code(int shown) {
-  if (!OXEL_ASSERT(code_.get_bit_count() > 0, "code_length > 0")) return;
+  if (!report_assertion(code_.get_bit_count() > 0, "code_length > 0", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, nullptr))
+    return;
   const int bits = code_.get_bit_count();
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();

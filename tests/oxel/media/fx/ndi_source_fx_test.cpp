@@ -123,7 +123,9 @@ TEST_F(ndi_source_test, an_rgb_input_goes_out_as_bgrx_and_another_format_not_at_
     for (int i = 0; i < 3; ++i) fx.process(4, 4);
     const auto frames = platform::ndi::simulation::get_frames(fx.get_parameter(1).s_value);
     EXPECT_EQ(frames.size(), r.sent ? 2u : 0u) << r.format;
-    if (!frames.empty()) EXPECT_EQ(frames[0].fourcc, r.fourcc) << r.format;
+    if (!frames.empty()) {
+      EXPECT_EQ(frames[0].fourcc, r.fourcc) << r.format;
+    }
     fx.release_gl_resources();
   }
 }
@@ -200,7 +202,9 @@ TEST_F(ndi_source_test, only_the_machine_named_by_the_selected_entry_sends) {
     EXPECT_EQ(fx.get_sender() != nullptr, r.sends) << r.chosen;
     EXPECT_EQ(platform::ndi::simulation::get_frames(fx.get_parameter(1).s_value).size(), r.sends ? 2u : 0u);
     // Elsewhere the effect draws nothing.
-    if (!r.sends) EXPECT_EQ(target.read()[0], (rgba_f{0, 0, 0, 0}));
+    if (!r.sends) {
+      EXPECT_EQ(target.read()[0], (rgba_f{0, 0, 0, 0}));
+    }
     fx.release_gl_resources();
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/plugin_fx.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
@@ -111,7 +112,9 @@ TEST_F(plugin_fx_test, a_library_binds_only_with_all_ten_entry_points_and_an_ins
       EXPECT_EQ(fx.get_parameters()->size(), r.bound ? 3u : 0u) << r.variant;
       // An unbound library is freed again at once.
       EXPECT_EQ(is_loaded(plugin_path(r.variant)), r.bound) << r.variant;
-      if (!r.log_part.empty()) EXPECT_EQ(log.count(WARNING, r.log_part), 1) << r.variant;
+      if (!r.log_part.empty()) {
+        EXPECT_EQ(log.count(WARNING, r.log_part), 1) << r.variant;
+      }
 
       const rect_texture input(2, 2, test::flat(2, 2, {1, 0, 0, 1}));
       fx.set_input(0, test::external_texture(input.name(), 2, 2));
