@@ -8,8 +8,8 @@ namespace platform::ndi {
 
 namespace {
 
-// Bounds the frames kept per source so a long run does not grow without end.
-constexpr std::size_t max_kept_frames = 16;
+// The newest frames kept per source: enough for a reader, bounded for a long run.
+constexpr std::size_t max_kept_frames = 4;
 
 struct source_record {
   std::string name;

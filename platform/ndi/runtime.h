@@ -84,8 +84,8 @@ struct sent_frame {
 void set_initialize_fails(bool fails);
 // Every call since the last reset, in order.
 std::vector<event> get_events();
-// The frames sent under a source name since the last reset (also after the
-// source was withdrawn), oldest first.
+// The newest frames (at most 4) sent under a source name since the last
+// reset, also after the source was withdrawn, oldest first.
 std::vector<sent_frame> get_frames(const std::string& source);
 // The names of the sources published now, in creation order.
 std::vector<std::string> get_sources();

@@ -65,6 +65,19 @@ TEST_F(ndi_runtime, sources_keep_the_frames_sent_to_them_after_they_are_withdraw
   EXPECT_EQ(simulation::get_frames("b")[0].bytes[0], 99);
 }
 
+TEST_F(ndi_runtime, a_source_keeps_its_four_newest_frames) {
+  ASSERT_TRUE(initialize());
+  const sender_handle s = create_sender({"s", "", true, true});
+  std::vector<std::uint8_t> bytes(4);
+  for (std::uint8_t k = 0; k < 6; ++k) {
+    bytes[0] = k;
+    send_video(s, frame_of(bytes, 1, 1));
+  }
+  std::vector<int> kept;
+  for (const auto& f : simulation::get_frames("s")) kept.push_back(f.bytes[0]);
+  EXPECT_EQ(kept, (std::vector<int>{2, 3, 4, 5}));
+}
+
 TEST_F(ndi_runtime, frames_without_data_or_with_a_short_stride_are_refused) {
   ASSERT_TRUE(initialize());
   const sender_handle s = create_sender({"s", "", true, true});
