@@ -19,6 +19,9 @@
 #include "oxel/log_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/ndi_source_fx.h"
+#include "oxel/media/media_network_manager.h"
+#include "oxel/media/media_system.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/panels/log_panel.h"
@@ -28,6 +31,7 @@
 #include "oxel/sg/stage_automation_plugins.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/string_utils.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/system/win32/event_log.h"
 #include "oxel/threading/main_thread_dispatcher.h"
@@ -128,6 +132,7 @@ application::~application() {
 
   controller_.reset();
   model_->set_foreign_window_backend(nullptr);
+  oxel::media::fx::ndi_source_fx::set_server_list_source({});
   model_.reset();
 }
 
@@ -163,6 +168,13 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   std::vector<std::string> fx_names;
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all(
       folder(folder_fx), fx_names, folder(folder_plugins));
+  // The output effect streams from the server chosen among those the media system knows.
+  oxel::media::fx::ndi_source_fx::set_server_list_source([model = model_.get()] {
+    const oxel::media::media_network_manager& network = model->get_data().get_media_system().get_network_manager();
+    std::vector<std::string> names{oxel::string_utils::to_lower(network.get_local_name())};
+    for (const std::string& name : network.get_remote_names()) names.push_back(oxel::string_utils::to_lower(name));
+    return names;
+  });
 
   splash_status("Fonts & Skins Initialization...");
   ui->load_skin(folder(folder_skin));

@@ -1541,3 +1541,79 @@ TEST_F(program, an_echo_in_an_fx_stack_shows_its_grey_frames_on_the_output) {
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
+
+namespace {
+
+// A project of two layers: the first holds an FX Stack clip with a solid
+// colour effect, the second one with the effect `name`, fed from the first.
+void write_stack_project(const std::string& project, const std::string& name) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, project + "/plugins");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* source = root->add_layer(false);
+    auto source_clip = source->create_container(source->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    source_clip->duration = oxel::timing::time(0);
+    auto* source_stack = dynamic_cast<oxel::media::fx::stack_fx*>(source_clip->state.fxs.get());
+    ASSERT_NE(source_stack, nullptr);
+    ASSERT_NE(source_stack->add_fx("solid color"), nullptr);
+    oxel::show::layer* effect = root->add_layer(false);
+    auto clip = effect->create_container(effect->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    // The plug-in effect takes two inputs: both come from the first layer.
+    clip->state.fs1 = source->id;
+    clip->state.fs2 = source->id;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    auto* entry = stack->add_fx(name);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->fx, nullptr);
+    ASSERT_EQ(entry->fx->get_name(), name);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A plug-in library dropped into the project's plug-ins folder (here in a
+// sub-folder) is an effect of its file's name: an FX Stack clip that holds
+// it, over a layer of another colour, shows what the plug-in draws (the test
+// plug-in fills with its grey).
+TEST_F(program, a_plug_in_effect_from_the_plugins_folder_draws_in_an_fx_stack_clip) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  fs::create_directories(project() + "/plugins/looks");
+  fs::copy_file(std::string(OXEL_TEST_PLUGIN_FOLDER) + "/complete.pfx", project() + "/plugins/looks/grey_wash.pfx");
+  write_stack_project(project(), "grey_wash");
+  if (HasFatalFailure()) return;
+  const std::array<int, 3> expected{128, 128, 128};
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  std::string seen;
+  bool shown = false;
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process->collect(250);
+    shown = screen_shows(x, window, expected, seen);
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find("cannot be loaded"), std::string::npos) << result.output;
+}

@@ -76,13 +76,16 @@ void light_fx_factory::register_plugins(const std::string& plugin_folder) {
   if (plugin_folder.empty()) return;
   namespace fs = std::filesystem;
   std::error_code error;
+  // Files in path order, so that of two files of one name the later wins the same way everywhere.
+  std::vector<std::string> paths;
   for (fs::recursive_directory_iterator it(plugin_folder, fs::directory_options::skip_permission_denied, error), end;
        !error && it != end; it.increment(error)) {
-    if (!it->is_regular_file(error)) continue;
-    const std::string path = it->path().string();
-    if (!ends_with(it->path().filename().string(), plugin_extension)) continue;
-    creators_[string_utils::get_file_name(path, false)] = [path] { return std::make_unique<plugin_fx>(path); };
+    if (it->is_regular_file(error) && ends_with(it->path().filename().string(), plugin_extension))
+      paths.push_back(it->path().string());
   }
+  std::sort(paths.begin(), paths.end());
+  for (const std::string& path : paths)
+    creators_[string_utils::get_file_name(path, false)] = [path] { return std::make_unique<plugin_fx>(path); };
 }
 
 std::vector<std::string> light_fx_factory::get_names() const {

@@ -1,16 +1,68 @@
 #pragma once
 
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
-#include "oxel/media/fx/fx_placeholder.h"
+#include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/ndi_sender.h"
 
 namespace oxel::media::fx {
 
-// The "ndi_out" effect; it draws nothing yet and keeps its saved settings.
-class ndi_source_fx : public fx_placeholder {
+// The "ndi_out" effect: on the one server of the cluster chosen in "Select
+// Streaming Server" it draws its input unchanged and publishes every frame
+// as a network video source named by "NDI Source Name"; on every other
+// server it draws nothing and holds no source, so one show runs everywhere
+// while exactly one machine streams.
+class ndi_source_fx : public light_fx {
  public:
-  ndi_source_fx() : fx_placeholder(get_display_name(), "ndi_source_fx", 1) {}
+  static constexpr int source_name_id = 1;
+  static constexpr int server_id = 2;
+
+  ndi_source_fx();
+  ~ndi_source_fx() override;
   static std::string get_display_name() { return "ndi_out"; }
+
+  // The sender lives until the effect goes, another machine is chosen or the name changes.
+  void init_gl() override {}
+  void free_gl() override {}
+  void render(int width, int height) override;
+  // Replaces the base handling: only the server list and the name take
+  // events; blanks typed in the name become underscores.
+  bool on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed) override;
+  // Lists the cluster's servers: the host name as text, its hash as id.
+  void refresh_parameter_choices() override;
+  // A new name publishes the new source before the old one is withdrawn.
+  void apply_parameters() override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+
+  int get_instance_number() const { return instance_number_; }
+  const std::string& get_host_name() const { return host_name_; }
+  // Null while no source is held.
+  const ndi_sender* get_sender() const { return sender_.get(); }
+  // The number the last effect made (or read) took; the next gets one more.
+  static int get_last_instance_number();
+
+  // The servers of the cluster by host name; the application installs the
+  // media system's view. Without one the list is this machine alone.
+  using server_list_source = std::function<std::vector<std::string>()>;
+  static void set_server_list_source(server_list_source source);
+
+  // The host name the effect answers to: lower case, "localhost" when the
+  // machine's name cannot be read (empty).
+  static std::string local_name_from(const std::string& read_name);
+
+ private:
+  void create_sender();
+  std::string selected_server() const;
+
+  int instance_number_ = 0;
+  std::unique_ptr<ndi_sender> sender_;
+  std::string host_name_;
 };
 
 }  // namespace oxel::media::fx

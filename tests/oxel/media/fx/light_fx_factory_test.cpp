@@ -13,6 +13,7 @@
 #include "oxel/media/fx/plugin_fx.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/string_utils.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -151,9 +152,12 @@ TEST_F(light_fx_factory_test, plug_in_files_register_under_their_name_and_built_
   EXPECT_EQ(names.size(), 80u);
   for (const char* absent : {"a", "a.pfx", "notes"})
     EXPECT_EQ(std::count(names.begin(), names.end(), absent), 0) << absent;
+  // The files are no libraries: the effects are made but stay unbound, under the name "plugin_fx".
+  const oxel::test::expect_assertions not_libraries;
   const auto b = std::dynamic_pointer_cast<plugin_fx>(factory().create_fx("b"));
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->get_name(), "b");
+  EXPECT_FALSE(b->is_bound());
+  EXPECT_EQ(b->get_name(), "plugin_fx");
   EXPECT_EQ(std::filesystem::path(b->get_path()), root / "sub" / "b.pfx");
   EXPECT_NE(std::dynamic_pointer_cast<plugin_fx>(factory().create_fx("c")), nullptr);
   // A plug-in that takes a built-in's name gives way to the built-in.

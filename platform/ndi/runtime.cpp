@@ -1,0 +1,128 @@
+#include "platform/ndi/runtime.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace platform::ndi {
+
+namespace {
+
+// The newest frames kept per source: enough for a reader, bounded for a long run.
+constexpr std::size_t max_kept_frames = 4;
+
+struct source_record {
+  std::string name;
+};
+
+struct state {
+  std::mutex mutex;
+  bool fails = false;
+  bool initialised = false;
+  sender_handle next_handle = 1;
+  std::map<sender_handle, source_record> senders;
+  std::vector<std::string> order;  // live sources, creation order
+  std::map<std::string, std::vector<simulation::sent_frame>> frames;
+  std::vector<simulation::event> events;
+};
+
+state& runtime_state() {
+  static state s;
+  return s;
+}
+
+}  // namespace
+
+bool initialize() {
+  state& s = runtime_state();
+  std::lock_guard lock(s.mutex);
+  s.initialised = !s.fails;
+  s.events.push_back({simulation::call::initialize, {}, s.initialised});
+  return s.initialised;
+}
+
+sender_handle create_sender(const sender_settings& settings) {
+  state& s = runtime_state();
+  std::lock_guard lock(s.mutex);
+  if (!s.initialised || settings.name.empty()) return 0;
+  const sender_handle handle = s.next_handle++;
+  s.senders[handle] = {settings.name};
+  s.order.push_back(settings.name);
+  s.events.push_back({simulation::call::create, settings.name, true});
+  return handle;
+}
+
+void destroy_sender(sender_handle sender) {
+  state& s = runtime_state();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.senders.find(sender);
+  if (it == s.senders.end()) return;
+  s.events.push_back({simulation::call::destroy, it->second.name, true});
+  const auto named = std::find(s.order.begin(), s.order.end(), it->second.name);
+  if (named != s.order.end()) s.order.erase(named);
+  s.senders.erase(it);
+}
+
+void send_video(sender_handle sender, const video_frame& frame) {
+  state& s = runtime_state();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.senders.find(sender);
+  if (it == s.senders.end() || frame.data == nullptr || frame.width <= 0 || frame.height <= 0 ||
+      frame.line_stride < frame.width * 4)
+    return;
+  simulation::sent_frame kept;
+  kept.width = frame.width;
+  kept.height = frame.height;
+  kept.fourcc = frame.fourcc;
+  kept.line_stride = frame.line_stride;
+  kept.frame_rate_n = frame.frame_rate_n;
+  kept.frame_rate_d = frame.frame_rate_d;
+  kept.timecode = frame.timecode;
+  kept.bytes.assign(frame.data, frame.data + static_cast<std::size_t>(frame.line_stride) * frame.height);
+  std::vector<simulation::sent_frame>& list = s.frames[it->second.name];
+  if (list.size() >= max_kept_frames) list.erase(list.begin());
+  list.push_back(std::move(kept));
+  s.events.push_back({simulation::call::send, it->second.name, true});
+}
+
+namespace simulation {
+
+void set_initialize_fails(bool fails) {
+  state& s = runtime_state();
+  std::lock_guard lock(s.mutex);
+  s.fails = fails;
+}
+
+std::vector<event> get_events() {
+  state& s = runtime_state();
+  std::lock_guard lock(s.mutex);
+  return s.events;
+}
+
+std::vector<sent_frame> get_frames(const std::string& source) {
+  state& s = runtime_state();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.frames.find(source);
+  return it == s.frames.end() ? std::vector<sent_frame>() : it->second;
+}
+
+std::vector<std::string> get_sources() {
+  state& s = runtime_state();
+  std::lock_guard lock(s.mutex);
+  return s.order;
+}
+
+void reset() {
+  state& s = runtime_state();
+  std::lock_guard lock(s.mutex);
+  s.fails = false;
+  s.initialised = false;
+  s.senders.clear();
+  s.order.clear();
+  s.frames.clear();
+  s.events.clear();
+}
+
+}  // namespace simulation
+
+}  // namespace platform::ndi

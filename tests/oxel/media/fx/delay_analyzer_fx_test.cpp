@@ -1,0 +1,180 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/assert.h"
+#include "oxel/calibration/binary_code.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/media/fx/delay_analyzer_fx.h"
+#include "tests/oxel/media/fx/time_fx_test_support.h"
+#include "tests/support/expect_assertions.h"
+
+namespace oxel::media::fx {
+namespace {
+
+using test::rect_texture;
+using test::rgba_f;
+using test::shader_target;
+
+constexpr int width = 64;
+constexpr int height = 8;
+
+// The value the bars of a picture spell: bar i is white when bit i is 1.
+int value_of_bars(const std::vector<rgba_f>& pixels) {
+  int value = 0;
+  for (int i = 0; i < 8; ++i) {
+    const rgba_f& p = pixels[static_cast<std::size_t>((height / 2) * width + i * width / 8 + width / 16)];
+    if (p[0] > 128) value |= 1 << i;
+  }
+  return value;
+}
+
+// Whether every pixel is pure black or white (the bars are all the output holds).
+bool only_bars(const std::vector<rgba_f>& pixels) {
+  for (const rgba_f& p : pixels)
+    if (!((p[0] == 0 && p[1] == 0 && p[2] == 0) || (p[0] == 255 && p[1] == 255 && p[2] == 255))) return false;
+  return true;
+}
+
+TEST(binary_code, decodes_plain_binary_bit_zero_first) {
+  const structured_light::binary_code code(256, 8);
+  struct row {
+    std::vector<int> states;
+    int value;
+  };
+  const std::vector<row> rows = {
+      {{1, 0, 1, 0, 0, 0, 0, 0}, 5},   {{1, 1, 1, 1, 1, 1, 1, 1}, 255}, {{200, 0, 0, 0, 0, 0, 0, 0}, 1},
+      {{0, -3, 0, 0, 0, 0, 0, 1}, 128}, {{0, 0, 0, 0, 0, 0, 0, 0}, 0},
+  };
+  for (const row& r : rows) EXPECT_EQ(code.decode(r.states), r.value);
+  const oxel::test::expect_assertions wrong_counts;
+  // Fewer states than bits: only those given are read.
+  EXPECT_EQ(code.decode({1, 1}), 3);
+  EXPECT_EQ(structured_light::binary_code().decode({1, 1}), 0);
+}
+
+class binary_code_test : public test::time_fx_test {};
+
+TEST_F(binary_code_test, bit_access_matches_the_shift_and_reports_out_of_range_once_per_second) {
+  const structured_light::binary_code code(256, 8);
+  int wrong = 0;
+  for (int v = 0; v < 256; ++v)
+    for (int i = 0; i < 8; ++i)
+      if (code.bit(i, v) != ((v >> i) & 1)) ++wrong;
+  EXPECT_EQ(wrong, 0);
+
+  const oxel::test::expect_assertions out_of_range;
+  clock.advance_ms(1e7);  // well past any earlier report
+  const std::uint64_t before = reported_assertion_count();
+  EXPECT_EQ(code.bit(8, 3), 0);
+  EXPECT_EQ(code.bit(9, 3), 0);
+  EXPECT_EQ(code.bit(2, 300), 1);
+  EXPECT_EQ(reported_assertion_count() - before, 2u);  // one iteration, one position
+  clock.advance_ms(1001);
+  EXPECT_EQ(code.bit(40, 3), 0);
+  EXPECT_EQ(reported_assertion_count() - before, 3u);
+}
+
+TEST(delay_analyzer, the_delay_is_the_difference_taken_across_the_wrap) {
+  struct row {
+    int shown, read, delay;
+  };
+  for (const row& r : {row{3, 250, 9}, row{10, 10, 0}, row{0, 255, 1}, row{250, 3, 247}, row{5, 7, -2}})
+    EXPECT_EQ(delay_analyzer_fx::delay_of(r.shown, r.read), r.delay) << r.shown << " " << r.read;
+}
+
+class delay_analyzer_test : public test::time_fx_test {
+ protected:
+  // Feeds `fx` its own output back through a ring of `k` frames for `frames` frames.
+  void run_ring(delay_analyzer_fx& fx, int k, int frames, int repeat_at = -1) {
+    if (ring.size() != static_cast<std::size_t>(k)) {
+      ring.clear();
+      for (int i = 0; i < k; ++i)
+        ring.push_back(std::make_unique<rect_texture>(width, height, test::flat(width, height, {0, 0, 0, 1})));
+    }
+    shader_target target(width, height, false);
+    for (int f = 0; f < frames; ++f, ++frame_index) {
+      rect_texture& slot = *ring[static_cast<std::size_t>(frame_index % k)];
+      feed(fx, slot, width, height);
+      fx.process(width, height);
+      clock.advance_ms(16);
+      // A repeated frame: the chain shows an old picture again and keeps it.
+      if (frame_index == repeat_at) continue;
+      glBindTexture(GL_TEXTURE_RECTANGLE, slot.name());
+      glCopyTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, 0, 0, width, height);
+      glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    }
+  }
+  std::vector<std::unique_ptr<rect_texture>> ring;
+  int frame_index = 0;
+};
+
+TEST_F(delay_analyzer_test, fed_its_own_output_through_a_ring_it_measures_the_ring_length) {
+  for (int k : {1, 2, 5}) {
+    delay_analyzer_fx fx;
+    frame_index = 0;
+    ring.clear();
+    run_ring(fx, k, 300);  // past the counter's wrap at 256
+    EXPECT_EQ(fx.get_last_delay(), k) << k;
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::frame_delay_id).s_value, "frame latency : " + std::to_string(k));
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::mean_delay_id).s_value, "mean latency : " + std::to_string(k));
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::var_delay_id).s_value, "std dev : 0");
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::max_delay_id).s_value, "max latency : " + std::to_string(k));
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::drop_frames_id).s_value, "total drop : 0");
+    // 60 samples 16 ms apart.
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::refresh_rate_id).s_value, "refresh rate : 62.5Hz");
+    EXPECT_EQ(fx.get_sample_count(), 60u);
+    fx.release_gl_resources();
+  }
+}
+
+TEST_F(delay_analyzer_test, a_repeated_frame_counts_as_dropped_once_the_history_is_full_and_reset_clears) {
+  delay_analyzer_fx fx;
+  fx.set_parameter_value(delay_analyzer_fx::stats_samples_id, 10, true);
+  run_ring(fx, 2, 20);
+  EXPECT_EQ(fx.get_drop_count(), 0);
+  // Frame 20's picture is kept in place of frame 22's: two frames later the analyser reads an old value.
+  run_ring(fx, 2, 6, 20);
+  EXPECT_EQ(fx.get_drop_count(), 1);
+  EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::drop_frames_id).s_value, "total drop : 1");
+
+  fx.set_ui_id_base(100);
+  oglui::event press(oglui::event_type::button_pressed, 100 + delay_analyzer_fx::reset_id);
+  std::vector<fx_parameter*> changed;
+  EXPECT_TRUE(fx.on_panel_event(press, changed));
+  EXPECT_EQ(fx.get_sample_count(), 0u);
+  EXPECT_EQ(fx.get_drop_count(), 0);
+  EXPECT_EQ(fx.get_frame_counter(), 0);
+  run_ring(fx, 2, 1);
+  EXPECT_EQ(fx.get_sample_count(), 1u);
+  fx.release_gl_resources();
+}
+
+TEST_F(delay_analyzer_test, output_only_draws_just_the_code_of_the_shown_value) {
+  delay_analyzer_fx fx;
+  fx.set_parameter_value(delay_analyzer_fx::output_only_id, 1, true);
+  const rect_texture input(width, height, test::flat(width, height, {0.5f, 0.2f, 0.9f, 1}));
+  feed(fx, input, width, height);
+  shader_target target(width, height, false);
+  for (int f = 0; f < 6; ++f) {
+    fx.process(width, height);
+    const std::vector<rgba_f> out = target.read();
+    EXPECT_TRUE(only_bars(out)) << f;
+    EXPECT_EQ(value_of_bars(out), f);
+  }
+  EXPECT_EQ(fx.get_sample_count(), 0u);
+  EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::frame_delay_id).s_value, "Frame delay");
+  // The timeline's frame instead of the counter.
+  fx.set_parameter_value(delay_analyzer_fx::time_mode_id, 1, true);
+  fx.time.from_frames(300);
+  fx.process(width, height);
+  EXPECT_EQ(value_of_bars(target.read()), 300 % 256);
+  fx.release_gl_resources();
+  EXPECT_EQ(fx.get_frame_counter(), 0);
+}
+
+}  // namespace
+}  // namespace oxel::media::fx
