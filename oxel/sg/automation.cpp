@@ -1,5 +1,6 @@
 #include "oxel/sg/automation.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -13,6 +14,14 @@ std::uint32_t& next_ad_id() {
 }
 
 automation_data::automation_data() : ad_id(static_cast<std::int32_t>(next_ad_id()++)) {}
+
+double map_automation_value(const automation_data& record, double v) {
+  if (record.clamp_enable)
+    v = std::clamp(v, std::min(record.src_v1, record.src_v2), std::max(record.src_v1, record.src_v2));
+  const double span = record.src_v2 - record.src_v1;
+  const double d = span == 0.0 ? 0.0 : (v - record.src_v1) / span;
+  return record.axis_v1 + (record.axis_v2 - record.axis_v1) * d;
+}
 
 std::string automation::get_multicast_address() const {
   const std::lock_guard<std::mutex> lock(mutex);

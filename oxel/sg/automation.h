@@ -27,6 +27,11 @@ struct automation_data {
   bool curve_interpolation_enable = false;
 };
 
+// The record's target value for the source value v: clamped into the
+// source range when asked, mapped linearly (beyond the target range when
+// not clamped); equal source ends give axis_v1.
+double map_automation_value(const automation_data& record, double v);
+
 // The stage-automation receiver: its settings, saved as the <automation>
 // block of the scene. It opens no socket yet (mode 15).
 class automation {

@@ -60,7 +60,7 @@ std::ostream& scene_graph::write_xml(std::ostream& out) {
   sg_ui_.write_data(out);
   out << "\n</sg_ui>\n";
   out << "\n<sg_animation_key_interface>\n";
-  sg_animation_key_interface_.write(out);
+  sg_animation_key_interface_.write_xml(out);
   out << "\n</sg_animation_key_interface>\n";
   out << "\n<next_ad_id>\n" << next_ad_id() << "\n</next_ad_id>\n";
   out << "\n<next_primitive_id>\n" << static_cast<std::uint32_t>(next_primitive_id_) << "\n</next_primitive_id>\n";
@@ -103,7 +103,8 @@ std::istream& scene_graph::read_xml(std::istream& in) {
       skip_to(in, "</sg_ui_view_control>");
       expect_close(in, "</sg_ui_view_control>");
     } else if (token == "<sg_animation_key_interface>") {
-      sg_animation_key_interface_.read(in);
+      sg_animation_key_interface_.read_xml(in);
+      skip_to(in, "</sg_animation_key_interface>");
       expect_close(in, "</sg_animation_key_interface>");
     } else if (token == "<next_ad_id>") {
       in >> next_ad_id();
