@@ -156,6 +156,8 @@ class scene_graph : public notifier {
   std::istream& read_xml(std::istream& in);
 
   std::int32_t get_next_primitive_id() const { return next_primitive_id_; }
+  // The last read section held the presets' block.
+  bool has_read_presets() const { return presets_read_; }
   sg_animation_key_interface& get_scene_presets() { return sg_animation_key_interface_; }
   automation& get_automation() { return automation_; }
   const std::array<double, 3>& get_world_size() const { return world_size_; }
@@ -181,6 +183,7 @@ class scene_graph : public notifier {
  private:
   void register_in_presets(primitive& p);
   void read_legacy_list(std::istream& in);
+  void keep_unknown(std::istream& in, const std::string& token, std::streampos token_start);
   primitive* add_made(const std::shared_ptr<primitive>& made, primitive* parent);
 
   std::array<double, 3> world_size_{20.0, 20.0, 20.0};
@@ -189,6 +192,10 @@ class scene_graph : public notifier {
   bool update_needed_ = false;
   std::int32_t legacy_size_ = 0;  // <sg_size> of an older file
   std::function<void(scene_graph&)> coverage_hook_;
+  // Blocks and tokens of a read <sg> section that the scene does not know,
+  // written back unchanged before its closing tag.
+  std::vector<std::string> unknown_blocks_;
+  bool presets_read_ = false;
 };
 
 }  // namespace oxel::sg
