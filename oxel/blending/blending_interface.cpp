@@ -3,6 +3,7 @@
 #include <string>
 
 #include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_xml.h"
 #include "oxel/xml_utils.h"
@@ -103,6 +104,25 @@ void blending_interface::read_bi(std::istream& in) {
     }
   }
   sg::xml::check_close(token, "</bi>", source);
+}
+
+void blending_interface::upload_masks(sg::scene_graph& scene, sg::scene_state_key* preset) {
+  set_result_ready(false);
+  if (preset == nullptr) return;
+  for (sg::primitive* p : scene.get_projection_primitives(true, true)) {
+    auto* device = dynamic_cast<sg::projector*>(p);
+    if (device == nullptr) continue;
+    if (!is_projector_blended(scene, *p) || options.blending_type == 7) {
+      device->mask_texture = gl::texture_rectangle();
+      continue;
+    }
+    sg::scene_animation_key_data* entry = preset->find_entry(p->get_id());
+    if (entry == nullptr) continue;  // keeps its mask
+    const projector_mask mask = find_mask(p->get_id());
+    entry->mask = gl::texture_rectangle();
+    entry->mask.create(mask.width, mask.height, mask.values.data(), GL_LUMINANCE, GL_RGBA32F, GL_FLOAT, false);
+    device->mask_texture = entry->mask;
+  }
 }
 
 bool is_projector_blended(sg::scene_graph& scene, sg::primitive& projector) {

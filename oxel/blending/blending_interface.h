@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -10,6 +11,7 @@
 namespace oxel::sg {
 class scene_graph;
 class primitive;
+class scene_state_key;
 }  // namespace oxel::sg
 
 namespace oxel::blending {
@@ -58,6 +60,18 @@ class blending_interface {
   // Empties the stored masks.
   void reset_masks();
 
+  // Runs the mask computation of the blending types (installed by the area
+  // that computes masks; without one nothing is computed).
+  using compute_function = std::function<void(blending_interface&, sg::scene_graph&, sg::scene_state_key*)>;
+  void set_compute_function(compute_function compute) { compute_ = std::move(compute); }
+  void compute(sg::scene_graph& scene, sg::scene_state_key* preset) {
+    if (compute_) compute_(*this, scene, preset);
+  }
+  // Gives each blended projector the preset entry's mask (a float texture
+  // made from the stored mask) and releases the others'; clears the ready
+  // flag. With blending type 7 every projector's mask is released.
+  void upload_masks(sg::scene_graph& scene, sg::scene_state_key* preset);
+
   // Reads the <bi> block (its options); the stream goes back when the next
   // token does not open it.
   void read_bi(std::istream& in);
@@ -67,6 +81,7 @@ class blending_interface {
   bool ready_ = false;
   bool computing_ = false;
   std::vector<projector_mask> masks_;
+  compute_function compute_;
 };
 
 // True when the projector's current projector key sees (not as a blocker)

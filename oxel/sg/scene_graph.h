@@ -130,8 +130,6 @@ class scene_graph : public notifier {
   // Moves the primitive as its active automation records and the axes say.
   static void apply_automation(primitive& p, const std::map<std::int32_t, automation_axis_state>& axes,
                                int extrapolation, double latency_ms);
-  // Runs before each coverage step (the mask blending update).
-  void set_coverage_hook(std::function<void(scene_graph&)> hook) { coverage_hook_ = std::move(hook); }
   bool needs_update() const { return update_needed_; }
   void set_coverage_dirty() { coverage_dirty_ = true; }
   bool is_coverage_dirty() const { return coverage_dirty_; }
@@ -191,7 +189,6 @@ class scene_graph : public notifier {
   std::int32_t next_primitive_id_ = 1;
   bool update_needed_ = false;
   std::int32_t legacy_size_ = 0;  // <sg_size> of an older file
-  std::function<void(scene_graph&)> coverage_hook_;
   // Blocks and tokens of a read <sg> section that the scene does not know,
   // written back unchanged before its closing tag.
   std::vector<std::string> unknown_blocks_;

@@ -100,7 +100,7 @@ void scene_graph::update() {
     coverage_dirty_ = true;
   }
   if (coverage_dirty_) {
-    if (coverage_hook_) coverage_hook_(*this);
+    sg_animation_key_interface_.update_mask_blending();
     const monitoring::profiler_scope section("scene_graph::update() - coverage_bbox");
     std::vector<primitive*> kept;
     for (primitive* p : get_projection_primitives(true, true))

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/monitoring/profiler_scope.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_xml.h"
 #include "oxel/xml_utils.h"
@@ -299,6 +301,29 @@ std::vector<primitive*> sg_animation_key_interface::get_preset_devices(std::int3
 slac_preset_data* sg_animation_key_interface::get_current_slac_preset_data(std::int32_t primitive_id) {
   scene_state_key* current = get_current_scene_preset();
   return current != nullptr ? current->find_slac_preset_data(primitive_id) : nullptr;
+}
+
+void sg_animation_key_interface::compute_blending() {
+  if (sg_ == nullptr) return;
+  blending_part.compute(*sg_, get_current_scene_preset());
+  if (blending_part.options.blending_type != 8) return;
+  for (primitive* p : sg_->get_projection_primitives(true, true))
+    if (auto* device = dynamic_cast<projector*>(p)) device->mask_stale = true;
+}
+
+void sg_animation_key_interface::update_mask_blending() {
+  const monitoring::profiler_scope section("mask_blending - update");
+  if (blending_part.is_result_ready()) {
+    upload_preset_masks();
+  } else if (blending_part.options.blending_type == 7) {
+    compute_blending();
+    upload_preset_masks();
+  }
+}
+
+void sg_animation_key_interface::upload_preset_masks() {
+  if (sg_ == nullptr) return;
+  blending_part.upload_masks(*sg_, get_current_scene_preset());
 }
 
 void sg_animation_key_interface::set_scene_graph(scene_graph* sg) {

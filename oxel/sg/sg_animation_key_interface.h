@@ -9,6 +9,7 @@
 
 #include "oxel/blending/blending_interface.h"
 #include "oxel/blending/blending_parameters_data.h"
+#include "oxel/gl/texture.h"
 #include "oxel/math/vector.h"
 
 namespace oxel::sg {
@@ -34,7 +35,11 @@ class scene_animation_key_data {
  public:
   scene_animation_key_data(std::int32_t scene_graph_id, std::int32_t key_id, std::int32_t fixture_preset_id)
       : sg_id(scene_graph_id), primitive_animation_key_id(key_id), fix_preset_id(fixture_preset_id) {}
-  bool operator==(const scene_animation_key_data&) const = default;
+  // Equal saved fields (the run-time mask is not compared).
+  bool operator==(const scene_animation_key_data& other) const {
+    return sg_id == other.sg_id && primitive_animation_key_id == other.primitive_animation_key_id &&
+           fix_preset_id == other.fix_preset_id && bpd == other.bpd && spd == other.spd;
+  }
 
   // The <sakd> block.
   void write_xml(std::ostream& out) const;
@@ -44,6 +49,7 @@ class scene_animation_key_data {
   std::int32_t primitive_animation_key_id = -1;
   std::int32_t fix_preset_id = -1;
   blending::blending_parameters_data bpd;
+  gl::texture_rectangle mask;  // the projector's blending mask in this preset; never saved
   slac_preset_data spd;
 };
 
@@ -159,6 +165,13 @@ class sg_animation_key_interface {
   std::vector<primitive*> get_preset_devices(std::int32_t preset_id);
   std::vector<primitive*> get_current_preset_devices() { return get_preset_devices(cur); }
   slac_preset_data* get_current_slac_preset_data(std::int32_t primitive_id);
+  // Hands the scene and the current preset to the blending computation;
+  // with blending type 8 every projector's mask is then marked for update.
+  void compute_blending();
+  // When new masks are ready (or, with blending type 7, after computing)
+  // the projectors take the current preset's masks.
+  void update_mask_blending();
+  void upload_preset_masks();
 
   // ---- Recall ----
   // Moves every primitive of the preset to its stored state; cur follows.
