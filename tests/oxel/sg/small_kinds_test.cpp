@@ -1,0 +1,121 @@
+// The LED processor and the stage-automation receiver's operations.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/socket/socket_udp.h"
+
+namespace oxel::sg {
+namespace {
+
+TEST(led_processor, a_new_processor_has_its_raster_defaults_and_one_led_key) {
+  scene_graph scene;
+  auto* processor = dynamic_cast<led_processor*>(scene.add_primitive("LED Processor", nullptr));
+  ASSERT_NE(processor, nullptr);
+  EXPECT_DOUBLE_EQ(processor->out_w, 1920.0);
+  EXPECT_DOUBLE_EQ(processor->out_h, 1080.0);
+  EXPECT_DOUBLE_EQ(processor->w_off, 0.0);
+  EXPECT_DOUBLE_EQ(processor->h_off, 0.0);
+  EXPECT_DOUBLE_EQ(processor->brightness, 0.0);
+  EXPECT_DOUBLE_EQ(processor->contrast, 1.0);
+  EXPECT_TRUE(processor->calib_view);
+  EXPECT_EQ(processor->coordinate_mode, 1);
+  const primitive_animation_key_set& keys = processor->get_animation_keys();
+  EXPECT_EQ(keys.key_type, key_led_processor);
+  ASSERT_EQ(keys.get_key_count(), 1);
+  EXPECT_EQ(processor->get_current_key()->get_key_type(), key_led_processor);
+}
+
+TEST(led_processor, its_block_keeps_the_seven_fields_and_not_the_coordinate_mode) {
+  led_processor written("proc");
+  written.out_w = 640;
+  written.out_h = 360;
+  written.w_off = 12.5;
+  written.h_off = -4;
+  written.calib_view = false;
+  written.brightness = 0.25;
+  written.contrast = 0.75;
+  written.set_label("west wall");
+  written.coordinate_mode = 0;
+  std::ostringstream out;
+  written.save(out);
+  EXPECT_EQ(out.str().rfind("<led_processor>\n<vc_object>\n<primitive>", 0), 0u);
+
+  led_processor read("x");
+  read.coordinate_mode = 1;
+  std::istringstream in(out.str() + "after");
+  read.load(in);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "after");
+  EXPECT_DOUBLE_EQ(read.out_w, 640);
+  EXPECT_DOUBLE_EQ(read.out_h, 360);
+  EXPECT_DOUBLE_EQ(read.w_off, 12.5);
+  EXPECT_DOUBLE_EQ(read.h_off, -4);
+  EXPECT_FALSE(read.calib_view);
+  EXPECT_DOUBLE_EQ(read.brightness, 0.25);
+  EXPECT_DOUBLE_EQ(read.contrast, 0.75);
+  EXPECT_EQ(read.get_label(), "west wall");
+  EXPECT_EQ(read.coordinate_mode, 1);
+
+  // A block with only the base keeps the defaults; another block is left alone.
+  std::ostringstream base;
+  led_processor("y").write_primitive_block(base);
+  led_processor bare("z");
+  std::istringstream only_base("<led_processor> <vc_object> " + base.str() + " </vc_object> </led_processor>");
+  bare.load(only_base);
+  EXPECT_DOUBLE_EQ(bare.out_w, 1920.0);
+  EXPECT_TRUE(bare.calib_view);
+  std::istringstream other("<projector> </projector>");
+  bare.load(other);
+  EXPECT_EQ(other.tellg(), std::streampos(0));
+}
+
+TEST(automation_receiver, filter_parameters_by_index) {
+  automation receiver;
+  receiver.pos_filter = 1;
+  receiver.pos_treshold = 2;
+  receiver.update_rate = 3;
+  receiver.update_rate_treshold = 4;
+  receiver.unsaved_filter_a = 5;
+  receiver.unsaved_filter_b = 6;
+  receiver.adaptive_filtering = true;
+  receiver.speed_threshold = 8;
+  receiver.sigma = 9;
+  const double expected[] = {1, 2, 3, 4, 5, 6, 1, 8, 9, -1, -1};
+  for (int i = 0; i < 11; ++i) EXPECT_DOUBLE_EQ(receiver.get_filter_parameter(i), expected[i]) << i;
+  EXPECT_DOUBLE_EQ(receiver.get_filter_parameter(-1), -1.0);
+  receiver.set_extrapolation(2);
+  EXPECT_EQ(receiver.get_extrapolation(), 2);
+}
+
+TEST(automation_receiver, mode_15_binds_nothing_and_other_modes_receive_on_their_port) {
+  automation receiver;
+  receiver.set_port(4321);
+  EXPECT_EQ(receiver.get_port(), 4321);
+  EXPECT_EQ(receiver.get_socket(), nullptr) << "mode 15 opens no socket";
+
+  receiver.mode = 0;
+  receiver.set_port(0);
+  ASSERT_NE(receiver.get_socket(), nullptr);
+  const int bound = receiver.get_socket()->get_bound_port();
+  ASSERT_GT(bound, 0);
+  socket::SOCKET_UDP_V3 sender(0);
+  ASSERT_GT(sender.send_string("axis 7 90", bound, "127.0.0.1"), 0);
+  std::string received;
+  for (int tries = 0; tries < 200 && received.empty(); ++tries) {
+    if (receiver.get_socket()->receive(received, bound, "", socket::SOCKET_UDP_V3::max_datagram_size, "") <= 0) {
+      received.clear();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_EQ(received, "axis 7 90");
+}
+
+}  // namespace
+}  // namespace oxel::sg
