@@ -6,7 +6,11 @@
 #include <string>
 #include <thread>
 
+#include "oxel/sg/automation_primitive.h"
 #include "oxel/sg/led_processor.h"
+#include "oxel/sg/morvane_primitive.h"
+#include "oxel/sg/particle_system_primitive.h"
+#include "oxel/sg/volumetric_model.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/socket/socket_udp.h"
 
@@ -74,6 +78,74 @@ TEST(led_processor, its_block_keeps_the_seven_fields_and_not_the_coordinate_mode
   std::istringstream other("<projector> </projector>");
   bare.load(other);
   EXPECT_EQ(other.tellg(), std::streampos(0));
+}
+
+TEST(small_kinds, each_kind_keeps_its_class_and_fields_through_the_scene_section) {
+  scene_graph scene;
+  auto ps = std::dynamic_pointer_cast<particle_system_primitive>(scene.create_primitive(particle_system_type, "ps"));
+  ps->graph_id = 8;
+  ps->display_mode = display_led_surface;
+  scene.add_primitive_tree(ps, true);
+  auto morvane = std::dynamic_pointer_cast<morvane_primitive>(scene.create_primitive(morvane_primitive_type, "m"));
+  morvane->grid_opacity = 0.5;
+  morvane->grid_resolution = 12;
+  morvane->hide_rigid_points = true;
+  morvane->show_trackers_ids = false;
+  morvane->use_dynamic_rigid_points = true;
+  morvane->lfi = 3;
+  scene.add_primitive_tree(morvane, true);
+  scene.add_primitive("Volumetric_FX", nullptr)->set_label("haze");
+  scene.add_primitive("Automation", nullptr)->set_label("truss");
+  std::ostringstream out;
+  scene.write_xml(out);
+  for (const char* block : {"<particle_system_primitive>\n<base>\n<object_2>", "<morvane_primitive>\n<base>\n",
+                            "<volumetric_model>\n<vol_object>\n", "<automation_primitive>\n<base>\n"})
+    EXPECT_NE(out.str().find(block), std::string::npos) << block;
+
+  scene_graph read;
+  std::istringstream in(out.str());
+  read.read_xml(in);
+  ASSERT_EQ(read.get_primitive_list().size(), 4u);
+  const auto* ps_read = dynamic_cast<particle_system_primitive*>(read.get_primitive(1));
+  ASSERT_NE(ps_read, nullptr);
+  EXPECT_EQ(ps_read->get_ps_id(), 8);
+  EXPECT_EQ(ps_read->get_display_mode(), display_led_surface);
+  EXPECT_TRUE(ps_read->is_type_of(default_object_type));
+  const auto* m = dynamic_cast<morvane_primitive*>(read.get_primitive(2));
+  ASSERT_NE(m, nullptr);
+  EXPECT_DOUBLE_EQ(m->grid_opacity, 0.5);
+  EXPECT_EQ(m->grid_resolution, 12u);
+  EXPECT_TRUE(m->hide_rigid_points);
+  EXPECT_FALSE(m->show_trackers_ids);
+  EXPECT_TRUE(m->use_dynamic_rigid_points);
+  EXPECT_EQ(m->lfi, 3);
+  EXPECT_NE(dynamic_cast<volumetric_model*>(read.get_primitive(3)), nullptr);
+  EXPECT_EQ(read.get_primitive(3)->get_label(), "haze");
+  EXPECT_NE(dynamic_cast<automation_primitive*>(read.get_primitive(4)), nullptr);
+  EXPECT_EQ(read.get_primitive(4)->get_label(), "truss");
+  // Once read, the text stays the same (an empty texture name reads as "default").
+  std::ostringstream again;
+  read.write_xml(again);
+  scene_graph third;
+  std::istringstream in_again(again.str());
+  third.read_xml(in_again);
+  std::ostringstream third_text;
+  third.write_xml(third_text);
+  EXPECT_TRUE(third_text.str() == again.str());
+}
+
+TEST(small_kinds, an_older_kalvex_block_loads_a_morvane_primitive_from_its_primitive_tags) {
+  morvane_primitive m("m");
+  std::istringstream in("<kalvex_object>\n<label>\nrig\n</label>\n<translation_abs>\n1 2 3\n</translation_abs>\n"
+                        "</kalvex_object>\nafter");
+  m.load(in);
+  EXPECT_EQ(m.get_label(), "rig");
+  EXPECT_EQ(m.get_translation(), (vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(m.grid_resolution, 10u) << "its own fields keep their defaults";
+  EXPECT_TRUE(m.show_trackers_ids);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "after");
 }
 
 TEST(automation_receiver, filter_parameters_by_index) {
