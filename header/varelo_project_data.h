@@ -115,6 +115,12 @@ class data {
   // and written back unchanged; also the show section (see above).
   section_holder& get_section(const std::string& tag);
 
+  // Reads the <scene_graph> section whose opening tag was just read: the
+  // scene reads its <sg> section, the text around it is kept. A section
+  // without its closing tag is logged and changes nothing.
+  bool read_scene_section(std::istream& in);
+  void write_scene_section(std::ostream& out);
+
   std::map<std::string, varelo_data> varelo_data_map;
   std::uint32_t local_network_id = 0;
   int lock_state = 0;
@@ -136,7 +142,6 @@ class data {
   std::string autocalib_master;
   std::string io_master;
   section_holder show_interface{"show_interface"};
-  section_holder scene_graph{"scene_graph"};
   oxel::media::media_system media_system;
   section_holder cc_interface{"data_cc_interface"};
   section_holder cue_interface{"data_cue_interface"};
@@ -147,9 +152,16 @@ class data {
   bool show_section_loaded = false;
   std::optional<double> loaded_max_sync_frame_diff;
   std::optional<double> loaded_max_audio_seek_time_offset;
-  // The scene the older projectors are converted into; its section's text is
-  // kept above, since the scene cannot read or write it yet.
+  // The project's scene, read from and written to its <scene_graph> section;
+  // the older projectors are converted into it.
   oxel::sg::scene_graph scene;
+  // The section's text around the scene's <sg> section, written back as read.
+  std::string scene_text_before = "\n";
+  std::string scene_text_after;
+  // The last load read a scene section with presets: converted older presets join them.
+  bool scene_section_loaded = false;
+  // Where the presets converted from older calibration presets start.
+  int converted_preset_offset = 0;
   bool legacy_calibration = false;
   std::vector<int> legacy_projector_ids;
   std::map<varelo_data*, int> legacy_counters;

@@ -454,7 +454,7 @@ void data::convert_legacy_projector(varelo_data& station, varelo_output& output,
   // this projector, the key of the set that each older preset names.
   oxel::sg::sg_animation_key_interface& presets = scene.get_scene_presets();
   for (std::size_t n = 0; n < calibration_presets.size(); ++n) {
-    oxel::sg::scene_state_key* preset = presets.get_scene_preset(static_cast<int>(n));
+    oxel::sg::scene_state_key* preset = presets.get_scene_preset(converted_preset_offset + static_cast<int>(n));
     if (preset == nullptr) continue;
     for (const calibration_preset_data& entry : calibration_presets[n].preset_list) {
       const varelo_data* named = find_varelo_data(entry.varelo_id);
@@ -483,7 +483,9 @@ void data::convert_legacy_projector(varelo_data& station, varelo_output& output,
 
 void data::convert_calibration_presets() {
   oxel::sg::sg_animation_key_interface& presets = scene.get_scene_presets();
-  presets.clear_scene_presets();
+  // The presets of a scene section read with the older data stay in front.
+  if (!scene_section_loaded) presets.clear_scene_presets();
+  converted_preset_offset = presets.get_scene_preset_count();
   for (const calibration_preset& older : calibration_presets) {
     presets.add_scene_preset_copy(oxel::sg::scene_state_key(older.name, -1));
   }

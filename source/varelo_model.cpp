@@ -268,6 +268,11 @@ void varelo_model::timer_update() {
     io_module_interface_.update();
   }
   {
+    // Once per frame: preset transitions, fades, stage automation, coverage.
+    const monitoring::profiler_scope section("scene_graph_update");
+    data_->get_scene_graph().update();
+  }
+  {
     const monitoring::profiler_scope section("controller_update");
     if (views_ != nullptr) views_->update_controller();
   }

@@ -1,5 +1,6 @@
 #include "header/varelo_project_data.h"
 
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -70,7 +71,7 @@ data::~data() { oxel::duration_log trace("~data()"); }
 
 section_holder& data::get_section(const std::string& tag) {
   for (section_holder* holder :
-       {&show_interface, &scene_graph, &cc_interface, &cue_interface, &slac, &media_input_manager}) {
+       {&show_interface, &cc_interface, &cue_interface, &slac, &media_input_manager}) {
     if (holder->get_tag() == tag) return *holder;
   }
   OXEL_ASSERT(false, "no project section holder of that tag");
@@ -109,6 +110,54 @@ void data::apply_loaded_show(oxel::show::show_interface& show) {
   show.refresh_panel_filter();
 }
 
+namespace {
+
+// Where the token stands in the text (blanks around it), or npos.
+std::size_t find_token(const std::string& text, const std::string& token) {
+  std::size_t at = text.find(token);
+  while (at != std::string::npos) {
+    const bool starts = at == 0 || std::isspace(static_cast<unsigned char>(text[at - 1])) != 0;
+    const std::size_t end = at + token.size();
+    const bool ends = end == text.size() || std::isspace(static_cast<unsigned char>(text[end])) != 0;
+    if (starts && ends) return at;
+    at = text.find(token, at + 1);
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+bool data::read_scene_section(std::istream& in) {
+  section_holder raw("scene_graph");
+  if (!raw.read(in)) return false;
+  const std::string& text = raw.get_text();
+  const std::size_t at = find_token(text, "<sg>");
+  if (at == std::string::npos) {
+    // No scene in it: the text stays, the scene keeps its defaults.
+    scene_text_before = text;
+    scene_text_after.clear();
+    return true;
+  }
+  std::istringstream sg_text(text.substr(at));
+  scene.read_xml(sg_text);
+  sg_text.clear();
+  const std::streampos end = sg_text.tellg();
+  scene_text_before = text.substr(0, at);
+  scene_text_after = end == std::streampos(-1) ? std::string() : text.substr(at + static_cast<std::size_t>(end));
+  // The scene writes its own line end after </sg>.
+  if (!scene_text_after.empty() && scene_text_after.front() == '\n') scene_text_after.erase(0, 1);
+  // Projectors converted before the section was read went with the old scene.
+  legacy_projector_ids.clear();
+  scene_section_loaded = scene.has_read_presets();
+  return true;
+}
+
+void data::write_scene_section(std::ostream& out) {
+  out << "<scene_graph>" << scene_text_before;
+  scene.write_xml(out);
+  out << scene_text_after << "</scene_graph>\n";
+}
+
 std::ostream& data::save(std::ostream& out) {
   oxel::duration_log trace("Varelo::save");
   out << magic_token << "\n<data>\n";
@@ -136,7 +185,7 @@ std::ostream& data::save(std::ostream& out) {
   std::string mappings;
   oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->write_xml(mappings);
   out << "<mappings>\n" << mappings << "\n</mappings>\n";
-  scene_graph.write(out);
+  write_scene_section(out);
   if (media_input_manager.is_held()) media_input_manager.write(out);
   out << "<undo_manager>\n";
   oxel::singleton<oxel::undo_manager>::get_instance()->write_xml(out);
@@ -179,6 +228,8 @@ bool data::load(std::istream& in) {
   loaded_max_audio_seek_time_offset.reset();
   legacy_projector_ids.clear();
   legacy_counters.clear();
+  scene_section_loaded = false;
+  converted_preset_offset = 0;
   oxel::xml_stream_ptr config_tree;
   auto* config = oxel::singleton<oxel::config_singleton>::get_instance();
   while (in.good() && token != "</data>") {
@@ -224,7 +275,7 @@ bool data::load(std::istream& in) {
     } else if (token == "<mappings>") {
       read_mappings_section(in);
     } else if (token == "<scene_graph>") {
-      scene_graph.read(in);
+      read_scene_section(in);
     } else if (token == "<calibration_presets_size>") {
       read_value(in, "calibration_presets_size", calibration_preset_count, "data");
     } else if (token == "<calibration_presets_list>") {

@@ -1,9 +1,11 @@
 #include "oxel/sg/automation.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "oxel/assert.h"
+#include "oxel/log_stream.h"
 
 namespace oxel::sg {
 
@@ -13,6 +15,63 @@ std::uint32_t& next_ad_id() {
 }
 
 automation_data::automation_data() : ad_id(static_cast<std::int32_t>(next_ad_id()++)) {}
+
+double map_automation_value(const automation_data& record, double v) {
+  if (record.clamp_enable)
+    v = std::clamp(v, std::min(record.src_v1, record.src_v2), std::max(record.src_v1, record.src_v2));
+  const double span = record.src_v2 - record.src_v1;
+  const double d = span == 0.0 ? 0.0 : (v - record.src_v1) / span;
+  return record.axis_v1 + (record.axis_v2 - record.axis_v1) * d;
+}
+
+void automation::set_port(std::int32_t new_port) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (mode != 15) {
+    if (!socket_) socket_ = std::make_unique<socket::SOCKET_UDP_V3>(1);
+    // Only a group joined before is left: leaving another is an error of the socket.
+    if (joined_group_) socket_->leave_multicast_group(multicast_addr, "");
+    joined_group_ = false;
+    socket_->bind(new_port, "");
+    if (multicast_enabled) {
+      joined_group_ = socket_->join_multicast_group(multicast_addr, network_id) >= 0;
+      if (!joined_group_)
+        log_warning.begin_message("automation")
+            << "stage automation: the multicast group " << multicast_addr << " could not be joined" << log_end;
+    }
+  }
+  port = new_port;
+}
+
+std::int32_t automation::get_port() const {
+  const std::lock_guard<std::mutex> lock(mutex);
+  return port;
+}
+
+bool automation::is_multicast_enabled() const {
+  const std::lock_guard<std::mutex> lock(mutex);
+  return multicast_enabled;
+}
+
+void automation::set_extrapolation(std::int32_t new_mode) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  extrapolation = new_mode;
+}
+
+double automation::get_filter_parameter(int index) const {
+  const std::lock_guard<std::mutex> lock(mutex);
+  switch (index) {
+    case 0: return pos_filter;
+    case 1: return pos_treshold;
+    case 2: return update_rate;
+    case 3: return update_rate_treshold;
+    case 4: return unsaved_filter_a;
+    case 5: return unsaved_filter_b;
+    case 6: return adaptive_filtering ? 1.0 : 0.0;
+    case 7: return speed_threshold;
+    case 8: return sigma;
+    default: return -1.0;
+  }
+}
 
 std::string automation::get_multicast_address() const {
   const std::lock_guard<std::mutex> lock(mutex);

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <istream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 
 #include "oxel/sg/automation_axis.h"
+#include "oxel/socket/socket_udp.h"
 
 namespace oxel::sg {
 
@@ -26,6 +28,11 @@ struct automation_data {
   bool clamp_enable = false;
   bool curve_interpolation_enable = false;
 };
+
+// The record's target value for the source value v: clamped into the
+// source range when asked, mapped linearly (beyond the target range when
+// not clamped); equal source ends give axis_v1.
+double map_automation_value(const automation_data& record, double v);
 
 // The stage-automation receiver: its settings, saved as the <automation>
 // block of the scene. It opens no socket yet (mode 15).
@@ -57,6 +64,20 @@ class automation {
     axes.erase(axis_id);
   }
 
+  // Stores the port; outside mode 15 (no socket) the UDP socket is bound
+  // to it on every interface, leaving and joining the multicast group
+  // around the bind when multicast is on (a failed join is logged).
+  void set_port(std::int32_t new_port);
+  std::int32_t get_port() const;
+  bool is_multicast_enabled() const;
+  void set_extrapolation(std::int32_t new_mode);
+  // 0 pos_filter, 1 pos_treshold, 2 update_rate, 3 update_rate_treshold,
+  // 4 and 5 the unsaved filter values, 6 adaptive_filtering (0 or 1),
+  // 7 speed_threshold, 8 sigma; any other index -1.
+  double get_filter_parameter(int index) const;
+  // The receiving socket, null until a port was bound.
+  socket::SOCKET_UDP_V3* get_socket() { return socket_.get(); }
+
   // The block's content (the scene writes the surrounding tags).
   void write(std::ostream& out) const;
   // Reads the fields up to "</automation>", which is left for the caller.
@@ -79,8 +100,14 @@ class automation {
   bool adaptive_filtering = false;
   double speed_threshold = 0.0;
   double sigma = 0.0;
+  double unsaved_filter_a = 0.0;  // not saved
+  double unsaved_filter_b = 0.0;  // not saved
   // Not saved: the receiver's live data.
   std::map<std::int32_t, automation_axis_state> axes;
+
+ private:
+  std::unique_ptr<socket::SOCKET_UDP_V3> socket_;
+  bool joined_group_ = false;
 };
 
 }  // namespace oxel::sg

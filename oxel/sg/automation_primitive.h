@@ -16,6 +16,9 @@ class automation_primitive : public primitive {
   std::int32_t type() const override { return automation_primitive_type; }
   bool is_type_of(std::int32_t t) const override { return t == automation_primitive_type; }
   bool is_mapping_surface() const override { return false; }
+  // The <automation_primitive> block around the <primitive> block.
+  std::ostream& save(std::ostream& out) const override;
+  std::istream& load(std::istream& in) override;
 
 };
 

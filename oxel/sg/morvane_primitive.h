@@ -21,6 +21,17 @@ class morvane_primitive : public primitive {
   using primitive::get_ps_items;
   std::vector<ps_item> get_ps_items(bool, bool) const override { return {}; }
   std::vector<ps_item> get_ps_items_world(bool, bool) const override { return {}; }
+  // The <morvane_primitive> block; the reader also takes the older
+  // <kalvex_object>, whose primitive tags stand in it directly.
+  std::ostream& save(std::ostream& out) const override;
+  std::istream& load(std::istream& in) override;
+
+  double grid_opacity = 0.0;
+  std::uint32_t grid_resolution = 10;
+  bool hide_rigid_points = false;
+  bool show_trackers_ids = true;
+  bool use_dynamic_rigid_points = false;
+  std::int32_t lfi = -1;  // the linked lighting fixture, -1 none
 };
 
 }  // namespace oxel::sg

@@ -17,7 +17,12 @@ class particle_system_primitive : public object {
   bool is_type_of(std::int32_t t) const override { return t == particle_system_type || t == default_object_type; }
   bool is_mapping_surface() const override { return false; }
 
-  // The class's own integer field (the graph it draws); -1 when made by the scene.
+  // The <particle_system_primitive> block around the object's block.
+  std::ostream& save(std::ostream& out) const override;
+  std::istream& load(std::istream& in) override;
+  std::int32_t get_ps_id() const { return graph_id; }
+
+  // The node graph whose particles it shows (saved as <ps_id>); -1 when made by the scene.
   std::int32_t graph_id = -1;
 };
 

@@ -11,6 +11,7 @@
 #include "oxel/gl/engine.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/sg/mesh_model.h"
+#include "oxel/sg/null_primitive.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
@@ -94,6 +95,33 @@ void draw_marker_text(const std::string& text, const vector3& p, const double mo
 }
 
 }  // namespace
+
+// ---- Null primitive ----
+
+void null_primitive::render(const render_options& /*options*/) {
+  glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glPointSize(4.0f);
+  glEnable(GL_BLEND);
+  double modelview[16];
+  double projection[16];
+  int viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const vector3 t = get_translation();
+  glColor4d(0.0, 1.0, 0.0, 1.0);
+  glBegin(GL_POINTS);
+  glVertex3d(t.x(), t.y(), t.z());
+  glEnd();
+  if (null_id > 0) {
+    glColor4d(0.4, 0.4, 1.0, 1.0);
+    push_window_projection(0, viewport[2], viewport[3], 0);
+    draw_marker_text(std::to_string(null_id), t, modelview, projection, viewport, 5.0, 20.0, false);
+    pop_window_projection();
+  }
+  glPopAttrib();
+}
 
 // ---- Mesh models ----
 

@@ -217,7 +217,13 @@ std::istream& projector::load(std::istream& in) {
       read(ml_iris, "</ml_iris>");
     } else if (token == "<bmn>") {
       const std::string name = block::read_text(in, "</bmn>", projector_source);
-      if (!name.empty()) body_model = singleton<device_model_library>::get_instance()->find(name, -1);
+      if (!name.empty()) {
+        device_model found = singleton<device_model_library>::get_instance()->find(name, -1);
+        // A body the catalogue does not hold keeps its name, so that saving
+        // again writes what was read.
+        if (found.model_name != name) found = {type_, name, body_model.model_file_name};
+        body_model = found;
+      }
     } else if (token == "<pda>") {
       read_array_data(in, array);
       block::expect_close(in, "</pda>", projector_source);

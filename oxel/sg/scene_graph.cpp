@@ -237,27 +237,6 @@ object* scene_graph::get_object_primitive(std::int32_t id) {
 
 std::vector<primitive*> scene_graph::get_primitive_list() { return root_primitive_.get_flattened(); }
 
-std::vector<primitive*> scene_graph::get_projection_primitives() {
-  std::vector<primitive*> out;
-  for (primitive* p : get_primitive_list())
-    if (p->is_type_of(projector_type)) out.push_back(p);
-  return out;
-}
-
-std::vector<primitive*> scene_graph::get_camera_primitives() {
-  std::vector<primitive*> out;
-  for (primitive* p : get_primitive_list())
-    if (p->is_type_of(camera_type)) out.push_back(p);
-  return out;
-}
-
-std::vector<primitive*> scene_graph::get_primitives_of_type(std::int32_t type) {
-  std::vector<primitive*> out;
-  for (primitive* p : get_primitive_list())
-    if (p->type() == type) out.push_back(p);
-  return out;
-}
-
 std::vector<int> scene_graph::get_virtual_camera_ids() {
   std::vector<int> out;
   for (primitive* p : get_primitive_list())
@@ -310,11 +289,6 @@ std::set<int> scene_graph::get_output_ids() {
       if (const auto* light = dynamic_cast<const virtual_camera*>(p))
         out.insert(static_cast<int>(light->light_channel));
   return out;
-}
-
-void scene_graph::update() {
-  update_needed_ = false;
-  sg_ui_.dispatch_queued_events();
 }
 
 std::vector<int> scene_graph::take_fx_primitives() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/math/quad.h"
 #include "oxel/notifier.h"
 #include "oxel/sg/automation.h"
 #include "oxel/sg/null_primitive.h"
@@ -62,10 +64,48 @@ class scene_graph : public notifier {
   object* get_object_primitive(std::int32_t id);
   // The cached flattened list of the primitives, pre-order.
   std::vector<primitive*> get_primitive_list();
-  std::vector<primitive*> get_projection_primitives();
+  // The primitives of the ids, in the order of the ids; absent ids skipped.
+  std::vector<primitive*> get_primitives(const std::vector<std::int32_t>& ids);
+  // The library model named as the primitive's model, or null.
+  mesh_model* get_primitive_model(std::int32_t id);
+  // World matrix (identity when absent), translation and scale (zero when absent).
+  matrix4 get_primitive_transform(std::int32_t id);
+  vector3 get_primitive_translation(std::int32_t id);
+  vector3 get_primitive_scale(std::int32_t id);
+  // The 3D object's coverage quad; an empty quad that is not valid otherwise.
+  math::quad get_object_coverage(std::int32_t id);
+  // The element at that position of the flattened list, or null.
+  primitive* get_primitive_at(int index);
+  std::vector<std::int32_t> get_primitive_ids();
+  std::vector<std::string> get_primitive_labels();
+  // Primitives whose model name equals the name exactly.
+  std::vector<primitive*> get_primitives_by_model_name(const std::string& name);
+  bool has_primitives_with_model_name(const std::string& name);
+  // Projectors, plus cameras and moving lights unless excluded, in tree order.
+  std::vector<primitive*> get_projection_primitives(bool exclude_cameras = true, bool exclude_moving_lights = true);
   std::vector<primitive*> get_camera_primitives();
-  // The primitives of that type (8: particle systems), in list order.
+  std::vector<primitive*> get_object_primitives();
+  std::vector<primitive*> get_led_processor_primitives();
+  // The primitives answering that type id (8: particle systems), in list order.
   std::vector<primitive*> get_primitives_of_type(std::int32_t type);
+  // 3D objects that are not decorative, and Morvane primitives.
+  std::vector<std::int32_t> get_surface_ids();
+  std::vector<std::int32_t> get_splitting_object_ids();
+  std::vector<std::string> get_splitting_object_labels();
+  std::vector<primitive*> get_selected_primitives();
+  std::vector<std::int32_t> get_selected_primitive_ids();
+  // The selected primitive when exactly one is selected, else null.
+  primitive* get_selected_primitive();
+  std::vector<primitive*> get_animation_selection();
+  // Moving lights of the light channel (-1: any); with only_lit, those whose
+  // intensity and one colour component are above 0.
+  std::vector<primitive*> get_moving_lights(int channel, bool only_lit);
+  // The projectors and LED processors through which the primitive is seen.
+  std::vector<primitive*> get_displays_showing(const primitive* shown);
+  // The ids a projector or LED processor shows; objects that follow their
+  // parent bring the parent's id.
+  std::vector<std::int32_t> get_visible_primitive_ids(std::int32_t id);
+  std::vector<primitive*> get_root_children();
   // The primitives of the virtual-camera family: ids and labels in list order.
   std::vector<int> get_virtual_camera_ids();
   std::vector<std::string> get_virtual_camera_labels();
@@ -84,7 +124,12 @@ class scene_graph : public notifier {
   // ---- Frame ----
   // Raised by mark_for_update, lowered by update.
   void mark_for_update() { update_needed_ = true; }
+  // One frame: preset transitions, opacity fades, stage automation, the
+  // dirty notification after a tree change, and the coverage when flagged.
   void update();
+  // Moves the primitive as its active automation records and the axes say.
+  static void apply_automation(primitive& p, const std::map<std::int32_t, automation_axis_state>& axes,
+                               int extrapolation, double latency_ms);
   bool needs_update() const { return update_needed_; }
   void set_coverage_dirty() { coverage_dirty_ = true; }
   bool is_coverage_dirty() const { return coverage_dirty_; }
@@ -109,6 +154,8 @@ class scene_graph : public notifier {
   std::istream& read_xml(std::istream& in);
 
   std::int32_t get_next_primitive_id() const { return next_primitive_id_; }
+  // The last read section held the presets' block.
+  bool has_read_presets() const { return presets_read_; }
   sg_animation_key_interface& get_scene_presets() { return sg_animation_key_interface_; }
   automation& get_automation() { return automation_; }
   const std::array<double, 3>& get_world_size() const { return world_size_; }
@@ -134,6 +181,7 @@ class scene_graph : public notifier {
  private:
   void register_in_presets(primitive& p);
   void read_legacy_list(std::istream& in);
+  void keep_unknown(std::istream& in, const std::string& token, std::streampos token_start);
   primitive* add_made(const std::shared_ptr<primitive>& made, primitive* parent);
 
   std::array<double, 3> world_size_{20.0, 20.0, 20.0};
@@ -141,6 +189,10 @@ class scene_graph : public notifier {
   std::int32_t next_primitive_id_ = 1;
   bool update_needed_ = false;
   std::int32_t legacy_size_ = 0;  // <sg_size> of an older file
+  // Blocks and tokens of a read <sg> section that the scene does not know,
+  // written back unchanged before its closing tag.
+  std::vector<std::string> unknown_blocks_;
+  bool presets_read_ = false;
 };
 
 }  // namespace oxel::sg

@@ -60,10 +60,11 @@ std::ostream& scene_graph::write_xml(std::ostream& out) {
   sg_ui_.write_data(out);
   out << "\n</sg_ui>\n";
   out << "\n<sg_animation_key_interface>\n";
-  sg_animation_key_interface_.write(out);
+  sg_animation_key_interface_.write_xml(out);
   out << "\n</sg_animation_key_interface>\n";
   out << "\n<next_ad_id>\n" << next_ad_id() << "\n</next_ad_id>\n";
   out << "\n<next_primitive_id>\n" << static_cast<std::uint32_t>(next_primitive_id_) << "\n</next_primitive_id>\n";
+  for (const std::string& block : unknown_blocks_) out << block << "\n";
   out << "</sg>\n";
   return out;
 }
@@ -78,9 +79,14 @@ std::istream& scene_graph::read_xml(std::istream& in) {
   }
   clear();
   legacy_size_ = 0;
+  unknown_blocks_.clear();
+  presets_read_ = false;
   bool counter_read = false;
   std::int32_t stored_counter = 1;
-  while (in >> token && token != "</sg>") {
+  while (true) {
+    in >> std::ws;
+    const std::streampos token_start = in.tellg();
+    if (!(in >> token) || token == "</sg>") break;
     if (token == "<root_primitive>") {
       root_primitive_.load(in);
       root_primitive_.set_id(0);
@@ -103,7 +109,9 @@ std::istream& scene_graph::read_xml(std::istream& in) {
       skip_to(in, "</sg_ui_view_control>");
       expect_close(in, "</sg_ui_view_control>");
     } else if (token == "<sg_animation_key_interface>") {
-      sg_animation_key_interface_.read(in);
+      sg_animation_key_interface_.read_xml(in);
+      presets_read_ = true;
+      skip_to(in, "</sg_animation_key_interface>");
       expect_close(in, "</sg_animation_key_interface>");
     } else if (token == "<next_ad_id>") {
       in >> next_ad_id();
@@ -119,6 +127,8 @@ std::istream& scene_graph::read_xml(std::istream& in) {
       legacy_size_ = size;
     } else if (token == "<sg_list>") {
       read_legacy_list(in);
+    } else {
+      keep_unknown(in, token, token_start);
     }
   }
   OXEL_ASSERT(token == ::std::string("</sg>"));
@@ -130,6 +140,29 @@ std::istream& scene_graph::read_xml(std::istream& in) {
   send_notification_text(this, "DIRTY_NOTIFICATION_MESSAGE");
   singleton<calibration::structured_light_auto_calibration>::get_instance()->refresh_panel();
   return in;
+}
+
+void scene_graph::keep_unknown(std::istream& in, const std::string& token, std::streampos token_start) {
+  const bool opens = token.size() > 2 && token.front() == '<' && token[1] != '/' && token.back() == '>';
+  if (!opens || token_start == std::streampos(-1)) {
+    unknown_blocks_.push_back(token);
+    return;
+  }
+  // The whole block up to its matching closing tag, nested ones counted.
+  const std::string close = "</" + token.substr(1);
+  int depth = 1;
+  std::string inner;
+  while (depth > 0 && in >> inner) {
+    if (inner == token) ++depth;
+    if (inner == close) --depth;
+  }
+  in.clear();
+  const std::streampos end = in.tellg();
+  if (end == std::streampos(-1)) return;
+  in.seekg(token_start);
+  std::string raw(static_cast<std::size_t>(end - token_start), '\0');
+  in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+  unknown_blocks_.push_back(raw);
 }
 
 void scene_graph::read_legacy_list(std::istream& in) {

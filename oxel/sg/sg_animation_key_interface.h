@@ -1,26 +1,56 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "oxel/blending/blending_interface.h"
+#include "oxel/blending/blending_parameters_data.h"
+#include "oxel/gl/texture.h"
+#include "oxel/math/vector.h"
+
 namespace oxel::sg {
 
 class scene_graph;
+class primitive;
+
+// The structured-light settings a preset keeps for one device: the
+// <slac_preset_data> block as read, written back unchanged.
+struct slac_preset_data {
+  std::string text = "<slac_preset_data>\n</slac_preset_data>\n";
+  bool operator==(const slac_preset_data&) const = default;
+  void write(std::ostream& out) const { out << text; }
+  // Takes the block from its opening tag through its closing tag; the stream
+  // goes back when the next token does not open it.
+  void read(std::istream& in);
+};
 
 // One entry of a scene preset: the state key (and fixture preset) that the
-// preset recalls for one primitive.
+// preset recalls for one primitive, with that state's blending parameters
+// and structured-light settings.
 class scene_animation_key_data {
  public:
   scene_animation_key_data(std::int32_t scene_graph_id, std::int32_t key_id, std::int32_t fixture_preset_id)
       : sg_id(scene_graph_id), primitive_animation_key_id(key_id), fix_preset_id(fixture_preset_id) {}
-  bool operator==(const scene_animation_key_data&) const = default;
+  // Equal saved fields (the run-time mask is not compared).
+  bool operator==(const scene_animation_key_data& other) const {
+    return sg_id == other.sg_id && primitive_animation_key_id == other.primitive_animation_key_id &&
+           fix_preset_id == other.fix_preset_id && bpd == other.bpd && spd == other.spd;
+  }
+
+  // The <sakd> block.
+  void write_xml(std::ostream& out) const;
+  void read_xml(std::istream& in);
 
   std::int32_t sg_id = -1;
   std::int32_t primitive_animation_key_id = -1;
   std::int32_t fix_preset_id = -1;
+  blending::blending_parameters_data bpd;
+  gl::texture_rectangle mask;  // the projector's blending mask in this preset; never saved
+  slac_preset_data spd;
 };
 
 // One scene preset: a name, an id and at most one entry per primitive.
@@ -30,11 +60,17 @@ class scene_state_key {
 
   // The first entry for that primitive, or null.
   scene_animation_key_data* find_entry(std::int32_t primitive_id);
+  slac_preset_data* find_slac_preset_data(std::int32_t primitive_id);
   // Appends a copy unless an entry for the same primitive exists.
   void add_entry(const scene_animation_key_data& entry);
   // Removes the first entry for that primitive.
   void remove_entry(std::int32_t primitive_id);
   const std::vector<scene_animation_key_data>& get_entries() const { return entries; }
+  std::vector<scene_animation_key_data>& get_entries() { return entries; }
+
+  // The <ssk> block; the reader also takes the older <ssk_data_iter> entries.
+  void write_xml(std::ostream& out) const;
+  void read_xml(std::istream& in);
 
   std::string name;
   std::int32_t id = -1;
@@ -43,18 +79,69 @@ class scene_state_key {
   std::vector<scene_animation_key_data> entries;
 };
 
-// The scene presets, in display order, and the current one. It starts with
-// one preset, "Scene Preset 0", current.
+// The move of one primitive towards a recalled state: devices fade their
+// level out, switch key while black and fade in; other primitives move
+// their pose and opacity smoothly.
+struct primitive_transition {
+  std::int32_t primitive_id = -1;
+  math::vector<3, double> start_translation{0.0, 0.0, 0.0};
+  math::vector<3, double> start_scale{0.0, 0.0, 0.0};
+  math::vector<3, double> start_rotation{0.0, 0.0, 0.0};
+  double start_axis_angle = 0.0;
+  double start_level = 0.0;
+  math::vector<3, double> target_translation{0.0, 0.0, 0.0};
+  math::vector<3, double> target_scale{0.0, 0.0, 0.0};
+  math::vector<3, double> target_rotation{0.0, 0.0, 0.0};
+  double target_axis_angle = 0.0;
+  double target_level = 0.0;
+  double start_time = 0.0;  // system milliseconds
+  double duration_1 = 0.0;  // seconds: fade-out, or the opacity duration
+  double duration_2 = 0.0;  // seconds: black
+  double duration_3 = 0.0;  // seconds: fade-in
+  std::int32_t target_key_id = -1;
+  std::int32_t target_fix_preset_id = -1;
+  bool switched = false;
+};
+
+// Cubic Hermite easing from a to b at x with the two tangents, clamped to 0..1.
+double smooth_step(double a, double b, double x, double m0, double m1);
+
+// The running transitions of the scene presets, stepped once per frame.
+class preset_transition_runner {
+ public:
+  void set_scene_graph(scene_graph* sg) { sg_ = sg; }
+  // Creates or restarts the primitive's transition towards the entry (or
+  // its current key); durations in seconds.
+  void start(primitive* p, const scene_animation_key_data* entry, double fade_out, double black, double fade_in);
+  void update();
+  // The device's switch to its target key and fixture preset.
+  void switch_key(primitive& p, primitive_transition& t);
+  // The last transition of that primitive, or null.
+  primitive_transition* find(std::int32_t primitive_id);
+  const std::vector<primitive_transition>& get_transitions() const { return transitions; }
+
+ private:
+  scene_graph* sg_ = nullptr;
+  double last_update = -1.0;
+  std::vector<primitive_transition> transitions;
+};
+
+// The scene presets, in display order, and the current one, with the
+// projector fade durations of a recall, the running transitions and the
+// blending part. It starts with one preset, "Scene Preset 0", current.
 class sg_animation_key_interface {
  public:
   sg_animation_key_interface();
 
-  // Adds a preset with the lowest free id (0 or more), a copy of the entries
-  // of the current preset; an empty name becomes "Scene Preset " and the id.
-  // The new preset becomes current and is returned.
+  // Adds a preset with the lowest free id (0 or more), a copy of the
+  // current preset (or, without one, of every primitive of the scene); an
+  // empty name becomes "Scene Preset " and the id. It becomes current.
   scene_state_key& add_scene_preset(const std::string& name);
   // A new preset (new id, made current) with the record's name and entries.
   scene_state_key& add_scene_preset_copy(const scene_state_key& record);
+  // Removes the preset; a current one hands over to its successor (or the
+  // previous one at the end); the list never stays empty.
+  void remove_scene_preset(std::int32_t preset_id);
   // Empties the list; the caller then adds presets.
   void clear_scene_presets() { presets.clear(); }
   scene_state_key* find_scene_preset(std::int32_t preset_id);
@@ -64,23 +151,73 @@ class sg_animation_key_interface {
   int get_scene_preset_count() const { return static_cast<int>(presets.size()); }
   // Adds to every preset an entry for the primitive and its current key.
   void register_primitive(std::int32_t primitive_id, std::int32_t current_key_id);
+  void register_primitive(scene_state_key* preset, primitive* p);
+  void register_primitives(scene_state_key* preset, const std::vector<primitive*>& list);
   void remove_primitive_from_presets(std::int32_t primitive_id);
+  // Drops from every preset the entries of primitives not in the scene.
+  void purge_missing_primitives();
+  // The current preset's entries in the scene's list order (absent ones dropped).
+  void sort_current_preset_entries();
+  // The blending parameters of a projector: its current fixture data's,
+  // else its entry's in the current preset; null otherwise.
+  blending::blending_parameters_data* get_blending_parameters(std::int32_t primitive_id);
+  // The devices (projectors, cameras, moving lights, LED processors) of the preset.
+  std::vector<primitive*> get_preset_devices(std::int32_t preset_id);
+  std::vector<primitive*> get_current_preset_devices() { return get_preset_devices(cur); }
+  slac_preset_data* get_current_slac_preset_data(std::int32_t primitive_id);
+  // Hands the scene and the current preset to the blending computation;
+  // with blending type 8 every projector's mask is then marked for update.
+  void compute_blending();
+  // When new masks are ready (or, with blending type 7, after computing)
+  // the projectors take the current preset's masks.
+  void update_mask_blending();
+  void upload_preset_masks();
+
+  // ---- Recall ----
+  // Moves every primitive of the preset to its stored state; cur follows.
+  void apply_scene_preset(std::int32_t preset_id);
+  // Starts the move of one primitive to the entry, or to its current key.
+  void apply_preset_entry(primitive* p, const scene_animation_key_data* entry);
+  // Stores the scene's current keys into the current preset (unless locked).
+  void save_current_scene_preset();
+  void save_scene_preset(scene_state_key* preset);
+  // Steps the running transitions (the scene update calls it each frame).
+  void update_transitions() { transitions.update(); }
+  preset_transition_runner& get_transitions() { return transitions; }
 
   // The scene the presets belong to (set once by the scene).
   void set_scene_graph(scene_graph* sg);
-  scene_graph* get_scene_graph() const { return scene_; }
-  // The presets' block inside <sg_animation_key_interface>; its records
-  // come with the presets' persistence, so the block is written empty and
-  // read up to the section's closing tag, which is left in the stream.
-  void write(std::ostream& out) const;
-  void read(std::istream& in);
+  scene_graph* get_scene_graph() const { return sg_; }
+  // The <spi> block.
+  void write_xml(std::ostream& out) const;
+  void read_xml(std::istream& in);
 
+  blending::blending_interface& get_blending() { return blending_part; }
+
+  std::string new_preset_name;
+  double pfod = 0.0;  // fade-out of projectors at recall, seconds
+  double pfid = 0.0;  // fade-in
+  double pbd = 0.0;   // black between them
+  std::int32_t ui_id_base = -1;
+  std::int32_t editor_id_base = -1;
   // Id of the current preset; may name none.
   std::int32_t cur = -1;
+  std::int32_t add_primitive_selection = -1;
+  std::int32_t reference_primitive_id = -1;
+  std::int32_t caci = 0;
+  bool auto_save_locked = false;
 
  private:
+  scene_graph* sg_ = nullptr;
   std::vector<scene_state_key> presets;
-  scene_graph* scene_ = nullptr;
+  preset_transition_runner transitions;
+  blending::blending_interface blending_part;
 };
+
+// The string id of the preset panels' items: "<selection> " and each
+// primitive id with a space, "</selection>\n", then the user data block.
+std::string make_selection_string(const std::vector<std::int32_t>& ids, const std::string& user_data);
+// The primitives named by such a text (absent ids skipped) and its user data.
+std::vector<primitive*> parse_selection(scene_graph& scene, const std::string& text, std::string& user_data);
 
 }  // namespace oxel::sg

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/cg/vertex_program.h"
@@ -10,6 +12,8 @@
 #include "oxel/gl/texture.h"
 
 namespace oxel::sg {
+
+class primitive;
 
 // The scene renderer's state that the scene itself touches: its shader
 // programs (not compiled until the renderer first draws), the depth-map
@@ -42,6 +46,11 @@ class sg_renderer {
     std::uint32_t height = 0;
     gl::texture_3d volume;
   };
+
+  // Resets the coverage quad of every 3D object (exact type 0), extends
+  // the quads of the splitting objects the projectors show, then grows
+  // every quad by 0.05. The projectors do not draw into the quads yet.
+  void compute_coverage(const std::vector<primitive*>& objects, const std::vector<primitive*>& projectors);
 
   // The scene's twelve programs in their fixed order.
   static constexpr int program_count = 12;

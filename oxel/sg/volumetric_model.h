@@ -16,6 +16,9 @@ class volumetric_model : public primitive {
   std::int32_t type() const override { return volumetric_model_type; }
   bool is_type_of(std::int32_t t) const override { return t == volumetric_model_type; }
   bool is_mapping_surface() const override { return false; }
+  // The <volumetric_model> block around the <primitive> block.
+  std::ostream& save(std::ostream& out) const override;
+  std::istream& load(std::istream& in) override;
 
 };
 

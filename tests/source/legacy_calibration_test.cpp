@@ -337,6 +337,51 @@ INSTANTIATE_TEST_SUITE_P(cases, older_calibration_broken, testing::ValuesIn(brok
 
 // A station whose older projector entry is read only on the first pass keeps
 // the output made then; the next output it makes takes a free id.
+TEST(older_calibration_load, a_scene_section_read_after_the_older_projectors_keeps_both) {
+  std::string scene_text;
+  {
+    oxel::sg::scene_graph made;
+    made.add_primitive("Projector", nullptr)->set_label("Stage");
+    made.get_scene_presets().get_scene_preset(0)->name = "Saved";
+    std::ostringstream out;
+    made.write_xml(out);
+    scene_text = "<scene_graph>\n" + out.str() + "</scene_graph>\n";
+  }
+  const std::string text =
+      project({station("SRV", projector_entry("P1", 2, {front}))},
+              presets_section({older_preset("Show A", 0, {{"SRV", 2, 7}})}) + scene_text, false);
+  Varelo::data data;
+  data.set_local_station("SRV");
+  oxel::test::log_capture log;
+  ASSERT_TRUE(load_text(data, text));
+  EXPECT_EQ(log.count(oxel::ERROR), 0);
+  oxel::sg::scene_graph& scene = data.get_scene_graph();
+  const std::vector<oxel::sg::primitive*> devices = scene.get_projection_primitives();
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[0]->get_label(), "Stage");
+  EXPECT_EQ(devices[1]->get_label(), "P1");
+  EXPECT_NE(devices[0]->get_id(), devices[1]->get_id());
+  EXPECT_EQ(data.find_varelo_data("SRV")->get_output(0)->linked_output, devices[1]->get_id());
+  oxel::sg::sg_animation_key_interface& presets = scene.get_scene_presets();
+  ASSERT_EQ(presets.get_scene_preset_count(), 2) << "the scene's presets, then the converted ones";
+  EXPECT_EQ(presets.get_scene_preset(0)->name, "Saved");
+  EXPECT_EQ(presets.get_scene_preset(1)->name, "Show A");
+  const oxel::sg::scene_animation_key_data* entry = presets.get_scene_preset(1)->find_entry(devices[1]->get_id());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(devices[1]->get_animation_keys().find_key(entry->primitive_animation_key_id)->name, "Front");
+
+  // Saved and read again, both stay.
+  std::ostringstream saved;
+  {
+    oxel::test::cout_capture quiet;
+    data.save(saved);
+  }
+  Varelo::data again;
+  again.set_local_station("SRV");
+  ASSERT_TRUE(load_text(again, saved.str()));
+  EXPECT_EQ(again.get_scene_graph().get_projection_primitives().size(), 2u);
+}
+
 TEST(older_calibration_load, next_output_id_stays_free_when_the_second_reading_stops_early) {
   const std::string text =
       "\n<data>\n<varelo_data_map_list>\n<varelo_data_map_list_iter>\n<key>\nS\n<\n<varelo_data>\n<varelo_data>\n<\n"

@@ -456,13 +456,13 @@ TEST_F(support_archive_test, show_only_import_through_the_file_dialog) {
   b.set_local_station("B-SRV");
   b.get_section("show_interface").set_text("\n<show_interface>\nB show\n</show_interface>\n");
   b.get_section("data_cue_interface").set_text("\n<cue_interface> B </cue_interface>\n");
-  b.get_section("scene_graph").set_text("\n<sg> B </sg>\n");
+  b.get_scene_graph().add_primitive("B.obj", nullptr);
   {
     std::ofstream out(folder.file("b.vrx"));
     b.save(out);
   }
   Varelo::data& a = model->get_data();
-  a.get_section("scene_graph").set_text("\n<sg> A </sg>\n");
+  a.get_scene_graph().add_primitive("A.obj", nullptr);
   a.add_station("OTHER");
   a.set_selected_varelo("OTHER");
 
@@ -479,7 +479,8 @@ TEST_F(support_archive_test, show_only_import_through_the_file_dialog) {
   send(varelo_model::import_show_dialog_item, 0, folder.file("b.vrx"), 0, true);
   EXPECT_EQ(a.get_section("show_interface").get_text(), "\n<show_interface>\nB show\n</show_interface>\n");
   EXPECT_EQ(a.get_section("data_cue_interface").get_text(), "\n<cue_interface> B </cue_interface>\n");
-  EXPECT_EQ(a.get_section("scene_graph").get_text(), "\n<sg> A </sg>\n");
+  ASSERT_EQ(a.get_scene_graph().get_primitive_list().size(), 1u) << "the scene is not imported";
+  EXPECT_EQ(a.get_scene_graph().get_primitive_list()[0]->get_model_name(), "A.obj");
   EXPECT_EQ(a.get_selected_varelo(), "OTHER");
   EXPECT_EQ(a.find_varelo_data("B-SRV"), nullptr);
 

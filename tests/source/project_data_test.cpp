@@ -14,6 +14,8 @@
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media_system.h"
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
@@ -116,6 +118,64 @@ std::string station_b_entry(int counter, int id1, int id2, int id3) {
   return map_entry(b, "B-SRV");
 }
 
+// The labels of the project's scene, in list order.
+std::string scene_labels(Varelo::data& p) {
+  std::string out;
+  for (const oxel::sg::primitive* prim : p.get_scene_graph().get_primitive_list())
+    out += (out.empty() ? "" : ",") + prim->get_label();
+  return out;
+}
+
+// A scene section holding every primitive kind with keys, views, a
+// calibration point, a fixture preset, an LED quad and presets, and a block
+// that the scene does not know, which it keeps. Made once: its automation
+// records take their ids from the process-wide counter.
+std::string make_scene_section_text();
+std::string scene_section_text() {
+  static const std::string text = make_scene_section_text();
+  return text;
+}
+std::string make_scene_section_text() {
+  oxel::sg::scene_graph scene;
+  for (const char* name : {"wall.obj", "Virtual Camera", "Projector", "Camera", "Moving Light", "LED Processor", "Null",
+                           "Volumetric_FX", "Automation"})
+    scene.add_primitive(name, nullptr);
+  for (const std::int32_t type : {oxel::sg::particle_system_type, oxel::sg::morvane_primitive_type})
+    scene.add_primitive_tree(scene.create_primitive(type, "extra"), true);
+  oxel::sg::primitive* wall = scene.get_primitive(1);
+  wall->get_animation_keys().add_key("open");
+  wall->set_translation({1.5, 2.0, -3.25}, true);
+  oxel::sg::primitive* device = scene.get_primitive(3);
+  auto* key = device->get_current_projector_key();
+  key->add_view().add_visibility_id(1);
+  key->add_fix_data()->pan = 0.5;
+  oxel::calibration::calibration_3d_interface& calibration = key->get_views()[0].get_calib_interface();
+  calibration.add_point();
+  calibration.set_current_point_3d({0.1, 0.2, 0.3});
+  calibration.set_current_point_active(true, {10.0, 20.0, 1.0});
+  oxel::sg::primitive* processor = scene.get_primitive(6);
+  oxel::sg::primitive_animation_key_set& led_keys = processor->get_animation_keys();
+  led_keys.clear();
+  led_keys.key_type = oxel::sg::key_led_processor;
+  led_keys.add_key("");
+  auto& led = static_cast<oxel::sg::led_processor_animation_key&>(*led_keys.get_current_key());
+  led.add_primitive_id(1);
+  led.add_quad(nullptr)->prim = 1;
+  scene.get_scene_presets().add_scene_preset("second look");
+  scene.get_scene_presets().pfod = 1.5;
+  std::ostringstream made;
+  scene.write_xml(made);
+  // As the program writes it after reading it (an empty texture name reads as "default").
+  std::istringstream in(made.str());
+  oxel::sg::scene_graph reread;
+  reread.read_xml(in);
+  std::ostringstream out;
+  reread.write_xml(out);
+  std::string sg = out.str();
+  sg.insert(sg.rfind("</sg>"), "<scene_graph> x </scene_graph>\n");
+  return "<scene_graph>\n" + sg + "</scene_graph>\n";
+}
+
 // Every section with content: the held sections with blank lines, odd
 // spacing and nested tags of their own name.
 std::string golden_project(int counter, int id1, int id2, int id3) {
@@ -135,7 +195,7 @@ std::string golden_project(int counter, int id1, int id2, int id3) {
          "<data_cue_interface>\n<cue_interface> 3 \t 4\n</cue_interface>\n</data_cue_interface>\n" +
          "<slac_v2>\n\n\n<slac>   </slac>\n</slac_v2>\n" +
          "<mappings>\n" + mappings_element() + "\n</mappings>\n" +
-         "<scene_graph>\n<sg>\n<scene_graph> x </scene_graph>\n</sg>\n</scene_graph>\n" +
+         scene_section_text() +
          "<media_input_manager>\n<input_device_manager> 2\n<media_input_manager> x </media_input_manager>\n"
          "</input_device_manager>\n</media_input_manager>\n" + "<undo_manager>\n" +
          undo_section() + "\n</undo_manager>\n" + "<morvane_master>\n\n</morvane_master>\n" +
@@ -509,14 +569,14 @@ TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) 
   oxel::test::temp_folder folder;
   const auto texts = [](Varelo::data& p) {
     return p.get_section("show_interface").get_text() + "|" + p.get_section("data_cue_interface").get_text() + "|" +
-           p.get_section("data_cc_interface").get_text() + "|" + p.get_section("scene_graph").get_text() + "|" +
+           p.get_section("data_cc_interface").get_text() + "|" + scene_labels(p) + "|" +
            p.get_section("slac_v2").get_text();
   };
   const auto fill = [](Varelo::data& p, const std::string& who) {
     p.get_section("show_interface").set_text("\n<show_interface>\n" + who + " show\n</show_interface>\n");
     p.get_section("data_cue_interface").set_text("\n<cue_interface> " + who + " </cue_interface>\n");
     p.get_section("data_cc_interface").set_text("\n<cc> " + who + " </cc>\n");
-    p.get_section("scene_graph").set_text("\n<sg> " + who + " </sg>\n");
+    p.get_scene_graph().add_primitive(who + ".obj", nullptr);
     p.get_section("slac_v2").set_text("\n<slac> " + who + " </slac>\n");
   };
   Varelo::data b;
@@ -540,15 +600,15 @@ TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) 
     std::string error_output;
   };
   const std::string a_texts = "\n<show_interface>\nA show\n</show_interface>\n|\n<cue_interface> A </cue_interface>\n|"
-                              "\n<cc> A </cc>\n|\n<sg> A </sg>\n|\n<slac> A </slac>\n";
+                              "\n<cc> A </cc>\n|A.obj|\n<slac> A </slac>\n";
   const import_case cases[] = {
       {"whole_file", b_path,
        "\n<show_interface>\nB show\n</show_interface>\n|\n<cue_interface> B </cue_interface>\n|\n<cc> B </cc>\n|"
-       "\n<sg> A </sg>\n|\n<slac> A </slac>\n",
+       "A.obj|\n<slac> A </slac>\n",
        ""},
       {"no_show_section", no_show_path,
        "\n<show_interface>\nA show\n</show_interface>\n|\n<cue_interface> B </cue_interface>\n|\n<cc> B </cc>\n|"
-       "\n<sg> A </sg>\n|\n<slac> A </slac>\n",
+       "A.obj|\n<slac> A </slac>\n",
        ""},
       {"cancelled_dialog", "", a_texts, ""},
       {"missing_file", folder.file("gone.vrx"), a_texts, "error: \nunable to find file : " + folder.file("gone.vrx") + "\n"},

@@ -19,6 +19,7 @@
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/shadow/shadow_interface.h"
 #include "oxel/shadow/shadow_manager.h"
 #include "oxel/show/clip_kind.h"
@@ -54,7 +55,6 @@ const std::vector<std::pair<std::string, std::string>>& held_sections() {
       {"data_cue_interface", "\n<cue_interface> 3 \t 4\n</cue_interface>\n"},
       {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
       {"slac_v2", "\n\n<slac>   </slac>\n"},
-      {"scene_graph", "\n<sg>\n<scene_graph> x </scene_graph>\n</sg>\n"},
       {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
   return sections;
 }
@@ -108,6 +108,31 @@ oxel::media::media content_item(const std::string& project, const std::string& n
   return item;
 }
 
+// A scene with a projector that has a second key and a fixture preset, an
+// object, two presets, and a block of a later version that the scene keeps.
+void fill_scene(oxel::sg::scene_graph& scene) {
+  scene.add_primitive("screen.obj", nullptr)->set_label("main screen");
+  oxel::sg::primitive* device = scene.add_primitive("Projector", nullptr);
+  device->get_animation_keys().add_key("wide");
+  device->get_current_projector_key()->add_fix_data()->tilt = 0.25;
+  scene.get_scene_presets().add_scene_preset("finale");
+  scene.get_scene_presets().pfod = 2.0;
+  std::ostringstream out;
+  scene.write_xml(out);
+  std::string text = out.str();
+  text.insert(text.rfind("</sg>"), "<later_block> 1 <inner> 2 </inner> </later_block>\n");
+  std::istringstream in(text);
+  scene.read_xml(in);
+}
+
+// The <scene_graph> section of a project text, tags included; empty when absent.
+std::string scene_section_of(const std::string& text) {
+  const auto from = text.find("<scene_graph>");
+  const auto to = text.find("</scene_graph>\n", from);
+  if (from == std::string::npos || to == std::string::npos) return "";
+  return text.substr(from, to + 15 - from);
+}
+
 // Writes "config/default_save" of the project folder: a 25 fps show with a
 // named sequence, one library item, one I/O mapping and the held sections;
 // and its recorded input, one custom shadow, with a line after its end that
@@ -146,6 +171,7 @@ void write_project(const std::string& project) {
     mapping.local_event.string_id = mapping_string_id;
     oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->add_mapping(mapping);
     for (const auto& [tag, text] : held_sections()) model.get_data().get_section(tag).set_text(text);
+    fill_scene(model.get_data().get_scene_graph());
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
   }
@@ -196,6 +222,9 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
   if (HasFatalFailure()) return;
   const std::string saved = project() + "/config/default_save";
   const std::string shadow_file = project() + "/config/Shadow/save.shadow";
+  const std::string written_scene = scene_section_of(file_text(saved + ".vrx"));
+  ASSERT_NE(written_scene.find("<later_block> 1 <inner> 2 </inner> </later_block>"), std::string::npos);
+  ASSERT_NE(written_scene.find("finale"), std::string::npos);
 
   // The first run loads the test's project, the second the one the first saved.
   for (int run = 0; run < 2; ++run) {
@@ -237,6 +266,8 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
     EXPECT_LT(text.find(mapping_string_id, mappings), text.find("</mappings>", mappings));
     for (const auto& [tag, held] : held_sections())
       EXPECT_NE(text.find("<" + tag + ">" + held + "</" + tag + ">\n"), std::string::npos) << tag;
+    // The program read the scene and wrote it again as it was, the block it does not know included.
+    EXPECT_EQ(scene_section_of(text), written_scene);
     // The stacked effect was made by its extra name, saved under its own, with its settings as read.
     EXPECT_NE(text.find(std::string("<fx_name>\ncurtain_fx\n</fx_name>")), std::string::npos);
     EXPECT_EQ(text.find("curtain_fx_2"), std::string::npos);

@@ -126,9 +126,11 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
       {"data_cue_interface", "\n<cue_interface> 3 \t 4\n</cue_interface>\n"},
       {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
       {"slac_v2", "\n\n<slac>   </slac>\n"},
-      {"scene_graph", "\n<sg>\n<scene_graph> x </scene_graph>\n</sg>\n"},
       {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
   for (const auto& [tag, text] : held) data.get_section(tag).set_text(text);
+  // The scene, with a second preset.
+  data.get_scene_graph().add_primitive("Projector", nullptr)->set_label("left projector");
+  data.get_scene_graph().get_scene_presets().add_scene_preset("finale");
 
   oxel::test::cout_capture quiet;
   ASSERT_TRUE(model->save(base()));
@@ -146,6 +148,11 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
   EXPECT_EQ(shadows().get_shadow(1, oxel::shadow::shadow_manager::custom_key)->lbl, "rehearsal");
   EXPECT_EQ(model->get_shadow_interface().get_engine().get_tracker_id_offset(), 12);
   for (const auto& [tag, text] : held) EXPECT_EQ(model->get_data().get_section(tag).get_text(), text) << tag;
+  oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
+  ASSERT_EQ(scene.get_projection_primitives().size(), 1u);
+  EXPECT_EQ(scene.get_projection_primitives()[0]->get_label(), "left projector");
+  ASSERT_EQ(scene.get_scene_presets().get_scene_preset_count(), 2);
+  EXPECT_EQ(scene.get_scene_presets().get_scene_preset(1)->name, "finale");
 
   // Saved again, the project text is the same: nothing was lost on the way.
   ASSERT_TRUE(model->save(folder.file("config/again")));

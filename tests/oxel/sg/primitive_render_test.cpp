@@ -276,3 +276,49 @@ TEST_F(primitive_render, the_single_primitive_render_draws_by_id_and_restores_it
 
 }  // namespace
 }  // namespace oxel::sg
+
+namespace oxel::sg {
+namespace {
+
+// Counts the lit pixels of the box (bottom-left origin, ends included).
+int lit_pixels(int x0, int y0, int x1, int y1) {
+  int lit = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const gl::test::rgba p = gl::test::read_pixel(x, y);
+      if (p[0] + p[1] + p[2] > 0) ++lit;
+    }
+  return lit;
+}
+
+TEST_F(primitive_render, a_null_primitive_draws_its_green_point_and_its_id_right_of_and_below_it) {
+  struct row {
+    std::int32_t id;
+    double z;
+    bool text;
+    const char* what;
+  };
+  const row rows[] = {{-1, 0.0, false, "a new null primitive: only the point"},
+                      {5, 0.0, true, "the id 5 as text"},
+                      {5, -150.0, false, "behind the camera: no text"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    null_primitive n("n");
+    n.null_id = r.id;
+    n.set_translation({20.0, 50.0, r.z}, false);
+    glEnable(GL_DEPTH_TEST);
+    n.render(render_options());
+    if (r.z == 0.0) EXPECT_EQ(read_pixel(20, 50), (rgba{0, 255, 0, 255}));
+    // The text's box: right of the point and below it, away from the point itself.
+    EXPECT_EQ(lit_pixels(24, 14, 60, 40) > 0, r.text);
+    EXPECT_EQ(lit_pixels(0, 0, 15, 63), 0) << "nothing left of the point";
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE) << "the states are kept";
+    EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+  }
+}
+
+}  // namespace
+}  // namespace oxel::sg

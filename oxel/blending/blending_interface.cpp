@@ -1,0 +1,150 @@
+#include "oxel/blending/blending_interface.h"
+
+#include <string>
+
+#include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_xml.h"
+#include "oxel/xml_utils.h"
+
+namespace oxel::blending {
+
+namespace {
+constexpr const char* source = "oxel/blending/blending_interface";
+}  // namespace
+
+void blending_options::write(std::ostream& out) const {
+  out << "<blending_options>\n"
+      << "<preset_mix_time> " << sg::xml::finite(preset_mix_time) << " </preset_mix_time>\n"
+      << "<mask_width> " << mask_width << " </mask_width>\n"
+      << "<mask_height> " << mask_height << " </mask_height>\n"
+      << " <blending_blur> " << sg::xml::finite(blending_blur) << " </blending_blur>\n"
+      << " <blending_zone_size> " << sg::xml::finite(blending_zone_size) << " </blending_zone_size>\n"
+      << " <enable_blending> " << (enable_blending ? 1 : 0) << " </enable_blending>\n"
+      << "<blending_type> " << blending_type << " </blending_type>\n"
+      << "<show_blending_debug> " << (show_blending_debug ? 1 : 0) << " </show_blending_debug>\n"
+      << "</blending_options>\n";
+}
+
+void blending_options::read(std::istream& in) {
+  if (!xml_utils::read_open_tag(in, "blending_options")) return;
+  std::string token;
+  while (in >> token && token != "</blending_options>") {
+    if (token == "<preset_mix_time>") {
+      in >> preset_mix_time;
+      sg::xml::expect_close(in, "</preset_mix_time>", source);
+    } else if (token == "<mask_width>") {
+      in >> mask_width;
+      sg::xml::expect_close(in, "</mask_width>", source);
+    } else if (token == "<mask_height>") {
+      in >> mask_height;
+      sg::xml::expect_close(in, "</mask_height>", source);
+    } else if (token == "<blending_blur>") {
+      in >> blending_blur;
+      sg::xml::expect_close(in, "</blending_blur>", source);
+    } else if (token == "<blending_zone_size>") {
+      in >> blending_zone_size;
+      sg::xml::expect_close(in, "</blending_zone_size>", source);
+    } else if (token == "<enable_blending>") {
+      in >> enable_blending;
+      sg::xml::expect_close(in, "</enable_blending>", source);
+    } else if (token == "<blending_type>") {
+      in >> blending_type;
+      sg::xml::expect_close(in, "</blending_type>", source);
+    } else if (token == "<show_blending_debug>") {
+      in >> show_blending_debug;
+      sg::xml::expect_close(in, "</show_blending_debug>", source);
+    }
+  }
+  sg::xml::check_close(token, "</blending_options>", source);
+}
+
+bool blending_interface::is_result_ready() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return ready_ && !computing_;
+}
+
+void blending_interface::set_result_ready(bool ready) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  ready_ = ready;
+}
+
+void blending_interface::set_computing(bool computing) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  computing_ = computing;
+}
+
+void blending_interface::set_masks(std::vector<projector_mask> masks) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  masks_ = std::move(masks);
+}
+
+projector_mask blending_interface::find_mask(std::int32_t primitive_id) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const projector_mask& m : masks_)
+    if (m.primitive_id == primitive_id) return m;
+  projector_mask unit;
+  unit.primitive_id = primitive_id;
+  return unit;
+}
+
+void blending_interface::reset_masks() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  masks_.clear();
+}
+
+void blending_interface::read_bi(std::istream& in) {
+  if (!xml_utils::read_open_tag(in, "bi")) return;
+  std::string token;
+  while (in >> token && token != "</bi>") {
+    if (token == "<bo>") {
+      options.read(in);
+      sg::xml::expect_close(in, "</bo>", source);
+    }
+  }
+  sg::xml::check_close(token, "</bi>", source);
+}
+
+void blending_interface::upload_masks(sg::scene_graph& scene, sg::scene_state_key* preset) {
+  set_result_ready(false);
+  if (preset == nullptr) return;
+  for (sg::primitive* p : scene.get_projection_primitives(true, true)) {
+    auto* device = dynamic_cast<sg::projector*>(p);
+    if (device == nullptr) continue;
+    if (!is_projector_blended(scene, *p) || options.blending_type == 7) {
+      device->mask_texture = gl::texture_rectangle();
+      continue;
+    }
+    sg::scene_animation_key_data* entry = preset->find_entry(p->get_id());
+    if (entry == nullptr) continue;  // keeps its mask
+    const projector_mask mask = find_mask(p->get_id());
+    entry->mask = gl::texture_rectangle();
+    entry->mask.create(mask.width, mask.height, mask.values.data(), GL_LUMINANCE, GL_RGBA32F, GL_FLOAT, false);
+    device->mask_texture = entry->mask;
+  }
+}
+
+bool is_projector_blended(sg::scene_graph& scene, sg::primitive& projector) {
+  sg::projector_animation_key* key = projector.get_current_projector_key();
+  if (key == nullptr) return false;
+  std::vector<std::int32_t> seen;
+  const sg::fix_data* preset = key->fix_id >= 0 ? key->get_current_fix_data() : nullptr;
+  if (preset != nullptr) {
+    for (const sg::visibility_entry& v : preset->visibility_list)
+      if (!v.blocker) seen.push_back(v.id);
+  } else {
+    for (const sg::view_control& view : key->get_views())
+      for (const std::int32_t id : view.get_visibility_ids(false)) seen.push_back(id);
+  }
+  for (const std::int32_t id : seen) {
+    const auto* surface = dynamic_cast<const sg::object*>(scene.get_primitive(id));
+    if (surface == nullptr || surface->type() != sg::default_object_type) continue;
+    const std::uint32_t mode = surface->get_blend_mode();
+    if (mode == sg::blending_use_in_blending || mode == sg::blending_blender || mode == sg::blending_shadow_projection)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace oxel::blending

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <vector>
+
+namespace oxel::sg {
+class scene_graph;
+class primitive;
+class scene_state_key;
+}  // namespace oxel::sg
+
+namespace oxel::blending {
+
+// How the projector blending is computed: the <blending_options> record.
+struct blending_options {
+  bool unsaved_flag = false;
+  bool enable_blending = true;
+  bool show_blending_debug = false;
+  std::int32_t mask_width = 512;
+  std::int32_t mask_height = 512;
+  std::set<int> gpu_types{6, 7, 8};  // not saved
+  std::int32_t blending_type = 7;
+  double preset_mix_time = 0.0;
+  double blending_blur = 0.0;
+  double blending_zone_size = 0.0;
+
+  void write(std::ostream& out) const;
+  // Reads the record; when the next token does not open it the stream goes
+  // back and nothing changes. Absent tags keep their values.
+  void read(std::istream& in);
+};
+
+// One projector's computed mask: one float per pixel, rows from the bottom.
+struct projector_mask {
+  std::int32_t primitive_id = -1;
+  std::int32_t width = 1;
+  std::int32_t height = 1;
+  std::vector<float> values{1.0f};
+};
+
+// The blending part of the scene presets: its options, the masks the last
+// computation left and the flag that says they are new.
+class blending_interface {
+ public:
+  blending_options options;
+
+  // New masks wait to be handed to the projectors (and none is computing).
+  bool is_result_ready() const;
+  void set_result_ready(bool ready);
+  void set_computing(bool computing);
+  // Replaces the stored masks (the computation's result).
+  void set_masks(std::vector<projector_mask> masks);
+  // A copy of the first stored mask of the primitive, or a 1 x 1 mask of 1.0.
+  projector_mask find_mask(std::int32_t primitive_id) const;
+  // Empties the stored masks.
+  void reset_masks();
+
+  // Runs the mask computation of the blending types (installed by the area
+  // that computes masks; without one nothing is computed).
+  using compute_function = std::function<void(blending_interface&, sg::scene_graph&, sg::scene_state_key*)>;
+  void set_compute_function(compute_function compute) { compute_ = std::move(compute); }
+  void compute(sg::scene_graph& scene, sg::scene_state_key* preset) {
+    if (compute_) compute_(*this, scene, preset);
+  }
+  // Gives each blended projector the preset entry's mask (a float texture
+  // made from the stored mask) and releases the others'; clears the ready
+  // flag. With blending type 7 every projector's mask is released.
+  void upload_masks(sg::scene_graph& scene, sg::scene_state_key* preset);
+
+  // Reads the <bi> block (its options); the stream goes back when the next
+  // token does not open it.
+  void read_bi(std::istream& in);
+
+ private:
+  mutable std::mutex mutex_;
+  bool ready_ = false;
+  bool computing_ = false;
+  std::vector<projector_mask> masks_;
+  compute_function compute_;
+};
+
+// True when the projector's current projector key sees (not as a blocker)
+// at least one 3D object that takes part in the blending (blend mode 0, 2
+// or 4): the fixture preset's list when the key has a fixture, else its views'.
+bool is_projector_blended(sg::scene_graph& scene, sg::primitive& projector);
+
+}  // namespace oxel::blending

@@ -1,0 +1,37 @@
+// Fuzz entry point of the scene's <sg> section: any bytes read as the
+// section must neither crash nor hang, and whatever was read is written as
+// one <sg> section that reads again without handing out an id twice.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "oxel/sg/scene_graph.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  oxel::fuzz::silence_log();
+  static std::ostringstream console;
+  console.str("");
+  std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
+  {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    {
+      oxel::sg::scene_graph scene;
+      std::istringstream in(text);
+      scene.read_xml(in);
+      std::ostringstream out;
+      scene.write_xml(out);
+      const std::string written = out.str();
+      if (written.rfind("<sg>\n", 0) != 0) std::abort();
+      oxel::sg::scene_graph again;
+      std::istringstream back(written);
+      again.read_xml(back);
+      if (again.get_next_primitive_id() < scene.get_next_primitive_id()) std::abort();
+    }
+  }
+  std::cout.rdbuf(previous);
+  return 0;
+}

@@ -1,0 +1,192 @@
+// The scene's per-frame update: fades, dirty notification, stage automation
+// and the coverage step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "oxel/notification_listener.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/timing/clock.h"
+
+namespace oxel::sg {
+namespace {
+
+class scene_listener : public notification_listener {
+ public:
+  scene_listener() : notification_listener("SCENE_GRAPH") {}
+  ~scene_listener() override { unsubscribe(); }
+  void on_notification(const notifier*, const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+// Drives the millisecond clock of the scene by hand.
+class fake_clock {
+ public:
+  fake_clock() {
+    timing::set_time_source([this] { return now_ms * 1000.0; });
+  }
+  ~fake_clock() { timing::set_time_source({}); }
+  double now_ms = 100000.0;
+};
+
+TEST(scene_update, a_fade_of_duration_zero_ends_on_the_first_update_and_dirties_the_depth_maps) {
+  fake_clock clock;
+  scene_graph scene;
+  primitive* p = scene.add_primitive("wall.obj", nullptr);
+  scene.update();
+  scene.sg_renderer_.depth_maps_dirty = false;
+  p->set_fade_duration(0);
+  p->start_fade(0.25, timing::get_system_time_ms_64());
+  scene.update();
+  EXPECT_DOUBLE_EQ(p->get_opacity(), 0.25);
+  EXPECT_FALSE(p->is_fading());
+  EXPECT_TRUE(scene.sg_renderer_.depth_maps_dirty);
+  scene.sg_renderer_.depth_maps_dirty = false;
+  scene.update();
+  EXPECT_FALSE(scene.sg_renderer_.depth_maps_dirty) << "no fade ran";
+}
+
+TEST(scene_update, a_fade_runs_linearly_over_its_duration) {
+  fake_clock clock;
+  scene_graph scene;
+  primitive* p = scene.add_primitive("wall.obj", nullptr);
+  p->set_fade_duration(1000);
+  p->start_fade(0.0, timing::get_system_time_ms_64());
+  clock.now_ms += 250;
+  scene.update();
+  EXPECT_NEAR(p->get_opacity(), 0.75, 1e-9);
+  clock.now_ms += 750;
+  scene.update();
+  EXPECT_DOUBLE_EQ(p->get_opacity(), 0.0);
+  EXPECT_FALSE(p->is_fading());
+}
+
+TEST(scene_update, the_dirty_notification_goes_out_once_and_only_after_a_change) {
+  scene_graph scene;
+  scene_listener listener;
+  scene.add_primitive("wall.obj", nullptr);
+  scene.add_primitive("Null", nullptr);
+  scene.update();
+  EXPECT_EQ(listener.texts, (std::vector<std::string>{"DIRTY_NOTIFICATION_MESSAGE"}));
+  scene.update();
+  scene.update();
+  EXPECT_EQ(listener.texts.size(), 1u) << "nothing changed since";
+  scene.remove_primitive(2);
+  scene.update();
+  EXPECT_EQ(listener.texts.size(), 2u);
+  for (const primitive* p : scene.get_primitive_list()) EXPECT_FALSE(p->is_dirty());
+}
+
+TEST(scene_update, the_coverage_step_clears_its_flag_without_active_projectors) {
+  scene_graph scene;
+  auto* screen = dynamic_cast<object*>(scene.add_primitive("wall.obj", nullptr));
+  ASSERT_NE(screen, nullptr);
+  screen->coverage_quad = math::quad::make_unit();
+  scene.set_coverage_dirty();
+  scene.update();
+  EXPECT_FALSE(scene.is_coverage_dirty());
+  EXPECT_FALSE(scene.get_object_coverage(screen->get_id()).is_valid()) << "reset, and nothing covered it";
+  screen->coverage_quad = math::quad::make_unit();
+  scene.update();
+  EXPECT_TRUE(scene.get_object_coverage(screen->get_id()).is_valid()) << "runs only when flagged";
+}
+
+automation_data record(int axis_id, int axis, double s1, double s2, double a1, double a2, bool clamp) {
+  automation_data d;
+  d.id = axis_id;
+  d.axis = axis;
+  d.src_v1 = s1;
+  d.src_v2 = s2;
+  d.axis_v1 = a1;
+  d.axis_v2 = a2;
+  d.clamp_enable = clamp;
+  return d;
+}
+
+TEST(scene_update, automation_values_map_from_the_source_to_the_target_range) {
+  struct row {
+    double s1, s2, a1, a2;
+    bool clamp;
+    double v, expected;
+    const char* what;
+  };
+  const row rows[] = {
+      {0, 10, 100, 200, false, 5, 150, "inside"},
+      {0, 10, 100, 200, false, 20, 300, "beyond the range without clamp"},
+      {0, 10, 100, 200, true, 20, 200, "clamped"},
+      {10, 0, 100, 200, true, 12, 100, "reversed range clamps to 10"},
+      {3, 3, 7, 9, false, 50, 7, "equal source ends give axis_v1"},
+  };
+  for (const row& r : rows) {
+    EXPECT_DOUBLE_EQ(map_automation_value(record(1, 0, r.s1, r.s2, r.a1, r.a2, r.clamp), r.v), r.expected) << r.what;
+  }
+}
+
+TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active) {
+  scene_graph scene;
+  primitive* p = scene.add_primitive("Null", nullptr);
+  p->add_default_automation_data();
+  automation_data* d = p->get_automation_data(0);
+  ASSERT_NE(d, nullptr);
+  *d = record(4, 1, 0, 1, 0, 10, false);
+  automation_axis_state state;
+  state.position = 0.5;
+  scene.get_automation().set_axis(4, state);
+  for (int i = 0; i < 3; ++i) scene.update();
+  EXPECT_EQ(p->get_translation(), (vector3{0.0, 0.0, 0.0})) << "receiver inactive";
+  {
+    const std::lock_guard<std::mutex> lock(scene.get_automation().mutex);
+    scene.get_automation().active = true;
+  }
+  scene.update();
+  EXPECT_DOUBLE_EQ(p->get_translation()[1], 5.0);
+  d->active = false;
+  state.position = 1.0;
+  scene.get_automation().set_axis(4, state);
+  scene.update();
+  EXPECT_DOUBLE_EQ(p->get_translation()[1], 5.0) << "an inactive record moves nothing";
+}
+
+TEST(scene_update, automation_axes_select_the_pose_component) {
+  const std::map<std::int32_t, automation_axis_state> axes = {{2, automation_axis_state{}}};
+  struct row {
+    int axis;
+    vector3 t, r;
+    double a;
+  };
+  const row rows[] = {
+      {0, {4, 0, 0}, {0, 0, 0}, 0}, {1, {0, 4, 0}, {0, 0, 0}, 0}, {2, {0, 0, 4}, {0, 0, 0}, 0},
+      {3, {0, 0, 0}, {0, 0, 0}, 4}, {4, {0, 0, 0}, {4, 0, 0}, 0}, {5, {0, 0, 0}, {0, 4, 0}, 0},
+      {6, {0, 0, 0}, {0, 0, 4}, 0}, {12, {0, 0, 0}, {0, 0, 0}, 0},
+  };
+  for (const row& r : rows) {
+    scene_graph scene;
+    primitive* p = scene.add_primitive("Null", nullptr);
+    p->add_default_automation_data();
+    *p->get_automation_data(0) = record(2, r.axis, 0, 1, 4, 4, false);
+    scene_graph::apply_automation(*p, axes, 0, 0.0);
+    EXPECT_EQ(p->get_translation(), r.t) << r.axis;
+    EXPECT_EQ(p->get_rotation(), r.r) << r.axis;
+    EXPECT_DOUBLE_EQ(p->get_axis_rotation_angle(), r.a) << r.axis;
+  }
+}
+
+TEST(scene_update, automation_axis_seven_turns_the_model_centre_about_x) {
+  scene_graph scene;
+  primitive* p = scene.add_primitive("Null", nullptr);
+  p->set_tco({0.0, -1.0, 0.0});  // no model: centre 0, so d = (0, 1, 0)
+  p->add_default_automation_data();
+  *p->get_automation_data(0) = record(2, 7, 0, 1, 90, 90, false);
+  scene_graph::apply_automation(*p, {{2, automation_axis_state{}}}, 0, 0.0);
+  const double h = 90 * 3.1416 / 180;
+  EXPECT_NEAR(p->get_translation()[1], std::cos(h) - 1.0, 1e-12);
+  EXPECT_NEAR(p->get_translation()[1], -1.0, 1e-4);
+  EXPECT_NEAR(p->get_translation()[2], 1.0, 1e-4);
+  EXPECT_NE(p->get_translation()[1], std::cos(M_PI / 2) - 1.0) << "the 3.1416 constant, not pi";
+}
+
+}  // namespace
+}  // namespace oxel::sg

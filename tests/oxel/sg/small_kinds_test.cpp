@@ -1,0 +1,193 @@
+// The LED processor and the stage-automation receiver's operations.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "oxel/sg/automation_primitive.h"
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/morvane_primitive.h"
+#include "oxel/sg/particle_system_primitive.h"
+#include "oxel/sg/volumetric_model.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/socket/socket_udp.h"
+
+namespace oxel::sg {
+namespace {
+
+TEST(led_processor, a_new_processor_has_its_raster_defaults_and_one_led_key) {
+  scene_graph scene;
+  auto* processor = dynamic_cast<led_processor*>(scene.add_primitive("LED Processor", nullptr));
+  ASSERT_NE(processor, nullptr);
+  EXPECT_DOUBLE_EQ(processor->out_w, 1920.0);
+  EXPECT_DOUBLE_EQ(processor->out_h, 1080.0);
+  EXPECT_DOUBLE_EQ(processor->w_off, 0.0);
+  EXPECT_DOUBLE_EQ(processor->h_off, 0.0);
+  EXPECT_DOUBLE_EQ(processor->brightness, 0.0);
+  EXPECT_DOUBLE_EQ(processor->contrast, 1.0);
+  EXPECT_TRUE(processor->calib_view);
+  EXPECT_EQ(processor->coordinate_mode, 1);
+  const primitive_animation_key_set& keys = processor->get_animation_keys();
+  EXPECT_EQ(keys.key_type, key_led_processor);
+  ASSERT_EQ(keys.get_key_count(), 1);
+  EXPECT_EQ(processor->get_current_key()->get_key_type(), key_led_processor);
+}
+
+TEST(led_processor, its_block_keeps_the_seven_fields_and_not_the_coordinate_mode) {
+  led_processor written("proc");
+  written.out_w = 640;
+  written.out_h = 360;
+  written.w_off = 12.5;
+  written.h_off = -4;
+  written.calib_view = false;
+  written.brightness = 0.25;
+  written.contrast = 0.75;
+  written.set_label("west wall");
+  written.coordinate_mode = 0;
+  std::ostringstream out;
+  written.save(out);
+  EXPECT_EQ(out.str().rfind("<led_processor>\n<vc_object>\n<primitive>", 0), 0u);
+
+  led_processor read("x");
+  read.coordinate_mode = 1;
+  std::istringstream in(out.str() + "after");
+  read.load(in);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "after");
+  EXPECT_DOUBLE_EQ(read.out_w, 640);
+  EXPECT_DOUBLE_EQ(read.out_h, 360);
+  EXPECT_DOUBLE_EQ(read.w_off, 12.5);
+  EXPECT_DOUBLE_EQ(read.h_off, -4);
+  EXPECT_FALSE(read.calib_view);
+  EXPECT_DOUBLE_EQ(read.brightness, 0.25);
+  EXPECT_DOUBLE_EQ(read.contrast, 0.75);
+  EXPECT_EQ(read.get_label(), "west wall");
+  EXPECT_EQ(read.coordinate_mode, 1);
+
+  // A block with only the base keeps the defaults; another block is left alone.
+  std::ostringstream base;
+  led_processor("y").write_primitive_block(base);
+  led_processor bare("z");
+  std::istringstream only_base("<led_processor> <vc_object> " + base.str() + " </vc_object> </led_processor>");
+  bare.load(only_base);
+  EXPECT_DOUBLE_EQ(bare.out_w, 1920.0);
+  EXPECT_TRUE(bare.calib_view);
+  std::istringstream other("<projector> </projector>");
+  bare.load(other);
+  EXPECT_EQ(other.tellg(), std::streampos(0));
+}
+
+TEST(small_kinds, each_kind_keeps_its_class_and_fields_through_the_scene_section) {
+  scene_graph scene;
+  auto ps = std::dynamic_pointer_cast<particle_system_primitive>(scene.create_primitive(particle_system_type, "ps"));
+  ps->graph_id = 8;
+  ps->display_mode = display_led_surface;
+  scene.add_primitive_tree(ps, true);
+  auto morvane = std::dynamic_pointer_cast<morvane_primitive>(scene.create_primitive(morvane_primitive_type, "m"));
+  morvane->grid_opacity = 0.5;
+  morvane->grid_resolution = 12;
+  morvane->hide_rigid_points = true;
+  morvane->show_trackers_ids = false;
+  morvane->use_dynamic_rigid_points = true;
+  morvane->lfi = 3;
+  scene.add_primitive_tree(morvane, true);
+  scene.add_primitive("Volumetric_FX", nullptr)->set_label("haze");
+  scene.add_primitive("Automation", nullptr)->set_label("truss");
+  std::ostringstream out;
+  scene.write_xml(out);
+  for (const char* block : {"<particle_system_primitive>\n<base>\n<object_2>", "<morvane_primitive>\n<base>\n",
+                            "<volumetric_model>\n<vol_object>\n", "<automation_primitive>\n<base>\n"})
+    EXPECT_NE(out.str().find(block), std::string::npos) << block;
+
+  scene_graph read;
+  std::istringstream in(out.str());
+  read.read_xml(in);
+  ASSERT_EQ(read.get_primitive_list().size(), 4u);
+  const auto* ps_read = dynamic_cast<particle_system_primitive*>(read.get_primitive(1));
+  ASSERT_NE(ps_read, nullptr);
+  EXPECT_EQ(ps_read->get_ps_id(), 8);
+  EXPECT_EQ(ps_read->get_display_mode(), display_led_surface);
+  EXPECT_TRUE(ps_read->is_type_of(default_object_type));
+  const auto* m = dynamic_cast<morvane_primitive*>(read.get_primitive(2));
+  ASSERT_NE(m, nullptr);
+  EXPECT_DOUBLE_EQ(m->grid_opacity, 0.5);
+  EXPECT_EQ(m->grid_resolution, 12u);
+  EXPECT_TRUE(m->hide_rigid_points);
+  EXPECT_FALSE(m->show_trackers_ids);
+  EXPECT_TRUE(m->use_dynamic_rigid_points);
+  EXPECT_EQ(m->lfi, 3);
+  EXPECT_NE(dynamic_cast<volumetric_model*>(read.get_primitive(3)), nullptr);
+  EXPECT_EQ(read.get_primitive(3)->get_label(), "haze");
+  EXPECT_NE(dynamic_cast<automation_primitive*>(read.get_primitive(4)), nullptr);
+  EXPECT_EQ(read.get_primitive(4)->get_label(), "truss");
+  // Once read, the text stays the same (an empty texture name reads as "default").
+  std::ostringstream again;
+  read.write_xml(again);
+  scene_graph third;
+  std::istringstream in_again(again.str());
+  third.read_xml(in_again);
+  std::ostringstream third_text;
+  third.write_xml(third_text);
+  EXPECT_TRUE(third_text.str() == again.str());
+}
+
+TEST(small_kinds, an_older_kalvex_block_loads_a_morvane_primitive_from_its_primitive_tags) {
+  morvane_primitive m("m");
+  std::istringstream in("<kalvex_object>\n<label>\nrig\n</label>\n<translation_abs>\n1 2 3\n</translation_abs>\n"
+                        "</kalvex_object>\nafter");
+  m.load(in);
+  EXPECT_EQ(m.get_label(), "rig");
+  EXPECT_EQ(m.get_translation(), (vector3{1.0, 2.0, 3.0}));
+  EXPECT_EQ(m.grid_resolution, 10u) << "its own fields keep their defaults";
+  EXPECT_TRUE(m.show_trackers_ids);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "after");
+}
+
+TEST(automation_receiver, filter_parameters_by_index) {
+  automation receiver;
+  receiver.pos_filter = 1;
+  receiver.pos_treshold = 2;
+  receiver.update_rate = 3;
+  receiver.update_rate_treshold = 4;
+  receiver.unsaved_filter_a = 5;
+  receiver.unsaved_filter_b = 6;
+  receiver.adaptive_filtering = true;
+  receiver.speed_threshold = 8;
+  receiver.sigma = 9;
+  const double expected[] = {1, 2, 3, 4, 5, 6, 1, 8, 9, -1, -1};
+  for (int i = 0; i < 11; ++i) EXPECT_DOUBLE_EQ(receiver.get_filter_parameter(i), expected[i]) << i;
+  EXPECT_DOUBLE_EQ(receiver.get_filter_parameter(-1), -1.0);
+  receiver.set_extrapolation(2);
+  EXPECT_EQ(receiver.get_extrapolation(), 2);
+}
+
+TEST(automation_receiver, mode_15_binds_nothing_and_other_modes_receive_on_their_port) {
+  automation receiver;
+  receiver.set_port(4321);
+  EXPECT_EQ(receiver.get_port(), 4321);
+  EXPECT_EQ(receiver.get_socket(), nullptr) << "mode 15 opens no socket";
+
+  receiver.mode = 0;
+  receiver.set_port(0);
+  ASSERT_NE(receiver.get_socket(), nullptr);
+  const int bound = receiver.get_socket()->get_bound_port();
+  ASSERT_GT(bound, 0);
+  socket::SOCKET_UDP_V3 sender(0);
+  ASSERT_GT(sender.send_string("axis 7 90", bound, "127.0.0.1"), 0);
+  std::string received;
+  for (int tries = 0; tries < 200 && received.empty(); ++tries) {
+    if (receiver.get_socket()->receive(received, bound, "", socket::SOCKET_UDP_V3::max_datagram_size, "") <= 0) {
+      received.clear();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  EXPECT_EQ(received, "axis 7 90");
+}
+
+}  // namespace
+}  // namespace oxel::sg
