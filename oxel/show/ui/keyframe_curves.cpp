@@ -51,28 +51,7 @@ keyframe_editor::curves keyframe_editor::build_curves() const {
 }
 
 bool keyframe_editor::pick_curve_point(const curves& placed, int x, int y, curve_pick& out) {
-  double best = 50.0;
-  bool taken = false;
-  const auto test = [&](double px, double py, std::int64_t id, int index, int part, bool selected) {
-    const double dx = px - x;
-    const double dy = py - y;
-    const double d = dx * dx + dy * dy;
-    if (d >= best) return;
-    best = d;
-    taken = true;
-    out = {id, index, part, selected};
-  };
-  for (const auto& [id, points] : placed)
-    for (std::size_t j = 0; j < points.size(); ++j) {
-      const curve_point& p = points[j];
-      const int index = static_cast<int>(j);
-      if (p.selected && p.has_handles) {
-        if (j > 0) test(p.in_raw_x, p.in_raw_y, id, index, 1, p.selected);
-        if (j + 1 < points.size()) test(p.out_raw_x, p.out_raw_y, id, index, 2, p.selected);
-      }
-      test(p.x, p.y, id, index, 0, p.selected);
-    }
-  return taken;
+  return oglui::pick_keyframe_point(placed, x, y, out);
 }
 
 }  // namespace oxel::show
