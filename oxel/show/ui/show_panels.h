@@ -27,6 +27,7 @@ struct graph_user_token;
 
 namespace oxel::oglui {
 class container;
+class keyframe_editor_widget;
 class contextual_menu;
 struct event;
 class item;
@@ -298,6 +299,12 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   // animated parameter whose curve is shown (only `parameter_filter` unless
   // it is -1), a point per keyframe.
   curves build_curves() const;
+  // The graph's share of the per-frame refresh: the sequence's duration as
+  // its time span; with a selected clip, the clip's frames, the displayed
+  // value range of parameter `current` (0 to 1 without one), the curves of
+  // `build_curves` and `current` as the highlighted parameter; without one,
+  // no curves. Nothing without a current sequence.
+  void refresh_graph(oglui::keyframe_editor_widget& graph, std::int64_t current) const;
   // On curves placed in pixels: the key or selected handle end nearest the
   // pointer (x, y) closer than about 7 pixels (squared distance below 50);
   // handles are tried before their key, earlier candidates win ties. False

@@ -87,13 +87,9 @@ keyframe_curves keyframe_editor_widget::placed_curves() const {
   const double w = get_width();
   const double h = get_height();
   const double span_f = span_frames();
-  const double range = value_max - value_min;
   const auto px = [&](double frames) { return span_f > 0.0 ? (clip_start + frames) / span_f * w : 0.0; };
-  const auto py = [&](double value) {
-    if (range <= 0.0) return h / 2.0;
-    const double low = value_min - 0.05 * range;
-    return h - (value - low) / (1.1 * range) * h;
-  };
+  // The records' values are fractions of the value range.
+  const auto py = [&](double fraction) { return h - (fraction + 0.05) / 1.1 * h; };
   // A handle's drawn end: toward its placed end, 50 pixels from the key.
   const auto handle_end = [](double kx, double ky, double hx, double hy, double& ex, double& ey) {
     const double dx = hx - kx;

@@ -32,7 +32,9 @@ class time_regions_widget;
 // 2 the release after a move, 17 a rubber band, 8 a middle-button pan and
 // 26 a zoom (wheel step, or a right-button drag of more than 10 pixels).
 // Time runs left to right over `span`; values bottom to top over the value
-// range with a margin of 5 % of the range above and below.
+// range with a margin of 5 % of the range above and below. The records hold
+// their values as fractions of that range (0 its minimum, 1 its maximum);
+// the range itself gives the labels.
 class keyframe_editor_widget : public item {
  public:
   keyframe_editor_widget(const std::string& name, int id) : item(name, id) {}
