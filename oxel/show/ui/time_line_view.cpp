@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "oxel/assert.h"
 #include "oxel/gl/engine.h"
@@ -427,10 +428,10 @@ void time_line::destroy_window() {
 
 void time_line::rebuild_rows() {
   if (timeline_widget == nullptr) return;
-  timeline_widget->clear_rows();
   show_data* data = get_show_data();
   sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
   if (s == nullptr) {
+    timeline_widget->clear_rows();
     update_widget_sizes();
     return;
   }
@@ -447,6 +448,8 @@ void time_line::rebuild_rows() {
     timeline_widget->extra_snap_positions.push_back((selected->start + selected->duration).to_frames());
   }
   if (time_bar != nullptr) time_bar->set_max_time_frame(s->duration);
+  // The rows are built whole, then replace the clip area's rows at once.
+  std::vector<oglui::layer_widget*> rows;
   int row_number = 0;
   for (sub_sequence* screen : s->sub_sequences) {
     if (screen == nullptr) continue;
@@ -462,7 +465,7 @@ void time_line::rebuild_rows() {
         row->label_shown = true;
         row->set_label(screen->name);
       }
-      timeline_widget->add_item(row);
+      rows.push_back(row);
       for (std::size_t i = 0; i < row_layer->containers.size(); ++i) {
         const layer_container& clip = *row_layer->containers[i];
         auto* block = new oglui::layer_clip_item(clip.name, ui_id_base + clip_offset + clip.id, clip.selected);
@@ -477,9 +480,11 @@ void time_line::rebuild_rows() {
       }
     }
   }
-  // The play head is drawn over the rows.
+  // The play head stays (the new rows replace every other child) and is
+  // drawn over the rows.
+  if (play_head != nullptr) timeline_widget->remove_item(play_head, false);
+  timeline_widget->set_layers(rows);
   if (play_head != nullptr) {
-    timeline_widget->remove_item(play_head, false);
     timeline_widget->add_item(play_head);
     play_head->set_position_policy(0);
   }
