@@ -308,13 +308,25 @@ void time_line::update_widget_sizes() {
 
   const std::vector<oglui::layer_widget*> rows = timeline_widget->get_rows();
   const int width = std::max(static_cast<int>(whole), 1);
+  // Rows take the show's layer height, master rows its master layer height.
+  const show_data* data = get_show_data();
+  const auto height_of = [data](const oglui::layer_widget& row) {
+    if (data == nullptr) return row_height;
+    const int height = row.label_shown ? data->si_master_layer_height : data->si_layer_height;
+    return height > 0 ? height : row_height;
+  };
+  int rows_height = 0;
+  for (const oglui::layer_widget* row : rows) rows_height += height_of(*row);
   timeline_widget->set_position(left - static_cast<int>(whole * low), y);
-  timeline_widget->set_size(width, std::max(static_cast<int>(rows.size()) * row_height, row_height));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    rows[i]->set_position_policy(0);
-    rows[i]->set_position(0, static_cast<int>(i) * row_height);
-    rows[i]->set_size(width, row_height);
-    rows[i]->set_duration(timeline_widget->show_duration);
+  timeline_widget->set_size(width, std::max(rows_height, row_height));
+  int top = 0;
+  for (oglui::layer_widget* row : rows) {
+    const int height = height_of(*row);
+    row->set_position_policy(0);
+    row->set_position(0, top);
+    row->set_size(width, height);
+    row->set_duration(timeline_widget->show_duration);
+    top += height;
   }
   if (play_head != nullptr) play_head->set_size(2, timeline_widget->get_height());
 
