@@ -307,6 +307,7 @@ TEST_F(time_line_view_test, a_row_on_its_own_clock_moves_its_marker_and_the_wave
   // end at B + 4 + 12 + 20 + 20 + 40 = B + 96, which leaves 300 - 4 - (B + 100)
   // below; 160 pixels leave 56 - B, so the panel moves up by 64 + B.
   data->si_layer_height = 20;
+  data->si_master_layer_height = 20;
   timeline.update_widget_sizes();
   ASSERT_NE(timeline.wave_view, nullptr);
   const int bar = timeline.window->get_bar_size().y();
