@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -1616,4 +1617,215 @@ TEST_F(program, a_plug_in_effect_from_the_plugins_folder_draws_in_an_fx_stack_cl
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find("cannot be loaded"), std::string::npos) << result.output;
+}
+
+namespace {
+
+// The clips of a project's timeline, in frames.
+struct timeline_clip {
+  std::int64_t start = 0;
+  std::int64_t duration = 0;
+};
+
+// A project whose show's one layer holds two FX Stack clips in colours of
+// their own: "first" over the show's first quarter, "second" over its third
+// quarter. Returns the show's duration in frames (0 when it failed).
+std::int64_t write_two_clip_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  if (!platform::window::init_video()) return 0;
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  std::int64_t duration = 0;
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sequence* s = show.get_sequence_interface().get_current_sequence();
+    duration = s->duration.to_frames();
+    oxel::show::sub_sequence* root = s->sub_sequences.front();
+    oxel::show::layer* row = root->add_layer(false);
+    const struct {
+      const char* name;
+      std::int64_t start;
+      oxel::show::clip_color colour;
+    } clips[] = {{"first", 0, {0.9, 0.2, 0.2, 1.0}}, {"second", duration / 2, {0.2, 0.2, 0.9, 1.0}}};
+    for (const auto& c : clips) {
+      oxel::timing::time start;
+      start.from_frames(c.start);
+      auto clip = row->create_container(row->id, start, oxel::show::clip_kind_fx_stack);
+      clip->duration.from_frames(duration / 4);
+      clip->name = c.name;
+      clip->state.cc_v2 = c.colour;
+    }
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    if (!model.save(project + "/config/default_save")) duration = 0;
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+  return duration;
+}
+
+// The clips of a saved show by name.
+std::map<std::string, timeline_clip> saved_clips(const std::string& text) {
+  std::map<std::string, timeline_clip> clips;
+  const auto value_after = [&](const std::string& tag, std::size_t from) {
+    const std::size_t at = text.find(tag, from);
+    return at == std::string::npos ? std::string() : text.substr(at + tag.size(), text.find("</", at) - at - tag.size());
+  };
+  for (std::size_t at = text.find("<lc_v4>"); at != std::string::npos; at = text.find("<lc_v4>", at + 1)) {
+    timeline_clip clip;
+    clip.start = std::stoll(value_after("<ti>", at));
+    clip.duration = std::stoll(value_after("<du>", at));
+    std::string name = value_after("<na>", at);
+    name.erase(0, name.find_first_not_of(" \n"));
+    name.erase(name.find_last_not_of(" \n") + 1);
+    clips[name] = clip;
+  }
+  return clips;
+}
+
+// The box of the pixels within 2 levels of any of `colours`; -1s when none.
+std::array<int, 4> colours_box(const std::vector<std::uint8_t>& rgb, int width,
+                               const std::vector<std::array<int, 3>>& colours) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  for (const auto& colour : colours) {
+    const auto one = colour_box(rgb, width, colour);
+    if (one[0] < 0) continue;
+    box = box[0] < 0 ? one
+                     : std::array<int, 4>{std::min(box[0], one[0]), std::min(box[1], one[1]),
+                                          std::max(box[2], one[2]), std::max(box[3], one[3])};
+  }
+  return box;
+}
+
+}  // namespace
+
+// The timeline's clip area answers the pointer: a press on a clip selects it,
+// a drag moves it along its layer, Ctrl+Z puts it back, Delete (confirmed with
+// Enter) removes the selected clip, and the show saved at the end holds what
+// was done. With VARELO_TEST_SHOT set the last screen is written there (PPM).
+TEST_F(program, the_timeline_clip_area_selects_moves_undoes_and_deletes_clips_with_the_pointer) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::int64_t duration = write_two_clip_project(project());
+  ASSERT_GT(duration, 0);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  // Each block in its colour, and lighter while selected.
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
+  const std::vector<std::array<int, 3>> second{{51, 51, 229}, {102, 102, 255}};
+  // The Timeline window opens in the screen's top left corner, within this.
+  constexpr int seen_width = 1280;
+  constexpr int seen_height = 720;
+  const auto look_for = [&](const std::vector<std::array<int, 3>>& colours, const auto& done) {
+    std::array<int, 4> box{-1, -1, -1, -1};
+    for (int look = 0; look < 40; ++look) {
+      process->collect(250);
+      box = colours_box(x.capture(0, 0, seen_width, seen_height), seen_width, colours);
+      if (done(box)) break;
+    }
+    return box;
+  };
+  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  // The Logs window, brought up by the start-up's warnings, may cover part of
+  // the timeline: Alt+L puts it to the front, then hides it. Both clips are
+  // as long, so both show whole when their blocks are as wide.
+  std::array<int, 4> at_rest{-1, -1, -1, -1};
+  std::array<int, 4> second_at_rest = at_rest;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    at_rest = look_for(first, shown);
+    second_at_rest = look_for(second, shown);
+    if (at_rest[0] >= 0 && second_at_rest[0] >= 0 &&
+        std::abs((at_rest[2] - at_rest[0]) - (second_at_rest[2] - second_at_rest[0])) <= 3)
+      break;
+  }
+  if (at_rest[0] < 0 || second_at_rest[0] < 0) {
+    if (const char* shot = std::getenv("VARELO_TEST_SHOT"))
+      x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
+  }
+  const int width = at_rest[2] - at_rest[0];
+  EXPECT_GT(width, 40);
+  EXPECT_NEAR(second_at_rest[2] - second_at_rest[0], width, 3);
+  EXPECT_NEAR(second_at_rest[1], at_rest[1], 1) << "both clips on one row";
+  // Near the blocks' top: the row's lower part may be covered by the panel below.
+  const int cy = at_rest[1] + 3;
+  // Out of the way of the blocks (their highlight under the pointer).
+  const auto rest_pointer = [&] { x.send_pointer(window, at_rest[0] + 5, at_rest[3] + 200, 1, 1); };
+
+  // A press in the middle of the first clip and a drag of 80 pixels to the
+  // right in four steps: the clip moves by as much.
+  const int drag = 80;
+  const int cx = (at_rest[0] + at_rest[2]) / 2;
+  x.send_pointer(window, cx, cy, 1, 0);
+  for (int step = 1; step <= 4; ++step) x.send_pointer(window, cx + step * drag / 4, cy, 1, 1);
+  x.send_pointer(window, cx + drag, cy, 1, 2);
+  rest_pointer();
+  const auto moved = look_for(first, [&](const std::array<int, 4>& box) { return box[0] > at_rest[0] + drag / 2; });
+  EXPECT_NEAR(moved[0], at_rest[0] + drag, 3);
+  EXPECT_NEAR(moved[2] - moved[0], width, 2);
+  // The moved clip is drawn selected: its lighter colour, not its own.
+  const int moved_width = std::max(moved[2] - moved[0] + 1, 1);
+  const int moved_height = std::max(moved[3] - moved[1] + 1, 1);
+  const auto moved_block = x.capture(moved[0], moved[1], moved_width, moved_height);
+  EXPECT_GE(colour_box(moved_block, moved_width, first[1])[0], 0) << "the moved clip is selected";
+  EXPECT_LT(colour_box(moved_block, moved_width, first[0])[0], 0) << "the moved clip is selected";
+
+  // Undo puts it back.
+  x.send_chord(window, {"Control_L"}, "z");
+  const auto undone = look_for(first, [&](const std::array<int, 4>& box) { return box[0] == at_rest[0]; });
+  EXPECT_EQ(undone[0], at_rest[0]);
+  EXPECT_EQ(undone[2], at_rest[2]);
+
+  // A click selects the second clip; Delete asks, Enter deletes it.
+  const int sx = (second_at_rest[0] + second_at_rest[2]) / 2;
+  x.send_pointer(window, sx, cy, 1, 0);
+  x.send_pointer(window, sx, cy, 1, 2);
+  rest_pointer();
+  const auto picked = look_for(second, [&](const std::array<int, 4>&) {
+    const auto pixel = x.capture(sx, cy, 1, 1);
+    return colour_box(pixel, 1, second[1])[0] == 0;
+  });
+  const auto seen = x.capture(sx, cy, 1, 1);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(colour_box(seen, 1, second[1])[0], 0)
+      << "the clicked clip is selected; seen " << int(seen[0]) << "," << int(seen[1]) << "," << int(seen[2]);
+  EXPECT_EQ(picked[0], second_at_rest[0]) << "a click does not move the clip";
+  x.send_chord(window, {}, "Delete");
+  process->collect(500);
+  x.send_chord(window, {}, "Return");
+  const auto gone = look_for(second, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_LT(gone[0], 0) << "the second clip is still drawn";
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+
+  std::ifstream in(project() + "/config/default_save.vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto clips = saved_clips(text);
+  EXPECT_EQ(clips.count("second"), 0u) << text;
+  ASSERT_EQ(clips.count("first"), 1u) << text;
+  EXPECT_EQ(clips.at("first").start, 0);
+  EXPECT_EQ(clips.at("first").duration, duration / 4);
 }

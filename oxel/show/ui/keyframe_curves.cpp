@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/ui/show_panels.h"
@@ -50,29 +52,31 @@ keyframe_editor::curves keyframe_editor::build_curves() const {
   return result;
 }
 
+void keyframe_editor::refresh_graph(oglui::keyframe_editor_widget& graph, std::int64_t current) const {
+  if (get_show_data() == nullptr) return;
+  const sequence* s = get_show_data()->sequence_iface.get_current_sequence(true);
+  if (s == nullptr) return;
+  graph.span = s->duration;
+  const auto clip = get_show_data()->sequence_iface.get_selected_container(true);
+  if (!clip) {
+    graph.clear_curves();
+    return;
+  }
+  graph.clip_start = clip->start.to_frames();
+  graph.clip_end = graph.clip_start + (clip->duration.to_frames() > 0 ? clip->duration : s->duration).to_frames();
+  graph.value_min = 0.0;
+  graph.value_max = 1.0;
+  if (const parameter_entry* state = clip->find_parameter_state(current);
+      state != nullptr && state->value_max != state->value_min) {
+    graph.value_min = (state->value_min + state->display_offset) * state->display_scale;
+    graph.value_max = (state->value_max + state->display_offset) * state->display_scale;
+  }
+  graph.keyframes = build_curves();
+  graph.current_parameter = current;
+}
+
 bool keyframe_editor::pick_curve_point(const curves& placed, int x, int y, curve_pick& out) {
-  double best = 50.0;
-  bool taken = false;
-  const auto test = [&](double px, double py, std::int64_t id, int index, int part, bool selected) {
-    const double dx = px - x;
-    const double dy = py - y;
-    const double d = dx * dx + dy * dy;
-    if (d >= best) return;
-    best = d;
-    taken = true;
-    out = {id, index, part, selected};
-  };
-  for (const auto& [id, points] : placed)
-    for (std::size_t j = 0; j < points.size(); ++j) {
-      const curve_point& p = points[j];
-      const int index = static_cast<int>(j);
-      if (p.selected && p.has_handles) {
-        if (j > 0) test(p.in_raw_x, p.in_raw_y, id, index, 1, p.selected);
-        if (j + 1 < points.size()) test(p.out_raw_x, p.out_raw_y, id, index, 2, p.selected);
-      }
-      test(p.x, p.y, id, index, 0, p.selected);
-    }
-  return taken;
+  return oglui::pick_keyframe_point(placed, x, y, out);
 }
 
 }  // namespace oxel::show

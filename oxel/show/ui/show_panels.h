@@ -12,6 +12,7 @@
 #include "oxel/date_time.h"
 #include "oxel/gl/render_target.h"
 #include "oxel/gl/texture.h"
+#include "oxel/gl/ui/oglui/keyframe_points.h"
 #include "oxel/graph/graph_interface.h"
 #include "oxel/show/ui/render_job.h"
 #include "oxel/show/show_file_dialog.h"
@@ -26,6 +27,7 @@ struct graph_user_token;
 
 namespace oxel::oglui {
 class container;
+class keyframe_editor_widget;
 class contextual_menu;
 struct event;
 class item;
@@ -264,27 +266,8 @@ struct keyframe_editor_view {
 // its values. Nothing without a panel.
 void layout_keyframe_editor_panel(const keyframe_editor_view& view);
 
-// One keyframe as the keyframe editor draws it: x in frames, y scaled to
-// the parameter's range, the two handles in the same units, the handles in
-// raw units (frames, value; the editor's widget replaces them by the drawn
-// handle ends).
-struct curve_point {
-  double x = 0.0;
-  double y = 0.0;
-  double in_x = 0.0;
-  double in_y = 0.0;
-  double out_x = 0.0;
-  double out_y = 0.0;
-  double in_raw_x = 0.0;
-  double in_raw_y = 0.0;
-  double out_raw_x = 0.0;
-  double out_raw_y = 0.0;
-  double angle = 3.141592653589793;
-  bool selected = false;
-  int interpolation_type = 0;
-  int index = -1;
-  bool has_handles = false;
-};
+// One keyframe as the keyframe editor draws it (the toolkit's record).
+using curve_point = oglui::keyframe_point;
 
 // The curve widget's geometry (keyframe_curves.cpp): its size in pixels,
 // the show time across its width in frames, the frame offset added to every
@@ -305,14 +288,7 @@ struct curve_view_rect {
   double y1 = 0.0;
 };
 
-// What the pointer is on: a key (part 0) or the end of its incoming (1) or
-// outgoing (2) handle.
-struct curve_pick {
-  std::int64_t parameter_id = -1;
-  int key_index = -1;
-  int part = 0;
-  bool selected = false;
-};
+using curve_pick = oglui::keyframe_pick;
 
 // The keyframe editor windows (module type 5, undo owner "Keyframe_Editor").
 class keyframe_editor : public undoable_object, public show_controller_module {
@@ -323,6 +299,12 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   // animated parameter whose curve is shown (only `parameter_filter` unless
   // it is -1), a point per keyframe.
   curves build_curves() const;
+  // The graph's share of the per-frame refresh: the sequence's duration as
+  // its time span; with a selected clip, the clip's frames, the displayed
+  // value range of parameter `current` (0 to 1 without one), the curves of
+  // `build_curves` and `current` as the highlighted parameter; without one,
+  // no curves. Nothing without a current sequence.
+  void refresh_graph(oglui::keyframe_editor_widget& graph, std::int64_t current) const;
   // On curves placed in pixels: the key or selected handle end nearest the
   // pointer (x, y) closer than about 7 pixels (squared distance below 50);
   // handles are tried before their key, earlier candidates win ties. False

@@ -347,6 +347,8 @@ void time_line::apply_action(const undo_action& action) {
       select_restored(*seq, restored);
     }
   }
+  // The rows show the restored clips.
+  call_update_callback(type::show_update_event::clips_changed);
   call_update_callback(1);
 }
 
@@ -372,6 +374,7 @@ void time_line::apply_redo(const undo_action& action) {
     }
     restore_mapping_state(*payload);
   }
+  call_update_callback(type::show_update_event::clips_changed);
   call_update_callback(1);
 }
 

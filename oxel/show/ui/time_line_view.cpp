@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "oxel/assert.h"
 #include "oxel/gl/engine.h"
@@ -307,13 +308,25 @@ void time_line::update_widget_sizes() {
 
   const std::vector<oglui::layer_widget*> rows = timeline_widget->get_rows();
   const int width = std::max(static_cast<int>(whole), 1);
+  // Rows take the show's layer height, master rows its master layer height.
+  const show_data* data = get_show_data();
+  const auto height_of = [data](const oglui::layer_widget& row) {
+    if (data == nullptr) return row_height;
+    const int height = row.label_shown ? data->si_master_layer_height : data->si_layer_height;
+    return height > 0 ? height : row_height;
+  };
+  int rows_height = 0;
+  for (const oglui::layer_widget* row : rows) rows_height += height_of(*row);
   timeline_widget->set_position(left - static_cast<int>(whole * low), y);
-  timeline_widget->set_size(width, std::max(static_cast<int>(rows.size()) * row_height, row_height));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    rows[i]->set_position_policy(0);
-    rows[i]->set_position(0, static_cast<int>(i) * row_height);
-    rows[i]->set_size(width, row_height);
-    rows[i]->set_duration(timeline_widget->show_duration);
+  timeline_widget->set_size(width, std::max(rows_height, row_height));
+  int top = 0;
+  for (oglui::layer_widget* row : rows) {
+    const int height = height_of(*row);
+    row->set_position_policy(0);
+    row->set_position(0, top);
+    row->set_size(width, height);
+    row->set_duration(timeline_widget->show_duration);
+    top += height;
   }
   if (play_head != nullptr) play_head->set_size(2, timeline_widget->get_height());
 
@@ -426,10 +439,10 @@ void time_line::destroy_window() {
 
 void time_line::rebuild_rows() {
   if (timeline_widget == nullptr) return;
-  timeline_widget->clear_rows();
   show_data* data = get_show_data();
   sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
   if (s == nullptr) {
+    timeline_widget->clear_rows();
     update_widget_sizes();
     return;
   }
@@ -446,6 +459,8 @@ void time_line::rebuild_rows() {
     timeline_widget->extra_snap_positions.push_back((selected->start + selected->duration).to_frames());
   }
   if (time_bar != nullptr) time_bar->set_max_time_frame(s->duration);
+  // The rows are built whole, then replace the clip area's rows at once.
+  std::vector<oglui::layer_widget*> rows;
   int row_number = 0;
   for (sub_sequence* screen : s->sub_sequences) {
     if (screen == nullptr) continue;
@@ -461,7 +476,7 @@ void time_line::rebuild_rows() {
         row->label_shown = true;
         row->set_label(screen->name);
       }
-      timeline_widget->add_item(row);
+      rows.push_back(row);
       for (std::size_t i = 0; i < row_layer->containers.size(); ++i) {
         const layer_container& clip = *row_layer->containers[i];
         auto* block = new oglui::layer_clip_item(clip.name, ui_id_base + clip_offset + clip.id, clip.selected);
@@ -476,9 +491,11 @@ void time_line::rebuild_rows() {
       }
     }
   }
-  // The play head is drawn over the rows.
+  // The play head stays (the new rows replace every other child) and is
+  // drawn over the rows.
+  if (play_head != nullptr) timeline_widget->remove_item(play_head, false);
+  timeline_widget->set_layers(rows);
   if (play_head != nullptr) {
-    timeline_widget->remove_item(play_head, false);
     timeline_widget->add_item(play_head);
     play_head->set_position_policy(0);
   }

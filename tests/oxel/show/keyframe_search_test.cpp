@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
@@ -261,6 +263,56 @@ TEST_F(keyframe_search, the_editor_draws_shown_animated_parameters_and_picks_the
   placed[3] = {key};
   ASSERT_TRUE(keyframe_editor::pick_curve_point(placed, 100, 100, pick));
   EXPECT_EQ(pick.parameter_id, 0);
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+// The graph of the keyframe editor shows the selected clip: its frames, the
+// current parameter's displayed range, its curves; without a selected clip
+// it keeps the sequence's span and draws no curve.
+TEST_F(keyframe_search, the_graph_refresh_hands_the_selected_clip_and_its_curves_to_the_widget) {
+  show_data data;
+  sequence* s = data.sequence_iface.get_current_sequence();
+  layer* row = s->sub_sequences.front()->add_layer(false);
+  auto selected = row->create_container(row->id, frames(30), clip_kind_fx_stack);
+  selected->duration = frames(50);
+  selected->selected = true;
+  selected->set_keyframes_enabled(0, true);
+  selected->add_keyframe_at(selected->start + frames(40), 0)->d_value = 1.5;
+  keyframe_editor editor;
+  editor.set_show_data(&data);
+  oglui::keyframe_editor_widget graph("graph", 7);
+
+  editor.refresh_graph(graph, 0);
+  EXPECT_EQ(graph.span, s->duration);
+  EXPECT_EQ(graph.clip_start, 30);
+  EXPECT_EQ(graph.clip_end, 80);
+  const parameter_entry* state = selected->find_parameter_state(0);
+  ASSERT_NE(state, nullptr);
+  ASSERT_NE(state->value_min, state->value_max);
+  EXPECT_DOUBLE_EQ(graph.value_min, (state->value_min + state->display_offset) * state->display_scale);
+  EXPECT_DOUBLE_EQ(graph.value_max, (state->value_max + state->display_offset) * state->display_scale);
+  EXPECT_EQ(graph.current_parameter, 0);
+  ASSERT_EQ(graph.keyframes.size(), 1u);
+  EXPECT_EQ(graph.keyframes.at(0).size(), 2u);
+  EXPECT_EQ(graph.keyframes.at(0)[1].x, 40.0);
+
+  // A clip without a duration runs over the sequence's duration; a parameter
+  // without a range shows 0 to 1.
+  selected->duration = frames(0);
+  editor.refresh_graph(graph, 777);
+  EXPECT_EQ(graph.clip_end, 30 + s->duration.to_frames());
+  EXPECT_EQ(graph.value_min, 0.0);
+  EXPECT_EQ(graph.value_max, 1.0);
+
+  selected->selected = false;
+  editor.refresh_graph(graph, 0);
+  EXPECT_TRUE(graph.keyframes.empty());
+  EXPECT_EQ(graph.span, s->duration);
 }
 
 }  // namespace

@@ -303,9 +303,12 @@ TEST_F(time_line_view_test, a_row_on_its_own_clock_moves_its_marker_and_the_wave
   timeline.set_current_time(at_frame(6));
   EXPECT_NEAR(marker->value, 0.25, 1e-3) << "no label: the marker stays";
 
-  // 300 pixels high: under the title bar B the two rows end at
-  // B + 4 + 12 + 20 + 20 + 40 = B + 96, which leaves 300 - 4 - (B + 100)
+  // 300 pixels high, rows of 20 pixels: under the title bar B the two rows
+  // end at B + 4 + 12 + 20 + 20 + 40 = B + 96, which leaves 300 - 4 - (B + 100)
   // below; 160 pixels leave 56 - B, so the panel moves up by 64 + B.
+  data->si_layer_height = 20;
+  data->si_master_layer_height = 20;
+  timeline.update_widget_sizes();
   ASSERT_NE(timeline.wave_view, nullptr);
   const int bar = timeline.window->get_bar_size().y();
   EXPECT_EQ(timeline.wave_view->get_position().y(), bar + 100);
@@ -314,6 +317,37 @@ TEST_F(time_line_view_test, a_row_on_its_own_clock_moves_its_marker_and_the_wave
   timeline.update_widget_sizes();
   EXPECT_EQ(timeline.wave_view->get_position().y(), bar + 100 - (64 + bar));
   EXPECT_EQ(timeline.wave_view->get_height(), 120);
+}
+
+// Rows are as high as the show's layer height, a master row as its master
+// layer height; the clip area holds them one under the other.
+TEST_F(time_line_view_test, rows_take_the_show_layer_heights) {
+  const std::vector<oglui::layer_widget*> rows = timeline.timeline_widget->get_rows();
+  ASSERT_EQ(rows.size(), 2u);
+  struct heights_case {
+    int layer;
+    int master;
+    bool first_is_master;
+    int first;
+    int second;
+  };
+  const heights_case cases[] = {
+      {16, 16, false, 16, 16},  // the show's defaults
+      {30, 44, true, 44, 30},
+      {30, 44, false, 30, 30},
+  };
+  for (const heights_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.layer << " " << c.master << " " << c.first_is_master);
+    data->si_layer_height = c.layer;
+    data->si_master_layer_height = c.master;
+    rows[0]->label_shown = c.first_is_master;
+    timeline.update_widget_sizes();
+    EXPECT_EQ(rows[0]->get_height(), c.first);
+    EXPECT_EQ(rows[1]->get_height(), c.second);
+    EXPECT_EQ(rows[0]->get_position().y(), 0);
+    EXPECT_EQ(rows[1]->get_position().y(), c.first);
+    EXPECT_EQ(timeline.timeline_widget->get_height(), c.first + c.second);
+  }
 }
 
 TEST_F(time_line_view_test, adding_a_region_starts_at_the_clock_or_after_the_region_it_would_start_in) {

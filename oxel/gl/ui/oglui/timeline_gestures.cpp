@@ -166,6 +166,11 @@ void timeline_widget::post_timeline_event(event e) {
 
 void timeline_widget::set_layers(const std::vector<layer_widget*>& layers) {
   cancel_interaction();
+  // The old rows' blocks may go with them.
+  remembered_clip = nullptr;
+  dragged_clips_.clear();
+  other_clips_.clear();
+  ghost_clips_.clear();
   rows_.clear();
   std::vector<item*> children;
   for (layer_widget* row : layers) {

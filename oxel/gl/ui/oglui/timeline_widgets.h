@@ -10,6 +10,8 @@
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/keyframe_points.h"
+#include "oxel/timing/time.h"
 
 namespace oxel::oglui {
 
@@ -22,13 +24,75 @@ class layer_widget;
 class time_bar_widget;
 class time_regions_widget;
 
-// The keyframe curve editor.
+// The keyframe curve editor (keyframe_editor_widget.cpp): the curves of one
+// clip's parameters over a time grid and a value grid. Its pointer gestures
+// become events for the keyframe editor, which rebuilds `keyframes` after
+// each change: 13 selection (a press on empty space, or on a key or handle),
+// 5 double click (add or pick), 14 a drag step of the grabbed key or handle,
+// 2 the release after a move, 17 a rubber band, 8 a middle-button pan and
+// 26 a zoom (wheel step, or a right-button drag of more than 10 pixels).
+// Time runs left to right over `span`; values bottom to top over the value
+// range with a margin of 5 % of the range above and below. The records hold
+// their values as fractions of that range (0 its minimum, 1 its maximum);
+// the range itself gives the labels.
 class keyframe_editor_widget : public item {
  public:
   keyframe_editor_widget(const std::string& name, int id) : item(name, id) {}
   int get_type() const override { return type_custom_item; }
   void write(std::ostream& out) const override;
   void read(std::istream& in) override;
+  bool on_mouse(mouse_state& mouse) override;
+  void draw(const vector2i& origin, float alpha) override;
+  // Empties the keyframe copy; the view settings stay.
+  void clear_curves() { keyframes.clear(); }
+  // The keyframe copy in this widget's pixels (the handles' drawn ends in
+  // the raw handle fields).
+  keyframe_curves placed_curves() const;
+  double span_frames() const { return static_cast<double>(span.to_frames()); }
+  // Frames at pointer x and the value fraction (upward) at pointer y.
+  double frames_at(double x) const;
+  double value_fraction_at(double y) const;
+  // The contextual menu a right click shows (kept while a right drag zooms).
+  void set_menu(std::shared_ptr<contextual_menu> menu);
+
+  timing::time span;
+  timing::time current_time;  // from the view's start
+  std::int64_t clip_start = 0;
+  std::int64_t clip_end = 1;
+  double value_min = 0.0;
+  double value_max = 1.0;
+  int grid_subdivisions = 10;
+  keyframe_curves keyframes;
+  std::int64_t current_parameter = -1;
+  // Left-button gesture state.
+  bool rubber_band_armed = false;
+  bool rubber_band_active = false;
+  bool keyframe_grabbed = false;
+  bool keyframe_moved = false;
+  vector2i rubber_band_start;
+  vector2i rubber_band_end;
+  // Right-button gesture state.
+  bool right_pressed = false;
+  bool right_dragged = false;
+  vector2d right_press_position;
+  vector2d right_current_position;
+
+  // The gesture state shared by every curve widget (one drags at a time).
+  struct drag_state {
+    keyframe_pick hit;
+    double frame_remainder = 0.0;
+    std::int64_t snap_parameter = -1;
+    int snap_index = -1;
+    std::int64_t snapped_time = 0;
+    double snapped_pixels = 0.0;
+    vector2i previous;
+  };
+  static drag_state& gesture();
+
+ private:
+  void post_curve_event(event e);
+  void drag_step(const mouse_state& mouse, const vector2i& at);
+  std::shared_ptr<contextual_menu> menu_;
 };
 
 // One clip on a layer row: spans its in to its out frame, up to the limit
