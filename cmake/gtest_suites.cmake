@@ -12,9 +12,13 @@
 # OXEL_PRIVATE_DISPLAY_RUNNER (xvfb-run: a display server of its own) when
 # there is one, else with no other test beside them. They and the suites of
 # OXEL_ALONE_SUITES run in a process of their own, as <prefix>/<suite>.
+# A test holding a suite of OXEL_CLIPBOARD_SUITES (comma-separated) takes the
+# resource lock "desktop_clipboard": those suites copy to and paste from the
+# shared display's clipboard, which a test process beside them could take over
+# or leave without an owner in between.
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
 # OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
-# OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE.
+# OXEL_CLIPBOARD_SUITES, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND "${OXEL_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${OXEL_WORK}"
@@ -29,6 +33,7 @@ endif()
 string(REPLACE "," ";" own "${OXEL_OWN_PROCESS}")
 string(REPLACE "," ";" program_suites "${OXEL_PROGRAM_SUITES}")
 string(REPLACE "," ";" alone_suites "${OXEL_ALONE_SUITES}")
+string(REPLACE "," ";" clipboard_suites "${OXEL_CLIPBOARD_SUITES}")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
@@ -79,13 +84,27 @@ macro(add_one name filter cases enabled suite_name)
   if(${enabled} EQUAL 0)
     string(APPEND properties " DISABLED TRUE")
   endif()
+  set(locks)
+  string(REPLACE "," ";" suites_of_test "${suite_name}")
+  foreach(one IN LISTS suites_of_test)
+    if("${one}" IN_LIST clipboard_suites)
+      list(APPEND locks desktop_clipboard)
+      break()
+    endif()
+  endforeach()
   if(private_display)
-    string(APPEND properties " RESOURCE_LOCK varelo_program")
-  elseif("${suite_name}" IN_LIST program_suites)
+    list(APPEND locks varelo_program)
+  endif()
+  if(NOT private_display AND "${suite_name}" IN_LIST program_suites)
     # On the shared display they run with no other test beside them: they
     # drive the program by keys and read its picture off the display, where the
     # windows of tests running beside them can take the focus or cover it.
-    string(APPEND properties " RESOURCE_LOCK varelo_program RUN_SERIAL TRUE")
+    list(APPEND locks varelo_program)
+    string(APPEND properties " RUN_SERIAL TRUE")
+  endif()
+  if(locks)
+    # One bracket argument keeps the list whole.
+    string(APPEND properties " RESOURCE_LOCK [==[${locks}]==]")
   endif()
   string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
 endmacro()

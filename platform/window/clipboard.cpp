@@ -19,6 +19,10 @@ bool set_clipboard_text(const std::string& text) {
     detail::set_sdl_error("SDL_SetClipboardText");
     return false;
   }
+  // The claim on the selection waits in the X output queue until the next
+  // event pump; send it now, so that a program pasting at once finds this
+  // text instead of no owner. The pumped events stay queued for the loop.
+  SDL_PumpEvents();
   return true;
 }
 
