@@ -1543,6 +1543,48 @@ TEST_F(program, an_echo_in_an_fx_stack_shows_its_grey_frames_on_the_output) {
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+// The feedback effects and the freeze frame in an FX Stack clip whose source
+// is a solid colour layer (0.2, 0.6, 0.4) show their pictures on the output.
+TEST_F(program, the_feedback_effects_and_the_freeze_frame_show_their_pictures_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  struct row {
+    const char* fx;
+    std::vector<std::pair<int, double>> values;  // parameter id, value
+    std::array<int, 3> expected;
+  };
+  const row rows[] = {
+      // "display_gamma" (32) 2 squares each channel of the accumulation.
+      {"feedback_float", {{32, 2.0}}, {10, 92, 41}},
+      // "Add" (blend_func 20 = 1) at blend (22) 1 adds the trail to the
+      // input every frame: white after a few frames.
+      {"feedback", {{20, 1.0}, {22, 1.0}}, {255, 255, 255}},
+      // Without frozen frames the source shows as it is (the source layer
+      // itself is composited invisibly).
+      {"freeze_frame", {}, {51, 153, 102}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.fx);
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, r.fx, r.values);
+    if (HasFatalFailure()) return;
+    const auto process = start({"-no_splash", "-no_gui"});
+    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+    ASSERT_NE(window, 0u) << process->output();
+    std::string seen;
+    bool shown = false;
+    for (int look = 0; look < 40 && !shown; ++look) {
+      process->collect(250);
+      shown = screen_shows(x, window, r.expected, seen);
+    }
+    EXPECT_TRUE(shown) << "the screen shows " << seen;
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
 namespace {
 
 // A project of two layers: the first holds an FX Stack clip with a solid

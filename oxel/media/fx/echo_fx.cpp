@@ -67,10 +67,12 @@ void echo_fx::bound_members() {
   delay = static_cast<int>(detail::bounded(get_parameter(echo_delay_id), delay));
   frequency = static_cast<int>(detail::bounded(get_parameter(echo_frequency_id), frequency));
   frame_skip = static_cast<int>(detail::bounded(get_parameter(echo_frame_skip_id), frame_skip));
+  filtering = detail::bounded(get_parameter(echo_filtering_id), filtering);
 }
 
 void echo_fx::apply_parameters() {
-  // The list sizes come from a show or a mapping too: kept to their declared ranges.
+  // The list sizes and the filtering come from a show or a mapping too: kept
+  // to their declared ranges (a filtering above 1 makes the smoothing diverge).
   const auto bounded_int = [this](int id) {
     return static_cast<int>(detail::bounded(get_parameter(id), get_parameter(id).value));
   };
@@ -83,7 +85,7 @@ void echo_fx::apply_parameters() {
   fade_out = get_parameter(echo_fade_out_id).value > 0.5;
   black_and_white = get_parameter(echo_bw_id).value > 0.5;
   transition_mode = get_parameter(echo_transition_id).value > 0.5;
-  filtering = get_parameter(echo_filtering_id).value;
+  filtering = detail::bounded(get_parameter(echo_filtering_id), get_parameter(echo_filtering_id).value);
 }
 
 void echo_fx::store_parameters() {
@@ -108,7 +110,7 @@ void echo_fx::build_panel(oglui::container& panel, bool single_column) {
 int echo_fx::update_frame_list() {
   if (frequency > delay) frequency = delay;
   if (frequency < 1) frequency = 1;
-  const double p = std::pow(filtering < 0.0 ? 0.0 : filtering, 0.2);
+  const double p = std::pow(detail::bounded(get_parameter(echo_filtering_id), filtering), 0.2);
   smoothed_frequency_ = frequency * (1.0 - p) + p * smoothed_frequency_;
   smoothed_delay_ = delay * (1.0 - p) + p * smoothed_delay_;
   smoothed_frame_skip_ = frame_skip * (1.0 - p) + p * smoothed_frame_skip_;

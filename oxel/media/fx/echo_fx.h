@@ -56,7 +56,7 @@ class echo_fx : public light_fx {
   void capture(const gl::texture_rectangle& input, int width, int height);
   bool passes_time_gate();
   void compose();
-  // Delay and frequency from a saved show or a mapping, kept to their declared ranges.
+  // Delay, frequency, frame skip and filtering from a saved show, kept to their declared ranges.
   void bound_members();
 
   std::deque<gl::texture_rectangle> frames_;

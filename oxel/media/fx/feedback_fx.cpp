@@ -281,7 +281,8 @@ void feedback_float_fx::free_gl() {
 
 void feedback_float_fx::apply_parameters() {
   apply_transform(*this, position, rotation, scale);
-  skip_frame = get_parameter(fb_skip_frame_id).value;
+  // From a show or a mapping too: held to its declared range.
+  skip_frame = detail::bounded(get_parameter(fb_skip_frame_id), get_parameter(fb_skip_frame_id).value);
   blend = get_parameter(fb_blend_id).value;
   blend_power = get_parameter(fb_blend_power_id).value;
   display_offset = get_parameter(fb_display_offset_id).value;
@@ -316,7 +317,7 @@ void feedback_float_fx::render(int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT);
   glColor4f(1, 1, 1, 1);
   const auto power = static_cast<float>(blend_power);
-  const int n = static_cast<int>(skip_frame + 1.0);
+  const int n = detail::to_int(skip_frame + 1.0);
   if (n >= 1) {
     const int c = frame_counter_++;
     if (c % n == 0) {
@@ -387,6 +388,7 @@ void feedback_float_fx::read(std::istream& in) {
       {"blend_function", [this](std::istream& s) { s >> blend_function; }},
   };
   if (!detail::read_record(in, get_class_name(), fields)) return;
+  skip_frame = detail::bounded(get_parameter(fb_skip_frame_id), skip_frame);
   store_parameters();
 }
 

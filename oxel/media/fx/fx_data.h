@@ -12,10 +12,12 @@ namespace oxel::media::fx {
 class fx_data {
  public:
   virtual ~fx_data() = default;
+  // The holder's kind (its `kind` constant); also called get_type.
   virtual int get_kind() const = 0;
 };
 
-// A picture (kind 2): the holder of every texture input and output.
+// A picture (kind 2, also called texture_fx_data_type): the holder of every
+// texture input and output.
 class texture_fx_data : public fx_data {
  public:
   static constexpr int kind = 2;
@@ -23,8 +25,8 @@ class texture_fx_data : public fx_data {
   gl::texture_rectangle texture;
 };
 
-// A list of blobs (kind 0): the blob tracker's output and the extra input of
-// the effects that follow blobs.
+// A list of blobs (kind 0, also called blob_fx_data_type): the blob tracker's
+// output and the extra input of the effects that follow blobs.
 class blob_fx_data : public fx_data {
  public:
   static constexpr int kind = 0;

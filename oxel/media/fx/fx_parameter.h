@@ -12,7 +12,7 @@ enum : int {
   combo = 1,   // drop-down list; the value is the selected entry's id
   slider = 2,  // numeric slider from min_value to max_value
   text = 3,    // editable text showing s_value
-  label = 4,   // read-only left-aligned text showing s_value
+  label = 4,   // read-only left-aligned text showing s_value (also called file)
   button = 5,  // push button; clicks reach the effect's on_button
   time_ms = 6  // no widget: the clock of effects described by files
 };

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/media/fx/echo_fx.h"
@@ -48,14 +49,41 @@ TEST(echo_fx_frame_list, a_frequency_above_the_delay_tends_to_one_stored_frame) 
 }
 
 TEST(echo_fx_frame_list, sizes_from_a_show_are_kept_to_the_declared_ranges) {
+  struct row {
+    const char* fields;  // between the class tags of a saved record
+    int delay;
+    int frequency;
+    double filtering;
+  };
+  const row rows[] = {
+      {"<delay> 1000000 </delay> <frequency> -4 </frequency>", 300, 1, 0.5},
+      // A filtering above 1 would make the smoothed delay run away from the
+      // delay, below 0 and on without bound; below 0 it is no smoothing.
+      {"<delay> 20 </delay> <filtering> 1.5 </filtering>", 20, 1, 1.0},
+      {"<delay> 20 </delay> <filtering> -3 </filtering>", 20, 1, 0.0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.fields);
+    echo_fx fx;
+    std::istringstream in(std::string("<echo_fx>\n") + r.fields + " \n</echo_fx>\n");
+    fx.read(in);
+    EXPECT_EQ(fx.delay, r.delay);
+    EXPECT_EQ(fx.frequency, r.frequency);
+    EXPECT_EQ(fx.filtering, r.filtering);
+    EXPECT_EQ(fx.get_parameter(3).value, r.delay);
+    EXPECT_EQ(fx.get_parameter(14).value, r.filtering);
+    // While the smoothed counts glide, the list keeps 1 to delay frames.
+    for (int i = 0; i < 100; ++i) {
+      const int count = fx.update_frame_list();
+      ASSERT_GE(count, 1) << "update " << i;
+      ASSERT_LE(count, r.delay) << "update " << i;
+    }
+  }
   echo_fx fx;
-  std::istringstream in("<echo_fx>\n<delay> 1000000 </delay> <frequency> -4 </frequency> \n</echo_fx>\n");
-  fx.read(in);
-  EXPECT_EQ(fx.delay, 300);
-  EXPECT_EQ(fx.frequency, 1);
-  EXPECT_EQ(fx.get_parameter(3).value, 300);
   fx.set_parameter_value(3, 5e9, true);
   EXPECT_EQ(fx.delay, 300);
+  fx.set_parameter_value(14, 1.5, true);
+  EXPECT_EQ(fx.filtering, 1.0) << "a mapping's value is held too";
 }
 
 // The expected composition of the stored frames, per channel (0-255).
@@ -283,6 +311,24 @@ TEST(feedback_records, nan_members_are_written_as_zero_and_read_back_so) {
   EXPECT_EQ(back.position[0], 0.5);
   EXPECT_EQ(back.position[1], 0.0);
   EXPECT_EQ(back.rotation[0], 0.0);
+}
+
+// A show's skip_frame (the hold length, 0 to 100) is held to its range
+// before the sampling converts it to a frame count.
+TEST(feedback_records, a_float_skip_frame_from_a_show_is_held_to_its_range) {
+  const std::pair<const char*, double> rows[] = {{"1e12", 100}, {"-7", 0}, {"2.5", 2.5}};
+  for (const auto& [text, expected] : rows) {
+    SCOPED_TRACE(text);
+    feedback_float_fx fx;
+    std::istringstream in(std::string("<feedback_float_fx>\n<skip_frame> ") + text +
+                          " </skip_frame>\n</feedback_float_fx>\n");
+    fx.read(in);
+    EXPECT_EQ(fx.skip_frame, expected);
+    EXPECT_EQ(fx.get_parameter(28).value, expected);
+  }
+  feedback_float_fx fx;
+  fx.set_parameter_value(28, 1e12, true);
+  EXPECT_EQ(fx.skip_frame, 100) << "a mapping's value is held too";
 }
 
 TEST(feedback_records, unknown_fields_are_read_past_and_other_records_left_unread) {

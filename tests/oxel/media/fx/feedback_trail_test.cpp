@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "oxel/media/fx/echo_fx.h"
 #include "oxel/media/fx/feedback_float_fx.h"
 #include "oxel/media/fx/feedback_fx.h"
+#include "oxel/sg/capture_origin.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 
 namespace oxel::media::fx {
@@ -142,27 +145,94 @@ TEST_F(feedback_trail_test, a_new_output_size_restarts_the_trail_from_the_curren
   EXPECT_FALSE(fx.get_previous_output().is_valid());
 }
 
+// Drawn into a part of a larger target, the effects copy their picture back
+// from that part's origin, not from the target's corner.
+TEST_F(feedback_trail_test, the_kept_frames_are_copied_from_the_capture_origin) {
+  constexpr int size = 4;
+  constexpr int target_width = 8;
+  constexpr int origin_x = 2;
+  constexpr int origin_y = 1;
+  const std::vector<rgba_f> picture = trail_gradient(size, 60);
+  const rect_texture input(size, size, picture);
+  struct origin_reset {
+    ~origin_reset() { sg::fx_capture_origin = {}; }
+  } reset;
+  sg::fx_capture_origin = {origin_x, origin_y};
+  struct row {
+    const char* what;
+    std::function<std::unique_ptr<light_fx>()> make;
+  };
+  const row rows[] = {
+      {"feedback keeping its first frame",
+       [] {
+         auto fx = std::make_unique<feedback_fx>();
+         fx->set_parameter_value(20, trail_blend_mix, false);
+         fx->set_parameter_value(22, 1.0, true);
+         return fx;
+       }},
+      {"echo showing the older of two frames",
+       [] {
+         auto fx = std::make_unique<echo_fx>();
+         fx->set_parameter_value(5, 4, false);   // "Last"
+         fx->set_parameter_value(14, 0, false);  // no smoothing
+         fx->set_parameter_value(3, 2, true);    // delay
+         return fx;
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::unique_ptr<light_fx> fx = r.make();
+    shader_target target(target_width, 6, false);
+    glViewport(origin_x, origin_y, size, size);
+    feed(*fx, input, size, size);
+    fx->process(size, size);
+    fx->process(size, size);
+    const std::vector<rgba_f> out = target.read();
+    int wrong = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        if (!test::near_colour(out[static_cast<std::size_t>((y + origin_y) * target_width + x + origin_x)],
+                               trail_pixel(picture, size, x, y), 1.0f))
+          ++wrong;
+    EXPECT_EQ(wrong, 0) << "pixels of the viewport that differ from the input";
+  }
+}
+
 TEST_F(feedback_trail_test, float_sampling_holds_every_nth_frame_at_the_blend_power) {
   constexpr int size = 4;
-  feedback_float_fx fx;
-  fx.set_parameter_value(20, trail_blend_mix, false);
-  fx.set_parameter_value(22, 0.0, false);   // no trail: the held picture alone
-  fx.set_parameter_value(29, 0.5, false);   // at half
-  fx.set_parameter_value(28, 3.0, true);    // every fourth frame
-  shader_target target(size, size, true);
-  for (int k = 0; k < 10; ++k) {
-    const float level = static_cast<float>(10 + 20 * k) / 255.0f;
-    const rect_texture input(size, size, test::flat(size, size, {level, level * 0.5f, 1.0f - level, 1.0f}));
-    feed(fx, input, size, size);
-    fx.process(size, size);
-    const int sampled = k / 4 * 4;
-    const float held = static_cast<float>(10 + 20 * sampled) / 255.0f;
-    const rgba_f got = target.read()[5];
-    EXPECT_NEAR(got[0], 0.5f * held, 2e-3f) << "frame " << k << " shows frame " << sampled;
-    EXPECT_NEAR(got[1], 0.25f * held, 2e-3f) << "frame " << k;
-    EXPECT_NEAR(got[2], 0.5f * (1.0f - held), 2e-3f) << "frame " << k;
+  struct row {
+    const char* what;
+    double skip_frame;
+    bool on_the_member;  // set past the parameter, as code may
+    int every;           // the frames taken are the multiples of this
+  };
+  const row rows[] = {
+      {"skip_frame 3 takes every fourth frame", 3.0, false, 4},
+      {"a skip_frame past the int range converts without overflow: the first frame is held", 1e12, true, 1000},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    feedback_float_fx fx;
+    fx.set_parameter_value(20, trail_blend_mix, false);
+    fx.set_parameter_value(22, 0.0, false);  // no trail: the held picture alone
+    fx.set_parameter_value(29, 0.5, false);  // at half
+    fx.set_parameter_value(28, r.skip_frame, true);
+    if (r.on_the_member) fx.skip_frame = r.skip_frame;
+    shader_target target(size, size, true);
+    for (int k = 0; k < 10; ++k) {
+      const float level = static_cast<float>(10 + 20 * k) / 255.0f;
+      const rect_texture input(size, size, test::flat(size, size, {level, level * 0.5f, 1.0f - level, 1.0f}));
+      feed(fx, input, size, size);
+      fx.process(size, size);
+      const int sampled = k / r.every * r.every;
+      const float held = static_cast<float>(10 + 20 * sampled) / 255.0f;
+      const rgba_f got = target.read()[5];
+      EXPECT_NEAR(got[0], 0.5f * held, 2e-3f) << "frame " << k << " shows frame " << sampled;
+      EXPECT_NEAR(got[1], 0.25f * held, 2e-3f) << "frame " << k;
+      EXPECT_NEAR(got[2], 0.5f * (1.0f - held), 2e-3f) << "frame " << k;
+    }
+    EXPECT_EQ(fx.get_frame_counter(), 10);
   }
-  EXPECT_EQ(fx.get_frame_counter(), 10);
 }
 
 TEST_F(feedback_trail_test, fade_out_keeps_the_brighter_input_and_mixes_the_darker) {
