@@ -9,6 +9,9 @@
 #
 #   bash scripts/ci_cost.sh [cores]      # cores for taskset, default 0,1
 #
+# CI_COST_LOG=<file> keeps a copy of the test command's whole output there (to
+# see which tests ran last on the two cores, say).
+#
 # Run it on a quiet machine: other work on the same cores inflates the figures.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +30,7 @@ log="$work/test.log"
 status=0
 (cd "$work/clone" && CCACHE_DISABLE=1 taskset -c "$cores" bash scripts/test.sh) > "$log" 2>&1 || status=$?
 
+[[ -n "${CI_COST_LOG:-}" ]] && cp "$log" "$CI_COST_LOG"
 echo "Fresh clone, compiler cache off, cores $cores:"
 sed -n '/^CPU time:/,$p' "$log"
 whole=$(awk '/whole command/ { print $3 }' "$log")
