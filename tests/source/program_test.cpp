@@ -977,6 +977,51 @@ TEST_F(program, loading_workspace_two_shows_the_windows_of_its_factory_layout) {
                           " </widget_visibility>"),
               std::string::npos)
         << w.window << " in\n" << layout;
+  EXPECT_NE(layout.find("<widget_pos> 70001 267 767 </widget_pos>"), std::string::npos)
+      << "the Cue Editor at its place in the layout\n" << layout;
+}
+
+// Ctrl+Alt+6 saves the start-up layout, in which the Cue Editor is hidden, as
+// workspace 2; View > Workspaces > Reset workspaces puts the factory layouts
+// back in every slot, so Alt+6 then shows the Cue Editor at its factory place.
+TEST_F(program, reset_workspaces_in_the_view_menu_replaces_a_saved_layout_by_the_factory_one) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const std::string layout_file = project() + "/config/default_save.uuc";
+  fs::remove(layout_file);
+  x.focus(window);
+  process->collect(500);
+  x.send_chord(window, {"Control_L", "Alt_L"}, "6");
+  process->collect(300);
+  // The menu bar's View button, the Workspaces entry of its menu, then the
+  // last entry of that one (the bar's buttons are 120 pixels wide).
+  x.send_pointer(window, 420, 8, 1, 0);
+  x.send_pointer(window, 420, 8, 1, 2);
+  process->collect(300);
+  x.send_pointer(window, 400, 98, 1, 1);
+  process->collect(300);
+  x.send_pointer(window, 640, 204, 1, 0);
+  x.send_pointer(window, 640, 204, 1, 2);
+  process->collect(300);
+  x.send_chord(window, {"Alt_L"}, "6");
+  process->collect(500);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+
+  std::ifstream in(layout_file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t from = text.find("<oglui_workspace>");
+  ASSERT_NE(from, std::string::npos) << text;
+  const std::string layout = text.substr(from, text.find("</oglui_workspace>", from) - from);
+  for (const char* element : {"<widget_visibility> 70001 1 </widget_visibility>",
+                              "<widget_pos> 70001 267 767 </widget_pos>"})
+    EXPECT_NE(layout.find(element), std::string::npos) << element << " in\n" << layout;
 }
 
 namespace {

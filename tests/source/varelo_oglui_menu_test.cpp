@@ -299,6 +299,29 @@ TEST_F(menu_test, view_entries_reset_the_view_and_hide_every_window) {
   for (oxel::oglui::container* c : ui().get_top_containers()) EXPECT_FALSE(c->is_visible()) << c->get_label();
 }
 
+TEST_F(menu_test, workspace_entries_save_and_load_a_layout_and_reset_brings_back_the_factory_one) {
+  oxel::oglui::container* cue_editor = window(70001);
+  ASSERT_NE(cue_editor, nullptr) << "the menus build the Cue Editor";
+  cue_editor->set_position(5, 6);
+  cue_editor->hide();
+  oxel::oglui::event e = local(130005007);  // Save > Calibration: slot 2
+  model->oglui_callback(e);
+
+  cue_editor->set_position(300, 400);
+  cue_editor->show();
+  e = local(130005002);  // Calibration
+  model->oglui_callback(e);
+  EXPECT_EQ(cue_editor->get_position(), oxel::oglui::vector2i(5, 6));
+  EXPECT_FALSE(cue_editor->is_visible());
+
+  e = local(130005010);  // Reset workspaces: the saved slot gives way to the built-in layout
+  model->oglui_callback(e);
+  e = local(130005002);
+  model->oglui_callback(e);
+  EXPECT_EQ(cue_editor->get_position(), oxel::oglui::vector2i(267, 767));
+  EXPECT_TRUE(cue_editor->is_visible());
+}
+
 TEST_F(menu_test, update_runs_the_hook_of_its_table_and_update_all_in_order) {
   std::vector<int> runs;
   varelo_oglui_menu& menus = controller.get_menu();

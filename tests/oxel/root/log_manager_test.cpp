@@ -191,6 +191,33 @@ TEST_F(log_manager_test, expired_entries_of_the_folder_are_deleted) {
   EXPECT_TRUE(std::filesystem::exists(log.get_dated_file_path()));
 }
 
+// Runs in a process of its own (tests/CMakeLists.txt): the folder is the
+// process's until the application first names one.
+TEST(log_manager_first_file, without_a_logs_folder_it_is_made_in_the_working_folder_and_nothing_there_expires) {
+  ASSERT_EQ(log_manager::get_log_folder(), "./");
+  test::temp_folder folder;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  const std::string other = folder.file("old_notes.txt");
+  std::ofstream(other) << "old";
+  const utimbuf long_ago{1000000000, 1000000000};  // 2001
+  ASSERT_EQ(utime(other.c_str(), &long_ago), 0);
+  {
+    log_manager log("log.txt", 500, 10);
+    log_manager::file_policy policy;
+    policy.expiry_scan_interval_ms = 0;
+    log.set_file_policy(policy);
+    log.add_message("first line", INFO, "");
+    log.stop();  // the last pass also sweeps
+    EXPECT_EQ(log.get_working_file_path(), "./__tmp_log.txt");
+    EXPECT_EQ(log.get_dated_file_path().rfind("./log_", 0), 0u) << log.get_dated_file_path();
+    const std::string name = std::filesystem::path(log.get_dated_file_path()).filename();
+    EXPECT_NE(read_file(folder.file(name)).find("first line"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(other)) << "the working folder is not swept";
+  std::filesystem::current_path(previous);
+}
+
 TEST(log_manager_failure, unwritable_folder_is_reported_once_and_logging_goes_on) {
   log_manager::set_log_folder("/proc/no_such_folder/logs");
   testing::internal::CaptureStdout();

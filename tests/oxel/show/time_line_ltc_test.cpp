@@ -130,6 +130,53 @@ TEST_F(time_line_ltc_test, auto_play_and_auto_stop_press_once_on_the_fifth_frame
   EXPECT_EQ(pressed[1].s_value, "Pause");
 }
 
+TEST_F(time_line_ltc_test, only_steps_of_one_to_three_frames_count_towards_auto_play_and_a_break_starts_again) {
+  timeline().tc_auto = true;
+  timeline().play_speed = 0.0;
+  // The code's frames on successive calls: `calls` codes from `first`, `step` apart.
+  const auto codes = [](std::int64_t first, int calls, std::int64_t step) {
+    std::vector<std::int64_t> frames;
+    for (int k = 0; k < calls; ++k) frames.push_back(first + k * step);
+    return frames;
+  };
+  const auto joined = [](std::vector<std::int64_t> a, const std::vector<std::int64_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct run_case {
+    const char* name;
+    std::vector<std::int64_t> frames;
+    std::vector<int> play_on_calls;  // 1-based calls that press Play
+  };
+  // The first call only sets the last code; five advances later the sixth
+  // call after it sees the count at 5 and presses.
+  const run_case cases[] = {
+      {"steps of three count", codes(108000, 8, 3), {7}},
+      {"steps of four never count", codes(108000, 12, 4), {}},
+      {"a step of four in a run starts the count again",
+       joined(codes(108000, 5, 1), codes(108008, 7, 1)), {12}},
+      {"a jump back by one frame starts the count again",
+       joined(codes(108000, 5, 1), codes(108003, 7, 1)), {12}},
+      {"a jump back beyond the followed range starts the count again",
+       joined(codes(108000, 5, 1), codes(107900, 7, 1)), {12}},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    time_line::reset_ltc_chase();
+    timeline().ltc_running_count = 0;
+    timeline().ltc_still_count = 0;
+    pressed.clear();
+    std::vector<int> play_on_calls;
+    for (std::size_t k = 0; k < c.frames.size(); ++k) {
+      const std::size_t before = pressed.size();
+      chase(c.frames[k]);
+      if (pressed.size() != before) play_on_calls.push_back(static_cast<int>(k) + 1);
+    }
+    EXPECT_EQ(play_on_calls, c.play_on_calls);
+    for (const oglui::event& e : pressed) EXPECT_EQ(e.id, 7000 + 1015);
+  }
+}
+
 TEST_F(time_line_ltc_test, nothing_is_chased_without_the_control_flag_the_enable_or_the_input) {
   clock().set_play_speed(0.0);
   struct off_case {
