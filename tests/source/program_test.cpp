@@ -1282,13 +1282,19 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
 
 namespace {
 
+// An effect of an FX Stack clip by name, with parameter values (parameter
+// id, value).
+struct stack_step {
+  std::string name;
+  std::vector<std::pair<int, double>> values;
+};
+
 // A project whose only layer holds an FX Stack clip with a solid colour
-// effect of the given colour (opaque). When `then_fx` is named, a second
-// layer's FX Stack clip runs that effect, with the given parameter values
-// (parameter id, value), on the first layer's picture.
+// effect of the given colour (opaque). When `then` names effects, a second
+// layer's FX Stack clip runs them in order, with their parameter values, on
+// the first layer's picture (both its inputs).
 void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour,
-                                const std::string& then_fx = "",
-                                const std::vector<std::pair<int, double>>& then_values = {}) {
+                                const std::vector<stack_step>& then = {}) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1320,9 +1326,9 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
       ASSERT_EQ(clip->default_keyframes.count(id), 1u);
       clip->default_keyframes[id].default_keyframe.d_value = value;
     }
-    if (!then_fx.empty()) {
-      // The effect runs in an FX Stack clip of a layer of its own, which takes
-      // the generated layer as its source; the source layer itself is
+    if (!then.empty()) {
+      // The effects run in an FX Stack clip of a layer of its own, which takes
+      // the generated layer as its sources; the source layer itself is
       // composited invisibly (alpha 0).
       generated->alpha = 0.0;
       oxel::show::layer* effect_row = root->add_layer(false);
@@ -1330,17 +1336,23 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
           effect_row->create_container(effect_row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
       effect_clip->duration = oxel::timing::time(0);
       effect_clip->state.fs1 = generated->id;
+      effect_clip->state.fs2 = generated->id;
       auto* effect_stack = dynamic_cast<oxel::media::fx::stack_fx*>(effect_clip->state.fxs.get());
       ASSERT_NE(effect_stack, nullptr);
-      auto* then = effect_stack->add_fx(then_fx);
-      ASSERT_NE(then, nullptr);
-      ASSERT_NE(then->fx, nullptr) << then_fx;
-      effect_clip->add_stack_fx_keyframes();
-      for (const auto& [parameter, value] : then_values) {
-        const std::int64_t id = static_cast<std::int64_t>(then->id) + parameter;
-        ASSERT_EQ(effect_clip->default_keyframes.count(id), 1u) << then_fx << " parameter " << parameter;
-        effect_clip->default_keyframes[id].default_keyframe.d_value = value;
+      std::vector<int> base_ids;
+      for (const stack_step& step : then) {
+        auto* added = effect_stack->add_fx(step.name);
+        ASSERT_NE(added, nullptr);
+        ASSERT_NE(added->fx, nullptr) << step.name;
+        base_ids.push_back(added->id);
       }
+      effect_clip->add_stack_fx_keyframes();
+      for (std::size_t k = 0; k < then.size(); ++k)
+        for (const auto& [parameter, value] : then[k].values) {
+          const std::int64_t id = static_cast<std::int64_t>(base_ids[k]) + parameter;
+          ASSERT_EQ(effect_clip->default_keyframes.count(id), 1u) << then[k].name << " parameter " << parameter;
+          effect_clip->default_keyframes[id].default_keyframe.d_value = value;
+        }
     }
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
@@ -1568,7 +1580,7 @@ TEST_F(program, an_echo_in_an_fx_stack_shows_its_grey_frames_on_the_output) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   // "black_n_white" (13) on, "blend_function" (5) "Last" (4).
-  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, "echo", {{13, 1.0}, {5, 4.0}});
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"echo", {{13, 1.0}, {5, 4.0}}}});
   if (HasFatalFailure()) return;
   const std::array<int, 3> expected{51, 51, 51};
   const auto process = start({"-no_splash", "-no_gui"});
@@ -1610,7 +1622,7 @@ TEST_F(program, the_feedback_effects_and_the_freeze_frame_show_their_pictures_on
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.fx);
-    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, r.fx, r.values);
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{r.fx, r.values}});
     if (HasFatalFailure()) return;
     const auto process = start({"-no_splash", "-no_gui"});
     const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -1628,6 +1640,36 @@ TEST_F(program, the_feedback_effects_and_the_freeze_frame_show_their_pictures_on
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
+}
+
+// The filters of their own size and of two inputs on a layer: a rescale to
+// 64 x 36 (the mean of 30 x 30 boxes) then a tile of threshold 1, whose
+// second input is the full-size picture, on a solid colour layer. The layer
+// draws the stack's small picture over the whole screen, each texel the
+// colour times itself.
+TEST_F(program, a_rescale_then_a_tile_in_an_fx_stack_fill_the_output_with_the_tiled_colour) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4},
+                             {{"rescale", {{3, 64.0}, {4, 36.0}}}, {"tile", {{3, 1.0}}}});
+  if (HasFatalFailure()) return;
+  // (0.2, 0.6, 0.4) squared: (0.04, 0.36, 0.16).
+  const std::array<int, 3> expected{10, 92, 41};
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  std::string seen;
+  bool shown = false;
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process->collect(250);
+    shown = screen_shows(x, window, expected, seen);
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 namespace {
@@ -1704,6 +1746,172 @@ TEST_F(program, a_plug_in_effect_from_the_plugins_folder_draws_in_an_fx_stack_cl
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find("cannot be loaded"), std::string::npos) << result.output;
+}
+
+namespace {
+
+// A project of two layers: the first an FX Stack clip of an opaque solid
+// colour; over it the selected FX Stack clip "Keyed" with a Keyer fed from
+// the first layer. The show's preview window has its effect tool chosen; the
+// show stands still.
+void write_keyer_project(const std::string& project, const std::array<double, 3>& colour) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* generated = root->add_layer(false);
+    auto source = generated->create_container(generated->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    source->duration = oxel::timing::time(0);
+    auto* colours = dynamic_cast<oxel::media::fx::stack_fx*>(source->state.fxs.get());
+    ASSERT_NE(colours, nullptr);
+    const auto* solid = colours->add_fx("solid color");
+    ASSERT_NE(solid, nullptr);
+    source->add_stack_fx_keyframes();
+    for (int k = 0; k < 4; ++k) {
+      const std::int64_t id = static_cast<std::int64_t>(solid->id) + 2 + k;
+      ASSERT_EQ(source->default_keyframes.count(id), 1u);
+      source->default_keyframes[id].default_keyframe.d_value = k < 3 ? colour[static_cast<std::size_t>(k)] : 1.0;
+    }
+    oxel::show::layer* keyed = root->add_layer(false);
+    auto clip = keyed->create_container(keyed->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->name = "Keyed";
+    clip->selected = true;
+    clip->state.fs1 = generated->id;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    const auto* keyer = stack->add_fx("Keyer");
+    ASSERT_NE(keyer, nullptr);
+    ASSERT_EQ(keyer->id, 520);
+    clip->add_stack_fx_keyframes();
+    oxel::show::preview_window_manager& previews = show.get_preview_window_manager();
+    previews.add_window();
+    previews.preview_windows[0].canvas_manipulation_tool = 3;
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+// The box of the long red lines (rows of 200, columns of 100 red pixels at
+// least) in an RGB screen picture of `width` columns; -1s when none.
+std::array<int, 4> red_frame(const std::vector<std::uint8_t>& rgb, int width) {
+  const int height = static_cast<int>(rgb.size() / 3) / width;
+  std::vector<int> rows(static_cast<std::size_t>(height));
+  std::vector<int> columns(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+      if (rgb[i] < 253 || rgb[i + 1] > 2 || rgb[i + 2] > 2) continue;
+      ++rows[static_cast<std::size_t>(y)];
+      ++columns[static_cast<std::size_t>(x)];
+    }
+  std::array<int, 4> box{-1, -1, -1, -1};
+  for (int y = 0; y < height; ++y)
+    if (rows[static_cast<std::size_t>(y)] >= 200) {
+      if (box[1] < 0) box[1] = y;
+      box[3] = y;
+    }
+  for (int x = 0; x < width; ++x)
+    if (columns[static_cast<std::size_t>(x)] >= 100) {
+      if (box[0] < 0) box[0] = x;
+      box[2] = x;
+    }
+  if (box[0] < 0 || box[1] < 0) return {-1, -1, -1, -1};
+  return box;
+}
+
+}  // namespace
+
+// The keyer's picker: with the preview window's effect tool chosen, a Ctrl
+// drag over the output picture in the preview picks the key colour of the
+// selected FX Stack clip's Keyer. The pick becomes the clip's key values,
+// which the project saved on close holds. With VARELO_TEST_SHOT set the
+// screen at the drag is written there (PPM).
+TEST_F(program, a_ctrl_drag_over_the_preview_picks_the_key_of_the_clips_keyer) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_keyer_project(project(), {0.2, 0.6, 0.4});
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  {
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(saved_clip_value(text, "Keyed", 522), 0.0) << "the keyer's default key: hue 0";
+    ASSERT_EQ(saved_clip_value(text, "Keyed", 525), 0.1);
+  }
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(1000);
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
+  x.send_chord(window, {"Alt_L"}, "v");
+  // The preview canvas frames the screen's picture with a red line.
+  std::array<int, 4> frame{-1, -1, -1, -1};
+  std::vector<std::uint8_t> shown;
+  for (int look = 0; look < 40; ++look) {
+    process->collect(250);
+    shown = x.capture(0, 0, 1920, 1080);
+    const std::array<int, 4> box = red_frame(shown, 1920);
+    // Past the fade-in, the frame stands still.
+    if (box[0] >= 0 && box == frame) break;
+    frame = box;
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
+  if (frame[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "no preview canvas on the screen; the program said:\n" << result.output;
+  }
+  // A drag of 40 x 30 pixels around the middle of the picture, Ctrl held
+  // throughout: the program reads the keys when it hands the pointer on,
+  // possibly a frame later.
+  const int cx = (frame[0] + frame[2]) / 2;
+  const int cy = (frame[1] + frame[3]) / 2;
+  x.send_pointer(window, cx - 20, cy - 15, 1, 1);
+  process->collect(300);
+  x.send_key(window, "Control_L", true);
+  x.send_pointer(window, cx - 20, cy - 15, 1, 0);
+  for (int step = 1; step <= 4; ++step) x.send_pointer(window, cx - 20 + 10 * step, cy - 15 + 7 * step, 1, 1);
+  x.send_pointer(window, cx + 20, cy + 15, 1, 2);
+  process->collect(1000);
+  x.send_key(window, "Control_L", false);
+  process->collect(500);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Keyer Mouse Up "), std::string::npos) << result.output;
+  // (51, 153, 102) in HSV: hue 150 degrees, saturation 2/3, value 0.6; a
+  // uniform picture has no spread.
+  EXPECT_NE(result.output.find("Key Color : 0.416667 0.666667 0.6\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("Key Width : 0 0 0\n"), std::string::npos) << result.output;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::array<double, 6> picked{150.0 / 360.0, 2.0 / 3.0, 0.6, 0, 0, 0};
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(saved_clip_value(text, "Keyed", 522 + k), picked[static_cast<std::size_t>(k)], 1e-5)
+        << "key slider " << k;
 }
 
 namespace {

@@ -283,6 +283,7 @@ TEST_F(controller_test, canvas_background_and_show_views_reach_the_scene_view) {
   EXPECT_EQ(seen.size(), 3u);
   ASSERT_EQ(show_seen.size(), 1u) << "a 2D view stays with the show";
   EXPECT_EQ(show_seen[0].item_id, varelo_controller::show_view_item);
+  EXPECT_TRUE(show_seen[0].output_view) << "marked for the effects that take the output view's pointer";
   editor.set_mouse_handler(nullptr);
 }
 

@@ -124,6 +124,21 @@ void x_window_client::send_chord(unsigned long window, const std::vector<std::st
   }
 }
 
+void x_window_client::send_key(unsigned long window, const std::string& key, bool press) {
+  if (display_ == nullptr || window == 0) return;
+  Display* display = as_display(display_);
+  XEvent e{};
+  e.xkey.type = press ? KeyPress : KeyRelease;
+  e.xkey.display = display;
+  e.xkey.window = window;
+  e.xkey.root = DefaultRootWindow(display);
+  e.xkey.same_screen = True;
+  e.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
+  XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &e);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 void x_window_client::send_pointer(unsigned long window, int x, int y, int button, int action) {
   if (display_ == nullptr || window == 0) return;
   Display* display = as_display(display_);

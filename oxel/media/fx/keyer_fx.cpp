@@ -134,9 +134,13 @@ void keyer_fx::key_box(const std::vector<triple>& list, triple& centre, triple& 
   centre = {};
   spread = {};
   if (list.empty()) return;
-  for (const triple& s : list)
-    for (std::size_t c = 0; c < 3; ++c) centre[c] += s[c];
-  for (double& c : centre) c /= static_cast<double>(list.size());
+  // A running mean: equal samples give that sample exactly, so a uniform
+  // patch has widths of exactly 0 (a sum divided by the count does not).
+  double count = 0.0;
+  for (const triple& s : list) {
+    count += 1.0;
+    for (std::size_t c = 0; c < 3; ++c) centre[c] += (s[c] - centre[c]) / count;
+  }
   for (const triple& s : list)
     for (std::size_t c = 0; c < 3; ++c) spread[c] = std::max(spread[c], std::abs(s[c] - centre[c]));
 }
@@ -171,8 +175,11 @@ void keyer_fx::sample_rectangle(int x, int y, int width, int height, int view_wi
   for (int i = 0; i < 6; ++i) {
     const double v = values[static_cast<std::size_t>(i)];
     // The sliders take the values through the ordinary panel path, as if the
-    // operator had moved them; without a toolkit they are set directly.
-    if (singleton<oglui::oglui_interface>::exists()) {
+    // operator had moved them, once the effect's panel has its ids. Without a
+    // toolkit or before its panel has them (a negative base), no handler
+    // owns the events: the values are set directly, for the effect's owner
+    // to read back.
+    if (singleton<oglui::oglui_interface>::exists() && get_ui_id_base() >= 0) {
       singleton<oglui::oglui_interface>::get_instance()->dispatch_event(
           oglui::event(oglui::type_slider, get_ui_id_base() + key_first_id + i, v));
     } else {

@@ -33,7 +33,7 @@ class keyer_fx : public light_fx {
 
   void init_gl() override {}
   void free_gl() override { work_texture.reset(); }
-  // Leaves blending on and the colour white.
+  // Gives back the host's blending and colour.
   void render(int width, int height) override;
   using light_fx::on_mouse_event;
   // The colour picker, on pointer events in pixels of the picture scaled to
@@ -46,7 +46,8 @@ class keyer_fx : public light_fx {
 
   // Samples the picture under the view rectangle (x, y, width, height; the
   // view's pixels scaled to the picture's) into `samples` and sends the mean
-  // and spread to the six key sliders; nothing unless the rectangle is
+  // and spread to the six key sliders (as slider events when the panel has
+  // ids, else straight into the parameters); nothing unless the rectangle is
   // inside the view (x, y > 0, 0 < size < view size).
   void sample_rectangle(int x, int y, int width, int height, int view_width, int view_height);
   // The component-wise mean of the samples and the largest distance of a

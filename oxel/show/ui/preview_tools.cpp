@@ -1,14 +1,19 @@
 // The canvas tools of the preview windows: the 2D tool turns pointer steps
 // into canvas events (move, resize, path points, their handles and windows),
 // the events edit the selected clip with one undo step per drag, and the FX
-// tool hands the pointer to the selected effect clip.
+// tool hands the pointer to the selected effect clip and keeps what the
+// effect sets of its own parameters as the clip's values.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
@@ -78,6 +83,19 @@ void write_value(layer_container& clip, std::int64_t id, const timing::time& at,
     clip.set_default_value(id, value);
 }
 
+// The values of a stack clip's effect parameters, by clip parameter id.
+std::vector<std::pair<std::int64_t, double>> effect_values(const layer_container& clip) {
+  std::vector<std::pair<std::int64_t, double>> values;
+  const auto* stack = dynamic_cast<const media::fx::stack_fx*>(clip.state.fxs.get());
+  if (stack == nullptr) return values;
+  for (const media::fx::stack_fx::entry& e : stack->entries) {
+    if (!e.fx) continue;
+    for (const int parameter : e.fx->get_parameter_ids())
+      values.emplace_back(static_cast<std::int64_t>(e.id) + parameter, e.fx->get_parameter(parameter).value);
+  }
+  return values;
+}
+
 bool is_one_of(int value, std::initializer_list<int> set) {
   return std::find(set.begin(), set.end(), value) != set.end();
 }
@@ -138,7 +156,11 @@ bool preview_window_manager::on_fx_tool_mouse(const oglui::mouse_event& e, int i
   oglui::mouse_event routed = e;
   routed.x = static_cast<int>(e.width * u[0]);
   routed.y = static_cast<int>(e.height * u[1]);
-  if (target.clip->state.fxs->on_view_mouse_event(routed)) return true;
+  const std::vector<std::pair<std::int64_t, double>> before = effect_values(*target.clip);
+  if (target.clip->state.fxs->on_view_mouse_event(routed)) {
+    keep_effect_changes(target.part->id, *target.clip, before);
+    return true;
+  }
   oglui::mouse_state m;
   m.pointer = oglui::vector2i(static_cast<int>(e.width * u[0]), static_cast<int>(e.height * u[1]));
   m.pointer_local = m.pointer;
@@ -150,6 +172,26 @@ bool preview_window_manager::on_fx_tool_mouse(const oglui::mouse_event& e, int i
   m.alt = e.alt_down;
   m.shift = e.shift_down;
   return target.clip->state.fxs->on_mouse_event(m);
+}
+
+void preview_window_manager::keep_effect_changes(int sub_sequence_id, layer_container& clip,
+                                                 const std::vector<std::pair<std::int64_t, double>>& before) {
+  // The clip's parameters drive its effects at every frame: what an effect
+  // changed of its own parameters (the keyer's picked key) becomes the
+  // clip's values, in one undo step, or the next frame would undo it.
+  const std::vector<std::pair<std::int64_t, double>> after = effect_values(clip);
+  const timing::time now = get_canvas_time();
+  bool recorded = false;
+  for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) {
+    const auto& [id, value] = after[i];
+    if (before[i].first != id || before[i].second == value || !clip.has_default_keyframe(id)) continue;
+    if (!recorded) {
+      if (auto action = push_canvas_save_layer_container(sub_sequence_id, clip.id))
+        singleton<undo_manager>::get_instance()->push_action(std::move(action));
+      recorded = true;
+    }
+    write_value(clip, id, now, value);
+  }
 }
 
 bool preview_window_manager::on_transform_tool_mouse(const oglui::mouse_event& e, int index) {

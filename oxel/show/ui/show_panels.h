@@ -585,6 +585,10 @@ class preview_window_manager : public undoable_object, public show_controller_mo
   // The canvas tools (preview_tools.cpp): true when they took the pointer.
   bool on_transform_tool_mouse(const oglui::mouse_event& e, int index);
   bool on_fx_tool_mouse(const oglui::mouse_event& e, int index);
+  // Writes the effect parameters of the clip that differ from `before` (clip
+  // parameter id, value) into the clip's values at the canvas time.
+  void keep_effect_changes(int sub_sequence_id, layer_container& clip,
+                           const std::vector<std::pair<std::int64_t, double>>& before);
   // A canvas edit event (offsets 50643036 to 50643039, 50643060 to 50643063)
   // applied to the selected clip; false for other offsets.
   bool apply_canvas_edit(const oglui::event& e, int offset);

@@ -307,6 +307,50 @@ TEST_F(preview_navigation, a_ctrl_drag_on_the_output_view_reaches_the_keyer_of_t
   EXPECT_EQ(manager.preview_windows[0].zoom, 1.0);
 }
 
+// An effect that, like the keyer's picker, sets its own slider from a view
+// event: the release's x over the view's width.
+class picking_effect : public media::fx::light_fx {
+ public:
+  picking_effect() : light_fx("picking", "picking", 0) {
+    add_parameter(media::fx::fx_parameter("picked", 2, media::fx::fx_parameter_type::slider, 0.1, 0.0, 1.0, 0.1, ""));
+  }
+  void init_gl() override {}
+  void free_gl() override {}
+  void render(int, int) override {}
+  bool on_view_mouse_event(const oglui::mouse_event& e) override {
+    if (e.state == 1) set_parameter_value(2, static_cast<double>(e.x) / e.width, true);
+    return true;
+  }
+};
+
+// The clip's parameters drive its effects at every frame, so what the effect
+// set under the fx tool becomes the clip's value, in one undo step.
+TEST_F(preview_navigation, what_an_effect_sets_on_a_view_event_becomes_the_clips_value_with_undo) {
+  clip->set_kind(clip_kind_fx_stack);
+  auto stack = std::make_unique<media::fx::stack_fx>();
+  media::fx::stack_fx::entry entry;
+  entry.fx = std::make_shared<picking_effect>();
+  entry.id = 520;
+  stack->entries.push_back(entry);
+  stack->selected_index = 0;
+  clip->state.fxs = std::move(stack);
+  clip->add_stack_fx_keyframes();
+  ASSERT_TRUE(clip->has_default_keyframe(522));
+  ASSERT_DOUBLE_EQ(clip->get_default_value(522), 0.1);
+  manager.preview_windows[0].canvas_manipulation_tool = 3;
+  manager.on_mouse_event(canvas_pointer(0.5, 0.5, 0, 0));
+  EXPECT_EQ(undo_stack()->get_undo_count(), 0u) << "nothing changed on the press";
+  // (0.6, 0.5) of the canvas is 0.75 of the clip's rectangle.
+  manager.on_mouse_event(canvas_pointer(0.6, 0.5, 1, 0));
+  EXPECT_NEAR(clip->get_default_value(522), 0.75, 0.01);
+  EXPECT_EQ(undo_stack()->get_undo_count(), 1u);
+  // The next frame applies the clip's values: the pick stays.
+  clip->apply_keyframed_values(timing::time(0.0));
+  EXPECT_NEAR(clip->state.fxs->get_parameter(522).value, 0.75, 0.01);
+  undo_stack()->undo();
+  EXPECT_DOUBLE_EQ(clip->get_default_value(522), 0.1);
+}
+
 using preview_tools = preview_window_fixture;
 
 TEST_F(preview_tools, the_right_edge_handle_widens_the_clip_around_its_centre_or_with_ctrl_from_its_left_edge) {

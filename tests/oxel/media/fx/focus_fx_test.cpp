@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "oxel/singleton.h"
 #include "tests/oxel/media/fx/filter_test_support.h"
 #include "tests/oxel/media/fx/stack_output.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -54,6 +56,47 @@ image defocus_reference(const image& in, const image& pattern, double r, float t
           total += w;
         }
       for (std::size_t k = 0; k < 4; ++k) out.at(x, y)[k] = q8(sum[k] / total);
+    }
+  return out;
+}
+
+// The rescale program to out_w x out_h: each texel the mean of the box of
+// (in / out) texels (whole, at least 1) from the one its fragment falls on.
+image box_mean_reference(const image& in, int out_w, int out_h) {
+  const int bx = std::max(1, in.width / out_w);
+  const int by = std::max(1, in.height / out_h);
+  image out(out_w, out_h);
+  for (int y = 0; y < out_h; ++y)
+    for (int x = 0; x < out_w; ++x) {
+      const int x0 = static_cast<int>(std::floor((x + 0.5) * in.width / out_w));
+      const int y0 = static_cast<int>(std::floor((y + 0.5) * in.height / out_h));
+      rgba_f sum{};
+      for (int j = 0; j < by; ++j)
+        for (int i = 0; i < bx; ++i)
+          for (std::size_t c = 0; c < 4; ++c) sum[c] += in.get(x0 + i, y0 + j)[c] / static_cast<float>(bx * by);
+      out.at(x, y) = q8(sum);
+    }
+  return out;
+}
+
+// A picture drawn over a larger target through its linear filter, edges clamped.
+image linear_upscale_reference(const image& in, int out_w, int out_h) {
+  image out(out_w, out_h);
+  for (int y = 0; y < out_h; ++y)
+    for (int x = 0; x < out_w; ++x) {
+      const double s = (x + 0.5) * in.width / out_w - 0.5;
+      const double t = (y + 0.5) * in.height / out_h - 0.5;
+      const int i = static_cast<int>(std::floor(s));
+      const int j = static_cast<int>(std::floor(t));
+      const float fs = static_cast<float>(s - i);
+      const float ft = static_cast<float>(t - j);
+      rgba_f v{};
+      for (std::size_t c = 0; c < 4; ++c) {
+        const float low = in.get(i, j)[c] * (1 - fs) + in.get(i + 1, j)[c] * fs;
+        const float high = in.get(i, j + 1)[c] * (1 - fs) + in.get(i + 1, j + 1)[c] * fs;
+        v[c] = low * (1 - ft) + high * ft;
+      }
+      out.at(x, y) = q8(v);
     }
   return out;
 }
@@ -191,6 +234,25 @@ TEST_F(defocus_test, a_large_radius_goes_through_the_shared_rescale_at_a_fifth) 
   fx.release_gl_resources();
 }
 
+TEST_F(defocus_test, a_reduced_copy_is_filtered_at_the_reduced_radius_and_drawn_back_over_the_target) {
+  singleton<light_fx_factory>::destroy_instance();
+  singleton<light_fx_factory>::get_instance()->register_all("", {}, "");
+  std::mt19937 random = gl::test::seeded_generator("defocus reduced pixels");
+  const image in = test::random_image(random, 12, 8);
+  const image pattern = test::random_image(random, 8, 8);
+  defocus_fx fx;
+  // Radius 4: a half-size copy filtered at radius 2; the pattern from the
+  // second input, no glow.
+  set(fx, {{3, 4}, {5, 1}, {7, 100}});
+  give(fx, in, 0);
+  give(fx, pattern, 1);
+  const std::vector<rgba_f> out = frame(fx, in.width, in.height);
+  const image reduced = box_mean_reference(in, 6, 4);
+  const image filtered = defocus_reference(reduced, pattern, 2, 1.0f, 3.0f);
+  test::expect_pixels_near(out, linear_upscale_reference(filtered, in.width, in.height));
+  fx.release_gl_resources();
+}
+
 TEST_F(defocus_test, without_both_inputs_nothing_is_drawn) {
   const image in(4, 4, {1, 0, 0, 1});
   defocus_fx fx;
@@ -265,9 +327,12 @@ TEST_F(rescale_test, sizes_from_a_show_are_limited_to_the_largest_texture) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   rescale_fx fx;
   std::istringstream show("<rescale_fx>\nsize_x 1e9\nsize_y -20\n</rescale_fx>\n");
+  const oxel::test::log_capture log;
   fx.read(show);
   EXPECT_EQ(fx.get_output_width(), largest);
   EXPECT_EQ(fx.get_output_height(), 1);
+  EXPECT_GE(log.count(WARNING, "rescale size_x : the size 1e+09 is limited to " + std::to_string(largest)), 1);
+  EXPECT_GE(log.count(WARNING, "rescale size_y : the size -20 is limited to 1"), 1);
   fx.set_parameter_value(3, std::numeric_limits<double>::quiet_NaN(), true);
   EXPECT_EQ(fx.get_output_width(), 1);
   fx.set_parameter_value(3, 640.7, true);
@@ -558,6 +623,30 @@ TEST_F(filters_in_stack_test, each_filter_is_made_by_name_and_draws_into_the_sta
       for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.expected[k], 1.0f) << "channel " << k;
     stack.release_gl_resources();
   }
+}
+
+// The host draws an effect of its own size at that size (as a layer does).
+TEST_F(filters_in_stack_test, a_rescale_gives_the_stack_its_size_and_its_output_the_mean_of_boxes) {
+  std::mt19937 random = gl::test::seeded_generator("rescale in a stack");
+  const image picture = test::random_image(random, 8, 8, true);
+  stack_fx stack;
+  stack_fx::entry* e = stack.add_fx("rescale");
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(dynamic_cast<rescale_fx*>(e->fx.get()), nullptr);
+  e->fx->set_parameter_value(3, 4, false);
+  e->fx->set_parameter_value(4, 2, true);
+  ASSERT_EQ(stack.get_output_width(), 4);
+  ASSERT_EQ(stack.get_output_height(), 2);
+  give(stack, picture, 0);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_MIN);
+  stack.process(stack.get_output_width(), stack.get_output_height());
+  glBlendEquation(GL_FUNC_ADD);
+  glDisable(GL_BLEND);
+  EXPECT_EQ(stack.get_output().get_width(), 4);
+  EXPECT_EQ(stack.get_output().get_height(), 2);
+  test::expect_pixels_near(test::stack_output_pixels(stack), box_mean_reference(picture, 4, 2));
+  stack.release_gl_resources();
 }
 
 }  // namespace

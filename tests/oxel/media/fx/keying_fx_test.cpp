@@ -1,11 +1,13 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/event.h"
@@ -72,6 +74,49 @@ rgba_f chroma_reference(const rgba_f& c, const key_settings& k) {
   if (k.invert) out[3] = 1.0f - out[3];
   return out;
 }
+
+// The keyers' edge passes on an 8-bit target: the alpha eroded to the
+// smallest over the square of half width r, softened by the alpha-only
+// gauss of radius r along x, then along y. The colour stays.
+image edge_thin_reference(const image& in, float r) {
+  image out = in;
+  for (int y = 0; y < in.height; ++y)
+    for (int x = 0; x < in.width; ++x) {
+      float a = in.get(x, y)[3];
+      for (float i = std::trunc(-r); i <= r; i += 1.0f)
+        for (float j = std::trunc(-r); j <= r; j += 1.0f)
+          a = std::min(a, in.get(x + static_cast<int>(i), y + static_cast<int>(j))[3]);
+      out.at(x, y)[3] = a;
+    }
+  return out;
+}
+
+image alpha_blur_reference(const image& in, float r, int dx, int dy) {
+  image out = in;
+  for (int y = 0; y < in.height; ++y)
+    for (int x = 0; x < in.width; ++x) {
+      float sum = 0.0f;
+      float weights = 0.0f;
+      for (float i = std::trunc(-r); i < r; i += 1.0f) {
+        const float a = i / (2.0f * r);
+        const float w = 2.5f * std::pow(2.71f, -(a * a) / 2.0f);
+        const int k = static_cast<int>(i);
+        sum += w * in.get(x + k * dx, y + k * dy)[3];
+        weights += w;
+      }
+      out.at(x, y)[3] = q8(sum / weights);
+    }
+  return out;
+}
+
+image edge_reference(const image& keyed, float thin, float soft) {
+  image out = thin > 0.0f ? edge_thin_reference(keyed, thin) : keyed;
+  if (soft > 0.0f) out = alpha_blur_reference(alpha_blur_reference(out, soft, 1, 0), soft, 0, 1);
+  return out;
+}
+
+// Edge settings for both keyers: thin, soft.
+constexpr std::array<std::pair<float, float>, 4> edge_cases{{{0, 1}, {0, 1.5f}, {0, 3.5f}, {1, 2}}};
 
 class chroma_keying_test : public test::filter_test {
  protected:
@@ -160,6 +205,33 @@ TEST_F(chroma_keying_test, edge_thin_one_removes_one_texel_of_the_opaque_border)
       EXPECT_EQ(out[static_cast<std::size_t>(y * 10 + x)][3], opaque ? 255 : 0) << x << ", " << y;
     }
   fx.release_gl_resources();
+}
+
+TEST_F(chroma_keying_test, edge_soft_blurs_the_keyed_alpha_as_the_reference_says) {
+  std::mt19937 random = gl::test::seeded_generator("chroma keying edges");
+  image in = test::random_image(random, 14, 10);
+  // A green block with a feathered column, so the edges have alpha to soften.
+  for (int y = 2; y < 8; ++y)
+    for (int x = 3; x < 10; ++x) in.at(x, y) = {0, 1, 0, 1};
+  for (int y = 2; y < 8; ++y) in.at(10, y) = {148 / 255.0f, 1, 0, 1};
+  image keyed(in.width, in.height);
+  for (std::size_t i = 0; i < in.texels.size(); ++i) keyed.texels[i] = q8(chroma_reference(in.texels[i], {}));
+  for (const auto& [thin, soft] : edge_cases) {
+    SCOPED_TRACE("thin " + std::to_string(thin) + ", soft " + std::to_string(soft));
+    chroma_keying_fx fx;
+    fx.set_parameter_value(14, thin, false);
+    fx.set_parameter_value(13, soft, true);
+    give(fx, in, 0);
+    test::expect_pixels_near(frame(fx, in.width, in.height), edge_reference(keyed, thin, soft));
+    EXPECT_TRUE(fx.edge_texture.is_valid()) << "the edge passes copy the target";
+    fx.release_gl_resources();
+  }
+  // Thin 0 and soft 0: the key pass alone, nothing copied.
+  chroma_keying_fx single;
+  give(single, in, 0);
+  test::expect_pixels_near(frame(single, in.width, in.height), keyed);
+  EXPECT_FALSE(single.edge_texture.is_valid());
+  single.release_gl_resources();
 }
 
 TEST(chroma_keying_detection, the_key_is_the_mean_colour_or_the_most_frequent_hue) {
@@ -266,6 +338,36 @@ image patches() {
   return in;
 }
 
+TEST(keyer_key_box, the_box_is_the_mean_and_the_largest_distance_from_it) {
+  using triple = keyer_fx::triple;
+  const triple green{150.0 / 360.0, 2.0 / 3.0, 0.6};
+  const struct {
+    const char* name;
+    std::vector<triple> samples;
+    triple centre;
+    triple spread;
+  } cases[] = {
+      {"none", {}, {0, 0, 0}, {0, 0, 0}},
+      // A patch of a picture: the widths are exactly 0, so nothing is keyed.
+      {"1200 equal samples", std::vector<triple>(1200, green), green, {0, 0, 0}},
+      {"two colours", {{0.25, 0.5, 1}, {0.75, 0.5, 0}}, {0.5, 0.5, 0.5}, {0.25, 0, 0.5}},
+      {"one far sample", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {0.25, 0, 0}, {0.75, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    triple centre{-1, -1, -1};
+    triple spread{-1, -1, -1};
+    keyer_fx::key_box(c.samples, centre, spread);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(centre[k], c.centre[k], 1e-12) << c.name << " component " << k;
+      EXPECT_NEAR(spread[k], c.spread[k], 1e-12) << c.name << " component " << k;
+    }
+    if (c.samples.size() == 1200) {
+      EXPECT_EQ(centre, green) << c.name;
+      EXPECT_EQ(spread, (triple{0, 0, 0})) << c.name;
+    }
+  }
+}
+
 TEST_F(keyer_test, only_ctrl_drags_routed_from_the_output_view_pick) {
   give(fx, patches(), 0);
   shader_target target(20, 20, false);
@@ -319,6 +421,25 @@ TEST_F(keyer_test, a_drag_over_a_patch_gives_its_colour_and_a_shift_drag_widens_
   EXPECT_EQ(key()[3], 0);
 }
 
+TEST_F(keyer_test, before_its_panel_has_ids_a_pick_sets_the_key_itself) {
+  // A keyer of a clip's stack whose panel was never built: no base id, so no
+  // handler owns slider events, though the toolkit runs.
+  keyer_fx own;
+  ASSERT_LT(own.get_ui_id_base(), 0);
+  ASSERT_TRUE(singleton<oglui::oglui_interface>::exists());
+  give(own, patches(), 0);
+  shader_target target(20, 20, false);
+  own.set_parameter_value(14, 0, true);  // RGB
+  for (const auto& [x, y, state] : {std::array<int, 3>{10, 10, 0}, {12, 12, 3}, {14, 13, 1}}) {
+    oglui::mouse_event e(x, y, 20, 20, 0, state, 0, "", true, false, false);
+    e.output_view = true;
+    EXPECT_TRUE(own.on_mouse_event(e));
+  }
+  const std::array<double, 6> blue{0, 0, 1, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(own.get_parameter(2 + i).value, blue[static_cast<std::size_t>(i)], 1e-9) << i;
+  own.release_gl_resources();
+}
+
 TEST_F(keyer_test, rectangles_on_the_left_or_bottom_edge_or_as_wide_as_the_view_are_ignored) {
   give(fx, patches(), 0);
   shader_target target(20, 20, false);
@@ -364,12 +485,37 @@ TEST_F(keyer_test, keyed_pixels_turn_transparent_red_in_the_debug_view_and_edge_
   }
 }
 
+TEST_F(keyer_test, edge_soft_blurs_the_keyed_alpha_as_the_reference_says) {
+  // Blue keyed out in RGB around a yellow block and a lone yellow texel.
+  image in(14, 10, {0, 0, 1, 1});
+  for (int y = 3; y < 7; ++y)
+    for (int x = 2; x < 9; ++x) in.at(x, y) = {1, 1, 0, 1};
+  in.at(11, 5) = {1, 1, 0, 1};
+  image keyed = in;
+  for (rgba_f& t : keyed.texels) t[3] = t[2] > 0.5f ? 0.0f : 1.0f;
+  for (const auto& [id, v] : {std::pair{2, 0.0}, std::pair{3, 0.0}, std::pair{4, 1.0}, std::pair{14, 0.0}})
+    fx.set_parameter_value(id, v, true);
+  give(fx, in, 0);
+  // Thin 0 and soft 0: the key pass alone, nothing copied.
+  test::expect_pixels_near(frame(fx, in.width, in.height), keyed);
+  EXPECT_FALSE(fx.work_texture.is_valid());
+  for (const auto& [thin, soft] : edge_cases) {
+    SCOPED_TRACE("thin " + std::to_string(thin) + ", soft " + std::to_string(soft));
+    fx.set_parameter_value(12, thin, false);
+    fx.set_parameter_value(11, soft, true);
+    test::expect_pixels_near(frame(fx, in.width, in.height), edge_reference(keyed, thin, soft));
+    EXPECT_TRUE(fx.work_texture.is_valid()) << "the edge passes copy the target";
+  }
+}
+
 TEST_F(keyer_test, in_hsv_mode_a_pick_keys_its_own_colour) {
   image in = patches();
   give(fx, in, 0);
   shader_target target(20, 20, false);
   EXPECT_TRUE(drag(2, 2, 7, 5));
-  // Uniform patch: widths 0, which keys nothing; widen them a little.
+  // Uniform patch: widths 0, which keys nothing.
+  for (const rgba_f& p : frame(fx, 20, 20)) EXPECT_EQ(p[3], 255);
+  // Widened a little, the patch is keyed.
   for (int id : {5, 6, 7}) fx.set_parameter_value(id, 0.02, true);
   const std::vector<rgba_f> out = frame(fx, 20, 20);
   for (int y = 0; y < 20; ++y)
