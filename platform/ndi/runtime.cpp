@@ -1,6 +1,7 @@
 #include "platform/ndi/runtime.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -23,8 +24,16 @@ struct state {
   std::map<sender_handle, source_record> senders;
   std::vector<std::string> order;  // live sources, creation order
   std::map<std::string, std::vector<simulation::sent_frame>> frames;
-  std::vector<simulation::event> events;
+  std::deque<std::string> withdrawn;  // sources no longer published, oldest first
+  std::deque<simulation::event> events;
 };
+
+// Keeps the newest events only: a program streaming for hours sends a frame
+// every few milliseconds.
+void record(state& s, simulation::event e) {
+  if (s.events.size() >= simulation::max_kept_events) s.events.pop_front();
+  s.events.push_back(std::move(e));
+}
 
 state& runtime_state() {
   static state s;
@@ -37,7 +46,7 @@ bool initialize() {
   state& s = runtime_state();
   std::lock_guard lock(s.mutex);
   s.initialised = !s.fails;
-  s.events.push_back({simulation::call::initialize, {}, s.initialised});
+  record(s, {simulation::call::initialize, {}, s.initialised});
   return s.initialised;
 }
 
@@ -48,7 +57,8 @@ sender_handle create_sender(const sender_settings& settings) {
   const sender_handle handle = s.next_handle++;
   s.senders[handle] = {settings.name};
   s.order.push_back(settings.name);
-  s.events.push_back({simulation::call::create, settings.name, true});
+  s.withdrawn.erase(std::remove(s.withdrawn.begin(), s.withdrawn.end(), settings.name), s.withdrawn.end());
+  record(s, {simulation::call::create, settings.name, true});
   return handle;
 }
 
@@ -57,10 +67,19 @@ void destroy_sender(sender_handle sender) {
   std::lock_guard lock(s.mutex);
   const auto it = s.senders.find(sender);
   if (it == s.senders.end()) return;
-  s.events.push_back({simulation::call::destroy, it->second.name, true});
+  record(s, {simulation::call::destroy, it->second.name, true});
   const auto named = std::find(s.order.begin(), s.order.end(), it->second.name);
   if (named != s.order.end()) s.order.erase(named);
+  const std::string name = it->second.name;
   s.senders.erase(it);
+  // The frames of a withdrawn source stay for a reader, those of the oldest
+  // withdrawn ones go: a long session names many sources.
+  if (std::find(s.order.begin(), s.order.end(), name) != s.order.end()) return;
+  s.withdrawn.push_back(name);
+  if (s.withdrawn.size() > simulation::max_withdrawn_sources_kept) {
+    s.frames.erase(s.withdrawn.front());
+    s.withdrawn.pop_front();
+  }
 }
 
 void send_video(sender_handle sender, const video_frame& frame) {
@@ -82,7 +101,7 @@ void send_video(sender_handle sender, const video_frame& frame) {
   std::vector<simulation::sent_frame>& list = s.frames[it->second.name];
   if (list.size() >= max_kept_frames) list.erase(list.begin());
   list.push_back(std::move(kept));
-  s.events.push_back({simulation::call::send, it->second.name, true});
+  record(s, {simulation::call::send, it->second.name, true});
 }
 
 namespace simulation {
@@ -96,7 +115,7 @@ void set_initialize_fails(bool fails) {
 std::vector<event> get_events() {
   state& s = runtime_state();
   std::lock_guard lock(s.mutex);
-  return s.events;
+  return std::vector<event>(s.events.begin(), s.events.end());
 }
 
 std::vector<sent_frame> get_frames(const std::string& source) {
@@ -120,6 +139,7 @@ void reset() {
   s.senders.clear();
   s.order.clear();
   s.frames.clear();
+  s.withdrawn.clear();
   s.events.clear();
 }
 

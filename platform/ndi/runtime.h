@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,10 +83,13 @@ struct sent_frame {
 
 // Makes every following initialize fail (true) or succeed.
 void set_initialize_fails(bool fails);
-// Every call since the last reset, in order.
+// The calls since the last reset, in order: the newest `max_kept_events`.
+inline constexpr std::size_t max_kept_events = 4096;
 std::vector<event> get_events();
 // The newest frames (at most 4) sent under a source name since the last
-// reset, also after the source was withdrawn, oldest first.
+// reset, oldest first; also after the source was withdrawn, for the newest
+// `max_withdrawn_sources_kept` withdrawn sources.
+inline constexpr std::size_t max_withdrawn_sources_kept = 8;
 std::vector<sent_frame> get_frames(const std::string& source);
 // The names of the sources published now, in creation order.
 std::vector<std::string> get_sources();

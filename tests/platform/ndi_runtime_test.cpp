@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +77,40 @@ TEST_F(ndi_runtime, a_source_keeps_its_four_newest_frames) {
   std::vector<int> kept;
   for (const auto& f : simulation::get_frames("s")) kept.push_back(f.bytes[0]);
   EXPECT_EQ(kept, (std::vector<int>{2, 3, 4, 5}));
+}
+
+TEST_F(ndi_runtime, a_long_run_keeps_the_newest_events_and_the_frames_of_the_newest_withdrawn_sources) {
+  ASSERT_TRUE(initialize());
+  const sender_handle live = create_sender({"live", "", true, true});
+  std::vector<std::uint8_t> bytes(4);
+  const std::size_t sends = simulation::max_kept_events + 10;
+  for (std::size_t k = 0; k < sends; ++k) send_video(live, frame_of(bytes, 1, 1));
+  auto events = simulation::get_events();
+  ASSERT_EQ(events.size(), simulation::max_kept_events);
+  // The initialise and create calls were the oldest: only sends are left.
+  EXPECT_TRUE(
+      std::all_of(events.begin(), events.end(), [](const auto& e) { return e.kind == simulation::call::send; }));
+
+  // Sources published and withdrawn one after the other, each with a frame.
+  const int withdrawn = static_cast<int>(simulation::max_withdrawn_sources_kept) + 2;
+  for (int n = 0; n < withdrawn; ++n) {
+    const std::string name = "take" + std::to_string(n);
+    const sender_handle s = create_sender({name, "", true, true});
+    send_video(s, frame_of(bytes, 1, 1));
+    destroy_sender(s);
+  }
+  events = simulation::get_events();
+  ASSERT_EQ(events.size(), simulation::max_kept_events);
+  EXPECT_EQ(events.back().kind, simulation::call::destroy);
+  EXPECT_EQ(events.back().source, "take" + std::to_string(withdrawn - 1));
+  for (int n = 0; n < withdrawn; ++n)
+    EXPECT_EQ(simulation::get_frames("take" + std::to_string(n)).size(), n < 2 ? 0u : 1u) << n;
+  EXPECT_EQ(simulation::get_frames("live").size(), 4u);
+  // A withdrawn name published again counts as live: its frames stay.
+  const sender_handle again = create_sender({"take2", "", true, true});
+  for (int n = 0; n < 3; ++n) destroy_sender(create_sender({"more" + std::to_string(n), "", true, true}));
+  EXPECT_EQ(simulation::get_frames("take2").size(), 1u);
+  destroy_sender(again);
 }
 
 TEST_F(ndi_runtime, frames_without_data_or_with_a_short_stride_are_refused) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -32,6 +33,7 @@
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media.h"
+#include "oxel/media/media_network_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_player.h"
@@ -42,6 +44,7 @@
 #include "oxel/video/uncompressed_vci_encoder.h"
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
+#include "platform/os/machine.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/disk_audio.h"
@@ -1289,12 +1292,33 @@ struct stack_step {
   std::vector<std::pair<int, double>> values;
 };
 
+// Adds a layer whose FX Stack clip holds a solid colour effect of the given
+// colour (opaque), the effect's sliders following the clip's parameters;
+// null when the effect or its parameters are missing.
+oxel::show::layer* add_solid_colour_layer(oxel::show::sub_sequence& root, const std::array<double, 3>& colour) {
+  oxel::show::layer* row = root.add_layer(false);
+  auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+  clip->duration = oxel::timing::time(0);
+  auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+  auto* entry = stack == nullptr ? nullptr : stack->add_fx("solid color");
+  if (entry == nullptr || entry->fx == nullptr) return nullptr;
+  clip->add_stack_fx_keyframes();
+  for (int k = 0; k < 4; ++k) {
+    const std::int64_t id = static_cast<std::int64_t>(entry->id) + 2 + k;
+    if (clip->default_keyframes.count(id) != 1u) return nullptr;
+    clip->default_keyframes[id].default_keyframe.d_value = k < 3 ? colour[static_cast<std::size_t>(k)] : 1.0;
+  }
+  return row;
+}
+
 // A project whose only layer holds an FX Stack clip with a solid colour
 // effect of the given colour (opaque). When `then` names effects, a second
 // layer's FX Stack clip runs them in order, with their parameter values, on
-// the first layer's picture (both its inputs).
+// the first layer's picture (both its inputs); with a `backdrop`, a layer of
+// that solid colour lies below both.
 void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour,
-                                const std::vector<stack_step>& then = {}) {
+                                const std::vector<stack_step>& then = {},
+                                const std::optional<std::array<double, 3>>& backdrop = std::nullopt) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1310,22 +1334,11 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
     station.auto_window_creation = true;
     station.ui.draw_canvas_view = false;
     oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
-    oxel::show::layer* generated = root->add_layer(false);
-    auto clip = generated->create_container(generated->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
-    clip->duration = oxel::timing::time(0);
-    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
-    ASSERT_NE(stack, nullptr);
-    auto* entry = stack->add_fx("solid color");
-    ASSERT_NE(entry, nullptr);
-    ASSERT_NE(entry->fx, nullptr);
-    // The effect's sliders follow the clip's parameters.
-    clip->add_stack_fx_keyframes();
-    for (int k = 0; k < 4; ++k) {
-      const double value = k < 3 ? colour[static_cast<std::size_t>(k)] : 1.0;
-      const std::int64_t id = static_cast<std::int64_t>(entry->id) + 2 + k;
-      ASSERT_EQ(clip->default_keyframes.count(id), 1u);
-      clip->default_keyframes[id].default_keyframe.d_value = value;
+    if (backdrop) {
+      ASSERT_NE(add_solid_colour_layer(*root, *backdrop), nullptr);
     }
+    oxel::show::layer* generated = add_solid_colour_layer(*root, colour);
+    ASSERT_NE(generated, nullptr);
     if (!then.empty()) {
       // The effects run in an FX Stack clip of a layer of its own, which takes
       // the generated layer as its sources; the source layer itself is
@@ -1746,6 +1759,103 @@ TEST_F(program, a_plug_in_effect_from_the_plugins_folder_draws_in_an_fx_stack_cl
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find("cannot be loaded"), std::string::npos) << result.output;
+}
+
+// The network video output draws (and streams) its input only on the server
+// chosen in its clip: the entry of this machine's name, which the program
+// lists in lower case ("Stage-One" goes by "stage-one"). On another server's
+// entry it draws nothing and the layer below shows through.
+TEST_F(program, ndi_out_draws_its_input_only_when_this_machine_is_the_chosen_server) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // The project's station is the one of the name the program goes by.
+  platform::os::set_host_name("Stage-One");
+  struct host_name_back {
+    ~host_name_back() { platform::os::set_host_name(""); }
+  } name_back;
+  struct row {
+    std::string chosen;
+    std::array<int, 3> shown;
+  };
+  // The input is the solid colour (0.2, 0.6, 0.4); the backdrop (0.8, 0.1, 0.1).
+  for (const row& r : {row{"stage-one", {51, 153, 102}}, row{"stage-two", {204, 26, 26}}}) {
+    SCOPED_TRACE(r.chosen);
+    const double key = static_cast<int>(oxel::media::one_at_a_time_hash(r.chosen));
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"ndi_out", {{2, key}}}}, std::array<double, 3>{0.8, 0.1, 0.1});
+    if (HasFatalFailure()) return;
+    const auto process = start({"-no_splash", "-no_gui", "-computer_name", "Stage-One"});
+    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+    ASSERT_NE(window, 0u) << process->output();
+    std::string seen;
+    bool shown = false;
+    for (int look = 0; look < 40 && !shown; ++look) {
+      process->collect(250);
+      shown = screen_shows(x, window, r.shown, seen);
+    }
+    EXPECT_TRUE(shown) << "the screen shows " << seen;
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
+namespace {
+
+// The value the delay analyser's eight bars spell on rows y of a 1920 x 1080
+// screen picture (bar i, the i-th eighth from the left, is bit i), or -1
+// when a bar centre is neither black nor white or differs between the rows.
+int bar_code_value(const std::vector<std::uint8_t>& screen, std::initializer_list<int> rows) {
+  if (screen.size() != 1920u * 1080u * 3u) return -1;
+  int value = -1;
+  for (const int y : rows) {
+    int here = 0;
+    for (int i = 0; i < 8; ++i) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 1920 + 120 + 240 * i) * 3;
+      bool white = true;
+      bool black = true;
+      for (int c = 0; c < 3; ++c) {
+        white = white && screen[at + c] >= 253;
+        black = black && screen[at + c] <= 2;
+      }
+      if (!white && !black) return -1;
+      if (white) here |= 1 << i;
+    }
+    if (value >= 0 && here != value) return -1;
+    value = here;
+  }
+  return value;
+}
+
+}  // namespace
+
+// The delay analyser in an FX Stack clip shows its frame counter on the
+// output as eight full-height black and white bars, counting on from frame
+// to frame.
+TEST_F(program, the_delay_analyzer_shows_its_counting_bar_code_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_stack_project(project(), "delay analyzer");
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.raise(window);
+  // Past the fade-in the bars read as a value; a later look reads another one.
+  std::vector<int> values;
+  for (int look = 0; look < 60 && (values.size() < 2 || values.front() == values.back()); ++look) {
+    process->collect(values.empty() ? 250 : 50);
+    const int value = bar_code_value(x.capture(0, 0, 1920, 1080), {5, 540, 1074});
+    if (value >= 0) values.push_back(value);
+  }
+  ASSERT_FALSE(values.empty()) << "no bar code on the screen";
+  EXPECT_NE(values.front(), values.back()) << "the code stays at " << values.front();
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 namespace {

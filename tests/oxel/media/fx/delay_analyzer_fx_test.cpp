@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "oxel/media/fx/delay_analyzer_fx.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -174,6 +176,38 @@ TEST_F(delay_analyzer_test, output_only_draws_just_the_code_of_the_shown_value) 
   EXPECT_EQ(value_of_bars(target.read()), 300 % 256);
   fx.release_gl_resources();
   EXPECT_EQ(fx.get_frame_counter(), 0);
+}
+
+TEST_F(delay_analyzer_test, log_output_writes_one_line_every_stats_samples_frames) {
+  const oxel::test::log_capture log;
+  delay_analyzer_fx fx;
+  fx.set_parameter_value(delay_analyzer_fx::stats_samples_id, 3, true);
+  fx.set_parameter_value(delay_analyzer_fx::log_output_id, 1, true);
+  run_ring(fx, 2, 6);
+  const auto lines = [&log] {
+    std::vector<std::string> texts;
+    for (const auto& m : log.messages())
+      if (m.channel == "global.delay analyzer") texts.push_back(m.text);
+    return texts;
+  };
+  ASSERT_EQ(lines().size(), 2u);  // frames 3 and 6
+  // Refresh rate, last delay, mean, spread, largest delay, drops.
+  std::vector<std::string> fields;
+  std::istringstream last(lines().back());
+  for (std::string field; std::getline(last, field, ',');) fields.push_back(field);
+  ASSERT_EQ(fields.size(), 6u) << lines().back();
+  EXPECT_EQ(fields[1], std::to_string(fx.get_last_delay()));
+  EXPECT_EQ(fields[5], std::to_string(fx.get_drop_count()));
+  run_ring(fx, 2, 2);
+  EXPECT_EQ(lines().size(), 2u);
+  // Drawing only the code, the line still goes out at its interval.
+  fx.set_parameter_value(delay_analyzer_fx::output_only_id, 1, true);
+  run_ring(fx, 2, 1);
+  EXPECT_EQ(lines().size(), 3u);
+  fx.set_parameter_value(delay_analyzer_fx::log_output_id, 0, true);
+  run_ring(fx, 2, 3);
+  EXPECT_EQ(lines().size(), 3u);
+  fx.release_gl_resources();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/ndi/runtime.h"
 #include "platform/os/machine.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
@@ -154,6 +155,41 @@ TEST_F(ndi_source_test, new_effects_take_the_next_numbers_and_a_loaded_number_mo
   ndi_source_fx old;
   old.read(older);
   EXPECT_EQ(ndi_source_fx::get_last_instance_number(), loaded + 2);
+}
+
+TEST_F(ndi_source_test, a_record_missing_a_closing_tag_is_reported_and_read_up_to_its_end) {
+  struct row {
+    const char* saved;
+    std::string name;
+    int number;
+    std::string next;  // the token left after the record
+  };
+  const std::vector<row> rows = {
+      // The record's own end is missing: the fields are read up to the end of the text.
+      {"<ndi_source_fx>\n<ndi_source_name>\nfoh\n</ndi_source_name>\n<ndi_source_number>\n41\n</ndi_source_number>\n",
+       "foh", 41, ""},
+      // A field's end is missing: the reader goes on to the record's end and leaves the next block.
+      {"<ndi_source_fx> <ndi_source_number> 42 <ndi_source_name> booth </ndi_source_name> </ndi_source_fx> <next>",
+       "", 42, "<next>"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.saved);
+    ndi_source_fx fx;
+    const std::string own_name = fx.get_parameter(ndi_source_fx::source_name_id).s_value;
+    std::istringstream in(r.saved);
+    const std::uint64_t before = reported_assertion_count();
+    {
+      const oxel::test::expect_assertions missing_tag;
+      fx.read(in);
+    }
+    EXPECT_EQ(reported_assertion_count() - before, 1u);
+    EXPECT_EQ(fx.get_parameter(ndi_source_fx::source_name_id).s_value, r.name.empty() ? own_name : r.name);
+    EXPECT_EQ(fx.get_instance_number(), r.number);
+    in.clear();
+    std::string next;
+    in >> next;
+    EXPECT_EQ(next, r.next);
+  }
 }
 
 TEST_F(ndi_source_test, typed_blanks_become_underscores_and_the_name_saves_as_one_token) {

@@ -88,8 +88,13 @@ class recorder_test : public test::time_fx_test {
   // Records frames 0 .. count-1 of the pattern, one per frame period.
   template <typename Fx>
   std::vector<std::vector<std::uint8_t>> record(Fx& fx, int count) {
+    return record_from(fx, 0, count);
+  }
+  // Records frames first .. first+count-1 of the pattern, 40 ms apart.
+  template <typename Fx>
+  std::vector<std::vector<std::uint8_t>> record_from(Fx& fx, int first, int count) {
     std::vector<std::vector<std::uint8_t>> taken;
-    for (int k = 0; k < count; ++k) {
+    for (int k = first; k < first + count; ++k) {
       frame(fx, k);
       const ::oxel::picture<3>& p = fx.get_picture();
       taken.emplace_back(p.data(), p.data() + static_cast<std::size_t>(p.width()) * p.height() * 3);
@@ -271,6 +276,46 @@ TEST_F(recorder_test, changing_the_slot_while_paused_shows_the_new_slots_first_f
   EXPECT_FALSE(fx.is_decoder_open());
   EXPECT_EQ(frame(fx, 0)[0], (rgba_f{0, 0, 0, 0}));
   fx.release_gl_resources();
+}
+
+TEST_F(recorder_test, paused_playback_follows_the_speed_only_from_the_next_play) {
+  vci_recorder_v2_fx fx;
+  fx.set_parameter_value(vci_recorder_v2_fx::length_id, 3, true);
+  // Slot n holds frames 10n, 10n + 1 and 10n + 2, 33.4 ms apart.
+  for (int slot : {1, 2}) {
+    choose(fx, vci_recorder_v2_fx::slots_id, slot);
+    press(fx, vci_recorder_v2_fx::record_id);
+    record_from(fx, slot * 10, 3);
+  }
+  const auto shows = [this](vci_recorder_v2_fx& recorder, int k) {
+    return test::near_colour(frame(recorder, 0)[0], test::bytes_of(test::frame_colour(k)), 1.0f);
+  };
+  // Backwards, a pause shows the clip's last frame, also after a slot change.
+  fx.set_parameter_value(vci_recorder_v2_fx::play_speed_id, -1, true);
+  choose(fx, vci_recorder_v2_fx::slots_id, 1);
+  press(fx, vci_recorder_v2_fx::pause_id);
+  EXPECT_TRUE(shows(fx, 12));
+  choose(fx, vci_recorder_v2_fx::slots_id, 2);
+  EXPECT_EQ(fx.get_state(), vci_recorder_v2_fx::paused);
+  EXPECT_TRUE(shows(fx, 22));
+  fx.release_gl_resources();
+
+  // Forwards: a speed set while paused waits for the next play.
+  vci_recorder_v2_fx other;
+  choose(other, vci_recorder_v2_fx::slots_id, 2);
+  press(other, vci_recorder_v2_fx::pause_id);
+  EXPECT_TRUE(shows(other, 20));
+  oglui::event faster(oglui::event_type::value_changed, base + vci_recorder_v2_fx::play_speed_id, 2.0);
+  std::vector<fx_parameter*> changed;
+  EXPECT_TRUE(other.on_panel_event(faster, changed));
+  EXPECT_DOUBLE_EQ(other.play_speed, 2.0);
+  clock.advance_ms(200);
+  EXPECT_TRUE(shows(other, 20));
+  press(other, vci_recorder_v2_fx::play_id);
+  // 40 ms at twice 29.97 frames per second: frame 2 (frame 1 at the old speed).
+  clock.advance_ms(40);
+  EXPECT_TRUE(shows(other, 22));
+  other.release_gl_resources();
 }
 
 TEST_F(recorder_test, the_panel_shows_progress_styles_and_state) {
