@@ -182,8 +182,11 @@ scene_state_key& sg_animation_key_interface::add_scene_preset(const std::string&
   std::vector<std::int32_t> ids;
   for (const scene_state_key& p : presets) ids.push_back(p.id);
   std::sort(ids.begin(), ids.end());
+  // Ids below the candidate (a preset read without an id has -1) and
+  // repeated ids are stepped over, so the new id is never one in use.
   std::int32_t id = 0;
   for (const std::int32_t used : ids) {
+    if (used < id) continue;
     if (used != id) break;
     ++id;
   }
