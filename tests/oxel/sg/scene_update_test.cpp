@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/splines/curve_interface_impl.h"
 #include "oxel/notification_listener.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/scene_graph.h"
@@ -94,6 +95,21 @@ TEST(scene_update, the_coverage_step_clears_its_flag_without_active_projectors) 
   EXPECT_TRUE(scene.get_object_coverage(screen->get_id()).is_valid()) << "runs only when flagged";
 }
 
+// A curve whose segments run straight between the points.
+gl::splines::curve_interface straight_curve(const std::vector<gl::splines::vector2d>& points) {
+  gl::splines::curve_interface curve;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    gl::splines::control_point p;
+    p.position = points[i];
+    const gl::splines::vector2d before = i > 0 ? points[i - 1] : points[i];
+    const gl::splines::vector2d after = i + 1 < points.size() ? points[i + 1] : points[i];
+    p.ease_in = points[i] + (before - points[i]) * (1.0 / 3.0);
+    p.ease_out = points[i] + (after - points[i]) * (1.0 / 3.0);
+    curve.add_control_point(p);
+  }
+  return curve;
+}
+
 automation_data record(int axis_id, int axis, double s1, double s2, double a1, double a2, bool clamp) {
   automation_data d;
   d.id = axis_id;
@@ -123,6 +139,30 @@ TEST(scene_update, automation_values_map_from_the_source_to_the_target_range) {
   for (const row& r : rows) {
     EXPECT_DOUBLE_EQ(map_automation_value(record(1, 0, r.s1, r.s2, r.a1, r.a2, r.clamp), r.v), r.expected) << r.what;
   }
+  // With the curve on, the normalised value passes through it: the new
+  // record's diagonal changes nothing, a bent curve bends the result, a
+  // value of no segment stays, and the curve's answer is kept in 0..1.
+  struct curve_row {
+    std::vector<gl::splines::vector2d> points;
+    double v, expected;
+    const char* what;
+  };
+  const curve_row curve_rows[] = {
+      {{}, 5, 45, "the new record's diagonal"},
+      {{{0.0, 0.0}, {1.0, 0.5}}, 5, 22.5, "half the slope"},
+      {{{0.0, 0.0}, {0.5, 1.0}, {1.0, 1.0}}, 7.5, 90, "the second segment"},
+      {{{0.2, 0.0}, {1.0, 1.0}}, 1, 9, "no segment holds 0.1"},
+      {{{0.0, 0.0}, {1.0, 2.0}}, 5, 90, "above 1 is kept at 1"},
+      {{{0.0, 0.0}}, 5, 45, "one point is no curve"},
+  };
+  for (const curve_row& r : curve_rows) {
+    automation_data d = record(1, 0, 0, 10, 0, 90, false);
+    d.curve_interpolation_enable = true;
+    if (!r.points.empty()) d.curve = straight_curve(r.points);
+    EXPECT_NEAR(map_automation_value(d, r.v), r.expected, 1e-9) << r.what;
+    d.curve_interpolation_enable = false;
+    EXPECT_DOUBLE_EQ(map_automation_value(d, r.v), r.v * 9) << r.what << ": the curve is off";
+  }
 }
 
 TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active) {
@@ -135,6 +175,11 @@ TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active
   automation_axis_state state;
   state.position = 0.5;
   scene.get_automation().set_axis(4, state);
+  ASSERT_TRUE(scene.get_automation().is_active()) << "a new receiver is active";
+  {
+    const std::lock_guard<std::mutex> lock(scene.get_automation().mutex);
+    scene.get_automation().active = false;
+  }
   for (int i = 0; i < 3; ++i) scene.update();
   EXPECT_EQ(p->get_translation(), (vector3{0.0, 0.0, 0.0})) << "receiver inactive";
   {
