@@ -320,5 +320,22 @@ TEST_F(primitive_render, a_null_primitive_draws_its_green_point_and_its_id_right
   }
 }
 
+TEST_F(primitive_render, an_led_processor_draws_nothing_and_keeps_the_gl_state) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColor4d(0.25, 0.5, 0.75, 1.0);
+  scene_graph scene;
+  primitive* processor = scene.add_primitive("LED Processor", nullptr);
+  ASSERT_NE(processor, nullptr);
+  processor->set_translation({20.0, 20.0, 0.0}, false);
+  render_options options;
+  options.transparency = true;
+  processor->render(options);
+  EXPECT_EQ(lit_pixels(0, 0, target_w - 1, target_h - 1), 0);
+  EXPECT_EQ(current_colour(), (std::array<double, 4>{0.25, 0.5, 0.75, 1.0}));
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace oxel::sg

@@ -172,6 +172,21 @@ TEST(scene_presets, the_spi_block_round_trips_and_reads_empty_names_as_no_name) 
   EXPECT_EQ(third_text.str(), again.str());
 }
 
+TEST(scene_presets, a_preset_name_reads_as_written_no_name_when_empty_and_empty_at_the_stream_end) {
+  struct row {
+    const char* text;
+    const char* name;
+  };
+  for (const row r : {row{"<ssk> <ssk_name>\ntwo  words\n</ssk_name> </ssk>", "two  words"},
+                      row{"<ssk> <ssk_name>\n\n</ssk_name>\n</ssk>", "no name"},
+                      row{"<ssk> <ssk_name>", ""}, row{"<ssk> <ssk_name>\n\n", ""}}) {
+    scene_state_key preset("before", 3);
+    std::istringstream in(r.text);
+    preset.read_xml(in);
+    EXPECT_EQ(preset.name, r.name) << r.text;
+  }
+}
+
 TEST(scene_presets, an_spi_without_presets_yields_one_holding_every_primitive) {
   scene_graph scene;
   scene.add_primitive("wall.obj", nullptr);
