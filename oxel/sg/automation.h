@@ -24,6 +24,7 @@ struct automation_data {
   std::int32_t id = -1;  // the bound axis, -1 none
   std::int32_t axis = 0;
   double src_v1 = 0.0, src_v2 = 1.0, axis_v1 = 0.0, axis_v2 = 1.0;
+  double value = 0.0;  // the axis position the scene gave it this frame; not saved
   bool active = true;
   std::int32_t ad_id = 0;
   bool clamp_enable = false;

@@ -329,6 +329,7 @@ TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active
   }
   scene.update();
   EXPECT_DOUBLE_EQ(p->get_translation()[1], 5.0);
+  EXPECT_DOUBLE_EQ(d->value, 0.5) << "the record keeps the axis position of the frame";
   d->active = false;
   state.position = 1.0;
   scene.get_automation().set_axis(4, state);
