@@ -9,7 +9,10 @@
 
 namespace oxel {
 class varelo_model;
+namespace oglui {
+class widget;
 }
+}  // namespace oxel
 namespace platform::window {
 struct event;
 }
@@ -109,8 +112,13 @@ class varelo_controller {
   // Registers the I/O modules with the model's host, in their fixed order.
   void register_io_modules();
   // The windows of the mapping manager, the I/O host, the 3D editor and the
-  // input recording, each built once (empty frames until their panels exist).
+  // input recording, each built once (empty frames until their panels exist;
+  // the 3D editor's holds the scene presets' panels).
   void create_subsystem_windows();
+  // The scene presets' panels of the 3D editor's window, numbered from the
+  // editor's base + 500, and their refresh from the project's scene.
+  void build_scene_preset_panels(oxel::oglui::widget* window);
+  void refresh_scene_editor();
   // The Show menu's Timeline, File Manager and Keyframe Editor entries check,
   // show and hide the show's windows through the show's queries.
   void register_show_menu_windows();
@@ -140,6 +148,7 @@ class varelo_controller {
     if (refreshed_.size() >= max_kept_refreshes) refreshed_.erase(refreshed_.begin(), refreshed_.begin() + max_kept_refreshes / 2);
     refreshed_.push_back(item_id);
     menu_.update(item_id);
+    if (item_id == scene_editor_id_base) refresh_scene_editor();
   }
   static constexpr std::size_t max_kept_refreshes = 256;
   const std::vector<int>& get_refreshed_interfaces() const { return refreshed_; }

@@ -20,6 +20,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/ndi_source_fx.h"
+#include "oxel/media/fx/volumetric_stacks.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/monitoring/profiler_repository.h"
@@ -168,6 +169,8 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   std::vector<std::string> fx_names;
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all(
       folder(folder_fx), fx_names, folder(folder_plugins));
+  // The volumetric effect stacks draw into the 3D scene's volumetric models.
+  oxel::media::fx::install_volumetric_stacks();
   // The output effect streams from the server chosen among those the media system knows.
   oxel::media::fx::ndi_source_fx::set_server_list_source([model = model_.get()] {
     const oxel::media::media_network_manager& network = model->get_data().get_media_system().get_network_manager();

@@ -13,6 +13,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
@@ -167,9 +168,51 @@ void varelo_controller::create_subsystem_windows() {
   add_window("Mapping Manager", mapping_manager_item, 600, 400);
   add_window("I/O Manager", io_host_id_base, 600, 400);
   // The 3D editor's window stands a little right of the left edge.
-  if (oxel::oglui::widget* scene = add_window("3D Scene", scene_editor_id_base + 1, 800, 600))
+  if (oxel::oglui::widget* scene = add_window("3D Scene", scene_editor_id_base + 1, 800, 600)) {
     scene->set_position(150, scene->get_position().y());
+    build_scene_preset_panels(scene);
+  }
   add_window("Shadow", shadow_id_base, 500, 300);
+}
+
+void varelo_controller::build_scene_preset_panels(oxel::oglui::widget* window) {
+  if (model_ == nullptr) return;
+  oxel::sg::sg_animation_key_interface& presets = model_->get_data().get_scene_graph().get_scene_presets();
+  presets.ui_id_base = scene_editor_id_base + 500;
+  presets.editor_id_base = scene_editor_id_base;
+  window->set_layout_mode(1);
+  // Left: the presets list; right: the fades and the blending panels.
+  auto* left = new oxel::oglui::widget("", scene_editor_id_base + 26, true, false, true);
+  left->set_margin(0);
+  left->set_spacing(0);
+  auto* box = new oxel::oglui::widget("Scene Presets", scene_editor_id_base + 2322, true, true, true);
+  box->set_margin(0);
+  box->set_minimize_button(true);
+  box->set_background_color(oxel::oglui::color4{0.2, 0.2, 0.2, 1.0});
+  box->add_item(presets.create_panel());
+  box->set_size(300, box->get_height());
+  left->add_item(box);
+  auto* right = new oxel::oglui::widget("", oxel::oglui::invalid_id, true, false, true);
+  right->add_item(presets.create_preset_fade_panel(150));
+  right->add_item(presets.create_blending_panel(150));
+  right->add_item(presets.create_projector_blending_panel());
+  window->add_item(left);
+  window->add_item(right);
+}
+
+void varelo_controller::refresh_scene_editor() {
+  if (model_ == nullptr) return;
+  // A project loaded since holds presets of its own: they take the panels' base.
+  oxel::sg::sg_animation_key_interface& presets = model_->get_data().get_scene_graph().get_scene_presets();
+  presets.ui_id_base = scene_editor_id_base + 500;
+  presets.editor_id_base = scene_editor_id_base;
+  presets.update_ui();
+  oxel::oglui::oglui_interface* ui = toolkit();
+  presets.update_fade_sliders(
+      dynamic_cast<oxel::oglui::container*>(ui->get_item(presets.ui_id_base + 73, oxel::oglui::type_widget)));
+  presets.refresh_blending_options_panel(
+      dynamic_cast<oxel::oglui::container*>(ui->get_item(presets.ui_id_base + 43, oxel::oglui::type_widget)));
+  presets.refresh_blending_parameters_panel();
 }
 
 varelo_controller::~varelo_controller() {

@@ -23,6 +23,7 @@
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
@@ -214,6 +215,8 @@ void varelo_model::pre_update() {
 
 void varelo_model::timer_update() {
   frame_calls_.push_back("timer_update");
+  // A new frame: the node graphs update again before the scene draws them.
+  if (singleton<graph::graph_manager>::exists()) singleton<graph::graph_manager>::get_instance()->clear_updated_flags();
   update_projector_filter();
   fps_counter_.add(1.0);
   data_->update_station_keys();

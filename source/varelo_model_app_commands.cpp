@@ -397,6 +397,14 @@ bool varelo_model::on_station_command(oglui::event& e) {
 }
 
 void varelo_model::on_scene_editor_event(oglui::event& e) {
+  // The scene presets' panels number their items from the editor's base + 500.
+  if (e.id >= 120000500 && e.id <= 120000599) {
+    sg::sg_animation_key_interface& presets = data_->get_scene_graph().get_scene_presets();
+    presets.ui_id_base = 120000500;
+    presets.editor_id_base = 120000000;
+    presets.process_event(e);
+    return;
+  }
   const bool delete_selected = e.id == 120000016;
   const bool delete_one = e.id == 120000003 && e.event_type == 0;
   // Of the editor's key events only the Delete key (46, no data) deletes;

@@ -82,8 +82,8 @@ void varelo_view::draw(bool draw_canvas) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   glDisable(GL_CULL_FACE);
-  // The scene update and the 3D editor's frame: its projector outputs are
-  // drawn by the windows that show them.
+  // The 3D editor's frame (the scene itself updates in the model's frame):
+  // its projector outputs are drawn by the windows that show them.
   { const oxel::monitoring::profiler_scope section("sg_ui::render()"); }
   if (!draw_canvas) return;
   glClear(GL_DEPTH_BUFFER_BIT);

@@ -76,6 +76,13 @@ std::vector<graph_module*> graph::get_modules() const {
   return modules;
 }
 
+std::vector<graph_module*> graph::get_modules_of_type(int type) const {
+  std::vector<graph_module*> modules;
+  for (const auto& [id, module] : modules_)
+    if (module && (type == 0 || module->get_module_type() == type)) modules.push_back(module.get());
+  return modules;
+}
+
 void graph_manager::register_module_creator(int type, module_creator creator) {
   module_creators()[type] = std::move(creator);
 }

@@ -34,9 +34,16 @@ class graph {
   // Takes the token out of the user set; false when the graph does not hold it.
   bool remove_user(const std::shared_ptr<graph_user_token>& token);
   std::size_t get_user_count() const { return users_.size(); }
-  // The graph's refresh step before an editor reads it.
-  void update(bool /*full*/, bool /*propagate*/) { ++updates_; }
+  // The graph's refresh step before an editor reads it; it marks the graph
+  // updated for the rest of the frame.
+  void update(bool /*full*/, bool /*propagate*/) {
+    ++updates_;
+    updated_ = true;
+  }
   int get_update_count() const { return updates_; }
+  // Whether the graph ran its update since the manager's last frame start.
+  bool is_updated() const { return updated_; }
+  void clear_updated() { updated_ = false; }
   // The graph's modules by id: adding replaces a module of the same id.
   graph_module* add_module(int module_id, std::unique_ptr<graph_module> module) {
     auto& slot = modules_[module_id];
@@ -60,11 +67,14 @@ class graph {
   const std::vector<link>& get_links() const { return links_; }
   // The modules in id order.
   std::vector<graph_module*> get_modules() const;
+  // The modules of that type in id order; type 0 gives every module.
+  std::vector<graph_module*> get_modules_of_type(int type) const;
 
  private:
   int id_;
   std::set<std::shared_ptr<graph_user_token>> users_;
   int updates_ = 0;
+  bool updated_ = false;
   std::map<int, std::unique_ptr<graph_module>> modules_;
   std::vector<link> links_;
   std::string name_;

@@ -54,6 +54,10 @@ class graph_manager {
   }
   // One refresh of every graph.
   void refresh_graphs() {}
+  // The start of a frame: no graph has updated in it yet.
+  void clear_updated_flags() {
+    for (auto& [id, g] : graphs_) g->clear_updated();
+  }
   // Deletes every graph and selects none.
   void clear() {
     graphs_.clear();

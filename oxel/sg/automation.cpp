@@ -1,31 +1,57 @@
 #include "oxel/sg/automation.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <map>
 
 #include "oxel/assert.h"
 #include "oxel/log_stream.h"
+#include "oxel/singleton.h"
+#include "oxel/socket/network_adapter_manager.h"
 
 namespace oxel::sg {
 
 std::uint32_t& next_ad_id() {
-  static std::uint32_t counter = 0;
+  static std::uint32_t counter = 1;
   return counter;
 }
 
-automation_data::automation_data() : ad_id(static_cast<std::int32_t>(next_ad_id()++)) {}
+automation_data::automation_data() : ad_id(static_cast<std::int32_t>(next_ad_id()++)) {
+  // The diagonal: handles on the line, so that every value maps to itself.
+  gl::splines::control_point low;
+  low.position = low.ease_in = low.draw_ease_in = gl::splines::vector2d(0.0, 0.0);
+  low.ease_out = low.draw_ease_out = gl::splines::vector2d(1.0 / 3.0, 1.0 / 3.0);
+  gl::splines::control_point high;
+  high.position = high.ease_out = high.draw_ease_out = gl::splines::vector2d(1.0, 1.0);
+  high.ease_in = high.draw_ease_in = gl::splines::vector2d(2.0 / 3.0, 2.0 / 3.0);
+  curve.add_control_point(low);
+  curve.add_control_point(high);
+  curve.current_point = -1;
+}
 
 double map_automation_value(const automation_data& record, double v) {
   if (record.clamp_enable)
     v = std::clamp(v, std::min(record.src_v1, record.src_v2), std::max(record.src_v1, record.src_v2));
   const double span = record.src_v2 - record.src_v1;
-  const double d = span == 0.0 ? 0.0 : (v - record.src_v1) / span;
-  return record.axis_v1 + (record.axis_v2 - record.axis_v1) * d;
+  double t = span == 0.0 ? 0.0 : (v - record.src_v1) / span;
+  const std::vector<gl::splines::control_point>& points = record.curve.control_points;
+  if (record.curve_interpolation_enable && points.size() >= 2) {
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      if (!(points[i].position.x() <= t && t <= points[i + 1].position.x())) continue;
+      t = std::clamp(gl::splines::evaluate_segment(t, points[i], points[i + 1]).y(), 0.0, 1.0);
+      break;
+    }
+  }
+  return record.axis_v1 + (record.axis_v2 - record.axis_v1) * t;
 }
 
 void automation::set_port(std::int32_t new_port) {
   const std::lock_guard<std::mutex> lock(mutex);
+  bind_port(new_port);
+}
+
+void automation::bind_port(std::int32_t new_port) {
   if (mode != 15) {
     if (!socket_) socket_ = std::make_unique<socket::SOCKET_UDP_V3>(1);
     // Only a group joined before is left: leaving another is an error of the socket.
@@ -33,13 +59,34 @@ void automation::set_port(std::int32_t new_port) {
     joined_group_ = false;
     socket_->bind(new_port, "");
     if (multicast_enabled) {
-      joined_group_ = socket_->join_multicast_group(multicast_addr, network_id) >= 0;
+      joined_group_ = socket_->join_multicast_group(multicast_addr, interface_address_) >= 0;
       if (!joined_group_)
         log_warning.begin_message("automation")
             << "stage automation: the multicast group " << multicast_addr << " could not be joined" << log_end;
     }
   }
   port = new_port;
+}
+
+void automation::select_interface() {
+  interface_address_.clear();
+  socket::Socket::Adapter adapter;
+  if (network_id != 0 &&
+      singleton<socket::network_adapter_manager>::get_instance()->find_adapter_by_subnet(network_id, adapter))
+    interface_address_ = adapter.address;
+}
+
+void automation::set_network_id(std::uint32_t id) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  network_id = id;
+  select_interface();
+  log_info.begin_message("automation") << "Selected Automation IP : " << interface_address_ << log_end;
+  bind_port(port);
+}
+
+std::string automation::get_interface_address() const {
+  const std::lock_guard<std::mutex> lock(mutex);
+  return interface_address_;
 }
 
 std::int32_t automation::get_port() const {
@@ -64,8 +111,8 @@ double automation::get_filter_parameter(int index) const {
     case 1: return pos_treshold;
     case 2: return update_rate;
     case 3: return update_rate_treshold;
-    case 4: return unsaved_filter_a;
-    case 5: return unsaved_filter_b;
+    case 4: return qpos_polling;
+    case 5: return output_debug;
     case 6: return adaptive_filtering ? 1.0 : 0.0;
     case 7: return speed_threshold;
     case 8: return sigma;
@@ -81,7 +128,7 @@ std::int32_t automation::get_extrapolation() const {
   const std::lock_guard<std::mutex> lock(mutex);
   return extrapolation;
 }
-double automation::get_latency() const {
+std::int32_t automation::get_latency() const {
   const std::lock_guard<std::mutex> lock(mutex);
   return latency;
 }
@@ -89,7 +136,7 @@ bool automation::is_active() const {
   const std::lock_guard<std::mutex> lock(mutex);
   return active;
 }
-std::string automation::get_network_id() const {
+std::uint32_t automation::get_network_id() const {
   const std::lock_guard<std::mutex> lock(mutex);
   return network_id;
 }
@@ -105,10 +152,11 @@ void write_line(std::ostream& out, const char* tag, const std::string& value) {
 
 void automation::write(std::ostream& out) const {
   const std::lock_guard<std::mutex> lock(mutex);
+  out << "<automation>\n";
   out << "<port> " << port << " </port>\n";
   out << "<multicast_enabled> " << multicast_enabled << " </multicast_enabled>\n";
   write_line(out, "multicast_addr", multicast_addr);
-  write_line(out, "network_id", network_id);
+  out << "<network_id> " << network_id << " </network_id>\n";
   out << "<mode> " << mode << " </mode>\n";
   write_line(out, "protocol_name", protocol_name);
   out << "<extrapolation> " << extrapolation << " </extrapolation>\n";
@@ -118,13 +166,26 @@ void automation::write(std::ostream& out) const {
   out << "<pos_treshold> " << pos_treshold << " </pos_treshold>\n";
   out << "<update_rate> " << update_rate << " </update_rate>\n";
   out << "<update_rate_treshold> " << update_rate_treshold << " </update_rate_treshold>\n";
-  out << "<adaptive_filtering> " << adaptive_filtering << " </adaptive_filtering>";
-  out << "\n<speed_threshold> " << speed_threshold << " </speed_threshold>\n";
-  out << "<sigma> " << sigma << " </sigma>";
+  out << "<adaptive_filtering> " << adaptive_filtering << " </adaptive_filtering>\n";
+  out << "<speed_threshold> " << speed_threshold << " </speed_threshold>\n";
+  out << "<sigma> " << sigma << " </sigma>\n";
+  out << "</automation>\n";
 }
 
 void automation::read(std::istream& in) {
   const std::lock_guard<std::mutex> lock(mutex);
+  // The block's own opening tag; the previous build wrote the fields
+  // directly inside the scene's tag, and its closing tag is then left.
+  bool own_tags = false;
+  {
+    const std::streampos at = in.tellg();
+    std::string first;
+    own_tags = in >> first && first == "<automation>";
+    if (!own_tags) {
+      in.clear();
+      in.seekg(at);
+    }
+  }
   std::map<std::string, std::function<void()>> fields;
   auto value = [&](const char* tag, auto& field) { fields[std::string("<") + tag + ">"] = [&in, &field] { in >> field; }; };
   auto line = [&](const char* tag, std::string& field) {
@@ -140,7 +201,20 @@ void automation::read(std::istream& in) {
   value("port", port);
   value("multicast_enabled", multicast_enabled);
   line("multicast_addr", multicast_addr);
-  line("network_id", network_id);
+  // An unsigned number; the previous build wrote an empty line (any interface).
+  fields["<network_id>"] = [&in, this] {
+    const std::streampos at = in.tellg();
+    std::string text;
+    in >> text;
+    if (text == "</network_id>") {
+      network_id = 0;
+      in.seekg(at);
+      return;
+    }
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    network_id = error == std::errc() && end == text.data() + text.size() ? value : 0;
+  };
   value("mode", mode);
   line("protocol_name", protocol_name);
   value("extrapolation", extrapolation);
@@ -156,9 +230,13 @@ void automation::read(std::istream& in) {
   std::string token;
   while (in) {
     const std::streampos at = in.tellg();
-    if (!(in >> token)) break;
+    if (!(in >> token)) {
+      select_interface();
+      break;
+    }
     if (token == "</automation>") {
-      in.seekg(at);
+      if (!own_tags) in.seekg(at);
+      select_interface();
       return;
     }
     const auto found = fields.find(token);

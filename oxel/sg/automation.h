@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "oxel/gl/splines/curve_interface_impl.h"
 #include "oxel/sg/automation_axis.h"
 #include "oxel/socket/socket_udp.h"
 
@@ -19,23 +20,29 @@ std::uint32_t& next_ad_id();
 
 // One stage-automation axis record of a primitive.
 struct automation_data {
-  automation_data();  // takes the next ad_id
+  automation_data();  // takes the next ad_id; the curve is the diagonal
   std::int32_t id = -1;  // the bound axis, -1 none
   std::int32_t axis = 0;
   double src_v1 = 0.0, src_v2 = 1.0, axis_v1 = 0.0, axis_v2 = 1.0;
+  double value = 0.0;  // the axis position the scene gave it this frame; not saved
   bool active = true;
   std::int32_t ad_id = 0;
   bool clamp_enable = false;
   bool curve_interpolation_enable = false;
+  // The response curve over [0, 1] that the normalised value passes
+  // through when curve_interpolation_enable is set.
+  gl::splines::curve_interface curve;
 };
 
 // The record's target value for the source value v: clamped into the
-// source range when asked, mapped linearly (beyond the target range when
-// not clamped); equal source ends give axis_v1.
+// source range when asked, normalised over the source range (0 when its
+// ends are equal), passed through the curve when enabled, then mapped onto
+// the target range (beyond it when not clamped).
 double map_automation_value(const automation_data& record, double v);
 
 // The stage-automation receiver: its settings, saved as the <automation>
-// block of the scene. It opens no socket yet (mode 15).
+// block of the scene, and the axis table its receiving side fills. A new
+// receiver (mode 0) has no socket; the setters bind one outside mode 15.
 class automation {
  public:
   automation() = default;
@@ -45,9 +52,16 @@ class automation {
   std::string get_object_name() const { return "Automation"; }
   std::string get_multicast_address() const;
   std::int32_t get_extrapolation() const;
-  double get_latency() const;
+  std::int32_t get_latency() const;  // ms
   bool is_active() const;
-  std::string get_network_id() const;
+  std::uint32_t get_network_id() const;
+  // The IPv4 address text of the interface the network id selects; empty
+  // for any interface.
+  std::string get_interface_address() const;
+  // Stores the id (address AND mask of an adapter; 0 any interface), takes
+  // the matching adapter's address as interface address (none found: any),
+  // logs it, then sets the port again.
+  void set_network_id(std::uint32_t id);
 
   // A copy of the axis table (axis id to state), taken under the mutex: the
   // receiver updates the table from its own thread.
@@ -72,40 +86,48 @@ class automation {
   bool is_multicast_enabled() const;
   void set_extrapolation(std::int32_t new_mode);
   // 0 pos_filter, 1 pos_treshold, 2 update_rate, 3 update_rate_treshold,
-  // 4 and 5 the unsaved filter values, 6 adaptive_filtering (0 or 1),
+  // 4 qpos_polling, 5 output_debug, 6 adaptive_filtering (0 or 1),
   // 7 speed_threshold, 8 sigma; any other index -1.
   double get_filter_parameter(int index) const;
   // The receiving socket, null until a port was bound.
   socket::SOCKET_UDP_V3* get_socket() { return socket_.get(); }
 
-  // The block's content (the scene writes the surrounding tags).
+  // The <automation> block (the scene writes it inside a pair of its own).
   void write(std::ostream& out) const;
-  // Reads the fields up to "</automation>", which is left for the caller.
+  // Reads the block through its closing tag, or, when the stream does not
+  // open one (the previous build's form), the fields up to "</automation>",
+  // which is left for the caller; then selects the interface of the network
+  // id read. It binds nothing: the receiving side comes later.
   void read(std::istream& in);
 
   mutable std::mutex mutex;
-  std::int32_t port = 9000;
+  std::int32_t port = 55510;
   bool multicast_enabled = false;
   std::string multicast_addr = "239.195.0.1";
-  std::string network_id;  // empty: "Auto Select"
-  std::int32_t mode = 15;
+  std::uint32_t network_id = 0;  // 0: any interface ("Auto Select")
+  std::int32_t mode = 0;         // 0 receives nothing; 15 never opens a socket
   std::string protocol_name;
   std::int32_t extrapolation = 0;
-  double latency = 0.0;
-  bool active = false;
+  std::int32_t latency = 0;  // ms
+  bool active = true;
   double pos_filter = 0.0;
   double pos_treshold = 0.0;
-  double update_rate = 0.0;
+  double update_rate = 10.0;
   double update_rate_treshold = 0.0;
   bool adaptive_filtering = false;
-  double speed_threshold = 0.0;
-  double sigma = 0.0;
-  double unsaved_filter_a = 0.0;  // not saved
-  double unsaved_filter_b = 0.0;  // not saved
+  double speed_threshold = 0.3;
+  double sigma = 1.05;
+  double qpos_polling = 0.0;  // not saved
+  double output_debug = 0.0;  // not saved
   // Not saved: the receiver's live data.
   std::map<std::int32_t, automation_axis_state> axes;
 
  private:
+  // Both run with the mutex held.
+  void select_interface();
+  void bind_port(std::int32_t new_port);
+
+  std::string interface_address_;
   std::unique_ptr<socket::SOCKET_UDP_V3> socket_;
   bool joined_group_ = false;
 };

@@ -16,6 +16,9 @@ class particle_system_primitive : public object {
   std::int32_t type() const override { return particle_system_type; }
   bool is_type_of(std::int32_t t) const override { return t == particle_system_type || t == default_object_type; }
   bool is_mapping_surface() const override { return false; }
+  // Draws the particle renderers of its graph (through the installed hook)
+  // in its pose, when the graph exists and updated in this frame.
+  void render(const render_options& options) override;
 
   // The <particle_system_primitive> block around the object's block.
   std::ostream& save(std::ostream& out) const override;

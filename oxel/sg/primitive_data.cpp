@@ -27,6 +27,34 @@ void read_value(std::istream& in, T& value, const char* close) {
   block::expect_close(in, close, data_source);
 }
 
+// The older curve form: "<ctrl_pts>", a count and that many x y pairs, each
+// point added with the curve's default handles. The count is bounded by
+// what the curve accepts.
+void read_older_curve(std::istream& in, gl::splines::curve_interface& curve) {
+  curve.clear_control_points();
+  std::string token;
+  while (in >> token && token != "</curve_interpolation>") {
+    if (token != "<ctrl_pts>") continue;
+    int count = 0;
+    in >> count;
+    if (!in || count < 0 || count > gl::splines::curve_interface::max_control_points) {
+      in.clear();
+      count = 0;
+    }
+    for (int i = 0; i < count; ++i) {
+      gl::splines::vector2d point;
+      if (!(in >> point.x() >> point.y())) {
+        in.clear();
+        break;
+      }
+      curve.add_control_point(point);
+    }
+    block::expect_close(in, "</ctrl_pts>", data_source);
+  }
+  xml::check_close(token, "</curve_interpolation>", data_source);
+  curve.current_point = -1;
+}
+
 }  // namespace
 
 namespace block {
@@ -156,6 +184,9 @@ void write_automation_data(std::ostream& out, const automation_data& d) {
       << "<ad_id> " << d.ad_id << " </ad_id>\n"
       << "<clamp_enable> " << d.clamp_enable << " </clamp_enable>\n"
       << "<curve_interpolation_enable> " << d.curve_interpolation_enable << " </curve_interpolation_enable>\n"
+      << "<curve_interpolation_v2> ";
+  d.curve.write_xml(out);
+  out << " </curve_interpolation_v2>\n"
       << "</automation_data>\n";
 }
 
@@ -174,6 +205,12 @@ void read_automation_data(std::istream& in, automation_data& d, bool opened) {
     else if (token == "<clamp_enable>") read_value(in, d.clamp_enable, "</clamp_enable>");
     else if (token == "<curve_interpolation_enable>")
       read_value(in, d.curve_interpolation_enable, "</curve_interpolation_enable>");
+    else if (token == "<curve_interpolation_v2>") {
+      d.curve.read_xml(in);
+      block::expect_close(in, "</curve_interpolation_v2>", data_source);
+    } else if (token == "<curve_interpolation>") {
+      read_older_curve(in, d.curve);
+    }
   }
 }
 

@@ -9,12 +9,18 @@
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/camera.h"
 #include "oxel/gl/engine.h"
+#include "oxel/gl/gl_drawing.h"
+#include "oxel/graph/graph.h"
+#include "oxel/graph/graph_manager.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/sg/mesh_model.h"
+#include "oxel/sg/drawing_hooks.h"
 #include "oxel/sg/null_primitive.h"
 #include "oxel/sg/object.h"
+#include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/volumetric_model.h"
 #include "oxel/singleton.h"
 
 namespace oxel::sg {
@@ -120,6 +126,95 @@ void null_primitive::render(const render_options& /*options*/) {
     draw_marker_text(std::to_string(null_id), t, modelview, projection, viewport, 5.0, 20.0, false);
     pop_window_projection();
   }
+  glPopAttrib();
+}
+
+// ---- Volumetric models and particle systems ----
+
+namespace {
+
+// Draws the texture over the whole viewport under a unit orthographic view.
+void draw_over_viewport(gl::texture_rectangle& texture) { texture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false); }
+
+void draw_black_over_viewport() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glColor4d(0.0, 0.0, 0.0, 1.0);
+  glBegin(GL_QUADS);
+  glVertex2d(0.0, 0.0);
+  glVertex2d(1.0, 0.0);
+  glVertex2d(1.0, 1.0);
+  glVertex2d(0.0, 1.0);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+}  // namespace
+
+void volumetric_model::render(const render_options& /*options*/) {
+  const volumetric_effects_hook& hook = get_volumetric_effects_hook();
+  if (!hook) return;
+  const std::vector<volumetric_effect> effects = hook();
+  if (effects.empty()) return;
+  glPushAttrib(GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  glDisable(GL_VERTEX_PROGRAM_ARB);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  set_volumetric_viewport_origin({viewport[0], viewport[1]});
+  for (const volumetric_effect& effect : effects) {
+    glColor4d(1.0, 1.0, 1.0, 1.0);
+    view_copy.copy_from_framebuffer(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_RGB,
+                                    GL_UNSIGNED_BYTE);
+    draw_black_over_viewport();
+    glColor4d(1.0, 1.0, 1.0, 1.0);
+    if (effect.process) effect.process(viewport[2], viewport[3]);
+    if (!view_copy.is_valid()) continue;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glColor4d(1.0, 1.0, 1.0, 1.0);
+    draw_over_viewport(view_copy);
+    glEnable(GL_BLEND);
+    gl::set_blend_mode(effect.blend_mode, effect.alpha);
+    if (effect.output) {
+      gl::texture_rectangle output = effect.output();
+      if (output.is_valid()) draw_over_viewport(output);
+    }
+    gl::set_blend_mode(1, 1.0f);
+  }
+  set_volumetric_viewport_origin({});
+  glColor4d(1.0, 1.0, 1.0, 1.0);
+  glPopAttrib();
+  glDepthMask(GL_TRUE);
+}
+
+void particle_system_primitive::render(const render_options& options) {
+  const particle_render_hook& hook = get_particle_render_hook();
+  if (!hook || !singleton<graph::graph_manager>::exists()) return;
+  graph::graph* source = singleton<graph::graph_manager>::get_instance()->find_graph_by_id(get_ps_id());
+  if (source == nullptr || !source->is_updated()) return;
+  glPushAttrib(GL_POLYGON_BIT);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  apply_pose(*this, options.world_transform);
+  for (graph::graph_module* renderer : source->get_modules_of_type(particle_renderer_module_type))
+    hook(*renderer, get_opacity(), options.brightness_factor, options.alpha_factor);
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
   glPopAttrib();
 }
 

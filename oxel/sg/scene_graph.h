@@ -132,6 +132,10 @@ class scene_graph : public notifier {
                                int extrapolation, double latency_ms);
   bool needs_update() const { return update_needed_; }
   void set_coverage_dirty() { coverage_dirty_ = true; }
+  // The projectors that take part in the coverage, by id; the application
+  // replaces the map as a whole.
+  void set_active_projectors(std::map<int, bool> projectors) { active_projectors_ = std::move(projectors); }
+  const std::map<int, bool>& get_active_projectors() const { return active_projectors_; }
   bool is_coverage_dirty() const { return coverage_dirty_; }
   // A scene effect draws the primitive this frame.
   void mark_primitive(int primitive_id) { fx_primitives_[primitive_id] = true; }

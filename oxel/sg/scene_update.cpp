@@ -36,7 +36,8 @@ void scene_graph::apply_automation(primitive& p, const std::map<std::int32_t, au
     const auto axis = axes.find(record->id);
     if (axis == axes.end()) continue;
     automation_axis_state state = axis->second;
-    const double g = map_automation_value(*record, state.get_extrapolated_position(extrapolation, latency_ms));
+    record->value = state.get_extrapolated_position(extrapolation, latency_ms);
+    const double g = map_automation_value(*record, record->value);
     const double h = g * automation_degrees_to_radians;
     vector3 t = p.get_translation();
     vector3 r = p.get_rotation();
@@ -105,7 +106,7 @@ void scene_graph::update() {
     std::vector<primitive*> kept;
     for (primitive* p : get_projection_primitives(true, true))
       if (active_projectors_.count(p->get_id()) != 0) kept.push_back(p);
-    sg_renderer_.compute_coverage(get_object_primitives(), kept);
+    sg_renderer_.compute_coverage(*this, get_object_primitives(), kept);
     coverage_dirty_ = false;
   }
   root_primitive_.clear_dirty();

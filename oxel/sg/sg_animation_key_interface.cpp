@@ -159,7 +159,14 @@ void scene_state_key::read_xml(std::istream& in) {
   std::string token;
   while (in >> token && token != "</ssk>") {
     if (token == "<ssk_name>") {
-      name = xml::read_name(in, "</ssk_name>", source);
+      // A preset's name: a stream that ends here leaves it empty (the key
+      // readers' "no name" stays for an empty name that the tag closes).
+      const std::streampos at = in.tellg();
+      std::string rest;
+      const bool ended = !(in >> rest);
+      in.clear();
+      in.seekg(at);
+      name = ended ? std::string() : xml::read_name(in, "</ssk_name>", source);
     } else if (token == "<ssk_id>") {
       read_value(in, id, "</ssk_id>");
     } else if (token == "<sak_data_iter_v2>") {
@@ -182,8 +189,11 @@ scene_state_key& sg_animation_key_interface::add_scene_preset(const std::string&
   std::vector<std::int32_t> ids;
   for (const scene_state_key& p : presets) ids.push_back(p.id);
   std::sort(ids.begin(), ids.end());
+  // Ids below the candidate (a preset read without an id has -1) and
+  // repeated ids are stepped over, so the new id is never one in use.
   std::int32_t id = 0;
   for (const std::int32_t used : ids) {
+    if (used < id) continue;
     if (used != id) break;
     ++id;
   }

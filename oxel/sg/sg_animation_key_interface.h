@@ -12,6 +12,11 @@
 #include "oxel/gl/texture.h"
 #include "oxel/math/vector.h"
 
+namespace oxel::oglui {
+class container;
+struct event;
+}  // namespace oxel::oglui
+
 namespace oxel::sg {
 
 class scene_graph;
@@ -184,6 +189,35 @@ class sg_animation_key_interface {
   // Steps the running transitions (the scene update calls it each frame).
   void update_transitions() { transitions.update(); }
   preset_transition_runner& get_transitions() { return transitions; }
+
+  // ---- Panels: toolkit items numbered from ui_id_base ----
+  // The Scene Presets list with its add button and lock toggle.
+  oglui::container* create_panel();
+  // The fade-out, black and fade-in sliders of a recall.
+  oglui::container* create_preset_fade_panel(int width);
+  // The blending options: enable, type, compute, and the "Options" box.
+  oglui::container* create_blending_panel(int width);
+  // The blending parameters of the editor's projector.
+  oglui::container* create_projector_blending_panel();
+  // The list's rows (relabelled while their count holds), the current
+  // preset's row selected, and the lock toggle.
+  void update_ui();
+  void update_fade_sliders(oglui::container* panel);
+  // Shows "Options" only below type 7 and "Compute Mask" except for type 7,
+  // then sets the options' items from the options.
+  void refresh_blending_options_panel(oglui::container* panel);
+  // The projector blending widget shows the editor's projector's parameters
+  // (hidden for another kind of device, disabled without parameters); its
+  // items then carry that device's selection text.
+  void refresh_blending_parameters_panel();
+  // The editor's device: its calibration display in calibration mode, else
+  // its selected model; null when none.
+  primitive* get_editor_device();
+  blending::blending_parameters_data* get_display_blending_parameters();
+  // Handles one event of these panels: preset commands (recall on choosing
+  // a row), blending options, fades, and the projector blending items on
+  // the primitives their selection text names. True when it acted.
+  bool process_event(oglui::event& e);
 
   // The scene the presets belong to (set once by the scene).
   void set_scene_graph(scene_graph* sg);

@@ -27,19 +27,6 @@ const gl::texture_rectangle* sg_renderer::get_texture_override(int render_mode) 
   return render_mode == grid_render_mode && grid_texture.is_valid() ? &grid_texture : nullptr;
 }
 
-void sg_renderer::compute_coverage(const std::vector<primitive*>& objects, const std::vector<primitive*>& projectors) {
-  for (primitive* p : objects)
-    if (auto* as_object = dynamic_cast<object*>(p); as_object != nullptr && p->type() == default_object_type)
-      as_object->coverage_quad = math::quad();
-  for (const primitive* p : projectors) {
-    OXEL_ASSERT(p != 0, "(*it) != 0");
-    if (p != nullptr) OXEL_ASSERT(p->type() == projector_type, "(*it)->type() == projector_type");
-  }
-  for (primitive* p : objects)
-    if (auto* as_object = dynamic_cast<object*>(p); as_object != nullptr && p->type() == default_object_type)
-      as_object->coverage_quad.grow_clamped(0.05);
-}
-
 bool sg_renderer::is_vertex_program(int index) const {
   return index >= 0 && index < program_count && program_is_vertex[index];
 }

@@ -14,6 +14,7 @@
 namespace oxel::sg {
 
 class primitive;
+class scene_graph;
 
 // The scene renderer's state that the scene itself touches: its shader
 // programs (not compiled until the renderer first draws), the depth-map
@@ -47,10 +48,13 @@ class sg_renderer {
     gl::texture_3d volume;
   };
 
-  // Resets the coverage quad of every 3D object (exact type 0), extends
-  // the quads of the splitting objects the projectors show, then grows
-  // every quad by 0.05. The projectors do not draw into the quads yet.
-  void compute_coverage(const std::vector<primitive*>& objects, const std::vector<primitive*>& projectors);
+  // Resets the coverage quad of every 3D object (exact type 0); then, with
+  // a current GL context, draws through each projector every such object
+  // it shows whose texture owner (a child object's parent) is splitting,
+  // into a 128 x 128 target, extending the owner's quad by the texture
+  // coordinates seen; finally grows every quad by 0.05.
+  void compute_coverage(scene_graph& scene, const std::vector<primitive*>& objects,
+                        const std::vector<primitive*>& projectors);
 
   // The scene's twelve programs in their fixed order.
   static constexpr int program_count = 12;
@@ -73,6 +77,10 @@ class sg_renderer {
   std::unique_ptr<gl::cg::vertex_program> vertex_programs_[5];
   std::unique_ptr<gl::cg::fragment_program> fragment_programs_[7];
   std::map<int, bool> depth_map_requests_;
+  // The coverage target and the texture that colours texture coordinates.
+  gl::framebuffer coverage_target_;
+  gl::texture_2d coverage_texture_;
+  gl::texture_2d coverage_ramp_;
 };
 
 // The grid picture ("grid_color.png"), loaded by the application at start-up
@@ -81,7 +89,6 @@ extern gl::texture_rectangle grid_texture;
 
 // A manipulator of the editor: axis handles to drag a primitive or a
 // calibration point with.
-class scene_graph;
 class object_manipulator {
  public:
   object_manipulator() = default;

@@ -82,7 +82,7 @@ void sg_ui::add_primitives() {
 
 void sg_ui::refresh_automation_panel() {
   if (scene_ == nullptr) return;
-  const std::string network = scene_->get_automation().get_network_id();
+  const std::string network = scene_->get_automation().get_interface_address();
   automation_panel_interface_ = network.empty() ? "Auto Select" : network;
   ++automation_panel_refreshes_;
 }

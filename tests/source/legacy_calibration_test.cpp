@@ -335,8 +335,8 @@ const broken_case broken_cases[] = {
 INSTANTIATE_TEST_SUITE_P(cases, older_calibration_broken, testing::ValuesIn(broken_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A station whose older projector entry is read only on the first pass keeps
-// the output made then; the next output it makes takes a free id.
+// An older project with both the older projector records and a scene
+// section keeps the scene's projectors and the converted ones, with distinct ids.
 TEST(older_calibration_load, a_scene_section_read_after_the_older_projectors_keeps_both) {
   std::string scene_text;
   {
@@ -382,6 +382,8 @@ TEST(older_calibration_load, a_scene_section_read_after_the_older_projectors_kee
   EXPECT_EQ(again.get_scene_graph().get_projection_primitives().size(), 2u);
 }
 
+// A station whose older projector entry is read only on the first pass keeps
+// the output made then; the next output it makes takes a free id.
 TEST(older_calibration_load, next_output_id_stays_free_when_the_second_reading_stops_early) {
   const std::string text =
       "\n<data>\n<varelo_data_map_list>\n<varelo_data_map_list_iter>\n<key>\nS\n<\n<varelo_data>\n<varelo_data>\n<\n"

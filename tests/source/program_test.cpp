@@ -34,6 +34,7 @@
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_network_manager.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_player.h"
@@ -2233,4 +2234,76 @@ TEST_F(program, the_timeline_clip_area_selects_moves_undoes_and_deletes_clips_wi
   ASSERT_EQ(clips.count("first"), 1u) << text;
   EXPECT_EQ(clips.at("first").start, 0);
   EXPECT_EQ(clips.at("first").duration, duration / 4);
+}
+
+namespace {
+
+// A project whose scene holds a projector with keys 1 and "wide", the
+// preset "Scene Preset 0" on key 1 (current) and the preset "finale" on
+// "wide", recalled without fades. Returns the id of "wide".
+std::int32_t write_preset_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  oxel::varelo_model model;
+  oxel::show::show_interface show;
+  model.attach_show(&show);
+  oxel::sg::scene_graph& scene = model.get_data().get_scene_graph();
+  oxel::sg::primitive* device = scene.add_primitive("Projector", nullptr);
+  const std::int32_t wide = device->get_animation_keys().add_key("wide");
+  device->get_animation_keys().current_id = 1;
+  oxel::sg::sg_animation_key_interface& presets = scene.get_scene_presets();
+  presets.add_scene_preset("finale");
+  presets.get_current_scene_preset()->find_entry(device->get_id())->primitive_animation_key_id = wide;
+  presets.cur = 0;
+  EXPECT_TRUE(model.save(project + "/config/default_save"));
+  model.attach_show(nullptr);
+  return wide;
+}
+
+// The scene a saved project holds, read back.
+void read_saved_scene(const std::string& text, oxel::sg::scene_graph& scene) {
+  const auto from = text.find("<sg>");
+  ASSERT_NE(from, std::string::npos);
+  std::istringstream in(text.substr(from));
+  scene.read_xml(in);
+}
+
+}  // namespace
+
+// The 3D Scene window (Alt+C) lists the scene presets; choosing "finale"
+// recalls it: the projector fades through black to its "wide" key, and the
+// project saved on close holds that key and that preset as current.
+TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::int32_t wide = write_preset_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
+  x.send_chord(window, {"Alt_L"}, "c");
+  process->collect(1500);  // past the window's fade-in
+  const std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
+  EXPECT_NE(before, shown) << "the 3D Scene window was drawn";
+  // The list's second row, "finale", below "Scene Preset 0" in the window's
+  // left column.
+  x.send_pointer(window, 260, 94, 1, 0);
+  x.send_pointer(window, 260, 94, 1, 2);
+  process->collect(1000);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(project() + "/config/default_save.vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  oxel::sg::scene_graph scene;
+  read_saved_scene(text, scene);
+  EXPECT_EQ(scene.get_scene_presets().cur, 1);
+  ASSERT_NE(scene.get_primitive(1), nullptr);
+  EXPECT_EQ(scene.get_primitive(1)->get_animation_keys().current_id, wide);
 }

@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,11 +10,16 @@
 
 #include "oxel/config_singleton.h"
 #include "oxel/font/font_manager.h"
+#include "oxel/graph/graph.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/sg/drawing_hooks.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
+#include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/primitive_data.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/volumetric_model.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/texture_test_support.h"
 
@@ -318,6 +324,114 @@ TEST_F(primitive_render, a_null_primitive_draws_its_green_point_and_its_id_right
     EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
     glDisable(GL_DEPTH_TEST);
   }
+}
+
+TEST_F(primitive_render, an_led_processor_draws_nothing_and_keeps_the_gl_state) {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColor4d(0.25, 0.5, 0.75, 1.0);
+  scene_graph scene;
+  primitive* processor = scene.add_primitive("LED Processor", nullptr);
+  ASSERT_NE(processor, nullptr);
+  processor->set_translation({20.0, 20.0, 0.0}, false);
+  render_options options;
+  options.transparency = true;
+  processor->render(options);
+  EXPECT_EQ(lit_pixels(0, 0, target_w - 1, target_h - 1), 0);
+  EXPECT_EQ(current_colour(), (std::array<double, 4>{0.25, 0.5, 0.75, 1.0}));
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(primitive_render, a_volumetric_model_lays_each_effect_over_the_view_by_its_blend_mode) {
+  const auto fill_blue = [] {
+    glClearColor(0.0f, 0.0f, 200.0f / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  };
+  volumetric_model haze("haze");
+  fill_blue();
+  haze.render(render_options());
+  EXPECT_EQ(read_pixel(10, 10), (rgba{0, 0, 200, 255})) << "no hook: nothing drawn";
+
+  // One effect: a red picture added over the view.
+  gl::texture_rectangle red;
+  const std::uint8_t texel[3] = {200, 0, 0};
+  red.create(1, 1, texel, GL_RGB, GL_RGB8, GL_UNSIGNED_BYTE, false);
+  std::vector<std::array<int, 2>> processed;
+  set_volumetric_effects_hook([&] {
+    volumetric_effect added;
+    added.process = [&](int w, int h) {
+      processed.push_back({w, h});
+      EXPECT_EQ(read_pixel(10, 10), (rgba{0, 0, 0, 255})) << "the effect runs on a black view";
+    };
+    added.output = [&] { return red; };
+    added.blend_mode = 2;
+    return std::vector<volumetric_effect>{added};
+  });
+  fill_blue();
+  glEnable(GL_DEPTH_TEST);
+  haze.render(render_options());
+  set_volumetric_effects_hook({});
+  EXPECT_EQ(processed, (std::vector<std::array<int, 2>>{{target_w, target_h}}));
+  EXPECT_EQ(read_pixel(10, 10), (rgba{200, 0, 200, 255})) << "the view drawn back, the output added";
+  EXPECT_EQ(read_pixel(target_w - 1, target_h - 1), (rgba{200, 0, 200, 255}));
+  EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE) << "the states are kept";
+  EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
+  GLboolean depth_writes = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+  EXPECT_EQ(depth_writes, GL_TRUE);
+  EXPECT_EQ(get_volumetric_viewport_origin().x, 0);
+  glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(primitive_render, a_particle_system_draws_the_renderers_of_its_graph_when_it_updated_this_frame) {
+  graph::graph_manager& manager = *singleton<graph::graph_manager>::get_instance();
+  graph::graph* source = manager.add_graph(42);
+  source->add_module(1, std::make_unique<graph::graph_module>(particle_renderer_module_type));
+  source->add_module(2, std::make_unique<graph::graph_module>(7));
+  source->add_module(3, std::make_unique<graph::graph_module>(particle_renderer_module_type));
+  particle_system_primitive sparks("sparks");
+  sparks.graph_id = 42;
+  sparks.set_translation({5.0, 6.0, 0.0}, false);
+  sparks.set_opacity(0.5, false);
+  struct call {
+    int module;
+    double opacity, brightness, alpha, x, y;
+  };
+  std::vector<call> calls;
+  render_options options;
+  options.brightness_factor = 0.75;
+  options.alpha_factor = 0.25;
+
+  sparks.render(options);  // no hook
+  set_particle_render_hook([&](graph::graph_module& m, double opacity, double brightness, double alpha) {
+    GLdouble modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    calls.push_back({m.get_module_id(), opacity, brightness, alpha, modelview[12], modelview[13]});
+  });
+  sparks.render(options);
+  EXPECT_TRUE(calls.empty()) << "the graph did not update in this frame";
+  source->update(false, false);
+  sparks.render(options);
+  ASSERT_EQ(calls.size(), 2u) << "one call per particle renderer";
+  EXPECT_EQ(calls[0].module, 1);
+  EXPECT_EQ(calls[1].module, 3);
+  EXPECT_DOUBLE_EQ(calls[0].opacity, 0.5);
+  EXPECT_DOUBLE_EQ(calls[0].brightness, 0.75);
+  EXPECT_DOUBLE_EQ(calls[0].alpha, 0.25);
+  EXPECT_DOUBLE_EQ(calls[0].x, 5.0) << "in the primitive's pose";
+  EXPECT_DOUBLE_EQ(calls[0].y, 6.0);
+  GLdouble after[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, after);
+  EXPECT_DOUBLE_EQ(after[12], 0.0) << "the matrix is popped";
+  manager.clear_updated_flags();
+  sparks.render(options);
+  sparks.graph_id = 7;
+  source->update(false, false);
+  sparks.render(options);
+  EXPECT_EQ(calls.size(), 2u) << "next frame without an update, then a graph that does not exist";
+  set_particle_render_hook({});
+  singleton<graph::graph_manager>::destroy_instance();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scene presets: ids, the current one, the entries and their blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,43 @@ TEST(scene_presets, a_new_preset_takes_the_first_free_id_and_copies_the_current_
   EXPECT_EQ(presets.cur, 1);
   EXPECT_EQ(entry_ids(added), (std::vector<std::int32_t>{1})) << "a copy of the current preset's entries";
   EXPECT_EQ(presets.add_scene_preset("Finale").name, "Finale");
+}
+
+// The ids the list holds before an add, and the id the add takes: gaps are
+// filled from 0, and ids below the candidate or repeated (as a file can hold)
+// never hand out an id in use.
+struct free_id_case {
+  std::vector<std::int32_t> held;
+  std::int32_t expected;
+};
+
+class scene_presets_free_id : public ::testing::TestWithParam<free_id_case> {};
+
+TEST_P(scene_presets_free_id, a_new_preset_never_takes_an_id_in_use) {
+  sg_animation_key_interface presets;
+  presets.clear_scene_presets();
+  for (const std::int32_t id : GetParam().held) presets.add_scene_preset("").id = id;
+  presets.cur = -1;
+  const std::int32_t added = presets.add_scene_preset("").id;
+  EXPECT_EQ(added, GetParam().expected);
+  const std::vector<std::int32_t> after = preset_ids(presets);
+  EXPECT_EQ(std::count(after.begin(), after.end(), added), 1) << "the new id is its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(scene_presets, scene_presets_free_id,
+                         ::testing::Values(free_id_case{{}, 0}, free_id_case{{0, 1, 3}, 2},
+                                           free_id_case{{0, 1, 2}, 3}, free_id_case{{3, 0, 2}, 1},
+                                           free_id_case{{5}, 0}, free_id_case{{-1, 0}, 1},
+                                           free_id_case{{0, 0, 1}, 2}, free_id_case{{-1, -1, 0, 2}, 1}));
+
+TEST(scene_presets, a_preset_read_without_an_id_leaves_the_next_new_id_free) {
+  sg_animation_key_interface presets;
+  std::istringstream in(" <spi> <cur> 0 </cur> <spi_sp_iter> <ssk> <ssk_name>\nA\n</ssk_name> </ssk> </spi_sp_iter>"
+                        " <spi_sp_iter> <ssk> <ssk_name>\nB\n</ssk_name> <ssk_id> 0 </ssk_id> </ssk> </spi_sp_iter>"
+                        " </spi>");
+  presets.read_xml(in);
+  ASSERT_EQ(preset_ids(presets), (std::vector<std::int32_t>{-1, 0}));
+  EXPECT_EQ(presets.add_scene_preset("").id, 1);
 }
 
 TEST(scene_presets, without_a_current_preset_a_new_one_registers_every_primitive) {
@@ -132,6 +170,21 @@ TEST(scene_presets, the_spi_block_round_trips_and_reads_empty_names_as_no_name) 
   std::ostringstream third_text;
   third.get_scene_presets().write_xml(third_text);
   EXPECT_EQ(third_text.str(), again.str());
+}
+
+TEST(scene_presets, a_preset_name_reads_as_written_no_name_when_empty_and_empty_at_the_stream_end) {
+  struct row {
+    const char* text;
+    const char* name;
+  };
+  for (const row r : {row{"<ssk> <ssk_name>\ntwo  words\n</ssk_name> </ssk>", "two  words"},
+                      row{"<ssk> <ssk_name>\n\n</ssk_name>\n</ssk>", "no name"},
+                      row{"<ssk> <ssk_name>", ""}, row{"<ssk> <ssk_name>\n\n", ""}}) {
+    scene_state_key preset("before", 3);
+    std::istringstream in(r.text);
+    preset.read_xml(in);
+    EXPECT_EQ(preset.name, r.name) << r.text;
+  }
 }
 
 TEST(scene_presets, an_spi_without_presets_yields_one_holding_every_primitive) {

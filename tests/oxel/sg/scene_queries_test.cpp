@@ -103,6 +103,11 @@ TEST(scene_queries, selection_surfaces_and_splitting_objects) {
   EXPECT_EQ(scene.get_selected_primitive(), nullptr) << "none selected";
   deco->sel_anim = true;
   EXPECT_EQ(ids(scene.get_animation_selection()), (std::vector<int>{2}));
+  // A particle system counts as an object; a camera does not.
+  scene.add_primitive("Camera", nullptr);
+  scene.add_primitive_tree(scene.create_primitive(particle_system_type, "sparks"), true);
+  EXPECT_EQ(ids(scene.get_object_primitives()), (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_EQ(ids(scene.get_primitives_of_type(particle_system_type)), (std::vector<int>{5}));
 }
 
 TEST(scene_queries, moving_lights_by_channel_and_lit_state) {

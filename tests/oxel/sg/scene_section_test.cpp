@@ -11,6 +11,7 @@
 #include "oxel/notification_listener.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
+#include "oxel/socket/network_adapter_manager.h"
 #include "tests/support/expect_assertions.h"
 
 namespace oxel::sg {
@@ -37,6 +38,14 @@ std::string legacy_entry(int key, int type, int parent = -2) {
   if (parent != -2) data += " <parent_id> " + std::to_string(parent) + " </parent_id>";
   return "<sg_list_iter> <key> " + std::to_string(key) + " </key> <type> " + std::to_string(type) + " </type> " +
          data + " </data> </sg_list_iter>\n";
+}
+
+// The subnet number of the machine's loopback record (the adapter list
+// always holds one).
+std::uint32_t loopback_subnet() {
+  for (const socket::Socket::Adapter& a : singleton<socket::network_adapter_manager>::get_instance()->get_adapters())
+    if (a.address == "127.0.0.1") return a.subnet;
+  return 0;
 }
 
 TEST(scene_section, a_stream_not_at_the_section_leaves_scene_and_position) {
@@ -76,7 +85,8 @@ TEST(scene_section, tags_come_in_any_order_and_each_read_notifies_once) {
   std::istringstream in(
       "<sg>\n<next_primitive_id>\n9\n</next_primitive_id>\n<unknown> 1 2 </unknown>\n"
       "<sg_ui_view_control> <view_control> 1 2 3 </view_control> </sg_ui_view_control>\n"
-      "<automation>\n<mode> 3 </mode>\n<network_id>\n10.0.0.2\n</network_id>\n<port> 7000 </port>\n</automation>\n"
+      "<automation>\n<automation>\n<mode> 3 </mode>\n<network_id> " + std::to_string(loopback_subnet()) +
+      " </network_id>\n<port> 7000 </port>\n</automation>\n</automation>\n"
       "<world_size>\n1 2 3\n</world_size>\n"
       "<sg_ui>\n<sg_ui_data>\n<selected_sg_model>\n4\n</selected_sg_model>\n</sg_ui_data>\n</sg_ui>\n"
       "</sg>\nafter");
@@ -88,7 +98,7 @@ TEST(scene_section, tags_come_in_any_order_and_each_read_notifies_once) {
   EXPECT_EQ(scene.get_next_primitive_id(), 9);
   EXPECT_EQ(scene.get_automation().port, 7000);
   EXPECT_EQ(scene.get_automation().mode, 3);
-  EXPECT_EQ(scene.sg_ui_.get_automation_panel_interface(), "10.0.0.2");
+  EXPECT_EQ(scene.sg_ui_.get_automation_panel_interface(), "127.0.0.1") << "the adapter of the network id";
   EXPECT_EQ(listener.texts, (std::vector<std::string>{"DIRTY_NOTIFICATION_MESSAGE"}));
   EXPECT_EQ(slac->get_panel_refresh_count(), refreshes + 1);
   EXPECT_TRUE(scene.is_coverage_dirty());
@@ -98,14 +108,16 @@ TEST(scene_section, tags_come_in_any_order_and_each_read_notifies_once) {
   EXPECT_NE(text.find("\n<sg_ui>\n<sg_ui_data>\n<selected_sg_model>\n4\n</selected_sg_model>\n</sg_ui_data>\n</sg_ui>\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("<port> 7000 </port>"), std::string::npos);
+  EXPECT_NE(text.find("\n<automation>\n<automation>\n<port> 7000 </port>\n"), std::string::npos)
+      << "the receiver's block inside the scene's pair";
 
   // Written and read again: the same values, one more notification.
   scene_graph again;
   std::istringstream back(text);
   again.read_xml(back);
   EXPECT_EQ(again.get_world_size(), scene.get_world_size());
-  EXPECT_EQ(again.get_automation().get_network_id(), "10.0.0.2");
+  EXPECT_EQ(again.get_automation().get_network_id(), loopback_subnet());
+  EXPECT_EQ(again.get_automation().get_interface_address(), "127.0.0.1");
   EXPECT_EQ(written(again), text);
   EXPECT_EQ(listener.texts.size(), 2u);
 }

@@ -1,15 +1,24 @@
 // The scene's per-frame update: fades, dirty notification, stage automation
 // and the coverage step.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "oxel/gl/splines/curve_interface_impl.h"
 #include "oxel/notification_listener.h"
+#include "oxel/sg/coverage_internal.h"
+#include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
+#include "tests/oxel/gl/texture_test_support.h"
 
 namespace oxel::sg {
 namespace {
@@ -94,6 +103,154 @@ TEST(scene_update, the_coverage_step_clears_its_flag_without_active_projectors) 
   EXPECT_TRUE(scene.get_object_coverage(screen->get_id()).is_valid()) << "runs only when flagged";
 }
 
+// One coverage pixel: texture coordinates as red and green, blue for "drawn".
+struct coverage_pixel {
+  std::uint8_t u, v;
+  bool drawn = true;
+};
+
+math::quad covered(const std::vector<coverage_pixel>& pixels, math::quad start = math::quad()) {
+  std::vector<std::uint8_t> bgra;
+  for (const coverage_pixel& p : pixels) bgra.insert(bgra.end(), {std::uint8_t(p.drawn ? 255 : 128), p.v, p.u, 255});
+  detail::extend_coverage(start, bgra.data(), static_cast<int>(pixels.size()));
+  return start;
+}
+
+void expect_quad(const math::quad& q, double x0, double y0, double x1, double y1, const char* what) {
+  ASSERT_TRUE(q.is_valid()) << what;
+  EXPECT_NEAR(q.get_vertex(0)[0], x0, 1e-9) << what;
+  EXPECT_NEAR(q.get_vertex(0)[1], y0, 1e-9) << what;
+  EXPECT_NEAR(q.get_vertex(2)[0], x1, 1e-9) << what;
+  EXPECT_NEAR(q.get_vertex(2)[1], y1, 1e-9) << what;
+}
+
+TEST(scene_coverage, pixels_extend_the_quad_the_narrow_way_across_a_texture_seam) {
+  EXPECT_FALSE(covered({}).is_valid()) << "nothing drawn";
+  EXPECT_FALSE(covered({{51, 51, false}}).is_valid()) << "blue at 128 is background";
+  expect_quad(covered({{51, 102}, {153, 153}}), 0.2, 0.4, 0.6, 0.6, "two points less than half apart");
+  // 0.95 then 0.05: 0.05 + 1 spans 0.1 where 0.05 spans 0.9.
+  expect_quad(covered({{0xF2, 0}, {0x0D, 255}}), 0xF2 / 255.0, 0.0, 0x0D / 255.0 + 1.0, 1.0, "across the seam");
+  // 0.05 then 0.95: 0.95 - 1 is nearer; the quad starts below 0 and moves right by 1.
+  expect_quad(covered({{0x0D, 0}, {0xF2, 255}}), 0xF2 / 255.0, 0.0, 0x0D / 255.0 + 1.0, 1.0,
+              "across the seam, shifted");
+  expect_quad(covered({{102, 102}}, math::quad::from_origin_size({0.0, 0.0}, {0.2, 0.2})), 0.0, 0.0, 0.4, 0.4,
+              "a quad from an earlier projector grows");
+}
+
+// A projector that sees the rectangle x -0.5 .. 0, y -0.5 .. 0.5 of the
+// plane z = 0, from z = 1 straight down its axis, with a parallel lens:
+// the left half of a centred "Plane" (texture u 0 .. 0.5, v 0 .. 1).
+class scene_coverage_drawn : public gl::test::texture_test {
+ protected:
+  void SetUp() override {
+    texture_test::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    singleton<model_library>::get_instance()->reload();
+    plane = dynamic_cast<object*>(scene.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(plane->get_model(), nullptr);
+    plane->splitting = true;
+    device = dynamic_cast<projector*>(scene.add_primitive("Projector", nullptr));
+    ASSERT_NE(device, nullptr);
+    view_control& view = device->get_current_projector_key()->get_views()[0];
+    view.add_visibility_id(plane->get_id());
+    view_control::matrix4 projection;
+    projection(0, 0) = 4.0;
+    projection(0, 3) = 1.0;
+    projection(1, 1) = 2.0;
+    projection(2, 2) = -2.0 / 9.9;
+    projection(2, 3) = -10.1 / 9.9;
+    view_control::matrix4 modelview;
+    modelview(2, 3) = -1.0;
+    view.set_explicit_matrices(projection, modelview);
+    view.use_explicit_matrices = true;
+    scene.set_active_projectors({{device->get_id(), true}});
+  }
+  math::quad run() {
+    scene.set_coverage_dirty();
+    scene.update();
+    return scene.get_object_coverage(plane->get_id());
+  }
+
+ public:
+  scene_graph scene;
+  object* plane = nullptr;
+  projector* device = nullptr;
+};
+
+TEST_F(scene_coverage_drawn, a_projector_facing_a_split_plane_gives_it_the_part_it_sees_grown_by_0_05) {
+  const math::quad q = run();
+  ASSERT_TRUE(q.is_valid());
+  // Seen: u 0 .. 127 / 255, v 0 .. 1; grown by 0.05 but not past 0 and 1.
+  EXPECT_NEAR(q.get_vertex(0)[0], 0.0, 1e-9);
+  EXPECT_NEAR(q.get_vertex(0)[1], 0.0, 1e-9);
+  EXPECT_NEAR(q.get_vertex(2)[0], 127.0 / 255.0 + 0.05, 0.01);
+  EXPECT_NEAR(q.get_vertex(2)[1], 1.0, 1e-9);
+  EXPECT_FALSE(scene.is_coverage_dirty());
+}
+
+TEST_F(scene_coverage_drawn, only_shown_splitting_objects_of_active_projectors_get_a_quad) {
+  struct row {
+    const char* what;
+    std::function<void(scene_coverage_drawn&)> change;
+  };
+  const row rows[] = {
+      {"not splitting", [](scene_coverage_drawn& t) { t.plane->splitting = false; }},
+      {"not shown",
+       [](scene_coverage_drawn& t) {
+         t.device->get_current_projector_key()->get_views()[0].remove_visibility_id(t.plane->get_id());
+       }},
+      {"shown as a blocker",
+       [](scene_coverage_drawn& t) {
+         t.device->get_current_projector_key()->get_views()[0].get_visibility_list().back().blocker = true;
+       }},
+      {"no active projector", [](scene_coverage_drawn& t) { t.scene.set_active_projectors({}); }},
+  };
+  ASSERT_TRUE(run().is_valid());
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    scene_coverage_drawn& self = *this;
+    plane->splitting = true;
+    view_control& view = device->get_current_projector_key()->get_views()[0];
+    if (view.get_visibility_list().empty()) view.add_visibility_id(plane->get_id());
+    view.get_visibility_list().back().blocker = false;
+    scene.set_active_projectors({{device->get_id(), true}});
+    r.change(self);
+    EXPECT_FALSE(run().is_valid());
+  }
+}
+
+TEST_F(scene_coverage_drawn, a_child_object_covers_its_parents_texture) {
+  // The parent moves out of sight; its child stands where the plane stood.
+  object* child = dynamic_cast<object*>(scene.add_primitive("Plane", plane));
+  ASSERT_NE(child, nullptr);
+  plane->set_translation({5.0, 0.0, 0.0}, true);
+  child->set_translation({-5.0, 0.0, 0.0}, true);
+  child->set_hierarchy_mode(2, false);
+  view_control& view = device->get_current_projector_key()->get_views()[0];
+  view.remove_visibility_id(plane->get_id());
+  view.add_visibility_id(child->get_id());
+  const math::quad q = run();
+  ASSERT_TRUE(q.is_valid()) << "the parent's quad";
+  EXPECT_NEAR(q.get_vertex(2)[0], 127.0 / 255.0 + 0.05, 0.01);
+  EXPECT_FALSE(scene.get_object_coverage(child->get_id()).is_valid()) << "the child has none of its own";
+}
+
+// A curve whose segments run straight between the points.
+gl::splines::curve_interface straight_curve(const std::vector<gl::splines::vector2d>& points) {
+  gl::splines::curve_interface curve;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    gl::splines::control_point p;
+    p.position = points[i];
+    const gl::splines::vector2d before = i > 0 ? points[i - 1] : points[i];
+    const gl::splines::vector2d after = i + 1 < points.size() ? points[i + 1] : points[i];
+    p.ease_in = points[i] + (before - points[i]) * (1.0 / 3.0);
+    p.ease_out = points[i] + (after - points[i]) * (1.0 / 3.0);
+    curve.add_control_point(p);
+  }
+  return curve;
+}
+
 automation_data record(int axis_id, int axis, double s1, double s2, double a1, double a2, bool clamp) {
   automation_data d;
   d.id = axis_id;
@@ -123,6 +280,30 @@ TEST(scene_update, automation_values_map_from_the_source_to_the_target_range) {
   for (const row& r : rows) {
     EXPECT_DOUBLE_EQ(map_automation_value(record(1, 0, r.s1, r.s2, r.a1, r.a2, r.clamp), r.v), r.expected) << r.what;
   }
+  // With the curve on, the normalised value passes through it: the new
+  // record's diagonal changes nothing, a bent curve bends the result, a
+  // value of no segment stays, and the curve's answer is kept in 0..1.
+  struct curve_row {
+    std::vector<gl::splines::vector2d> points;
+    double v, expected;
+    const char* what;
+  };
+  const curve_row curve_rows[] = {
+      {{}, 5, 45, "the new record's diagonal"},
+      {{{0.0, 0.0}, {1.0, 0.5}}, 5, 22.5, "half the slope"},
+      {{{0.0, 0.0}, {0.5, 1.0}, {1.0, 1.0}}, 7.5, 90, "the second segment"},
+      {{{0.2, 0.0}, {1.0, 1.0}}, 1, 9, "no segment holds 0.1"},
+      {{{0.0, 0.0}, {1.0, 2.0}}, 5, 90, "above 1 is kept at 1"},
+      {{{0.0, 0.0}}, 5, 45, "one point is no curve"},
+  };
+  for (const curve_row& r : curve_rows) {
+    automation_data d = record(1, 0, 0, 10, 0, 90, false);
+    d.curve_interpolation_enable = true;
+    if (!r.points.empty()) d.curve = straight_curve(r.points);
+    EXPECT_NEAR(map_automation_value(d, r.v), r.expected, 1e-9) << r.what;
+    d.curve_interpolation_enable = false;
+    EXPECT_DOUBLE_EQ(map_automation_value(d, r.v), r.v * 9) << r.what << ": the curve is off";
+  }
 }
 
 TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active) {
@@ -135,6 +316,11 @@ TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active
   automation_axis_state state;
   state.position = 0.5;
   scene.get_automation().set_axis(4, state);
+  ASSERT_TRUE(scene.get_automation().is_active()) << "a new receiver is active";
+  {
+    const std::lock_guard<std::mutex> lock(scene.get_automation().mutex);
+    scene.get_automation().active = false;
+  }
   for (int i = 0; i < 3; ++i) scene.update();
   EXPECT_EQ(p->get_translation(), (vector3{0.0, 0.0, 0.0})) << "receiver inactive";
   {
@@ -143,6 +329,7 @@ TEST(scene_update, automation_moves_primitives_only_while_the_receiver_is_active
   }
   scene.update();
   EXPECT_DOUBLE_EQ(p->get_translation()[1], 5.0);
+  EXPECT_DOUBLE_EQ(d->value, 0.5) << "the record keeps the axis position of the frame";
   d->active = false;
   state.position = 1.0;
   scene.get_automation().set_axis(4, state);

@@ -7,12 +7,15 @@
 #include <thread>
 
 #include "oxel/sg/automation_primitive.h"
+#include "oxel/sg/primitive_data.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/volumetric_model.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/socket/network_adapter_manager.h"
 #include "oxel/socket/socket_udp.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::sg {
 namespace {
@@ -154,8 +157,8 @@ TEST(automation_receiver, filter_parameters_by_index) {
   receiver.pos_treshold = 2;
   receiver.update_rate = 3;
   receiver.update_rate_treshold = 4;
-  receiver.unsaved_filter_a = 5;
-  receiver.unsaved_filter_b = 6;
+  receiver.qpos_polling = 5;
+  receiver.output_debug = 6;
   receiver.adaptive_filtering = true;
   receiver.speed_threshold = 8;
   receiver.sigma = 9;
@@ -168,6 +171,8 @@ TEST(automation_receiver, filter_parameters_by_index) {
 
 TEST(automation_receiver, mode_15_binds_nothing_and_other_modes_receive_on_their_port) {
   automation receiver;
+  EXPECT_EQ(receiver.get_socket(), nullptr) << "a new receiver has no socket";
+  receiver.mode = 15;
   receiver.set_port(4321);
   EXPECT_EQ(receiver.get_port(), 4321);
   EXPECT_EQ(receiver.get_socket(), nullptr) << "mode 15 opens no socket";
@@ -187,6 +192,144 @@ TEST(automation_receiver, mode_15_binds_nothing_and_other_modes_receive_on_their
     }
   }
   EXPECT_EQ(received, "axis 7 90");
+}
+
+// The subnet number of the machine's loopback record (the adapter list
+// always holds one).
+std::uint32_t loopback_network_id() {
+  for (const socket::Socket::Adapter& a : singleton<socket::network_adapter_manager>::get_instance()->get_adapters())
+    if (a.address == "127.0.0.1") return a.subnet;
+  return 0;
+}
+
+std::string block_text(const automation& receiver) {
+  std::ostringstream out;
+  receiver.write(out);
+  return out.str();
+}
+
+TEST(automation_receiver, a_new_receiver_writes_its_defaults_line_by_line) {
+  automation receiver;
+  EXPECT_EQ(block_text(receiver),
+            "<automation>\n<port> 55510 </port>\n<multicast_enabled> 0 </multicast_enabled>\n"
+            "<multicast_addr>\n239.195.0.1\n</multicast_addr>\n<network_id> 0 </network_id>\n<mode> 0 </mode>\n"
+            "<protocol_name>\n\n</protocol_name>\n<extrapolation> 0 </extrapolation>\n<latency> 0 </latency>\n"
+            "<active> 1 </active>\n<pos_filter> 0 </pos_filter>\n<pos_treshold> 0 </pos_treshold>\n"
+            "<update_rate> 10 </update_rate>\n<update_rate_treshold> 0 </update_rate_treshold>\n"
+            "<adaptive_filtering> 0 </adaptive_filtering>\n<speed_threshold> 0.3 </speed_threshold>\n"
+            "<sigma> 1.05 </sigma>\n</automation>\n");
+  EXPECT_TRUE(receiver.is_active());
+  EXPECT_EQ(receiver.get_interface_address(), "");
+}
+
+TEST(automation_receiver, a_block_read_back_keeps_its_values_and_selects_the_interface_of_its_network_id) {
+  const std::uint32_t loopback = loopback_network_id();
+  ASSERT_NE(loopback, 0u);
+  automation written_one;
+  written_one.port = 7000;
+  written_one.mode = 15;
+  written_one.protocol_name = "My Stage Plug-in";
+  written_one.network_id = loopback;
+  written_one.latency = 40;
+  written_one.adaptive_filtering = true;
+  written_one.sigma = 1.5;
+  const std::string text = block_text(written_one);
+  automation read;
+  std::istringstream in(text + "after");
+  read.read(in);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "after") << "the block's own closing tag is taken";
+  EXPECT_EQ(block_text(read), text);
+  EXPECT_EQ(read.protocol_name, "My Stage Plug-in");
+  EXPECT_EQ(read.get_network_id(), loopback);
+  EXPECT_EQ(read.get_interface_address(), "127.0.0.1");
+  EXPECT_EQ(read.get_socket(), nullptr) << "reading binds nothing";
+
+  struct row {
+    const char* what;
+    std::string block;
+    std::uint32_t network_id;
+    std::int32_t port;
+  };
+  const row rows[] = {
+      {"the previous build's form: the fields only, an empty network line",
+       "<port> 7100 </port>\n<network_id>\n\n</network_id>\n<mode> 15 </mode>\n</automation>", 0, 7100},
+      {"an id no adapter has: any interface", "<automation> <network_id> 4 </network_id> </automation>", 4, 55510},
+      {"a network id that is no number", "<automation> <network_id> 10.0.0.2 </network_id> </automation>", 0,
+       55510},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    automation receiver;
+    receiver.network_id = loopback;
+    std::istringstream block(r.block);
+    receiver.read(block);
+    EXPECT_EQ(receiver.get_network_id(), r.network_id);
+    EXPECT_EQ(receiver.get_port(), r.port);
+    EXPECT_EQ(receiver.get_interface_address(), "");
+  }
+}
+
+TEST(automation_receiver, a_network_id_selects_its_adapter_and_logs_the_address) {
+  automation receiver;
+  receiver.mode = 15;
+  test::log_capture log;
+  receiver.set_network_id(loopback_network_id());
+  EXPECT_EQ(receiver.get_interface_address(), "127.0.0.1");
+  EXPECT_EQ(log.count(INFO, "Selected Automation IP : 127.0.0.1"), 1);
+  receiver.set_network_id(0);
+  EXPECT_EQ(receiver.get_interface_address(), "");
+  EXPECT_EQ(log.count(INFO, "Selected Automation IP : "), 2);
+  EXPECT_EQ(receiver.get_socket(), nullptr) << "mode 15 still opens no socket";
+}
+
+TEST(automation_record, a_record_round_trips_with_its_curve_and_the_older_curve_form_keeps_its_points) {
+  automation_data record;
+  EXPECT_EQ(record.curve.control_points.size(), 2u) << "the diagonal";
+  record.id = 4;
+  record.axis = 7;
+  record.src_v2 = 10;
+  record.axis_v2 = 90;
+  record.clamp_enable = true;
+  record.curve_interpolation_enable = true;
+  record.curve.clear_control_points();
+  for (const gl::splines::vector2d& p : {gl::splines::vector2d{0.0, 0.0}, {0.5, 0.8}, {1.0, 1.0}})
+    record.curve.add_control_point(p);
+  std::ostringstream out;
+  write_automation_data(out, record);
+  EXPECT_NE(out.str().find("<curve_interpolation_v2> <curve_interface>\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("</curve_interface>\n </curve_interpolation_v2>\n</automation_data>\n"),
+            std::string::npos);
+  automation_data read;
+  std::istringstream in(out.str() + "after");
+  read_automation_data(in, read);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "after");
+  EXPECT_EQ(read.id, 4) << "the curve's own tags are not the record's";
+  EXPECT_EQ(read.ad_id, record.ad_id);
+  ASSERT_EQ(read.curve.control_points.size(), 3u);
+  EXPECT_EQ(read.curve.control_points[1].position, (gl::splines::vector2d{0.5, 0.8}));
+  EXPECT_EQ(read.curve.control_points[1].ease_out, record.curve.control_points[1].ease_out);
+  EXPECT_DOUBLE_EQ(map_automation_value(read, 2.5), map_automation_value(record, 2.5));
+  std::ostringstream again;
+  write_automation_data(again, read);
+  EXPECT_EQ(again.str(), out.str());
+
+  automation_data older;
+  std::istringstream older_in("<automation_data> <id> 2 </id> <curve_interpolation> <ctrl_pts> 2 0 0.25 1 0.75 "
+                              "</ctrl_pts> </curve_interpolation> </automation_data>");
+  read_automation_data(older_in, older);
+  ASSERT_EQ(older.curve.control_points.size(), 2u);
+  EXPECT_EQ(older.curve.control_points[0].position, (gl::splines::vector2d{0.0, 0.25}));
+  EXPECT_EQ(older.curve.control_points[1].position, (gl::splines::vector2d{1.0, 0.75}));
+  EXPECT_EQ(older.id, 2);
+}
+
+TEST(automation_record_ids, the_first_record_of_a_process_takes_id_1) {
+  EXPECT_EQ(automation_data().ad_id, 1);
+  EXPECT_EQ(next_ad_id(), 2u);
 }
 
 }  // namespace

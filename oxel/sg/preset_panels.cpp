@@ -1,0 +1,351 @@
+// The toolkit side of the scene presets: the Scene Presets list, the fade
+// sliders, the blending options and the projector blending parameters, their
+// refresh from the presets and the scene, and the handling of their events.
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_animation_key_interface.h"
+#include "oxel/singleton.h"
+
+namespace oxel::sg {
+
+namespace {
+
+// Item offsets from ui_id_base.
+enum panel_offset : int {
+  add_preset = 3,
+  delete_preset = 4,
+  save_preset = 5,
+  preset_list = 6,
+  auto_save_toggle = 7,
+  presets_panel = 8,
+  add_all_primitives = 12,
+  remove_all_primitives = 13,
+  blending_options_panel = 43,
+  enable_toggle = 44,
+  type_combo = 46,
+  compute_button = 47,
+  width_slider = 48,
+  height_slider = 49,
+  blur_slider = 50,
+  zone_slider = 53,
+  debug_toggle = 56,
+  reset_masks_button = 57,
+  projector_blending_panel = 58,
+  contrast_slider = 59,
+  gamma_slider = 60,
+  func_slider = 61,
+  black_level_slider = 64,
+  max_projector_slider = 65,
+  fade_panel = 73,
+  fade_out_slider = 74,
+  fade_in_slider = 75,
+  black_slider = 76,
+  reset_blending_button = 93,
+  options_widget = 94,
+};
+
+// The names of the blending types, by id.
+std::string blending_type_name(int type) {
+  static const char* const names[] = {"original",           "p-space",            "p-space v3",
+                                      "p-space v3.1",       "p-space v3.2",       "p-space v3.3 (GPU)",
+                                      "p-space v3.4 (GPU)", "p-space v3.5 (RT GPU)", "p-space v3.5 (static)"};
+  return type >= 0 && type < 9 ? names[type] : "";
+}
+
+oglui::oglui_interface* toolkit() {
+  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
+
+oglui::widget* make_box(const std::string& label, int id, bool title_bar) {
+  auto* box = new oglui::widget(label, id, true, title_bar, true);
+  box->set_margin(0);
+  return box;
+}
+
+bool is_device(const primitive& p) {
+  const std::int32_t t = p.type();
+  return t == projector_type || t == camera_type || t == moving_light_type || t == led_processor_type;
+}
+
+// The defaults of a new entry's blending parameters, also the panel's reset.
+void reset_blending_parameters(blending::blending_parameters_data& p) { p = blending::blending_parameters_data(); }
+
+}  // namespace
+
+oglui::container* sg_animation_key_interface::create_panel() {
+  auto* panel = make_box("Scene Presets", ui_id_base + presets_panel, false);
+  auto* row = new oglui::widget("", oglui::invalid_id, true, false, true);
+  row->set_layout_mode(1);
+  row->set_margin(0);
+  auto* add = new oglui::button("add animation key", ui_id_base + add_preset);
+  row->add_item(add);
+  auto* locked = new oglui::toggle("auto save locked", ui_id_base + auto_save_toggle, auto_save_locked);
+  locked->set_size(add->get_width(), add->get_height());
+  row->add_item(locked);
+  auto* rows = new oglui::list("", ui_id_base + preset_list, true, false, true);
+  rows->set_spacing(0);
+  rows->set_margin(2);
+  rows->set_editable(true);
+  rows->set_min_size(240, 230 - row->get_height());
+  rows->set_max_size(240, 230 - row->get_height());
+  rows->set_items_size(220, rows->get_items_size().y());
+  panel->add_item(row);
+  panel->add_item(rows);
+  return panel;
+}
+
+oglui::container* sg_animation_key_interface::create_preset_fade_panel(int width) {
+  auto* panel = new oglui::widget("Scene Preset", ui_id_base + fade_panel, true, true, true);
+  const struct {
+    const char* label;
+    int offset;
+    double value, maximum;
+  } sliders[] = {{"fade out", fade_out_slider, pfod, 15.0},
+                 {"black duration", black_slider, pbd, 20.0},
+                 {"fade in", fade_in_slider, pfid, 15.0}};
+  for (const auto& s : sliders) {
+    auto* item = new oglui::slider(s.label, ui_id_base + s.offset, s.value, 0.0, s.maximum);
+    item->set_size(width, item->get_height());
+    panel->add_item(item);
+  }
+  return panel;
+}
+
+oglui::container* sg_animation_key_interface::create_blending_panel(int width) {
+  const blending::blending_options& o = blending_part.options;
+  auto* panel = make_box("Blending", ui_id_base + blending_options_panel, true);
+  panel->set_background_color(oglui::color4{0.2, 0.2, 0.2, 1.0});
+  auto* top = new oglui::widget("", oglui::invalid_id, true, false, true);
+  const auto sized = [width](oglui::item* it) {
+    it->set_size(width, it->get_height());
+    return it;
+  };
+  top->add_item(sized(new oglui::toggle("Enable", ui_id_base + enable_toggle, o.enable_blending)));
+  auto* types = new oglui::combo("blending type", ui_id_base + type_combo);
+  for (const int type : o.gpu_types) types->add_item(oglui::combo_item(blending_type_name(type), type));
+  types->set_selected_by_id(o.blending_type);
+  top->add_item(sized(types));
+  top->add_item(sized(new oglui::button("Compute Mask", ui_id_base + compute_button)));
+  auto* options = new oglui::widget("Options", ui_id_base + options_widget, true, true, true);
+  options->set_minimize_button(true);
+  options->add_item(sized(new oglui::slider("width", ui_id_base + width_slider, o.mask_width, 50.0, 2048.0)));
+  options->add_item(sized(new oglui::slider("height", ui_id_base + height_slider, o.mask_height, 50.0, 2048.0)));
+  options->add_item(sized(new oglui::slider("blur", ui_id_base + blur_slider, o.blending_blur, 0.0, 5.0)));
+  options->add_item(
+      sized(new oglui::slider("blending zone size", ui_id_base + zone_slider, o.blending_zone_size, 0.0, 100.0)));
+  options->add_item(sized(new oglui::toggle("Blending Debug", ui_id_base + debug_toggle, o.show_blending_debug)));
+  auto* reset = new oglui::button("Reset Blending Masks", ui_id_base + reset_masks_button);
+  reset->set_action_confirmation(true);
+  reset->set_confirmation_message("Are you sure you want to reset all blending masks?");
+  options->add_item(sized(reset));
+  options->minimize();
+  panel->add_item(top);
+  panel->add_item(options);
+  return panel;
+}
+
+oglui::container* sg_animation_key_interface::create_projector_blending_panel() {
+  auto* panel = make_box("Blending", ui_id_base + projector_blending_panel, true);
+  panel->set_spacing(1);
+  const struct {
+    const char* label;
+    int offset;
+    double value, minimum, maximum;
+    const char* tooltip;
+  } sliders[] = {
+      {"contrast", contrast_slider, 100.0, 0.0, 400.0, ""},
+      {"gamma", gamma_slider, 2.2, 0.5, 5.0, ""},
+      {"func", func_slider, 1.0, 1.0, 5.0, ""},
+      {"black level", black_level_slider, 0.0, 0.0, 100.0, "Amount of black-level compensation"},
+      {"max projector", max_projector_slider, 2.0, 1.0, 5.0,
+       "Max number of projectors blending onto surface for current blending-channel.\nRequired to compute "
+       "black-level compensation."},
+  };
+  int made = 0;
+  for (const auto& s : sliders) {
+    auto* item = new oglui::slider(s.label, ui_id_base + s.offset, s.value, s.minimum, s.maximum);
+    if (made++ < 3) item->set_size(120, 16);
+    if (*s.tooltip != '\0') item->set_tooltip(s.tooltip);
+    panel->add_item(item);
+  }
+  auto* reset = new oglui::button("Reset", ui_id_base + reset_blending_button);
+  reset->set_size(120, 16);
+  panel->add_item(reset);
+  return panel;
+}
+
+void sg_animation_key_interface::update_ui() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  if (auto* rows = dynamic_cast<oglui::list*>(ui->get_item(ui_id_base + preset_list, oglui::type_list))) {
+    // Relabelled in place while the count holds, built again otherwise.
+    if (rows->get_row_count() == get_scene_preset_count()) {
+      for (int i = 0; i < get_scene_preset_count(); ++i) {
+        oglui::list_item* row = rows->get_list_item(i);
+        if (row == nullptr) continue;
+        if (row->get_label() != presets[static_cast<std::size_t>(i)].name)
+          row->set_label(presets[static_cast<std::size_t>(i)].name);
+        row->set_custom_id(presets[static_cast<std::size_t>(i)].id);
+      }
+    } else {
+      rows->clear();
+      std::vector<oglui::list_item*> made;
+      for (const scene_state_key& p : presets) made.push_back(new oglui::list_item(p.name, p.id));
+      rows->add_list_items(made);
+    }
+    const int current = rows->get_index_by_custom_id(cur);
+    if (current != rows->get_selected_index()) rows->select_item(current);
+  }
+  if (auto* locked = dynamic_cast<oglui::toggle*>(ui->get_item(ui_id_base + auto_save_toggle, oglui::type_toggle)))
+    locked->set_value(auto_save_locked);
+}
+
+void sg_animation_key_interface::update_fade_sliders(oglui::container* panel) {
+  if (panel == nullptr) return;
+  panel->set_slider_value(ui_id_base + fade_out_slider, pfod, false);
+  panel->set_slider_value(ui_id_base + fade_in_slider, pfid, false);
+  panel->set_slider_value(ui_id_base + black_slider, pbd, false);
+}
+
+void sg_animation_key_interface::refresh_blending_options_panel(oglui::container* panel) {
+  if (panel == nullptr) return;
+  const blending::blending_options& o = blending_part.options;
+  for (oglui::item* it : panel->find_items(ui_id_base + options_widget, oglui::type_widget))
+    it->set_visible(o.blending_type < 7);
+  for (oglui::item* it : panel->find_items(ui_id_base + compute_button, oglui::type_button))
+    it->set_visible(o.blending_type != 7);
+  panel->set_toggle_value_by_id(ui_id_base + enable_toggle, o.enable_blending, false);
+  panel->set_combo_selection_by_id(ui_id_base + type_combo, o.blending_type, false);
+  panel->set_slider_value(ui_id_base + width_slider, o.mask_width, false);
+  panel->set_slider_value(ui_id_base + height_slider, o.mask_height, false);
+  panel->set_slider_value(ui_id_base + blur_slider, o.blending_blur, false);
+  panel->set_slider_value(ui_id_base + zone_slider, o.blending_zone_size, false);
+  panel->set_toggle_value_by_id(ui_id_base + debug_toggle, o.show_blending_debug, false);
+}
+
+primitive* sg_animation_key_interface::get_editor_device() {
+  if (sg_ == nullptr) return nullptr;
+  const sg_ui& editor = sg_->sg_ui_;
+  if (editor.task_mode == 1) {
+    primitive* display = sg_->get_primitive(editor.selected_calibration_display_id);
+    if (display != nullptr && is_device(*display)) return display;
+  }
+  return sg_->get_primitive(editor.selected_sg_model);
+}
+
+blending::blending_parameters_data* sg_animation_key_interface::get_display_blending_parameters() {
+  primitive* device = get_editor_device();
+  return device != nullptr ? get_blending_parameters(device->get_id()) : nullptr;
+}
+
+void sg_animation_key_interface::refresh_blending_parameters_panel() {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr || sg_ == nullptr) return;
+  auto* panel = dynamic_cast<oglui::container*>(ui->get_item(ui_id_base + projector_blending_panel, oglui::type_widget));
+  if (panel == nullptr) return;
+  primitive* device = get_editor_device();
+  blending::blending_parameters_data* p =
+      device != nullptr && device->type() == projector_type ? get_display_blending_parameters() : nullptr;
+  if (p != nullptr) {
+    panel->set_slider_value(ui_id_base + contrast_slider, p->alpha_contrast * 100.0, false);
+    panel->set_slider_value(ui_id_base + gamma_slider, p->alpha_gamma_new, false);
+    panel->set_slider_value(ui_id_base + func_slider, p->alpha_blend_1, false);
+    panel->set_slider_value(ui_id_base + black_level_slider, p->black_level * 1000.0, false);
+    panel->set_slider_value(ui_id_base + max_projector_slider, p->black_level_gamma, false);
+  }
+  panel->set_visible_in_place(device == nullptr || device->type() == projector_type);
+  panel->set_enabled(p != nullptr);
+  panel->set_children_enabled(p != nullptr);
+  // The items act on the device they show.
+  std::vector<std::int32_t> ids;
+  if (device != nullptr) ids.push_back(device->get_id());
+  panel->set_string_id_recursive(make_selection_string(ids, ""), true, true);
+}
+
+bool sg_animation_key_interface::process_event(oglui::event& e) {
+  const int offset = e.id - ui_id_base;
+  blending::blending_options& o = blending_part.options;
+  bool preset_command = true;
+  switch (offset) {
+    case add_preset: add_scene_preset(""); break;
+    case delete_preset: remove_scene_preset(cur); break;
+    case save_preset: save_current_scene_preset(); break;
+    case preset_list:
+      if (e.event_type == oglui::event_type::button_pressed) {
+        remove_scene_preset(e.caller_id);
+      } else if (e.event_type == oglui::event_type::shortcut_key) {
+        if (e.i_value == 46 && e.a_data == 0.0 && e.b_data == 0.0 && e.c_data == 0.0) remove_scene_preset(cur);
+      } else if (e.event_type == oglui::event_type::rename) {
+        if (scene_state_key* p = find_scene_preset(e.caller_id)) p->name = e.s_value;
+      } else if (e.event_type == oglui::event_type::selection_changed) {
+        if (find_scene_preset(e.caller_id) != nullptr) {
+          apply_scene_preset(e.caller_id);
+          sort_current_preset_entries();
+        }
+      }
+      break;
+    case auto_save_toggle: auto_save_locked = e.b_value; break;
+    case add_all_primitives:
+      if (sg_ != nullptr) register_primitives(get_current_scene_preset(), sg_->get_primitive_list());
+      break;
+    case remove_all_primitives:
+      if (scene_state_key* p = get_current_scene_preset()) p->get_entries().clear();
+      break;
+    case enable_toggle: o.enable_blending = e.b_value; break;
+    case type_combo: o.blending_type = e.i_value; break;
+    case compute_button: compute_blending(); break;
+    case width_slider: o.mask_width = static_cast<std::int32_t>(e.d_value); break;
+    case height_slider: o.mask_height = static_cast<std::int32_t>(e.d_value); break;
+    case blur_slider: o.blending_blur = e.d_value; break;
+    case zone_slider: o.blending_zone_size = e.d_value; break;
+    case debug_toggle: o.show_blending_debug = e.b_value; break;
+    case reset_masks_button:
+      blending_part.reset_masks();
+      for (scene_state_key& p : presets)
+        for (scene_animation_key_data& entry : p.get_entries()) entry.mask = gl::texture_rectangle();
+      break;
+    case fade_out_slider: pfod = e.d_value; break;
+    case fade_in_slider: pfid = e.d_value; break;
+    case black_slider: pbd = e.d_value; break;
+    default: preset_command = false; break;
+  }
+  if (preset_command) {
+    update_ui();
+    return true;
+  }
+  // The projector blending commands, on the primitives the items name.
+  if (sg_ == nullptr) return false;
+  std::string user_data;
+  bool applied = false;
+  for (primitive* p : parse_selection(*sg_, e.string_id, user_data)) {
+    blending::blending_parameters_data* b = get_blending_parameters(p->get_id());
+    if (b == nullptr) continue;
+    applied = true;
+    switch (offset) {
+      case contrast_slider: b->alpha_contrast = e.d_value * 0.01; break;
+      case gamma_slider: b->alpha_gamma_new = e.d_value; break;
+      case func_slider: b->alpha_blend_1 = e.d_value; break;
+      case black_level_slider: b->black_level = e.d_value * 0.001; break;
+      case max_projector_slider: b->black_level_gamma = e.d_value; break;
+      case reset_blending_button: reset_blending_parameters(*b); break;
+      default: applied = false; break;
+    }
+  }
+  return applied;
+}
+
+}  // namespace oxel::sg

@@ -1,0 +1,199 @@
+// The scene presets' panels built in the toolkit: the preset list and its
+// recall, the blending options and the projector blending parameters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/timing/clock.h"
+#include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+
+namespace oxel::sg {
+namespace {
+
+using oglui::test::ui;
+
+constexpr int base = 120000500;
+
+// A scene whose presets number their items from `base`, with the built panel
+// registered as a top-level window of a fresh toolkit.
+class preset_panels : public oglui::test::oglui_fixture {
+ protected:
+  void SetUp() override {
+    oglui_fixture::SetUp();
+    presets().ui_id_base = base;
+    presets().editor_id_base = base - 500;
+  }
+  sg_animation_key_interface& presets() { return scene.get_scene_presets(); }
+  oglui::container* shown(oglui::container* panel) {
+    ui().add_container(panel);
+    return panel;
+  }
+  template <class T>
+  T* item(int offset, int type) {
+    return dynamic_cast<T*>(ui().get_item(base + offset, type));
+  }
+  double slider_value(int offset) { return item<oglui::slider>(offset, oglui::type_slider)->get_value(); }
+  oglui::event event_of(int offset, int type) {
+    oglui::event e;
+    e.id = base + offset;
+    e.event_type = type;
+    return e;
+  }
+
+  scene_graph scene;
+};
+
+TEST_F(preset_panels, new_options_hide_the_compute_button_and_the_options_box_and_show_their_values) {
+  oglui::container* panel = shown(presets().create_blending_panel(150));
+  presets().refresh_blending_options_panel(panel);
+  EXPECT_FALSE(item<oglui::item>(47, oglui::type_button)->is_visible());
+  EXPECT_FALSE(item<oglui::item>(94, oglui::type_widget)->is_visible());
+  EXPECT_TRUE(item<oglui::toggle>(44, oglui::type_toggle)->get_value());
+  auto* types = item<oglui::combo>(46, oglui::type_combo);
+  ASSERT_EQ(types->get_item_count(), 3) << "the types offered";
+  EXPECT_EQ(types->get_item(0)->name, "p-space v3.4 (GPU)");
+  EXPECT_EQ(types->get_selected_id(), 7);
+  EXPECT_DOUBLE_EQ(slider_value(48), 512.0);
+  EXPECT_DOUBLE_EQ(slider_value(49), 512.0);
+  EXPECT_FALSE(item<oglui::toggle>(56, oglui::type_toggle)->get_value());
+
+  struct row {
+    int type;
+    bool compute, options;
+  };
+  for (const row r : {row{3, true, true}, row{6, true, true}, row{8, true, false}, row{7, false, false}}) {
+    SCOPED_TRACE(r.type);
+    presets().get_blending().options.blending_type = r.type;
+    presets().get_blending().options.mask_width = 300 + r.type;
+    presets().refresh_blending_options_panel(panel);
+    EXPECT_EQ(item<oglui::item>(47, oglui::type_button)->is_visible(), r.compute);
+    EXPECT_EQ(item<oglui::item>(94, oglui::type_widget)->is_visible(), r.options);
+    EXPECT_DOUBLE_EQ(slider_value(48), 300.0 + r.type);
+  }
+}
+
+TEST_F(preset_panels, the_options_items_edit_the_blending_options) {
+  shown(presets().create_blending_panel(150));
+  const blending::blending_options& o = presets().get_blending().options;
+  oglui::event width = event_of(48, oglui::event_type::value_changed);
+  width.d_value = 1000.7;
+  presets().process_event(width);
+  EXPECT_EQ(o.mask_width, 1000) << "truncated";
+  oglui::event type = event_of(46, oglui::event_type::selection_changed);
+  type.i_value = 6;
+  presets().process_event(type);
+  EXPECT_EQ(o.blending_type, 6);
+  oglui::event enable = event_of(44, oglui::event_type::value_changed);
+  enable.b_value = false;
+  presets().process_event(enable);
+  EXPECT_FALSE(o.enable_blending);
+  oglui::event fade = event_of(75, oglui::event_type::value_changed);
+  fade.d_value = 3.5;
+  presets().process_event(fade);
+  EXPECT_DOUBLE_EQ(presets().pfid, 3.5);
+}
+
+TEST_F(preset_panels, the_projector_blending_widget_follows_the_editors_device) {
+  shown(presets().create_projector_blending_panel());
+  auto* device = dynamic_cast<projector*>(scene.add_primitive("Projector", nullptr));
+  primitive* camera = scene.add_primitive("Camera", nullptr);
+  blending::blending_parameters_data* p = presets().get_blending_parameters(device->get_id());
+  ASSERT_NE(p, nullptr);
+  p->alpha_contrast = 0.5;
+  p->alpha_gamma_new = 1.8;
+  p->alpha_blend_1 = 3.0;
+  p->black_level = 0.02;
+  p->black_level_gamma = 4.0;
+  oglui::item* widget = ui().get_item(base + 58, oglui::type_widget);
+
+  scene.sg_ui_.selected_sg_model = device->get_id();
+  presets().refresh_blending_parameters_panel();
+  EXPECT_DOUBLE_EQ(slider_value(59), 50.0);
+  EXPECT_DOUBLE_EQ(slider_value(60), 1.8);
+  EXPECT_DOUBLE_EQ(slider_value(61), 3.0);
+  EXPECT_DOUBLE_EQ(slider_value(64), 20.0);
+  EXPECT_DOUBLE_EQ(slider_value(65), 4.0);
+  EXPECT_TRUE(widget->is_visible());
+  EXPECT_TRUE(widget->is_enabled());
+  EXPECT_TRUE(item<oglui::item>(59, oglui::type_slider)->is_enabled());
+
+  // A slider step acts on the device its items name; "Reset" restores the defaults.
+  oglui::event step = event_of(59, oglui::event_type::value_changed);
+  step.string_id = item<oglui::item>(59, oglui::type_slider)->get_string_id();
+  step.d_value = 80.0;
+  EXPECT_TRUE(presets().process_event(step));
+  EXPECT_DOUBLE_EQ(p->alpha_contrast, 0.8);
+  oglui::event reset = event_of(93, oglui::event_type::button_pressed);
+  reset.string_id = step.string_id;
+  EXPECT_TRUE(presets().process_event(reset));
+  EXPECT_EQ(*p, blending::blending_parameters_data());
+  presets().refresh_blending_parameters_panel();
+  EXPECT_DOUBLE_EQ(slider_value(59), 100.0);
+  EXPECT_DOUBLE_EQ(slider_value(60), 2.2);
+
+  // A camera chosen for calibration hides the widget.
+  scene.sg_ui_.task_mode = 1;
+  scene.sg_ui_.selected_calibration_display_id = camera->get_id();
+  presets().refresh_blending_parameters_panel();
+  EXPECT_FALSE(widget->is_visible());
+  // No device: shown, disabled, and its items name no primitive.
+  scene.sg_ui_.task_mode = 0;
+  scene.sg_ui_.selected_sg_model = -1;
+  presets().refresh_blending_parameters_panel();
+  EXPECT_TRUE(widget->is_visible());
+  EXPECT_FALSE(widget->is_enabled());
+  EXPECT_FALSE(item<oglui::item>(60, oglui::type_slider)->is_enabled());
+  step.string_id = item<oglui::item>(59, oglui::type_slider)->get_string_id();
+  EXPECT_FALSE(presets().process_event(step));
+}
+
+TEST_F(preset_panels, choosing_a_row_of_the_list_recalls_its_preset) {
+  timing::set_time_source([] { return 1.0e9; });
+  primitive* camera = scene.add_primitive("Camera", nullptr);
+  const std::int32_t second_key = camera->get_animation_keys().add_key("");
+  camera->get_animation_keys().current_id = 1;
+  presets().add_scene_preset("finale");
+  presets().get_current_scene_preset()->find_entry(camera->get_id())->primitive_animation_key_id = second_key;
+  presets().cur = 0;
+  shown(presets().create_panel());
+  presets().update_ui();
+  auto* rows = item<oglui::list>(6, oglui::type_list);
+  ASSERT_EQ(rows->get_row_count(), 2);
+  EXPECT_EQ(rows->get_list_item(1)->get_label(), "finale");
+  EXPECT_EQ(rows->get_list_item(1)->get_custom_id(), 1);
+  EXPECT_EQ(rows->get_selected_index(), 0) << "the current preset's row";
+
+  oglui::event chosen = event_of(6, oglui::event_type::selection_changed);
+  chosen.caller_id = 1;
+  EXPECT_TRUE(presets().process_event(chosen));
+  EXPECT_EQ(presets().cur, 1);
+  scene.update();
+  EXPECT_EQ(camera->get_animation_keys().current_id, second_key) << "a camera switches on the next update";
+  EXPECT_EQ(rows->get_selected_index(), 1);
+
+  // A rename relabels the row in place; the add button adds a row.
+  oglui::event renamed = event_of(6, oglui::event_type::rename);
+  renamed.caller_id = 1;
+  renamed.s_value = "last look";
+  presets().process_event(renamed);
+  EXPECT_EQ(rows->get_list_item(1)->get_label(), "last look");
+  oglui::event add = event_of(3, oglui::event_type::button_pressed);
+  presets().process_event(add);
+  EXPECT_EQ(rows->get_row_count(), 3);
+  EXPECT_EQ(rows->get_selected_index(), 2) << "the new preset is current";
+  timing::set_time_source({});
+}
+
+}  // namespace
+}  // namespace oxel::sg
