@@ -1,5 +1,6 @@
 #include "oxel/mapping/mappable_object.h"
 
+#include "oxel/mapping/mapping_defs.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
 
@@ -14,5 +15,7 @@ mappable_object::~mappable_object() {
 }
 
 void mappable_object::send_feedback(const mapping::external_event_data&, double) {}
+
+mapping::external_event_data mappable_object::get_default_external_event() const { return {}; }
 
 }  // namespace oxel

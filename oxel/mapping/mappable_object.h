@@ -24,6 +24,9 @@ class mappable_object {
   virtual bool is_dynamic() const { return false; }
   // Sends a value mapped back from a local item to the device.
   virtual void send_feedback(const mapping::external_event_data& event, double value);
+  // The event a new mapping of this source starts with: its parameters at
+  // their defaults and its ranges; an empty event by default.
+  virtual mapping::external_event_data get_default_external_event() const;
 };
 
 }  // namespace oxel

@@ -13,6 +13,11 @@ class mappable_object;
 class xml_stream;
 }
 
+namespace oxel::oglui {
+class contextual_menu;
+struct event;
+}
+
 namespace oxel::mapping {
 
 // The mapping of external events to toolkit items: the registry of the
@@ -79,7 +84,25 @@ class mapping_manager {
   // Every mapping's local string id becomes what `rewrite` makes of it (the
   // objects it names were given new ids); the panel refreshes when one changed.
   void rewrite_local_string_ids(const std::function<std::string(const std::string&)>& rewrite);
-  // Set whenever the mapping list changes.
+  // Mappings made from an item's contextual menu. This manager keeps one
+  // set of mappings, the global preset (id 0); there are no other presets.
+  static constexpr const char* global_preset_name = "Global Mappings";
+  // Adds to `menu` the entry "Clear Mappings" (item `clear_id`), a separator
+  // and the sub-menu "Create in Global Mappings": one entry per registered
+  // source, in registration order, each with item `create_id` and the string
+  // id "0", a line feed and the source's name. Nothing for a null menu.
+  void build_mapping_menu(oglui::contextual_menu* menu, int clear_id, int create_id) const;
+  // A chosen "Create in" entry: maps the item the menu was opened for (the
+  // event's caller id and caller string id) to the default event of the
+  // source its string id names, unless the same mapping is filed already.
+  // An unknown preset, source or item is logged as a warning and maps
+  // nothing. True when a mapping was added.
+  bool create_mapping(const oglui::event& e);
+  // The range of the local event from the toolkit item the event names:
+  // 0..1 for a toggle, the slider's range, 0..entry count for a combo (with
+  // the entries' ids), the value and caller of a list event.
+  void set_local_event_range(local_event_data& local, const oglui::event& e) const;
+
   // The whole mapping state as a `<mapping_manager>` text: the next mapping
   // id and every mapping record, device list by device list.
   void write_xml(std::string& out) const;

@@ -1404,103 +1404,6 @@ TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
 
 namespace {
 
-// A project whose show holds one selected Media clip (its position x 0.25)
-// on a layer of its own, or nothing selected; the show stands still.
-void write_media_clip_project(const std::string& project, bool selected) {
-  fs::create_directories(project + "/config");
-  ASSERT_TRUE(platform::window::init_video());
-  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
-  window->init_context(false, false, true);
-  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
-  {
-    oxel::varelo_model model;
-    oxel::show::show_interface show;
-    model.attach_show(&show);
-    varelo_data& station = model.get_local_station();
-    station.add_output();
-    station.auto_window_creation = true;
-    station.ui.draw_canvas_view = false;
-    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
-    oxel::show::layer* row = root->add_layer(false);
-    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
-    clip->duration = oxel::timing::time(4e6);
-    clip->name = "Intro";
-    clip->selected = selected;
-    clip->set_default_value(0, 0.25);
-    double speed = 0.0;
-    oxel::show::type::show_update_event still;
-    still.kind = oxel::show::type::show_update_event::set_play_speed;
-    still.data = &speed;
-    show.on_update_event(still);
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
-  }
-  oxel::show::set_player_factory(nullptr);
-}
-
-}  // namespace
-
-// The default value of clip parameter `parameter` of the clip named `name`
-// in a saved show text; -1 when it is not there.
-double saved_clip_value(const std::string& text, const std::string& name, int parameter) {
-  const std::size_t clip = text.find("<na>\n" + name + "\n</na>");
-  if (clip == std::string::npos) return -1.0;
-  const std::size_t row = text.find("<pn>\n" + std::to_string(parameter) + "\n</pn>", clip);
-  const std::size_t value = row == std::string::npos ? row : text.rfind("<dv>", row);
-  if (value == std::string::npos || value < clip) return -1.0;
-  double v = -1.0;
-  std::istringstream(text.substr(value + 4)) >> v;
-  return v;
-}
-
-// The Timeline window (Alt+T) holds the Clip Editor, built at start-up and
-// following the selected Media clip: its "Show / Hide Clip" key (H) reaches
-// the clip editor, which hides the clip (opacity 1 becomes 0), and the
-// project saved on close keeps it. With VARELO_TEST_SHOT set the screen with
-// the Clip Editor is written there (PPM).
-TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
-  oxel::test::x_window_client x;
-  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_media_clip_project(project(), true);
-  if (HasFatalFailure()) return;
-  const std::string saved = project() + "/config/default_save.vrx";
-  {
-    std::ifstream in(saved);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(saved_clip_value(text, "Intro", 5), 1.0) << "a new clip is opaque";
-    ASSERT_EQ(saved_clip_value(text, "Intro", 0), 0.25);
-  }
-  const auto process = start({"-no_splash"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
-  x.raise(window);
-  process->collect(500);
-  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
-  x.send_chord(window, {"Alt_L"}, "t");
-  process->collect(2000);  // past the windows' fade-in
-  const std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
-  EXPECT_NE(before, shown) << "the Timeline window with the Clip Editor was drawn";
-  // A click in the Timeline window's empty lower part gives it the keys.
-  x.send_pointer(window, 300, 840, 1, 0);
-  x.send_pointer(window, 300, 840, 1, 2);
-  process->collect(300);
-  x.send_chord(window, {}, "h");
-  process->collect(1000);
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
-  std::ifstream in(saved);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(saved_clip_value(text, "Intro", 5), 0.0) << "hidden through the Clip Editor";
-  EXPECT_EQ(saved_clip_value(text, "Intro", 0), 0.25) << "nothing else moved";
-}
-
-namespace {
-
 // A project of two layers: the first holds an FX Stack clip of an opaque
 // solid colour; the second an FX Stack clip whose blur, with a glow of power
 // 1 and threshold 0, takes the first layer as its source and adds the
@@ -2306,4 +2209,184 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
   EXPECT_EQ(scene.get_scene_presets().cur, 1);
   ASSERT_NE(scene.get_primitive(1), nullptr);
   EXPECT_EQ(scene.get_primitive(1)->get_animation_keys().current_id, wide);
+}
+
+namespace {
+
+// A project whose show's one layer holds two Media clips in colours of their
+// own, none selected: "Intro" (position x 0.25) over the show's first
+// quarter and "Outro" (position x 0.75) over its third quarter; the show
+// stands still.
+void write_two_media_clip_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sequence* s = show.get_sequence_interface().get_current_sequence();
+    const std::int64_t duration = s->duration.to_frames();
+    oxel::show::layer* row = s->sub_sequences.front()->add_layer(false);
+    const struct {
+      const char* name;
+      std::int64_t start;
+      double x;
+      oxel::show::clip_color colour;
+    } clips[] = {{"Intro", 0, 0.25, {0.9, 0.2, 0.2, 1.0}}, {"Outro", duration / 2, 0.75, {0.2, 0.2, 0.9, 1.0}}};
+    for (const auto& c : clips) {
+      oxel::timing::time start;
+      start.from_frames(c.start);
+      auto clip = row->create_container(row->id, start, oxel::show::clip_kind_media);
+      clip->duration.from_frames(duration / 4);
+      clip->name = c.name;
+      clip->state.cc_v2 = c.colour;
+      clip->selected = false;
+      clip->set_default_value(0, c.x);
+    }
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+// The default value of clip parameter `parameter` of the clip named `name`
+// in a saved show text; -1 when it is not there.
+double saved_clip_value(const std::string& text, const std::string& name, int parameter) {
+  const std::size_t clip = text.find("<na>\n" + name + "\n</na>");
+  if (clip == std::string::npos) return -1.0;
+  const std::size_t row = text.find("<pn>\n" + std::to_string(parameter) + "\n</pn>", clip);
+  const std::size_t value = row == std::string::npos ? row : text.rfind("<dv>", row);
+  if (value == std::string::npos || value < clip) return -1.0;
+  double v = -1.0;
+  std::istringstream(text.substr(value + 4)) >> v;
+  return v;
+}
+
+}  // namespace
+
+// The Timeline window (Alt+T) holds the Clip Editor, built at start-up; its
+// shared page follows the clip selected with the pointer on the timeline:
+// what it shows changes from nothing selected to "Intro", to "Outro", and is
+// the same again when "Intro" is selected again. Its "Show / Hide Clip" key
+// (H) then hides the selected clip (opacity 1 becomes 0), its "Reset Canevas
+// View" key (P) centres "Outro" once that is selected, and the project saved
+// on close keeps both. With VARELO_TEST_SHOT set the screen with
+// "Outro" selected is written there (PPM).
+TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_two_media_clip_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  {
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(saved_clip_value(text, "Intro", 5), 1.0) << "a new clip is opaque";
+    ASSERT_EQ(saved_clip_value(text, "Intro", 0), 0.25);
+  }
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  const std::vector<std::array<int, 3>> intro{{229, 51, 51}, {255, 102, 102}};
+  const std::vector<std::array<int, 3>> outro{{51, 51, 229}, {102, 102, 255}};
+  constexpr int seen_width = 1280;
+  constexpr int seen_height = 720;
+  const auto look_for = [&](const std::vector<std::array<int, 3>>& colours) {
+    std::array<int, 4> box{-1, -1, -1, -1};
+    for (int look = 0; look < 40 && box[0] < 0; ++look) {
+      process->collect(250);
+      box = colours_box(x.capture(0, 0, seen_width, seen_height), seen_width, colours);
+    }
+    return box;
+  };
+  std::array<int, 4> intro_at{-1, -1, -1, -1};
+  std::array<int, 4> outro_at = intro_at;
+  for (int attempt = 0; attempt < 3 && (intro_at[0] < 0 || outro_at[0] < 0); ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    intro_at = look_for(intro);
+    outro_at = look_for(outro);
+  }
+  ASSERT_GE(intro_at[0], 0) << "the timeline shows no Intro block";
+  ASSERT_GE(outro_at[0], 0) << "the timeline shows no Outro block";
+  // The Clip Editor's Geometry values and Blending, below where the Logs
+  // window may stand; the pointer rests in the Timeline window's empty lower
+  // part, away from anything it would highlight.
+  const auto editor_values = [&] { return x.capture(0, 320, 230, 150); };
+  const auto rest_pointer = [&] { x.send_pointer(window, 300, 840, 1, 1); };
+  const auto look_until = [&](const auto& done) {
+    std::vector<std::uint8_t> seen = editor_values();
+    for (int look = 0; look < 40 && !done(seen); ++look) {
+      process->collect(250);
+      seen = editor_values();
+    }
+    return seen;
+  };
+  const auto select = [&](const std::array<int, 4>& block) {
+    const int cx = (block[0] + block[2]) / 2;
+    const int cy = block[1] + 3;
+    x.send_pointer(window, cx, cy, 1, 0);
+    x.send_pointer(window, cx, cy, 1, 2);
+    rest_pointer();
+  };
+  // Nothing selected yet: the page as it stays once the windows' fade-in is over.
+  rest_pointer();
+  std::vector<std::uint8_t> nothing = editor_values();
+  for (int look = 0; look < 20; ++look) {
+    process->collect(250);
+    std::vector<std::uint8_t> again = editor_values();
+    if (again == nothing) break;
+    nothing = std::move(again);
+  }
+  ASSERT_FALSE(nothing.empty());
+  select(intro_at);
+  const auto intro_shown = look_until([&](const auto& seen) { return seen != nothing; });
+  EXPECT_TRUE(intro_shown != nothing) << "the Clip Editor shows the clip selected on the timeline";
+  select(outro_at);
+  const auto outro_shown = look_until([&](const auto& seen) { return seen != intro_shown; });
+  EXPECT_TRUE(outro_shown != intro_shown) << "another clip selected, other values shown";
+  EXPECT_TRUE(outro_shown != nothing);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  select(intro_at);
+  const auto intro_again = look_until([&](const auto& seen) { return seen == intro_shown; });
+  EXPECT_TRUE(intro_again == intro_shown) << "the first clip's values again";
+  // A click in the Timeline window's empty lower part gives it the keys: H
+  // hides the selected clip; P resets the geometry of "Outro", selected next.
+  const auto press = [&](const std::string& key) {
+    x.send_pointer(window, 300, 840, 1, 0);
+    x.send_pointer(window, 300, 840, 1, 2);
+    process->collect(300);
+    x.send_chord(window, {}, key);
+    process->collect(1000);
+  };
+  press("h");
+  select(outro_at);
+  look_until([&](const auto& seen) { return seen == outro_shown; });
+  press("p");
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved_clip_value(text, "Intro", 5), 0.0) << "hidden through the Clip Editor";
+  EXPECT_EQ(saved_clip_value(text, "Outro", 5), 1.0) << "only the selected clip";
+  EXPECT_EQ(saved_clip_value(text, "Intro", 0), 0.25) << "nothing else moved";
+  EXPECT_EQ(saved_clip_value(text, "Outro", 0), 0.5) << "the Geometry reset centres the selected clip";
 }

@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/color_curves_editor_widget.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_parameters.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
@@ -79,7 +82,9 @@ bool layer_interface::oglui_callback(oglui::event& e) {
     return false;
   }
   if (offset == mapping_preset_offset) {
-    later_entry_calls.push_back("create_mapping");
+    // The mapping manager has no panel here to show the new mapping in.
+    if (singleton<mapping::mapping_manager>::exists())
+      singleton<mapping::mapping_manager>::get_instance()->create_mapping(e);
     return false;
   }
   // 9. The preview modes of the embedded preview.
@@ -138,8 +143,8 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
       {auto_fade_in_offset, "set_auto_fade_in"},       {auto_fade_out_offset, "set_auto_fade_out"},
       {clip_type_offset, "set_clip_kind"},             {preload_time_offset, "set_preload_time"},
       {percent_offset, "set_scaling_unit"},            {pixels_offset, "set_scaling_unit"},
-      {edit_color_offset, "show_color_correction"},    {reset_color_offset, "on_container_reset_color_correction_event"},
-      {geometry_reset_offset, "reset_geometry"},       {slide_show_offset, "set_slide_show"},
+      {reset_color_offset, "on_container_reset_color_correction_event"},
+      {slide_show_offset, "set_slide_show"},
       {50643048, "set_cc_v2_value"},                   {50643049, "set_cc_v2_value"},
       {50643050, "set_cc_v2_value"},
   };
@@ -150,24 +155,33 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
     oglui::item* reset =
         clip_editor_w_ != nullptr && has_window() ? clip_editor_w_->find_item(e.id, oglui::type_button) : nullptr;
     if (reset != nullptr && !reset->is_enabled()) return true;
+    multiple_selection_item_id = offset;
+    reset_geometry(e);
+    return true;
   }
   for (const later_item& item : later_items)
     if (item.offset == offset) {
       if (marks) multiple_selection_item_id = offset;
-      later_entry_calls.push_back(item.entry);
+      // The "In " and "Out" buttons set their point at the editor's time, as a drag's start.
+      if (offset == in_button_offset || offset == out_button_offset) {
+        e.d_value = static_cast<double>(current_time.to_frames());
+        e.b_value = true;
+      }
+      note_later_entry(item.entry);
       if (one_of(offset, {in_slider_offset, duration_slider_offset, in_button_offset, out_slider_offset,
                           out_button_offset}))
         request_time_line_update();
       if (offset == clip_type_offset) call_update_callback_ids(1, 6u);
+      if (offset == auto_fade_in_offset || offset == auto_fade_out_offset) report_clip_items(e);
       return true;
     }
   if (in_range(offset, anchor_first_offset, anchor_last_offset)) {
     multiple_selection_item_id = offset;
-    later_entry_calls.push_back("set_anchor");
+    note_later_entry("set_anchor");
     return true;
   }
   if (in_range(offset, color_panels_offset, color_panels_last_offset)) {
-    later_entry_calls.push_back("on_auto_parameter_event");
+    note_later_entry("on_auto_parameter_event");
     return true;
   }
   switch (offset) {
@@ -181,6 +195,10 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
       return true;
     case lock_offset:
       duration_lock = e.b_value;
+      return true;
+    case edit_color_offset:
+      // A replayed event opens no window.
+      if (!e.network_event) singleton<color_correction_interface>::get_instance()->set_panel_visible(true);
       return true;
     case downscaling_hq_offset:
       multiple_selection_item_id = offset;
@@ -260,17 +278,26 @@ bool layer_interface::on_media_event(oglui::event& e) {
     on_all_media_file_set_original_size_event(e);
     return true;
   }
-  static const int media_items[] = {157, 174, 175, 179, 180, 181, 184, 185, 192, 207, 208, 221, 222, 223, 224,
+  // The previous and next media of the clip's playlist.
+  if (offset == 174 || offset == 175) {
+    if (offset == 174)
+      select_previous_media(e);
+    else
+      select_next_media(e);
+    call_update_callback_ids(1, 6u);
+    return true;
+  }
+  static const int media_items[] = {157, 179, 180, 181, 184, 185, 192, 207, 208, 221, 222, 223, 224,
                                     242, 243, 276, 277, 282, 283, 284, 285, 286, 293, 24000, 3000002, 3000003,
                                     3000004, 3000005, 3000006, 50643065, 30144, 30146};
   if (offset == 3000001) {
     if (e.event_type != oglui::event_type::close) return false;
-    later_entry_calls.push_back("close_audio_config");
+    note_later_entry("close_audio_config");
     return true;
   }
   for (const int item : media_items)
     if (item == offset) {
-      later_entry_calls.push_back("on_media_event");
+      note_later_entry("on_media_event");
       return true;
     }
   return false;
@@ -281,21 +308,21 @@ bool layer_interface::on_fx_stack_event(oglui::event& e) {
   if (!one_of(offset, {138, 139, 202, 3030, 25000, 25001, 25002, 25003, 25005, 25006, 25007}) &&
       !in_range(offset, 531000, 540999))
     return false;
-  later_entry_calls.push_back("on_fx_stack_event");
+  note_later_entry("on_fx_stack_event");
   return true;
 }
 
 bool layer_interface::on_fx_graph_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (!one_of(offset, {40001, 40004, 40006, 40007, 40008, 40009})) return false;
-  later_entry_calls.push_back("on_fx_graph_event");
+  note_later_entry("on_fx_graph_event");
   return true;
 }
 
 bool layer_interface::on_original_size_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (offset == 209) {
-    later_entry_calls.push_back("on_source_device_selected");
+    note_later_entry("on_source_device_selected");
     return true;
   }
   if (offset == set_original_size_offset && shown_clip_kind(*this) == clip_kind_input_device) {
@@ -307,13 +334,13 @@ bool layer_interface::on_original_size_event(oglui::event& e) {
 
 bool layer_interface::on_virtual_projector_event(oglui::event& e) {
   if (!one_of(e.id - ui_id_base, {3075, 3089, 3090})) return false;
-  later_entry_calls.push_back("on_virtual_projector_event");
+  note_later_entry("on_virtual_projector_event");
   return true;
 }
 
 bool layer_interface::on_proxy_event(oglui::event& e) {
   if (!one_of(e.id - ui_id_base, {50643040, 50643041})) return false;
-  later_entry_calls.push_back("on_proxy_event");
+  note_later_entry("on_proxy_event");
   return true;
 }
 
@@ -321,21 +348,21 @@ bool layer_interface::on_composer_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (!one_of(offset, {50643052, 50643053, 50643054, 50643055, 50643100}) && !in_range(offset, 50643101, 50645600))
     return false;
-  later_entry_calls.push_back("on_composer_event");
+  note_later_entry("on_composer_event");
   return true;
 }
 
 bool layer_interface::on_composition_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (!in_range(offset, 50643067, 50643087) || offset == 50643073 || offset == 50643082) return false;
-  later_entry_calls.push_back("on_composition_event");
+  note_later_entry("on_composition_event");
   return true;
 }
 
 bool layer_interface::on_playlist_selection_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (offset == 226) {
-    if (e.event_type == oglui::event_type::selection_changed) later_entry_calls.push_back("on_source_cue_selected");
+    if (e.event_type == oglui::event_type::selection_changed) note_later_entry("on_source_cue_selected");
     return true;
   }
   if (offset == 280) {
@@ -356,7 +383,7 @@ bool layer_interface::on_shadow_selection_event(oglui::event& e) {
     return true;
   }
   if (offset == 291) {
-    if (e.event_type == oglui::event_type::selection_changed) later_entry_calls.push_back("on_shadow_selected");
+    if (e.event_type == oglui::event_type::selection_changed) note_later_entry("on_shadow_selected");
     return true;
   }
   return false;
@@ -378,7 +405,11 @@ bool layer_interface::on_alpha_transfer_event(oglui::event& e) {
   if (item.seq == nullptr || item.containers.empty()) return true;
   std::vector<int> ids;
   for (const auto& clip : item.containers) ids.push_back(clip->id);
-  if (!e.network_event)
+  // A slider of any kind (item types 4 to 7, 15 and 16) records its drag
+  // once, on the event that starts it.
+  const bool slider = (e.type >= oglui::type_slider && e.type <= oglui::type_pan_zoom_slider) ||
+                      e.type == oglui::type_slider_2d || e.type == 16;
+  if (!e.network_event && (!slider || e.b_value))
     if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id, ids, e.event_name, false))
       singleton<undo_manager>::get_instance()->push_action(std::move(action));
   for (const auto& clip : item.containers) {
@@ -396,22 +427,47 @@ bool layer_interface::on_alpha_transfer_event(oglui::event& e) {
       default: break;
     }
   }
-  call_update_callback(type::show_update_event::clips_changed);
+  // No report: the renderer reads the state on the next frame.
   return true;
 }
 
+void layer_interface::fill_io_mapping_menu() {
+  if (!animate_menu || !singleton<mapping::mapping_manager>::exists()) return;
+  for (oglui::contextual_menu* menu : animate_menu->get_sub_menus())
+    if (menu->get_id() == ui_id_base + io_mapping_menu_offset) {
+      menu->clear();
+      singleton<mapping::mapping_manager>::get_instance()->build_mapping_menu(
+          menu, ui_id_base + clear_mappings_offset, ui_id_base + mapping_preset_offset);
+    }
+}
+
+void layer_interface::report_clip_items(const oglui::event& e) {
+  const selection_item item = decode_selection_item(e.string_id);
+  clip_items_update update;
+  update.sequence_id = item.seq != nullptr ? item.seq->id : -1;
+  for (const auto& clip : item.containers) update.container_ids.push_back(clip->id);
+  type::show_update_event report;
+  report.kind = type::show_update_event::clips_changed;
+  report.data = &update;
+  call_update_callback(report);
+}
+
+void layer_interface::note_later_entry(const char* entry) {
+  ++later_entry_count;
+  last_later_entry = entry;
+}
+
 // The entries whose operations come with later pages record that they were reached.
-void layer_interface::on_animation_menu_event(oglui::event&) { later_entry_calls.push_back("on_animation_menu_event"); }
-void layer_interface::fill_io_mapping_menu() { later_entry_calls.push_back("fill_io_mapping_menu"); }
-void layer_interface::on_fx_source_1_selected(oglui::event&) { later_entry_calls.push_back("on_fx_source_1_selected"); }
+void layer_interface::on_animation_menu_event(oglui::event&) { note_later_entry("on_animation_menu_event"); }
+void layer_interface::on_fx_source_1_selected(oglui::event&) { note_later_entry("on_fx_source_1_selected"); }
 void layer_interface::on_all_media_file_set_original_size_event(oglui::event&) {
-  later_entry_calls.push_back("on_all_media_file_set_original_size_event");
+  note_later_entry("on_all_media_file_set_original_size_event");
 }
 void layer_interface::on_media_file_set_original_size_event(oglui::event&) {
-  later_entry_calls.push_back("on_media_file_set_original_size_event");
+  note_later_entry("on_media_file_set_original_size_event");
 }
 void layer_interface::on_sub_sequence_property_event(oglui::event&) {
-  later_entry_calls.push_back("on_sub_sequence_property_event");
+  note_later_entry("on_sub_sequence_property_event");
 }
 
 // Parameter writes.
@@ -478,6 +534,22 @@ void layer_interface::set_integer_parameter(oglui::event& e, std::int64_t parame
 
 void layer_interface::set_bool_parameter(oglui::event& e, std::int64_t parameter_id, bool value) {
   set_integer_parameter(e, parameter_id, value ? 1 : 0);
+}
+
+void layer_interface::reset_geometry(oglui::event& e) {
+  if (!has_window()) return;
+  const selection_item item = decode_selection_item(e.string_id);
+  if (item.seq == nullptr || item.containers.empty()) return;
+  if (!e.network_event)
+    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id,
+                                                    ids_of(item.containers), e.event_name, false))
+      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  // Centred at full size; the keyframes of animated tracks stay.
+  static const std::pair<std::int64_t, double> defaults[] = {{0, 0.5}, {1, 0.5}, {2, 1.0}, {3, 1.0}};
+  for (const auto& clip : item.containers)
+    for (const auto& [parameter, value] : defaults)
+      if (clip->has_default_keyframe(parameter)) clip->set_default_value(parameter, value);
+  call_update_callback(type::show_update_event::clips_changed);
 }
 
 void layer_interface::nudge_clip_position(oglui::event& e) {

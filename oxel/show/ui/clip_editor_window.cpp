@@ -103,6 +103,9 @@ void layer_interface::forget_window() {
   page_area_w_ = nullptr;
   kind_pages_.clear();
   fresh_build_ = false;
+  // The next page area shows no page yet, whatever the last one showed.
+  last_kind_ = -1;
+  multiple_shown_ = false;
 }
 
 bool layer_interface::has_window() const {

@@ -117,6 +117,13 @@ std::pair<int, int> screen_of(sequence& seq, int container_id) {
 
 }  // namespace
 
+void layer_interface::refresh_selected_clips() {
+  ++selected_clips_refreshes_;
+  if (!has_window()) return;
+  update_shared_properties_w();
+  update_selection_properties_w();
+}
+
 void layer_interface::update() {
   fresh_build_ = false;
   if (!has_window() || !clip_editor_w_->is_displayed()) return;
@@ -215,10 +222,11 @@ void layer_interface::update_shared_properties_w() {
     } else if (single) {
       const bool states = d.find_parameter_state(0) != nullptr && d.find_parameter_state(2) != nullptr;
       if (OXEL_ASSERT(states, "position_kfi != 0 && size_kfi != 0")) {
-        const auto show_pair = [&](oglui::slider_2d* slider, std::int64_t first, double& x, double& y, bool resets) {
+        // An animated position or size also disables the Reset, which writes both.
+        const auto show_pair = [&](oglui::slider_2d* slider, std::int64_t first, double& x, double& y) {
           if (is_animated(d, first)) {
             slider->set_enabled(false);
-            if (resets) reset->set_enabled(false);
+            reset->set_enabled(false);
             slider->set_contextual_menu(animation_menu);
             x = value_at_now(d, first);
             y = value_at_now(d, first + 1);
@@ -229,12 +237,12 @@ void layer_interface::update_shared_properties_w() {
             y = d.get_default_value(first + 1);
           }
         };
-        show_pair(position, 0, px, py, true);
-        show_pair(size, 2, sx, sy, false);
+        show_pair(position, 0, px, py);
+        show_pair(size, 2, sx, sy);
       }
       if (!percent_scaling) screen = screen_of(*seq, d.id);
     } else {
-      const auto shared_pair = [&](oglui::slider_2d* slider, std::int64_t first, double& x, double& y, bool resets) {
+      const auto shared_pair = [&](oglui::slider_2d* slider, std::int64_t first, double& x, double& y) {
         bool locked = false;
         for (const auto& clip : clips) {
           if (follows_source(*clip)) locked = true;
@@ -245,14 +253,14 @@ void layer_interface::update_shared_properties_w() {
         slider->reset_contextual_menu();
         slider->set_enabled(!locked);
         if (locked) {
-          if (resets) reset->set_enabled(false);
+          reset->set_enabled(false);
           return;
         }
         x = d.get_default_value(first);
         y = d.get_default_value(first + 1);
       };
-      shared_pair(position, 0, px, py, true);
-      shared_pair(size, 2, sx, sy, false);
+      shared_pair(position, 0, px, py);
+      shared_pair(size, 2, sx, sy);
       if (!percent_scaling) screen = screen_of(*seq, d.id);
     }
     const clip_parameter* pdef = find_clip_parameter(0);
@@ -570,6 +578,9 @@ void layer_interface::update_selection_properties_w() {
 }
 
 // The pages' own refreshes come with their pages; they are counted until then.
-void layer_interface::update_kind_page(int kind) { page_refreshes.push_back(kind); }
+void layer_interface::update_kind_page(int kind) {
+  ++page_refresh_count;
+  last_refreshed_kind = kind;
+}
 
 }  // namespace oxel::show

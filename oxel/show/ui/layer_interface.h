@@ -42,7 +42,8 @@ const std::vector<std::string>& get_blend_function_names();
 // set_bool_parameter are `on_container_parameter_index_event` and
 // `on_container_parameter_toggle_event`, the router oglui_callback is
 // `on_oglui_event`, last_edited_item is `multiple_selection_item_id`, the
-// editing mode is `relative_edit`, the clip lock is `duration_lock`.
+// editing mode is `relative_edit`, the clip lock is `duration_lock`,
+// reset_geometry is `on_container_reset_geometry_event`.
 class layer_interface : public undoable_object, public show_controller_module {
  public:
   static constexpr int module_type = 2;
@@ -149,14 +150,18 @@ class layer_interface : public undoable_object, public show_controller_module {
   preview_window_manager* get_preview_window_manager() const { return preview_windows_; }
   // Times the selected clips were asked to refresh.
   int get_selected_clips_refresh_count() const { return selected_clips_refreshes_; }
-  void refresh_selected_clips() { ++selected_clips_refreshes_; }
+  // After a show is read, a colour setting changed or a refresh report: the
+  // shared page and the page area again, while the window exists.
+  void refresh_selected_clips();
   // The clip editor again when the show asks (bit 2, show_oglui.cpp): its
   // shared and selection pages while its window (base + 4) exists, then in
   // every case the audio configuration.
   void update_oglui();
   int get_panel_rebuild_count() const { return panel_rebuilds_; }
-  // Builds the clip editor inside `parent` from `id_base`; its window comes
-  // with the panel, until then only the base is kept.
+  // Builds the "Clip Editor" window from `id_base`: its empty-selection
+  // label, the "Clip Properties" container, the two parameter menus and the
+  // shared page; inside `parent` with the key shortcuts, or as a top-level
+  // window without any. Built again, it replaces the window.
   void build_oglui_interface(int id_base, oglui::container* parent);
   // The clip editor's window (base + 4) exists and is displayed.
   bool is_oglui_displayed() const;
@@ -182,11 +187,7 @@ class layer_interface : public undoable_object, public show_controller_module {
   int audio_config_refreshes = 0;
   timing::time current_time;
 
-  // The window (clip_editor_window.cpp). Builds the "Clip Editor" window,
-  // its empty-selection label, the "Clip Properties" container, the two
-  // parameter menus and the shared page; inside `parent` with the key
-  // shortcuts, or as a top-level window without any. Built again, it replaces
-  // the window.
+  // The window (clip_editor_window.cpp).
   // The shared clip properties page with the preview and the page area; only
   // with the window and a current sequence.
   void build_shared_properties_w();
@@ -202,9 +203,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   // on first use; its items come with the kind's page builder.
   oglui::container* build_kind_page(int kind);
   // A page's own refresh; the pages' refreshers come with their pages, until
-  // then the kinds refreshed are listed.
+  // then the refreshes are counted and the last kind kept.
   void update_kind_page(int kind);
-  std::vector<int> page_refreshes;
+  int page_refresh_count = 0;
+  int last_refreshed_kind = -1;
   // Forgets the window and its pages (the show removed the window holding it).
   void forget_window();
   // The window exists: it was just built, or it is inside a registered window.
@@ -239,6 +241,9 @@ class layer_interface : public undoable_object, public show_controller_module {
   void get_parameter_value_into_event(oglui::event& e, std::int64_t parameter_id) const;
   // Moves parameters 0 and 1 of the item's clips by (a data, b data) screen pixels.
   void nudge_clip_position(oglui::event& e);
+  // The Geometry "Reset" (and key P), while the window exists: one undo step,
+  // then the item's clips centred (0.5, 0.5) at full size (1, 1).
+  void reset_geometry(oglui::event& e);
   // The handlers of the kind pages and the later shared items; each returns
   // whether it took the event. Those whose pages come later take nothing yet.
   bool on_media_event(oglui::event& e);
@@ -253,17 +258,27 @@ class layer_interface : public undoable_object, public show_controller_module {
   bool on_shadow_selection_event(oglui::event& e);
   bool on_generator_event(oglui::event& e);
   bool on_alpha_transfer_event(oglui::event& e);
+  // Empties the "I/O Mapping" sub-menu (item 259) of the menu holding
+  // "Animate" and lets the mapping manager fill it: "Clear Mappings" (260)
+  // and one "Create in" entry per source (261).
+  void fill_io_mapping_menu();
   // Later entries the router calls; each counts its calls until its page comes.
   void on_animation_menu_event(oglui::event& e);
-  void fill_io_mapping_menu();
   void on_fx_source_1_selected(oglui::event& e);
   void on_all_media_file_set_original_size_event(oglui::event& e);
   void on_media_file_set_original_size_event(oglui::event& e);
   void on_sub_sequence_property_event(oglui::event& e);
-  // Offsets of the later entries as they were reached, in order.
-  std::vector<std::string> later_entry_calls;
+  // The later entries the router reached: how many calls, and the last
+  // entry's name (nothing is kept per call, so a long session grows nothing).
+  int later_entry_count = 0;
+  std::string last_later_entry;
 
  private:
+  void note_later_entry(const char* entry);
+  // Kind 6 naming the sequence and the clips of the event's selection item,
+  // with no module bits: the timeline redraws those clips' items.
+  void report_clip_items(const oglui::event& e);
+
   oglui::container* parent_container_ = nullptr;
   oglui::container* clip_editor_w_ = nullptr;
   oglui::label* empty_label_w_ = nullptr;

@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/log_manager.h"
 #include "oxel/mapping/mappable_object.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -110,4 +122,110 @@ TEST_F(mapping_manager_test, a_mapping_bound_to_no_device_is_never_listed_or_mat
   EXPECT_TRUE(manager().get_device_mappings("DMX").empty());
   midi.local_event.string_id = "</cid> 8 ";
   EXPECT_FALSE(manager().has_equal_mapping(midi)) << "another local item";
+}
+
+namespace {
+
+// A source whose new mappings of clip items follow their clip, with a ranged default event.
+class following_source : public oxel::mappable_object {
+ public:
+  std::string get_name() const override { return "Audio"; }
+  bool is_dynamic() const override { return true; }
+  oxel::mapping::external_event_data get_default_external_event() const override {
+    oxel::mapping::external_event_data event;
+    event.max_value = 1.0;
+    event.rescale_max = 1.0;
+    return event;
+  }
+};
+
+}  // namespace
+
+TEST_F(mapping_manager_test, the_mapping_menu_lists_every_source_under_the_global_preset) {
+  const named_source midi("MIDI");
+  const following_source audio;
+  manager().build_mapping_menu(nullptr, 1, 2);  // nothing to fill
+  oxel::oglui::contextual_menu menu("", 100);
+  manager().build_mapping_menu(&menu, 260, 261);
+  const auto& entries = menu.get_items_widget()->get_items();
+  ASSERT_EQ(entries.size(), 3u) << "Clear Mappings, a separator, the preset's sub-menu";
+  EXPECT_EQ(entries[0]->get_label(), "Clear Mappings");
+  EXPECT_EQ(entries[0]->get_id(), 260);
+  ASSERT_EQ(menu.get_sub_menus().size(), 1u);
+  const oxel::oglui::contextual_menu& create = *menu.get_sub_menus().front();
+  EXPECT_EQ(create.get_label(), "Create in Global Mappings");
+  std::vector<std::string> sources;
+  for (const oxel::oglui::item* entry : create.get_items_widget()->get_items()) {
+    EXPECT_EQ(entry->get_id(), 261);
+    sources.push_back(entry->get_string_id());
+  }
+  EXPECT_EQ(sources, (std::vector<std::string>{"0\nMIDI", "0\nAudio"})) << "in registration order";
+}
+
+// One table of chosen "Create in" entries: what each maps, or why nothing.
+TEST_F(mapping_manager_test, a_chosen_source_maps_the_menus_item_with_its_range_once) {
+  const named_source midi("MIDI");
+  const following_source audio;
+  auto& ui = *oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  auto* panel = new oxel::oglui::container("Clip", 900, true, true, false, {0, 0});
+  auto* toggle = new oxel::oglui::toggle("resize", 10, true);
+  toggle->set_string_id("</sid> 1 </ssid> 2 </cid> 7 ");
+  auto* kinds = new oxel::oglui::combo("kinds", 11);
+  for (const int id : {0, 5, 9}) kinds->add_item(oxel::oglui::combo_item("kind " + std::to_string(id), id));
+  auto* angle = new oxel::oglui::slider("angle", 12, 0.0, -2.0, 3.0);
+  for (oxel::oglui::item* it : std::initializer_list<oxel::oglui::item*>{toggle, kinds, angle}) panel->add_item(it);
+  ui.add_container(panel);
+
+  struct create_case {
+    const char* name;
+    std::string entry;
+    int item;
+    bool made;
+    const char* warning;  // empty: none
+    double max_value;
+    bool dynamic;
+  };
+  const std::vector<create_case> cases = {
+      {"toggle", "0\nMIDI", 10, true, "", 1.0, false},
+      {"the same again", "0\nMIDI", 10, false, "", 0.0, false},
+      {"a following source on a clip item", "0\nAudio", 10, true, "", 1.0, true},
+      {"combo", "0\nMIDI", 11, true, "", 3.0, false},
+      {"slider", "0\nMIDI", 12, true, "", 3.0, false},
+      {"another preset", "4\nMIDI", 12, false, "invalid preset", 0.0, false},
+      {"no preset number", "MIDI", 12, false, "invalid preset", 0.0, false},
+      {"unknown source", "0\nDMX", 12, false, "invalid event", 0.0, false},
+      {"unknown item", "0\nMIDI", 13, false, "invalid event", 0.0, false},
+  };
+  for (const create_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const oxel::test::log_capture log;
+    oxel::oglui::event e;
+    e.event_type = oxel::oglui::event_type::button_pressed;
+    e.string_id = c.entry;
+    e.caller_id = c.item;
+    oxel::oglui::item* target = ui.get_item(c.item, 0);
+    e.caller_string_id = target != nullptr ? target->get_string_id() : "";
+    const std::size_t before = manager().get_mapping_count();
+    EXPECT_EQ(manager().create_mapping(e), c.made);
+    EXPECT_EQ(manager().get_mapping_count(), before + (c.made ? 1 : 0));
+    EXPECT_EQ(log.count(oxel::WARNING, "failed to create mapping"), std::string(c.warning).empty() ? 0 : 1);
+    if (!std::string(c.warning).empty()) EXPECT_EQ(log.count(oxel::WARNING, c.warning), 1);
+    if (!c.made) continue;
+    const std::string device = c.entry.substr(2);
+    const oxel::mapping::mapping_data made = manager().get_device_mappings(device).back();
+    EXPECT_EQ(made.local_event.id, c.item);
+    EXPECT_EQ(made.local_event.string_id, target->get_string_id());
+    EXPECT_EQ(made.local_event.name, target->get_label());
+    EXPECT_EQ(made.local_event.item_type, target->get_type());
+    EXPECT_EQ(made.local_event.max_value, c.max_value);
+    EXPECT_EQ(made.dynamic, c.dynamic);
+    EXPECT_EQ(made.active, !c.dynamic) << "a following mapping waits for its clip";
+  }
+  const std::vector<oxel::mapping::mapping_data> made = manager().get_device_mappings("MIDI");
+  const auto combo = std::find_if(made.begin(), made.end(), [](const auto& m) { return m.local_event.id == 11; });
+  ASSERT_NE(combo, made.end());
+  EXPECT_EQ(combo->local_event.l_values, (std::vector<std::int32_t>{0, 5, 9}));
+  EXPECT_EQ(manager().get_device_mappings("MIDI").back().local_event.min_value, -2.0) << "the slider's range";
+  EXPECT_EQ(manager().get_device_mappings("Audio").front().external_event.rescale_max, 1.0)
+      << "the source's default event";
 }

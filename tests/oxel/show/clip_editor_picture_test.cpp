@@ -61,6 +61,8 @@ class clip_editor_picture_test : public gl::test::display_test {
     singleton<gl::tex_manager>::destroy_instance();
     singleton<font_manager>::destroy_instance();
     singleton<oglui::oglui_interface>::get_instance()->set_surface_size(1600, 600);
+    // The program's skin: styled items (the lock toggle, the scroll bars) take its pictures and sizes.
+    singleton<oglui::oglui_interface>::get_instance()->load_skin(OXEL_INSTALLED_SKIN_FOLDER);
     set_player_factory([](int option) { return std::make_unique<null_player>(option); });
   }
   void TearDown() override {
@@ -109,12 +111,30 @@ TEST_F(clip_editor_picture_test, one_media_clip_selected_matches_the_stored_pict
   oglui::container* window = editor->get_clip_editor_window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(editor->get_page_area()->get_label(), "Media Properties");
+  // The lock icon stands in the lower right corner of "In - Out", right of the
+  // time rows, and the box needs no scroll bar for it.
+  auto* times = static_cast<oglui::container*>(window->find_item(9000 + 22, oglui::type_widget));
+  oglui::item* lock = window->find_item(9000 + 154, oglui::type_toggle);
+  ASSERT_NE(times, nullptr);
+  ASSERT_NE(lock, nullptr);
+  EXPECT_EQ(lock->get_size(), oglui::vector2i(16, 16)) << "the skin's lock picture";
+  const oglui::item* rows = times->get_items().front();
+  EXPECT_GE(lock->get_position().x(), rows->get_position().x() + rows->get_width());
+  EXPECT_LE(lock->get_position().x() + lock->get_width(), times->get_width());
+  EXPECT_LE(lock->get_position().y() + lock->get_height(), times->get_height());
+  EXPECT_FALSE(times->is_horizontal_scroll_active());
 
+  // Drawn as the program draws it: the toolkit's window pictures, taken with
+  // its shader program, go to "screenshots" in the working folder.
+  ASSERT_EQ(singleton<oglui::oglui_interface>::get_instance()->get_top_container(), window);
   const oxel::test::temp_folder folder;
-  window->save_snapshot(folder.file("shot"));
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  singleton<oglui::oglui_interface>::get_instance()->save_snapshots(false);
+  std::filesystem::current_path(working);
   picture<3> drawn;
   // Both pictures are read and compared bottom row first, as they are stored.
-  ASSERT_TRUE(picture<3>::read_png(folder.file("shot_Clip_Editor.png"), drawn, true));
+  ASSERT_TRUE(picture<3>::read_png(folder.file("screenshots/_Clip_Editor.png"), drawn, true));
   ASSERT_EQ(drawn.width(), window->get_width());
   ASSERT_EQ(drawn.height(), window->get_height());
   if (writing_clip_editor_golden()) {

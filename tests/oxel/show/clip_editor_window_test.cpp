@@ -23,12 +23,16 @@
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/mapping/mappable_object.h"
+#include "oxel/mapping/mapping_defs.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
+#include "oxel/show/show_update_event.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
@@ -356,6 +360,59 @@ TEST_F(clip_editor_window, the_refresh_shows_each_selection_at_the_show_time) {
          EXPECT_EQ(t.size()->get_contextual_menu(), nullptr);
          EXPECT_FALSE(t.find<oglui::item>(801, oglui::type_button)->is_enabled());
        }},
+      {"animated size",
+       [](clip_editor_window& t) { t.select_clip(1, clip_kind_media)->set_keyframes_enabled(2, true); },
+       [](clip_editor_window& t) {
+         EXPECT_TRUE(t.position()->is_enabled());
+         EXPECT_FALSE(t.size()->is_enabled());
+         EXPECT_EQ(t.size()->get_contextual_menu(), t.editor().animation_menu);
+         EXPECT_FALSE(t.find<oglui::item>(801, oglui::type_button)->is_enabled()) << "the Reset writes the size too";
+       }},
+      {"the open boxes: transitions, cropping and blending",
+       [](clip_editor_window& t) {
+         auto clip = t.select_clip(1, clip_kind_media);
+         clip->state.fi = 2.5;
+         clip->state.pt = 1.0;
+         clip->set_default_value(134, 0.2);
+         clip->set_default_value(141, 0.0);
+         clip->set_default_value(4, 9.0);
+         t.box(230)->restore();
+         t.box(232)->restore();
+       },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.find<oglui::slider>(152, oglui::type_slider)->get_value(), 2.5);
+         EXPECT_EQ(t.find<oglui::slider>(225, oglui::type_slider)->get_value(), 1.0);
+         EXPECT_EQ(t.find<oglui::slider>(50643019, oglui::type_slider)->get_value(), 0.2);
+         EXPECT_FALSE(t.find<oglui::toggle>(50643026, oglui::type_toggle)->get_value()) << "resize off";
+         EXPECT_EQ(t.find<oglui::combo>(107, oglui::type_combo)->get_selected_id(), 9);
+         EXPECT_EQ(t.find<oglui::slider>(140, oglui::type_slider)->get_contextual_menu(), t.editor().animate_menu);
+       }},
+      {"two clips, the second's opacity animated",
+       [](clip_editor_window& t) {
+         t.select_clip(1, clip_kind_media)->set_default_value(4, 3.0);
+         t.select_clip(2, clip_kind_media, true)->set_keyframes_enabled(5, true);
+       },
+       [](clip_editor_window& t) {
+         auto* opacity = t.find<oglui::slider>(140, oglui::type_slider);
+         EXPECT_FALSE(opacity->is_enabled());
+         EXPECT_EQ(opacity->get_contextual_menu(), nullptr);
+         EXPECT_EQ(opacity->get_value(), 0.0);
+         EXPECT_TRUE(t.find<oglui::combo>(107, oglui::type_combo)->is_enabled());
+         EXPECT_EQ(t.find<oglui::combo>(107, oglui::type_combo)->get_selected_id(), 3) << "the first clip's mode";
+       }},
+      {"alpha transfer values",
+       [](clip_editor_window& t) {
+         ats_state& a = t.select_clip(1, clip_kind_media)->state.cats;
+         a.ab = 0.3;
+         a.afi = true;
+         t.box(244)->restore();
+       },
+       [](clip_editor_window& t) {
+         EXPECT_EQ(t.find<oglui::slider>(245, oglui::type_slider)->get_value(), 0.3);
+         EXPECT_TRUE(t.find<oglui::toggle>(250, oglui::type_toggle)->get_value());
+         EXPECT_FALSE(t.find<oglui::toggle>(287, oglui::type_toggle)->get_value());
+         EXPECT_EQ(t.find<oglui::combo>(248, oglui::type_combo)->get_item_count(), 1) << "no layer above the first";
+       }},
       {"a kind without a page",
        [](clip_editor_window& t) { t.select_clip(1, clip_kind_vnc); },
        [](clip_editor_window& t) {
@@ -402,7 +459,8 @@ TEST_F(clip_editor_window, a_second_clip_of_the_same_kind_keeps_the_page_and_not
   refresh();
   EXPECT_EQ(editor().get_kind_page(clip_kind_media), media_page);
   EXPECT_EQ(editor().get_page_area()->get_items().size(), pages) << "only refreshed";
-  EXPECT_EQ(editor().page_refreshes, (std::vector<int>{clip_kind_media, clip_kind_media}));
+  EXPECT_EQ(editor().page_refresh_count, 2) << "the page refreshed on each pass";
+  EXPECT_EQ(editor().last_refreshed_kind, clip_kind_media);
   EXPECT_NE(editor().get_shared_page()->get_string_id().find("</cid> " + std::to_string(second->id) + " "),
             std::string::npos);
   EXPECT_EQ(editor().get_clip_properties()->get_label(), second->get_name() + " Properties");
@@ -412,6 +470,23 @@ TEST_F(clip_editor_window, a_second_clip_of_the_same_kind_keeps_the_page_and_not
   EXPECT_EQ(editor().get_page_area()->get_label(), "No Clip Selected");
   EXPECT_FALSE(media_page->is_visible());
   EXPECT_FALSE(editor().get_shared_page()->is_enabled());
+}
+
+TEST_F(clip_editor_window, a_refresh_report_and_a_rebuilt_window_show_the_clip_still_selected) {
+  select_clip(1, clip_kind_media);
+  type::show_update_event report;
+  report.kind = type::show_update_event::refresh_clip_editor;
+  show->on_update_event(report);
+  EXPECT_EQ(editor().get_page_area()->get_label(), "Media Properties");
+  ASSERT_NE(editor().get_kind_page(clip_kind_media), nullptr);
+  EXPECT_TRUE(editor().get_kind_page(clip_kind_media)->is_visible());
+
+  // Built again with the same clip selected: the new page area shows its page.
+  editor().build_oglui_interface(base, editor().get_clip_editor_window()->get_parent());
+  refresh();
+  ASSERT_NE(editor().get_kind_page(clip_kind_media), nullptr);
+  EXPECT_TRUE(editor().get_kind_page(clip_kind_media)->is_visible());
+  EXPECT_EQ(editor().get_page_area()->get_label(), "Media Properties");
 }
 
 TEST_F(clip_editor_window, the_color_box_holds_one_panel_per_exposed_setting_and_follows_their_count) {
@@ -455,16 +530,23 @@ TEST_F(clip_editor_window, arrow_keys_move_the_clip_and_p_resets_only_through_an
   }
   keys.state.shift = false;
 
+  // P: the Geometry "Reset", nothing while the button is disabled.
+  const auto press_p = [] {
+    ui().on_key('P', platform::window::key_phase::first_press);
+    ui().on_key('P', platform::window::key_phase::release);
+  };
+  clip->set_default_value(2, 0.4);
   clip->set_keyframes_enabled(0, true);
   refresh();
-  editor().later_entry_calls.clear();
-  ui().on_key('P', platform::window::key_phase::first_press);
-  ui().on_key('P', platform::window::key_phase::release);
-  EXPECT_TRUE(editor().later_entry_calls.empty()) << "Reset is disabled while the position is animated";
+  press_p();
+  EXPECT_NE(clip->get_default_value(1), 0.5) << "Reset is disabled while the position is animated";
+  EXPECT_EQ(clip->get_default_value(2), 0.4);
   clip->set_keyframes_enabled(0, false);
   refresh();
-  ui().on_key('P', platform::window::key_phase::first_press);
-  EXPECT_EQ(editor().later_entry_calls, (std::vector<std::string>{"reset_geometry"}));
+  press_p();
+  for (const auto& [parameter, value] : {std::pair{0, 0.5}, std::pair{1, 0.5}, std::pair{2, 1.0}, std::pair{3, 1.0}})
+    EXPECT_EQ(clip->get_default_value(parameter), value) << parameter;
+  EXPECT_EQ(editor().multiple_selection_item_id, 801);
 }
 
 TEST_F(clip_editor_window, the_window_commands_act_and_leave_the_event_to_the_later_panels) {
@@ -535,12 +617,13 @@ TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
   for (const route_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.shown_kind));
     if (c.shown_kind >= 0) kinds->set_selected_by_id(c.shown_kind);
-    editor().later_entry_calls.clear();
+    editor().last_later_entry.clear();
+    const int calls = editor().later_entry_count;
     oglui::event e = item_event(c.offset);
     EXPECT_EQ(editor().oglui_callback(e), c.claimed);
-    const std::vector<std::string> expected =
-        std::string(c.entry).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.entry};
-    EXPECT_EQ(editor().later_entry_calls, expected);
+    const bool reached = !std::string(c.entry).empty();
+    EXPECT_EQ(editor().later_entry_count, calls + (reached ? 1 : 0));
+    EXPECT_EQ(editor().last_later_entry, c.entry);
   }
   // Absolute and Relative.
   oglui::event relative = item_event(239);
@@ -549,6 +632,139 @@ TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
   oglui::event absolute = item_event(238);
   EXPECT_TRUE(editor().oglui_callback(absolute));
   EXPECT_FALSE(editor().relative_edit);
+}
+
+// A source of external events the mapping menu lists.
+class midi_source : public mappable_object {
+ public:
+  std::string get_name() const override { return "MIDI"; }
+};
+
+// The labels, ids and string ids of a menu's entries, one text each.
+std::vector<std::string> menu_entries(const oglui::contextual_menu& menu) {
+  std::vector<std::string> entries;
+  for (oglui::item* it : menu.get_items_widget()->get_items())
+    entries.push_back(it->get_label() + "|" + std::to_string(it->get_id() - base) + "|" + it->get_string_id());
+  return entries;
+}
+
+TEST_F(clip_editor_window, the_io_mapping_menu_lists_the_sources_and_its_entries_map_and_clear_the_item) {
+  singleton<mapping::mapping_manager>::destroy_instance();
+  const midi_source midi;
+  mapping::mapping_manager& mappings = *singleton<mapping::mapping_manager>::get_instance();
+  select_clip(1, clip_kind_media);
+  refresh();
+  auto* opacity = find<oglui::slider>(140, oglui::type_slider);
+  ASSERT_NE(opacity, nullptr);
+  ASSERT_FALSE(opacity->get_string_id().empty()) << "the refresh names the clip";
+
+  // The menu holding "Animate" opened: its "I/O Mapping" sub-menu is filled,
+  // the same again on the next opening.
+  oglui::contextual_menu* io = nullptr;
+  for (oglui::contextual_menu* menu : editor().animate_menu->get_sub_menus())
+    if (menu->get_id() == base + 259) io = menu;
+  ASSERT_NE(io, nullptr);
+  for (int opening = 0; opening < 2; ++opening) {
+    oglui::event opened = item_event(258, oglui::event_type::menu);
+    EXPECT_FALSE(editor().oglui_callback(opened));
+    EXPECT_EQ(menu_entries(*io).size(), 3u) << "Clear Mappings, a separator and one sub-menu";
+    EXPECT_EQ(menu_entries(*io).front(), "Clear Mappings|260|");
+    ASSERT_EQ(io->get_sub_menus().size(), 1u);
+    EXPECT_EQ(io->get_sub_menus().front()->get_label(), "Create in Global Mappings");
+    EXPECT_EQ(menu_entries(*io->get_sub_menus().front()), (std::vector<std::string>{"MIDI|261|0\nMIDI"}));
+  }
+
+  // "MIDI" chosen for the opacity slider: one mapping of its range, none again.
+  oglui::event create = item_event(261);
+  create.string_id = "0\nMIDI";
+  create.caller_id = opacity->get_id();
+  create.caller_string_id = opacity->get_string_id();
+  for (int choice = 0; choice < 2; ++choice) {
+    EXPECT_FALSE(editor().oglui_callback(create));
+    ASSERT_EQ(mappings.get_device_mappings("MIDI").size(), 1u) << choice;
+  }
+  const mapping::mapping_data made = mappings.get_device_mappings("MIDI").front();
+  EXPECT_EQ(made.local_event.id, base + 140);
+  EXPECT_EQ(made.local_event.string_id, opacity->get_string_id());
+  EXPECT_EQ(made.local_event.max_value, 1.0);
+
+  // "Clear Mappings" on the slider removes its mapping and leaves another item's.
+  mapping::mapping_data other;
+  other.external_device_type = "MIDI";
+  other.local_event.id = base + 203;
+  other.local_event.string_id = opacity->get_string_id();
+  mappings.add_mapping(other);
+  oglui::event clear = item_event(260);
+  clear.caller_id = opacity->get_id();
+  clear.caller_string_id = opacity->get_string_id();
+  EXPECT_FALSE(editor().oglui_callback(clear));
+  ASSERT_EQ(mappings.get_device_mappings("MIDI").size(), 1u);
+  EXPECT_EQ(mappings.get_device_mappings("MIDI").front().local_event.id, base + 203);
+  singleton<mapping::mapping_manager>::destroy_instance();
+}
+
+TEST_F(clip_editor_window, edit_color_corrections_shows_the_color_correction_window_unless_replayed) {
+  auto* colours = singleton<color_correction_interface>::get_instance();
+  colours->fill_oglui(base + 9000000);
+  oglui::item* window = ui().get_item(base + 9000000, oglui::type_any);
+  ASSERT_NE(window, nullptr);
+  struct edit_case {
+    bool network;
+    bool shown;
+  };
+  for (const edit_case c : {edit_case{true, false}, edit_case{false, true}}) {
+    colours->set_panel_visible(false);
+    oglui::event e = item_event(278, oglui::event_type::button_pressed);
+    e.network_event = c.network;
+    EXPECT_TRUE(editor().oglui_callback(e));
+    EXPECT_EQ(window->is_visible(), c.shown) << c.network;
+  }
+}
+
+TEST_F(clip_editor_window, the_time_buttons_fades_and_media_steps_fill_and_report_as_their_rows_say) {
+  auto clip = select_clip(2, clip_kind_media);
+  struct report {
+    int kind;
+    std::uint32_t modules;
+    std::vector<int> clips;  // kind 6 with its clip list: the clips named
+  };
+  std::vector<report> reports;
+  editor().set_update_callback([&reports](const type::show_update_event& e) {
+    report r{e.kind, e.modules.get_bits(), {}};
+    if (const clip_items_update* items = e.get_clip_items()) r.clips = items->container_ids;
+    reports.push_back(r);
+  });
+  editor().current_time = clip_frames(42);
+  const std::string item = layer_interface::encode_selection_item(seq->id, root->id, clip->id, -1, -1, -1);
+  struct row_case {
+    int offset;
+    std::vector<report> sent;
+  };
+  const std::vector<row_case> cases = {
+      {144, {{1, 2u, {}}}},
+      {147, {{1, 2u, {}}}},
+      {152, {{6, 0u, {clip->id}}}},
+      {153, {{6, 0u, {clip->id}}}},
+      {174, {{1, 6u, {}}}},
+      {175, {{1, 6u, {}}}},
+  };
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    reports.clear();
+    oxel::oglui::event e = item_event(c.offset);
+    e.string_id = item;
+    EXPECT_TRUE(editor().oglui_callback(e));
+    ASSERT_EQ(reports.size(), c.sent.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].kind, c.sent[i].kind);
+      EXPECT_EQ(reports[i].modules, c.sent[i].modules);
+      EXPECT_EQ(reports[i].clips, c.sent[i].clips);
+    }
+    if (c.offset == 144 || c.offset == 147) {
+      EXPECT_EQ(e.d_value, 42.0) << "the editor's time in frames";
+      EXPECT_TRUE(e.b_value) << "as the start of an edit";
+    }
+  }
 }
 
 TEST_F(clip_editor_window, an_opacity_edit_records_one_step_before_it_writes_and_replays_record_nothing) {
@@ -570,6 +786,53 @@ TEST_F(clip_editor_window, an_opacity_edit_records_one_step_before_it_writes_and
   EXPECT_TRUE(editor().oglui_callback(replay));
   EXPECT_EQ(clip->get_default_value(5), 0.75);
   EXPECT_EQ(undo->get_undo_count(), before + 1) << "a replay records nothing";
+  // The step holds the clip as it was before the first write.
+  undo->undo();
+  EXPECT_EQ(clip->get_default_value(5), 1.0);
+  // With undo off the edit is made and nothing is recorded.
+  undo->is_enable_ = false;
+  const std::size_t off = undo->get_undo_count();
+  EXPECT_TRUE(editor().oglui_callback(drag));
+  EXPECT_EQ(clip->get_default_value(5), 0.25);
+  EXPECT_EQ(undo->get_undo_count(), off);
+  undo->is_enable_ = true;
+}
+
+TEST_F(clip_editor_window, alpha_transfer_edits_every_named_clip_and_a_slider_records_its_drag_once) {
+  auto first = select_clip(1, clip_kind_media);
+  auto second = select_clip(2, clip_kind_media, true);
+  undo_manager* undo = singleton<undo_manager>::get_instance();
+  undo->is_enable_ = true;
+  struct alpha_case {
+    int offset;
+    int type;
+    bool start;  // the event's boolean value
+    bool recorded;
+  };
+  for (const alpha_case c : {alpha_case{245, oglui::type_slider, false, false},
+                             alpha_case{245, oglui::type_slider, true, true},
+                             alpha_case{250, oglui::type_toggle, true, true},
+                             alpha_case{252, oglui::type_button, false, true}}) {
+    SCOPED_TRACE(c.offset);
+    first->state.cats.ab = 0.5;
+    oglui::event e = item_event(c.offset);
+    e.type = c.type;
+    e.b_value = c.start;
+    e.d_value = -0.25;
+    const std::size_t steps = undo->get_undo_count();
+    EXPECT_TRUE(editor().oglui_callback(e));
+    EXPECT_EQ(undo->get_undo_count(), steps + (c.recorded ? 1 : 0));
+    for (const auto& clip : {first, second}) {
+      const ats_state& a = clip->state.cats;
+      if (c.offset == 245) EXPECT_EQ(a.ab, -0.25);
+      if (c.offset == 250) EXPECT_TRUE(a.afi);
+      if (c.offset == 252) {
+        EXPECT_EQ(a.ab, 0.0) << "reset";
+        EXPECT_FALSE(a.afi);
+        EXPECT_EQ(a.lsi, -1);
+      }
+    }
+  }
 }
 
 // Selection items.

@@ -317,6 +317,11 @@ TEST_F(show_panels_assembly, the_fit_sizes_the_timeline_editor_under_the_canvas)
   show->si_super_widget_size = {0, 0};
   show->fit_timeline_editor();
   EXPECT_EQ(show->si_super_widget_size.second, 2 * 300 + 154) << "H is stored before the editor is looked for";
+  // Without the canvas the fit stops before it stores anything.
+  canvas->get_parent()->remove_item(canvas, true);
+  show->si_super_widget_size = {0, 0};
+  show->fit_timeline_editor();
+  EXPECT_EQ(show->si_super_widget_size.second, 0) << "no canvas: the fit stopped";
   show->remove_oglui();
   show->si_super_widget_size = {0, 0};
   show->fit_timeline_editor();
