@@ -1764,6 +1764,19 @@ TEST_F(program, the_delay_analyzer_shows_its_counting_bar_code_on_the_output) {
 
 namespace {
 
+// The default value of clip parameter `parameter` of the clip named `name`
+// in a saved show text; -1 when it is not there.
+double saved_clip_value(const std::string& text, const std::string& name, int parameter) {
+  const std::size_t clip = text.find("<na>\n" + name + "\n</na>");
+  if (clip == std::string::npos) return -1.0;
+  const std::size_t row = text.find("<pn>\n" + std::to_string(parameter) + "\n</pn>", clip);
+  const std::size_t value = row == std::string::npos ? row : text.rfind("<dv>", row);
+  if (value == std::string::npos || value < clip) return -1.0;
+  double v = -1.0;
+  std::istringstream(text.substr(value + 4)) >> v;
+  return v;
+}
+
 // A project of two layers: the first an FX Stack clip of an opaque solid
 // colour; over it the selected FX Stack clip "Keyed" with a Keyer fed from
 // the first layer. The show's preview window has its effect tool chosen; the
@@ -2259,19 +2272,6 @@ void write_two_media_clip_project(const std::string& project) {
     model.attach_show(nullptr);
   }
   oxel::show::set_player_factory(nullptr);
-}
-
-// The default value of clip parameter `parameter` of the clip named `name`
-// in a saved show text; -1 when it is not there.
-double saved_clip_value(const std::string& text, const std::string& name, int parameter) {
-  const std::size_t clip = text.find("<na>\n" + name + "\n</na>");
-  if (clip == std::string::npos) return -1.0;
-  const std::size_t row = text.find("<pn>\n" + std::to_string(parameter) + "\n</pn>", clip);
-  const std::size_t value = row == std::string::npos ? row : text.rfind("<dv>", row);
-  if (value == std::string::npos || value < clip) return -1.0;
-  double v = -1.0;
-  std::istringstream(text.substr(value + 4)) >> v;
-  return v;
 }
 
 }  // namespace
