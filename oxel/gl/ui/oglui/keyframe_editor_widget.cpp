@@ -67,6 +67,19 @@ keyframe_editor_widget::drag_state& keyframe_editor_widget::gesture() {
   return state;
 }
 
+bool keyframe_editor_widget::is_right_click(const vector2i& offset) const {
+  const double dx = offset.x();
+  const double dy = offset.y();
+  return dx * dx + dy * dy <= curve_menu_reach;
+}
+
+bool keyframe_editor_widget::right_zooming() const {
+  if (!right_pressed || !right_dragged) return false;
+  const double dx = right_current_position.x() - right_press_position.x();
+  const double dy = right_current_position.y() - right_press_position.y();
+  return dx * dx + dy * dy > curve_menu_reach;
+}
+
 void keyframe_editor_widget::set_menu(std::shared_ptr<contextual_menu> menu) {
   menu_ = std::move(menu);
   set_contextual_menu(menu_);
@@ -171,17 +184,14 @@ bool keyframe_editor_widget::on_mouse(mouse_state& mouse) {
         if (!right_pressed) return false;
         right_dragged = true;
         right_current_position = vector2d(at.x(), at.y());
-        const double dx = right_current_position.x() - right_press_position.x();
-        const double dy = right_current_position.y() - right_press_position.y();
-        if (dx * dx + dy * dy > curve_menu_reach)
+        if (right_zooming())
           reset_contextual_menu();
         else
           set_contextual_menu(menu_);
         return true;
       }
       case curve_release: {
-        const bool zoom = right_pressed && right_dragged && !get_contextual_menu();
-        if (zoom) {
+        if (right_zooming()) {
           const auto fraction = [](double v, double size) { return size > 0 ? std::clamp(v / size, 0.0, 1.0) : 0.0; };
           const double x0 = std::min(right_press_position.x(), right_current_position.x());
           const double x1 = std::max(right_press_position.x(), right_current_position.x());
@@ -214,6 +224,8 @@ bool keyframe_editor_widget::on_mouse(mouse_state& mouse) {
       keyframe_grabbed = false;
       keyframe_moved = false;
       g.frame_remainder = 0.0;
+      // Motion held back by a snap that a release ended is not carried into this drag.
+      g.snapped_pixels = 0.0;
       g.previous = at;
       keyframe_pick hit;
       if (!pick_keyframe_point(placed_curves(), at.x(), at.y(), hit)) {
@@ -513,7 +525,7 @@ void keyframe_editor_widget::draw(const vector2i& origin, float alpha) {
     gfx->draw_rectangle(x + static_cast<float>(std::min(x0, x1)), y + static_cast<float>(std::min(y0, y1)),
                         static_cast<float>(std::fabs(x1 - x0)), static_cast<float>(std::fabs(y1 - y0)));
   };
-  if (right_pressed && right_dragged && !get_contextual_menu())
+  if (right_zooming())
     band(right_press_position.x(), right_press_position.y(), right_current_position.x(), right_current_position.y());
   else if (rubber_band_active)
     band(rubber_band_start.x(), rubber_band_start.y(), rubber_band_end.x(), rubber_band_end.y());

@@ -54,6 +54,11 @@ class keyframe_editor_widget : public item {
   double value_fraction_at(double y) const;
   // The contextual menu a right click shows (kept while a right drag zooms).
   void set_menu(std::shared_ptr<contextual_menu> menu);
+  // A right release up to 10 pixels from its press opens the menu; farther
+  // it ends a zoom drag.
+  bool is_right_click(const vector2i& offset) const override;
+  // A right drag now farther than 10 pixels from its press: its release zooms.
+  bool right_zooming() const;
 
   timing::time span;
   timing::time current_time;  // from the view's start
