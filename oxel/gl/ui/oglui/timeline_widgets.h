@@ -31,10 +31,11 @@ class time_regions_widget;
 // 5 double click (add or pick), 14 a drag step of the grabbed key or handle,
 // 2 the release after a move, 17 a rubber band, 8 a middle-button pan and
 // 26 a zoom (wheel step, or a right-button drag of more than 10 pixels).
-// Time runs left to right over `span`; values bottom to top over the value
-// range with a margin of 5 % of the range above and below. The records hold
-// their values as fractions of that range (0 its minimum, 1 its maximum);
-// the range itself gives the labels.
+// Time runs left to right over `span`; values bottom to top, placed by the
+// keyframe editor's conversion (`place_keyframe_points`: the value range in
+// the middle 90 % of the height). The records hold their values as
+// fractions of that range (0 its minimum, 1 its maximum); the range itself
+// gives the labels.
 class keyframe_editor_widget : public item {
  public:
   keyframe_editor_widget(const std::string& name, int id) : item(name, id) {}
@@ -45,8 +46,9 @@ class keyframe_editor_widget : public item {
   void draw(const vector2i& origin, float alpha) override;
   // Empties the keyframe copy; the view settings stay.
   void clear_curves() { keyframes.clear(); }
-  // The keyframe copy in this widget's pixels (the handles' drawn ends in
-  // the raw handle fields).
+  // The keyframe copy in this widget's pixels (`place_keyframe_points` with
+  // the clip's start as frame offset; the handles' drawn ends in the raw
+  // handle fields).
   keyframe_curves placed_curves() const;
   double span_frames() const { return static_cast<double>(span.to_frames()); }
   // Frames at pointer x and the value fraction (upward) at pointer y.

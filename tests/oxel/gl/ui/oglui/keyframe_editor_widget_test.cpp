@@ -35,9 +35,9 @@ timing::time frames(std::int64_t n) {
 }
 
 // A curve widget 300 x 110 pixels showing 300 frames (one per pixel) and
-// values 0 to 1 (with the 5 % margins: value v at y = 110 - (v + 0.05) x 100).
+// values 0 to 1 in the middle 90 % of its height (value v at y = 5.5 + 99 x (1 - v)).
 // Parameter 7 has keys at frames 100 (value 0.5, pixel (100, 55)) and 200
-// (value 0.1, pixel (200, 95)); the play head stands at frame 150.
+// (value 0.1, pixel (200, 94.6)); the play head stands at frame 150.
 class keyframe_editor_widget_gestures : public event_recording_fixture {
  protected:
   void SetUp() override {
