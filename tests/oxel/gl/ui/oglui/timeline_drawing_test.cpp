@@ -1,8 +1,10 @@
 // How a timeline row and its clip blocks look: the row's band and lines, the
-// cut marker, a fade longer than its clip and the keyframe marks.
+// cut marker, a fade longer than its clip and the keyframe marks; and the
+// clip area's snap guides.
 #include <gtest/gtest.h>
 
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "tests/oxel/gl/ui/oglui/input_test_support.h"
 #include "tests/oxel/gl/ui/oglui/large_frame_support.h"
 
 namespace oxel::oglui::test {
@@ -70,6 +72,89 @@ TEST_F(timeline_frame, rows_of_a_show_without_frames_place_no_block) {
   clear();
   ui().render_frame();
   EXPECT_TRUE(is_near_rgb(at(20, 30), 153, 153, 153, 3)) << "only the row's band";
+}
+
+// A clip area 200 pixels wide at y 40 showing 200 frames, with three rows
+// 40 pixels high: row 0 holds clip 21 [100, 140), row 2 the selected clip 23
+// [20, 60). A Shift drag of 35 pixels brings 23's end within reach (10
+// frames) of 21's start: the clip snaps there and a white guide at x 100
+// runs from 32 pixels above each of the two rows to its bottom, so the
+// middle row between them stays unmarked.
+using snap_frame = large_frame_fixture<240, 170>;
+
+TEST_F(snap_frame, a_shift_drag_that_snaps_shows_a_white_guide_over_each_of_the_two_rows) {
+  fake_input keys;
+  auto* timeline = new timeline_widget("clips", 70);
+  window_holding(timeline, large_width, large_height, {0, 40});
+  timeline->set_size(200, 120);
+  timeline->show_duration = 200;
+  std::vector<layer_widget*> rows;
+  for (int i = 0; i < 3; ++i) {
+    auto* row = new layer_widget("row", 80 + i);
+    row->set_string_id(std::to_string(11 + i));
+    row->set_position_policy(0);
+    row->set_size(200, 40);
+    row->set_duration(200);
+    rows.push_back(row);
+  }
+  timeline->set_layers(rows);
+  for (int i = 0; i < 3; ++i) {
+    rows[static_cast<std::size_t>(i)]->set_position(0, 40 * i);
+    rows[static_cast<std::size_t>(i)]->set_size(200, 40);
+  }
+  const auto add = [&](layer_widget& row, int id, std::int64_t in, std::int64_t out, bool selected) {
+    auto* clip = new layer_clip_item("", id, selected);
+    clip->set_string_id(std::to_string(id));
+    clip->in_time = in;
+    clip->out_time = out;
+    clip->next_in_time = 200;
+    clip->set_colors(color4(0.0, 0.0, 1.0, 1.0), color4(0.0, 0.0, 1.0, 1.0));
+    row.add_item(clip);
+    return clip;
+  };
+  add(*rows[0], 21, 100, 140, false);
+  layer_clip_item* dragged = add(*rows[2], 23, 20, 60, true);
+  ASSERT_EQ(dragged->get_position().x(), 20);
+  ASSERT_EQ(dragged->get_width(), 40);
+  const vector2i origin = timeline->get_absolute_position();
+  const auto send = [&](int x, int y, int button, int action) {
+    ui().on_mouse_button(origin.x() + x, origin.y() + y, button, action);
+  };
+  // Bright in all three channels: the guide's white at 0.8 over what lies under it.
+  const auto bright = [](const gl::test::rgba& c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+
+  keys.hold(false, false, true);
+  send(40, 95, 0, mouse_action::press);
+  for (const int x : {50, 60, 75}) send(x, 95, -1, mouse_action::drag);
+  ASSERT_TRUE(timeline->moving);
+  ASSERT_TRUE(timeline->snap.snapped);
+  ASSERT_EQ(timeline->snap.time, 100);
+  clear();
+  ui().render_frame();
+  // Row 0's guide: window rows 8 to 79 (the timeline's top is at 40).
+  EXPECT_TRUE(bright(at(100, 12))) << "32 pixels above the upper row";
+  EXPECT_TRUE(bright(at(100, 60)));
+  EXPECT_FALSE(bright(at(100, 5))) << "not higher";
+  // Between the two guides: the middle row is not marked.
+  EXPECT_FALSE(bright(at(100, 84)));
+  // Row 2's guide: window rows 88 to 159.
+  EXPECT_TRUE(bright(at(100, 92)));
+  EXPECT_TRUE(bright(at(100, 140)));
+  // One pixel wide.
+  for (const int y : {12, 60, 92, 140}) {
+    EXPECT_FALSE(bright(at(98, y))) << y;
+    EXPECT_FALSE(bright(at(102, y))) << y;
+  }
+
+  // Without Shift the clip does not snap and no guide is drawn.
+  keys.hold(false, false, false);
+  send(76, 95, -1, mouse_action::drag);
+  ASSERT_FALSE(timeline->snap.snapped);
+  clear();
+  ui().render_frame();
+  EXPECT_FALSE(bright(at(100, 60)));
+  EXPECT_FALSE(bright(at(100, 92)));
+  send(76, 95, 0, mouse_action::release);
 }
 
 }  // namespace
