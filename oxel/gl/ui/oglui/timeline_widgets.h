@@ -214,6 +214,10 @@ class layer_widget : public container {
   void set_drop_highlight(bool on) { drop_highlight_ = on; }
   // The row's duration, handed to every clip block, which is placed again.
   void set_duration(std::int64_t frames);
+  // Rows never scroll: the content is exactly the row, without scroll bars;
+  // when the row's size changed, every block is placed again (the
+  // container's own layout is not run).
+  void update_layout() override;
   // Only while the row shows a label: keeps the text and its pixel width.
   bool set_label(const std::string& text) override;
   // The relay of the clip blocks' events: the event goes on as the row's,
@@ -238,6 +242,10 @@ class layer_widget : public container {
   double own_play_head = 0.0;
   std::string row_label;
   int row_label_width = 0;
+
+ private:
+  // The size the blocks were last placed for.
+  vector2i placed_size_;
 };
 
 // The play head of a row whose screen runs on its own clock, shown while
