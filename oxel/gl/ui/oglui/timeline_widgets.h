@@ -106,6 +106,9 @@ class keyframe_editor_widget : public item {
 // frame (the next clip's in frame).
 class layer_clip_item : public item {
  public:
+  // The skin style of a master clip's block in the composition view: its
+  // frame and the skin's picture of this style in the clip's colour only.
+  static constexpr int master_style = 7;
   layer_clip_item(const std::string& name, int id, bool selected);
   // Copies the item and every member but the label editor: the copy starts
   // without one.

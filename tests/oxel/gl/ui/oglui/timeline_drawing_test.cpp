@@ -56,6 +56,47 @@ TEST_F(timeline_frame, a_row_of_three_clips_shows_its_lines_cut_marker_fade_and_
   EXPECT_TRUE(is_near_rgb(at(102, 37), 0, 0, 255, 3)) << "too near the clip's start";
 }
 
+// A master clip's block (skin style 7) is its frame and the skin's style-7
+// picture tinted with the clip's colour, nothing else: no body, fade or marks.
+// The pictures are dark greys, which the tint turns into the clip's colour at
+// their brightness: half grey for an unselected clip (state 1), a quarter for
+// a selected one (state 3).
+TEST_F(timeline_frame, a_master_block_is_its_frame_and_the_tinted_skin_picture_only) {
+  set_skin_picture(layer_clip_item::master_style, skin_state_free, 8, 8, 128, 128, 128);
+  set_skin_picture(layer_clip_item::master_style, skin_state_selected, 8, 8, 64, 64, 64);
+  auto* row = new layer_widget("row", 10);
+  window_holding(row, large_width, large_height, {0, 20});
+  row->set_size(160, 20);
+  row->set_duration(160);
+  const color4 green(0.0, 1.0, 0.0, 1.0);
+  const color4 red(1.0, 0.0, 0.0, 1.0);
+  const auto add = [&](int id, std::int64_t in, std::int64_t out, bool selected) {
+    auto* clip = new layer_clip_item("", id, selected);
+    clip->in_time = in;
+    clip->out_time = out;
+    clip->next_in_time = 160;
+    clip->set_colors(green, red);
+    clip->set_style(layer_clip_item::master_style);
+    clip->fade_in = 20;
+    clip->keyframe_marks = {20};
+    row->add_item(clip);
+    return clip;
+  };
+  add(11, 10, 60, false);
+  add(12, 100, 150, true);
+  clear();
+  ui().render_frame();
+
+  // Unselected: a black frame row above the picture in green.
+  EXPECT_TRUE(is_near_rgb(at(30, 20), 0, 0, 0, 3)) << "the frame's top row";
+  EXPECT_TRUE(is_near_rgb(at(30, 30), 0, 128, 0, 3)) << "the picture tinted with the clip colour";
+  EXPECT_TRUE(is_near_rgb(at(28, 30), 0, 128, 0, 3)) << "no fade ramp over the picture";
+  EXPECT_TRUE(is_near_rgb(at(10, 30), 0, 128, 0, 3)) << "the picture reaches the block's left edge";
+  EXPECT_TRUE(is_near_rgb(at(30, 38), 0, 128, 0, 3)) << "no keyframe mark";
+  // Selected: the selected picture tinted with the selected colour.
+  EXPECT_TRUE(is_near_rgb(at(120, 30), 64, 0, 0, 3));
+}
+
 // A show shorter than one frame places no block.
 TEST_F(timeline_frame, rows_of_a_show_without_frames_place_no_block) {
   auto* row = new layer_widget("row", 10);
