@@ -2031,11 +2031,17 @@ std::array<int, 4> colours_box(const std::vector<std::uint8_t>& rgb, int width,
 
 }  // namespace
 
-// The timeline's clip area answers the pointer: a press on a clip selects it,
-// a drag moves it along its layer, Ctrl+Z puts it back, Delete (confirmed with
-// Enter) removes the selected clip, and the show saved at the end holds what
-// was done. With VARELO_TEST_SHOT set the last screen is written there (PPM).
-TEST_F(program, the_timeline_clip_area_selects_moves_undoes_and_deletes_clips_with_the_pointer) {
+// The timeline's clip area answers the pointer, and Ctrl+Z takes back each
+// edit: a press on a clip selects it and a drag moves it along its layer; a
+// drag of a selected clip's last pixels trims its out point; with Shift held
+// a moved clip that comes within reach of the other one snaps onto it; a
+// double click opens its name editor, where a typed name and Enter rename
+// it; Delete (confirmed with Enter) removes the selected clip, and Ctrl+Y
+// does it again. The screen shows each edit and its undo; Ctrl+S saves the
+// show between the steps, and the saved file holds the trimmed, snapped and
+// renamed clips and their undoing. With VARELO_TEST_SHOT set the last screen
+// is written there (PPM).
+TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_clips_with_the_pointer_and_undoes_each) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const std::int64_t duration = write_two_clip_project(project());
@@ -2092,14 +2098,40 @@ TEST_F(program, the_timeline_clip_area_selects_moves_undoes_and_deletes_clips_wi
   // Out of the way of the blocks (their highlight under the pointer).
   const auto rest_pointer = [&] { x.send_pointer(window, at_rest[0] + 5, at_rest[3] + 200, 1, 1); };
 
+  // A press at (from, y), `steps` equal moves to (to, y) and the release there.
+  const auto drag_along = [&](int from, int to, int y, int steps) {
+    x.send_pointer(window, from, y, 1, 0);
+    for (int step = 1; step <= steps; ++step) x.send_pointer(window, from + (to - from) * step / steps, y, 1, 1);
+    x.send_pointer(window, to, y, 1, 2);
+    rest_pointer();
+  };
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+    rest_pointer();
+    // Past the program's double-click time (200 ms), so the next press is a press.
+    process->collect(300);
+  };
+  const auto undo = [&] { x.send_chord(window, {"Control_L"}, "z"); };
+  const auto back_at_rest = [&](const std::array<int, 4>& box) { return box[0] == at_rest[0] && box[2] == at_rest[2]; };
+  // Ctrl+S saves the show; the clips the saved file then holds.
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto save_now = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    return saved_clips(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  };
+  const std::int64_t quarter = duration / 4;
+  // Frames per pixel of the blocks.
+  const double frames_per_pixel = static_cast<double>(quarter) / width;
+
   // A press in the middle of the first clip and a drag of 80 pixels to the
   // right in four steps: the clip moves by as much.
   const int drag = 80;
   const int cx = (at_rest[0] + at_rest[2]) / 2;
-  x.send_pointer(window, cx, cy, 1, 0);
-  for (int step = 1; step <= 4; ++step) x.send_pointer(window, cx + step * drag / 4, cy, 1, 1);
-  x.send_pointer(window, cx + drag, cy, 1, 2);
-  rest_pointer();
+  drag_along(cx, cx + drag, cy, 4);
   const auto moved = look_for(first, [&](const std::array<int, 4>& box) { return box[0] > at_rest[0] + drag / 2; });
   EXPECT_NEAR(moved[0], at_rest[0] + drag, 3);
   EXPECT_NEAR(moved[2] - moved[0], width, 2);
@@ -2111,10 +2143,82 @@ TEST_F(program, the_timeline_clip_area_selects_moves_undoes_and_deletes_clips_wi
   EXPECT_LT(colour_box(moved_block, moved_width, first[0])[0], 0) << "the moved clip is selected";
 
   // Undo puts it back.
-  x.send_chord(window, {"Control_L"}, "z");
-  const auto undone = look_for(first, [&](const std::array<int, 4>& box) { return box[0] == at_rest[0]; });
+  undo();
+  const auto undone = look_for(first, back_at_rest);
   EXPECT_EQ(undone[0], at_rest[0]);
   EXPECT_EQ(undone[2], at_rest[2]);
+
+  // Trim: the first clip, selected by a click, is dragged by its last pixel
+  // 40 pixels to the left: it ends that much earlier, its start stays.
+  click(cx, cy);
+  const int trim = 40;
+  drag_along(at_rest[2] - 1, at_rest[2] - 1 - trim, cy, 4);
+  const auto trimmed = look_for(first, [&](const std::array<int, 4>& box) { return box[2] < at_rest[2] - trim / 2; });
+  EXPECT_NEAR(trimmed[2], at_rest[2] - trim, 2);
+  EXPECT_EQ(trimmed[0], at_rest[0]);
+  {
+    const auto clips = save_now();
+    ASSERT_EQ(clips.count("first"), 1u) << "the trimmed show was saved";
+    EXPECT_EQ(clips.at("first").start, 0);
+    EXPECT_NEAR(static_cast<double>(clips.at("first").duration), quarter - trim * frames_per_pixel,
+                2 * frames_per_pixel + 1);
+  }
+  undo();
+  const auto untrimmed = look_for(first, back_at_rest);
+  EXPECT_EQ(untrimmed[2], at_rest[2]) << "the trim is undone";
+
+  // Snap: the first clip is moved with Shift held to 6 pixels short of the
+  // second (the reach is 10 pixels): it lands right against it, at frame
+  // `quarter`, ending where the second starts.
+  const int quarter_pixels = (second_at_rest[0] - at_rest[0]) / 2;
+  const int short_of = quarter_pixels - 6;
+  x.send_pointer(window, cx, cy, 1, 0);
+  x.send_pointer(window, cx + 20, cy, 1, 1);
+  x.send_key(window, "Shift_L", true);
+  x.send_pointer(window, cx + short_of / 2, cy, 1, 1);
+  x.send_pointer(window, cx + short_of, cy, 1, 1);
+  x.send_pointer(window, cx + short_of, cy, 1, 2);
+  x.send_key(window, "Shift_L", false);
+  rest_pointer();
+  const auto snapped =
+      look_for(first, [&](const std::array<int, 4>& box) { return box[0] > at_rest[0] + short_of / 2; });
+  EXPECT_NEAR(snapped[0], at_rest[0] + quarter_pixels, 1) << "snapped, not " << short_of << " pixels along";
+  {
+    const auto clips = save_now();
+    ASSERT_EQ(clips.count("first"), 1u) << "the snapped show was saved";
+    ASSERT_EQ(clips.count("second"), 1u);
+    EXPECT_EQ(clips.at("first").start, quarter);
+    EXPECT_EQ(clips.at("first").start + clips.at("first").duration, clips.at("second").start);
+  }
+  undo();
+  const auto unsnapped = look_for(first, back_at_rest);
+  EXPECT_EQ(unsnapped[0], at_rest[0]) << "the snapped move is undone";
+
+  // Rename: a double click on the first clip opens its name editor with the
+  // name selected; the typed name replaces it on Enter.
+  x.send_pointer(window, cx, cy, 1, 0);
+  x.send_pointer(window, cx, cy, 1, 2);
+  x.send_pointer(window, cx, cy, 1, 0);
+  x.send_pointer(window, cx, cy, 1, 2);
+  process->collect(500);
+  for (const char* key : {"r", "e", "n", "a", "m", "e", "d"}) x.send_chord(window, {}, key);
+  x.send_chord(window, {}, "Return");
+  rest_pointer();
+  process->collect(300);
+  {
+    const auto clips = save_now();
+    EXPECT_EQ(clips.count("first"), 0u) << "renamed";
+    ASSERT_EQ(clips.count("renamed"), 1u) << "renamed";
+    EXPECT_EQ(clips.at("renamed").start, 0);
+    EXPECT_EQ(clips.at("renamed").duration, quarter);
+  }
+  undo();
+  process->collect(300);
+  {
+    const auto clips = save_now();
+    EXPECT_EQ(clips.count("renamed"), 0u) << "the renaming is undone";
+    EXPECT_EQ(clips.count("first"), 1u) << "the renaming is undone";
+  }
 
   // A click selects the second clip; Delete asks, Enter deletes it.
   const int sx = (second_at_rest[0] + second_at_rest[2]) / 2;
@@ -2134,8 +2238,16 @@ TEST_F(program, the_timeline_clip_area_selects_moves_undoes_and_deletes_clips_wi
   process->collect(500);
   x.send_chord(window, {}, "Return");
   const auto gone = look_for(second, [](const std::array<int, 4>& box) { return box[0] < 0; });
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   EXPECT_LT(gone[0], 0) << "the second clip is still drawn";
+  // Undo brings it back, redo deletes it again.
+  undo();
+  const auto restored = look_for(second, [&](const std::array<int, 4>& box) { return box[0] >= 0; });
+  EXPECT_EQ(restored[0], second_at_rest[0]) << "the deletion is undone";
+  EXPECT_EQ(restored[2], second_at_rest[2]);
+  x.send_chord(window, {"Control_L"}, "y");
+  const auto gone_again = look_for(second, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_LT(gone_again[0], 0) << "the deletion is done again";
 
   x.request_close(window);
   const auto result = process->finish(60000);
@@ -2143,10 +2255,11 @@ TEST_F(program, the_timeline_clip_area_selects_moves_undoes_and_deletes_clips_wi
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 
-  std::ifstream in(project() + "/config/default_save.vrx");
+  std::ifstream in(saved);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto clips = saved_clips(text);
   EXPECT_EQ(clips.count("second"), 0u) << text;
+  EXPECT_EQ(clips.count("renamed"), 0u) << text;
   ASSERT_EQ(clips.count("first"), 1u) << text;
   EXPECT_EQ(clips.at("first").start, 0);
   EXPECT_EQ(clips.at("first").duration, duration / 4);

@@ -30,6 +30,23 @@ long window_pid(Display* display, Window window) {
   return pid;
 }
 
+// One key event with the modifier `state` sent to the window.
+void send_key_event(Display* display, Window window, const std::string& name, bool press, unsigned state) {
+  XEvent e{};
+  e.xkey.type = press ? KeyPress : KeyRelease;
+  e.xkey.display = display;
+  e.xkey.window = window;
+  e.xkey.root = DefaultRootWindow(display);
+  e.xkey.same_screen = True;
+  e.xkey.state = state;
+  e.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+  XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &e);
+  XSync(display, False);
+  // A program reads the modifier state when it handles a key, possibly a
+  // frame later: each key waits like a typist's.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 }  // namespace
 
 x_window_client::x_window_client() : display_(XOpenDisplay(nullptr)) {
@@ -97,21 +114,7 @@ void x_window_client::send_chord(unsigned long window, const std::vector<std::st
     if (name.rfind("Alt", 0) == 0) return Mod1Mask;
     return 0;
   };
-  auto send = [&](const std::string& name, bool press) {
-    XEvent e{};
-    e.xkey.type = press ? KeyPress : KeyRelease;
-    e.xkey.display = display;
-    e.xkey.window = window;
-    e.xkey.root = DefaultRootWindow(display);
-    e.xkey.same_screen = True;
-    e.xkey.state = state;
-    e.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
-    XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &e);
-    XSync(display, False);
-    // A program reads the modifier state when it handles a key, possibly a
-    // frame later: each key waits like a typist's.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  };
+  auto send = [&](const std::string& name, bool press) { send_key_event(display, window, name, press, state); };
   for (const std::string& modifier : modifiers) {
     send(modifier, true);
     state |= mask_of(modifier);
@@ -126,17 +129,7 @@ void x_window_client::send_chord(unsigned long window, const std::vector<std::st
 
 void x_window_client::send_key(unsigned long window, const std::string& key, bool press) {
   if (display_ == nullptr || window == 0) return;
-  Display* display = as_display(display_);
-  XEvent e{};
-  e.xkey.type = press ? KeyPress : KeyRelease;
-  e.xkey.display = display;
-  e.xkey.window = window;
-  e.xkey.root = DefaultRootWindow(display);
-  e.xkey.same_screen = True;
-  e.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
-  XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &e);
-  XSync(display, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  send_key_event(as_display(display_), window, key, press, 0);
 }
 
 void x_window_client::send_pointer(unsigned long window, int x, int y, int button, int action) {

@@ -32,8 +32,9 @@ class x_window_client {
   // and the modifiers come up again; each as an event sent to the window,
   // 100 ms apart.
   void send_chord(unsigned long window, const std::vector<std::string>& modifiers, const std::string& key);
-  // Sends one press or release of the key ("Control_L") to the window, as
-  // the keyboard does while the key is held; 100 ms after it.
+  // Presses (or releases) one key in the window, as an event sent to it, and
+  // waits like `send_chord`: a modifier pressed this way ("Shift_L") stays
+  // down for the pointer events that follow until it is released.
   void send_key(unsigned long window, const std::string& key, bool press);
   // Moves the pointer to (x, y) of the window (the server sends the motion)
   // and then, for `action` 0, presses, for 2 releases the button (1 left)

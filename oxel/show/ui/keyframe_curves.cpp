@@ -79,59 +79,8 @@ bool keyframe_editor::pick_curve_point(const curves& placed, int x, int y, curve
   return oglui::pick_keyframe_point(placed, x, y, out);
 }
 
-}  // namespace oxel::show
-
-namespace oxel::show {
-namespace {
-
-// The drawn length of an ease handle, in pixels.
-constexpr double handle_length = 50.0;
-
-std::array<double, 2> normalised(double x, double y) {
-  const double length = std::hypot(x, y);
-  if (length == 0.0) return {0.0, 0.0};
-  return {x / length, y / length};
-}
-
-}  // namespace
-
 void keyframe_editor::place_points(curves& all, const curve_view_geometry& view) {
-  const double w = view.width;
-  const double h = view.height;
-  const double span = view.span_frames != 0.0 ? view.span_frames : 1.0;
-  const auto px = [&](double frame) { return w * (view.frame_offset + frame) / span; };
-  const auto py = [&](double value) { return 0.9 * h * (1.0 - value) + 0.05 * h; };
-  for (auto& [id, points] : all) {
-    for (curve_point& p : points) {
-      p.x = px(p.x);
-      p.in_x = px(p.in_x);
-      p.out_x = px(p.out_x);
-      p.y = py(p.y);
-      p.in_y = py(p.in_y);
-      p.out_y = py(p.out_y);
-    }
-    for (std::size_t k = 0; k < points.size(); ++k) {
-      curve_point& key = points[k];
-      const curve_point& previous = points[k > 0 ? k - 1 : k];
-      const curve_point& next = points[k + 1 < points.size() ? k + 1 : k];
-      if (&previous != &key && key.has_handles) {
-        const double d = (key.x - previous.x) / 3.0;
-        if (key.x != key.in_x) key.in_y = key.y - (key.y - key.in_y) / (key.x - key.in_x) * d;
-        key.in_x = key.x - d;
-        const auto u = normalised(key.x - key.in_x, key.y - key.in_y);
-        key.in_raw_x = key.x - handle_length * u[0];
-        key.in_raw_y = key.y - handle_length * u[1];
-      }
-      if (&next != &key && key.has_handles) {
-        const double d = (next.x - key.x) / 3.0;
-        if (key.x != key.out_x) key.out_y = (key.y - key.out_y) / (key.x - key.out_x) * d + key.y;
-        key.out_x = key.x + d;
-        const auto v = normalised(key.out_x - key.x, key.out_y - key.y);
-        key.out_raw_x = key.x + handle_length * v[0];
-        key.out_raw_y = key.y + handle_length * v[1];
-      }
-    }
-  }
+  oglui::place_keyframe_points(all, view);
 }
 
 curve_view_rect keyframe_editor::reset_view(const curve_view_geometry& view) {

@@ -269,17 +269,7 @@ void layout_keyframe_editor_panel(const keyframe_editor_view& view);
 // One keyframe as the keyframe editor draws it (the toolkit's record).
 using curve_point = oglui::keyframe_point;
 
-// The curve widget's geometry (keyframe_curves.cpp): its size in pixels,
-// the show time across its width in frames, the frame offset added to every
-// point and the clip's first and last frame.
-struct curve_view_geometry {
-  double width = 0.0;
-  double height = 0.0;
-  double span_frames = 1.0;
-  double frame_offset = 0.0;
-  double first_frame = 0.0;
-  double last_frame = 0.0;
-};
+using curve_view_geometry = oglui::keyframe_view_geometry;
 // The part of the widget being looked at, in its pixels.
 struct curve_view_rect {
   double x0 = 0.0;
@@ -310,10 +300,8 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   // handles are tried before their key, earlier candidates win ties. False
   // when nothing is that close.
   static bool pick_curve_point(const curves& placed, int x, int y, curve_pick& out);
-  // Turns the points (x in frames, y 0 to 1 upwards) into widget pixels,
-  // values 0 to 1 filling the middle 90 % of the height, and gives the ease
-  // handles of each point a third of the way to its neighbour (keeping
-  // their slope), their drawn ends 50 pixels from the point.
+  // The curve widget's placing of the points in its pixels
+  // (`oglui::place_keyframe_points`).
   static void place_points(curves& all, const curve_view_geometry& view);
   // "Reset View": the clip's frames (with a margin) across the full height.
   static curve_view_rect reset_view(const curve_view_geometry& view);

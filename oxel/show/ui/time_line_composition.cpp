@@ -155,7 +155,7 @@ void time_line::update_composition_timeline() {
       const double factor = clip.state.mm == clip_kind_master ? 1.5 : 0.4;
       block->set_colors(oglui::color4(colour.r * factor, colour.g * factor, colour.b * factor, 1.0),
                         oglui::color4(colour.r, colour.g, colour.b, colour.a));
-      if (clip.state.mm == clip_kind_master) block->set_style(7);
+      if (clip.state.mm == clip_kind_master) block->set_style(oglui::layer_clip_item::master_style);
       block->set_tooltip(clip.get_name() + "\nin        : " + clip.start.to_string() +
                          "\nout      : " + (clip.start + clip.duration).to_string() +
                          "\nlength : " + clip.duration.to_string());

@@ -533,6 +533,43 @@ TEST_F(time_line_view_test, the_floating_windows_open_once_in_the_middle_and_com
 }  // namespace oxel::show
 
 namespace oxel::show {
+// A row is a master row (its screen's name as caption, the master height)
+// only while its layer holds exactly one clip and that clip is of kind 14.
+TEST_F(time_line_view_test, only_a_layer_of_one_master_clip_makes_a_master_row) {
+  layer* master_layer = root->layers.front();
+  ASSERT_EQ(master_layer->containers.size(), 1u);
+  ASSERT_EQ(master_layer->containers.front()->state.mm, clip_kind_master);
+  root->name = "Screen A";
+  data->si_layer_height = 30;
+  data->si_master_layer_height = 44;
+  const auto first_row = [&] {
+    timeline.rebuild_rows();
+    timeline.update_widget_sizes();
+    return timeline.timeline_widget->get_rows().front();
+  };
+  const oglui::layer_widget* row = first_row();
+  EXPECT_TRUE(row->label_shown);
+  EXPECT_EQ(row->row_label, "Screen A");
+  EXPECT_EQ(row->get_height(), 44);
+
+  // A second clip of another kind on the master layer.
+  master_layer->create_container(master_layer->id, at_frame(200), clip_kind_fx_stack)->duration = at_frame(20);
+  ASSERT_EQ(master_layer->containers.size(), 2u);
+  row = first_row();
+  EXPECT_FALSE(row->label_shown) << "two clips, one of kind 14, is not a master row";
+  EXPECT_NE(row->row_label, "Screen A");
+  EXPECT_EQ(row->get_height(), 30);
+
+  // Nor is a layer whose one clip is of another kind.
+  layer* single = root->add_layer(false);
+  single->create_container(single->id, at_frame(0), clip_kind_fx_stack)->duration = at_frame(20);
+  first_row();
+  const std::vector<oglui::layer_widget*> rows = timeline.timeline_widget->get_rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_FALSE(rows.back()->label_shown);
+  EXPECT_EQ(rows.back()->get_height(), 30);
+}
+
 namespace {
 
 // The clip area answers Delete with its key event, and names its rows by

@@ -1,6 +1,7 @@
 #include "oxel/gl/ui/oglui/item.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -47,6 +48,10 @@ void item::set_contextual_menu(std::shared_ptr<contextual_menu> menu) {
 }
 
 void item::reset_contextual_menu() { contextual_menu_.reset(); }
+
+bool item::is_right_click(const vector2i& offset) const {
+  return std::abs(offset.x()) < right_click_slop && std::abs(offset.y()) < right_click_slop;
+}
 
 void item::set_pointer_target(bool pointer_target) { pointer_target_ = pointer_target; }
 

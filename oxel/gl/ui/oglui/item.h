@@ -23,6 +23,9 @@ class container;
 class contextual_menu;
 struct event;
 
+// A right press and release closer than this (pixels) in both axes is a click.
+inline constexpr int right_click_slop = 4;
+
 // Base class of every element of the toolkit. An item inside a container is
 // owned by it; a top-level container is owned by whoever created it and
 // registered with the interface. Items reach the interface through its singleton.
@@ -84,6 +87,9 @@ class item {
   // Shares the menu that a right click on the item opens; a menu with a parent is reported.
   virtual void set_contextual_menu(std::shared_ptr<contextual_menu> menu);
   virtual void reset_contextual_menu();
+  // Whether a right release `offset` pixels from its press is a click, which
+  // opens the item's contextual menu: closer than `right_click_slop` in both axes.
+  virtual bool is_right_click(const vector2i& offset) const;
   virtual void set_pointer_target(bool pointer_target);
   // True inside [0, width) x [0, height) of `get_size`.
   virtual bool hit_test(const vector2i& point);

@@ -1,5 +1,4 @@
-// The keyframe curve editor's pointer gestures and drawing, and the picking
-// of a key or handle under the pointer.
+// The keyframe curve editor's pointer gestures and drawing.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -32,39 +31,25 @@ constexpr int curve_right = 2;
 constexpr double curve_menu_reach = 100.0;
 // How close (pixels) a dragged key must come to the play head to snap onto it.
 constexpr double curve_snap_pixels = 20.0;
-// The drawn handle ends lie this far from their key.
-constexpr double curve_handle_pixels = 50.0;
 
 }  // namespace
-
-bool pick_keyframe_point(const keyframe_curves& placed, int x, int y, keyframe_pick& out) {
-  double best = 50.0;
-  bool taken = false;
-  const auto test = [&](double px, double py, std::int64_t id, int index, int part, bool selected) {
-    const double dx = px - x;
-    const double dy = py - y;
-    const double d = dx * dx + dy * dy;
-    if (d >= best) return;
-    best = d;
-    taken = true;
-    out = {id, index, part, selected};
-  };
-  for (const auto& [id, points] : placed)
-    for (std::size_t j = 0; j < points.size(); ++j) {
-      const keyframe_point& p = points[j];
-      const int index = static_cast<int>(j);
-      if (p.selected && p.has_handles) {
-        if (j > 0) test(p.in_raw_x, p.in_raw_y, id, index, 1, p.selected);
-        if (j + 1 < points.size()) test(p.out_raw_x, p.out_raw_y, id, index, 2, p.selected);
-      }
-      test(p.x, p.y, id, index, 0, p.selected);
-    }
-  return taken;
-}
 
 keyframe_editor_widget::drag_state& keyframe_editor_widget::gesture() {
   static drag_state state;
   return state;
+}
+
+bool keyframe_editor_widget::is_right_click(const vector2i& offset) const {
+  const double dx = offset.x();
+  const double dy = offset.y();
+  return dx * dx + dy * dy <= curve_menu_reach;
+}
+
+bool keyframe_editor_widget::right_zooming() const {
+  if (!right_pressed || !right_dragged) return false;
+  const double dx = right_current_position.x() - right_press_position.x();
+  const double dy = right_current_position.y() - right_press_position.y();
+  return dx * dx + dy * dy > curve_menu_reach;
 }
 
 void keyframe_editor_widget::set_menu(std::shared_ptr<contextual_menu> menu) {
@@ -84,38 +69,14 @@ double keyframe_editor_widget::value_fraction_at(double y) const {
 
 keyframe_curves keyframe_editor_widget::placed_curves() const {
   keyframe_curves placed = keyframes;
-  const double w = get_width();
-  const double h = get_height();
-  const double span_f = span_frames();
-  const auto px = [&](double frames) { return span_f > 0.0 ? (clip_start + frames) / span_f * w : 0.0; };
-  // The records' values are fractions of the value range.
-  const auto py = [&](double fraction) { return h - (fraction + 0.05) / 1.1 * h; };
-  // A handle's drawn end: toward its placed end, 50 pixels from the key.
-  const auto handle_end = [](double kx, double ky, double hx, double hy, double& ex, double& ey) {
-    const double dx = hx - kx;
-    const double dy = hy - ky;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length <= 0.0) {
-      ex = kx;
-      ey = ky;
-      return;
-    }
-    ex = kx + dx / length * curve_handle_pixels;
-    ey = ky + dy / length * curve_handle_pixels;
-  };
-  for (auto& [id, points] : placed)
-    for (keyframe_point& p : points) {
-      const double kx = px(p.x);
-      const double ky = py(p.y);
-      p.in_x = px(p.in_x);
-      p.in_y = py(p.in_y);
-      p.out_x = px(p.out_x);
-      p.out_y = py(p.out_y);
-      handle_end(kx, ky, p.in_x, p.in_y, p.in_raw_x, p.in_raw_y);
-      handle_end(kx, ky, p.out_x, p.out_y, p.out_raw_x, p.out_raw_y);
-      p.x = kx;
-      p.y = ky;
-    }
+  keyframe_view_geometry view;
+  view.width = get_width();
+  view.height = get_height();
+  view.span_frames = span_frames();
+  view.frame_offset = static_cast<double>(clip_start);
+  view.first_frame = static_cast<double>(clip_start);
+  view.last_frame = static_cast<double>(clip_end);
+  place_keyframe_points(placed, view);
   return placed;
 }
 
@@ -171,17 +132,14 @@ bool keyframe_editor_widget::on_mouse(mouse_state& mouse) {
         if (!right_pressed) return false;
         right_dragged = true;
         right_current_position = vector2d(at.x(), at.y());
-        const double dx = right_current_position.x() - right_press_position.x();
-        const double dy = right_current_position.y() - right_press_position.y();
-        if (dx * dx + dy * dy > curve_menu_reach)
+        if (right_zooming())
           reset_contextual_menu();
         else
           set_contextual_menu(menu_);
         return true;
       }
       case curve_release: {
-        const bool zoom = right_pressed && right_dragged && !get_contextual_menu();
-        if (zoom) {
+        if (right_zooming()) {
           const auto fraction = [](double v, double size) { return size > 0 ? std::clamp(v / size, 0.0, 1.0) : 0.0; };
           const double x0 = std::min(right_press_position.x(), right_current_position.x());
           const double x1 = std::max(right_press_position.x(), right_current_position.x());
@@ -214,6 +172,8 @@ bool keyframe_editor_widget::on_mouse(mouse_state& mouse) {
       keyframe_grabbed = false;
       keyframe_moved = false;
       g.frame_remainder = 0.0;
+      // Motion held back by a snap that a release ended is not carried into this drag.
+      g.snapped_pixels = 0.0;
       g.previous = at;
       keyframe_pick hit;
       if (!pick_keyframe_point(placed_curves(), at.x(), at.y(), hit)) {
@@ -513,7 +473,7 @@ void keyframe_editor_widget::draw(const vector2i& origin, float alpha) {
     gfx->draw_rectangle(x + static_cast<float>(std::min(x0, x1)), y + static_cast<float>(std::min(y0, y1)),
                         static_cast<float>(std::fabs(x1 - x0)), static_cast<float>(std::fabs(y1 - y0)));
   };
-  if (right_pressed && right_dragged && !get_contextual_menu())
+  if (right_zooming())
     band(right_press_position.x(), right_press_position.y(), right_current_position.x(), right_current_position.y());
   else if (rubber_band_active)
     band(rubber_band_start.x(), rubber_band_start.y(), rubber_band_end.x(), rubber_band_end.y());

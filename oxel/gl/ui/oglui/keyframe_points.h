@@ -32,6 +32,25 @@ struct keyframe_point {
 // Every shown parameter's keyframes, in time order, by parameter id.
 using keyframe_curves = std::map<std::int64_t, std::vector<keyframe_point>>;
 
+// A curve view's geometry: its size in pixels, the time across its width in
+// frames, the frame offset added to every point's frame (the clip's start in
+// the view) and the clip's first and last frame.
+struct keyframe_view_geometry {
+  double width = 0.0;
+  double height = 0.0;
+  double span_frames = 1.0;
+  double frame_offset = 0.0;
+  double first_frame = 0.0;
+  double last_frame = 0.0;
+};
+
+// Turns the points (x in frames, y 0 to 1 upwards) into the view's pixels,
+// values 0 to 1 filling the middle 90 % of the height, and gives the ease
+// handles of each key that shows them a third of the way to its neighbour
+// (keeping their slope), their drawn ends (the raw handle fields) 50 pixels
+// from the key. A span of 0 frames counts as 1.
+void place_keyframe_points(keyframe_curves& all, const keyframe_view_geometry& view);
+
 // What the pointer is on: a key (part 0) or the end of its incoming (1) or
 // outgoing (2) handle.
 struct keyframe_pick {

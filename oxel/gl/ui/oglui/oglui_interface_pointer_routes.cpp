@@ -19,8 +19,6 @@ constexpr float wheel_zoom_step = 0.1f;
 constexpr float zoom_snap = 0.05f;
 // Zoom change per pixel of vertical travel of a middle-button drag.
 constexpr double drag_zoom_per_pixel = 0.005;
-// A right press and release closer than this in both axes is a click.
-constexpr int right_click_slop = 4;
 
 bool in_zoom_range(double zoom) { return zoom >= min_zoom && zoom <= max_zoom; }
 
@@ -122,16 +120,17 @@ bool oglui_interface::ordinary_message() {
   } else {
     consumed = menu_message();
   }
-  const bool right_click = mouse_.state == mouse_action::release && mouse_.button == 2 &&
-                           std::abs(mouse_.pointer.x() - mouse_.press.x()) < right_click_slop &&
-                           std::abs(mouse_.pointer.y() - mouse_.press.y()) < right_click_slop;
-  if (right_click) {
+  if (mouse_.state == mouse_action::release && mouse_.button == 2) {
+    const vector2i offset = mouse_.pointer - mouse_.press;
     if (!focus_item_) {
       container* background = as_container(background_menu_);
-      if (!press_hit_ && background) open_menu_at_pointer(*background);
-    } else if (const std::shared_ptr<contextual_menu> menu = focus_item_->get_contextual_menu()) {
-      menu->set_caller(focus_item_->get_id(), focus_item_->get_string_id());
-      open_menu_at_pointer(*menu);
+      const bool click = std::abs(offset.x()) < right_click_slop && std::abs(offset.y()) < right_click_slop;
+      if (click && !press_hit_ && background) open_menu_at_pointer(*background);
+    } else if (focus_item_->is_right_click(offset)) {
+      if (const std::shared_ptr<contextual_menu> menu = focus_item_->get_contextual_menu()) {
+        menu->set_caller(focus_item_->get_id(), focus_item_->get_string_id());
+        open_menu_at_pointer(*menu);
+      }
     }
   }
   return consumed;

@@ -231,6 +231,22 @@ void layer_widget::set_duration(std::int64_t frames) {
   }
 }
 
+void layer_widget::update_layout() {
+  if (updating_) return;
+  updating_ = true;
+  content_size_ = get_size();
+  horizontal_scroll_active_ = false;
+  vertical_scroll_active_ = false;
+  apply_display_offsets();
+  // Placing a block sets its size, which comes back here while updating.
+  if (placed_size_ != get_size()) {
+    placed_size_ = get_size();
+    set_duration(show_duration);
+  }
+  updating_ = false;
+  if (parent_) parent_->update_layout();
+}
+
 bool layer_widget::set_label(const std::string& text) {
   if (!label_shown) return false;
   row_label = text;

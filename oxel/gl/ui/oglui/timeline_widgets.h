@@ -31,10 +31,11 @@ class time_regions_widget;
 // 5 double click (add or pick), 14 a drag step of the grabbed key or handle,
 // 2 the release after a move, 17 a rubber band, 8 a middle-button pan and
 // 26 a zoom (wheel step, or a right-button drag of more than 10 pixels).
-// Time runs left to right over `span`; values bottom to top over the value
-// range with a margin of 5 % of the range above and below. The records hold
-// their values as fractions of that range (0 its minimum, 1 its maximum);
-// the range itself gives the labels.
+// Time runs left to right over `span`; values bottom to top, placed by the
+// keyframe editor's conversion (`place_keyframe_points`: the value range in
+// the middle 90 % of the height). The records hold their values as
+// fractions of that range (0 its minimum, 1 its maximum); the range itself
+// gives the labels.
 class keyframe_editor_widget : public item {
  public:
   keyframe_editor_widget(const std::string& name, int id) : item(name, id) {}
@@ -45,8 +46,9 @@ class keyframe_editor_widget : public item {
   void draw(const vector2i& origin, float alpha) override;
   // Empties the keyframe copy; the view settings stay.
   void clear_curves() { keyframes.clear(); }
-  // The keyframe copy in this widget's pixels (the handles' drawn ends in
-  // the raw handle fields).
+  // The keyframe copy in this widget's pixels (`place_keyframe_points` with
+  // the clip's start as frame offset; the handles' drawn ends in the raw
+  // handle fields).
   keyframe_curves placed_curves() const;
   double span_frames() const { return static_cast<double>(span.to_frames()); }
   // Frames at pointer x and the value fraction (upward) at pointer y.
@@ -54,6 +56,11 @@ class keyframe_editor_widget : public item {
   double value_fraction_at(double y) const;
   // The contextual menu a right click shows (kept while a right drag zooms).
   void set_menu(std::shared_ptr<contextual_menu> menu);
+  // A right release up to 10 pixels from its press opens the menu; farther
+  // it ends a zoom drag.
+  bool is_right_click(const vector2i& offset) const override;
+  // A right drag now farther than 10 pixels from its press: its release zooms.
+  bool right_zooming() const;
 
   timing::time span;
   timing::time current_time;  // from the view's start
@@ -99,6 +106,9 @@ class keyframe_editor_widget : public item {
 // frame (the next clip's in frame).
 class layer_clip_item : public item {
  public:
+  // The skin style of a master clip's block in the composition view: its
+  // frame and the skin's picture of this style in the clip's colour only.
+  static constexpr int master_style = 7;
   layer_clip_item(const std::string& name, int id, bool selected);
   // Copies the item and every member but the label editor: the copy starts
   // without one.
@@ -207,6 +217,10 @@ class layer_widget : public container {
   void set_drop_highlight(bool on) { drop_highlight_ = on; }
   // The row's duration, handed to every clip block, which is placed again.
   void set_duration(std::int64_t frames);
+  // Rows never scroll: the content is exactly the row, without scroll bars;
+  // when the row's size changed, every block is placed again (the
+  // container's own layout is not run).
+  void update_layout() override;
   // Only while the row shows a label: keeps the text and its pixel width.
   bool set_label(const std::string& text) override;
   // The relay of the clip blocks' events: the event goes on as the row's,
@@ -231,6 +245,10 @@ class layer_widget : public container {
   double own_play_head = 0.0;
   std::string row_label;
   int row_label_width = 0;
+
+ private:
+  // The size the blocks were last placed for.
+  vector2i placed_size_;
 };
 
 // The play head of a row whose screen runs on its own clock, shown while

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "oxel/gl/engine.h"
+#include "oxel/gl/texture.h"
+#include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/singleton.h"
@@ -60,6 +62,41 @@ void layer_clip_item::draw(const vector2i& origin, float alpha) {
   };
   const color4 white(1.0, 1.0, 1.0, 1.0);
   const color4 black(0.0, 0.0, 0.0, 1.0);
+  const container* row = get_parent();
+  // Label, kept inside the visible part of the block.
+  const auto draw_label = [&] {
+    if (editing_ || label_.empty()) return;
+    int sx = get_position().x();
+    if (row != nullptr) sx += row->get_position().x();
+    int offset = sx < 0 ? 2 - sx : 2;
+    const int text_width = measure_text(label_);
+    if (offset + text_width > w - 4) offset = w - text_width - 4;
+    offset = std::max(offset, 2);
+    ui->draw_text(label_cache_, x + offset, y + (h + static_cast<int>(font_.size)) / 2, label_, o, font_);
+  };
+  const bool focus_glow = pressed_ && focused_;
+  if (style_ == master_style) {
+    // Frame, then the skin's picture in the clip's colour, then the label.
+    if (drop_highlight_)
+      flat(ui->get_default_item_color(), 3, o, 1.0f);
+    else if (selected)
+      flat(ui->get_secondary_color(), 4, o, 0.6f);
+    else
+      flat(black, 4, o, 1.0f);
+    gfx->draw_rectangle(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+    if (gl::texture_rectangle* picture =
+            detail::find_skin_texture(ui->get_skin(), master_style, selected ? skin_state_selected : skin_state_free)) {
+      const float intensity = (drop_highlight_ ? 1.2f : 1.0f) + (focus_glow ? 0.2f : 0.0f);
+      if (auto_colors_)
+        ui->set_shader_state(selected ? 1 : 0, o, intensity, false);
+      else
+        flat(selected ? secondary_colors_ : foreground_colors_, 1, o, intensity);
+      detail::draw_texture(*picture, static_cast<float>(x), static_cast<float>(y + 1), static_cast<float>(w),
+                           static_cast<float>(h - 2), false, false);
+    }
+    draw_label();
+    return;
+  }
   // Frame.
   if (drop_highlight_)
     flat(ui->get_default_item_color(), 3, o, 1.0f);
@@ -78,7 +115,6 @@ void layer_clip_item::draw(const vector2i& origin, float alpha) {
   gfx->draw_rectangle_corners(static_cast<float>(x + 1), static_cast<float>(y + 1),
                               static_cast<float>(x + w - 1 + (cut ? 1 : 0)), static_cast<float>(y + h - 1));
   // Fade ramps.
-  const container* row = get_parent();
   const double row_width = row != nullptr ? row->get_width() : 0.0;
   const double duration = static_cast<double>(show_duration);
   if (row_width > 0.0 && duration > 0.0) {
@@ -122,7 +158,7 @@ void layer_clip_item::draw(const vector2i& origin, float alpha) {
   }
   // Highlight under the pointer.
   const bool ctrl = system::get_modifier_keys().control;
-  const float highlight = ((hovered_ && !ctrl) ? 0.25f : 0.0f) + ((pressed_ && focused_) ? 0.25f : 0.0f);
+  const float highlight = ((hovered_ && !ctrl) ? 0.25f : 0.0f) + (focus_glow ? 0.25f : 0.0f);
   if (highlight > 0.0f) {
     flat(white, 4, highlight * o, 1.0f);
     gfx->draw_rectangle_corners(static_cast<float>(x + 1), static_cast<float>(y + 1), static_cast<float>(x + w - 1),
@@ -133,15 +169,7 @@ void layer_clip_item::draw(const vector2i& origin, float alpha) {
     flat(color4(1.0, 0.0, 0.0, 1.0), 4, 1.0f, 1.0f);
     gfx->draw_rectangle(static_cast<float>(x + w - 2), static_cast<float>(y + 2), 1.0f, static_cast<float>(h - 4));
   }
-  // Label, kept inside the visible part of the block.
-  if (editing_ || label_.empty()) return;
-  int sx = get_position().x();
-  if (row != nullptr) sx += row->get_position().x();
-  int offset = sx < 0 ? 2 - sx : 2;
-  const int text_width = measure_text(label_);
-  if (offset + text_width > w - 4) offset = w - text_width - 4;
-  offset = std::max(offset, 2);
-  ui->draw_text(label_cache_, x + offset, y + (h + static_cast<int>(font_.size)) / 2, label_, o, font_);
+  draw_label();
 }
 
 void time_region_item::draw(const vector2i& origin, float alpha) {

@@ -1,5 +1,6 @@
 // How the keyframe curve editor looks: its background, the clip's range, the
-// play head and the current parameter's curve with its edge lines.
+// play head and the current parameter's curve with its edge lines, and how
+// eased keys bend it.
 #include <gtest/gtest.h>
 
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
@@ -65,6 +66,41 @@ TEST_F(keyframe_frame, the_graph_shows_the_clip_range_the_play_head_and_the_curr
   ui().render_frame();
   EXPECT_FALSE(yellow_in_column(30, 0, 99));
   EXPECT_FALSE(yellow_in_column(80, 0, 99));
+}
+
+// Two eased keys at value 0, frames 20 and 140 of a 160 x 100 widget showing
+// 160 frames (pixels (20, 95) and (140, 95)), whose handles rise 0.9 pixels
+// per pixel toward each other. The keyframe editor's placing moves each
+// handle a third of the way to the other key on the same slope, to (60, 59)
+// and (100, 59): the curve bows up to y 68 in the middle instead of hugging
+// the bottom.
+TEST_F(keyframe_frame, eased_keys_bend_the_curve_through_handles_a_third_of_the_way_to_their_neighbours) {
+  auto* graph = new keyframe_editor_widget("graph", 10);
+  window_holding(graph, large_width, large_height, {0, 0});
+  graph->set_size(160, 100);
+  graph->span = curve_frames(160);
+  graph->clip_end = 160;
+  graph->grid_subdivisions = 0;
+  keyframe_point left;
+  left.x = 20;
+  left.has_handles = true;
+  left.in_x = 20;
+  left.out_x = 21;
+  left.out_y = 0.01;
+  keyframe_point right = left;
+  right.x = 140;
+  right.in_x = 139;
+  right.in_y = 0.01;
+  right.out_x = 140;
+  right.out_y = 0.0;
+  graph->keyframes[3] = {left, right};
+  graph->current_parameter = 3;
+  clear();
+  ui().render_frame();
+  EXPECT_TRUE(yellow_in_column(80, 65, 71));
+  EXPECT_FALSE(yellow_in_column(80, 75, 99));
+  EXPECT_TRUE(yellow_in_column(20, 93, 97));
+  EXPECT_TRUE(yellow_in_column(140, 93, 97));
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ timing::time frames(std::int64_t n) {
 }
 
 // A curve widget 300 x 110 pixels showing 300 frames (one per pixel) and
-// values 0 to 1 (with the 5 % margins: value v at y = 110 - (v + 0.05) x 100).
+// values 0 to 1 in the middle 90 % of its height (value v at y = 5.5 + 99 x (1 - v)).
 // Parameter 7 has keys at frames 100 (value 0.5, pixel (100, 55)) and 200
-// (value 0.1, pixel (200, 95)); the play head stands at frame 150.
+// (value 0.1, pixel (200, 94.6)); the play head stands at frame 150.
 class keyframe_editor_widget_gestures : public event_recording_fixture {
  protected:
   void SetUp() override {
@@ -209,6 +209,23 @@ TEST_F(keyframe_editor_widget_gestures, a_shift_drag_snaps_a_selected_key_onto_t
   send(156, 55, 0, release);
   EXPECT_EQ(keyframe_editor_widget::gesture().snap_index, -1);
 
+  // Released while snapped (4 pixels of motion held back): the next drag
+  // starts afresh and moves by its own motion only.
+  graph->keyframes[7][0].x = 100;
+  send(100, 55, 0, press);
+  send(132, 55, -1, drag);
+  graph->keyframes[7][0].x += events.back().a_data;
+  send(136, 55, -1, drag);
+  ASSERT_EQ(keyframe_editor_widget::gesture().snap_index, 0);
+  ASSERT_DOUBLE_EQ(graph->keyframes[7][0].x, 150.0);
+  send(136, 55, 0, release);
+  events.clear();
+  send(150, 55, 0, press);
+  send(152, 55, -1, drag);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_DOUBLE_EQ(events[0].a_data, 2.0);
+  send(152, 55, 0, release);
+
   // Without Shift nothing snaps.
   graph->keyframes[7][0].x = 100;
   keys.hold(false, false, false);
@@ -221,25 +238,40 @@ TEST_F(keyframe_editor_widget_gestures, a_shift_drag_snaps_a_selected_key_onto_t
   send(132, 55, 0, release);
 }
 
-TEST_F(keyframe_editor_widget_gestures, a_right_drag_beyond_ten_pixels_zooms_else_the_menu_stays) {
+TEST_F(keyframe_editor_widget_gestures, a_right_drag_beyond_ten_pixels_zooms_else_the_menu_opens) {
   auto menu = std::make_shared<contextual_menu>("graph menu", 62);
   graph->set_menu(menu);
   struct right_case {
-    int distance;
+    int dx;
+    int dy;
     bool zooms;
   };
-  for (const right_case c : {right_case{10, false}, right_case{11, true}}) {
-    SCOPED_TRACE(c.distance);
+  // Up to 10 pixels (in any direction) the release opens the menu, beyond it zooms.
+  const right_case cases[] = {{0, 0, false}, {5, 0, false}, {10, 0, false}, {6, 8, false},
+                              {11, 0, true},  {0, -11, true}, {8, 7, true}};
+  for (const right_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
     events.clear();
-    graph->set_menu(menu);
-    send(50, 30, 2, press);
-    send(50 + c.distance, 30, -1, drag);
+    send(50, 60, 2, press);
+    if (c.dx != 0 || c.dy != 0) send(50 + c.dx, 60 + c.dy, -1, drag);
     EXPECT_EQ(graph->get_contextual_menu() == nullptr, c.zooms);
-    send(50 + c.distance, 30, 2, release);
+    send(50 + c.dx, 60 + c.dy, 2, release);
     const bool zoomed = !events.empty() && events.back().event_type == event_type::zoom;
     EXPECT_EQ(zoomed, c.zooms);
+    EXPECT_EQ(ui().get_popup() == menu.get(), !c.zooms) << "the menu opens exactly when nothing zooms";
     EXPECT_FALSE(graph->right_pressed);
+    ui().set_popup(nullptr);
+    graph->set_menu(menu);
   }
+  // Without a menu a short right drag is still no zoom.
+  graph->set_menu(nullptr);
+  events.clear();
+  send(50, 60, 2, press);
+  send(55, 60, -1, drag);
+  send(55, 60, 2, release);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(ui().get_popup(), nullptr);
+
   // The zoom box, clamped to the widget, as fractions from the top left.
   events.clear();
   send(270, 20, 2, press);

@@ -1,8 +1,10 @@
 // How a timeline row and its clip blocks look: the row's band and lines, the
-// cut marker, a fade longer than its clip and the keyframe marks.
+// cut marker, a fade longer than its clip and the keyframe marks; and the
+// clip area's snap guides.
 #include <gtest/gtest.h>
 
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "tests/oxel/gl/ui/oglui/input_test_support.h"
 #include "tests/oxel/gl/ui/oglui/large_frame_support.h"
 
 namespace oxel::oglui::test {
@@ -54,6 +56,47 @@ TEST_F(timeline_frame, a_row_of_three_clips_shows_its_lines_cut_marker_fade_and_
   EXPECT_TRUE(is_near_rgb(at(102, 37), 0, 0, 255, 3)) << "too near the clip's start";
 }
 
+// A master clip's block (skin style 7) is its frame and the skin's style-7
+// picture tinted with the clip's colour, nothing else: no body, fade or marks.
+// The pictures are dark greys, which the tint turns into the clip's colour at
+// their brightness: half grey for an unselected clip (state 1), a quarter for
+// a selected one (state 3).
+TEST_F(timeline_frame, a_master_block_is_its_frame_and_the_tinted_skin_picture_only) {
+  set_skin_picture(layer_clip_item::master_style, skin_state_free, 8, 8, 128, 128, 128);
+  set_skin_picture(layer_clip_item::master_style, skin_state_selected, 8, 8, 64, 64, 64);
+  auto* row = new layer_widget("row", 10);
+  window_holding(row, large_width, large_height, {0, 20});
+  row->set_size(160, 20);
+  row->set_duration(160);
+  const color4 green(0.0, 1.0, 0.0, 1.0);
+  const color4 red(1.0, 0.0, 0.0, 1.0);
+  const auto add = [&](int id, std::int64_t in, std::int64_t out, bool selected) {
+    auto* clip = new layer_clip_item("", id, selected);
+    clip->in_time = in;
+    clip->out_time = out;
+    clip->next_in_time = 160;
+    clip->set_colors(green, red);
+    clip->set_style(layer_clip_item::master_style);
+    clip->fade_in = 20;
+    clip->keyframe_marks = {20};
+    row->add_item(clip);
+    return clip;
+  };
+  add(11, 10, 60, false);
+  add(12, 100, 150, true);
+  clear();
+  ui().render_frame();
+
+  // Unselected: a black frame row above the picture in green.
+  EXPECT_TRUE(is_near_rgb(at(30, 20), 0, 0, 0, 3)) << "the frame's top row";
+  EXPECT_TRUE(is_near_rgb(at(30, 30), 0, 128, 0, 3)) << "the picture tinted with the clip colour";
+  EXPECT_TRUE(is_near_rgb(at(28, 30), 0, 128, 0, 3)) << "no fade ramp over the picture";
+  EXPECT_TRUE(is_near_rgb(at(10, 30), 0, 128, 0, 3)) << "the picture reaches the block's left edge";
+  EXPECT_TRUE(is_near_rgb(at(30, 38), 0, 128, 0, 3)) << "no keyframe mark";
+  // Selected: the selected picture tinted with the selected colour.
+  EXPECT_TRUE(is_near_rgb(at(120, 30), 64, 0, 0, 3));
+}
+
 // A show shorter than one frame places no block.
 TEST_F(timeline_frame, rows_of_a_show_without_frames_place_no_block) {
   auto* row = new layer_widget("row", 10);
@@ -70,6 +113,89 @@ TEST_F(timeline_frame, rows_of_a_show_without_frames_place_no_block) {
   clear();
   ui().render_frame();
   EXPECT_TRUE(is_near_rgb(at(20, 30), 153, 153, 153, 3)) << "only the row's band";
+}
+
+// A clip area 200 pixels wide at y 40 showing 200 frames, with three rows
+// 40 pixels high: row 0 holds clip 21 [100, 140), row 2 the selected clip 23
+// [20, 60). A Shift drag of 35 pixels brings 23's end within reach (10
+// frames) of 21's start: the clip snaps there and a white guide at x 100
+// runs from 32 pixels above each of the two rows to its bottom, so the
+// middle row between them stays unmarked.
+using snap_frame = large_frame_fixture<240, 170>;
+
+TEST_F(snap_frame, a_shift_drag_that_snaps_shows_a_white_guide_over_each_of_the_two_rows) {
+  fake_input keys;
+  auto* timeline = new timeline_widget("clips", 70);
+  window_holding(timeline, large_width, large_height, {0, 40});
+  timeline->set_size(200, 120);
+  timeline->show_duration = 200;
+  std::vector<layer_widget*> rows;
+  for (int i = 0; i < 3; ++i) {
+    auto* row = new layer_widget("row", 80 + i);
+    row->set_string_id(std::to_string(11 + i));
+    row->set_position_policy(0);
+    row->set_size(200, 40);
+    row->set_duration(200);
+    rows.push_back(row);
+  }
+  timeline->set_layers(rows);
+  for (int i = 0; i < 3; ++i) {
+    rows[static_cast<std::size_t>(i)]->set_position(0, 40 * i);
+    rows[static_cast<std::size_t>(i)]->set_size(200, 40);
+  }
+  const auto add = [&](layer_widget& row, int id, std::int64_t in, std::int64_t out, bool selected) {
+    auto* clip = new layer_clip_item("", id, selected);
+    clip->set_string_id(std::to_string(id));
+    clip->in_time = in;
+    clip->out_time = out;
+    clip->next_in_time = 200;
+    clip->set_colors(color4(0.0, 0.0, 1.0, 1.0), color4(0.0, 0.0, 1.0, 1.0));
+    row.add_item(clip);
+    return clip;
+  };
+  add(*rows[0], 21, 100, 140, false);
+  layer_clip_item* dragged = add(*rows[2], 23, 20, 60, true);
+  ASSERT_EQ(dragged->get_position().x(), 20);
+  ASSERT_EQ(dragged->get_width(), 40);
+  const vector2i origin = timeline->get_absolute_position();
+  const auto send = [&](int x, int y, int button, int action) {
+    ui().on_mouse_button(origin.x() + x, origin.y() + y, button, action);
+  };
+  // Bright in all three channels: the guide's white at 0.8 over what lies under it.
+  const auto bright = [](const gl::test::rgba& c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+
+  keys.hold(false, false, true);
+  send(40, 95, 0, mouse_action::press);
+  for (const int x : {50, 60, 75}) send(x, 95, -1, mouse_action::drag);
+  ASSERT_TRUE(timeline->moving);
+  ASSERT_TRUE(timeline->snap.snapped);
+  ASSERT_EQ(timeline->snap.time, 100);
+  clear();
+  ui().render_frame();
+  // Row 0's guide: window rows 8 to 79 (the timeline's top is at 40).
+  EXPECT_TRUE(bright(at(100, 12))) << "32 pixels above the upper row";
+  EXPECT_TRUE(bright(at(100, 60)));
+  EXPECT_FALSE(bright(at(100, 5))) << "not higher";
+  // Between the two guides: the middle row is not marked.
+  EXPECT_FALSE(bright(at(100, 84)));
+  // Row 2's guide: window rows 88 to 159.
+  EXPECT_TRUE(bright(at(100, 92)));
+  EXPECT_TRUE(bright(at(100, 140)));
+  // One pixel wide.
+  for (const int y : {12, 60, 92, 140}) {
+    EXPECT_FALSE(bright(at(98, y))) << y;
+    EXPECT_FALSE(bright(at(102, y))) << y;
+  }
+
+  // Without Shift the clip does not snap and no guide is drawn.
+  keys.hold(false, false, false);
+  send(76, 95, -1, mouse_action::drag);
+  ASSERT_FALSE(timeline->snap.snapped);
+  clear();
+  ui().render_frame();
+  EXPECT_FALSE(bright(at(100, 60)));
+  EXPECT_FALSE(bright(at(100, 92)));
+  send(76, 95, 0, mouse_action::release);
 }
 
 }  // namespace

@@ -189,6 +189,35 @@ TEST_F(timeline_widgets, a_clip_block_spans_its_frames_on_its_row) {
   EXPECT_EQ(block->get_width(), 40);
 }
 
+// A row never scrolls: its content is the row itself, even with a block past
+// its end; and when the row changes size its blocks are placed again.
+TEST_F(timeline_widgets, a_row_never_scrolls_and_places_its_blocks_again_when_resized) {
+  timeline_widget timeline("timeline", 36);
+  timeline.show_duration = 100;
+  auto* row = new layer_widget("row", 37);
+  timeline.add_item(row);
+  row->set_size(200, 20);
+  const auto add = [&](int id, std::int64_t in, std::int64_t out) {
+    auto* block = new layer_clip_item("clip", id, false);
+    block->next_in_time = 1000;
+    block->in_time = in;
+    block->out_time = out;
+    row->add_item(block);
+    return block;
+  };
+  layer_clip_item* inside = add(38, 50, 75);
+  add(39, 150, 160);  // past the show's end: placed beyond the row
+  EXPECT_EQ(inside->get_position().x(), 100);
+  EXPECT_EQ(row->get_content_size(), row->get_size());
+  EXPECT_EQ(row->get_scroll_offset(), vector2d(0.0, 0.0));
+
+  row->set_size(400, 30);
+  EXPECT_EQ(inside->get_position().x(), 200);
+  EXPECT_EQ(inside->get_width(), 100);
+  EXPECT_EQ(inside->get_height(), 30);
+  EXPECT_EQ(row->get_content_size(), row->get_size());
+}
+
 TEST_F(timeline_widgets, a_region_block_is_placed_on_its_bar_and_hit_along_its_top) {
   time_regions_widget bar("bar", 40);
   bar.set_size(500, 24);
