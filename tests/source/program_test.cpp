@@ -130,6 +130,13 @@ class program : public ::testing::Test {
     return arguments;
   }
   std::string project() const { return folder_.file("show"); }
+  // Starts the program with `arguments`, waits past its windows' fade-in
+  // (up to 40 looks of at most 250 ms) until the centre and two corners of
+  // its output show `colour`, closes its main window and returns how it
+  // ended: in time and with exit code 0, or the test has failed.
+  oxel::test::process_result run_until_output_shows(oxel::test::x_window_client& x, const std::array<int, 3>& colour,
+                                                    std::vector<std::string> arguments = {"-no_splash",
+                                                                                          "-no_gui"}) const;
 
   oxel::test::temp_folder folder_;
   // The same lock folder here, where the other instance takes the lock.
@@ -526,6 +533,32 @@ bool screen_shows(oxel::test::x_window_client& x, unsigned long window, const st
 
 }  // namespace
 
+oxel::test::process_result program::run_until_output_shows(oxel::test::x_window_client& x,
+                                                           const std::array<int, 3>& colour,
+                                                           std::vector<std::string> arguments) const {
+  const auto process = start(std::move(arguments));
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  if (window == 0) {
+    [&] { FAIL() << "no main window: " << process->output(); }();
+    return {};
+  }
+  std::string seen;
+  bool shown = false;
+  for (int look = 0; look < 40 && !shown; ++look) {
+    process->collect(250);
+    shown = screen_shows(x, window, colour, seen);
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  oxel::test::process_result result = process->finish(60000);
+  if (result.timed_out) {
+    [&] { FAIL() << "the program did not end: " << result.output; }();
+    return result;
+  }
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  return result;
+}
+
 TEST_F(program, shows_the_project_clip_in_its_output_window_and_saves_it_on_close) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -538,21 +571,8 @@ TEST_F(program, shows_the_project_clip_in_its_output_window_and_saves_it_on_clos
   const auto expected = clip_colour(0);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first start" : "second start, on the saved project");
-    const auto process = start({"-no_splash", "-no_gui"});
-    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-    ASSERT_NE(window, 0u) << process->output();
-    // Past the one-second fade-in: bounded wait, up to 40 looks of at most 250 ms.
-    std::string seen;
-    bool shown = false;
-    for (int look = 0; look < 40 && !shown; ++look) {
-      process->collect(250);
-      shown = screen_shows(x, window, expected, seen);
-    }
-    EXPECT_TRUE(shown) << "the screen shows " << seen;
-    x.request_close(window);
-    const auto result = process->finish(60000);
-    ASSERT_FALSE(result.timed_out) << result.output;
-    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    const auto result = run_until_output_shows(x, expected);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("Loading project from version"), std::string::npos);
     for (const char* extension : {".vrx", ".uuc", ".io"})
@@ -576,20 +596,8 @@ TEST_F(program, a_layer_composites_over_the_one_below_by_its_blend_mode) {
   if (HasFatalFailure()) return;
   const auto c = clip_colour(0);
   const std::array<int, 3> expected{std::min(2 * c[0], 255), std::min(2 * c[1], 255), std::min(2 * c[2], 255)};
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  std::string seen;
-  bool shown = false;
-  for (int look = 0; look < 40 && !shown; ++look) {
-    process->collect(250);
-    shown = screen_shows(x, window, expected, seen);
-  }
-  EXPECT_TRUE(shown) << "the screen shows " << seen;
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const auto result = run_until_output_shows(x, expected);
+  if (HasFatalFailure()) return;
 }
 
 // The upper layer in "Overlay", cropped to its left half: the left of the
@@ -1386,20 +1394,8 @@ TEST_F(program, an_fx_stack_clip_shows_its_generated_picture_on_the_output) {
   write_solid_colour_project(project(), colour);
   if (HasFatalFailure()) return;
   const std::array<int, 3> expected{51, 153, 102};
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  std::string seen;
-  bool shown = false;
-  for (int look = 0; look < 40 && !shown; ++look) {
-    process->collect(250);
-    shown = screen_shows(x, window, expected, seen);
-  }
-  EXPECT_TRUE(shown) << "the screen shows " << seen;
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const auto result = run_until_output_shows(x, expected);
+  if (HasFatalFailure()) return;
 }
 
 namespace {
@@ -1474,20 +1470,8 @@ TEST_F(program, a_filter_in_an_fx_stack_clip_changes_the_picture_on_the_output) 
   if (HasFatalFailure()) return;
   // (51, 153, 102) twice, the green saturated.
   const std::array<int, 3> expected{102, 255, 204};
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  std::string seen;
-  bool shown = false;
-  for (int look = 0; look < 40 && !shown; ++look) {
-    process->collect(250);
-    shown = screen_shows(x, window, expected, seen);
-  }
-  EXPECT_TRUE(shown) << "the screen shows " << seen;
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const auto result = run_until_output_shows(x, expected);
+  if (HasFatalFailure()) return;
 }
 
 // The time effects are made by name in an FX Stack: an echo in black and
@@ -1500,20 +1484,8 @@ TEST_F(program, an_echo_in_an_fx_stack_shows_its_grey_frames_on_the_output) {
   write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"echo", {{13, 1.0}, {5, 4.0}}}});
   if (HasFatalFailure()) return;
   const std::array<int, 3> expected{51, 51, 51};
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  std::string seen;
-  bool shown = false;
-  for (int look = 0; look < 40 && !shown; ++look) {
-    process->collect(250);
-    shown = screen_shows(x, window, expected, seen);
-  }
-  EXPECT_TRUE(shown) << "the screen shows " << seen;
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const auto result = run_until_output_shows(x, expected);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
@@ -1541,20 +1513,8 @@ TEST_F(program, the_feedback_effects_and_the_freeze_frame_show_their_pictures_on
     SCOPED_TRACE(r.fx);
     write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{r.fx, r.values}});
     if (HasFatalFailure()) return;
-    const auto process = start({"-no_splash", "-no_gui"});
-    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-    ASSERT_NE(window, 0u) << process->output();
-    std::string seen;
-    bool shown = false;
-    for (int look = 0; look < 40 && !shown; ++look) {
-      process->collect(250);
-      shown = screen_shows(x, window, r.expected, seen);
-    }
-    EXPECT_TRUE(shown) << "the screen shows " << seen;
-    x.request_close(window);
-    const auto result = process->finish(60000);
-    ASSERT_FALSE(result.timed_out) << result.output;
-    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    const auto result = run_until_output_shows(x, r.expected);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
 }
@@ -1572,20 +1532,8 @@ TEST_F(program, a_rescale_then_a_tile_in_an_fx_stack_fill_the_output_with_the_ti
   if (HasFatalFailure()) return;
   // (0.2, 0.6, 0.4) squared: (0.04, 0.36, 0.16).
   const std::array<int, 3> expected{10, 92, 41};
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  std::string seen;
-  bool shown = false;
-  for (int look = 0; look < 40 && !shown; ++look) {
-    process->collect(250);
-    shown = screen_shows(x, window, expected, seen);
-  }
-  EXPECT_TRUE(shown) << "the screen shows " << seen;
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const auto result = run_until_output_shows(x, expected);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
@@ -1648,20 +1596,8 @@ TEST_F(program, a_plug_in_effect_from_the_plugins_folder_draws_in_an_fx_stack_cl
   write_stack_project(project(), "grey_wash");
   if (HasFatalFailure()) return;
   const std::array<int, 3> expected{128, 128, 128};
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  std::string seen;
-  bool shown = false;
-  for (int look = 0; look < 40 && !shown; ++look) {
-    process->collect(250);
-    shown = screen_shows(x, window, expected, seen);
-  }
-  EXPECT_TRUE(shown) << "the screen shows " << seen;
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const auto result = run_until_output_shows(x, expected);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(result.output.find("cannot be loaded"), std::string::npos) << result.output;
 }
 
@@ -1687,20 +1623,8 @@ TEST_F(program, ndi_out_draws_its_input_only_when_this_machine_is_the_chosen_ser
     const double key = static_cast<int>(oxel::media::one_at_a_time_hash(r.chosen));
     write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"ndi_out", {{2, key}}}}, std::array<double, 3>{0.8, 0.1, 0.1});
     if (HasFatalFailure()) return;
-    const auto process = start({"-no_splash", "-no_gui", "-computer_name", "Stage-One"});
-    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-    ASSERT_NE(window, 0u) << process->output();
-    std::string seen;
-    bool shown = false;
-    for (int look = 0; look < 40 && !shown; ++look) {
-      process->collect(250);
-      shown = screen_shows(x, window, r.shown, seen);
-    }
-    EXPECT_TRUE(shown) << "the screen shows " << seen;
-    x.request_close(window);
-    const auto result = process->finish(60000);
-    ASSERT_FALSE(result.timed_out) << result.output;
-    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    const auto result = run_until_output_shows(x, r.shown, {"-no_splash", "-no_gui", "-computer_name", "Stage-One"});
+    if (HasFatalFailure()) return;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
 }
@@ -2174,10 +2098,14 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   const int short_of = quarter_pixels - 6;
   x.send_pointer(window, cx, cy, 1, 0);
   x.send_pointer(window, cx + 20, cy, 1, 1);
+  // Shift is held from before the moves until the program has taken the
+  // release: a slow frame reads the keys of all the events it got at once.
   x.send_key(window, "Shift_L", true);
+  process->collect(300);
   x.send_pointer(window, cx + short_of / 2, cy, 1, 1);
   x.send_pointer(window, cx + short_of, cy, 1, 1);
   x.send_pointer(window, cx + short_of, cy, 1, 2);
+  process->collect(1000);
   x.send_key(window, "Shift_L", false);
   rest_pointer();
   const auto snapped =
