@@ -102,6 +102,13 @@ macro(add_one name filter cases enabled suite_name)
     list(APPEND locks varelo_program)
     string(APPEND properties " RUN_SERIAL TRUE")
   endif()
+  if("${suite_name}" IN_LIST program_suites)
+    # Each case starts the program (about 6 s under the sanitizers) and the
+    # suites take turns on their lock: told their cost, CTest starts them
+    # first, so that the other tests run beside them instead of after them.
+    math(EXPR cost "${cases} * 6")
+    string(APPEND properties " COST ${cost}")
+  endif()
   if(locks)
     # One bracket argument keeps the list whole.
     string(APPEND properties " RESOURCE_LOCK [==[${locks}]==]")
