@@ -403,15 +403,11 @@ bool layer_interface::on_alpha_transfer_event(oglui::event& e) {
   if (!in_range(offset, alpha_brightness_offset, alpha_reset_offset) && offset != alpha_invert_offset) return false;
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return true;
-  std::vector<int> ids;
-  for (const auto& clip : item.containers) ids.push_back(clip->id);
   // A slider of any kind (item types 4 to 7, 15 and 16) records its drag
   // once, on the event that starts it.
   const bool slider = (e.type >= oglui::type_slider && e.type <= oglui::type_pan_zoom_slider) ||
                       e.type == oglui::type_slider_2d || e.type == 16;
-  if (!e.network_event && (!slider || e.b_value))
-    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id, ids, e.event_name, false))
-      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  if (!slider || e.b_value) record_clip_edit(item, e);
   for (const auto& clip : item.containers) {
     ats_state& a = clip->state.cats;
     switch (offset) {
@@ -490,6 +486,13 @@ std::vector<int> ids_of(const std::vector<std::shared_ptr<layer_container>>& cli
 
 }  // namespace
 
+void layer_interface::record_clip_edit(const selection_item& item, const oglui::event& e) {
+  if (e.network_event) return;
+  if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id, ids_of(item.containers),
+                                                  e.event_name, false))
+    singleton<undo_manager>::get_instance()->push_action(std::move(action));
+}
+
 void layer_interface::set_real_parameter(oglui::event& e, std::int64_t parameter_id, double value) {
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return;
@@ -500,10 +503,7 @@ void layer_interface::set_real_parameter(oglui::event& e, std::int64_t parameter
     for (const auto& clip : item.containers)
       if (clip->get_default_value(parameter_id) != first.get_default_value(parameter_id)) record = true;
   }
-  if (record && !e.network_event)
-    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id,
-                                                    ids_of(item.containers), e.event_name, false))
-      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  if (record) record_clip_edit(item, e);
   const parameter_entry* state = first.find_parameter_state(parameter_id);
   if (!OXEL_ASSERT(state != nullptr, "kfi != 0")) return;
   const double stored = value / state->display_scale - state->display_offset;
@@ -524,10 +524,7 @@ void layer_interface::set_real_parameter(oglui::event& e, std::int64_t parameter
 void layer_interface::set_integer_parameter(oglui::event& e, std::int64_t parameter_id, int value) {
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return;
-  if (!e.network_event)
-    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id,
-                                                    ids_of(item.containers), e.event_name, false))
-      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  record_clip_edit(item, e);
   for (const auto& clip : item.containers) clip->set_default_value(parameter_id, static_cast<double>(value));
   call_update_callback(type::show_update_event::clips_changed);
 }
@@ -540,10 +537,7 @@ void layer_interface::reset_geometry(oglui::event& e) {
   if (!has_window()) return;
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return;
-  if (!e.network_event)
-    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id,
-                                                    ids_of(item.containers), e.event_name, false))
-      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  record_clip_edit(item, e);
   // Centred at full size; the keyframes of animated tracks stay.
   static const std::pair<std::int64_t, double> defaults[] = {{0, 0.5}, {1, 0.5}, {2, 1.0}, {3, 1.0}};
   for (const auto& clip : item.containers)
@@ -555,10 +549,7 @@ void layer_interface::reset_geometry(oglui::event& e) {
 void layer_interface::nudge_clip_position(oglui::event& e) {
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return;
-  if (!e.network_event)
-    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id,
-                                                    ids_of(item.containers), e.event_name, false))
-      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  record_clip_edit(item, e);
   for (const auto& clip : item.containers) {
     if (!clip->has_default_keyframe(0) || !clip->has_default_keyframe(1)) continue;
     const sub_sequence* part = nullptr;

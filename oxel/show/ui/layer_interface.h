@@ -118,6 +118,9 @@ class layer_interface : public undoable_object, public show_controller_module {
   // (no composition followed), the sub-sequence of that id in any sequence,
   // and the clip of that id when it lies in that sequence.
   selection_item decode_selection_item(const std::string& text) const;
+  // Before an edit of the clips an item names: their state as one undo step
+  // labelled with the event's name; a network replay records nothing.
+  void record_clip_edit(const selection_item& item, const oglui::event& e);
 
   // An exposed colour-correction parameter changed (0), was added (1) or
   // removed (2); any other kind is reported and changes nothing.
