@@ -137,24 +137,8 @@ namespace {
 void draw_over_viewport(gl::texture_rectangle& texture) { texture.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false); }
 
 void draw_black_over_viewport() {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
   glColor4d(0.0, 0.0, 0.0, 1.0);
-  glBegin(GL_QUADS);
-  glVertex2d(0.0, 0.0);
-  glVertex2d(1.0, 0.0);
-  glVertex2d(1.0, 1.0);
-  glVertex2d(0.0, 1.0);
-  glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  gl::draw_quad(0.0f, 0.0f, 1.0f, 1.0f, GL_QUADS, true, false);
 }
 
 }  // namespace
