@@ -1993,6 +1993,17 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
     return box;
   };
   const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  // As look_for, but the condition has to hold on two looks in a row: a
+  // frame caught in the middle of a redraw can lack a block for one look.
+  const auto look_for_steady = [&](const std::vector<std::array<int, 3>>& colours, const auto& done) {
+    bool held = false;
+    return look_for(colours, [&](const std::array<int, 4>& box) {
+      const bool now = done(box);
+      const bool twice = held && now;
+      held = now;
+      return twice;
+    });
+  };
   // The Logs window, brought up by the start-up's warnings, may cover part of
   // the timeline: Alt+L puts it to the front, then hides it. Both clips are
   // as long, so both show whole when their blocks are as wide.
@@ -2077,7 +2088,8 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   click(cx, cy);
   const int trim = 40;
   drag_along(at_rest[2] - 1, at_rest[2] - 1 - trim, cy, 4);
-  const auto trimmed = look_for(first, [&](const std::array<int, 4>& box) { return box[2] < at_rest[2] - trim / 2; });
+  const auto trimmed =
+      look_for(first, [&](const std::array<int, 4>& box) { return shown(box) && box[2] < at_rest[2] - trim / 2; });
   EXPECT_NEAR(trimmed[2], at_rest[2] - trim, 2);
   EXPECT_EQ(trimmed[0], at_rest[0]);
   {
@@ -2123,12 +2135,23 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   EXPECT_EQ(unsnapped[0], at_rest[0]) << "the snapped move is undone";
 
   // Rename: a double click on the first clip opens its name editor with the
-  // name selected; the typed name replaces it on Enter.
-  x.send_pointer(window, cx, cy, 1, 0);
-  x.send_pointer(window, cx, cy, 1, 2);
-  x.send_pointer(window, cx, cy, 1, 0);
-  x.send_pointer(window, cx, cy, 1, 2);
-  process->collect(500);
+  // name selected (dark text on a light field, where the block shows light
+  // text); the typed name replaces it on Enter. Should a starved machine
+  // still take the two clicks apart, the user double-clicks again.
+  const auto name_editor_open = [&] {
+    const int left_width = std::min(70, width);
+    const int height = at_rest[3] - at_rest[1] + 1;
+    const auto pixels = x.capture(at_rest[0], at_rest[1], left_width, height);
+    int dark = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) dark += pixels[i] < 40 && pixels[i + 1] < 40 && pixels[i + 2] < 40;
+    return dark >= 4;
+  };
+  bool editing = false;
+  for (int attempt = 0; attempt < 3 && !editing; ++attempt) {
+    x.send_double_click(window, cx, cy);
+    for (int look = 0; look < 12 && !(editing = name_editor_open()); ++look) process->collect(250);
+  }
+  ASSERT_TRUE(editing) << "a double click opens the clip's name editor";
   for (const char* key : {"r", "e", "n", "a", "m", "e", "d"}) x.send_chord(window, {}, key);
   x.send_chord(window, {}, "Return");
   rest_pointer();
@@ -2162,10 +2185,14 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   EXPECT_EQ(colour_box(seen, 1, second[1])[0], 0)
       << "the clicked clip is selected; seen " << int(seen[0]) << "," << int(seen[1]) << "," << int(seen[2]);
   EXPECT_EQ(picked[0], second_at_rest[0]) << "a click does not move the clip";
+  // The confirmation box dims the rest of the window: neither block keeps
+  // its colour while it is up.
   x.send_chord(window, {}, "Delete");
-  process->collect(500);
+  const auto dimmed = look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  ASSERT_LT(dimmed[0], 0) << "Delete asks before deleting";
   x.send_chord(window, {}, "Return");
-  const auto gone = look_for(second, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  look_for_steady(first, shown);
+  const auto gone = look_for_steady(second, [](const std::array<int, 4>& box) { return box[0] < 0; });
   EXPECT_LT(gone[0], 0) << "the second clip is still drawn";
   // Undo brings it back, redo deletes it again.
   undo();
@@ -2173,7 +2200,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   EXPECT_EQ(restored[0], second_at_rest[0]) << "the deletion is undone";
   EXPECT_EQ(restored[2], second_at_rest[2]);
   x.send_chord(window, {"Control_L"}, "y");
-  const auto gone_again = look_for(second, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  const auto gone_again = look_for_steady(second, [](const std::array<int, 4>& box) { return box[0] < 0; });
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   EXPECT_LT(gone_again[0], 0) << "the deletion is done again";
 

@@ -40,6 +40,10 @@ class x_window_client {
   // and then, for `action` 0, presses, for 2 releases the button (1 left)
   // there, as events sent to the window; action 1 only moves. 50 ms apart.
   void send_pointer(unsigned long window, int x, int y, int button, int action);
+  // Moves the pointer to (x, y) and clicks the left button there twice, the
+  // four button events sent back to back: the program reads them in one go,
+  // well within its double-click time, even on a starved machine.
+  void send_double_click(unsigned long window, int x, int y);
   // What the screen shows in the rectangle, as RGB bytes in rows from the
   // top (a screenshot); empty when it cannot be read.
   std::vector<std::uint8_t> capture(int x, int y, int width, int height);
