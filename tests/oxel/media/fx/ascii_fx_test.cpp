@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
@@ -127,6 +128,23 @@ TEST_F(ascii_test, each_cell_is_drawn_as_its_ramp_character_in_its_colour_or_the
     EXPECT_EQ(differing, 0);
     fx.release_gl_resources();
   }
+}
+
+TEST_F(ascii_test, a_new_font_height_changes_the_glyphs_at_the_next_frame_and_not_the_grid) {
+  ascii_fx fx;
+  fx.set_parameter_value(5, 10, true);
+  give(fx, image(40, 20, {1, 1, 1, 1}), 0);
+  const std::vector<rgba_f> small = frame(fx, 80, 40);
+  fx.set_parameter_value(4, 20, true);
+  const std::vector<rgba_f> large = frame(fx, 80, 40);
+  EXPECT_EQ(fx.font.get_size(), 20);
+  EXPECT_EQ(fx.grid_picture.width(), 8);
+  EXPECT_EQ(fx.grid_picture.height(), 5);
+  const auto lit = [](const std::vector<rgba_f>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [](const rgba_f& p) { return p[0] > 0; });
+  };
+  EXPECT_GT(lit(large), lit(small));
+  fx.release_gl_resources();
 }
 
 // Black, pure green and pure blue pick the blank: the target stays cleared,
