@@ -83,12 +83,16 @@ void pixelize_fx::render(int width, int height) {
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   filter::texture_pass(blocks, input);
   filter::copy_target(pixel_texture, width, height, GL_RGBA, GL_RGBA);
+  // The gradient reads the blocks between texels, through the linear filter.
+  filter::sample_with(pixel_texture, GL_LINEAR);
   if (gradient != nullptr) {
     gradient->set_texture_parameter(0, pixel_texture.get_id());
     gradient->set_parameter_1f(1, static_cast<float>(sobel_distance));
   }
   filter::texture_pass(gradient, pixel_texture);
   filter::copy_target(sobel_texture, width, height, GL_RGBA, GL_RGBA);
+  filter::sample_with(pixel_texture, GL_NEAREST);
+  filter::sample_with(sobel_texture, GL_NEAREST);
   if (borders != nullptr) {
     borders->set_texture_parameter(0, pixel_texture.get_id());
     borders->set_texture_parameter(1, sobel_texture.get_id());

@@ -84,6 +84,9 @@ void toon_shader_fx::render(int width, int height) {
   filter::copy_target(edge_texture, width, height, GL_RGB, GL_RGB);
   filter::texture_pass(nullptr, input);
   filter::copy_target(diffusion_texture, width, height, GL_RGB, GL_RGB);
+  // Both copies are read at texel centres (whole-texel offsets) only.
+  filter::sample_with(edge_texture, GL_NEAREST);
+  filter::sample_with(diffusion_texture, GL_NEAREST);
   gl::cg::fragment_program* smoothing = toon_program("anisotropic_fp");
   last_pass_directions_.clear();
   const int passes = std::clamp(anisotropic_iteration, 0, toon_max_iterations);
