@@ -269,18 +269,25 @@ class halftoning_test : public test::filter_test {};
 // "noise_frequency" f rebuilds the random pattern on the first frame more
 // than (1 - f) x 1000 ms after the last build (fake clock).
 TEST_F(halftoning_test, the_noise_is_rebuilt_at_its_frequency) {
+  // The 32-bit millisecond counter wraps after 2^32 ms: frames across the
+  // wrap still renew the noise.
+  const double wrap_ms = 4294967296.0;
   const struct {
     double frequency;
+    double start_ms;                  // the clock when the effect is made
     std::vector<double> advances_ms;  // before each frame after the first
     std::vector<int> builds;          // after each frame, the first included
   } cases[] = {
-      {1.0, {0, 1, 1, 0, 5}, {1, 1, 2, 3, 3, 4}},
-      {0.5, {500, 1, 100, 400, 1}, {1, 1, 2, 2, 2, 3}},
-      {0.0, {1, 1000, 100000}, {1, 1, 1, 1}},
+      {1.0, 0, {0, 1, 1, 0, 5}, {1, 1, 2, 3, 3, 4}},
+      {0.5, 0, {500, 1, 100, 400, 1}, {1, 1, 2, 2, 2, 3}},
+      {0.0, 0, {1, 1000, 100000}, {1, 1, 1, 1}},
+      {1.0, wrap_ms - 2, {1, 1, 1}, {1, 2, 3, 4}},
+      {0.5, wrap_ms - 300, {501, 1}, {1, 2, 2}},
   };
   const image picture(8, 6, {0.5f, 0.5f, 0.5f, 1});
   for (const auto& c : cases) {
-    SCOPED_TRACE("noise_frequency " + std::to_string(c.frequency));
+    SCOPED_TRACE("noise_frequency " + std::to_string(c.frequency) + " from " + std::to_string(c.start_ms));
+    if (c.start_ms > 0) clock.advance_ms(c.start_ms - clock.now_us() / 1000.0);
     halftoning_fx fx;
     fx.set_parameter_value(5, 0, false);
     fx.set_parameter_value(9, c.frequency, true);
