@@ -1,14 +1,19 @@
 // Fuzz entry point of the effects' saved blocks: any bytes read as a
 // transform effect's compact block, as an effect of full parameter blocks, as
-// one parameter block and as a warp grid, without a crash; what was read is
-// written and read again.
+// the own blocks of the stylising filters (ASCII, halftoning, pixelize,
+// toon), as one parameter block and as a warp grid, without a crash; what was
+// read is written and read again.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 
 #include "oxel/gl/splines/warp.h"
+#include "oxel/media/fx/ascii_fx.h"
 #include "oxel/media/fx/fx_utils.h"
+#include "oxel/media/fx/halftoning_fx.h"
+#include "oxel/media/fx/pixelize_fx.h"
+#include "oxel/media/fx/toon_shader_fx.h"
 #include "oxel/media/fx/transform_fx.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -39,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   read_twice<oxel::media::fx::transform_fx>(text);
   read_twice<full_block_fx>(text);
+  read_twice<oxel::media::fx::ascii_fx>(text);
+  read_twice<oxel::media::fx::halftoning_fx>(text);
+  read_twice<oxel::media::fx::pixelize_fx>(text);
+  read_twice<oxel::media::fx::toon_shader_fx>(text);
   {
     oxel::media::fx::fx_parameter p("", -1, oxel::media::fx::fx_parameter_type::slider, 0, 0, 1, 0, "");
     std::istringstream in(text);

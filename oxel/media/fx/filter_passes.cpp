@@ -29,6 +29,12 @@ void copy_target(gl::texture& texture, int width, int height, GLint internal_for
                                 format, GL_UNSIGNED_BYTE);
 }
 
+void sample_with(gl::texture& texture, GLint filter) {
+  texture.bind();
+  texture.set_parameter(GL_TEXTURE_MIN_FILTER, filter);
+  texture.set_parameter(GL_TEXTURE_MAG_FILTER, filter);
+}
+
 bool carries_alpha(GLint format) {
   return format == GL_RGBA || format == GL_BGRA || format == GL_RGBA8 || format == GL_RGBA16F ||
          format == GL_RGBA32F;

@@ -27,6 +27,11 @@ void texture_pass(gl::cg::fragment_program* program, gl::texture& source);
 // of the current effect drawing, into `texture` (unsigned bytes).
 void copy_target(gl::texture& texture, int width, int height, GLint internal_format, GLenum format);
 
+// Sets the texture's minifying and magnifying filter for its later reads. A
+// pass that reads a copy of its own size only at texel centres reads the same
+// values through GL_NEAREST as through GL_LINEAR, at less cost.
+void sample_with(gl::texture& texture, GLint filter);
+
 // Whether pictures of this format have an alpha channel to copy along
 // (GL_RGBA, GL_BGRA and their sized forms).
 bool carries_alpha(GLint format);
