@@ -15,10 +15,10 @@ namespace oxel::media::fx::analysis {
 // width x height target (under a pushed unit view) and reads those pixels,
 // from the capture origin of the current effect drawing, into `out` as 8-bit
 // pixels of `format` (GL_RGB or GL_BGR), bottom row first.
-void draw_and_read(gl::texture& texture, int w, int h, int width, int height, picture<3>& out, GLenum format);
+void draw_and_read(gl::texture& texture, int w, int h, int width, int height, oxel::picture<3>& out, GLenum format);
 
 // The same read without drawing: the w x h pixels the target holds.
-void read(int w, int h, picture<3>& out, GLenum format);
+void read(int w, int h, oxel::picture<3>& out, GLenum format);
 
 // The brightness of a pixel as the filters measure it: the integer part of
 // the sum of its three bytes times 0.33333334 in single precision (0-255).

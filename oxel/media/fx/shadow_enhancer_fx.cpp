@@ -38,8 +38,9 @@ enum : int {
 // The integer part of a value from a show, kept inside int's range.
 int integer_part(double value) { return static_cast<int>(std::isfinite(value) ? std::clamp(value, -1e6, 1e6) : 0.0); }
 
-// The next draw of the C library's generator, 0-1 in single precision.
-float random_unit() { return static_cast<float>(std::rand()) * (1.0f / 32767.0f); }
+// The next draw of the C library's generator, 0-1 in single precision: its
+// low 15 bits, whatever the library's RAND_MAX.
+float random_unit() { return static_cast<float>(std::rand() & 0x7fff) * (1.0f / 32767.0f); }
 
 }  // namespace
 

@@ -58,7 +58,7 @@ class shadow_enhancer_fx : public light_fx {
   // 0 lines, 1 ellipses; other values draw nothing.
   int render_mode = 0;
   // Reduced RGB copy of input 1, kept between frames.
-  picture<3> motion_picture;
+  oxel::picture<3> motion_picture;
 
  private:
   void draw_stroke(float x, float y, float dx, float dy, float motion) const;

@@ -143,6 +143,7 @@ void vquantize_fx::render(int width, int height) {
   if (mode <= 2) render_points(mode, width, height);
   else if (mode == 3) render_shape_tracking(width, height);
   else render_colorize(mode, width, height);
+  if (mode >= 3) last_frame_blobs_ = blobs;
 }
 
 void vquantize_fx::render_points(int mode, int width, int height) {
@@ -251,7 +252,9 @@ void vquantize_fx::draw_mesh(std::vector<std::array<int, 2>> points, const pictu
 }
 
 void vquantize_fx::update_blobs() {
-  previous_blobs = blobs;
+  // The list as the last frame left it: with external blobs the caller has
+  // already replaced `blobs` by this frame's list.
+  previous_blobs = last_frame_blobs_;
   if (!external_blobs) {
     blobs.clear();
     if (!singleton<fx_gl_registry>::exists()) return;

@@ -58,12 +58,13 @@ class vquantize_fx : public blob_fx {
 
  private:
   void render_points(int mode, int width, int height);
-  void draw_mesh(std::vector<std::array<int, 2>> points, const picture<3>& colours, bool triangles, double limit);
+  void draw_mesh(std::vector<std::array<int, 2>> points, const oxel::picture<3>& colours, bool triangles, double limit);
   void update_blobs();
   void render_shape_tracking(int width, int height);
   void render_colorize(int mode, int width, int height);
   void draw_debug(int width, int height);
   point_report last_points_;
+  std::vector<vision::blob_record> last_frame_blobs_;
 };
 
 }  // namespace oxel::media::fx
