@@ -1,15 +1,18 @@
 // Fuzz entry point of the effects' saved blocks: any bytes read as a
 // transform effect's compact block, as an effect of full parameter blocks, as
-// one parameter block and as a warp grid, without a crash; what was read is
-// written and read again.
+// one parameter block, as a warp grid and as the glass, warp map and equalize
+// blocks, without a crash; what was read is written and read again.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 
 #include "oxel/gl/splines/warp.h"
+#include "oxel/media/fx/equalize_fx.h"
 #include "oxel/media/fx/fx_utils.h"
+#include "oxel/media/fx/glass_fx.h"
 #include "oxel/media/fx/transform_fx.h"
+#include "oxel/media/fx/warp_map_fx.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -39,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   read_twice<oxel::media::fx::transform_fx>(text);
   read_twice<full_block_fx>(text);
+  read_twice<oxel::media::fx::glass_fx>(text);
+  read_twice<oxel::media::fx::warp_map_fx>(text);
+  read_twice<oxel::media::fx::equalize_fx>(text);
   {
     oxel::media::fx::fx_parameter p("", -1, oxel::media::fx::fx_parameter_type::slider, 0, 0, 1, 0, "");
     std::istringstream in(text);
