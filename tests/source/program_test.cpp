@@ -1537,6 +1537,21 @@ TEST_F(program, a_rescale_then_a_tile_in_an_fx_stack_fill_the_output_with_the_ti
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+// A measuring filter in an FX Stack clip on a layer: the equalize stretch
+// of a solid colour layer (0.2, 0.6, 0.4), whose levels close in on the
+// colour's intensity 102 (to 101 and 102) over the first frames, drives red
+// to 0 and green and blue to full.
+TEST_F(program, the_equalize_stretch_in_an_fx_stack_saturates_the_layer_below_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"equalize", {}}});
+  if (HasFatalFailure()) return;
+  const std::array<int, 3> expected{0, 255, 255};
+  const auto result = run_until_output_shows(x, expected);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 namespace {
 
 // A project of two layers: the first holds an FX Stack clip with a solid
