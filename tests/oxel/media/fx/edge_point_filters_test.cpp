@@ -269,6 +269,23 @@ TEST_F(edge_point_test, vquantize_shape_tracking_snaps_a_known_blob_to_its_corne
   fx.release_gl_resources();
 }
 
+// With auto size the second input fills each blob's box, masked by the
+// first input's brightness above the threshold (white on the right half).
+TEST_F(edge_point_test, vquantize_shape_tracking_fits_the_box_and_masks_it_by_the_first_input) {
+  vquantize_fx fx;
+  fx.external_blobs = true;
+  fx.set_parameter_value(4, 3.0, true);
+  give(fx, edge_picture(40, 40), 0);
+  give(fx, image(40, 40, {0, 0, 1, 1}), 1);
+  fx.blobs = {box(0.2, 0.2, 0.8, 0.8, 1)};
+  const std::vector<rgba_f> out = frame(fx, 40, 40, {1, 1, 1, 1});
+  // The mask's grey is (0.999 - 0.5) / 0.5 and its alpha the intensity.
+  EXPECT_TRUE(test::near_colour(pixel(out, 40, 0.7, 0.5), {0, 0, 255, 255}, 1));
+  EXPECT_EQ(pixel(out, 40, 0.3, 0.5), (rgba_f{0, 0, 0, 0}));
+  EXPECT_TRUE(test::near_colour(pixel(out, 40, 0.9, 0.5), {0, 0, 0, 255}, 1));
+  fx.release_gl_resources();
+}
+
 TEST_F(edge_point_test, vquantize_modes_out_of_range_draw_nothing) {
   for (double mode : {6.0, -1.0}) {
     vquantize_fx fx;
