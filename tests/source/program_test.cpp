@@ -1537,18 +1537,27 @@ TEST_F(program, a_rescale_then_a_tile_in_an_fx_stack_fill_the_output_with_the_ti
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
-// A stylising filter on a layer: a toon shader in an FX Stack clip whose
-// source is a solid colour layer (0.2, 0.6, 0.4) shades it flat: hue 150,
-// saturation 2/3 boosted to 0.8, value 0.6 kept on its step, no outline.
-TEST_F(program, a_toon_shader_in_an_fx_stack_shades_the_colour_of_the_layer_below) {
+// A stylising and a measuring filter on a layer, each in an FX Stack clip
+// whose source is a solid colour layer (0.2, 0.6, 0.4). The toon shader
+// shades it flat: hue 150, saturation 2/3 boosted to 0.8, value 0.6 kept on
+// its step, no outline. The equalize stretch, whose levels close in on the
+// colour's intensity 102 (to 101 and 102) over the first frames, drives red
+// to 0 and green and blue to full.
+TEST_F(program, a_toon_shader_or_an_equalize_in_an_fx_stack_changes_the_colour_of_the_layer_below) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"toon shader", {}}});
-  if (HasFatalFailure()) return;
-  const std::array<int, 3> expected{31, 153, 92};
-  const auto result = run_until_output_shows(x, expected);
-  if (HasFatalFailure()) return;
-  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  const struct {
+    const char* effect;
+    std::array<int, 3> expected;
+  } rows[] = {{"toon shader", {31, 153, 92}}, {"equalize", {0, 255, 255}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.effect);
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{row.effect, {}}});
+    if (HasFatalFailure()) return;
+    const auto result = run_until_output_shows(x, row.expected);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
 }
 
 namespace {

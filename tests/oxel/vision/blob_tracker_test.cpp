@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "oxel/vision/blob_tracker.h"
+
+namespace oxel::vision {
+namespace {
+
+blob_record at(double x, double y) {
+  blob_record b;
+  b.center_x = x;
+  b.center_y = y;
+  return b;
+}
+
+std::vector<int> ids(const std::vector<blob_record>& blobs) {
+  std::vector<int> out;
+  for (const blob_record& b : blobs) out.push_back(b.id);
+  return out;
+}
+
+TEST(blob_tracker, new_blobs_take_the_next_ids_and_moved_ones_keep_theirs) {
+  blob_tracker tracker;
+  std::vector<blob_record> frame{at(0.2, 0.2), at(0.8, 0.8)};
+  tracker.update(frame);
+  EXPECT_EQ(ids(frame), (std::vector<int>{1, 2}));
+  EXPECT_EQ(frame[0].age, 0);
+  EXPECT_EQ(frame[0].speed, 0);
+
+  // Listed the other way round, both moved a little; a third one is new.
+  frame = {at(0.82, 0.78), at(0.5, 0.5), at(0.23, 0.24)};
+  tracker.update(frame);
+  EXPECT_EQ(ids(frame), (std::vector<int>{2, 3, 1}));
+  EXPECT_EQ(frame[0].age, 1);
+  EXPECT_EQ(frame[1].age, 0);
+  EXPECT_NEAR(frame[2].velocity_x, 0.03, 1e-12);
+  EXPECT_NEAR(frame[2].velocity_y, 0.04, 1e-12);
+  EXPECT_NEAR(frame[2].speed, 0.05, 1e-12);
+  EXPECT_EQ(tracker.previous().size(), 3u);
+  EXPECT_EQ(tracker.counter(), 3);
+}
+
+TEST(blob_tracker, one_blob_in_both_lists_carries_on_however_far_it_went) {
+  blob_tracker tracker;
+  std::vector<blob_record> frame{at(0.1, 0.1)};
+  tracker.update(frame);
+  frame = {at(0.9, 0.6)};
+  tracker.update(frame);
+  EXPECT_EQ(frame[0].id, 1);
+  EXPECT_EQ(frame[0].age, 1);
+  EXPECT_NEAR(frame[0].velocity_x, 0.8, 1e-12);
+}
+
+TEST(blob_tracker, after_an_empty_frame_every_blob_is_new) {
+  blob_tracker tracker;
+  std::vector<blob_record> frame{at(0.2, 0.2), at(0.5, 0.5), at(0.8, 0.8)};
+  tracker.update(frame);
+  std::vector<blob_record> none;
+  tracker.update(none);
+  tracker.update(frame);
+  EXPECT_EQ(ids(frame), (std::vector<int>{4, 5, 6}));
+}
+
+}  // namespace
+}  // namespace oxel::vision
