@@ -2199,9 +2199,9 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   x.send_pointer(window, sx, cy, 1, 0);
   x.send_pointer(window, sx, cy, 1, 2);
   rest_pointer();
-  const auto picked = look_for(second, [&](const std::array<int, 4>&) {
+  const auto picked = look_for(second, [&](const std::array<int, 4>& box) {
     const auto pixel = x.capture(sx, cy, 1, 1);
-    return colour_box(pixel, 1, second[1])[0] == 0;
+    return shown(box) && colour_box(pixel, 1, second[1])[0] == 0;
   });
   const auto seen = x.capture(sx, cy, 1, 1);
   ASSERT_EQ(seen.size(), 3u);
