@@ -5,11 +5,14 @@
 
 #include <vector>
 
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/scene_fx_panel.h"
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
@@ -184,6 +187,26 @@ bool zephrin_fx::on_view_mouse_event(const oglui::mouse_event& e) {
   }
   last_pointer = {e.x, e.y};
   return true;
+}
+
+void zephrin_fx::build_panel(oglui::container& panel, bool single_column) {
+  constexpr int window_offset = 1;
+  std::unique_ptr<oglui::widget> window = detail::begin_scene_panel(*this, panel, single_column, window_offset);
+  if (sg::scene_graph* scene = factory_scene()) {
+    const auto fill = [&](int id, const std::vector<std::string>& labels, const std::vector<int>& ids, int selected) {
+      auto* list = dynamic_cast<oglui::combo*>(window->find_item(get_ui_id_base() + id, oglui::type_combo));
+      if (list == nullptr) return;
+      if (list->get_item_count() != static_cast<int>(labels.size())) {
+        list->clear();
+        for (std::size_t i = 0; i < labels.size() && i < ids.size(); ++i)
+          list->add_item(oglui::combo_item(labels[i], ids[i]));
+      }
+      list->set_selected_by_id(selected);
+    };
+    fill(current_model_id, scene->get_geometry_primitive_labels(), scene->get_geometry_primitive_ids(), current_model);
+    fill(virtual_camera_id, scene->get_virtual_camera_labels(), scene->get_virtual_camera_ids(), virtual_camera);
+  }
+  panel.add_item(window.release());
 }
 
 void zephrin_fx::refresh_parameter_choices() {

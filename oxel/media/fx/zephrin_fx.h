@@ -42,6 +42,10 @@ class zephrin_fx : public light_fx {
   void init_gl() override {}
   void free_gl() override {}
   void render(int width, int height) override;
+  // The base panel in a window of its own (item base + 1); with a scene the
+  // two combos list the scene's geometry and virtual cameras (refilled when
+  // their counts differ) and show the current members.
+  void build_panel(oglui::container& panel, bool single_column) override;
   // A drag in the effect's view: the left button turns (x by the vertical,
   // y by the horizontal move, in view sizes), the middle one moves along z,
   // the right one across. False for an event of another item.

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/zephrin_fx.h"
 #include "oxel/sg/model_library.h"
@@ -114,6 +117,30 @@ TEST_F(zephrin_fx_test, the_combos_list_the_geometry_and_the_cameras_and_refill_
   fx.refresh_parameter_choices();
   ASSERT_EQ(fx.get_parameter(zephrin_fx::current_model_id).combo_items.size(), 2u);
   EXPECT_EQ(fx.get_parameter(zephrin_fx::current_model_id).combo_items[1].id, second);
+}
+
+TEST_F(zephrin_fx_test, the_panel_lists_the_scene_and_a_new_model_refills_its_combo) {
+  singleton<oglui::oglui_interface>::destroy_instance();
+  zephrin_fx fx;
+  fx.set_ui_id_base(base);
+  fx.set_current_model(box_id);
+  oglui::widget panel{"panel", 1, true, false, true};
+  const auto combo = [&](int id) {
+    return dynamic_cast<oglui::combo*>(panel.find_item(base + id, oglui::type_combo));
+  };
+  fx.build_panel(panel, false);
+  ASSERT_NE(combo(zephrin_fx::current_model_id), nullptr);
+  EXPECT_EQ(combo(zephrin_fx::current_model_id)->get_item_count(), 1);
+  EXPECT_EQ(combo(zephrin_fx::current_model_id)->get_selected_id(), box_id);
+  EXPECT_EQ(combo(zephrin_fx::virtual_camera_id)->get_item_count(), 1);
+  fx.build_panel(panel, true);
+  EXPECT_EQ(panel.get_items().size(), 1u) << "one panel window";
+  EXPECT_EQ(combo(zephrin_fx::current_model_id)->get_item_count(), 1);
+  scene->add_primitive("Cube Full", nullptr);
+  fx.build_panel(panel, false);
+  EXPECT_EQ(combo(zephrin_fx::current_model_id)->get_item_count(), 2);
+  EXPECT_EQ(combo(zephrin_fx::current_model_id)->get_selected_id(), box_id);
+  singleton<oglui::oglui_interface>::destroy_instance();
 }
 
 class zephrin_drag_test : public ::testing::Test {
