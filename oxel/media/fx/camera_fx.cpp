@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "oxel/log_stream.h"
-#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/sg/virtual_camera.h"
-#include "oxel/singleton.h"
 
 namespace oxel::media::fx {
 
@@ -25,9 +24,6 @@ constexpr int u_radial_params = 3;
 
 constexpr int wireframe_mode = 0;
 
-sg::scene_graph* factory_scene() {
-  return singleton<light_fx_factory>::exists() ? singleton<light_fx_factory>::get_instance()->scene : nullptr;
-}
 
 fx_parameter* parameter_of(std::vector<fx_parameter>& list, int id) {
   for (fx_parameter& p : list)
@@ -191,7 +187,7 @@ void camera_fx::draw_undistorted(const gl::texture_rectangle& source, const sg::
 }
 
 void camera_fx::render(int width, int height) {
-  sg::scene_graph* scene = factory_scene();
+  sg::scene_graph* scene = detail::factory_scene();
   if (scene == nullptr || width < 1 || height < 1) return;
   virtual_camera_id = detail::to_int(get_parameter(virtual_camera_id_parameter).value);
   sg::virtual_camera* camera = find_camera(*scene);
@@ -257,7 +253,7 @@ void camera_fx::refresh_parameter_choices() {
                                    {"operation", 3}, {"calibration", 1}})
       task->add_item(name, id);
   }
-  sg::scene_graph* scene = factory_scene();
+  sg::scene_graph* scene = detail::factory_scene();
   if (scene == nullptr) return;
   if (fx_parameter* cameras = parameter_of(list, virtual_camera_id_parameter)) {
     cameras->combo_items.clear();

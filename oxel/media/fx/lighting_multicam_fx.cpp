@@ -7,7 +7,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/font/font_manager.h"
-#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
@@ -19,9 +19,6 @@ namespace {
 
 constexpr int label_size = 14;
 
-sg::scene_graph* factory_scene() {
-  return singleton<light_fx_factory>::exists() ? singleton<light_fx_factory>::get_instance()->scene : nullptr;
-}
 
 }  // namespace
 
@@ -52,7 +49,7 @@ void lighting_multicam_fx::ensure_framebuffer(int width, int height) {
 }
 
 void lighting_multicam_fx::render(int width, int height) {
-  sg::scene_graph* scene = factory_scene();
+  sg::scene_graph* scene = detail::factory_scene();
   if (scene == nullptr || width < 1 || height < 1) return;
   const int chosen = detail::to_int(get_parameter(root_primitive_id).value);
   std::vector<sg::primitive*> cameras;
@@ -110,7 +107,7 @@ void lighting_multicam_fx::render(int width, int height) {
 }
 
 void lighting_multicam_fx::refresh_parameter_choices() {
-  sg::scene_graph* scene = factory_scene();
+  sg::scene_graph* scene = detail::factory_scene();
   if (scene == nullptr) return;
   for (fx_parameter& p : *get_parameters()) {
     if (p.id != root_primitive_id) continue;

@@ -1,8 +1,7 @@
 #include "oxel/media/fx/lighting_renderer_fx.h"
 
-#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
-#include "oxel/singleton.h"
 
 namespace oxel::media::fx {
 
@@ -31,8 +30,7 @@ lighting_renderer_fx::lighting_renderer_fx()
 }
 
 void lighting_renderer_fx::render(int /*width*/, int /*height*/) {
-  const bool has_scene = singleton<light_fx_factory>::exists() && singleton<light_fx_factory>::get_instance()->scene;
-  if (!has_scene || detail::valid_input(get_inputs(), 0) == nullptr) return;
+  if (detail::factory_scene() == nullptr || detail::valid_input(get_inputs(), 0) == nullptr) return;
   // The lights' drawing comes with the scene renderer's light passes.
 }
 

@@ -6,10 +6,8 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
-#include "oxel/media/fx/light_fx_factory.h"
-#include "oxel/media/fx/scene_fx_panel.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
-#include "oxel/singleton.h"
 
 namespace oxel::media::fx {
 
@@ -18,7 +16,7 @@ namespace {
 constexpr std::array<std::pair<const char*, int>, 5> quality_levels{
     {{"Low - no AA", 0}, {"Ok - AA 2x", 2}, {"Good - AA 4x", 4}, {"High - AA 8x", 8}, {"Ultra - AA 16x", 16}}};
 
-bool has_scene() { return singleton<light_fx_factory>::exists() && singleton<light_fx_factory>::get_instance()->scene; }
+bool has_scene() { return detail::factory_scene() != nullptr; }
 
 }  // namespace
 

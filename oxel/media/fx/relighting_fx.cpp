@@ -1,22 +1,12 @@
 #include "oxel/media/fx/relighting_fx.h"
 
 #include "oxel/gl/ui/oglui/container.h"
-#include "oxel/media/fx/light_fx_factory.h"
-#include "oxel/media/fx/scene_fx_panel.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
-#include "oxel/singleton.h"
 
 namespace oxel::media::fx {
-
-namespace {
-
-sg::scene_graph* factory_scene() {
-  return singleton<light_fx_factory>::exists() ? singleton<light_fx_factory>::get_instance()->scene : nullptr;
-}
-
-}  // namespace
 
 relighting_fx::relighting_fx() : light_fx(get_display_name(), "relighting_fx", 2) {
   using T = fx_parameter;
@@ -46,7 +36,7 @@ relighting_fx::~relighting_fx() {
 }
 
 void relighting_fx::render(int /*width*/, int /*height*/) {
-  if (factory_scene() == nullptr || detail::valid_input(get_inputs(), 0) == nullptr ||
+  if (detail::factory_scene() == nullptr || detail::valid_input(get_inputs(), 0) == nullptr ||
       detail::valid_input(get_inputs(), 1) == nullptr)
     return;
   // The lighting passes come with the scene renderer's shading programs.
@@ -58,7 +48,7 @@ void relighting_fx::build_panel(oglui::container& panel, bool single_column) {
 }
 
 void relighting_fx::refresh_parameter_choices() {
-  sg::scene_graph* scene = factory_scene();
+  sg::scene_graph* scene = detail::factory_scene();
   if (scene == nullptr) return;
   for (fx_parameter& p : *get_parameters()) {
     if (p.id != light_primitive_id && p.id != eye_primitive_id && p.id != shadow_primitive_id) continue;

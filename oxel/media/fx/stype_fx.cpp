@@ -9,12 +9,11 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/math/rotation.h"
-#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/sg/virtual_camera.h"
-#include "oxel/singleton.h"
 
 namespace oxel::media::fx {
 
@@ -67,8 +66,7 @@ void stype_fx::render(int /*width*/, int /*height*/) {
     std::cout << "Unknown Stype header, should be 0x0F : " << static_cast<char>(packet.header) << std::endl;
     return;
   }
-  sg::scene_graph* scene = singleton<light_fx_factory>::exists() ? singleton<light_fx_factory>::get_instance()->scene
-                                                                : nullptr;
+  sg::scene_graph* scene = detail::factory_scene();
   if (scene != nullptr) apply(packet, *scene);
 }
 
@@ -151,8 +149,7 @@ void stype_fx::refresh_parameter_choices() {
   fx_parameter* choice = nullptr;
   for (fx_parameter& p : *get_parameters())
     if (p.id == virtual_camera_parameter) choice = &p;
-  sg::scene_graph* scene = singleton<light_fx_factory>::exists() ? singleton<light_fx_factory>::get_instance()->scene
-                                                                : nullptr;
+  sg::scene_graph* scene = detail::factory_scene();
   if (choice == nullptr || scene == nullptr) return;
   choice->combo_items.clear();
   choice->add_item("sg camera", -1);

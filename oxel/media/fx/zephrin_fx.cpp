@@ -11,8 +11,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/fx/fx_utils.h"
-#include "oxel/media/fx/light_fx_factory.h"
-#include "oxel/media/fx/scene_fx_panel.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
@@ -31,9 +30,6 @@ struct pointer_position {
 };
 pointer_position last_pointer;
 
-sg::scene_graph* factory_scene() {
-  return singleton<light_fx_factory>::exists() ? singleton<light_fx_factory>::get_instance()->scene : nullptr;
-}
 
 }  // namespace
 
@@ -95,7 +91,7 @@ void zephrin_fx::store_parameters() {
 
 void zephrin_fx::render(int width, int height) {
   const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
-  sg::scene_graph* scene = factory_scene();
+  sg::scene_graph* scene = detail::factory_scene();
   if (input == nullptr || scene == nullptr || width < 1 || height < 1) return;
   aspect = static_cast<double>(width) / height;
   const GLboolean depth_was_on = glIsEnabled(GL_DEPTH_TEST);
@@ -192,7 +188,7 @@ bool zephrin_fx::on_view_mouse_event(const oglui::mouse_event& e) {
 void zephrin_fx::build_panel(oglui::container& panel, bool single_column) {
   constexpr int window_offset = 1;
   std::unique_ptr<oglui::widget> window = detail::begin_scene_panel(*this, panel, single_column, window_offset);
-  if (sg::scene_graph* scene = factory_scene()) {
+  if (sg::scene_graph* scene = detail::factory_scene()) {
     const auto fill = [&](int id, const std::vector<std::string>& labels, const std::vector<int>& ids, int selected) {
       auto* list = dynamic_cast<oglui::combo*>(window->find_item(get_ui_id_base() + id, oglui::type_combo));
       if (list == nullptr) return;
@@ -210,7 +206,7 @@ void zephrin_fx::build_panel(oglui::container& panel, bool single_column) {
 }
 
 void zephrin_fx::refresh_parameter_choices() {
-  sg::scene_graph* scene = factory_scene();
+  sg::scene_graph* scene = detail::factory_scene();
   if (scene == nullptr) return;
   const auto fill = [this](int id, const std::vector<std::string>& labels, const std::vector<int>& ids) {
     for (fx_parameter& p : *get_parameters()) {

@@ -7,12 +7,19 @@
 namespace oxel::oglui {
 class container;
 }
+namespace oxel::sg {
+class scene_graph;
+}
 
 namespace oxel::media::fx {
 
 class light_fx;
 
 namespace detail {
+
+// The scene the factory's render context holds; null without one (or
+// before the factory exists).
+sg::scene_graph* factory_scene();
 
 // Steps shared by the scene effects' panels: empties the container, makes
 // the panel window (item id base + `window_offset`), sizes the container

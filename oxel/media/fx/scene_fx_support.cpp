@@ -1,9 +1,15 @@
-#include "oxel/media/fx/scene_fx_panel.h"
+#include "oxel/media/fx/scene_fx_support.h"
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/singleton.h"
 
 namespace oxel::media::fx::detail {
+
+sg::scene_graph* factory_scene() {
+  return singleton<light_fx_factory>::exists() ? singleton<light_fx_factory>::get_instance()->scene : nullptr;
+}
 
 std::unique_ptr<oglui::widget> begin_scene_panel(light_fx& fx, oglui::container& panel, bool single_column,
                                                  int window_offset) {
