@@ -14,6 +14,7 @@
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/fx/transform_fx.h"
+#include "oxel/media/fx/zephrin_fx.h"
 #include "oxel/panels/color_correction.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/singleton.h"
@@ -152,10 +153,15 @@ void layer::render_virtual_projector(const layer_container& clip, int w, int h, 
                                      int screen_id) {
   monitoring::profiler_scope section("layer::render::virtual camera");
   fit_to_inputs(w, h, resize_mode(clip), input1, nullptr);
-  media::fx::light_fx* fx = virtual_projector_fx();
+  auto* fx = dynamic_cast<media::fx::zephrin_fx*>(virtual_projector_fx());
   if (fx == nullptr || fx->get_input_count() < 1 || !is_valid(input1) || w <= 0 || h <= 0) return;
   fx->set_input(0, *input1);
-  fx->set_virtual_camera(screen_id, clip.state.vri, true, true, clip.state.vrs, clip.state.vra);
+  fx->set_current_model(screen_id);
+  fx->set_virtual_camera(clip.state.vri);
+  fx->set_zephrin_rendering(true);
+  fx->set_world_transform(true);
+  fx->set_use_shadows(clip.state.vrs);
+  fx->set_normal_shading(clip.state.vra);
   output_texture.allocate(w, h, GL_RGBA8);
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);

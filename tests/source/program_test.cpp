@@ -1519,6 +1519,30 @@ TEST_F(program, the_feedback_effects_and_the_freeze_frame_show_their_pictures_on
   }
 }
 
+// The 3D effect in an FX Stack clip draws its box textured with the source
+// layer's picture where its parameters put it: moved out of view only the
+// transparent black around it shows; seen from 0.6 in front of the origin
+// its front face fills the output.
+TEST_F(program, the_3d_effect_in_an_fx_stack_draws_its_box_where_its_parameters_put_it) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  struct row {
+    std::vector<std::pair<int, double>> values;  // parameter id, value
+    std::array<int, 3> expected;
+  };
+  const row rows[] = {
+      {{{7, 50.0}}, {0, 0, 0}},      // "translation_x" 50
+      {{{9, 0.6}}, {51, 153, 102}},  // "translation_z" 0.6
+  };
+  for (const row& r : rows) {
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"3D", r.values}});
+    if (HasFatalFailure()) return;
+    const auto result = run_until_output_shows(x, r.expected);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
 // The filters of their own size and of two inputs on a layer: a rescale to
 // 64 x 36 (the mean of 30 x 30 boxes) then a tile of threshold 1, whose
 // second input is the full-size picture, on a solid colour layer. The layer

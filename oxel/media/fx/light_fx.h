@@ -126,10 +126,6 @@ class light_fx {
   virtual std::unique_ptr<light_fx> clone() const { return nullptr; }
   // The date a countdown effect counts to.
   virtual void set_countdown_date_time(const date_time& /*date*/) {}
-  // What the virtual projector renders: the screen, the camera, two
-  // switches and the camera's two values.
-  virtual void set_virtual_camera(int /*screen_id*/, int /*camera_id*/, bool /*first*/, bool /*second*/,
-                                  bool /*camera_flag*/, double /*camera_value*/) {}
 
   // The ids of the effect's parameters, in their order.
   std::vector<int> get_parameter_ids() const;

@@ -1,20 +1,53 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/texture.h"
+#include "oxel/math/matrix.h"
 #include "oxel/media/fx/effect_programs.h"
-#include "oxel/media/fx/fx_placeholder.h"
+#include "oxel/media/fx/light_fx.h"
 
 namespace oxel::media::fx {
 
-// The "lighting renderer" effect; it draws nothing yet and keeps its saved settings.
-class lighting_renderer_fx : public fx_placeholder {
+// The "lighting renderer" effect: the moving lights of one light channel of
+// the factory's scene, their gobos cut from a grid of the input. Its
+// parameters and the information text of its panel are here; without a
+// scene it draws nothing.
+class lighting_renderer_fx : public light_fx {
  public:
-  lighting_renderer_fx() : fx_placeholder(get_display_name(), "lighting_renderer_fx", 1) {}
+  static constexpr int light_channel_id = 2;
+  static constexpr int channel_count = 16;
+  static constexpr int batch_size = 64;
+  static constexpr int light_matrix_count = 1024;
+
+  lighting_renderer_fx();
   static std::string get_display_name() { return "lighting renderer"; }
   // Compiles the effect's programs once, at registration; without a current
   // GL context it compiles nothing and a later call does it.
   static void load_shaders() { load_effect_programs(get_display_name()); }
+
+  void init_gl() override {}
+  void free_gl() override {}
+  // Needs the scene and a valid input.
+  void render(int width, int height) override;
+
+  const std::vector<math::matrix<4, 4, double>>& get_light_matrices() const { return light_matrices; }
+
+ private:
+  gl::framebuffer framebuffer;
+  gl::texture_3d defocus_stack;
+  gl::texture_rectangle slice_source;
+  int stack_width = 0;
+  int stack_height = 0;
+  int stack_slices = 0;
+  double previous_time = 0.0;
+  std::array<std::array<float, 4>, batch_size> light_settings{};
+  std::array<std::array<float, 4>, batch_size> gobo_rotations{};
+  std::vector<math::matrix<4, 4, double>> light_matrices;
+  std::array<std::array<float, 4>, batch_size> light_colours{};
 };
 
 }  // namespace oxel::media::fx

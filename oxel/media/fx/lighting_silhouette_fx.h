@@ -1,20 +1,44 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
-#include "oxel/media/fx/fx_placeholder.h"
+#include "oxel/media/fx/light_fx.h"
 
 namespace oxel::media::fx {
 
-// The "lighting silhouette" effect; it draws nothing yet and keeps its saved settings.
-class lighting_silhouette_fx : public fx_placeholder {
+// The "lighting silhouette" effect: the silhouettes the scene's cameras see,
+// thresholded on request; "Quality" is the anti-aliasing of its target. Its
+// parameters and panel are here; without a scene it draws nothing.
+class lighting_silhouette_fx : public light_fx {
  public:
-  lighting_silhouette_fx() : fx_placeholder(get_display_name(), "lighting_silhouette_fx", 1) {}
+  static constexpr int quality_id = 3;
+  static constexpr int panel_window_offset = 90;
+
+  lighting_silhouette_fx();
+  ~lighting_silhouette_fx() override;
   static std::string get_display_name() { return "lighting silhouette"; }
   // Compiles the effect's programs once, at registration; without a current
   // GL context it compiles nothing and a later call does it.
   static void load_shaders() { load_effect_programs(get_display_name()); }
+
+  void init_gl() override {}
+  void free_gl() override;
+  void render(int width, int height) override;
+  // The base panel in a window of its own; with a scene its "Quality" combo
+  // gets the five anti-aliasing entries once and shows the samples member.
+  void build_panel(oglui::container& panel, bool single_column) override;
+  // With a scene, "Quality" lists the five anti-aliasing entries.
+  void refresh_parameter_choices() override;
+
+  int samples = 4;
+
+ private:
+  std::unique_ptr<gl::framebuffer> framebuffer;
+  gl::texture_rectangle picture;
 };
 
 }  // namespace oxel::media::fx

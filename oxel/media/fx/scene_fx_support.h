@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "oxel/gl/ui/oglui/widget.h"
+
+namespace oxel::oglui {
+class container;
+}
+namespace oxel::sg {
+class scene_graph;
+}
+
+namespace oxel::media::fx {
+
+class light_fx;
+
+namespace detail {
+
+// The scene the factory's render context holds; null without one (or
+// before the factory exists).
+sg::scene_graph* factory_scene();
+
+// Steps shared by the scene effects' panels: empties the container, makes
+// the panel window (item id base + `window_offset`), sizes the container
+// 160 x 700 when embedded (else the window stacks its rows) and builds the
+// base parameter panel into the window. The caller finishes the window and
+// adds it to the container.
+std::unique_ptr<oglui::widget> begin_scene_panel(light_fx& fx, oglui::container& panel, bool single_column,
+                                                 int window_offset);
+
+}  // namespace detail
+}  // namespace oxel::media::fx

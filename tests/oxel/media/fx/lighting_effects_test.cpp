@@ -1,0 +1,178 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/lighting_multicam_fx.h"
+#include "oxel/media/fx/lighting_renderer_fx.h"
+#include "oxel/media/fx/lighting_silhouette_fx.h"
+#include "oxel/media/fx/relighting_fx.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/singleton.h"
+#include "tests/oxel/gl/gl_test_support.h"
+#include "tests/oxel/media/fx/time_fx_test_support.h"
+
+namespace oxel::media::fx {
+namespace {
+
+using gl::test::read_pixel;
+using gl::test::rgba;
+
+constexpr int base = 3000;
+
+// The factory's scene for the life of the object.
+class factory_scene {
+ public:
+  factory_scene() { singleton<light_fx_factory>::get_instance()->scene = &scene; }
+  ~factory_scene() { singleton<light_fx_factory>::get_instance()->scene = nullptr; }
+  factory_scene(const factory_scene&) = delete;
+  factory_scene& operator=(const factory_scene&) = delete;
+  sg::scene_graph scene;
+};
+
+TEST(lighting_renderer, the_light_channel_combo_holds_sixteen_channels_each_with_a_leading_blank) {
+  lighting_renderer_fx fx;
+  const fx_parameter channel = fx.get_parameter(lighting_renderer_fx::light_channel_id);
+  ASSERT_EQ(channel.combo_items.size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(channel.combo_items[static_cast<std::size_t>(i)].name, " Light Channel #" + std::to_string(i + 1));
+    EXPECT_EQ(channel.combo_items[static_cast<std::size_t>(i)].id, i);
+  }
+  const fx_parameter info = fx.get_parameter(5);
+  EXPECT_EQ(info.s_value, "Info Tooltip");
+  EXPECT_EQ(info.tooltip.rfind("The following Moving Light parameters", 0), 0u);
+  EXPECT_EQ(fx.get_parameter(8).value, 1) << "defocus update on";
+  EXPECT_EQ(fx.get_light_matrices().size(), 1024u);
+}
+
+class silhouette_panel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    singleton<oglui::oglui_interface>::destroy_instance();
+    fx.set_ui_id_base(base);
+  }
+  void TearDown() override { singleton<oglui::oglui_interface>::destroy_instance(); }
+  oglui::combo* quality() {
+    return dynamic_cast<oglui::combo*>(panel.find_item(base + lighting_silhouette_fx::quality_id, oglui::type_combo));
+  }
+  lighting_silhouette_fx fx;
+  oglui::widget panel{"panel", 1, true, false, true};
+};
+
+TEST_F(silhouette_panel, without_a_scene_quality_has_no_entries) {
+  fx.build_panel(panel, false);
+  ASSERT_NE(quality(), nullptr);
+  EXPECT_EQ(quality()->get_item_count(), 0);
+}
+
+TEST_F(silhouette_panel, with_a_scene_good_4x_is_selected_and_a_second_build_adds_nothing) {
+  factory_scene holder;
+  fx.build_panel(panel, false);
+  ASSERT_NE(quality(), nullptr);
+  EXPECT_EQ(quality()->get_item_count(), 5);
+  EXPECT_EQ(quality()->get_selected_name(), "Good - AA 4x");
+  EXPECT_EQ(fx.get_parameter(lighting_silhouette_fx::quality_id).value, 0) << "the parameter keeps its own value";
+  fx.refresh_parameter_choices();
+  fx.build_panel(panel, true);
+  ASSERT_NE(quality(), nullptr);
+  EXPECT_EQ(quality()->get_item_count(), 5);
+  EXPECT_EQ(panel.get_items().size(), 1u) << "one panel window";
+}
+
+TEST(relighting, a_new_effect_has_no_primitive_chosen_and_lists_the_scene_for_them) {
+  relighting_fx fx;
+  EXPECT_EQ(fx.get_input_count(), 2);
+  for (int id : {relighting_fx::light_primitive_id, relighting_fx::eye_primitive_id,
+                 relighting_fx::shadow_primitive_id})
+    EXPECT_EQ(fx.get_parameter(id).value, -1) << id;
+  EXPECT_EQ(fx.get_parameter(15).value, 10) << "light_power";
+  factory_scene holder;
+  const std::int32_t light = holder.scene.add_primitive("Moving Light", nullptr)->get_id();
+  fx.refresh_parameter_choices();
+  const fx_parameter eye = fx.get_parameter(relighting_fx::eye_primitive_id);
+  ASSERT_EQ(eye.combo_items.size(), 1u);
+  EXPECT_EQ(eye.combo_items[0].id, light);
+  EXPECT_EQ(fx.get_parameter(relighting_fx::eye_primitive_id).value, -1) << "the choice stays";
+}
+
+// Two cameras of the scene, each showing a flat picture.
+class multicam_test : public test::time_fx_test {
+ protected:
+  void SetUp() override {
+    time_fx_test::SetUp();
+    if (HasFatalFailure()) return;
+    holder = std::make_unique<factory_scene>();
+    red = std::make_unique<test::rect_texture>(2, 2, test::flat(2, 2, {1, 0, 0, 1}));
+    blue = std::make_unique<test::rect_texture>(2, 2, test::flat(2, 2, {0, 0, 1, 1}));
+    first = holder->scene.add_primitive("Camera", nullptr);
+    second = holder->scene.add_primitive("Camera", nullptr);
+    first->set_texture(test::external_texture(red->name(), 2, 2), {});
+    second->set_texture(test::external_texture(blue->name(), 2, 2), {});
+  }
+  void TearDown() override {
+    fx.release_gl_resources();
+    target.reset();
+    holder.reset();
+    red.reset();
+    blue.reset();
+    time_fx_test::TearDown();
+  }
+  void draw(int width, int height) {
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(width, height);
+    ASSERT_TRUE(target->complete());
+    fx.process(width, height);
+  }
+
+  lighting_multicam_fx fx;
+  std::unique_ptr<factory_scene> holder;
+  std::unique_ptr<test::rect_texture> red;
+  std::unique_ptr<test::rect_texture> blue;
+  sg::primitive* first = nullptr;
+  sg::primitive* second = nullptr;
+  std::unique_ptr<gl::test::offscreen_target> target;
+};
+
+TEST_F(multicam_test, every_camera_gets_a_cell_of_the_grid_or_the_chosen_one_the_whole_picture) {
+  draw(32, 16);
+  EXPECT_EQ(read_pixel(4, 8), (rgba{255, 0, 0, 255}));
+  EXPECT_EQ(read_pixel(28, 8), (rgba{0, 0, 255, 255}));
+  fx.refresh_parameter_choices();
+  const fx_parameter root = fx.get_parameter(lighting_multicam_fx::root_primitive_id);
+  ASSERT_EQ(root.combo_items.size(), 3u);
+  EXPECT_EQ(root.combo_items[0].name, "MJPEG");
+  EXPECT_EQ(root.combo_items[2].name, "preview - " + second->get_label());
+  fx.set_parameter_value(lighting_multicam_fx::root_primitive_id, second->get_id(), false);
+  draw(32, 16);
+  EXPECT_EQ(read_pixel(4, 8), (rgba{0, 0, 255, 255}));
+}
+
+TEST_F(multicam_test, the_same_size_keeps_the_framebuffer_another_size_replaces_it) {
+  draw(32, 16);
+  const gl::framebuffer* kept = fx.get_framebuffer();
+  ASSERT_NE(kept, nullptr);
+  draw(32, 16);
+  EXPECT_EQ(fx.get_framebuffer(), kept);
+  draw(16, 16);
+  EXPECT_EQ(fx.get_picture().get_width(), 16);
+  EXPECT_EQ(fx.get_framebuffer()->get_samples(), 0);
+  fx.free_gl();
+  EXPECT_EQ(fx.get_framebuffer(), nullptr);
+}
+
+TEST_F(multicam_test, without_a_scene_nothing_is_drawn) {
+  holder.reset();
+  draw(32, 16);
+  EXPECT_EQ(read_pixel(4, 8), (rgba{0, 0, 0, 0}));
+  EXPECT_EQ(fx.get_framebuffer(), nullptr);
+}
+
+}  // namespace
+}  // namespace oxel::media::fx
