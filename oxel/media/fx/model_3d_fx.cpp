@@ -13,7 +13,7 @@ namespace oxel::media::fx {
 
 namespace {
 
-constexpr int alpha_id = 12;
+constexpr int background_as_alpha_id = 12;
 constexpr int first_scale_id = 1;        // scale_x, _y, _z: 1 to 3
 constexpr int first_rotation_id = 4;     // 4 to 6
 constexpr int first_translation_id = 7;  // 7 to 9
@@ -25,7 +25,7 @@ constexpr const char* axes[3] = {"x", "y", "z"};
 
 model_3d_fx::model_3d_fx() : light_fx(get_display_name(), "model_3d_fx", 1) {
   using T = fx_parameter;
-  add_parameter(T("background_as_alpha", alpha_id, fx_parameter_type::toggle, 0, 0, 1, 0, ""));
+  add_parameter(T("background_as_alpha", background_as_alpha_id, fx_parameter_type::toggle, 0, 0, 1, 0, ""));
   for (int i = 0; i < 3; ++i)
     add_parameter(T(std::string("scale_") + axes[i], first_scale_id + i, fx_parameter_type::slider, 1, -2, 2, 1, ""));
   for (int i = 0; i < 3; ++i)
@@ -41,7 +41,7 @@ model_3d_fx::model_3d_fx() : light_fx(get_display_name(), "model_3d_fx", 1) {
 }
 
 void model_3d_fx::apply_parameters() {
-  background_as_alpha = get_parameter(alpha_id).value > 0.5;
+  background_as_alpha = get_parameter(background_as_alpha_id).value > 0.5;
   for (int i = 0; i < 3; ++i) {
     scale[i] = get_parameter(first_scale_id + i).value;
     rotation[i] = get_parameter(first_rotation_id + i).value;
@@ -52,7 +52,7 @@ void model_3d_fx::apply_parameters() {
 }
 
 void model_3d_fx::store_parameters() {
-  set_parameter_value(alpha_id, background_as_alpha ? 1 : 0, false);
+  set_parameter_value(background_as_alpha_id, background_as_alpha ? 1 : 0, false);
   for (int i = 0; i < 3; ++i) {
     set_parameter_value(first_scale_id + i, scale[i], false);
     set_parameter_value(first_rotation_id + i, rotation[i], false);

@@ -12,7 +12,7 @@ namespace oxel::media::fx {
 namespace {
 
 using effect_test::contract_row;
-using effect_test::picture;
+using texel_picture = effect_test::picture;
 using effect_test::reference_case;
 using effect_test::rgba_f;
 using effect_test::texel_case;
@@ -53,7 +53,7 @@ TEST_F(mapping_shaders_test, entries_list_their_uniforms_in_order) {
 
 using matrix3 = std::array<double, 9>;  // row-major
 
-rgba_f homography(const picture& video, const matrix3& h, float soft_edge, float u, float v) {
+rgba_f homography(const texel_picture& video, const matrix3& h, float soft_edge, float u, float v) {
   const float x = static_cast<float>(h[0] * u + h[1] * v + h[2]);
   const float y = static_cast<float>(h[3] * u + h[4] * v + h[5]);
   const float z = static_cast<float>(h[6] * u + h[7] * v + h[8]);
@@ -97,10 +97,10 @@ std::vector<rgba_f> elevation_texels(std::mt19937& random, int count) {
 TEST_F(mapping_shaders_test, entries_match_their_reference) {
   std::mt19937 random = gl::test::seeded_generator("mapping shaders");
   constexpr int size = 32;
-  const picture image(size, size, effect_test::level_texels(random, size * size));
-  const picture video(24, 20, effect_test::level_texels(random, 24 * 20));
-  const picture elevation(16, 16, elevation_texels(random, 16 * 16));
-  const picture flat(16, 16, effect_test::flat_texels(16 * 16, {0.3f, 0.5f, 0.2f, 1}));
+  const texel_picture image(size, size, effect_test::level_texels(random, size * size));
+  const texel_picture video(24, 20, effect_test::level_texels(random, 24 * 20));
+  const texel_picture elevation(16, 16, elevation_texels(random, 16 * 16));
+  const texel_picture flat(16, 16, effect_test::flat_texels(16 * 16, {0.3f, 0.5f, 0.2f, 1}));
 
   auto keystone = [&](std::string what, matrix3 h, float soft_edge) {
     return unit_case(std::move(what), &projector_homography_shader_source, "projector_homography_fp",
@@ -126,7 +126,7 @@ TEST_F(mapping_shaders_test, entries_match_their_reference) {
                         return image.at(sx * size, sy * size);
                       });
   };
-  auto warp = [&](std::string what, const picture& e, float scale, float distance) {
+  auto warp = [&](std::string what, const texel_picture& e, float scale, float distance) {
     return unit_case(std::move(what), &warp_map_shader_source, "warp_map_fp",
                      [&image, &e, scale, distance](program& p) {
                        p.set_texture_parameter(0, e.name());
