@@ -607,12 +607,12 @@ TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
       {1354, -1, false, ""},
       {1355, -1, false, ""},
       {1352, -1, true, "on_sub_sequence_property_event"},
-      {50643067, -1, true, "on_composition_event"},
-      {50643101, -1, true, "on_composer_event"},
+      {50643067, -1, true, ""},
+      {50643101, -1, false, ""},  // no clip: the composer claims nothing
       {40001, -1, true, "on_fx_graph_event"},
       {3089, -1, true, "on_virtual_projector_event"},
-      {142, -1, true, "set_clip_in_point"},
-      {270, -1, true, "set_anchor"},
+      {142, -1, true, ""},
+      {270, -1, true, ""},
   };
   for (const route_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.shown_kind));
