@@ -15,6 +15,8 @@
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/log_level.h"
+#include "oxel/log_manager.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_parameters.h"
@@ -549,7 +551,12 @@ void layer_interface::nudge_clip_position(oglui::event& e) {
       if ((part = s->find_sub_sequence_of_container(clip->id)) != nullptr) break;
     if (part == nullptr) continue;
     const std::pair<int, int> screen = item.seq->get_screen_resolution(part->screen_id);
-    if (screen.first <= 0 || screen.second <= 0) continue;
+    if (screen.first <= 0 || screen.second <= 0) {
+      // No pixel size to move by: the clip stays.
+      singleton<log_manager>::get_instance()->add_message(
+          "layer_interface::on_move_container_event : screen without resolution", WARNING, "");
+      continue;
+    }
     clip->set_default_value(0, e.a_data / screen.first + clip->get_default_value(0));
     clip->set_default_value(1, e.b_data / screen.second + clip->get_default_value(1));
   }

@@ -225,7 +225,9 @@ bool layer_interface::entered_point_to_stored(const selection_item& item, std::i
   layer_container& first = *item.containers.front();
   if (!percent_scaling && data_ != nullptr) {
     if (const sub_sequence* part = data_->sequence_iface.find_sub_sequence_of_container(first.id)) {
-      const std::pair<int, int> screen = item.seq->get_screen_resolution(part->screen_id);
+      // Read without adding a record for a screen that has none.
+      const auto stored = item.seq->resolutions.find(part->screen_id);
+      const std::pair<int, int> screen = stored != item.seq->resolutions.end() ? stored->second : std::pair{0, 0};
       // A screen without a stored resolution takes the values as percent,
       // as the page shows them for it.
       if (screen.first > 0 && screen.second > 0) {
