@@ -9,17 +9,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/log_level.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
+#include "oxel/show/sequence_text.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_undo.h"
@@ -28,6 +31,7 @@
 #include "oxel/undo_manager.h"
 #include "oxel/xml_stream.h"
 #include "tests/oxel/show/time_line_replay.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::show {
 namespace {
@@ -312,10 +316,34 @@ const edit_case edit_cases[] = {
      },
      {{2500000, oglui::type_slider, false, 0.7, 0, 0, 0, "key 10000007"}}, 0,
      [](const clips& c, show_data&) { EXPECT_THAT(values_of(c, 10000007), near_all(std::vector<double>{0.7, 0.7})); }},
+    {"add_source_is_refused_at_the_page_limit", {{0, 30}},
+     [](const clips& c, sequence& seq) {
+       seq.set_container_kind(c[0]->id, clip_kind_composer);
+       c[0]->composer_.source_ids.assign(composer::max_page_sources, {-1, 1, 1.0});
+     },
+     {{50643100, oglui::type_button}}, 0,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(c[0]->composer_.source_ids.size(), static_cast<std::size_t>(composer::max_page_sources))
+           << "a source past the limit would take the ids of source 0's delete button";
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(rows, clip_property_edits, ::testing::ValuesIn(edit_cases),
                          [](const ::testing::TestParamInfo<edit_case>& info) { return info.param.name; });
+
+// A saved composer holds more sources than the page addresses: all are kept, once logged.
+TEST(clip_composer_text, a_composer_past_the_page_limit_is_read_whole_and_logged_once) {
+  layer_container saved;
+  saved.composer_.source_ids.assign(composer::max_page_sources + 100, {3, 2, 0.5});
+  std::ostringstream out;
+  write_container(out, saved);
+  const test::log_capture log;
+  layer_container read;
+  std::istringstream in(out.str());
+  read_container(in, read);
+  EXPECT_EQ(read.composer_.source_ids, saved.composer_.source_ids);
+  EXPECT_EQ(log.count(WARNING, "composer"), 1);
+}
 
 }  // namespace
 }  // namespace oxel::show
