@@ -126,9 +126,15 @@ class layer_interface : public undoable_object, public show_controller_module {
   // An exposed colour-correction parameter changed (0), was added (1) or
   // removed (2); any other kind is reported and changes nothing.
   void on_color_exposable_parameter_callback(const color_exposable_parameter* parameter, int kind);
-  // Kind 1: every clip that lacks it gets the parameter's default keyframe.
+  // The parameter's values into the clip's unanimated components.
+  void apply_exposable_parameter(const color_exposable_parameter& parameter, layer_container& clip);
+  // Kind 0: into the selected clips of the current sequence.
+  void update_exposable_parameter(const color_exposable_parameter& parameter);
+  // Kind 1: every clip of every sequence that lacks it gets one default
+  // keyframe per component (none for a selection), then the values.
   void on_color_exposable_parameter_added(const color_exposable_parameter& parameter);
-  // Kind 2: every clip's keyframes of the parameter are switched off.
+  // Kind 2: every clip's components of the parameter stop animating; the
+  // keyframes stay.
   void on_color_exposable_parameter_removed(const color_exposable_parameter& parameter);
 
   // Every layer of the current sequence plays at `speed`; its media player
@@ -206,7 +212,14 @@ class layer_interface : public undoable_object, public show_controller_module {
   // The page of a kind (-2: multiple selection) in the page area, made empty
   // on first use; its items come with the kind's page builder.
   oglui::container* build_kind_page(int kind);
-  // A page's own refresh; the pages' refreshers come with their pages, until
+  // The multiple selection page (multiple_selection_page.cpp): "Absolute"
+  // (base + 238), "Relative" (base + 239) and the grid (base + 240), built
+  // once while the window exists; its refresh shows the edit mode and, per
+  // selected clip, a cell titled with the clip's name holding an anonymous
+  // copy of the item last edited at that clip's own value.
+  void build_multiple_selection_properties_w();
+  void update_multiple_selection_properties_w();
+  // A page's own refresh; the kinds' refreshers come with their pages, until
   // then the refreshes are counted and the last kind kept.
   void update_kind_page(int kind);
   int page_refresh_count = 0;
