@@ -61,11 +61,24 @@ struct edit_case {
   const char* name;
   // Clip starts and lengths in frames, on rows 1, 2, 3, all selected.
   std::vector<std::pair<std::int64_t, std::int64_t>> times;
-  std::function<void(const clips&, sequence&)> prepare;
+  std::function<void(const clips&, show_data&)> prepare;
   std::vector<sent> events;
   std::size_t steps;
   std::function<void(const clips&, show_data&)> check;
+  int kind = clip_kind_media;
 };
+
+sequence& current(show_data& data) { return *data.sequence_iface.get_current_sequence(); }
+
+// The Composition clip plays frames `in` to `out` of its linked sequence.
+void make_composition(const clips& c, show_data&, std::int64_t in, std::int64_t out) {
+  c[0]->state.os = frames(in);
+  c[0]->state.oe = frames(out);
+}
+
+layer& layer_of(show_data& data, const std::shared_ptr<layer_container>& clip) {
+  return *current(data).find_layer_of_container(clip);
+}
 
 void set_all(const clips& c, std::int64_t parameter, std::vector<double> values) {
   for (std::size_t i = 0; i < c.size(); ++i) c[i]->set_default_value(parameter, values[i]);
@@ -110,13 +123,13 @@ class clip_property_edits : public test_support::time_line_replay_test,
     clips made;
     for (std::size_t k = 0; k < c.times.size(); ++k) {
       layer* row = root->layers[k + 1];
-      auto clip = row->create_container(row->id, frames(c.times[k].first), clip_kind_media);
+      auto clip = row->create_container(row->id, frames(c.times[k].first), c.kind);
       clip->duration = frames(c.times[k].second);
       clip->name = "clip " + std::to_string(k + 1);
       clip->selected = true;
       made.push_back(clip);
     }
-    if (c.prepare) c.prepare(made, *seq);
+    if (c.prepare) c.prepare(made, data);
   }
   clips local_clips() const { return local.data->sequence_iface.get_current_sequence()->get_selected_containers(); }
   oglui::event event_of(const sent& s) const {
@@ -161,7 +174,7 @@ sent point(int offset, bool start, double x, double y) {
 
 const edit_case edit_cases[] = {
     {"fade_in_drag_records_once", {{0, 30}, {30, 30}, {60, 30}},
-     [](const clips& c, sequence&) { c[1]->state.fi = 2.0; },
+     [](const clips& c, show_data&) { c[1]->state.fi = 2.0; },
      {drag(152, true, 1.0), drag(152, false, 1.5), drag(152, false, 2.5)}, 1,
      [](const clips& c, show_data&) {
        for (const auto& clip : c) EXPECT_EQ(clip->state.fi, 2.5);
@@ -177,7 +190,7 @@ const edit_case edit_cases[] = {
        EXPECT_EQ(ids, (std::vector<int>{c[0]->id, c[1]->id, c[2]->id}));
      }},
     {"mapped_fade_in_over_differing_clips_records_once", {{0, 30}, {30, 30}, {60, 30}},
-     [](const clips& c, sequence&) { c[2]->state.fi = 4.0; },
+     [](const clips& c, show_data&) { c[2]->state.fi = 4.0; },
      {drag(152, false, 1.0), drag(152, false, 3.0)}, 1,
      [](const clips& c, show_data&) {
        for (const auto& clip : c) EXPECT_EQ(clip->state.fi, 3.0);
@@ -188,7 +201,7 @@ const edit_case edit_cases[] = {
        for (const auto& clip : c) EXPECT_EQ(clip->state.fi, 0.0) << "never below 0";
      }},
     {"relative_opacity_drag_keeps_distances_down_to_zero", {{0, 30}, {30, 30}, {60, 30}},
-     [](const clips& c, sequence&) { set_all(c, 5, {0.8, 0.5, 0.2}); },
+     [](const clips& c, show_data&) { set_all(c, 5, {0.8, 0.5, 0.2}); },
      {relative, drag(140, true, 0.7), drag(140, false, 0.6)}, 1,
      [](const clips& c, show_data&) { EXPECT_THAT(values_of(c, 5), near_all(std::vector<double>{0.6, 0.3, 0.0})); }},
     {"relative_in_point_is_bounded_by_the_earliest_clip", {{60, 30}, {150, 30}, {15, 30}}, nullptr,
@@ -220,21 +233,21 @@ const edit_case edit_cases[] = {
        EXPECT_THAT(values_of(c, 0), near_all(std::vector<double>{0.5}));
        EXPECT_THAT(values_of(c, 1), near_all(std::vector<double>{0.5}));
      }},
-    {"pixel_position_with_the_top_left_anchor", {{0, 30}}, [](const clips& c, sequence&) { set_all(c, 2, {0.5}); set_all(c, 3, {0.5}); },
+    {"pixel_position_with_the_top_left_anchor", {{0, 30}}, [](const clips& c, show_data&) { set_all(c, 2, {0.5}); set_all(c, 3, {0.5}); },
      {pixels, anchor(0), point(148, true, 960, 540)}, 1,
      [](const clips& c, show_data&) {
        EXPECT_THAT(values_of(c, 0), near_all(std::vector<double>{0.75}));
        EXPECT_THAT(values_of(c, 1), near_all(std::vector<double>{0.25}));
      }},
     {"pixel_position_on_a_screen_without_resolution_is_percent", {{0, 30}},
-     [](const clips&, sequence& seq) { seq.resolutions.clear(); },
+     [](const clips&, show_data& data) { current(data).resolutions.clear(); },
      {pixels, point(148, true, 25, 75)}, 1,
      [](const clips& c, show_data&) {
        EXPECT_THAT(values_of(c, 0), near_all(std::vector<double>{0.25}));
        EXPECT_THAT(values_of(c, 1), near_all(std::vector<double>{0.75}));
      }},
     {"growing_the_width_with_a_left_anchor_keeps_the_left_edge", {{0, 30}, {30, 30}},
-     [](const clips& c, sequence&) { set_all(c, 2, {0.5, 0.5}); },
+     [](const clips& c, show_data&) { set_all(c, 2, {0.5, 0.5}); },
      {anchor(3), point(150, true, 70, 100)}, 1,
      [](const clips& c, show_data&) {
        EXPECT_THAT(values_of(c, 0), near_all(std::vector<double>{0.6, 0.6}));
@@ -257,7 +270,7 @@ const edit_case edit_cases[] = {
        EXPECT_THAT(values_of(c, 0), near_all(std::vector<double>{0.5 + 10.0 / 1920.0}));
      }},
     {"composer_sources_are_added_and_removed", {{0, 30}},
-     [](const clips& c, sequence& seq) { seq.set_container_kind(c[0]->id, clip_kind_composer); },
+     [](const clips& c, show_data& data) { current(data).set_container_kind(c[0]->id, clip_kind_composer); },
      {{50643100, oglui::type_button}, {50643100, oglui::type_button}, {50643101 + 1, oglui::type_combo, false, 0, 42},
       {50643601, oglui::type_button}},
      4,
@@ -266,8 +279,8 @@ const edit_case edit_cases[] = {
        EXPECT_EQ(c[0]->composer_.source_ids[0], (layer_parameters{42, 1, 1.0})) << "source 1 moved up";
      }},
     {"composer_source_rows_and_value_requests_record_nothing", {{0, 30}},
-     [](const clips& c, sequence& seq) {
-       seq.set_container_kind(c[0]->id, clip_kind_composer);
+     [](const clips& c, show_data& data) {
+       current(data).set_container_kind(c[0]->id, clip_kind_composer);
        c[0]->composer_.source_ids = {{-1, 1, 0.5}, {-1, 1, 0.5}};
      },
      {{50644101, oglui::type_widget}, {50645101 + 3, oglui::type_slider, false, 0.25, 0, 0, 0, "",
@@ -275,7 +288,7 @@ const edit_case edit_cases[] = {
      0,
      [](const clips& c, show_data&) { EXPECT_EQ(c[0]->composer_.source_ids.size(), 2u); }},
     {"alpha_transfer_reset_is_one_step_for_every_clip", {{0, 30}, {30, 30}, {60, 30}},
-     [](const clips& c, sequence&) {
+     [](const clips& c, show_data&) {
        for (const auto& clip : c) clip->state.cats.ab = 0.5;
      },
      {drag(245, false, 0.25), {252, oglui::type_button}}, 1,
@@ -283,7 +296,7 @@ const edit_case edit_cases[] = {
        for (const auto& clip : c) EXPECT_EQ(clip->state.cats.ab, 0.0);
      }},
     {"delete_animation_clears_and_disables_both_position_tracks", {{0, 30}},
-     [](const clips& c, sequence&) {
+     [](const clips& c, show_data&) {
        for (const std::int64_t p : {0, 1}) {
          c[0]->add_keyframe_at(frames(10), p);
          c[0]->set_keyframes_enabled(p, true);
@@ -297,7 +310,7 @@ const edit_case edit_cases[] = {
        }
      }},
     {"reset_animation_clears_and_keeps_both_position_tracks", {{0, 30}},
-     [](const clips& c, sequence&) {
+     [](const clips& c, show_data&) {
        for (const std::int64_t p : {0, 1}) {
          c[0]->add_keyframe_at(frames(10), p);
          c[0]->set_keyframes_enabled(p, true);
@@ -311,14 +324,14 @@ const edit_case edit_cases[] = {
        }
      }},
     {"mapped_color_correction_value_writes_both_clips_without_a_step", {{0, 30}, {30, 30}},
-     [](const clips& c, sequence&) {
+     [](const clips& c, show_data&) {
        for (const auto& clip : c) clip->add_default_keyframe(10000007, parameter_entry::without_row(10000007, 0.0));
      },
      {{2500000, oglui::type_slider, false, 0.7, 0, 0, 0, "key 10000007"}}, 0,
      [](const clips& c, show_data&) { EXPECT_THAT(values_of(c, 10000007), near_all(std::vector<double>{0.7, 0.7})); }},
     {"add_source_is_refused_at_the_page_limit", {{0, 30}},
-     [](const clips& c, sequence& seq) {
-       seq.set_container_kind(c[0]->id, clip_kind_composer);
+     [](const clips& c, show_data& data) {
+       current(data).set_container_kind(c[0]->id, clip_kind_composer);
        c[0]->composer_.source_ids.assign(composer::max_page_sources, {-1, 1, 1.0});
      },
      {{50643100, oglui::type_button}}, 0,
@@ -326,6 +339,54 @@ const edit_case edit_cases[] = {
        EXPECT_EQ(c[0]->composer_.source_ids.size(), static_cast<std::size_t>(composer::max_page_sources))
            << "a source past the limit would take the ids of source 0's delete button";
      }},
+    {"composition_in_point_past_the_out_point_drags_it", {{0, 30}},
+     [](const clips& c, show_data& data) { make_composition(c, data, 0, 50); },
+     {{50643068, oglui::type_slider_ltc, false, 60.0}, {50643068, oglui::type_slider_ltc, true, 70.0},
+      {50643068, oglui::type_slider_ltc, false, 80.0}},
+     1,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(c[0]->state.os.to_frames(), 80);
+       EXPECT_EQ(c[0]->state.oe.to_frames(), 80);
+     },
+     clip_kind_composition},
+    {"composition_in_point_leaves_a_locked_out_point", {{0, 30}},
+     [](const clips& c, show_data& data) {
+       make_composition(c, data, 0, 50);
+       c[0]->state.lop = true;
+     },
+     {{50643068, oglui::type_slider_ltc, true, 80.0}}, 1,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(c[0]->state.os.to_frames(), 80);
+       EXPECT_EQ(c[0]->state.oe.to_frames(), 50);
+     },
+     clip_kind_composition},
+    {"go_to_region_at_speed_two_sets_the_layer_clock_to_half_the_distance", {{0, 30}},
+     [](const clips& c, show_data& data) {
+       make_composition(c, data, 20, 200);
+       const int shown = data.sequence_iface.current_sequence_id;
+       sequence* linked = data.sequence_iface.add_sequence(true);
+       data.sequence_iface.current_sequence_id = shown;
+       sub_sequence* part = linked->find_sub_sequence_by_screen(-1);
+       ASSERT_NE(part, nullptr);
+       part->regions.push_back({"chorus", frames(120), frames(30), 77});
+       c[0]->state.comst.id = linked->id;
+       c[0]->state.comst.region = 77;
+       c[0]->set_default_value(15, 2.0);
+       layer_of(data, c[0]).pause_clock();
+     },
+     {{50643081, oglui::type_button}}, 1,
+     [](const clips& c, show_data& data) {
+       EXPECT_EQ(layer_of(data, c[0]).get_composition_position(), frames(50).get_milliseconds());
+     },
+     clip_kind_composition},
+    {"composition_in_before_the_clip_sets_the_in_point_to_zero", {{100, 30}},
+     [](const clips& c, show_data& data) { make_composition(c, data, 30, 90); },
+     {{50643086, oglui::type_button, true}}, 1,
+     [](const clips& c, show_data&) {
+       EXPECT_EQ(c[0]->state.os.to_frames(), 0);
+       EXPECT_EQ(c[0]->state.oe.to_frames(), 90);
+     },
+     clip_kind_composition},
 };
 
 INSTANTIATE_TEST_SUITE_P(rows, clip_property_edits, ::testing::ValuesIn(edit_cases),
