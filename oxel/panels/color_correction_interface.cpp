@@ -56,6 +56,32 @@ void color_correction_interface::add_exposable_parameter(const color_exposable_p
   notify_exposable_parameter(&copy, 1);
 }
 
+int color_exposable_parameter::component_count() const {
+  if (type == "auto_parameter_bool" || type == "auto_parameter_float" || type == "auto_parameter_selection") return 1;
+  if (type == "auto_parameter_float2") return 2;
+  if (type == "auto_parameter_float3") return 3;
+  return 0;
+}
+
+bool color_exposable_parameter::is_keyframed() const {
+  return component_count() > 0 && type != "auto_parameter_selection";
+}
+
+double color_exposable_parameter::component_value(int component) const {
+  if (component >= 0 && static_cast<std::size_t>(component) < values.size())
+    return values[static_cast<std::size_t>(component)];
+  return default_value;
+}
+
+bool color_correction_interface::set_exposable_parameter_values(std::int64_t id, const std::vector<double>& values) {
+  const auto found = std::find_if(exposable_.begin(), exposable_.end(), [id](const auto& p) { return p.id == id; });
+  if (found == exposable_.end()) return false;
+  found->values = values;
+  const color_exposable_parameter changed = *found;
+  notify_exposable_parameter(&changed, 0);
+  return true;
+}
+
 void color_correction_interface::remove_exposable_parameter(std::int64_t id) {
   const auto found = std::find_if(exposable_.begin(), exposable_.end(),
                                   [id](const auto& p) { return p.id == id; });

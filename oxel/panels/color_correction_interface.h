@@ -30,10 +30,24 @@ struct color_correction_look {
 
 // A correction setting exposed to the show, where every clip can keyframe it
 // under the parameter id 10,000,000 + `id`.
+// Its type names the kind of setting and so its components: "auto_parameter_bool",
+// "auto_parameter_float" and "auto_parameter_selection" one, "auto_parameter_float2"
+// two and "auto_parameter_float3" three (ids 10,000,000 + `id` + component);
+// clips take no other type.
 struct color_exposable_parameter {
   std::int64_t id = 0;
   std::string name;
   double default_value = 0.0;
+  std::string type = "auto_parameter_float";
+  // The current value of each component; a missing one is `default_value`.
+  std::vector<double> values = {};
+
+  // Components the clips hold; 0 for a type they do not take.
+  int component_count() const;
+  // Whether exposing the setting gives every clip its default keyframes
+  // (a selection is written only into clips that already hold it).
+  bool is_keyframed() const;
+  double component_value(int component) const;
 };
 
 // The colour-correction system: the corrections of each target, the stored
@@ -132,6 +146,9 @@ class color_correction_interface : public undoable_object {
   // event, nothing when unknown).
   void add_exposable_parameter(const color_exposable_parameter& parameter);
   void remove_exposable_parameter(std::int64_t id);
+  // The exposed parameter of that id takes new component values (kind 0
+  // event); false when no parameter of that id is exposed.
+  bool set_exposable_parameter_values(std::int64_t id, const std::vector<double>& values);
 
   // The settings of a correction that clips animate, by slot (clip parameter
   // 10,000,000 + slot): 0 hue, 1 saturation, 2 lightness, 3 brightness,

@@ -211,6 +211,10 @@ std::istream& read_composer(std::istream& in, composer& c) {
         announced = 0;
         c.source_ids.clear();
       } else {
+        // Kept whole; the Clip Editor's page shows and edits the first ones only.
+        if (count > composer::max_page_sources)
+          log_warning.begin_message("xml") << "show text : a composer of " << count << " sources, of which the page shows "
+                                           << composer::max_page_sources << log_end;
         announced = count;
         const std::size_t wanted = count < 0 ? 0 : static_cast<std::size_t>(count);
         if (c.source_ids.size() > wanted)

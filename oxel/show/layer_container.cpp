@@ -51,9 +51,12 @@ layer_container::~layer_container() { clear_keyframes(all_parameters_id); }
 void layer_container::add_color_correction_keyframes() {
   const auto* cc = singleton<color_correction_interface>::get_instance();
   for (const auto& parameter : cc->get_exposable_parameters()) {
-    const std::int64_t id = color_correction_parameter_base + parameter.id;
-    if (default_keyframes.count(id) == 0)
-      default_keyframes[id] = parameter_entry::without_row(id, parameter.default_value);
+    if (!parameter.is_keyframed()) continue;
+    for (int k = 0; k < parameter.component_count(); ++k) {
+      const std::int64_t id = color_correction_parameter_base + parameter.id + k;
+      if (default_keyframes.count(id) == 0)
+        default_keyframes[id] = parameter_entry::without_row(id, parameter.component_value(k));
+    }
   }
 }
 

@@ -14,6 +14,10 @@ namespace oxel {
 class auto_parameter;
 }
 
+namespace oxel::oglui {
+struct event;
+}
+
 namespace oxel::show {
 
 class layer;
@@ -29,6 +33,11 @@ struct layer_parameters {
 struct composer {
   // Sources a saved composer may announce; a larger count is refused.
   static constexpr long long max_sources = 1024;
+  // Sources the Clip Editor's page addresses: each of its per-source item
+  // ranges holds this many ids. A saved composer may hold more.
+  static constexpr int max_page_sources = 500;
+  // The Clip Editor's id base, from which `apply_event` reads its item offsets; not saved.
+  int ui_id_base = 0;
   double aux_value = 0.0;
   std::vector<std::uint64_t> source_handles;
   std::vector<layer_parameters> source_ids;
@@ -50,6 +59,12 @@ struct composer {
   // each source layer's picture as its clip shows it, with the source's
   // blend mode and alpha unless `use_source_alpha`.
   void render(int w, int h) const;
+  // An event of the Clip Editor's composer page (composer_events.cpp, with
+  // the page): true when its item is a composer item and the change was
+  // made; a source index past the list changes nothing and still counts.
+  // "Add Source" is refused past `max_page_sources`. A value request of a
+  // source's alpha gets the alpha in its real value.
+  bool apply_event(oglui::event& e);
 };
 
 // The value of every fixed parameter at the current frame.

@@ -2397,7 +2397,8 @@ void write_two_media_clip_project(const std::string& project) {
 // the same again when "Intro" is selected again. Its "Show / Hide Clip" key
 // (H) then hides the selected clip (opacity 1 becomes 0), its "Reset Canevas
 // View" key (P) centres "Outro" once that is selected, and the project saved
-// on close keeps both. With VARELO_TEST_SHOT set the screen with
+// on close keeps both. A drag on its position slider then moves "Intro",
+// selected again, to the right. With VARELO_TEST_SHOT set the screen with
 // "Outro" selected is written there (PPM).
 TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip) {
   oxel::test::x_window_client x;
@@ -2493,6 +2494,16 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   select(outro_at);
   look_until([&](const auto& seen) { return seen == outro_shown; });
   press("p");
+  // "Intro" again: a drag to the right on the Geometry box's position slider
+  // moves it through the Clip Editor.
+  const auto before_intro = editor_values();
+  select(intro_at);
+  const auto intro_hidden = look_until([&](const auto& seen) { return seen != before_intro; });
+  x.send_pointer(window, 67, 364, 1, 0);
+  for (int step = 1; step <= 3; ++step) x.send_pointer(window, 67 + 5 * step, 364, 1, 1);
+  x.send_pointer(window, 82, 364, 1, 2);
+  rest_pointer();
+  look_until([&](const auto& seen) { return seen != intro_hidden; });
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -2502,6 +2513,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(saved_clip_value(text, "Intro", 5), 0.0) << "hidden through the Clip Editor";
   EXPECT_EQ(saved_clip_value(text, "Outro", 5), 1.0) << "only the selected clip";
-  EXPECT_EQ(saved_clip_value(text, "Intro", 0), 0.25) << "nothing else moved";
+  EXPECT_GT(saved_clip_value(text, "Intro", 0), 0.25) << "dragged right on the position slider";
+  EXPECT_EQ(saved_clip_value(text, "Intro", 1), 0.5) << "a horizontal drag";
   EXPECT_EQ(saved_clip_value(text, "Outro", 0), 0.5) << "the Geometry reset centres the selected clip";
 }

@@ -15,6 +15,8 @@
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/log_level.h"
+#include "oxel/log_manager.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_parameters.h"
@@ -67,7 +69,7 @@ bool layer_interface::oglui_callback(oglui::event& e) {
   }
   // 5. The parameter menus.
   if (one_of(offset, {animate_offset, disable_animation_offset, delete_animation_offset, reset_animation_offset})) {
-    on_animation_menu_event(e);
+    on_container_animation_event(e);
     call_update_callback(type::show_update_event::clips_changed);
     return false;
   }
@@ -130,26 +132,34 @@ void layer_interface::fold_other_sections(int offset) {
 
 bool layer_interface::on_shared_property_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
-  // Items whose edits come with the clip edit handlers: claimed, named here.
-  struct later_item {
+  // The clip edits, with the item that the multiple selection page then shows.
+  struct clip_edit {
     int offset;
-    const char* entry;
+    void (layer_interface::*handler)(const oglui::event&);
   };
-  static const later_item later_items[] = {
-      {auto_cross_mix_offset, "set_auto_cross_mix"},   {in_slider_offset, "set_clip_in_point"},
-      {duration_slider_offset, "set_clip_duration"},   {in_button_offset, "set_clip_in_point"},
-      {out_slider_offset, "set_clip_out_point"},       {out_button_offset, "set_clip_out_point"},
-      {position_offset, "set_clip_position"},          {size_offset, "set_clip_size"},
-      {auto_fade_in_offset, "set_auto_fade_in"},       {auto_fade_out_offset, "set_auto_fade_out"},
-      {clip_type_offset, "set_clip_kind"},             {preload_time_offset, "set_preload_time"},
-      {percent_offset, "set_scaling_unit"},            {pixels_offset, "set_scaling_unit"},
-      {reset_color_offset, "on_container_reset_color_correction_event"},
-      {slide_show_offset, "set_slide_show"},
-      {50643048, "set_cc_v2_value"},                   {50643049, "set_cc_v2_value"},
-      {50643050, "set_cc_v2_value"},
+  static const clip_edit clip_edits[] = {
+      {auto_cross_mix_offset, &layer_interface::on_container_auto_cross_mix_event},
+      {in_slider_offset, &layer_interface::on_container_in_point_event},
+      {in_button_offset, &layer_interface::on_container_in_point_event},
+      {duration_slider_offset, &layer_interface::on_container_duration_event},
+      {out_slider_offset, &layer_interface::on_container_out_point_event},
+      {out_button_offset, &layer_interface::on_container_out_point_event},
+      {position_offset, &layer_interface::on_container_position_event},
+      {size_offset, &layer_interface::on_container_size_event},
+      {auto_fade_in_offset, &layer_interface::on_container_auto_fade_in_event},
+      {auto_fade_out_offset, &layer_interface::on_container_auto_fade_out_event},
+      {clip_type_offset, &layer_interface::on_container_kind_event},
+      {preload_time_offset, &layer_interface::on_container_preload_time_event},
+      {percent_offset, &layer_interface::on_scaling_mode_event},
+      {pixels_offset, &layer_interface::on_scaling_mode_event},
+      {reset_color_offset, &layer_interface::on_container_reset_color_correction_event},
+      {slide_show_offset, &layer_interface::on_container_slide_show_event},
+      {50643048, &layer_interface::on_container_color_component_event},
+      {50643049, &layer_interface::on_container_color_component_event},
+      {50643050, &layer_interface::on_container_color_component_event},
   };
-  const bool marks = offset != lock_offset && offset != clip_type_offset && !in_range(offset, 234, 237) &&
-                     offset != edit_color_offset && offset != reset_color_offset;
+  // The kind and colour edits leave the page showing what it showed.
+  const bool marks = offset != clip_type_offset && offset != reset_color_offset && !in_range(offset, 50643048, 50643050);
   if (offset == geometry_reset_offset) {
     // The key 'P' acts as a click on the button: nothing while it is disabled.
     oglui::item* reset =
@@ -159,15 +169,15 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
     reset_geometry(e);
     return true;
   }
-  for (const later_item& item : later_items)
-    if (item.offset == offset) {
+  for (const clip_edit& edit : clip_edits)
+    if (edit.offset == offset) {
       if (marks) multiple_selection_item_id = offset;
       // The "In " and "Out" buttons set their point at the editor's time, as a drag's start.
       if (offset == in_button_offset || offset == out_button_offset) {
         e.d_value = static_cast<double>(current_time.to_frames());
         e.b_value = true;
       }
-      note_later_entry(item.entry);
+      (this->*edit.handler)(e);
       if (one_of(offset, {in_slider_offset, duration_slider_offset, in_button_offset, out_slider_offset,
                           out_button_offset}))
         request_time_line_update();
@@ -177,11 +187,11 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
     }
   if (in_range(offset, anchor_first_offset, anchor_last_offset)) {
     multiple_selection_item_id = offset;
-    note_later_entry("set_anchor");
+    on_anchor_event(e);
     return true;
   }
   if (in_range(offset, color_panels_offset, color_panels_last_offset)) {
-    note_later_entry("on_auto_parameter_event");
+    on_container_color_correction_parameter_event(e);
     return true;
   }
   switch (offset) {
@@ -344,21 +354,6 @@ bool layer_interface::on_proxy_event(oglui::event& e) {
   return true;
 }
 
-bool layer_interface::on_composer_event(oglui::event& e) {
-  const int offset = e.id - ui_id_base;
-  if (!one_of(offset, {50643052, 50643053, 50643054, 50643055, 50643100}) && !in_range(offset, 50643101, 50645600))
-    return false;
-  note_later_entry("on_composer_event");
-  return true;
-}
-
-bool layer_interface::on_composition_event(oglui::event& e) {
-  const int offset = e.id - ui_id_base;
-  if (!in_range(offset, 50643067, 50643087) || offset == 50643073 || offset == 50643082) return false;
-  note_later_entry("on_composition_event");
-  return true;
-}
-
 bool layer_interface::on_playlist_selection_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (offset == 226) {
@@ -454,7 +449,6 @@ void layer_interface::note_later_entry(const char* entry) {
 }
 
 // The entries whose operations come with later pages record that they were reached.
-void layer_interface::on_animation_menu_event(oglui::event&) { note_later_entry("on_animation_menu_event"); }
 void layer_interface::on_fx_source_1_selected(oglui::event&) { note_later_entry("on_fx_source_1_selected"); }
 void layer_interface::on_all_media_file_set_original_size_event(oglui::event&) {
   note_later_entry("on_all_media_file_set_original_size_event");
@@ -557,7 +551,12 @@ void layer_interface::nudge_clip_position(oglui::event& e) {
       if ((part = s->find_sub_sequence_of_container(clip->id)) != nullptr) break;
     if (part == nullptr) continue;
     const std::pair<int, int> screen = item.seq->get_screen_resolution(part->screen_id);
-    if (screen.first <= 0 || screen.second <= 0) continue;
+    if (screen.first <= 0 || screen.second <= 0) {
+      // No pixel size to move by: the clip stays.
+      singleton<log_manager>::get_instance()->add_message(
+          "layer_interface::on_move_container_event : screen without resolution", WARNING, "");
+      continue;
+    }
     clip->set_default_value(0, e.a_data / screen.first + clip->get_default_value(0));
     clip->set_default_value(1, e.b_data / screen.second + clip->get_default_value(1));
   }

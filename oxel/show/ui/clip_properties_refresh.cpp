@@ -488,6 +488,10 @@ void layer_interface::hide_selection_pages() {
 oglui::container* layer_interface::build_kind_page(int kind) {
   const int key = kind == multiple_selection_page ? kind : page_key(kind);
   if (oglui::container* page = get_kind_page(key)) return page;
+  if (key == multiple_selection_page) {
+    build_multiple_selection_properties_w();
+    return get_kind_page(key);
+  }
   // The page's own items come with its kind's page builder.
   auto* page = new oglui::widget("", oglui::invalid_id, true, false, true);
   page->set_margin(0);
@@ -577,10 +581,11 @@ void layer_interface::update_selection_properties_w() {
   multiple_shown_ = false;
 }
 
-// The pages' own refreshes come with their pages; they are counted until then.
+// The pages' own refreshes, counted; those of the clip kinds come with their pages.
 void layer_interface::update_kind_page(int kind) {
   ++page_refresh_count;
   last_refreshed_kind = kind;
+  if (kind == multiple_selection_page) update_multiple_selection_properties_w();
 }
 
 }  // namespace oxel::show

@@ -1,5 +1,6 @@
 #include "oxel/show/ui/layer_interface.h"
 
+#include <algorithm>
 #include <sstream>
 #include <type_traits>
 
@@ -49,6 +50,7 @@ void layer_interface::on_color_exposable_parameter_callback(const color_exposabl
     return;
   }
   if (kind == 0) {
+    update_exposable_parameter(*parameter);
     refresh_selected_clips();
     return;
   }
@@ -58,26 +60,47 @@ void layer_interface::on_color_exposable_parameter_callback(const color_exposabl
     on_color_exposable_parameter_removed(*parameter);
 }
 
-void layer_interface::on_color_exposable_parameter_added(const color_exposable_parameter& parameter) {
-  if (data_ == nullptr) return;
-  const std::int64_t id = color_correction_parameter_base + parameter.id;
-  for (sequence* s : data_->sequence_iface.sequences)
-    for (sub_sequence* part : s->sub_sequences)
-      for (layer* row : part->layers)
-        for (const auto& clip : row->containers)
-          if (clip->default_keyframes.count(id) == 0)
-            clip->add_default_keyframe(id, parameter_entry::without_row(id, parameter.default_value));
+void layer_interface::apply_exposable_parameter(const color_exposable_parameter& parameter, layer_container& clip) {
+  for (int k = 0; k < parameter.component_count(); ++k) {
+    const std::int64_t id = color_correction_parameter_base + parameter.id + k;
+    // An animated component keeps its keyframes.
+    const parameter_entry* state = clip.find_parameter_state(id);
+    if (state != nullptr && !state->keyframes_enabled) clip.set_default_value(id, parameter.component_value(k));
+  }
 }
 
-void layer_interface::on_color_exposable_parameter_removed(const color_exposable_parameter& parameter) {
+void layer_interface::update_exposable_parameter(const color_exposable_parameter& parameter) {
   if (data_ == nullptr) return;
-  const std::int64_t id = color_correction_parameter_base + parameter.id;
+  if (sequence* current = data_->sequence_iface.get_current_sequence(true))
+    for (const auto& clip : current->get_selected_containers()) apply_exposable_parameter(parameter, *clip);
+}
+
+void layer_interface::on_color_exposable_parameter_added(const color_exposable_parameter& parameter) {
+  if (data_ == nullptr) return;
+  const std::int64_t first = color_correction_parameter_base + parameter.id;
   for (sequence* s : data_->sequence_iface.sequences)
     for (sub_sequence* part : s->sub_sequences)
       for (layer* row : part->layers)
         for (const auto& clip : row->containers) {
-          const auto entry = clip->default_keyframes.find(id);
-          if (entry != clip->default_keyframes.end()) entry->second.keyframes_enabled = false;
+          if (parameter.is_keyframed() && clip->default_keyframes.count(first) == 0)
+            for (int k = 0; k < parameter.component_count(); ++k)
+              clip->add_default_keyframe(first + k,
+                                         parameter_entry::without_row(first + k, parameter.component_value(k)));
+          apply_exposable_parameter(parameter, *clip);
+        }
+}
+
+void layer_interface::on_color_exposable_parameter_removed(const color_exposable_parameter& parameter) {
+  if (data_ == nullptr) return;
+  const std::int64_t first = color_correction_parameter_base + parameter.id;
+  const int components = std::max(1, parameter.component_count());
+  for (sequence* s : data_->sequence_iface.sequences)
+    for (sub_sequence* part : s->sub_sequences)
+      for (layer* row : part->layers)
+        for (const auto& clip : row->containers) {
+          if (clip->find_parameter_state(first) == nullptr) continue;
+          // The keyframes stay with the clip; only the animation stops.
+          for (int k = 0; k < components; ++k) clip->set_keyframes_enabled(first + k, false);
         }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/show/container_state.h"
 #include "oxel/gl/texture.h"
 #include "oxel/show/ui/show_controller_module.h"
 #include "oxel/undo_action.h"
@@ -125,9 +126,15 @@ class layer_interface : public undoable_object, public show_controller_module {
   // An exposed colour-correction parameter changed (0), was added (1) or
   // removed (2); any other kind is reported and changes nothing.
   void on_color_exposable_parameter_callback(const color_exposable_parameter* parameter, int kind);
-  // Kind 1: every clip that lacks it gets the parameter's default keyframe.
+  // The parameter's values into the clip's unanimated components.
+  void apply_exposable_parameter(const color_exposable_parameter& parameter, layer_container& clip);
+  // Kind 0: into the selected clips of the current sequence.
+  void update_exposable_parameter(const color_exposable_parameter& parameter);
+  // Kind 1: every clip of every sequence that lacks it gets one default
+  // keyframe per component (none for a selection), then the values.
   void on_color_exposable_parameter_added(const color_exposable_parameter& parameter);
-  // Kind 2: every clip's keyframes of the parameter are switched off.
+  // Kind 2: every clip's components of the parameter stop animating; the
+  // keyframes stay.
   void on_color_exposable_parameter_removed(const color_exposable_parameter& parameter);
 
   // Every layer of the current sequence plays at `speed`; its media player
@@ -205,7 +212,14 @@ class layer_interface : public undoable_object, public show_controller_module {
   // The page of a kind (-2: multiple selection) in the page area, made empty
   // on first use; its items come with the kind's page builder.
   oglui::container* build_kind_page(int kind);
-  // A page's own refresh; the pages' refreshers come with their pages, until
+  // The multiple selection page (multiple_selection_page.cpp): "Absolute"
+  // (base + 238), "Relative" (base + 239) and the grid (base + 240), built
+  // once while the window exists; its refresh shows the edit mode and, per
+  // selected clip, a cell titled with the clip's name holding an anonymous
+  // copy of the item last edited at that clip's own value.
+  void build_multiple_selection_properties_w();
+  void update_multiple_selection_properties_w();
+  // A page's own refresh; the kinds' refreshers come with their pages, until
   // then the refreshes are counted and the last kind kept.
   void update_kind_page(int kind);
   int page_refresh_count = 0;
@@ -244,6 +258,50 @@ class layer_interface : public undoable_object, public show_controller_module {
   void get_parameter_value_into_event(oglui::event& e, std::int64_t parameter_id) const;
   // Moves parameters 0 and 1 of the item's clips by (a data, b data) screen pixels.
   void nudge_clip_position(oglui::event& e);
+  // The shared page's clip edits (clip_property_edits.cpp). Continuous
+  // items record the selection once, on the event that starts a drag or a
+  // typed entry, or, in absolute mode over several clips, once when the edit
+  // makes differing values equal; a network replay records nothing.
+  bool is_relative(const selection_item& item) const;
+  void record_continuous_edit(const selection_item& item, const oglui::event& e, bool values_differ);
+  // The five transition times, in seconds, never below 0.
+  void on_container_transition_time_event(const oglui::event& e, double container_state::*field);
+  void on_container_auto_cross_mix_event(const oglui::event& e);
+  void on_container_auto_fade_in_event(const oglui::event& e);
+  void on_container_auto_fade_out_event(const oglui::event& e);
+  void on_container_preload_time_event(const oglui::event& e);
+  void on_container_slide_show_event(const oglui::event& e);
+  // The in point, out point and duration in whole frames, bounded by the
+  // sequence; `duration_lock` moves the clip instead of its other end. No
+  // clip is left shorter than nothing.
+  void on_container_in_point_event(const oglui::event& e);
+  void on_container_out_point_event(const oglui::event& e);
+  void on_container_duration_event(const oglui::event& e);
+  // The 2D sliders' point (percent, or pixels of the clip's screen) as the
+  // stored anchor point: position moves the clips, size keeps the anchored edge.
+  void on_container_position_event(const oglui::event& e);
+  void on_container_size_event(const oglui::event& e);
+  // The entered point in stored units of `parameter_id`; false without its state.
+  bool entered_point_to_stored(const selection_item& item, std::int64_t parameter_id, double& x, double& y);
+  void on_anchor_event(const oglui::event& e);
+  void on_scaling_mode_event(const oglui::event& e);
+  // The first clip's kind, with its kind's colour; one undo step with the mappings.
+  void on_container_kind_event(const oglui::event& e);
+  // Components 0 to 2 of the first clip's colour, no undo step.
+  void on_container_color_component_event(const oglui::event& e);
+  // Each clip's colour correction back to neutral, no undo step.
+  void on_container_reset_color_correction_event(const oglui::event& e);
+  // The Composition page's jump to the linked sequence's region and its
+  // "In" / "Out" capture of the time the clip plays (composer_events.cpp).
+  void go_to_composition_region(const selection_item& item);
+  void capture_composition_point(const selection_item& item, bool out_point);
+  // "Animate", "Disable animation", "Delete animation" and "Reset animation"
+  // of the menu opened on the item the event's integer names, for the single
+  // selected clip; no undo step.
+  void on_container_animation_event(oglui::event& e);
+  // A colour-correction item (its key id the clip parameter): the value as it
+  // comes into the item's clips, else the selected clips.
+  void on_container_color_correction_parameter_event(const oglui::event& e);
   // The Geometry "Reset" (and key P), while the window exists: one undo step,
   // then the item's clips centred (0.5, 0.5) at full size (1, 1).
   void reset_geometry(oglui::event& e);
@@ -266,7 +324,6 @@ class layer_interface : public undoable_object, public show_controller_module {
   // and one "Create in" entry per source (261).
   void fill_io_mapping_menu();
   // Later entries the router calls; each counts its calls until its page comes.
-  void on_animation_menu_event(oglui::event& e);
   void on_fx_source_1_selected(oglui::event& e);
   void on_all_media_file_set_original_size_event(oglui::event& e);
   void on_media_file_set_original_size_event(oglui::event& e);

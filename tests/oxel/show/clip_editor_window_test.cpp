@@ -472,6 +472,70 @@ TEST_F(clip_editor_window, a_second_clip_of_the_same_kind_keeps_the_page_and_not
   EXPECT_FALSE(editor().get_shared_page()->is_enabled());
 }
 
+TEST_F(clip_editor_window, the_multiple_selection_page_shows_each_clip_with_its_value_of_the_item_edited_last) {
+  std::vector<std::shared_ptr<layer_container>> clips;
+  for (int row = 1; row <= 3; ++row) clips.push_back(select_clip(row, clip_kind_media, row > 1));
+  const double opacities[] = {0.2, 0.4, 0.6};
+  for (int k = 0; k < 3; ++k) {
+    clips[k]->name = "clip " + std::to_string(k + 1);
+    clips[k]->set_default_value(5, opacities[k]);
+  }
+  // An opacity edit of the first clip alone makes opacity the item shown.
+  oglui::event e = item_event(140);
+  e.string_id = layer_interface::encode_selection_item(seq->id, root->id, clips[0]->id, -1, -1, -1);
+  e.d_value = 0.3;
+  EXPECT_TRUE(editor().oglui_callback(e));
+  refresh();
+  oglui::container* page = editor().get_kind_page(-2);
+  ASSERT_NE(page, nullptr);
+  oglui::container* grid = oglui::as_container(page->find_item(base + 240, oglui::type_widget));
+  ASSERT_NE(grid, nullptr);
+  const auto cells = [grid] { return grid->get_items(); };
+  ASSERT_EQ(cells().size(), 3u);
+  const double shown[] = {0.3, 0.4, 0.6};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    auto* cell = oglui::as_container(cells()[static_cast<std::size_t>(k)]);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->get_label(), "clip " + std::to_string(k + 1));
+    ASSERT_EQ(cell->get_items().size(), 1u);
+    ASSERT_EQ(cell->get_items()[0]->get_type(), oglui::type_slider);
+    const auto* slider = static_cast<const oglui::slider*>(cell->get_items()[0]);
+    EXPECT_EQ(slider->get_label(), "opacity");
+    EXPECT_DOUBLE_EQ(slider->get_value(), shown[k]);
+  }
+  // A renamed clip, and the position item: a centred clip shows (0, 0).
+  clips[1]->name = "renamed";
+  editor().multiple_selection_item_id = 148;
+  refresh();
+  ASSERT_EQ(cells().size(), 3u);
+  EXPECT_EQ(cells()[1]->get_label(), "renamed");
+  auto* cell = oglui::as_container(cells()[0]);
+  ASSERT_EQ(cell->get_items().size(), 1u);
+  ASSERT_EQ(cell->get_items()[0]->get_type(), oglui::type_slider_2d);
+  const oglui::vector2d centre = static_cast<const oglui::slider_2d*>(cell->get_items()[0])->get_value();
+  EXPECT_EQ(centre, oglui::vector2d(0.0, 0.0));
+  // The clip type has no cell content.
+  editor().multiple_selection_item_id = 206;
+  refresh();
+  EXPECT_TRUE(oglui::as_container(cells()[0])->get_items().empty());
+  // The toggles set the mode by their ids and always show opposite states.
+  auto* absolute = static_cast<oglui::toggle*>(page->find_item(base + 238, oglui::type_toggle));
+  auto* relative = static_cast<oglui::toggle*>(page->find_item(base + 239, oglui::type_toggle));
+  ASSERT_NE(absolute, nullptr);
+  ASSERT_NE(relative, nullptr);
+  for (const int offset : {238, 239, 239, 238, 238}) {
+    SCOPED_TRACE(offset);
+    oglui::event mode = item_event(offset);
+    mode.b_value = false;
+    EXPECT_TRUE(editor().oglui_callback(mode));
+    refresh();
+    EXPECT_EQ(editor().relative_edit, offset == 239);
+    EXPECT_EQ(relative->get_value(), editor().relative_edit);
+    EXPECT_NE(absolute->get_value(), relative->get_value());
+  }
+}
+
 TEST_F(clip_editor_window, a_refresh_report_and_a_rebuilt_window_show_the_clip_still_selected) {
   select_clip(1, clip_kind_media);
   type::show_update_event report;
@@ -607,12 +671,12 @@ TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
       {1354, -1, false, ""},
       {1355, -1, false, ""},
       {1352, -1, true, "on_sub_sequence_property_event"},
-      {50643067, -1, true, "on_composition_event"},
-      {50643101, -1, true, "on_composer_event"},
+      {50643067, -1, true, ""},
+      {50643101, -1, false, ""},  // no clip: the composer claims nothing
       {40001, -1, true, "on_fx_graph_event"},
       {3089, -1, true, "on_virtual_projector_event"},
-      {142, -1, true, "set_clip_in_point"},
-      {270, -1, true, "set_anchor"},
+      {142, -1, true, ""},
+      {270, -1, true, ""},
   };
   for (const route_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + " " + std::to_string(c.shown_kind));

@@ -8,6 +8,12 @@
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_level.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/clip_parameters.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/show_callbacks.h"
 #include "oxel/singleton.h"
@@ -127,6 +133,51 @@ TEST_F(show_controller_test, exposed_parameters_reach_every_clip_of_the_show) {
   const color_exposable_parameter changed{5, "lift", 0.0};
   cc->notify_exposable_parameter(&changed, 0);
   EXPECT_EQ(show.get_layer_interface().get_selected_clips_refresh_count(), 1);
+}
+
+TEST_F(show_controller_test, exposed_components_are_written_into_unanimated_selected_clips_only) {
+  show_interface show;
+  show.get_sequence_interface().add_sequence();
+  sequence* current = show.get_sequence_interface().get_current_sequence(true);
+  sequence* other = show.get_sequence_interface().sequences.front() == current
+                        ? show.get_sequence_interface().sequences.back()
+                        : show.get_sequence_interface().sequences.front();
+  ASSERT_NE(current, other);
+  layer* row = current->sub_sequences.front()->layers.front();
+  auto selected = row->create_container(row->id, timing::time(), clip_kind_media);
+  selected->selected = true;
+  auto unselected = row->create_container(row->id, timing::time(1e6), clip_kind_media);
+  const auto& far = other->sub_sequences.front()->layers.front()->containers.front();
+  auto* cc = singleton<color_correction_interface>::get_instance();
+  cc->add_exposable_parameter({6, "lift", 0.0, "auto_parameter_float3", {0.1, 0.2, 0.3}});
+  cc->add_exposable_parameter({20, "steps", 2.0, "auto_parameter_int"});
+  cc->add_exposable_parameter({30, "mode", 1.0, "auto_parameter_selection"});
+  const std::int64_t lift = color_correction_parameter_base + 6;
+  for (const auto& clip : {selected, unselected, far}) {
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_TRUE(clip->has_default_keyframe(lift + k)) << "component " << k;
+      EXPECT_DOUBLE_EQ(clip->get_default_value(lift + k), 0.1 * (k + 1));
+    }
+    EXPECT_FALSE(clip->has_default_keyframe(color_correction_parameter_base + 20)) << "an int is not taken";
+    EXPECT_FALSE(clip->has_default_keyframe(color_correction_parameter_base + 30)) << "a selection gets none";
+  }
+  // A change: the selected clip's unanimated components of the current sequence.
+  selected->add_keyframe_at(timing::time(0.5e6), lift + 1);
+  selected->set_keyframes_enabled(lift + 1, true);
+  EXPECT_TRUE(cc->set_exposable_parameter_values(6, {0.7, 0.8, 0.9}));
+  EXPECT_DOUBLE_EQ(selected->get_default_value(lift), 0.7);
+  EXPECT_DOUBLE_EQ(selected->get_default_value(lift + 1), 0.2) << "animated: kept";
+  EXPECT_DOUBLE_EQ(selected->get_default_value(lift + 2), 0.9);
+  EXPECT_DOUBLE_EQ(unselected->get_default_value(lift), 0.1);
+  EXPECT_DOUBLE_EQ(far->get_default_value(lift), 0.1);
+  EXPECT_FALSE(cc->set_exposable_parameter_values(99, {1.0}));
+  // Withdrawn: the animation stops, the keyframes stay.
+  cc->remove_exposable_parameter(6);
+  EXPECT_FALSE(selected->is_keyframes_enabled(lift + 1));
+  EXPECT_EQ(selected->keyframe_lists[lift + 1].size(), 1u);
+  EXPECT_TRUE(selected->has_default_keyframe(lift + 2));
+  cc->remove_exposable_parameter(20);
+  cc->remove_exposable_parameter(30);
 }
 
 TEST_F(show_controller_test, panel_reports_reach_the_show) {

@@ -7,6 +7,8 @@
 //    flag set: both `<sequence_interface>` texts must be the same;
 //  - `expect_undo_restores` undoes every recorded step, last first: each
 //    undo must give back the text from before its step.
+// The same check serves the clip editor's handlers: a fixture that overrides
+// `dispatch` sends the events to each side's `editor` instead.
 // The show-wide id counters only count upwards, so undo cannot bring them
 // back: their elements are left out of the compared texts.
 
@@ -25,6 +27,7 @@
 #include "oxel/show/sequence_text.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
+#include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
@@ -39,6 +42,7 @@ class time_line_replay_test : public show_test {
   struct side {
     std::unique_ptr<show_data> data;
     std::unique_ptr<time_line> line;
+    std::unique_ptr<layer_interface> editor;
     int updates = 0;
   };
 
@@ -50,6 +54,8 @@ class time_line_replay_test : public show_test {
   }
   void TearDown() override {
     undo()->clear();
+    local.editor.reset();
+    remote.editor.reset();
     local.line.reset();
     local.data.reset();
     remote.line.reset();
@@ -74,7 +80,7 @@ class time_line_replay_test : public show_test {
   bool send(oglui::event e) {
     const std::string before = text_of(local);
     const std::size_t recorded = undo()->get_undo_count();
-    const bool claimed = dispatch(*local.line, e);
+    const bool claimed = dispatch(local, e);
     sent_.push_back(e);
     if (undo()->get_undo_count() > recorded) steps_.push_back(before);
     return claimed;
@@ -92,7 +98,7 @@ class time_line_replay_test : public show_test {
     after_build_.write();
     for (oglui::event e : sent_) {
       e.network_event = true;
-      dispatch(*remote.line, e);
+      dispatch(remote, e);
     }
     EXPECT_EQ(undo()->get_undo_count(), recorded) << "a replayed event records nothing";
     expect_same_text(text_of(remote), text_of(local));
@@ -150,7 +156,8 @@ class time_line_replay_test : public show_test {
     return std::regex_replace(out.str(), counter, "");
   }
 
-  static bool dispatch(time_line& line, oglui::event& e) {
+  virtual bool dispatch(side& s, oglui::event& e) {
+    time_line& line = *s.line;
     return line.compositions_callback(e) || line.all_layers_callback(e) || line.layers_callback(e) ||
            line.containers_callback(e);
   }
@@ -177,6 +184,10 @@ class time_line_replay_test : public show_test {
     s.line->ui_id_base = base;
     s.line->set_show_data(s.data.get());
     s.line->set_update_callback([&s](const type::show_update_event&) { ++s.updates; });
+    s.editor = std::make_unique<layer_interface>();
+    s.editor->ui_id_base = base;
+    s.editor->set_show_data(s.data.get());
+    s.editor->set_update_callback([&s](const type::show_update_event&) { ++s.updates; });
     build(*s.data, *s.line);
   }
 
