@@ -12,20 +12,13 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/frame.h>
-#include <libavutil/mem.h>
-}
-
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/av_filter_graph.h"
 #include "bench/gl_context.h"
 #include "bench/gl_frames.h"
 #include "oxel/gl/texture.h"
@@ -75,44 +68,10 @@ void equalize_fx(benchmark::State& state) {
   state.SetLabel(std::string("LP_NUM_THREADS=") + oxel::bench::lp_threads());
 }
 
-// buffer -> histeq -> buffersink.
-struct filter_graph {
-  AVFilterGraph* graph = nullptr;
-  AVFilterContext* source = nullptr;
-  AVFilterContext* sink = nullptr;
-
-  filter_graph(int threads, const std::string& filter) {
-    graph = avfilter_graph_alloc();
-    if (!graph) throw std::runtime_error("no filter graph");
-    graph->nb_threads = threads;
-    const std::string source_args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
-                                    ":pix_fmt=" + std::to_string(static_cast<int>(AV_PIX_FMT_RGBA)) +
-                                    ":time_base=1/30:pixel_aspect=1/1";
-    if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", source_args.c_str(), nullptr,
-                                     graph) < 0 ||
-        avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph) < 0)
-      throw std::runtime_error("the graph's ends cannot be made");
-    const std::string description = "[in]" + filter + "[out]";
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = source;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = sink;
-    const int parsed = avfilter_graph_parse_ptr(graph, description.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    if (parsed < 0 || avfilter_graph_config(graph, nullptr) < 0) throw std::runtime_error("graph: " + description);
-  }
-  ~filter_graph() { avfilter_graph_free(&graph); }
-  filter_graph(const filter_graph&) = delete;
-  filter_graph& operator=(const filter_graph&) = delete;
-};
-
 // args: threads.
 void ffmpeg_histeq(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
-  filter_graph g(threads, "histeq");
+  oxel::bench::filter_graph g(threads, width, height, AV_PIX_FMT_RGBA, "histeq");
   AVFrame* in = av_frame_alloc();
   in->width = width;
   in->height = height;
@@ -122,24 +81,8 @@ void ffmpeg_histeq(benchmark::State& state) {
   for (int y = 0; y < height; ++y)
     std::memcpy(in->data[0] + static_cast<std::ptrdiff_t>(y) * in->linesize[0],
                 &rgba[static_cast<std::size_t>(y) * width * 4], static_cast<std::size_t>(width) * 4);
-  AVFrame* out = av_frame_alloc();
-  std::int64_t pts = 0;
-  std::int64_t produced = 0;
-  for (auto _ : state) {
-    in->pts = pts++;
-    if (av_buffersrc_add_frame_flags(g.source, in, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
-      state.SkipWithError("the graph refused a frame");
-      break;
-    }
-    while (av_buffersink_get_frame(g.sink, out) >= 0) {
-      benchmark::DoNotOptimize(out->data[0]);
-      av_frame_unref(out);
-      ++produced;
-    }
-  }
-  av_frame_free(&out);
+  oxel::bench::run_filter_graph(state, g, in);
   av_frame_free(&in);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(produced), benchmark::Counter::kIsRate);
   state.SetLabel("threads=" + std::to_string(threads));
 }
 
