@@ -196,7 +196,7 @@ int time_line::on_sequence_event(const oglui::event& e) {
     case delete_sequence_offset:
       push(push_modify_sequences_action("Delete Sequence", true));
       if (sequences != nullptr) {
-        sequences->delete_current_sequence();
+        sequences->remove_current_sequence();
         if (sequences->sequences.empty()) sequences->add_sequence();
       }
       refresh_sequence_list(sequence_list_locked);

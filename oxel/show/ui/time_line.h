@@ -192,6 +192,18 @@ class time_line : public undoable_object, public show_controller_module {
   // the list `list_id`. Through `ask_confirmation` when set, else the toolkit's box.
   void ask_layer_deletion(const layer& row, int list_id);
   std::function<void(const std::string& message, const oglui::event& on_accept)> ask_confirmation;
+  // Deleting a layer of the current sequence: with `ask` only the
+  // confirmation box opens; without, "Delete Layer" is recorded (when
+  // `record`) and the layer leaves with its clips. The first layer of a
+  // screen is neither removed nor recorded. Answers whether it was removed.
+  bool delete_layer(const layer& row, bool ask, bool record = true);
+  // A new layer "layer " + id after the current layer of the current
+  // screen (at the end without one), or at the end; the clip selection is
+  // cleared and "Insert Layer" / "Append Layer" recorded after the change
+  // (when `record`). Null without a current sequence or screen.
+  layer* insert_layer(bool record = true);
+  layer* append_layer(bool record = true);
+  layer* add_timeline_layer(bool insert, bool record);
   // The layer header's columns: bit 1 lock, hide and offline rendering,
   // bit 2 alpha; and whether its menu offers "Hide This".
   std::uint32_t layer_header_flags = 0xffffffffu;
