@@ -172,7 +172,22 @@ class time_line : public undoable_object, public show_controller_module {
   // The moved clips of a clip area: the selection goes `frames` later (rows
   // from `grabbed_layer_id` to `target_layer_id`), copied with `copy`.
   void on_containers_moved(sequence& s, double frames, int grabbed_layer_id, int target_layer_id, bool copy,
-                           bool local);
+                           bool local, bool adjust_sources = false);
+  // One drag of the selected clips (d_value frames, a_data/b_data the rows
+  // from and to, c_data above 0.5 copies, s_data the source request). With
+  // "adjust_sources=ask_user" a move that would break another clip's source
+  // first asks (Ask User; a network copy is dropped), moves unadjusted
+  // (Never), or adjusts (Automatic, or nothing breaks).
+  void move_selected_containers(oglui::event& e, sequence& s);
+  // 0 Ask User, 1 Automatic, 2 Never.
+  static constexpr int source_adjustment_ask_user = 0;
+  static constexpr int source_adjustment_automatic = 1;
+  static constexpr int source_adjustment_never = 2;
+  int source_adjustment_mode = source_adjustment_ask_user;
+  // "Automatic Source Adjustment": its Yes and No buttons send these copies
+  // of the move. Through this hook when set, else the toolkit's box.
+  std::function<void(const std::string& message, const oglui::event& yes, const oglui::event& no)>
+      ask_source_adjustment;
   // The auto-scroll speeds of a drag over the clip area (fractions of the
   // view per frame), applied by `update` until the drag ends.
   double auto_scroll_x = 0.0;
