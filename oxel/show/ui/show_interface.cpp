@@ -108,9 +108,7 @@ void show_interface::on_update_event(const type::show_update_event& e) {
       break;
     case event::clips_changed:
       if (const clip_items_update* update = e.get_clip_items()) {
-        const sequence* current = show_data_.sequence_iface.get_current_sequence();
-        if (current != nullptr && current->id == update->sequence_id)
-          show_controller_.time_line.update_clip_items(update->container_ids);
+        show_controller_.time_line.update_clip_items_of(update->sequence_id, update->container_ids);
       } else {
         show_controller_.time_line.update_clip_items();
         show_controller_.time_line.update_composition_layer_rows();

@@ -330,8 +330,9 @@ class time_line : public undoable_object, public show_controller_module {
   // Every clip item again from the current sequence (the rows when the
   // clip area exists).
   void update_clip_items();
-  // The items of the listed clips only: label, place and length.
-  void update_clip_items(const std::vector<int>& container_ids);
+  // The items of the listed clips only, when that sequence is the current
+  // one (following a composition): label, place, fades and tooltip.
+  void update_clip_items_of(int sequence_id, const std::vector<int>& container_ids);
   // Asks the show to refresh the clip editor (the media file panel) at its
   // next panel refresh.
   void request_layer_interface_update();
