@@ -147,6 +147,15 @@ class sequence {
   std::vector<layer*> get_stopped_layers() const;
   std::vector<layer*> get_sync_layers() const;
   bool has_overlapping_source_user(const std::shared_ptr<layer_container>& clip) const;
+  // True when `user` takes the layer holding `clip` as a source and the two
+  // overlap in time (a clip of duration 0 reaches to the end).
+  bool clip_uses_layer_of(const layer_container& user, const layer_container& clip) const;
+  // Whether moving the selected clips (master clips aside) from layer
+  // `from_layer_id` to `to_layer_id` moves a layer another overlapping clip
+  // takes as a source, so that the move asks about adjusting the sources.
+  // False for a copy, a move within one row, clips of several screens or an
+  // unknown target; opens (un-minimizes) the target screen otherwise.
+  bool is_source_adjustment_needed(int from_layer_id, int to_layer_id, bool copy);
   std::vector<sub_sequence*> get_sub_sequences() const { return sub_sequences; }
   std::vector<layer*> get_displayed_layers() const;
   // The layers under `layer_id` in compositing order (source candidates).

@@ -45,15 +45,6 @@ sequence* sequence_interface::add_composition() {
   return created;
 }
 
-void sequence_interface::delete_current_sequence() {
-  const auto found = std::find_if(sequences.begin(), sequences.end(),
-                                  [this](const sequence* s) { return s->id == current_sequence_id; });
-  if (found == sequences.end()) return;
-  delete *found;
-  sequences.erase(found);
-  current_sequence_id = sequences.empty() ? -1 : sequences.front()->id;
-}
-
 void sequence_interface::remove_all_sequences() {
   for (sequence* s : sequences) delete s;
   sequences.clear();

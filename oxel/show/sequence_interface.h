@@ -38,8 +38,15 @@ class sequence_interface {
   // A new composition "Composition " + id, made current (the sequence that
   // was current stops); null when 99 exist.
   sequence* add_composition();
-  // Deletes the current sequence; the first remaining one becomes current.
-  void delete_current_sequence();
+  // A copy of `source` named `name` (new sub-sequence, layer, clip and
+  // region ids), added and made current; null when 99 exist.
+  sequence* add_sequence_copy(const std::string& name, const sequence& source);
+  // Deletes the sequence at that list position (nothing out of range); the
+  // sequence now at that position becomes current, else the one before it,
+  // else none (-1).
+  void remove_sequence_at(int index);
+  // `remove_sequence_at` the current sequence's position; nothing without one.
+  void remove_current_sequence();
   void remove_all_sequences();
   sequence* get_current_sequence() const;
   // Makes the sequence of that id current; the sequence that was current

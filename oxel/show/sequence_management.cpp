@@ -28,18 +28,39 @@ void sequence_interface::set_current_sequence_by_index(int index) {
   if (previous != nullptr && previous->id != current_sequence_id) previous->stop();
 }
 
-sequence* sequence_interface::duplicate_current_sequence() {
-  const sequence* source = get_current_sequence();
-  if (source == nullptr || static_cast<int>(sequences.size()) >= max_sequences) return nullptr;
+sequence* sequence_interface::add_sequence_copy(const std::string& name, const sequence& source) {
+  if (static_cast<int>(sequences.size()) >= max_sequences) return nullptr;
   const int new_id = take_generated_id(next_generate_sequence_id, "next_generate_sequence_id", [this] {
     int largest = 0;
     for (const sequence* s : sequences) largest = std::max(largest, s->id);
     return largest;
   });
-  auto* copy = new sequence(source->name + " new", new_id, data, scene_graph, source);
+  auto* copy = new sequence(name, new_id, data, scene_graph, &source);
   sequences.push_back(copy);
-  current_sequence_id = new_id;
+  set_current_sequence(new_id);
   return copy;
+}
+
+sequence* sequence_interface::duplicate_current_sequence() {
+  const sequence* source = get_current_sequence();
+  if (source == nullptr) return nullptr;
+  return add_sequence_copy(source->name + " new", *source);
+}
+
+void sequence_interface::remove_sequence_at(int index) {
+  if (index < 0 || index >= static_cast<int>(sequences.size())) return;
+  delete sequences[static_cast<std::size_t>(index)];
+  sequences.erase(sequences.begin() + index);
+  const int size = static_cast<int>(sequences.size());
+  if (index < size) current_sequence_id = sequences[static_cast<std::size_t>(index)]->id;
+  else if (index - 1 >= 0 && index - 1 < size) current_sequence_id = sequences[static_cast<std::size_t>(index - 1)]->id;
+  else current_sequence_id = -1;
+}
+
+void sequence_interface::remove_current_sequence() {
+  const auto found = std::find_if(sequences.begin(), sequences.end(),
+                                  [this](const sequence* s) { return s->id == current_sequence_id; });
+  remove_sequence_at(found == sequences.end() ? -1 : static_cast<int>(found - sequences.begin()));
 }
 
 void sequence_interface::recompute_next_ids() {

@@ -89,6 +89,18 @@ std::unique_ptr<layer> layer::make_transition_copy(layer& source) {
   return copy;
 }
 
+namespace {
+
+// Where a layer copy goes: before the layer at `index`, appended for -1 or
+// past the end, and never before the master layer at index 0.
+std::ptrdiff_t layer_copy_position(const std::vector<layer*>& layers, int index) {
+  const int size = static_cast<int>(layers.size());
+  if (index < 0 || index >= size) return size;
+  return std::max(index, size == 0 ? 0 : 1);
+}
+
+}  // namespace
+
 layer* sub_sequence::insert_layer_copy(layer& row, int index, bool new_ids) {
   auto* copy = new layer(row);
   if (new_ids) {
@@ -98,16 +110,14 @@ layer* sub_sequence::insert_layer_copy(layer& row, int index, bool new_ids) {
       clip->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
                                      [this] { return data ? data->get_largest_container_id() : 0; }));
   }
-  const auto at = index < 0 || index >= static_cast<int>(layers.size()) ? layers.end() : layers.begin() + index;
-  layers.insert(at, copy);
+  layers.insert(layers.begin() + layer_copy_position(layers, index), copy);
   current_layer_id = copy->id;
   return copy;
 }
 
 layer* sub_sequence_proxy::insert_layer_copy(layer& row, int index, bool /*new_ids*/) {
   layer* copy = layer::make_transition_copy(row).release();
-  const auto at = index < 0 || index >= static_cast<int>(layers.size()) ? layers.end() : layers.begin() + index;
-  layers.insert(at, copy);
+  layers.insert(layers.begin() + layer_copy_position(layers, index), copy);
   current_layer_id = copy->id;
   return copy;
 }

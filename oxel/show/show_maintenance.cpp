@@ -1,6 +1,8 @@
 // Renumbering the show's ids after loads and pastes, and small upkeep of clips.
 #include <map>
 
+#include "oxel/media/fx/light_fx.h"
+#include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
@@ -93,6 +95,50 @@ void layer_container::clear_parameter_keyframes(std::int64_t parameter_id) {
   const auto list = keyframe_lists.find(parameter_id);
   if (list != keyframe_lists.end()) list->second.clear();
   default_keyframes.erase(parameter_id);
+}
+
+void sub_sequence::clear_invalid_sources() {
+  // A reference to a layer of another screen counts as above every row.
+  const auto at_or_below = [this](int layer_id, int d) { return get_layer_index(layer_id) >= d; };
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const int d = static_cast<int>(i);
+    for (const auto& clip : layers[i]->containers) {
+      container_state& st = clip->state;
+      switch (st.mm) {
+        case clip_kind_fx_stack:
+        case clip_kind_volumetric_fx: {
+          if (!st.fxs) break;
+          const int inputs = st.fxs->get_input_count();
+          if (inputs == 0) {
+            st.fs1 = -1;
+            st.fs2 = -1;
+          } else if (inputs == 1) {
+            if (at_or_below(st.fs1, d)) st.fs1 = -1;
+            st.fs2 = -1;
+          } else if (inputs == 2) {
+            if (at_or_below(st.fs1, d)) st.fs1 = -1;
+            if (at_or_below(st.fs2, d)) st.fs2 = -1;
+          }
+          break;
+        }
+        case clip_kind_proxy:
+        case clip_kind_virtual_projector:
+          if (at_or_below(st.fs1, d)) st.fs1 = -1;
+          st.fs2 = -1;
+          break;
+        case clip_kind_composer:
+          st.fs1 = -1;
+          st.fs2 = -1;
+          for (layer_parameters& source : clip->composer_.source_ids)
+            if (at_or_below(source.id, d)) source.id = -1;
+          break;
+        default:
+          st.fs1 = -1;
+          st.fs2 = -1;
+          break;
+      }
+    }
+  }
 }
 
 }  // namespace oxel::show

@@ -312,19 +312,48 @@ std::vector<layer*> sequence::get_sync_layers() const {
 }
 
 bool sequence::has_overlapping_source_user(const std::shared_ptr<layer_container>& clip) const {
-  if (!clip) return false;
-  const layer* holder = find_layer_of_container(clip);
+  if (!clip || find_layer_of_container(clip) == nullptr) return false;
+  for (const auto& other : get_containers())
+    if (other != clip && clip_uses_layer_of(*other, *clip)) return true;
+  return false;
+}
+
+bool sequence::clip_uses_layer_of(const layer_container& user, const layer_container& clip) const {
+  const layer* holder = nullptr;
+  for (const sub_sequence* part : sub_sequences)
+    for (const layer* row : part->layers)
+      for (const auto& held : row->containers)
+        if (held.get() == &clip) holder = row;
   if (holder == nullptr) return false;
-  const double start = clip->start.get_usec();
-  const double length = clip->duration.get_usec();
-  for (const auto& other : get_containers()) {
-    if (other == clip) continue;
-    const double other_start = other->start.get_usec();
-    const double other_length = other->duration.get_usec();
-    const bool overlaps = (length == 0.0 || other_start < start + length) &&
-                          (other_length == 0.0 || start < other_start + other_length);
-    if (overlaps && other->uses_layer_as_source(holder->id)) return true;
-  }
+  const double start = clip.start.get_usec();
+  const double length = clip.duration.get_usec();
+  const double other_start = user.start.get_usec();
+  const double other_length = user.duration.get_usec();
+  const bool overlaps = (length == 0.0 || other_start < start + length) &&
+                        (other_length == 0.0 || start < other_start + other_length);
+  return overlaps && user.uses_layer_as_source(holder->id);
+}
+
+bool sequence::is_source_adjustment_needed(int from_layer_id, int to_layer_id, bool copy) {
+  if (copy) return false;
+  std::vector<std::shared_ptr<layer_container>> clips;
+  for (const auto& clip : get_selected_containers())
+    if (clip->state.mm != clip_kind_master) clips.push_back(clip);
+  if (clips.empty()) return false;
+  const sub_sequence* source = find_sub_sequence_of_container(clips.front()->id);
+  for (const auto& clip : clips)
+    if (source == nullptr || find_sub_sequence_of_container(clip->id) != source) return false;
+  if (from_layer_id == to_layer_id) return false;
+  sub_sequence* target = find_sub_sequence_of_layer(to_layer_id);
+  if (target == nullptr) return false;
+  target->minimized = false;
+  int t = target->get_layer_index(to_layer_id);
+  if (t <= 0) t = 1;
+  const int s = find_layer(from_layer_id) == nullptr ? 0 : source->get_layer_index(from_layer_id);
+  if (source == target && s == t) return false;
+  for (const auto& clip : clips)
+    for (const auto& other : get_containers())
+      if (other != clip && clip_uses_layer_of(*other, *clip)) return true;
   return false;
 }
 

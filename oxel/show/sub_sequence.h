@@ -66,6 +66,10 @@ class sub_sequence {
   // moves the current row to the one now there or the one before.
   void remove_layer(int index);
   layer* find_layer(int layer_id) const;
+  // A clip takes as a source only a layer before its own: every source
+  // reference to its own layer or one below becomes -1, and each kind drops
+  // the references it has no use for. A layer of another screen is kept.
+  void clear_invalid_sources();
   // The layer with that id here, else in `root`, else null.
   layer* find_layer(int layer_id, const sub_sequence* root) const;
 

@@ -2269,6 +2269,163 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
 
 namespace {
 
+// A project with a "mover" clip on layer 1, an effect "user" on layer 2 at
+// the same time that takes layer 1 as its source, and an empty layer 3.
+// Returns the show's duration in frames (0 when it failed).
+std::int64_t write_source_user_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  if (!platform::window::init_video()) return 0;
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  std::int64_t duration = 0;
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sequence* s = show.get_sequence_interface().get_current_sequence();
+    duration = s->duration.to_frames();
+    oxel::show::sub_sequence* root = s->sub_sequences.front();
+    oxel::show::layer* source_row = root->add_layer(false);
+    oxel::show::layer* user_row = root->add_layer(false);
+    root->add_layer(false);
+    const struct {
+      oxel::show::layer* row;
+      const char* name;
+      oxel::show::clip_color colour;
+    } clips[] = {{source_row, "mover", {0.9, 0.2, 0.2, 1.0}}, {user_row, "user", {0.2, 0.2, 0.9, 1.0}}};
+    for (const auto& c : clips) {
+      auto clip = c.row->create_container(c.row->id, oxel::timing::time(), oxel::show::clip_kind_fx_stack);
+      clip->duration.from_frames(duration / 4);
+      clip->name = c.name;
+      clip->state.cc_v2 = c.colour;
+      if (c.row == user_row) {
+        clip->state.fs1 = source_row->id;
+        clip->state.fs2 = source_row->id;
+      }
+    }
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    if (!model.save(project + "/config/default_save")) duration = 0;
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+  return duration;
+}
+
+// The first source layer of the saved clip of that name; -2 when none.
+int saved_first_source(const std::string& text, const std::string& name) {
+  for (std::size_t at = text.find("<lc_v4>"); at != std::string::npos; at = text.find("<lc_v4>", at + 1)) {
+    const std::size_t end = text.find("</lc_v4>", at);
+    const std::size_t named = text.find("<na>", at);
+    if (named == std::string::npos || named > end) continue;
+    std::string found = text.substr(named + 4, text.find("</na>", named) - named - 4);
+    found.erase(0, found.find_first_not_of(" \n"));
+    found.erase(found.find_last_not_of(" \n") + 1);
+    if (found != name) continue;
+    const std::size_t source = text.find("<fs1>", at);
+    if (source == std::string::npos || source > end) return -2;
+    return std::stoi(text.substr(source + 5));
+  }
+  return -2;
+}
+
+}  // namespace
+
+// A drag of a clip to another layer while an effect takes the clip's layer
+// as its source: the program asks "Automatic Source Adjustment" first (the
+// box dims the timeline), and Enter ("Yes, adjust sources for me") moves the
+// clip and points the effect at its new layer; Ctrl+Z takes both back. The
+// saved file holds the effect's source after each step.
+TEST_F(program, a_clip_drag_that_breaks_a_source_asks_first_and_yes_moves_it_and_adjusts_the_source_with_undo) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  ASSERT_GT(write_source_user_project(project()), 0);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  const std::vector<std::array<int, 3>> mover{{229, 51, 51}, {255, 102, 102}};
+  const std::vector<std::array<int, 3>> user{{51, 51, 229}, {102, 102, 255}};
+  constexpr int seen_width = 1280;
+  constexpr int seen_height = 720;
+  const auto look_for = [&](const std::vector<std::array<int, 3>>& colours, const auto& done) {
+    std::array<int, 4> box{-1, -1, -1, -1};
+    for (int look = 0; look < 40; ++look) {
+      process->collect(250);
+      box = colours_box(x.capture(0, 0, seen_width, seen_height), seen_width, colours);
+      if (done(box)) break;
+    }
+    return box;
+  };
+  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  std::array<int, 4> at_rest{-1, -1, -1, -1};
+  std::array<int, 4> user_at_rest = at_rest;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    at_rest = look_for(mover, shown);
+    user_at_rest = look_for(user, shown);
+    if (at_rest[0] >= 0 && user_at_rest[0] >= 0 && user_at_rest[1] > at_rest[1]) break;
+  }
+  if (at_rest[0] < 0 || user_at_rest[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
+  }
+  const int pitch = user_at_rest[1] - at_rest[1];
+  ASSERT_GT(pitch, 5) << "the effect's row lies below the mover's";
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto source_now = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    return saved_first_source(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                              "user");
+  };
+  const int first_source = source_now();
+  ASSERT_GE(first_source, 0);
+
+  // The mover, grabbed near its top, is dragged two rows down.
+  const int cx = (at_rest[0] + at_rest[2]) / 2;
+  const int cy = at_rest[1] + 3;
+  x.send_pointer(window, cx, cy, 1, 0);
+  for (int step = 1; step <= 4; ++step) x.send_pointer(window, cx, cy + 2 * pitch * step / 4, 1, 1);
+  x.send_pointer(window, cx, cy + 2 * pitch, 1, 2);
+  x.send_pointer(window, cx, at_rest[3] + 300, 1, 1);
+  const auto dimmed = look_for(user, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  ASSERT_LT(dimmed[0], 0) << "the move asks before it changes anything";
+  x.send_chord(window, {}, "Return");
+  const auto moved = look_for(mover, [&](const std::array<int, 4>& box) { return box[1] > at_rest[1] + pitch * 3 / 2; });
+  EXPECT_NEAR(moved[1], at_rest[1] + 2 * pitch, 2) << "Yes moves the clip two rows down";
+  const int adjusted = source_now();
+  EXPECT_GE(adjusted, 0);
+  EXPECT_NE(adjusted, first_source) << "the effect follows the moved clip's layer";
+
+  x.send_chord(window, {"Control_L"}, "z");
+  const auto back = look_for(mover, [&](const std::array<int, 4>& box) { return box[1] == at_rest[1]; });
+  EXPECT_EQ(back[1], at_rest[1]) << "the move is undone";
+  EXPECT_EQ(source_now(), first_source) << "and so is the source";
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+namespace {
+
 // A project whose scene holds a projector with keys 1 and "wide", the
 // preset "Scene Preset 0" on key 1 (current) and the preset "finale" on
 // "wide", recalled without fades. Returns the id of "wide".

@@ -27,6 +27,9 @@ constexpr int add_sequence_offset = 1056;
 constexpr int duplicate_sequence_offset = 1841;
 constexpr int delete_sequence_offset = 1833;
 constexpr int lock_toggle_offset = 1859;
+// Skin styles of the current sequence's entry while the selection is locked and not.
+constexpr int locked_current_style = 152;
+constexpr int unlocked_current_style = 78;
 constexpr int rename_offset = 2000000;
 constexpr int export_offset = 1836;
 constexpr int properties_offset = 1224;
@@ -118,6 +121,16 @@ void time_line::refresh_sequence_list(bool locked) {
     rows.push_back(new oglui::list_item(sequences.sequences[i]->name,
                                         ui_id_base + first_row_offset + static_cast<int>(i)));
   sequence_list->add_list_items(rows);
+  // While the selection is locked the current entry stands out and the
+  // others cannot be chosen.
+  const int current = sequences.get_current_sequence_index();
+  if (current >= 0)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (static_cast<int>(i) == current)
+        rows[i]->set_style(locked ? locked_current_style : unlocked_current_style);
+      else
+        rows[i]->set_enabled(!locked);
+    }
   sequence_list->set_editable(!locked);
   sequence_list->select_item(sequences.get_current_sequence_index());
 }
@@ -196,7 +209,7 @@ int time_line::on_sequence_event(const oglui::event& e) {
     case delete_sequence_offset:
       push(push_modify_sequences_action("Delete Sequence", true));
       if (sequences != nullptr) {
-        sequences->delete_current_sequence();
+        sequences->remove_current_sequence();
         if (sequences->sequences.empty()) sequences->add_sequence();
       }
       refresh_sequence_list(sequence_list_locked);

@@ -1,6 +1,8 @@
 #include "oxel/show/ui/show_interface.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 
 #include "oxel/duration_log.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -16,6 +18,8 @@ namespace oxel::show {
 
 namespace {
 std::atomic<media::media_system*> process_media_system{nullptr};
+// The clip parameter of a Composition clip's play speed.
+constexpr std::int64_t composition_speed_parameter = 15;
 }  // namespace
 
 show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANAGER") {
@@ -104,9 +108,7 @@ void show_interface::on_update_event(const type::show_update_event& e) {
       break;
     case event::clips_changed:
       if (const clip_items_update* update = e.get_clip_items()) {
-        const sequence* current = show_data_.sequence_iface.get_current_sequence();
-        if (current != nullptr && current->id == update->sequence_id)
-          show_controller_.time_line.update_clip_items(update->container_ids);
+        show_controller_.time_line.update_clip_items_of(update->sequence_id, update->container_ids);
       } else {
         show_controller_.time_line.update_clip_items();
         show_controller_.time_line.update_composition_layer_rows();
@@ -203,7 +205,23 @@ void show_interface::set_selected_composition_time(const timing::time& t) {
   if (current == nullptr) return;
   const auto clip = current->get_single_selected_container();
   if (!clip || clip->state.mm != clip_kind_composition) return;
-  if (layer* row = current->find_layer_of_container(clip)) row->seek_composition((t - clip->state.os).get_milliseconds());
+  const sequence* played = show_data_.sequence_iface.find_sequence(clip->state.comst.id);
+  layer* row = current->find_layer_of_container(clip);
+  if (played == nullptr || row == nullptr) return;
+  // The time is one of the played sequence: the clip's layer re-bases its
+  // own clock from the clip's in point at the clip's speed.
+  const double speed = clip->get_default_value(composition_speed_parameter);
+  const double in_ms = static_cast<double>(clip->state.os.get_milliseconds());
+  const double out_ms = static_cast<double>(clip->state.oe.get_milliseconds());
+  const double t_ms = static_cast<double>(t.get_milliseconds());
+  double c = 0.0;
+  if (speed >= 0.0)
+    c = t_ms - in_ms;
+  else
+    c = out_ms != in_ms ? out_ms - t_ms : static_cast<double>(played->duration.get_milliseconds()) - t_ms;
+  if (c < 0.0) c = in_ms;
+  if (speed != 0.0) c /= std::abs(speed);
+  row->seek_composition(static_cast<std::int64_t>(c));
 }
 
 }  // namespace oxel::show

@@ -172,7 +172,22 @@ class time_line : public undoable_object, public show_controller_module {
   // The moved clips of a clip area: the selection goes `frames` later (rows
   // from `grabbed_layer_id` to `target_layer_id`), copied with `copy`.
   void on_containers_moved(sequence& s, double frames, int grabbed_layer_id, int target_layer_id, bool copy,
-                           bool local);
+                           bool local, bool adjust_sources = false);
+  // One drag of the selected clips (d_value frames, a_data/b_data the rows
+  // from and to, c_data above 0.5 copies, s_data the source request). With
+  // "adjust_sources=ask_user" a move that would break another clip's source
+  // first asks (Ask User; a network copy is dropped), moves unadjusted
+  // (Never), or adjusts (Automatic, or nothing breaks).
+  void move_selected_containers(oglui::event& e, sequence& s);
+  // 0 Ask User, 1 Automatic, 2 Never.
+  static constexpr int source_adjustment_ask_user = 0;
+  static constexpr int source_adjustment_automatic = 1;
+  static constexpr int source_adjustment_never = 2;
+  int source_adjustment_mode = source_adjustment_ask_user;
+  // "Automatic Source Adjustment": its Yes and No buttons send these copies
+  // of the move. Through this hook when set, else the toolkit's box.
+  std::function<void(const std::string& message, const oglui::event& yes, const oglui::event& no)>
+      ask_source_adjustment;
   // The auto-scroll speeds of a drag over the clip area (fractions of the
   // view per frame), applied by `update` until the drag ends.
   double auto_scroll_x = 0.0;
@@ -192,6 +207,18 @@ class time_line : public undoable_object, public show_controller_module {
   // the list `list_id`. Through `ask_confirmation` when set, else the toolkit's box.
   void ask_layer_deletion(const layer& row, int list_id);
   std::function<void(const std::string& message, const oglui::event& on_accept)> ask_confirmation;
+  // Deleting a layer of the current sequence: with `ask` only the
+  // confirmation box opens; without, "Delete Layer" is recorded (when
+  // `record`) and the layer leaves with its clips. The first layer of a
+  // screen is neither removed nor recorded. Answers whether it was removed.
+  bool delete_layer(const layer& row, bool ask, bool record = true);
+  // A new layer "layer " + id after the current layer of the current
+  // screen (at the end without one), or at the end; the clip selection is
+  // cleared and "Insert Layer" / "Append Layer" recorded after the change
+  // (when `record`). Null without a current sequence or screen.
+  layer* insert_layer(bool record = true);
+  layer* append_layer(bool record = true);
+  layer* add_timeline_layer(bool insert, bool record);
   // The layer header's columns: bit 1 lock, hide and offline rendering,
   // bit 2 alpha; and whether its menu offers "Hide This".
   std::uint32_t layer_header_flags = 0xffffffffu;
@@ -303,8 +330,9 @@ class time_line : public undoable_object, public show_controller_module {
   // Every clip item again from the current sequence (the rows when the
   // clip area exists).
   void update_clip_items();
-  // The items of the listed clips only: label, place and length.
-  void update_clip_items(const std::vector<int>& container_ids);
+  // The items of the listed clips only, when that sequence is the current
+  // one (following a composition): label, place, fades and tooltip.
+  void update_clip_items_of(int sequence_id, const std::vector<int>& container_ids);
   // Asks the show to refresh the clip editor (the media file panel) at its
   // next panel refresh.
   void request_layer_interface_update();

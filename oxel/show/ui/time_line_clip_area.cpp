@@ -86,17 +86,56 @@ void clip_area_volume_default(layer_container& clip, const std::string& path) {
 }  // namespace
 
 void time_line::on_containers_moved(sequence& s, double frames, int grabbed_layer_id, int target_layer_id, bool copy,
-                                    bool local) {
+                                    bool local, bool adjust_sources) {
   const std::vector<int> ids = s.get_selected_container_ids();
   if (local && ids.empty()) return;
   // A move may take clips to other layers: the whole sequence is recorded.
   if (local)
     clip_area_undo()->push_action(push_modify_sequence_action(
         s.id, clip_area_counted(copy ? "Copy Clip" : "Move Clip", ids.size()), false));
-  s.move_selected_containers(frames, grabbed_layer_id, target_layer_id, copy, false);
+  s.move_selected_containers(frames, grabbed_layer_id, target_layer_id, copy, adjust_sources);
   update_clip_items();
   call_update_callback_ids(1, 1u << 2);
   request_layer_interface_update();
+}
+
+void time_line::move_selected_containers(oglui::event& e, sequence& s) {
+  const bool local = !e.network_event;
+  const int from = static_cast<int>(e.a_data);
+  const int to = static_cast<int>(e.b_data);
+  const bool copy = e.c_data > 0.5;
+  if (e.s_data == "adjust_sources=ask_user") {
+    if (source_adjustment_mode != source_adjustment_automatic && s.is_source_adjustment_needed(from, to, copy)) {
+      if (source_adjustment_mode != source_adjustment_never) {
+        // The answer comes back as a copy of this move; over the network the
+        // question cannot be asked, so the move is dropped.
+        if (!local) return;
+        oglui::event yes = e;
+        yes.s_data = "adjust_sources=true";
+        oglui::event no = e;
+        no.s_data = "adjust_sources=false";
+        const std::string message =
+            "Some clips sources were modified, do you want them to be adjusted automatically ?";
+        if (ask_source_adjustment) {
+          ask_source_adjustment(message, yes, no);
+          return;
+        }
+        if (!singleton<oglui::oglui_interface>::exists()) return;
+        oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
+        auto* box = new oglui::message_box(
+            "Automatic Source Adjustment", message, clip_area_anonymous_id, ui->get_mouse_position(), true,
+            oglui::message_box_button(" Yes, adjust sources for me ", 2, yes, platform::window::vk::enter),
+            oglui::message_box_button(" No, let me do it ", 1, no),
+            oglui::message_box_button(" Cancel Move ", 0, oglui::event(), platform::window::vk::escape));
+        ui->push_modal_container(box, true);
+        return;
+      }
+      e.s_data = "adjust_sources=false";
+    } else {
+      e.s_data = "adjust_sources=true";
+    }
+  }
+  on_containers_moved(s, e.d_value, from, to, copy, local, e.s_data == "adjust_sources=true");
 }
 
 bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
@@ -381,11 +420,9 @@ bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
       return true;
     }
 
-    case oglui::event_type::selection_moved: {
-      const bool copy = e.c_data != 0.0;
-      on_containers_moved(*s, e.d_value, static_cast<int>(e.a_data), static_cast<int>(e.b_data), copy, local);
+    case oglui::event_type::selection_moved:
+      move_selected_containers(e, *s);
       return true;
-    }
 
     case 15: {
       const bool in_edge = e.a_data != 0.0;

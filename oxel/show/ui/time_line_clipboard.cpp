@@ -28,8 +28,6 @@ namespace {
 
 constexpr const char* record_type = "timeline containers";
 constexpr int no_layer_offset = 999999999;
-// A damaged record cannot make a paste create more rows than this.
-constexpr int most_layers = 1000;
 
 template <typename T>
 xml_stream_ptr element(const std::string& tag, const T& value) {
@@ -143,7 +141,14 @@ int time_line::paste_clips(const timing::time& at, bool skip_region) {
   // clips take the copies' layers as their sources in place of the originals.
   std::map<int, int> layer_map;
   std::vector<std::shared_ptr<layer_container>> pasted;
-  for (const xml_stream_ptr& entry : root->find_children("container_iter")) {
+  const std::vector<xml_stream_ptr> entries = root->find_children("container_iter");
+  // The clipboard's text may come from any program: a row index may lie past
+  // the target's rows by at most the number of clips of the record, so a
+  // damaged index cannot make the paste append rows without end.
+  const int most_new_rows = static_cast<int>(entries.size());
+  int refused_rows = 0;
+  const std::int64_t paste_frame = at.to_frames();
+  for (const xml_stream_ptr& entry : entries) {
     int screen_id = -1;
     int index = -1;
     int source_layer_id = -1;
@@ -160,31 +165,55 @@ int time_line::paste_clips(const timing::time& at, bool skip_region) {
     std::istringstream text(form->to_string());
     read_container(text, clip);
     sub_sequence* screen = current_screen;
+    std::int64_t row = index;
     if (multi != 0) {
       screen = s->find_sub_sequence_by_screen(screen_id);
     } else if (screen != nullptr) {
-      index = index + std::max(1, screen->get_current_layer_index()) - layer_offset;
+      row = row + std::max(1, screen->get_current_layer_index()) - static_cast<std::int64_t>(layer_offset);
     }
-    if (screen == nullptr || index < 0 || index >= most_layers) continue;
+    if (screen == nullptr) continue;
+    screen->minimized = false;
+    // Clips that would start before 0 lose their part before it.
+    const std::int64_t start = paste_frame + (clip.start.to_frames() - time_offset);
+    if (start < 0) {
+      const std::int64_t kept = start + clip.duration.to_frames();
+      if (kept < 1) continue;
+      clip.start = timing::time();
+      clip.duration = from_frames(kept);
+    } else {
+      clip.start = from_frames(start);
+    }
+    if (clip.start >= s->duration) continue;
+    if (row < 0) continue;
+    if (row - static_cast<std::int64_t>(screen->layers.size()) > most_new_rows) {
+      ++refused_rows;
+      continue;
+    }
+    index = static_cast<int>(row);
     while (static_cast<int>(screen->layers.size()) <= index) screen->add_layer(false);
     if (!cleared) {
       for (const auto& other : s->get_selected_containers()) other->selected = false;
       cleared = true;
     }
     const int copied_id = clip.id;
-    clip.start = at + from_frames(clip.start.to_frames() - time_offset);
-    clip.set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
-                                  [data] { return data->get_largest_container_id(); }));
-    clip.selected = true;
     layer* target = screen->layers[static_cast<std::size_t>(index)];
-    target->add_container(clip);
     if (source_layer_id != -1) layer_map[source_layer_id] = target->id;
-    if (auto stored = target->find_container(clip.id)) pasted.push_back(std::move(stored));
+    const auto stored = screen->add_container_copy(target->id, clip);
+    if (!stored) continue;
+    stored->selected = true;
     // The copied clip's I/O mappings drive the pasted one too.
-    std::ostringstream dropped;
-    get_remapped_mappings_text(dropped, copied_id, clip.id);
+    if (const sub_sequence* origin = data->sequence_iface.find_sub_sequence_of_container(copied_id)) {
+      const sequence* origin_sequence = data->sequence_iface.find_sequence_of_sub_sequence(origin->id);
+      std::ostringstream dropped;
+      get_remapped_mappings_text(dropped, copied_id, stored->id, origin->id, screen->id,
+                                 origin_sequence != nullptr ? origin_sequence->id : -1, s->id);
+    }
+    pasted.push_back(stored);
     ++added;
   }
+  if (refused_rows > 0)
+    log_warning.begin_message("show.timeline")
+        << refused_rows << " pasted clip(s) name a row far past the last row; they were left out" << log_end;
   for (const auto& clip : pasted) clip->remap_layer_ids(layer_map, true);
   if (!skip_region) {
     sub_sequence* master = s->find_sub_sequence_by_screen(-1);

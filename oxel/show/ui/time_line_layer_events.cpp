@@ -124,6 +124,51 @@ void time_line::ask_layer_deletion(const layer& row, int list_id) {
   singleton<oglui::oglui_interface>::get_instance()->push_modal_container(box, true);
 }
 
+bool time_line::delete_layer(const layer& row, bool ask, bool record) {
+  show_data* data = get_show_data();
+  if (data == nullptr) return false;
+  if (ask) {
+    const int list = data->sequence_iface.follow_composition ? layer_item::composition_layer_list
+                                                             : layer_item::layer_list;
+    ask_layer_deletion(row, ui_id_base + list);
+    return false;
+  }
+  sequence* s = data->sequence_iface.get_current_sequence(true);
+  sub_sequence* part = s != nullptr ? s->find_sub_sequence_of_layer(row.id) : nullptr;
+  const int index = part != nullptr ? part->get_layer_index(row.id) : -1;
+  // The first layer stays, and so nothing is recorded for it: its undo
+  // would bring back a second first layer.
+  const bool removed = index >= 1;
+  if (removed) {
+    if (record)
+      undo()->push_action(push_delete_layer_action(part->id, index, *part->layers[static_cast<std::size_t>(index)],
+                                                   "Delete Layer"));
+    part->remove_layer(index);
+  }
+  refresh_layer_views();
+  update_widget_sizes();
+  call_update_callback_ids(type::show_update_event::refresh_modules, 4);
+  return removed;
+}
+
+layer* time_line::insert_layer(bool record) { return add_timeline_layer(true, record); }
+
+layer* time_line::append_layer(bool record) { return add_timeline_layer(false, record); }
+
+layer* time_line::add_timeline_layer(bool insert, bool record) {
+  show_data* data = get_show_data();
+  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
+  sub_sequence* screen = s != nullptr ? s->get_current_sub_sequence() : nullptr;
+  if (screen == nullptr) return nullptr;
+  const current_layer_list current_before{{screen->id, screen->current_layer_id}};
+  layer* row = screen->add_layer(insert);
+  clear_container_selection(*s);
+  if (row != nullptr && record)
+    undo()->push_action(push_add_layer_action(screen->id, screen->get_layer_index(row->id), *row,
+                                              insert ? "Insert Layer" : "Append Layer", current_before));
+  return row;
+}
+
 bool time_line::compositions_callback(oglui::event& e) {
   const int item = e.id - ui_id_base;
   if (item != layer_item::add_composition && item != layer_item::merge_into_composition) return false;
@@ -337,12 +382,8 @@ bool time_line::layers_callback(oglui::event& e) {
     }
     case layer_item::insert_layer:
     case layer_item::append_layer: {
-      const bool insert = item == layer_item::insert_layer;
-      const current_layer_list current_before{{screen->id, screen->current_layer_id}};
-      layer* row = screen->add_layer(insert);
-      if (local)
-        undo()->push_action(push_add_layer_action(screen->id, screen->get_layer_index(row->id), *row,
-                                                  insert ? "Insert Layer" : "Append Layer", current_before));
+      if (item == layer_item::insert_layer) insert_layer(local);
+      else append_layer(local);
       refresh_layer_views();
       update_widget_sizes();
       call_update_callback_speed(play_speed);
@@ -443,7 +484,7 @@ bool time_line::on_layer_list_event(oglui::event& e, sequence& s) {
       if (is_master_row(*row))
         toggle_minimized();
       else if (local)
-        ask_layer_deletion(*row, e.id);
+        delete_layer(*row, true);
       return true;
     case oglui::event_type::mouse_double_click:
       if (row != nullptr && is_master_row(*row)) toggle_minimized();
@@ -452,7 +493,7 @@ bool time_line::on_layer_list_event(oglui::event& e, sequence& s) {
       if (e.i_value == delete_key && local) {
         sub_sequence* screen = s.get_current_sub_sequence();
         if (layer* current = screen != nullptr ? screen->get_current_layer() : nullptr)
-          ask_layer_deletion(*current, e.id);
+          delete_layer(*current, true);
       }
       return true;
     case oglui::event_type::rename:
@@ -479,22 +520,14 @@ bool time_line::on_layer_list_event(oglui::event& e, sequence& s) {
     }
     case oglui::event_type::delete_selection: {
       if (e.i_value != 1) return true;
-      sub_sequence* part = nullptr;
-      int index = -1;
+      const layer* target = nullptr;
       if (!e.string_id.empty()) {
         const std::vector<int> ids = read_ints(e.string_id);
-        part = ids.empty() ? nullptr : s.find_sub_sequence_of_layer(ids[0]);
-        index = part != nullptr ? part->get_layer_index(ids[0]) : -1;
-      } else {
-        part = s.get_current_sub_sequence();
-        index = part != nullptr ? part->get_current_layer_index() : -1;
+        target = ids.empty() ? nullptr : s.find_layer(ids[0]);
+      } else if (sub_sequence* part = s.get_current_sub_sequence()) {
+        target = part->get_current_layer();
       }
-      if (part == nullptr || index < 1) return true;
-      if (local)
-        undo()->push_action(push_delete_layer_action(part->id, index, *part->layers[static_cast<std::size_t>(index)],
-                                                     "Delete Layer"));
-      part->remove_layer(index);
-      refresh_layer_views();
+      if (target != nullptr) delete_layer(*target, false, local);
       return true;
     }
     default:

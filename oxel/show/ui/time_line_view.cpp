@@ -94,18 +94,28 @@ sub_sequence* master_of(const sequence& s) {
 }
 
 // Fades, keyframe places, colours and scrub mode of a clip's block.
+// Fade lengths count whole frames at the frame rate rounded to whole frames
+// per second (a 1 s fade at 29.97 fps is 30 frames).
+std::int64_t fade_frames(double seconds) {
+  const double rate = static_cast<double>(timing::get_frame_rate_milli_rounded()) / 1000.0;
+  return static_cast<std::int64_t>(seconds * rate);
+}
+
+// The name and the in, out and length time codes.
+std::string clip_block_tooltip(const layer_container& clip) {
+  return clip.get_name() + "\n" + "in        : " + clip.start.to_string() + "\n" +
+         "out      : " + (clip.start + clip.duration).to_string() + "\n" + "length : " + clip.duration.to_string();
+}
+
 void describe_clip_block(oglui::layer_clip_item& block, const layer_container& clip) {
-  const auto frames_of_seconds = [](double seconds) {
-    timing::time t;
-    t.from_milliseconds(static_cast<double>(static_cast<std::int64_t>(seconds * 1000.0)));
-    return t.to_frames();
-  };
-  block.fade_in = frames_of_seconds(clip.state.fi);
-  block.fade_out = frames_of_seconds(clip.state.fo);
+  block.fade_in = fade_frames(clip.state.fi);
+  block.fade_out = fade_frames(clip.state.fo);
+  block.set_tooltip(clip_block_tooltip(clip));
   block.keyframe_marks.clear();
+  // A keyframe on the clip's first frame is where the block starts anyway.
   for (const auto& [parameter, keyframes] : clip.keyframe_lists)
     for (const auto& keyframe : keyframes)
-      if (keyframe != nullptr) block.keyframe_marks.push_back(keyframe->time.to_frames());
+      if (keyframe != nullptr && keyframe->time.to_frames() > 0) block.keyframe_marks.push_back(keyframe->time.to_frames());
   std::sort(block.keyframe_marks.begin(), block.keyframe_marks.end());
   block.keyframe_marks.erase(std::unique(block.keyframe_marks.begin(), block.keyframe_marks.end()),
                              block.keyframe_marks.end());
@@ -476,6 +486,7 @@ void time_line::rebuild_rows() {
         row->label_shown = true;
         row->set_label(screen->name);
       }
+      if (row_layer->lock) row->set_enabled(false);
       rows.push_back(row);
       for (std::size_t i = 0; i < row_layer->containers.size(); ++i) {
         const layer_container& clip = *row_layer->containers[i];
@@ -483,6 +494,7 @@ void time_line::rebuild_rows() {
         block->set_string_id(std::to_string(clip.id));
         block->set_label(clip.get_name());
         describe_clip_block(*block, clip);
+        if (row_layer->lock) block->set_enabled(false);
         block->next_in_time =
             i + 1 < row_layer->containers.size() ? row_layer->containers[i + 1]->start.to_frames() : duration_frames;
         block->in_time = clip.start.to_frames();
@@ -527,13 +539,13 @@ void time_line::update_clip_items() {
   rebuild_rows();
 }
 
-void time_line::update_clip_items(const std::vector<int>& container_ids) {
+void time_line::update_clip_items_of(int sequence_id, const std::vector<int>& container_ids) {
   show_data* data = get_show_data();
-  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
-  if (s == nullptr || timeline_widget == nullptr) return;
-  for (oglui::item* row_item : timeline_widget->get_items()) {
-    auto* row = dynamic_cast<oglui::layer_widget*>(row_item);
-    if (row == nullptr) continue;
+  sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
+  if (s == nullptr || s->id != sequence_id) return;
+  oglui::timeline_widget* area = data->sequence_iface.follow_composition ? composition_timeline : timeline_widget;
+  if (area == nullptr) return;
+  for (oglui::layer_widget* row : area->get_rows())
     for (oglui::item* block_item : row->get_items()) {
       auto* block = dynamic_cast<oglui::layer_clip_item*>(block_item);
       if (block == nullptr) continue;
@@ -541,12 +553,14 @@ void time_line::update_clip_items(const std::vector<int>& container_ids) {
       if (std::find(container_ids.begin(), container_ids.end(), id) == container_ids.end()) continue;
       const auto clip = s->find_container(id);
       if (!clip) continue;
-      block->set_label(clip->name);
+      block->set_label(clip->get_name());
       block->in_time = clip->start.to_frames();
       block->out_time = clip->duration.to_frames() > 0 ? (clip->start + clip->duration).to_frames() : block->in_time;
+      block->fade_in = fade_frames(clip->state.fi);
+      block->fade_out = fade_frames(clip->state.fo);
+      block->set_tooltip(clip_block_tooltip(*clip));
       block->update_placement();
     }
-  }
 }
 
 void time_line::request_layer_interface_update() { call_update_callback_ids(1, 1u << 2); }

@@ -10,6 +10,8 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/item.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/show/clip_kind.h"
@@ -193,6 +195,31 @@ TEST_F(sequence_management, selecting_a_row_while_locked_keeps_the_lock_and_swit
   EXPECT_EQ(data->sequence_iface.find_sequence(seq->id) != nullptr ? data->sequence_iface.find_sequence(seq->id)->name
                                                                      : std::string(),
             "Sequence 1");
+}
+
+TEST_F(sequence_management, locking_the_selection_restyles_the_current_entry_and_disables_the_others) {
+  send(1056);
+  send(1056);
+  data->sequence_iface.set_current_sequence_by_index(1);
+  oglui::list tabs("Sequences", base + 1900, true, false, false);
+  timeline->sequence_list = &tabs;
+  const auto looks = [&] {
+    std::vector<std::pair<int, bool>> all;
+    for (const oglui::list_item* entry : tabs.get_list_items()) all.emplace_back(entry->get_style(), entry->is_enabled());
+    return all;
+  };
+  EXPECT_EQ(send(1859, -1, 0, true), 1);
+  std::vector<std::pair<int, bool>> seen = looks();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].first, 152);
+  EXPECT_FALSE(seen[0].second);
+  EXPECT_FALSE(seen[2].second);
+  EXPECT_EQ(send(1859, -1, 0, false), 1);
+  seen = looks();
+  EXPECT_EQ(seen[1].first, 78);
+  EXPECT_TRUE(seen[0].second);
+  EXPECT_TRUE(seen[2].second);
+  timeline->sequence_list = nullptr;
 }
 
 TEST_F(sequence_management, export_then_import_gives_the_same_sequence) {

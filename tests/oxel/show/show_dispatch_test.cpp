@@ -250,6 +250,46 @@ TEST_F(show_dispatch_test, time_requests_follow_a_composition_only_and_throttle_
   EXPECT_EQ(clock.get_current_time(), timing::time(7e6)) << "the master is never throttled";
 }
 
+TEST_F(show_dispatch_test, a_composition_time_moves_the_clip_layer_from_its_in_point_at_its_speed) {
+  sequence_interface& sequences = show->get_sequence_interface();
+  sequence* current = sequences.get_current_sequence();
+  sequence* played = sequences.add_sequence();
+  ASSERT_NE(played, nullptr);
+  played->duration = timing::time(60e6);
+  sequences.set_current_sequence(current->id);
+  layer* row = current->sub_sequences.front()->add_layer(false);
+  auto clip = row->create_container(row->id, timing::time(0.0), clip_kind_composition);
+  clip->duration = timing::time(100e6);
+  clip->state.comst.id = played->id;
+  clip->selected = true;
+  row->clock_paused = true;
+  const timing::time before = show->get_show_data().master_clock.get_current_time();
+  struct row_case {
+    double speed, in_s, out_s, t_s;
+    std::int64_t layer_ms;
+  };
+  const row_case cases[] = {
+      {2.0, 10.0, 10.0, 30.0, 10000},   // (30 - 10) / 2
+      {1.0, 10.0, 20.0, 5.0, 10000},    // before the in point: the in point
+      {-1.0, 0.0, 0.0, 15.0, 45000},    // backwards from the played sequence's end
+      {-2.0, 0.0, 40.0, 10.0, 15000},   // backwards from the out point
+      {0.0, 4.0, 4.0, 9.0, 5000},       // no speed: no scaling
+  };
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    clip->set_default_value(15, c.speed);
+    clip->state.os = timing::time(c.in_s * 1e6);
+    clip->state.oe = timing::time(c.out_s * 1e6);
+    show->get_time_line().call_update_callback_time(timing::time(c.t_s * 1e6), 0, true, false);
+    EXPECT_EQ(row->clock_paused_ms, c.layer_ms);
+  }
+  EXPECT_EQ(show->get_show_data().master_clock.get_current_time(), before) << "the show clock stays";
+  // Without the played sequence nothing moves.
+  clip->state.comst.id = 999;
+  show->get_time_line().call_update_callback_time(timing::time(50e6), 0, true, false);
+  EXPECT_EQ(row->clock_paused_ms, 5000);
+}
+
 TEST_F(show_dispatch_test, a_speed_of_zero_pauses_the_clock_the_transport_and_every_layer) {
   time_line& line = show->get_time_line();
   line.build_window(800, 300);

@@ -164,6 +164,112 @@ TEST_F(time_line_clip_area, dragged_clips_move_in_time_and_across_rows_with_one_
   expect_undo_restores();
 }
 
+// The area show with an effect on layer 2 (10..20) that takes layer 1, where
+// c1 lies at the same time, as its source.
+void build_source_user_show(show_data& data, time_line& line) {
+  build_area_show(data, line);
+  sub_sequence* root = data.sequence_iface.get_current_sequence()->sub_sequences.front();
+  layer* row = root->layers[2];
+  auto effect = row->create_container(row->id, frames(10), clip_kind_fx_stack);
+  effect->duration = frames(10);
+  effect->state.fs1 = root->layers[1]->id;
+  effect->state.fs2 = effect->state.fs1;  // as a saved effect reads back
+}
+
+class time_line_source_adjustment : public time_line_clip_area {
+ protected:
+  void SetUp() override {
+    time_line_clip_area::SetUp();
+    make_shows(build_source_user_show);
+    seq = local.data->sequence_iface.get_current_sequence();
+    root = seq->sub_sequences.front();
+    select({{1, 0}});
+    local.line->ask_source_adjustment = [this](const std::string& message, const oglui::event& yes,
+                                               const oglui::event& no) {
+      asked = message;
+      answer_yes = yes;
+      answer_no = no;
+    };
+  }
+  oglui::event drag(bool copy) const {
+    oglui::event moved = area_event(oglui::event_type::selection_moved);
+    moved.d_value = 5.0;
+    moved.a_data = row(1)->id;
+    moved.b_data = row(3)->id;
+    moved.c_data = copy ? 1.0 : 0.0;
+    moved.s_data = "adjust_sources=ask_user";
+    return moved;
+  }
+  std::shared_ptr<layer_container> effect() const {
+    for (const auto& clip : row(2)->containers)
+      if (clip->state.mm == clip_kind_fx_stack) return clip;
+    return nullptr;
+  }
+
+  std::string asked;
+  oglui::event answer_yes;
+  oglui::event answer_no;
+};
+
+TEST_F(time_line_source_adjustment, asking_moves_nothing_and_no_moves_without_touching_the_source) {
+  ASSERT_TRUE(send(drag(false)));
+  EXPECT_EQ(asked, "Some clips sources were modified, do you want them to be adjusted automatically ?");
+  EXPECT_EQ(row(1)->containers.size(), 1u) << "nothing moves until the answer";
+  EXPECT_EQ(undo()->get_undo_count(), 0u);
+  EXPECT_EQ(answer_yes.s_data, "adjust_sources=true");
+  EXPECT_EQ(answer_no.s_data, "adjust_sources=false");
+  EXPECT_EQ(answer_no.d_value, 5.0);
+  // " Cancel Move " sends nothing: the timeline stays as it is. " No " moves.
+  ASSERT_TRUE(send(answer_no));
+  EXPECT_TRUE(row(1)->containers.empty());
+  ASSERT_EQ(row(3)->containers.size(), 1u);
+  EXPECT_EQ(row(3)->containers.front()->start, frames(5));
+  EXPECT_EQ(effect()->state.fs1, row(1)->id) << "not adjusted";
+  EXPECT_EQ(last_label(), "Move Clip");
+  // The network copy of the question moves nothing; the answer moves.
+  expect_replay_matches();
+  expect_undo_restores();
+}
+
+TEST_F(time_line_source_adjustment, yes_automatic_never_and_copies_decide_without_asking_again) {
+  struct row_case {
+    const char* name;
+    int mode;
+    bool copy;
+    bool answer_yes;
+    bool asks;
+    bool adjusted;
+  };
+  const row_case cases[] = {
+      {"yes", time_line::source_adjustment_ask_user, false, true, true, true},
+      {"automatic", time_line::source_adjustment_automatic, false, false, false, true},
+      {"never", time_line::source_adjustment_never, false, false, false, false},
+      {"copy", time_line::source_adjustment_ask_user, true, false, false, false},
+  };
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_shows(build_source_user_show);
+    seq = local.data->sequence_iface.get_current_sequence();
+    root = seq->sub_sequences.front();
+    select({{1, 0}});
+    asked.clear();
+    local.line->ask_source_adjustment = [this](const std::string& message, const oglui::event& yes,
+                                               const oglui::event&) {
+      asked = message;
+      answer_yes = yes;
+    };
+    local.line->source_adjustment_mode = c.mode;
+    oglui::event moved = drag(c.copy);
+    ASSERT_TRUE(local.line->containers_callback(moved));
+    EXPECT_EQ(!asked.empty(), c.asks);
+    if (c.answer_yes) ASSERT_TRUE(local.line->containers_callback(answer_yes));
+    ASSERT_EQ(row(3)->containers.size(), 1u);
+    EXPECT_EQ(effect()->state.fs1, c.adjusted ? row(3)->id : row(1)->id);
+    EXPECT_EQ(row(1)->containers.size(), c.copy ? 1u : 0u);
+  }
+  undo()->clear();
+}
+
 TEST_F(time_line_clip_area, dragged_edges_trim_every_selected_clip) {
   select({{2, 0}, {2, 1}});
   oglui::event out_edge = area_event(15);

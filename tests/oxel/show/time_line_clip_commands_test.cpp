@@ -359,6 +359,32 @@ TEST_F(time_line_commands, layer_header_and_row_toggles_record_their_steps_and_l
   expect_undo_restores();
 }
 
+TEST_F(time_line_commands, insert_goes_after_the_current_layer_append_at_the_end_and_both_undo) {
+  // The current layer is at index 2 of 5.
+  ASSERT_TRUE(send(make_event(1057)));
+  EXPECT_EQ(last_label(), "Insert Layer");
+  ASSERT_EQ(root->layers.size(), 6u);
+  const layer* inserted = row(3);
+  EXPECT_EQ(inserted->name, "layer " + std::to_string(inserted->id));
+  EXPECT_EQ(root->current_layer_id, inserted->id);
+  // A second insert follows the new current layer with the next id.
+  ASSERT_TRUE(send(make_event(1057)));
+  EXPECT_EQ(row(4)->id, inserted->id + 1);
+  EXPECT_EQ(row(4)->name, "layer " + std::to_string(inserted->id + 1));
+  ASSERT_TRUE(send(make_event(1058)));
+  EXPECT_EQ(last_label(), "Append Layer");
+  ASSERT_EQ(root->layers.size(), 8u);
+  EXPECT_EQ(root->layers.back()->id, inserted->id + 2);
+  EXPECT_EQ(row(7)->containers.size(), 0u);
+  expect_replay_matches();
+  expect_undo_restores();
+
+  // A new layer clears the clip selection (which its undo does not bring back).
+  select({{1, 0}});
+  ASSERT_NE(local.line->append_layer(false), nullptr);
+  EXPECT_TRUE(seq->get_selected_container_ids().empty());
+}
+
 TEST_F(time_line_commands, deleting_a_layer_asks_first_and_the_first_layer_is_never_deleted) {
   std::vector<std::string> asked;
   oglui::event answer;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -28,6 +29,7 @@
 #include "platform/window/events.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/show/show_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::show {
 namespace {
@@ -152,6 +154,82 @@ TEST_F(time_line_clipboard, a_paste_points_sources_at_the_pasted_layers_and_copi
   std::string written;
   mappings->write_object_mappings(written, make_mapping_reference(-1, -1, root->layers[3]->containers.back()->id));
   EXPECT_NE(written.find("mapping_data"), std::string::npos);
+}
+
+// The copied record with one of its values rewritten, written back as any
+// program could write it to the clipboard.
+void rewrite_record(const char* tag, const std::string& value, bool in_clip_entry) {
+  clipboard* board = singleton<clipboard>::get_instance();
+  const xml_stream_ptr tree = board->get_data().get_content();
+  ASSERT_NE(tree, nullptr);
+  const xml_stream_ptr holder = in_clip_entry ? tree->find_child("container_iter") : tree;
+  ASSERT_NE(holder, nullptr);
+  ASSERT_NE(holder->find_child(tag), nullptr) << tag;
+  holder->find_child(tag)->set_value_text(value);
+  clipboard_data record("timeline containers");
+  record.set_content(tree);
+  board->write(record);
+}
+
+TEST_F(time_line_clipboard, a_clip_reaching_before_zero_loses_its_head_and_one_wholly_before_is_dropped) {
+  struct row {
+    std::int64_t frames;
+    int pasted;
+    std::int64_t kept;
+  };
+  // Copied at frame 0 with a reference 5 frames later, pasted at 0: the clip
+  // would start at -5.
+  for (const row r : {row{20, 1, 15}, row{6, 1, 1}, row{5, 0, 0}}) {
+    SCOPED_TRACE(r.frames);
+    for (const auto& clip : seq->get_selected_containers()) clip->selected = false;
+    const auto clip = clip_on(root->layers[1], 0.0, 0.0);
+    clip->duration.from_frames(r.frames);
+    timeline.copy_clips(false);
+    rewrite_record("time_offset", "5", false);
+    const std::size_t before = root->layers[1]->containers.size();
+    root->current_layer_id = root->layers[1]->id;
+    ASSERT_EQ(timeline.paste_clips(time(), true), r.pasted);
+    ASSERT_EQ(root->layers[1]->containers.size(), before + static_cast<std::size_t>(r.pasted));
+    if (r.pasted == 0) continue;
+    std::shared_ptr<layer_container> pasted;
+    for (const auto& held : root->layers[1]->containers)
+      if (held->selected) pasted = held;
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->start.to_frames(), 0);
+    EXPECT_EQ(pasted->duration.to_frames(), r.kept);
+  }
+}
+
+TEST_F(time_line_clipboard, a_row_index_far_past_the_rows_is_refused_with_one_line_and_no_rows_are_added) {
+  clip_on(root->layers[1], 1.0, 2.0);
+  timeline.copy_clips(false);
+  const std::size_t rows = root->layers.size();
+  for (const char* index : {"2147483647", "1000000", "7"}) {
+    SCOPED_TRACE(index);
+    rewrite_record("layer_index_in_ss", index, true);
+    rewrite_record("layer_offset", "0", false);
+    root->current_layer_id = root->layers[1]->id;
+    const oxel::test::log_capture log;
+    EXPECT_EQ(timeline.paste_clips(seconds(20.0), true), 0);
+    EXPECT_EQ(root->layers.size(), rows);
+    EXPECT_EQ(log.count(WARNING, "far past the last row"), 1);
+  }
+  // One clip may open one row past the last: index 5 + base 1 on 5 rows.
+  rewrite_record("layer_index_in_ss", "5", true);
+  EXPECT_EQ(timeline.paste_clips(seconds(20.0), true), 1);
+  EXPECT_EQ(root->layers.size(), rows + 2);
+  EXPECT_EQ(root->layers.back()->containers.size(), 1u);
+}
+
+TEST_F(time_line_clipboard, without_a_current_layer_the_lowest_copied_row_lands_on_row_1) {
+  clip_on(root->layers[2], 1.0, 2.0);
+  clip_on(root->layers[3], 1.0, 2.0);
+  timeline.copy_clips(false);
+  root->current_layer_id = -1;
+  ASSERT_EQ(timeline.paste_clips(seconds(20.0), true), 2);
+  EXPECT_EQ(root->layers[1]->containers.back()->start, seconds(20.0));
+  EXPECT_EQ(root->layers[2]->containers.back()->start, seconds(20.0));
+  EXPECT_TRUE(root->layers[1]->containers.back()->selected);
 }
 
 // Under a display the record's text reaches the X clipboard, where another

@@ -613,6 +613,13 @@ TEST_F(time_line_in_show, toolbar_events_move_the_show_and_composition_reports_i
   auto compo = row->create_container(row->id, at_frame(0), clip_kind_composition);
   compo->state.os = at_frame(30);
   compo->selected = true;
+  // Only a clip whose played sequence exists moves its layer.
+  oglui::event early(oglui::type_any, base + 1256);
+  early.d_value = 90;
+  const std::int64_t before = row->clock_start_ms;
+  EXPECT_TRUE(show->oglui_callback(early));
+  EXPECT_EQ(row->clock_start_ms, before);
+  compo->state.comst.id = current->id;
   oglui::event bar(oglui::type_any, base + 1256);
   bar.d_value = 90;
   EXPECT_TRUE(show->oglui_callback(bar));

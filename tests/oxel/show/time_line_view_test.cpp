@@ -27,6 +27,7 @@
 #include "oxel/xml_stream.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "oxel/show/container_keyframe.h"
 #include "tests/support/log_capture.h"
 #include "platform/window/virtual_keys.h"
 
@@ -131,6 +132,65 @@ TEST_F(time_line_view_test, rows_clips_and_regions_are_built_from_the_show) {
   const std::vector<oglui::item*> regions = timeline.region_row->get_items();
   ASSERT_EQ(regions.size(), 1u);
   EXPECT_EQ(regions[0]->get_position().x(), width / 10);
+}
+
+TEST_F(time_line_view_test, clip_items_show_range_fades_time_codes_keyframes_and_a_locked_row) {
+  struct rate_case {
+    std::int64_t milli;
+    std::int64_t in, out, fade, mark;
+    const char* tooltip;
+  };
+  const rate_case rates[] = {
+      {25000, 25, 75, 25, 10, "Cue\nin        : 00:00:01:00\nout      : 00:00:03:00\nlength : 00:00:02:00"},
+      {29970, 30, 90, 30, 12, "Cue\nin        : 00:00:01:00\nout      : 00:00:03:00\nlength : 00:00:02:00"},
+  };
+  layer* row = root->add_layer(false);
+  auto clip = row->create_container(row->id, time(1e6), clip_kind_fx_stack);
+  clip->duration = time(2e6);
+  clip->name = "Cue";
+  clip->state.fi = 1.0;
+  clip->state.fo = 0.5;
+  for (const double at : {0.0, 0.4e6}) {
+    auto keyframe = std::make_unique<container_keyframe>();
+    keyframe->time = time(at);
+    clip->keyframe_lists[3].push_back(std::move(keyframe));
+  }
+  for (const rate_case& r : rates) {
+    SCOPED_TRACE(r.milli);
+    timing::set_frame_rate_milli(r.milli);
+    timeline.update_clip_items();
+    const std::vector<oglui::layer_widget*> rows = timeline.timeline_widget->get_rows();
+    ASSERT_EQ(rows.size(), 3u);
+    auto* block = dynamic_cast<oglui::layer_clip_item*>(rows[2]->get_items().front());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->in_time, r.in);
+    EXPECT_EQ(block->out_time, r.out);
+    EXPECT_EQ(block->fade_in, r.fade);
+    EXPECT_EQ(block->fade_out, r.fade / 2);
+    EXPECT_EQ(block->get_tooltip(), r.tooltip);
+    EXPECT_EQ(block->keyframe_marks, std::vector<std::int64_t>{r.mark}) << "none on the first frame";
+    EXPECT_TRUE(rows[2]->is_enabled());
+  }
+  // A locked layer's row and blocks take no input.
+  row->lock = true;
+  timeline.update_clip_items();
+  const std::vector<oglui::layer_widget*> rows = timeline.timeline_widget->get_rows();
+  EXPECT_FALSE(rows[2]->is_enabled());
+  EXPECT_FALSE(rows[2]->get_items().front()->is_enabled());
+  EXPECT_TRUE(rows[1]->is_enabled());
+  // A few clips change in place: the listed items of the current sequence only.
+  row->lock = false;
+  timeline.update_clip_items();
+  clip->name = "Cue 2";
+  clip->start = time(2e6);
+  timeline.update_clip_items_of(seq->id + 1, {clip->id});
+  auto* block = dynamic_cast<oglui::layer_clip_item*>(timeline.timeline_widget->get_rows()[2]->get_items().front());
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->in_time, 30) << "another sequence's clips are not this timeline's";
+  timeline.update_clip_items_of(seq->id, {clip->id});
+  EXPECT_EQ(block->in_time, 60);
+  EXPECT_EQ(block->get_label(), "Cue 2");
+  EXPECT_EQ(block->get_tooltip().rfind("Cue 2\nin        : 00:00:02:00", 0), 0u);
 }
 
 TEST_F(time_line_view_test, following_the_clock_scrolls_the_view_past_eighty_percent) {
@@ -460,10 +520,14 @@ TEST_F(time_line_view_test, region_clips_are_copied_to_the_clipboard_and_pasted_
   EXPECT_FALSE(copied->selected) << "the pasted clips are the selection";
   EXPECT_EQ(root->regions.size(), regions) << "the region is not pasted";
   // A paste with the region adds it at the paste time with its length.
-  EXPECT_EQ(timeline.paste_clips(at_frame(400), false), 1);
+  EXPECT_EQ(timeline.paste_clips(at_frame(250), false), 1);
   ASSERT_EQ(root->regions.size(), regions + 1);
-  EXPECT_EQ(root->get_current_region()->start.to_frames(), 400);
+  EXPECT_EQ(root->get_current_region()->start.to_frames(), 250);
   EXPECT_EQ(root->get_current_region()->duration.to_frames(), 30);
+  // A clip that would start past the sequence's end (300) is left out.
+  const std::size_t before_late = row->containers.size();
+  EXPECT_EQ(timeline.paste_clips(at_frame(295), true), 0);
+  EXPECT_EQ(row->containers.size(), before_late);
 
   // Without a current region the paste does nothing.
   root->current_region_id = -1;
