@@ -2473,15 +2473,44 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
   process->collect(500);
   const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
   x.send_chord(window, {"Alt_L"}, "c");
-  process->collect(1500);  // past the window's fade-in
-  const std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
+  // The window shows, then fades in: the screen changes, then holds still.
+  std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
+  for (int look = 0; look < 40 && shown == before; ++look) {
+    process->collect(250);
+    shown = x.capture(0, 0, 1920, 1080);
+  }
+  for (int look = 0; look < 40; ++look) {
+    process->collect(250);
+    std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
+    const bool still = now == shown;
+    shown = std::move(now);
+    if (still) break;
+  }
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1920, 1080);
-  EXPECT_NE(before, shown) << "the 3D Scene window was drawn";
+  ASSERT_NE(before, shown) << "the 3D Scene window was drawn";
   // The list's second row, "finale", below "Scene Preset 0" in the window's
   // left column.
   x.send_pointer(window, 260, 94, 1, 0);
   x.send_pointer(window, 260, 94, 1, 2);
-  process->collect(1000);
+  // The key switches once the projector has faded out: Ctrl+S saves the
+  // project until the saved scene holds the recalled preset and key.
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto recalled_in_saved_project = [&] {
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("<sg>") == std::string::npos) return false;
+    oxel::sg::scene_graph scene;
+    read_saved_scene(text, scene);
+    return scene.get_scene_presets().cur == 1 && scene.get_primitive(1) != nullptr &&
+           scene.get_primitive(1)->get_animation_keys().current_id == wide;
+  };
+  for (int attempt = 0; attempt < 15; ++attempt) {
+    process->collect(1000);
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    if (recalled_in_saved_project()) break;
+  }
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
