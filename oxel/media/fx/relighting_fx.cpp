@@ -1,5 +1,7 @@
 #include "oxel/media/fx/relighting_fx.h"
 
+#include <GL/glew.h>
+
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
@@ -35,11 +37,85 @@ relighting_fx::~relighting_fx() {
   first_picture.reset();
 }
 
-void relighting_fx::render(int /*width*/, int /*height*/) {
-  if (detail::factory_scene() == nullptr || detail::valid_input(get_inputs(), 0) == nullptr ||
-      detail::valid_input(get_inputs(), 1) == nullptr)
-    return;
-  // The lighting passes come with the scene renderer's shading programs.
+namespace {
+
+// Uniform positions of the relighting entries (declaration order).
+enum vertex_uniform { u_object_trans, u_object_it, u_vertex_params };
+enum fragment_uniform {
+  u_texture_diffuse,
+  u_tex_ratio,
+  u_texture_normals,
+  u_tex_normals_ratio,
+  u_shadow_map,
+  u_shadow_map_ratio,
+  u_light_pos,
+  u_eye_pos,
+  u_params,
+  u_params_2,
+  u_params_3
+};
+
+sg::vector3 world_position(const sg::primitive& p) {
+  math::matrix<3, 3, double> rotation;
+  sg::vector3 position;
+  p.get_world_frame(true, rotation, position);
+  return position;
+}
+
+}  // namespace
+
+void relighting_fx::render(int width, int height) {
+  const gl::texture_rectangle* diffuse = detail::valid_input(get_inputs(), 0);
+  const gl::texture_rectangle* normals = detail::valid_input(get_inputs(), 1);
+  sg::scene_graph* scene = detail::factory_scene();
+  if (scene == nullptr || diffuse == nullptr || normals == nullptr || width < 1 || height < 1) return;
+  const auto primitive_of = [&](int parameter) {
+    return scene->get_primitive(detail::to_int(get_parameter(parameter).value));
+  };
+  const sg::primitive* light = primitive_of(light_primitive_id);
+  if (light == nullptr) return;
+  const sg::primitive* eye = primitive_of(eye_primitive_id);
+  load_effect_programs(get_display_name());
+  gl::cg::vertex_program* vp = effect_vertex_program(get_display_name(), "relighting_vp");
+  gl::cg::fragment_program* fp = effect_fragment_program(get_display_name(), "relighting_fp");
+  if (vp == nullptr || fp == nullptr || !vp->is_loaded() || !fp->is_loaded()) return;
+
+  const sg::vector3 light_pos = world_position(*light);
+  const sg::vector3 eye_pos = eye != nullptr ? world_position(*eye) : light_pos;
+  const auto value = [this](int id) { return static_cast<float>(get_parameter(id).value); };
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  vp->bind();
+  fp->bind();
+  fp->set_texture_parameter(u_texture_diffuse, diffuse->get_id());
+  fp->set_parameter_2f(u_tex_ratio, static_cast<float>(diffuse->get_width()), static_cast<float>(diffuse->get_height()));
+  fp->set_texture_parameter(u_texture_normals, normals->get_id());
+  fp->set_parameter_2f(u_tex_normals_ratio, static_cast<float>(normals->get_width()),
+                       static_cast<float>(normals->get_height()));
+  // No shadow map yet: a zero ratio turns the shadow term off.
+  fp->set_parameter_2f(u_shadow_map_ratio, 0.0f, 0.0f);
+  fp->set_parameter_3f(u_light_pos, static_cast<float>(light_pos[0]), static_cast<float>(light_pos[1]),
+                       static_cast<float>(light_pos[2]));
+  fp->set_parameter_3f(u_eye_pos, static_cast<float>(eye_pos[0]), static_cast<float>(eye_pos[1]),
+                       static_cast<float>(eye_pos[2]));
+  fp->set_parameter_4f(u_params, value(7), value(8), value(10), value(9));
+  fp->set_parameter_4f(u_params_2, 0.0f, 0.0f, 0.0f, 0.0f);
+  fp->set_parameter_4f(u_params_3, value(15), value(16), 0.0f, 0.0f);
+  for (sg::primitive* p : scene->get_primitive_list()) {
+    if (p == light || p == eye || p->is_type_of(sg::virtual_camera_type) || !(p->get_opacity() > 0.0)) continue;
+    const sg::matrix4 world = p->get_world_matrix(true);
+    const sg::matrix4 inverse_transpose = p->get_inverse_world_matrix(true).transpose();
+    vp->set_matrix_parameter(u_object_trans, world.data());
+    vp->set_matrix_parameter(u_object_it, inverse_transpose.data());
+    vp->set_parameter_4f(u_vertex_params, 0.0f, 0.0f, 0.0f, 0.0f);
+    sg::render_options options;
+    p->render(options);
+  }
+  fp->unbind();
+  vp->unbind();
+  glPopAttrib();
 }
 
 void relighting_fx::build_panel(oglui::container& panel, bool single_column) {

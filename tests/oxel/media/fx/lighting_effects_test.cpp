@@ -14,6 +14,8 @@
 #include "oxel/media/fx/lighting_renderer_fx.h"
 #include "oxel/media/fx/lighting_silhouette_fx.h"
 #include "oxel/media/fx/relighting_fx.h"
+#include "oxel/sg/model_library.h"
+#include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
@@ -100,6 +102,75 @@ TEST(relighting, a_new_effect_has_no_primitive_chosen_and_lists_the_scene_for_th
   ASSERT_EQ(eye.combo_items.size(), 1u);
   EXPECT_EQ(eye.combo_items[0].id, light);
   EXPECT_EQ(fx.get_parameter(relighting_fx::eye_primitive_id).value, -1) << "the choice stays";
+}
+
+// A unit plane at the origin facing +z, a light on its axis, a flat colour
+// and a flat normal map (straight out of the surface) as the two inputs.
+class relighting_render : public test::time_fx_test {
+ protected:
+  void SetUp() override {
+    time_fx_test::SetUp();
+    if (HasFatalFailure()) return;
+    singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
+    holder = std::make_unique<factory_scene>();
+    holder->scene.add_primitive("Plane", nullptr);
+    light = holder->scene.add_primitive("Moving Light", nullptr);
+    colour = std::make_unique<test::rect_texture>(4, 4, test::flat(4, 4, {0.8f, 0.4f, 0.2f, 1.0f}));
+    normals = std::make_unique<test::rect_texture>(4, 4, test::flat(4, 4, {0.5f, 0.5f, 1.0f, 1.0f}));
+    fx.set_parameter_value(relighting_fx::light_primitive_id, light->get_id(), false);
+    fx.set_parameter_value(15, 1, false);  // light power: 1 / distance^2 at attenuation 2
+  }
+  void TearDown() override {
+    target.reset();
+    holder.reset();
+    colour.reset();
+    normals.reset();
+    time_fx_test::TearDown();
+  }
+  rgba draw(int inputs) {
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(16, 16);
+    EXPECT_TRUE(target->complete());
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    fx.set_input(0, gl::texture_rectangle());
+    fx.set_input(1, gl::texture_rectangle());
+    if (inputs > 0) feed(fx, *colour, 4, 4, 0);
+    if (inputs > 1) feed(fx, *normals, 4, 4, 1);
+    fx.process(16, 16);
+    return read_pixel(8, 8);
+  }
+
+  relighting_fx fx;
+  std::unique_ptr<factory_scene> holder;
+  sg::primitive* light = nullptr;
+  std::unique_ptr<test::rect_texture> colour;
+  std::unique_ptr<test::rect_texture> normals;
+  std::unique_ptr<gl::test::offscreen_target> target;
+};
+
+TEST_F(relighting_render, the_surface_is_lit_by_distance_and_side_and_one_input_draws_nothing) {
+  struct row {
+    double light_z;
+    int inputs;
+    rgba expected;
+  };
+  const row rows[] = {
+      {2.0, 2, {51, 26, 13, 255}},     // the colour x 1 / 2^2, seen head-on
+      {1.0, 2, {204, 102, 51, 255}},   // at distance 1 the whole colour
+      {-2.0, 2, {0, 0, 0, 255}},       // behind the surface: unlit
+      {2.0, 1, {128, 128, 128, 128}},  // one input: nothing drawn
+  };
+  for (const row& r : rows) {
+    light->set_translation({0.0, 0.0, r.light_z}, false);
+    const rgba got = draw(r.inputs);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(got[static_cast<std::size_t>(c)], r.expected[static_cast<std::size_t>(c)], 2)
+          << "light at z " << r.light_z << ", " << r.inputs << " inputs, channel " << c;
+  }
+  fx.set_parameter_value(relighting_fx::light_primitive_id, -1, false);
+  light->set_translation({0.0, 0.0, 1.0}, false);
+  EXPECT_EQ(draw(2), (rgba{128, 128, 128, 128})) << "no light chosen: nothing drawn";
 }
 
 // Two cameras of the scene, each showing a flat picture.
