@@ -40,22 +40,22 @@ relighting_fx::~relighting_fx() {
 namespace {
 
 // Uniform positions of the relighting entries (declaration order).
-enum vertex_uniform { u_object_trans, u_object_it, u_vertex_params };
-enum fragment_uniform {
-  u_texture_diffuse,
-  u_tex_ratio,
-  u_texture_normals,
-  u_tex_normals_ratio,
-  u_shadow_map,
-  u_shadow_map_ratio,
-  u_light_pos,
-  u_eye_pos,
-  u_params,
-  u_params_2,
-  u_params_3
+enum relighting_vertex_uniform { rl_object_trans, rl_object_it, rl_vertex_params };
+enum relighting_fragment_uniform {
+  rl_texture_diffuse,
+  rl_tex_ratio,
+  rl_texture_normals,
+  rl_tex_normals_ratio,
+  rl_shadow_map,
+  rl_shadow_map_ratio,
+  rl_light_pos,
+  rl_eye_pos,
+  rl_params,
+  rl_params_2,
+  rl_params_3
 };
 
-sg::vector3 world_position(const sg::primitive& p) {
+sg::vector3 primitive_world_position(const sg::primitive& p) {
   math::matrix<3, 3, double> rotation;
   sg::vector3 position;
   p.get_world_frame(true, rotation, position);
@@ -80,8 +80,8 @@ void relighting_fx::render(int width, int height) {
   gl::cg::fragment_program* fp = effect_fragment_program(get_display_name(), "relighting_fp");
   if (vp == nullptr || fp == nullptr || !vp->is_loaded() || !fp->is_loaded()) return;
 
-  const sg::vector3 light_pos = world_position(*light);
-  const sg::vector3 eye_pos = eye != nullptr ? world_position(*eye) : light_pos;
+  const sg::vector3 light_pos = primitive_world_position(*light);
+  const sg::vector3 eye_pos = eye != nullptr ? primitive_world_position(*eye) : light_pos;
   const auto value = [this](int id) { return static_cast<float>(get_parameter(id).value); };
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
   glDisable(GL_DEPTH_TEST);
@@ -89,27 +89,27 @@ void relighting_fx::render(int width, int height) {
   glDisable(GL_CULL_FACE);
   vp->bind();
   fp->bind();
-  fp->set_texture_parameter(u_texture_diffuse, diffuse->get_id());
-  fp->set_parameter_2f(u_tex_ratio, static_cast<float>(diffuse->get_width()), static_cast<float>(diffuse->get_height()));
-  fp->set_texture_parameter(u_texture_normals, normals->get_id());
-  fp->set_parameter_2f(u_tex_normals_ratio, static_cast<float>(normals->get_width()),
+  fp->set_texture_parameter(rl_texture_diffuse, diffuse->get_id());
+  fp->set_parameter_2f(rl_tex_ratio, static_cast<float>(diffuse->get_width()), static_cast<float>(diffuse->get_height()));
+  fp->set_texture_parameter(rl_texture_normals, normals->get_id());
+  fp->set_parameter_2f(rl_tex_normals_ratio, static_cast<float>(normals->get_width()),
                        static_cast<float>(normals->get_height()));
   // No shadow map yet: a zero ratio turns the shadow term off.
-  fp->set_parameter_2f(u_shadow_map_ratio, 0.0f, 0.0f);
-  fp->set_parameter_3f(u_light_pos, static_cast<float>(light_pos[0]), static_cast<float>(light_pos[1]),
+  fp->set_parameter_2f(rl_shadow_map_ratio, 0.0f, 0.0f);
+  fp->set_parameter_3f(rl_light_pos, static_cast<float>(light_pos[0]), static_cast<float>(light_pos[1]),
                        static_cast<float>(light_pos[2]));
-  fp->set_parameter_3f(u_eye_pos, static_cast<float>(eye_pos[0]), static_cast<float>(eye_pos[1]),
+  fp->set_parameter_3f(rl_eye_pos, static_cast<float>(eye_pos[0]), static_cast<float>(eye_pos[1]),
                        static_cast<float>(eye_pos[2]));
-  fp->set_parameter_4f(u_params, value(7), value(8), value(10), value(9));
-  fp->set_parameter_4f(u_params_2, 0.0f, 0.0f, 0.0f, 0.0f);
-  fp->set_parameter_4f(u_params_3, value(15), value(16), 0.0f, 0.0f);
+  fp->set_parameter_4f(rl_params, value(7), value(8), value(10), value(9));
+  fp->set_parameter_4f(rl_params_2, 0.0f, 0.0f, 0.0f, 0.0f);
+  fp->set_parameter_4f(rl_params_3, value(15), value(16), 0.0f, 0.0f);
   for (sg::primitive* p : scene->get_primitive_list()) {
     if (p == light || p == eye || p->is_type_of(sg::virtual_camera_type) || !(p->get_opacity() > 0.0)) continue;
     const sg::matrix4 world = p->get_world_matrix(true);
     const sg::matrix4 inverse_transpose = p->get_inverse_world_matrix(true).transpose();
-    vp->set_matrix_parameter(u_object_trans, world.data());
-    vp->set_matrix_parameter(u_object_it, inverse_transpose.data());
-    vp->set_parameter_4f(u_vertex_params, 0.0f, 0.0f, 0.0f, 0.0f);
+    vp->set_matrix_parameter(rl_object_trans, world.data());
+    vp->set_matrix_parameter(rl_object_it, inverse_transpose.data());
+    vp->set_parameter_4f(rl_vertex_params, 0.0f, 0.0f, 0.0f, 0.0f);
     sg::render_options options;
     p->render(options);
   }

@@ -16,6 +16,7 @@
 #include "oxel/media/fx/relighting_fx.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/primitive.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
@@ -52,6 +53,94 @@ TEST(lighting_renderer, the_light_channel_combo_holds_sixteen_channels_each_with
   EXPECT_EQ(info.tooltip.rfind("The following Moving Light parameters", 0), 0u);
   EXPECT_EQ(fx.get_parameter(8).value, 1) << "defocus update on";
   EXPECT_EQ(fx.get_light_matrices().size(), 1024u);
+}
+
+// A unit plane at the origin facing +z as the drawn surface, a moving light
+// at (0, 0, 2) looking at it, and a gobo picture whose left half is red and
+// right half blue.
+class lighting_renderer_render : public test::time_fx_test {
+ protected:
+  void SetUp() override {
+    time_fx_test::SetUp();
+    if (HasFatalFailure()) return;
+    singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
+    holder = std::make_unique<factory_scene>();
+    singleton<light_fx_factory>::get_instance()->render_primitive_id =
+        holder->scene.add_primitive("Plane", nullptr)->get_id();
+    light = add_light({1.0, 0.5, 0.25, 1.0});
+    std::vector<test::rgba_f> halves = test::flat(4, 4, {1, 0, 0, 1});
+    for (int y = 0; y < 4; ++y)
+      for (int x = 2; x < 4; ++x) halves[static_cast<std::size_t>(y * 4 + x)] = {0, 0, 1, 1};
+    gobos = std::make_unique<test::rect_texture>(4, 4, halves);
+  }
+  void TearDown() override {
+    singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
+    target.reset();
+    holder.reset();
+    gobos.reset();
+    time_fx_test::TearDown();
+  }
+  sg::projector* add_light(const std::array<double, 4>& colour) {
+    auto* added = dynamic_cast<sg::projector*>(holder->scene.add_primitive("Moving Light", nullptr));
+    added->projection_color = colour;
+    added->get_current_view_control().set_view_fovy(60.0);  // the beam covers the plane
+    return added;
+  }
+  void draw() {
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(16, 16);
+    ASSERT_TRUE(target->complete());
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    feed(fx, *gobos, 4, 4);
+    fx.process(16, 16);
+  }
+
+  lighting_renderer_fx fx;
+  std::unique_ptr<factory_scene> holder;
+  sg::projector* light = nullptr;
+  std::unique_ptr<test::rect_texture> gobos;
+  std::unique_ptr<gl::test::offscreen_target> target;
+};
+
+TEST_F(lighting_renderer_render, the_lights_of_the_chosen_channel_colour_the_surface_within_their_iris) {
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 128, 64, 255})) << "the light's colour at the beam's centre";
+  light->ml_iris = 0.2;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 128, 64, 255}));
+  EXPECT_EQ(read_pixel(1, 1), (rgba{0, 0, 0, 255})) << "outside a narrow iris";
+  light->ml_iris = 1.0;
+  fx.set_parameter_value(lighting_renderer_fx::light_channel_id, 1, false);
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0})) << "no light in channel 2: cleared";
+  light->light_channel = 1;
+  light->mlvi = 0.0;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0})) << "an unlit light is left out";
+}
+
+TEST_F(lighting_renderer_render, a_gobo_index_cuts_its_cell_from_the_input_grid) {
+  light->projection_color = {1, 1, 1, 1};
+  light->mlgi = 1;
+  fx.set_parameter_value(3, 2, false);  // gobo num X
+  fx.set_parameter_value(4, 1, false);  // gobo num Y
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255})) << "gobo 1: the left cell";
+  light->mlgi = 2;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 255, 255})) << "gobo 2: the right cell";
+}
+
+TEST_F(lighting_renderer_render, more_lights_than_one_batch_add_up_and_without_a_surface_nothing_is_lit) {
+  light->projection_color = {0, 0, 0, 1};  // in the first batch, adds nothing
+  for (int i = 0; i < lighting_renderer_fx::batch_size; ++i) add_light({0.004, 0.004, 0.004, 1.0});
+  draw();
+  const rgba got = read_pixel(8, 8);
+  EXPECT_NEAR(got[0], 65, 2) << "65 lights over two batches: 64 x 0.004 of white";
+  singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0}));
 }
 
 class silhouette_panel : public ::testing::Test {
