@@ -177,6 +177,70 @@ TEST_F(silhouette_panel, with_a_scene_good_4x_is_selected_and_a_second_build_add
   EXPECT_EQ(panel.get_items().size(), 1u) << "one panel window";
 }
 
+// A unit plane at the origin as the surface, seen by one camera at (0, 0, 2)
+// that is also the lighting view; the input is that camera's picture.
+class silhouette_render : public test::time_fx_test {
+ protected:
+  void SetUp() override {
+    time_fx_test::SetUp();
+    if (HasFatalFailure()) return;
+    singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
+    holder = std::make_unique<factory_scene>();
+    singleton<light_fx_factory>::get_instance()->render_primitive_id =
+        holder->scene.add_primitive("Plane", nullptr)->get_id();
+    singleton<light_fx_factory>::get_instance()->view_primitive_id =
+        holder->scene.add_primitive("Camera", nullptr)->get_id();
+    fx.set_parameter_value(2, 0, false);  // preview off
+  }
+  void TearDown() override {
+    singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
+    singleton<light_fx_factory>::get_instance()->view_primitive_id = -1;
+    fx.free_gl();
+    target.reset();
+    holder.reset();
+    time_fx_test::TearDown();
+  }
+  rgba draw(float grey) {
+    const test::rect_texture picture(4, 4, test::flat(4, 4, {grey, grey, grey, 1.0f}));
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(16, 16);
+    EXPECT_TRUE(target->complete());
+    feed(fx, picture, 4, 4);
+    fx.process(16, 16);
+    return read_pixel(8, 8);
+  }
+
+  lighting_silhouette_fx fx;
+  std::unique_ptr<factory_scene> holder;
+  std::unique_ptr<gl::test::offscreen_target> target;
+};
+
+TEST_F(silhouette_render, the_surface_takes_the_cameras_pictures_thresholded_in_a_soft_band_on_request) {
+  struct row {
+    bool threshold;
+    float grey;
+    int expected;
+  };
+  const row rows[] = {
+      {false, 0.6f, 153},  // the picture's value where the camera sees the surface
+      {true, 0.6f, 255},   // above the threshold of 0.5
+      {true, 0.3f, 0},     // below the band (0.4 to 0.5)
+      {true, 0.45f, 128},  // half-way through the band
+  };
+  for (const row& r : rows) {
+    fx.set_parameter_value(6, r.threshold ? 1 : 0, false);
+    const rgba got = draw(r.grey);
+    EXPECT_NEAR(got[0], r.expected, 2) << "threshold " << r.threshold << ", grey " << r.grey;
+    EXPECT_NEAR(got[3], r.expected, 2) << "alpha is the red result";
+  }
+  ASSERT_NE(fx.get_framebuffer(), nullptr);
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  EXPECT_EQ(fx.get_framebuffer()->get_samples(), std::min(4, static_cast<int>(most))) << "samples 4: anti-aliased";
+  fx.set_parameter_value(2, 1, false);
+  EXPECT_EQ(draw(0.6f), (rgba{153, 153, 153, 255})) << "preview shows the cameras' pictures";
+}
+
 TEST(relighting, a_new_effect_has_no_primitive_chosen_and_lists_the_scene_for_them) {
   relighting_fx fx;
   EXPECT_EQ(fx.get_input_count(), 2);
