@@ -1543,6 +1543,26 @@ TEST_F(program, the_3d_effect_in_an_fx_stack_draws_its_box_where_its_parameters_
   }
 }
 
+// A block effect on a machine without a block device, and the lighting
+// renderer with no lit surface, in an FX Stack clip over a solid colour
+// layer: each draws nothing, so the stack shows black, and the program runs
+// on; the block effect says once, as a warning, that it has no device.
+TEST_F(program, a_block_effect_without_a_device_and_an_unlit_lighting_renderer_draw_black_and_the_show_goes_on) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  for (const char* effect : {"notch", "lighting renderer"}) {
+    SCOPED_TRACE(effect);
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{effect, {}}});
+    if (HasFatalFailure()) return;
+    const auto result = run_until_output_shows(x, {0, 0, 0});
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+    if (std::string(effect) == "notch")
+      EXPECT_NE(result.output.find("Notch : no rendering device could be created"), std::string::npos)
+          << result.output;
+  }
+}
+
 // The filters of their own size and of two inputs on a layer: a rescale to
 // 64 x 36 (the mean of 30 x 30 boxes) then a tile of threshold 1, whose
 // second input is the full-size picture, on a solid colour layer. The layer

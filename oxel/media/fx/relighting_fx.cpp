@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
@@ -55,6 +57,13 @@ enum relighting_fragment_uniform {
   rl_params_3
 };
 
+// Uniform positions of the shadow entry.
+enum shadow_vertex_uniform { sh_light_pos, sh_obj_transform, sh_params };
+
+// The map's depth is the distance to the light over this many units per
+// step of "shadow_scale".
+constexpr double shadow_depth_units = 10.0;
+
 sg::vector3 primitive_world_position(const sg::primitive& p) {
   math::matrix<3, 3, double> rotation;
   sg::vector3 position;
@@ -83,6 +92,11 @@ void relighting_fx::render(int width, int height) {
   const sg::vector3 light_pos = primitive_world_position(*light);
   const sg::vector3 eye_pos = eye != nullptr ? primitive_world_position(*eye) : light_pos;
   const auto value = [this](int id) { return static_cast<float>(get_parameter(id).value); };
+  const sg::primitive* caster = primitive_of(shadow_primitive_id);
+  const bool shadows = get_parameter(5).value > 0.5 && caster != nullptr && get_parameter(11).value > 0.0;
+  const float depth_factor = static_cast<float>(std::max(0.1, get_parameter(13).value * shadow_depth_units));
+  if (shadows && !draw_shadow_map(*caster, light_pos, depth_factor)) return;
+
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -90,18 +104,25 @@ void relighting_fx::render(int width, int height) {
   vp->bind();
   fp->bind();
   fp->set_texture_parameter(rl_texture_diffuse, diffuse->get_id());
-  fp->set_parameter_2f(rl_tex_ratio, static_cast<float>(diffuse->get_width()), static_cast<float>(diffuse->get_height()));
+  fp->set_parameter_2f(rl_tex_ratio, static_cast<float>(diffuse->get_width()),
+                       static_cast<float>(diffuse->get_height()));
   fp->set_texture_parameter(rl_texture_normals, normals->get_id());
   fp->set_parameter_2f(rl_tex_normals_ratio, static_cast<float>(normals->get_width()),
                        static_cast<float>(normals->get_height()));
-  // No shadow map yet: a zero ratio turns the shadow term off.
-  fp->set_parameter_2f(rl_shadow_map_ratio, 0.0f, 0.0f);
+  if (shadows) {
+    fp->set_texture_parameter(rl_shadow_map, first_picture.get_id());
+    fp->set_parameter_2f(rl_shadow_map_ratio, static_cast<float>(first_picture.get_width()),
+                         static_cast<float>(first_picture.get_height()));
+  } else {
+    fp->set_parameter_2f(rl_shadow_map_ratio, 0.0f, 0.0f);  // a zero ratio turns the shadow term off
+  }
   fp->set_parameter_3f(rl_light_pos, static_cast<float>(light_pos[0]), static_cast<float>(light_pos[1]),
                        static_cast<float>(light_pos[2]));
   fp->set_parameter_3f(rl_eye_pos, static_cast<float>(eye_pos[0]), static_cast<float>(eye_pos[1]),
                        static_cast<float>(eye_pos[2]));
   fp->set_parameter_4f(rl_params, value(7), value(8), value(10), value(9));
-  fp->set_parameter_4f(rl_params_2, 0.0f, 0.0f, 0.0f, 0.0f);
+  fp->set_parameter_4f(rl_params_2, shadows ? value(11) : 0.0f, depth_factor,
+                       static_cast<float>(std::clamp(detail::to_int(get_parameter(14).value), 0, 5)), 0.0f);
   fp->set_parameter_4f(rl_params_3, value(15), value(16), 0.0f, 0.0f);
   for (sg::primitive* p : scene->get_primitive_list()) {
     if (p == light || p == eye || p->is_type_of(sg::virtual_camera_type) || !(p->get_opacity() > 0.0)) continue;
@@ -116,6 +137,46 @@ void relighting_fx::render(int width, int height) {
   fp->unbind();
   vp->unbind();
   glPopAttrib();
+}
+
+bool relighting_fx::draw_shadow_map(const sg::primitive& caster, const sg::vector3& light_pos, float depth_factor) {
+  gl::cg::vertex_program* vp = effect_vertex_program(get_display_name(), "shadow_vp");
+  gl::cg::fragment_program* fp = effect_fragment_program(get_display_name(), "shadow_fp");
+  if (vp == nullptr || fp == nullptr || !vp->is_loaded() || !fp->is_loaded()) return false;
+  // Both hemispheres side by side, each a disc of the map's height.
+  const int height = 128 << std::clamp(detail::to_int(get_parameter(12).value), 0, 5);
+  const int width = 2 * height;
+  if (!first_picture.is_valid() || first_picture.get_width() != width || first_picture.get_height() != height) {
+    first_picture.allocate(width, height, GL_RGBA32F);
+    framebuffer.bind();
+    framebuffer.attach_texture(first_picture, 0);
+    framebuffer.attach_depth_buffer();
+    framebuffer.unbind();
+  }
+  framebuffer.bind();
+  framebuffer.push_viewport(0, 0, width, height);
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  const sg::matrix4 world = caster.get_world_matrix(true);
+  vp->bind();
+  fp->bind();
+  vp->set_parameter_3f(sh_light_pos, static_cast<float>(light_pos[0]), static_cast<float>(light_pos[1]),
+                       static_cast<float>(light_pos[2]));
+  vp->set_matrix_parameter(sh_obj_transform, world.data());
+  for (const float upper : {1.0f, 0.0f}) {
+    vp->set_parameter_4f(sh_params, upper, depth_factor, 0.0f, 0.0f);
+    sg::render_options options;
+    const_cast<sg::primitive&>(caster).render(options);
+  }
+  fp->unbind();
+  vp->unbind();
+  glPopAttrib();
+  framebuffer.pop_viewport();
+  framebuffer.unbind();
+  return true;
 }
 
 void relighting_fx::build_panel(oglui::container& panel, bool single_column) {

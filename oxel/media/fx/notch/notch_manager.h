@@ -43,8 +43,8 @@ class notch_manager {
   std::vector<notch_property*> get_current_properties(notch_instance* instance) const;
 
   notch_instance* get_instance(int position) const {
-    return position >= 0 && position < static_cast<int>(instances.size()) ? instances[static_cast<std::size_t>(position)]
-                                                                           : nullptr;
+    if (position < 0 || position >= static_cast<int>(instances.size())) return nullptr;
+    return instances[static_cast<std::size_t>(position)];
   }
   notch_gl_device* get_gl_device() const { return gl_device_.get(); }
   notch_d3d_device* get_d3d_device() const { return d3d_device_.get(); }

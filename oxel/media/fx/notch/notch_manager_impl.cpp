@@ -17,7 +17,7 @@ bool notch_manager::init_d3d_gl() {
     d3d_device_ = std::make_unique<notch_d3d_device>();
     d3d_device_->create_device();
     if (d3d_device_->device == nullptr)
-      log_error.begin_message("fx.notch") << "Notch : no rendering device could be created; blocks cannot be loaded"
+      log_warning.begin_message("fx.notch") << "Notch : no rendering device could be created; blocks cannot be loaded"
                                           << log_end;
   }
   return has_device();

@@ -326,6 +326,31 @@ TEST_F(relighting_render, the_surface_is_lit_by_distance_and_side_and_one_input_
   EXPECT_EQ(draw(2), (rgba{128, 128, 128, 128})) << "no light chosen: nothing drawn";
 }
 
+TEST_F(relighting_render, a_shadow_primitive_between_light_and_surface_darkens_it_when_shadows_are_shown) {
+  sg::primitive* caster = holder->scene.add_primitive("Plane", nullptr);
+  caster->set_opacity(0.0, false);  // casts, but is not drawn itself
+  fx.set_parameter_value(relighting_fx::shadow_primitive_id, caster->get_id(), false);
+  light->set_translation({0.0, 0.0, 2.0}, false);
+  struct row {
+    double caster_x;
+    bool shown;
+    rgba expected;
+  };
+  const row rows[] = {
+      {0.0, false, {51, 26, 13, 255}},  // shadows off: lit
+      {0.0, true, {0, 0, 0, 255}},      // the caster at z 1 hides the light
+      {5.0, true, {51, 26, 13, 255}},   // moved aside: lit again
+  };
+  for (const row& r : rows) {
+    caster->set_translation({r.caster_x, 0.0, 1.0}, false);
+    fx.set_parameter_value(5, r.shown ? 1 : 0, false);
+    const rgba got = draw(2);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(got[static_cast<std::size_t>(c)], r.expected[static_cast<std::size_t>(c)], 2)
+          << "caster at x " << r.caster_x << ", shown " << r.shown << ", channel " << c;
+  }
+}
+
 // Two cameras of the scene, each showing a flat picture.
 class multicam_test : public test::time_fx_test {
  protected:

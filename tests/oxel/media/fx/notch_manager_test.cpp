@@ -90,7 +90,7 @@ TEST_F(notch_manager_test, without_a_device_it_says_so_once_and_every_device_ope
     EXPECT_FALSE(NOTCH_MANAGER->init_d3d_gl());
     EXPECT_FALSE(NOTCH_MANAGER->init_d3d_gl());
     EXPECT_TRUE(NOTCH_MANAGER->is_ready()) << "not made again every frame";
-    EXPECT_EQ(log.count(ERROR, "no rendering device"), 1) << "one line, no adapter: " << no_adapter;
+    EXPECT_EQ(log.count(WARNING, "no rendering device"), 1) << "one line, no adapter: " << no_adapter;
     EXPECT_EQ(NOTCH_MANAGER->load_block(full_block, {}), -1);
     EXPECT_EQ(NOTCH_MANAGER->get_gl_device()->create_shared_texture(4, 4, 28, *NOTCH_MANAGER->get_d3d_device()),
               nullptr);

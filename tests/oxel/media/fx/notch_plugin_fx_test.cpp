@@ -152,7 +152,7 @@ TEST_F(notch_plugin_render, without_a_device_nothing_is_drawn_and_free_gl_lets_t
   draw();
   EXPECT_EQ(fx->get_instance(), nullptr);
   EXPECT_EQ(read_pixel(4, 2), (rgba{128, 128, 128, 128})) << "nothing drawn";
-  EXPECT_EQ(log.count(ERROR, "no rendering device"), 1);
+  EXPECT_EQ(log.count(WARNING, "no rendering device"), 1);
 }
 
 }  // namespace
