@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "oxel/media/fx/defocus_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
@@ -96,6 +97,12 @@ void lighting_renderer_fx::render(int width, int height) {
   if (step < 0.0 || step > 1.0) step = 0.0;
   previous_time = now;
 
+  const int steps = detail::to_int(get_parameter(6).value);
+  const bool defocus = steps >= 1 && get_parameter(7).value > 0.0;
+  if (defocus && (get_parameter(8).value > 0.5 || !defocus_stack.is_valid() || stack_width != input->get_width() ||
+                  stack_height != input->get_height() || stack_slices != steps))
+    build_defocus_stack(*input, steps, get_parameter(7).value);
+
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   if (surface == nullptr || surface->is_type_of(sg::virtual_camera_type)) return;
@@ -134,14 +141,58 @@ void lighting_renderer_fx::render(int width, int height) {
     fp->set_parameter_array_4f(lr_ml_params_2, 0, count, gobo_rotations[0].data());
     fp->set_matrix_parameter_array(lr_ml_mvp, 0, count, light_matrices[0].data());
     fp->set_parameter_array_4f(lr_ml_colors, 0, count, light_colours[0].data());
-    // Gobos come straight from the input grid (no defocus stack).
-    fp->set_parameter_4f(lr_defocus_params, 0.0f, 0.0f, 0.0f, 0.0f);
+    if (defocus) {
+      fp->set_texture_parameter(lr_defocus_map_3d, defocus_stack.get_id());
+      fp->set_parameter_4f(lr_defocus_params, 1.0f, static_cast<float>(steps), 0.0f, 0.0f);
+    } else {
+      fp->set_parameter_4f(lr_defocus_params, 0.0f, 0.0f, 0.0f, 0.0f);  // gobos straight from the input grid
+    }
     sg::render_options options;
     surface->render(options);
     fp->unbind();
     vp->unbind();
   }
   glPopAttrib();
+}
+
+void lighting_renderer_fx::build_defocus_stack(const gl::texture_rectangle& input, int slices, double radius) {
+  const int w = input.get_width();
+  const int h = input.get_height();
+  if (!defocus_stack.is_valid() || stack_width != w || stack_height != h || stack_slices != slices) {
+    defocus_stack.allocate_3d(w, h, slices, GL_RGBA8);
+    glBindTexture(GL_TEXTURE_3D, defocus_stack.get_id());
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    slice_source.allocate(w, h, GL_RGBA8);
+    framebuffer.bind();
+    framebuffer.attach_texture(slice_source, 0);
+    framebuffer.unbind();
+    stack_width = w;
+    stack_height = h;
+    stack_slices = slices;
+  }
+  constexpr int defocus_radius_id = 3;
+  defocus_fx blur;
+  blur.set_input(0, input);
+  blur.set_input(1, input);  // its built-in disc shape ignores the pattern input
+  for (int i = 0; i < slices; ++i) {
+    blur.set_parameter_value(defocus_radius_id, radius * i / slices, false);
+    framebuffer.bind();
+    framebuffer.push_viewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    blur.process(w, h);
+    glBindTexture(GL_TEXTURE_3D, defocus_stack.get_id());
+    glCopyTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, i, 0, 0, w, h);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    framebuffer.pop_viewport();
+    framebuffer.unbind();
+  }
+  blur.release_gl_resources();
 }
 
 }  // namespace oxel::media::fx

@@ -68,10 +68,10 @@ class lighting_renderer_render : public test::time_fx_test {
     singleton<light_fx_factory>::get_instance()->render_primitive_id =
         holder->scene.add_primitive("Plane", nullptr)->get_id();
     light = add_light({1.0, 0.5, 0.25, 1.0});
-    std::vector<test::rgba_f> halves = test::flat(4, 4, {1, 0, 0, 1});
-    for (int y = 0; y < 4; ++y)
-      for (int x = 2; x < 4; ++x) halves[static_cast<std::size_t>(y * 4 + x)] = {0, 0, 1, 1};
-    gobos = std::make_unique<test::rect_texture>(4, 4, halves);
+    std::vector<test::rgba_f> halves = test::flat(gobo_size, gobo_size, {1, 0, 0, 1});
+    for (int y = 0; y < gobo_size; ++y)
+      for (int x = gobo_size / 2; x < gobo_size; ++x) halves[static_cast<std::size_t>(y * gobo_size + x)] = {0, 0, 1, 1};
+    gobos = std::make_unique<test::rect_texture>(gobo_size, gobo_size, halves);
   }
   void TearDown() override {
     singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
@@ -92,10 +92,11 @@ class lighting_renderer_render : public test::time_fx_test {
     ASSERT_TRUE(target->complete());
     glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
     glClear(GL_COLOR_BUFFER_BIT);
-    feed(fx, *gobos, 4, 4);
+    feed(fx, *gobos, gobo_size, gobo_size);
     fx.process(16, 16);
   }
 
+  static constexpr int gobo_size = 64;  // room for the defocus effect's reduced copy
   lighting_renderer_fx fx;
   std::unique_ptr<factory_scene> holder;
   sg::projector* light = nullptr;
@@ -130,6 +131,27 @@ TEST_F(lighting_renderer_render, a_gobo_index_cuts_its_cell_from_the_input_grid)
   light->mlgi = 2;
   draw();
   EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 255, 255})) << "gobo 2: the right cell";
+}
+
+TEST_F(lighting_renderer_render, defocus_steps_build_a_stack_of_that_many_slices) {
+  light->projection_color = {1, 1, 1, 1};
+  light->mlgi = 1;
+  fx.set_parameter_value(3, 2, false);    // gobo num X
+  fx.set_parameter_value(4, 1, false);    // gobo num Y
+  fx.set_parameter_value(6, 2, false);    // two slices: sharp, then half the radius
+  fx.set_parameter_value(7, 100, false);  // defocus radius
+  light->mlf = 0.0;
+  draw();
+  EXPECT_EQ(fx.get_stack_slices(), 2);
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255})) << "no frost: the sharp slice of the left cell";
+  fx.set_parameter_value(6, 3, false);
+  draw();
+  EXPECT_EQ(fx.get_stack_slices(), 3) << "another step count makes the stack again";
+  fx.set_parameter_value(7, 0, false);
+  fx.set_parameter_value(6, 0, false);
+  draw();
+  EXPECT_EQ(fx.get_stack_slices(), 3) << "no defocus: the stack is left alone";
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255}));
 }
 
 TEST_F(lighting_renderer_render, more_lights_than_one_batch_add_up_and_without_a_surface_nothing_is_lit) {
