@@ -413,6 +413,7 @@ class multicam_test : public test::time_fx_test {
 
 TEST_F(multicam_test, every_camera_gets_a_cell_of_the_grid_or_the_chosen_one_the_whole_picture) {
   draw(32, 16);
+  EXPECT_TRUE(holder->scene.take_fx_primitives().empty()) << "the grid marks no camera";
   EXPECT_EQ(read_pixel(4, 8), (rgba{255, 0, 0, 255}));
   EXPECT_EQ(read_pixel(28, 8), (rgba{0, 0, 255, 255}));
   fx.refresh_parameter_choices();
@@ -423,6 +424,7 @@ TEST_F(multicam_test, every_camera_gets_a_cell_of_the_grid_or_the_chosen_one_the
   fx.set_parameter_value(lighting_multicam_fx::root_primitive_id, second->get_id(), false);
   draw(32, 16);
   EXPECT_EQ(read_pixel(4, 8), (rgba{0, 0, 255, 255}));
+  EXPECT_EQ(holder->scene.take_fx_primitives(), std::vector<int>{second->get_id()}) << "the one shown is marked";
 }
 
 TEST_F(multicam_test, the_same_size_keeps_the_framebuffer_another_size_replaces_it) {

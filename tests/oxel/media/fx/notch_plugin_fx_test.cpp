@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "oxel/graph/graph_module.h"
@@ -134,6 +135,25 @@ TEST_F(notch_plugin_render, the_layer_parameter_chooses_the_blocks_layer_and_an_
   EXPECT_EQ(read_pixel(7, 0), (rgba{255, 255, 128, 255})) << "still drawing";
 }
 
+TEST_F(notch_plugin_render, a_saved_effect_read_back_selects_the_same_playlist_position_and_block) {
+  fx.reset();
+  library.reset();
+  library = std::make_unique<plugin_library>(std::vector<std::string>{"!first.dfx", block});
+  fx = std::make_unique<notch_plugin_fx>();
+  ASSERT_EQ(notch_plugin_fx::get_block_file_name(1), block);
+  fx->set_parameter_value(notch_plugin_fx::filename_id, 1, false);
+  draw();
+  ASSERT_NE(fx->get_instance(), nullptr);
+  std::ostringstream saved;
+  fx->write(saved);
+  notch_plugin_fx restored;
+  std::istringstream in(saved.str());
+  restored.read(in);
+  EXPECT_EQ(restored.get_parameter(notch_plugin_fx::filename_id).value, 1);
+  EXPECT_EQ(restored.get_parameter(notch_plugin_fx::first_slot_id).name, "Position 0") << "full parameter blocks";
+  EXPECT_EQ(restored.get_parameter_map().size(), 0u) << "the block is loaded again at its first render";
+}
+
 TEST_F(notch_plugin_render, without_a_device_nothing_is_drawn_and_free_gl_lets_the_next_render_load_again) {
   draw();
   notch_instance* loaded = fx->get_instance();
@@ -143,6 +163,11 @@ TEST_F(notch_plugin_render, without_a_device_nothing_is_drawn_and_free_gl_lets_t
   EXPECT_TRUE(NOTCH_MANAGER->get_libraries().empty()) << "not persistent: the library goes";
   draw();
   EXPECT_NE(fx->get_instance(), nullptr) << "loaded again";
+  fx->set_parameter_value(notch_plugin_fx::persistent_memory_id, 1, false);
+  fx->free_gl();
+  EXPECT_EQ(NOTCH_MANAGER->get_libraries().size(), 1u) << "persistent: the library stays loaded";
+  draw();
+  EXPECT_NE(fx->get_instance(), nullptr);
 
   fx->free_gl();
   singleton<notch_manager>::destroy_instance();
