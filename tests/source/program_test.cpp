@@ -1543,6 +1543,37 @@ TEST_F(program, the_3d_effect_in_an_fx_stack_draws_its_box_where_its_parameters_
   }
 }
 
+// A block effect in an FX Stack clip over a solid colour layer, on a machine
+// without a block device: once it first renders it says so once, as a
+// warning, draws nothing (the stack shows black) and the show goes on.
+TEST_F(program, a_block_effect_without_a_device_says_so_once_draws_black_and_the_show_goes_on) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"notch", {}}});
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << "no main window: " << process->output();
+  const std::string warning = "Notch : no rendering device could be created";
+  for (int look = 0; look < 40 && process->output().find(warning) == std::string::npos; ++look) process->collect(250);
+  std::string seen;
+  bool black = false;
+  for (int look = 0; look < 8 && !black; ++look) {
+    process->collect(250);
+    black = screen_shows(x, window, {0, 0, 0}, seen);
+  }
+  EXPECT_TRUE(black) << "the screen shows " << seen;
+  process->collect(500);  // more frames: the warning stays single
+  x.request_close(window);
+  const oxel::test::process_result result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  const std::size_t first = result.output.find(warning);
+  ASSERT_NE(first, std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find(warning, first + 1), std::string::npos) << "once";
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 // The filters of their own size and of two inputs on a layer: a rescale to
 // 64 x 36 (the mean of 30 x 30 boxes) then a tile of threshold 1, whose
 // second input is the full-size picture, on a solid colour layer. The layer

@@ -160,6 +160,7 @@ void camera_fx::draw_scene(sg::scene_graph& scene, sg::view_control& view, doubl
     sg::render_options options;
     glColor4d(1, 1, 1, 1);
     p->render(options);
+    scene.mark_primitive(p->get_id());
   }
 
   glMatrixMode(GL_MODELVIEW);

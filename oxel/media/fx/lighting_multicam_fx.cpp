@@ -56,6 +56,8 @@ void lighting_multicam_fx::render(int width, int height) {
   for (sg::primitive* p : scene->get_camera_primitives())
     if (chosen == -1 || p->get_id() == chosen) cameras.push_back(p);
 
+  if (chosen != -1)
+    for (sg::primitive* camera : cameras) scene->mark_primitive(camera->get_id());
   ensure_framebuffer(width, height);
   framebuffer->push_viewport(0, 0, width, height);
   glClearColor(0, 0, 0, 1);

@@ -36,7 +36,13 @@ class lighting_renderer_fx : public light_fx {
 
   const std::vector<math::matrix<4, 4, double>>& get_light_matrices() const { return light_matrices; }
 
+  int get_stack_slices() const { return stack_slices; }
+
  private:
+  // Slice i of the stack: the input blurred by the "defocus" effect with
+  // i / slices of the radius.
+  void build_defocus_stack(const gl::texture_rectangle& input, int slices, double radius);
+
   gl::framebuffer framebuffer;
   gl::texture_3d defocus_stack;
   gl::texture_rectangle slice_source;

@@ -1,13 +1,23 @@
 #include "oxel/media/fx/lighting_silhouette_fx.h"
 
+#include <GL/glew.h>
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/fx/scene_fx_support.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/time_fx_support.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_ui.h"
+#include "oxel/sg/virtual_camera.h"
+#include "oxel/singleton.h"
 
 namespace oxel::media::fx {
 
@@ -17,6 +27,56 @@ constexpr std::array<std::pair<const char*, int>, 5> quality_levels{
     {{"Low - no AA", 0}, {"Ok - AA 2x", 2}, {"Good - AA 4x", 4}, {"High - AA 8x", 8}, {"Ultra - AA 16x", 16}}};
 
 bool has_scene() { return detail::factory_scene() != nullptr; }
+
+// Uniform positions of the silhouette entries (declaration order).
+enum silhouette_vertex_uniform { sv_modelviewproj, sv_modelview_it };
+enum silhouette_fragment_uniform {
+  sf_texture,
+  sf_tex_ratio,
+  sf_modelviewproj,
+  sf_modelview,
+  sf_params,
+  sf_cam_tex_coords,
+  sf_cam_mvp,
+  sf_obj_trans,
+  sf_cam_res
+};
+constexpr int most_cameras = 50;  // the program's camera arrays
+
+using view_matrix = math::matrix<4, 4, double>;
+
+view_matrix read_view_gl_matrix(GLenum name) {
+  view_matrix m;
+  glGetDoublev(name, m.data());
+  return m.transpose();
+}
+
+// World to the view's clip space with depth mapped to 0..1, as the program
+// tests it.
+view_matrix world_to_clip(sg::view_control& view) {
+  view.push_gl_matrices(view_matrix::identity(), view.view_aspect_ratio, view_matrix::identity());
+  const view_matrix projection = read_view_gl_matrix(GL_PROJECTION_MATRIX);
+  const view_matrix modelview = read_view_gl_matrix(GL_MODELVIEW_MATRIX);
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  view_matrix depth_to_unit = view_matrix::identity();
+  depth_to_unit(2, 2) = 0.5;
+  depth_to_unit(2, 3) = 0.5;
+  return depth_to_unit * projection * modelview;
+}
+
+// The view the surface is seen from: the lighting view's primitive when it
+// is a camera, else the editor's active view.
+sg::view_control& seeing_view(sg::scene_graph& scene) {
+  sg::primitive* p = scene.get_primitive(singleton<light_fx_factory>::get_instance()->view_primitive_id);
+  if (auto* camera = p != nullptr && p->is_type_of(sg::virtual_camera_type) ? dynamic_cast<sg::virtual_camera*>(p)
+                                                                              : nullptr)
+    return camera->get_current_view_control();
+  return scene.sg_ui_.get_active_view_control();
+}
 
 }  // namespace
 
@@ -38,9 +98,103 @@ void lighting_silhouette_fx::free_gl() {
   framebuffer.reset();
 }
 
-void lighting_silhouette_fx::render(int /*width*/, int /*height*/) {
-  if (!has_scene() || detail::valid_input(get_inputs(), 0) == nullptr) return;
-  // The silhouette passes come with the scene renderer's camera passes.
+int lighting_silhouette_fx::usable_samples() {
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  return std::clamp(samples, 0, std::max(0, static_cast<int>(most)));
+}
+
+void lighting_silhouette_fx::ensure_framebuffer(int width, int height) {
+  const int wanted = usable_samples();
+  if (!framebuffer || framebuffer->get_samples() != wanted || picture.get_width() != width ||
+      picture.get_height() != height || !picture.is_valid()) {
+    framebuffer = std::make_unique<gl::framebuffer>(wanted);
+    picture.allocate(width, height, GL_RGBA8);
+    framebuffer->bind();
+    framebuffer->attach_texture(picture, 0);
+    framebuffer->attach_depth_buffer();
+    framebuffer->unbind();
+  }
+  framebuffer->bind();
+}
+
+void lighting_silhouette_fx::render(int width, int height) {
+  sg::scene_graph* scene = detail::factory_scene();
+  const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
+  if (scene == nullptr || input == nullptr || width < 1 || height < 1) return;
+  if (get_parameter(2).value > 0.5) {
+    // Preview: the camera pictures as they arrive, one grid cell each.
+    glColor4f(1, 1, 1, 1);
+    gl::texture_rectangle shown = *input;
+    detail::draw_full(shown);
+    glDisable(GL_TEXTURE_RECTANGLE);
+    return;
+  }
+  load_effect_programs(get_display_name());
+  gl::cg::vertex_program* vp = effect_vertex_program(get_display_name(), "swap_tex_pos_vp");
+  gl::cg::fragment_program* fp = effect_fragment_program(get_display_name(), "silhouette_fp");
+  if (vp == nullptr || fp == nullptr || !vp->is_loaded() || !fp->is_loaded()) return;
+
+  std::vector<sg::primitive*> cameras = scene->get_camera_primitives();
+  const int wanted = std::clamp(detail::to_int(get_parameter(4).value), 1, most_cameras);
+  if (static_cast<int>(cameras.size()) > wanted) cameras.resize(static_cast<std::size_t>(wanted));
+  sg::primitive* surface = scene->get_primitive(singleton<light_fx_factory>::get_instance()->render_primitive_id);
+
+  ensure_framebuffer(width, height);
+  framebuffer->push_viewport(0, 0, width, height);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (surface != nullptr && !surface->is_type_of(sg::virtual_camera_type) && !cameras.empty()) {
+    // The input holds the cameras' pictures in a grid, first row on top.
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cameras.size()))));
+    const int rows = (static_cast<int>(cameras.size()) + columns - 1) / columns;
+    const float cell_w = static_cast<float>(input->get_width()) / static_cast<float>(columns);
+    const float cell_h = static_cast<float>(input->get_height()) / static_cast<float>(rows);
+    std::vector<float> cells;
+    std::vector<view_matrix> camera_clip;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+      const int column = static_cast<int>(i) % columns;
+      const int row = rows - 1 - static_cast<int>(i) / columns;
+      cells.insert(cells.end(), {static_cast<float>(column) * cell_w, static_cast<float>(row) * cell_h, 1.0f});
+      camera_clip.push_back(world_to_clip(dynamic_cast<sg::virtual_camera*>(cameras[i])->get_current_view_control()));
+    }
+    const view_matrix seen = world_to_clip(seeing_view(*scene)) * surface->get_world_matrix(true);
+    const view_matrix seen_it = seen.inverse().transpose();
+    const sg::matrix4 world = surface->get_world_matrix(true);
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    if (framebuffer->get_samples() > 0) glEnable(GL_MULTISAMPLE);
+    vp->bind();
+    fp->bind();
+    vp->set_matrix_parameter(sv_modelviewproj, seen.data());
+    vp->set_matrix_parameter(sv_modelview_it, seen_it.data());
+    fp->set_texture_parameter(sf_texture, input->get_id());
+    fp->set_parameter_2f(sf_tex_ratio, static_cast<float>(input->get_width()), static_cast<float>(input->get_height()));
+    fp->set_matrix_parameter(sf_modelviewproj, seen.data());
+    fp->set_matrix_parameter(sf_modelview, seen.data());
+    fp->set_parameter_4f(sf_params, static_cast<float>(cameras.size()), get_parameter(6).value > 0.5 ? 1.0f : 0.0f,
+                         static_cast<float>(get_parameter(7).value), static_cast<float>(get_parameter(8).value));
+    const int count = static_cast<int>(cameras.size());
+    fp->set_parameter_array_3f(sf_cam_tex_coords, 0, count, cells.data());
+    fp->set_matrix_parameter_array(sf_cam_mvp, 0, count, camera_clip[0].data());
+    fp->set_matrix_parameter(sf_obj_trans, world.data());
+    fp->set_parameter_2f(sf_cam_res, cell_w, cell_h);
+    sg::render_options options;
+    glColor4f(1, 1, 1, 1);
+    surface->render(options);
+    fp->unbind();
+    vp->unbind();
+    glPopAttrib();
+  }
+  framebuffer->pop_viewport();
+  framebuffer->resolve();
+  framebuffer->unbind();
+  glColor4f(1, 1, 1, 1);
+  detail::draw_full(picture);
+  glDisable(GL_TEXTURE_RECTANGLE);
 }
 
 void lighting_silhouette_fx::build_panel(oglui::container& panel, bool single_column) {

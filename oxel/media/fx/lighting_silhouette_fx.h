@@ -35,8 +35,14 @@ class lighting_silhouette_fx : public light_fx {
   void refresh_parameter_choices() override;
 
   int samples = 4;
+  const gl::framebuffer* get_framebuffer() const { return framebuffer.get(); }
 
  private:
+  // The samples member within what this GL offers.
+  int usable_samples();
+  // Makes (or keeps) the target at the size and sample count, and binds it.
+  void ensure_framebuffer(int width, int height);
+
   std::unique_ptr<gl::framebuffer> framebuffer;
   gl::texture_rectangle picture;
 };

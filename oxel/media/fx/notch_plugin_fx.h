@@ -1,16 +1,70 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
-#include "oxel/media/fx/fx_placeholder.h"
+#include "oxel/media/fx/light_fx.h"
 
 namespace oxel::media::fx {
 
-// The "notch" effect; it draws nothing yet and keeps its saved settings.
-class notch_plugin_fx : public fx_placeholder {
+class notch_instance;
+struct notch_shared_texture;
+
+// The "notch" effect: plays a block file of the media library's "Plugin"
+// playlist through the block manager. The block's properties become the
+// numbered parameters, its layers the "layer" entries; each frame the block
+// gets the input picture and the effect's time and its picture is drawn.
+class notch_plugin_fx : public light_fx {
  public:
-  notch_plugin_fx() : fx_placeholder(get_display_name(), "notch_plugin_fx", 1) {}
+  static constexpr int filename_id = 3;
+  static constexpr int layer_id = 4;
+  static constexpr int persistent_memory_id = 5;
+  static constexpr int first_slot_id = 10;
+  static constexpr int slot_count = 90;
+
+  notch_plugin_fx();
+  ~notch_plugin_fx() override;
   static std::string get_display_name() { return "notch"; }
+
+  // Saved with full parameter blocks, so rebuilt parameters keep their form.
+  bool writes_full_parameters() const override { return true; }
+  void init_gl() override {}
+  // Frees the shared textures and the instance; the next render loads the
+  // block again.
+  void free_gl() override;
+  void render(int width, int height) override;
+  // Rebuilds the panel after a reload, else reads the block's values back.
+  void refresh_panel(oglui::container& panel) override;
+
+  // The name of the "Plugin" playlist's item at that position; empty
+  // without a media library or for a position outside it.
+  static std::string get_block_file_name(int index);
+
+  notch_instance* get_instance() const { return instance; }
+  const std::map<int, int>& get_parameter_map() const { return parameter_to_property; }
+  const std::string& get_block_file() const { return block_file_name; }
+
+ private:
+  void rebuild_parameters();
+  void declare_fixed_parameters(int filename_value, int layer_value, double persistent_value);
+  void send_parameter_values();
+  void release_instance();
+
+  std::map<int, int> parameter_to_property;
+  std::map<int, int> property_to_parameter;
+  notch_instance* instance = nullptr;
+  std::unique_ptr<notch_shared_texture> input_texture;
+  std::unique_ptr<notch_shared_texture> output_texture;
+  std::string block_file_name;
+  int render_width = 0;
+  int render_height = 0;
+  int input_width = 0;
+  int input_height = 0;
+  bool panel_dirty = true;
+  bool parameters_dirty = true;
+  bool reload = false;
+  double previous_time = 0.0;
 };
 
 }  // namespace oxel::media::fx

@@ -6,6 +6,7 @@
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/sg/primitive.h"
 
 namespace oxel::media::fx {
 
@@ -35,6 +36,10 @@ class relighting_fx : public light_fx {
   void refresh_parameter_choices() override;
 
  private:
+  // Draws the caster's distances from the light into the first picture
+  // (the shadow map); false when the shadow programs are missing.
+  bool draw_shadow_map(const sg::primitive& caster, const sg::vector3& light_pos, float depth_factor);
+
   gl::texture_rectangle first_picture;
   gl::framebuffer framebuffer;
   gl::texture_rectangle second_picture;

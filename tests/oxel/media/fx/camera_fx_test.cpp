@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oxel/log_level.h"
 #include "oxel/media/fx/camera_fx.h"
@@ -92,6 +93,7 @@ TEST_F(camera_fx_test, the_box_renders_at_its_place_through_the_camera) {
   EXPECT_EQ(read_pixel(8, 32), black);
   EXPECT_EQ(read_pixel(32, 56), black);
   EXPECT_EQ(read_pixel(0, 0), black);
+  EXPECT_EQ(scene->take_fx_primitives(), std::vector<int>{box->get_id()}) << "the drawn primitive is marked";
   // Moving the camera aside moves the box across the picture.
   camera->set_translation({0.8, 0.0, 2.0}, true);
   draw();

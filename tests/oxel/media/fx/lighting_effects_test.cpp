@@ -14,6 +14,9 @@
 #include "oxel/media/fx/lighting_renderer_fx.h"
 #include "oxel/media/fx/lighting_silhouette_fx.h"
 #include "oxel/media/fx/relighting_fx.h"
+#include "oxel/sg/model_library.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
@@ -52,6 +55,116 @@ TEST(lighting_renderer, the_light_channel_combo_holds_sixteen_channels_each_with
   EXPECT_EQ(fx.get_light_matrices().size(), 1024u);
 }
 
+// A unit plane at the origin facing +z as the drawn surface, a moving light
+// at (0, 0, 2) looking at it, and a gobo picture whose left half is red and
+// right half blue.
+class lighting_renderer_render : public test::time_fx_test {
+ protected:
+  void SetUp() override {
+    time_fx_test::SetUp();
+    if (HasFatalFailure()) return;
+    singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
+    holder = std::make_unique<factory_scene>();
+    singleton<light_fx_factory>::get_instance()->render_primitive_id =
+        holder->scene.add_primitive("Plane", nullptr)->get_id();
+    light = add_light({1.0, 0.5, 0.25, 1.0});
+    std::vector<test::rgba_f> halves = test::flat(gobo_size, gobo_size, {1, 0, 0, 1});
+    for (int y = 0; y < gobo_size; ++y)
+      for (int x = gobo_size / 2; x < gobo_size; ++x) halves[static_cast<std::size_t>(y * gobo_size + x)] = {0, 0, 1, 1};
+    gobos = std::make_unique<test::rect_texture>(gobo_size, gobo_size, halves);
+  }
+  void TearDown() override {
+    singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
+    target.reset();
+    holder.reset();
+    gobos.reset();
+    time_fx_test::TearDown();
+  }
+  sg::projector* add_light(const std::array<double, 4>& colour) {
+    auto* added = dynamic_cast<sg::projector*>(holder->scene.add_primitive("Moving Light", nullptr));
+    added->projection_color = colour;
+    added->get_current_view_control().set_view_fovy(60.0);  // the beam covers the plane
+    return added;
+  }
+  void draw() {
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(16, 16);
+    ASSERT_TRUE(target->complete());
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    feed(fx, *gobos, gobo_size, gobo_size);
+    fx.process(16, 16);
+  }
+
+  static constexpr int gobo_size = 64;  // room for the defocus effect's reduced copy
+  lighting_renderer_fx fx;
+  std::unique_ptr<factory_scene> holder;
+  sg::projector* light = nullptr;
+  std::unique_ptr<test::rect_texture> gobos;
+  std::unique_ptr<gl::test::offscreen_target> target;
+};
+
+TEST_F(lighting_renderer_render, the_lights_of_the_chosen_channel_colour_the_surface_within_their_iris) {
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 128, 64, 255})) << "the light's colour at the beam's centre";
+  light->ml_iris = 0.2;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 128, 64, 255}));
+  EXPECT_EQ(read_pixel(1, 1), (rgba{0, 0, 0, 255})) << "outside a narrow iris";
+  light->ml_iris = 1.0;
+  fx.set_parameter_value(lighting_renderer_fx::light_channel_id, 1, false);
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0})) << "no light in channel 2: cleared";
+  light->light_channel = 1;
+  light->mlvi = 0.0;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0})) << "an unlit light is left out";
+}
+
+TEST_F(lighting_renderer_render, a_gobo_index_cuts_its_cell_from_the_input_grid) {
+  light->projection_color = {1, 1, 1, 1};
+  light->mlgi = 1;
+  fx.set_parameter_value(3, 2, false);  // gobo num X
+  fx.set_parameter_value(4, 1, false);  // gobo num Y
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255})) << "gobo 1: the left cell";
+  light->mlgi = 2;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 255, 255})) << "gobo 2: the right cell";
+}
+
+TEST_F(lighting_renderer_render, defocus_steps_build_a_stack_of_that_many_slices) {
+  light->projection_color = {1, 1, 1, 1};
+  light->mlgi = 1;
+  fx.set_parameter_value(3, 2, false);    // gobo num X
+  fx.set_parameter_value(4, 1, false);    // gobo num Y
+  fx.set_parameter_value(6, 2, false);    // two slices: sharp, then half the radius
+  fx.set_parameter_value(7, 100, false);  // defocus radius
+  light->mlf = 0.0;
+  draw();
+  EXPECT_EQ(fx.get_stack_slices(), 2);
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255})) << "no frost: the sharp slice of the left cell";
+  fx.set_parameter_value(6, 3, false);
+  draw();
+  EXPECT_EQ(fx.get_stack_slices(), 3) << "another step count makes the stack again";
+  fx.set_parameter_value(7, 0, false);
+  fx.set_parameter_value(6, 0, false);
+  draw();
+  EXPECT_EQ(fx.get_stack_slices(), 3) << "no defocus: the stack is left alone";
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255}));
+}
+
+TEST_F(lighting_renderer_render, more_lights_than_one_batch_add_up_and_without_a_surface_nothing_is_lit) {
+  light->projection_color = {0, 0, 0, 1};  // in the first batch, adds nothing
+  for (int i = 0; i < lighting_renderer_fx::batch_size; ++i) add_light({0.004, 0.004, 0.004, 1.0});
+  draw();
+  const rgba got = read_pixel(8, 8);
+  EXPECT_NEAR(got[0], 65, 2) << "65 lights over two batches: 64 x 0.004 of white";
+  singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0}));
+}
+
 class silhouette_panel : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,6 +199,70 @@ TEST_F(silhouette_panel, with_a_scene_good_4x_is_selected_and_a_second_build_add
   EXPECT_EQ(panel.get_items().size(), 1u) << "one panel window";
 }
 
+// A unit plane at the origin as the surface, seen by one camera at (0, 0, 2)
+// that is also the lighting view; the input is that camera's picture.
+class silhouette_render : public test::time_fx_test {
+ protected:
+  void SetUp() override {
+    time_fx_test::SetUp();
+    if (HasFatalFailure()) return;
+    singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
+    holder = std::make_unique<factory_scene>();
+    singleton<light_fx_factory>::get_instance()->render_primitive_id =
+        holder->scene.add_primitive("Plane", nullptr)->get_id();
+    singleton<light_fx_factory>::get_instance()->view_primitive_id =
+        holder->scene.add_primitive("Camera", nullptr)->get_id();
+    fx.set_parameter_value(2, 0, false);  // preview off
+  }
+  void TearDown() override {
+    singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
+    singleton<light_fx_factory>::get_instance()->view_primitive_id = -1;
+    fx.free_gl();
+    target.reset();
+    holder.reset();
+    time_fx_test::TearDown();
+  }
+  rgba draw(float grey) {
+    const test::rect_texture picture(4, 4, test::flat(4, 4, {grey, grey, grey, 1.0f}));
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(16, 16);
+    EXPECT_TRUE(target->complete());
+    feed(fx, picture, 4, 4);
+    fx.process(16, 16);
+    return read_pixel(8, 8);
+  }
+
+  lighting_silhouette_fx fx;
+  std::unique_ptr<factory_scene> holder;
+  std::unique_ptr<gl::test::offscreen_target> target;
+};
+
+TEST_F(silhouette_render, the_surface_takes_the_cameras_pictures_thresholded_in_a_soft_band_on_request) {
+  struct row {
+    bool threshold;
+    float grey;
+    int expected;
+  };
+  const row rows[] = {
+      {false, 0.6f, 153},  // the picture's value where the camera sees the surface
+      {true, 0.6f, 255},   // above the threshold of 0.5
+      {true, 0.3f, 0},     // below the band (0.4 to 0.5)
+      {true, 0.45f, 128},  // half-way through the band
+  };
+  for (const row& r : rows) {
+    fx.set_parameter_value(6, r.threshold ? 1 : 0, false);
+    const rgba got = draw(r.grey);
+    EXPECT_NEAR(got[0], r.expected, 2) << "threshold " << r.threshold << ", grey " << r.grey;
+    EXPECT_NEAR(got[3], r.expected, 2) << "alpha is the red result";
+  }
+  ASSERT_NE(fx.get_framebuffer(), nullptr);
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &most);
+  EXPECT_EQ(fx.get_framebuffer()->get_samples(), std::min(4, static_cast<int>(most))) << "samples 4: anti-aliased";
+  fx.set_parameter_value(2, 1, false);
+  EXPECT_EQ(draw(0.6f), (rgba{153, 153, 153, 255})) << "preview shows the cameras' pictures";
+}
+
 TEST(relighting, a_new_effect_has_no_primitive_chosen_and_lists_the_scene_for_them) {
   relighting_fx fx;
   EXPECT_EQ(fx.get_input_count(), 2);
@@ -100,6 +277,100 @@ TEST(relighting, a_new_effect_has_no_primitive_chosen_and_lists_the_scene_for_th
   ASSERT_EQ(eye.combo_items.size(), 1u);
   EXPECT_EQ(eye.combo_items[0].id, light);
   EXPECT_EQ(fx.get_parameter(relighting_fx::eye_primitive_id).value, -1) << "the choice stays";
+}
+
+// A unit plane at the origin facing +z, a light on its axis, a flat colour
+// and a flat normal map (straight out of the surface) as the two inputs.
+class relighting_render : public test::time_fx_test {
+ protected:
+  void SetUp() override {
+    time_fx_test::SetUp();
+    if (HasFatalFailure()) return;
+    singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
+    holder = std::make_unique<factory_scene>();
+    holder->scene.add_primitive("Plane", nullptr);
+    light = holder->scene.add_primitive("Moving Light", nullptr);
+    colour = std::make_unique<test::rect_texture>(4, 4, test::flat(4, 4, {0.8f, 0.4f, 0.2f, 1.0f}));
+    normals = std::make_unique<test::rect_texture>(4, 4, test::flat(4, 4, {0.5f, 0.5f, 1.0f, 1.0f}));
+    fx.set_parameter_value(relighting_fx::light_primitive_id, light->get_id(), false);
+    fx.set_parameter_value(15, 1, false);  // light power: 1 / distance^2 at attenuation 2
+  }
+  void TearDown() override {
+    target.reset();
+    holder.reset();
+    colour.reset();
+    normals.reset();
+    time_fx_test::TearDown();
+  }
+  rgba draw(int inputs) {
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(16, 16);
+    EXPECT_TRUE(target->complete());
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    fx.set_input(0, gl::texture_rectangle());
+    fx.set_input(1, gl::texture_rectangle());
+    if (inputs > 0) feed(fx, *colour, 4, 4, 0);
+    if (inputs > 1) feed(fx, *normals, 4, 4, 1);
+    fx.process(16, 16);
+    return read_pixel(8, 8);
+  }
+
+  relighting_fx fx;
+  std::unique_ptr<factory_scene> holder;
+  sg::primitive* light = nullptr;
+  std::unique_ptr<test::rect_texture> colour;
+  std::unique_ptr<test::rect_texture> normals;
+  std::unique_ptr<gl::test::offscreen_target> target;
+};
+
+TEST_F(relighting_render, the_surface_is_lit_by_distance_and_side_and_one_input_draws_nothing) {
+  struct row {
+    double light_z;
+    int inputs;
+    rgba expected;
+  };
+  const row rows[] = {
+      {2.0, 2, {51, 26, 13, 255}},     // the colour x 1 / 2^2, seen head-on
+      {1.0, 2, {204, 102, 51, 255}},   // at distance 1 the whole colour
+      {-2.0, 2, {0, 0, 0, 255}},       // behind the surface: unlit
+      {2.0, 1, {128, 128, 128, 128}},  // one input: nothing drawn
+  };
+  for (const row& r : rows) {
+    light->set_translation({0.0, 0.0, r.light_z}, false);
+    const rgba got = draw(r.inputs);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(got[static_cast<std::size_t>(c)], r.expected[static_cast<std::size_t>(c)], 2)
+          << "light at z " << r.light_z << ", " << r.inputs << " inputs, channel " << c;
+  }
+  fx.set_parameter_value(relighting_fx::light_primitive_id, -1, false);
+  light->set_translation({0.0, 0.0, 1.0}, false);
+  EXPECT_EQ(draw(2), (rgba{128, 128, 128, 128})) << "no light chosen: nothing drawn";
+}
+
+TEST_F(relighting_render, a_shadow_primitive_between_light_and_surface_darkens_it_when_shadows_are_shown) {
+  sg::primitive* caster = holder->scene.add_primitive("Plane", nullptr);
+  caster->set_opacity(0.0, false);  // casts, but is not drawn itself
+  fx.set_parameter_value(relighting_fx::shadow_primitive_id, caster->get_id(), false);
+  light->set_translation({0.0, 0.0, 2.0}, false);
+  struct row {
+    double caster_x;
+    bool shown;
+    rgba expected;
+  };
+  const row rows[] = {
+      {0.0, false, {51, 26, 13, 255}},  // shadows off: lit
+      {0.0, true, {0, 0, 0, 255}},      // the caster at z 1 hides the light
+      {5.0, true, {51, 26, 13, 255}},   // moved aside: lit again
+  };
+  for (const row& r : rows) {
+    caster->set_translation({r.caster_x, 0.0, 1.0}, false);
+    fx.set_parameter_value(5, r.shown ? 1 : 0, false);
+    const rgba got = draw(2);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(got[static_cast<std::size_t>(c)], r.expected[static_cast<std::size_t>(c)], 2)
+          << "caster at x " << r.caster_x << ", shown " << r.shown << ", channel " << c;
+  }
 }
 
 // Two cameras of the scene, each showing a flat picture.
@@ -142,6 +413,7 @@ class multicam_test : public test::time_fx_test {
 
 TEST_F(multicam_test, every_camera_gets_a_cell_of_the_grid_or_the_chosen_one_the_whole_picture) {
   draw(32, 16);
+  EXPECT_TRUE(holder->scene.take_fx_primitives().empty()) << "the grid marks no camera";
   EXPECT_EQ(read_pixel(4, 8), (rgba{255, 0, 0, 255}));
   EXPECT_EQ(read_pixel(28, 8), (rgba{0, 0, 255, 255}));
   fx.refresh_parameter_choices();
@@ -152,6 +424,7 @@ TEST_F(multicam_test, every_camera_gets_a_cell_of_the_grid_or_the_chosen_one_the
   fx.set_parameter_value(lighting_multicam_fx::root_primitive_id, second->get_id(), false);
   draw(32, 16);
   EXPECT_EQ(read_pixel(4, 8), (rgba{0, 0, 255, 255}));
+  EXPECT_EQ(holder->scene.take_fx_primitives(), std::vector<int>{second->get_id()}) << "the one shown is marked";
 }
 
 TEST_F(multicam_test, the_same_size_keeps_the_framebuffer_another_size_replaces_it) {

@@ -12,7 +12,7 @@ namespace oxel::media::fx {
 namespace {
 
 using effect_test::contract_row;
-using effect_test::picture;
+using sim_picture = effect_test::picture;
 using effect_test::reference_case;
 using effect_test::rgba_f;
 using effect_test::texel_case;
@@ -61,7 +61,7 @@ std::array<float, 3> hue_2_rgb(float h) {
           effect_test::saturatef(2 - std::abs(6 * h - 4))};
 }
 
-rgba_f neighbours(const picture& p, float x, float y, float d) {
+rgba_f neighbours(const sim_picture& p, float x, float y, float d) {
   rgba_f sum{0, 0, 0, 0};
   for (const auto& o : {std::array<float, 2>{d, 0}, {-d, 0}, {0, d}, {0, -d}})
     for (std::size_t k = 0; k < 3; ++k) sum[k] += p.at(x + o[0], y + o[1])[k] / 2;
@@ -74,12 +74,12 @@ struct liquid {
 
 TEST_F(simulation_shaders_test, entries_match_their_reference) {
   std::mt19937 random = gl::test::seeded_generator("simulation shaders");
-  const picture paint(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
-  const picture state(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
-  const picture noise(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
-  const picture height(picture_size, picture_size, effect_test::random_texels(random, picture_size * picture_size, -0.5f, 0.5f));
-  const picture previous(picture_size, picture_size, effect_test::random_texels(random, picture_size * picture_size, -0.5f, 0.5f));
-  const picture source(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const sim_picture paint(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const sim_picture state(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const sim_picture noise(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
+  const sim_picture height(picture_size, picture_size, effect_test::random_texels(random, picture_size * picture_size, -0.5f, 0.5f));
+  const sim_picture previous(picture_size, picture_size, effect_test::random_texels(random, picture_size * picture_size, -0.5f, 0.5f));
+  const sim_picture source(picture_size, picture_size, effect_test::level_texels(random, picture_size * picture_size));
 
   auto stretch = [&](const std::string* text) {
     return texel_case("level stretch", text, "equalize_fp", [&](program& p) { p.set_texture_parameter(0, paint.name()); },

@@ -1,0 +1,281 @@
+#include "oxel/media/fx/notch_plugin_fx.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "oxel/assert.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/graph/graph_module.h"
+#include "oxel/log_stream.h"
+#include "oxel/media/fx/notch/notch_manager.h"
+#include "oxel/media/fx/time_fx_support.h"
+#include "oxel/media/media_library.h"
+#include "oxel/media/media_system.h"
+
+namespace oxel::media::fx {
+
+namespace {
+
+std::vector<media> plugin_items() {
+  media_system* system = graph::graph_module::get_media_system();
+  if (system == nullptr) return {};
+  return system->get_media_library().get_playlist_media_items("Plugin");
+}
+
+bool takes_value_slots(const notch_property& p) {
+  return p.kind() == notch_kind_float || p.kind() == notch_kind_colour;
+}
+
+void shared_texture_free(std::unique_ptr<notch_shared_texture>& texture) {
+  if (texture) texture->release();
+  texture.reset();
+}
+
+}  // namespace
+
+notch_plugin_fx::notch_plugin_fx() : light_fx(get_display_name(), "notch_plugin_fx", 1) {
+  declare_fixed_parameters(0, 0, 0);
+  for (int slot = 0; slot < slot_count; ++slot)
+    add_parameter(fx_parameter("param " + std::to_string(slot), first_slot_id + slot, fx_parameter_type::slider, 0, 0,
+                               100, 0, ""));
+}
+
+notch_plugin_fx::~notch_plugin_fx() = default;
+
+void notch_plugin_fx::declare_fixed_parameters(int filename_value, int layer_value, double persistent_value) {
+  const std::vector<media> items = plugin_items();
+  fx_parameter filename("filename", filename_id, fx_parameter_type::combo, 0, 0, 100, 0, "");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    filename.add_item(items[i].get_name(), static_cast<int>(i));
+    if (items[i].get_name() == block_file_name && !block_file_name.empty()) filename_value = static_cast<int>(i);
+  }
+  filename.max_value = std::max(100.0, static_cast<double>(items.size()) - 1.0);
+  filename.value = filename_value;
+  add_parameter(filename);
+  fx_parameter layer("layer", layer_id, fx_parameter_type::combo, layer_value, 0, 100, 0, "");
+  if (instance != nullptr && instance->layer_list)
+    for (std::size_t i = 0; i < instance->layer_list->entries.size(); ++i)
+      layer.add_item(instance->layer_list->entries[i], static_cast<int>(i));
+  add_parameter(layer);
+  add_parameter(fx_parameter("Persistent Memory", persistent_memory_id, fx_parameter_type::toggle, persistent_value, 0,
+                             1, 0, ""));
+}
+
+std::string notch_plugin_fx::get_block_file_name(int idx) {
+  media_system* system = graph::graph_module::get_media_system();
+  if (system == nullptr) return "";
+  const std::vector<media> media_list = system->get_media_library().get_playlist_media_items("Plugin");
+  if (!OXEL_ASSERT(idx >= 0, "idx >= 0")) return "";
+  if (!OXEL_ASSERT(idx < static_cast<int>(media_list.size()), "idx < media_list.size()")) return "";
+  return media_list[static_cast<std::size_t>(idx)].get_name();
+}
+
+void notch_plugin_fx::release_instance() {
+  if (instance == nullptr) return;
+  NOTCH_MANAGER->release_instance(instance, get_parameter(persistent_memory_id).value <= 0.5);
+  instance = nullptr;
+  panel_dirty = true;
+  parameters_dirty = true;
+}
+
+void notch_plugin_fx::free_gl() {
+  shared_texture_free(output_texture);
+  shared_texture_free(input_texture);
+  parameter_to_property.clear();
+  property_to_parameter.clear();
+  release_instance();
+  render_width = render_height = input_width = input_height = 0;
+  previous_time = 0.0;
+  panel_dirty = true;
+  parameters_dirty = true;
+  reload = true;
+}
+
+void notch_plugin_fx::rebuild_parameters() {
+  const int filename_value = detail::to_int(get_parameter(filename_id).value);
+  const int layer_value = detail::to_int(get_parameter(layer_id).value);
+  const double persistent = get_parameter(persistent_memory_id).value;
+  get_parameters()->clear();
+  parameter_to_property.clear();
+  property_to_parameter.clear();
+  declare_fixed_parameters(filename_value, layer_value, persistent);
+  const std::vector<notch_property*> list = NOTCH_MANAGER->get_current_properties(instance);
+  int next = first_slot_id;
+  for (std::size_t position = 0; position < list.size(); ++position) {
+    const notch_property& p = *list[position];
+    const int slots = takes_value_slots(p) ? static_cast<const notch_float_property&>(p).count : 1;
+    if (slots < 1 || next + slots > first_slot_id + slot_count) continue;
+    property_to_parameter[static_cast<int>(position)] = next;
+    for (int k = 0; k < slots; ++k) {
+      const int id = next + k;
+      parameter_to_property[id] = static_cast<int>(position);
+      const std::string name = slots > 1 ? p.name + " " + std::to_string(k) : p.name;
+      if (takes_value_slots(p)) {
+        const auto& f = static_cast<const notch_float_property&>(p);
+        const double v = f.values[static_cast<std::size_t>(k)];
+        add_parameter(fx_parameter(name, id, fx_parameter_type::slider, v, f.minimum, f.maximum, v, ""));
+      } else if (auto* choice = dynamic_cast<const notch_int_property*>(&p)) {
+        fx_parameter made(name, id, choice->kind() == notch_kind_enum ? fx_parameter_type::combo
+                                                                       : fx_parameter_type::slider,
+                          choice->value, 0, 100, choice->value, "");
+        for (std::size_t e = 0; e < choice->entries.size(); ++e) made.add_item(choice->entries[e], static_cast<int>(e));
+        add_parameter(made);
+      } else if (auto* text = dynamic_cast<const notch_string_property*>(&p)) {
+        fx_parameter made(name, id, fx_parameter_type::text, 0, 0, 0, 0, "");
+        made.s_value = text->value;
+        add_parameter(made);
+      } else {
+        add_parameter(fx_parameter(name, id, fx_parameter_type::label, 0, 0, 0, 0, ""));
+      }
+    }
+    next += slots;
+  }
+  parameters_dirty = false;
+}
+
+void notch_plugin_fx::send_parameter_values() {
+  const std::vector<notch_property*> list = NOTCH_MANAGER->get_current_properties(instance);
+  for (const auto& [position, first_id] : property_to_parameter) {
+    if (position >= static_cast<int>(list.size())) continue;
+    notch_property* p = list[static_cast<std::size_t>(position)];
+    if (takes_value_slots(*p)) {
+      const int count = static_cast<notch_float_property*>(p)->count;
+      std::vector<float> values;
+      for (int k = 0; k < count; ++k) values.push_back(static_cast<float>(get_parameter(first_id + k).value));
+      instance->set_float_value(p, values.data(), count);
+    } else if (p->kind() == notch_kind_string) {
+      instance->set_string_value(p, get_parameter(first_id).s_value);
+    } else if (p->kind() != notch_kind_image) {
+      instance->set_int_value(p, detail::to_int(get_parameter(first_id).value));
+    }
+  }
+}
+
+void notch_plugin_fx::render(int width, int height) {
+  const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
+  if (input == nullptr) return;
+  notch_manager& manager = *NOTCH_MANAGER;
+  if (!manager.is_ready()) {
+    std::cout << "NOTCH_MANAGER->init_d3d_gl()" << std::endl;
+    manager.init_d3d_gl();
+  }
+  if (!manager.has_device()) return;
+  notch_gl_device& gl_side = *manager.get_gl_device();
+  notch_d3d_device& d3d = *manager.get_d3d_device();
+  if (width > 0 && height > 0 &&
+      (width != render_width || height != render_height || input->get_width() != input_width ||
+       input->get_height() != input_height)) {
+    log_info.begin_message("fx.notch") << "Notch FX - resetting render resolution : " << width << "x" << height
+                                       << log_end;
+    shared_texture_free(output_texture);
+    shared_texture_free(input_texture);
+    output_texture.reset(gl_side.create_shared_texture(width, height, platform::notch::format_rgba8, d3d));
+    input_texture.reset(
+        gl_side.create_shared_texture(input->get_width(), input->get_height(), platform::notch::format_rgba8, d3d));
+    render_width = width;
+    render_height = height;
+    input_width = input->get_width();
+    input_height = input->get_height();
+    std::cout << "NOTCH texture reset - complete" << std::endl;
+    panel_dirty = true;
+  }
+  const std::string name = get_block_file_name(detail::to_int(get_parameter(filename_id).value));
+  if (!name.empty() && name != block_file_name) {
+    block_file_name = name;
+    reload = true;
+  }
+  if (reload && !block_file_name.empty()) {
+    release_instance();
+    log_info.begin_message("fx.notch") << "Loading Notch plugin : " << block_file_name << log_end;
+    instance = manager.get_instance(manager.load_block(block_file_name, {"+logfile 0", "+debug 0"}));
+    if (instance == nullptr)
+      log_error.begin_message("fx.notch") << " Notch FX - failed to load plugin: " << block_file_name << log_end;
+    else
+      log_info.begin_message("fx.notch") << " Notch FX - loaded successfully" << log_end;
+    panel_dirty = true;
+    parameters_dirty = true;
+    reload = false;
+  }
+  if (instance == nullptr || !input_texture || !output_texture) return;
+
+  const int wanted_layer = detail::to_int(get_parameter(layer_id).value);
+  const int current_layer = manager.get_current_layer_index(instance);
+  if (wanted_layer != current_layer) {
+    if (manager.set_layer(instance, wanted_layer) && manager.get_current_layer_index(instance) == wanted_layer) {
+      parameters_dirty = true;  // the layer shows other properties
+      panel_dirty = true;
+    } else {
+      log_info.begin_message("fx.notch") << "Notch : Unable to set layer : " << wanted_layer
+                                         << " Current layer : " << current_layer << log_end;
+      set_parameter_value(layer_id, current_layer, false);
+    }
+  }
+  if (parameters_dirty) rebuild_parameters();
+  send_parameter_values();
+
+  // The input into the input shared texture, drawn under the lock; the
+  // host's own target and viewport are put back afterwards.
+  GLint host_framebuffer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &host_framebuffer);
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (platform::notch::lock(input_texture->interop_object)) {
+    gl_side.attach_texture(input_texture->gl_texture);
+    glViewport(0, 0, input_width, input_height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 1, 1, 0, -1, 1);  // the picture's first row at the top, as the block reads it
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(1, 1, 1, 1);
+    gl::texture_rectangle shown = *input;
+    detail::draw_full(shown);
+    glDisable(GL_TEXTURE_RECTANGLE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(host_framebuffer));
+    platform::notch::unlock(input_texture->interop_object);
+  }
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  platform::notch::copy_texture(input_texture->render_target->texture, input_texture->shared_texture);
+
+  const double now = static_cast<double>(time.get_milliseconds()) / 1000.0;
+  double step = now - previous_time;
+  if (step > 1.0 || step < 0.0) step = 0.0;
+  previous_time = now;
+  manager.render(instance, input_texture->render_target.get(), output_texture->render_target.get(), now, step);
+  platform::notch::copy_texture(output_texture->shared_texture, output_texture->render_target->texture);
+  glFlush();
+  gl_side.draw_shared_texture(*output_texture);
+}
+
+void notch_plugin_fx::refresh_panel(oglui::container& panel) {
+  if (panel_dirty) {
+    panel_dirty = false;
+    build_panel(panel, false);
+    return;
+  }
+  if (instance != nullptr) {
+    const std::vector<notch_property*> list = NOTCH_MANAGER->get_current_properties(instance);
+    for (const auto& [position, first_id] : property_to_parameter) {
+      if (position >= static_cast<int>(list.size())) continue;
+      notch_property* p = list[static_cast<std::size_t>(position)];
+      if (p->readable == 0) continue;
+      instance->read_value(p);
+      if (!takes_value_slots(*p)) continue;
+      const double first = std::atof(p->value_text.c_str());
+      if (!p->value_text.empty()) set_parameter_value(first_id, first, false);
+    }
+  }
+  light_fx::refresh_panel(panel);
+}
+
+}  // namespace oxel::media::fx
