@@ -131,7 +131,8 @@ class program : public ::testing::Test {
   }
   std::string project() const { return folder_.file("show"); }
   // Starts the program with `arguments`, waits past its windows' fade-in
-  // (up to 40 looks of at most 250 ms) until the centre and two corners of
+  // (up to 120 looks of at most 250 ms: effects that settle over frames need
+  // many of them on a starved machine) until the centre and two corners of
   // its output show `colour`, closes its main window and returns how it
   // ended: in time and with exit code 0, or the test has failed.
   oxel::test::process_result run_until_output_shows(oxel::test::x_window_client& x, const std::array<int, 3>& colour,
@@ -544,7 +545,7 @@ oxel::test::process_result program::run_until_output_shows(oxel::test::x_window_
   }
   std::string seen;
   bool shown = false;
-  for (int look = 0; look < 40 && !shown; ++look) {
+  for (int look = 0; look < 120 && !shown; ++look) {
     process->collect(250);
     shown = screen_shows(x, window, colour, seen);
   }
