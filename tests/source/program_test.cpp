@@ -2032,6 +2032,49 @@ std::array<int, 4> colours_box(const std::vector<std::uint8_t>& rgb, int width,
   return box;
 }
 
+// Looks at the screen's top left corner, where the Timeline window opens,
+// for clip blocks drawn in any of a list of colours (a block's own and its
+// selected look), while the program runs on.
+class timeline_screen {
+ public:
+  using colours = std::vector<std::array<int, 3>>;
+  using box = std::array<int, 4>;
+
+  timeline_screen(oxel::test::x_window_client& x, oxel::test::child_process& process) : x_(x), process_(process) {}
+
+  // The blocks' box at the first of up to 40 looks, 250 ms apart, for which
+  // `done` holds, else at the last.
+  template <class Done>
+  box look_for(const colours& wanted, const Done& done) const {
+    box found{-1, -1, -1, -1};
+    for (int look = 0; look < 40; ++look) {
+      process_.collect(250);
+      found = colours_box(x_.capture(0, 0, seen_width, seen_height), seen_width, wanted);
+      if (done(found)) break;
+    }
+    return found;
+  }
+
+  // As look_for, but `done` has to hold on two looks in a row: a frame
+  // caught in the middle of a redraw can lack a block for one look.
+  template <class Done>
+  box look_for_steady(const colours& wanted, const Done& done) const {
+    bool held = false;
+    return look_for(wanted, [&](const box& found) {
+      const bool now = done(found);
+      const bool twice = held && now;
+      held = now;
+      return twice;
+    });
+  }
+
+ private:
+  static constexpr int seen_width = 1280;
+  static constexpr int seen_height = 720;
+  oxel::test::x_window_client& x_;
+  oxel::test::child_process& process_;
+};
+
 }  // namespace
 
 // The timeline's clip area answers the pointer, and Ctrl+Z takes back each
@@ -2059,30 +2102,12 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   // Each block in its colour, and lighter while selected.
   const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const std::vector<std::array<int, 3>> second{{51, 51, 229}, {102, 102, 255}};
-  // The Timeline window opens in the screen's top left corner, within this.
-  constexpr int seen_width = 1280;
-  constexpr int seen_height = 720;
-  const auto look_for = [&](const std::vector<std::array<int, 3>>& colours, const auto& done) {
-    std::array<int, 4> box{-1, -1, -1, -1};
-    for (int look = 0; look < 40; ++look) {
-      process->collect(250);
-      box = colours_box(x.capture(0, 0, seen_width, seen_height), seen_width, colours);
-      if (done(box)) break;
-    }
-    return box;
+  const timeline_screen screen(x, *process);
+  const auto look_for = [&](const auto& colours, const auto& done) { return screen.look_for(colours, done); };
+  const auto look_for_steady = [&](const auto& colours, const auto& done) {
+    return screen.look_for_steady(colours, done);
   };
   const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  // As look_for, but the condition has to hold on two looks in a row: a
-  // frame caught in the middle of a redraw can lack a block for one look.
-  const auto look_for_steady = [&](const std::vector<std::array<int, 3>>& colours, const auto& done) {
-    bool held = false;
-    return look_for(colours, [&](const std::array<int, 4>& box) {
-      const bool now = done(box);
-      const bool twice = held && now;
-      held = now;
-      return twice;
-    });
-  };
   // The Logs window, brought up by the start-up's warnings, may cover part of
   // the timeline: Alt+L puts it to the front, then hides it. Both clips are
   // as long, so both show whole when their blocks are as wide.
@@ -2389,17 +2414,8 @@ TEST_F(program, a_clip_drag_that_breaks_a_source_asks_first_and_yes_moves_it_and
   x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> mover{{229, 51, 51}, {255, 102, 102}};
   const std::vector<std::array<int, 3>> user{{51, 51, 229}, {102, 102, 255}};
-  constexpr int seen_width = 1280;
-  constexpr int seen_height = 720;
-  const auto look_for = [&](const std::vector<std::array<int, 3>>& colours, const auto& done) {
-    std::array<int, 4> box{-1, -1, -1, -1};
-    for (int look = 0; look < 40; ++look) {
-      process->collect(250);
-      box = colours_box(x.capture(0, 0, seen_width, seen_height), seen_width, colours);
-      if (done(box)) break;
-    }
-    return box;
-  };
+  const timeline_screen screen(x, *process);
+  const auto look_for = [&](const auto& colours, const auto& done) { return screen.look_for(colours, done); };
   const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
   std::array<int, 4> at_rest{-1, -1, -1, -1};
   std::array<int, 4> user_at_rest = at_rest;
@@ -2435,7 +2451,7 @@ TEST_F(program, a_clip_drag_that_breaks_a_source_asks_first_and_yes_moves_it_and
   for (int step = 1; step <= 4; ++step) x.send_pointer(window, cx, cy + 2 * pitch * step / 4, 1, 1);
   x.send_pointer(window, cx, cy + 2 * pitch, 1, 2);
   x.send_pointer(window, cx, at_rest[3] + 300, 1, 1);
-  const auto dimmed = look_for(user, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  const auto dimmed = screen.look_for_steady(user, [](const std::array<int, 4>& box) { return box[0] < 0; });
   ASSERT_LT(dimmed[0], 0) << "the move asks before it changes anything";
   x.send_chord(window, {}, "Return");
   const auto moved = look_for(mover, [&](const std::array<int, 4>& box) { return box[1] > at_rest[1] + pitch * 3 / 2; });
@@ -2639,15 +2655,9 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> intro{{229, 51, 51}, {255, 102, 102}};
   const std::vector<std::array<int, 3>> outro{{51, 51, 229}, {102, 102, 255}};
-  constexpr int seen_width = 1280;
-  constexpr int seen_height = 720;
+  const timeline_screen screen(x, *process);
   const auto look_for = [&](const std::vector<std::array<int, 3>>& colours) {
-    std::array<int, 4> box{-1, -1, -1, -1};
-    for (int look = 0; look < 40 && box[0] < 0; ++look) {
-      process->collect(250);
-      box = colours_box(x.capture(0, 0, seen_width, seen_height), seen_width, colours);
-    }
-    return box;
+    return screen.look_for(colours, [](const std::array<int, 4>& box) { return box[0] >= 0; });
   };
   std::array<int, 4> intro_at{-1, -1, -1, -1};
   std::array<int, 4> outro_at = intro_at;
