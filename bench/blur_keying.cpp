@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/av_filter_graph.h"
+#include "bench/effect_run.h"
 #include "bench/gl_context.h"
 #include "bench/gl_frames.h"
 #include "oxel/gl/texture.h"
@@ -50,44 +51,18 @@ const std::vector<std::uint8_t>& frame_bytes() {
   return frame;
 }
 
-// Runs `fx` on the frame into an RGBA8 target once per iteration.
-void run_effect(benchmark::State& state, oxel::media::fx::light_fx& fx, const char* program_effect,
-                const char* program_entry) {
-  oxel::bench::make_gl_context();
-  const GLuint input = oxel::bench::rectangle_texture(width, height, frame_bytes());
-  fx.set_input(0, oxel::gl::texture_rectangle(GL_RGBA8, input, width, height, 0));
-  const oxel::bench::rgba_target target(width, height);
-  oxel::bench::pixel_view(width, height);
-  const auto pass = [&] {
-    glClear(GL_COLOR_BUFFER_BIT);
-    fx.process(width, height);
-    glFinish();
-  };
-  pass();  // compiles the programs and sets the driver's state up
-  const oxel::gl::cg::fragment_program* p = oxel::media::fx::effect_fragment_program(program_effect, program_entry);
-  if (p == nullptr || !p->is_loaded()) {
-    state.SkipWithError("the effect's program did not compile");
-  } else {
-    for (auto _ : state) pass();
-  }
-  fx.release_gl_resources();
-  glDeleteTextures(1, &input);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel(std::string("LP_NUM_THREADS=") + oxel::bench::lp_threads());
-}
-
 void blur_gauss_fx(benchmark::State& state) {
   oxel::media::fx::blur_gauss_fx fx;
   fx.set_parameter_value(3, 10, false);
   fx.set_parameter_value(4, 10, true);
-  run_effect(state, fx, "blur_gauss", "gauss_x_fp");
+  oxel::bench::run_effect(state, fx, frame_bytes(), width, height, "blur_gauss", "gauss_x_fp");
 }
 
 // args: edge thinning.
 void chroma_keying_fx(benchmark::State& state) {
   oxel::media::fx::chroma_keying_fx fx;
   fx.set_parameter_value(14, static_cast<double>(state.range(0)), true);
-  run_effect(state, fx, "Color Keying", "chroma_keying_fp");
+  oxel::bench::run_effect(state, fx, frame_bytes(), width, height, "Color Keying", "chroma_keying_fp");
 }
 
 // The frame in planar RGB with alpha, or in YUVA 4:2:0 (BT.601, limited range).

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/av_filter_graph.h"
+#include "bench/effect_run.h"
 #include "bench/gl_context.h"
 #include "bench/gl_frames.h"
 #include "oxel/gl/texture.h"
@@ -52,45 +53,19 @@ const std::vector<std::uint8_t>& frame_bytes() {
   return frame;
 }
 
-// Runs `fx` on the frame into an RGBA8 target once per iteration.
-void run_effect(benchmark::State& state, oxel::media::fx::light_fx& fx, const char* program_effect,
-                const char* program_entry) {
-  oxel::bench::make_gl_context();
-  const GLuint input = oxel::bench::rectangle_texture(width, height, frame_bytes(), GL_LINEAR);
-  fx.set_input(0, oxel::gl::texture_rectangle(GL_RGBA8, input, width, height, 0));
-  const oxel::bench::rgba_target target(width, height);
-  oxel::bench::pixel_view(width, height);
-  const auto pass = [&] {
-    glClear(GL_COLOR_BUFFER_BIT);
-    fx.process(width, height);
-    glFinish();
-  };
-  pass();  // compiles the programs and sets the driver's state up
-  const oxel::gl::cg::fragment_program* p = oxel::media::fx::effect_fragment_program(program_effect, program_entry);
-  if (p == nullptr || !p->is_loaded()) {
-    state.SkipWithError("the effect's program did not compile");
-  } else {
-    for (auto _ : state) pass();
-  }
-  fx.release_gl_resources();
-  glDeleteTextures(1, &input);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel(std::string("LP_NUM_THREADS=") + oxel::bench::lp_threads());
-}
-
 // args: blocks across and up.
 void pixelize_fx(benchmark::State& state) {
   oxel::media::fx::pixelize_fx fx;
   fx.set_parameter_value(5, static_cast<double>(state.range(0)), false);
   fx.set_parameter_value(6, static_cast<double>(state.range(0)), true);
-  run_effect(state, fx, "pixelize", "special_anisotropic_fp");
+  oxel::bench::run_effect(state, fx, frame_bytes(), width, height, "pixelize", "special_anisotropic_fp", GL_LINEAR);
 }
 
 // args: smoothing passes.
 void toon_shader_fx(benchmark::State& state) {
   oxel::media::fx::toon_shader_fx fx;
   fx.set_parameter_value(3, static_cast<double>(state.range(0)), true);
-  run_effect(state, fx, "toon shader", "toon_fp");
+  oxel::bench::run_effect(state, fx, frame_bytes(), width, height, "toon shader", "toon_fp", GL_LINEAR);
 }
 
 // The frame in planar RGB, with alpha or without.

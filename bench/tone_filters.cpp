@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/av_filter_graph.h"
+#include "bench/effect_run.h"
 #include "bench/gl_context.h"
 #include "bench/gl_frames.h"
 #include "oxel/gl/texture.h"
@@ -42,30 +43,9 @@ const std::vector<std::uint8_t>& frame_bytes() {
 }
 
 void equalize_fx(benchmark::State& state) {
-  oxel::bench::make_gl_context();
-  const GLuint input = oxel::bench::rectangle_texture(width, height, frame_bytes());
   oxel::media::fx::equalize_fx fx;
   fx.set_parameter_value(3, 1.0, true);
-  fx.set_input(0, oxel::gl::texture_rectangle(GL_RGBA8, input, width, height, 0));
-  const oxel::bench::rgba_target target(width, height);
-  oxel::bench::pixel_view(width, height);
-  const auto pass = [&] {
-    glClear(GL_COLOR_BUFFER_BIT);
-    fx.process(width, height);
-    glFinish();
-  };
-  pass();  // compiles the programs and sets the driver's state up
-  const oxel::gl::cg::fragment_program* p =
-      oxel::media::fx::effect_fragment_program("equalize", "equalize_histogram_fp");
-  if (p == nullptr || !p->is_loaded()) {
-    state.SkipWithError("the effect's program did not compile");
-  } else {
-    for (auto _ : state) pass();
-  }
-  fx.release_gl_resources();
-  glDeleteTextures(1, &input);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.SetLabel(std::string("LP_NUM_THREADS=") + oxel::bench::lp_threads());
+  oxel::bench::run_effect(state, fx, frame_bytes(), width, height, "equalize", "equalize_histogram_fp");
 }
 
 // args: threads.
