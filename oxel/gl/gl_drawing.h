@@ -34,6 +34,9 @@ void draw_line_2d(float x1, float y1, float x2, float y2);
 // (0, 0), (0, 1). With push_unit_ortho it is drawn in a unit square view.
 void draw_quad(float x, float y, float w, float h, GLenum mode, bool push_unit_ortho,
                bool flipped);
+// The unit square (0, 0) to (1, 1) with texture coordinates in texels, for a
+// rectangle texture of `texture_width` x `texture_height` bound beforehand.
+void draw_unit_quad_in_texels(float texture_width, float texture_height);
 
 // Video memory in kilobytes as the driver reports it; 0 when it does not.
 double get_available_video_memory();

@@ -163,6 +163,19 @@ void texture_rectangle::reset_texture_matrix() { load_identity_texture_matrix();
 void texture_2d::reset_texture_matrix() { load_identity_texture_matrix(); }
 void texture_3d::reset_texture_matrix() { load_identity_texture_matrix(); }
 
+void draw_unit_quad_in_texels(float w, float h) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(0, 0);
+  glTexCoord2f(w, 0);
+  glVertex2f(1, 0);
+  glTexCoord2f(w, h);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, h);
+  glVertex2f(0, 1);
+  glEnd();
+}
+
 void draw_quad(float x, float y, float w, float h, GLenum mode, bool push_unit_ortho,
                bool flipped) {
   if (push_unit_ortho) push_unit_view();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
@@ -42,16 +43,7 @@ void draw_pixel_quad(int width, int height) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(0, 0);
-  glTexCoord2f(w, 0);
-  glVertex2f(1, 0);
-  glTexCoord2f(w, h);
-  glVertex2f(1, 1);
-  glTexCoord2f(0, h);
-  glVertex2f(0, 1);
-  glEnd();
+  gl::draw_unit_quad_in_texels(w, h);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "oxel/assert.h"
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -169,16 +170,7 @@ void keystone_fx::render(int /*width*/, int /*height*/) {
   glColor4f(1, 1, 1, 0.5f);
   const auto w = static_cast<float>(input->get_width());
   const auto h = static_cast<float>(input->get_height());
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(0, 0);
-  glTexCoord2f(w, 0);
-  glVertex2f(1, 0);
-  glTexCoord2f(w, h);
-  glVertex2f(1, 1);
-  glTexCoord2f(0, h);
-  glVertex2f(0, 1);
-  glEnd();
+  gl::draw_unit_quad_in_texels(w, h);
   glBindTexture(GL_TEXTURE_RECTANGLE, 0);
   glDisable(GL_TEXTURE_RECTANGLE);
   glColor4f(0, 1, 0, 1);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "oxel/assert.h"
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -162,16 +163,7 @@ void uv_transfer_fx::render(int width, int height) {
   glBindTexture(GL_TEXTURE_RECTANGLE, target.get_id());
   const auto w = static_cast<float>(width);
   const auto h = static_cast<float>(height);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(0, 0);
-  glTexCoord2f(w, 0);
-  glVertex2f(1, 0);
-  glTexCoord2f(w, h);
-  glVertex2f(1, 1);
-  glTexCoord2f(0, h);
-  glVertex2f(0, 1);
-  glEnd();
+  gl::draw_unit_quad_in_texels(w, h);
   glBindTexture(GL_TEXTURE_RECTANGLE, 0);
   glDisable(GL_TEXTURE_RECTANGLE);
   glPopMatrix();
