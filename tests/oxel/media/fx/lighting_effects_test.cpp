@@ -154,6 +154,27 @@ TEST_F(lighting_renderer_render, defocus_steps_build_a_stack_of_that_many_slices
   EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255}));
 }
 
+TEST_F(lighting_renderer_render, frost_takes_the_gobo_from_a_blurred_slice_of_the_stack) {
+  light->projection_color = {1, 1, 1, 1};
+  light->mlgi = 1;                        // the red left cell; its centre is 16 texels from the blue
+  fx.set_parameter_value(3, 2, false);    // gobo num X
+  fx.set_parameter_value(4, 1, false);    // gobo num Y
+  fx.set_parameter_value(6, 2, false);    // sharp, then blurred by half the radius
+  fx.set_parameter_value(7, 100, false);  // defocus radius
+  light->mlf = 1.0;
+  draw();
+  rgba got = read_pixel(8, 8);
+  EXPECT_LT(got[0], 230) << "full frost: the blue half is blurred into the red cell";
+  EXPECT_GT(got[2], 25);
+  // A mean of the two colours, a little dimmed: full frost leaves no sharp core, so the beam fades from its centre.
+  EXPECT_GE(got[0] + got[2], 235);
+  EXPECT_LE(got[0] + got[2], 255);
+  EXPECT_EQ(got[1], 0);
+  light->mlf = 0.0;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255})) << "no frost: the sharp slice";
+}
+
 TEST_F(lighting_renderer_render, more_lights_than_one_batch_add_up_and_without_a_surface_nothing_is_lit) {
   light->projection_color = {0, 0, 0, 1};  // in the first batch, adds nothing
   for (int i = 0; i < lighting_renderer_fx::batch_size; ++i) add_light({0.004, 0.004, 0.004, 1.0});
