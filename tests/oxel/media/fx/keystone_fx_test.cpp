@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -134,6 +137,49 @@ TEST_F(keystone_drawing, moved_corners_map_the_picture_as_the_homography_of_the_
   EXPECT_GT(checked, size * size / 2);
 }
 
+TEST_F(keystone_drawing, the_central_half_holds_the_whole_picture_or_with_invert_fills_the_output) {
+  struct row {
+    bool invert;
+    double scale;   // output unit point to input unit point: (p - offset) x scale
+    double offset;
+  };
+  const row rows[] = {{false, 2.0, 0.25}, {true, 0.5, -0.5}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.invert ? "invert" : "plain");
+    keystone_fx fx;
+    fx.set_parameter_value(13, 0.0, false);  // no soft edge
+    fx.set_parameter_value(15, r.invert ? 1.0 : 0.0, false);
+    const std::pair<int, double> corners[] = {{9, 25}, {10, 25}, {3, 25}, {4, 75}, {5, 75}, {6, 75}, {7, 75}, {8, 25}};
+    for (const auto& [id, v] : corners) fx.set_parameter_value(id, v, false);
+    fx.apply_parameters();
+    const std::vector<rgba_f> pixels = draw(fx);
+    int inside = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const double sx = ((x + 0.5) / size - r.offset) * r.scale * size;
+        const double sy = ((y + 0.5) / size - r.offset) * r.scale * size;
+        const rgba_f& p = pixels[static_cast<std::size_t>(y * size + x)];
+        // A sample point on a texel border may take either texel; one on the
+        // picture's border either side.
+        if (std::abs(sx) < 0.02 || std::abs(sy) < 0.02 || std::abs(sx - size) < 0.02 || std::abs(sy - size) < 0.02)
+          continue;
+        if (sx < 0 || sy < 0 || sx >= size || sy >= size) {
+          EXPECT_EQ(p, (rgba_f{0, 0, 0, 0})) << "transparent around the half at " << x << "," << y;
+          continue;
+        }
+        const auto level_near = [](float got, double at) {
+          return std::abs(got - (4.0 * std::floor(at - 0.01) + 2.0)) <= 1.0 ||
+                 std::abs(got - (4.0 * std::floor(at + 0.01) + 2.0)) <= 1.0;
+        };
+        EXPECT_TRUE(level_near(p[0], sx)) << p[0] << " at " << x << "," << y << " for input x " << sx;
+        EXPECT_TRUE(level_near(p[1], sy)) << p[1] << " at " << x << "," << y << " for input y " << sy;
+        EXPECT_EQ(p[3], 255.0f);
+        ++inside;
+      }
+    EXPECT_GT(inside, r.invert ? size * size / 2 : size * size / 8);
+  }
+}
+
 TEST_F(keystone_drawing, the_calibration_view_shows_the_picture_half_transparent) {
   keystone_fx fx;
   fx.set_parameter_value(14, 1.0, true);
@@ -151,6 +197,39 @@ TEST(keystone_settings, a_new_keystone_has_its_corners_and_parameters) {
   EXPECT_EQ(fx.get_parameter(15).name, "Invert Calibration");
   EXPECT_EQ(fx.calibration.get_source_points().size(), 4u);
   EXPECT_EQ(fx.calibration.get_homography(), matrix3::identity());
+}
+
+TEST(keystone_settings, corners_that_fix_no_homography_keep_the_last_one_and_say_so_once) {
+  keystone_fx fx;
+  const oxel::test::log_capture log;
+  const auto set_corners = [&fx](const std::array<double, 8>& v) {
+    const int ids[] = {9, 10, 3, 4, 5, 6, 7, 8};
+    for (std::size_t i = 0; i < 8; ++i) fx.set_parameter_value(ids[i], v[i], false);
+    fx.apply_parameters();
+  };
+  set_corners({10, 0, 0, 90, 100, 100, 90, 10});
+  const matrix3 good = fx.calibration.get_homography();
+  ASSERT_NE(good, matrix3::identity());
+  set_corners({0, 0, 50, 50, 100, 100, 100, 0});  // three corners on one line
+  EXPECT_EQ(fx.calibration.get_homography(), good);
+  set_corners({std::nan(""), 0, 0, 100, 100, 100, 100, 0});  // not a number
+  EXPECT_EQ(fx.calibration.get_homography(), good);
+  set_corners({0, 0, 0, 100, 100, 100, std::numeric_limits<double>::infinity(), 0});
+  EXPECT_EQ(fx.calibration.get_homography(), good);
+  EXPECT_EQ(log.count(oxel::WARNING, "no invertible homography"), 1) << "one line for the run of failures";
+  const matrix3 program = fx.get_program_matrix();
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(program(r, k)));
+  set_corners({0, 0, 0, 100, 100, 100, 100, 0});
+  EXPECT_EQ(fx.calibration.get_homography(), matrix3::identity());
+  set_corners({0, 0, 0, 0, 100, 100, 100, 0});  // a failure after a good fit says so again
+  EXPECT_EQ(log.count(oxel::WARNING, "no invertible homography"), 2);
+
+  matrix3 singular = matrix3::identity();
+  singular(1, 1) = 0.0;
+  const matrix3 inverse = singular.inverse();
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(inverse(r, k), 0.0) << "an exactly singular matrix inverts to zeros";
 }
 
 class keystone_panel : public ::testing::Test {
