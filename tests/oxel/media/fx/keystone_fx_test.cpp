@@ -189,6 +189,44 @@ TEST_F(keystone_drawing, the_calibration_view_shows_the_picture_half_transparent
   EXPECT_NEAR(centre[3], 128.0, 1.5);
 }
 
+TEST_F(keystone_drawing, the_camera_keystone_draws_through_its_preset_as_given_and_nothing_without_one) {
+  auto& table = camera_keystone_presets();
+  table.clear();
+  const rect_texture picture(size, size, grid_texels(size));
+  const auto frame = [&](camera_keystone_fx& fx) {
+    shader_target target(size, size, false);
+    EXPECT_TRUE(target.complete());
+    glClearColor(0.0f, 0.2f, 0.0f, 1.0f);  // what the caller prepared
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    fx.set_input(0, test::external_texture(picture.name(), size, size));
+    fx.process(size, size);
+    std::vector<rgba_f> pixels = target.read();
+    fx.release_gl_resources();
+    return pixels;
+  };
+  {
+    camera_keystone_fx fx;
+    for (const rgba_f& p : frame(fx)) ASSERT_EQ(p, (rgba_f{0, 51, 0, 255})) << "no camera: the target is left alone";
+  }
+  matrix3 half = matrix3::identity();  // output unit point to input unit point, used as it is
+  half(0, 0) = 0.5;
+  half(1, 1) = 0.5;
+  table.push_back({"wide", {{"quarter", half}}});
+  camera_keystone_fx fx;
+  fx.rebuild_parameters();
+  const std::vector<rgba_f> pixels = frame(fx);
+  for (int y = 20; y < size; y += 3)
+    for (int x = 20; x < size; x += 3) {
+      const rgba_f& p = pixels[static_cast<std::size_t>(y * size + x)];
+      EXPECT_EQ(p[0], 4.0f * std::floor((x + 0.5f) / 2.0f) + 2.0f) << x << "," << y;
+      EXPECT_EQ(p[1], 4.0f * std::floor((y + 0.5f) / 2.0f) + 2.0f) << x << "," << y;
+      EXPECT_EQ(p[3], 255.0f);
+    }
+  EXPECT_LT(pixels[0][3], 255.0f * 0.1f) << "the soft edge of 10 input pixels fades the input's corner";
+  table.clear();
+}
+
 TEST(keystone_settings, a_new_keystone_has_its_corners_and_parameters) {
   keystone_fx fx;
   EXPECT_EQ(fx.get_parameter_ids(), (std::vector<int>{9, 10, 3, 4, 5, 6, 7, 8, 13, 14, 15}));
