@@ -189,6 +189,25 @@ TEST_F(keystone_drawing, the_calibration_view_shows_the_picture_half_transparent
   EXPECT_NEAR(centre[3], 128.0, 1.5);
 }
 
+TEST_F(keystone_drawing, the_calibration_view_outlines_the_corners_in_green_whatever_invert_says) {
+  for (const double invert : {0.0, 1.0}) {
+    SCOPED_TRACE(invert);
+    keystone_fx fx;
+    const std::pair<int, double> corners[] = {{9, 25}, {10, 25}, {3, 25}, {4, 75}, {5, 75}, {6, 75}, {7, 75}, {8, 25}};
+    for (const auto& [id, v] : corners) fx.set_parameter_value(id, v, false);
+    fx.set_parameter_value(15, invert, false);
+    fx.set_parameter_value(14, 1.0, true);
+    const std::vector<rgba_f> pixels = draw(fx);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * size + x)]; };
+    for (const auto& [x, y] : {std::pair{12, 24}, {24, 36}, {36, 24}, {24, 12}})
+      EXPECT_EQ(at(x, y), (rgba_f{0, 255, 0, 255})) << "the outline at " << x << "," << y;
+    for (const auto& [x, y] : {std::pair{24, 24}, {4, 30}, {44, 6}}) {
+      EXPECT_NEAR(at(x, y)[0], 0.5 * (4.0 * x + 2.0), 1.0) << "the picture unwarped at " << x << "," << y;
+      EXPECT_NEAR(at(x, y)[3], 128.0, 1.5);
+    }
+  }
+}
+
 TEST_F(keystone_drawing, the_camera_keystone_draws_through_its_preset_as_given_and_nothing_without_one) {
   auto& table = camera_keystone_presets();
   table.clear();
@@ -365,6 +384,36 @@ TEST(keystone_saved_form, writes_its_record_and_partial_records_keep_the_rest) {
   std::string token;
   other >> token;
   EXPECT_EQ(token, "<quad_transfer_fx>");
+}
+
+TEST(keystone_saved_form, every_field_comes_back_from_its_record) {
+  keystone_fx fx;
+  fx.pos_left_down = {10.0, 5.0};
+  fx.pos_left_up = {-5.0, 90.0};
+  fx.pos_right_up = {95.0, 110.0};
+  fx.pos_right_down = {80.0, 0.5};
+  fx.brightness = 0.25;
+  fx.contrast = 1.5;
+  fx.soft_edge = 4.0;
+  fx.show_calibration = true;
+  fx.set_parameter_value(15, 1.0, false);
+  std::ostringstream out;
+  fx.write(out);
+  keystone_fx back;
+  std::istringstream in(out.str());
+  back.read(in);
+  EXPECT_EQ(back.pos_left_down, fx.pos_left_down);
+  EXPECT_EQ(back.pos_left_up, fx.pos_left_up);
+  EXPECT_EQ(back.pos_right_up, fx.pos_right_up);
+  EXPECT_EQ(back.pos_right_down, fx.pos_right_down);
+  EXPECT_EQ(back.brightness, 0.25);
+  EXPECT_EQ(back.contrast, 1.5);
+  EXPECT_EQ(back.soft_edge, 4.0);
+  EXPECT_TRUE(back.show_calibration);
+  EXPECT_EQ(back.get_parameter(15).value, 1.0);
+  std::ostringstream again;
+  back.write(again);
+  EXPECT_EQ(again.str(), out.str());
 }
 
 TEST(camera_keystone, the_combos_follow_the_model_table) {
