@@ -146,6 +146,9 @@ TEST(quad_transfer_list, corners_follow_turn_and_mirroring) {
   q.rot = 3;
   EXPECT_EQ(q.get_source_corner(2), vector2(2.0, 0.0));
   EXPECT_EQ(q.get_source_corner(-1), vector2(2.0, 1.0)) << "corner numbers wrap";
+  q.rot = 1;
+  EXPECT_EQ(q.get_source_corner(1), vector2(2.0, 1.0)) << "orientation 1: destination corner 1 takes source corner 2";
+  EXPECT_EQ(q.get_source_corner(4), vector2(2.0, 0.0)) << "and destination corner 4 source corner 1";
 }
 
 TEST(quad_transfer_list, add_copies_the_selection_and_remove_clamps_it) {
