@@ -103,6 +103,17 @@ TEST_F(keystone_drawing, a_new_keystone_passes_the_picture_and_fades_only_its_ed
     }
 }
 
+TEST_F(keystone_drawing, soft_edge_0_copies_the_picture_exactly) {
+  keystone_fx fx;
+  fx.set_parameter_value(13, 0.0, true);
+  const std::vector<rgba_f> pixels = draw(fx);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const rgba_f& p = pixels[static_cast<std::size_t>(y * size + x)];
+      ASSERT_EQ(p, (rgba_f{4.0f * x + 2.0f, 4.0f * y + 2.0f, 255.0f, 255.0f})) << x << "," << y;
+    }
+}
+
 TEST_F(keystone_drawing, moved_corners_map_the_picture_as_the_homography_of_the_four_points) {
   keystone_fx fx;
   fx.set_parameter_value(13, 0.0, false);  // no soft edge
