@@ -112,6 +112,20 @@ class calibration_3d_interface {
   // back and nothing changes (false).
   bool read(std::istream& in);
 
+  // ---- The lens ----
+  // The radial distortion coefficients, the focal length and the principal
+  // point (the lens shift cx, cy) that a lens pass applies.
+  double get_distortion_k1() const { return lens_K1; }
+  double get_distortion_k2() const { return lens_K2; }
+  double get_focal_length() const { return focal_length; }
+  // k1 or k2 is not 0.
+  bool has_lens_distortion() const { return lens_K1 != 0.0 || lens_K2 != 0.0; }
+  void set_k1(double k1) { lens_K1 = k1; }
+  void set_k2(double k2) { lens_K2 = k2; }
+  void set_shift_x(double cx) { lens_shift[0] = cx; }
+  void set_shift_y(double cy) { lens_shift[1] = cy; }
+  void set_focal_length(double f) { focal_length = f; }
+
   int get_calibration_mode() const { return calibration_mode; }
   void set_calibration_mode(int mode) { calibration_mode = mode; }
 
@@ -130,6 +144,8 @@ class calibration_3d_interface {
   int linked_fixture_id = -1;
   double lens_K1 = 0.0;
   double lens_K2 = 0.0;
+  // Not part of the saved block.
+  double focal_length = 1.0;
   bool has_lens_shift = true;
   vector2 lens_shift{0.0, 0.0};
   double pixel_width = 1.0;

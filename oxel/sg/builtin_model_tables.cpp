@@ -43,6 +43,31 @@ shape_tables make_unit_box() {
   return t;
 }
 
+// A flat grid in the plane z = 0 facing +z, from -half to half on x and y,
+// of columns x rows cells, each cut into two triangles; the texture spans
+// the whole grid.
+shape_tables make_grid(float half_x, float half_y, int columns, int rows) {
+  shape_tables t;
+  t.normals = {0, 0, 1};
+  for (int j = 0; j <= rows; ++j)
+    for (int i = 0; i <= columns; ++i) {
+      const float u = static_cast<float>(i) / static_cast<float>(columns);
+      const float v = static_cast<float>(j) / static_cast<float>(rows);
+      t.positions.insert(t.positions.end(), {-half_x + 2.0f * half_x * u, -half_y + 2.0f * half_y * v, 0.0f});
+      t.texcoords.insert(t.texcoords.end(), {u, v});
+    }
+  const auto at = [columns](int i, int j) { return j * (columns + 1) + i; };
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < columns; ++i)
+      for (const std::array<int, 3>& c : {std::array<int, 3>{at(i, j), at(i + 1, j), at(i + 1, j + 1)},
+                                          std::array<int, 3>{at(i, j), at(i + 1, j + 1), at(i, j + 1)}}) {
+        t.triangles.insert(t.triangles.end(), c.begin(), c.end());
+        t.triangles.insert(t.triangles.end(), {0, 0, 0});
+        t.triangles.insert(t.triangles.end(), c.begin(), c.end());
+      }
+  return t;
+}
+
 }  // namespace
 
 bool has_builtin_model(int number) {
@@ -59,7 +84,11 @@ bool has_builtin_model(int number) {
 
 const shape_tables& get_builtin_model_tables(int number) {
   static const shape_tables box = make_unit_box();
+  static const shape_tables square = make_grid(2.4f, 2.4f, 2, 2);  // 8 triangles on 9 positions
+  static const shape_tables strip = make_grid(2.5f, 1.0f, 25, 10);  // 500 triangles on 286 positions
   static const shape_tables none;
+  if (number == 13) return square;
+  if (number == 4) return strip;
   return has_builtin_model(number) ? box : none;
 }
 

@@ -1,7 +1,11 @@
 #include "oxel/sg/sg_renderer.h"
 
+#include <GL/glew.h>
+
 #include "oxel/assert.h"
 #include "oxel/sg/object.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/view_control.h"
 
 namespace oxel::sg {
 
@@ -21,6 +25,55 @@ gl::texture_rectangle grid_texture;
 void sg_renderer::request_depth_map_update(int primitive_id) {
   depth_map_requests_[primitive_id] = true;
   depth_maps_dirty = true;
+}
+
+void sg_renderer::render_primitives(const std::vector<primitive*>& primitives, primitive* highlighted,
+                                    primitive* viewing, const math::matrix<4, 4, double>& parent, view_control& view,
+                                    const sg_render_options& options) {
+  last_render_.count += 1;
+  last_render_.drawn_ids.clear();
+  last_render_.highlighted_id = highlighted != nullptr ? highlighted->get_id() : -1;
+  last_render_.viewing_id = viewing != nullptr ? viewing->get_id() : -1;
+  last_render_.options = options;
+  glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  if (options.background) {
+    GLfloat kept[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(kept[0], kept[1], kept[2], kept[3]);
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_TEXTURE_RECTANGLE);
+  if (options.rendering_mode == sg_render_options::wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  view.push_gl_matrices(parent, options.aspect_ratio, math::matrix<4, 4, double>::identity());
+  for (primitive* p : primitives) {
+    if (p == nullptr || !(p->get_opacity() > 0.0)) continue;
+    render_options drawing;
+    glColor4d(1, 1, 1, 1);
+    p->render(drawing);
+    last_render_.drawn_ids.push_back(p->get_id());
+  }
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
+}
+
+void sg_renderer::update_depth_maps(const std::vector<primitive*>& projectors, const std::vector<primitive*>& primitives,
+                                    bool shadows) {
+  depth_map_updates_.count += 1;
+  depth_map_updates_.projector_ids.clear();
+  for (primitive* p : projectors) {
+    if (p == nullptr) continue;
+    depth_map_updates_.projector_ids.push_back(p->get_id());
+    depth_map_requests_.erase(p->get_id());
+  }
+  depth_map_updates_.geometry = primitives.size();
+  depth_map_updates_.shadows = shadows;
 }
 
 const gl::texture_rectangle* sg_renderer::get_texture_override(int render_mode) {

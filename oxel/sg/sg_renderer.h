@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,11 +11,34 @@
 #include "oxel/gl/cg/vertex_program.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
+#include "oxel/math/matrix.h"
 
 namespace oxel::sg {
 
 class primitive;
 class scene_graph;
+class view_control;
+
+// The option record of one scene render.
+struct sg_render_options {
+  // Task modes and rendering modes.
+  static constexpr int modeling = 0, calibration = 1, projection_study = 2, operation = 3;
+  static constexpr int wireframe = 0, shaded = 1, shaded_shadows = 2, texture = 3;
+
+  std::array<std::uint8_t, 2> grid{0, 0};
+  bool background = true;
+  bool show_blending = false;
+  int task_mode = modeling;
+  int rendering_mode = shaded;
+  // The editor view's own settings.
+  std::array<int, 4> settings{1, 10, 500, 3};
+  int viewport_width = 0;
+  int viewport_height = 0;
+  std::array<int, 2> calibration_display{-1, -1};
+  int view_flip = 0;
+  int view_rotation = 0;
+  double aspect_ratio = 1.0;
+};
 
 // The scene renderer's state that the scene itself touches: its shader
 // programs (not compiled until the renderer first draws), the depth-map
@@ -37,6 +61,37 @@ class sg_renderer {
   // The texture a primitive is drawn with in `render_mode` instead of its own;
   // null when it keeps its own.
   static const gl::texture_rectangle* get_texture_override(int render_mode);
+
+  // Draws the listed primitives as seen through `view` (its GL matrices under
+  // `parent`, at the options' aspect ratio) into the bound target: the
+  // background first (opaque black) when the options ask for it, each
+  // primitive of some opacity by its own drawing, as outlines in the
+  // wireframe mode. This stand-in has no shading, shadows, grid or blending
+  // of its own; it remembers what it was asked (`get_last_render`).
+  void render_primitives(const std::vector<primitive*>& primitives, primitive* highlighted, primitive* viewing,
+                         const math::matrix<4, 4, double>& parent, view_control& view,
+                         const sg_render_options& options);
+  // Refreshes the depth maps of the listed projectors against the listed
+  // geometry: their refresh requests are answered (removed). This stand-in
+  // draws no map; it counts the calls (`get_depth_map_updates`).
+  void update_depth_maps(const std::vector<primitive*>& projectors, const std::vector<primitive*>& primitives,
+                         bool shadows);
+
+  struct render_call {
+    int count = 0;  // renders so far
+    std::vector<int> drawn_ids;
+    int highlighted_id = -1;
+    int viewing_id = -1;
+    sg_render_options options;
+  };
+  const render_call& get_last_render() const { return last_render_; }
+  struct depth_map_update {
+    int count = 0;  // updates so far
+    std::vector<int> projector_ids;
+    std::size_t geometry = 0;
+    bool shadows = false;
+  };
+  const depth_map_update& get_depth_map_updates() const { return depth_map_updates_; }
 
   struct depth_map_record {
     gl::cg::vertex_program vertex;
@@ -77,6 +132,8 @@ class sg_renderer {
   std::unique_ptr<gl::cg::vertex_program> vertex_programs_[5];
   std::unique_ptr<gl::cg::fragment_program> fragment_programs_[7];
   std::map<int, bool> depth_map_requests_;
+  render_call last_render_;
+  depth_map_update depth_map_updates_;
   // The coverage target and the texture that colours texture coordinates.
   gl::framebuffer coverage_target_;
   gl::texture_2d coverage_texture_;

@@ -1544,6 +1544,32 @@ TEST_F(program, the_3d_effect_in_an_fx_stack_draws_its_box_where_its_parameters_
   }
 }
 
+// A keystone in an FX Stack clip with its corners keyed into a small square
+// at the upper right: the picture shrinks into it, so the middle and the
+// corners of the output show the transparent black around it; with "Invert
+// Calibration" the inside of that square fills the output again.
+TEST_F(program, a_keystone_in_an_fx_stack_draws_the_picture_into_its_corners_or_inverted_out_of_them) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::vector<std::pair<int, double>> corners = {{9, 60.0}, {10, 60.0}, {3, 60.0}, {4, 80.0},
+                                                       {5, 80.0}, {6, 80.0}, {7, 80.0}, {8, 60.0}};
+  struct row {
+    double invert;
+    std::array<int, 3> expected;
+  };
+  const row rows[] = {{0.0, {0, 0, 0}}, {1.0, {51, 153, 102}}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.invert);
+    std::vector<std::pair<int, double>> values = corners;
+    values.push_back({15, r.invert});
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"keystone", values}});
+    if (HasFatalFailure()) return;
+    const auto result = run_until_output_shows(x, r.expected);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
 // A block effect in an FX Stack clip over a solid colour layer, on a machine
 // without a block device: once it first renders it says so once, as a
 // warning, draws nothing (the stack shows black) and the show goes on.

@@ -9,7 +9,9 @@
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_renderer.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/sg/virtual_camera.h"
 
@@ -23,7 +25,6 @@ constexpr int u_tex_ratio = 1;
 constexpr int u_pixel_size = 2;
 constexpr int u_radial_params = 3;
 
-constexpr int wireframe_mode = 0;
 
 
 fx_parameter* parameter_of(std::vector<fx_parameter>& list, int id) {
@@ -118,48 +119,54 @@ void camera_fx::ensure_framebuffer(int width, int height, std::unique_ptr<gl::fr
   fb->bind();
 }
 
-sg::virtual_camera* camera_fx::find_camera(sg::scene_graph& scene) const {
-  const std::int32_t id = virtual_camera_id == -1 ? scene.sg_ui_.get_active_camera() : virtual_camera_id;
-  if (id == -1) return nullptr;
-  sg::primitive* p = scene.get_primitive(id);
-  return p != nullptr && p->is_type_of(sg::virtual_camera_type) ? dynamic_cast<sg::virtual_camera*>(p) : nullptr;
-}
-
-void camera_fx::draw_scene(sg::scene_graph& scene, sg::view_control& view, double aspect) {
-  glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void camera_fx::draw_scene(sg::scene_graph& scene, const scene_view& seen, int width, int height) {
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_TEXTURE_RECTANGLE);
   if (framebuffer->get_samples() > 0) glEnable(GL_MULTISAMPLE);
-  if (detail::to_int(get_parameter(render_mode_parameter).value) == wireframe_mode)
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  view.push_gl_matrices(math::matrix<4, 4, double>::identity(), aspect, math::matrix<4, 4, double>::identity());
 
+  sg::sg_render_options options;
+  const std::uint8_t grid = get_parameter(show_grid_parameter).value > 0.5 ? 1 : 0;
+  options.grid = {grid, grid};
+  options.background = !(get_parameter(alpha_parameter).value > 0.5);
+  options.show_blending = get_parameter(show_blending_parameter).value > 0.5;
+  options.task_mode = seen.task_mode;
+  options.rendering_mode = seen.rendering_mode;
+  options.viewport_width = width;
+  options.viewport_height = height;
+  options.view_flip = seen.view_flip;
+  options.view_rotation = seen.view_rotation;
+  options.aspect_ratio = seen.aspect;
+
+  // Every primitive, or the descendants of the chosen one (none when it is gone).
   const int root = detail::to_int(get_parameter(root_primitive_parameter).value);
   std::vector<sg::primitive*> list;
-  if (root == -1) {
+  if (root < 0) {
     list = scene.get_primitive_list();
   } else if (sg::primitive* subtree = scene.get_primitive(root)) {
     list = subtree->get_flattened();
   }
+  for (sg::primitive* p : list) scene.mark_primitive(p->get_id());
   const bool devices = get_parameter(render_devices_parameter).value > 0.5;
-  for (sg::primitive* p : list) {
-    if (p->is_type_of(sg::virtual_camera_type) && !devices) continue;
-    if (!(p->get_opacity() > 0.0)) continue;
-    sg::render_options options;
-    glColor4d(1, 1, 1, 1);
-    p->render(options);
-    scene.mark_primitive(p->get_id());
-  }
+  std::vector<sg::primitive*> geometry;
+  for (sg::primitive* p : list)
+    if (devices || !p->is_type_of(sg::virtual_camera_type)) geometry.push_back(p);
 
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  // The shaded modes refresh the depth maps of the projectors drawn.
+  if (seen.rendering_mode == sg::sg_render_options::shaded ||
+      seen.rendering_mode == sg::sg_render_options::shaded_shadows) {
+    std::vector<sg::primitive*> projectors;
+    for (sg::primitive* p : list)
+      if (p->is_type_of(sg::projector_type)) {
+        projectors.push_back(p);
+        scene.sg_renderer_.request_depth_map_update(p->get_id());
+      }
+    scene.sg_renderer_.update_depth_maps(projectors, list,
+                                         seen.rendering_mode == sg::sg_render_options::shaded_shadows);
+  }
+  scene.sg_renderer_.render_primitives(geometry, scene.get_primitive(scene.sg_ui_.selected_sg_model), seen.viewing,
+                                       seen.parent, *seen.view, options);
   glPopAttrib();
 }
 
@@ -167,55 +174,78 @@ void camera_fx::draw_undistorted(const gl::texture_rectangle& source, const sg::
   gl::cg::fragment_program* program = effect_fragment_program(get_display_name(), "radial_distortion_fp");
   if (program == nullptr || !program->is_loaded()) return;
   const calibration::calibration_3d_interface& lens = view.get_calib_interface();
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glClearColor(0, 0, 0, 1);  // where the bent picture leaves the frame
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor4f(1, 1, 1, 1);
+  const double f = lens.get_focal_length();
   program->bind();
   program->set_texture_parameter(u_texture, source.get_id());
   program->set_parameter_2f(u_tex_ratio, static_cast<float>(source.get_width()),
                             static_cast<float>(source.get_height()));
-  program->set_parameter_2f(u_pixel_size, static_cast<float>(view.view_aspect_ratio), 1.0f);
+  program->set_parameter_2f(u_pixel_size, static_cast<float>(f), static_cast<float>(f / view.view_aspect_ratio));
   program->set_parameter_4f(u_radial_params, static_cast<float>(lens.lens_shift[0]),
-                            static_cast<float>(lens.lens_shift[1]), static_cast<float>(lens.lens_K1),
-                            static_cast<float>(lens.lens_K2));
+                            static_cast<float>(lens.lens_shift[1]), static_cast<float>(lens.get_distortion_k1()),
+                            static_cast<float>(lens.get_distortion_k2()));
   draw_pixel_quad(source.get_width(), source.get_height());
   program->unbind();
+  glPopAttrib();
 }
 
 void camera_fx::render(int width, int height) {
   sg::scene_graph* scene = detail::factory_scene();
   if (scene == nullptr || width < 1 || height < 1) return;
   virtual_camera_id = detail::to_int(get_parameter(virtual_camera_id_parameter).value);
-  sg::virtual_camera* camera = find_camera(*scene);
-  sg::view_control* view = nullptr;
-  if (virtual_camera_id == -1) view = &scene->sg_ui_.get_active_view_control();
-  else if (camera != nullptr) view = &camera->get_current_view_control();
-  if (view == nullptr) return;
-
+  scene_view seen;
   int w = width;
   int h = height;
-  if (get_parameter(camera_resolution_parameter).value > 0.5 && camera != nullptr) {
-    const auto [cw, ch] = camera->get_projector_resolution();
-    if (cw > 0 && ch > 0) {
-      w = cw;
-      h = ch;
+  if (virtual_camera_id == -1) {
+    // The editor's own view, in the editor's own modes.
+    seen.view = &scene->sg_ui_.get_active_view_control();
+    seen.task_mode = scene->sg_ui_.task_mode;
+    seen.rendering_mode = scene->sg_ui_.rendering_mode;
+  } else {
+    sg::primitive* p = scene->get_primitive(virtual_camera_id);
+    auto* camera = p != nullptr && p->is_type_of(sg::virtual_camera_type) ? dynamic_cast<sg::virtual_camera*>(p)
+                                                                           : nullptr;
+    if (camera == nullptr) return;  // no such primitive, or one without a view
+    seen.view = &camera->get_current_view_control();
+    seen.viewing = camera;
+    seen.parent = camera->get_parent_world_matrix();
+    seen.task_mode = detail::to_int(get_parameter(task_mode_parameter).value);
+    seen.rendering_mode = detail::to_int(get_parameter(render_mode_parameter).value);
+    if (get_parameter(camera_resolution_parameter).value > 0.5) {
+      const auto [cw, ch] = camera->get_projector_resolution();
+      if (cw > 0 && ch > 0) {
+        w = cw;
+        h = ch;
+      }
+    }
+    if (auto* device = dynamic_cast<sg::projector*>(camera)) {
+      seen.view_flip = device->view_flip;
+      seen.view_rotation = device->view_rotation;
     }
   }
-  const double aspect = get_parameter(camera_aspect_parameter).value > 0.5 ? view->view_aspect_ratio
-                                                                           : static_cast<double>(w) / h;
+  seen.aspect = static_cast<double>(w) / h;
+  if (get_parameter(camera_aspect_parameter).value > 0.5) seen.aspect = seen.view->view_aspect_ratio;
+  if (seen.aspect > 0.0) seen.view->ortho_height_ref() = seen.view->ortho_width_ref() / seen.aspect;
+
   ensure_framebuffer(w, h, framebuffer, target);
   framebuffer->push_viewport(0, 0, w, h);
-  draw_scene(*scene, *view, aspect);
+  draw_scene(*scene, seen, w, h);
   framebuffer->pop_viewport();
   framebuffer->resolve();
   framebuffer->unbind();
 
   gl::texture_rectangle* shown = &target;
-  const calibration::calibration_3d_interface& lens = view->get_calib_interface();
-  if (get_parameter(lens_distortion_parameter).value > 0.5 && lens.lens_distortion &&
-      (lens.lens_K1 != 0.0 || lens.lens_K2 != 0.0)) {
+  const calibration::calibration_3d_interface& lens = seen.view->get_calib_interface();
+  lens_pass_ = get_parameter(lens_distortion_parameter).value > 0.5 &&
+               (lens.has_lens_distortion() || lens.lens_shift[0] != 0.0 || lens.lens_shift[1] != 0.0);
+  if (lens_pass_) {
     ensure_framebuffer(w, h, undistort_framebuffer, undistort_target);
     undistort_framebuffer->push_viewport(0, 0, w, h);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    draw_undistorted(target, *view);
+    draw_undistorted(target, *seen.view);
     undistort_framebuffer->pop_viewport();
     undistort_framebuffer->resolve();
     undistort_framebuffer->unbind();

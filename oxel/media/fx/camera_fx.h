@@ -7,10 +7,12 @@
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
+#include "oxel/math/matrix.h"
 #include "oxel/media/fx/light_fx.h"
 
 namespace oxel::sg {
 class scene_graph;
+class primitive;
 class view_control;
 class virtual_camera;
 }  // namespace oxel::sg
@@ -63,12 +65,26 @@ class camera_fx : public light_fx {
   const gl::framebuffer* get_framebuffer() const { return framebuffer.get(); }
   const gl::framebuffer* get_undistort_framebuffer() const { return undistort_framebuffer.get(); }
   const gl::texture_rectangle& get_target() const { return target; }
+  // Whether the last render bent its picture through the lens pass.
+  bool ran_lens_pass() const { return lens_pass_; }
 
  private:
   // The camera primitive looked through: the chosen one, or for -1 the one
   // the editor looks through; null for the editor's free view.
-  sg::virtual_camera* find_camera(sg::scene_graph& scene) const;
-  void draw_scene(sg::scene_graph& scene, sg::view_control& view, double aspect);
+  // What a render looks through: the view, the primitive that owns it (none
+  // for the editor's view) with its parent's world matrix, the modes, the
+  // device's flip and rotation and the aspect ratio.
+  struct scene_view {
+    sg::view_control* view = nullptr;
+    sg::primitive* viewing = nullptr;
+    math::matrix<4, 4, double> parent = math::matrix<4, 4, double>::identity();
+    int task_mode = 0;
+    int rendering_mode = 1;
+    int view_flip = 0;
+    int view_rotation = 0;
+    double aspect = 1.0;
+  };
+  void draw_scene(sg::scene_graph& scene, const scene_view& seen, int width, int height);
   // Draws `source` over the bound target through the lens of `view`.
   void draw_undistorted(const gl::texture_rectangle& source, const sg::view_control& view);
 
@@ -76,6 +92,7 @@ class camera_fx : public light_fx {
   std::unique_ptr<gl::framebuffer> undistort_framebuffer;
   gl::texture_rectangle target;
   gl::texture_rectangle undistort_target;
+  bool lens_pass_ = false;
   std::int32_t virtual_camera_id = -1;
   int reported_samples_ = -1;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "oxel/gl/framebuffer.h"
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/media/fx/filter_passes.h"
 #include "oxel/media/fx/light_fx_factory.h"
@@ -85,21 +86,25 @@ light_fx* defocus_fx::shared_rescale() {
 void defocus_fx::build_pattern(int shape) {
   pattern_shape = shape;
   ++pattern_builds_;
-  GLint viewport[4] = {};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glViewport(0, 0, pattern_side, pattern_side);
+  // The shape gets a target of its own: drawn into the host's, it would be cut
+  // to that target's size (and overwrite it) whenever the host is smaller.
+  pattern_texture.allocate(pattern_side, pattern_side, GL_RGB);
+  gl::framebuffer target;
+  target.bind();
+  target.attach_texture(pattern_texture, 0);
+  target.push_viewport(0, 0, pattern_side, pattern_side);
   {
     // The shapes are drawn on black in their own unit view, whatever the
-    // target held there and whatever the host's projection is.
+    // host's projection is.
     const gl::unit_view view;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, pattern_side, pattern_side);
+    glPushAttrib(GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
     GLfloat clear[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glDisable(GL_SCISSOR_TEST);
+    glPopAttrib();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     if (shape == 0 || shape == 1) draw_fan(100, 0.5);
     if (shape == 1) {
@@ -109,8 +114,9 @@ void defocus_fx::build_pattern(int shape) {
     }
     if (shape >= 3 && shape <= 8) draw_fan(shape, 0.5);
   }
-  copy_corner(pattern_texture, pattern_side, pattern_side, GL_RGB);
-  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  target.pop_viewport();
+  target.detach_texture(0);
+  target.unbind();
 }
 
 void defocus_fx::render(int width, int height) {

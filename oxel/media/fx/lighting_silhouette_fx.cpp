@@ -80,6 +80,42 @@ sg::view_control& seeing_view(sg::scene_graph& scene) {
 
 }  // namespace
 
+std::vector<lighting_silhouette_fx::camera_score> lighting_silhouette_fx::score_cameras(
+    const std::vector<sg::primitive*>& cameras, const sg::vector3& eye, const sg::vector3& centre,
+    double min_camera_threshold, int most) {
+  // A camera scores by how nearly it looks along the seeing direction at the
+  // surface's centre, times how far inside its picture that centre falls.
+  const sg::vector3 seen = math::normalized(centre - eye);
+  std::vector<camera_score> scores;
+  double best = 0.0;
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    auto* camera = dynamic_cast<sg::virtual_camera*>(cameras[i]);
+    if (camera == nullptr) continue;
+    sg::view_control& view = camera->get_current_view_control();
+    double s = std::abs(math::dot(seen, math::normalized(centre - view.get_position())));
+    const view_matrix clip = world_to_clip(view);
+    double q[4] = {};
+    for (int r = 0; r < 4; ++r)
+      q[r] = clip(r, 0) * centre[0] + clip(r, 1) * centre[1] + clip(r, 2) * centre[2] + clip(r, 3);
+    const double x = q[3] != 0.0 ? q[0] / q[3] : 2.0;
+    const double y = q[3] != 0.0 ? q[1] / q[3] : 2.0;
+    if (!(std::abs(x) <= 1.0 && std::abs(y) <= 1.0) || !std::isfinite(s)) s = 0.0;
+    else s *= std::min(1.0 - std::abs(x), 1.0 - std::abs(y));
+    scores.push_back({static_cast<int>(i), s, 0.0});
+    best = std::max(best, s);
+  }
+  std::stable_sort(scores.begin(), scores.end(),
+                   [](const camera_score& a, const camera_score& b) { return a.score > b.score; });
+  const double cut = best * min_camera_threshold;
+  std::vector<camera_score> kept;
+  for (camera_score& c : scores) {
+    if (c.score < cut || static_cast<int>(kept.size()) >= most) break;
+    c.weight = c.score - cut;
+    kept.push_back(c);
+  }
+  return kept;
+}
+
 lighting_silhouette_fx::lighting_silhouette_fx() : light_fx(get_display_name(), "lighting_silhouette_fx", 1) {
   using T = fx_parameter;
   add_parameter(T("Quality", quality_id, fx_parameter_type::combo, 0, 0, 16, 0, ""));
@@ -135,9 +171,8 @@ void lighting_silhouette_fx::render(int width, int height) {
   gl::cg::fragment_program* fp = effect_fragment_program(get_display_name(), "silhouette_fp");
   if (vp == nullptr || fp == nullptr || !vp->is_loaded() || !fp->is_loaded()) return;
 
-  std::vector<sg::primitive*> cameras = scene->get_camera_primitives();
+  const std::vector<sg::primitive*> cameras = scene->get_camera_primitives();
   const int wanted = std::clamp(detail::to_int(get_parameter(4).value), 1, most_cameras);
-  if (static_cast<int>(cameras.size()) > wanted) cameras.resize(static_cast<std::size_t>(wanted));
   sg::primitive* surface = scene->get_primitive(singleton<light_fx_factory>::get_instance()->render_primitive_id);
 
   ensure_framebuffer(width, height);
@@ -145,18 +180,23 @@ void lighting_silhouette_fx::render(int width, int height) {
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (surface != nullptr && !surface->is_type_of(sg::virtual_camera_type) && !cameras.empty()) {
-    // The input holds the cameras' pictures in a grid, first row on top.
+    // The input holds every camera's picture in a grid, first row on top.
     const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cameras.size()))));
     const int rows = (static_cast<int>(cameras.size()) + columns - 1) / columns;
     const float cell_w = static_cast<float>(input->get_width()) / static_cast<float>(columns);
     const float cell_h = static_cast<float>(input->get_height()) / static_cast<float>(rows);
+    const std::vector<camera_score> kept = score_cameras(cameras, seeing_view(*scene).get_position(),
+                                                         surface->get_model_center(true), get_parameter(5).value,
+                                                         wanted);
     std::vector<float> cells;
     std::vector<view_matrix> camera_clip;
-    for (std::size_t i = 0; i < cameras.size(); ++i) {
-      const int column = static_cast<int>(i) % columns;
-      const int row = rows - 1 - static_cast<int>(i) / columns;
-      cells.insert(cells.end(), {static_cast<float>(column) * cell_w, static_cast<float>(row) * cell_h, 1.0f});
-      camera_clip.push_back(world_to_clip(dynamic_cast<sg::virtual_camera*>(cameras[i])->get_current_view_control()));
+    for (const camera_score& k : kept) {
+      const int column = k.index % columns;
+      const int row = rows - 1 - k.index / columns;
+      cells.insert(cells.end(), {static_cast<float>(column) * cell_w, static_cast<float>(row) * cell_h,
+                                 static_cast<float>(k.weight)});
+      camera_clip.push_back(world_to_clip(
+          dynamic_cast<sg::virtual_camera*>(cameras[static_cast<std::size_t>(k.index)])->get_current_view_control()));
     }
     const view_matrix seen = world_to_clip(seeing_view(*scene)) * surface->get_world_matrix(true);
     const view_matrix seen_it = seen.inverse().transpose();
@@ -175,11 +215,13 @@ void lighting_silhouette_fx::render(int width, int height) {
     fp->set_parameter_2f(sf_tex_ratio, static_cast<float>(input->get_width()), static_cast<float>(input->get_height()));
     fp->set_matrix_parameter(sf_modelviewproj, seen.data());
     fp->set_matrix_parameter(sf_modelview, seen.data());
-    fp->set_parameter_4f(sf_params, static_cast<float>(cameras.size()), get_parameter(6).value > 0.5 ? 1.0f : 0.0f,
+    fp->set_parameter_4f(sf_params, static_cast<float>(kept.size()), get_parameter(6).value > 0.5 ? 1.0f : 0.0f,
                          static_cast<float>(get_parameter(7).value), static_cast<float>(get_parameter(8).value));
-    const int count = static_cast<int>(cameras.size());
-    fp->set_parameter_array_3f(sf_cam_tex_coords, 0, count, cells.data());
-    fp->set_matrix_parameter_array(sf_cam_mvp, 0, count, camera_clip[0].data());
+    const int count = static_cast<int>(kept.size());
+    if (count > 0) {
+      fp->set_parameter_array_3f(sf_cam_tex_coords, 0, count, cells.data());
+      fp->set_matrix_parameter_array(sf_cam_mvp, 0, count, camera_clip[0].data());
+    }
     fp->set_matrix_parameter(sf_obj_trans, world.data());
     fp->set_parameter_2f(sf_cam_res, cell_w, cell_h);
     sg::render_options options;

@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/sg/primitive.h"
 
 namespace oxel::media::fx {
 
@@ -33,6 +35,21 @@ class lighting_silhouette_fx : public light_fx {
   void build_panel(oglui::container& panel, bool single_column) override;
   // With a scene, "Quality" lists the five anti-aliasing entries.
   void refresh_parameter_choices() override;
+
+  // A camera kept to colour the surface: its place in the camera list (and
+  // the input grid), its score and its weight.
+  struct camera_score {
+    int index = 0;
+    double score = 0.0;
+    double weight = 0.0;
+  };
+  // The cameras best placed to see the surface centre from the eye, best
+  // first, at most `most`: the score is |seeing direction . camera
+  // direction| times the centre's margin inside the camera's picture (0
+  // outside it); cameras scoring under min_camera_threshold x the best score
+  // are left out, and each kept camera weighs its score less that cut.
+  static std::vector<camera_score> score_cameras(const std::vector<sg::primitive*>& cameras, const sg::vector3& eye,
+                                                 const sg::vector3& centre, double min_camera_threshold, int most);
 
   int samples = 4;
   const gl::framebuffer* get_framebuffer() const { return framebuffer.get(); }

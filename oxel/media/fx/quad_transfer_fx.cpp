@@ -377,18 +377,31 @@ void quad_transfer_fx::read(std::istream& in) {
     } else if (token == "<next_id>") {
       read_value(in, next_id, "</next_id>");
     } else if (token == "<quads>") {
+      // The count is only what the text claims: the list ends at the first
+      // read that fails, at "</quads>", and at most at max_read_quads.
       int count = 0;
-      in >> count;
+      bool capped = false;
+      if (!(in >> count)) break;
+      if (count > max_read_quads) {
+        log_warning.begin_message("fx") << "quad_transfer_fx : a list of " << count << " quads is read as its first "
+                                        << max_read_quads << log_end;
+        count = max_read_quads;
+        capped = true;
+      }
       bool list_ok = true;
       for (int n = 0; n < count && list_ok && in; ++n) {
         std::string kind;
         if (!(in >> kind)) break;
+        if (kind == "</quads>") {
+          list_ok = false;  // fewer quads than claimed: the list closes here
+          break;
+        }
         if (kind == "<quad_transfer>") {
           std::array<vector2, 8> v;
           for (vector2& p : v) math::read_vector2(in, p);
           std::string close;
           in >> close;
-          if (!OXEL_ASSERT(close == "</quad_transfer>", "</quad_transfer>")) {
+          if (!OXEL_ASSERT(in && close == "</quad_transfer>", "</quad_transfer>")) {
             list_ok = false;
             break;
           }
@@ -402,7 +415,7 @@ void quad_transfer_fx::read(std::istream& in) {
           in >> q.rot;
           std::string close;
           in >> close;
-          if (!OXEL_ASSERT(close == "</quad>", "</quad>")) {
+          if (!OXEL_ASSERT(in && close == "</quad>", "</quad>")) {
             list_ok = false;
             break;
           }
@@ -420,7 +433,13 @@ void quad_transfer_fx::read(std::istream& in) {
         }
         // Any other token is skipped and counts as an entry.
       }
-      if (list_ok) check_close(in, "</quads>");
+      if (list_ok && capped) {
+        std::string rest;
+        while (in >> rest && rest != "</quads>") {
+        }
+      } else if (list_ok) {
+        check_close(in, "</quads>");
+      }
     }
   }
   OXEL_ASSERT(token == "</quad_transfer_fx>", "</quad_transfer_fx>");

@@ -59,6 +59,9 @@ class quad_transfer_fx : public light_fx {
  public:
   using vector2 = math::vector<2, double>;
 
+  // The most quads a saved list is read with, whatever count it claims.
+  static constexpr int max_read_quads = 10000;
+
   quad_transfer_fx();
   ~quad_transfer_fx() override;
   static std::string get_display_name() { return "quad_transfer"; }

@@ -109,7 +109,8 @@ void uv_transfer_fx::render(int width, int height) {
   const gl::texture_rectangle& input = inputs[0];
   const auto wanted_a = static_cast<std::uint32_t>(std::max(0.0, get_parameter(model_a_id).value));
   const auto wanted_b = static_cast<std::uint32_t>(std::max(0.0, get_parameter(model_b_id).value));
-  if (!mesh_built_ || wanted_a != model_a || wanted_b != model_b) {
+  // Only a changed selection builds the list: both left at 0 from creation draw the cleared picture.
+  if (wanted_a != model_a || wanted_b != model_b) {
     model_a = wanted_a;
     model_b = wanted_b;
     const std::vector<std::string> names = library_names();
@@ -118,7 +119,6 @@ void uv_transfer_fx::render(int width, int height) {
       const sg::mesh_model* a = library->find_model(names[model_a]);
       const sg::mesh_model* b = library->find_model(names[model_b]);
       if (OXEL_ASSERT(a != nullptr && b != nullptr, "model_A != 0 && model_B != 0")) build_transfer_mesh(*a, *b);
-      mesh_built_ = true;
     }
   }
   const int samples = get_sample_count();

@@ -56,7 +56,6 @@ class uv_transfer_fx : public light_fx {
   std::vector<vertex> transfer_mesh;
   std::uint32_t model_a = 0;
   std::uint32_t model_b = 0;
-  bool mesh_built_ = false;
 };
 
 }  // namespace oxel::media::fx

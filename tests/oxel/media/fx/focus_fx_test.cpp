@@ -192,6 +192,27 @@ TEST_F(defocus_test, the_pattern_is_drawn_on_black_whatever_the_target_held) {
   }
 }
 
+TEST_F(defocus_test, on_a_target_smaller_than_the_pattern_the_disc_is_whole_and_the_picture_filtered_through_it) {
+  std::mt19937 random = gl::test::seeded_generator("defocus small target");
+  const image in = test::random_image(random, 12, 10);
+  defocus_fx fx;
+  set(fx, {{3, 3}, {7, 0}});  // radius 3 on the whole picture (no rescale known), the disc
+  give(fx, in, 0);
+  give(fx, in, 1);
+  const std::vector<rgba_f> out = frame(fx, in.width, in.height);
+  ASSERT_EQ(fx.pattern_texture.get_width(), 100);
+  const std::vector<std::uint8_t> bytes = gl::test::read_texture_rgba(fx.pattern_texture);
+  image pattern(100, 100);
+  for (std::size_t i = 0; i < pattern.texels.size(); ++i)
+    pattern.texels[i] = {bytes[4 * i] / 255.0f, bytes[4 * i + 1] / 255.0f, bytes[4 * i + 2] / 255.0f, 1.0f};
+  for (const auto& [x, y] : {std::pair{50, 50}, {80, 80}, {95, 50}, {50, 95}, {20, 20}})
+    EXPECT_EQ(pattern.get(x, y)[0], 1.0f) << "inside the disc at (" << x << ", " << y << ")";
+  for (const auto& [x, y] : {std::pair{2, 2}, {97, 97}, {2, 97}})
+    EXPECT_EQ(pattern.get(x, y)[0], 0.0f) << "outside the disc at (" << x << ", " << y << ")";
+  test::expect_pixels_near(out, defocus_reference(in, pattern, 3, 0.95f, 3.0f));
+  fx.release_gl_resources();
+}
+
 TEST_F(defocus_test, the_pattern_is_rebuilt_only_when_the_shape_changes) {
   const image in(8, 8, {0.5f, 0.5f, 0.5f, 1});
   defocus_fx fx;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -100,6 +103,17 @@ TEST_F(keystone_drawing, a_new_keystone_passes_the_picture_and_fades_only_its_ed
     }
 }
 
+TEST_F(keystone_drawing, soft_edge_0_copies_the_picture_exactly) {
+  keystone_fx fx;
+  fx.set_parameter_value(13, 0.0, true);
+  const std::vector<rgba_f> pixels = draw(fx);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const rgba_f& p = pixels[static_cast<std::size_t>(y * size + x)];
+      ASSERT_EQ(p, (rgba_f{4.0f * x + 2.0f, 4.0f * y + 2.0f, 255.0f, 255.0f})) << x << "," << y;
+    }
+}
+
 TEST_F(keystone_drawing, moved_corners_map_the_picture_as_the_homography_of_the_four_points) {
   keystone_fx fx;
   fx.set_parameter_value(13, 0.0, false);  // no soft edge
@@ -134,6 +148,49 @@ TEST_F(keystone_drawing, moved_corners_map_the_picture_as_the_homography_of_the_
   EXPECT_GT(checked, size * size / 2);
 }
 
+TEST_F(keystone_drawing, the_central_half_holds_the_whole_picture_or_with_invert_fills_the_output) {
+  struct row {
+    bool invert;
+    double scale;   // output unit point to input unit point: (p - offset) x scale
+    double offset;
+  };
+  const row rows[] = {{false, 2.0, 0.25}, {true, 0.5, -0.5}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.invert ? "invert" : "plain");
+    keystone_fx fx;
+    fx.set_parameter_value(13, 0.0, false);  // no soft edge
+    fx.set_parameter_value(15, r.invert ? 1.0 : 0.0, false);
+    const std::pair<int, double> corners[] = {{9, 25}, {10, 25}, {3, 25}, {4, 75}, {5, 75}, {6, 75}, {7, 75}, {8, 25}};
+    for (const auto& [id, v] : corners) fx.set_parameter_value(id, v, false);
+    fx.apply_parameters();
+    const std::vector<rgba_f> pixels = draw(fx);
+    int inside = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const double sx = ((x + 0.5) / size - r.offset) * r.scale * size;
+        const double sy = ((y + 0.5) / size - r.offset) * r.scale * size;
+        const rgba_f& p = pixels[static_cast<std::size_t>(y * size + x)];
+        // A sample point on a texel border may take either texel; one on the
+        // picture's border either side.
+        if (std::abs(sx) < 0.02 || std::abs(sy) < 0.02 || std::abs(sx - size) < 0.02 || std::abs(sy - size) < 0.02)
+          continue;
+        if (sx < 0 || sy < 0 || sx >= size || sy >= size) {
+          EXPECT_EQ(p, (rgba_f{0, 0, 0, 0})) << "transparent around the half at " << x << "," << y;
+          continue;
+        }
+        const auto level_near = [](float got, double at) {
+          return std::abs(got - (4.0 * std::floor(at - 0.01) + 2.0)) <= 1.0 ||
+                 std::abs(got - (4.0 * std::floor(at + 0.01) + 2.0)) <= 1.0;
+        };
+        EXPECT_TRUE(level_near(p[0], sx)) << p[0] << " at " << x << "," << y << " for input x " << sx;
+        EXPECT_TRUE(level_near(p[1], sy)) << p[1] << " at " << x << "," << y << " for input y " << sy;
+        EXPECT_EQ(p[3], 255.0f);
+        ++inside;
+      }
+    EXPECT_GT(inside, r.invert ? size * size / 2 : size * size / 8);
+  }
+}
+
 TEST_F(keystone_drawing, the_calibration_view_shows_the_picture_half_transparent) {
   keystone_fx fx;
   fx.set_parameter_value(14, 1.0, true);
@@ -141,6 +198,63 @@ TEST_F(keystone_drawing, the_calibration_view_shows_the_picture_half_transparent
   const rgba_f& centre = pixels[static_cast<std::size_t>(24 * size + 24)];
   EXPECT_NEAR(centre[0], 0.5 * (4.0 * 24 + 2.0), 1.0);
   EXPECT_NEAR(centre[3], 128.0, 1.5);
+}
+
+TEST_F(keystone_drawing, the_calibration_view_outlines_the_corners_in_green_whatever_invert_says) {
+  for (const double invert : {0.0, 1.0}) {
+    SCOPED_TRACE(invert);
+    keystone_fx fx;
+    const std::pair<int, double> corners[] = {{9, 25}, {10, 25}, {3, 25}, {4, 75}, {5, 75}, {6, 75}, {7, 75}, {8, 25}};
+    for (const auto& [id, v] : corners) fx.set_parameter_value(id, v, false);
+    fx.set_parameter_value(15, invert, false);
+    fx.set_parameter_value(14, 1.0, true);
+    const std::vector<rgba_f> pixels = draw(fx);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * size + x)]; };
+    for (const auto& [x, y] : {std::pair{12, 24}, {24, 36}, {36, 24}, {24, 12}})
+      EXPECT_EQ(at(x, y), (rgba_f{0, 255, 0, 255})) << "the outline at " << x << "," << y;
+    for (const auto& [x, y] : {std::pair{24, 24}, {4, 30}, {44, 6}}) {
+      EXPECT_NEAR(at(x, y)[0], 0.5 * (4.0 * x + 2.0), 1.0) << "the picture unwarped at " << x << "," << y;
+      EXPECT_NEAR(at(x, y)[3], 128.0, 1.5);
+    }
+  }
+}
+
+TEST_F(keystone_drawing, the_camera_keystone_draws_through_its_preset_as_given_and_nothing_without_one) {
+  auto& table = camera_keystone_presets();
+  table.clear();
+  const rect_texture picture(size, size, grid_texels(size));
+  const auto frame = [&](camera_keystone_fx& fx) {
+    shader_target target(size, size, false);
+    EXPECT_TRUE(target.complete());
+    glClearColor(0.0f, 0.2f, 0.0f, 1.0f);  // what the caller prepared
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    fx.set_input(0, test::external_texture(picture.name(), size, size));
+    fx.process(size, size);
+    std::vector<rgba_f> pixels = target.read();
+    fx.release_gl_resources();
+    return pixels;
+  };
+  {
+    camera_keystone_fx fx;
+    for (const rgba_f& p : frame(fx)) ASSERT_EQ(p, (rgba_f{0, 51, 0, 255})) << "no camera: the target is left alone";
+  }
+  matrix3 half = matrix3::identity();  // output unit point to input unit point, used as it is
+  half(0, 0) = 0.5;
+  half(1, 1) = 0.5;
+  table.push_back({"wide", {{"quarter", half}}});
+  camera_keystone_fx fx;
+  fx.rebuild_parameters();
+  const std::vector<rgba_f> pixels = frame(fx);
+  for (int y = 20; y < size; y += 3)
+    for (int x = 20; x < size; x += 3) {
+      const rgba_f& p = pixels[static_cast<std::size_t>(y * size + x)];
+      EXPECT_EQ(p[0], 4.0f * std::floor((x + 0.5f) / 2.0f) + 2.0f) << x << "," << y;
+      EXPECT_EQ(p[1], 4.0f * std::floor((y + 0.5f) / 2.0f) + 2.0f) << x << "," << y;
+      EXPECT_EQ(p[3], 255.0f);
+    }
+  EXPECT_LT(pixels[0][3], 255.0f * 0.1f) << "the soft edge of 10 input pixels fades the input's corner";
+  table.clear();
 }
 
 TEST(keystone_settings, a_new_keystone_has_its_corners_and_parameters) {
@@ -151,6 +265,39 @@ TEST(keystone_settings, a_new_keystone_has_its_corners_and_parameters) {
   EXPECT_EQ(fx.get_parameter(15).name, "Invert Calibration");
   EXPECT_EQ(fx.calibration.get_source_points().size(), 4u);
   EXPECT_EQ(fx.calibration.get_homography(), matrix3::identity());
+}
+
+TEST(keystone_settings, corners_that_fix_no_homography_keep_the_last_one_and_say_so_once) {
+  keystone_fx fx;
+  const oxel::test::log_capture log;
+  const auto set_corners = [&fx](const std::array<double, 8>& v) {
+    const int ids[] = {9, 10, 3, 4, 5, 6, 7, 8};
+    for (std::size_t i = 0; i < 8; ++i) fx.set_parameter_value(ids[i], v[i], false);
+    fx.apply_parameters();
+  };
+  set_corners({10, 0, 0, 90, 100, 100, 90, 10});
+  const matrix3 good = fx.calibration.get_homography();
+  ASSERT_NE(good, matrix3::identity());
+  set_corners({0, 0, 50, 50, 100, 100, 100, 0});  // three corners on one line
+  EXPECT_EQ(fx.calibration.get_homography(), good);
+  set_corners({std::nan(""), 0, 0, 100, 100, 100, 100, 0});  // not a number
+  EXPECT_EQ(fx.calibration.get_homography(), good);
+  set_corners({0, 0, 0, 100, 100, 100, std::numeric_limits<double>::infinity(), 0});
+  EXPECT_EQ(fx.calibration.get_homography(), good);
+  EXPECT_EQ(log.count(oxel::WARNING, "no invertible homography"), 1) << "one line for the run of failures";
+  const matrix3 program = fx.get_program_matrix();
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(program(r, k)));
+  set_corners({0, 0, 0, 100, 100, 100, 100, 0});
+  EXPECT_EQ(fx.calibration.get_homography(), matrix3::identity());
+  set_corners({0, 0, 0, 0, 100, 100, 100, 0});  // a failure after a good fit says so again
+  EXPECT_EQ(log.count(oxel::WARNING, "no invertible homography"), 2);
+
+  matrix3 singular = matrix3::identity();
+  singular(1, 1) = 0.0;
+  const matrix3 inverse = singular.inverse();
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(inverse(r, k), 0.0) << "an exactly singular matrix inverts to zeros";
 }
 
 class keystone_panel : public ::testing::Test {
@@ -248,6 +395,36 @@ TEST(keystone_saved_form, writes_its_record_and_partial_records_keep_the_rest) {
   std::string token;
   other >> token;
   EXPECT_EQ(token, "<quad_transfer_fx>");
+}
+
+TEST(keystone_saved_form, every_field_comes_back_from_its_record) {
+  keystone_fx fx;
+  fx.pos_left_down = {10.0, 5.0};
+  fx.pos_left_up = {-5.0, 90.0};
+  fx.pos_right_up = {95.0, 110.0};
+  fx.pos_right_down = {80.0, 0.5};
+  fx.brightness = 0.25;
+  fx.contrast = 1.5;
+  fx.soft_edge = 4.0;
+  fx.show_calibration = true;
+  fx.set_parameter_value(15, 1.0, false);
+  std::ostringstream out;
+  fx.write(out);
+  keystone_fx back;
+  std::istringstream in(out.str());
+  back.read(in);
+  EXPECT_EQ(back.pos_left_down, fx.pos_left_down);
+  EXPECT_EQ(back.pos_left_up, fx.pos_left_up);
+  EXPECT_EQ(back.pos_right_up, fx.pos_right_up);
+  EXPECT_EQ(back.pos_right_down, fx.pos_right_down);
+  EXPECT_EQ(back.brightness, 0.25);
+  EXPECT_EQ(back.contrast, 1.5);
+  EXPECT_EQ(back.soft_edge, 4.0);
+  EXPECT_TRUE(back.show_calibration);
+  EXPECT_EQ(back.get_parameter(15).value, 1.0);
+  std::ostringstream again;
+  back.write(again);
+  EXPECT_EQ(again.str(), out.str());
 }
 
 TEST(camera_keystone, the_combos_follow_the_model_table) {

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
@@ -154,6 +156,27 @@ TEST_F(lighting_renderer_render, defocus_steps_build_a_stack_of_that_many_slices
   EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255}));
 }
 
+TEST_F(lighting_renderer_render, frost_takes_the_gobo_from_a_blurred_slice_of_the_stack) {
+  light->projection_color = {1, 1, 1, 1};
+  light->mlgi = 1;                        // the red left cell; its centre is 16 texels from the blue
+  fx.set_parameter_value(3, 2, false);    // gobo num X
+  fx.set_parameter_value(4, 1, false);    // gobo num Y
+  fx.set_parameter_value(6, 2, false);    // sharp, then blurred by half the radius
+  fx.set_parameter_value(7, 100, false);  // defocus radius
+  light->mlf = 1.0;
+  draw();
+  rgba got = read_pixel(8, 8);
+  EXPECT_LT(got[0], 230) << "full frost: the blue half is blurred into the red cell";
+  EXPECT_GT(got[2], 25);
+  // A mean of the two colours, a little dimmed: full frost leaves no sharp core, so the beam fades from its centre.
+  EXPECT_GE(got[0] + got[2], 235);
+  EXPECT_LE(got[0] + got[2], 255);
+  EXPECT_EQ(got[1], 0);
+  light->mlf = 0.0;
+  draw();
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255})) << "no frost: the sharp slice";
+}
+
 TEST_F(lighting_renderer_render, more_lights_than_one_batch_add_up_and_without_a_surface_nothing_is_lit) {
   light->projection_color = {0, 0, 0, 1};  // in the first batch, adds nothing
   for (int i = 0; i < lighting_renderer_fx::batch_size; ++i) add_light({0.004, 0.004, 0.004, 1.0});
@@ -261,6 +284,46 @@ TEST_F(silhouette_render, the_surface_takes_the_cameras_pictures_thresholded_in_
   EXPECT_EQ(fx.get_framebuffer()->get_samples(), std::min(4, static_cast<int>(most))) << "samples 4: anti-aliased";
   fx.set_parameter_value(2, 1, false);
   EXPECT_EQ(draw(0.6f), (rgba{153, 153, 153, 255})) << "preview shows the cameras' pictures";
+}
+
+TEST_F(silhouette_render, cameras_are_weighted_by_their_view_of_the_centre_and_cut_below_a_share_of_the_best) {
+  // A second camera beside the first: it sees the centre at x = -0.25 of its
+  // picture from a direction 0.970 of the seeing one, so it scores
+  // 0.970 x 0.75 against the first camera's 1. Its grid cell is white, the
+  // first camera's 0.2 grey.
+  auto* side = dynamic_cast<sg::virtual_camera*>(holder->scene.add_primitive("Camera", nullptr));
+  ASSERT_NE(side, nullptr);
+  side->get_current_view_control().set_position({0.5, 0.0, 2.0});
+  side->get_current_view_control().set_view_fovy(90.0);
+  side->get_current_view_control().view_aspect_ratio = 1.0;
+  const double side_score = 2.0 / std::sqrt(4.25) * 0.75;
+  std::vector<test::rgba_f> cells = test::flat(8, 4, {0.2f, 0.2f, 0.2f, 1.0f});
+  for (int y = 0; y < 4; ++y)
+    for (int x = 4; x < 8; ++x) cells[static_cast<std::size_t>(y * 8 + x)] = {1, 1, 1, 1};
+  const test::rect_texture picture(8, 4, cells);
+  struct row {
+    double min_camera_threshold;
+    int most;
+    double expected;
+  };
+  const row rows[] = {
+      {0.0, 6, (0.2 + side_score) / (1.0 + side_score)},  // both, each by its score
+      {0.5, 6, (0.2 * 0.5 + (side_score - 0.5)) / (0.5 + side_score - 0.5)},  // weights less the cut of 0.5
+      {0.9, 6, 0.2},  // the side camera falls under the cut
+      {1.0, 6, 0.0},  // only the best is kept, with no weight: black
+      {0.0, 1, 0.2},  // one camera: the best placed
+  };
+  for (const row& r : rows) {
+    fx.set_parameter_value(5, r.min_camera_threshold, false);
+    fx.set_parameter_value(4, r.most, false);
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(16, 16);
+    ASSERT_TRUE(target->complete());
+    feed(fx, picture, 8, 4);
+    fx.process(16, 16);
+    EXPECT_NEAR(read_pixel(8, 8)[0], 255.0 * r.expected, 3)
+        << "min_camera_threshold " << r.min_camera_threshold << ", max num cameras " << r.most;
+  }
 }
 
 TEST(relighting, a_new_effect_has_no_primitive_chosen_and_lists_the_scene_for_them) {

@@ -173,6 +173,14 @@ TEST_F(mapping_shaders_test, entries_match_their_reference) {
       rescale(2, 2),
       rescale(1.5f, 1.5f),
       rescale(3, 1),
+      // The inverse of an exactly singular homography is the zero matrix:
+      // every pixel reads the video's origin, faded out by any soft edge.
+      [&] {
+        reference_case c = keystone("keystone, zero matrix, soft edge 2", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 2);
+        c.empty = true;  // transparent black throughout
+        return c;
+      }(),
+      keystone("keystone, zero matrix, no soft edge", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0),
   };
   for (const reference_case& c : cases) effect_test::expect_reference(c);
 
@@ -183,6 +191,8 @@ TEST_F(mapping_shaders_test, entries_match_their_reference) {
       ASSERT_EQ(same[static_cast<std::size_t>(i)], image.at(effect_test::centre(i % size), effect_test::centre(i / size)))
           << cases[index].what << " " << i;
   }
+  for (const rgba_f& p : effect_test::draw_case(cases[11])) ASSERT_EQ(p, (rgba_f{0, 0, 0, 0})) << cases[11].what;
+  for (const rgba_f& p : effect_test::draw_case(cases[12])) ASSERT_EQ(p, video.at(0, 0)) << cases[12].what;
   // 1.5 x 1.5 sums four texels and divides by 1.
   const std::vector<rgba_f> summed = effect_test::draw_case(cases[9]);
   const rgba_f four = summed[static_cast<std::size_t>(5 * size + 5)];

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -90,18 +91,36 @@ TEST_F(model_3d_fx_test, a_new_effect_draws_model_13_from_distance_10_with_a_60_
   EXPECT_EQ(fx.get_parameter(10).value, 60);
   draw(fx);
   EXPECT_EQ(fx.get_built_model(), 13);
-  EXPECT_EQ(fx.get_model_vertices().size(), 36u) << "a box of twelve triangles";
-  // The front face at distance 9.5: half its side is 0.5 / (9.5 tan 30) of
-  // the half view, 5.8 pixels about the centre.
-  expect_front_face(59, 69);
-  EXPECT_EQ(read_pixel(size / 2 - 8, size / 2), clear);
+  EXPECT_EQ(fx.get_model_vertices().size(), 24u) << "a flat square of eight triangles";
+  // The square's 4.8 units at distance 10 in a 60 degree view of 2 x 10 x
+  // tan 30 = 11.55 units: 53 of the 128 pixels, 37.4 to 90.6.
+  expect_front_face(38, 90);
+  EXPECT_EQ(read_pixel(36, size / 2), clear);
+  EXPECT_EQ(read_pixel(92, size / 2), clear);
 }
 
-TEST_F(model_3d_fx_test, rotation_y_counts_whole_turns) {
+TEST_F(model_3d_fx_test, the_tables_of_the_numbered_models) {
+  const sg::shape_tables& square = sg::get_builtin_model_tables(13);
+  EXPECT_EQ(square.positions.size(), 9u * 3u);
+  EXPECT_EQ(square.triangles.size(), 8u * 9u);
+  for (std::size_t i = 0; i < square.positions.size(); i += 3) {
+    EXPECT_EQ(std::abs(square.positions[i]) == 2.4f || square.positions[i] == 0.0f, true);
+    EXPECT_EQ(square.positions[i + 2], 0.0f) << "in the plane z = 0";
+  }
+  const sg::shape_tables& strip = sg::get_builtin_model_tables(4);
+  EXPECT_EQ(strip.positions.size(), 286u * 3u);
+  EXPECT_EQ(strip.triangles.size(), 500u * 9u);
+  for (int number : {0, 5, 9, 10}) EXPECT_EQ(sg::get_builtin_model_tables(number).triangles.size(), 12u * 9u) << number;
+}
+
+TEST_F(model_3d_fx_test, rotation_counts_whole_turns) {
   model_3d_fx fx;
+  fx.set_parameter_value(11, 0, false);  // the box
   fx.set_parameter_value(5, 0.25, true);
   draw(fx);
-  // A quarter turn brings the left face to the front, mapped as the front one was.
+  // The front face at distance 9.5: half its side is 0.5 / (9.5 tan 30) of
+  // the half view, 5.8 pixels about the centre. A quarter turn about y
+  // brings the left face to the front, mapped as the front one was.
   expect_front_face(59, 69);
   fx.set_parameter_value(5, 0.125, true);
   draw(fx);
@@ -109,10 +128,20 @@ TEST_F(model_3d_fx_test, rotation_y_counts_whole_turns) {
   // side (green) on its left, the front face's left side (red) on its right.
   EXPECT_EQ(read_pixel(size / 2 - 2, size / 2 - 3), green);
   EXPECT_EQ(read_pixel(size / 2 + 2, size / 2 - 3), red);
+  fx.set_parameter_value(5, 0.0, false);
+  fx.set_parameter_value(4, 0.25, true);
+  draw(fx);
+  expect_front_face(59, 69);  // a quarter turn about x: the top face, upright
+  model_3d_fx square;
+  square.set_parameter_value(4, 0.25, true);
+  draw(square);
+  EXPECT_EQ(read_pixel(size / 2, size / 2 + 10), clear) << "the square turned edge-on";
+  EXPECT_EQ(read_pixel(size / 2 + 10, size / 2), clear);
 }
 
 TEST_F(model_3d_fx_test, perspective_0_shows_the_orthographic_box_whatever_the_distance) {
   model_3d_fx fx;
+  fx.set_parameter_value(11, 0, false);  // the box
   fx.set_parameter_value(10, 0, false);
   fx.set_parameter_value(9, 50, true);
   draw(fx);
@@ -122,15 +151,30 @@ TEST_F(model_3d_fx_test, perspective_0_shows_the_orthographic_box_whatever_the_d
   fx.set_parameter_value(2, 0.5, true);
   draw(fx);
   expect_front_face(48, 80);
+  // The square of 4.8 covers the whole -1 to 1 view, at any distance.
+  for (const double distance : {10.0, -40.0}) {
+    model_3d_fx square;
+    square.set_parameter_value(10, 0, false);
+    square.set_parameter_value(9, distance, true);
+    draw(square);
+    // Texture u = (x + 2.4) / 4.8 at x = -1 + 2 px / 128.
+    EXPECT_EQ(read_pixel(2, 2), red) << distance;
+    EXPECT_EQ(read_pixel(125, 125), white) << distance;
+    EXPECT_EQ(read_pixel(60, 60), red) << distance;
+    EXPECT_EQ(read_pixel(68, 68), white) << distance;
+  }
 }
 
 TEST_F(model_3d_fx_test, a_number_without_a_model_draws_only_the_cleared_background) {
   model_3d_fx fx;
-  fx.set_parameter_value(11, 7, true);
-  draw(fx);
-  EXPECT_EQ(fx.get_built_model(), 7);
-  EXPECT_TRUE(fx.get_model_vertices().empty());
-  EXPECT_EQ(read_pixel(size / 2, size / 2), clear);
+  for (const int number : {7, 1, 2, 3}) {
+    fx.set_parameter_value(11, number, true);
+    draw(fx);
+    EXPECT_EQ(fx.get_built_model(), number);
+    EXPECT_TRUE(fx.get_model_vertices().empty()) << number;
+    EXPECT_EQ(read_pixel(size / 2, size / 2), clear) << number;
+    EXPECT_EQ(read_pixel(5, 5), clear) << number;
+  }
   for (int number : {0, 4, 5, 9, 10, 13}) EXPECT_TRUE(sg::has_builtin_model(number)) << number;
   for (int number : {-1, 1, 14, 30}) EXPECT_TRUE(sg::get_builtin_model_tables(number).triangles.empty()) << number;
 }

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/oxel/media/fx/fx_test_support.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
 namespace {
@@ -144,6 +146,9 @@ TEST(quad_transfer_list, corners_follow_turn_and_mirroring) {
   q.rot = 3;
   EXPECT_EQ(q.get_source_corner(2), vector2(2.0, 0.0));
   EXPECT_EQ(q.get_source_corner(-1), vector2(2.0, 1.0)) << "corner numbers wrap";
+  q.rot = 1;
+  EXPECT_EQ(q.get_source_corner(1), vector2(2.0, 1.0)) << "orientation 1: destination corner 1 takes source corner 2";
+  EXPECT_EQ(q.get_source_corner(4), vector2(2.0, 0.0)) << "and destination corner 4 source corner 1";
 }
 
 TEST(quad_transfer_list, add_copies_the_selection_and_remove_clamps_it) {
@@ -274,6 +279,52 @@ TEST(quad_transfer_saved_form, a_foreign_record_empties_the_list_and_a_cut_name_
     fx.read(cut);  // must come back, not wait for more text
   }
   EXPECT_TRUE(fx.quads.empty());
+}
+
+TEST(quad_transfer_saved_form, the_list_ends_where_the_text_does_whatever_count_it_claims) {
+  quad_transfer_fx fx;
+  std::istringstream short_list(
+      "<quad_transfer_fx> <quads> 2000000000\n <quad_v2>\n<s_pos> 0 0 </s_pos> <s_size> 1 1 </s_size> <d_pos> 0 0 "
+      "</d_pos> <d_size> 1 1 </d_size> <rot> 1 </rot> <flip> 0 </flip> <flap> 0 </flap> <name>\nA\n</name> <id>\n4\n"
+      "</id>  </quad_v2>\n </quads> <next_id> 7 </next_id> </quad_transfer_fx> next");
+  fx.read(short_list);
+  ASSERT_EQ(fx.quads.size(), 1u) << "one quad, then the list closes";
+  EXPECT_EQ(fx.quads[0].rot, 1);
+  EXPECT_EQ(fx.next_id, 7) << "what follows the list is still read";
+  std::string rest;
+  short_list >> rest;
+  EXPECT_EQ(rest, "next");
+
+  std::string many = "<quad_transfer_fx> <quads> " + std::to_string(quad_transfer_fx::max_read_quads + 3) + "\n";
+  for (int i = 0; i < quad_transfer_fx::max_read_quads + 3; ++i) many += "<quad> 0 0 1 1 0 0 1 1 0 </quad>\n";
+  many += " </quads> <current> 2 </current> </quad_transfer_fx>";
+  std::istringstream capped(many);
+  {
+    const oxel::test::log_capture log;
+    fx.read(capped);
+    EXPECT_EQ(log.count(oxel::WARNING, "quad_transfer_fx : a list of"), 1);
+  }
+  EXPECT_EQ(fx.quads.size(), static_cast<std::size_t>(quad_transfer_fx::max_read_quads));
+  EXPECT_EQ(fx.current, 2) << "the rest of the list is passed over and the block read on";
+
+  std::istringstream broken("<quad_transfer_fx> <quads> 3 <quad> 0 0 1 1 x </quad> <quad> 0 0 1 1 0 0 1 1 0 </quad>");
+  {
+    const oxel::test::expect_assertions stops;
+    fx.read(broken);
+  }
+  EXPECT_TRUE(fx.quads.empty()) << "the first failed read ends the list";
+}
+
+TEST(quad_transfer_saved_form, a_value_that_is_not_finite_is_written_as_0) {
+  quad_transfer_fx fx;
+  fx.quads[0].d_size = {std::numeric_limits<double>::quiet_NaN(), 2.0};
+  fx.quads[0].s_pos = {std::numeric_limits<double>::infinity(), 3.0};
+  std::ostringstream out;
+  fx.write(out);
+  EXPECT_NE(out.str().find("<d_size> 0 2 </d_size>"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("<s_pos> 0 3 </s_pos>"), std::string::npos);
+  EXPECT_NE(out.str().find("<next_id> 1 </next_id>\n<quads> 1\n"), std::string::npos);
+  EXPECT_NE(out.str().find("<current> 0 </current>"), std::string::npos);
 }
 
 // The panel, with the quad events as the toolkit sends them.

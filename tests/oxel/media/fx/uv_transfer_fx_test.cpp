@@ -95,6 +95,40 @@ TEST_F(uv_transfer_models, a_triangle_laid_out_on_a_appears_where_b_lays_it_out)
   fx.release_gl_resources();
 }
 
+TEST_F(uv_transfer_models, only_a_changed_selection_draws_and_mismatched_uv_lists_stay_cleared) {
+  auto* library = singleton<sg::model_library>::get_instance();
+  std::ofstream(folder.file("c.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\n"
+                                        "f 1/1 2/2 3/3\nf 2/2 4/4 3/3\n";
+  auto square = library->load_model_file(folder.file("c.obj"));
+  ASSERT_NE(square, nullptr);
+  library->add_model(square);  // model 2
+  const int size = 16;
+  const rect_texture picture(size, size, std::vector<rgba_f>(size * size, {1, 1, 1, 1}));
+  uv_transfer_fx fx;
+  fx.set_parameter_value(4, 0.0, false);
+  fx.set_input(0, test::external_texture(picture.name(), size, size));
+  const auto lit = [&] {
+    shader_target target(size, size, false);
+    EXPECT_TRUE(target.complete());
+    fx.process(size, size);
+    int count = 0;
+    for (const rgba_f& p : target.read()) count += p[0] > 0.0f ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(lit(), 0) << "both left at 0 from creation: cleared";
+  EXPECT_TRUE(fx.get_transfer_mesh().empty());
+  fx.set_parameter_value(3, 1.0, false);
+  EXPECT_GT(lit(), 10) << "B chosen: A's triangle on B's layout";
+  EXPECT_EQ(fx.get_transfer_mesh().size(), 3u);
+  fx.set_parameter_value(3, 2.0, false);  // three UVs against four
+  {
+    const oxel::test::expect_assertions mismatch;
+    EXPECT_EQ(lit(), 0);
+  }
+  EXPECT_TRUE(fx.get_transfer_mesh().empty());
+  fx.release_gl_resources();
+}
+
 TEST_F(uv_transfer_models, quality_sets_the_samples_held_to_what_the_gl_offers) {
   GLint most = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &most);

@@ -1,6 +1,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -206,6 +208,27 @@ TEST_F(twister_drawing, a_new_effect_passes_its_input_and_draws_the_points_at_si
     EXPECT_EQ(square, 36);
     EXPECT_LT(pixels[static_cast<std::size_t>(12 * w + 14)][2], 1.0f) << "no wider than 6";
   }
+}
+
+TEST_F(twister_drawing, the_editing_overlay_shows_the_points_even_when_the_output_hides_them) {
+  const int w = 40, h = 30;
+  warp_fx fx;
+  fx.set_parameter_value(7, 0.0, true);  // "draw control points" off
+  shader_target target(w, h, false);
+  ASSERT_TRUE(target.complete());
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1, 0, 1, -1, 1);  // the preview's unit view, as the overlay's caller sets it
+  glMatrixMode(GL_MODELVIEW);
+  fx.draw_overlay(w, h);
+  const std::vector<rgba_f> pixels = target.read();
+  // One smoothed point, 6 pixels across, on each of the 5 x 4 grid points.
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const int x = std::min(i * 10, w - 2), y = std::min(j * 10, h - 2);
+      EXPECT_GT(pixels[static_cast<std::size_t>(y * w + x)][2], 200.0f) << "point " << i << "," << j;
+    }
+  EXPECT_LT(pixels[static_cast<std::size_t>(5 * w + 5)][2], 1.0f) << "nothing between the points";
 }
 
 }  // namespace
