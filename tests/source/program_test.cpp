@@ -2472,6 +2472,100 @@ TEST_F(program, a_clip_drag_that_breaks_a_source_asks_first_and_yes_moves_it_and
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+// The timeline editor's layer names and its "Append Layer" button, beside
+// the clip rows: the button appends a layer; a click on its name makes it
+// the current layer, and Delete asks first ("Confirmation Box", which dims
+// the timeline): Escape keeps the layer, Enter deletes it, and Ctrl+Z brings
+// it back. The saved file holds the layers after each step.
+TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_it_from_the_layer_names_with_undo) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  ASSERT_GT(write_two_clip_project(project()), 0);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
+  const timeline_screen screen(x, *process);
+  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  std::array<int, 4> at_rest{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    at_rest = screen.look_for_steady(first, shown);
+  }
+  if (at_rest[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
+  }
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto layers_saved = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int count = 0;
+    for (std::size_t at = text.find("<layer>"); at != std::string::npos; at = text.find("<layer>", at + 1)) ++count;
+    return count;
+  };
+  // The save's count, looked at until it is `wanted` (a frame may pass
+  // before a click is taken).
+  const auto layers_become = [&](int wanted) {
+    int count = layers_saved();
+    for (int look = 0; look < 8 && count != wanted; ++look) {
+      process->collect(250);
+      count = layers_saved();
+    }
+    return count;
+  };
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+    x.send_pointer(window, at_rest[0] + 5, at_rest[3] + 200, 1, 1);
+  };
+  ASSERT_EQ(layers_saved(), 2) << "the screen's row and the clips' row";
+  // The clip area starts where the first clip's block does (frame 0); the
+  // names lie left of it, the clips' row under the screen's row, and the
+  // header with the button at the right end above the screen's row, beside
+  // the region row.
+  const int row_height = 16;
+  const int clip_row_y = (at_rest[1] + at_rest[3]) / 2;
+  const int rows_top = clip_row_y - row_height - row_height / 2;
+  click(at_rest[0] - 8, rows_top - 20 + 2 + 8);
+  EXPECT_EQ(layers_become(3), 3) << "Append Layer adds one";
+
+  // The new layer's name, one row under the clips' row, then Delete.
+  click(at_rest[0] - 70, clip_row_y + row_height);
+  process->collect(300);
+  x.send_chord(window, {}, "Delete");
+  const auto dimmed = screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  ASSERT_LT(dimmed[0], 0) << "Delete asks before it removes the layer";
+  x.send_chord(window, {}, "Escape");
+  screen.look_for_steady(first, shown);
+  EXPECT_EQ(layers_saved(), 3) << "Cancel keeps the layer";
+  click(at_rest[0] - 70, clip_row_y + row_height);
+  process->collect(300);
+  x.send_chord(window, {}, "Delete");
+  const auto asked_again = screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  ASSERT_LT(asked_again[0], 0);
+  x.send_chord(window, {}, "Return");
+  screen.look_for_steady(first, shown);
+  EXPECT_EQ(layers_become(2), 2) << "Delete removes it";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_EQ(layers_become(3), 3) << "and the undo brings it back";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 namespace {
 
 // A project whose scene holds a projector with keys 1 and "wide", the

@@ -1,0 +1,280 @@
+// The timeline editor's own parts: the transport row, the layer header with
+// its "Append Layer" button, the layer names beside the clip rows, the
+// sequence tabs, and their refresh from the show.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
+#include "oxel/gl/ui/oglui/time_bar_widget.h"
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+
+namespace oxel::show {
+namespace {
+
+// Item offsets from the timeline's id base.
+namespace editor_item {
+constexpr int strobe_backward = 288;
+constexpr int previous_frame = 168;
+constexpr int previous_key = 1042;
+constexpr int play = 1015;
+constexpr int pause = 1016;
+constexpr int next_key = 1043;
+constexpr int next_frame = 169;
+constexpr int strobe_forward = 289;
+constexpr int current_time = 1013;
+constexpr int region_in = 1035;
+constexpr int region_out = 1038;
+constexpr int push_reference = 1065;
+constexpr int push_offset = 1066;
+constexpr int append_layer = 1058;
+constexpr int layer_list = 1052;
+constexpr int sequences_tab = 1900;
+}  // namespace editor_item
+
+// Skin styles of the layer rows and their icons.
+constexpr int style_not_mapped = 124;
+constexpr int style_header = 7;
+constexpr int style_warning = 18;
+constexpr int style_fine = 125;
+constexpr int style_append = 77;
+constexpr int icon_delete = 23;
+constexpr int icon_expand = 98;
+constexpr int icon_collapse = 99;
+constexpr int alpha_parameter = 5;
+constexpr int transport_button_size = 16;
+constexpr int header_row_height = 16;
+
+
+bool is_header_layer(const layer& row) { return row.holds_single_kind14_container(); }
+
+// The rows of the clip area, in its order: every layer of every screen.
+struct layer_row {
+  sub_sequence* screen;
+  layer* row;
+};
+std::vector<layer_row> layer_rows_of(const sequence& s) {
+  std::vector<layer_row> rows;
+  for (sub_sequence* screen : s.sub_sequences) {
+    if (screen == nullptr) continue;
+    for (layer* row : screen->layers)
+      if (row != nullptr) rows.push_back({screen, row});
+  }
+  return rows;
+}
+
+std::string row_string_id(const sub_sequence& screen, const layer& row) {
+  return std::to_string(screen.id) + " " + std::to_string(row.id);
+}
+
+// Style and tooltip of one layer row, by the first condition that holds.
+std::pair<int, std::string> layer_status(const show_data& data, const sub_sequence& screen, const layer& row) {
+  sg::scene_graph* scene = data.sequence_iface.scene_graph;
+  if (screen.screen_id >= 0 && scene != nullptr && scene->get_primitive(screen.screen_id) == nullptr)
+    return {style_not_mapped, "Object not mapped."};
+  if (is_header_layer(row)) return {style_header, ""};
+  if (!(row.alpha > 0.0)) return {style_warning, "Layer's alpha at 0%."};
+  if (!row.visible) return {style_warning, "Layer is hidden."};
+  const auto clip = row.get_current_container();
+  if (!clip || clip->state.mm == clip_kind_empty || clip->state.mm == clip_kind_cue) return {style_fine, ""};
+  if (!(clip->get_default_value(alpha_parameter) > 0.0)) return {style_warning, "Clip's alpha/opacity at 0%."};
+  if (row.output_valid) return {style_fine, ""};
+  return {style_warning, "Media source unavailable or broken."};
+}
+
+}  // namespace
+
+void time_line::build_transport_row(oglui::container& panel) {
+  auto* row = new oglui::widget("transport", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
+  row->set_layout_mode(1);
+  row->set_margin(0);
+  row->set_spacing(1);
+  struct entry {
+    int offset;
+    const char* label;
+    int style;
+    bool toggle;
+  };
+  static constexpr entry entries[] = {
+      {editor_item::strobe_backward, "strobe backward", 150, false},
+      {editor_item::previous_frame, "previous frame", 148, false},
+      {editor_item::previous_key, "previous key", 30, false},
+      {editor_item::play, "play", 25, true},
+      {editor_item::pause, "pause", 28, true},
+      {editor_item::next_key, "next key", 31, false},
+      {editor_item::next_frame, "next frame", 149, false},
+      {editor_item::strobe_forward, "strobe forward", 151, false},
+  };
+  for (const entry& e : entries) {
+    oglui::item* it = e.toggle ? static_cast<oglui::item*>(new oglui::toggle(e.label, ui_id_base + e.offset, false))
+                               : static_cast<oglui::item*>(new oglui::button(e.label, ui_id_base + e.offset));
+    it->set_style(e.style);
+    it->set_tooltip(e.label);
+    it->set_size(transport_button_size, transport_button_size);
+    row->add_item(it);
+  }
+  panel.add_item(row);
+  row->set_position_policy(0);
+}
+
+void time_line::build_layer_header() {
+  if (window == nullptr) return;
+  if (layer_header_w == nullptr) {
+    layer_header_w = new oglui::widget("layer header", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
+    layer_header_w->set_margin(0);
+    layer_header_w->set_spacing(0);
+    window->add_item(layer_header_w);
+    layer_header_w->set_position_policy(0);
+  }
+  layer_header_w->delete_all_items(false);
+  auto* title = new oglui::label("Layers", oglui::invalid_id);
+  title->set_size(layer_list_width - 2 * border - transport_button_size, header_row_height);
+  layer_header_w->add_item(title);
+  title->set_position_policy(0);
+  title->set_position(0, 0);
+  auto* append = new oglui::button("", ui_id_base + editor_item::append_layer);
+  append->set_style(style_append);
+  append->set_tooltip("Append Layer");
+  append->set_size(transport_button_size, transport_button_size);
+  layer_header_w->add_item(append);
+  append->set_position_policy(0);
+  append->set_position(layer_list_width - transport_button_size, 0);
+  layer_header_w->set_size(layer_list_width, header_row_height);
+}
+
+void time_line::update_layer_list_w() {
+  if (layer_list_w == nullptr) return;
+  layer_list_w->clear();
+  show_data* data = get_show_data();
+  const sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  if (s == nullptr) return;
+  const int row_height = data->si_layer_height > 0 ? data->si_layer_height : header_row_height;
+  const int header_height = data->si_master_layer_height > 0 ? data->si_master_layer_height : row_height;
+  layer_list_w->set_items_size(layer_list_width, row_height);
+  const layer* current = s->get_current_layer();
+  int selected = -1;
+  std::vector<oglui::list_item*> entries;
+  for (const layer_row& r : layer_rows_of(*s)) {
+    auto* entry = new oglui::list_item(r.row->name, -1);
+    entry->set_string_id(row_string_id(*r.screen, *r.row));
+    if (is_header_layer(*r.row)) {
+      entry->set_label(r.screen->name);
+      entry->set_style(style_header);
+      entry->set_icon(true, r.screen->minimized ? icon_expand : icon_collapse);
+    } else {
+      entry->set_icon(true, icon_delete);
+    }
+    if (r.row == current) selected = static_cast<int>(entries.size());
+    entries.push_back(entry);
+  }
+  layer_list_w->add_list_items(entries);
+  // Rows of a screen take the screen row height, as they do in the clip area.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const bool header = entries[i]->get_style() == style_header;
+    entries[i]->set_size(layer_list_width, header ? header_height : row_height);
+    entries[i]->set_editable(!header);
+  }
+  layer_list_w->update_layout();
+  if (selected >= 0) layer_list_w->select_item(selected);
+  update_layer_status_w();
+}
+
+void time_line::update_layer_status_w() {
+  show_data* data = get_show_data();
+  if (layer_list_w == nullptr || window == nullptr || data == nullptr) return;
+  const sequence* s = data->sequence_iface.get_current_sequence();
+  if (s == nullptr) return;
+  const std::vector<layer_row> rows = layer_rows_of(*s);
+  if (static_cast<int>(rows.size()) != layer_list_w->get_row_count()) return;
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    oglui::list_item* entry = layer_list_w->get_list_item(static_cast<int>(j));
+    if (entry == nullptr) continue;
+    const auto [style, tooltip] = layer_status(*data, *rows[j].screen, *rows[j].row);
+    if (entry->get_style() != style) entry->set_style(style);
+    if (entry->get_tooltip() != tooltip) entry->set_tooltip(tooltip);
+  }
+}
+
+void time_line::update_sequences_w() {
+  show_data* data = get_show_data();
+  if (sequences_tab_w == nullptr || data == nullptr) return;
+  const sequence_interface& sequences = data->sequence_iface;
+  const int count = static_cast<int>(sequences.sequences.size());
+  if (count == sequences_tab_count && sequences_tab_w->get_tab_count() == count) {
+    for (int i = 0; i < count; ++i)
+      if (oglui::container* page = sequences_tab_w->get_tab(i))
+        if (page->get_label() != sequences.sequences[static_cast<std::size_t>(i)]->name)
+          page->set_label(sequences.sequences[static_cast<std::size_t>(i)]->name);
+  } else {
+    sequences_tab_w->remove_all_tabs();
+    for (const sequence* s : sequences.sequences) {
+      oglui::widget* page = sequences_tab_w->add_new_tab(s->name);
+      page->set_size(1, 1);
+    }
+    sequences_tab_count = count;
+  }
+  const int current = sequences.get_current_sequence_index();
+  if (current >= 0 && current != sequences_tab_w->get_current_tab_index()) sequences_tab_w->set_current_tab(current);
+  // While the selection is locked the other tabs cannot be chosen.
+  for (int i = 0; i < count; ++i)
+    sequences_tab_w->set_tab_enabled(i, !sequence_list_locked || i == current);
+  sequences_tab_w->update_layout();
+}
+
+void time_line::update_duration_w() {
+  show_data* data = get_show_data();
+  const sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  if (s == nullptr || window == nullptr) return;
+  const std::int64_t frames = s->duration.to_frames();
+  for (int offset : {editor_item::current_time, editor_item::region_in, editor_item::region_out})
+    if (auto* slider = dynamic_cast<oglui::slider_ltc*>(window->find_item(ui_id_base + offset, oglui::type_any)))
+      slider->set_max_value(static_cast<double>(frames));
+  if (push_window != nullptr)
+    for (int offset : {editor_item::push_reference, editor_item::push_offset})
+      if (auto* slider = dynamic_cast<oglui::slider_ltc*>(push_window->find_item(ui_id_base + offset, oglui::type_any)))
+        slider->set_max_value(static_cast<double>(frames));
+  if (time_bar != nullptr) time_bar->set_max_time_frame(s->duration);
+  if (timeline_widget != nullptr) timeline_widget->show_duration = frames;
+}
+
+bool time_line::layer_rows_follow_the_show() const {
+  const show_data* data = get_show_data();
+  const sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  if (s == nullptr || timeline_widget == nullptr || layer_list_w == nullptr) return false;
+  const std::vector<layer_row> rows = layer_rows_of(*s);
+  const std::vector<oglui::layer_widget*> clip_rows = timeline_widget->get_rows();
+  if (clip_rows.size() != rows.size() || layer_list_w->get_row_count() != static_cast<int>(rows.size())) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const oglui::list_item* entry = layer_list_w->get_list_item(static_cast<int>(i));
+    if (clip_rows[i]->layer_id != rows[i].row->id || entry == nullptr ||
+        entry->get_string_id() != row_string_id(*rows[i].screen, *rows[i].row))
+      return false;
+  }
+  return true;
+}
+
+bool time_line::is_window_displayed() const {
+  return window != nullptr && singleton<oglui::oglui_interface>::exists() && window->is_displayed();
+}
+
+}  // namespace oxel::show
