@@ -325,11 +325,20 @@ class time_line : public undoable_object, public show_controller_module {
   // list beside them follows.
   void rebuild_rows();
 
-  // The editor's own parts (time_line_editor.cpp). The transport row: strobe
-  // backward, previous frame, previous key, play, pause, next key, next frame,
-  // strobe forward. The layer header: "Layers" and the "Append Layer" button.
-  void build_transport_row(oglui::container& panel);
+  // The editor's own parts (time_line_editor.cpp). The transport column:
+  // "Current Time", "Time strobe", the transport row (strobe backward,
+  // previous frame, previous key, play, pause, next key, next frame, strobe
+  // forward), "Free Run", the "Universal Cross Fade" and "Time Code" boxes.
+  // The layer header: "Layers" and the "Append Layer" button.
+  void build_transport_panel(oglui::container& panel);
   void build_layer_header();
+  // The time-code choice (base + 1228): one entry per input of the show, in
+  // id order, the stored input selected; when it is gone, the first entry
+  // (or none) and its id (or -1) become the stored one.
+  void update_time_code_combo();
+  // Where the part beside the transport column starts.
+  int area_left() const;
+  int transport_column_width = 220;
   // The layer names (base + 1052), one row per row of the clip area, named by
   // the sub-sequence and layer ids; the current layer's row selected. A
   // screen's row shows its expand icon, every other row its delete icon.

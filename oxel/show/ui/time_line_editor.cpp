@@ -1,17 +1,21 @@
-// The timeline editor's own parts: the transport row, the layer header with
+// The timeline editor's own parts: the transport column, the layer header with
 // its "Append Layer" button, the layer names beside the clip rows, the
 // sequence tabs, and their refresh from the show.
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/font_settings.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/time_bar_widget.h"
@@ -26,6 +30,7 @@
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/show/time_code_parameters.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 
@@ -42,6 +47,14 @@ constexpr int pause = 1016;
 constexpr int next_key = 1043;
 constexpr int next_frame = 169;
 constexpr int strobe_forward = 289;
+constexpr int time_strobe = 1011;
+constexpr int free_run = 178;
+constexpr int cross_fade_enable = 1249;
+constexpr int cross_fade_time = 1248;
+constexpr int time_code_enable = 1017;
+constexpr int time_code_id = 1228;
+constexpr int time_code_auto_play = 1229;
+constexpr int time_code_auto_stop = 1238;
 constexpr int current_time = 1013;
 constexpr int region_in = 1035;
 constexpr int region_out = 1038;
@@ -64,6 +77,7 @@ constexpr int icon_collapse = 99;
 constexpr int alpha_parameter = 5;
 constexpr int transport_button_size = 16;
 constexpr int header_row_height = 16;
+constexpr int transport_column_gap = 5;
 
 
 bool is_header_layer(const layer& row) { return row.holds_single_kind14_container(); }
@@ -104,11 +118,29 @@ std::pair<int, std::string> layer_status(const show_data& data, const sub_sequen
 
 }  // namespace
 
-void time_line::build_transport_row(oglui::container& panel) {
+void time_line::build_transport_panel(oglui::container& panel) {
+  panel.set_layout_mode(0);
+  panel.set_margin(8);
+  panel.set_spacing(5);
+  panel.set_scroll_bars(false, false);
+  const int width = transport_column_width - 20;
+  const auto sized = [width](oglui::item* it) {
+    it->set_size(width, it->get_height());
+    return it;
+  };
+  time_code_slider = new oglui::slider_ltc("Current Time", ui_id_base + editor_item::current_time, 0.0, 0.0, 1e12);
+  oglui::font_settings font;
+  font.name = "default_font";
+  font.size = 24;
+  font.color = {1.0, 1.0, 1.0, 1.0};
+  time_code_slider->set_font(font);
+  panel.add_item(sized(time_code_slider));
+  panel.add_item(sized(new oglui::slider("Time strobe", ui_id_base + editor_item::time_strobe, 0.0, -5.0, 5.0)));
+
   auto* row = new oglui::widget("transport", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
   row->set_layout_mode(1);
   row->set_margin(0);
-  row->set_spacing(1);
+  row->set_spacing(5);
   struct entry {
     int offset;
     const char* label;
@@ -134,7 +166,61 @@ void time_line::build_transport_row(oglui::container& panel) {
     row->add_item(it);
   }
   panel.add_item(row);
-  row->set_position_policy(0);
+  panel.add_item(sized(new oglui::toggle("Free Run", ui_id_base + editor_item::free_run, false)));
+
+  const auto box = [&](const char* title) {
+    auto* b = new oglui::widget(title, oglui::invalid_id, true, true, true, oglui::vector2i(0, 0));
+    b->set_minimize_button(true);
+    b->set_margin(2);
+    b->set_scroll_bars(false, false);
+    panel.add_item(b);
+    return b;
+  };
+  oglui::container* fade = box("Universal Cross Fade");
+  fade->add_item(sized(new oglui::toggle("Enable", ui_id_base + editor_item::cross_fade_enable, false)));
+  fade->add_item(
+      sized(new oglui::slider("Cross Fade (sec)", ui_id_base + editor_item::cross_fade_time, 0.0, 0.0, 10.0)));
+  oglui::container* code = box("Time Code");
+  code->add_item(sized(new oglui::toggle("Enable", ui_id_base + editor_item::time_code_enable, time_code_enabled)));
+  code->add_item(sized(new oglui::combo("Time Code", ui_id_base + editor_item::time_code_id)));
+  auto* automatic = new oglui::widget("auto", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
+  automatic->set_layout_mode(1);
+  automatic->set_margin(0);
+  for (const auto& [offset, label, value] :
+       {std::tuple{editor_item::time_code_auto_play, "Auto Play", tc_auto},
+        std::tuple{editor_item::time_code_auto_stop, "Auto Stop", tc_auto_stop}}) {
+    auto* t = new oglui::toggle(label, ui_id_base + offset, value);
+    t->set_size(96, t->get_height());
+    automatic->add_item(t);
+  }
+  code->add_item(automatic);
+}
+
+void time_line::update_time_code_combo() {
+  show_data* data = get_show_data();
+  if (window == nullptr || data == nullptr) return;
+  auto* choice = dynamic_cast<oglui::combo*>(window->find_item(ui_id_base + editor_item::time_code_id, oglui::type_any));
+  if (choice == nullptr) return;
+  const auto& inputs = data->time_codes.time_codes;
+  bool same = choice->get_item_count() == static_cast<int>(inputs.size());
+  int index = 0;
+  for (auto it = inputs.begin(); same && it != inputs.end(); ++it, ++index) {
+    const oglui::combo_item* entry = choice->get_item(index);
+    same = entry != nullptr && it->second != nullptr && entry->id == it->first && entry->name == it->second->name;
+  }
+  if (!same) {
+    choice->clear();
+    for (const auto& [id, input] : inputs) choice->add_item(oglui::combo_item(input != nullptr ? input->name : "", id));
+  }
+  if (choice->get_selected_id() == tc_id && choice->get_selected_index() >= 0) return;
+  if (!choice->set_selected_by_id(tc_id)) {
+    choice->set_selected_index(0);
+    tc_id = choice->get_selected_id();
+  }
+}
+
+int time_line::area_left() const {
+  return border + (time_code_container != nullptr ? transport_column_width + transport_column_gap : 0);
 }
 
 void time_line::build_layer_header() {

@@ -40,10 +40,12 @@ namespace {
 constexpr const char* time_line_source = "oxel/show/time_line_impl";
 
 // Item offsets from the timeline's id base.
-constexpr int time_code_container_offset = 1000;
 constexpr int time_code_slider_offset = 1013;
 constexpr int play_toggle_offset = 1015;
 constexpr int pause_toggle_offset = 1016;
+constexpr int time_code_enable_offset = 1017;
+constexpr int time_code_auto_play_offset = 1229;
+constexpr int time_code_auto_stop_offset = 1238;
 constexpr int time_bar_offset = 1041;
 constexpr int zoom_slider_offset = 1051;
 constexpr int region_row_offset = 1055;
@@ -65,11 +67,8 @@ constexpr int row_height = 20;
 constexpr int time_bar_height = 20;
 constexpr int zoom_slider_height = 12;
 constexpr int region_row_height = 20;
-// The time code and the transport row under it; the sequence tabs' bar.
-constexpr int transport_panel_height = 68;
+// The sequence tabs' bar.
 constexpr int sequence_tabs_height = 24;
-// The time code draws its value under itself.
-constexpr int slider_value_room = 20;
 
 oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
 
@@ -269,7 +268,7 @@ void time_line::layout_time_widgets(int width) {
     high = 1.0;
   }
   const double whole = width / (high - low);
-  const int x = border + layer_list_width - static_cast<int>(whole * low);
+  const int x = area_left() + layer_list_width - static_cast<int>(whole * low);
   time_bar->set_position(x, time_bar->get_position().y());
   time_bar->set_size(static_cast<int>(whole), time_bar_height);
   region_row->set_position(x, region_row->get_position().y());
@@ -288,39 +287,28 @@ void time_line::update_widget_sizes() {
     low = 0.0;
     high = 1.0;
   }
-  const int track = window->get_width() - 2 * border - layer_list_width - 16;
+  const int track = window->get_width() - area_left() - border - layer_list_width - 16;
   const double whole = track / (high - low);
   report_assertion(whole > 0.0, "extrapolate_width >0", time_line_source, __LINE__, nullptr);
-  const int left = border + layer_list_width;
-  // Below the window's title bar: the sequence tabs, then the transport
-  // beside the zoom slider and the time bar, the layer header beside the
-  // region row, and the layer names beside the rows.
+  const int left = area_left() + layer_list_width;
+  // The transport column on the left, from below the window's title bar to
+  // its bottom. Beside it the sequence tabs, then the zoom slider and the
+  // time bar, the layer header beside the region row, and the layer names
+  // beside the rows.
   int y = border + window->get_bar_size().y();
-  if (sequences_tab_w != nullptr) {
-    sequences_tab_w->set_position(border, y);
-    sequences_tab_w->set_min_size(window->get_width() - 2 * border, 0);
-    sequences_tab_w->set_max_size(window->get_width() - 2 * border, sequence_tabs_height);
-    sequences_tab_w->set_size(window->get_width() - 2 * border, sequence_tabs_height);
-    y += sequence_tabs_height + 2;
-  }
-  const int ruler_height = zoom_slider_height + time_bar_height;
-  const int transport_height = std::max(transport_panel_height, ruler_height);
+  const int x = area_left();
   if (time_code_container != nullptr) {
     time_code_container->set_position(border, y);
-    time_code_container->set_size(layer_list_width, transport_height);
-    // The time code over the transport row.
-    const int transport_row_height = 16;
-    if (time_code_slider != nullptr) {
-      time_code_slider->set_position(0, 0);
-      time_code_slider->set_size(layer_list_width, transport_height - transport_row_height - slider_value_room);
-    }
-    for (oglui::item* it : time_code_container->get_items())
-      if (it != time_code_slider) {
-        it->set_position(0, transport_height - transport_row_height);
-        it->set_size(layer_list_width, transport_row_height);
-      }
+    time_code_container->set_size(transport_column_width, std::max(window->get_height() - y - border, 1));
   }
-  y += transport_height - ruler_height;
+  if (sequences_tab_w != nullptr) {
+    const int tabs_width = std::max(window->get_width() - x - border, 1);
+    sequences_tab_w->set_position(x, y);
+    sequences_tab_w->set_min_size(tabs_width, 0);
+    sequences_tab_w->set_max_size(tabs_width, sequence_tabs_height);
+    sequences_tab_w->set_size(tabs_width, sequence_tabs_height);
+    y += sequence_tabs_height + 2;
+  }
   if (zoom_slider != nullptr) {
     zoom_slider->set_position(left, y);
     zoom_slider->set_size(std::max(track, 1), zoom_slider_height);
@@ -329,7 +317,7 @@ void time_line::update_widget_sizes() {
   if (time_bar != nullptr) time_bar->set_position(time_bar->get_position().x(), y);
   y += time_bar_height;
   if (region_row != nullptr) region_row->set_position(region_row->get_position().x(), y);
-  if (layer_header_w != nullptr) layer_header_w->set_position(border, y + (region_row_height - 16) / 2);
+  if (layer_header_w != nullptr) layer_header_w->set_position(x, y + (region_row_height - 16) / 2);
   y += region_row_height;
   layout_time_widgets(track);
 
@@ -347,7 +335,7 @@ void time_line::update_widget_sizes() {
   timeline_widget->set_position(left - static_cast<int>(whole * low), y);
   timeline_widget->set_size(width, std::max(rows_height, row_height));
   if (layer_list_w != nullptr) {
-    layer_list_w->set_position(border, y);
+    layer_list_w->set_position(x, y);
     layer_list_w->set_size(layer_list_width, std::max(rows_height, row_height));
   }
   int top = 0;
@@ -399,15 +387,6 @@ void time_line::build_window_items() {
     it->set_position_policy(0);
     return it;
   };
-  time_code_container = new oglui::container("Time Code", ui_id_base + time_code_container_offset, true, false,
-                                             true, oglui::vector2i(0, 0));
-  add(window, time_code_container);
-  // Its items are sized to it: nothing to scroll.
-  time_code_container->set_scroll_bars(false, false);
-  time_code_container->set_margin(0);
-  time_code_slider = new oglui::slider_ltc("", ui_id_base + time_code_slider_offset, 0.0, 0.0, 1e12);
-  add(time_code_container, time_code_slider);
-  build_transport_row(*time_code_container);
   time_bar = new oglui::time_bar_widget(ui_id_base + time_bar_offset);
   add(window, time_bar);
   zoom_slider = new oglui::pan_zoom_slider(ui_id_base + zoom_slider_offset, time_pos_min, time_pos_max, 0.0, 1.0);
@@ -448,6 +427,11 @@ void time_line::build_window_items() {
   layer_list_w->set_editable(true);
   layer_list_w->set_key_shortcuts({oglui::global_shortcut_delete});
   add(window, layer_list_w);
+  // The transport column last: drawn over a clip area scrolled to the left.
+  time_code_container = new oglui::container("Transport", oglui::invalid_id, true, false, true,
+                                             oglui::vector2i(0, 0));
+  add(window, time_code_container);
+  build_transport_panel(*time_code_container);
   update_sequences_w();
   rebuild_rows();
 }
@@ -627,6 +611,17 @@ void time_line::update_toolbar_oglui() {
   if (is_window_displayed()) {
     update_duration_w();
     update_layer_status_w();
+    // While the show follows time code, its toggles show the chase's settings.
+    if (time_code_enabled) {
+      const auto show_value = [this](int offset, bool value) {
+        if (auto* t = dynamic_cast<oglui::toggle*>(window->find_item(ui_id_base + offset, oglui::type_toggle)))
+          t->set_value(value);
+      };
+      show_value(time_code_enable_offset, ltc_running);
+      show_value(time_code_auto_play_offset, tc_auto);
+      show_value(time_code_auto_stop_offset, tc_auto_stop);
+    }
+    update_time_code_combo();
   }
   if (!dirty) return;
   ++toolbar_refreshes_;

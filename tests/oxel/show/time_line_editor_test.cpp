@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
@@ -14,6 +15,7 @@
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -22,6 +24,7 @@
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/show/time_code_parameters.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/show/show_test_support.h"
@@ -204,6 +207,45 @@ TEST_F(time_line_editor, the_tabs_follow_the_sequences_and_choosing_one_makes_it
   refresh();
   EXPECT_EQ(timeline.sequences_tab_w->get_current_tab_index(), 0);
   EXPECT_EQ(timeline.layer_list_w->get_row_count(), 3) << "the rows of the chosen sequence";
+}
+
+// The time-code choice lists the show's inputs; when the chosen one goes,
+// the first entry is chosen and the timeline follows it, and with no input
+// left nothing is chosen (-1). While the show follows time code the
+// "Time Code" box's toggles show the chase's settings.
+TEST_F(time_line_editor, the_time_code_choice_follows_the_inputs_and_a_removed_input_gives_way_to_the_first) {
+  auto* choice = dynamic_cast<oglui::combo*>(timeline.window->find_item(base + 1228, oglui::type_any));
+  ASSERT_NE(choice, nullptr);
+  time_code_list& inputs = data->time_codes;
+  const int first = inputs.create_time_code()->id;
+  const int second = inputs.create_time_code()->id;
+  timeline.tc_id = second;
+  timeline.update_toolbar_oglui();
+  ASSERT_EQ(choice->get_item_count(), 2);
+  EXPECT_EQ(choice->get_item(1)->name, "Time Code " + std::to_string(second));
+  EXPECT_EQ(choice->get_selected_id(), second);
+  inputs.time_codes.erase(second);
+  timeline.update_toolbar_oglui();
+  EXPECT_EQ(choice->get_item_count(), 1);
+  EXPECT_EQ(choice->get_selected_id(), first);
+  EXPECT_EQ(timeline.tc_id, first);
+  inputs.time_codes.clear();
+  timeline.update_toolbar_oglui();
+  EXPECT_EQ(choice->get_item_count(), 0);
+  EXPECT_EQ(timeline.tc_id, -1);
+
+  auto* enable = dynamic_cast<oglui::toggle*>(timeline.window->find_item(base + 1017, oglui::type_toggle));
+  auto* auto_play = dynamic_cast<oglui::toggle*>(timeline.window->find_item(base + 1229, oglui::type_toggle));
+  ASSERT_NE(enable, nullptr);
+  ASSERT_NE(auto_play, nullptr);
+  timeline.ltc_running = true;
+  timeline.tc_auto = true;
+  timeline.update_toolbar_oglui();
+  EXPECT_FALSE(enable->get_value()) << "the show does not follow time code";
+  timeline.time_code_enabled = true;
+  timeline.update_toolbar_oglui();
+  EXPECT_TRUE(enable->get_value());
+  EXPECT_TRUE(auto_play->get_value());
 }
 
 }  // namespace

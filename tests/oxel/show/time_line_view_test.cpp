@@ -117,7 +117,8 @@ TEST_F(time_line_view_test, the_view_range_stays_inside_the_show_with_its_width)
   EXPECT_DOUBLE_EQ(timeline.time_pos_max, 0.2);
   // The layout takes an empty range as the whole show.
   timeline.update_widget_sizes();
-  EXPECT_EQ(timeline.timeline_widget->get_width(), 800 - 2 * 4 - 140 - 16);
+  // Left of it the transport column (220 and a gap of 5) and the layer names (140).
+  EXPECT_EQ(timeline.timeline_widget->get_width(), 800 - 2 * 4 - 220 - 5 - 140 - 16);
 }
 
 TEST_F(time_line_view_test, rows_clips_and_regions_are_built_from_the_show) {
@@ -365,9 +366,9 @@ TEST_F(time_line_view_test, a_row_on_its_own_clock_moves_its_marker_and_the_wave
   EXPECT_NEAR(marker->value, 0.25, 1e-3) << "no label: the marker stays";
 
   // 340 pixels high, rows of 20 pixels: under the title bar B and the
-  // sequence tabs' 24 pixels T the two rows end at B + 4 + T + 2 + 68 (time code and
-  // transport) + 20 (regions) + 40, and the panel starts 4 below; in 160
-  // pixels less than its 120 are left below it, so it moves up by the
+  // sequence tabs' 24 pixels T the two rows end at B + 4 + T + 2 + 12 (zoom)
+  // + 20 (time bar) + 20 (regions) + 40, and the panel starts 4 below; in
+  // 160 pixels less than its 120 are left below it, so it moves up by the
   // difference.
   data->si_layer_height = 20;
   data->si_master_layer_height = 20;
@@ -376,7 +377,7 @@ TEST_F(time_line_view_test, a_row_on_its_own_clock_moves_its_marker_and_the_wave
   ASSERT_NE(timeline.wave_view, nullptr);
   const int bar = timeline.window->get_bar_size().y();
   const int tabs = 24;
-  const int panel = bar + 4 + tabs + 2 + 68 + 20 + 40 + 4;
+  const int panel = bar + 4 + tabs + 2 + 12 + 20 + 20 + 40 + 4;
   EXPECT_EQ(timeline.wave_view->get_position().y(), panel);
   EXPECT_EQ(timeline.wave_view->get_height(), 120);
   timeline.window->set_size(800, 160);
