@@ -353,6 +353,10 @@ class time_line : public undoable_object, public show_controller_module {
   // The time-code sliders' maxima and the clip area's duration: the current
   // sequence's duration in frames.
   void update_duration_w();
+  // `apply_screen_filter` of `search_filter` on the current sequence.
+  void update_screen_filter();
+  // The filter field (base + 50863200), while the editor exists.
+  oglui::item* screen_filter_w = nullptr;
   // The editor window (base + 1000) exists and is displayed.
   bool is_window_displayed() const;
   // Whether the clip rows and the layer names stand for the current

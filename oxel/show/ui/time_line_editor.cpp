@@ -29,6 +29,7 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
+#include "oxel/show/show_edits.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/time_code_parameters.h"
 #include "oxel/show/ui/time_line.h"
@@ -63,6 +64,7 @@ constexpr int push_offset = 1066;
 constexpr int append_layer = 1058;
 constexpr int layer_list = 1052;
 constexpr int sequences_tab = 1900;
+constexpr int screen_filter = 50863200;
 }  // namespace editor_item
 
 // Skin styles of the layer rows and their icons.
@@ -246,6 +248,18 @@ void time_line::build_layer_header() {
   append->set_position_policy(0);
   append->set_position(layer_list_width - transport_button_size, 0);
   layer_header_w->set_size(layer_list_width, header_row_height);
+  if (screen_filter_w == nullptr) {
+    auto* field = new oglui::label(search_filter, ui_id_base + editor_item::screen_filter);
+    field->set_text_mode(oglui::label::search);
+    field->set_editable(true);
+    field->set_style(15);
+    field->set_colors(oglui::color4(1.0, 1.0, 1.0, 1.0), oglui::color4(1.0, 1.0, 1.0, 1.0));
+    field->set_text_colors(oglui::color4(0.0, 0.0, 0.0, 1.0));
+    field->set_size(layer_list_width, header_row_height);
+    window->add_item(field);
+    field->set_position_policy(0);
+    screen_filter_w = field;
+  }
 }
 
 void time_line::update_layer_list_w() {
@@ -341,6 +355,12 @@ void time_line::update_duration_w() {
         slider->set_max_value(static_cast<double>(frames));
   if (time_bar != nullptr) time_bar->set_max_time_frame(s->duration);
   if (timeline_widget != nullptr) timeline_widget->show_duration = frames;
+}
+
+void time_line::update_screen_filter() {
+  show_data* data = get_show_data();
+  if (sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr)
+    apply_screen_filter(*s, search_filter);
 }
 
 bool time_line::layer_rows_follow_the_show() const {

@@ -309,6 +309,8 @@ void time_line::update_widget_sizes() {
     sequences_tab_w->set_size(tabs_width, sequence_tabs_height);
     y += sequence_tabs_height + 2;
   }
+  // The screen filter field left of the zoom slider and the time bar.
+  if (screen_filter_w != nullptr) screen_filter_w->set_position(x, y + (zoom_slider_height + time_bar_height - 16) / 2);
   if (zoom_slider != nullptr) {
     zoom_slider->set_position(left, y);
     zoom_slider->set_size(std::max(track, 1), zoom_slider_height);
@@ -468,6 +470,7 @@ void time_line::destroy_window() {
   region_row = nullptr;
   layer_list_w = nullptr;
   layer_header_w = nullptr;
+  screen_filter_w = nullptr;
   sequences_tab_w = nullptr;
   sequences_tab_count = -1;
 }
@@ -610,6 +613,8 @@ void time_line::update_toolbar_oglui() {
   if (!dirty && !ui().is_ui_visible()) return;
   if (is_window_displayed()) {
     update_duration_w();
+    if (screen_filter_w != nullptr && screen_filter_w->get_label() != search_filter)
+      screen_filter_w->set_label(search_filter);
     update_layer_status_w();
     // While the show follows time code, its toggles show the chase's settings.
     if (time_code_enabled) {

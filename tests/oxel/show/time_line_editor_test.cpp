@@ -17,6 +17,8 @@
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -246,6 +248,35 @@ TEST_F(time_line_editor, the_time_code_choice_follows_the_inputs_and_a_removed_i
   timeline.update_toolbar_oglui();
   EXPECT_TRUE(enable->get_value());
   EXPECT_TRUE(auto_play->get_value());
+}
+
+// The filter field's text is the timeline's filter; an edit in it marks the
+// screens of the current sequence, and the show's filter refresh after a
+// load does the same with the filter read.
+TEST_F(time_line_editor, the_filter_field_shows_the_filter_and_an_edit_marks_the_matching_screens) {
+  sg::scene_graph scene;
+  sg::primitive* dome = scene.add_primitive("dome.obj", nullptr);
+  dome->set_label("North");
+  data->sequence_iface.set_scene_graph(&scene);
+  if (seq->find_sub_sequence_by_screen(dome->get_id()) == nullptr) seq->add_sub_sequence(dome->get_id());
+  oglui::item* field = timeline.window->find_item(base + 50863200, oglui::type_any);
+  ASSERT_NE(field, nullptr);
+  timeline.search_filter = "north";
+  timeline.update_toolbar_oglui();
+  EXPECT_EQ(field->get_label(), "north");
+
+  oglui::event typed;
+  typed.id = base + 50863200;
+  typed.type = oglui::type_label;
+  typed.event_type = oglui::event_type::rename;
+  typed.s_value = "south";
+  EXPECT_TRUE(timeline.oglui_callback(typed));
+  EXPECT_EQ(timeline.search_filter, "south");
+  EXPECT_FALSE(dome->get_filter_flag());
+  timeline.search_filter = "DOME";
+  timeline.update_screen_filter();
+  EXPECT_TRUE(dome->get_filter_flag());
+  data->sequence_iface.set_scene_graph(nullptr);
 }
 
 }  // namespace
