@@ -2529,17 +2529,19 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   };
   ASSERT_EQ(layers_saved(), 2) << "the screen's row and the clips' row";
   // The clip area starts where the first clip's block does (frame 0); the
-  // names lie left of it, the clips' row under the screen's row, and the
-  // header with the button at the right end above the screen's row, beside
-  // the region row.
+  // names (140 pixels) and their lock, hide and alpha columns (120) lie left
+  // of it, the clips' row under the screen's row, and the header with the
+  // button at the names' right end above the screen's row, beside the
+  // region row.
   const int row_height = 16;
+  const int names_right = at_rest[0] - 120;
   const int clip_row_y = (at_rest[1] + at_rest[3]) / 2;
   const int rows_top = clip_row_y - row_height - row_height / 2;
-  click(at_rest[0] - 8, rows_top - 20 + 2 + 8);
+  click(names_right - 8, rows_top - 20 + 2 + 8);
   EXPECT_EQ(layers_become(3), 3) << "Append Layer adds one";
 
   // The new layer's name, one row under the clips' row, then Delete.
-  click(at_rest[0] - 70, clip_row_y + row_height);
+  click(names_right - 70, clip_row_y + row_height);
   process->collect(300);
   x.send_chord(window, {}, "Delete");
   const auto dimmed = screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
@@ -2547,7 +2549,7 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   x.send_chord(window, {}, "Escape");
   screen.look_for_steady(first, shown);
   EXPECT_EQ(layers_saved(), 3) << "Cancel keeps the layer";
-  click(at_rest[0] - 70, clip_row_y + row_height);
+  click(names_right - 70, clip_row_y + row_height);
   process->collect(300);
   x.send_chord(window, {}, "Delete");
   const auto asked_again = screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });

@@ -336,13 +336,24 @@ class time_line : public undoable_object, public show_controller_module {
   // id order, the stored input selected; when it is gone, the first entry
   // (or none) and its id (or -1) become the stored one.
   void update_time_code_combo();
-  // Where the part beside the transport column starts.
+  // Where the part beside the transport column starts, and where the clip
+  // rows start (after the layer names and their columns).
   int area_left() const;
+  int track_left() const;
   int transport_column_width = 220;
   // The layer names (base + 1052), one row per row of the clip area, named by
   // the sub-sequence and layer ids; the current layer's row selected. A
   // screen's row shows its expand icon, every other row its delete icon.
   void update_layer_list_w();
+  // Beside the layer names, per row (named like them): "Lock Layer" and
+  // "Hide Layer" (column bit 1) and the alpha slider "A" (bit 2) of its layer.
+  void update_layer_columns_w();
+  // The width those columns take for `layer_header_flags`.
+  int layer_columns_width() const;
+  oglui::container* layer_columns_w = nullptr;
+  // The columns the layer header and the rows' columns were last built for.
+  std::uint32_t built_header_flags = 0;
+  std::uint32_t built_columns_flags = 0;
   // Each layer row's style and tooltip from its layer's state (first match:
   // screen without scene object, screen row, alpha 0, hidden, no or an Empty
   // or Cue current clip, clip alpha 0, a valid last picture, else broken).

@@ -65,6 +65,14 @@ constexpr int append_layer = 1058;
 constexpr int layer_list = 1052;
 constexpr int sequences_tab = 1900;
 constexpr int screen_filter = 50863200;
+constexpr int header_name = 1088;
+constexpr int header_lock = 1089;
+constexpr int header_hide = 1090;
+constexpr int header_alpha_title = 1091;
+constexpr int header_alpha = 1092;
+constexpr int row_lock = 1098;
+constexpr int row_hide = 1099;
+constexpr int row_alpha = 1100;
 }  // namespace editor_item
 
 // Skin styles of the layer rows and their icons.
@@ -80,6 +88,12 @@ constexpr int alpha_parameter = 5;
 constexpr int transport_button_size = 16;
 constexpr int header_row_height = 16;
 constexpr int transport_column_gap = 5;
+// The layer columns: bit 1 lock and hide, bit 2 alpha.
+constexpr std::uint32_t lock_hide_columns = 1u << 1;
+constexpr std::uint32_t alpha_column = 1u << 2;
+constexpr int lock_hide_width = 2 * 16 + 2;
+constexpr int alpha_width = 80;
+constexpr int column_spacing = 2;
 
 
 bool is_header_layer(const layer& row) { return row.holds_single_kind14_container(); }
@@ -225,6 +239,10 @@ int time_line::area_left() const {
   return border + (time_code_container != nullptr ? transport_column_width + transport_column_gap : 0);
 }
 
+int time_line::track_left() const {
+  return area_left() + layer_list_width + (layer_columns_w != nullptr ? layer_columns_width() : 0);
+}
+
 void time_line::build_layer_header() {
   if (window == nullptr) return;
   if (layer_header_w == nullptr) {
@@ -247,7 +265,44 @@ void time_line::build_layer_header() {
   layer_header_w->add_item(append);
   append->set_position_policy(0);
   append->set_position(layer_list_width - transport_button_size, 0);
-  layer_header_w->set_size(layer_list_width, header_row_height);
+  // The columns' headers act on every layer.
+  int column_x = layer_list_width;
+  if ((layer_header_flags & lock_hide_columns) != 0) {
+    auto* toggles = new oglui::widget("lock and hide", ui_id_base + editor_item::header_name, true, false, true,
+                                      oglui::vector2i(0, 0));
+    toggles->set_layout_mode(1);
+    toggles->set_margin(0);
+    toggles->set_spacing(column_spacing);
+    auto* lock = new oglui::toggle("Lock Layer", ui_id_base + editor_item::header_lock, false);
+    lock->set_style(39);
+    auto* hide = new oglui::toggle("Hide Layer", ui_id_base + editor_item::header_hide, true);
+    hide->set_style(40);
+    hide->set_colors(oglui::color4(1.0, 1.0, 1.0, 1.0), oglui::color4(1.0, 1.0, 1.0, 1.0));
+    for (oglui::toggle* t : {lock, hide}) {
+      t->set_size(transport_button_size, transport_button_size);
+      toggles->add_item(t);
+    }
+    toggles->set_size(lock_hide_width, header_row_height);
+    layer_header_w->add_item(toggles);
+    toggles->set_position_policy(0);
+    toggles->set_position(column_x, 0);
+    column_x += lock_hide_width + column_spacing;
+  }
+  if ((layer_header_flags & alpha_column) != 0) {
+    auto* holder = new oglui::widget("alpha", ui_id_base + editor_item::header_alpha_title, true, false, true,
+                                     oglui::vector2i(0, 0));
+    holder->set_margin(1);
+    auto* alpha = new oglui::slider("A", ui_id_base + editor_item::header_alpha, 1.0, 0.0, 1.0);
+    alpha->set_style(15);
+    alpha->set_size(alpha_width, header_row_height - 2);
+    holder->add_item(alpha);
+    holder->set_size(alpha_width + 2, header_row_height);
+    layer_header_w->add_item(holder);
+    holder->set_position_policy(0);
+    holder->set_position(column_x, 0);
+  }
+  layer_header_w->set_size(layer_list_width + layer_columns_width(), header_row_height);
+  built_header_flags = layer_header_flags;
   if (screen_filter_w == nullptr) {
     auto* field = new oglui::label(search_filter, ui_id_base + editor_item::screen_filter);
     field->set_text_mode(oglui::label::search);
@@ -297,6 +352,85 @@ void time_line::update_layer_list_w() {
   layer_list_w->update_layout();
   if (selected >= 0) layer_list_w->select_item(selected);
   update_layer_status_w();
+  if (layer_header_flags != built_header_flags) build_layer_header();
+  update_layer_columns_w();
+}
+
+int time_line::layer_columns_width() const {
+  int width = 0;
+  if ((layer_header_flags & lock_hide_columns) != 0) width += lock_hide_width + column_spacing;
+  if ((layer_header_flags & alpha_column) != 0) width += alpha_width + 2 + column_spacing;
+  return width;
+}
+
+void time_line::update_layer_columns_w() {
+  if (layer_columns_w == nullptr) return;
+  show_data* data = get_show_data();
+  const sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  const std::vector<layer_row> rows = s != nullptr ? layer_rows_of(*s) : std::vector<layer_row>();
+  // Rows that still stand for the same layers with the same columns take the
+  // layers' values in place (a slider being dragged stays).
+  const std::vector<oglui::item*> lines = layer_columns_w->get_items();
+  bool same = s != nullptr && lines.size() == rows.size() && built_columns_flags == layer_header_flags;
+  for (std::size_t i = 0; same && i < rows.size(); ++i)
+    same = lines[i]->get_string_id() == row_string_id(*rows[i].screen, *rows[i].row);
+  if (same) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (oglui::item* it : static_cast<oglui::container*>(lines[i])->get_items()) {
+        const int offset = it->get_id() - ui_id_base;
+        if (auto* t = dynamic_cast<oglui::toggle*>(it))
+          t->set_value(offset == editor_item::row_lock ? rows[i].row->lock : rows[i].row->visible);
+        else if (auto* slider = dynamic_cast<oglui::slider*>(it))
+          slider->set_value(rows[i].row->alpha, true);
+      }
+    return;
+  }
+  layer_columns_w->delete_all_items(false);
+  built_columns_flags = layer_header_flags;
+  if (s == nullptr) return;
+  const int row_height = data->si_layer_height > 0 ? data->si_layer_height : header_row_height;
+  const int header_height = data->si_master_layer_height > 0 ? data->si_master_layer_height : row_height;
+  int top = 0;
+  for (const layer_row& r : rows) {
+    const int height = is_header_layer(*r.row) ? header_height : row_height;
+    const std::string string_id = row_string_id(*r.screen, *r.row);
+    auto* line = new oglui::widget("row", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
+    line->set_margin(0);
+    line->set_scroll_bars(false, false);
+    line->set_string_id(string_id);
+    // Icons of 16 pixels from rows of 20 on; smaller rows keep 2 pixels free above and below.
+    const int icon = height >= 20 ? 16 : std::max(height - 4, 4);
+    int x = 0;
+    const auto place = [&](oglui::item* it, int width, int item_height) {
+      it->set_string_id(string_id);
+      it->set_size(width, item_height);
+      line->add_item(it);
+      it->set_position_policy(0);
+      it->set_position(x, (height - item_height) / 2);
+      x += width + column_spacing;
+    };
+    if ((layer_header_flags & lock_hide_columns) != 0) {
+      auto* lock = new oglui::toggle("Lock Layer", ui_id_base + editor_item::row_lock, r.row->lock);
+      lock->set_style(39);
+      auto* hide = new oglui::toggle("Hide Layer", ui_id_base + editor_item::row_hide, r.row->visible);
+      hide->set_style(40);
+      hide->set_colors(oglui::color4(1.0, 1.0, 1.0, 1.0), oglui::color4(1.0, 1.0, 1.0, 1.0));
+      place(lock, transport_button_size, icon);
+      place(hide, transport_button_size, icon);
+    }
+    if ((layer_header_flags & alpha_column) != 0) {
+      auto* alpha = new oglui::slider("A", ui_id_base + editor_item::row_alpha, r.row->alpha, 0.0, 1.0);
+      alpha->set_style(15);
+      if (icon < 12) alpha->set_show_value(false);
+      place(alpha, alpha_width, std::max(height - 2, 1));
+    }
+    line->set_size(layer_columns_width(), height);
+    layer_columns_w->add_item(line);
+    line->set_position_policy(0);
+    line->set_position(0, top);
+    top += height;
+  }
+  layer_columns_w->set_size(std::max(layer_columns_width(), 1), std::max(top, 1));
 }
 
 void time_line::update_layer_status_w() {

@@ -268,7 +268,7 @@ void time_line::layout_time_widgets(int width) {
     high = 1.0;
   }
   const double whole = width / (high - low);
-  const int x = area_left() + layer_list_width - static_cast<int>(whole * low);
+  const int x = track_left() - static_cast<int>(whole * low);
   time_bar->set_position(x, time_bar->get_position().y());
   time_bar->set_size(static_cast<int>(whole), time_bar_height);
   region_row->set_position(x, region_row->get_position().y());
@@ -287,10 +287,10 @@ void time_line::update_widget_sizes() {
     low = 0.0;
     high = 1.0;
   }
-  const int track = window->get_width() - area_left() - border - layer_list_width - 16;
+  const int track = window->get_width() - track_left() - border - 16;
   const double whole = track / (high - low);
   report_assertion(whole > 0.0, "extrapolate_width >0", time_line_source, __LINE__, nullptr);
-  const int left = area_left() + layer_list_width;
+  const int left = track_left();
   // The transport column on the left, from below the window's title bar to
   // its bottom. Beside it the sequence tabs, then the zoom slider and the
   // time bar, the layer header beside the region row, and the layer names
@@ -340,6 +340,7 @@ void time_line::update_widget_sizes() {
     layer_list_w->set_position(x, y);
     layer_list_w->set_size(layer_list_width, std::max(rows_height, row_height));
   }
+  if (layer_columns_w != nullptr) layer_columns_w->set_position(x + layer_list_width, y);
   int top = 0;
   for (oglui::layer_widget* row : rows) {
     const int height = height_of(*row);
@@ -429,6 +430,10 @@ void time_line::build_window_items() {
   layer_list_w->set_editable(true);
   layer_list_w->set_key_shortcuts({oglui::global_shortcut_delete});
   add(window, layer_list_w);
+  layer_columns_w = new oglui::widget("layer columns", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
+  layer_columns_w->set_margin(0);
+  layer_columns_w->set_scroll_bars(false, false);
+  add(window, layer_columns_w);
   // The transport column last: drawn over a clip area scrolled to the left.
   time_code_container = new oglui::container("Transport", oglui::invalid_id, true, false, true,
                                              oglui::vector2i(0, 0));
@@ -471,6 +476,9 @@ void time_line::destroy_window() {
   layer_list_w = nullptr;
   layer_header_w = nullptr;
   screen_filter_w = nullptr;
+  layer_columns_w = nullptr;
+  built_header_flags = 0;
+  built_columns_flags = 0;
   sequences_tab_w = nullptr;
   sequences_tab_count = -1;
 }
@@ -636,6 +644,7 @@ void time_line::update_toolbar_oglui() {
   // (an undo, a network edit): a rebuild in the middle of a drag would take
   // the dragged block away.
   if (!layer_rows_follow_the_show()) update_clip_items();
+  update_layer_columns_w();
   update_widget_sizes();
 }
 

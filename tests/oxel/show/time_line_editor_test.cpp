@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
@@ -277,6 +278,50 @@ TEST_F(time_line_editor, the_filter_field_shows_the_filter_and_an_edit_marks_the
   timeline.update_screen_filter();
   EXPECT_TRUE(dome->get_filter_flag());
   data->sequence_iface.set_scene_graph(nullptr);
+}
+
+// Beside each layer name its lock and hide toggles and its alpha slider,
+// named like the row, showing the layer; the clip rows start after them. A
+// click on a row's toggle locks that layer; switching the alpha column off
+// takes the sliders and the header's away and the rows move left.
+TEST_F(time_line_editor, each_row_has_its_lock_hide_and_alpha_and_the_columns_can_be_switched_off) {
+  layer* row_layer = root->layers[1];
+  row_layer->visible = false;
+  row_layer->alpha = 0.25;
+  refresh();
+  const std::string row_id = std::to_string(root->id) + " " + std::to_string(row_layer->id);
+  std::vector<oglui::item*> found;
+  for (oglui::item* line : timeline.layer_columns_w->get_items())
+    if (line->get_string_id() == row_id) found = static_cast<oglui::container*>(line)->get_items();
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0]->get_id(), base + 1098);
+  EXPECT_FALSE(static_cast<oglui::toggle*>(found[0])->get_value());
+  EXPECT_EQ(found[1]->get_id(), base + 1099);
+  EXPECT_FALSE(static_cast<oglui::toggle*>(found[1])->get_value()) << "the layer is hidden";
+  EXPECT_EQ(found[2]->get_id(), base + 1100);
+  EXPECT_DOUBLE_EQ(static_cast<oglui::slider*>(found[2])->get_value(), 0.25);
+  EXPECT_EQ(found[0]->get_string_id(), row_id);
+  ASSERT_NE(timeline.window->find_item(base + 1092, oglui::type_any), nullptr) << "the header's alpha for all";
+  const int rows_x = timeline.timeline_widget->get_position().x();
+
+  oglui::event lock;
+  lock.id = base + 1098;
+  lock.type = oglui::type_toggle;
+  lock.event_type = oglui::event_type::value_changed;
+  lock.b_value = true;
+  lock.string_id = row_id;
+  EXPECT_TRUE(timeline.oglui_callback(lock));
+  EXPECT_TRUE(row_layer->lock);
+
+  oglui::event columns;
+  columns.id = base + 1097;
+  columns.type = oglui::type_button;
+  columns.event_type = oglui::event_type::button_pressed;
+  EXPECT_TRUE(timeline.oglui_callback(columns));
+  EXPECT_EQ(timeline.window->find_item(base + 1092, oglui::type_any), nullptr);
+  EXPECT_EQ(timeline.window->find_item(base + 1100, oglui::type_any), nullptr);
+  EXPECT_NE(timeline.window->find_item(base + 1098, oglui::type_any), nullptr);
+  EXPECT_EQ(timeline.timeline_widget->get_position().x(), rows_x - 82 - 2);
 }
 
 }  // namespace

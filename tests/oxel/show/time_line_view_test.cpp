@@ -117,8 +117,10 @@ TEST_F(time_line_view_test, the_view_range_stays_inside_the_show_with_its_width)
   EXPECT_DOUBLE_EQ(timeline.time_pos_max, 0.2);
   // The layout takes an empty range as the whole show.
   timeline.update_widget_sizes();
-  // Left of it the transport column (220 and a gap of 5) and the layer names (140).
-  EXPECT_EQ(timeline.timeline_widget->get_width(), 800 - 2 * 4 - 220 - 5 - 140 - 16);
+  // Left of it the transport column (220 and a gap of 5), the layer names
+  // (140) and their lock and hide (34) and alpha (82) columns, each with a
+  // spacing of 2.
+  EXPECT_EQ(timeline.timeline_widget->get_width(), 800 - 2 * 4 - 220 - 5 - 140 - (34 + 2) - (82 + 2) - 16);
 }
 
 TEST_F(time_line_view_test, rows_clips_and_regions_are_built_from_the_show) {
