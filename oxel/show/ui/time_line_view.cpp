@@ -377,6 +377,8 @@ void time_line::build_editor_window(int id_base, oglui::container* parent) {
   window = new oglui::widget("Timeline Editor", id_base + editor_window_offset, true, false, true,
                              oglui::vector2i(0, 0));
   window->set_size(editor_min_width, 400);
+  // Ctrl+C and Ctrl+V anywhere in the editor copy and paste the selected clips.
+  window->set_copy_paste_enabled(true);
   if (parent != nullptr)
     parent->add_item(window);
   else
