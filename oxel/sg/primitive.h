@@ -269,6 +269,10 @@ class primitive : public composite<primitive> {
   void set_label(const std::string& label) { label_ = label; }
   const std::string& get_smd() const { return smd_; }
   void set_smd(const std::string& text) { smd_ = text; }
+  // Whether the object matches the show's screen filter words (set by the
+  // show's timeline; not saved). Every object matches until a filter is set.
+  virtual void set_filter_flag(bool matches) { filter_flag_ = matches; }
+  bool get_filter_flag() const { return filter_flag_; }
 
   // The content the show renders for the primitive: a texture handle sharing
   // the show's storage, and the part of the canvas it holds.
@@ -527,6 +531,7 @@ class primitive : public composite<primitive> {
   bool warped_copy_stale_ = true;
   std::vector<vector3> warped_positions_;
   std::string smd_;
+  bool filter_flag_ = true;
 };
 
 // Rotations reduced by the floating-point remainder of 360, keeping the sign.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "oxel/show/layer.h"
@@ -49,5 +50,12 @@ bool delete_layer(sequence& seq, int layer_id);
 // has no current clip and plays through players of its own. With
 // `new_ids` the layer and each clip take the next ids of the show's counters.
 layer* insert_layer_copy(sub_sequence& part, const layer& source, int index, bool new_ids);
+
+// Marks each screen object of the sequence's sub-sequences with whether it
+// matches the filter: the text lower-cased and split at blanks into words,
+// every word found in the object's lower-cased label or model name (no
+// words: every object matches). A sub-sequence without a scene object is
+// left alone.
+void apply_screen_filter(sequence& seq, const std::string& filter);
 
 }  // namespace oxel::show

@@ -1981,7 +1981,7 @@ struct timeline_clip {
 // A project whose show's one layer holds two FX Stack clips in colours of
 // their own: "first" over the show's first quarter, "second" over its third
 // quarter. Returns the show's duration in frames (0 when it failed).
-std::int64_t write_two_clip_project(const std::string& project) {
+std::int64_t write_two_clip_project(const std::string& project, bool with_clips = true) {
   fs::create_directories(project + "/config");
   if (!platform::window::init_video()) return 0;
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -2006,6 +2006,7 @@ std::int64_t write_two_clip_project(const std::string& project) {
       oxel::show::clip_color colour;
     } clips[] = {{"first", 0, {0.9, 0.2, 0.2, 1.0}}, {"second", duration / 2, {0.2, 0.2, 0.9, 1.0}}};
     for (const auto& c : clips) {
+      if (!with_clips) break;
       oxel::timing::time start;
       start.from_frames(c.start);
       auto clip = row->create_container(row->id, start, oxel::show::clip_kind_fx_stack);
@@ -2496,6 +2497,199 @@ TEST_F(program, a_clip_drag_that_breaks_a_source_asks_first_and_yes_moves_it_and
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// The timeline editor's layer names and its "Append Layer" button, beside
+// the clip rows: the button appends a layer; a click on its name makes it
+// the current layer, and Delete asks first ("Confirmation Box", which dims
+// the timeline): Escape keeps the layer, Enter deletes it, and Ctrl+Z brings
+// it back. The saved file holds the layers after each step.
+TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_it_from_the_layer_names_with_undo) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  ASSERT_GT(write_two_clip_project(project()), 0);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
+  const timeline_screen screen(x, *process);
+  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  std::array<int, 4> at_rest{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    at_rest = screen.look_for_steady(first, shown);
+  }
+  if (at_rest[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
+  }
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto layers_saved = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int count = 0;
+    for (std::size_t at = text.find("<layer>"); at != std::string::npos; at = text.find("<layer>", at + 1)) ++count;
+    return count;
+  };
+  // The save's count, looked at until it is `wanted` (a frame may pass
+  // before a click is taken).
+  const auto layers_become = [&](int wanted) {
+    int count = layers_saved();
+    for (int look = 0; look < 8 && count != wanted; ++look) {
+      process->collect(250);
+      count = layers_saved();
+    }
+    return count;
+  };
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+    x.send_pointer(window, at_rest[0] + 5, at_rest[3] + 200, 1, 1);
+  };
+  ASSERT_EQ(layers_saved(), 2) << "the screen's row and the clips' row";
+  // The clip area starts where the first clip's block does (frame 0); the
+  // names (140 pixels) and their lock, hide and alpha columns (120) lie left
+  // of it, the clips' row under the screen's row, and the header with the
+  // button at the names' right end above the screen's row, beside the
+  // region row.
+  const int row_height = 16;
+  const int names_right = at_rest[0] - 120;
+  const int clip_row_y = (at_rest[1] + at_rest[3]) / 2;
+  const int rows_top = clip_row_y - row_height - row_height / 2;
+  click(names_right - 8, rows_top - 20 + 2 + 8);
+  EXPECT_EQ(layers_become(3), 3) << "Append Layer adds one";
+
+  // The new layer's name, one row under the clips' row, then Delete.
+  click(names_right - 70, clip_row_y + row_height);
+  process->collect(300);
+  x.send_chord(window, {}, "Delete");
+  const auto dimmed = screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  ASSERT_LT(dimmed[0], 0) << "Delete asks before it removes the layer";
+  x.send_chord(window, {}, "Escape");
+  screen.look_for_steady(first, shown);
+  EXPECT_EQ(layers_saved(), 3) << "Cancel keeps the layer";
+  click(names_right - 70, clip_row_y + row_height);
+  process->collect(300);
+  x.send_chord(window, {}, "Delete");
+  const auto asked_again = screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  ASSERT_LT(asked_again[0], 0);
+  x.send_chord(window, {}, "Return");
+  screen.look_for_steady(first, shown);
+  EXPECT_EQ(layers_become(2), 2) << "Delete removes it";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_EQ(layers_become(3), 3) << "and the undo brings it back";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// Copy and paste between two copies of the program on one display: in the
+// first, a click selects a clip and Ctrl+C puts it on the display's
+// clipboard; the second copy (its own project, lock and ports) shows an
+// empty timeline, and Ctrl+V in its timeline editor pastes the clip, which
+// it then draws and saves.
+TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  ASSERT_GT(write_two_clip_project(project()), 0);
+  // The second copy: its folder, registry, lock folder, cluster and assistant ports.
+  const oxel::test::temp_folder other_folder;
+  const std::string other_project = other_folder.file("show");
+  ASSERT_GT(write_two_clip_project(other_project, false), 0);
+  std::set<int> taken;
+  const int cluster = oxel::test::free_port_run(1, taken);
+  const int transfer = oxel::test::free_port_run(3, taken);
+  const int assistant = oxel::test::free_port_run(2, taken);
+  ASSERT_TRUE(cluster != 0 && transfer != 0 && assistant != 0);
+  std::ofstream(other_project + "/config/network_config.dat")
+      << "<hosts_list>\nbravo\n</hosts_list>\n\n<host_addresses>\nbravo 127.0.0.1 " << cluster << " " << transfer
+      << "\n</host_addresses>\n\n<network_assistant_port>\n" << assistant << "\n</network_assistant_port>\n";
+  std::ofstream(other_folder.file("registry.txt"))
+      << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
+      << "ProjectsDir=string:" << other_folder.path() << "\nCurrentProject=string:show\n";
+
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
+  const timeline_screen screen(x, *process);
+  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  std::array<int, 4> at_rest{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    at_rest = screen.look_for_steady(first, shown);
+  }
+  if (at_rest[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
+  }
+  const int cx = (at_rest[0] + at_rest[2]) / 2;
+  const int cy = at_rest[1] + 3;
+  x.send_pointer(window, cx, cy, 1, 0);
+  x.send_pointer(window, cx, cy, 1, 2);
+  process->collect(300);
+  x.send_chord(window, {"Control_L"}, "c");
+  process->collect(500);
+
+  std::vector<std::string> arguments = with_private_ports({"-no_splash", "-computer_name", "bravo"});
+  const auto other = std::make_unique<oxel::test::child_process>(
+      VARELO_EXECUTABLE, arguments,
+      std::vector<std::string>{"OXEL_REGISTRY_FILE=" + other_folder.file("registry.txt"),
+                               "OXEL_INSTANCE_LOCK_DIR=" + other_folder.path()},
+      other_folder.path());
+  const unsigned long other_window = wait_for_window(*other, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(other_window, 0u) << other->output();
+  x.focus(other_window);
+  x.raise(other_window);
+  other->collect(500);
+  x.send_chord(other_window, {"Alt_L"}, "t");
+  const timeline_screen other_screen(x, *other);
+  const auto empty = other_screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  EXPECT_LT(empty[0], 0) << "the second copy's timeline shows no clip yet";
+  // A click on the name of its clips' row makes that the current layer
+  // (the names and their columns lie left of the clip area), then the paste.
+  const int name_x = at_rest[0] - 120 - 70;
+  x.send_pointer(other_window, name_x, cy, 1, 0);
+  x.send_pointer(other_window, name_x, cy, 1, 2);
+  other->collect(300);
+  x.send_pointer(other_window, cx, cy, 1, 0);
+  x.send_pointer(other_window, cx, cy, 1, 2);
+  other->collect(300);
+  x.send_chord(other_window, {"Control_L"}, "v");
+  const auto pasted = other_screen.look_for_steady(first, shown);
+  EXPECT_GE(pasted[0], 0) << "the pasted clip is drawn";
+  const std::string saved = other_project + "/config/default_save.vrx";
+  fs::remove(saved);
+  x.send_chord(other_window, {"Control_L"}, "s");
+  for (int look = 0; look < 40 && !fs::exists(saved); ++look) other->collect(250);
+  std::ifstream in(saved);
+  const auto clips = saved_clips(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  EXPECT_EQ(clips.count("first"), 1u) << "the second copy saves the pasted clip";
+
+  for (const auto& [copy, copy_window] : {std::pair{other.get(), other_window}, std::pair{process.get(), window}}) {
+    x.request_close(copy_window);
+    const auto result = copy->finish(60000);
+    EXPECT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
 }
 
 namespace {

@@ -165,9 +165,13 @@ class show_interface : public queued_notification_listener {
   // Every clock of the show keeps its time and takes the rate; the process
   // frame rate too.
   void set_frame_rate(int frame_rate);
-  // After the master clock was moved: the timeline follows it, and a pause
+  // After the master clock was moved: the panels follow it, and a pause
   // check time past it is pulled back so a cue at the new time counts again.
   void on_time_set();
+  // The master clock's time to every panel: the timeline's play head and
+  // time code (`time_line::set_current_time`), the keyframe editor's views
+  // that have a panel, and the clip editor's time.
+  void propagate_current_time();
   // The free-run synchronisation of playback between servers: the master
   // publishes the positions of the current sequence's layers, the others
   // re-seek their layers that are too far off.

@@ -175,6 +175,7 @@ void show_interface::set_time_code_enabled(bool enabled) {
 
 void show_interface::refresh_panel_filter() {
   time_line& timeline = get_time_line();
+  timeline.update_screen_filter();
   if (timeline.search_table == nullptr) return;
   timeline.search_containers();
   timeline.update_search_window();

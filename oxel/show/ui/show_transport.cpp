@@ -6,7 +6,9 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/show/free_run_sync.h"
+#include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
@@ -60,10 +62,17 @@ void layer_interface::set_layers_play_speed(double speed) {
 }
 
 void show_interface::on_time_set() {
-  time_line& line = get_time_line();
-  line.time_current = show_data_.master_clock.get_current_time();
-  if (line.time_current.get_milliseconds() < last_pause_check_time.get_milliseconds())
-    last_pause_check_time = line.time_current - 1000.0;
+  propagate_current_time();
+  const timing::time now = get_time_line().time_current;
+  if (now.get_milliseconds() < last_pause_check_time.get_milliseconds()) last_pause_check_time = now - 1000.0;
+}
+
+void show_interface::propagate_current_time() {
+  const timing::time t = show_data_.master_clock.get_current_time();
+  get_time_line().set_current_time(t);
+  for (keyframe_editor_view& view : get_keyframe_editor().views)
+    if (view.panel != nullptr) view.current_time = t;
+  get_layer_interface().current_time = t;
 }
 
 void show_interface::set_time(const timing::time& t, std::int64_t stamp_ms, bool guarded) {

@@ -26,6 +26,7 @@ class time_bar_widget;
 class time_regions_widget;
 class timeline_widget;
 class table_widget;
+class tab_widget;
 class combo;
 class list;
 }  // namespace oxel::oglui
@@ -320,8 +321,63 @@ class time_line : public undoable_object, public show_controller_module {
   // Deletes the timeline window (taken out of its parent, or unregistered).
   void destroy_window();
   // One row per layer of the current sequence (all screens in order), one
-  // block per clip, one block per region of the master screen.
+  // block per clip, one block per region of the master screen; the layer
+  // list beside them follows.
   void rebuild_rows();
+
+  // The editor's own parts (time_line_editor.cpp). The transport column:
+  // "Current Time", "Time strobe", the transport row (strobe backward,
+  // previous frame, previous key, play, pause, next key, next frame, strobe
+  // forward), "Free Run", the "Universal Cross Fade" and "Time Code" boxes.
+  // The layer header: "Layers" and the "Append Layer" button.
+  void build_transport_panel(oglui::container& panel);
+  void build_layer_header();
+  // The time-code choice (base + 1228): one entry per input of the show, in
+  // id order, the stored input selected; when it is gone, the first entry
+  // (or none) and its id (or -1) become the stored one.
+  void update_time_code_combo();
+  // Where the part beside the transport column starts, and where the clip
+  // rows start (after the layer names and their columns).
+  int area_left() const;
+  int track_left() const;
+  int transport_column_width = 220;
+  // The layer names (base + 1052), one row per row of the clip area, named by
+  // the sub-sequence and layer ids; the current layer's row selected. A
+  // screen's row shows its expand icon, every other row its delete icon.
+  void update_layer_list_w();
+  // Beside the layer names, per row (named like them): "Lock Layer" and
+  // "Hide Layer" (column bit 1) and the alpha slider "A" (bit 2) of its layer.
+  void update_layer_columns_w();
+  // The width those columns take for `layer_header_flags`.
+  int layer_columns_width() const;
+  oglui::container* layer_columns_w = nullptr;
+  // The columns the layer header and the rows' columns were last built for.
+  std::uint32_t built_header_flags = 0;
+  std::uint32_t built_columns_flags = 0;
+  // Each layer row's style and tooltip from its layer's state (first match:
+  // screen without scene object, screen row, alpha 0, hidden, no or an Empty
+  // or Cue current clip, clip alpha 0, a valid last picture, else broken).
+  void update_layer_status_w();
+  // One tab per sequence (base + 1900), titles and composition icons
+  // following the sequences, the current one selected.
+  void update_sequences_w();
+  // The time-code sliders' maxima and the clip area's duration: the current
+  // sequence's duration in frames.
+  void update_duration_w();
+  // `apply_screen_filter` of `search_filter` on the current sequence.
+  void update_screen_filter();
+  // The filter field (base + 50863200), while the editor exists.
+  oglui::item* screen_filter_w = nullptr;
+  // The editor window (base + 1000) exists and is displayed.
+  bool is_window_displayed() const;
+  // Whether the clip rows and the layer names stand for the current
+  // sequence's layers, in order (false without them).
+  bool layer_rows_follow_the_show() const;
+  oglui::list* layer_list_w = nullptr;
+  oglui::container* layer_header_w = nullptr;
+  oglui::tab_widget* sequences_tab_w = nullptr;
+  // The number of sequences the tabs were last built for.
+  int sequences_tab_count = -1;
 
   void set_keyframe_editor(keyframe_editor* editor) { keyframe_editor_ = editor; }
   keyframe_editor* get_keyframe_editor() const { return keyframe_editor_; }
@@ -489,7 +545,7 @@ class time_line : public undoable_object, public show_controller_module {
   double composition_time_pos_min = 0.0;
   double composition_time_pos_max = 1.0;
   // Width of the layer names left of the rows, and the window's border.
-  int layer_list_width = 120;
+  int layer_list_width = 140;
   int border = 4;
 
   std::string name;

@@ -279,9 +279,8 @@ bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
       double focus = 0.0;
       if (e.c_data != 0.0) {
         // The pointer's place over the visible part of the rows.
-        const int track_left = border + layer_list_width;
-        const int track = window != nullptr ? window->get_width() - 2 * border - layer_list_width - 16 : 0;
-        focus = track > 0 ? (e.d_value - track_left) / track : 0.0;
+        const int track = window != nullptr ? window->get_width() - track_left() - border - 16 : 0;
+        focus = track > 0 ? (e.d_value - track_left()) / track : 0.0;
       } else {
         const double duration = static_cast<double>(s->duration.to_frames());
         const double now = duration > 0.0 ? static_cast<double>(time_current.to_frames()) / duration : 0.0;

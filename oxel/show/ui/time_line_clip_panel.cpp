@@ -65,6 +65,9 @@ void time_line::update() {
   if (auto* channel = find_ui<oglui::combo>(ui_id_base + wave_channel_offset)) channel->set_selected_index(wave_channel);
   if (auto* source = find_ui<oglui::toggle>(ui_id_base + lock_source_offset)) source->set_value(lock_source);
 
+  // The editor's own values every frame (its rebuilds only when asked).
+  update_toolbar_oglui();
+
   // The composition part.
   composition = composition_display{};
   if (data == nullptr) return;

@@ -117,8 +117,19 @@ int time_line::paste_clips(const timing::time& at, bool skip_region) {
   clipboard* board = singleton<clipboard>::get_instance();
   board->read();
   const clipboard_data& record = board->get_data();
-  if (record.get_type_name() != record_type) return 0;
-  const xml_stream_ptr root = record.get_content();
+  xml_stream_ptr root;
+  if (record.get_type_name() == record_type) {
+    root = record.get_content();
+  } else if (record.get_type_name() == clipboard_data::text_type) {
+    // Another copy of the program leaves its clips on the desktop clipboard
+    // as the record's text; any other text pastes nothing.
+    const std::string text = record.get_text();
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text.compare(first, 6, "<root>") != 0) return 0;
+    root = xml_stream::make_shared(text.substr(first), true);
+  } else {
+    return 0;
+  }
   if (root == nullptr || root->get_tag() != "root") {
     log_warning.begin_message("show.timeline") << "the clipboard's clips cannot be read" << log_end;
     return 0;

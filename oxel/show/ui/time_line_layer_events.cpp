@@ -395,6 +395,7 @@ bool time_line::layers_callback(oglui::event& e) {
     case layer_item::search_filter:
       if (e.s_value != search_filter) {
         search_filter = e.s_value;
+        update_screen_filter();
         search_containers();
         toolbar_refresh_requested = true;
         update_toolbar_oglui();

@@ -13,9 +13,11 @@
 #include "oxel/gl/ui/oglui/custom_item.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
+#include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/time_bar_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
@@ -38,10 +40,12 @@ namespace {
 constexpr const char* time_line_source = "oxel/show/time_line_impl";
 
 // Item offsets from the timeline's id base.
-constexpr int time_code_container_offset = 1000;
 constexpr int time_code_slider_offset = 1013;
 constexpr int play_toggle_offset = 1015;
 constexpr int pause_toggle_offset = 1016;
+constexpr int time_code_enable_offset = 1017;
+constexpr int time_code_auto_play_offset = 1229;
+constexpr int time_code_auto_stop_offset = 1238;
 constexpr int time_bar_offset = 1041;
 constexpr int zoom_slider_offset = 1051;
 constexpr int region_row_offset = 1055;
@@ -51,6 +55,8 @@ constexpr int timeline_widget_offset = 1053;
 constexpr int play_head_offset = 51399001;
 constexpr int push_frame_offset = 1065;
 constexpr int wave_view_offset = 51399002;
+constexpr int layer_list_offset = 1052;
+constexpr int sequences_tab_offset = 1900;
 constexpr int row_offset = 2000;
 constexpr int region_offset = 3000;
 constexpr int clip_offset = 100000;
@@ -61,6 +67,8 @@ constexpr int row_height = 20;
 constexpr int time_bar_height = 20;
 constexpr int zoom_slider_height = 12;
 constexpr int region_row_height = 20;
+// The sequence tabs' bar.
+constexpr int sequence_tabs_height = 24;
 
 oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
 
@@ -155,7 +163,8 @@ void time_line::set_current_time(const timing::time& t) {
   // A duration below one frame (a damaged file) keeps the play head at 0.
   const std::int64_t duration_frames = s->duration.to_frames();
 
-  if (ui().is_ui_visible() && window != nullptr && window->is_displayed()) {
+  const bool toolkit = singleton<oglui::oglui_interface>::exists();
+  if (toolkit && ui().is_ui_visible() && window != nullptr && window->is_displayed()) {
     if (master != nullptr && changed && master->get_current_region() != nullptr && region_row != nullptr) {
       for (oglui::item* it : region_row->get_items())
         if (auto* region = dynamic_cast<oglui::time_region_item*>(it))
@@ -232,7 +241,7 @@ void time_line::set_current_time(const timing::time& t) {
   }
 
   // The end of the sequence: loop to 0 or pause, as the operator would.
-  if (t >= s->duration) {
+  if (t >= s->duration && toolkit) {
     oglui::event e;
     e.event_type = oglui::event_type::value_changed;
     if (s->auto_loop) {
@@ -259,7 +268,7 @@ void time_line::layout_time_widgets(int width) {
     high = 1.0;
   }
   const double whole = width / (high - low);
-  const int x = border + layer_list_width - static_cast<int>(whole * low);
+  const int x = track_left() - static_cast<int>(whole * low);
   time_bar->set_position(x, time_bar->get_position().y());
   time_bar->set_size(static_cast<int>(whole), time_bar_height);
   region_row->set_position(x, region_row->get_position().y());
@@ -278,33 +287,30 @@ void time_line::update_widget_sizes() {
     low = 0.0;
     high = 1.0;
   }
-  const int track = window->get_width() - 2 * border - layer_list_width - 16;
+  const int track = window->get_width() - track_left() - border - 16;
   const double whole = track / (high - low);
   report_assertion(whole > 0.0, "extrapolate_width >0", time_line_source, __LINE__, nullptr);
-  const int left = border + layer_list_width;
-  // Below the window's title bar.
+  const int left = track_left();
+  // The transport column on the left, from below the window's title bar to
+  // its bottom. Beside it the sequence tabs, then the zoom slider and the
+  // time bar, the layer header beside the region row, and the layer names
+  // beside the rows.
   int y = border + window->get_bar_size().y();
+  const int x = area_left();
   if (time_code_container != nullptr) {
-    const int height = time_bar_height + zoom_slider_height + region_row_height;
     time_code_container->set_position(border, y);
-    time_code_container->set_size(layer_list_width, height);
-    // The time code over the Play and Pause toggles.
-    oglui::item* play = time_code_container->find_item(ui_id_base + play_toggle_offset, oglui::type_any);
-    oglui::item* pause = time_code_container->find_item(ui_id_base + pause_toggle_offset, oglui::type_any);
-    const int toggle_height = 16;
-    if (time_code_slider != nullptr) {
-      time_code_slider->set_position(0, 0);
-      time_code_slider->set_size(layer_list_width, height - toggle_height - 2);
-    }
-    if (play != nullptr) {
-      play->set_position(0, height - toggle_height);
-      play->set_size(layer_list_width / 2 - 2, toggle_height);
-    }
-    if (pause != nullptr) {
-      pause->set_position(layer_list_width / 2, height - toggle_height);
-      pause->set_size(layer_list_width / 2 - 2, toggle_height);
-    }
+    time_code_container->set_size(transport_column_width, std::max(window->get_height() - y - border, 1));
   }
+  if (sequences_tab_w != nullptr) {
+    const int tabs_width = std::max(window->get_width() - x - border, 1);
+    sequences_tab_w->set_position(x, y);
+    sequences_tab_w->set_min_size(tabs_width, 0);
+    sequences_tab_w->set_max_size(tabs_width, sequence_tabs_height);
+    sequences_tab_w->set_size(tabs_width, sequence_tabs_height);
+    y += sequence_tabs_height + 2;
+  }
+  // The screen filter field left of the zoom slider and the time bar.
+  if (screen_filter_w != nullptr) screen_filter_w->set_position(x, y + (zoom_slider_height + time_bar_height - 16) / 2);
   if (zoom_slider != nullptr) {
     zoom_slider->set_position(left, y);
     zoom_slider->set_size(std::max(track, 1), zoom_slider_height);
@@ -313,6 +319,7 @@ void time_line::update_widget_sizes() {
   if (time_bar != nullptr) time_bar->set_position(time_bar->get_position().x(), y);
   y += time_bar_height;
   if (region_row != nullptr) region_row->set_position(region_row->get_position().x(), y);
+  if (layer_header_w != nullptr) layer_header_w->set_position(x, y + (region_row_height - 16) / 2);
   y += region_row_height;
   layout_time_widgets(track);
 
@@ -329,6 +336,11 @@ void time_line::update_widget_sizes() {
   for (const oglui::layer_widget* row : rows) rows_height += height_of(*row);
   timeline_widget->set_position(left - static_cast<int>(whole * low), y);
   timeline_widget->set_size(width, std::max(rows_height, row_height));
+  if (layer_list_w != nullptr) {
+    layer_list_w->set_position(x, y);
+    layer_list_w->set_size(layer_list_width, std::max(rows_height, row_height));
+  }
+  if (layer_columns_w != nullptr) layer_columns_w->set_position(x + layer_list_width, y);
   int top = 0;
   for (oglui::layer_widget* row : rows) {
     const int height = height_of(*row);
@@ -365,6 +377,8 @@ void time_line::build_editor_window(int id_base, oglui::container* parent) {
   window = new oglui::widget("Timeline Editor", id_base + editor_window_offset, true, false, true,
                              oglui::vector2i(0, 0));
   window->set_size(editor_min_width, 400);
+  // Ctrl+C and Ctrl+V anywhere in the editor copy and paste the selected clips.
+  window->set_copy_paste_enabled(true);
   if (parent != nullptr)
     parent->add_item(window);
   else
@@ -378,13 +392,6 @@ void time_line::build_window_items() {
     it->set_position_policy(0);
     return it;
   };
-  time_code_container = new oglui::container("Time Code", ui_id_base + time_code_container_offset, true, false,
-                                             true, oglui::vector2i(0, 0));
-  add(window, time_code_container);
-  time_code_slider = new oglui::slider_ltc("", ui_id_base + time_code_slider_offset, 0.0, 0.0, 1e12);
-  add(time_code_container, time_code_slider);
-  add(time_code_container, new oglui::toggle("Play", ui_id_base + play_toggle_offset, false));
-  add(time_code_container, new oglui::toggle("Pause", ui_id_base + pause_toggle_offset, true));
   time_bar = new oglui::time_bar_widget(ui_id_base + time_bar_offset);
   add(window, time_bar);
   zoom_slider = new oglui::pan_zoom_slider(ui_id_base + zoom_slider_offset, time_pos_min, time_pos_max, 0.0, 1.0);
@@ -412,6 +419,29 @@ void time_line::build_window_items() {
     wave.draw(x, y, w, h, alpha);
   });
   wave_view = add(window, wave_panel);
+  // The sequence tabs over everything; the layer names beside the rows.
+  sequences_tab_w = new oglui::tab_widget("Sequences", ui_id_base + sequences_tab_offset, true, false, true,
+                                          oglui::vector2i(0, 0));
+  sequences_tab_w->set_tabs_editable(true);
+  sequences_tab_count = -1;
+  add(window, sequences_tab_w);
+  build_layer_header();
+  layer_list_w = new oglui::list("Layers", ui_id_base + layer_list_offset, true, false, true, oglui::vector2i(0, 0));
+  layer_list_w->set_margin(0);
+  layer_list_w->set_spacing(0);
+  layer_list_w->set_editable(true);
+  layer_list_w->set_key_shortcuts({oglui::global_shortcut_delete});
+  add(window, layer_list_w);
+  layer_columns_w = new oglui::widget("layer columns", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
+  layer_columns_w->set_margin(0);
+  layer_columns_w->set_scroll_bars(false, false);
+  add(window, layer_columns_w);
+  // The transport column last: drawn over a clip area scrolled to the left.
+  time_code_container = new oglui::container("Transport", oglui::invalid_id, true, false, true,
+                                             oglui::vector2i(0, 0));
+  add(window, time_code_container);
+  build_transport_panel(*time_code_container);
+  update_sequences_w();
   rebuild_rows();
 }
 
@@ -445,6 +475,14 @@ void time_line::destroy_window() {
   play_head = nullptr;
   timeline_widget = nullptr;
   region_row = nullptr;
+  layer_list_w = nullptr;
+  layer_header_w = nullptr;
+  screen_filter_w = nullptr;
+  layer_columns_w = nullptr;
+  built_header_flags = 0;
+  built_columns_flags = 0;
+  sequences_tab_w = nullptr;
+  sequences_tab_count = -1;
 }
 
 void time_line::rebuild_rows() {
@@ -453,6 +491,7 @@ void time_line::rebuild_rows() {
   sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
   if (s == nullptr) {
     timeline_widget->clear_rows();
+    update_layer_list_w();
     update_widget_sizes();
     return;
   }
@@ -527,6 +566,7 @@ void time_line::rebuild_rows() {
       }
     }
   }
+  update_layer_list_w();
   update_widget_sizes();
 }
 
@@ -568,9 +608,46 @@ void time_line::request_layer_interface_update() { call_update_callback_ids(1, 1
 void time_line::request_media_file_interface_update() { call_update_callback_ids(1, 1u << 3); }
 
 void time_line::update_toolbar_oglui() {
+  // Every frame while the editor is shown: the durations and the rows'
+  // status; after a change (`toolbar_refresh_requested`) also the layer
+  // names, the clip rows and the sequence tabs.
+  const bool dirty = toolbar_refresh_requested;
   toolbar_refresh_requested = false;
+  if (window == nullptr || !singleton<oglui::oglui_interface>::exists()) {
+    if (dirty) {
+      ++toolbar_refreshes_;
+      set_play_speed(play_speed);
+    }
+    return;
+  }
+  if (!dirty && !ui().is_ui_visible()) return;
+  if (is_window_displayed()) {
+    update_duration_w();
+    if (screen_filter_w != nullptr && screen_filter_w->get_label() != search_filter)
+      screen_filter_w->set_label(search_filter);
+    update_layer_status_w();
+    // While the show follows time code, its toggles show the chase's settings.
+    if (time_code_enabled) {
+      const auto show_value = [this](int offset, bool value) {
+        if (auto* t = dynamic_cast<oglui::toggle*>(window->find_item(ui_id_base + offset, oglui::type_toggle)))
+          t->set_value(value);
+      };
+      show_value(time_code_enable_offset, ltc_running);
+      show_value(time_code_auto_play_offset, tc_auto);
+      show_value(time_code_auto_stop_offset, tc_auto_stop);
+    }
+    update_time_code_combo();
+  }
+  if (!dirty) return;
   ++toolbar_refreshes_;
   set_play_speed(play_speed);
+  update_sequences_w();
+  // The rows are built again only when they no longer stand for the layers
+  // (an undo, a network edit): a rebuild in the middle of a drag would take
+  // the dragged block away.
+  if (!layer_rows_follow_the_show()) update_clip_items();
+  update_layer_columns_w();
+  update_widget_sizes();
 }
 
 }  // namespace oxel::show

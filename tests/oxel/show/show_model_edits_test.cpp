@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_edits.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "tests/oxel/show/show_test_support.h"
@@ -205,6 +208,37 @@ TEST_F(show_model_edits, a_move_asks_about_sources_only_when_an_overlapping_clip
   moved->selected = false;
   root->layers.front()->containers.front()->selected = true;
   EXPECT_FALSE(seq->is_source_adjustment_needed(row_1, row_4, false));
+}
+
+// The timeline's screen filter: every word has to be found in the screen
+// object's label or model name, in any letter case; an empty filter lets
+// every screen match; a sub-sequence whose screen has no scene object (the
+// root's) is left alone.
+TEST_F(show_model_edits, a_screen_filter_of_two_words_matches_label_and_model_name_in_any_case) {
+  sg::scene_graph scene;
+  sg::primitive* dome = scene.add_primitive("Dome_Model.obj", nullptr);
+  dome->set_label("North Screen");
+  sg::primitive* wall = scene.add_primitive("wall.obj", nullptr);
+  wall->set_label("South Screen");
+  data->sequence_iface.set_scene_graph(&scene);
+  for (const sg::primitive* screen : {dome, wall})
+    if (seq->find_sub_sequence_by_screen(screen->get_id()) == nullptr) seq->add_sub_sequence(screen->get_id());
+  struct filter_case {
+    const char* filter;
+    bool dome_matches;
+    bool wall_matches;
+  };
+  for (const filter_case& c : {filter_case{"NORTH dome", true, false}, filter_case{"screen", true, true},
+                               filter_case{"south dome", false, false}, filter_case{"", true, true},
+                               filter_case{"WALL.OBJ sou", false, true}}) {
+    apply_screen_filter(*seq, c.filter);
+    EXPECT_EQ(dome->get_filter_flag(), c.dome_matches) << c.filter;
+    EXPECT_EQ(wall->get_filter_flag(), c.wall_matches) << c.filter;
+  }
+  apply_screen_filter(*seq, "");
+  data->sequence_iface.set_scene_graph(nullptr);
+  apply_screen_filter(*seq, "nothing");
+  EXPECT_TRUE(dome->get_filter_flag()) << "without a scene nothing is marked";
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/show/ui/panel_text.h"
+#include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/show/show_test_support.h"
@@ -241,6 +243,29 @@ TEST_F(show_transport, a_guarded_time_belongs_to_the_master_while_sync_is_fresh)
   engine.set_master(true);
   show->set_time(transport_frames(30), 0, true);
   EXPECT_EQ(engine.get_current_time(), transport_frames(30));
+}
+
+// A move of the master clock reaches every panel: the timeline's time, the
+// keyframe editor's views that have a panel (a stored view without one
+// keeps its time) and the clip editor's time; a later frame of a playing
+// show carries the running time along.
+TEST_F(show_transport, a_seek_and_a_playing_frame_hand_the_clock_time_to_every_panel) {
+  keyframe_editor& keys = show->get_keyframe_editor();
+  keys.views.resize(2);
+  keys.views[0].panel = std::make_shared<keyframe_editor_panel>();
+  keys.views[1].current_time = transport_frames(7);
+  show->set_time(transport_frames(90), 0, false);
+  EXPECT_EQ(show->get_time_line().time_current.to_frames(), 90);
+  EXPECT_EQ(keys.views[0].current_time.to_frames(), 90);
+  EXPECT_EQ(keys.views[1].current_time.to_frames(), 7);
+  EXPECT_EQ(show->get_layer_interface().current_time.to_frames(), 90);
+
+  show->get_show_data().master_clock.set_play_speed(1.0);
+  clock.advance_us(10 * 1e6 / 30.0);
+  show->on_time_set();
+  EXPECT_EQ(show->get_time_line().time_current.to_frames(), 100);
+  EXPECT_EQ(keys.views[0].current_time.to_frames(), 100);
+  EXPECT_EQ(show->get_layer_interface().current_time.to_frames(), 100);
 }
 
 TEST_F(show_transport, a_new_frame_rate_keeps_every_clock_time) {

@@ -232,6 +232,27 @@ TEST_F(time_line_clipboard, without_a_current_layer_the_lowest_copied_row_lands_
   EXPECT_TRUE(root->layers[1]->containers.back()->selected);
 }
 
+// Another copy of the program hands its clips over as the record's text on
+// the desktop clipboard, which arrives here as a text record: it pastes like
+// the record itself; other text pastes nothing and logs nothing.
+TEST_F(time_line_clipboard, the_record_as_text_from_another_copy_pastes_and_other_text_does_not) {
+  clip_on(root->layers[2], 1.0, 2.0);
+  timeline.copy_clips(false);
+  const std::string text = copied()->to_string();
+  clipboard* board = singleton<clipboard>::get_instance();
+  board->write(make_text_record("\n" + text));
+  root->current_layer_id = root->layers[2]->id;
+  ASSERT_EQ(timeline.paste_clips(seconds(20.0), true), 1);
+  EXPECT_EQ(root->layers[2]->containers.back()->start, seconds(20.0));
+  const oxel::test::log_capture log;
+  for (const char* other : {"hello", "", "text before <root>"}) {
+    board->write(make_text_record(other));
+    EXPECT_EQ(timeline.paste_clips(seconds(40.0), true), 0) << other;
+  }
+  EXPECT_EQ(log.count(WARNING, ""), 0);
+  EXPECT_EQ(log.count(ERROR, ""), 0);
+}
+
 // Under a display the record's text reaches the X clipboard, where another
 // program (xclip) reads it.
 class time_line_desktop_clipboard : public time_line_clipboard {

@@ -69,7 +69,7 @@ class time_line_picture_test : public gl::test::display_test {
     window_ = gl::test::make_current_window();
     singleton<gl::tex_manager>::destroy_instance();
     singleton<font_manager>::destroy_instance();
-    singleton<oglui::oglui_interface>::get_instance()->set_surface_size(400, 280);
+    singleton<oglui::oglui_interface>::get_instance()->set_surface_size(780, 360);
     set_player_factory([](int option) { return std::make_unique<null_player>(option); });
   }
   void TearDown() override {
@@ -97,6 +97,8 @@ TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_pictu
   sub_sequence* root = s->sub_sequences.front();
   for (int r = 0; r < 3; ++r) {
     layer* row = root->add_layer(false);
+    // Named here: the layer names are drawn, and new ids depend on what the process made before.
+    row->name = "row " + std::to_string(r);
     for (int c = 0; c < 5; ++c) {
       auto clip = row->create_container(row->id, at_frame(c * 120 + r * 20), clip_kind_fx_stack);
       clip->duration = at_frame(80 - r * 10);
@@ -111,7 +113,7 @@ TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_pictu
   root->add_time_region(region, true);
   timeline.ui_id_base = 7000;
   timeline.set_show_data(data.get());
-  timeline.build_window(400, 280);
+  timeline.build_window(760, 360);
   timeline.set_current_time(at_frame(300));
   clock.advance_ms(1000);  // past the windows' fade-in
 
@@ -120,8 +122,8 @@ TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_pictu
   picture<3> drawn;
   // Both pictures are read and compared bottom row first, as they are stored.
   ASSERT_TRUE(picture<3>::read_png(folder.file("shot_Timeline.png"), drawn, true));
-  ASSERT_EQ(drawn.width(), 400);
-  ASSERT_EQ(drawn.height(), 280);
+  ASSERT_EQ(drawn.width(), 760);
+  ASSERT_EQ(drawn.height(), 360);
   if (writing_golden()) {
     ASSERT_TRUE(picture<3>::write_png(golden_path(), drawn));
     GTEST_SKIP() << "stored " << golden_path();
@@ -197,7 +199,9 @@ TEST_F(time_line_picture_test, the_wave_panel_shows_the_selected_clips_part_of_i
   clip->selected = true;
   timeline.ui_id_base = 7000;
   timeline.set_show_data(data.get());
-  timeline.build_window(400, 280);
+  // The wave panel 256 pixels wide, so that its grid lines fall on the points looked at.
+  timeline.build_window(765, 280);
+  ASSERT_EQ(timeline.wave_view->get_width(), 256);
   // The sound as loaded: a flat line 20.5 pixels under the panel's top.
   timeline.wave.loaded_media = "song";
   timeline.wave.samples.assign(200, static_cast<float>(-1.0 + 2.0 * (1.0 - 20.5 / 120.0)));

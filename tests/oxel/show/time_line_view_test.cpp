@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/log_level.h"
@@ -116,7 +117,10 @@ TEST_F(time_line_view_test, the_view_range_stays_inside_the_show_with_its_width)
   EXPECT_DOUBLE_EQ(timeline.time_pos_max, 0.2);
   // The layout takes an empty range as the whole show.
   timeline.update_widget_sizes();
-  EXPECT_EQ(timeline.timeline_widget->get_width(), 800 - 2 * 4 - 120 - 16);
+  // Left of it the transport column (220 and a gap of 5), the layer names
+  // (140) and their lock and hide (34) and alpha (82) columns, each with a
+  // spacing of 2.
+  EXPECT_EQ(timeline.timeline_widget->get_width(), 800 - 2 * 4 - 220 - 5 - 140 - (34 + 2) - (82 + 2) - 16);
 }
 
 TEST_F(time_line_view_test, rows_clips_and_regions_are_built_from_the_show) {
@@ -363,19 +367,24 @@ TEST_F(time_line_view_test, a_row_on_its_own_clock_moves_its_marker_and_the_wave
   timeline.set_current_time(at_frame(6));
   EXPECT_NEAR(marker->value, 0.25, 1e-3) << "no label: the marker stays";
 
-  // 300 pixels high, rows of 20 pixels: under the title bar B the two rows
-  // end at B + 4 + 12 + 20 + 20 + 40 = B + 96, which leaves 300 - 4 - (B + 100)
-  // below; 160 pixels leave 56 - B, so the panel moves up by 64 + B.
+  // 340 pixels high, rows of 20 pixels: under the title bar B and the
+  // sequence tabs' 24 pixels T the two rows end at B + 4 + T + 2 + 12 (zoom)
+  // + 20 (time bar) + 20 (regions) + 40, and the panel starts 4 below; in
+  // 160 pixels less than its 120 are left below it, so it moves up by the
+  // difference.
   data->si_layer_height = 20;
   data->si_master_layer_height = 20;
+  timeline.window->set_size(800, 340);
   timeline.update_widget_sizes();
   ASSERT_NE(timeline.wave_view, nullptr);
   const int bar = timeline.window->get_bar_size().y();
-  EXPECT_EQ(timeline.wave_view->get_position().y(), bar + 100);
+  const int tabs = 24;
+  const int panel = bar + 4 + tabs + 2 + 12 + 20 + 20 + 40 + 4;
+  EXPECT_EQ(timeline.wave_view->get_position().y(), panel);
   EXPECT_EQ(timeline.wave_view->get_height(), 120);
   timeline.window->set_size(800, 160);
   timeline.update_widget_sizes();
-  EXPECT_EQ(timeline.wave_view->get_position().y(), bar + 100 - (64 + bar));
+  EXPECT_EQ(timeline.wave_view->get_position().y(), panel - (120 - (160 - 4 - panel)));
   EXPECT_EQ(timeline.wave_view->get_height(), 120);
 }
 
