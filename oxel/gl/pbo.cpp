@@ -100,6 +100,18 @@ void pbo::release_write_buffer() {
 void pbo::put_data(int width, int height, GLenum format, GLint internal_format, GLenum type) {
   monitoring::profiler_scope section("pbo::put_data");
   std::lock_guard lock(mutex_);
+  upload_into(nullptr, width, height, format, internal_format, type);
+}
+
+void pbo::put_data_into(texture_rectangle& target, int width, int height, GLenum format, GLint internal_format,
+                        GLenum type) {
+  monitoring::profiler_scope section("pbo::put_data");
+  std::lock_guard lock(mutex_);
+  upload_into(&target, width, height, format, internal_format, type);
+}
+
+void pbo::upload_into(texture_rectangle* own_or_target, int width, int height, GLenum format, GLint internal_format,
+                      GLenum type) {
   if (!PBO_ASSERT(!write_buffer_locked_)) {
     log_failure("put_data - failed, write_buffer_locked.");
     return;
@@ -115,7 +127,8 @@ void pbo::put_data(int width, int height, GLenum format, GLint internal_format, 
   if (!PBO_ASSERT((write_buffer_) == 0, "texdpbo::put_data - called before release_write_buffer"))
     return;
   if (!PBO_ASSERT(is_valid(), "texture_pbo::put_data : PBO not valid") || !has_data_) return;
-  texture_rectangle& target = textures_[static_cast<std::size_t>(current_buffer_)];
+  texture_rectangle& target =
+      own_or_target != nullptr ? *own_or_target : textures_[static_cast<std::size_t>(current_buffer_)];
   target.bind();
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pbo_buffers_->buffer_id(current_buffer_));
   // With from_pbo the pixel pointer is an offset into the bound buffer.

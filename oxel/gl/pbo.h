@@ -35,6 +35,10 @@ class pbo {
   void release_write_buffer();
   // Uploads the last released buffer into its texture (again on every call).
   void put_data(int width, int height, GLenum format, GLint internal_format, GLenum type);
+  // Uploads the last released buffer into `target` instead, so that a frame
+  // whose pixels need no pass reaches its texture without a copy.
+  void put_data_into(texture_rectangle& target, int width, int height, GLenum format, GLint internal_format,
+                     GLenum type);
   // The texture of the current buffer.
   texture_rectangle get_texture();
   bool is_write_buffer_locked();
@@ -47,6 +51,10 @@ class pbo {
   std::shared_ptr<pbo_buffers> get_buffers();
 
  private:
+  // Null: the current buffer's own texture.
+  void upload_into(texture_rectangle* own_or_target, int width, int height, GLenum format, GLint internal_format,
+                   GLenum type);
+
   std::vector<texture_rectangle> textures_;
   std::recursive_mutex mutex_;
   std::shared_ptr<pbo_buffers> pbo_buffers_;
