@@ -24,7 +24,7 @@ tex_manager* manager() { return singleton<tex_manager>::get_instance(); }
 #define PBO_ASSERT(cond, ...) \
   ((cond) ? true : (log_error.begin_message(pbo_channel), OXEL_ASSERT(cond __VA_OPT__(, ) __VA_ARGS__)))
 
-bool pbo::init(int width, int height, int buffer_size, GLint internal_format) {
+bool pbo::init(int width, int height, int buffer_size, GLint internal_format, GLenum upload_format) {
   monitoring::profiler_scope section("pbo::init");
   if (!PBO_ASSERT(buffer_size > 0)) return false;
   // Locked, so init never swaps the buffers under a writer of another thread.
@@ -40,7 +40,8 @@ bool pbo::init(int width, int height, int buffer_size, GLint internal_format) {
   textures_.resize(static_cast<std::size_t>(count));
   // A count changed since the last init must not leave the index past the end.
   current_buffer_ %= count;
-  for (texture_rectangle& t : textures_) t.allocate(width, height, internal_format);
+  for (texture_rectangle& t : textures_)
+    t.create(width, height, nullptr, upload_format, internal_format, GL_UNSIGNED_BYTE, false);
   return true;
 }
 

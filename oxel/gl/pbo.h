@@ -24,8 +24,10 @@ class pbo {
   pbo& operator=(const pbo&) = delete;
 
   // Buffers of buffer_size bytes and width × height textures; false when
-  // buffer_size is not positive.
-  bool init(int width, int height, int buffer_size, GLint internal_format);
+  // buffer_size is not positive. `upload_format`, the layout put_data will
+  // upload, lets the GL store the textures in that layout, so that an upload
+  // is a copy rather than a conversion of every pixel.
+  bool init(int width, int height, int buffer_size, GLint internal_format, GLenum upload_format = GL_RGB);
   // Moves to the next buffer and maps it for writing; null when it cannot.
   void* get_write_buffer();
   // Where the pixels start inside the write buffer.

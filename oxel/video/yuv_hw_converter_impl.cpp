@@ -394,16 +394,16 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
     return;
   }
 
-  bool reinitialised = false;
-  gl::texture_rectangle current = buffer.get_texture();
-  if (!buffer.is_valid() || current.get_width() != texture_width || current.get_height() != texture_height) {
-    buffer.init(texture_width, texture_height, buffer_size, internal_format);
-    reinitialised = true;
-  }
   GLenum upload_format = internal_format == GL_R8 ? GL_RED : GL_BGRA;
   if (pixel_format == 1) upload_format = GL_BGR;
   if (pixel_format == 9) upload_format = GL_RGB;
   if (pixel_format == 12) upload_format = GL_RGBA;
+  bool reinitialised = false;
+  gl::texture_rectangle current = buffer.get_texture();
+  if (!buffer.is_valid() || current.get_width() != texture_width || current.get_height() != texture_height) {
+    buffer.init(texture_width, texture_height, buffer_size, internal_format, upload_format);
+    reinitialised = true;
+  }
   // Rows are packed: a 3-byte row of an odd width ends anywhere.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
