@@ -23,25 +23,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/gl_context.h"
+#include "bench/show_clip.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/log_manager.h"
 #include "oxel/media/fx/light_fx_factory.h"
-#include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/singleton.h"
-#include "oxel/system/folder_registry.h"
-#include "oxel/video/uncompressed_vci_encoder.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -52,26 +49,6 @@ constexpr int clip_frames = 8;
 int thread_count() {
   const char* text = std::getenv("LP_NUM_THREADS");
   return text != nullptr ? std::max(1, std::atoi(text)) : 8;
-}
-
-// A BGR clip of solid frames, written once per size under the working folder.
-std::string clip_of(int width, int height) {
-  const std::string folder = (std::filesystem::current_path() / "show_bench_clips").string();
-  std::filesystem::create_directories(folder);
-  const std::string path = folder + "/bgr" + std::to_string(height) + ".vci";
-  if (std::filesystem::exists(path)) return path;
-  oxel::video::uncompressed_vci_encoder encoder;
-  encoder.open(path, 1);
-  encoder.set_frame_rate(30.0);
-  encoder.set_expected_frame_count(clip_frames);
-  encoder.set_source_size(width, height);
-  std::vector<std::uint8_t> frame(static_cast<std::size_t>(width) * height * 3);
-  for (int k = 0; k < clip_frames; ++k) {
-    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(k * 20 + i % 251);
-    encoder.write_frame(width, height, frame.data(), 0, false);
-  }
-  encoder.close();
-  return path;
 }
 
 // ffmpeg's milliseconds per frame folding `layers` streams with `blend`.
@@ -132,14 +109,7 @@ void BM_show_compositing(benchmark::State& state) {
   // Layers draw through the factory's transform effect.
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
   oxel::media::media_library library;
-  // The clip's folder registered as media folder 90, the item named after its file.
-  const std::filesystem::path clip_path(clip_of(width, height));
-  oxel::singleton<oxel::system::folder_registry>::get_instance()->set_folder(
-      90, (clip_path.parent_path() / "").string());
-  oxel::media::media item = oxel::media::media::make_named(clip_path.filename().string());
-  item.create_property(oxel::media::media_property_directory);
-  item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(90));
-  library.add_media(item);
+  const std::string clip_name = oxel::bench::add_clip(library, oxel::bench::bgr_clip(width, height, clip_frames));
   oxel::show::layer::set_media_library(&library);
   {
     oxel::show::show_data data;
@@ -150,7 +120,7 @@ void BM_show_compositing(benchmark::State& state) {
       oxel::show::layer* row = root->add_layer(false);
       row->alpha = 0.5;
       auto clip = row->create_container(row->id, oxel::timing::time(0.0), oxel::show::clip_kind_media);
-      clip->state.mn2 = clip_path.filename().string();
+      clip->state.mn2 = clip_name;
       clip->set_default_value(4, blend_mode);
       if (corrected) {
         clip->set_default_value(126, 0.1);  // brightness

@@ -24,7 +24,7 @@ tex_manager* manager() { return singleton<tex_manager>::get_instance(); }
 #define PBO_ASSERT(cond, ...) \
   ((cond) ? true : (log_error.begin_message(pbo_channel), OXEL_ASSERT(cond __VA_OPT__(, ) __VA_ARGS__)))
 
-bool pbo::init(int width, int height, int buffer_size, GLint internal_format) {
+bool pbo::init(int width, int height, int buffer_size, GLint internal_format, GLenum upload_format) {
   monitoring::profiler_scope section("pbo::init");
   if (!PBO_ASSERT(buffer_size > 0)) return false;
   // Locked, so init never swaps the buffers under a writer of another thread.
@@ -40,7 +40,8 @@ bool pbo::init(int width, int height, int buffer_size, GLint internal_format) {
   textures_.resize(static_cast<std::size_t>(count));
   // A count changed since the last init must not leave the index past the end.
   current_buffer_ %= count;
-  for (texture_rectangle& t : textures_) t.allocate(width, height, internal_format);
+  for (texture_rectangle& t : textures_)
+    t.create(width, height, nullptr, upload_format, internal_format, GL_UNSIGNED_BYTE, false);
   return true;
 }
 
@@ -100,6 +101,18 @@ void pbo::release_write_buffer() {
 void pbo::put_data(int width, int height, GLenum format, GLint internal_format, GLenum type) {
   monitoring::profiler_scope section("pbo::put_data");
   std::lock_guard lock(mutex_);
+  upload_into(nullptr, width, height, format, internal_format, type);
+}
+
+void pbo::put_data_into(texture_rectangle& target, int width, int height, GLenum format, GLint internal_format,
+                        GLenum type) {
+  monitoring::profiler_scope section("pbo::put_data");
+  std::lock_guard lock(mutex_);
+  upload_into(&target, width, height, format, internal_format, type);
+}
+
+void pbo::upload_into(texture_rectangle* own_or_target, int width, int height, GLenum format, GLint internal_format,
+                      GLenum type) {
   if (!PBO_ASSERT(!write_buffer_locked_)) {
     log_failure("put_data - failed, write_buffer_locked.");
     return;
@@ -115,7 +128,8 @@ void pbo::put_data(int width, int height, GLenum format, GLint internal_format, 
   if (!PBO_ASSERT((write_buffer_) == 0, "texdpbo::put_data - called before release_write_buffer"))
     return;
   if (!PBO_ASSERT(is_valid(), "texture_pbo::put_data : PBO not valid") || !has_data_) return;
-  texture_rectangle& target = textures_[static_cast<std::size_t>(current_buffer_)];
+  texture_rectangle& target =
+      own_or_target != nullptr ? *own_or_target : textures_[static_cast<std::size_t>(current_buffer_)];
   target.bind();
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pbo_buffers_->buffer_id(current_buffer_));
   // With from_pbo the pixel pointer is an offset into the bound buffer.

@@ -24,8 +24,10 @@ class pbo {
   pbo& operator=(const pbo&) = delete;
 
   // Buffers of buffer_size bytes and width × height textures; false when
-  // buffer_size is not positive.
-  bool init(int width, int height, int buffer_size, GLint internal_format);
+  // buffer_size is not positive. `upload_format`, the layout put_data will
+  // upload, lets the GL store the textures in that layout, so that an upload
+  // is a copy rather than a conversion of every pixel.
+  bool init(int width, int height, int buffer_size, GLint internal_format, GLenum upload_format = GL_RGB);
   // Moves to the next buffer and maps it for writing; null when it cannot.
   void* get_write_buffer();
   // Where the pixels start inside the write buffer.
@@ -35,6 +37,10 @@ class pbo {
   void release_write_buffer();
   // Uploads the last released buffer into its texture (again on every call).
   void put_data(int width, int height, GLenum format, GLint internal_format, GLenum type);
+  // Uploads the last released buffer into `target` instead, so that a frame
+  // whose pixels need no pass reaches its texture without a copy.
+  void put_data_into(texture_rectangle& target, int width, int height, GLenum format, GLint internal_format,
+                     GLenum type);
   // The texture of the current buffer.
   texture_rectangle get_texture();
   bool is_write_buffer_locked();
@@ -47,6 +53,10 @@ class pbo {
   std::shared_ptr<pbo_buffers> get_buffers();
 
  private:
+  // Null: the current buffer's own texture.
+  void upload_into(texture_rectangle* own_or_target, int width, int height, GLenum format, GLint internal_format,
+                   GLenum type);
+
   std::vector<texture_rectangle> textures_;
   std::recursive_mutex mutex_;
   std::shared_ptr<pbo_buffers> pbo_buffers_;

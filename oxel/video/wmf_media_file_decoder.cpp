@@ -157,7 +157,7 @@ int wmf_media_file_decoder::configure_decoder() {
 bool wmf_media_file_decoder::process_next_frame() {
   if (!wmf_file_) return false;
   if (decode_kind_ == kind_prores && !prepare_prores_frame()) return false;
-  av::sample s;
+  av::sample& s = sample_;
   const int hr = wmf_file_->read_sample(s);
   if (hr < 0) {
     print_error("wmf_media_file_decoder::process_next_frame() - failed to read frame sample : ", hr);

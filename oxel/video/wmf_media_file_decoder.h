@@ -9,6 +9,7 @@
 #include "oxel/picture/picture.h"
 #include "oxel/video/media_file_decoder.h"
 #include "oxel/video/yuv_hw_converter.h"
+#include "platform/media/source_reader.h"
 
 namespace platform::media {
 class source_reader;
@@ -117,6 +118,8 @@ class wmf_media_file_decoder : public media_file_decoder {
   bool playing_ = false;
   bool refresh_ = false;
   std::unique_ptr<platform::media::source_reader> wmf_file_;
+  // The last sample read, kept so that its frame-sized storage serves the next one.
+  platform::media::sample sample_;
   int width_ = 0;
   int height_ = 0;
 

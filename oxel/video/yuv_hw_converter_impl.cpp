@@ -394,23 +394,35 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
     return;
   }
 
-  bool reinitialised = false;
-  gl::texture_rectangle current = buffer.get_texture();
-  if (!buffer.is_valid() || current.get_width() != texture_width || current.get_height() != texture_height) {
-    buffer.init(texture_width, texture_height, buffer_size, internal_format);
-    reinitialised = true;
-  }
   GLenum upload_format = internal_format == GL_R8 ? GL_RED : GL_BGRA;
   if (pixel_format == 1) upload_format = GL_BGR;
   if (pixel_format == 9) upload_format = GL_RGB;
   if (pixel_format == 12) upload_format = GL_RGBA;
+  bool reinitialised = false;
+  gl::texture_rectangle current = buffer.get_texture();
+  if (!buffer.is_valid() || current.get_width() != texture_width || current.get_height() != texture_height) {
+    buffer.init(texture_width, texture_height, buffer_size, internal_format, upload_format);
+    reinitialised = true;
+  }
   // Rows are packed: a 3-byte row of an odd width ends anywhere.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  const bool rgb = pixel_format == 1 || pixel_format == 8 || pixel_format == 9 || pixel_format == 12;
+  // An RGB frame needs no pass: it goes from the buffer straight into the
+  // destination, which spares the software renderer a full-frame draw and
+  // two render-target switches. A half-float timeline keeps the pass, which
+  // turns the bytes into its format.
+  auto* direct = rgb && !config_singleton::get_static_menu_state(option_rgba_16bit_fp_timeline)
+                     ? dynamic_cast<gl::texture_rectangle*>(&destination)
+                     : nullptr;
+  if (direct != nullptr) {
+    buffer.put_data_into(*direct, width, height, upload_format, internal_format, GL_UNSIGNED_BYTE);
+    return;
+  }
   buffer.put_data(texture_width, texture_height, upload_format, internal_format, GL_UNSIGNED_BYTE);
   current = buffer.get_texture();
 
-  if (pixel_format == 1 || pixel_format == 8 || pixel_format == 9 || pixel_format == 12) {
+  if (rgb) {
     begin_pass(destination, width, height, internal_format);
     glColor4f(1, 1, 1, 1);
     current.draw(0, 0, 1, 1, true, false, false);

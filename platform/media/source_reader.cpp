@@ -149,7 +149,12 @@ result source_reader::set_rate(float rate) {
 }
 
 result source_reader::read_sample(sample& out) {
+  // The bytes' storage is kept for the next frame: a frame-sized buffer
+  // taken afresh for every frame costs a page fault for every page of it.
+  std::vector<std::uint8_t> storage = std::move(out.bytes);
+  storage.clear();
   out = {};
+  out.bytes = std::move(storage);
   if (!state_) return AVERROR(EINVAL);
   if (state_->has_pending) {
     state_->has_pending = false;

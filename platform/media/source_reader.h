@@ -62,7 +62,8 @@ class source_reader {
 
   // The next frame in presentation order. At the end of the stream: ok with
   // an empty sample whose end_of_stream flag is set (and the flag of the
-  // reader set). A broken frame is skipped; a read error is returned.
+  // reader set). A broken frame is skipped; a read error is returned. The
+  // storage `out` holds is reused for the new bytes.
   result read_sample(sample& out);
   bool end_of_stream() const { return end_of_stream_; }
 

@@ -14,6 +14,57 @@ namespace {
 
 float f(double v) { return static_cast<float>(v); }
 
+// True when the quad from (x0, y0) to (x1, y1), under the current matrices
+// and viewport, covers whole pixels one for one with a texture of
+// width x height texels, upright: every pixel centre then falls on a texel
+// centre, where nearest sampling reads what linear sampling weighs, with a
+// quarter of the software renderer's fetches.
+bool maps_texels_to_pixels(float x0, float y0, float x1, float y1, float z, float width, float height) {
+  double projection[16];
+  double modelview[16];
+  GLint viewport[4];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const auto to_window = [&](double x, double y, double& wx, double& wy) {
+    double eye[4];
+    for (int r = 0; r < 4; ++r)
+      eye[r] = modelview[r] * x + modelview[4 + r] * y + modelview[8 + r] * z + modelview[12 + r];
+    double clip[4];
+    for (int r = 0; r < 4; ++r)
+      clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2] +
+                projection[12 + r] * eye[3];
+    if (std::abs(clip[3] - 1.0) > 1e-9) return false;
+    wx = viewport[0] + (clip[0] + 1.0) * 0.5 * viewport[2];
+    wy = viewport[1] + (clip[1] + 1.0) * 0.5 * viewport[3];
+    return true;
+  };
+  double ax = 0, ay = 0, bx = 0, by = 0, cx = 0, cy = 0;
+  if (!to_window(x0, y0, ax, ay) || !to_window(x1, y1, bx, by) || !to_window(x1, y0, cx, cy)) return false;
+  // A thousandth of a pixel moves a linear sample's weights by far less than
+  // one step of 8 bits.
+  constexpr double tolerance = 1e-3;
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) <= tolerance; };
+  return whole(ax) && whole(ay) && std::abs(cy - ay) <= tolerance && std::abs(cx - bx) <= tolerance &&
+         std::abs(bx - ax - width) <= tolerance && std::abs(by - ay - height) <= tolerance;
+}
+
+// Sets the filters of the texture without disturbing the active unit's
+// binding; gives the ones it had.
+std::array<GLint, 2> set_filters(const gl::texture& texture, std::array<GLint, 2> filters) {
+  const GLenum target = texture.get_target();
+  GLint bound = 0;
+  glGetIntegerv(target == GL_TEXTURE_RECTANGLE ? GL_TEXTURE_BINDING_RECTANGLE : GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(target, texture.get_id());
+  std::array<GLint, 2> previous{};
+  glGetTexParameteriv(target, GL_TEXTURE_MIN_FILTER, &previous[0]);
+  glGetTexParameteriv(target, GL_TEXTURE_MAG_FILTER, &previous[1]);
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filters[0]);
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filters[1]);
+  glBindTexture(target, static_cast<GLuint>(bound));
+  return previous;
+}
+
 // The uniforms of the layer programs, by declaration index.
 enum uniform : int {
   u_texture, u_alpha_texture, u_texture_size, u_alpha_texture_size, u_crop_params, u_crop_params_2,
@@ -256,6 +307,11 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   const float y0 = centre_y - size_y / 2;
   const float x1 = x0 + size_x;
   const float y1 = y0 + size_y;
+  // A straight draw of whole texels onto whole pixels samples them nearest.
+  const bool nearest = last_straight_ && source.get_target() == GL_TEXTURE_RECTANGLE &&
+                       maps_texels_to_pixels(x0, y0, x1, y1, centre_z, tw, th);
+  std::array<GLint, 2> filters{};
+  if (nearest) filters = set_filters(source, {GL_NEAREST, GL_NEAREST});
   // Rectangle textures take texel coordinates.
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
@@ -267,6 +323,7 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   glTexCoord2f(0, th);
   glVertex3f(x0, y1, centre_z);
   glEnd();
+  if (nearest) set_filters(source, filters);
   glPopMatrix();
   program.unbind();
 }

@@ -147,6 +147,51 @@ TEST_F(transform_fx_test, apply_places_a_half_size_picture_in_the_centre) {
   EXPECT_EQ(top, 809);
 }
 
+// A straight draw of whole texels onto whole pixels reads each texel as it
+// is; one off by half a pixel still weighs two neighbours; neither leaves the
+// picture's own filters changed.
+TEST_F(transform_fx_test, a_straight_draw_keeps_linear_weighting_and_the_pictures_filters) {
+  const int w = 16;
+  const int h = 8;
+  const rect_texture picture(w, h, ramp_texels(w, h));
+  const auto set_linear = [&] {
+    glBindTexture(GL_TEXTURE_RECTANGLE, picture.name());
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  };
+  const auto filters = [&] {
+    GLint min = 0;
+    GLint mag = 0;
+    glBindTexture(GL_TEXTURE_RECTANGLE, picture.name());
+    glGetTexParameteriv(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, &min);
+    glGetTexParameteriv(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, &mag);
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    return std::pair{min, mag};
+  };
+  set_linear();
+  struct row {
+    const char* what;
+    float shift;  // pixels to the right
+    float red_at_x;  // the red expected in pixel x, in texels of the ramp
+  };
+  for (const row& r : {row{"whole pixels", 0.0f, 0.5f}, row{"half a pixel off", 0.5f, 0.0f}}) {
+    SCOPED_TRACE(r.what);
+    shader_target target(w, h, false);
+    ASSERT_TRUE(target.complete());
+    fx.set_input(0, test::external_texture(picture.name(), w, h));
+    glColor4f(1, 1, 1, 1);
+    fx.apply(w, h, 0.5f + r.shift / static_cast<float>(w), 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_TRUE(fx.last_apply_was_straight());
+    const std::vector<rgba_f> pixels = target.read();
+    for (int x = 1; x < w; ++x)
+      EXPECT_NEAR(pixels[static_cast<std::size_t>(3 * w + x)][0], 255.0f * (static_cast<float>(x) + r.red_at_x) / w,
+                  1.0f)
+          << "pixel " << x;
+    EXPECT_EQ(filters(), (std::pair<GLint, GLint>{GL_LINEAR, GL_LINEAR}));
+  }
+}
+
 TEST_F(transform_fx_test, down_filter_factors_follow_the_drawn_size_up_to_16) {
   fx.set_input(0, test::external_texture(1, 500, 500));
   struct row {
