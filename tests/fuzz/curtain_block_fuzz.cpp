@@ -1,0 +1,34 @@
+// Fuzz entry point of the curtain's saved blocks: any bytes read as a cloth's
+// "<cloth>" block, without a crash and without a grid the bytes make
+// unbounded; what was read is written and read again into a fresh cloth.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "oxel/physics/cloth.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+using oxel::physics::cloth;
+
+void read_cloth_twice(const std::string& text) {
+  cloth c(cloth::vector3(), 1.0, 1.0, 20, 20, 1);
+  std::istringstream in(text);
+  c.read(in);
+  std::ostringstream out;
+  c.write(out);
+  cloth again(cloth::vector3(), 1.0, 1.0, 20, 20, 1);
+  std::istringstream back(out.str());
+  again.read(back);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  oxel::fuzz::silence_log();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  read_cloth_twice(text);
+  return 0;
+}
