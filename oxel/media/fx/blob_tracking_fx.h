@@ -40,7 +40,7 @@ class blob_tracking_fx : public light_fx {
   std::vector<vision::blob_record> get_blobs() const { return blobs_; }
   const vision::blob_extraction_async& get_async_extraction() const { return async_; }
   // The last read-back frame: one byte per pixel, rows bottom to top.
-  const picture<1>& get_picture() const { return picture_; }
+  const oxel::picture<1>& get_picture() const { return picture_; }
 
  private:
   // The extraction options from the parameters, into `settings`.
@@ -48,7 +48,7 @@ class blob_tracking_fx : public light_fx {
   void give_storage();
   void draw_debug(int width, int height) const;
 
-  picture<1> picture_;
+  oxel::picture<1> picture_;
   vision::blob_extraction_settings settings_;
   vision::blob_extraction_async async_;
   vision::blob_tracker tracker_;
