@@ -10,6 +10,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace oxel::vision {
@@ -33,6 +34,8 @@ constexpr int dy8[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int dx4[4] = {1, 0, -1, 0};
 constexpr int dy4[4] = {0, 1, 0, -1};
 constexpr double radians_per_degree = 3.14159265358979323846 / 180.0;
+// How far ahead of the scan rows are fetched.
+constexpr int prefetch_rows = 96;
 // Marks of border pixels.
 constexpr std::uint8_t on_border = 1;
 constexpr std::uint8_t examined_right = 2;
@@ -102,6 +105,15 @@ class extractor {
       int x = step_;
       bool inside = false;  // the previous grid pixel counts
 #if defined(__SSE2__)
+      // Borders climb from their first row: the rows some way above are
+      // fetched ahead, so that following them does not wait on memory.
+      if (const int ahead = y + prefetch_rows * step_; ahead < height_) {
+        const std::size_t at = static_cast<std::size_t>(ahead) * static_cast<std::size_t>(width_);
+        for (int c = 0; c < width_; c += 64) {
+          _mm_prefetch(reinterpret_cast<const char*>(data_ + at + static_cast<std::size_t>(c)), _MM_HINT_T1);
+          _mm_prefetch(reinterpret_cast<const char*>(visited_ + at + static_cast<std::size_t>(c)), _MM_HINT_T1);
+        }
+      }
       // Every pixel read: sixteen at a time, visiting only the ends of runs.
       if (step_ == 1) {
         const __m128i least = _mm_set1_epi8(static_cast<char>(static_cast<std::uint8_t>(std::clamp(threshold_, 0, 255))));
