@@ -97,9 +97,13 @@ cloth::~cloth() {
     std::lock_guard lock(mutex_);
     running_ = false;
   }
+  // The base reports a worker that never started as finished too.
   for (;;) {
-    std::lock_guard lock(mutex_);
-    if (finished_) break;
+    {
+      std::lock_guard lock(mutex_);
+      if (finished_) break;
+    }
+    if (is_finished()) break;
     std::this_thread::yield();
   }
   wait_until_finished();

@@ -38,7 +38,8 @@ std::vector<blob_record> blob_extraction_async::get_blobs(const picture<1>& pict
 
 void blob_extraction_async::stop() {
   running_.store(false);
-  while (!finished_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The base reports a worker that never started as finished too.
+  while (!finished_.load() && !is_finished()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void blob_extraction_async::run(void* /*argument*/) {
