@@ -1,8 +1,9 @@
 # The thread-sanitizer configuration (OXEL_TSAN, a build folder of its own):
 # one program made of the tests that run code on several threads - the log
-# writer, notifications, threads and timers, timing, sockets and the texture
-# manager - linked with only the areas they reach, so the folder compiles
-# a part of the framework instead of all of it.
+# writer, notifications, threads and timers, timing, sockets, the texture
+# manager, the background blob extraction and the cloth workers - linked with
+# only the areas they reach, so the folder compiles a part of the framework
+# instead of all of it.
 set(OXEL_THREADED_TEST_SOURCES
   oxel/root/log_manager_test.cpp
   oxel/root/log_stream_test.cpp
@@ -10,7 +11,9 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/root/notification_test.cpp
   oxel/root/singleton_test.cpp
   oxel/root/callback_list_test.cpp
-  oxel/gl/tex_manager_test.cpp)
+  oxel/gl/tex_manager_test.cpp
+  oxel/vision/blob_extraction_async_test.cpp
+  oxel/physics/cloth_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
@@ -19,7 +22,7 @@ list(TRANSFORM OXEL_THREADED_TEST_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 list(APPEND OXEL_THREADED_TEST_SOURCES ${_threaded_folders})
 
 # The areas those tests reach; each brings the areas it declares it uses.
-set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl)
+set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics)
 
 set(exe test_threaded)
 oxel_test_main(${exe} main)

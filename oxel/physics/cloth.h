@@ -1,38 +1,103 @@
 #pragma once
 
+#include <istream>
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 #include "oxel/math/vector.h"
+#include "oxel/picture/picture.h"
+#include "oxel/threading/thread.h"
 
-// A rectangular cloth of particles that the curtain effect drives with forces
-// and steps in a thread of its own. So far it holds what the forces need: the
-// particle grid and the lock that keeps a force from landing in the middle of
-// a step.
-class cloth {
+namespace oxel::gl {
+class texture;
+}
+
+namespace oxel::physics {
+
+// A rectangular mass-spring cloth: a grid of particles moved by Verlet steps
+// and held together by distance constraints, simulated on a worker thread of
+// its own ("cloth"). Its owner (the curtain effect) draws it, adds forces and
+// requests steps on the main thread; the worker runs one step per poll (every
+// 5 ms) after a request. One recursive lock serialises the step against
+// everything else done to the cloth.
+class cloth : public threading::thread {
  public:
-  using vector3 = oxel::math::vector<3, double>;
+  using vector3 = math::vector<3, double>;
+
+  // The grid counts the saved form accepts (the curtain's range).
+  static constexpr int min_particles = 2;
+  static constexpr int max_particles = 200;
 
   // One grid node.
   struct particle {
+    // Pinned particles are moved by no force, constraint or step.
+    bool movable = true;
+    double mass = 1.0;
     vector3 position;
+    // The position before the last step (the Verlet history).
+    vector3 old_position;
     // Accumulated force per unit mass, consumed and cleared by the step.
     vector3 acceleration;
-    double mass = 1.0;
+    // Sum of the unit normals of the triangles around it, rebuilt by each draw.
+    vector3 accumulated_normal;
 
     // Adds force / mass to the acceleration; callers hold the cloth's lock.
     void add_force(const vector3& force);
   };
 
-  // A grid of num_particles_width x num_particles_height particles at the
-  // origin with mass 1; a negative count counts as 0.
-  cloth(int num_particles_width, int num_particles_height, const vector3& position = vector3());
+  // Keeps two particles of the cloth at their distance when it was made.
+  struct constraint {
+    constraint(particle* p1, particle* p2);
+    // Moves both (the movable ones) half the error towards the rest distance.
+    void satisfy();
+    double rest_distance = 0.0;
+    particle* p1_ = nullptr;
+    particle* p2_ = nullptr;
+  };
+
+  // Sets the settings, builds the grid with the frame mode's pins and starts
+  // the worker. A count below 0 counts as 0.
+  cloth(const vector3& position, double cloth_width, double cloth_height, int num_particles_width,
+        int num_particles_height, int frame_mode);
+  // Stops the worker and waits for it.
+  ~cloth() override;
   cloth(const cloth&) = delete;
   cloth& operator=(const cloth&) = delete;
 
+  // Draws the cloth as textured triangles (0 to 1 of the texture over the
+  // grid), lit by GL light 1 when asked, after rebuilding the normals.
+  virtual void draw(gl::texture& texture, bool use_lighting);
+  // The worker runs one step at its next poll; several requests between two
+  // polls give one step.
+  virtual void request_step();
+  // Rebuilds particles and constraints from the settings and pins them again
+  // by the frame mode.
+  virtual void build();
+  // 0 the four corners, 1 the top row (rows 0 and 1 get bottom_mass), 2 the
+  // border; any other value pins nothing. The current mode changes nothing.
+  virtual void set_frame_mode(int mode);
+
+  // Adds force x time_step_size_2 / mass to every particle.
+  void add_force(const vector3& force);
   // Pushes every grid triangle by the wind, in proportion to its area and to
   // how squarely the wind meets it; runs under the cloth's lock.
   void add_wind_force(const vector3& wind);
+  // Moves the movable particles inside the sphere (not at its centre) onto it.
+  void push_out_of_sphere(const vector3& centre, double radius);
+  // Adds to every particle a force sampled (5 x 5 Gaussian) from an optical
+  // flow picture of B, G, R bytes around the particle's place in it: red and
+  // green about 127 push along x and y, blue along z.
+  void add_flow_force(const picture<3>& flow, double strength);
+  // One simulation step: constraint_iterations relaxation passes, then a
+  // Verlet step of every movable particle; clears the request.
+  void step();
+
+  // Reads a "<cloth>" block when one starts here (otherwise the stream is left
+  // where it was). A changed geometry prints "CLOTH INIT LOAD" and rebuilds;
+  // the block's frame mode (none: -1) is applied.
+  std::istream& read(std::istream& in);
+  void write(std::ostream& out);
 
   // (p2 - p1) x (p3 - p1) of the positions; the zero vector when one is missing.
   static vector3 triangle_normal(const particle* p1, const particle* p2, const particle* p3);
@@ -42,33 +107,56 @@ class cloth {
   // The particle at index x + y * num_particles_width, or null outside the list.
   particle* get_particle(long long index);
 
-  // Copies of the cloth's place and lighting, read by the curtain effect
-  // without the lock.
-  vector3 get_position() const { return position_; }
-  vector3 get_light_position() const { return light_position_; }
-  vector3 get_light_ambient() const { return light_ambient_; }
-  vector3 get_light_diffuse() const { return light_diffuse_; }
-  vector3 get_light_specular() const { return light_specular_; }
+  int get_frame_mode();
+  // Steps the worker has run.
+  long long get_step_count();
+  bool is_step_requested();
 
-  // Held by the simulation step and by everything the main thread does to the cloth.
+  // Copies of the cloth's place and lighting.
+  vector3 get_position() const { return position; }
+  vector3 get_light_position() const { return light_position; }
+  vector3 get_light_ambient() const { return light_ambient; }
+  vector3 get_light_diffuse() const { return light_diffuse; }
+  vector3 get_light_specular() const { return light_specular; }
+
+  // Held by the step and by everything the main thread does to the cloth.
   std::recursive_mutex& get_mutex() { return mutex_; }
 
-  // Settings and particles, read and written directly by the owner under the lock.
+  // Settings, read and written directly by the owner under the lock; a
+  // change of grid size, extent or position takes effect through build.
   int num_particles_width = 0;
   int num_particles_height = 0;
+  double cloth_width = 1.0;
+  double cloth_height = 1.0;
+  double damping = 0.01;
   double time_step_size_2 = 0.25;
+  double bottom_mass = 1.0;
+  int constraint_iterations = 5;
+  vector3 position;
+  vector3 light_position{0.5, 0.5, -0.5};
+  vector3 light_ambient{0.2, 0.2, 0.2};
+  vector3 light_diffuse{0.8, 0.8, 0.8};
+  vector3 light_specular{0.0, 0.0, 0.0};
   // Particle (x, y) is element x + y * num_particles_width.
   std::vector<particle> particles;
+  std::vector<constraint> constraints;
+
+ protected:
+  void on_start() override {}
+  void run(void* argument) override;
 
  private:
   // Adds n * (unit(n) . force) to the three particles; skipped for a missing
   // particle or a degenerate triangle. The caller holds the lock.
   void add_wind_to_triangle(particle* p1, particle* p2, particle* p3, const vector3& force);
+  void add_constraint(particle* p1, particle* p2);
 
   std::recursive_mutex mutex_;
-  vector3 position_;
-  vector3 light_position_{0.5, 0.5, -0.5};
-  vector3 light_ambient_{0.2, 0.2, 0.2};
-  vector3 light_diffuse_{0.8, 0.8, 0.8};
-  vector3 light_specular_{0.0, 0.0, 0.0};
+  int frame_mode_ = -1;
+  bool step_requested_ = false;
+  bool running_ = true;
+  bool finished_ = false;
+  long long step_count_ = 0;
 };
+
+}  // namespace oxel::physics

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <tuple>
 
 namespace oxel::vision {
 
@@ -28,26 +27,43 @@ void blob_tracker::update(std::vector<blob_record>& blobs) {
     for (blob_record& b : blobs) start(b);
   } else if (blobs.size() == 1 && previous_.size() == 1) {
     carry_on(blobs.front(), previous_.front());
-  } else {
-    std::vector<std::tuple<double, std::size_t, std::size_t>> pairs;
-    for (std::size_t i = 0; i < blobs.size(); ++i)
-      for (std::size_t j = 0; j < previous_.size(); ++j) {
-        const double d =
-            std::hypot(blobs[i].center_x - previous_[j].center_x, blobs[i].center_y - previous_[j].center_y);
-        if (d < max_distance) pairs.emplace_back(d, i, j);
-      }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
-    std::vector<bool> matched(blobs.size(), false);
+  } else if (!blobs.empty()) {
+    const auto distance = [&](std::size_t i, std::size_t j) {
+      const double x = blobs[i].center_x - previous_[j].center_x;
+      const double y = blobs[i].center_y - previous_[j].center_y;
+      return x * x + y * y;
+    };
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> partner(blobs.size(), none);  // previous index of each new blob
     std::vector<bool> taken(previous_.size(), false);
-    for (const auto& [d, i, j] : pairs) {
-      if (matched[i] || taken[j]) continue;
-      matched[i] = true;
-      taken[j] = true;
-      carry_on(blobs[i], previous_[j]);
+    std::vector<std::size_t> proposer(previous_.size());
+    std::size_t free_previous = previous_.size();
+    bool proposing = true;
+    while (proposing && free_previous > 0) {
+      proposing = false;
+      std::fill(proposer.begin(), proposer.end(), none);
+      for (std::size_t i = 0; i < blobs.size(); ++i) {
+        if (partner[i] != none) continue;
+        std::size_t nearest = none;
+        for (std::size_t j = 0; j < previous_.size(); ++j)
+          if (!taken[j] && (nearest == none || distance(i, j) < distance(i, nearest))) nearest = j;
+        if (nearest == none) continue;
+        proposing = true;
+        // Proposers come in index order: a later one wins only when strictly nearer.
+        if (proposer[nearest] == none || distance(i, nearest) < distance(proposer[nearest], nearest))
+          proposer[nearest] = i;
+      }
+      for (std::size_t j = 0; j < previous_.size(); ++j) {
+        if (proposer[j] == none) continue;
+        partner[proposer[j]] = j;
+        taken[j] = true;
+        --free_previous;
+      }
     }
-    for (std::size_t i = 0; i < blobs.size(); ++i)
-      if (!matched[i]) start(blobs[i]);
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+      if (partner[i] != none) carry_on(blobs[i], previous_[partner[i]]);
+      else start(blobs[i]);
+    }
   }
   previous_ = blobs;
 }

@@ -8,25 +8,23 @@
 namespace oxel::vision {
 
 // Gives the blobs of successive frames persistent ids, ages and velocities.
-// A narrow form until the tracking subsystem: blobs are matched to the
-// previous frame's by nearest centre. Also called blob_matcher.
+// Also called blob_matcher.
 class blob_tracker {
  public:
   // Gives each blob an id, an age and a velocity from the previous list and
   // keeps a copy of the list as the new previous list. With no previous list
   // every blob takes a fresh id (the counter + 1) at age 0 without motion;
-  // with one blob in both lists the blob carries the previous one on; else
-  // the closest pairs whose centres are less than `max_distance` apart are
-  // matched first and the others take fresh ids.
+  // with one blob in both lists the blob carries the previous one on,
+  // however far it went; else blobs and previous blobs are paired in rounds
+  // by squared centre distance (every unpaired new blob proposes to its
+  // nearest free previous blob, which takes the nearest proposer, the lower
+  // index on a tie) and the new blobs left over take fresh ids. An empty list
+  // ends every track.
   void update(std::vector<blob_record>& blobs);
 
   const std::vector<blob_record>& previous() const { return previous_; }
   // The last id given.
   std::int32_t counter() const { return counter_; }
-
-  // The farthest a blob's centre moves between frames and stays the same blob
-  // (fractions of the picture).
-  double max_distance = 0.1;
 
  private:
   void carry_on(blob_record& blob, const blob_record& before) const;

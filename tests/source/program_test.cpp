@@ -1520,6 +1520,124 @@ TEST_F(program, the_feedback_effects_and_the_freeze_frame_show_their_pictures_on
   }
 }
 
+namespace {
+
+// Sets the keyframes of a stack entry's parameters (parameter id, value).
+void key_entry(oxel::show::layer_container& clip, const oxel::media::fx::stack_fx::entry& entry,
+               const std::vector<std::pair<int, double>>& values) {
+  for (const auto& [parameter, value] : values) {
+    const std::int64_t id = static_cast<std::int64_t>(entry.id) + parameter;
+    ASSERT_EQ(clip.default_keyframes.count(id), 1u) << entry.fx->get_name() << " parameter " << parameter;
+    clip.default_keyframes[id].default_keyframe.d_value = value;
+  }
+}
+
+// A curtain fed by blob tracking: an invisible layer of a bright solid colour
+// is the blob tracking effect's picture, an invisible layer of two colours
+// (the lower half `lower`, the upper `upper`) the curtain's texture; the third
+// layer's FX Stack clip runs blob tracking, then the curtain, unlit, under a
+// strong gravity, so that its cloth steps only while the tracking runs.
+void write_curtain_project(const std::string& project, const std::array<double, 3>& lower,
+                           const std::array<double, 3>& upper) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* bright = add_solid_colour_layer(*root, {0.8, 0.8, 0.8});
+    ASSERT_NE(bright, nullptr);
+    bright->alpha = 0.0;
+
+    oxel::show::layer* texture = root->add_layer(false);
+    texture->alpha = 0.0;
+    auto split = texture->create_container(texture->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    split->duration = oxel::timing::time(0);
+    auto* gradient = dynamic_cast<oxel::media::fx::stack_fx*>(split->state.fxs.get());
+    ASSERT_NE(gradient, nullptr);
+    ASSERT_NE(gradient->add_fx("linear_gradient"), nullptr);
+    split->add_stack_fx_keyframes();
+    // A sharp split at half height between the start (bottom) and final (top) colours.
+    key_entry(*split, gradient->entries[0],
+              {{1, 0.5}, {2, 0.0}, {3, 0.5}, {4, 1.0}, {13, 0.0}, {5, lower[0]}, {6, lower[1]}, {7, lower[2]},
+               {8, 1.0}, {9, upper[0]}, {10, upper[1]}, {11, upper[2]}, {12, 1.0}});
+    if (::testing::Test::HasFatalFailure()) return;
+
+    oxel::show::layer* shown = root->add_layer(false);
+    auto clip = shown->create_container(shown->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fs1 = bright->id;
+    clip->state.fs2 = texture->id;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(stack->add_fx("blob_tracking"), nullptr);
+    ASSERT_NE(stack->add_fx("curtain_fx"), nullptr);
+    clip->add_stack_fx_keyframes();
+    // "gravity" (8) -100; "use_lighting" (32) and "fragment_lighting" (37) off.
+    key_entry(*clip, stack->entries[1], {{8, -100.0}, {32, 0.0}, {37, 0.0}});
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// A curtain whose blob source is a blob tracking effect moves on the output:
+// flat, its cloth shows the texture's two halves; pulled down by gravity in
+// the steps the tracking allows, it stretches until its upper rows fill the
+// middle of the screen in the upper colour from top to bottom.
+TEST_F(program, a_curtain_driven_by_a_blob_tracking_effect_moves_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // The split is sharp: each half shows its colour pushed to the ends of the
+  // range, the upper (255, 153, 0), the lower (0, 153, 255).
+  write_curtain_project(project(), {0.0, 0.6, 1.0}, {1.0, 0.6, 0.0});
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << "no main window: " << process->output();
+  const std::array<int, 3> upper{255, 153, 0};
+  const auto shows = [&](int px, int py, const std::array<int, 3>& colour, std::string& seen) {
+    const auto picture = x.capture(px, py, 1, 1);
+    if (picture.size() != 3u) return false;
+    seen += std::to_string(picture[0]) + "," + std::to_string(picture[1]) + "," + std::to_string(picture[2]) + " ";
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(picture[static_cast<std::size_t>(c)] - colour[static_cast<std::size_t>(c)]) > 2) return false;
+    return true;
+  };
+  std::string seen;
+  bool moved = false;
+  for (int look = 0; look < 120 && !moved; ++look) {
+    process->collect(250);
+    x.raise(window);
+    seen.clear();
+    // Down the middle, where the stretched cloth stays (its sides draw in).
+    // Evaluated in full, so that `seen` names every point.
+    const bool top = shows(960, 5, upper, seen);
+    const bool centre = shows(960, 540, upper, seen);
+    const bool bottom = shows(960, 1074, upper, seen);
+    moved = top && centre && bottom;
+  }
+  EXPECT_TRUE(moved) << "the screen shows " << seen;
+  x.request_close(window);
+  const oxel::test::process_result result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 // The 3D effect in an FX Stack clip draws its box textured with the source
 // layer's picture where its parameters put it: moved out of view only the
 // transparent black around it shows; seen from 0.6 in front of the origin

@@ -40,7 +40,7 @@ class ascii_fx : public light_fx {
 
   gl::Font_GL font{"Arial", 10, 700, false};
   // The input shrunk to the grid, R, G, B per cell, bottom row first.
-  picture<3> grid_picture;
+  oxel::picture<3> grid_picture;
   std::string character_ramp = " .,-~+<>rcvunxzjftLCJUYXZO0QWMB8%$#@";
   float colorize = 1.0f;
   int font_height = 10;

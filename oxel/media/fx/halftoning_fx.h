@@ -43,7 +43,7 @@ class halftoning_fx : public light_fx {
 
   gl::texture_rectangle noise_texture;
   gl::texture_rectangle blur_texture;
-  picture<3> noise_picture;
+  oxel::picture<3> noise_picture;
   double edge_distance = 0.3f;
   double edge_power = 1.0;
   double noise_threshold = 0.18f;

@@ -11,10 +11,11 @@
 
 namespace {
 
+using oxel::physics::cloth;
 using vector3 = cloth::vector3;
 
 TEST(cloth_settings, the_getters_copy_the_place_and_the_default_lighting) {
-  cloth fabric(3, 2, vector3{1.0, -2.0, 0.5});
+  cloth fabric(vector3{1.0, -2.0, 0.5}, 1.0, 1.0, 3, 2, -1);
   struct getter_case {
     const char* name;
     vector3 value;
@@ -28,7 +29,7 @@ TEST(cloth_settings, the_getters_copy_the_place_and_the_default_lighting) {
       {"specular", fabric.get_light_specular(), {0.0, 0.0, 0.0}},
   };
   for (const getter_case& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
-  EXPECT_EQ(cloth(1, 1).get_position(), vector3());
+  EXPECT_EQ(cloth(vector3(), 1.0, 1.0, 1, 1, -1).get_position(), vector3());
 }
 
 TEST(lightning_node, a_bolt_is_freed_from_its_root_and_a_lone_node_frees_only_itself) {

@@ -62,5 +62,33 @@ TEST(blob_tracker, after_an_empty_frame_every_blob_is_new) {
   EXPECT_EQ(ids(frame), (std::vector<int>{4, 5, 6}));
 }
 
+TEST(blob_tracker, blobs_pair_in_rounds_by_nearest_centre_without_a_distance_limit) {
+  struct row {
+    const char* name;
+    std::vector<blob_record> before;
+    std::vector<blob_record> after;
+    std::vector<int> ids;
+    std::vector<int> ages;
+  } rows[] = {
+      // Both moved far: each still goes to its nearest previous blob.
+      {"far moves", {at(0.1, 0.1), at(0.9, 0.9)}, {at(0.6, 0.9), at(0.0, 0.5)}, {2, 1}, {1, 1}},
+      // Both want the first previous blob; it takes the nearer, the other
+      // gets the second in the next round however far it is.
+      {"second round", {at(0.5, 0.5), at(0.9, 0.1)}, {at(0.6, 0.5), at(0.45, 0.5)}, {2, 1}, {1, 1}},
+      // Equally near: the lower new index wins.
+      {"tie", {at(0.5, 0.5), at(0.0, 0.0)}, {at(0.4, 0.5), at(0.6, 0.5)}, {1, 2}, {1, 1}},
+      // More new blobs than previous ones: the unpaired one starts a track.
+      {"new track", {at(0.5, 0.5), at(0.1, 0.1)}, {at(0.9, 0.9), at(0.5, 0.52), at(0.12, 0.1)}, {3, 1, 2}, {0, 1, 1}},
+  };
+  for (row& r : rows) {
+    SCOPED_TRACE(r.name);
+    blob_tracker tracker;
+    tracker.update(r.before);
+    tracker.update(r.after);
+    EXPECT_EQ(ids(r.after), r.ids);
+    for (std::size_t i = 0; i < r.after.size(); ++i) EXPECT_EQ(r.after[i].age, r.ages[i]) << i;
+  }
+}
+
 }  // namespace
 }  // namespace oxel::vision

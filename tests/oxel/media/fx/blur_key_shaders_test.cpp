@@ -12,7 +12,7 @@ namespace oxel::media::fx {
 namespace {
 
 using effect_test::contract_row;
-using effect_test::picture;
+using key_picture = effect_test::picture;
 using effect_test::reference_case;
 using effect_test::rgba_f;
 using effect_test::uniform_type;
@@ -83,7 +83,7 @@ float bell(float i, float r) {
 }
 
 // The keying texts' alpha blur: colour of the centre, alpha blurred.
-rgba_f alpha_blur(const picture& p, float x, float y, float r, int dx, int dy) {
+rgba_f alpha_blur(const key_picture& p, float x, float y, float r, int dx, int dy) {
   rgba_f c = p.at(x, y);
   float sum = 0, weights = 0;
   for (float i = std::trunc(-r); i < r; i += 1) {
@@ -95,7 +95,7 @@ rgba_f alpha_blur(const picture& p, float x, float y, float r, int dx, int dy) {
   return c;
 }
 
-rgba_f edge_thin(const picture& p, float x, float y, float r) {
+rgba_f edge_thin(const key_picture& p, float x, float y, float r) {
   rgba_f c = p.at(x, y);
   for (float i = std::trunc(-r); i <= r; i += 1)
     for (float j = std::trunc(-r); j <= r; j += 1) c[3] = std::min(c[3], p.at(x + i, y + j)[3]);
@@ -167,7 +167,7 @@ struct keyer {
 
 // The gauss blur of the blur text: all four channels, horizontal sigma
 // (m R / 2), vertical (m R 2).
-rgba_f gauss_blur(const picture& p, float x, float y, std::array<float, 3> parameters, bool vertical) {
+rgba_f gauss_blur(const key_picture& p, float x, float y, std::array<float, 3> parameters, bool vertical) {
   const float r = parameters[0], m = parameters[1], d = parameters[2];
   const float sigma = vertical ? m * r * 2 : m * r / 2;
   const float s = sigma * sigma;
@@ -183,7 +183,7 @@ rgba_f gauss_blur(const picture& p, float x, float y, std::array<float, 3> param
   return sum;
 }
 
-rgba_f box(const picture& p, float x, float y, int dx, int dy) {
+rgba_f box(const key_picture& p, float x, float y, int dx, int dy) {
   rgba_f sum{0, 0, 0, 1};
   for (int i = -2; i <= 2; ++i) {
     const rgba_f t = p.at(x + static_cast<float>(i * dx), y + static_cast<float>(i * dy));
@@ -193,7 +193,7 @@ rgba_f box(const picture& p, float x, float y, int dx, int dy) {
   return sum;
 }
 
-rgba_f defocus(const picture& p, const picture& pattern, float x, float y, float radius, float threshold,
+rgba_f defocus(const key_picture& p, const key_picture& pattern, float x, float y, float radius, float threshold,
                float power) {
   rgba_f acc = p.at(x, y);
   float sum = 1;
@@ -214,19 +214,19 @@ rgba_f defocus(const picture& p, const picture& pattern, float x, float y, float
 TEST_F(blur_key_shaders_test, entries_match_their_reference) {
   std::mt19937 random = gl::test::seeded_generator("blur and key shaders");
   constexpr int size = 32;
-  const picture image(size, size, effect_test::level_texels(random, size * size));
+  const key_picture image(size, size, effect_test::level_texels(random, size * size));
   // Half the picture grey (hue -1), the rest coloured.
   std::vector<rgba_f> greys = effect_test::level_texels(random, size * size);
   for (std::size_t i = 0; i < greys.size(); i += 2) greys[i] = {greys[i][0], greys[i][0], greys[i][0], greys[i][3]};
-  const picture grey_image(size, size, greys);
+  const key_picture grey_image(size, size, greys);
   // One opaque column: which pixels see it shows the kernel's sample range.
   std::vector<rgba_f> column = effect_test::flat_texels(size * size, {0.5f, 0.5f, 0.5f, 0});
   for (int y = 0; y < size; ++y) column[static_cast<std::size_t>(y * size + 10)][3] = 1;
-  const picture impulse(size, size, column);
-  const picture small_blur(16, 16, effect_test::level_texels(random, 16 * 16));
+  const key_picture impulse(size, size, column);
+  const key_picture small_blur(16, 16, effect_test::level_texels(random, 16 * 16));
   std::vector<rgba_f> pattern_texels = effect_test::random_texels(random, 64);
-  const picture pattern(8, 8, pattern_texels);
-  const picture black_pattern(8, 8, effect_test::flat_texels(64, {0, 0, 0, 1}));
+  const key_picture pattern(8, 8, pattern_texels);
+  const key_picture black_pattern(8, 8, effect_test::flat_texels(64, {0, 0, 0, 1}));
   std::vector<rgba_f> sprite_texels = effect_test::random_texels(random, 16);
   const effect_test::picture_2d sprite(4, 4, sprite_texels);
 
@@ -237,7 +237,7 @@ TEST_F(blur_key_shaders_test, entries_match_their_reference) {
   const keyer hsv_keyer{{0.5f, 0.5f, 0.5f}, {0.3f, 0.4f, 0.45f}, {1, 0, 1}};
 
   using effect_test::texel_case;
-  auto keying_blur = [&](const std::string* source, const char* entry, const picture& p, float r, int dx, int dy) {
+  auto keying_blur = [&](const std::string* source, const char* entry, const key_picture& p, float r, int dx, int dy) {
     return texel_case(std::string(entry) + " radius " + std::to_string(r), source, entry,
                       [&p, r](program& prog) {
                         prog.set_texture_parameter(0, p.name());
@@ -264,7 +264,7 @@ TEST_F(blur_key_shaders_test, entries_match_their_reference) {
                         return gauss_blur(image, x, y, parameters, vertical);
                       });
   };
-  auto defocus_case = [&](std::string what, const picture& shape, float radius) {
+  auto defocus_case = [&](std::string what, const key_picture& shape, float radius) {
     reference_case c{std::move(what), &defocus_shader_source, "defocus_fp",
                      [&image, &shape, radius](program& prog) {
                        prog.set_texture_parameter(0, image.name());

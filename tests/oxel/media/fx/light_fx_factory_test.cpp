@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oxel/log_level.h"
+#include "oxel/media/fx/blob_tracking_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/plugin_fx.h"
 #include "oxel/media/fx/stack_fx.h"
@@ -113,6 +114,7 @@ TEST_F(light_fx_factory_test, extra_names_make_the_effect_of_their_main_name) {
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->get_name(), main_name);
   }
+  EXPECT_NE(std::dynamic_pointer_cast<blob_tracking_fx>(factory().create_fx("blob_tracking_2")), nullptr);
 }
 
 TEST_F(light_fx_factory_test, an_unknown_name_gives_null_and_one_warning_with_the_name_as_passed) {

@@ -1,0 +1,276 @@
+// The cloth's grid, pins, saved block and worker: what build makes, what the
+// step and the forces do and how reading keeps or rebuilds the grid.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "oxel/log_level.h"
+#include "oxel/physics/cloth.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+using oxel::physics::cloth;
+using vector3 = cloth::vector3;
+
+int index_of(cloth& c, const cloth::particle* p) { return static_cast<int>(p - c.particles.data()); }
+
+std::vector<int> pinned(cloth& c) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < c.particles.size(); ++i)
+    if (!c.particles[i].movable) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+// Waits (at most 10 s) until the worker has run `steps` steps in all.
+bool wait_for_steps(cloth& c, long long steps) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (c.get_step_count() < steps && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return c.get_step_count() >= steps;
+}
+
+TEST(cloth, a_20_by_20_grid_has_400_particles_and_2850_constraints_in_order) {
+  cloth c(vector3(0.5, 0, 0), 1.0, 1.0, 20, 20, 1);
+  EXPECT_EQ(c.get_name(), "cloth");
+  ASSERT_EQ(c.particles.size(), 400u);
+  ASSERT_EQ(c.constraints.size(), 2850u);
+  EXPECT_EQ(c.particles[21].position, vector3(0.5 + 1.0 / 19, 1.0 / 19, 0));
+  // Structural (one step along an axis), shear (one step both ways), straight
+  // and diagonal bending (two steps); the first two kinds come first.
+  int kinds[4] = {};
+  for (std::size_t i = 0; i < c.constraints.size(); ++i) {
+    const int a = index_of(c, c.constraints[i].p1_);
+    const int b = index_of(c, c.constraints[i].p2_);
+    const int dx = std::abs(a % 20 - b % 20);
+    const int dy = std::abs(a / 20 - b / 20);
+    const int kind = dx + dy == 1 ? 0 : dx == 1 && dy == 1 ? 1 : dx + dy == 2 ? 2 : 3;
+    ++kinds[kind];
+    EXPECT_EQ(kind < 2, i < 1482) << i;
+    EXPECT_NEAR(c.constraints[i].rest_distance, std::hypot(dx, dy) / 19, 1e-12) << i;
+  }
+  EXPECT_EQ(kinds[0], 760);
+  EXPECT_EQ(kinds[1], 722);
+  EXPECT_EQ(kinds[2], 720);
+  EXPECT_EQ(kinds[3], 648);
+  // Particle (0, 0): right, up, diagonal, then (1, 0)-(0, 1); bending starts with (0, 0)-(2, 0).
+  const std::pair<int, int> first[] = {{0, 1}, {0, 20}, {0, 21}, {1, 20}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(index_of(c, c.constraints[static_cast<std::size_t>(i)].p1_), first[i].first);
+    EXPECT_EQ(index_of(c, c.constraints[static_cast<std::size_t>(i)].p2_), first[i].second);
+  }
+  EXPECT_EQ(index_of(c, c.constraints[1482].p1_), 0);
+  EXPECT_EQ(index_of(c, c.constraints[1482].p2_), 2);
+}
+
+TEST(cloth, frame_modes_pin_their_pattern_and_the_top_mode_weighs_the_bottom_rows) {
+  cloth c(vector3(), 1.0, 1.0, 4, 3, -1);
+  EXPECT_TRUE(pinned(c).empty());
+  c.bottom_mass = 3.0;
+  struct row {
+    int mode;
+    std::vector<int> pins;
+  } rows[] = {{1, {8, 9, 10, 11}}, {0, {0, 3, 8, 11}}, {2, {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}}, {7, {}}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    c.set_frame_mode(r.mode);
+    EXPECT_EQ(c.get_frame_mode(), r.mode);
+    EXPECT_EQ(pinned(c), r.pins);
+    // Rows 0 and 1 keep the mass mode 1 gave them; only build resets it.
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(c.particles[static_cast<std::size_t>(i)].mass, i < 8 ? 3.0 : 1.0) << i;
+  }
+  // The current mode again changes nothing.
+  c.particles[5].movable = false;
+  c.set_frame_mode(7);
+  EXPECT_EQ(pinned(c), std::vector<int>{5});
+  c.set_frame_mode(1);
+  c.build();
+  EXPECT_EQ(pinned(c), (std::vector<int>{8, 9, 10, 11}));
+  EXPECT_EQ(c.particles[0].mass, 3.0);
+  c.bottom_mass = 1.0;
+  c.build();
+  EXPECT_EQ(c.particles[0].mass, 1.0);
+}
+
+TEST(cloth, a_step_moves_the_free_particles_by_the_forces_once) {
+  cloth c(vector3(), 1.0, 1.0, 3, 3, 1);
+  c.add_force(vector3(0, -1, 0));
+  c.request_step();
+  ASSERT_TRUE(wait_for_steps(c, 1));
+  EXPECT_FALSE(c.is_step_requested());
+  // At rest the constraints move nothing; a = force x 0.25 / mass, moved by a x 0.25.
+  for (int i = 0; i < 9; ++i) {
+    const double y = (i / 3) * 0.5;
+    EXPECT_NEAR(c.particles[static_cast<std::size_t>(i)].position[1], i < 6 ? y - 0.0625 : y, 1e-12) << i;
+    // The step consumes the forces of the particles it moves.
+    if (i < 6) EXPECT_EQ(c.particles[static_cast<std::size_t>(i)].acceleration, vector3()) << i;
+  }
+  // Without a request the worker idles; the next request gives the next
+  // step, which moves the free particles on and never the pinned row.
+  const vector3 before = c.particles[0].position;
+  c.request_step();
+  ASSERT_TRUE(wait_for_steps(c, 2));
+  EXPECT_NE(c.particles[0].position, before);
+  for (int i = 6; i < 9; ++i) EXPECT_NEAR(c.particles[static_cast<std::size_t>(i)].position[1], 1.0, 1e-12);
+}
+
+TEST(cloth, requests_faster_than_the_poll_give_fewer_steps) {
+  cloth c(vector3(), 1.0, 1.0, 3, 3, 1);
+  for (int i = 0; i < 50; ++i) c.request_step();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (c.is_step_requested() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(c.is_step_requested());
+  EXPECT_GE(c.get_step_count(), 1);
+  EXPECT_LT(c.get_step_count(), 50);
+}
+
+TEST(cloth, push_out_of_sphere_moves_free_particles_inside_onto_it) {
+  cloth c(vector3(), 1.0, 1.0, 3, 3, 0);  // corners pinned
+  c.particles[4].position = vector3(0.5, 0.5, 0);    // at the centre
+  c.particles[1].position = vector3(0.5, 0.45, 0);   // inside
+  c.particles[0].position = vector3(0.5, 0.52, 0);   // inside but pinned
+  c.particles[7].position = vector3(0.5, 0.7, 0);    // outside
+  c.push_out_of_sphere(vector3(0.5, 0.5, 0), 0.1);
+  EXPECT_EQ(c.particles[4].position, vector3(0.5, 0.5, 0));
+  EXPECT_NEAR(c.particles[1].position[1], 0.4, 1e-12);
+  EXPECT_NEAR(c.particles[1].position[0], 0.5, 1e-12);
+  EXPECT_EQ(c.particles[0].position, vector3(0.5, 0.52, 0));
+  EXPECT_EQ(c.particles[7].position, vector3(0.5, 0.7, 0));
+}
+
+TEST(cloth, the_flow_force_sums_a_gaussian_of_the_picture_around_each_particle) {
+  // B, G, R bytes: red 100 above 127, green at 127, blue 10.
+  oxel::picture<3> flow(10, 10);
+  for (std::size_t i = 0; i < flow.byte_count(); i += 3) {
+    flow.data()[i] = 10;
+    flow.data()[i + 1] = 127;
+    flow.data()[i + 2] = 227;
+  }
+  cloth c(vector3(), 1.0, 1.0, 3, 3, -1);
+  c.particles[4].mass = 2.0;
+  c.add_flow_force(flow, 2.0);
+  // Strength x strength / 127 per unit of the kernel; the middle particle
+  // reads the whole kernel, the corner (0, 0) only its quarter i, j >= 0.
+  const double whole = 4.0 / 127.0;
+  EXPECT_NEAR(c.particles[4].acceleration[0], whole * 100 / 2, 1e-12);
+  EXPECT_NEAR(c.particles[4].acceleration[1], 0.0, 1e-12);
+  EXPECT_NEAR(c.particles[4].acceleration[2], whole * 10 / 2, 1e-12);
+  const double quarter = whole * 68.0 / 159.0;
+  EXPECT_NEAR(c.particles[0].acceleration[0], quarter * 100, 1e-12);
+  // An empty picture adds nothing.
+  c.add_flow_force(oxel::picture<3>(), 2.0);
+  EXPECT_NEAR(c.particles[0].acceleration[0], quarter * 100, 1e-12);
+}
+
+// How often the console said the cloth was rebuilt (other console lines,
+// such as the log's own start, may come between).
+int rebuilds(const std::string& console) {
+  int count = 0;
+  for (std::size_t at = console.find("CLOTH INIT LOAD\n"); at != std::string::npos;
+       at = console.find("CLOTH INIT LOAD\n", at + 1))
+    ++count;
+  return count;
+}
+
+std::string block_of(cloth& c) {
+  std::ostringstream out;
+  c.write(out);
+  return out.str();
+}
+
+TEST(cloth, the_block_writes_reads_and_writes_again_to_the_same_bytes) {
+  cloth c(vector3(0.25, 0, 0), 1.0, 2.0, 20, 20, 1);
+  const std::string text = block_of(c);
+  EXPECT_EQ(text,
+            "<cloth>\n<num_particles_width> 20 </num_particles_width>\n<num_particles_height> 20 "
+            "</num_particles_height>\n<cloth_width> 1 </cloth_width>\n<cloth_height> 2 </cloth_height>\n"
+            "<position> 0.25 0 0 </position>\n<light_position> 0.5 0.5 -0.5 </light_position>\n"
+            "<light_ambient> 0.2 0.2 0.2 </light_ambient>\n<light_diffuse> 0.8 0.8 0.8 </light_diffuse>\n"
+            "<light_specular> 0 0 0 </light_specular>\n<damping> 0.01 </damping>\n"
+            "<time_step_size_2> 0.25 </time_step_size_2>\n<bottom_mass> 1 </bottom_mass>\n"
+            "<constraint_iterations> 5 </constraint_iterations>\n<cloth_frame_mode> 1 </cloth_frame_mode>\n"
+            "</cloth>");
+  // Same geometry: nothing rebuilt, the simulated shape stays.
+  cloth other(vector3(0.25, 0, 0), 1.0, 2.0, 20, 20, 0);
+  other.particles[30].position = vector3(9, 9, 9);
+  other.damping = 0.5;
+  std::istringstream in(text + " next");
+  testing::internal::CaptureStdout();
+  other.read(in);
+  EXPECT_EQ(rebuilds(testing::internal::GetCapturedStdout()), 0);
+  EXPECT_EQ(other.particles[30].position, vector3(9, 9, 9));
+  EXPECT_EQ(other.damping, 0.01);
+  EXPECT_EQ(other.get_frame_mode(), 1);
+  EXPECT_EQ(block_of(other), text);
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "next");
+}
+
+TEST(cloth, another_geometry_rebuilds_once_and_a_block_without_a_mode_pins_nothing) {
+  cloth c(vector3(), 1.0, 1.0, 20, 20, 1);
+  c.particles[30].position = vector3(9, 9, 9);
+  std::istringstream in(
+      "<cloth>\n<num_particles_width> 10 </num_particles_width>\n<unknown> <position> 0 0.5 0 </position>\n"
+      "</cloth>");
+  testing::internal::CaptureStdout();
+  c.read(in);
+  EXPECT_EQ(rebuilds(testing::internal::GetCapturedStdout()), 1);
+  EXPECT_EQ(c.particles.size(), 200u);
+  EXPECT_EQ(c.particles[0].position, vector3(0, 0.5, 0));
+  EXPECT_EQ(c.get_frame_mode(), -1);
+  EXPECT_TRUE(pinned(c).empty());
+}
+
+TEST(cloth, a_stream_not_at_a_cloth_block_is_left_where_it_was) {
+  cloth c(vector3(), 1.0, 1.0, 4, 4, 1);
+  std::istringstream in("<curtain_list_iter> <cloth>");
+  c.read(in);
+  std::string token;
+  in >> token;
+  EXPECT_EQ(token, "<curtain_list_iter>");
+  EXPECT_EQ(c.get_frame_mode(), 1);
+}
+
+TEST(cloth, grid_counts_outside_2_to_200_keep_the_grid_with_one_log_line) {
+  for (const char* count : {"1", "0", "-4", "201", "100000"}) {
+    SCOPED_TRACE(count);
+    cloth c(vector3(), 1.0, 1.0, 6, 5, 1);
+    const oxel::test::log_capture log;
+    std::istringstream in(std::string("<cloth> <num_particles_width> ") + count +
+                          " </num_particles_width> <num_particles_height> 7 </num_particles_height> </cloth>");
+    testing::internal::CaptureStdout();
+    c.read(in);
+    EXPECT_EQ(rebuilds(testing::internal::GetCapturedStdout()), 1);
+    EXPECT_EQ(c.num_particles_width, 6);
+    EXPECT_EQ(c.particles.size(), 42u);
+    EXPECT_EQ(log.count(oxel::WARNING, "num_particles_width"), 1);
+    EXPECT_EQ(log.count(oxel::WARNING), 1);
+  }
+}
+
+TEST(cloth, read_errors_are_logged_and_reading_goes_on) {
+  cloth c(vector3(), 1.0, 1.0, 4, 4, 1);
+  const oxel::test::log_capture log;
+  std::istringstream in(
+      "<cloth> <damping> 0.3 </wrong> <bottom_mass> x </bottom_mass> <time_step_size_2> 0.5 </time_step_size_2>");
+  c.read(in);
+  EXPECT_EQ(c.damping, 0.3);
+  EXPECT_EQ(c.bottom_mass, 1.0);
+  EXPECT_EQ(c.time_step_size_2, 0.5);
+  // The wrong closing tag, the unreadable value (whose text then stands where
+  // the closing tag belongs) and the missing end.
+  EXPECT_EQ(log.count(oxel::ERROR, "</wrong>"), 1);
+  EXPECT_EQ(log.count(oxel::ERROR, "<bottom_mass> cannot be read"), 1);
+  EXPECT_EQ(log.count(oxel::ERROR, "without </cloth>"), 1);
+  EXPECT_EQ(log.count(oxel::ERROR), 4);
+}
+
+}  // namespace
