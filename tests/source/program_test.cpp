@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "header/program_folders.h"
 #include "header/single_instance_check.h"
 #include "header/varelo_model.h"
+#include "oxel/config_singleton.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
@@ -1325,10 +1327,12 @@ oxel::show::layer* add_solid_colour_layer(oxel::show::sub_sequence& root, const 
 // effect of the given colour (opaque). When `then` names effects, a second
 // layer's FX Stack clip runs them in order, with their parameter values, on
 // the first layer's picture (both its inputs); with a `backdrop`, a layer of
-// that solid colour lies below both.
+// that solid colour lies below both. `fill_scene`, when given, puts the
+// project's scene together before the effects are made.
 void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour,
                                 const std::vector<stack_step>& then = {},
-                                const std::optional<std::array<double, 3>>& backdrop = std::nullopt) {
+                                const std::optional<std::array<double, 3>>& backdrop = std::nullopt,
+                                const std::function<void(oxel::sg::scene_graph&)>& fill_scene = {}) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1343,6 +1347,8 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
     station.add_output();
     station.auto_window_creation = true;
     station.ui.draw_canvas_view = false;
+    if (fill_scene) fill_scene(model.get_data().get_scene_graph());
+    if (::testing::Test::HasFatalFailure()) return;
     oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
     if (backdrop) {
       ASSERT_NE(add_solid_colour_layer(*root, *backdrop), nullptr);
@@ -1684,6 +1690,74 @@ TEST_F(program, a_keystone_in_an_fx_stack_draws_the_picture_into_its_corners_or_
     if (HasFatalFailure()) return;
     const auto result = run_until_output_shows(x, r.expected);
     if (HasFatalFailure()) return;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
+// The camera effect in an FX Stack clip draws the project's scene through the
+// camera it names: a virtual camera at (0, 0, 2) looking at a unit box at the
+// origin sees the box white in the middle of the output, on its opaque black
+// background; named by the box, which has no view, it draws nothing, and the
+// red layer below shows everywhere. The box is a screen of the scene, which
+// would show the root's layers through it alone: the project saves "Force
+// Root Rendering", so that the output shows them.
+TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the_camera_it_names) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // A fresh scene numbers its primitives from 1: the camera, then the box.
+  static constexpr int camera_id = 1;
+  static constexpr int box_id = 2;
+  constexpr int force_root_rendering = 23;  // the static menu entry
+  const auto camera_and_box = [](oxel::sg::scene_graph& scene) {
+    oxel::sg::primitive* camera = scene.add_primitive("Virtual Camera", nullptr);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->get_id(), camera_id);
+    oxel::sg::primitive* box = scene.add_primitive("Cube Full", nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->get_id(), box_id);
+  };
+  const std::array<int, 3> red{204, 26, 26};
+  struct row {
+    int seen_through;
+    std::array<int, 3> centre;
+    std::array<int, 3> corners;
+  };
+  const row rows[] = {{camera_id, {255, 255, 255}, {0, 0, 0}}, {box_id, red, red}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.seen_through);
+    // "virtual camera" (2).
+    oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"camera", {{2, r.seen_through}}}},
+                               std::array<double, 3>{0.8, 0.1, 0.1}, camera_and_box);
+    oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+    if (HasFatalFailure()) return;
+    const auto process = start({"-no_splash", "-no_gui"});
+    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+    ASSERT_NE(window, 0u) << process->output();
+    bool shown = false;
+    std::string seen;
+    for (int look = 0; look < 120 && !shown; ++look) {
+      process->collect(250);
+      x.raise(window);
+      seen.clear();
+      shown = true;
+      for (const auto& [px, py, inside] : {std::tuple{960, 540, true}, std::tuple{5, 5, false},
+                                           std::tuple{1914, 1074, false}}) {
+        const auto picture = x.capture(px, py, 1, 1);
+        const std::array<int, 3>& want = inside ? r.centre : r.corners;
+        for (const int v : picture) seen += std::to_string(v) + ",";
+        seen += " ";
+        shown = shown && picture.size() == 3u;
+        for (std::size_t k = 0; shown && k < 3; ++k) shown = std::abs(picture[k] - want[k]) <= 2;
+      }
+    }
+    if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    EXPECT_TRUE(shown) << "the screen shows " << seen;
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
 }
