@@ -405,6 +405,14 @@ void varelo_model::on_scene_editor_event(oglui::event& e) {
     presets.process_event(e);
     return;
   }
+  // The editor's view commands: "Frame Object", "Frame All", "Reset View".
+  sg::sg_ui& editor = data_->get_scene_graph().sg_ui_;
+  editor.id_base = 120000000;
+  editor.container_id = 120000001;
+  if (e.id >= 120001104 && e.id <= 120001106) {
+    editor.process_event(e);
+    return;
+  }
   const bool delete_selected = e.id == 120000016;
   const bool delete_one = e.id == 120000003 && e.event_type == 0;
   // Of the editor's key events only the Delete key (46, no data) deletes;
@@ -434,8 +442,11 @@ void varelo_model::on_scene_editor_event(oglui::event& e) {
     return;
   }
   singleton<undo_manager>::get_instance()->push_action(save_data());
-  // Until the 3D editor exists the deletion is the scene's.
-  for (int primitive_id : listed) scene.remove_primitive(primitive_id);
+  // One named primitive, or the editor's selection with its subtrees.
+  if (delete_one)
+    for (int primitive_id : listed) scene.remove_primitive(primitive_id);
+  else
+    scene.remove_selected_primitives();
   scene.mark_for_update();
 }
 
