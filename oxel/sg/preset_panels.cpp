@@ -327,6 +327,14 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
     update_ui();
     return true;
   }
+  // Copy and paste of calibration presets on the key lists act on the
+  // editor's device, and never for an event from the network.
+  if ((offset == 32 || offset == 34) &&
+      (e.event_type == oglui::event_type::copy || e.event_type == oglui::event_type::paste)) {
+    if (e.network_event) return false;
+    return e.event_type == oglui::event_type::copy ? copy_calibration(e) : open_paste_calibration_box(e);
+  }
+  if (offset == 45) return paste_calibration(e);
   // The projector blending commands, on the primitives the items name.
   if (sg_ == nullptr) return false;
   std::string user_data;

@@ -219,6 +219,20 @@ class sg_animation_key_interface {
   // the primitives their selection text names. True when it acted.
   bool process_event(oglui::event& e);
 
+  // ---- Calibration presets through the clipboard ----
+  // The choices of the "Paste Calibration Options" box (the confirmation's integer value).
+  static constexpr int paste_cancel = 0;
+  static constexpr int paste_replace = 1;
+  static constexpr int paste_merge = 2;
+  // Copy on the device key list: the editor's device's current projector key
+  // becomes a "calibration preset" record. False when nothing was copied.
+  bool copy_calibration(const oglui::event& e);
+  // Paste on a key list: when the clipboard holds a calibration preset, the
+  // box asks whether to replace the key or merge the points.
+  bool open_paste_calibration_box(const oglui::event& e);
+  // The box's answer: applies the preset in its text to the editor's device.
+  bool paste_calibration(const oglui::event& e);
+
   // The scene the presets belong to (set once by the scene).
   void set_scene_graph(scene_graph* sg);
   scene_graph* get_scene_graph() const { return sg_; }
