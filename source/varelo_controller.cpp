@@ -210,6 +210,8 @@ void varelo_controller::build_scene_preset_panels(oxel::oglui::widget* window) {
   right->add_item(presets.create_projector_blending_panel());
   window->add_item(left);
   window->add_item(right);
+  // The Primitive Presets widget of the editor's device.
+  window->add_item(presets.create_primitive_preset_panel());
 }
 
 void varelo_controller::refresh_scene_editor() {
@@ -218,6 +220,10 @@ void varelo_controller::refresh_scene_editor() {
   oxel::sg::sg_animation_key_interface& presets = model_->get_data().get_scene_graph().get_scene_presets();
   presets.ui_id_base = scene_editor_id_base + 500;
   presets.editor_id_base = scene_editor_id_base;
+  // The editor's device follows a selection of one primitive when it names none.
+  oxel::sg::scene_graph& scene = model_->get_data().get_scene_graph();
+  if (scene.get_primitive(scene.sg_ui_.selected_sg_model) == nullptr)
+    if (oxel::sg::primitive* one = scene.get_selected_primitive()) scene.sg_ui_.select_model(one->get_id(), false);
   presets.update_ui();
   oxel::oglui::oglui_interface* ui = toolkit();
   presets.update_fade_sliders(

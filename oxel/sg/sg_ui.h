@@ -26,6 +26,13 @@ namespace oxel::sg {
 
 class scene_graph;
 
+// A new action of the owner under that name whose undo data holds the saved
+// text; null when the owner records no undo.
+std::unique_ptr<undo_action> make_undo_action(undoable_object* owner, const std::string& text,
+                                              const std::string& name);
+// The text an action of make_undo_action holds (its undo data by default).
+std::string get_undo_text(const undo_action& action, bool redo = false);
+
 // The calibration display options of the editor (saved as <sg_cdo>).
 struct calibration_display_options {
   std::uint8_t unsaved_a = 0;
