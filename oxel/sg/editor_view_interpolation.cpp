@@ -223,6 +223,12 @@ void sg_ui::fit_view_widget_to_aspect(double aspect) {
   widget->set_size(w, h);
 }
 
+void sg_ui::set_snapshot_file_name(const std::string& name) {
+  snapshot_file_name_ = name;
+  if (!name.empty() && name.find(".png") == std::string::npos) snapshot_file_name_ += ".png";
+  snapshot_requested_ = true;
+}
+
 bool sg_ui::is_window_visible() const {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr) return false;

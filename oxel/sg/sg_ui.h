@@ -208,6 +208,11 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   bool process_event(oglui::event& e);
   // Refreshes the editor's panels from the scene.
   void update_oglui();
+  // The next 3D render is saved under that name (".png" added when it has
+  // none); an empty name only raises the request.
+  void set_snapshot_file_name(const std::string& name);
+  const std::string& get_snapshot_file_name() const { return snapshot_file_name_; }
+  bool is_snapshot_requested() const { return snapshot_requested_; }
 
   static constexpr int frame_object_command = 1104;
   static constexpr int frame_all_command = 1105;
@@ -242,6 +247,8 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   int drawn_outputs_ = 0;
   bool has_logo_ = false;
   std::function<void(const oglui::mouse_event&)> mouse_handler_;
+  std::string snapshot_file_name_;
+  bool snapshot_requested_ = false;
 };
 
 }  // namespace oxel::sg
