@@ -342,13 +342,14 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
         const int to = static_cast<int>(e.a_data + e.c_data);
         const int count = get_scene_preset_count();
         if (from >= 0 && from < count) {
+          // One neighbour swap at a time: down ends before the drop position, up at it.
+          const auto swap_with_next = [this](int i) {
+            std::swap(presets[static_cast<std::size_t>(i)], presets[static_cast<std::size_t>(i + 1)]);
+          };
           int at = from;
           const int end = std::clamp(to, 0, count);
-          if (end > from) {
-            while (at < end - 1) std::swap(presets[static_cast<std::size_t>(at)], presets[static_cast<std::size_t>(at + 1)]), ++at;
-          } else {
-            while (at > end) std::swap(presets[static_cast<std::size_t>(at)], presets[static_cast<std::size_t>(at - 1)]), --at;
-          }
+          for (; at < end - 1; ++at) swap_with_next(at);
+          for (; at > end; --at) swap_with_next(at - 1);
           cur = presets[static_cast<std::size_t>(at)].id;
         }
       }

@@ -5,6 +5,7 @@
 // events on the primitives their selection text names; and the "Add
 // Preset..." dialog.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
