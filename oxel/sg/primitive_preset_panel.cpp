@@ -23,6 +23,8 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_animation_key_interface.h"
@@ -73,6 +75,14 @@ enum primitive_panel_offset : int {
   reference_combo_b = 96,
   view_list_b = 97,
   led_properties = 100,
+  add_quad_button = 101,
+  quad_list = 102,
+  view_mode_combo = 103,
+  out_width = 104,
+  out_height = 105,
+  width_offset = 106,
+  height_offset = 107,
+  led_last = 130,
   reset_moving_light = 131,
   add_select_preset = 132,
   add_preset_dialog = 133,
@@ -207,6 +217,19 @@ oglui::container* sg_animation_key_interface::create_primitive_preset_panel() {
   art_net_box->add_item(new oglui::slider("Ostrel ID", b + caci_slider, caci, 0.0, 10000.0));
   art_net_box->add_item(new oglui::button("Reset", b + reset_moving_light));
   device->add_item(art_net_box);
+  auto* led = make_box("LED Properties", b + led_properties, true);
+  led->add_item(new oglui::button("Add", b + add_quad_button));
+  led->add_item(make_list(b + quad_list, 80));
+  led->add_item(new oglui::label("View Mode :", oglui::invalid_id));
+  auto* modes = new oglui::combo("View", b + view_mode_combo);
+  modes->add_item(oglui::combo_item("Source Resolution", 0));
+  modes->add_item(oglui::combo_item("Output Resolution", 1));
+  led->add_item(modes);
+  led->add_item(new oglui::slider("width", b + out_width, 1920.0, 16.0, 8196.0));
+  led->add_item(new oglui::slider("height", b + out_height, 1080.0, 16.0, 8196.0));
+  led->add_item(new oglui::slider("width offset", b + width_offset, 0.0, -0.25, 0.25));
+  led->add_item(new oglui::slider("height offset", b + height_offset, 0.0, -0.25, 0.25));
+  device->add_item(led);
   props->add_item(plain);
   props->add_item(device);
   widget->add_item(props);
@@ -319,6 +342,65 @@ void sg_animation_key_interface::update_primitive_preset_panel() {
   }
   if (auto* slider = dynamic_cast<oglui::slider*>(item_at(caci_slider, oglui::type_slider)))
     slider->set_value(caci, false);
+  if (auto* processor = dynamic_cast<led_processor*>(p)) {
+    if (auto* led_key = dynamic_cast<led_processor_animation_key*>(keys.get_current_key())) {
+      // The views list shows the primitives the processor maps.
+      std::vector<std::pair<std::string, int>> mapped;
+      int current = -1;
+      for (const std::int32_t id : led_key->get_primitive_ids()) {
+        primitive* shown = sg_->get_primitive(id);
+        if (id == led_key->get_current_primitive_id() && current < 0) current = static_cast<int>(mapped.size());
+        mapped.emplace_back(shown != nullptr ? shown->get_label() : "", id);
+      }
+      fill_list(as_list(view_list), mapped, current);
+      update_led_processor_panel(*processor, *led_key);
+    }
+  }
+}
+
+void sg_animation_key_interface::update_led_processor_panel(led_processor& p, led_processor_animation_key& key) {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  const int b = ui_id_base;
+  const auto slider = [&](int offset, double v) {
+    if (auto* s = dynamic_cast<oglui::slider*>(ui->get_item(b + offset, oglui::type_slider))) s->set_value(v, false);
+  };
+  slider(out_width, p.out_w);
+  slider(out_height, p.out_h);
+  slider(width_offset, p.w_off);
+  slider(height_offset, p.h_off);
+  if (auto* modes = dynamic_cast<oglui::combo*>(ui->get_item(b + view_mode_combo, oglui::type_combo)))
+    modes->set_selected_by_id(p.coordinate_mode);
+  std::vector<std::pair<std::string, int>> quads;
+  for (int i = 0; i < key.get_quad_count(); ++i) quads.emplace_back(key.get_quad(i)->name, key.get_quad(i)->id);
+  fill_list(dynamic_cast<oglui::list*>(ui->get_item(b + quad_list, oglui::type_list)), quads, key.cur_q);
+}
+
+bool sg_animation_key_interface::process_led_processor_event(primitive& p, oglui::event& e) {
+  auto* processor = dynamic_cast<led_processor*>(&p);
+  auto* key = processor != nullptr ? dynamic_cast<led_processor_animation_key*>(p.get_current_key()) : nullptr;
+  if (key == nullptr) return false;
+  switch (e.id - ui_id_base) {
+    case add_quad_button: key->add_quad(key->get_current_quad()); return true;
+    case quad_list:
+      if (e.event_type == oglui::event_type::selection_changed) {
+        key->cur_q = e.i_value;
+      } else if (e.event_type == oglui::event_type::rename) {
+        if (led_processor_quad* quad = key->get_quad(e.i_value))
+          if (!e.s_value.empty()) quad->name = e.s_value;
+      } else if (e.event_type == oglui::event_type::button_pressed) {
+        key->remove_quad(e.i_value);
+      } else {
+        return false;
+      }
+      return true;
+    case view_mode_combo: processor->coordinate_mode = e.i_value; return true;
+    case out_width: processor->out_w = e.d_value; return true;
+    case out_height: processor->out_h = e.d_value; return true;
+    case width_offset: processor->w_off = e.d_value; return true;
+    case height_offset: processor->h_off = e.d_value; return true;
+    default: return false;
+  }
 }
 
 void sg_animation_key_interface::show_add_preset_dialog(bool show, const std::string& string_id) {
@@ -413,6 +495,22 @@ bool sg_animation_key_interface::process_primitive_event(oglui::event& e) {
       else if (offset < translate_x + 6) current->rotate[c] = e.d_value;
       else current->scale[c] = e.d_value;
       done = true;
+    }
+    if (!done && offset >= led_properties && offset <= led_last) done = process_led_processor_event(*p, e);
+    if (!done && p->type() == led_processor_type) {
+      if (auto* led_key = dynamic_cast<led_processor_animation_key*>(current)) {
+        done = true;
+        if (offset == add_reference_view_button) {
+          if (sg_->get_primitive(reference_primitive_id) != nullptr) led_key->add_primitive_id(reference_primitive_id);
+        } else if (offset == replace_reference_button) {
+          led_key->remove_primitive_id(led_key->get_current_primitive_id());
+          if (sg_->get_primitive(reference_primitive_id) != nullptr) led_key->add_primitive_id(reference_primitive_id);
+        } else if ((offset == view_list || offset == view_list_b) && e.event_type == oglui::event_type::button_pressed) {
+          led_key->remove_primitive_at(e.i_value);
+        } else {
+          done = false;
+        }
+      }
     }
     if (!done && key != nullptr) done = process_device_event(*p, *key, e, user_data);
     applied = applied || done;

@@ -22,6 +22,8 @@ namespace oxel::sg {
 class scene_graph;
 class primitive;
 class projector_animation_key;
+class led_processor;
+class led_processor_animation_key;
 
 // The structured-light settings a preset keeps for one device: the
 // <slac_preset_data> block as read, written back unchanged.
@@ -221,6 +223,10 @@ class sg_animation_key_interface {
   // Shows the page of the editor's device and fills its lists, sliders and
   // combos from it.
   void update_primitive_preset_panel();
+  // The LED page: output size and offsets, the coordinate mode and the quads.
+  void update_led_processor_panel(led_processor& p, led_processor_animation_key& key);
+  // Offsets 101 to 107 on an LED processor with an LED key.
+  bool process_led_processor_event(primitive& p, oglui::event& e);
   // The "Add Preset..." dialog, built on first use, shown or hidden at the
   // pointer; its items carry the string id.
   void show_add_preset_dialog(bool show, const std::string& string_id);

@@ -18,6 +18,8 @@
 #include "oxel/timing/clock.h"
 #include "oxel/undo_manager.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "platform/window/events.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
@@ -269,6 +271,45 @@ TEST_F(preset_panels, pastes_from_the_network_do_nothing) {
   paste.network_event = true;
   EXPECT_FALSE(presets().process_event(paste));
   EXPECT_TRUE(ui().get_modal_containers().empty());
+}
+
+TEST_F(preset_panels, an_led_processor_edits_its_output_mode_and_quads_on_its_page) {
+  auto* processor = dynamic_cast<led_processor*>(scene.add_primitive("LED Processor", nullptr));
+  ASSERT_NE(processor, nullptr);
+  primitive* wall = scene.add_primitive("Null", nullptr);
+  scene.deselect_all();
+  scene.sg_ui_.selected_sg_model = processor->get_id();
+  shown(presets().create_primitive_preset_panel());
+  presets().update_ui();
+  EXPECT_TRUE(item<oglui::item>(100, oglui::type_widget)->is_visible());
+  EXPECT_FALSE(item<oglui::item>(67, oglui::type_widget)->is_visible()) << "no fixture presets";
+  EXPECT_DOUBLE_EQ(slider_value(104), 1920.0);
+  auto* key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+  ASSERT_NE(key, nullptr);
+  const int quads = key->get_quad_count();
+  const std::string selection = item<oglui::item>(104, oglui::type_slider)->get_string_id();
+  const auto send = [&](int offset, int type, auto&& fill) {
+    oglui::event e = event_of(offset, type);
+    e.string_id = selection;
+    fill(e);
+    return presets().process_event(e);
+  };
+  EXPECT_TRUE(send(104, -1, [](oglui::event& e) { e.d_value = 640.0; }));
+  EXPECT_TRUE(send(107, -1, [](oglui::event& e) { e.d_value = -0.1; }));
+  EXPECT_TRUE(send(103, -1, [](oglui::event& e) { e.i_value = 0; }));
+  EXPECT_DOUBLE_EQ(processor->out_w, 640.0);
+  EXPECT_DOUBLE_EQ(processor->h_off, -0.1);
+  EXPECT_EQ(processor->coordinate_mode, 0);
+  EXPECT_DOUBLE_EQ(slider_value(104), 640.0) << "the page shows it again";
+  EXPECT_TRUE(send(101, 0, [](oglui::event&) {}));
+  ASSERT_EQ(key->get_quad_count(), quads + 1);
+  EXPECT_EQ(key->cur_q, quads);
+  EXPECT_EQ(item<oglui::list>(102, oglui::type_list)->get_row_count(), quads + 1);
+  EXPECT_TRUE(send(102, oglui::event_type::button_pressed, [](oglui::event& e) { e.i_value = 0; }));
+  EXPECT_EQ(key->get_quad_count(), quads);
+  presets().reference_primitive_id = wall->get_id();
+  EXPECT_TRUE(send(39, 0, [](oglui::event&) {}));
+  EXPECT_EQ(key->get_primitive_ids(), (std::vector<std::int32_t>{wall->get_id()}));
 }
 
 // A projector with two keys and a fixture preset, its panels built and shown.
