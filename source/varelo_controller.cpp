@@ -10,6 +10,7 @@
 #include "header/varelo_model.h"
 #include "oxel/assert.h"
 #include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -192,12 +193,25 @@ void varelo_controller::build_scene_preset_panels(oxel::oglui::widget* window) {
   box->add_item(presets.create_panel());
   box->set_size(300, box->get_height());
   left->add_item(box);
+  // The editor's view commands.
+  oxel::sg::sg_ui& editor = model_->get_data().get_scene_graph().sg_ui_;
+  editor.id_base = scene_editor_id_base;
+  editor.container_id = scene_editor_id_base + 1;
+  auto* view_row = new oxel::oglui::widget("", oxel::oglui::invalid_id, true, false, true);
+  view_row->set_layout_mode(1);
+  view_row->set_margin(0);
+  view_row->add_item(new oxel::oglui::button("Frame Object", scene_editor_id_base + oxel::sg::sg_ui::frame_object_command));
+  view_row->add_item(new oxel::oglui::button("Frame All", scene_editor_id_base + oxel::sg::sg_ui::frame_all_command));
+  view_row->add_item(new oxel::oglui::button("Reset View", scene_editor_id_base + oxel::sg::sg_ui::reset_view_command));
+  left->add_item(view_row);
   auto* right = new oxel::oglui::widget("", oxel::oglui::invalid_id, true, false, true);
   right->add_item(presets.create_preset_fade_panel(150));
   right->add_item(presets.create_blending_panel(150));
   right->add_item(presets.create_projector_blending_panel());
   window->add_item(left);
   window->add_item(right);
+  // The Primitive Presets widget of the editor's device.
+  window->add_item(presets.create_primitive_preset_panel());
 }
 
 void varelo_controller::refresh_scene_editor() {
@@ -206,6 +220,10 @@ void varelo_controller::refresh_scene_editor() {
   oxel::sg::sg_animation_key_interface& presets = model_->get_data().get_scene_graph().get_scene_presets();
   presets.ui_id_base = scene_editor_id_base + 500;
   presets.editor_id_base = scene_editor_id_base;
+  // The editor's device follows a selection of one primitive when it names none.
+  oxel::sg::scene_graph& scene = model_->get_data().get_scene_graph();
+  if (scene.get_primitive(scene.sg_ui_.selected_sg_model) == nullptr)
+    if (oxel::sg::primitive* one = scene.get_selected_primitive()) scene.sg_ui_.select_model(one->get_id(), false);
   presets.update_ui();
   oxel::oglui::oglui_interface* ui = toolkit();
   presets.update_fade_sliders(

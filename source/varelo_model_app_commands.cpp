@@ -398,11 +398,16 @@ bool varelo_model::on_station_command(oglui::event& e) {
 
 void varelo_model::on_scene_editor_event(oglui::event& e) {
   // The scene presets' panels number their items from the editor's base + 500.
-  if (e.id >= 120000500 && e.id <= 120000599) {
+  // The editor's view commands ("Frame Object", "Frame All", "Reset View")
+  // and, forwarded by it, the events of the preset panels.
+  sg::sg_ui& editor = data_->get_scene_graph().sg_ui_;
+  editor.id_base = 120000000;
+  editor.container_id = 120000001;
+  if ((e.id >= 120000500 && e.id <= 120000699) || (e.id >= 120001104 && e.id <= 120001106)) {
     sg::sg_animation_key_interface& presets = data_->get_scene_graph().get_scene_presets();
     presets.ui_id_base = 120000500;
     presets.editor_id_base = 120000000;
-    presets.process_event(e);
+    editor.process_event(e);
     return;
   }
   const bool delete_selected = e.id == 120000016;
@@ -434,8 +439,11 @@ void varelo_model::on_scene_editor_event(oglui::event& e) {
     return;
   }
   singleton<undo_manager>::get_instance()->push_action(save_data());
-  // Until the 3D editor exists the deletion is the scene's.
-  for (int primitive_id : listed) scene.remove_primitive(primitive_id);
+  // One named primitive, or the editor's selection with its subtrees.
+  if (delete_one)
+    for (int primitive_id : listed) scene.remove_primitive(primitive_id);
+  else
+    scene.remove_selected_primitives();
   scene.mark_for_update();
 }
 

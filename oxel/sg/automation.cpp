@@ -6,7 +6,9 @@
 #include <map>
 
 #include "oxel/assert.h"
+#include "oxel/graph/auto_parameter_kinds.h"
 #include "oxel/log_stream.h"
+#include "oxel/mapping/mapping_defs.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
 
@@ -246,6 +248,26 @@ void automation::read(std::istream& in) {
     in >> token;
     OXEL_ASSERT(token == close, "oxel/sg/automation");
   }
+}
+
+bool automation::update_event_parameters(mapping::external_event_data& event) {
+  const auto find = [&event](std::int32_t id) -> auto_parameter* {
+    const auto found = event.parameters.find(id);
+    return found != event.parameters.end() ? found->second.get() : nullptr;
+  };
+  auto* mode = dynamic_cast<auto_parameter_selection*>(find(0));
+  auto* text = dynamic_cast<auto_parameter_text*>(find(1));
+  auto* first_choice = dynamic_cast<auto_parameter_selection*>(find(2));
+  auto* number = dynamic_cast<auto_parameter_int*>(find(3));
+  auto* second_choice = dynamic_cast<auto_parameter_selection*>(find(4));
+  if (mode == nullptr || text == nullptr || first_choice == nullptr || number == nullptr || second_choice == nullptr)
+    return false;
+  const bool first = mode->value == 0;
+  text->is_visible = first;
+  first_choice->is_visible = first;
+  number->is_visible = !first;
+  second_choice->is_visible = !first;
+  return !first;
 }
 
 }  // namespace oxel::sg

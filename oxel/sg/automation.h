@@ -12,6 +12,10 @@
 #include "oxel/sg/automation_axis.h"
 #include "oxel/socket/socket_udp.h"
 
+namespace oxel::mapping {
+struct external_event_data;
+}
+
 namespace oxel::sg {
 
 // The process-wide counter from which automation records take their ids;
@@ -50,6 +54,12 @@ class automation {
   automation& operator=(const automation&) = delete;
 
   std::string get_object_name() const { return "Automation"; }
+  // The callback on the parameter set of the events the receiver offers
+  // (0 a selection, 1 a text, 2 a selection, 3 an integer, 4 a selection):
+  // with parameter 0 at 0 parameters 1 and 2 show and 3 and 4 hide, the
+  // reverse otherwise. True when parameter 0 is not 0; false (nothing
+  // changed) when one of the five is missing or of another kind.
+  static bool update_event_parameters(mapping::external_event_data& event);
   std::string get_multicast_address() const;
   std::int32_t get_extrapolation() const;
   std::int32_t get_latency() const;  // ms

@@ -99,6 +99,8 @@ class mesh_model : public composite<mesh_model> {
 
   // ---- Queries ----
   std::int32_t get_facet_count() const { return static_cast<std::int32_t>(facets_.size()); }
+  // The facet set, for attributes of its own (the samplers' facet normals).
+  mesh_attribute_set& facet_attributes() { return facets_; }
   std::int32_t get_element_count() const { return static_cast<std::int32_t>(vertices_.size()); }
   std::int32_t get_halfedge_count() const { return static_cast<std::int32_t>(halfedges_.size()); }
   std::int32_t get_edge_count() const { return static_cast<std::int32_t>(edges_.size()); }

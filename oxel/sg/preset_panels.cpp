@@ -1,7 +1,10 @@
 // The toolkit side of the scene presets: the Scene Presets list, the fade
 // sliders, the blending options and the projector blending parameters, their
 // refresh from the presets and the scene, and the handling of their events.
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/button.h"
@@ -19,6 +22,8 @@
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_animation_key_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/undo_action.h"
+#include "oxel/undo_manager.h"
 
 namespace oxel::sg {
 
@@ -32,6 +37,8 @@ enum panel_offset : int {
   preset_list = 6,
   auto_save_toggle = 7,
   presets_panel = 8,
+  add_to_preset = 10,
+  remove_from_preset = 11,
   add_all_primitives = 12,
   remove_all_primitives = 13,
   blending_options_panel = 43,
@@ -54,7 +61,14 @@ enum panel_offset : int {
   fade_out_slider = 74,
   fade_in_slider = 75,
   black_slider = 76,
+  add_animation_to_preset = 77,
+  remove_animation_from_preset = 78,
   reset_blending_button = 93,
+  reference_combo = 36,
+  reference_combo_b = 96,
+  caci_slider = 52,
+  add_select_preset = 132,
+  primitive_presets_widget = 42,
   options_widget = 94,
 };
 
@@ -212,6 +226,16 @@ void sg_animation_key_interface::update_ui() {
   }
   if (auto* locked = dynamic_cast<oglui::toggle*>(ui->get_item(ui_id_base + auto_save_toggle, oglui::type_toggle)))
     locked->set_value(auto_save_locked);
+  // The Primitive Presets widget names the device it shows and its items
+  // act on the primitives selected now.
+  auto* widget = dynamic_cast<oglui::container*>(ui->get_item(ui_id_base + primitive_presets_widget, oglui::type_widget));
+  if (widget == nullptr) return;
+  primitive* device = get_editor_device();
+  widget->set_label(device != nullptr ? "Primitive Preset - " + device->get_label() : "Primitive Preset");
+  widget->set_string_id_recursive("", true, true);
+  update_primitive_preset_panel();
+  refresh_blending_parameters_panel();
+  widget->set_string_id_recursive(get_panel_selection_text(), true, true);
 }
 
 void sg_animation_key_interface::update_fade_sliders(oglui::container* panel) {
@@ -276,9 +300,26 @@ void sg_animation_key_interface::refresh_blending_parameters_panel() {
   panel->set_string_id_recursive(make_selection_string(ids, ""), true, true);
 }
 
+void sg_animation_key_interface::push_preset_undo(const std::string& before, const oglui::event& e) {
+  if (before.empty() || sg_ == nullptr) return;
+  // Slider drags send a step per move; only the end of the drag (a true
+  // boolean value) records.
+  const bool slider_step =
+      (e.type == 4 || e.type == 5 || e.type == 6 || e.type == 7 || e.type == 15) && !e.b_value;
+  if (slider_step) return;
+  singleton<undo_manager>::get_instance()->push_action(make_undo_action(&sg_->sg_ui_, before, "scene_preset_undo"));
+}
+
 bool sg_animation_key_interface::process_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   blending::blending_options& o = blending_part.options;
+  // The state before the change, for the undo.
+  std::string before;
+  if (sg_ != nullptr && sg_->sg_ui_.is_undo_enabled()) {
+    std::ostringstream saved;
+    write_xml(saved);
+    before = saved.str();
+  }
   bool preset_command = true;
   switch (offset) {
     case add_preset: add_scene_preset(""); break;
@@ -296,8 +337,40 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
           apply_scene_preset(e.caller_id);
           sort_current_preset_entries();
         }
+      } else if (e.event_type == oglui::event_type::selection_moved) {
+        const int from = e.i_value;
+        const int to = static_cast<int>(e.a_data + e.c_data);
+        const int count = get_scene_preset_count();
+        if (from >= 0 && from < count) {
+          // One neighbour swap at a time: down ends before the drop position, up at it.
+          const auto swap_with_next = [this](int i) {
+            std::swap(presets[static_cast<std::size_t>(i)], presets[static_cast<std::size_t>(i + 1)]);
+          };
+          int at = from;
+          const int end = std::clamp(to, 0, count);
+          for (; at < end - 1; ++at) swap_with_next(at);
+          for (; at > end; --at) swap_with_next(at - 1);
+          cur = presets[static_cast<std::size_t>(at)].id;
+        }
       }
       break;
+    case add_to_preset:
+    case add_animation_to_preset:
+    case remove_from_preset:
+    case remove_animation_from_preset:
+      if (sg_ != nullptr) {
+        const bool animation = offset == add_animation_to_preset || offset == remove_animation_from_preset;
+        std::vector<primitive*> chosen = animation ? sg_->get_animation_selection() : sg_->get_selected_primitives();
+        if (offset == add_to_preset || offset == add_animation_to_preset) {
+          register_primitives(get_current_scene_preset(), chosen);
+        } else if (scene_state_key* p = get_current_scene_preset()) {
+          for (primitive* q : chosen) p->remove_entry(q->get_id());
+        }
+      }
+      break;
+    case reference_combo:
+    case reference_combo_b: reference_primitive_id = e.i_value; break;
+    case caci_slider: caci = static_cast<std::int32_t>(e.d_value); break;
     case auto_save_toggle: auto_save_locked = e.b_value; break;
     case add_all_primitives:
       if (sg_ != nullptr) register_primitives(get_current_scene_preset(), sg_->get_primitive_list());
@@ -324,6 +397,27 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
     default: preset_command = false; break;
   }
   if (preset_command) {
+    update_ui();
+    push_preset_undo(before, e);
+    return true;
+  }
+  if (offset == add_select_preset) {
+    show_add_preset_dialog(true, e.string_id);
+    return true;
+  }
+  // Copy and paste of calibration presets on the key lists act on the
+  // editor's device, and never for an event from the network.
+  if ((offset == 32 || offset == 34) &&
+      (e.event_type == oglui::event_type::copy || e.event_type == oglui::event_type::paste)) {
+    if (e.network_event) return false;
+    return e.event_type == oglui::event_type::copy ? copy_calibration(e) : open_paste_calibration_box(e);
+  }
+  if (offset == 45) {
+    const bool pasted = paste_calibration(e);
+    if (pasted) update_ui();
+    return pasted;
+  }
+  if (process_primitive_event(e)) {
     update_ui();
     return true;
   }

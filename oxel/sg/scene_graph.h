@@ -51,6 +51,9 @@ class scene_graph : public notifier {
   // A new projector named "Projector", or null.
   primitive* create_projector();
   void remove_primitive(std::int32_t id);
+  // Removes every selected primitive with its subtree, after dropping them
+  // and their descendants from every preset and visibility list.
+  void remove_selected_primitives();
   // Removes every primitive; the id counter stays.
   void clear();
   void remove_from_visibility_lists(std::int32_t id);

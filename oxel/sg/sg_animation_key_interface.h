@@ -21,6 +21,9 @@ namespace oxel::sg {
 
 class scene_graph;
 class primitive;
+class projector_animation_key;
+class led_processor;
+class led_processor_animation_key;
 
 // The structured-light settings a preset keeps for one device: the
 // <slac_preset_data> block as read, written back unchanged.
@@ -214,10 +217,47 @@ class sg_animation_key_interface {
   // its selected model; null when none.
   primitive* get_editor_device();
   blending::blending_parameters_data* get_display_blending_parameters();
+  // The Primitive Presets widget (inside its holder, offset 0): the plain
+  // primitives' page and the devices' page.
+  oglui::container* create_primitive_preset_panel();
+  // Shows the page of the editor's device and fills its lists, sliders and
+  // combos from it.
+  void update_primitive_preset_panel();
+  // The LED page: output size and offsets, the coordinate mode and the quads.
+  void update_led_processor_panel(led_processor& p, led_processor_animation_key& key);
+  // Offsets 101 to 107 on an LED processor with an LED key.
+  bool process_led_processor_event(primitive& p, oglui::event& e);
+  // The "Add Preset..." dialog, built on first use, shown or hidden at the
+  // pointer; its items carry the string id.
+  void show_add_preset_dialog(bool show, const std::string& string_id);
+  // The <selection> text the panels' items carry: the selected primitives
+  // (the animation selection in calibration mode), else the editor's device.
+  std::string get_panel_selection_text();
+  // Offset 39: links the current view (or a new one) to the reference and
+  // loads its points; offset 66: links the current view without them.
+  void add_reference_view(primitive* p, std::int32_t reference_id);
+  void set_view_reference(primitive* p, std::int32_t reference_id);
+  // The Primitive Presets commands on the primitives the event's selection
+  // text names; true when one applied.
+  bool process_primitive_event(oglui::event& e);
   // Handles one event of these panels: preset commands (recall on choosing
   // a row), blending options, fades, and the projector blending items on
   // the primitives their selection text names. True when it acted.
   bool process_event(oglui::event& e);
+
+  // ---- Calibration presets through the clipboard ----
+  // The choices of the "Paste Calibration Options" box (the confirmation's integer value).
+  static constexpr int paste_cancel = 0;
+  static constexpr int paste_replace = 1;
+  static constexpr int paste_merge = 2;
+  // Copy on the device key list: the editor's device's current projector key
+  // becomes a "calibration preset" record. False when nothing was copied.
+  bool copy_calibration(const oglui::event& e);
+  // Paste on a key list: when the clipboard holds a calibration preset, the
+  // box asks whether to replace the key or merge the points.
+  bool open_paste_calibration_box(const oglui::event& e);
+  // The box's answer: applies the preset in its text to the editor's device.
+  bool paste_calibration(const oglui::event& e);
 
   // The scene the presets belong to (set once by the scene).
   void set_scene_graph(scene_graph* sg);
@@ -242,6 +282,11 @@ class sg_animation_key_interface {
   bool auto_save_locked = false;
 
  private:
+  bool process_device_event(primitive& p, projector_animation_key& key, oglui::event& e, const std::string& user_data);
+  // Pushes the "scene_preset_undo" action of the <spi> text written before a
+  // preset command, unless the event is a slider step.
+  void push_preset_undo(const std::string& before, const oglui::event& e);
+
   scene_graph* sg_ = nullptr;
   std::vector<scene_state_key> presets;
   preset_transition_runner transitions;

@@ -155,8 +155,24 @@ class object_manipulator {
   void set_scene_graph(scene_graph* scene) { scene_ = scene; }
   scene_graph* get_scene_graph() const { return scene_; }
 
+  // The calibration pick of the editor: binds the device's current pixel
+  // to the nearest projected calibration point (or, when asked, adds a point
+  // at the nearest vertex of the view's reference model). The mouse is
+  // normalised over the editor viewport, y downwards; matrices are GL's
+  // column order. False when nothing lies within 2 / (width + height).
+  bool pick_calibration_point(primitive* device, const std::array<double, 2>& mouse, bool set_pixel,
+                              bool include_model_vertices, const double modelview[16], const double projection[16],
+                              const int viewport[4], view_control& view);
+  // The drag along the active axis since the last handled mouse event:
+  // 0.01 of the mouse move projected on the axis's screen direction (0.0001
+  // in fine mode).
+  double get_drag_amount(int x, int y) const;
+
   double handle_length = 0.5;
-  int active_axis = -1;  // none
+  std::array<double, 2> axis_screen_direction{0.0, 0.0};
+  int active_axis = -1;  // -1 none, 0 the centre handle, 1 X, 2 Y, 3 Z
+  std::array<int, 2> last_mouse{0, 0};
+  bool fine_mode = false;
   double drag_start = -1.0;
   double drag_value = -1.0;
 

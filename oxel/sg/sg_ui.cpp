@@ -19,6 +19,7 @@
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/undo_action.h"
+#include "oxel/xml_stream.h"
 
 namespace oxel::sg {
 
@@ -52,9 +53,43 @@ sg_ui::sg_ui() : queued_notification_listener("SCENE_GRAPH") {
 
 sg_ui::~sg_ui() { unsubscribe(); }
 
-std::unique_ptr<undo_action> sg_ui::make_inverse_action(const undo_action& /*action*/) { return nullptr; }
+namespace {
+constexpr const char* undo_text_tag = "undo_text";
+constexpr const char* preset_undo_name = "scene_preset_undo";
+}  // namespace
 
-void sg_ui::apply_action(const undo_action& /*action*/) {}
+std::unique_ptr<undo_action> make_undo_action(undoable_object* owner, const std::string& text,
+                                              const std::string& name) {
+  if (owner == nullptr || !owner->is_undo_enabled()) return nullptr;
+  auto action = std::make_unique<undo_action>(owner, name);
+  // The saved block travels as one encoded value, so that it reads back byte for byte.
+  action->set_undo_data(xml_stream::make_shared_element(undo_text_tag, xml_stream::encode_text(text)));
+  return action;
+}
+
+std::string get_undo_text(const undo_action& action, bool redo) {
+  const xml_stream_ptr data = redo ? action.get_redo_data() : action.get_undo_data();
+  return data != nullptr && data->get_tag() == undo_text_tag ? xml_stream::decode_text(data->get_value_text()) : "";
+}
+
+std::unique_ptr<undo_action> sg_ui::make_inverse_action(const undo_action& action) {
+  if (action.get_name() != preset_undo_name || scene_ == nullptr) return nullptr;
+  std::ostringstream now;
+  scene_->get_scene_presets().write_xml(now);
+  auto inverse = std::make_unique<undo_action>(this, preset_undo_name);
+  inverse->set_undo_data(xml_stream::make_shared_element(undo_text_tag, xml_stream::encode_text(now.str())));
+  return inverse;
+}
+
+void sg_ui::apply_action(const undo_action& action) {
+  if (action.get_name() != preset_undo_name || scene_ == nullptr) return;
+  sg_animation_key_interface& presets = scene_->get_scene_presets();
+  const std::int32_t before = presets.cur;
+  std::istringstream in(get_undo_text(action));
+  presets.read_xml(in);
+  if (presets.cur != before) presets.apply_scene_preset(presets.cur);
+  presets.update_ui();
+}
 
 view_control& sg_ui::get_active_view_control() {
   if (active_camera_id_ != -1 && scene_ != nullptr) {

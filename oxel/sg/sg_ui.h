@@ -18,12 +18,20 @@ namespace oxel::gl {
 class texture_rectangle;
 }
 namespace oxel::oglui {
+struct event;
 struct mouse_event;
 }
 
 namespace oxel::sg {
 
 class scene_graph;
+
+// A new action of the owner under that name whose undo data holds the saved
+// text; null when the owner records no undo.
+std::unique_ptr<undo_action> make_undo_action(undoable_object* owner, const std::string& text,
+                                              const std::string& name);
+// The text an action of make_undo_action holds (its undo data by default).
+std::string get_undo_text(const undo_action& action, bool redo = false);
 
 // The calibration display options of the editor (saved as <sg_cdo>).
 struct calibration_display_options {
@@ -157,15 +165,66 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   double twister_sigma = 0.0;
   calibration_display_options cdo;
 
-  // The view interpolation record: two views, two times and two weights.
+  // ---- View framing: the editor's view moves to a new view in 1500 ms ----
+  static constexpr double view_transition_ms = 1500.0;
+  // The transition of the active view: where it started, where it goes, the
+  // view that moves (the one active when it started) and the easing tangents.
   struct view_interpolation {
-    view_control from;
-    view_control to;
-    double start = -1.0;
-    double duration = -1.0;
-    double weight_a = 0.5;
-    double weight_b = 0.5;
+    view_control start_view;
+    view_control end_view;
+    view_control* target = nullptr;
+    bool active = false;
+    double last_update_time = 0.0;
+    double end_time = -1.0;
+    double start_time = -1.0;
+    double start_tangent = 0.5;
+    double end_tangent = 0.5;
   } interpolation;
+  // "Frame Object": the selection (or, in calibration mode, the calibration
+  // display's reference) fills the view; an uncalibrated camera alone gives
+  // its own view.
+  void frame_object();
+  // "Frame All": looks from 5 units in front (+z) at the centre of every
+  // geometry primitive.
+  void frame_all();
+  // "Reset View": back to a new view.
+  void reset_view();
+  // Starts moving the active view to the view unless it is there already.
+  void start_view_transition(const view_control& view);
+  // One step of the running transition (each frame); true while it runs.
+  bool step_view_interpolation();
+  // The editor's selected model (-1 when the scene has no such primitive),
+  // framed when asked; the panels then show it.
+  void select_model(std::int32_t id, bool frame);
+  // Places the 3D view widget as the largest centred rectangle of that
+  // width-to-height ratio in the editor's area; nothing for a ratio <= 0.
+  void fit_view_widget_to_aspect(double aspect);
+  // The editor's window exists and shows; it is the newest top-level window.
+  bool is_window_visible() const;
+  bool is_window_on_top() const;
+  // The editor's commands (1104 "Frame Object", 1105 "Frame All", 1106
+  // "Reset View", from the id base); the preset panels' events go on to the
+  // scene presets. True when taken.
+  bool process_event(oglui::event& e);
+  // Refreshes the editor's panels from the scene.
+  void update_oglui();
+  // The next 3D render is saved under that name (".png" added when it has
+  // none); an empty name only raises the request.
+  void set_snapshot_file_name(const std::string& name);
+  const std::string& get_snapshot_file_name() const { return snapshot_file_name_; }
+  bool is_snapshot_requested() const { return snapshot_requested_; }
+
+  static constexpr int frame_object_command = 1104;
+  static constexpr int frame_all_command = 1105;
+  static constexpr int reset_view_command = 1106;
+  static constexpr int view_widget_offset = 1114;
+  // The toolkit ids: items are numbered from the id base; the window is the container.
+  std::int32_t id_base = -1;
+  std::int32_t container_id = -1;
+  int width = 0;
+  int height = 0;
+  // The boolean value the editor's list-selection events carry.
+  bool list_selection_flag = false;
   // The type filter of the search lists: kind -1 lists all kinds.
   struct type_filter {
     std::string name;
@@ -188,6 +247,8 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   int drawn_outputs_ = 0;
   bool has_logo_ = false;
   std::function<void(const oglui::mouse_event&)> mouse_handler_;
+  std::string snapshot_file_name_;
+  bool snapshot_requested_ = false;
 };
 
 }  // namespace oxel::sg

@@ -16,6 +16,12 @@
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/timing/clock.h"
+#include "oxel/undo_manager.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/sg/led_processor.h"
+#include "oxel/sg/led_processor_animation_key.h"
+#include "oxel/sg/projector_animation_key.h"
+#include "platform/window/events.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 
 namespace oxel::sg {
@@ -193,6 +199,226 @@ TEST_F(preset_panels, choosing_a_row_of_the_list_recalls_its_preset) {
   EXPECT_EQ(rows->get_row_count(), 3);
   EXPECT_EQ(rows->get_selected_index(), 2) << "the new preset is current";
   timing::set_time_source({});
+}
+
+
+TEST_F(preset_panels, delete_on_the_list_removes_the_current_preset_only_without_modifiers) {
+  presets().add_scene_preset("b");
+  presets().add_scene_preset("c");
+  ASSERT_EQ(presets().cur, 2);
+  oglui::event key = event_of(6, oglui::event_type::shortcut_key);
+  key.i_value = 46;
+  key.a_data = key.b_data = 0.0;
+  key.c_data = 1.0;  // Shift held
+  presets().process_event(key);
+  EXPECT_EQ(presets().get_scene_preset_count(), 3);
+  key.c_data = 0.0;
+  presets().process_event(key);
+  EXPECT_EQ(presets().get_scene_preset_count(), 2);
+  EXPECT_EQ(presets().find_scene_preset(2), nullptr);
+}
+
+TEST_F(preset_panels, a_moved_preset_lands_before_the_drop_position_going_down_and_becomes_current) {
+  for (const char* name : {"1", "2", "3", "4"}) presets().add_scene_preset(name);
+  ASSERT_EQ(presets().get_scene_preset_count(), 5);
+  const auto ids = [this] {
+    std::vector<std::int32_t> out;
+    for (int i = 0; i < presets().get_scene_preset_count(); ++i) out.push_back(presets().get_scene_preset(i)->id);
+    return out;
+  };
+  oglui::event move = event_of(6, oglui::event_type::selection_moved);
+  move.i_value = 2;
+  move.a_data = 1.0;
+  move.c_data = 0.0;
+  presets().process_event(move);
+  EXPECT_EQ(ids(), (std::vector<std::int32_t>{0, 2, 1, 3, 4}));
+  EXPECT_EQ(presets().cur, 2);
+  move.i_value = 0;
+  move.a_data = 2.5;
+  move.c_data = 0.5;
+  presets().process_event(move);
+  EXPECT_EQ(ids(), (std::vector<std::int32_t>{2, 1, 0, 3, 4}));
+  EXPECT_EQ(presets().cur, 0);
+}
+
+TEST_F(preset_panels, a_fade_slider_records_its_undo_only_at_the_end_of_the_drag) {
+  undo_manager& undo = *singleton<undo_manager>::get_instance();
+  undo.clear();
+  presets().pfod = 1.5;
+  oglui::event step = event_of(74, -1);
+  step.type = oglui::type_slider;
+  step.d_value = 4.0;
+  step.b_value = false;
+  presets().process_event(step);
+  EXPECT_DOUBLE_EQ(presets().pfod, 4.0);
+  EXPECT_EQ(undo.get_undo_count(), 0u) << "a step of the drag";
+  step.d_value = 6.0;
+  step.b_value = true;
+  presets().process_event(step);
+  ASSERT_EQ(undo.get_undo_count(), 1u);
+  EXPECT_EQ(undo.get_last_undo_action()->get_name(), "scene_preset_undo");
+  undo.undo();
+  EXPECT_DOUBLE_EQ(presets().pfod, 4.0) << "the <spi> written before the last change";
+  undo.redo();
+  EXPECT_DOUBLE_EQ(presets().pfod, 6.0);
+  undo.clear();
+}
+
+TEST_F(preset_panels, pastes_from_the_network_do_nothing) {
+  primitive* device = scene.add_primitive("Projector", nullptr);
+  scene.sg_ui_.selected_sg_model = device->get_id();
+  oglui::event paste = event_of(34, oglui::event_type::paste);
+  paste.network_event = true;
+  EXPECT_FALSE(presets().process_event(paste));
+  EXPECT_TRUE(ui().get_modal_containers().empty());
+}
+
+TEST_F(preset_panels, an_led_processor_edits_its_output_mode_and_quads_on_its_page) {
+  auto* processor = dynamic_cast<led_processor*>(scene.add_primitive("LED Processor", nullptr));
+  ASSERT_NE(processor, nullptr);
+  primitive* wall = scene.add_primitive("Null", nullptr);
+  scene.deselect_all();
+  scene.sg_ui_.selected_sg_model = processor->get_id();
+  shown(presets().create_primitive_preset_panel());
+  presets().update_ui();
+  EXPECT_TRUE(item<oglui::item>(100, oglui::type_widget)->is_visible());
+  EXPECT_FALSE(item<oglui::item>(67, oglui::type_widget)->is_visible()) << "no fixture presets";
+  EXPECT_DOUBLE_EQ(slider_value(104), 1920.0);
+  auto* key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+  ASSERT_NE(key, nullptr);
+  const int quads = key->get_quad_count();
+  const std::string selection = item<oglui::item>(104, oglui::type_slider)->get_string_id();
+  const auto send = [&](int offset, int type, auto&& fill) {
+    oglui::event e = event_of(offset, type);
+    e.string_id = selection;
+    fill(e);
+    return presets().process_event(e);
+  };
+  EXPECT_TRUE(send(104, -1, [](oglui::event& e) { e.d_value = 640.0; }));
+  EXPECT_TRUE(send(107, -1, [](oglui::event& e) { e.d_value = -0.1; }));
+  EXPECT_TRUE(send(103, -1, [](oglui::event& e) { e.i_value = 0; }));
+  EXPECT_DOUBLE_EQ(processor->out_w, 640.0);
+  EXPECT_DOUBLE_EQ(processor->h_off, -0.1);
+  EXPECT_EQ(processor->coordinate_mode, 0);
+  EXPECT_DOUBLE_EQ(slider_value(104), 640.0) << "the page shows it again";
+  EXPECT_TRUE(send(101, 0, [](oglui::event&) {}));
+  ASSERT_EQ(key->get_quad_count(), quads + 1);
+  EXPECT_EQ(key->cur_q, quads);
+  EXPECT_EQ(item<oglui::list>(102, oglui::type_list)->get_row_count(), quads + 1);
+  EXPECT_TRUE(send(102, oglui::event_type::button_pressed, [](oglui::event& e) { e.i_value = 0; }));
+  EXPECT_EQ(key->get_quad_count(), quads);
+  presets().reference_primitive_id = wall->get_id();
+  EXPECT_TRUE(send(39, 0, [](oglui::event&) {}));
+  EXPECT_EQ(key->get_primitive_ids(), (std::vector<std::int32_t>{wall->get_id()}));
+}
+
+// A projector with two keys and a fixture preset, its panels built and shown.
+class primitive_preset_panel : public preset_panels {
+ protected:
+  void SetUp() override {
+    preset_panels::SetUp();
+    timing::set_time_source([this] { return now_us; });
+    device = scene.add_primitive("Projector", nullptr);
+    device->set_label("left");
+    wide = device->get_animation_keys().add_key("wide");
+    device->get_animation_keys().current_id = 1;
+    key().add_fix_data()->name = "high";
+    scene.sg_ui_.selected_sg_model = device->get_id();
+    shown(presets().create_primitive_preset_panel());
+    presets().update_ui();
+  }
+  void TearDown() override { timing::set_time_source({}); }
+  projector_animation_key& key() { return *device->get_current_projector_key(); }
+  oglui::event device_event(int offset, int type) {
+    oglui::event e = event_of(offset, type);
+    e.string_id = item<oglui::item>(offset, offset == 34 || offset == 69 ? oglui::type_list : oglui::type_button)
+                      ->get_string_id();
+    return e;
+  }
+
+  double now_us = 1.0e9;
+  primitive* device = nullptr;
+  std::int32_t wide = -1;
+};
+
+TEST_F(primitive_preset_panel, a_device_shows_its_page_with_its_keys_and_fixture_presets) {
+  EXPECT_EQ(item<oglui::item>(42, oglui::type_widget)->get_label(), "Primitive Preset - left");
+  EXPECT_TRUE(item<oglui::item>(18, oglui::type_widget)->is_visible());
+  EXPECT_FALSE(item<oglui::item>(17, oglui::type_widget)->is_visible());
+  EXPECT_TRUE(item<oglui::item>(51, oglui::type_widget) != nullptr);
+  EXPECT_FALSE(item<oglui::item>(51, oglui::type_widget)->is_visible()) << "Art-Net is for moving lights";
+  auto* keys = item<oglui::list>(34, oglui::type_list);
+  ASSERT_EQ(keys->get_row_count(), 2);
+  EXPECT_EQ(keys->get_list_item(1)->get_label(), "wide");
+  EXPECT_EQ(keys->get_list_item(1)->get_custom_id(), wide);
+  EXPECT_EQ(keys->get_selected_index(), 0);
+  auto* fixtures = item<oglui::list>(69, oglui::type_list);
+  ASSERT_EQ(fixtures->get_row_count(), 2);
+  EXPECT_EQ(fixtures->get_list_item(0)->get_label(), "Reference Visibility");
+  EXPECT_EQ(fixtures->get_list_item(1)->get_label(), "high");
+  EXPECT_EQ(keys->get_string_id(), make_selection_string({device->get_id()}, ""));
+  // Without a device the plain page shows, disabled.
+  scene.sg_ui_.selected_sg_model = -1;
+  scene.deselect_all();
+  presets().update_ui();
+  EXPECT_EQ(item<oglui::item>(42, oglui::type_widget)->get_label(), "Primitive Preset");
+  EXPECT_TRUE(item<oglui::item>(17, oglui::type_widget)->is_visible());
+  EXPECT_FALSE(item<oglui::item>(17, oglui::type_widget)->is_enabled());
+  EXPECT_FALSE(item<oglui::item>(18, oglui::type_widget)->is_visible());
+}
+
+TEST_F(primitive_preset_panel, reference_visibility_leaves_the_key_without_a_fixture_preset) {
+  ASSERT_EQ(key().cur_fd, 0);
+  oglui::event chosen = device_event(69, oglui::event_type::selection_changed);
+  chosen.i_value = 0;
+  EXPECT_TRUE(presets().process_event(chosen));
+  EXPECT_EQ(key().cur_fd, -1);
+  chosen.i_value = 1;
+  presets().process_event(chosen);
+  EXPECT_EQ(key().cur_fd, 0);
+}
+
+TEST_F(primitive_preset_panel, choosing_a_key_stores_it_in_the_preset_and_fades_the_device_to_it) {
+  oglui::event chosen = device_event(34, oglui::event_type::selection_changed);
+  chosen.caller_id = wide;
+  EXPECT_TRUE(presets().process_event(chosen));
+  EXPECT_EQ(presets().get_current_scene_preset()->find_entry(device->get_id())->primitive_animation_key_id, wide);
+  EXPECT_NE(presets().get_transitions().find(device->get_id()), nullptr) << "the device fades to it";
+  EXPECT_EQ(item<oglui::list>(34, oglui::type_list)->get_selected_index(), 1);
+  // Locked presets keep their entry.
+  presets().auto_save_locked = true;
+  chosen.caller_id = 1;
+  presets().process_event(chosen);
+  EXPECT_EQ(presets().get_current_scene_preset()->find_entry(device->get_id())->primitive_animation_key_id, wide);
+}
+
+TEST_F(primitive_preset_panel, add_preset_dialog_adds_a_key_named_as_typed_on_enter) {
+  oglui::event open = device_event(132, oglui::event_type::button_pressed);
+  EXPECT_TRUE(presets().process_event(open));
+  auto* dialog = item<oglui::container>(133, oglui::type_widget);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->is_visible());
+  EXPECT_EQ(dialog->get_label(), "Add Preset...");
+  oglui::event typed = event_of(134, oglui::event_type::rename);
+  typed.string_id = item<oglui::item>(134, oglui::type_any)->get_string_id();
+  typed.s_value = "close up";
+  presets().process_event(typed);
+  EXPECT_EQ(presets().new_preset_name, "close up");
+  std::vector<oglui::event> posted;
+  ui().set_event_callback([&posted](oglui::event& e) {
+    posted.push_back(e);
+    return true;
+  });
+  ui().on_key(13, platform::window::key_phase::first_press);
+  ui().deliver_events();
+  ASSERT_FALSE(posted.empty()) << "Enter chooses Apply";
+  EXPECT_EQ(posted.front().id, base + 135);
+  presets().process_event(posted.front());
+  primitive_animation_key_set& keys = device->get_animation_keys();
+  ASSERT_EQ(keys.get_key_count(), 3);
+  EXPECT_EQ(keys.get_key(2)->name, "close up");
+  EXPECT_EQ(keys.current_id, keys.get_key(2)->id);
+  EXPECT_FALSE(dialog->is_visible());
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+// Fuzz entry point of a calibration paste: any bytes, taken as clipboard text
+// from another program, go through the paste's parse, its key kind and the
+// read of the copied key, replacing and merging into a projector's key,
+// without a crash.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "oxel/clipboard_data.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/sg/calibration_preset_internal.h"
+#include "oxel/sg/scene_graph.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  oxel::fuzz::silence_log();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // As plain clipboard text, and as the text of the box's answer.
+  const std::string from_clipboard = oxel::sg::detail::calibration_preset_clipboard_text(oxel::make_text_record(bytes));
+  for (const std::string& text : {from_clipboard, bytes}) {
+    for (const int mode : {oxel::sg::sg_animation_key_interface::paste_merge,
+                           oxel::sg::sg_animation_key_interface::paste_replace}) {
+      oxel::sg::scene_graph scene;
+      oxel::sg::sg_animation_key_interface& presets = scene.get_scene_presets();
+      presets.ui_id_base = 500;
+      scene.add_primitive("Null", nullptr);
+      oxel::sg::primitive* device = scene.add_primitive("Projector", nullptr);
+      scene.sg_ui_.selected_sg_model = device->get_id();
+      oxel::oglui::event answer;
+      answer.id = 545;
+      answer.event_type = 0;
+      answer.i_value = mode;
+      answer.s_data = text;
+      presets.process_event(answer);
+    }
+  }
+  return 0;
+}

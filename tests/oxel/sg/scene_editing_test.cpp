@@ -1,0 +1,98 @@
+// The editor's scene operations: deleting the selection, aiming a linked
+// fixture, copying a model's vertices.
+#include "oxel/sg/scene_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/sg/mesh_model.h"
+#include "oxel/sg/projector_animation_key.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/singleton.h"
+
+namespace oxel::sg {
+namespace {
+
+bool presets_mention(sg_animation_key_interface& presets, std::int32_t id) {
+  for (int i = 0; i < presets.get_scene_preset_count(); ++i)
+    if (presets.get_scene_preset(i)->find_entry(id) != nullptr) return true;
+  return false;
+}
+
+TEST(scene_editing, deleting_a_parent_and_its_child_removes_the_subtree_once_and_every_reference) {
+  scene_graph scene;
+  primitive* parent = scene.add_primitive("Null", nullptr);
+  primitive* child = scene.add_primitive("Null", parent);
+  primitive* grandchild = scene.add_primitive("Null", child);
+  primitive* kept = scene.add_primitive("Null", nullptr);
+  primitive* projector = scene.add_primitive("Projector", nullptr);
+  scene.get_scene_presets().add_scene_preset("second");
+  auto* key = projector->get_current_projector_key();
+  const std::vector<std::int32_t> doomed{parent->get_id(), child->get_id(), grandchild->get_id()};
+  for (const std::int32_t id : doomed) key->get_current_view()->add_visibility_id(id);
+  key->get_current_view()->add_visibility_id(kept->get_id());
+  fix_data* preset = key->add_fix_data();
+  for (const std::int32_t id : doomed) {
+    if (preset->find_visibility_entry(id) != nullptr) continue;
+    visibility_entry entry;
+    entry.id = id;
+    preset->visibility_list.push_back(entry);
+  }
+  for (const std::int32_t id : doomed) ASSERT_TRUE(presets_mention(scene.get_scene_presets(), id));
+  scene.deselect_all();
+  parent->sel = true;
+  child->sel = true;
+  const std::size_t before = scene.get_primitive_list().size();
+  scene.remove_selected_primitives();
+  EXPECT_EQ(scene.get_primitive_list().size(), before - 3);
+  for (const std::int32_t id : doomed) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(scene.get_primitive(id), nullptr);
+    EXPECT_FALSE(presets_mention(scene.get_scene_presets(), id));
+    EXPECT_EQ(key->get_current_view()->get_fix_data().find_visibility_entry(id), nullptr);
+    for (fix_data& f : key->fix_presets) EXPECT_EQ(f.find_visibility_entry(id), nullptr);
+  }
+  EXPECT_NE(key->get_current_view()->get_fix_data().find_visibility_entry(kept->get_id()), nullptr);
+  EXPECT_TRUE(presets_mention(scene.get_scene_presets(), kept->get_id()));
+  // Nothing selected: nothing changes.
+  const std::size_t left = scene.get_primitive_list().size();
+  scene.remove_selected_primitives();
+  EXPECT_EQ(scene.get_primitive_list().size(), left);
+}
+
+TEST(scene_editing, a_linked_fixture_is_aimed_within_its_pan_and_tilt_ranges) {
+  scene_graph scene;
+  auto* fixtures = singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  io::dmx::artnet_fixture fixture;
+  fixture.id = 6501;
+  fixture.controls = {{3, 0, 100, 2000}, {4, 2, 300, 900}};
+  fixtures->add_fixture(fixture);
+  primitive* light = scene.add_primitive("Moving Light", nullptr);
+  light->get_current_projector_key()->fix_id = 6501;
+  struct row {
+    double x, y, pan, tilt;
+  };
+  for (const row r : {row{1.5, -0.2, 2000.0, 300.0}, row{0.5, 0.25, 1050.0, 450.0}}) {
+    aim_linked_fixture(*light, {r.x, r.y});
+    EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_a(6501), r.pan) << r.x;
+    EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_b(6501), r.tilt) << r.y;
+  }
+  // A primitive without a projector key leaves the fixture alone.
+  primitive* null = scene.add_primitive("Null", nullptr);
+  aim_linked_fixture(*null, {0.0, 0.0});
+  EXPECT_DOUBLE_EQ(fixtures->get_fixture_limits_a(6501), 1050.0);
+}
+
+TEST(scene_editing, copying_model_vertices_gives_x_y_z_per_vertex) {
+  mesh_model model;
+  std::vector<double> out{7.0};
+  EXPECT_TRUE(copy_model_vertices(out, model).empty());
+  model.add_vertex({1.0, 2.0, 3.0});
+  model.add_vertex({-4.0, 5.0, -6.0});
+  EXPECT_EQ(copy_model_vertices(out, model), (std::vector<double>{1.0, 2.0, 3.0, -4.0, 5.0, -6.0}));
+}
+
+}  // namespace
+}  // namespace oxel::sg
