@@ -6,8 +6,14 @@
 //     another file to measure). The frames are counted as the decoder
 //     delivers them, to the file's end. Counters: frames per second,
 //     first_frame_ms, the time open_file takes to deliver the first frame,
-//     "ffmpeg fps" (the best of three runs of the command below, made in the
-//     same run at the same thread count) and "ratio", ours over ffmpeg's.
+//     "ffmpeg fps" (the quickest of its runs of the command below, one
+//     beside each of ours at the same thread count, untimed) and "ratio",
+//     our quickest run's frame rate over ffmpeg's;
+//     "ratio after first" leaves out both sides' start: our open (which
+//     delivers the first frame) and ffmpeg's run stopped after one frame
+//     (process start, probing, first frame; also one beside each of ours,
+//     the quickest) taken off its quickest whole run. Our runs last at
+//     least 3 s in all.
 //   ffmpeg_cli/<threads>: `ffmpeg -benchmark -threads N -i clip.mp4 -pix_fmt
 //     bgra -f null -` on the same file in the same run (process start
 //     included). Goal: wmf_decode at least 0.95x ffmpeg_cli at equal threads.
@@ -59,21 +65,18 @@ std::int64_t frames_in(const std::string& path) {
   return count;
 }
 
-std::string ffmpeg_command(const std::string& path, int threads) {
+// `frames` > 0 stops the command after that many frames.
+std::string ffmpeg_command(const std::string& path, int threads, int frames = 0) {
   return "ffmpeg -nostdin -loglevel error -benchmark -threads " + std::to_string(threads) + " -i '" + path +
-         "' -pix_fmt bgra -f null - > /dev/null 2>&1";
+         "'" + (frames > 0 ? " -frames:v " + std::to_string(frames) : std::string()) +
+         " -pix_fmt bgra -f null - > /dev/null 2>&1";
 }
 
-// ffmpeg's frames per second on the file, the best of three runs.
-double ffmpeg_fps(const std::string& path, int threads, std::int64_t frames) {
-  double best = 0.0;
-  for (int run = 0; run < 3; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(ffmpeg_command(path, threads).c_str()) != 0) return 0.0;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best = std::max(best, static_cast<double>(frames) / seconds);
-  }
-  return best;
+// One run of the command, in seconds; 0 when it fails.
+double ffmpeg_seconds(const std::string& path, int threads, int frames = 0) {
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(ffmpeg_command(path, threads, frames).c_str()) != 0) return 0.0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void wmf_decode(benchmark::State& state) {
@@ -86,18 +89,25 @@ void wmf_decode(benchmark::State& state) {
   std::ostringstream sink;
   auto* previous = std::cout.rdbuf(sink.rdbuf());
   double first_frame_ms = 0.0;
-  double elapsed_s = 0.0;
+  // The quickest run, both whole and after its first frame: ffmpeg's side is
+  // its quickest run too, so load from other processes weighs on neither.
+  double best_s = 0.0;
+  double best_after_first_s = 0.0;
+  double best_theirs_s = 0.0;
+  double best_theirs_first_s = 0.0;
+  const int threads = static_cast<int>(state.range(0));
   std::int64_t frames = 0;
   for (auto _ : state) {
     const auto run_start = std::chrono::steady_clock::now();
     oxel::video::wmf_media_file_decoder d;
-    d.set_decode_threads(static_cast<int>(state.range(0)));
+    d.set_decode_threads(threads);
     const auto start = std::chrono::steady_clock::now();
     if (!d.open_file(path)) {
       state.SkipWithError("the clip did not open");
       break;
     }
-    first_frame_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto first_frame = std::chrono::steady_clock::now();
+    first_frame_ms += std::chrono::duration<double, std::milli>(first_frame - start).count();
     d.set_play_speed(1.0);
     // Frames counted as the decoder delivers them (open gives the first),
     // to the end of the file whatever it holds; a read that fails leaves the
@@ -109,16 +119,40 @@ void wmf_decode(benchmark::State& state) {
       if (d.is_playing()) ++decoded;
     }
     frames += decoded;
-    elapsed_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - run_start).count();
+    const auto end = std::chrono::steady_clock::now();
+    const double whole = std::chrono::duration<double>(end - run_start).count();
+    const double after_first = std::chrono::duration<double>(end - first_frame).count();
+    best_s = best_s == 0.0 ? whole : std::min(best_s, whole);
+    best_after_first_s = best_after_first_s == 0.0 ? after_first : std::min(best_after_first_s, after_first);
     sink.str({});
+    // ffmpeg's runs beside each of ours, so both meet the same load.
+    state.PauseTiming();
+    const double theirs_whole = ffmpeg_seconds(path, threads);
+    const double theirs_first = ffmpeg_seconds(path, threads, 1);
+    if (theirs_whole > 0.0) best_theirs_s = best_theirs_s == 0.0 ? theirs_whole : std::min(best_theirs_s, theirs_whole);
+    if (theirs_first > 0.0)
+      best_theirs_first_s = best_theirs_first_s == 0.0 ? theirs_first : std::min(best_theirs_first_s, theirs_first);
+    state.ResumeTiming();
   }
   std::cout.rdbuf(previous);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   const auto runs = std::max<std::int64_t>(state.iterations(), 1);
-  const double theirs = ffmpeg_fps(path, static_cast<int>(state.range(0)), frames / runs);
-  state.counters["frames"] = static_cast<double>(frames / runs);
+  const std::int64_t per_run = frames / runs;
+  const double whole_s = best_theirs_s;
+  const double theirs = whole_s > 0.0 ? static_cast<double>(per_run) / whole_s : 0.0;
+  state.counters["frames"] = static_cast<double>(per_run);
   state.counters["ffmpeg fps"] = theirs;
-  state.counters["ratio"] = theirs > 0.0 ? static_cast<double>(frames) / elapsed_s / theirs : 0.0;
+  state.counters["ratio"] = theirs > 0.0 && best_s > 0.0 ? static_cast<double>(per_run) / best_s / theirs : 0.0;
+  // Without the start: ffmpeg's run that stops after the first frame is
+  // taken off its whole run (process start, probing, first frame), as the
+  // open that delivers our first frame is taken off ours.
+  const double first_s = best_theirs_first_s;
+  const double theirs_after_first =
+      whole_s > first_s && first_s > 0.0 ? static_cast<double>(per_run - 1) / (whole_s - first_s) : 0.0;
+  const double ours_after_first =
+      best_after_first_s > 0.0 ? static_cast<double>(per_run - 1) / best_after_first_s : 0.0;
+  state.counters["ffmpeg fps after first"] = theirs_after_first;
+  state.counters["ratio after first"] = theirs_after_first > 0.0 ? ours_after_first / theirs_after_first : 0.0;
   state.counters["first_frame_ms"] = first_frame_ms / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
@@ -145,7 +179,8 @@ void ffmpeg_cli(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(wmf_decode)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Several runs of the clip: one 120-frame run lasts under a second.
+BENCHMARK(wmf_decode)->Arg(1)->Arg(8)->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ffmpeg_cli)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

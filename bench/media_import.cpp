@@ -60,13 +60,28 @@ struct work_folder {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
   }
-  std::string source(std::uint64_t bytes) const {
+  // The source file of `bytes`; empty when the disk cannot hold it and the
+  // `copies` the benchmark makes of it (the run reports why instead).
+  std::string source(std::uint64_t bytes, int copies, std::string& why) const {
+    std::error_code error;
+    const std::uintmax_t available = std::filesystem::space(path, error).available;
+    const std::uint64_t needed = bytes * static_cast<std::uint64_t>(1 + copies) + (64u << 20);
+    if (error || available < needed) {
+      why = "not enough free disk in " + path.parent_path().string() + ": " + std::to_string(needed >> 20) +
+            " MB needed, " + std::to_string(available >> 20) + " MB free";
+      return {};
+    }
     const std::string file = (path / "source" / "payload.apk").string();
     std::ofstream out(file, std::ios::binary);
     std::vector<char> block(1 << 20);
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + (i >> 11));
-    for (std::uint64_t written = 0; written < bytes; written += block.size())
+    for (std::uint64_t written = 0; written < bytes && out; written += block.size())
       out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), bytes - written)));
+    out.close();
+    if (!out) {
+      why = "the source file could not be written: " + file;
+      return {};
+    }
     return file;
   }
 };
@@ -91,7 +106,13 @@ bool port_free_on(int port, std::uint32_t host) {
 void BM_local_import_against_dd(benchmark::State& state) {
   const std::uint64_t bytes = megabytes_from("OXEL_BENCH_IMPORT_MB", 1024);
   work_folder work;
-  const std::string source = work.source(bytes);
+  std::string why;
+  // The import's copy and dd's.
+  const std::string source = work.source(bytes, 2, why);
+  if (source.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
   double import_seconds = 0.0;
   double dd_seconds = 0.0;
   for (auto _ : state) {
@@ -159,7 +180,13 @@ double plain_tcp_copy_seconds(std::uint64_t bytes) {
 void BM_ring_hop_against_plain_tcp(benchmark::State& state) {
   const std::uint64_t bytes = megabytes_from("OXEL_BENCH_RING_MB", 256);
   work_folder work;
-  const std::string source = work.source(bytes);
+  std::string why;
+  // The two servers' copies.
+  const std::string source = work.source(bytes, 2, why);
+  if (source.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
   int port = 0;
   for (int candidate = 47000; candidate < 48000 && port == 0; candidate += 7)
     if (port_free_on(candidate, 0x7f000001u) && port_free_on(candidate, 0x7f000002u)) port = candidate;
