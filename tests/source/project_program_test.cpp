@@ -65,10 +65,14 @@ constexpr const char* mapping_string_id = "</sid> 1 </cid> 7 ";
 // settings block: the program makes the effect, which saves under its own name.
 constexpr const char* curtain_record =
     "<stack_fx_iter_v2>\n<fx_name>\ncurtain_fx_2\n</fx_name>\n<fx_base_id>\n520\n</fx_base_id>\n"
-    "<fx_active>\n1\n</fx_active>\n<curtain_fx>\n<position_x> 0.5 </position_x>  <wind> 1 2 3 </wind> "
+    "<fx_active>\n1\n</fx_active>\n<curtain_fx>\n<rotation_z> -0.5 </rotation_z>  <blob_size> 0.25 </blob_size> "
     "\n</curtain_fx>\n</stack_fx_iter_v2>";
-constexpr const char* curtain_block =
-    "\n</fx_active>\n<curtain_fx>\n<position_x> 0.5 </position_x>  <wind> 1 2 3 </wind> \n</curtain_fx>\n";
+// The curtain writes its block in its own form: its sliders follow the clip's
+// parameters (at their defaults here), and one cloth with its grid.
+const std::vector<std::string> curtain_settings = {"<curtain_size> 1 </curtain_size>\n",
+                                                   "<rotation_z> 0 </rotation_z>\n",
+                                                   "<curtain_list_iter>\n<cloth>\n",
+                                                   "<num_particles_width> 20 </num_particles_width>\n"};
 
 // Generators of the same stack, each with its own settings block; the program
 // makes them and writes their blocks in their own form. Their sliders follow
@@ -271,7 +275,10 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
     // The stacked effect was made by its extra name, saved under its own, with its settings as read.
     EXPECT_NE(text.find(std::string("<fx_name>\ncurtain_fx\n</fx_name>")), std::string::npos);
     EXPECT_EQ(text.find("curtain_fx_2"), std::string::npos);
-    EXPECT_NE(text.find(curtain_block), std::string::npos);
+    const auto curtain = text.find("<curtain_fx>\n");
+    ASSERT_NE(curtain, std::string::npos);
+    for (const std::string& setting : curtain_settings)
+      EXPECT_LT(text.find(setting, curtain), text.find("</curtain_fx>", curtain)) << setting;
     // The generators were made, read their texts and wrote their blocks in their own form.
     EXPECT_NE(text.find("<color_source_fx>\nRed "), std::string::npos);
     EXPECT_NE(text.find("\nAlpha "), std::string::npos);

@@ -38,7 +38,7 @@ TEST(blob_extraction, regions_of_counting_pixels_become_blobs_in_scan_order) {
   const auto eight = [](blob_extraction_settings& s) { s.neighbourhood = 1; };
   struct row {
     std::string name;
-    picture<1> picture;
+    picture<1> pixels;
     std::function<void(blob_extraction_settings&)> tweak;
     std::vector<double> centre_x;  // one per expected blob, in order; -1: any
   } rows[] = {
@@ -60,7 +60,7 @@ TEST(blob_extraction, regions_of_counting_pixels_become_blobs_in_scan_order) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    const std::vector<blob_record> blobs = extract(r.picture, r.tweak);
+    const std::vector<blob_record> blobs = extract(r.pixels, r.tweak);
     ASSERT_EQ(blobs.size(), r.centre_x.size());
     for (std::size_t i = 0; i < blobs.size(); ++i) {
       if (r.centre_x[i] >= 0) EXPECT_NEAR(blobs[i].center_x, r.centre_x[i], 1e-9) << i;
