@@ -117,7 +117,7 @@ void show_interface::update_oglui_interface() {
   }
   {
     step s(*this, "fx_tree_interface().update()");
-    get_fx_tree_interface().update();
+    get_fx_tree_interface().update(show_data_.master_clock.get_current_time());
   }
   // The panels asked for since the last frame, once each, in this order.
   const bit_field<std::uint32_t> requests = update_requests;

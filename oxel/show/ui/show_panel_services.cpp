@@ -187,7 +187,7 @@ void show_interface::refresh_panel_filter() {
 
 namespace oxel::show {
 
-void fx_graph_interface::update() {
+void fx_graph_interface::update(const timing::time& now) {
   oglui::oglui_interface* ui = services_ui();
   const oglui::item* window = ui != nullptr ? ui->get_item(get_editor_window_id(), oglui::type_widget) : nullptr;
   const bool displayed = window != nullptr && window->is_displayed();
@@ -202,6 +202,7 @@ void fx_graph_interface::update() {
   graph::graph* shown = editor_enabled ? graphs->find_graph_by_id(shown_graph_id) : nullptr;
   if (shown == nullptr) return;
   shown->update(true, false);
+  last_evaluation_time = now;
   registered_graph_id = shown->get_id();
   if (!viewer_token) viewer_token = shown->add_user();
 }

@@ -654,7 +654,13 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   // window is displayed and the editor enabled, the shown graph is updated
   // and the panel holds one viewer token of it; hiding the window,
   // disabling the editor or showing another graph gives the token back.
-  void update();
+  // An update of the shown graph evaluates it at `now`, kept as
+  // `last_evaluation_time`.
+  void update(const timing::time& now);
+  // The show time of the graph's last evaluation; a seek to an earlier time
+  // pulls it back just before the seek, so the graph's time-driven modules
+  // see time running forward from there.
+  timing::time last_evaluation_time;
   // The graph file list and the editor's views again, when the show asks (bit 9).
   void update_oglui() { ++panel_refreshes; }
   int panel_refreshes = 0;

@@ -264,8 +264,12 @@ std::istream& read_show_section(std::istream& in, show_interface& show) {
   // The timeline editor takes the height the show brings.
   show.fit_timeline_editor();
   show.get_layer_interface().refresh_selected_clips();
-  // The timeline's rows show the clips just read.
-  show.get_time_line().update_clip_items();
+  // The timeline's rows show the clips just read; its tabs, layer names and
+  // columns the sequences and layers.
+  time_line& line = show.get_time_line();
+  line.update_clip_items();
+  line.toolbar_refresh_requested = true;
+  line.update_toolbar_oglui();
   const double speed = show.get_time_line().play_speed;
   if (sequence* current = show.get_sequence_interface().get_current_sequence())
     for (sub_sequence* part : current->sub_sequences)

@@ -73,6 +73,8 @@ void show_interface::propagate_current_time() {
   for (keyframe_editor_view& view : get_keyframe_editor().views)
     if (view.panel != nullptr) view.current_time = t;
   get_layer_interface().current_time = t;
+  timing::time& evaluated = get_fx_tree_interface().last_evaluation_time;
+  if (t < evaluated) evaluated = t - 1000.0;
 }
 
 void show_interface::set_time(const timing::time& t, std::int64_t stamp_ms, bool guarded) {

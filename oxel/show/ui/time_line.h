@@ -531,6 +531,9 @@ class time_line : public undoable_object, public show_controller_module {
   oglui::time_bar_widget* time_bar = nullptr;
   oglui::pan_zoom_slider* zoom_slider = nullptr;
   oglui::item* play_head = nullptr;
+  // The clip area's view (base + 1028): it holds the clip area and clips it,
+  // so a zoomed-in clip area shows only beside the layer names.
+  oglui::container* clip_canvas_area_w = nullptr;
   oglui::timeline_widget* timeline_widget = nullptr;
   oglui::time_regions_widget* region_row = nullptr;
   oglui::container* push_window = nullptr;

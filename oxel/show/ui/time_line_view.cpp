@@ -50,6 +50,7 @@ constexpr int time_bar_offset = 1041;
 constexpr int zoom_slider_offset = 1051;
 constexpr int region_row_offset = 1055;
 constexpr int timeline_widget_offset = 1053;
+constexpr int clip_canvas_area_offset = 1028;
 // The play head and the wave panel post nothing; their ids stay clear of
 // the commands' ids (1057 is "Insert Layer", 1066 the push offset field).
 constexpr int play_head_offset = 51399001;
@@ -334,7 +335,11 @@ void time_line::update_widget_sizes() {
   };
   int rows_height = 0;
   for (const oglui::layer_widget* row : rows) rows_height += height_of(*row);
-  timeline_widget->set_position(left - static_cast<int>(whole * low), y);
+  // The clip area scrolls inside its view, which stands beside the names.
+  clip_canvas_area_w->set_position(left, y);
+  clip_canvas_area_w->set_min_size(0, 0);
+  clip_canvas_area_w->set_size(std::max(track, 1), std::max(rows_height, row_height));
+  timeline_widget->set_position(-static_cast<int>(whole * low), 0);
   timeline_widget->set_size(width, std::max(rows_height, row_height));
   if (layer_list_w != nullptr) {
     layer_list_w->set_position(x, y);
@@ -399,8 +404,14 @@ void time_line::build_window_items() {
   add(window, zoom_slider);
   region_row = new oglui::time_regions_widget("Regions", ui_id_base + region_row_offset);
   add(window, region_row);
+  clip_canvas_area_w = new oglui::widget("Clip Canvas", ui_id_base + clip_canvas_area_offset, true, false, true,
+                                         oglui::vector2i(0, 0));
+  clip_canvas_area_w->set_margin(0);
+  clip_canvas_area_w->set_spacing(0);
+  clip_canvas_area_w->set_scroll_bars(false, false);
+  add(window, clip_canvas_area_w);
   timeline_widget = new oglui::timeline_widget("Layers", ui_id_base + timeline_widget_offset);
-  add(window, timeline_widget);
+  add(clip_canvas_area_w, timeline_widget);
   // Delete on the clip area asks before it deletes the selected clips.
   timeline_widget->set_key_shortcuts({oglui::global_shortcut_delete});
   play_head = new oglui::custom_item("Play Head", ui_id_base + play_head_offset);
@@ -474,6 +485,7 @@ void time_line::destroy_window() {
   zoom_slider = nullptr;
   play_head = nullptr;
   timeline_widget = nullptr;
+  clip_canvas_area_w = nullptr;
   region_row = nullptr;
   layer_list_w = nullptr;
   layer_header_w = nullptr;

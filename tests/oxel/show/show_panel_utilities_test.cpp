@@ -511,28 +511,30 @@ TEST_F(graph_registrations, the_graph_panel_holds_one_viewer_token_while_shown) 
                                    oglui::vector2i(0, 0));
   ui->add_container(window);
   panel.shown_graph_id = 1;
-  panel.update();
-  panel.update();
+  panel.update(timing::time(1e6));
+  panel.update(timing::time(1e6));
   EXPECT_EQ(first->get_user_count(), 1u);
   EXPECT_EQ(first->get_update_count(), 2);
   EXPECT_EQ(panel.registered_graph_id, 1);
+  EXPECT_DOUBLE_EQ(panel.last_evaluation_time.get_usec(), 1e6);
 
   // Another graph shown: the registration moves within one refresh.
   panel.shown_graph_id = 2;
-  panel.update();
+  panel.update(timing::time(1e6));
   EXPECT_EQ(first->get_user_count(), 0u);
   EXPECT_EQ(second->get_user_count(), 1u);
 
   // Hidden: the token goes back; shown again: one new token.
   window->set_visible(false);
-  panel.update();
+  panel.update(timing::time(5e6));
   EXPECT_EQ(second->get_user_count(), 0u);
   EXPECT_EQ(panel.registered_graph_id, -1);
+  EXPECT_DOUBLE_EQ(panel.last_evaluation_time.get_usec(), 1e6) << "a hidden graph is not evaluated";
   window->set_visible(true);
-  panel.update();
+  panel.update(timing::time(1e6));
   EXPECT_EQ(second->get_user_count(), 1u);
   ui->remove_container(window, true);
-  panel.update();
+  panel.update(timing::time(1e6));
   EXPECT_EQ(second->get_user_count(), 0u);
 }
 

@@ -14,13 +14,17 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/gl/ui/oglui/widget_gl.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_system_module.h"
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
+#include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/show/show_test_support.h"
 #include "tests/support/expect_assertions.h"
@@ -274,6 +278,28 @@ oglui::widget_gl* size_canvas(int width, int height) {
   canvas->set_min_size(0, 0);
   canvas->set_size(width, height);
   return canvas;
+}
+
+// A show read into a built editor is on screen at once: the tabs name the
+// sequences read, before any frame runs.
+TEST_F(show_panels_assembly, a_show_read_refreshes_the_editor_tabs_from_the_sequences_read) {
+  show->build_oglui_interface(base);
+  time_line& line = show->get_time_line();
+  ASSERT_NE(line.sequences_tab_w, nullptr);
+  line.toolbar_refresh_requested = true;
+  line.update_toolbar_oglui();
+  ASSERT_EQ(line.sequences_tab_w->get_tab_count(), 1);
+
+  show_interface other;
+  other.get_sequence_interface().add_sequence()->name = "Encore";
+  std::ostringstream out;
+  write_show_section(out, other);
+  std::istringstream in(out.str());
+  const int refreshes = line.get_toolbar_refresh_count();
+  read_show_section(in, *show);
+  EXPECT_EQ(line.get_toolbar_refresh_count(), refreshes + 1);
+  ASSERT_EQ(line.sequences_tab_w->get_tab_count(), 2);
+  EXPECT_EQ(line.sequences_tab_w->get_tab(1)->get_label(), "Encore");
 }
 
 TEST_F(show_panels_assembly, the_fit_sizes_the_timeline_editor_under_the_canvas) {

@@ -268,6 +268,25 @@ TEST_F(show_transport, a_seek_and_a_playing_frame_hand_the_clock_time_to_every_p
   EXPECT_EQ(show->get_layer_interface().current_time.to_frames(), 100);
 }
 
+// The effect graph's last evaluation time only ever goes back: a seek before
+// it pulls it to 1 ms before the seek, a seek at or after it leaves it.
+TEST_F(show_transport, a_seek_before_the_graph_evaluation_pulls_that_time_to_just_before_the_seek) {
+  struct row {
+    std::int64_t seek_frames;
+    double expected_us;
+  };
+  const timing::time evaluated = transport_frames(90);
+  for (const row r : {row{60, transport_frames(60).get_usec() - 1000.0},
+                      row{0, -1000.0},
+                      row{90, evaluated.get_usec()},
+                      row{120, evaluated.get_usec()}}) {
+    fx_graph_interface& graph = show->get_fx_tree_interface();
+    graph.last_evaluation_time = evaluated;
+    show->set_time(transport_frames(r.seek_frames), 0, false);
+    EXPECT_DOUBLE_EQ(graph.last_evaluation_time.get_usec(), r.expected_us) << r.seek_frames;
+  }
+}
+
 TEST_F(show_transport, a_new_frame_rate_keeps_every_clock_time) {
   time_engine& engine = show->get_show_data().master_clock;
   engine.set_play_speed(0.0);

@@ -148,8 +148,32 @@ TEST_F(time_line_editor, two_screens_of_three_layers_give_six_named_rows_beside_
   EXPECT_EQ(timeline.layer_list_w->get_selected_index(), 2);
   // Each name lies level with its clip row.
   const auto rows = timeline.timeline_widget->get_rows();
-  EXPECT_EQ(timeline.layer_list_w->get_position().y(), timeline.timeline_widget->get_position().y());
+  EXPECT_EQ(timeline.layer_list_w->get_position().y(), timeline.clip_canvas_area_w->get_position().y());
   EXPECT_EQ(row(4)->get_parent()->get_position().y(), rows[4]->get_position().y());
+}
+
+// Zoomed in, the clip rows move left inside their view (base + 1028), which
+// keeps its place right of the layer names: what lies before the view is
+// cut off there instead of drawing over the names.
+TEST_F(time_line_editor, a_zoomed_clip_area_scrolls_inside_its_view_beside_the_layer_names) {
+  refresh();
+  oglui::container* view = timeline.clip_canvas_area_w;
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->get_id(), base + 1028);
+  EXPECT_EQ(timeline.timeline_widget->get_parent(), view);
+  const int view_x = view->get_position().x();
+  const int view_width = view->get_width();
+  EXPECT_EQ(timeline.timeline_widget->get_position().x(), 0);
+  EXPECT_EQ(timeline.timeline_widget->get_width(), view_width);
+  EXPECT_GE(view_x, timeline.layer_list_w->get_position().x() + timeline.layer_list_w->get_width());
+
+  timeline.time_pos_min = 0.5;
+  timeline.time_pos_max = 1.0;
+  timeline.update_widget_sizes();
+  EXPECT_EQ(view->get_position().x(), view_x);
+  EXPECT_EQ(view->get_width(), view_width);
+  EXPECT_EQ(timeline.timeline_widget->get_width(), 2 * view_width);
+  EXPECT_EQ(timeline.timeline_widget->get_position().x(), -view_width);
 }
 
 TEST_F(time_line_editor, a_layer_row_shows_the_first_state_that_holds) {
@@ -302,7 +326,7 @@ TEST_F(time_line_editor, each_row_has_its_lock_hide_and_alpha_and_the_columns_ca
   EXPECT_DOUBLE_EQ(static_cast<oglui::slider*>(found[2])->get_value(), 0.25);
   EXPECT_EQ(found[0]->get_string_id(), row_id);
   ASSERT_NE(timeline.window->find_item(base + 1092, oglui::type_any), nullptr) << "the header's alpha for all";
-  const int rows_x = timeline.timeline_widget->get_position().x();
+  const int rows_x = timeline.clip_canvas_area_w->get_position().x();
 
   oglui::event lock;
   lock.id = base + 1098;
@@ -321,7 +345,7 @@ TEST_F(time_line_editor, each_row_has_its_lock_hide_and_alpha_and_the_columns_ca
   EXPECT_EQ(timeline.window->find_item(base + 1092, oglui::type_any), nullptr);
   EXPECT_EQ(timeline.window->find_item(base + 1100, oglui::type_any), nullptr);
   EXPECT_NE(timeline.window->find_item(base + 1098, oglui::type_any), nullptr);
-  EXPECT_EQ(timeline.timeline_widget->get_position().x(), rows_x - 82 - 2);
+  EXPECT_EQ(timeline.clip_canvas_area_w->get_position().x(), rows_x - 82 - 2);
 }
 
 }  // namespace
