@@ -174,7 +174,10 @@ bool media_file_interface::is_oglui_displayed() const { return window != nullptr
 
 // The builders of the panels that come later keep the base only.
 void keyframe_editor::build_oglui_interface(int id_base) { ui_id_base = id_base; }
-void time_code_interface::build_oglui(int id_base) { ui_id_base = id_base; }
+void time_code_interface::build_oglui(int id_base) {
+  ui_id_base = id_base;
+  item_id = id_base;
+}
 void rendering_interface::build_oglui(int id_base) { ui_id_base = id_base; }
 void fx_graph_interface::build_oglui_interface(int id_base) { ui_id_base = id_base; }
 
