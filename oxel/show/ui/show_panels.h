@@ -104,8 +104,18 @@ class time_code_interface : public show_controller_module {
   bool is_oglui_displayed() const;
   // Shows or hides the panel's window (item 70).
   void show_panel(bool visible) const;
-  // Refreshes the panel from the selected input (nothing while it is hidden).
-  void update_oglui() { ++panel_refreshes; }
+  // Refreshes the window from the selected input (time_code_window.cpp;
+  // nothing while it is hidden): its settings, which parameter box shows
+  // (linear for mode 0, MIDI for mode 1, none for the clock), the audio
+  // devices and their channels, the rows of the input list (the selected
+  // input follows the list's selection), and every item's string id set to
+  // the selected input's id.
+  void update_oglui();
+  // Unregisters and deletes the window, when there is one.
+  void remove_window();
+  // The "Time Code" window (base + 70), owned by the toolkit; null before it
+  // is built.
+  oglui::item* window = nullptr;
   // Per frame (time_code_render.cpp): switches each input's decoder with
   // `ltc_running` and the input's enable flag, reads each enabled input's
   // code (audio decoder, MIDI time code or the local clock), then draws the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -52,6 +53,7 @@ bool time_code_interface::oglui_callback(oglui::event& e) {
   }
   if (offset == toggle_view_offset) {
     compact_view = !compact_view;
+    if (auto* top = dynamic_cast<oglui::container*>(window)) top->toggle_toggled_items();
     update_oglui();
     return true;
   }

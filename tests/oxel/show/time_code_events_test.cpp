@@ -5,7 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/singleton.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/time_code_parameters.h"
 #include "oxel/show/ui/show_panels.h"
@@ -177,6 +184,70 @@ TEST_F(time_code_events_test, a_panel_not_built_claims_nothing_and_the_view_togg
   EXPECT_TRUE(panel.compact_view);
   EXPECT_TRUE(panel.oglui_callback(toggle));
   EXPECT_FALSE(panel.compact_view);
+}
+
+// The window under the toolkit: built hidden, shown by the menu's path.
+class time_code_window_test : public time_code_events_test {
+ protected:
+  void SetUp() override {
+    singleton<oglui::oglui_interface>::get_instance();
+    time_code_events_test::SetUp();
+  }
+  void TearDown() override {
+    panel.remove_window();
+    time_code_events_test::TearDown();
+    singleton<oglui::oglui_interface>::destroy_instance();
+  }
+  oglui::item* item(int offset) {
+    return dynamic_cast<oglui::container*>(panel.window)->find_item(base + offset, oglui::type_any);
+  }
+  void send(int offset, int input) {
+    oglui::event e = setting(offset, input);
+    ASSERT_TRUE(panel.oglui_callback(e));
+  }
+};
+
+TEST_F(time_code_window_test, the_mode_picks_the_parameter_box_and_the_offset_reads_as_a_code) {
+  ASSERT_NE(panel.window, nullptr);
+  EXPECT_FALSE(panel.is_oglui_displayed());
+  panel.show_panel(true);
+  panel.update_oglui();
+  EXPECT_TRUE(item(74)->is_visible());
+  EXPECT_FALSE(item(79)->is_visible());
+  // Device -1: no channels to choose.
+  EXPECT_EQ(dynamic_cast<oglui::combo*>(item(time_code_interface::channel_offset))->get_item_count(), 0);
+  send(time_code_interface::midi_offset, first->id);
+  EXPECT_FALSE(item(74)->is_visible());
+  EXPECT_TRUE(item(79)->is_visible());
+  EXPECT_TRUE(dynamic_cast<oglui::toggle*>(item(time_code_interface::midi_offset))->get_value());
+  EXPECT_FALSE(dynamic_cast<oglui::toggle*>(item(time_code_interface::linear_offset))->get_value());
+  send(time_code_interface::os_clock_offset, first->id);
+  EXPECT_FALSE(item(74)->is_visible());
+  EXPECT_FALSE(item(79)->is_visible());
+  first->offset = 3723500;
+  panel.update_oglui();
+  EXPECT_EQ(item(time_code_interface::offset_text_offset)->get_label(), "01:02:03:15");
+  EXPECT_EQ(item(85)->get_label(), "Time Code 1");
+  // Every item names the selected input.
+  EXPECT_EQ(item(time_code_interface::fps_offset)->get_string_id(), "1");
+}
+
+TEST_F(time_code_window_test, the_list_shows_every_input_and_the_view_toggle_keeps_only_the_display) {
+  panel.show_panel(true);
+  oglui::event add(0, base + time_code_interface::add_offset);
+  ASSERT_TRUE(panel.oglui_callback(add));
+  auto* rows = dynamic_cast<oglui::list*>(item(time_code_interface::list_offset));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->get_row_count(), 2);
+  EXPECT_EQ(rows->get_list_item(1)->get_label(), "Time Code 2");
+  EXPECT_EQ(rows->get_selected_index(), 1);
+  EXPECT_EQ(item(time_code_interface::enable_offset)->get_string_id(), "2");
+  oglui::event toggle(0, base + time_code_interface::toggle_view_offset);
+  ASSERT_TRUE(panel.oglui_callback(toggle));
+  EXPECT_FALSE(item(85)->is_displayed());
+  EXPECT_TRUE(item(71)->is_displayed());
+  ASSERT_TRUE(panel.oglui_callback(toggle));
+  EXPECT_TRUE(item(85)->is_displayed());
 }
 
 }  // namespace
