@@ -149,6 +149,7 @@ void rendering_interface::update_oglui() {
   ++panel_refreshes;
   apply_format_extension();
   update_file_name_label();
+  refresh_widgets();
   if (rendering_active)
     set_status(status_recording, std::to_string(static_cast<int>(progress)) + "%");
   auto* ui = (singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr);

@@ -247,6 +247,12 @@ class rendering_interface : public show_controller_module, public render_job {
   // The output file keeps the extension of the format: a name without it
   // loses the extension of its last path component and gets the format's.
   void apply_format_extension();
+  // The dialog's widgets from the settings (rendering_window.cpp); missing
+  // ones are skipped.
+  void refresh_widgets();
+  // The "Sequences" choice lists the show's sequences, "Sub Sequences" the
+  // chosen sequence's (enabled in mode 0 only).
+  void update_sequence_choices();
   // The panel's events (rendering_events.cpp); while a render runs only the
   // record button (base + 1825) is taken.
   bool oglui_callback(oglui::event& e);

@@ -5,7 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/show/sequence.h"
+#include "oxel/singleton.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/ui/show_panels.h"
 #include "tests/oxel/show/show_test_support.h"
@@ -161,6 +167,53 @@ TEST_F(rendering_events_test, during_a_render_only_the_record_button_acts_and_it
   EXPECT_TRUE(send(rendering_interface::record_offset));
   EXPECT_FALSE(panel.is_rendering_active());
   EXPECT_EQ(panel.status_text, "An error occurred ");
+}
+
+}  // namespace
+}  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+// The dialog under the toolkit, on a show of two sequences.
+class rendering_window_test : public rendering_events_test {
+ protected:
+  void SetUp() override {
+    singleton<oglui::oglui_interface>::get_instance();
+    rendering_events_test::SetUp();
+    panel.build_oglui(0);
+  }
+  void TearDown() override {
+    if (auto* top = dialog()) singleton<oglui::oglui_interface>::get_instance()->remove_container(top, true);
+    singleton<oglui::oglui_interface>::destroy_instance();
+    rendering_events_test::TearDown();
+  }
+  oglui::container* dialog() {
+    return dynamic_cast<oglui::container*>(singleton<oglui::oglui_interface>::get_instance()->get_item(
+        rendering_interface::rendering_window_offset, oglui::type_widget));
+  }
+  oglui::item* item(int offset) { return dialog()->find_item(offset, oglui::type_any); }
+};
+
+TEST_F(rendering_window_test, the_dialog_shows_the_settings_the_file_name_and_the_sequences) {
+  ASSERT_NE(dialog(), nullptr);
+  panel.file_name = "renders.v2/shot";
+  panel.output_video_format = render_job::format_mp4;
+  panel.frame_rate = 25000;
+  sequence* current = data->sequence_iface.get_current_sequence();
+  ASSERT_NE(current, nullptr);
+  panel.sequence_id = current->id;
+  panel.update_oglui();
+  EXPECT_EQ(item(rendering_interface::file_name_offset)->get_label(), "shot.mp4");
+  EXPECT_EQ(dynamic_cast<oglui::combo*>(item(rendering_interface::frame_rate_offset))->get_selected_id(), 25000);
+  EXPECT_TRUE(dynamic_cast<oglui::toggle*>(item(rendering_interface::mp4_offset))->get_value());
+  EXPECT_FALSE(dynamic_cast<oglui::toggle*>(item(rendering_interface::vci_offset))->get_value());
+  auto* sequences = dynamic_cast<oglui::combo*>(item(rendering_interface::sequences_offset));
+  ASSERT_EQ(sequences->get_item_count(), static_cast<int>(data->sequence_iface.get_sequences().size()));
+  EXPECT_EQ(sequences->get_selected_id(), current->id);
+  EXPECT_EQ(dynamic_cast<oglui::combo*>(item(rendering_interface::sub_sequences_offset))->get_item_count(),
+            static_cast<int>(current->sub_sequences.size()));
+  EXPECT_EQ(item(rendering_interface::record_offset)->get_style(), 86);
 }
 
 }  // namespace
