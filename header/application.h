@@ -8,6 +8,7 @@
 #include <string>
 
 #include "header/desktop_windows.h"
+#include "oxel/threading/timer.h"
 #include "header/varelo_controller.h"
 #include "header/varelo_model.h"
 #include "header/views.h"
@@ -63,6 +64,10 @@ class frame_limiter {
 // (false, with a warning) when either path is empty or the project folder is
 // the root, where `tmp` would be the system's own temporary folder.
 bool delete_temporary_folder(const std::string& tmp, const std::string& project);
+
+// The message loop's timer (5 ms): idle until the loop starts it, stopped
+// when the loop ends.
+extern oxel::timer main_timer;
 
 // Runs the program's message loop until the main window is closed; an
 // exception out of a message or a step is reported to the crash handling.

@@ -285,6 +285,9 @@ void loop_timer_callback() {
   profiler().stop_profiler("timer_update_sync");
 }
 
+// Built idle before `main`: a thread named "timer", no callback yet.
+oxel::timer main_timer(loop_timer_period_ms);
+
 namespace {
 
 // One loop iteration's failure, reported to the crash handling.
@@ -297,9 +300,8 @@ void report_step_failure(const std::string& text) {
 }  // namespace
 
 void main_loop() {
-  static oxel::timer loop_timer(loop_timer_period_ms);
-  loop_timer.set_callback(loop_timer_callback);
-  loop_timer.start_timer();
+  main_timer.set_callback(loop_timer_callback);
+  main_timer.start_timer();
   // The console window stays as it is here: there is none to hide.
   if (app->get_main_context() != nullptr) app->get_main_context()->make_current();
   for (;;) {
@@ -328,5 +330,5 @@ void main_loop() {
       report_step_failure("Main::Unhandled Exception during timer_update()\n");
     }
   }
-  loop_timer.stop_timer();
+  main_timer.stop_timer();
 }

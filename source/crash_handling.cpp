@@ -51,7 +51,7 @@ struct crash_state {
 };
 
 crash_state state;
-std::recursive_mutex crash_mutex;
+std::recursive_mutex crash_lock;
 std::function<void(const std::string&)> restart_action;
 std::function<void()> quit_action;
 
@@ -458,7 +458,7 @@ void restart_after_crash() {
 }
 
 void quit_after_crash() {
-  const std::lock_guard lock(crash_mutex);
+  const std::lock_guard lock(crash_lock);
   oxel::log_error.begin_message("") << apology << oxel::log_end;
   if (quit_action) quit_action();
   default_quit();

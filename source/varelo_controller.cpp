@@ -145,6 +145,22 @@ void varelo_controller::register_show_menu_windows() {
        with_show([](show_t& s) { return s.get_media_file_interface().is_in_front(); }),
        with_show([](show_t& s, bool visible) { s.get_media_file_interface().show_panel(visible); })});
   model->set_menu_window(
+      130002502,
+      {with_show([](show_t& s) { return s.get_time_code_interface().is_oglui_displayed(); }),
+       with_show([](show_t& s) { return s.get_time_code_interface().is_in_front(); }),
+       with_show([](show_t& s, bool visible) {
+         s.get_time_code_interface().show_panel(visible);
+         s.get_time_code_interface().update_oglui();
+       })});
+  model->set_menu_window(
+      130002503,
+      {with_show([](show_t& s) { return s.get_rendering_interface().is_oglui_displayed(); }),
+       with_show([](show_t& s) { return s.get_rendering_interface().is_in_front(); }),
+       with_show([](show_t& s, bool visible) {
+         s.get_rendering_interface().show_panel(visible);
+         s.get_rendering_interface().update_oglui();
+       })});
+  model->set_menu_window(
       130002004,
       {with_show([](show_t& s) { return s.get_keyframe_editor().is_window_visible(0); }),
        with_show([](show_t& s) { return s.get_keyframe_editor().is_window_in_front(0); }),

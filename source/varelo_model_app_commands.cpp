@@ -29,6 +29,7 @@
 #include "oxel/singleton.h"
 #include "oxel/system/win32/registry_values.h"
 #include "oxel/undo_manager.h"
+#include "oxel/xml_utils.h"
 #include "platform/os/process.h"
 #include "platform/window/window.h"
 
@@ -55,14 +56,21 @@ void varelo_model::forward_to_servers(oglui::event& e) {
   cluster_hook_(text.str());
 }
 
+// The tags of the remove-server notice.
+const std::string recipients_key = "recipients";
+const std::string server_name_key = "server_name";
+const std::string remove_server_from_ring_key = "remove_server_from_ring";
+
 std::string varelo_model::remove_server_text() const {
+  using xml_utils::get_close_tag_line;
+  using xml_utils::get_open_tag_line;
   std::string recipients;
   for (const std::string& name : name_set_) recipients += (recipients.empty() ? "" : "|") + name;
   std::ostringstream text;
-  text << "<remove_server_from_ring>\n"
-       << "<server_name>\n" << data_->get_selected_varelo() << "\n</server_name>\n"
-       << "<recipients>\n" << recipients << "\n</recipients>\n"
-       << "</remove_server_from_ring>\n";
+  text << get_open_tag_line(remove_server_from_ring_key) << get_open_tag_line(server_name_key)
+       << data_->get_selected_varelo() << "\n"
+       << get_close_tag_line(server_name_key) << get_open_tag_line(recipients_key) << recipients << "\n"
+       << get_close_tag_line(recipients_key) << get_close_tag_line(remove_server_from_ring_key);
   return text.str();
 }
 

@@ -42,7 +42,7 @@ std::int64_t time_code_parameters::get_show_timecode(int frame_rate, bool touch)
   return frames + seconds % 60 * 100 + seconds / 60 % 60 * 10000 + seconds / 3600 * 1000000;
 }
 
-bool time_code_list::add_time_code(std::shared_ptr<time_code_parameters> input) {
+bool time_code_list::insert(std::shared_ptr<time_code_parameters> input) {
   if (!input || input->id < 0 || time_codes.count(input->id) != 0) return false;
   const int id = input->id;
   time_codes[id] = std::move(input);

@@ -52,7 +52,7 @@ struct time_code_list {
   void clear() { time_codes.clear(); }
   // Keeps the input under its id: false for no input, a negative id or an id
   // already present; the next id moves above the id when it is below it.
-  bool add_time_code(std::shared_ptr<time_code_parameters> input);
+  bool insert(std::shared_ptr<time_code_parameters> input);
   // A default input with the next id (incremented first), named "Time Code "
   // and the id.
   time_code_parameters* create_time_code();

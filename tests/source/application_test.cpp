@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "header/program_folders.h"
+#include "oxel/show/clip_kind.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/singleton.h"
@@ -191,4 +192,16 @@ TEST_F(running_application, accurate_vsync_spaces_the_steps) {
   const double slack_us = 500.0;
   EXPECT_GE(starts[1] - starts[0], 1e6 / 60.0 - slack_us);
   EXPECT_GE(starts[2] - starts[1], 1e6 / 60.0 - slack_us);
+}
+
+TEST(application_globals, the_loop_timer_waits_idle_and_the_clip_kind_names_end_at_kind_21) {
+  // Built before main: a 5 ms timer thread named "timer", not started; the
+  // message loop starts and stops it.
+  EXPECT_EQ(main_timer.get_name(), "timer");
+  EXPECT_EQ(main_timer.get_period(), 5);
+  EXPECT_FALSE(main_timer.is_running());
+  EXPECT_EQ(oxel::show::get_clip_kind_name(21), "Shadow Session");
+  EXPECT_EQ(oxel::show::get_clip_kind_name(20), "Composition");
+  EXPECT_EQ(oxel::show::get_clip_kind_name(22), "");
+  EXPECT_EQ(oxel::show::get_clip_kind_name(-1), "");
 }

@@ -1041,9 +1041,10 @@ TEST_F(program, reset_workspaces_in_the_view_menu_replaces_a_saved_layout_by_the
 
 namespace {
 
-// The Show menu's keys show the show's Timeline and File Manager windows,
-// built once at start-up from the show's id base. With VARELO_TEST_SHOT set
-// the screen is written there (PPM) while both are shown.
+// The Show menu's keys show the show's Timeline and File Manager windows and
+// the Tools menu's keys its Time Code and Rendering windows, built once at start-up from the
+// show's id base. With VARELO_TEST_SHOT set the screen is written there (PPM)
+// while they are shown.
 TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -1058,6 +1059,10 @@ TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   x.send_chord(window, {"Alt_L"}, "t");
   process->collect(300);
   x.send_chord(window, {"Alt_L"}, "f");
+  process->collect(300);
+  x.send_chord(window, {"Alt_L"}, "d");
+  process->collect(300);
+  x.send_chord(window, {"Alt_L"}, "r");
   process->collect(1000);
   const std::vector<std::uint8_t> shown = x.capture(0, 0, 1280, 800);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, shown, 1280, 800);
@@ -1073,7 +1078,7 @@ TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   const std::size_t from = text.find("<oglui_workspace>");
   ASSERT_NE(from, std::string::npos) << text;
   const std::string layout = text.substr(from, text.find("</oglui_workspace>", from) - from);
-  for (const int id : {20000050, 20003000})
+  for (const int id : {20000050, 20003000, 20000070, 20001800})
     EXPECT_NE(layout.find("<widget_visibility> " + std::to_string(id) + " 1 </widget_visibility>"),
               std::string::npos)
         << id << " in\n" << layout;

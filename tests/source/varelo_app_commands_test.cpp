@@ -360,4 +360,13 @@ TEST_F(app_commands, deleting_a_scene_primitive_asks_then_records_the_project_be
   oxel::singleton<oxel::undo_manager>::get_instance()->unregister_object(model.get());
 }
 
+TEST_F(app_commands, the_remove_server_notice_puts_every_tag_and_value_on_a_line_of_its_own) {
+  model->get_data().set_selected_varelo("other");
+  const std::string server = model->get_selected_station_key();
+  ASSERT_FALSE(server.empty());
+  EXPECT_EQ(model->remove_server_text(), "<remove_server_from_ring>\n<server_name>\n" + server +
+                                             "\n</server_name>\n<recipients>\n\n</recipients>\n"
+                                             "</remove_server_from_ring>\n");
+}
+
 }  // namespace

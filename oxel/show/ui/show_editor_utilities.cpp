@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/show/layer_container.h"

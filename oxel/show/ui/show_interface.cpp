@@ -43,8 +43,8 @@ show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANA
       {"fx_graph_interface", [this](oglui::event& e) { return get_fx_tree_interface().oglui_callback(e); }},
       {"layer_interface", [this](oglui::event& e) { return get_layer_interface().oglui_callback(e); }},
       {"preview_window_manager", [this](oglui::event& e) { return get_preview_window_manager().oglui_callback(e); }},
-      {"time_code_interface", nullptr},
-      {"rendering_interface", nullptr},
+      {"time_code_interface", [this](oglui::event& e) { return get_time_code_interface().oglui_callback(e); }},
+      {"rendering_interface", [this](oglui::event& e) { return get_rendering_interface().oglui_callback(e); }},
   };
   timecode_play_callback = [this] { press_button(play_item_offset, "Play"); };
   timecode_pause_callback = [this] { press_button(pause_item_offset, "Pause"); };

@@ -133,11 +133,13 @@ void show_interface::remove_oglui() {
   if (!singleton<oglui::oglui_interface>::exists()) return;
   get_time_line().destroy_window();
   get_media_file_interface().remove_window();
-  for (oglui::container* top : ui().get_top_containers())
-    if (top->get_id() == ui_id_base + timeline_window_offset && top->get_type() == oglui::type_widget) {
-      ui().remove_container(top, true);
-      break;
-    }
+  get_time_code_interface().remove_window();
+  for (const int offset : {timeline_window_offset, rendering_interface::rendering_window_offset})
+    for (oglui::container* top : ui().get_top_containers())
+      if (top->get_id() == ui_id_base + offset && top->get_type() == oglui::type_widget) {
+        ui().remove_container(top, true);
+        break;
+      }
 }
 
 void media_file_interface::build_oglui_interface(int id_base) {
@@ -174,8 +176,6 @@ bool media_file_interface::is_oglui_displayed() const { return window != nullptr
 
 // The builders of the panels that come later keep the base only.
 void keyframe_editor::build_oglui_interface(int id_base) { ui_id_base = id_base; }
-void time_code_interface::build_oglui(int id_base) { ui_id_base = id_base; }
-void rendering_interface::build_oglui(int id_base) { ui_id_base = id_base; }
 void fx_graph_interface::build_oglui_interface(int id_base) { ui_id_base = id_base; }
 
 void layer_interface::update_oglui() {

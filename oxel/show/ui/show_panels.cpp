@@ -35,10 +35,11 @@ const char* rendering_interface::get_status_text(int index) {
 }
 
 void rendering_interface::set_status(int index, const std::string& text) {
+  status_text = get_status_text(index) + text;
   auto* ui = (singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr);
   if (ui != nullptr)
     if (oglui::item* label = ui->get_item(ui_id_base + status_label_offset, oglui::type_label))
-      label->set_label(get_status_text(index) + text);
+      label->set_label(status_text);
   status_index = index;
   status_time_ms = timing::get_system_time_ms_64();
 }
@@ -117,7 +118,7 @@ void rendering_interface::on_export_file_chosen(const oglui::event& e) {
   if (!e.b_value || e.s_value.empty()) return;
   std::string path = e.s_value;
   std::replace(path.begin(), path.end(), '\\', '/');
-  file_name = path;
+  set_file_name(path, output_video_format);
 }
 
 time_code_parameters* time_code_interface::add_time_code_parameters() {
@@ -126,9 +127,10 @@ time_code_parameters* time_code_interface::add_time_code_parameters() {
   if (decoders.count(input->id) != 0)
     log_warning.begin_message("") << "time_code_interface::add_time_code_parameters : time code decoder already exist"
                                   << log_end;
-  else
+  else {
     decoders[input->id] = std::make_unique<ltc_decoder>(input->id);
-  selected_id = input->id;
+    selected_id = input->id;
+  }
   return input;
 }
 
@@ -145,10 +147,15 @@ namespace oxel::show {
 
 void rendering_interface::update_oglui() {
   ++panel_refreshes;
+  apply_format_extension();
+  update_file_name_label();
+  refresh_widgets();
+  if (rendering_active)
+    set_status(status_recording, std::to_string(static_cast<int>(progress)) + "%");
   auto* ui = (singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr);
   if (ui == nullptr) return;
   if (oglui::item* label = ui->get_item(ui_id_base + status_label_offset, oglui::type_label))
-    label->set_label(get_status_text(status_index));
+    label->set_label(status_text);
 }
 
 void keyframe_editor::refresh_oglui() {

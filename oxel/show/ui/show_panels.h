@@ -62,11 +62,38 @@ class time_code_interface : public show_controller_module {
   // Deletes every decoder (each joins its thread).
   void clear_decoders() { decoders.clear(); }
   // A new default input in the show's list, with its decoder, selected. A
-  // decoder already kept under its id is reported and kept.
+  // decoder already kept under its id is reported and kept, and so is the
+  // selection.
   time_code_parameters* add_time_code_parameters();
   // Removes the input of that id from the show's list and destroys its
   // decoder; each that is missing is reported.
   void remove_time_code_parameters(int time_code_id);
+  // The panel's events (time_code_events.cpp), ids as offsets from
+  // `item_id`: add (87), the input list (88: delete 0, select 13, rename 7),
+  // the view toggle (93) and the settings of the input whose id the event's
+  // string id holds. Nothing is claimed before the panel is built.
+  bool oglui_callback(oglui::event& e);
+  static constexpr int window_offset = 70;
+  static constexpr int linear_offset = 72;
+  static constexpr int midi_offset = 73;
+  static constexpr int device_offset = 75;
+  static constexpr int os_clock_offset = 76;
+  static constexpr int midi_device_offset = 80;
+  static constexpr int channel_offset = 83;
+  static constexpr int samples_offset = 84;
+  static constexpr int enable_offset = 86;
+  static constexpr int add_offset = 87;
+  static constexpr int list_offset = 88;
+  static constexpr int fps_offset = 89;
+  static constexpr int offset_add_offset = 90;
+  static constexpr int offset_subtract_offset = 91;
+  static constexpr int offset_text_offset = 92;
+  static constexpr int toggle_view_offset = 93;
+  // The window shows only the display (the parameters hidden); "Toggle View"
+  // switches.
+  bool compact_view = false;
+  // How often the list's in-place rename of the selected row was started.
+  int rename_starts = 0;
   int ui_id_base = 0;
   bool time_code_enabled = false;
   bool is_in_front() const;
@@ -77,8 +104,18 @@ class time_code_interface : public show_controller_module {
   bool is_oglui_displayed() const;
   // Shows or hides the panel's window (item 70).
   void show_panel(bool visible) const;
-  // Refreshes the panel from the selected input (nothing while it is hidden).
-  void update_oglui() { ++panel_refreshes; }
+  // Refreshes the window from the selected input (time_code_window.cpp;
+  // nothing while it is hidden): its settings, which parameter box shows
+  // (linear for mode 0, MIDI for mode 1, none for the clock), the audio
+  // devices and their channels, the rows of the input list (the selected
+  // input follows the list's selection), and every item's string id set to
+  // the selected input's id.
+  void update_oglui();
+  // Unregisters and deletes the window, when there is one.
+  void remove_window();
+  // The "Time Code" window (base + 70), owned by the toolkit; null before it
+  // is built.
+  oglui::item* window = nullptr;
   // Per frame (time_code_render.cpp): switches each input's decoder with
   // `ltc_running` and the input's enable flag, reads each enabled input's
   // code (audio decoder, MIDI time code or the local clock), then draws the
@@ -195,8 +232,48 @@ class rendering_interface : public show_controller_module, public render_job {
   // working directory; the answer comes as the event `ui_id_base` + 1854.
   void open_export_file_dialog(int format);
   show_file_dialog make_export_file_dialog(int format) const;
-  // The dialog's answer: a confirmed path becomes the output file.
+  // The dialog's answer: a confirmed path becomes the output file
+  // (`set_file_name` with the current format).
   void on_export_file_chosen(const oglui::event& e);
+  // The output file from a chosen or typed name: for MP4 the name is cut at
+  // its last ".mp4" and ".mp4" appended (an empty name gives
+  // "default_render.mp4" when there is no file name yet, and keeps it
+  // otherwise); for VCI the same with ".vci" (an empty name always gives
+  // "default_render.vci"); other formats take the name as it stands.
+  void set_file_name(const std::string& name, int format);
+  // The file-name label (base + 1821) shows the last path component of the
+  // file name, its tooltip the whole name.
+  void update_file_name_label();
+  // The output file keeps the extension of the format: a name without it
+  // loses the extension of its last path component and gets the format's.
+  void apply_format_extension();
+  // The dialog's widgets from the settings (rendering_window.cpp); missing
+  // ones are skipped.
+  void refresh_widgets();
+  // The "Sequences" choice lists the show's sequences, "Sub Sequences" the
+  // chosen sequence's (enabled in mode 0 only).
+  void update_sequence_choices();
+  // The panel's events (rendering_events.cpp); while a render runs only the
+  // record button (base + 1825) is taken.
+  bool oglui_callback(oglui::event& e);
+  static constexpr int width_offset = 1810;
+  static constexpr int height_offset = 1811;
+  static constexpr int in_offset = 1812;
+  static constexpr int out_offset = 1813;
+  static constexpr int mp4_offset = 1814;
+  static constexpr int vci_offset = 1815;
+  static constexpr int frame_rate_offset = 1816;
+  static constexpr int msaa_offset = 1817;
+  static constexpr int browse_offset = 1820;
+  static constexpr int file_name_offset = 1821;
+  static constexpr int sequences_offset = 1822;
+  static constexpr int sub_sequences_offset = 1823;
+  static constexpr int record_offset = 1825;
+  static constexpr int in_button_offset = 1828;
+  static constexpr int out_button_offset = 1829;
+  static constexpr int output_mode_offset = 1851;
+  // The status line's whole text, also without the label.
+  std::string status_text = "Ready ";
 
   frame_writer write_frame;
   int ui_id_base = 0;

@@ -71,7 +71,7 @@ void read_input(std::istream& in, std::string& token, time_code_parameters& inpu
 
 void offer_input(time_code_interface& panel, show_data& data, std::shared_ptr<time_code_parameters> input) {
   const int id = input->id;
-  if (!data.time_codes.add_time_code(std::move(input))) {
+  if (!data.time_codes.insert(std::move(input))) {
     log_warning.begin_message("") << "Time Code Data Load : failed to load time code parameters" << log_end;
     return;
   }

@@ -92,6 +92,27 @@ TEST_F(time_line_ltc_test, the_show_jumps_to_the_code_only_beyond_the_allowed_of
   }
 }
 
+TEST_F(time_line_ltc_test, the_re_sync_line_comes_at_most_every_three_seconds_while_every_drift_jumps) {
+  clock().set_play_speed(0.0);
+  show->get_show_data().time_code_sync_max_frame_offset = 0.0;
+  test::log_capture log;
+  chase(108000);  // a jump from nothing: skipped
+  chase(108001);  // the first re-sync starts the period
+  EXPECT_EQ(clock().get_current_time().to_frames(), 108001);
+  EXPECT_EQ(log.count(INFO, "TC Re-Sync Timeline"), 0);
+  const struct {
+    double after_ms;
+    int lines;
+  } steps[] = {{3001.0, 1}, {1000.0, 1}, {1999.0, 1}, {2.0, 2}};
+  std::int64_t frame = 108001;
+  for (const auto& step : steps) {
+    test_support::show_test::clock.advance_ms(step.after_ms);
+    chase(++frame);
+    EXPECT_EQ(clock().get_current_time().to_frames(), frame);
+    EXPECT_EQ(log.count(INFO, "TC Re-Sync Timeline"), step.lines) << step.after_ms;
+  }
+}
+
 TEST_F(time_line_ltc_test, a_jump_of_more_than_thirty_frames_is_skipped_and_logged_then_followed) {
   clock().set_play_speed(0.0);
   show->get_show_data().time_code_sync_max_frame_offset = 0.0;
