@@ -105,7 +105,7 @@ TEST_F(gpu_fluid_solver_test, a_force_image_adds_twice_its_value_less_one_every_
   }
 }
 
-TEST_F(gpu_fluid_solver_test, ink_fades_by_its_longevity_and_the_ink_displays_show_it) {
+TEST_F(gpu_fluid_solver_test, ink_fades_by_its_longevity_and_each_display_mode_shows_its_field) {
   struct row {
     float longevity;
     float after_two_steps;
@@ -136,6 +136,21 @@ TEST_F(gpu_fluid_solver_test, ink_fades_by_its_longevity_and_the_ink_displays_sh
     EXPECT_NEAR(p[1], 0.75f, 1e-2) << "mode " << mode;
     EXPECT_NEAR(p[2], 0.375f, 1e-2) << "mode " << mode;
   }
+  // Still fluid: velocity shows its bias, pressure and vorticity show zero.
+  const rgba_f velocity = at(shown(DISPLAY_VELOCITY), grid / 2, grid / 2);
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(velocity[c], c < 3 ? 0.5f : 1.0f, 1e-3) << "velocity channel " << c;
+  for (int mode : {DISPLAY_PRESSURE, DISPLAY_VORTICITY})
+    for (float v : at(shown(mode), grid / 2, grid / 2)) EXPECT_NEAR(v, 0.0f, 1e-3) << "mode " << mode;
+  // Milk and metal: flat ink of amount above 0.7 mirrors the white surround
+  // in the ink colour; the normal map is rebuilt once after the step.
+  EXPECT_TRUE(solver_->is_normal_map_outdated());
+  const rgba_f milk = at(shown(DISPLAY_MILK_AND_METAL), grid / 2, grid / 2);
+  EXPECT_FALSE(solver_->is_normal_map_outdated());
+  EXPECT_NEAR(milk[0], 1.5f, 2e-2);
+  EXPECT_NEAR(milk[1], 0.75f, 2e-2);
+  EXPECT_NEAR(milk[2], 0.375f, 2e-2);
+  solver_->update(nullptr, nullptr);
+  EXPECT_TRUE(solver_->is_normal_map_outdated());
 }
 
 TEST_F(gpu_fluid_solver_test, viscous_diffusion_runs_only_with_a_positive_viscosity) {
