@@ -1649,6 +1649,93 @@ TEST_F(program, a_curtain_driven_by_a_blob_tracking_effect_moves_on_the_output) 
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+namespace {
+
+// A GPU fluid fed by two invisible solid layers, white ink and a still force
+// (grey), in the third layer's FX Stack clip; the ink colour `ink` and a
+// longevity of 0 make each frame show exactly this step's ink.
+void write_fluid_project(const std::string& project, const std::array<double, 3>& ink) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* white = add_solid_colour_layer(*root, {1.0, 1.0, 1.0});
+    ASSERT_NE(white, nullptr);
+    white->alpha = 0.0;
+    oxel::show::layer* still = add_solid_colour_layer(*root, {0.5, 0.5, 0.5});
+    ASSERT_NE(still, nullptr);
+    still->alpha = 0.0;
+
+    oxel::show::layer* shown = root->add_layer(false);
+    auto clip = shown->create_container(shown->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->state.fs1 = white->id;
+    clip->state.fs2 = still->id;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(stack->add_fx("Gpgpu_Fluid FX"), nullptr);
+    clip->add_stack_fx_keyframes();
+    // "longevity" (9) 0, the colour (10-12), a 64 x 64 grid (17, 18), 4 iterations (14).
+    key_entry(*clip, stack->entries[0],
+              {{9, 0.0}, {10, ink[0]}, {11, ink[1]}, {12, ink[2]}, {17, 64.0}, {18, 64.0}, {14, 4.0}});
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// The GPU fluid effect in an FX Stack clip: the white of its first input,
+// poured in as ink of the effect's colour, covers the output in that colour.
+TEST_F(program, a_gpu_fluid_effect_shows_its_ink_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_fluid_project(project(), {1.0, 0.6, 0.0});
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << "no main window: " << process->output();
+  const std::array<int, 3> ink{255, 153, 0};
+  std::string seen;
+  bool shown = false;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    seen.clear();
+    shown = true;
+    for (const auto& [px, py] : {std::pair{960, 540}, std::pair{480, 270}, std::pair{1440, 810}}) {
+      const auto picture = x.capture(px, py, 1, 1);
+      if (picture.size() != 3u) {
+        shown = false;
+        continue;
+      }
+      seen += std::to_string(picture[0]) + "," + std::to_string(picture[1]) + "," + std::to_string(picture[2]) + " ";
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(picture[static_cast<std::size_t>(c)] - ink[static_cast<std::size_t>(c)]) > 2) shown = false;
+    }
+  }
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  x.request_close(window);
+  const oxel::test::process_result result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 // The 3D effect in an FX Stack clip draws its box textured with the source
 // layer's picture where its parameters put it: moved out of view only the
 // transparent black around it shows; seen from 0.6 in front of the origin

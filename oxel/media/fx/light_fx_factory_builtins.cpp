@@ -133,7 +133,7 @@ void light_fx_factory::register_builtins() {
   register_builtin<feedback_float_fx>();
   register_builtin<freeze_frame_fx>();
   register_builtin<glass_fx>();
-  register_builtin<Gpgpu_Fluid_fx>();
+  register_builtin<gpgpu_fluid_fx>();
   register_builtin<halftoning_fx>();
   register_builtin<keyer_fx>();
   register_builtin<keystone_fx>();
