@@ -13,6 +13,7 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
@@ -145,6 +146,29 @@ void fill_list(oglui::list* rows, const std::vector<std::pair<std::string, int>>
     rows->add_list_items(made);
   }
   if (selected_index != rows->get_selected_index()) rows->select_item(selected_index);
+}
+
+// The skin picture that marks the row of the key (or fixture preset) the
+// current scene preset names.
+constexpr oglui::skin_style preset_mark_style = 50;
+constexpr int preset_mark_state = 3;
+constexpr double preset_mark_opacity = 0.8;
+
+// Marks the row at `marked` with that picture and clears the picture of every
+// other row; -1 marks none. Without the picture in the skin no row is marked.
+void mark_row(oglui::list* rows, int marked) {
+  if (rows == nullptr) return;
+  oglui::skin_texture* found = nullptr;
+  toolkit()->get_skin().find_texture(found, preset_mark_style, preset_mark_state);
+  auto* picture = dynamic_cast<oglui::gl_skin_texture*>(found);
+  for (int i = 0; i < rows->get_row_count(); ++i) {
+    oglui::list_item* row = rows->get_list_item(i);
+    if (row == nullptr) continue;
+    if (i == marked && picture != nullptr)
+      row->set_icon_texture(picture->get_texture(), preset_mark_opacity);
+    else if (row->get_icon_texture().is_valid())
+      row->clear_icon();
+  }
 }
 
 oglui::list* make_list(int id, int height) {
@@ -300,8 +324,15 @@ void sg_animation_key_interface::update_primitive_preset_panel() {
     fill_list(as_list(key_list), key_rows, current_key);
     return;
   }
+  // The key and fixture preset the current scene preset names for the device.
+  scene_state_key* preset = get_current_scene_preset();
+  scene_animation_key_data* entry = preset != nullptr ? preset->find_entry(p->get_id()) : nullptr;
   if (oglui::list* rows = as_list(device_key_list)) {
     fill_list(rows, key_rows, current_key);
+    int marked = -1;
+    for (int i = 0; entry != nullptr && i < keys.get_key_count(); ++i)
+      if (keys.get_key(i)->id == entry->primitive_animation_key_id) marked = i;
+    mark_row(rows, marked);
     rows->set_enabled(selected <= 1);
   }
   show(led_properties, p->type() == led_processor_type, true);
@@ -321,6 +352,10 @@ void sg_animation_key_interface::update_primitive_preset_panel() {
       fixtures.emplace_back(key->fix_presets[i].name, static_cast<int>(i));
     if (oglui::list* rows = as_list(fixture_preset_list)) {
       fill_list(rows, fixtures, key->cur_fd + 1);
+      int marked = -1;
+      for (std::size_t i = 0; entry != nullptr && entry->fix_preset_id >= 0 && i < key->fix_presets.size(); ++i)
+        if (key->fix_presets[i].id == entry->fix_preset_id) marked = static_cast<int>(i) + 1;
+      mark_row(rows, marked);
       rows->set_enabled(selected <= 1);
     }
     std::vector<std::pair<std::string, int>> seen;

@@ -8,6 +8,7 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -22,6 +23,7 @@
 #include "oxel/sg/led_processor_animation_key.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "platform/window/events.h"
+#include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 
 namespace oxel::sg {
@@ -365,6 +367,42 @@ TEST_F(primitive_preset_panel, a_device_shows_its_page_with_its_keys_and_fixture
   EXPECT_TRUE(item<oglui::item>(17, oglui::type_widget)->is_visible());
   EXPECT_FALSE(item<oglui::item>(17, oglui::type_widget)->is_enabled());
   EXPECT_FALSE(item<oglui::item>(18, oglui::type_widget)->is_visible());
+}
+
+// The key and the fixture preset that the current scene preset names for the
+// device carry the skin's mark; the other rows carry none, and the mark goes
+// with the preset's entry.
+TEST_F(primitive_preset_panel, the_key_and_fixture_preset_of_the_current_preset_carry_the_mark) {
+  auto window = gl::test::make_current_window(0, 0, 16);
+  ui().get_skin().set_texture(oglui::make_gl_skin_texture(picture<4>(2, 2)), 50, 3, 0);
+  oglui::event chosen = device_event(34, oglui::event_type::selection_changed);
+  chosen.caller_id = wide;
+  presets().process_event(chosen);
+  scene_animation_key_data* entry = presets().get_current_scene_preset()->find_entry(device->get_id());
+  ASSERT_NE(entry, nullptr);
+  auto* keys = item<oglui::list>(34, oglui::type_list);
+  auto* fixtures = item<oglui::list>(69, oglui::type_list);
+  const auto marks = [](oglui::list* rows) {
+    std::string text;
+    for (int i = 0; i < rows->get_row_count(); ++i)
+      text += rows->get_list_item(i)->get_icon_texture().is_valid() ? 'x' : '-';
+    return text;
+  };
+  // The device's current key stays the first; the preset names "wide".
+  device->get_animation_keys().current_id = keys->get_list_item(0)->get_custom_id();
+  entry->fix_preset_id = key().fix_presets.front().id;
+  presets().update_ui();
+  EXPECT_EQ(marks(keys), "-x");
+  EXPECT_EQ(marks(fixtures), "-x") << "\"Reference Visibility\" is never marked";
+  entry->primitive_animation_key_id = keys->get_list_item(0)->get_custom_id();
+  entry->fix_preset_id = -1;
+  presets().update_ui();
+  EXPECT_EQ(marks(keys), "x-");
+  EXPECT_EQ(marks(fixtures), "--");
+  presets().get_current_scene_preset()->remove_entry(device->get_id());
+  presets().update_ui();
+  EXPECT_EQ(marks(keys), "--") << "a preset without an entry marks nothing";
+  ui().get_skin().clear();
 }
 
 TEST_F(primitive_preset_panel, reference_visibility_leaves_the_key_without_a_fixture_preset) {
