@@ -21,6 +21,7 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/led_processor_animation_key.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "platform/window/events.h"
 #include "tests/oxel/gl/gl_test_support.h"
@@ -403,6 +404,48 @@ TEST_F(primitive_preset_panel, the_key_and_fixture_preset_of_the_current_preset_
   presets().update_ui();
   EXPECT_EQ(marks(keys), "--") << "a preset without an entry marks nothing";
   ui().get_skin().clear();
+}
+
+// The "Hide/Show" toggles follow the fixture preset's visibility: checked when
+// the entry or the object itself blocks; a blocking object's toggle, and every
+// toggle of a view's list, cannot be switched; switching one sets its entry.
+TEST_F(primitive_preset_panel, the_hide_show_toggles_show_and_switch_the_blockers_of_the_fixture_preset) {
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  primitive* pillar = scene.add_primitive("pillar", nullptr);
+  primitive* curtain = scene.add_primitive("curtain", nullptr);
+  ASSERT_NE(dynamic_cast<object*>(curtain), nullptr);
+  dynamic_cast<object*>(curtain)->blend_mode = blending_blocker;
+  scene.deselect_all();  // the panel acts on the editor's device
+  for (primitive* p : {wall, pillar, curtain}) key().add_visibility_id(p->get_id());
+  key().get_current_fix_data()->find_visibility_entry(pillar->get_id())->blocker = true;
+  presets().update_ui();
+  auto* box = item<oglui::container>(79, oglui::type_widget);
+  ASSERT_NE(box, nullptr);
+  // Per toggle: checked (x) or not, enabled (e) or not, its style.
+  const auto states = [&] {
+    std::string text;
+    for (oglui::item* it : box->get_items()) {
+      auto* toggle = dynamic_cast<oglui::toggle*>(it);
+      text += std::string(toggle->get_value() ? "x" : "-") + (toggle->is_enabled() ? "e" : "d") +
+              std::to_string(toggle->get_style()) + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ(states(), "-e15 xe93 xd93 ");
+  EXPECT_EQ(box->get_items().front()->get_label(), "b");
+  oglui::event hide = event_of(80, oglui::event_type::value_changed);
+  hide.string_id = box->get_items().front()->get_string_id();
+  hide.b_value = true;
+  EXPECT_TRUE(presets().process_event(hide));
+  EXPECT_TRUE(key().get_current_fix_data()->find_visibility_entry(wall->get_id())->blocker);
+  EXPECT_FALSE(key().get_current_fix_data()->find_visibility_entry(curtain->get_id())->blocker);
+  presets().update_ui();
+  EXPECT_EQ(states(), "xe93 xe93 xd93 ");
+  // Without a fixture preset the toggles show the view's list, all fixed.
+  key().cur_fd = -1;
+  key().get_current_view()->get_visibility_list() = {{wall->get_id(), false}, {pillar->get_id(), true}};
+  presets().update_ui();
+  EXPECT_EQ(states(), "-d15 xd93 ");
 }
 
 TEST_F(primitive_preset_panel, reference_visibility_leaves_the_key_without_a_fixture_preset) {
