@@ -466,6 +466,11 @@ bool sg_animation_key_interface::process_led_processor_event(primitive& p, oglui
           if (!e.s_value.empty()) quad->name = e.s_value;
       } else if (e.event_type == oglui::event_type::button_pressed) {
         key->remove_quad(e.i_value);
+      } else if (e.event_type == oglui::event_type::selection_moved) {
+        // Like the other lists: neighbours swap one step at a time; the
+        // current quad index stays as it is.
+        move_stepwise(e.i_value, static_cast<int>(e.a_data + e.c_data), key->get_quad_count(),
+                      [key](int at) { std::swap(*key->get_quad(at), *key->get_quad(at + 1)); });
       } else {
         return false;
       }

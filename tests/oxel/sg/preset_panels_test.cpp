@@ -315,6 +315,43 @@ TEST_F(preset_panels, an_led_processor_edits_its_output_mode_and_quads_on_its_pa
   EXPECT_EQ(key->get_primitive_ids(), (std::vector<std::int32_t>{wall->get_id()}));
 }
 
+// Dragging a row of the "Quads" list moves that quad: down it lands just
+// before the drop position, up at it.
+TEST_F(preset_panels, a_dragged_quad_row_moves_its_quad_of_the_led_key) {
+  auto* processor = dynamic_cast<led_processor*>(scene.add_primitive("LED Processor", nullptr));
+  ASSERT_NE(processor, nullptr);
+  scene.deselect_all();
+  scene.sg_ui_.selected_sg_model = processor->get_id();
+  shown(presets().create_primitive_preset_panel());
+  presets().update_ui();
+  auto* key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+  ASSERT_NE(key, nullptr);
+  while (key->get_quad_count() < 4) key->add_quad(nullptr);
+  const auto order = [&] {
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < key->get_quad_count(); ++i) ids.push_back(key->get_quad(i)->id);
+    return ids;
+  };
+  const std::vector<std::int32_t> before = order();
+  const auto move = [&](int from, double to) {
+    oglui::event e = event_of(102, oglui::event_type::selection_moved);
+    e.string_id = item<oglui::item>(104, oglui::type_slider)->get_string_id();
+    e.i_value = from;
+    e.a_data = to;
+    e.c_data = 0.0;
+    return presets().process_event(e);
+  };
+  EXPECT_TRUE(move(0, 3.0));
+  EXPECT_EQ(order(), (std::vector<std::int32_t>{before[1], before[2], before[0], before[3]}));
+  EXPECT_TRUE(move(3, 0.0));
+  EXPECT_EQ(order(), (std::vector<std::int32_t>{before[3], before[1], before[2], before[0]}));
+  EXPECT_TRUE(move(9, 0.0)) << "a row out of range moves nothing";
+  EXPECT_EQ(order(), (std::vector<std::int32_t>{before[3], before[1], before[2], before[0]}));
+  const auto* rows = item<oglui::list>(102, oglui::type_list);
+  ASSERT_EQ(rows->get_row_count(), 4);
+  EXPECT_EQ(rows->get_list_item(0)->get_custom_id(), before[3]) << "the list shows the new order";
+}
+
 // A projector with two keys and a fixture preset, its panels built and shown.
 class primitive_preset_panel : public preset_panels {
  protected:
