@@ -220,6 +220,16 @@ void varelo_controller::build_scene_preset_panels(oxel::oglui::widget* window) {
   view_row->add_item(new oxel::oglui::button("Frame All", scene_editor_id_base + oxel::sg::sg_ui::frame_all_command));
   view_row->add_item(new oxel::oglui::button("Reset View", scene_editor_id_base + oxel::sg::sg_ui::reset_view_command));
   left->add_item(view_row);
+  // Keys of the window: F frames the selection, R resets the view (first press only).
+  oxel::oglui::oglui_interface* ui = toolkit();
+  ui->add_key_shortcut(window->get_id(),
+                       oxel::oglui::key_shortcut("Focus on Object", "3D Scene", 'F',
+                                                 scene_editor_id_base + oxel::sg::sg_ui::frame_object_command,
+                                                 oxel::bit_field<std::uint32_t>(2u), false));
+  ui->add_key_shortcut(window->get_id(),
+                       oxel::oglui::key_shortcut("Reset POI", "3D Scene", 'R',
+                                                 scene_editor_id_base + oxel::sg::sg_ui::reset_view_command,
+                                                 oxel::bit_field<std::uint32_t>(2u), false));
   auto* right = new oxel::oglui::widget("", oxel::oglui::invalid_id, true, false, true);
   right->add_item(presets.create_preset_fade_panel(150));
   right->add_item(presets.create_blending_panel(150));

@@ -235,7 +235,8 @@ void sg_animation_key_interface::update_ui() {
   widget->set_string_id_recursive("", true, true);
   update_primitive_preset_panel();
   refresh_blending_parameters_panel();
-  widget->set_string_id_recursive(get_panel_selection_text(), true, true);
+  // Items the refresh gave a text of their own (with user data) keep it.
+  widget->set_string_id_recursive(get_panel_selection_text(), true, false);
 }
 
 void sg_animation_key_interface::update_fade_sliders(oglui::container* panel) {

@@ -13,6 +13,7 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
@@ -25,6 +26,7 @@
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/led_processor_animation_key.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_animation_key_interface.h"
@@ -67,6 +69,7 @@ enum primitive_panel_offset : int {
   save_fixture = 70,
   load_fixture = 71,
   visibility_drop = 72,
+  hide_show_box = 79,
   hide_show_toggle = 80,
   opacity_slider = 81,
   opacity_duration_slider = 82,
@@ -147,6 +150,32 @@ void fill_list(oglui::list* rows, const std::vector<std::pair<std::string, int>>
   if (selected_index != rows->get_selected_index()) rows->select_item(selected_index);
 }
 
+// The skin picture that marks the row of the key (or fixture preset) the
+// current scene preset names.
+constexpr oglui::skin_style preset_mark_style = 50;
+// The styles of a "Hide/Show" toggle that blocks and of one that does not.
+constexpr int hide_show_blocking_style = 93;
+constexpr int hide_show_plain_style = 15;
+constexpr int preset_mark_state = 3;
+constexpr double preset_mark_opacity = 0.8;
+
+// Marks the row at `marked` with that picture and clears the picture of every
+// other row; -1 marks none. Without the picture in the skin no row is marked.
+void mark_row(oglui::list* rows, int marked) {
+  if (rows == nullptr) return;
+  oglui::skin_texture* found = nullptr;
+  toolkit()->get_skin().find_texture(found, preset_mark_style, preset_mark_state);
+  auto* picture = dynamic_cast<oglui::gl_skin_texture*>(found);
+  for (int i = 0; i < rows->get_row_count(); ++i) {
+    oglui::list_item* row = rows->get_list_item(i);
+    if (row == nullptr) continue;
+    if (i == marked && picture != nullptr)
+      row->set_icon_texture(picture->get_texture(), preset_mark_opacity);
+    else if (row->get_icon_texture().is_valid())
+      row->clear_icon();
+  }
+}
+
 oglui::list* make_list(int id, int height) {
   auto* rows = new oglui::list("", id, true, false, true);
   rows->set_editable(true);
@@ -206,6 +235,7 @@ oglui::container* sg_animation_key_interface::create_primitive_preset_panel() {
   auto* visible = make_box("Objects Visibility", b + visibility_drop, true);
   visible->add_item(new oglui::combo("Model Selection", b + add_visibility_combo));
   visible->add_item(make_list(b + visibility_list, 80));
+  visible->add_item(make_box("Hide/Show", b + hide_show_box, true));
   device->add_item(visible);
   auto* fixture = make_box("Fixture Preset", b + fixture_preset_box, true);
   fixture->add_item(new oglui::button("Add Fixture Preset", b + add_fixture_preset));
@@ -300,8 +330,15 @@ void sg_animation_key_interface::update_primitive_preset_panel() {
     fill_list(as_list(key_list), key_rows, current_key);
     return;
   }
+  // The key and fixture preset the current scene preset names for the device.
+  scene_state_key* preset = get_current_scene_preset();
+  scene_animation_key_data* entry = preset != nullptr ? preset->find_entry(p->get_id()) : nullptr;
   if (oglui::list* rows = as_list(device_key_list)) {
     fill_list(rows, key_rows, current_key);
+    int marked = -1;
+    for (int i = 0; entry != nullptr && i < keys.get_key_count(); ++i)
+      if (keys.get_key(i)->id == entry->primitive_animation_key_id) marked = i;
+    mark_row(rows, marked);
     rows->set_enabled(selected <= 1);
   }
   show(led_properties, p->type() == led_processor_type, true);
@@ -321,6 +358,10 @@ void sg_animation_key_interface::update_primitive_preset_panel() {
       fixtures.emplace_back(key->fix_presets[i].name, static_cast<int>(i));
     if (oglui::list* rows = as_list(fixture_preset_list)) {
       fill_list(rows, fixtures, key->cur_fd + 1);
+      int marked = -1;
+      for (std::size_t i = 0; entry != nullptr && entry->fix_preset_id >= 0 && i < key->fix_presets.size(); ++i)
+        if (key->fix_presets[i].id == entry->fix_preset_id) marked = static_cast<int>(i) + 1;
+      mark_row(rows, marked);
       rows->set_enabled(selected <= 1);
     }
     std::vector<std::pair<std::string, int>> seen;
@@ -332,6 +373,8 @@ void sg_animation_key_interface::update_primitive_preset_panel() {
       for (const visibility_entry& entry : *list)
         if (primitive* shown = sg_->get_primitive(entry.id)) seen.emplace_back(shown->get_label(), entry.id);
     fill_list(as_list(visibility_list), seen, -1);
+    // The view's own list (no fixture preset chosen) shows but cannot be switched.
+    update_hide_show_toggles(list, key->get_fix_data(key->cur_fd) != nullptr);
   }
   if (auto* references = dynamic_cast<oglui::combo*>(item_at(reference_combo, oglui::type_combo))) {
     references->clear();
@@ -355,6 +398,39 @@ void sg_animation_key_interface::update_primitive_preset_panel() {
       fill_list(as_list(view_list), mapped, current);
       update_led_processor_panel(*processor, *led_key);
     }
+  }
+}
+
+void sg_animation_key_interface::update_hide_show_toggles(const std::vector<visibility_entry>* entries,
+                                                          bool editable) {
+  oglui::oglui_interface* ui = toolkit();
+  auto* box = dynamic_cast<oglui::container*>(ui->get_item(ui_id_base + hide_show_box, oglui::type_widget));
+  if (box == nullptr || sg_ == nullptr) return;
+  const std::vector<visibility_entry> none;
+  const std::vector<visibility_entry>& shown = entries != nullptr ? *entries : none;
+  std::vector<oglui::item*> toggles = box->get_items();
+  if (toggles.size() != shown.size()) {
+    box->remove_items(toggles, true);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      box->add_item(new oglui::toggle("b", ui_id_base + hide_show_toggle, false));
+    toggles = box->get_items();
+  }
+  // Each toggle names the selection and, as user data, its primitive.
+  std::string ignored;
+  std::vector<std::int32_t> selection;
+  for (primitive* p : parse_selection(*sg_, get_panel_selection_text(), ignored)) selection.push_back(p->get_id());
+  for (std::size_t i = 0; i < shown.size() && i < toggles.size(); ++i) {
+    auto* toggle = dynamic_cast<oglui::toggle*>(toggles[i]);
+    if (toggle == nullptr) continue;
+    const visibility_entry& entry = shown[i];
+    auto* shape = dynamic_cast<object*>(sg_->get_primitive(entry.id));
+    // An object whose blending mode is "Blocker" always blocks.
+    const bool blocking_object = shape != nullptr && shape->is_blocker();
+    const bool blocks = entry.blocker || blocking_object;
+    toggle->set_value(blocks);
+    toggle->set_style(blocks ? hide_show_blocking_style : hide_show_plain_style);
+    toggle->set_enabled(editable && shape != nullptr && !blocking_object);
+    toggle->set_string_id(make_selection_string(selection, std::to_string(entry.id)));
   }
 }
 
@@ -390,6 +466,11 @@ bool sg_animation_key_interface::process_led_processor_event(primitive& p, oglui
           if (!e.s_value.empty()) quad->name = e.s_value;
       } else if (e.event_type == oglui::event_type::button_pressed) {
         key->remove_quad(e.i_value);
+      } else if (e.event_type == oglui::event_type::selection_moved) {
+        // Like the other lists: neighbours swap one step at a time; the
+        // current quad index stays as it is.
+        move_stepwise(e.i_value, static_cast<int>(e.a_data + e.c_data), key->get_quad_count(),
+                      [key](int at) { std::swap(*key->get_quad(at), *key->get_quad(at + 1)); });
       } else {
         return false;
       }

@@ -24,6 +24,7 @@ class primitive;
 class projector_animation_key;
 class led_processor;
 class led_processor_animation_key;
+class visibility_entry;
 
 // The structured-light settings a preset keeps for one device: the
 // <slac_preset_data> block as read, written back unchanged.
@@ -223,6 +224,10 @@ class sg_animation_key_interface {
   // Shows the page of the editor's device and fills its lists, sliders and
   // combos from it.
   void update_primitive_preset_panel();
+  // The "Hide/Show" toggles: one per visibility entry, checked when it blocks;
+  // only entries of fixture data (editable) on objects that are not blockers
+  // themselves can be switched.
+  void update_hide_show_toggles(const std::vector<visibility_entry>* entries, bool editable);
   // The LED page: output size and offsets, the coordinate mode and the quads.
   void update_led_processor_panel(led_processor& p, led_processor_animation_key& key);
   // Offsets 101 to 107 on an LED processor with an LED key.

@@ -22,6 +22,8 @@
 #include "oxel/config_singleton.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/panels/log_panel.h"
+#include "oxel/sg/model_library.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
@@ -361,6 +363,53 @@ TEST_F(menu_test, start_up_registers_the_io_modules_in_order_and_builds_the_wind
   const std::size_t count = ui().get_top_containers().size();
   controller.create_subsystem_windows();
   EXPECT_EQ(ui().get_top_containers().size(), count) << "built once";
+}
+
+// The 3D Scene window's keys: F frames the selection ("Frame Object"), R goes
+// back to a new view ("Reset View"); typed in another window they do nothing.
+TEST_F(menu_test, the_3d_scene_window_frames_the_selection_on_f_and_resets_the_view_on_r) {
+  auto box = std::make_shared<oxel::sg::mesh_model>();
+  for (int i = 0; i < 8; ++i) box->add_vertex({i & 1 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 4 ? 1.0 : -1.0});
+  box->add_quad(0, 1, 3, 2);
+  box->compute_bounding_box();
+  oxel::singleton<oxel::sg::model_library>::get_instance()->rename_model(*box, "menu_frame_box");
+  oxel::singleton<oxel::sg::model_library>::get_instance()->add_model(box);
+  oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
+  oxel::sg::sg_ui& editor = scene.sg_ui_;
+  editor.get_free_view() = oxel::sg::view_control();
+  scene.add_primitive("menu_frame_box", nullptr)->sel = true;
+  auto press = [](int key) {
+    ui().on_key(key, platform::window::key_phase::first_press);
+    ui().on_key(key, platform::window::key_phase::release);
+  };
+  oxel::oglui::container* scene_window = window(120000001);
+  oxel::oglui::container* shadow = window(varelo_controller::shadow_id_base);
+  ASSERT_NE(scene_window, nullptr);
+  ASSERT_NE(shadow, nullptr);
+  scene_window->show();
+  shadow->show();
+  ui().set_foreground_container(shadow);
+  ui().set_focus_item(shadow);
+  press('F');
+  press('R');
+  EXPECT_FALSE(editor.interpolation.active) << "the keys belong to the 3D Scene window";
+
+  ui().set_foreground_container(scene_window);
+  ui().set_focus_item(scene_window);
+  press('F');
+  ASSERT_TRUE(editor.interpolation.active);
+  // The 2 x 2 x 2 box at the origin fills the default field of view from z = 4.474.
+  EXPECT_NEAR(editor.interpolation.end_view.get_position()[0], 0.0, 1e-9);
+  EXPECT_NEAR(editor.interpolation.end_view.get_position()[2], 4.474, 1e-3);
+  clock.advance_ms(oxel::sg::sg_ui::view_transition_ms + 1.0);
+  EXPECT_FALSE(editor.step_view_interpolation());
+  press('R');
+  ASSERT_TRUE(editor.interpolation.active);
+  EXPECT_TRUE(editor.interpolation.end_view == oxel::sg::view_control());
+  clock.advance_ms(oxel::sg::sg_ui::view_transition_ms + 1.0);
+  editor.step_view_interpolation();
+  EXPECT_TRUE(editor.get_active_view_control() == oxel::sg::view_control());
+  oxel::singleton<oxel::sg::model_library>::get_instance()->remove_model("menu_frame_box");
 }
 
 }  // namespace

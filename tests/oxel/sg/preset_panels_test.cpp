@@ -8,6 +8,7 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -20,8 +21,10 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/led_processor_animation_key.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "platform/window/events.h"
+#include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/ui/oglui/oglui_test_support.h"
 
 namespace oxel::sg {
@@ -312,6 +315,43 @@ TEST_F(preset_panels, an_led_processor_edits_its_output_mode_and_quads_on_its_pa
   EXPECT_EQ(key->get_primitive_ids(), (std::vector<std::int32_t>{wall->get_id()}));
 }
 
+// Dragging a row of the "Quads" list moves that quad: down it lands just
+// before the drop position, up at it.
+TEST_F(preset_panels, a_dragged_quad_row_moves_its_quad_of_the_led_key) {
+  auto* processor = dynamic_cast<led_processor*>(scene.add_primitive("LED Processor", nullptr));
+  ASSERT_NE(processor, nullptr);
+  scene.deselect_all();
+  scene.sg_ui_.selected_sg_model = processor->get_id();
+  shown(presets().create_primitive_preset_panel());
+  presets().update_ui();
+  auto* key = dynamic_cast<led_processor_animation_key*>(processor->get_current_key());
+  ASSERT_NE(key, nullptr);
+  while (key->get_quad_count() < 4) key->add_quad(nullptr);
+  const auto order = [&] {
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < key->get_quad_count(); ++i) ids.push_back(key->get_quad(i)->id);
+    return ids;
+  };
+  const std::vector<std::int32_t> before = order();
+  const auto move = [&](int from, double to) {
+    oglui::event e = event_of(102, oglui::event_type::selection_moved);
+    e.string_id = item<oglui::item>(104, oglui::type_slider)->get_string_id();
+    e.i_value = from;
+    e.a_data = to;
+    e.c_data = 0.0;
+    return presets().process_event(e);
+  };
+  EXPECT_TRUE(move(0, 3.0));
+  EXPECT_EQ(order(), (std::vector<std::int32_t>{before[1], before[2], before[0], before[3]}));
+  EXPECT_TRUE(move(3, 0.0));
+  EXPECT_EQ(order(), (std::vector<std::int32_t>{before[3], before[1], before[2], before[0]}));
+  EXPECT_TRUE(move(9, 0.0)) << "a row out of range moves nothing";
+  EXPECT_EQ(order(), (std::vector<std::int32_t>{before[3], before[1], before[2], before[0]}));
+  const auto* rows = item<oglui::list>(102, oglui::type_list);
+  ASSERT_EQ(rows->get_row_count(), 4);
+  EXPECT_EQ(rows->get_list_item(0)->get_custom_id(), before[3]) << "the list shows the new order";
+}
+
 // A projector with two keys and a fixture preset, its panels built and shown.
 class primitive_preset_panel : public preset_panels {
  protected:
@@ -365,6 +405,84 @@ TEST_F(primitive_preset_panel, a_device_shows_its_page_with_its_keys_and_fixture
   EXPECT_TRUE(item<oglui::item>(17, oglui::type_widget)->is_visible());
   EXPECT_FALSE(item<oglui::item>(17, oglui::type_widget)->is_enabled());
   EXPECT_FALSE(item<oglui::item>(18, oglui::type_widget)->is_visible());
+}
+
+// The key and the fixture preset that the current scene preset names for the
+// device carry the skin's mark; the other rows carry none, and the mark goes
+// with the preset's entry.
+TEST_F(primitive_preset_panel, the_key_and_fixture_preset_of_the_current_preset_carry_the_mark) {
+  auto window = gl::test::make_current_window(0, 0, 16);
+  ui().get_skin().set_texture(oglui::make_gl_skin_texture(picture<4>(2, 2)), 50, 3, 0);
+  oglui::event chosen = device_event(34, oglui::event_type::selection_changed);
+  chosen.caller_id = wide;
+  presets().process_event(chosen);
+  scene_animation_key_data* entry = presets().get_current_scene_preset()->find_entry(device->get_id());
+  ASSERT_NE(entry, nullptr);
+  auto* keys = item<oglui::list>(34, oglui::type_list);
+  auto* fixtures = item<oglui::list>(69, oglui::type_list);
+  const auto marks = [](oglui::list* rows) {
+    std::string text;
+    for (int i = 0; i < rows->get_row_count(); ++i)
+      text += rows->get_list_item(i)->get_icon_texture().is_valid() ? 'x' : '-';
+    return text;
+  };
+  // The device's current key stays the first; the preset names "wide".
+  device->get_animation_keys().current_id = keys->get_list_item(0)->get_custom_id();
+  entry->fix_preset_id = key().fix_presets.front().id;
+  presets().update_ui();
+  EXPECT_EQ(marks(keys), "-x");
+  EXPECT_EQ(marks(fixtures), "-x") << "\"Reference Visibility\" is never marked";
+  entry->primitive_animation_key_id = keys->get_list_item(0)->get_custom_id();
+  entry->fix_preset_id = -1;
+  presets().update_ui();
+  EXPECT_EQ(marks(keys), "x-");
+  EXPECT_EQ(marks(fixtures), "--");
+  presets().get_current_scene_preset()->remove_entry(device->get_id());
+  presets().update_ui();
+  EXPECT_EQ(marks(keys), "--") << "a preset without an entry marks nothing";
+  ui().get_skin().clear();
+}
+
+// The "Hide/Show" toggles follow the fixture preset's visibility: checked when
+// the entry or the object itself blocks; a blocking object's toggle, and every
+// toggle of a view's list, cannot be switched; switching one sets its entry.
+TEST_F(primitive_preset_panel, the_hide_show_toggles_show_and_switch_the_blockers_of_the_fixture_preset) {
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  primitive* pillar = scene.add_primitive("pillar", nullptr);
+  primitive* curtain = scene.add_primitive("curtain", nullptr);
+  ASSERT_NE(dynamic_cast<object*>(curtain), nullptr);
+  dynamic_cast<object*>(curtain)->blend_mode = blending_blocker;
+  scene.deselect_all();  // the panel acts on the editor's device
+  for (primitive* p : {wall, pillar, curtain}) key().add_visibility_id(p->get_id());
+  key().get_current_fix_data()->find_visibility_entry(pillar->get_id())->blocker = true;
+  presets().update_ui();
+  auto* box = item<oglui::container>(79, oglui::type_widget);
+  ASSERT_NE(box, nullptr);
+  // Per toggle: checked (x) or not, enabled (e) or not, its style.
+  const auto states = [&] {
+    std::string text;
+    for (oglui::item* it : box->get_items()) {
+      auto* toggle = dynamic_cast<oglui::toggle*>(it);
+      text += std::string(toggle->get_value() ? "x" : "-") + (toggle->is_enabled() ? "e" : "d") +
+              std::to_string(toggle->get_style()) + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ(states(), "-e15 xe93 xd93 ");
+  EXPECT_EQ(box->get_items().front()->get_label(), "b");
+  oglui::event hide = event_of(80, oglui::event_type::value_changed);
+  hide.string_id = box->get_items().front()->get_string_id();
+  hide.b_value = true;
+  EXPECT_TRUE(presets().process_event(hide));
+  EXPECT_TRUE(key().get_current_fix_data()->find_visibility_entry(wall->get_id())->blocker);
+  EXPECT_FALSE(key().get_current_fix_data()->find_visibility_entry(curtain->get_id())->blocker);
+  presets().update_ui();
+  EXPECT_EQ(states(), "xe93 xe93 xd93 ");
+  // Without a fixture preset the toggles show the view's list, all fixed.
+  key().cur_fd = -1;
+  key().get_current_view()->get_visibility_list() = {{wall->get_id(), false}, {pillar->get_id(), true}};
+  presets().update_ui();
+  EXPECT_EQ(states(), "-d15 xd93 ");
 }
 
 TEST_F(primitive_preset_panel, reference_visibility_leaves_the_key_without_a_fixture_preset) {

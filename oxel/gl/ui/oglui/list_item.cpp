@@ -24,6 +24,8 @@ int list_item::get_type() const { return type_list_item; }
 
 bool list_item::toggle_value() { return value_; }
 
+void list_item::clear_icon() { set_icon_texture(gl::texture_rectangle(), 1.0); }
+
 void list_item::post_value_changed() {
   event e;
   e.type = get_type();

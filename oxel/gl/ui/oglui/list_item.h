@@ -41,6 +41,8 @@ class list_item : public toggle {
   // The row counts as having a sub-list even when no deeper row follows it.
   void set_has_children(bool has_children) { has_children_ = has_children; }
   bool is_icon_press_active() const { return icon_press_active_; }
+  // Drops the row's picture (an empty texture) and lays the row out again.
+  void clear_icon();
 
  protected:
   int row_index_ = -1;
