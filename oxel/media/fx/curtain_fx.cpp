@@ -400,15 +400,9 @@ void curtain_fx::simulate_blob_tracking() {
 }
 
 void curtain_fx::read(std::istream& in) {
-  const std::istream::pos_type start = in.tellg();
-  const std::string open_tag = '<' + get_class_name() + '>';
+  if (!xml_utils::read_open_tag(in, get_class_name())) return;
   const std::string end_tag = "</" + get_class_name() + '>';
   std::string token;
-  if (!(in >> token) || token != open_tag) {
-    in.clear();
-    in.seekg(start);
-    return;
-  }
   // A number and its closing tag; bad input is logged and reading goes on.
   const auto number = [&](const std::string& tag, double& value) {
     double read_in = 0.0;

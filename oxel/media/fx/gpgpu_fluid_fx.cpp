@@ -203,15 +203,9 @@ void gpgpu_fluid_fx::store_parameters() {
 }
 
 void gpgpu_fluid_fx::read(std::istream& in) {
-  const std::istream::pos_type start = in.tellg();
-  const std::string open_tag = '<' + get_class_name() + '>';
+  if (!xml_utils::read_open_tag(in, get_class_name())) return;
   const std::string end_tag = "</" + get_class_name() + '>';
   std::string token;
-  if (!(in >> token) || token != open_tag) {
-    in.clear();
-    in.seekg(start);
-    return;
-  }
   const auto number = [&](const std::string& tag, double& value) {
     xml_utils::read_field(in, tag, gpgpu_fluid_source, __LINE__, value);
   };
