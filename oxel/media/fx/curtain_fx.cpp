@@ -8,6 +8,7 @@
 
 #include "oxel/gl/cg/fragment_program.h"
 #include "oxel/gl/cg/vertex_program.h"
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/blob_tracking_fx.h"
@@ -317,33 +318,19 @@ void curtain_fx::draw_cloths(bool use_lighting, bool per_pixel) {
   vertex->unbind();
 }
 
-void curtain_fx::set_unit_projection() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, 1, 0, 1, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
-
 void curtain_fx::render(int /*width*/, int /*height*/) {
   if (filter::usable_input(get_inputs(), 0) == nullptr || filter::usable_input(get_inputs(), 1) == nullptr) return;
   load_shaders();
-  // Both matrices are kept: the caller's projection comes back as it was.
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  set_unit_projection();
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  draw_cloths(get_parameter(cu_use_lighting_id).value > 0.5, get_parameter(cu_fragment_lighting_id).value > 0.5);
-  glDisable(GL_BLEND);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  {
+    // Both matrices are kept: the caller's projection comes back as it was.
+    gl::unit_view view;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw_cloths(get_parameter(cu_use_lighting_id).value > 0.5, get_parameter(cu_fragment_lighting_id).value > 0.5);
+    glDisable(GL_BLEND);
+  }
   glDisable(GL_DEPTH_TEST);
   if (static_cast<int>(get_parameter(cu_tracking_mode_id).value) != 0) simulate_blob_tracking();
   else simulate_optical_flow();

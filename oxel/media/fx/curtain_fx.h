@@ -54,8 +54,6 @@ class curtain_fx : public blob_fx {
   void spread_cloths();
   // Copies the parameter `id` into every cloth.
   void apply_to_cloths(int id);
-  // An orthographic projection of x and y 0 to 1, z -1 to 1, and an identity model view.
-  void set_unit_projection();
 
   const std::vector<std::unique_ptr<physics::cloth>>& get_cloths() const { return curtain_list_; }
   int get_curtain_size() const { return curtain_size_; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_stream.h"
 #include "oxel/xml_utils.h"
@@ -129,18 +130,10 @@ void gpgpu_fluid_fx::render(int width, int height) {
   gl::texture_rectangle force = inputs[1];
   s.update(&ink, &force);
   // The field covers the output whatever view the caller has set.
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 1, 0, 1, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  s.display(display_mode_, static_cast<float>(intensity_scale_));
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  {
+    gl::unit_view view;
+    s.display(display_mode_, static_cast<float>(intensity_scale_));
+  }
 
   if (blend) glEnable(GL_BLEND);
   else glDisable(GL_BLEND);

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "oxel/gl/gl_drawing.h"
+
 namespace oxel::media::fx {
 
 gpu_fluid_solver::gpu_fluid_solver(int width, int height)
@@ -346,13 +348,7 @@ void gpu_fluid_solver::display(int mode, float intensity) {
       break;
     case DISPLAY_MILK_AND_METAL: {
       if (normal_map_outdated_) {
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, 1, 0, 1, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
+        gl::unit_view view;
         glPushAttrib(GL_VIEWPORT_BIT);
         glViewport(0, 0, width_, height_);
         passes_->gen_normal_map.set_texture("ink", ink_);
@@ -364,10 +360,6 @@ void gpu_fluid_solver::display(int mode, float intensity) {
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
         glBindTexture(GL_TEXTURE_2D, 0);
         glPopAttrib();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
         normal_map_outdated_ = false;
       }
       fluid::fluid_multi_quad_pass& m = passes_->display_milk_and_metal;
