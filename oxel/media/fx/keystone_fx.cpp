@@ -70,23 +70,15 @@ void draw_through(gl::cg::fragment_program* program, const gl::texture& input, d
   program->set_parameter_1f(u_soft_edge, static_cast<float>(soft_edge));
   program->set_matrix_parameter(u_matrix, values.data());
   glClear(GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 1, 0, 1, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glBegin(GL_POLYGON);
-  for (const auto& p : {std::array<float, 2>{0, 0}, {0, 1}, {1, 1}, {1, 0}}) {
-    glTexCoord2f(p[0], p[1]);
-    glVertex2f(p[0], p[1]);
+  {
+    gl::unit_view view;
+    glBegin(GL_POLYGON);
+    for (const auto& p : {std::array<float, 2>{0, 0}, {0, 1}, {1, 1}, {1, 0}}) {
+      glTexCoord2f(p[0], p[1]);
+      glVertex2f(p[0], p[1]);
+    }
+    glEnd();
   }
-  glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
   program->unbind();
 }
 
