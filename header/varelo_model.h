@@ -23,6 +23,12 @@ class views;
 
 namespace oxel {
 
+// The tags of the server-ring notice that takes a server out of the ring
+// (`varelo_model::remove_server_text`), built before main in this order.
+extern const std::string recipients_key;
+extern const std::string server_name_key;
+extern const std::string remove_server_from_ring_key;
+
 // A window of another program, in screen pixels.
 struct foreign_window_rect {
   int x = 0;

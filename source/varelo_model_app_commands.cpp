@@ -56,7 +56,6 @@ void varelo_model::forward_to_servers(oglui::event& e) {
   cluster_hook_(text.str());
 }
 
-// The tags of the remove-server notice.
 const std::string recipients_key = "recipients";
 const std::string server_name_key = "server_name";
 const std::string remove_server_from_ring_key = "remove_server_from_ring";

@@ -1,35 +1,109 @@
 #include "oxel/audio/audio_device_manager.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "oxel/audio/audio_buffer_impl.h"
 
 namespace oxel::audio {
 
 namespace {
-// The simulated device plays stereo blocks.
-constexpr int simulated_channel_count = 2;
+// The kind of an audio output device within the audio family.
+constexpr int output_device_type = 0;
+constexpr int environment_sample_rate = 48000;
+constexpr int environment_block_frames = 256;
+
+// The channel count the environment asks for; 0 when it asks for none or
+// for a count the simulated device cannot have.
+int environment_channel_count() {
+  const char* text = std::getenv(audio_device_manager::channels_variable);
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const long channels = std::strtol(text, &end, 10);
+  if (*end != '\0' || channels < 1 || channels > platform::asio::simulated_device::max_output_channels) return 0;
+  return static_cast<int>(channels);
+}
 }  // namespace
 
 audio_device_manager::audio_device_manager() {
   device_.set_block_handler([this](int block_frames) { play_one_block(block_frames); });
+  if (const int channels = environment_channel_count(); channels > 0) {
+    device_.set_output_channel_count(channels);
+    device_.start(environment_sample_rate, environment_block_frames);
+  }
 }
 
-std::vector<audio_device_manager::device_description> audio_device_manager::get_devices() const {
+std::vector<audio_device_manager::device_description> audio_device_manager::list_devices() const {
   std::vector<device_description> devices;
-  if (device_.is_running()) devices.push_back({"Simulated audio device", simulated_channel_count});
+  if (!device_.is_running()) return devices;
+  device_description running;
+  running.info.type = output_device_type;
+  running.info.manufacturer = platform::asio::simulated_device::manufacturer;
+  running.info.model_name = platform::asio::simulated_device::model_name;
+  running.info.id = device_.get_id_text();
+  running.channel_count = device_.get_output_channel_count();
+  running.playback = true;
+  devices.push_back(std::move(running));
   return devices;
 }
 
+std::vector<audio_device_manager::device_description> audio_device_manager::get_devices() const {
+  std::lock_guard lock(mutex_);
+  return list_devices();
+}
+
+std::vector<io::io_device_info> audio_device_manager::get_device_infos() const {
+  std::lock_guard lock(mutex_);
+  std::vector<io::io_device_info> infos;
+  for (device_description& device : list_devices()) infos.push_back(std::move(device.info));
+  return infos;
+}
+
 int audio_device_manager::get_channel_count(int index) const {
-  const std::vector<device_description> devices = get_devices();
+  std::lock_guard lock(mutex_);
+  const std::vector<device_description> devices = list_devices();
   if (index < 0 || index >= static_cast<int>(devices.size())) return 0;
   return devices[static_cast<std::size_t>(index)].channel_count;
+}
+
+std::string audio_device_manager::get_playback_device_name() const {
+  std::lock_guard lock(mutex_);
+  for (const device_description& device : list_devices())
+    if (device.playback) return device.info.model_name;
+  return no_playback_device_name;
+}
+
+int audio_device_manager::get_playback_output_channel_count() const {
+  std::lock_guard lock(mutex_);
+  for (const device_description& device : list_devices())
+    if (device.playback) return device.channel_count;
+  return 0;
+}
+
+void audio_device_manager::set_output_channel_count(int channels) {
+  std::lock_guard lock(mutex_);
+  device_.set_output_channel_count(channels);
+}
+
+void audio_device_manager::set_device_id_text(std::string id) {
+  std::lock_guard lock(mutex_);
+  device_.set_id_text(std::move(id));
 }
 
 bool audio_device_manager::is_any_device_running() const { return device_.is_running(); }
 int audio_device_manager::get_sample_rate() const { return device_.get_sample_rate(); }
 int audio_device_manager::get_buffer_size() const { return device_.get_block_frames(); }
-void audio_device_manager::start_device(int sample_rate, int buffer_size) { device_.start(sample_rate, buffer_size); }
-void audio_device_manager::stop_device() { device_.stop(); }
+
+void audio_device_manager::start_device(int sample_rate, int buffer_size) {
+  std::lock_guard lock(mutex_);
+  device_.start(sample_rate, buffer_size);
+}
+
+void audio_device_manager::stop_device() {
+  std::lock_guard lock(mutex_);
+  device_.stop();
+}
+
 bool audio_device_manager::tick() { return device_.tick(); }
 
 void audio_device_manager::set_play_observer(play_observer observer) {

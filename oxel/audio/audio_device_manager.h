@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/io/defs.h"
 #include "platform/asio/simulated_device.h"
 
 namespace oxel::audio {
@@ -16,7 +17,9 @@ class audio_buffer_queue;
 // The process-wide list of audio devices (through its singleton accessor), an
 // I/O module. No sound driver is hosted: the one device is the simulated
 // device of platform/asio, stopped until started, which plays one block of
-// every sound source's queue per tick.
+// every sound source's queue per tick. The running device is the playback
+// device. OXEL_SIMULATED_AUDIO_CHANNELS (1 to 64) in the environment starts
+// it at construction with that many output channels (48 kHz, 256 frames).
 class audio_device_manager {
  public:
   // What a tick took from one queue.
@@ -26,10 +29,14 @@ class audio_device_manager {
   };
   using play_observer = std::function<void(const played_block&)>;
 
+  static constexpr const char* no_playback_device_name = "No Playback Device";
+  static constexpr const char* channels_variable = "OXEL_SIMULATED_AUDIO_CHANNELS";
+
   // One present device as the device list shows it.
   struct device_description {
-    std::string name;
+    io::io_device_info info;
     int channel_count = 0;
+    bool playback = false;
   };
 
   audio_device_manager();
@@ -39,8 +46,18 @@ class audio_device_manager {
   // A snapshot of the present devices, in order: the simulated device while it
   // runs (a stopped one is no device); empty when none is set up.
   std::vector<device_description> get_devices() const;
+  // The descriptions of the present devices, in the same order.
+  std::vector<io::io_device_info> get_device_infos() const;
   // Channels of the device at that index of the list; 0 when there is none.
   int get_channel_count(int index) const;
+  // The model name of the first playback device; "No Playback Device" without one.
+  std::string get_playback_device_name() const;
+  // Its output channels; 0 without one.
+  int get_playback_output_channel_count() const;
+
+  // What the simulated device reports of itself (kept while stopped).
+  void set_output_channel_count(int channels);
+  void set_device_id_text(std::string id);
 
   // True when at least one device runs.
   bool is_any_device_running() const;
@@ -59,6 +76,9 @@ class audio_device_manager {
  private:
   void play_one_block(int block_frames);
 
+  std::vector<device_description> list_devices() const;
+
+  mutable std::mutex mutex_;
   platform::asio::simulated_device device_;
   std::mutex observer_mutex_;
   play_observer observer_;

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include "oxel/io/defs.h"
+#include "platform/midi/midi_system.h"
 
 namespace oxel::io {
 
@@ -12,31 +18,73 @@ class midi_time_code {
  public:
   // The last full code as the number HHMMSSFF; 0 until one was received.
   std::int64_t get_code() const;
-  // Called by the receiving side for every completed code.
   void set_code(std::int64_t code);
+  // Takes one MIDI message: a quarter frame (F1 0nnn dddd; the eighth of a
+  // run 0 to 7 completes a code, two frames later than its first piece) or a
+  // full-frame message (F0 7F id 01 01 hh mm ss ff F7). Anything else, a
+  // run out of order and a code out of range change nothing (false).
+  bool receive(const std::vector<unsigned char>& message);
 
  private:
+  bool take_quarter_frame(unsigned char data);
+
   mutable std::mutex mutex_;
   std::int64_t code_ = 0;
+  std::array<int, 8> pieces_{};
+  // The piece the run expects next; -1 until a piece 0 starts one.
+  int next_piece_ = -1;
 };
 
-// The MIDI I/O module, reached through its singleton. No MIDI device is
-// driven yet: every input reports "no device" (once per input, as a log
-// entry) and has no time code.
+// One MIDI input port: its name is the model name, its position in the
+// system's list the id text. Its time code fills while it is open.
+class midi_input_device : public io_device {
+ public:
+  midi_input_device(io_device_info info, int port) : io_device(std::move(info)), port_(port) {}
+  int get_port() const { return port_; }
+  midi_time_code& get_time_code() { return time_code_; }
+  bool is_open() const { return input_ != nullptr; }
+  void set_input(std::unique_ptr<platform::midi::input_port> input) { input_ = std::move(input); }
+
+ private:
+  int port_;
+  midi_time_code time_code_;
+  // Declared last: closed before the time code it delivers to goes.
+  std::unique_ptr<platform::midi::input_port> input_;
+};
+
+// The MIDI I/O module, reached through its singleton. Its inputs are the
+// ports of the MIDI system (the ALSA sequencer unless replaced), listed when
+// first asked for; where there is no sequencer the list stays empty and the
+// reason is logged once. An input opens when its time code is first asked for.
 class midi_interface {
  public:
   static constexpr const char* no_device_message = "midi_interface : no device";
+  static constexpr const char* no_system_message = "midi_interface : the MIDI sequencer cannot be opened: ";
+  static constexpr const char* open_failed_message = "midi_interface : cannot open input ";
 
   midi_interface() = default;
   midi_interface(const midi_interface&) = delete;
   midi_interface& operator=(const midi_interface&) = delete;
+  ~midi_interface();
 
-  // The time code of an open input device, or null when the device is not open.
+  // Replaces the MIDI system; the devices of the former one are closed and
+  // forgotten, and the new one is opened when next asked.
+  void set_system(std::unique_ptr<platform::midi::midi_system> system);
+  // The input devices in the system's order (pointers the interface owns;
+  // null for a position without a device).
+  std::vector<io_device*> get_input_devices();
+  // The time code of an input device, its port opened at the first call;
+  // null (logged once per device) when there is no such device or it does
+  // not open.
   midi_time_code* get_time_code(int device);
 
  private:
+  void open_system();
+
   std::mutex mutex_;
-  std::map<int, std::unique_ptr<midi_time_code>> open_inputs_;
+  std::unique_ptr<platform::midi::midi_system> system_;
+  bool system_tried_ = false;
+  std::vector<std::unique_ptr<midi_input_device>> devices_;
   std::map<int, bool> reported_;
 };
 

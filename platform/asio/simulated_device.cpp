@@ -1,5 +1,6 @@
 #include "platform/asio/simulated_device.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::asio {
@@ -55,6 +56,26 @@ bool simulated_device::tick() {
 std::int64_t simulated_device::get_blocks_played() const {
   std::lock_guard lock(mutex_);
   return blocks_played_;
+}
+
+void simulated_device::set_output_channel_count(int channels) {
+  std::lock_guard lock(mutex_);
+  output_channels_ = std::clamp(channels, 1, max_output_channels);
+}
+
+int simulated_device::get_output_channel_count() const {
+  std::lock_guard lock(mutex_);
+  return output_channels_;
+}
+
+void simulated_device::set_id_text(std::string id) {
+  std::lock_guard lock(mutex_);
+  id_text_ = std::move(id);
+}
+
+std::string simulated_device::get_id_text() const {
+  std::lock_guard lock(mutex_);
+  return id_text_;
 }
 
 }  // namespace platform::asio

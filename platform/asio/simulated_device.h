@@ -3,17 +3,24 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 
 // The audio device the program drives where no sound driver is hosted: it
 // runs at a chosen sample rate and block size and plays one block per tick
 // of its owner's clock (a test's clock), asking its block handler for the
-// block. While stopped it is no device at all.
+// block. While stopped it is no device at all. Its output channels (two
+// unless set) and its id text (empty unless set) are what it reports of
+// itself; they are kept while it is stopped.
 namespace platform::asio {
 
 class simulated_device {
  public:
   // Called once per tick while running with the block size in frames.
   using block_handler = std::function<void(int block_frames)>;
+
+  static constexpr const char* manufacturer = "Simulated";
+  static constexpr const char* model_name = "Simulated audio device";
+  static constexpr int max_output_channels = 64;
 
   void start(int sample_rate, int block_frames);
   void stop();
@@ -26,12 +33,20 @@ class simulated_device {
   bool tick();
   std::int64_t get_blocks_played() const;
 
+  // Clamped to 1 ... max_output_channels.
+  void set_output_channel_count(int channels);
+  int get_output_channel_count() const;
+  void set_id_text(std::string id);
+  std::string get_id_text() const;
+
  private:
   mutable std::mutex mutex_;
   bool running_ = false;
   int sample_rate_ = 0;
   int block_frames_ = 0;
   std::int64_t blocks_played_ = 0;
+  int output_channels_ = 2;
+  std::string id_text_;
   block_handler handler_;
 };
 

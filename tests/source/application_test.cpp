@@ -5,14 +5,28 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "header/program_folders.h"
 #include "oxel/show/clip_kind.h"
+#include "header/varelo_model.h"
+#include "oxel/audio/audio_device_manager.h"
+#include "oxel/gl/nvapi_wrapper.h"
+#include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/io/htc_vive.h"
+#include "oxel/io/matrix_switcher/matrix_switcher_device_manager.h"
+#include "oxel/io/midi_interface.h"
+#include "oxel/io/network_switch_interface.h"
+#include "oxel/io/oculus_rift.h"
+#include "oxel/io/projector/projector_device_manager.h"
+#include "oxel/log_manager.h"
+#include "oxel/mapping/keyboard_mapping_source.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
+#include "oxel/tracking/ostrel_manager.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_folder.h"
 
@@ -192,6 +206,43 @@ TEST_F(running_application, accurate_vsync_spaces_the_steps) {
   const double slack_us = 500.0;
   EXPECT_GE(starts[1] - starts[0], 1e6 / 60.0 - slack_us);
   EXPECT_GE(starts[2] - starts[1], 1e6 / 60.0 - slack_us);
+}
+
+// The threads of this process.
+int thread_count() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+// Runs in a process of its own (OXEL_TEST_OWN_PROCESS in tests/CMakeLists.txt),
+// so what the process holds now is what its globals did before main.
+TEST(application_globals, the_globals_are_built_before_main_without_a_thread_a_log_line_or_a_service) {
+  EXPECT_EQ(thread_count(), 1) << "no global starts a thread";
+  EXPECT_FALSE(oxel::singleton<oxel::log_manager>::exists()) << "so no log line was written either";
+  EXPECT_FALSE(oxel::singleton<oxel::oglui::oglui_interface>::exists());
+  EXPECT_FALSE(oxel::singleton<ostrel_manager>::exists());
+  EXPECT_FALSE(oxel::singleton<htc_vive>::exists());
+  EXPECT_FALSE(oxel::singleton<oculus_rift>::exists());
+  EXPECT_FALSE(oxel::singleton<network_switch_interface>::exists());
+  EXPECT_FALSE(oxel::singleton<oxel::io::matrix_switcher::matrix_switcher_device_manager>::exists());
+  EXPECT_FALSE(oxel::singleton<oxel::io::projector::projector_device_manager>::exists());
+  EXPECT_FALSE(oxel::singleton<keyboard_mapping_source>::exists());
+  EXPECT_FALSE(oxel::singleton<oxel::gl::nvapi_wrapper>::exists());
+  EXPECT_FALSE(oxel::singleton<oxel::audio::audio_device_manager>::exists());
+  EXPECT_FALSE(oxel::singleton<oxel::io::midi_interface>::exists());
+  // Yet every global is there, with its text, and the timer waits.
+  EXPECT_FALSE(main_timer.is_running());
+  EXPECT_EQ(oxel::recipients_key, "recipients");
+  EXPECT_EQ(oxel::server_name_key, "server_name");
+  EXPECT_EQ(oxel::remove_server_from_ring_key, "remove_server_from_ring");
+  ASSERT_EQ(oxel::oglui::global_key_shortcuts.size(), 18u);
+  EXPECT_EQ(oxel::oglui::global_key_shortcuts.front().action, "Delete");
+  EXPECT_EQ(oxel::oglui::global_key_shortcuts.back().action, "Down");
+  EXPECT_EQ(oxel::show::get_clip_kind_name(21), "Shadow Session");
+  EXPECT_EQ(thread_count(), 1) << "reading them starts nothing";
 }
 
 TEST(application_globals, the_loop_timer_waits_idle_and_the_clip_kind_names_end_at_kind_21) {

@@ -1084,6 +1084,94 @@ TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
         << id << " in\n" << layout;
 }
 
+// The row (screen y) of the middle of the Rendering dialog's "VCI" toggle:
+// in the dialog's column `column`, the chosen "MP4" toggle (grey 102) right
+// above the unchosen "VCI" one (grey 41), each at least 12 rows high; -1 when
+// the screen shows no such pair.
+int unchosen_format_row(oxel::test::x_window_client& x, int column) {
+  const int height = 800;
+  const std::vector<std::uint8_t> picture = x.capture(column, 0, 1, height);
+  if (picture.size() != static_cast<std::size_t>(height) * 3) return -1;
+  const auto grey = [&](int y, int level) {
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(picture[static_cast<std::size_t>(y) * 3 + c] - level) > 3) return false;
+    return true;
+  };
+  const auto run = [&](int y, int level) {
+    int n = 0;
+    while (y + n < height && grey(y + n, level)) ++n;
+    return n;
+  };
+  for (int y = 0; y < height; ++y) {
+    const int chosen = run(y, 102);
+    if (chosen < 12) continue;
+    for (int gap = 0; gap <= 6 && y + chosen + gap < height; ++gap) {
+      const int top = y + chosen + gap;
+      const int unchosen = run(top, 41);
+      if (unchosen >= 12) return top + unchosen / 2;
+    }
+    y += chosen;
+  }
+  return -1;
+}
+
+// The Rendering dialog that Alt+R shows takes a click on its "VCI" toggle,
+// found on the screen below the chosen "MP4": the saved show then renders to
+// the program's own format, into a file with its extension.
+TEST_F(program, a_click_on_the_rendering_dialogs_format_is_saved_with_the_show) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto saved_show = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string mp4 = "<output_video_format>\n2\n</output_video_format>";
+  const std::string vci = "<output_video_format>\n1\n</output_video_format>";
+  EXPECT_NE(saved_show().find(mp4), std::string::npos) << "MP4 at first";
+  x.send_chord(window, {"Alt_L"}, "r");
+  // The dialog opens at the left edge, under the menu bar.
+  const int column = 60;
+  int row = -1;
+  for (int look = 0; look < 40 && row < 0; ++look) {
+    process->collect(250);
+    row = unchosen_format_row(x, column);
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT"))
+    x.write_ppm(shot, x.capture(0, 0, 1280, 800), 1280, 800);
+  if (row < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the Rendering dialog shows no MP4 / VCI toggles; the program said:\n" << result.output;
+  }
+  std::string text;
+  // A frame may pass before the dialog takes a click.
+  for (int attempt = 0; attempt < 6 && text.find(vci) == std::string::npos; ++attempt) {
+    x.send_pointer(window, column, row, 1, 0);
+    x.send_pointer(window, column, row, 1, 2);
+    x.send_pointer(window, 700, 700, 1, 1);
+    process->collect(300);
+    text = saved_show();
+  }
+  EXPECT_NE(text.find(vci), std::string::npos) << "clicked at " << column << "," << row;
+  EXPECT_NE(text.find("default_render.vci"), std::string::npos);
+  EXPECT_EQ(text.find("default_render.mp4"), std::string::npos);
+  EXPECT_EQ(unchosen_format_row(x, column), -1) << "MP4 is no longer the chosen one";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
 }  // namespace
 
 namespace {

@@ -90,7 +90,7 @@ void wave_fx::refresh_parameter_choices() {
   fx_parameter device = get_parameter(wave_device_id);
   device.combo_items.clear();
   const std::vector<audio::audio_device_manager::device_description> list = devices.get_devices();
-  for (std::size_t i = 0; i < list.size(); ++i) device.add_item(list[i].name, static_cast<int>(i));
+  for (std::size_t i = 0; i < list.size(); ++i) device.add_item(list[i].info.model_name, static_cast<int>(i));
   set_parameter(wave_device_id, device);
   fx_parameter channel = get_parameter(wave_channel_id);
   channel.combo_items.clear();

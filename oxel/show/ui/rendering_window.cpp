@@ -1,5 +1,6 @@
 // The "Rendering" dialog: output file, resolution, range, frame rate,
 // multisampling, format, what is rendered, and the record button.
+#include <limits>
 #include <string>
 
 #include "oxel/gl/ui/oglui/button.h"
@@ -28,9 +29,17 @@ oglui::oglui_interface* toolkit() {
 // The show's longest time, 30 hours, in frames at 30 fps.
 constexpr double max_frames = 30.0 * 3600.0 * 30.0;
 
+// A box of this width whose height follows its content (a set size would
+// keep the height it had before its children came, and they would spill
+// out of it over the boxes below).
+void keep_width(oglui::widget* box, int width) {
+  box->set_min_size(width, 0);
+  box->set_max_size(width, std::numeric_limits<int>::max());
+}
+
 oglui::widget* group(const std::string& title, int id) {
   auto* g = new oglui::widget(title, id, true, true, true);
-  g->set_size(180, g->get_height());
+  keep_width(g, 180);
   g->set_minimize_button(true);
   g->set_margin(10);
   return g;
@@ -61,7 +70,7 @@ void rendering_interface::build_oglui(int id_base) {
 
   oglui::widget* file = row(b + 1808);
   file->set_spacing(5);
-  file->set_size(180, file->get_height());
+  keep_width(file, 180);
   auto* browse = new oglui::button("", b + browse_offset);
   browse->set_style(85);
   file->add_item(browse);
@@ -137,7 +146,7 @@ void rendering_interface::build_oglui(int id_base) {
 
   auto* record_row = new oglui::widget("", b + 1806, true, false, true);
   record_row->set_margin(0);
-  record_row->set_size(180, record_row->get_height());
+  keep_width(record_row, 180);
   auto* record = new oglui::button("", b + record_offset);
   record->set_style(86);
   record_row->add_item(record);

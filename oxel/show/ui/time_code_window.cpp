@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/gl/ui/oglui/widget_gl.h"
+#include "oxel/io/midi_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/time_code_parameters.h"
 #include "oxel/show/ui/show_panels.h"
@@ -196,8 +197,12 @@ void time_code_interface::update_oglui() {
           audio != nullptr ? audio->get_devices() : std::vector<audio::audio_device_manager::device_description>{};
       if (auto* list = dynamic_cast<oglui::combo*>(find(device_offset))) {
         list->clear();
-        for (int i = 0; i < static_cast<int>(devices.size()); ++i)
-          list->add_item(oglui::combo_item(std::to_string(i + 1) + "- " + devices[static_cast<std::size_t>(i)].name, i));
+        for (int i = 0; i < static_cast<int>(devices.size()); ++i) {
+          const io::io_device_info& info = devices[static_cast<std::size_t>(i)].info;
+          std::string text = std::to_string(i + 1) + "- " + info.model_name;
+          if (!info.id.empty() && info.id != "Master Volume") text += " - " + info.id;
+          list->add_item(oglui::combo_item(text, i));
+        }
         list->set_selected_by_id(input->device);
       }
       if (auto* channels = dynamic_cast<oglui::combo*>(find(channel_offset))) {
@@ -208,6 +213,16 @@ void time_code_interface::update_oglui() {
       }
       if (auto* samples = dynamic_cast<oglui::slider*>(find(samples_offset)))
         samples->set_value(static_cast<double>(input->samples), false);
+    }
+    if (input->mode == 1) {
+      if (auto* list = dynamic_cast<oglui::combo*>(find(midi_device_offset))) {
+        list->clear();
+        const std::vector<io::io_device*> devices = singleton<io::midi_interface>::get_instance()->get_input_devices();
+        for (int i = 0; i < static_cast<int>(devices.size()); ++i)
+          if (const io::io_device* device = devices[static_cast<std::size_t>(i)])
+            list->add_item(oglui::combo_item(std::to_string(i + 1) + "- " + device->get_model_name(), i));
+        list->set_selected_by_id(input->midi);
+      }
     }
     if (parameters != nullptr) parameters->set_label(input->name);
   } else if (parameters != nullptr) {

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "oxel/audio/audio_buffer_impl.h"
 #include "oxel/audio/audio_device_manager.h"
@@ -10,6 +12,7 @@
 #include "oxel/log_level.h"
 #include "oxel/singleton.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_environment.h"
 
 namespace oxel {
 namespace {
@@ -50,6 +53,50 @@ TEST(audio_device_manager_test, no_device_runs) {
   EXPECT_FALSE(devices->is_any_device_running());
   EXPECT_EQ(devices->get_sample_rate(), 0);
   EXPECT_EQ(devices->get_buffer_size(), 0);
+}
+
+TEST(audio_device_manager_test, the_running_simulated_device_is_the_playback_device_with_its_channels) {
+  audio::audio_device_manager devices;
+  EXPECT_EQ(devices.get_playback_device_name(), "No Playback Device");
+  EXPECT_EQ(devices.get_playback_output_channel_count(), 0);
+  EXPECT_TRUE(devices.get_device_infos().empty());
+  devices.set_output_channel_count(8);
+  devices.set_device_id_text("Out 1-8");
+  EXPECT_EQ(devices.get_playback_device_name(), "No Playback Device") << "a stopped device is no device";
+  devices.start_device(48000, 256);
+  EXPECT_EQ(devices.get_playback_device_name(), "Simulated audio device");
+  EXPECT_EQ(devices.get_playback_output_channel_count(), 8);
+  EXPECT_EQ(devices.get_channel_count(0), 8);
+  EXPECT_EQ(devices.get_channel_count(1), 0);
+  EXPECT_EQ(devices.get_channel_count(-1), 0);
+  const std::vector<io::io_device_info> infos = devices.get_device_infos();
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].model_name, "Simulated audio device");
+  EXPECT_EQ(infos[0].manufacturer, "Simulated");
+  EXPECT_EQ(infos[0].id, "Out 1-8");
+  // The count is kept within what the device can have.
+  for (const int asked : {0, -3, 65}) {
+    devices.set_output_channel_count(asked);
+    EXPECT_EQ(devices.get_playback_output_channel_count(), asked < 1 ? 1 : 64) << asked;
+  }
+  devices.stop_device();
+  EXPECT_EQ(devices.get_playback_output_channel_count(), 0);
+}
+
+TEST(audio_device_manager_test, the_environment_can_start_the_simulated_device_with_its_channel_count) {
+  struct environment_case {
+    const char* value;
+    int channels;  // 0: no device
+  };
+  for (const environment_case c : {environment_case{"8", 8}, environment_case{"1", 1}, environment_case{"", 0},
+                                   environment_case{"0", 0}, environment_case{"65", 0}, environment_case{"8x", 0}}) {
+    SCOPED_TRACE(c.value);
+    const test::scoped_environment variable(audio::audio_device_manager::channels_variable, std::string(c.value));
+    const audio::audio_device_manager devices;
+    EXPECT_EQ(devices.get_playback_output_channel_count(), c.channels);
+    EXPECT_EQ(devices.is_any_device_running(), c.channels > 0);
+    EXPECT_EQ(devices.get_sample_rate(), c.channels > 0 ? 48000 : 0);
+  }
 }
 
 TEST(audio_buffer_queue_test, blocks_wait_until_played_or_flushed_and_the_maps_are_kept) {

@@ -216,5 +216,30 @@ TEST_F(rendering_window_test, the_dialog_shows_the_settings_the_file_name_and_th
   EXPECT_EQ(item(rendering_interface::record_offset)->get_style(), 86);
 }
 
+// Each box of the dialog grows to hold what it holds: none spills over the
+// boxes below it, which then take no click meant for them.
+TEST_F(rendering_window_test, every_box_holds_its_items_and_the_boxes_follow_each_other) {
+  oglui::container* top = dialog();
+  ASSERT_NE(top, nullptr);
+  top->set_visible(true);
+  panel.update_oglui();
+  int previous_bottom = 0;
+  for (const int box_id : {1808, 1801, 1802, 1804, 1805, 1806}) {
+    SCOPED_TRACE(box_id);
+    auto* box = dynamic_cast<oglui::container*>(item(box_id));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->get_width(), 180);
+    const oglui::vector2i at = box->get_absolute_position();
+    EXPECT_GE(at.y(), previous_bottom);
+    previous_bottom = at.y() + box->get_height();
+    for (int i = 0; i < box->get_item_count(); ++i) {
+      const oglui::item* inner = box->get_item_at_index(i);
+      const oglui::vector2i in = inner->get_absolute_position();
+      EXPECT_LE(in.y() + inner->get_height(), previous_bottom) << inner->get_label();
+      EXPECT_LE(in.x() + inner->get_width(), at.x() + box->get_width()) << inner->get_label();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace oxel::show

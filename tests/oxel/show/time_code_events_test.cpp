@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "oxel/audio/audio_device_manager.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -12,10 +14,12 @@
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/io/midi_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/time_code_parameters.h"
 #include "oxel/show/ui/show_panels.h"
+#include "platform/midi/midi_system.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
@@ -248,6 +252,65 @@ TEST_F(time_code_window_test, the_list_shows_every_input_and_the_view_toggle_kee
   EXPECT_TRUE(item(71)->is_displayed());
   ASSERT_TRUE(panel.oglui_callback(toggle));
   EXPECT_TRUE(item(85)->is_displayed());
+}
+
+// The entries of a combo as "name=id", the selected one marked with "*".
+std::vector<std::string> entries(const oglui::combo& combo) {
+  std::vector<std::string> out;
+  for (int i = 0; i < combo.get_item_count(); ++i)
+    out.push_back((i == combo.get_selected_index() ? "*" : "") + combo.get_item(i)->name + "=" +
+                  std::to_string(combo.get_item(i)->id));
+  return out;
+}
+
+TEST_F(time_code_window_test, the_device_combos_list_the_audio_device_its_channels_and_the_midi_inputs) {
+  audio::audio_device_manager& audio = *singleton<audio::audio_device_manager>::get_instance();
+  io::midi_interface& midi = *singleton<io::midi_interface>::get_instance();
+  struct restore {
+    audio::audio_device_manager& audio;
+    io::midi_interface& midi;
+    ~restore() {
+      audio.stop_device();
+      audio.set_output_channel_count(2);
+      audio.set_device_id_text("");
+      midi.set_system(nullptr);
+    }
+  } restored{audio, midi};
+  audio.set_output_channel_count(8);
+  audio.start_device(48000, 256);
+  first->device = 0;
+  panel.show_panel(true);
+  auto* devices = dynamic_cast<oglui::combo*>(item(time_code_interface::device_offset));
+  auto* channels = dynamic_cast<oglui::combo*>(item(time_code_interface::channel_offset));
+  ASSERT_NE(devices, nullptr);
+  ASSERT_NE(channels, nullptr);
+  struct id_case {
+    const char* id_text;
+    const char* entry;
+  };
+  for (const id_case c : {id_case{"", "*1- Simulated audio device=0"}, id_case{"Out 1-8", "*1- Simulated audio device - Out 1-8=0"},
+                          id_case{"Master Volume", "*1- Simulated audio device=0"}}) {
+    SCOPED_TRACE(c.id_text);
+    audio.set_device_id_text(c.id_text);
+    panel.update_oglui();
+    EXPECT_EQ(entries(*devices), (std::vector<std::string>{c.entry}));
+  }
+  // A fresh input's channel 1 is the second entry; the device has eight.
+  EXPECT_EQ(entries(*channels),
+            (std::vector<std::string>{"Channel 1=0", "*Channel 2=1", "Channel 3=2", "Channel 4=3", "Channel 5=4",
+                                      "Channel 6=5", "Channel 7=6", "Channel 8=7"}));
+  // A device index past the list has no channels.
+  first->device = 1;
+  panel.update_oglui();
+  EXPECT_EQ(channels->get_item_count(), 0);
+
+  midi.set_system(std::make_unique<platform::midi::simulated_system>(std::vector<std::string>{"MTC In", "Keys"}));
+  send(time_code_interface::midi_offset, first->id);
+  first->midi = 1;
+  panel.update_oglui();
+  auto* inputs = dynamic_cast<oglui::combo*>(item(time_code_interface::midi_device_offset));
+  ASSERT_NE(inputs, nullptr);
+  EXPECT_EQ(entries(*inputs), (std::vector<std::string>{"1- MTC In=0", "*2- Keys=1"}));
 }
 
 }  // namespace

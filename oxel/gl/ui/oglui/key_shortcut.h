@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -51,23 +52,34 @@ bool operator==(const key_shortcut& a, const key_shortcut& b);
 // in the list of shortcut keys.
 key_shortcut make_global_shortcut(const char* name, int key);
 
-inline const key_shortcut global_shortcut_delete = make_global_shortcut("Delete", 46);
-inline const key_shortcut global_shortcut_down = make_global_shortcut("Down", 40);
-inline const key_shortcut global_shortcut_left = make_global_shortcut("Left", 37);
-inline const key_shortcut global_shortcut_right = make_global_shortcut("Right", 39);
-inline const key_shortcut global_shortcut_up = make_global_shortcut("Up", 38);
-inline const key_shortcut global_shortcut_space = make_global_shortcut("Space", 32);
-inline const key_shortcut global_shortcut_f1 = make_global_shortcut("F1", 112);
-inline const key_shortcut global_shortcut_f2 = make_global_shortcut("F2", 113);
-inline const key_shortcut global_shortcut_f3 = make_global_shortcut("F3", 114);
-inline const key_shortcut global_shortcut_f4 = make_global_shortcut("F4", 115);
-inline const key_shortcut global_shortcut_f5 = make_global_shortcut("F5", 116);
-inline const key_shortcut global_shortcut_f6 = make_global_shortcut("F6", 117);
-inline const key_shortcut global_shortcut_f7 = make_global_shortcut("F7", 118);
-inline const key_shortcut global_shortcut_f8 = make_global_shortcut("F8", 119);
-inline const key_shortcut global_shortcut_f9 = make_global_shortcut("F9", 120);
-inline const key_shortcut global_shortcut_f10 = make_global_shortcut("F10", 121);
-inline const key_shortcut global_shortcut_f11 = make_global_shortcut("F11", 122);
-inline const key_shortcut global_shortcut_f12 = make_global_shortcut("F12", 123);
+// The 18 built-in plain keys of the context "Global", one record each, in
+// their order of definition: Delete, Space, F1 to F12, Left, Up, Right, Down.
+// Built before main, never written afterwards; the names below are its records.
+inline const std::array<key_shortcut, 18> global_key_shortcuts = {
+    make_global_shortcut("Delete", 46), make_global_shortcut("Space", 32), make_global_shortcut("F1", 112),
+    make_global_shortcut("F2", 113),    make_global_shortcut("F3", 114),   make_global_shortcut("F4", 115),
+    make_global_shortcut("F5", 116),    make_global_shortcut("F6", 117),   make_global_shortcut("F7", 118),
+    make_global_shortcut("F8", 119),    make_global_shortcut("F9", 120),   make_global_shortcut("F10", 121),
+    make_global_shortcut("F11", 122),   make_global_shortcut("F12", 123),  make_global_shortcut("Left", 37),
+    make_global_shortcut("Up", 38),     make_global_shortcut("Right", 39), make_global_shortcut("Down", 40)};
+
+inline const key_shortcut& global_shortcut_delete = global_key_shortcuts[0];
+inline const key_shortcut& global_shortcut_space = global_key_shortcuts[1];
+inline const key_shortcut& global_shortcut_f1 = global_key_shortcuts[2];
+inline const key_shortcut& global_shortcut_f2 = global_key_shortcuts[3];
+inline const key_shortcut& global_shortcut_f3 = global_key_shortcuts[4];
+inline const key_shortcut& global_shortcut_f4 = global_key_shortcuts[5];
+inline const key_shortcut& global_shortcut_f5 = global_key_shortcuts[6];
+inline const key_shortcut& global_shortcut_f6 = global_key_shortcuts[7];
+inline const key_shortcut& global_shortcut_f7 = global_key_shortcuts[8];
+inline const key_shortcut& global_shortcut_f8 = global_key_shortcuts[9];
+inline const key_shortcut& global_shortcut_f9 = global_key_shortcuts[10];
+inline const key_shortcut& global_shortcut_f10 = global_key_shortcuts[11];
+inline const key_shortcut& global_shortcut_f11 = global_key_shortcuts[12];
+inline const key_shortcut& global_shortcut_f12 = global_key_shortcuts[13];
+inline const key_shortcut& global_shortcut_left = global_key_shortcuts[14];
+inline const key_shortcut& global_shortcut_up = global_key_shortcuts[15];
+inline const key_shortcut& global_shortcut_right = global_key_shortcuts[16];
+inline const key_shortcut& global_shortcut_down = global_key_shortcuts[17];
 
 }  // namespace oxel::oglui

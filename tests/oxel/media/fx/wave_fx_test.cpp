@@ -34,7 +34,7 @@ TEST(wave_fx_choices, the_combos_list_the_running_device_and_its_channels_withou
 
   wave_devices().start_device(48000, 256);
   ASSERT_EQ(wave_devices().get_devices().size(), 1u);
-  const std::string name = wave_devices().get_devices()[0].name;
+  const std::string name = wave_devices().get_devices()[0].info.model_name;
   for (int refresh = 0; refresh < 2; ++refresh) {
     fx.refresh_parameter_choices();
     EXPECT_EQ(wave_item_names(fx.get_parameter(16)), (std::vector<std::string>{name + "=0"})) << refresh;

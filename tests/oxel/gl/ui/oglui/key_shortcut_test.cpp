@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "oxel/gl/ui/oglui/key_name.h"
 
@@ -75,6 +78,20 @@ TEST(key_shortcut, the_eighteen_global_bindings_are_plain_first_press_keys_of_th
   // The name is the key's short name, not its display text.
   EXPECT_EQ(global_shortcut_down.to_string(), key_name(40));
   EXPECT_NE(global_shortcut_down.to_string(), global_shortcut_down.action);
+}
+
+TEST(key_shortcut, the_global_table_holds_the_eighteen_records_in_their_order_of_definition) {
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"Delete", 46}, {"Space", 32}, {"F1", 112}, {"F2", 113},  {"F3", 114},  {"F4", 115},
+      {"F5", 116},    {"F6", 117},   {"F7", 118}, {"F8", 119},  {"F9", 120},  {"F10", 121},
+      {"F11", 122},   {"F12", 123},  {"Left", 37}, {"Up", 38},  {"Right", 39}, {"Down", 40}};
+  std::vector<std::pair<std::string, int>> table;
+  for (const key_shortcut& record : global_key_shortcuts) table.emplace_back(record.action, record.key);
+  EXPECT_EQ(table, expected);
+  // The named bindings are the table's own records, not copies.
+  EXPECT_EQ(&global_shortcut_delete, &global_key_shortcuts.front());
+  EXPECT_EQ(&global_shortcut_f12, &global_key_shortcuts[13]);
+  EXPECT_EQ(&global_shortcut_down, &global_key_shortcuts.back());
 }
 
 TEST(key_shortcut, equality_compares_every_field) {

@@ -1,0 +1,151 @@
+#include "platform/midi/midi_system.h"
+
+#include <RtMidi.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace platform::midi {
+
+namespace {
+
+constexpr const char* client_name = "varelo_drevan";
+
+class sequencer_input : public input_port {
+ public:
+  sequencer_input(std::unique_ptr<RtMidiIn> in, std::unique_ptr<message_handler> handler)
+      : in_(std::move(in)), handler_(std::move(handler)) {}
+  ~sequencer_input() override {
+    try {
+      in_->cancelCallback();
+      in_->closePort();
+    } catch (const RtMidiError&) {
+      // The port goes with the client in any case.
+    }
+  }
+
+ private:
+  std::unique_ptr<RtMidiIn> in_;
+  std::unique_ptr<message_handler> handler_;
+};
+
+void deliver(double, std::vector<unsigned char>* message, void* user) {
+  if (message != nullptr && user != nullptr) (*static_cast<message_handler*>(user))(*message);
+}
+
+class sequencer_system : public midi_system {
+ public:
+  bool open(std::string& error) override {
+    try {
+      in_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, client_name);
+      return true;
+    } catch (const RtMidiError& failure) {
+      error = failure.getMessage();
+      return false;
+    }
+  }
+
+  std::vector<std::string> list_input_ports() override {
+    std::vector<std::string> names;
+    if (!in_) return names;
+    try {
+      const unsigned int count = in_->getPortCount();
+      for (unsigned int i = 0; i < count; ++i) names.push_back(in_->getPortName(i));
+    } catch (const RtMidiError&) {
+      // A port that went away while listed ends the list.
+    }
+    return names;
+  }
+
+  std::unique_ptr<input_port> open_input(int index, message_handler handler, std::string& error) override {
+    if (!in_ || index < 0) {
+      error = "no such input port";
+      return nullptr;
+    }
+    try {
+      // Each open input is a client of its own, so that every port has its callback.
+      auto in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, client_name);
+      auto target = std::make_unique<message_handler>(std::move(handler));
+      in->setCallback(&deliver, target.get());
+      in->ignoreTypes(false, false, true);
+      in->openPort(static_cast<unsigned int>(index), "time code input");
+      return std::make_unique<sequencer_input>(std::move(in), std::move(target));
+    } catch (const RtMidiError& failure) {
+      error = failure.getMessage();
+      return nullptr;
+    }
+  }
+
+ private:
+  std::unique_ptr<RtMidiIn> in_;
+};
+
+class simulated_input : public input_port {
+ public:
+  simulated_input(std::shared_ptr<simulated_system::state> owner, std::shared_ptr<message_handler> handler)
+      : owner_(std::move(owner)), handler_(std::move(handler)) {}
+  ~simulated_input() override {
+    std::lock_guard lock(owner_->mutex);
+    std::erase_if(owner_->inputs, [&](const auto& input) { return input.second == handler_; });
+  }
+
+ private:
+  std::shared_ptr<simulated_system::state> owner_;
+  std::shared_ptr<message_handler> handler_;
+};
+
+}  // namespace
+
+std::unique_ptr<midi_system> make_sequencer_system() { return std::make_unique<sequencer_system>(); }
+
+simulated_system::simulated_system(std::vector<std::string> port_names, std::string failure)
+    : state_(std::make_shared<state>()) {
+  state_->port_names = std::move(port_names);
+  state_->failure = std::move(failure);
+}
+
+simulated_system::~simulated_system() = default;
+
+bool simulated_system::open(std::string& error) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->failure.empty()) {
+    error = state_->failure;
+    return false;
+  }
+  state_->opened = true;
+  return true;
+}
+
+std::vector<std::string> simulated_system::list_input_ports() {
+  std::lock_guard lock(state_->mutex);
+  return state_->opened ? state_->port_names : std::vector<std::string>{};
+}
+
+std::unique_ptr<input_port> simulated_system::open_input(int index, message_handler handler, std::string& error) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->opened || index < 0 || index >= static_cast<int>(state_->port_names.size())) {
+    error = "no such input port";
+    return nullptr;
+  }
+  auto target = std::make_shared<message_handler>(std::move(handler));
+  state_->inputs.emplace_back(index, target);
+  return std::make_unique<simulated_input>(state_, target);
+}
+
+bool simulated_system::state::send(int port, const std::vector<unsigned char>& message) {
+  std::vector<std::shared_ptr<message_handler>> targets;
+  {
+    std::lock_guard lock(mutex);
+    for (const auto& [index, handler] : inputs)
+      if (index == port) targets.push_back(handler);
+  }
+  for (const auto& handler : targets) (*handler)(message);
+  return !targets.empty();
+}
+
+int simulated_system::state::open_input_count() const {
+  std::lock_guard lock(mutex);
+  return static_cast<int>(inputs.size());
+}
+
+}  // namespace platform::midi

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The MIDI inputs of the machine: the ALSA sequencer through RtMidi, or, for
+// tests, a simulated system whose ports deliver what the test sends.
+namespace platform::midi {
+
+// Gets every complete message of an open input, on the system's own thread.
+using message_handler = std::function<void(const std::vector<unsigned char>& message)>;
+
+// An open input; closing it (destroying it) stops its deliveries.
+class input_port {
+ public:
+  virtual ~input_port() = default;
+};
+
+class midi_system {
+ public:
+  virtual ~midi_system() = default;
+  // Connects to the system; false with the reason in `error` when there is
+  // none to connect to. Called once before the other operations.
+  virtual bool open(std::string& error) = 0;
+  // The names of the input ports, in the system's order.
+  virtual std::vector<std::string> list_input_ports() = 0;
+  // The input port at that index, delivering to the handler (time code and
+  // system exclusive messages included); null with the reason in `error`
+  // when it cannot be opened.
+  virtual std::unique_ptr<input_port> open_input(int index, message_handler handler, std::string& error) = 0;
+};
+
+// The ALSA sequencer through RtMidi.
+std::unique_ptr<midi_system> make_sequencer_system();
+
+// A system whose ports are added by its owner; `send` hands a message to
+// every open input of that port on the caller's thread.
+class simulated_system : public midi_system {
+ public:
+  struct state;
+
+  // A system that cannot be opened answers `failure` as its reason.
+  explicit simulated_system(std::vector<std::string> port_names, std::string failure = {});
+  ~simulated_system() override;
+
+  bool open(std::string& error) override;
+  std::vector<std::string> list_input_ports() override;
+  std::unique_ptr<input_port> open_input(int index, message_handler handler, std::string& error) override;
+
+  // Also reachable after the system has been handed to its user.
+  std::shared_ptr<state> get_state() const { return state_; }
+
+ private:
+  std::shared_ptr<state> state_;
+};
+
+// What a simulated system holds; shared with the test that drives it.
+struct simulated_system::state {
+  // False when no input of that port is open.
+  bool send(int port, const std::vector<unsigned char>& message);
+  int open_input_count() const;
+
+  mutable std::mutex mutex;
+  std::vector<std::string> port_names;
+  std::string failure;
+  bool opened = false;
+  std::vector<std::pair<int, std::shared_ptr<message_handler>>> inputs;
+};
+
+}  // namespace platform::midi
