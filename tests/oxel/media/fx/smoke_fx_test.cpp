@@ -1,10 +1,12 @@
 // The smoke effect: its parameters and saved block, and its frames on the
-// software renderer, where the input turns into smoke one solver step later.
+// software renderer, where the input (still, then moved) turns into smoke one
+// solver step later.
 #include "oxel/media/fx/smoke_fx.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -90,6 +92,8 @@ TEST_F(smoke_fx_test, saved_blocks_keep_missing_tags_and_reach_the_sliders) {
   load(copy, saved(*fx));
   EXPECT_EQ(saved(copy), saved(*fx));
   EXPECT_NE(saved(copy).find("<viscosity> -0.5 </viscosity>"), std::string::npos);
+  copy.set_parameter_value(3, std::numeric_limits<double>::infinity(), true);
+  EXPECT_NE(saved(copy).find("<speed> 0 </speed>"), std::string::npos) << "a value that is not finite is saved as 0";
 
   // Another effect's block is left in the stream.
   std::istringstream other("<glass_fx> </glass_fx>");
@@ -153,6 +157,21 @@ TEST_F(smoke_fx_test, the_input_shows_as_smoke_one_step_later_where_it_was_brigh
   const std::vector<rgba_f> again = frame(*fx, 16, 16);
   EXPECT_TRUE(fx->get_density_texture().is_valid());
   EXPECT_GT(again[static_cast<std::size_t>(8 * 16 + 2)][0], 200);
+
+  // The white moves to the right half: new smoke there, the old smoke still
+  // on the left, fading.
+  ASSERT_TRUE(wait_for_steps(*fx, 3));
+  image moved(16, 16, {0, 0, 0, 1});
+  for (int y = 0; y < 16; ++y)
+    for (int x = 8; x < 16; ++x) moved.at(x, y) = {1, 1, 1, 1};
+  give(*fx, moved, 0);
+  frame(*fx, 16, 16);
+  ASSERT_TRUE(wait_for_steps(*fx, 4));
+  const std::vector<rgba_f> later = frame(*fx, 16, 16);
+  for (int y = 4; y < 12; ++y) {
+    EXPECT_GT(later[static_cast<std::size_t>(y * 16 + 1)][0], 200) << "the left keeps its smoke at row " << y;
+    EXPECT_NEAR(later[static_cast<std::size_t>(y * 16 + 14)][0], 252, 3) << "new smoke on the right at row " << y;
+  }
 
   // Destroyed with a step pending: the destructor waits for the worker.
   EXPECT_TRUE(fx->get_solver().is_step_requested());
