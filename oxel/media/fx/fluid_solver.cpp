@@ -1,4 +1,5 @@
 #include "oxel/media/fx/fluid_solver.h"
+#include "oxel/media/fx/fluid_solver_internal.h"
 
 #include <GL/glew.h>
 

@@ -1,6 +1,7 @@
 // The smoke solver: its building blocks on small grids against values worked
 // out by hand, whole steps on the worker, and the worker's start and stop.
 #include "oxel/media/fx/fluid_solver.h"
+#include "oxel/media/fx/fluid_solver_internal.h"
 
 #include <gtest/gtest.h>
 
