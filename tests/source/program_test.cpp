@@ -1619,6 +1619,19 @@ TEST_F(program, the_feedback_effects_and_the_freeze_frame_show_their_pictures_on
   }
 }
 
+// The smoke effect in an FX Stack clip whose source is a solid colour layer
+// (0.2, 0.6, 0.4): the red of the source (51, a density source of 1) adds 0.2
+// a step at the default speed, so the smoke soon fills the output in white.
+TEST_F(program, the_smoke_effect_fills_the_output_with_the_smoke_of_its_source) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"Smoke FX", {}}});
+  if (HasFatalFailure()) return;
+  const auto result = run_until_output_shows(x, {255, 255, 255});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 namespace {
 
 // Sets the keyframes of a stack entry's parameters (parameter id, value).

@@ -175,7 +175,7 @@ void light_fx_factory::register_builtins() {
   register_builtin<shadow_enhancer_fx>();
   register_builtin<shape_ripple_fx>();
   register_builtin<skip_frame_fx>();
-  register_builtin<Smoke_fx>();
+  register_builtin<smoke_fx>();
   register_builtin<Spot_tracker_fx>();
   register_builtin<stack_fx>();
   register_builtin<storyboard_fx>();

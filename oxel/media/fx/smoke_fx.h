@@ -1,16 +1,53 @@
 #pragma once
 
+#include <istream>
+#include <ostream>
 #include <string>
 
-#include "oxel/media/fx/fx_placeholder.h"
+#include "oxel/gl/texture.h"
+#include "oxel/media/fx/fluid_solver.h"
+#include "oxel/media/fx/light_fx.h"
+#include "oxel/picture/picture.h"
 
 namespace oxel::media::fx {
 
-// The "Smoke FX" effect; it draws nothing yet and keeps its saved settings.
-class Smoke_fx : public fx_placeholder {
+// The "Smoke FX" effect: the red channel of its input pours smoke into a
+// fluid simulated on the processor (fluid_solver, on its own worker), which
+// rises by its buoyancy, swirls and fades. Every frame the render hands the
+// solver the input and the parameters and draws the latest density the
+// worker has finished, so the picture lags the input by at least one step.
+class smoke_fx : public light_fx {
  public:
-  Smoke_fx() : fx_placeholder(get_display_name(), "Smoke_fx", 1) {}
+  smoke_fx();
+  // Stops the solver's worker (waiting for a running step) before anything goes.
+  ~smoke_fx() override;
   static std::string get_display_name() { return "Smoke FX"; }
+
+  void init_gl() override {}
+  // Drops the density texture; the simulation goes on and the next frame makes it again.
+  void free_gl() override;
+  void render(int width, int height) override;
+  void apply_parameters() override;
+  void store_parameters() override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+
+  fluid_solver& get_solver() { return solver_; }
+  const gl::texture_rectangle& get_density_texture() const { return density_texture_; }
+  const oxel::picture<1>& get_picture() const { return picture_; }
+  double get_speed() const { return speed_; }
+  double get_buoyancy_1() const { return buoyancy_1_; }
+  double get_buoyancy_2() const { return buoyancy_2_; }
+  double get_viscosity() const { return viscosity_; }
+
+ private:
+  oxel::picture<1> picture_;
+  gl::texture_rectangle density_texture_;
+  fluid_solver solver_;
+  double speed_ = 0.2;
+  double buoyancy_1_ = static_cast<double>(fluid_solver::default_density_weight);
+  double buoyancy_2_ = static_cast<double>(fluid_solver::default_deviation_weight);
+  double viscosity_ = 0.0;
 };
 
 }  // namespace oxel::media::fx

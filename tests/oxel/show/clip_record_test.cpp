@@ -639,11 +639,11 @@ TEST_F(clip_record_test, effects_that_cannot_be_made_are_kept_and_written_back_b
 
 TEST_F(clip_record_test, a_built_in_effect_that_draws_nothing_yet_keeps_its_saved_block) {
   singleton<media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
-  const std::string smoke =
-      "<stack_fx_iter_v2>\n<fx_name>\nSmoke FX\n</fx_name>\n<fx_base_id>\n520\n</fx_base_id>\n<fx_active>\n1\n"
-      "</fx_active>\n<Smoke_fx>\n<buy_1> 0.5 </buy_1> <buy_2> 0.25 </buy_2>  <viscosity> 0.1 </viscosity> "
-      "<speed> 2 </speed> \n</Smoke_fx>\n</stack_fx_iter_v2>";
-  const std::string text = fx_stack_clip_text({smoke, unknown_chain}, 720);
+  const std::string kinect =
+      "<stack_fx_iter_v2>\n<fx_name>\nKinect_3D_Render\n</fx_name>\n<fx_base_id>\n520\n</fx_base_id>\n<fx_active>\n1\n"
+      "</fx_active>\n<kinect_fx>\n<depth_min> 0.5 </depth_min> <depth_max> 0.25 </depth_max>  <mode> 0.1 </mode> "
+      "<speed> 2 </speed> \n</kinect_fx>\n</stack_fx_iter_v2>";
+  const std::string text = fx_stack_clip_text({kinect, unknown_chain}, 720);
   ASSERT_FALSE(text.empty());
   layer_container clip;
   std::istringstream in(text);
@@ -654,7 +654,7 @@ TEST_F(clip_record_test, a_built_in_effect_that_draws_nothing_yet_keeps_its_save
   ASSERT_NE(stack, nullptr);
   ASSERT_EQ(stack->entries.size(), 2u);
   ASSERT_NE(stack->entries[0].fx, nullptr);
-  EXPECT_EQ(stack->entries[0].fx->get_class_name(), "Smoke_fx");
+  EXPECT_EQ(stack->entries[0].fx->get_class_name(), "kinect_fx");
   EXPECT_TRUE(stack->entries[0].kept.empty());
   EXPECT_EQ(stack->entries[1].kept, unknown_chain);
   EXPECT_EQ(written(clip), text);
