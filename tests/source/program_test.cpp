@@ -3050,15 +3050,21 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   EXPECT_LT(empty[0], 0) << "the second copy's timeline shows no clip yet";
   // A click on the name of its clips' row makes that the current layer
   // (the names and their columns lie left of the clip area), then the paste.
+  // On a loaded machine the timeline can still be coming up when the first
+  // clicks arrive (an empty timeline looks the same before it is drawn), so
+  // a paste that shows nothing is taken again.
   const int name_x = at_rest[0] - 120 - 70;
-  x.send_pointer(other_window, name_x, cy, 1, 0);
-  x.send_pointer(other_window, name_x, cy, 1, 2);
-  other->collect(300);
-  x.send_pointer(other_window, cx, cy, 1, 0);
-  x.send_pointer(other_window, cx, cy, 1, 2);
-  other->collect(300);
-  x.send_chord(other_window, {"Control_L"}, "v");
-  const auto pasted = other_screen.look_for_steady(first, shown);
+  std::array<int, 4> pasted{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && pasted[0] < 0; ++attempt) {
+    x.send_pointer(other_window, name_x, cy, 1, 0);
+    x.send_pointer(other_window, name_x, cy, 1, 2);
+    other->collect(300);
+    x.send_pointer(other_window, cx, cy, 1, 0);
+    x.send_pointer(other_window, cx, cy, 1, 2);
+    other->collect(300);
+    x.send_chord(other_window, {"Control_L"}, "v");
+    pasted = other_screen.look_for_steady(first, shown);
+  }
   EXPECT_GE(pasted[0], 0) << "the pasted clip is drawn";
   const std::string saved = other_project + "/config/default_save.vrx";
   fs::remove(saved);

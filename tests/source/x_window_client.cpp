@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -50,6 +51,12 @@ void send_key_event(Display* display, Window window, const std::string& name, bo
 }  // namespace
 
 x_window_client::x_window_client() : display_(XOpenDisplay(nullptr)) {
+  // A loaded X server can refuse a connection for a moment; a display that
+  // is really missing is known after a few seconds.
+  for (int attempt = 0; display_ == nullptr && attempt < 20 && std::getenv("DISPLAY") != nullptr; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display_ = XOpenDisplay(nullptr);
+  }
   // A window of the program may go while it is looked at; that is no failure.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }

@@ -253,7 +253,9 @@ TEST_F(nv_sync_test, monitoring_polls_the_boards_and_starts_only_once) {
   EXPECT_TRUE(sync.is_running());
   EXPECT_EQ(log.count(oxel::ERROR, "already running"), 0);
   ASSERT_TRUE(wait_for_enumerations(*boards_, before));
-  // The poll reports the absence it finds.
+  // The poll reports the absence it finds (its line follows the enumeration).
+  for (int i = 0; i < 2000 && log.count(oxel::INFO, "No nVidia GSync Devices found.") < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GE(log.count(oxel::INFO, "No nVidia GSync Devices found."), 2);
   sync.set_monitoring(false);
   EXPECT_FALSE(sync.is_monitoring());
