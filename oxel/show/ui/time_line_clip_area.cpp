@@ -287,8 +287,8 @@ bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
         set_composition_view_range(new_low, new_high);
       else
         set_view_range(new_low, new_high);
-      if (!composition_view && window != nullptr)
-        window->set_vertical_scroll(window->get_scroll_offset().y() + e.b_data);
+      if (!composition_view && center_area_w != nullptr)
+        center_area_w->set_vertical_scroll(center_area_w->get_scroll_offset().y() + e.b_data);
       update_widget_sizes();
       return true;
     }
@@ -300,8 +300,9 @@ bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
       double focus = 0.0;
       if (e.c_data != 0.0) {
         // The pointer's place over the visible part of the rows.
-        const int track = window != nullptr ? window->get_width() - track_left() - border - 16 : 0;
-        focus = track > 0 ? (e.d_value - track_left()) / track : 0.0;
+        // The pointer's x is the clip area's view's.
+        const int track = track_width();
+        focus = track > 0 ? e.d_value / track : 0.0;
       } else {
         const double duration = static_cast<double>(s->duration.to_frames());
         const double now = duration > 0.0 ? static_cast<double>(time_current.to_frames()) / duration : 0.0;
