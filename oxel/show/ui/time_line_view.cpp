@@ -402,15 +402,22 @@ void time_line::build_window(int width, int height) {
 void time_line::build_editor_window(int id_base, oglui::container* parent) {
   destroy_window();
   ui_id_base = id_base;
-  window = new oglui::widget("Timeline Editor", id_base + editor_window_offset, true, false, true,
+  // In its parent (the "Timeline" window, whose title bar it uses) it fills
+  // it from the corner; on its own it is a window with a title bar of its own.
+  const bool alone = parent == nullptr;
+  window = new oglui::widget("Timeline Editor", id_base + editor_window_offset, true, alone, true,
                              oglui::vector2i(0, 0));
+  window->set_close_button(false);
   window->set_size(editor_min_width, 400);
   // Ctrl+C and Ctrl+V anywhere in the editor copy and paste the selected clips.
   window->set_copy_paste_enabled(true);
-  if (parent != nullptr)
+  if (parent != nullptr) {
     parent->add_item(window);
-  else
+  } else {
+    // Registering a window puts it under the menu bar: it is placed after.
     ui().add_container(window);
+    window->set_position(160, 550);
+  }
   build_window_items();
 }
 

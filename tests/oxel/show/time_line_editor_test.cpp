@@ -116,6 +116,19 @@ TEST_F(time_line_editor, the_transport_row_holds_its_eight_items_in_order_and_on
   ASSERT_NE(append, nullptr);
   EXPECT_EQ(append->get_tooltip(), "Append Layer");
   EXPECT_EQ(append->get_label(), "");
+  EXPECT_FALSE(timeline.window->has_title_bar()) << "the parent's title bar is the editor's";
+
+  // Without a parent: one window of its own, with a title bar, at (160, 550)
+  // (on a screen it fits on).
+  ui().set_surface_size(1920, 1080);
+  for (int build = 0; build < 2; ++build) timeline.build_editor_window(base, nullptr);
+  int registered = 0;
+  for (oglui::container* top : ui().get_top_containers()) registered += top->get_id() == base + 1000 ? 1 : 0;
+  EXPECT_EQ(registered, 1);
+  EXPECT_EQ(parent->find_item(base + 1000, oglui::type_any), nullptr) << "the first build's window went";
+  EXPECT_EQ(timeline.window->get_position(), oglui::vector2i(160, 550));
+  EXPECT_TRUE(timeline.window->has_title_bar());
+  EXPECT_FALSE(timeline.window->has_close_button());
 }
 
 TEST_F(time_line_editor, a_sequence_of_duration_0_gives_the_current_time_a_maximum_of_0) {
