@@ -123,6 +123,20 @@ TEST_F(time_line_view_test, the_view_range_stays_inside_the_show_with_its_width)
   // room of the area's scroll bar.
   EXPECT_EQ(timeline.timeline_widget->get_width(),
             800 - 2 * 4 - 220 - 5 - 2 * 4 - 140 - (34 + 2) - (82 + 2) - 16);
+
+  // Ctrl and the wheel zoom around the pointer, whose x is the rows' view's:
+  // a quarter into the view keeps a quarter of the range's loss left of it.
+  timeline.set_view_range(0.0, 1.0);
+  timeline.update_widget_sizes();
+  oglui::event zoom;
+  zoom.id = 5000 + 1053;
+  zoom.event_type = oglui::event_type::resize;
+  zoom.a_data = -1.0;
+  zoom.c_data = 1.0;
+  zoom.d_value = timeline.clip_canvas_area_w->get_width() / 4.0;
+  EXPECT_TRUE(timeline.containers_callback(zoom));
+  EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.25 * 0.125);
+  EXPECT_DOUBLE_EQ(timeline.time_pos_max, 1.0 - 0.75 * 0.125);
 }
 
 TEST_F(time_line_view_test, rows_clips_and_regions_are_built_from_the_show) {
