@@ -118,6 +118,14 @@ void time_line::on_containers_moved(sequence& s, double frames, int grabbed_laye
   update_clip_items();
   call_update_callback_ids(1, 1u << 2);
   request_layer_interface_update();
+  // The keys go on acting on the moved clips; a move from the network leaves
+  // the operator's focus where it is.
+  if (local && singleton<oglui::oglui_interface>::exists()) {
+    const show_data* data = get_show_data();
+    const bool composition = data != nullptr && data->sequence_iface.follow_composition;
+    if (oglui::item* canvas = composition ? composition_timeline : timeline_widget)
+      singleton<oglui::oglui_interface>::get_instance()->set_focus_item(canvas);
+  }
 }
 
 void time_line::move_selected_containers(oglui::event& e, sequence& s) {

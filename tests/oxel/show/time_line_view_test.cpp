@@ -8,6 +8,7 @@
 #include "oxel/clipboard_data.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
@@ -137,6 +138,32 @@ TEST_F(time_line_view_test, the_view_range_stays_inside_the_show_with_its_width)
   EXPECT_TRUE(timeline.containers_callback(zoom));
   EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.25 * 0.125);
   EXPECT_DOUBLE_EQ(timeline.time_pos_max, 1.0 - 0.75 * 0.125);
+}
+
+// After a drag of clips the keys go to the clip rows again; the same move
+// from the network leaves the focus where it is.
+TEST_F(time_line_view_test, a_dragged_clip_hands_the_keys_back_to_the_clip_rows) {
+  timeline.set_update_callback([](const type::show_update_event&) {});
+  layer* row = root->layers[1];
+  row->containers.front()->selected = true;
+  for (const bool network : {true, false}) {
+    SCOPED_TRACE(network);
+    ui().set_focus_item(timeline.layer_list_w);
+    ASSERT_EQ(ui().get_focus_item(), timeline.layer_list_w);
+    oglui::event moved;
+    moved.id = 5000 + 1053;
+    moved.event_type = oglui::event_type::selection_moved;
+    moved.d_value = 10.0;
+    moved.a_data = row->id;
+    moved.b_data = row->id;
+    moved.network_event = network;
+    const std::int64_t before = row->containers.front()->start.to_frames();
+    EXPECT_TRUE(timeline.containers_callback(moved));
+    EXPECT_EQ(row->containers.front()->start.to_frames(), before + 10);
+    EXPECT_EQ(ui().get_focus_item(), network ? static_cast<oglui::item*>(timeline.layer_list_w)
+                                             : static_cast<oglui::item*>(timeline.timeline_widget));
+  }
+  singleton<undo_manager>::get_instance()->clear();
 }
 
 TEST_F(time_line_view_test, rows_clips_and_regions_are_built_from_the_show) {
