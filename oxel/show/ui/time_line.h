@@ -336,10 +336,11 @@ class time_line : public undoable_object, public show_controller_module {
   // id order, the stored input selected; when it is gone, the first entry
   // (or none) and its id (or -1) become the stored one.
   void update_time_code_combo();
-  // Where the part beside the transport column starts, and where the clip
-  // rows start (after the layer names and their columns).
+  // Inside the centre area: where the layer names start, where the clip rows
+  // start (after the names and their columns), and the width the rows show.
   int area_left() const;
   int track_left() const;
+  int track_width() const;
   int transport_column_width = 220;
   // The layer names (base + 1052), one row per row of the clip area, named by
   // the sub-sequence and layer ids; the current layer's row selected. A
@@ -376,6 +377,15 @@ class time_line : public undoable_object, public show_controller_module {
   oglui::list* layer_list_w = nullptr;
   oglui::container* layer_header_w = nullptr;
   oglui::tab_widget* sequences_tab_w = nullptr;
+  // The timeline proper (base + 1054: rulers, regions, layer names and
+  // columns, clip rows, wave panel), shown in the current sequence's tab page
+  // (in the editor itself while there is no page), and the hidden second
+  // area beside it.
+  oglui::container* center_area_w = nullptr;
+  oglui::container* secondary_area_w = nullptr;
+  // Puts both areas into the current tab page (or the editor) when they are
+  // elsewhere.
+  void place_center_area();
   // The number of sequences the tabs were last built for.
   int sequences_tab_count = -1;
 

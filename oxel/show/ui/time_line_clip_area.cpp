@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/message_box.h"
@@ -25,6 +26,7 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
+#include "oxel/show/show_mappings.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
@@ -89,14 +91,41 @@ void time_line::on_containers_moved(sequence& s, double frames, int grabbed_laye
                                     bool local, bool adjust_sources) {
   const std::vector<int> ids = s.get_selected_container_ids();
   if (local && ids.empty()) return;
+  // The clips that move, index by index with the screen holding each: a clip
+  // that comes out with a new id or on another screen gets their mappings.
+  std::vector<int> moved_ids;
+  std::vector<int> moved_screens;
+  for (const auto& clip : s.get_selected_containers()) {
+    if (clip->state.mm == clip_kind_master) continue;
+    moved_ids.push_back(clip->id);
+    if (const sub_sequence* holder = s.find_sub_sequence_of_container(clip->id))
+      moved_screens.push_back(holder->id);
+  }
   // A move may take clips to other layers: the whole sequence is recorded.
   if (local)
     clip_area_undo()->push_action(push_modify_sequence_action(
         s.id, clip_area_counted(copy ? "Copy Clip" : "Move Clip", ids.size()), false));
   s.move_selected_containers(frames, grabbed_layer_id, target_layer_id, copy, adjust_sources);
+  const auto landed = s.get_selected_containers();
+  if (OXEL_ASSERT(landed.size() == moved_ids.size(), "the moved clips no longer match the selection")) {
+    for (std::size_t i = 0; i < landed.size() && i < moved_screens.size(); ++i) {
+      const sub_sequence* holder = s.find_sub_sequence_of_container(landed[i]->id);
+      if (holder == nullptr || (landed[i]->id == moved_ids[i] && holder->id == moved_screens[i])) continue;
+      std::ostringstream dropped;
+      get_remapped_mappings_text(dropped, moved_ids[i], landed[i]->id, moved_screens[i], holder->id);
+    }
+  }
   update_clip_items();
   call_update_callback_ids(1, 1u << 2);
   request_layer_interface_update();
+  // The keys go on acting on the moved clips; a move from the network leaves
+  // the operator's focus where it is.
+  if (local && singleton<oglui::oglui_interface>::exists()) {
+    const show_data* data = get_show_data();
+    const bool composition = data != nullptr && data->sequence_iface.follow_composition;
+    if (oglui::item* canvas = composition ? composition_timeline : timeline_widget)
+      singleton<oglui::oglui_interface>::get_instance()->set_focus_item(canvas);
+  }
 }
 
 void time_line::move_selected_containers(oglui::event& e, sequence& s) {
@@ -266,8 +295,8 @@ bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
         set_composition_view_range(new_low, new_high);
       else
         set_view_range(new_low, new_high);
-      if (!composition_view && window != nullptr)
-        window->set_vertical_scroll(window->get_scroll_offset().y() + e.b_data);
+      if (!composition_view && center_area_w != nullptr)
+        center_area_w->set_vertical_scroll(center_area_w->get_scroll_offset().y() + e.b_data);
       update_widget_sizes();
       return true;
     }
@@ -279,8 +308,9 @@ bool time_line::on_clip_area_event(oglui::event& e, bool composition_view) {
       double focus = 0.0;
       if (e.c_data != 0.0) {
         // The pointer's place over the visible part of the rows.
-        const int track = window != nullptr ? window->get_width() - track_left() - border - 16 : 0;
-        focus = track > 0 ? (e.d_value - track_left()) / track : 0.0;
+        // The pointer's x is the clip area's view's.
+        const int track = track_width();
+        focus = track > 0 ? e.d_value / track : 0.0;
       } else {
         const double duration = static_cast<double>(s->duration.to_frames());
         const double now = duration > 0.0 ? static_cast<double>(time_current.to_frames()) / duration : 0.0;

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "oxel/assert.h"
+#include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -14,6 +16,8 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/skin_style.h"
+#include "oxel/gl/ui/oglui/skin_texture.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
@@ -37,6 +41,11 @@
 
 namespace oxel::show {
 namespace {
+
+// Reported as the place of the editor's assertions.
+constexpr const char* editor_source = "oxel/show/time_line_editor";
+
+oglui::oglui_interface& editor_ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
 
 // Item offsets from the timeline's id base.
 namespace editor_item {
@@ -81,13 +90,14 @@ constexpr int style_header = 7;
 constexpr int style_warning = 18;
 constexpr int style_fine = 125;
 constexpr int style_append = 77;
+// The skin picture of a composition, shown on its sequence's tab.
+constexpr int composition_icon_style = 118;
 constexpr int icon_delete = 23;
 constexpr int icon_expand = 98;
 constexpr int icon_collapse = 99;
 constexpr int alpha_parameter = 5;
 constexpr int transport_button_size = 16;
 constexpr int header_row_height = 16;
-constexpr int transport_column_gap = 5;
 // The layer columns: bit 1 lock and hide, bit 2 alpha.
 constexpr std::uint32_t lock_hide_columns = 1u << 1;
 constexpr std::uint32_t alpha_column = 1u << 2;
@@ -235,21 +245,25 @@ void time_line::update_time_code_combo() {
   }
 }
 
-int time_line::area_left() const {
-  return border + (time_code_container != nullptr ? transport_column_width + transport_column_gap : 0);
-}
+int time_line::area_left() const { return border; }
 
 int time_line::track_left() const {
   return area_left() + layer_list_width + (layer_columns_w != nullptr ? layer_columns_width() : 0);
 }
 
+int time_line::track_width() const {
+  const oglui::container* area = center_area_w != nullptr ? center_area_w : window;
+  // Room is kept for the area's vertical scroll bar.
+  return area != nullptr ? area->get_width() - track_left() - border - 16 : 0;
+}
+
 void time_line::build_layer_header() {
-  if (window == nullptr) return;
+  if (window == nullptr || center_area_w == nullptr) return;
   if (layer_header_w == nullptr) {
     layer_header_w = new oglui::widget("layer header", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
     layer_header_w->set_margin(0);
     layer_header_w->set_spacing(0);
-    window->add_item(layer_header_w);
+    center_area_w->add_item(layer_header_w);
     layer_header_w->set_position_policy(0);
   }
   layer_header_w->delete_all_items(false);
@@ -311,7 +325,7 @@ void time_line::build_layer_header() {
     field->set_colors(oglui::color4(1.0, 1.0, 1.0, 1.0), oglui::color4(1.0, 1.0, 1.0, 1.0));
     field->set_text_colors(oglui::color4(0.0, 0.0, 0.0, 1.0));
     field->set_size(layer_list_width, header_row_height);
-    window->add_item(field);
+    center_area_w->add_item(field);
     field->set_position_policy(0);
     screen_filter_w = field;
   }
@@ -454,25 +468,80 @@ void time_line::update_sequences_w() {
   if (sequences_tab_w == nullptr || data == nullptr) return;
   const sequence_interface& sequences = data->sequence_iface;
   const int count = static_cast<int>(sequences.sequences.size());
-  if (count == sequences_tab_count && sequences_tab_w->get_tab_count() == count) {
-    for (int i = 0; i < count; ++i)
-      if (oglui::container* page = sequences_tab_w->get_tab(i))
-        if (page->get_label() != sequences.sequences[static_cast<std::size_t>(i)]->name)
-          page->set_label(sequences.sequences[static_cast<std::size_t>(i)]->name);
-  } else {
-    sequences_tab_w->remove_all_tabs();
-    for (const sequence* s : sequences.sequences) {
-      oglui::widget* page = sequences_tab_w->add_new_tab(s->name);
-      page->set_size(1, 1);
+  // The composition icon of the skin marks the tabs of compositions; a
+  // loaded skin without it is reported once, and the tabs are left as they
+  // are until it is there. Without any skin (no pictures loaded) the tabs go
+  // without icons.
+  const bool toolkit = singleton<oglui::oglui_interface>::exists();
+  oglui::skin_texture* picture = nullptr;
+  const bool skin_loaded = toolkit && editor_ui().get_skin().get_texture_count() > 0;
+  const bool icon_present =
+      skin_loaded && editor_ui().get_skin().find_texture(picture, composition_icon_style, oglui::skin_state_free) &&
+      picture != nullptr;
+  if (skin_loaded && !icon_present) {
+    static bool reported = false;
+    if (!reported) {
+      reported = true;
+      report_assertion(false, "tex != 0", editor_source, __LINE__,
+                       "time_line::update_sequences_w() : skin_composition not present");
     }
-    sequences_tab_count = count;
+  } else {
+    // Drawn from the GL texture; without a GL context the tabs go without it.
+    const gl::texture_rectangle* icon = icon_present ? editor_ui().find_skin_picture(composition_icon_style) : nullptr;
+    const auto mark = [&](int i, const sequence& s) {
+      if (s.is_compo && icon != nullptr)
+        sequences_tab_w->set_tab_icon(i, *icon);
+      else if (sequences_tab_w->has_tab_icon(i))
+        sequences_tab_w->clear_tab_icon(i);
+    };
+    if (count == sequences_tab_count && sequences_tab_w->get_tab_count() == count) {
+      for (int i = 0; i < count; ++i) {
+        const sequence& s = *sequences.sequences[static_cast<std::size_t>(i)];
+        if (oglui::container* page = sequences_tab_w->get_tab(i))
+          if (page->get_label() != s.name) page->set_label(s.name);
+        mark(i, s);
+      }
+    } else {
+      // The areas go with no page: they are put into the new current page below.
+      for (oglui::container* area : {center_area_w, secondary_area_w})
+        if (area != nullptr && area->get_parent() != nullptr && area->get_parent() != window)
+          area->get_parent()->remove_item(area, false);
+      sequences_tab_w->remove_all_tabs();
+      for (int i = 0; i < count; ++i) {
+        const sequence& s = *sequences.sequences[static_cast<std::size_t>(i)];
+        oglui::widget* page = sequences_tab_w->add_new_tab(s.name);
+        page->set_margin(0);
+        page->set_scroll_bars(false, false);
+        page->set_size(1, 1);
+        mark(i, s);
+      }
+      sequences_tab_count = count;
+    }
   }
   const int current = sequences.get_current_sequence_index();
-  if (current >= 0 && current != sequences_tab_w->get_current_tab_index()) sequences_tab_w->set_current_tab(current);
+  if (current >= 0 && current != sequences_tab_w->get_current_tab_index() && current < sequences_tab_w->get_tab_count())
+    sequences_tab_w->set_current_tab(current);
   // While the selection is locked the other tabs cannot be chosen.
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < sequences_tab_w->get_tab_count(); ++i)
     sequences_tab_w->set_tab_enabled(i, !sequence_list_locked || i == current);
+  place_center_area();
   sequences_tab_w->update_layout();
+}
+
+void time_line::place_center_area() {
+  if (center_area_w == nullptr || window == nullptr || sequences_tab_w == nullptr) return;
+  oglui::container* page = sequences_tab_w->get_current_tab();
+  if (page == nullptr || page->get_parent() != sequences_tab_w) page = window;
+  bool moved = false;
+  // Moved only when the page changed: taking the area out under a drag would end it.
+  for (oglui::container* area : {center_area_w, secondary_area_w}) {
+    if (area == nullptr || area->get_parent() == page) continue;
+    if (area->get_parent() != nullptr) area->get_parent()->remove_item(area, false);
+    page->add_item(area);
+    area->set_position_policy(0);
+    moved = true;
+  }
+  if (moved) update_widget_sizes();
 }
 
 void time_line::update_duration_w() {

@@ -51,6 +51,7 @@ constexpr int zoom_slider_offset = 1051;
 constexpr int region_row_offset = 1055;
 constexpr int timeline_widget_offset = 1053;
 constexpr int clip_canvas_area_offset = 1028;
+constexpr int center_area_offset = 1054;
 // The play head and the wave panel post nothing; their ids stay clear of
 // the commands' ids (1057 is "Insert Layer", 1066 the push offset field).
 constexpr int play_head_offset = 51399001;
@@ -70,6 +71,8 @@ constexpr int zoom_slider_height = 12;
 constexpr int region_row_height = 20;
 // The sequence tabs' bar.
 constexpr int sequence_tabs_height = 24;
+// Between the transport column and the tabs.
+constexpr int transport_column_gap = 5;
 
 oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
 
@@ -288,28 +291,48 @@ void time_line::update_widget_sizes() {
     low = 0.0;
     high = 1.0;
   }
-  const int track = window->get_width() - track_left() - border - 16;
+  // The transport column on the left, from below the window's title bar to
+  // its bottom. Beside it the sequence tabs, whose current page holds the
+  // centre area: the zoom slider and the time bar, the layer header beside
+  // the region row, and the layer names beside the rows.
+  const int window_top = border + window->get_bar_size().y();
+  const int beside = border + (time_code_container != nullptr ? transport_column_width + transport_column_gap : 0);
+  if (time_code_container != nullptr) {
+    time_code_container->set_position(border, window_top);
+    time_code_container->set_size(transport_column_width, std::max(window->get_height() - window_top - border, 1));
+  }
+  const int tabs_width = std::max(window->get_width() - beside - border, 1);
+  const int tabs_height = std::max(window->get_height() - window_top - border, 1);
+  oglui::container* page = center_area_w != nullptr ? center_area_w->get_parent() : nullptr;
+  const bool in_page = page != nullptr && page != window;
+  if (sequences_tab_w != nullptr) {
+    // Without a page the tabs keep the bar's height and the centre area lies under them.
+    const int height = in_page ? tabs_height : sequence_tabs_height;
+    sequences_tab_w->set_position(beside, window_top);
+    sequences_tab_w->set_min_size(tabs_width, 0);
+    sequences_tab_w->set_max_size(tabs_width, height);
+    sequences_tab_w->set_size(tabs_width, height);
+  }
+  if (center_area_w != nullptr) {
+    if (in_page) {
+      const int page_height = std::max(tabs_height - page->get_position().y(), 1);
+      page->set_min_size(tabs_width, page_height);
+      page->set_max_size(tabs_width, page_height);
+      page->set_size(tabs_width, page_height);
+      center_area_w->set_position(0, 0);
+      center_area_w->set_size(tabs_width, page_height);
+    } else {
+      const int below = window_top + (sequences_tab_w != nullptr ? sequence_tabs_height + 2 : 0);
+      center_area_w->set_position(beside, below);
+      center_area_w->set_size(tabs_width, std::max(window->get_height() - below - border, 1));
+    }
+  }
+  const int track = track_width();
   const double whole = track / (high - low);
   report_assertion(whole > 0.0, "extrapolate_width >0", time_line_source, __LINE__, nullptr);
   const int left = track_left();
-  // The transport column on the left, from below the window's title bar to
-  // its bottom. Beside it the sequence tabs, then the zoom slider and the
-  // time bar, the layer header beside the region row, and the layer names
-  // beside the rows.
-  int y = border + window->get_bar_size().y();
   const int x = area_left();
-  if (time_code_container != nullptr) {
-    time_code_container->set_position(border, y);
-    time_code_container->set_size(transport_column_width, std::max(window->get_height() - y - border, 1));
-  }
-  if (sequences_tab_w != nullptr) {
-    const int tabs_width = std::max(window->get_width() - x - border, 1);
-    sequences_tab_w->set_position(x, y);
-    sequences_tab_w->set_min_size(tabs_width, 0);
-    sequences_tab_w->set_max_size(tabs_width, sequence_tabs_height);
-    sequences_tab_w->set_size(tabs_width, sequence_tabs_height);
-    y += sequence_tabs_height + 2;
-  }
+  int y = border;
   // The screen filter field left of the zoom slider and the time bar.
   if (screen_filter_w != nullptr) screen_filter_w->set_position(x, y + (zoom_slider_height + time_bar_height - 16) / 2);
   if (zoom_slider != nullptr) {
@@ -361,7 +384,7 @@ void time_line::update_widget_sizes() {
   // below the rows it moves up over them by the difference.
   if (wave_view != nullptr) {
     int panel_y = y + timeline_widget->get_height() + border;
-    const int room = window->get_height() - border - panel_y;
+    const int room = (center_area_w != nullptr ? center_area_w->get_height() : window->get_height()) - border - panel_y;
     if (room < lower_panel_height) panel_y = std::max(border, panel_y - (lower_panel_height - room));
     wave_view->set_position(left, panel_y);
     wave_view->set_size(std::max(track, 1), lower_panel_height);
@@ -379,15 +402,22 @@ void time_line::build_window(int width, int height) {
 void time_line::build_editor_window(int id_base, oglui::container* parent) {
   destroy_window();
   ui_id_base = id_base;
-  window = new oglui::widget("Timeline Editor", id_base + editor_window_offset, true, false, true,
+  // In its parent (the "Timeline" window, whose title bar it uses) it fills
+  // it from the corner; on its own it is a window with a title bar of its own.
+  const bool alone = parent == nullptr;
+  window = new oglui::widget("Timeline Editor", id_base + editor_window_offset, true, alone, true,
                              oglui::vector2i(0, 0));
+  window->set_close_button(false);
   window->set_size(editor_min_width, 400);
   // Ctrl+C and Ctrl+V anywhere in the editor copy and paste the selected clips.
   window->set_copy_paste_enabled(true);
-  if (parent != nullptr)
+  if (parent != nullptr) {
     parent->add_item(window);
-  else
+  } else {
+    // Registering a window puts it under the menu bar: it is placed after.
     ui().add_container(window);
+    window->set_position(160, 550);
+  }
   build_window_items();
 }
 
@@ -397,19 +427,33 @@ void time_line::build_window_items() {
     it->set_position_policy(0);
     return it;
   };
+  // The centre area holds the timeline proper; it is laid out by hand
+  // (update_widget_sizes) and scrolls its rows vertically.
+  const auto area = [this](const char* label, int id) {
+    auto* made = new oglui::widget(label, id, true, false, true, oglui::vector2i(0, 0));
+    made->set_margin(border);
+    made->set_spacing(0);
+    made->set_scroll_bars(false, true);
+    return made;
+  };
+  center_area_w = area("Timeline Area", ui_id_base + center_area_offset);
+  add(window, center_area_w);
+  secondary_area_w = area("Second Area", oglui::invalid_id);
+  add(window, secondary_area_w);
+  oglui::container* const centre = center_area_w;
   time_bar = new oglui::time_bar_widget(ui_id_base + time_bar_offset);
-  add(window, time_bar);
+  add(centre, time_bar);
   zoom_slider = new oglui::pan_zoom_slider(ui_id_base + zoom_slider_offset, time_pos_min, time_pos_max, 0.0, 1.0);
   zoom_slider->set_label("Timeline Pan Zoom");
-  add(window, zoom_slider);
+  add(centre, zoom_slider);
   region_row = new oglui::time_regions_widget("Regions", ui_id_base + region_row_offset);
-  add(window, region_row);
+  add(centre, region_row);
   clip_canvas_area_w = new oglui::widget("Clip Canvas", ui_id_base + clip_canvas_area_offset, true, false, true,
                                          oglui::vector2i(0, 0));
   clip_canvas_area_w->set_margin(0);
   clip_canvas_area_w->set_spacing(0);
   clip_canvas_area_w->set_scroll_bars(false, false);
-  add(window, clip_canvas_area_w);
+  add(centre, clip_canvas_area_w);
   timeline_widget = new oglui::timeline_widget("Layers", ui_id_base + timeline_widget_offset);
   add(clip_canvas_area_w, timeline_widget);
   // Delete on the clip area asks before it deletes the selected clips.
@@ -429,7 +473,7 @@ void time_line::build_window_items() {
   wave_panel->set_draw_callback([this](int, const std::string&, int x, int y, int w, int h, float alpha) {
     wave.draw(x, y, w, h, alpha);
   });
-  wave_view = add(window, wave_panel);
+  wave_view = add(centre, wave_panel);
   // The sequence tabs over everything; the layer names beside the rows.
   sequences_tab_w = new oglui::tab_widget("Sequences", ui_id_base + sequences_tab_offset, true, false, true,
                                           oglui::vector2i(0, 0));
@@ -442,17 +486,20 @@ void time_line::build_window_items() {
   layer_list_w->set_spacing(0);
   layer_list_w->set_editable(true);
   layer_list_w->set_key_shortcuts({oglui::global_shortcut_delete});
-  add(window, layer_list_w);
+  add(centre, layer_list_w);
   layer_columns_w = new oglui::widget("layer columns", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
   layer_columns_w->set_margin(0);
   layer_columns_w->set_scroll_bars(false, false);
-  add(window, layer_columns_w);
+  add(centre, layer_columns_w);
   // The transport column last: drawn over a clip area scrolled to the left.
   time_code_container = new oglui::container("Transport", oglui::invalid_id, true, false, true,
                                              oglui::vector2i(0, 0));
   add(window, time_code_container);
   build_transport_panel(*time_code_container);
   update_sequences_w();
+  // Right after the build the centre area shows and the second one does not.
+  center_area_w->show();
+  secondary_area_w->hide();
   rebuild_rows();
 }
 
@@ -486,6 +533,8 @@ void time_line::destroy_window() {
   play_head = nullptr;
   timeline_widget = nullptr;
   clip_canvas_area_w = nullptr;
+  center_area_w = nullptr;
+  secondary_area_w = nullptr;
   region_row = nullptr;
   layer_list_w = nullptr;
   layer_header_w = nullptr;

@@ -10,6 +10,7 @@
 
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/log_level.h"
+#include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/show/clip_kind.h"
@@ -19,8 +20,10 @@
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_edits.h"
+#include "oxel/show/show_mappings.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
 #include "oxel/undo_action.h"
 #include "tests/oxel/show/time_line_replay.h"
 #include "tests/support/log_capture.h"
@@ -162,6 +165,58 @@ TEST_F(time_line_clip_area, dragged_clips_move_in_time_and_across_rows_with_one_
   EXPECT_EQ(row(3)->containers.front()->start, frames(200));
   expect_replay_matches();
   expect_undo_restores();
+}
+
+// A clip that comes out of a drag with a new id (a copy) or on another screen
+// keeps its I/O mappings under its new reference; a move on its own screen
+// needs none.
+TEST_F(time_line_clip_area, a_copied_clip_or_one_moved_to_another_screen_gets_the_moved_clips_mappings) {
+  struct move_case {
+    const char* name;
+    bool copy;
+    bool other_screen;
+    std::size_t mappings;
+  };
+  const move_case cases[] = {
+      {"copy on its row", true, false, 2},
+      {"move to another screen", false, true, 2},
+      {"move on its screen", false, false, 1},
+  };
+  auto* mappings = singleton<mapping::mapping_manager>::get_instance();
+  for (const move_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_shows(build_area_show);
+    seq = local.data->sequence_iface.get_current_sequence();
+    root = seq->sub_sequences.front();
+    sub_sequence* other = seq->add_sub_sequence(42);
+    other->add_layer(false);
+    mappings->remove_all_mappings();
+    select({{1, 0}});
+    const int moved_id = clip_at(1, 0)->id;
+    mapping::mapping_data m;
+    m.external_device_type = "Midi";
+    m.local_event.string_id = make_mapping_reference(seq->id, root->id, moved_id);
+    mappings->add_mapping(m);
+
+    layer* target = c.other_screen ? other->layers.back() : row(c.copy ? 1 : 3);
+    oglui::event moved = area_event(oglui::event_type::selection_moved);
+    moved.d_value = 100.0;
+    moved.a_data = row(1)->id;
+    moved.b_data = target->id;
+    moved.c_data = c.copy ? 1.0 : 0.0;
+    ASSERT_TRUE(local.line->containers_callback(moved));
+    ASSERT_EQ(target->containers.size(), c.copy ? 2u : 1u);
+    const auto landed = target->containers.back();
+    EXPECT_EQ(landed->start, frames(100));
+    EXPECT_EQ(landed->id != moved_id, c.copy);
+    EXPECT_EQ(mappings->get_mapping_count(), c.mappings);
+    const sub_sequence* holder = c.other_screen ? other : root;
+    std::string written;
+    mappings->write_object_mappings(written, make_mapping_reference(seq->id, holder->id, landed->id));
+    EXPECT_NE(written.find("mapping_data"), std::string::npos) << "the landed clip is mapped";
+  }
+  mappings->remove_all_mappings();
+  undo()->clear();
 }
 
 // The area show with an effect on layer 2 (10..20) that takes layer 1, where

@@ -2,6 +2,7 @@
 // sequence tabs, built from the show and refreshed from it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/skin_style.h"
+#include "oxel/gl/ui/oglui/skin_texture.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/tab_widget.h"
@@ -30,7 +33,10 @@
 #include "oxel/show/time_code_parameters.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
+#include "oxel/assert.h"
+#include "oxel/picture/picture.h"
 #include "tests/oxel/show/show_test_support.h"
+#include "tests/support/expect_assertions.h"
 
 namespace oxel::show {
 namespace {
@@ -110,6 +116,19 @@ TEST_F(time_line_editor, the_transport_row_holds_its_eight_items_in_order_and_on
   ASSERT_NE(append, nullptr);
   EXPECT_EQ(append->get_tooltip(), "Append Layer");
   EXPECT_EQ(append->get_label(), "");
+  EXPECT_FALSE(timeline.window->has_title_bar()) << "the parent's title bar is the editor's";
+
+  // Without a parent: one window of its own, with a title bar, at (160, 550)
+  // (on a screen it fits on).
+  ui().set_surface_size(1920, 1080);
+  for (int build = 0; build < 2; ++build) timeline.build_editor_window(base, nullptr);
+  int registered = 0;
+  for (oglui::container* top : ui().get_top_containers()) registered += top->get_id() == base + 1000 ? 1 : 0;
+  EXPECT_EQ(registered, 1);
+  EXPECT_EQ(parent->find_item(base + 1000, oglui::type_any), nullptr) << "the first build's window went";
+  EXPECT_EQ(timeline.window->get_position(), oglui::vector2i(160, 550));
+  EXPECT_TRUE(timeline.window->has_title_bar());
+  EXPECT_FALSE(timeline.window->has_close_button());
 }
 
 TEST_F(time_line_editor, a_sequence_of_duration_0_gives_the_current_time_a_maximum_of_0) {
@@ -211,15 +230,27 @@ TEST_F(time_line_editor, a_layer_row_shows_the_first_state_that_holds) {
 
 // One tab per sequence, the current one selected; a renamed sequence
 // renames its tab; choosing a tab makes its sequence current.
+// The timeline proper (the centre area) stands in the current sequence's tab
+// page and moves with the current tab; the second area stays hidden beside it.
 TEST_F(time_line_editor, the_tabs_follow_the_sequences_and_choosing_one_makes_it_current) {
   ASSERT_NE(timeline.sequences_tab_w, nullptr);
   EXPECT_EQ(timeline.sequences_tab_w->get_tab_count(), 1);
+  ASSERT_NE(timeline.center_area_w, nullptr);
+  EXPECT_EQ(timeline.center_area_w->get_id(), base + 1054);
+  EXPECT_TRUE(timeline.center_area_w->is_visible()) << "right after the build";
+  EXPECT_FALSE(timeline.secondary_area_w->is_visible());
+  EXPECT_EQ(timeline.center_area_w->get_parent(), timeline.sequences_tab_w->get_tab(0));
+  EXPECT_EQ(timeline.layer_list_w->get_parent(), timeline.center_area_w);
+  EXPECT_EQ(timeline.clip_canvas_area_w->get_parent(), timeline.center_area_w);
   sequence* added = data->sequence_iface.add_sequence();
   ASSERT_NE(added, nullptr);
   refresh();
   ASSERT_EQ(timeline.sequences_tab_w->get_tab_count(), 2);
   EXPECT_EQ(timeline.sequences_tab_w->get_current_tab_index(), 1);
   EXPECT_EQ(timeline.sequences_tab_w->get_tab(1)->get_label(), added->name);
+  EXPECT_EQ(timeline.center_area_w->get_parent(), timeline.sequences_tab_w->get_tab(1)) << "kept through the new tabs";
+  EXPECT_EQ(timeline.secondary_area_w->get_parent(), timeline.sequences_tab_w->get_tab(1));
+  EXPECT_NE(timeline.window->find_item(base + 1052, oglui::type_any), nullptr) << "found in the page";
   added->name = "Finale";
   refresh();
   EXPECT_EQ(timeline.sequences_tab_w->get_tab(1)->get_label(), "Finale");
@@ -233,7 +264,34 @@ TEST_F(time_line_editor, the_tabs_follow_the_sequences_and_choosing_one_makes_it
   EXPECT_EQ(data->sequence_iface.get_current_sequence(), seq);
   refresh();
   EXPECT_EQ(timeline.sequences_tab_w->get_current_tab_index(), 0);
+  EXPECT_EQ(timeline.center_area_w->get_parent(), timeline.sequences_tab_w->get_tab(0));
   EXPECT_EQ(timeline.layer_list_w->get_row_count(), 3) << "the rows of the chosen sequence";
+}
+
+// A loaded skin without the composition picture is reported once in the
+// process; until the picture is there the tabs stay as they were. (Run in
+// a process of its own: the report is given once per process.)
+TEST_F(time_line_editor, a_skin_without_the_composition_icon_is_reported_once_and_the_tabs_wait_for_it) {
+  ui().get_skin().set_texture(oglui::make_picture_skin_texture(picture<4>(2, 2)), 50, oglui::skin_state_free, 0);
+  data->sequence_iface.add_sequence()->name = "Finale";
+  {
+    const oxel::test::expect_assertions expected;
+    const std::uint64_t before = reported_assertion_count();
+    refresh();
+    EXPECT_EQ(reported_assertion_count() - before, 1u);
+    seq->name = "Opening";
+    refresh();
+    EXPECT_EQ(reported_assertion_count() - before, 1u) << "once";
+  }
+  EXPECT_EQ(timeline.sequences_tab_w->get_tab_count(), 1) << "left as it was";
+  EXPECT_NE(timeline.sequences_tab_w->get_tab(0)->get_label(), "Opening");
+  EXPECT_EQ(timeline.center_area_w->get_parent(), timeline.sequences_tab_w->get_tab(0)) << "the timeline still shows";
+
+  ui().get_skin().set_texture(oglui::make_picture_skin_texture(picture<4>(2, 2)), 118, oglui::skin_state_free, 0);
+  refresh();
+  ASSERT_EQ(timeline.sequences_tab_w->get_tab_count(), 2);
+  EXPECT_EQ(timeline.sequences_tab_w->get_tab(0)->get_label(), "Opening");
+  EXPECT_EQ(timeline.sequences_tab_w->get_tab(1)->get_label(), "Finale");
 }
 
 // The time-code choice lists the show's inputs; when the chosen one goes,

@@ -13,7 +13,10 @@
 #include "oxel/font/font_manager.h"
 #include "oxel/gl/tex_manager.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/skin_style.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/picture/picture.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -150,6 +153,28 @@ TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_pictu
   EXPECT_GT(lit, static_cast<int>(drawn.byte_count() / 10)) << "the picture is not empty";
 }
 
+// A composition's tab carries the skin's composition picture (drawn from its
+// GL texture); other sequences' tabs carry none, and a sequence that stops
+// being a composition loses it at the next refresh.
+TEST_F(time_line_picture_test, a_composition_tab_carries_the_skin_composition_picture) {
+  singleton<oglui::oglui_interface>::get_instance()->get_skin().set_texture(
+      oglui::make_gl_skin_texture(picture<4>(8, 8)), 118, oglui::skin_state_free, 0);
+  data = std::make_unique<show_data>();
+  sequence* composition = data->sequence_iface.add_sequence(true);
+  ASSERT_NE(composition, nullptr);
+  timeline.ui_id_base = 7000;
+  timeline.set_show_data(data.get());
+  timeline.build_window(760, 360);
+  const oglui::tab_widget* tabs = timeline.sequences_tab_w;
+  ASSERT_EQ(tabs->get_tab_count(), 2);
+  EXPECT_FALSE(tabs->has_tab_icon(0));
+  EXPECT_TRUE(tabs->has_tab_icon(1));
+  composition->is_compo = false;
+  timeline.toolbar_refresh_requested = true;
+  timeline.update_toolbar_oglui();
+  EXPECT_FALSE(tabs->has_tab_icon(1));
+}
+
 // An own-format sound of `points` overview points (441 frames each) at
 // 44100 frames per second: channel 0 rises from -0.5 to 0.5 over the sound,
 // channel 1 holds `second_level`.
@@ -200,7 +225,7 @@ TEST_F(time_line_picture_test, the_wave_panel_shows_the_selected_clips_part_of_i
   timeline.ui_id_base = 7000;
   timeline.set_show_data(data.get());
   // The wave panel 256 pixels wide, so that its grid lines fall on the points looked at.
-  timeline.build_window(765, 280);
+  timeline.build_window(773, 280);
   ASSERT_EQ(timeline.wave_view->get_width(), 256);
   // The sound as loaded: a flat line 20.5 pixels under the panel's top.
   timeline.wave.loaded_media = "song";
@@ -216,7 +241,8 @@ TEST_F(time_line_picture_test, the_wave_panel_shows_the_selected_clips_part_of_i
   timeline.window->save_snapshot(folder.file("shot"));
   picture<3> drawn;
   ASSERT_TRUE(picture<3>::read_png(folder.file("shot_Timeline.png"), drawn, false));
-  const oglui::vector2i at = timeline.wave_view->get_position();
+  // Where the panel lies in the window (it stands in the centre area of the sequence's tab page).
+  const oglui::vector2i at = timeline.wave_view->get_absolute_position() - timeline.window->get_absolute_position();
   const int w = timeline.wave_view->get_width();
   const int h = timeline.wave_view->get_height();
   const auto rgb = [&](int x, int y) {

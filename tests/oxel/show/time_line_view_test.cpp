@@ -8,6 +8,7 @@
 #include "oxel/clipboard_data.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
@@ -117,10 +118,52 @@ TEST_F(time_line_view_test, the_view_range_stays_inside_the_show_with_its_width)
   EXPECT_DOUBLE_EQ(timeline.time_pos_max, 0.2);
   // The layout takes an empty range as the whole show.
   timeline.update_widget_sizes();
-  // Left of it the transport column (220 and a gap of 5), the layer names
-  // (140) and their lock and hide (34) and alpha (82) columns, each with a
-  // spacing of 2.
-  EXPECT_EQ(timeline.timeline_widget->get_width(), 800 - 2 * 4 - 220 - 5 - 140 - (34 + 2) - (82 + 2) - 16);
+  // Left of it the transport column (220 and a gap of 5), the centre area's
+  // margin (4 on each side), the layer names (140) and their lock and hide
+  // (34) and alpha (82) columns, each with a spacing of 2; right of it the
+  // room of the area's scroll bar.
+  EXPECT_EQ(timeline.timeline_widget->get_width(),
+            800 - 2 * 4 - 220 - 5 - 2 * 4 - 140 - (34 + 2) - (82 + 2) - 16);
+
+  // Ctrl and the wheel zoom around the pointer, whose x is the rows' view's:
+  // a quarter into the view keeps a quarter of the range's loss left of it.
+  timeline.set_view_range(0.0, 1.0);
+  timeline.update_widget_sizes();
+  oglui::event zoom;
+  zoom.id = 5000 + 1053;
+  zoom.event_type = oglui::event_type::resize;
+  zoom.a_data = -1.0;
+  zoom.c_data = 1.0;
+  zoom.d_value = timeline.clip_canvas_area_w->get_width() / 4.0;
+  EXPECT_TRUE(timeline.containers_callback(zoom));
+  EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.25 * 0.125);
+  EXPECT_DOUBLE_EQ(timeline.time_pos_max, 1.0 - 0.75 * 0.125);
+}
+
+// After a drag of clips the keys go to the clip rows again; the same move
+// from the network leaves the focus where it is.
+TEST_F(time_line_view_test, a_dragged_clip_hands_the_keys_back_to_the_clip_rows) {
+  timeline.set_update_callback([](const type::show_update_event&) {});
+  layer* row = root->layers[1];
+  row->containers.front()->selected = true;
+  for (const bool network : {true, false}) {
+    SCOPED_TRACE(network);
+    ui().set_focus_item(timeline.layer_list_w);
+    ASSERT_EQ(ui().get_focus_item(), timeline.layer_list_w);
+    oglui::event moved;
+    moved.id = 5000 + 1053;
+    moved.event_type = oglui::event_type::selection_moved;
+    moved.d_value = 10.0;
+    moved.a_data = row->id;
+    moved.b_data = row->id;
+    moved.network_event = network;
+    const std::int64_t before = row->containers.front()->start.to_frames();
+    EXPECT_TRUE(timeline.containers_callback(moved));
+    EXPECT_EQ(row->containers.front()->start.to_frames(), before + 10);
+    EXPECT_EQ(ui().get_focus_item(), network ? static_cast<oglui::item*>(timeline.layer_list_w)
+                                             : static_cast<oglui::item*>(timeline.timeline_widget));
+  }
+  singleton<undo_manager>::get_instance()->clear();
 }
 
 TEST_F(time_line_view_test, rows_clips_and_regions_are_built_from_the_show) {
@@ -367,24 +410,35 @@ TEST_F(time_line_view_test, a_row_on_its_own_clock_moves_its_marker_and_the_wave
   timeline.set_current_time(at_frame(6));
   EXPECT_NEAR(marker->value, 0.25, 1e-3) << "no label: the marker stays";
 
-  // 340 pixels high, rows of 20 pixels: under the title bar B and the
-  // sequence tabs' 24 pixels T the two rows end at B + 4 + T + 2 + 12 (zoom)
+  // 340 pixels high, rows of 20 pixels: in the centre area, which fills the
+  // current sequence's tab page, the two rows end at 4 (margin) + 12 (zoom)
   // + 20 (time bar) + 20 (regions) + 40, and the panel starts 4 below; in
-  // 160 pixels less than its 120 are left below it, so it moves up by the
+  // 200 pixels less than its 120 are left below it, so it moves up by the
   // difference.
   data->si_layer_height = 20;
   data->si_master_layer_height = 20;
   timeline.window->set_size(800, 340);
   timeline.update_widget_sizes();
   ASSERT_NE(timeline.wave_view, nullptr);
-  const int bar = timeline.window->get_bar_size().y();
-  const int tabs = 24;
-  const int panel = bar + 4 + tabs + 2 + 12 + 20 + 20 + 40 + 4;
+  ASSERT_NE(timeline.sequences_tab_w->get_current_tab(), nullptr);
+  EXPECT_EQ(timeline.center_area_w->get_parent(), timeline.sequences_tab_w->get_current_tab());
+  EXPECT_EQ(timeline.wave_view->get_parent(), timeline.center_area_w);
+  const int panel = 4 + 12 + 20 + 20 + 40 + 4;
   EXPECT_EQ(timeline.wave_view->get_position().y(), panel);
   EXPECT_EQ(timeline.wave_view->get_height(), 120);
-  timeline.window->set_size(800, 160);
+  // The page lies under the tab bar, from below the window's title bar B to
+  // 4 above the window's bottom.
+  const int bar = timeline.window->get_bar_size().y();
+  const int page_top = timeline.sequences_tab_w->get_current_tab()->get_position().y();
+  EXPECT_GT(page_top, 0) << "under the tab bar";
+  EXPECT_EQ(timeline.center_area_w->get_height(), 340 - bar - 4 - page_top - 4);
+  EXPECT_EQ(timeline.wave_view->get_absolute_position().y() - timeline.window->get_absolute_position().y(),
+            bar + 4 + page_top + panel);
+  timeline.window->set_size(800, 200);
   timeline.update_widget_sizes();
-  EXPECT_EQ(timeline.wave_view->get_position().y(), panel - (120 - (160 - 4 - panel)));
+  const int room = 200 - bar - 4 - page_top - 4 - 4 - panel;
+  ASSERT_LT(room, 120);
+  EXPECT_EQ(timeline.wave_view->get_position().y(), panel - (120 - room));
   EXPECT_EQ(timeline.wave_view->get_height(), 120);
 }
 

@@ -22,6 +22,10 @@
 #include "oxel/gl/ui/oglui/skin.h"
 #include "oxel/undoable_object.h"
 
+namespace oxel::gl {
+class texture_rectangle;
+}
+
 namespace oxel::gl::cg {
 class fragment_program;
 }
@@ -228,6 +232,9 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   skin& get_skin() { return skin_; }
   // Loads every picture of the skin from the folder, replacing the loaded ones.
   void load_skin(const std::string& folder) { skin_.load(folder); }
+  // The GL texture of the style's free picture, uploaded on first use, as
+  // items and tab icons draw it; null when the skin has none.
+  gl::texture_rectangle* find_skin_picture(skin_style style) const;
 
   color4 get_container_color() const { return container_color_; }
   color4 get_default_item_color() const { return default_item_color_; }

@@ -175,4 +175,8 @@ void oglui_interface::draw_drag_icon() {
                        static_cast<float>(mouse_.pointer.y()), width, height, false, false);
 }
 
+gl::texture_rectangle* oglui_interface::find_skin_picture(skin_style style) const {
+  return detail::find_skin_texture(skin_, style, skin_state_free);
+}
+
 }  // namespace oxel::oglui
