@@ -95,6 +95,12 @@ bool is_device(const primitive& p) {
   return t == projector_type || t == camera_type || t == moving_light_type || t == led_processor_type;
 }
 
+// Slider drags send a step per move; only the end of the drag (a true
+// boolean value) records its undo.
+bool is_slider_step(const oglui::event& e) {
+  return (e.type == 4 || e.type == 5 || e.type == 6 || e.type == 7 || e.type == 15) && !e.b_value;
+}
+
 // The defaults of a new entry's blending parameters, also the panel's reset.
 void reset_blending_parameters(blending::blending_parameters_data& p) { p = blending::blending_parameters_data(); }
 
@@ -303,11 +309,7 @@ void sg_animation_key_interface::refresh_blending_parameters_panel() {
 
 void sg_animation_key_interface::push_preset_undo(const std::string& before, const oglui::event& e) {
   if (before.empty() || sg_ == nullptr) return;
-  // Slider drags send a step per move; only the end of the drag (a true
-  // boolean value) records.
-  const bool slider_step =
-      (e.type == 4 || e.type == 5 || e.type == 6 || e.type == 7 || e.type == 15) && !e.b_value;
-  if (slider_step) return;
+  if (is_slider_step(e)) return;
   singleton<undo_manager>::get_instance()->push_action(make_undo_action(&sg_->sg_ui_, before, "scene_preset_undo"));
 }
 
@@ -406,6 +408,17 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
     show_add_preset_dialog(true, e.string_id);
     return true;
   }
+  // The primitives the event names, as they are before it, for the undo.
+  std::string primitives_before;
+  if (!before.empty()) {
+    std::string ignored;
+    primitives_before = sg_->sg_ui_.save_primitives(parse_selection(*sg_, e.string_id, ignored));
+  }
+  const auto push_primitive_undo = [&](bool slider_rule) {
+    if (primitives_before.empty()) return;
+    if (slider_rule && is_slider_step(e)) return;
+    singleton<undo_manager>::get_instance()->push_action(make_primitive_undo_action(&sg_->sg_ui_, primitives_before));
+  };
   // Copy and paste of calibration presets on the key lists act on the
   // editor's device, and never for an event from the network.
   if ((offset == 32 || offset == 34) &&
@@ -415,11 +428,15 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
   }
   if (offset == 45) {
     const bool pasted = paste_calibration(e);
-    if (pasted) update_ui();
+    if (pasted) {
+      update_ui();
+      push_primitive_undo(false);
+    }
     return pasted;
   }
   if (process_primitive_event(e)) {
     update_ui();
+    push_primitive_undo(false);
     return true;
   }
   // The projector blending commands, on the primitives the items name.
@@ -440,6 +457,7 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
       default: applied = false; break;
     }
   }
+  if (applied) push_primitive_undo(true);
   return applied;
 }
 

@@ -2,6 +2,7 @@
 // recall, the blending options and the projector blending parameters.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -508,6 +509,58 @@ TEST_F(primitive_preset_panel, choosing_a_key_stores_it_in_the_preset_and_fades_
   chosen.caller_id = 1;
   presets().process_event(chosen);
   EXPECT_EQ(presets().get_current_scene_preset()->find_entry(device->get_id())->primitive_animation_key_id, wide);
+}
+
+// A key chosen on the device page is undone and redone with the device's
+// block and its entry of the current preset: exactly the text before and
+// after, the device's child read back in place, never twice. A step of a
+// slider on the primitives records too.
+TEST_F(primitive_preset_panel, undo_and_redo_of_a_chosen_key_restore_the_device_and_its_entry_exactly) {
+  undo_manager& undo = *singleton<undo_manager>::get_instance();
+  undo.clear();
+  primitive* lamp = scene.add_primitive("Virtual Camera", device);
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_EQ(lamp->get_parent(), device);
+  scene.deselect_all();
+  presets().update_ui();
+  const auto state = [&] {
+    std::ostringstream out;
+    device->save(out);
+    const scene_animation_key_data* entry = presets().get_current_scene_preset()->find_entry(device->get_id());
+    out << "entry " << (entry != nullptr ? entry->primitive_animation_key_id : -2);
+    return out.str();
+  };
+  const std::string before = state();
+  oglui::event chosen = device_event(34, oglui::event_type::selection_changed);
+  chosen.caller_id = wide;
+  EXPECT_TRUE(presets().process_event(chosen));
+  const std::string after = state();
+  ASSERT_NE(after, before);
+  ASSERT_EQ(undo.get_undo_count(), 1u);
+  EXPECT_EQ(undo.get_last_undo_action()->get_name(), "primitive_undo_action");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    undo.undo();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(device->get_animation_keys().current_id, 1);
+    EXPECT_EQ(item<oglui::list>(34, oglui::type_list)->get_selected_index(), 0) << "the panel shows it";
+    undo.redo();
+    EXPECT_EQ(state(), after);
+    ASSERT_EQ(device->get_children().size(), 1u) << "no subtree read twice";
+    EXPECT_EQ(device->get_children().front(), lamp) << "the child is read in place";
+    EXPECT_EQ(scene.get_primitive_list().size(), 2u);
+  }
+  // Slider steps on the primitives record each.
+  oglui::event step = event_of(24, oglui::event_type::value_changed);
+  step.type = oglui::type_slider;
+  step.string_id = make_selection_string({device->get_id()}, "");
+  step.d_value = 250.0;
+  step.b_value = false;
+  EXPECT_TRUE(presets().process_event(step));
+  EXPECT_EQ(undo.get_undo_count(), 2u);
+  undo.undo();
+  EXPECT_EQ(state(), after);
+  undo.clear();
 }
 
 TEST_F(primitive_preset_panel, add_preset_dialog_adds_a_key_named_as_typed_on_enter) {
