@@ -72,6 +72,9 @@ enum panel_offset : int {
   options_widget = 94,
 };
 
+// The skin icon that deletes a list row.
+constexpr int delete_icon_style = 23;
+
 // The names of the blending types, by id.
 std::string blending_type_name(int type) {
   static const char* const names[] = {"original",           "p-space",            "p-space v3",
@@ -224,7 +227,11 @@ void sg_animation_key_interface::update_ui() {
     } else {
       rows->clear();
       std::vector<oglui::list_item*> made;
-      for (const scene_state_key& p : presets) made.push_back(new oglui::list_item(p.name, p.id));
+      for (const scene_state_key& p : presets) {
+        auto* row = new oglui::list_item(p.name, p.id);
+        row->set_icon(true, delete_icon_style);
+        made.push_back(row);
+      }
       rows->add_list_items(made);
     }
     const int current = rows->get_index_by_custom_id(cur);

@@ -129,6 +129,9 @@ int move_stepwise(int from, int to, int count, Swap swap_with_next) {
   return at;
 }
 
+// The skin icon that deletes a list row.
+constexpr int delete_icon_style = 23;
+
 // Fills the list with (label, custom id) rows: relabelled in place while the
 // count holds, built again with delete icons otherwise.
 void fill_list(oglui::list* rows, const std::vector<std::pair<std::string, int>>& entries, int selected_index) {
@@ -144,7 +147,11 @@ void fill_list(oglui::list* rows, const std::vector<std::pair<std::string, int>>
   } else {
     rows->clear();
     std::vector<oglui::list_item*> made;
-    for (const auto& [label, id] : entries) made.push_back(new oglui::list_item(label, id));
+    for (const auto& [label, id] : entries) {
+      auto* row = new oglui::list_item(label, id);
+      row->set_icon(true, delete_icon_style);
+      made.push_back(row);
+    }
     rows->add_list_items(made);
   }
   if (selected_index != rows->get_selected_index()) rows->select_item(selected_index);

@@ -202,7 +202,10 @@ void sg_ui::apply_action(const undo_action& action) {
   sg_animation_key_interface& presets = scene_->get_scene_presets();
   if (action.get_name() == primitive_undo_name) {
     std::istringstream in(get_undo_text(action));
-    restore_primitives(in);
+    // Cameras and devices show the view of their restored key.
+    for (const std::int32_t id : restore_primitives(in))
+      if (primitive* p = scene_->get_primitive(id); p != nullptr && p->is_type_of(virtual_camera_type))
+        if (auto* camera = dynamic_cast<virtual_camera*>(p)) camera->refresh();
     presets.update_ui();
     return;
   }

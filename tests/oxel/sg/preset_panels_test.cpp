@@ -563,6 +563,49 @@ TEST_F(primitive_preset_panel, undo_and_redo_of_a_chosen_key_restore_the_device_
   undo.clear();
 }
 
+// Rows built afresh carry the delete icon (rows relabelled in place keep
+// theirs); a click on the icon of a key's row, through the toolkit, removes
+// that key and leaves the other.
+TEST_F(primitive_preset_panel, a_click_on_the_delete_icon_of_a_key_row_removes_that_key) {
+  ui().set_surface_size(1920, 1080);
+  ui().get_skin().set_texture(
+      oglui::make_picture_skin_texture(picture<4>(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255))), 23,
+      oglui::skin_state_free, 0);
+  shown(presets().create_panel())->set_position(1200, 0);  // beside the Primitive Presets
+  presets().add_scene_preset("second");
+  const std::int32_t spare = device->get_animation_keys().add_key("spare");
+  presets().update_ui();  // both lists are built again
+  auto* keys = item<oglui::list>(34, oglui::type_list);
+  auto* rows = item<oglui::list>(6, oglui::type_list);
+  ASSERT_EQ(keys->get_row_count(), 3);
+  ASSERT_EQ(rows->get_row_count(), 2);
+  for (oglui::list* list : {keys, rows, item<oglui::list>(69, oglui::type_list)})
+    for (int i = 0; i < list->get_row_count(); ++i) {
+      EXPECT_TRUE(list->get_list_item(i)->is_icon_shown()) << list->get_id() - base << " row " << i;
+      EXPECT_EQ(list->get_list_item(i)->get_icon_style(), 23);
+    }
+  std::vector<oglui::event> posted;
+  ui().set_event_callback([&posted](oglui::event& e) {
+    posted.push_back(e);
+    return true;
+  });
+  oglui::list_item* row = keys->get_list_item(1);
+  ASSERT_EQ(row->get_custom_id(), wide);
+  const oglui::vector2i at = row->get_absolute_position() +
+                             oglui::vector2i(row->get_width() - 4 - 8, row->get_height() / 2);
+  ui().on_mouse_button(at.x(), at.y(), 0, oglui::mouse_action::press);
+  ui().on_mouse_button(at.x(), at.y(), 0, oglui::mouse_action::release);
+  ui().deliver_events();
+  ASSERT_FALSE(posted.empty()) << "the icon posts the row's delete";
+  for (oglui::event& e : posted) presets().process_event(e);
+  primitive_animation_key_set& set = device->get_animation_keys();
+  ASSERT_EQ(set.get_key_count(), 2);
+  EXPECT_EQ(set.find_key(wide), nullptr);
+  EXPECT_NE(set.find_key(spare), nullptr);
+  EXPECT_EQ(keys->get_row_count(), 2) << "the list shows it";
+  ui().get_skin().clear();
+}
+
 TEST_F(primitive_preset_panel, add_preset_dialog_adds_a_key_named_as_typed_on_enter) {
   oglui::event open = device_event(132, oglui::event_type::button_pressed);
   EXPECT_TRUE(presets().process_event(open));
