@@ -383,6 +383,14 @@ void sg_animation_key_interface::update_primitive_preset_panel() {
     // The view's own list (no fixture preset chosen) shows but cannot be switched.
     update_hide_show_toggles(list, key->get_fix_data(key->cur_fd) != nullptr);
   }
+  // The visibility combo offers the surfaces; its first entry always shows.
+  if (auto* additions = dynamic_cast<oglui::combo*>(item_at(add_visibility_combo, oglui::type_combo))) {
+    additions->clear();
+    additions->add_item(oglui::combo_item("add primitive", -1));
+    for (const std::int32_t id : sg_->get_surface_ids())
+      if (primitive* surface = sg_->get_primitive(id)) additions->add_item(oglui::combo_item(surface->get_label(), id));
+    additions->set_selected_by_id(-1);
+  }
   if (auto* references = dynamic_cast<oglui::combo*>(item_at(reference_combo, oglui::type_combo))) {
     references->clear();
     if (p->type() != led_processor_type) references->add_item(oglui::combo_item("Manual", -1));

@@ -486,6 +486,43 @@ TEST_F(primitive_preset_panel, the_hide_show_toggles_show_and_switch_the_blocker
   EXPECT_EQ(states(), "-d15 xd93 ");
 }
 
+// The "Model Selection" combo of the visibility box offers "add primitive"
+// and the scene's surfaces and always shows the first; choosing a surface
+// makes it visible to the device, an id of no primitive changes nothing.
+TEST_F(primitive_preset_panel, the_visibility_combo_offers_the_surfaces_and_adds_the_chosen_one) {
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  primitive* pillar = scene.add_primitive("pillar", nullptr);
+  scene.deselect_all();
+  presets().update_ui();
+  auto* additions = item<oglui::combo>(35, oglui::type_combo);
+  ASSERT_NE(additions, nullptr);
+  const auto entries = [&] {
+    std::string text;
+    for (int i = 0; i < additions->get_item_count(); ++i)
+      text += additions->get_item(i)->name + "=" + std::to_string(additions->get_item(i)->id) + " ";
+    return text;
+  };
+  const std::string offered = "add primitive=-1 wall=" + std::to_string(wall->get_id()) +
+                              " pillar=" + std::to_string(pillar->get_id()) + " ";
+  EXPECT_EQ(entries(), offered);
+  EXPECT_EQ(additions->get_selected_id(), -1);
+  const auto visible = [&] {
+    std::vector<std::int32_t> ids;
+    for (const visibility_entry& v : key().get_current_fix_data()->visibility_list) ids.push_back(v.id);
+    return ids;
+  };
+  oglui::event chosen = event_of(35, oglui::event_type::selection_changed);
+  chosen.string_id = additions->get_string_id();
+  chosen.i_value = pillar->get_id();
+  EXPECT_TRUE(presets().process_event(chosen));
+  EXPECT_EQ(visible(), (std::vector<std::int32_t>{pillar->get_id()}));
+  EXPECT_EQ(additions->get_selected_id(), -1) << "back at its first entry";
+  EXPECT_EQ(entries(), offered) << "refilled, not appended to";
+  chosen.i_value = 9999;
+  presets().process_event(chosen);
+  EXPECT_EQ(visible(), (std::vector<std::int32_t>{pillar->get_id()}));
+}
+
 TEST_F(primitive_preset_panel, reference_visibility_leaves_the_key_without_a_fixture_preset) {
   ASSERT_EQ(key().cur_fd, 0);
   oglui::event chosen = device_event(69, oglui::event_type::selection_changed);
