@@ -93,11 +93,6 @@ oglui::widget* make_box(const std::string& label, int id, bool title_bar) {
   return box;
 }
 
-bool is_device(const primitive& p) {
-  const std::int32_t t = p.type();
-  return t == projector_type || t == camera_type || t == moving_light_type || t == led_processor_type;
-}
-
 // Slider drags send a step per move; only the end of the drag (a true
 // boolean value) records its undo.
 bool is_slider_step(const oglui::event& e) {
@@ -277,11 +272,8 @@ void sg_animation_key_interface::refresh_blending_options_panel(oglui::container
 
 primitive* sg_animation_key_interface::get_editor_device() {
   if (sg_ == nullptr) return nullptr;
-  const sg_ui& editor = sg_->sg_ui_;
-  if (editor.task_mode == 1) {
-    primitive* display = sg_->get_primitive(editor.selected_calibration_display_id);
-    if (display != nullptr && is_device(*display)) return display;
-  }
+  sg_ui& editor = sg_->sg_ui_;
+  if (primitive* display = editor.get_selected_calibration_display()) return display;
   return sg_->get_primitive(editor.selected_sg_model);
 }
 

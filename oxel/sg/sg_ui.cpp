@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "oxel/calibration/structured_light_auto_calibration.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -15,6 +16,7 @@
 #include "oxel/notification_center.h"
 #include "oxel/picture/picture.h"
 #include "oxel/sg/calibration_display_keys.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_xml.h"
 #include "oxel/sg/virtual_camera.h"
@@ -217,6 +219,36 @@ void sg_ui::apply_action(const undo_action& action) {
   presets.update_ui();
 }
 
+namespace {
+bool is_calibration_device(const primitive& p) {
+  const std::int32_t t = p.type();
+  return t == projector_type || t == camera_type || t == moving_light_type || t == led_processor_type;
+}
+}  // namespace
+
+primitive* sg_ui::get_selected_calibration_display() {
+  if (task_mode != 1 || scene_ == nullptr) return nullptr;
+  primitive* display = scene_->get_primitive(selected_calibration_display_id);
+  if (display == nullptr) return nullptr;
+  if (!is_calibration_device(*display)) {
+    singleton<log_manager>::get_instance()->add_message(
+        "sg_ui::get_selected_calibration_display() : invalid calibration display", WARNING, "Scene");
+    return nullptr;
+  }
+  return display;
+}
+
+void sg_ui::set_selected_calibration_display(std::int32_t id) {
+  if (scene_ != nullptr) {
+    // The flag lives on the projector family (LED processors carry none).
+    if (auto* previous = dynamic_cast<projector*>(scene_->get_primitive(selected_calibration_display_id)))
+      previous->selected_for_calibration = false;
+    if (auto* chosen = dynamic_cast<projector*>(scene_->get_primitive(id))) chosen->selected_for_calibration = true;
+  }
+  selected_calibration_display_id = id;
+  singleton<calibration::structured_light_auto_calibration>::get_instance()->select_device(id);
+}
+
 view_control& sg_ui::get_active_view_control() {
   if (active_camera_id_ != -1 && scene_ != nullptr) {
     primitive* p = scene_->get_primitive(active_camera_id_);
@@ -273,6 +305,15 @@ void sg_ui::read_data(std::istream& in, const std::string& section_close) {
   const auto last = text.find_last_not_of(" \t\r\n");
   data_text_ = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
   data_read_ = true;
+  // The calibration display the block names is selected again (the scene
+  // reads its primitives first).
+  const std::string display_tag = "<selected_calibration_display_id>";
+  const auto display = data_text_.find(display_tag);
+  if (display != std::string::npos) {
+    std::istringstream id_text(data_text_.substr(display + display_tag.size()));
+    std::int32_t id = -1;
+    if (id_text >> id) set_selected_calibration_display(id);
+  }
   // The calibration display options inside the block take effect in the editor.
   const auto options = data_text_.find("<cdo>");
   if (options != std::string::npos) {

@@ -113,6 +113,16 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   // preset, or leaves it when it had none. The ids the block names.
   std::vector<std::int32_t> restore_primitives(std::istream& in);
 
+  // The calibration display: in calibration task mode (1) the primitive
+  // selected_calibration_display_id names when it is a projector, camera,
+  // moving light or LED processor; null otherwise (a primitive of another
+  // kind is reported).
+  primitive* get_selected_calibration_display();
+  // Makes the primitive (-1 none) the calibration display: the previous
+  // device loses its calibration flag, the new one gets it, and the
+  // auto-calibration service selects it.
+  void set_selected_calibration_display(std::int32_t id);
+
   // The add command: queues primitive kind or model names, then adds them.
   void queue_primitive(const std::string& name) { pending_names_.push_back(name); }
   void add_primitives();
