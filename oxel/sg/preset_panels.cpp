@@ -408,10 +408,16 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
     return true;
   }
   // The primitives the event names, as they are before it, for the undo.
+  // A calibration paste acts on the editor's device.
   std::string primitives_before;
   if (!before.empty()) {
     std::string ignored;
-    primitives_before = sg_->sg_ui_.save_primitives(parse_selection(*sg_, e.string_id, ignored));
+    std::vector<primitive*> named = parse_selection(*sg_, e.string_id, ignored);
+    if (offset == 45) {
+      primitive* device = get_editor_device();
+      named = device != nullptr ? std::vector<primitive*>{device} : std::vector<primitive*>{};
+    }
+    primitives_before = sg_->sg_ui_.save_primitives(named);
   }
   const auto push_primitive_undo = [&](bool slider_rule) {
     if (primitives_before.empty()) return;
