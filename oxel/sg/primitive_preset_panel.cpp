@@ -670,6 +670,9 @@ bool sg_animation_key_interface::process_device_event(primitive& p, projector_an
       } else if (type == oglui::event_type::rename) {
         if (fix_data* data = key.get_fix_data(e.caller_id)) data->name = e.s_value;
       } else if (type == oglui::event_type::button_pressed) {
+        // "Reference Visibility" (-1) is no fixture preset: its delete icon
+        // removes nothing and leaves the current one.
+        if (e.caller_id < 0) return true;
         key.remove_fix_data(e.caller_id);
         save_current_scene_preset();
       } else if (type == oglui::event_type::selection_moved) {

@@ -532,6 +532,13 @@ TEST_F(primitive_preset_panel, reference_visibility_leaves_the_key_without_a_fix
   chosen.i_value = 1;
   presets().process_event(chosen);
   EXPECT_EQ(key().cur_fd, 0);
+  // Its delete icon removes no fixture preset and keeps the current one.
+  oglui::event removed = device_event(69, oglui::event_type::button_pressed);
+  removed.caller_id = -1;
+  removed.i_value = 0;
+  EXPECT_TRUE(presets().process_event(removed));
+  EXPECT_EQ(key().fix_presets.size(), 1u);
+  EXPECT_EQ(key().cur_fd, 0);
 }
 
 TEST_F(primitive_preset_panel, choosing_a_key_stores_it_in_the_preset_and_fades_the_device_to_it) {
