@@ -58,6 +58,16 @@ class composite {
     return remove_if([id](const T* node) { return node->id_ == id; });
   }
 
+  // Unlinks every direct child and hands them over, in order; their own
+  // children stay with them.
+  std::vector<pointer> take_children() {
+    std::vector<pointer> taken = std::move(children_);
+    children_.clear();
+    for (const pointer& c : taken) c->parent_ = nullptr;
+    invalidate();
+    return taken;
+  }
+
   // True when the node lies anywhere below this one.
   bool contains(const T* node) const {
     if (node == nullptr) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -27,6 +28,17 @@ class structured_light_auto_calibration {
   void set_result_event_id(int id) { result_event_id_ = id; }
   int get_result_event_id() const { return result_event_id_; }
 
+  // The device whose settings the service shows and calibrates: the
+  // editor's calibration display (a primitive id, -1 none).
+  void select_device(std::int32_t primitive_id) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    selected_device_ = primitive_id;
+  }
+  std::int32_t get_selected_device() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return selected_device_;
+  }
+
   // The scene registers itself when built and unregisters (null) when destroyed.
   void set_scene_graph(sg::scene_graph* scene) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -53,6 +65,7 @@ class structured_light_auto_calibration {
   mutable std::recursive_mutex mutex_;
   sg::scene_graph* scene_ = nullptr;
   int panel_refreshes_ = 0;
+  std::int32_t selected_device_ = -1;
 };
 
 }  // namespace oxel::calibration

@@ -111,7 +111,7 @@ void sg_ui::frame_object() {
   if (scene_ == nullptr) return;
   std::vector<primitive*> framed;
   if (task_mode == 1) {
-    primitive* display = scene_->get_primitive(selected_calibration_display_id);
+    primitive* display = get_selected_calibration_display();
     if (display != nullptr && (display->type() == projector_type || display->type() == camera_type)) {
       view_control* current = current_view_of(display);
       if (current != nullptr)

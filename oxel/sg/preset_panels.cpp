@@ -72,6 +72,9 @@ enum panel_offset : int {
   options_widget = 94,
 };
 
+// The skin icon that deletes a list row.
+constexpr int delete_icon_style = 23;
+
 // The names of the blending types, by id.
 std::string blending_type_name(int type) {
   static const char* const names[] = {"original",           "p-space",            "p-space v3",
@@ -90,9 +93,10 @@ oglui::widget* make_box(const std::string& label, int id, bool title_bar) {
   return box;
 }
 
-bool is_device(const primitive& p) {
-  const std::int32_t t = p.type();
-  return t == projector_type || t == camera_type || t == moving_light_type || t == led_processor_type;
+// Slider drags send a step per move; only the end of the drag (a true
+// boolean value) records its undo.
+bool is_slider_step(const oglui::event& e) {
+  return (e.type == 4 || e.type == 5 || e.type == 6 || e.type == 7 || e.type == 15) && !e.b_value;
 }
 
 // The defaults of a new entry's blending parameters, also the panel's reset.
@@ -218,7 +222,11 @@ void sg_animation_key_interface::update_ui() {
     } else {
       rows->clear();
       std::vector<oglui::list_item*> made;
-      for (const scene_state_key& p : presets) made.push_back(new oglui::list_item(p.name, p.id));
+      for (const scene_state_key& p : presets) {
+        auto* row = new oglui::list_item(p.name, p.id);
+        row->set_icon(true, delete_icon_style);
+        made.push_back(row);
+      }
       rows->add_list_items(made);
     }
     const int current = rows->get_index_by_custom_id(cur);
@@ -264,11 +272,8 @@ void sg_animation_key_interface::refresh_blending_options_panel(oglui::container
 
 primitive* sg_animation_key_interface::get_editor_device() {
   if (sg_ == nullptr) return nullptr;
-  const sg_ui& editor = sg_->sg_ui_;
-  if (editor.task_mode == 1) {
-    primitive* display = sg_->get_primitive(editor.selected_calibration_display_id);
-    if (display != nullptr && is_device(*display)) return display;
-  }
+  sg_ui& editor = sg_->sg_ui_;
+  if (primitive* display = editor.get_selected_calibration_display()) return display;
   return sg_->get_primitive(editor.selected_sg_model);
 }
 
@@ -303,11 +308,7 @@ void sg_animation_key_interface::refresh_blending_parameters_panel() {
 
 void sg_animation_key_interface::push_preset_undo(const std::string& before, const oglui::event& e) {
   if (before.empty() || sg_ == nullptr) return;
-  // Slider drags send a step per move; only the end of the drag (a true
-  // boolean value) records.
-  const bool slider_step =
-      (e.type == 4 || e.type == 5 || e.type == 6 || e.type == 7 || e.type == 15) && !e.b_value;
-  if (slider_step) return;
+  if (is_slider_step(e)) return;
   singleton<undo_manager>::get_instance()->push_action(make_undo_action(&sg_->sg_ui_, before, "scene_preset_undo"));
 }
 
@@ -406,6 +407,23 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
     show_add_preset_dialog(true, e.string_id);
     return true;
   }
+  // The primitives the event names, as they are before it, for the undo.
+  // A calibration paste acts on the editor's device.
+  std::string primitives_before;
+  if (!before.empty()) {
+    std::string ignored;
+    std::vector<primitive*> named = parse_selection(*sg_, e.string_id, ignored);
+    if (offset == 45) {
+      primitive* device = get_editor_device();
+      named = device != nullptr ? std::vector<primitive*>{device} : std::vector<primitive*>{};
+    }
+    primitives_before = sg_->sg_ui_.save_primitives(named);
+  }
+  const auto push_primitive_undo = [&](bool slider_rule) {
+    if (primitives_before.empty()) return;
+    if (slider_rule && is_slider_step(e)) return;
+    singleton<undo_manager>::get_instance()->push_action(make_primitive_undo_action(&sg_->sg_ui_, primitives_before));
+  };
   // Copy and paste of calibration presets on the key lists act on the
   // editor's device, and never for an event from the network.
   if ((offset == 32 || offset == 34) &&
@@ -415,11 +433,15 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
   }
   if (offset == 45) {
     const bool pasted = paste_calibration(e);
-    if (pasted) update_ui();
+    if (pasted) {
+      update_ui();
+      push_primitive_undo(false);
+    }
     return pasted;
   }
   if (process_primitive_event(e)) {
     update_ui();
+    push_primitive_undo(false);
     return true;
   }
   // The projector blending commands, on the primitives the items name.
@@ -440,6 +462,7 @@ bool sg_animation_key_interface::process_event(oglui::event& e) {
       default: applied = false; break;
     }
   }
+  if (applied) push_primitive_undo(true);
   return applied;
 }
 

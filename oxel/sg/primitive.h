@@ -236,6 +236,12 @@ class primitive : public composite<primitive> {
   std::ostream& write_primitive_block(std::ostream& out) const;
   std::istream& read_primitive_block(std::istream& in);
   static constexpr int max_children_depth = 64;
+  // Reads a block written by `save` back into this live primitive (an undo):
+  // the fields as `load` reads them, while the children keep their objects.
+  // A child of the block that has the id and kind of a present child is read
+  // into it, again in place; the others are made; present children the block
+  // does not name are removed; the children end in the block's order.
+  std::istream& restore(std::istream& in);
   matrix4 get_csbbti() const { return csbbti_; }
   void set_csbbti(const matrix4& m) { csbbti_ = m; }
   const math::quad& get_csbbm() const { return csbbm_; }
@@ -457,7 +463,9 @@ class primitive : public composite<primitive> {
   primitive_animation_key_set keys_;
 
  private:
-  void read_children(std::istream& in);
+  // Reads a <children> element after its opening tag. While restoring,
+  // `reusable` holds the former children that may be read into again.
+  void read_children(std::istream& in, std::vector<std::shared_ptr<primitive>>* reusable);
   bool model_is_loaded() const;
   // The model's texture-coordinate bounds, or the unit square with `normalize_tex`.
   math::quad texture_space_bounds() const;

@@ -1,5 +1,8 @@
 // The <primitive> block that every primitive class's block wraps.
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "oxel/assert.h"
 #include "oxel/log_manager.h"
@@ -17,6 +20,8 @@ constexpr const char* source = "oxel/sg/primitive_impl";
 
 // How deep the block being read sits in a <children> nesting.
 thread_local int children_depth = 0;
+// Set while `restore` reads a block into a live primitive.
+thread_local bool restoring = false;
 
 void expect(std::istream& in, const char* close) { block::expect_close(in, close, source); }
 
@@ -174,7 +179,10 @@ std::istream& primitive::read_primitive_block(std::istream& in) {
   }
   ps_items_.clear();
   automation_data_list_.clear();
-  clear();
+  // A restore keeps the children until their <children> element is read.
+  const bool in_place = restoring;
+  bool children_read = false;
+  if (!in_place) clear();
   weights_valid_ = false;
   int id_version = 0;
   while (in && token != "</primitive>" && token != "</object>") {
@@ -341,7 +349,13 @@ std::istream& primitive::read_primitive_block(std::istream& in) {
         continue;
       }
       ++children_depth;
-      read_children(in);
+      if (in_place) {
+        std::vector<std::shared_ptr<primitive>> former = take_children();
+        read_children(in, &former);
+      } else {
+        read_children(in, nullptr);
+      }
+      children_read = true;
       --children_depth;
     } else if (token == "<children_collapsed>") {
       children_collapsed = read_number<bool>(in, "</children_collapsed>", children_collapsed);
@@ -351,6 +365,7 @@ std::istream& primitive::read_primitive_block(std::istream& in) {
   if (token != "</primitive>" && token != "</object>")
     xml::report_mismatch("token == ::std::string( \"</primitive>\" ) || token == ::std::string( \"</object>\" )",
                          source);
+  if (in_place && !children_read) clear();
   if (id_version > 1)
     singleton<log_manager>::get_instance()->add_message("primitive::load() : Invalid Light Tracker ID version.",
                                                         WARNING, "scene_graph");
@@ -358,7 +373,16 @@ std::istream& primitive::read_primitive_block(std::istream& in) {
   return in;
 }
 
-void primitive::read_children(std::istream& in) {
+std::istream& primitive::restore(std::istream& in) {
+  struct restoring_scope {
+    bool outer = restoring;
+    restoring_scope() { restoring = true; }
+    ~restoring_scope() { restoring = outer; }
+  } scope;
+  return load(in);
+}
+
+void primitive::read_children(std::istream& in, std::vector<std::shared_ptr<primitive>>* reusable) {
   std::string token;
   while (in >> token && token != "</children>") {
     if (token != "<child_iter>") continue;
@@ -371,7 +395,14 @@ void primitive::read_children(std::istream& in) {
         type_id = read_number<std::int32_t>(in, "</type>");
       } else if (token == "<data>") {
         // A type the factory cannot make leaves its block to be passed token by token.
-        std::shared_ptr<primitive> child = make_primitive(type_id, "");
+        std::shared_ptr<primitive> child;
+        if (reusable != nullptr) {
+          const auto same = std::find_if(reusable->begin(), reusable->end(), [&](const auto& former) {
+            return former && former->get_id() == key && former->type() == type_id;
+          });
+          if (same != reusable->end()) child = std::move(*same);
+        }
+        if (!child) child = make_primitive(type_id, "");
         if (!child) continue;
         child->load(in);
         child->set_id(key);

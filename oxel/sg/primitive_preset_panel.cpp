@@ -129,6 +129,9 @@ int move_stepwise(int from, int to, int count, Swap swap_with_next) {
   return at;
 }
 
+// The skin icon that deletes a list row.
+constexpr int delete_icon_style = 23;
+
 // Fills the list with (label, custom id) rows: relabelled in place while the
 // count holds, built again with delete icons otherwise.
 void fill_list(oglui::list* rows, const std::vector<std::pair<std::string, int>>& entries, int selected_index) {
@@ -144,7 +147,11 @@ void fill_list(oglui::list* rows, const std::vector<std::pair<std::string, int>>
   } else {
     rows->clear();
     std::vector<oglui::list_item*> made;
-    for (const auto& [label, id] : entries) made.push_back(new oglui::list_item(label, id));
+    for (const auto& [label, id] : entries) {
+      auto* row = new oglui::list_item(label, id);
+      row->set_icon(true, delete_icon_style);
+      made.push_back(row);
+    }
     rows->add_list_items(made);
   }
   if (selected_index != rows->get_selected_index()) rows->select_item(selected_index);
@@ -375,6 +382,14 @@ void sg_animation_key_interface::update_primitive_preset_panel() {
     fill_list(as_list(visibility_list), seen, -1);
     // The view's own list (no fixture preset chosen) shows but cannot be switched.
     update_hide_show_toggles(list, key->get_fix_data(key->cur_fd) != nullptr);
+  }
+  // The visibility combo offers the surfaces; its first entry always shows.
+  if (auto* additions = dynamic_cast<oglui::combo*>(item_at(add_visibility_combo, oglui::type_combo))) {
+    additions->clear();
+    additions->add_item(oglui::combo_item("add primitive", -1));
+    for (const std::int32_t id : sg_->get_surface_ids())
+      if (primitive* surface = sg_->get_primitive(id)) additions->add_item(oglui::combo_item(surface->get_label(), id));
+    additions->set_selected_by_id(-1);
   }
   if (auto* references = dynamic_cast<oglui::combo*>(item_at(reference_combo, oglui::type_combo))) {
     references->clear();
@@ -655,6 +670,9 @@ bool sg_animation_key_interface::process_device_event(primitive& p, projector_an
       } else if (type == oglui::event_type::rename) {
         if (fix_data* data = key.get_fix_data(e.caller_id)) data->name = e.s_value;
       } else if (type == oglui::event_type::button_pressed) {
+        // "Reference Visibility" (-1) is no fixture preset: its delete icon
+        // removes nothing and leaves the current one.
+        if (e.caller_id < 0) return true;
         key.remove_fix_data(e.caller_id);
         save_current_scene_preset();
       } else if (type == oglui::event_type::selection_moved) {

@@ -3,10 +3,12 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
 
+#include "oxel/calibration/structured_light_auto_calibration.h"
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -14,12 +16,15 @@
 #include "oxel/notification_center.h"
 #include "oxel/picture/picture.h"
 #include "oxel/sg/calibration_display_keys.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/sg_xml.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/undo_action.h"
 #include "oxel/xml_stream.h"
+#include "oxel/xml_utils.h"
 
 namespace oxel::sg {
 
@@ -56,7 +61,109 @@ sg_ui::~sg_ui() { unsubscribe(); }
 namespace {
 constexpr const char* undo_text_tag = "undo_text";
 constexpr const char* preset_undo_name = "scene_preset_undo";
+constexpr const char* primitive_undo_name = "primitive_undo_action";
+constexpr const char* save_source = "oxel/sg/sg_ui";
+
+// The ids a <primitive_save> block names (its <ps_ids> list).
+std::vector<std::int32_t> saved_primitive_ids(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::int32_t> ids;
+  std::string token;
+  if (!xml_utils::read_open_tag(in, "primitive_save") || !xml_utils::read_open_tag(in, "ps_ids")) return ids;
+  while (in >> token && token != "</ps_ids>") ids.push_back(std::atoi(token.c_str()));
+  return ids;
+}
 }  // namespace
+
+std::unique_ptr<undo_action> make_primitive_undo_action(undoable_object* owner, const std::string& text) {
+  return make_undo_action(owner, text, primitive_undo_name);
+}
+
+void sg_ui::save_primitives(const std::vector<primitive*>& primitives, std::ostream& out) const {
+  sg_animation_key_interface* presets = scene_ != nullptr ? &scene_->get_scene_presets() : nullptr;
+  const std::int32_t preset_id = presets != nullptr ? presets->cur : -1;
+  out << "<primitive_save>\n<ps_ids>\n";
+  for (const primitive* p : primitives) out << p->get_id() << "\n";
+  out << "</ps_ids>\n<ps_preset>\n" << preset_id << "\n</ps_preset>\n";
+  for (const primitive* p : primitives) {
+    out << "<ps_iter>\n<id>\n" << p->get_id() << "\n</id>\n<data>\n";
+    p->save(out);
+    out << "\n</data>\n";
+    if (presets != nullptr)
+      if (scene_state_key* preset = presets->find_scene_preset(preset_id))
+        if (const scene_animation_key_data* entry = preset->find_entry(p->get_id())) {
+          out << "<ps_entry>\n";
+          entry->write_xml(out);
+          out << "</ps_entry>\n";
+        }
+    out << "</ps_iter>\n";
+  }
+  out << "</primitive_save>\n";
+}
+
+std::string sg_ui::save_primitives(const std::vector<primitive*>& primitives) const {
+  std::ostringstream out;
+  save_primitives(primitives, out);
+  return out.str();
+}
+
+std::vector<std::int32_t> sg_ui::restore_primitives(std::istream& in) {
+  std::vector<std::int32_t> ids;
+  if (scene_ == nullptr || !xml_utils::read_open_tag(in, "primitive_save")) return ids;
+  sg_animation_key_interface& presets = scene_->get_scene_presets();
+  scene_state_key* preset = nullptr;
+  std::string token;
+  while (in >> token && token != "</primitive_save>") {
+    if (token == "<ps_ids>") {
+      while (in >> token && token != "</ps_ids>") ids.push_back(std::atoi(token.c_str()));
+    } else if (token == "<ps_preset>") {
+      std::int32_t preset_id = -1;
+      in >> preset_id;
+      xml::expect_close(in, "</ps_preset>", save_source);
+      preset = presets.find_scene_preset(preset_id);
+    } else if (token == "<ps_iter>") {
+      std::int32_t id = -1;
+      bool had_entry = false;
+      primitive* p = nullptr;
+      while (in >> token && token != "</ps_iter>") {
+        if (token == "<id>") {
+          in >> id;
+          xml::expect_close(in, "</id>", save_source);
+          p = scene_->get_primitive(id);
+        } else if (token == "<data>") {
+          if (p != nullptr) {
+            p->restore(in);
+          } else {
+            // A primitive removed since: its block is passed.
+            int depth = 1;
+            while (depth > 0 && in >> token) {
+              if (token == "<data>") ++depth;
+              else if (token == "</data>") --depth;
+            }
+            continue;
+          }
+          xml::expect_close(in, "</data>", save_source);
+        } else if (token == "<ps_entry>") {
+          scene_animation_key_data saved(-1, -1, -1);
+          saved.read_xml(in);
+          xml::expect_close(in, "</ps_entry>", save_source);
+          had_entry = true;
+          if (preset == nullptr || p == nullptr) continue;
+          if (scene_animation_key_data* entry = preset->find_entry(id)) {
+            // The run-time mask stays with the entry.
+            gl::texture_rectangle mask = std::move(entry->mask);
+            *entry = saved;
+            entry->mask = std::move(mask);
+          } else {
+            preset->add_entry(saved);
+          }
+        }
+      }
+      if (!had_entry && preset != nullptr && p != nullptr) preset->remove_entry(id);
+    }
+  }
+  return ids;
+}
 
 std::unique_ptr<undo_action> make_undo_action(undoable_object* owner, const std::string& text,
                                               const std::string& name) {
@@ -73,7 +180,18 @@ std::string get_undo_text(const undo_action& action, bool redo) {
 }
 
 std::unique_ptr<undo_action> sg_ui::make_inverse_action(const undo_action& action) {
-  if (action.get_name() != preset_undo_name || scene_ == nullptr) return nullptr;
+  if (scene_ == nullptr) return nullptr;
+  if (action.get_name() == primitive_undo_name) {
+    // The same primitives as they are now.
+    std::vector<primitive*> now;
+    for (const std::int32_t id : saved_primitive_ids(get_undo_text(action)))
+      if (primitive* p = scene_->get_primitive(id)) now.push_back(p);
+    auto inverse = std::make_unique<undo_action>(this, primitive_undo_name);
+    inverse->set_undo_data(
+        xml_stream::make_shared_element(undo_text_tag, xml_stream::encode_text(save_primitives(now))));
+    return inverse;
+  }
+  if (action.get_name() != preset_undo_name) return nullptr;
   std::ostringstream now;
   scene_->get_scene_presets().write_xml(now);
   auto inverse = std::make_unique<undo_action>(this, preset_undo_name);
@@ -82,13 +200,53 @@ std::unique_ptr<undo_action> sg_ui::make_inverse_action(const undo_action& actio
 }
 
 void sg_ui::apply_action(const undo_action& action) {
-  if (action.get_name() != preset_undo_name || scene_ == nullptr) return;
+  if (scene_ == nullptr) return;
   sg_animation_key_interface& presets = scene_->get_scene_presets();
+  if (action.get_name() == primitive_undo_name) {
+    std::istringstream in(get_undo_text(action));
+    // Cameras and devices show the view of their restored key.
+    for (const std::int32_t id : restore_primitives(in))
+      if (primitive* p = scene_->get_primitive(id); p != nullptr && p->is_type_of(virtual_camera_type))
+        if (auto* camera = dynamic_cast<virtual_camera*>(p)) camera->refresh();
+    presets.update_ui();
+    return;
+  }
+  if (action.get_name() != preset_undo_name) return;
   const std::int32_t before = presets.cur;
   std::istringstream in(get_undo_text(action));
   presets.read_xml(in);
   if (presets.cur != before) presets.apply_scene_preset(presets.cur);
   presets.update_ui();
+}
+
+namespace {
+bool is_calibration_device(const primitive& p) {
+  const std::int32_t t = p.type();
+  return t == projector_type || t == camera_type || t == moving_light_type || t == led_processor_type;
+}
+}  // namespace
+
+primitive* sg_ui::get_selected_calibration_display() {
+  if (task_mode != 1 || scene_ == nullptr) return nullptr;
+  primitive* display = scene_->get_primitive(selected_calibration_display_id);
+  if (display == nullptr) return nullptr;
+  if (!is_calibration_device(*display)) {
+    singleton<log_manager>::get_instance()->add_message(
+        "sg_ui::get_selected_calibration_display() : invalid calibration display", WARNING, "Scene");
+    return nullptr;
+  }
+  return display;
+}
+
+void sg_ui::set_selected_calibration_display(std::int32_t id) {
+  if (scene_ != nullptr) {
+    // The flag lives on the projector family (LED processors carry none).
+    if (auto* previous = dynamic_cast<projector*>(scene_->get_primitive(selected_calibration_display_id)))
+      previous->selected_for_calibration = false;
+    if (auto* chosen = dynamic_cast<projector*>(scene_->get_primitive(id))) chosen->selected_for_calibration = true;
+  }
+  selected_calibration_display_id = id;
+  singleton<calibration::structured_light_auto_calibration>::get_instance()->select_device(id);
 }
 
 view_control& sg_ui::get_active_view_control() {
@@ -147,6 +305,15 @@ void sg_ui::read_data(std::istream& in, const std::string& section_close) {
   const auto last = text.find_last_not_of(" \t\r\n");
   data_text_ = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
   data_read_ = true;
+  // The calibration display the block names is selected again (the scene
+  // reads its primitives first).
+  const std::string display_tag = "<selected_calibration_display_id>";
+  const auto display = data_text_.find(display_tag);
+  if (display != std::string::npos) {
+    std::istringstream id_text(data_text_.substr(display + display_tag.size()));
+    std::int32_t id = -1;
+    if (id_text >> id) set_selected_calibration_display(id);
+  }
   // The calibration display options inside the block take effect in the editor.
   const auto options = data_text_.find("<cdo>");
   if (options != std::string::npos) {

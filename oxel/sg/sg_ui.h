@@ -24,6 +24,7 @@ struct mouse_event;
 
 namespace oxel::sg {
 
+class primitive;
 class scene_graph;
 
 // A new action of the owner under that name whose undo data holds the saved
@@ -32,6 +33,9 @@ std::unique_ptr<undo_action> make_undo_action(undoable_object* owner, const std:
                                               const std::string& name);
 // The text an action of make_undo_action holds (its undo data by default).
 std::string get_undo_text(const undo_action& action, bool redo = false);
+// The undo of an edit of primitives: the text `sg_ui::save_primitives` wrote
+// before it ("primitive_undo_action"); null when the owner records no undo.
+std::unique_ptr<undo_action> make_primitive_undo_action(undoable_object* owner, const std::string& text);
 
 // The calibration display options of the editor (saved as <sg_cdo>).
 struct calibration_display_options {
@@ -98,6 +102,26 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   // The camera the editor looks through; -1 its free view.
   void set_active_camera(std::int32_t id) { active_camera_id_ = id; }
   std::int32_t get_active_camera() const { return active_camera_id_; }
+
+  // The state of primitives before an edit, for its undo: a <primitive_save>
+  // block with, per primitive, its saved block and its entry in the current
+  // scene preset (when the preset has one for it).
+  void save_primitives(const std::vector<primitive*>& primitives, std::ostream& out) const;
+  std::string save_primitives(const std::vector<primitive*>& primitives) const;
+  // Reads such a block back: each primitive still in the scene takes its
+  // block in place (`primitive::restore`) and its entry returns to that
+  // preset, or leaves it when it had none. The ids the block names.
+  std::vector<std::int32_t> restore_primitives(std::istream& in);
+
+  // The calibration display: in calibration task mode (1) the primitive
+  // selected_calibration_display_id names when it is a projector, camera,
+  // moving light or LED processor; null otherwise (a primitive of another
+  // kind is reported).
+  primitive* get_selected_calibration_display();
+  // Makes the primitive (-1 none) the calibration display: the previous
+  // device loses its calibration flag, the new one gets it, and the
+  // auto-calibration service selects it.
+  void set_selected_calibration_display(std::int32_t id);
 
   // The add command: queues primitive kind or model names, then adds them.
   void queue_primitive(const std::string& name) { pending_names_.push_back(name); }

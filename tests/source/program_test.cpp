@@ -3187,6 +3187,52 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
 // The 3D Scene window's Primitive Preset widget shows the selected projector's
 // keys; choosing "wide" there makes it the projector's key and stores it in
 // the current scene preset, as the project saved on close holds.
+namespace {
+
+// Opens the 3D Scene window (Alt+C) of the running program and waits until
+// it is drawn and holds still; false when the screen never changed.
+bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
+  x.focus(window);
+  x.raise(window);
+  process.collect(500);
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
+  x.send_chord(window, {"Alt_L"}, "c");
+  std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
+  for (int look = 0; look < 40 && shown == before; ++look) {
+    process.collect(250);
+    shown = x.capture(0, 0, 1920, 1080);
+  }
+  for (int look = 0; look < 40; ++look) {
+    process.collect(250);
+    std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
+    const bool still = now == shown;
+    shown = std::move(now);
+    if (still) break;
+  }
+  return before != shown;
+}
+
+// Saves the project with Ctrl+S until the scene it saved passes the check
+// (at most 15 tries, a second apart); true once it does.
+bool saves_a_scene_that(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window,
+                        const std::string& saved, const std::function<bool(oxel::sg::scene_graph&)>& check) {
+  for (int attempt = 0; attempt < 15; ++attempt) {
+    process.collect(1000);
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("<sg>") == std::string::npos) continue;
+    oxel::sg::scene_graph scene;
+    read_saved_scene(text, scene);
+    if (check(scene)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TEST_F(program, choosing_a_key_in_the_primitive_preset_widget_stores_it_in_the_current_preset) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -3195,48 +3241,57 @@ TEST_F(program, choosing_a_key_in_the_primitive_preset_widget_stores_it_in_the_c
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
-  x.raise(window);
-  process->collect(500);
-  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
-  x.send_chord(window, {"Alt_L"}, "c");
-  std::vector<std::uint8_t> shown = x.capture(0, 0, 1920, 1080);
-  for (int look = 0; look < 40 && shown == before; ++look) {
-    process->collect(250);
-    shown = x.capture(0, 0, 1920, 1080);
-  }
-  for (int look = 0; look < 40; ++look) {
-    process->collect(250);
-    std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
-    const bool still = now == shown;
-    shown = std::move(now);
-    if (still) break;
-  }
-  ASSERT_NE(before, shown) << "the 3D Scene window was drawn";
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
   // The key list's second row, "wide", in the window's right column.
   x.send_pointer(window, 790, 114, 1, 0);
   x.send_pointer(window, 790, 114, 1, 2);
-  const std::string saved = project() + "/config/default_save.vrx";
-  const auto stored_in_saved_project = [&] {
-    std::ifstream in(saved);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.find("<sg>") == std::string::npos) return false;
-    oxel::sg::scene_graph scene;
-    read_saved_scene(text, scene);
+  const bool stored = saves_a_scene_that(x, *process, window, project() + "/config/default_save.vrx",
+                                         [wide](oxel::sg::scene_graph& scene) {
     oxel::sg::scene_state_key* first = scene.get_scene_presets().find_scene_preset(0);
     const oxel::sg::scene_animation_key_data* entry = first != nullptr ? first->find_entry(1) : nullptr;
     return entry != nullptr && entry->primitive_animation_key_id == wide && scene.get_primitive(1) != nullptr &&
            scene.get_primitive(1)->get_animation_keys().current_id == wide;
-  };
-  bool stored = false;
-  for (int attempt = 0; attempt < 15 && !stored; ++attempt) {
-    process->collect(1000);
-    fs::remove(saved);
-    x.send_chord(window, {"Control_L"}, "s");
-    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
-    stored = stored_in_saved_project();
-  }
+  });
   EXPECT_TRUE(stored) << "the saved project holds \"wide\" as the projector's key and in the current preset";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// The delete icon at the right end of the projector's current key row (the
+// first, selected, so its icon shows) removes that key; Ctrl+Z brings the
+// projector back with both keys and the first current.
+TEST_F(program, the_delete_icon_of_a_key_row_removes_the_key_and_ctrl_z_brings_it_back) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::int32_t wide = write_preset_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(open_3d_scene_window(x, *process, window)) << "the 3D Scene window was drawn";
+  // The first row spans x 762 to 834 at y 96; its icon lies 4 to 20 pixels
+  // from the right end.
+  x.send_pointer(window, 822, 96, 1, 0);
+  x.send_pointer(window, 822, 96, 1, 2);
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto keys_are = [](std::vector<std::int32_t> ids, std::int32_t current) {
+    return [ids, current](oxel::sg::scene_graph& scene) {
+      oxel::sg::primitive* device = scene.get_primitive(1);
+      if (device == nullptr) return false;
+      oxel::sg::primitive_animation_key_set& keys = device->get_animation_keys();
+      std::vector<std::int32_t> found;
+      for (int i = 0; i < keys.get_key_count(); ++i) found.push_back(keys.get_key(i)->id);
+      return found == ids && keys.current_id == current;
+    };
+  };
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, keys_are({wide}, wide)))
+      << "the saved project holds only \"wide\"";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_TRUE(saves_a_scene_that(x, *process, window, saved, keys_are({1, wide}, 1)))
+      << "after the undo the saved project holds both keys, the first current";
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

@@ -7,7 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "oxel/calibration/structured_light_auto_calibration.h"
 #include "oxel/log_level.h"
+#include "oxel/sg/projector.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "tests/support/log_capture.h"
 
@@ -132,6 +135,82 @@ TEST(calibration_display_options, the_editor_takes_the_options_of_its_saved_bloc
   EXPECT_EQ(editor.cdo.output_type, 2);
   EXPECT_EQ(editor.cdo.gradient_src_pos, (math::vector<2, double>{0.5, 0.25}));
   EXPECT_EQ(editor.cdo.test_pattern, 0);
+}
+
+// The calibration display exists only in calibration task mode and only
+// for the device kinds; another kind is reported on the "Scene" channel.
+TEST(calibration_display, only_a_device_in_calibration_mode_is_the_display) {
+  scene_graph scene;
+  sg_ui& editor = scene.sg_ui_;
+  primitive* lens = scene.add_primitive("Projector", nullptr);
+  primitive* led = scene.add_primitive("LED Processor", nullptr);
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  ASSERT_NE(led, nullptr);
+  ASSERT_EQ(led->type(), led_processor_type);
+  const struct {
+    const char* what;
+    std::int32_t mode, id;
+    primitive* expected;
+    int warnings;
+  } rows[] = {
+      {"a projector outside calibration mode", 0, lens->get_id(), nullptr, 0},
+      {"a projector", 1, lens->get_id(), lens, 0},
+      {"an LED processor", 1, led->get_id(), led, 0},
+      {"an object", 1, wall->get_id(), nullptr, 1},
+      {"no such primitive", 1, 999, nullptr, 0},
+      {"none", 1, -1, nullptr, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::log_capture log;
+    editor.task_mode = row.mode;
+    editor.selected_calibration_display_id = row.id;
+    EXPECT_EQ(editor.get_selected_calibration_display(), row.expected);
+    EXPECT_EQ(log.count(WARNING, "sg_ui::get_selected_calibration_display() : invalid calibration display"),
+              row.warnings);
+    for (const auto& m : log.messages()) EXPECT_EQ(m.channel, "global.Scene");
+  }
+}
+
+// Choosing a display moves the device's calibration flag and tells the
+// auto-calibration service; a saved editor block chooses its display again.
+TEST(calibration_display, choosing_a_display_moves_the_flag_and_selects_it_in_the_service) {
+  auto* service = singleton<calibration::structured_light_auto_calibration>::get_instance();
+  scene_graph scene;
+  auto* left = dynamic_cast<projector*>(scene.add_primitive("Projector", nullptr));
+  auto* right = dynamic_cast<projector*>(scene.add_primitive("Projector", nullptr));
+  ASSERT_TRUE(left != nullptr && right != nullptr);
+  scene.sg_ui_.set_selected_calibration_display(left->get_id());
+  EXPECT_TRUE(left->selected_for_calibration);
+  EXPECT_EQ(service->get_selected_device(), left->get_id());
+  scene.sg_ui_.set_selected_calibration_display(right->get_id());
+  EXPECT_FALSE(left->selected_for_calibration);
+  EXPECT_TRUE(right->selected_for_calibration);
+  EXPECT_EQ(scene.sg_ui_.selected_calibration_display_id, right->get_id());
+  EXPECT_EQ(service->get_selected_device(), right->get_id());
+  scene.sg_ui_.set_selected_calibration_display(-1);
+  EXPECT_FALSE(right->selected_for_calibration);
+  EXPECT_EQ(service->get_selected_device(), -1);
+
+  // The scene section names the left projector in its editor block.
+  std::ostringstream out;
+  scene.write_xml(out);
+  std::string text = out.str();
+  const std::string empty_block = "<sg_ui_data>\n</sg_ui_data>";
+  const auto at = text.find(empty_block);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, empty_block.size(),
+               "<sg_ui_data>\n<selected_calibration_display_id>\n" + std::to_string(left->get_id()) +
+                   "\n</selected_calibration_display_id>\n</sg_ui_data>");
+  scene_graph again;
+  std::istringstream in(text);
+  again.read_xml(in);
+  auto* read_left = dynamic_cast<projector*>(again.get_primitive(left->get_id()));
+  ASSERT_NE(read_left, nullptr);
+  EXPECT_TRUE(read_left->selected_for_calibration);
+  EXPECT_EQ(again.sg_ui_.selected_calibration_display_id, left->get_id());
+  EXPECT_EQ(service->get_selected_device(), left->get_id());
+  service->select_device(-1);
 }
 
 }  // namespace

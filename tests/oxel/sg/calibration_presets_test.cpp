@@ -17,6 +17,7 @@
 #include "oxel/sg/calibration_preset_internal.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/undo_manager.h"
 #include "oxel/singleton.h"
 #include "platform/window/events.h"
 #include "platform/window/window.h"
@@ -147,6 +148,25 @@ TEST_F(calibration_presets, replace_takes_the_copied_key_but_keeps_the_targets_i
   EXPECT_EQ(target_key().fix_presets[0].name, "high");
   EXPECT_EQ(target_key().get_current_view()->get_prim_ref_id(), wall->get_id());
   EXPECT_EQ(target_points(), 3u);
+}
+
+TEST_F(calibration_presets, a_replace_is_undone_and_redone_on_the_device) {
+  undo_manager& undo = *singleton<undo_manager>::get_instance();
+  undo.clear();
+  const std::string name = target_key().name;
+  copy_source();
+  paste_on_target(13);
+  ASSERT_EQ(target_key().name, "stage left");
+  ASSERT_EQ(undo.get_undo_count(), 1u);
+  EXPECT_EQ(undo.get_last_undo_action()->get_name(), "primitive_undo_action");
+  undo.undo();
+  EXPECT_EQ(target_key().name, name);
+  EXPECT_EQ(target_points(), 2u);
+  EXPECT_EQ(source->get_current_projector_key()->name, "stage left") << "the source is left alone";
+  undo.redo();
+  EXPECT_EQ(target_key().name, "stage left");
+  EXPECT_EQ(target_points(), 3u);
+  undo.clear();
 }
 
 TEST_F(calibration_presets, merge_appends_the_copied_points_and_takes_the_reference_when_it_has_none) {

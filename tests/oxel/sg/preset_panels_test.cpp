@@ -2,6 +2,7 @@
 // recall, the blending options and the projector blending parameters.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,43 @@ TEST_F(primitive_preset_panel, the_hide_show_toggles_show_and_switch_the_blocker
   EXPECT_EQ(states(), "-d15 xd93 ");
 }
 
+// The "Model Selection" combo of the visibility box offers "add primitive"
+// and the scene's surfaces and always shows the first; choosing a surface
+// makes it visible to the device, an id of no primitive changes nothing.
+TEST_F(primitive_preset_panel, the_visibility_combo_offers_the_surfaces_and_adds_the_chosen_one) {
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  primitive* pillar = scene.add_primitive("pillar", nullptr);
+  scene.deselect_all();
+  presets().update_ui();
+  auto* additions = item<oglui::combo>(35, oglui::type_combo);
+  ASSERT_NE(additions, nullptr);
+  const auto entries = [&] {
+    std::string text;
+    for (int i = 0; i < additions->get_item_count(); ++i)
+      text += additions->get_item(i)->name + "=" + std::to_string(additions->get_item(i)->id) + " ";
+    return text;
+  };
+  const std::string offered = "add primitive=-1 wall=" + std::to_string(wall->get_id()) +
+                              " pillar=" + std::to_string(pillar->get_id()) + " ";
+  EXPECT_EQ(entries(), offered);
+  EXPECT_EQ(additions->get_selected_id(), -1);
+  const auto visible = [&] {
+    std::vector<std::int32_t> ids;
+    for (const visibility_entry& v : key().get_current_fix_data()->visibility_list) ids.push_back(v.id);
+    return ids;
+  };
+  oglui::event chosen = event_of(35, oglui::event_type::selection_changed);
+  chosen.string_id = additions->get_string_id();
+  chosen.i_value = pillar->get_id();
+  EXPECT_TRUE(presets().process_event(chosen));
+  EXPECT_EQ(visible(), (std::vector<std::int32_t>{pillar->get_id()}));
+  EXPECT_EQ(additions->get_selected_id(), -1) << "back at its first entry";
+  EXPECT_EQ(entries(), offered) << "refilled, not appended to";
+  chosen.i_value = 9999;
+  presets().process_event(chosen);
+  EXPECT_EQ(visible(), (std::vector<std::int32_t>{pillar->get_id()}));
+}
+
 TEST_F(primitive_preset_panel, reference_visibility_leaves_the_key_without_a_fixture_preset) {
   ASSERT_EQ(key().cur_fd, 0);
   oglui::event chosen = device_event(69, oglui::event_type::selection_changed);
@@ -493,6 +531,13 @@ TEST_F(primitive_preset_panel, reference_visibility_leaves_the_key_without_a_fix
   EXPECT_EQ(key().cur_fd, -1);
   chosen.i_value = 1;
   presets().process_event(chosen);
+  EXPECT_EQ(key().cur_fd, 0);
+  // Its delete icon removes no fixture preset and keeps the current one.
+  oglui::event removed = device_event(69, oglui::event_type::button_pressed);
+  removed.caller_id = -1;
+  removed.i_value = 0;
+  EXPECT_TRUE(presets().process_event(removed));
+  EXPECT_EQ(key().fix_presets.size(), 1u);
   EXPECT_EQ(key().cur_fd, 0);
 }
 
@@ -508,6 +553,101 @@ TEST_F(primitive_preset_panel, choosing_a_key_stores_it_in_the_preset_and_fades_
   chosen.caller_id = 1;
   presets().process_event(chosen);
   EXPECT_EQ(presets().get_current_scene_preset()->find_entry(device->get_id())->primitive_animation_key_id, wide);
+}
+
+// A key chosen on the device page is undone and redone with the device's
+// block and its entry of the current preset: exactly the text before and
+// after, the device's child read back in place, never twice. A step of a
+// slider on the primitives records too.
+TEST_F(primitive_preset_panel, undo_and_redo_of_a_chosen_key_restore_the_device_and_its_entry_exactly) {
+  undo_manager& undo = *singleton<undo_manager>::get_instance();
+  undo.clear();
+  primitive* lamp = scene.add_primitive("Virtual Camera", device);
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_EQ(lamp->get_parent(), device);
+  scene.deselect_all();
+  presets().update_ui();
+  const auto state = [&] {
+    std::ostringstream out;
+    device->save(out);
+    const scene_animation_key_data* entry = presets().get_current_scene_preset()->find_entry(device->get_id());
+    out << "entry " << (entry != nullptr ? entry->primitive_animation_key_id : -2);
+    return out.str();
+  };
+  const std::string before = state();
+  oglui::event chosen = device_event(34, oglui::event_type::selection_changed);
+  chosen.caller_id = wide;
+  EXPECT_TRUE(presets().process_event(chosen));
+  const std::string after = state();
+  ASSERT_NE(after, before);
+  ASSERT_EQ(undo.get_undo_count(), 1u);
+  EXPECT_EQ(undo.get_last_undo_action()->get_name(), "primitive_undo_action");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    undo.undo();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(device->get_animation_keys().current_id, 1);
+    EXPECT_EQ(item<oglui::list>(34, oglui::type_list)->get_selected_index(), 0) << "the panel shows it";
+    undo.redo();
+    EXPECT_EQ(state(), after);
+    ASSERT_EQ(device->get_children().size(), 1u) << "no subtree read twice";
+    EXPECT_EQ(device->get_children().front(), lamp) << "the child is read in place";
+    EXPECT_EQ(scene.get_primitive_list().size(), 2u);
+  }
+  // Slider steps on the primitives record each.
+  oglui::event step = event_of(24, oglui::event_type::value_changed);
+  step.type = oglui::type_slider;
+  step.string_id = make_selection_string({device->get_id()}, "");
+  step.d_value = 250.0;
+  step.b_value = false;
+  EXPECT_TRUE(presets().process_event(step));
+  EXPECT_EQ(undo.get_undo_count(), 2u);
+  undo.undo();
+  EXPECT_EQ(state(), after);
+  undo.clear();
+}
+
+// Rows built afresh carry the delete icon (rows relabelled in place keep
+// theirs); a click on the icon of a key's row, through the toolkit, removes
+// that key and leaves the other.
+TEST_F(primitive_preset_panel, a_click_on_the_delete_icon_of_a_key_row_removes_that_key) {
+  ui().set_surface_size(1920, 1080);
+  ui().get_skin().set_texture(
+      oglui::make_picture_skin_texture(picture<4>(16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 255))), 23,
+      oglui::skin_state_free, 0);
+  shown(presets().create_panel())->set_position(1200, 0);  // beside the Primitive Presets
+  presets().add_scene_preset("second");
+  const std::int32_t spare = device->get_animation_keys().add_key("spare");
+  presets().update_ui();  // both lists are built again
+  auto* keys = item<oglui::list>(34, oglui::type_list);
+  auto* rows = item<oglui::list>(6, oglui::type_list);
+  ASSERT_EQ(keys->get_row_count(), 3);
+  ASSERT_EQ(rows->get_row_count(), 2);
+  for (oglui::list* list : {keys, rows, item<oglui::list>(69, oglui::type_list)})
+    for (int i = 0; i < list->get_row_count(); ++i) {
+      EXPECT_TRUE(list->get_list_item(i)->is_icon_shown()) << list->get_id() - base << " row " << i;
+      EXPECT_EQ(list->get_list_item(i)->get_icon_style(), 23);
+    }
+  std::vector<oglui::event> posted;
+  ui().set_event_callback([&posted](oglui::event& e) {
+    posted.push_back(e);
+    return true;
+  });
+  oglui::list_item* row = keys->get_list_item(1);
+  ASSERT_EQ(row->get_custom_id(), wide);
+  const oglui::vector2i at = row->get_absolute_position() +
+                             oglui::vector2i(row->get_width() - 4 - 8, row->get_height() / 2);
+  ui().on_mouse_button(at.x(), at.y(), 0, oglui::mouse_action::press);
+  ui().on_mouse_button(at.x(), at.y(), 0, oglui::mouse_action::release);
+  ui().deliver_events();
+  ASSERT_FALSE(posted.empty()) << "the icon posts the row's delete";
+  for (oglui::event& e : posted) presets().process_event(e);
+  primitive_animation_key_set& set = device->get_animation_keys();
+  ASSERT_EQ(set.get_key_count(), 2);
+  EXPECT_EQ(set.find_key(wide), nullptr);
+  EXPECT_NE(set.find_key(spare), nullptr);
+  EXPECT_EQ(keys->get_row_count(), 2) << "the list shows it";
+  ui().get_skin().clear();
 }
 
 TEST_F(primitive_preset_panel, add_preset_dialog_adds_a_key_named_as_typed_on_enter) {

@@ -174,6 +174,69 @@ TEST(primitive_blocks, each_kind_reads_back_its_fields_keys_markers_and_children
   singleton<device_model_library>::destroy_instance();
 }
 
+// An undo reads a saved block back into the live primitive: the children it
+// names keep their objects, in the block's order; a child of another kind
+// under the same id is made again; children added since are dropped; no
+// subtree is read twice.
+TEST(primitive_blocks, a_restored_block_reads_back_into_the_same_children_and_drops_the_others) {
+  singleton<device_model_library>::get_instance()->add({projector_type, "Empty", "projector.obj"});
+  projector root("Projector");
+  fill_block(root, "left");
+  root.set_id(12);
+  auto shape = std::make_shared<object>("sphere");
+  shape->set_id(31);
+  shape->calibration_texture_name = "grid";  // an empty one reads back as "default"
+  auto lens = std::make_shared<virtual_camera>("Virtual Camera");
+  lens->set_id(40);
+  lens->set_translation({0.0, 5.0, 0.0}, false);
+  shape->add_child(lens);
+  auto device = std::make_shared<projector>("Projector");
+  device->set_id(32);
+  device->brightness = -0.5;
+  root.add_child(shape);
+  root.add_child(device);
+  const std::string text = saved(root);
+
+  // Edits since: fields at every level, the projector 32 replaced by an
+  // object with its id, one more child, the order turned round.
+  root.set_label("moved");
+  root.get_animation_keys().add_key("Third");
+  shape->set_label("renamed");
+  lens->set_translation({9.0, 9.0, 9.0}, false);
+  root.remove_child(device.get());
+  auto impostor = std::make_shared<object>("box");
+  impostor->set_id(32);
+  auto extra = std::make_shared<object>("box");
+  extra->set_id(33);
+  root.insert_child(0, impostor);
+  root.add_child(extra);
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    std::istringstream in(text + " after");
+    root.restore(in);
+    std::string rest;
+    in >> rest;
+    EXPECT_EQ(rest, "after");
+    EXPECT_EQ(first_difference(saved(root), text), "");
+    ASSERT_EQ(root.get_children().size(), 2u);
+    EXPECT_EQ(root.get_children()[0], shape.get()) << "the same object, read in place";
+    EXPECT_EQ(shape->get_parent(), &root);
+    ASSERT_EQ(shape->get_children().size(), 1u);
+    EXPECT_EQ(shape->get_children()[0], lens.get());
+    EXPECT_EQ(lens->get_translation(), (vector3{0.0, 5.0, 0.0}));
+    EXPECT_EQ(root.get_children()[1]->get_id(), 32);
+    ASSERT_NE(dynamic_cast<projector*>(root.get_children()[1]), nullptr) << "made again in the saved kind";
+    EXPECT_EQ(dynamic_cast<projector*>(root.get_children()[1])->brightness, -0.5);
+    EXPECT_EQ(root.get_flattened().size(), 3u) << "no subtree twice";
+    EXPECT_EQ(root.find_by_id(33), nullptr);
+    EXPECT_EQ(impostor->get_parent(), nullptr);
+    EXPECT_EQ(extra->get_parent(), nullptr);
+  }
+  root.clear();
+  singleton<device_model_library>::destroy_instance();
+}
+
 TEST(primitive_blocks, a_stream_that_does_not_open_the_block_is_left_alone) {
   object o("box");
   virtual_camera c("Virtual Camera");
