@@ -226,10 +226,11 @@ class sequence {
   // Optimize (WIP)" on, nothing changes for the same source object of the
   // same shape.
   void assign_from(sequence* other);
-  // Renders the composition sub-sequences (`ite`): each through a copy of
-  // this sequence on its own clock; a jump of its clock by more than 120
+  // Renders the composition sub-sequences (`ite`): each first chases its
+  // time code among `time_codes` (may be null), then renders through a copy
+  // of this sequence on its own clock; a jump of its clock by more than 120
   // frames cross-fades over `cross_fade` (none when 0 frames).
-  void render_composition_sub_sequences(const timing::time& cross_fade);
+  void render_composition_sub_sequences(const timing::time& cross_fade, const time_code_list* time_codes);
 
   std::string name;
   int id = -1;

@@ -134,12 +134,13 @@ void sub_sequence::apply_transition(sub_sequence* current, bool /*lighting*/) {
   current->cross_tex(output_texture, progress);
 }
 
-void sequence::render_composition_sub_sequences(const timing::time& cross_fade) {
+void sequence::render_composition_sub_sequences(const timing::time& cross_fade, const time_code_list* time_codes) {
   for (sub_sequence* part : sub_sequences) {
     if (!part->ite) {
       linked_sequences.erase(part->screen_id);
       continue;
     }
+    part->chase_time_code(time_codes);
     // The sub-sequence plays its own layers on its own clock.
     time_engine& own = part->get_time_engine();
     const timing::time t = own.get_current_time();

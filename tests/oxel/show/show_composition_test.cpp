@@ -21,6 +21,7 @@
 #include "oxel/show/media_show_player.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
+#include "oxel/show/time_code_parameters.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
@@ -260,6 +261,30 @@ TEST_F(show_composition_test, a_composition_screen_fades_when_its_own_clock_jump
   compo->ite = false;
   interface().render(frame_time(7));
   EXPECT_EQ(seq().linked_sequences.count(4), 0u);
+}
+
+TEST_F(show_composition_test, a_composition_screen_chases_its_time_code_before_it_renders) {
+  sub_sequence* compo = seq().add_sub_sequence(4);
+  compo->ite = true;
+  seq().resolutions[4] = {16, 16};
+  time_code_parameters* input = data->time_codes.create_time_code();
+  input->fps = 30000;
+  input->running = true;
+  compo->itc_enable = true;
+  compo->itc_id = input->id;
+  compo->get_time_engine().set_time_now(frame_time(10));
+  // The first reading is too far from none to be trusted; the next is chased.
+  input->current_timecode = frame_time(200).to_timecode_number();
+  interface().render(frame_time(5));
+  EXPECT_EQ(compo->get_time_engine().get_current_time().to_frames(), 10);
+  input->current_timecode = frame_time(201).to_timecode_number();
+  interface().render(frame_time(6));
+  EXPECT_EQ(compo->get_time_engine().get_current_time().to_frames(), 201);
+  // A screen on the show's clock does not chase.
+  compo->ite = false;
+  input->current_timecode = frame_time(205).to_timecode_number();
+  interface().render(frame_time(7));
+  EXPECT_EQ(compo->get_time_engine().get_current_time().to_frames(), 201);
 }
 
 TEST_F(show_composition_test, a_composition_clip_shows_its_sequence_in_its_layer) {
