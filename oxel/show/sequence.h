@@ -74,6 +74,11 @@ class sequence {
   // The other clips of the sequence that overlap `clip` in time and take
   // its layer as a source; empty for a clip on no layer.
   std::vector<std::shared_ptr<layer_container>> get_source_users(const std::shared_ptr<layer_container>& clip) const;
+  // A time region [start, end) moved by `shift` frames takes its clips
+  // along (time_region_edits.cpp): every selected clip but master clips,
+  // on every screen, that starts at or after `start` and before `end`
+  // moves by `shift` frames; each layer holding one keeps its clips in order.
+  void move_containers_in_range(std::int64_t shift, const timing::time& start, const timing::time& end);
   // Push: `insert_time` (below) under the timeline's name for it.
   void push_containers(const timing::time& ref, timing::time& offset, int screen_id, bool move_regions) {
     insert_time(ref, offset, screen_id, move_regions);

@@ -241,5 +241,45 @@ TEST_F(show_model_edits, a_screen_filter_of_two_words_matches_label_and_model_na
   EXPECT_TRUE(dome->get_filter_flag()) << "without a scene nothing is marked";
 }
 
+TEST_F(show_model_edits, a_moved_region_carries_the_selected_clips_that_start_inside_it) {
+  // The region [10 s, 20 s) moved 300 frames (10 s) later.
+  struct placed {
+    const char* what;
+    int row;
+    int kind;
+    double start;
+    double length;
+    bool selected;
+    double after;
+  };
+  const placed clips[] = {
+      {"starts at the region's start", 1, clip_kind_media, 10.0, 2.0, true, 20.0},
+      {"starts inside, ends after it", 2, clip_kind_media, 15.0, 9.0, true, 25.0},
+      {"not selected", 1, clip_kind_media, 12.0, 1.0, false, 12.0},
+      {"starts at the region's end", 3, clip_kind_media, 20.0, 1.0, true, 20.0},
+      {"only ends inside", 3, clip_kind_media, 5.0, 7.0, true, 5.0},
+      {"a master clip", 4, clip_kind_master, 11.0, 1.0, true, 11.0},
+  };
+  std::vector<std::shared_ptr<layer_container>> made;
+  for (const placed& c : clips) {
+    made.push_back(clip_on(c.row, c.kind, c.start, c.length));
+    made.back()->selected = c.selected;
+  }
+  // A clip of another screen goes along too, and row 2 keeps its clips in order.
+  sub_sequence* screen = seq->add_sub_sequence(3);
+  layer* other_row = screen->add_layer(false);
+  auto other = other_row->create_container(other_row->id, time(14e6), clip_kind_media);
+  other->selected = true;
+  auto passed = clip_on(2, clip_kind_media, 22.0, 1.0);
+
+  seq->move_containers_in_range(300, time(10e6), time(20e6));
+  for (std::size_t i = 0; i < made.size(); ++i)
+    EXPECT_DOUBLE_EQ(made[i]->start.get_usec() / 1e6, clips[i].after) << clips[i].what;
+  EXPECT_DOUBLE_EQ(other->start.get_usec() / 1e6, 24.0);
+  ASSERT_EQ(root->layers[2]->containers.size(), 2u);
+  EXPECT_EQ(root->layers[2]->containers[0], passed);
+  EXPECT_EQ(root->layers[2]->containers[1], made[1]);
+}
+
 }  // namespace
 }  // namespace oxel::show
