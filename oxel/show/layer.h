@@ -89,6 +89,14 @@ class layer {
   // exchanges the run-time clip ids and hands an open media player over so
   // that playback goes on without reopening the file.
   void copy_state_from(layer& source);
+  // Private render copy of a screen on its own clock (sub_sequence_copy.cpp):
+  // takes the live layer's "lock", "visible", "or" and alpha, and shares its
+  // clips (the whole list when the lengths differ, else clip by clip). The
+  // players stay.
+  void copy_values(const layer& live);
+  // After that copy rendered: the live layer takes the copy's clips, clip by
+  // clip, when both hold as many; else nothing changes.
+  void return_containers(layer& live) const;
 
   // The layer's free-running clock (milliseconds of the 64-bit system
   // clock), which free-running clips play on: `pause_clock` holds it

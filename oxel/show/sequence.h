@@ -236,6 +236,14 @@ class sequence {
   // of this sequence on its own clock; a jump of its clock by more than 120
   // frames cross-fades over `cross_fade` (none when 0 frames).
   void render_composition_sub_sequences(const timing::time& cross_fade, const time_code_list* time_codes);
+  // The private render copy of a screen on its own clock, refreshed from
+  // the `live` sub-sequences (sub_sequence_copy.cpp): with as many
+  // sub-sequences, `sub_sequence::copy_values` pair by pair in order; else
+  // its sub-sequences are rebuilt from them.
+  void copy_values(const std::vector<sub_sequence*>& live);
+  // After the copy rendered: each live sub-sequence takes back the clips of
+  // the copy's sub-sequence of the same screen.
+  void return_containers(const std::vector<sub_sequence*>& live) const;
 
   std::string name;
   int id = -1;

@@ -208,6 +208,18 @@ class sub_sequence {
   // copy takes the source's settings, clock, layers (state copies, see
   // `layer::copy_state_from`) and regions.
   void copy_state_from(sub_sequence& source);
+  // Private render copy of a screen on its own clock (sub_sequence_copy.cpp).
+  // With as many layers as `live`: takes its name, ids (sub-sequence,
+  // screen, current layer, "linked_id"), display flags, "ite",
+  // "next_generate_region_id" and show data, its clock's rate, time and
+  // speed, and `layer::copy_values` layer by layer. Otherwise rebuilt.
+  void copy_values(sub_sequence& live);
+  // The whole copy of `live`: its settings, regions and clock, and a layer
+  // per live layer sharing the live clips.
+  void rebuild_copy(sub_sequence& live);
+  // After the copy rendered: with as many layers as `live`, each live layer
+  // takes back its copy's clips (`layer::return_containers`).
+  void return_containers(sub_sequence& live) const;
 
   // The master-layer pass flag of the first clip of the first row.
   bool has_master_layer_pass() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +262,40 @@ TEST_F(show_composition_test, a_composition_screen_fades_when_its_own_clock_jump
   compo->ite = false;
   interface().render(frame_time(7));
   EXPECT_EQ(seq().linked_sequences.count(4), 0u);
+}
+
+TEST_F(show_composition_test, a_composition_screen_plays_through_a_private_copy_sharing_its_clips) {
+  sub_sequence* compo = seq().add_sub_sequence(4);
+  compo->ite = true;
+  seq().resolutions[4] = {16, 16};
+  layer* inner = compo->add_layer(false);
+  add_clip(inner, clip_kind_media, 0, 0)->state.mn2 = add_still("c.png", {0, 200, 40});
+  compo->get_time_engine().set_time_now(frame_time(10));
+  interface().render(frame_time(5));
+  EXPECT_EQ(centre_of(compo->output_texture), (rgb{0, 200, 40}));
+  EXPECT_TRUE(compo->ite);
+  sequence_proxy& mirror = seq().linked_sequences.at(4)->first;
+  sub_sequence* copy = mirror.find_sub_sequence_by_screen(4);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(mirror.find_sub_sequence_by_screen(-1), nullptr);
+  ASSERT_EQ(copy->layers.size(), compo->layers.size());
+  layer* played = copy->layers.back();
+  EXPECT_EQ(played->containers, inner->containers) << "the copy shares the clips";
+  EXPECT_TRUE(played->player->is_open());
+  EXPECT_FALSE(inner->player->is_open()) << "the live layer opens nothing";
+  EXPECT_EQ(copy->get_time_engine().get_current_time().to_frames(), 10);
+  // The network synchronisation steers the copy's layers, which play.
+  const std::vector<layer*> synced = seq().get_sync_layers();
+  EXPECT_NE(std::find(synced.begin(), synced.end(), played), synced.end());
+
+  // A clip added on the live screen shows at the next frame.
+  layer* added = compo->add_layer(false);
+  add_clip(added, clip_kind_media, 0, 0)->state.mn2 = add_still("d.png", {180, 0, 90});
+  interface().render(frame_time(6));
+  copy = seq().linked_sequences.at(4)->first.find_sub_sequence_by_screen(4);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->layers.size(), compo->layers.size());
+  EXPECT_EQ(centre_of(compo->output_texture), (rgb{180, 0, 90}));
 }
 
 TEST_F(show_composition_test, a_composition_screen_chases_its_time_code_before_it_renders) {
