@@ -84,9 +84,10 @@ void layer_container::clear_keyframe_selection() {
     }
 }
 
-void layer_container::shift_keyframes(const timing::time& delta, bool backward) {
+void layer_container::shift_keyframes(std::int64_t parameter_id, bool later, const timing::time& delta) {
   for (auto& [parameter, list] : keyframe_lists) {
-    if (!backward) {
+    if (parameter_id != 19 && parameter != parameter_id) continue;
+    if (later) {
       for (auto& keyframe : list) {
         keyframe->time += delta;
         keyframe->changed = true;
@@ -142,7 +143,7 @@ void sub_sequence::slice_selected_containers(const timing::time& t, bool on_new_
       second->start = t;
       second->duration = end - t;
       continue_media(*clip, *second);
-      second->shift_keyframes(t - old_start, true);
+      second->shift_keyframes(19, false, t - old_start);
     } else if (t > old_start && clip->duration.is_zero()) {
       clip->duration = t - old_start;
       second = std::make_shared<layer_container>(*clip);
@@ -150,7 +151,7 @@ void sub_sequence::slice_selected_containers(const timing::time& t, bool on_new_
       second->start = t;
       second->duration = timing::time();
       continue_media(*clip, *second);
-      second->shift_keyframes(t - old_start, true);
+      second->shift_keyframes(19, false, t - old_start);
     } else {
       continue;
     }
@@ -181,7 +182,7 @@ void sub_sequence::trim_selected_containers_in(const timing::time& t) {
       clip->start = t;
     }
     if (clip->duration < timing::time()) clip->duration = timing::time();
-    clip->shift_keyframes(delta, diff > 0);
+    clip->shift_keyframes(19, diff <= 0, delta);
     row->sort_containers();
   }
 }

@@ -49,7 +49,7 @@ int layer::close_media_in(const media::media_library& library) {
   }
   {
     // The preloader works on its own player under its own lock.
-    std::lock_guard lock(preloader.mutex);
+    std::lock_guard lock(preloader.get_mutex());
     release(preload_player.get());
   }
   release(player.get());
@@ -60,7 +60,8 @@ int layer::close_media_in(const media::media_library& library) {
 
 layer::~layer() {
   // The preloader may still be opening a file in its player.
-  if (preload_thread_) preload_thread_->join();
+  preloader.wait_until_idle();
+  preloader.join();
   stop();
   if (player) player->close();
   if (previous_player) previous_player->close();

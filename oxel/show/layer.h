@@ -13,6 +13,7 @@
 #include "oxel/gl/texture.h"
 #include "oxel/math/quad.h"
 #include "oxel/show/layer_container.h"
+#include "oxel/show/layer_media_opener.h"
 #include "oxel/show/show_player.h"
 #include "oxel/threading/thread.h"
 #include "oxel/timing/time.h"
@@ -24,17 +25,6 @@ class media_library;
 namespace oxel::show {
 
 class show_data;
-
-// The work list of a layer's clip preloader: the clip it prepares in the
-// background, on its own copy.
-struct preload_container {
-  static constexpr const char* thread_name = "preload_container";
-  std::recursive_mutex mutex;
-  bool busy = false;
-  layer_container container;
-  std::int64_t value = 0;
-  std::string text;
-};
 
 // One timeline row: its clips by start, the players that play them, and
 // the stopwatch of clips that run on their own.
@@ -99,6 +89,14 @@ class layer {
   // exchanges the run-time clip ids and hands an open media player over so
   // that playback goes on without reopening the file.
   void copy_state_from(layer& source);
+  // Private render copy of a screen on its own clock (sub_sequence_copy.cpp):
+  // takes the live layer's "lock", "visible", "or" and alpha, and shares its
+  // clips (the whole list when the lengths differ, else clip by clip). The
+  // players stay.
+  void copy_values(const layer& live);
+  // After that copy rendered: the live layer takes the copy's clips, clip by
+  // clip, when both hold as many; else nothing changes.
+  void return_containers(layer& live) const;
 
   // The layer's free-running clock (milliseconds of the 64-bit system
   // clock), which free-running clips play on: `pause_clock` holds it
@@ -223,8 +221,6 @@ class layer {
   void update_container_fade(const std::shared_ptr<layer_container>& clip) const;
   // Moves the layer stopwatch to `position_ms`.
   void seek_composition(std::int64_t position_ms);
-  // Waits (polling every 10 ms) until the preloader has finished its file.
-  void wait_preloader_idle();
 
   // The media library the layers open their clips' files from (the media
   // system's); null makes every open fail.
@@ -267,7 +263,9 @@ class layer {
   std::int64_t clock_start_ms = 0;
   double aux_real_5 = 0.0;
   std::int64_t clock_paused_ms = 0;
-  preload_container preloader;
+  // Opens the next clip's media on `preload_player` ahead of its start;
+  // declared after the player, so it is gone before the player is.
+  layer_media_opener preloader;
   timing::time render_time;
   double render_stamp_ms = 0.0;
   bool output_valid = false;
@@ -297,9 +295,9 @@ class layer {
   // graph registration.
   static void release_clip_resources(layer_container& clip);
   void leave_current_container();
+  // Hands the clip at `index` to the preloader when `t` lies within its
+  // pre-load time before its start and the preloader does not hold it yet.
   void preload(std::size_t index, const timing::time& t);
-  void run_preloader();
-  std::unique_ptr<threading::thread> preload_thread_;
 };
 
 // Sets the GL blend state of a blend mode (1 to 25; equation add for colour,

@@ -224,12 +224,15 @@ class layer_container {
   void sort_keyframes(std::int64_t parameter_id);
   // Deselects every default and listed keyframe and marks each changed.
   void clear_keyframe_selection();
-  // Moves every parameter's keyframes by `delta`. Backward (the in point
-  // moved later by `delta`): each default keyframe takes the value at
-  // `delta`, the keyframes before its frame go, the others move back by it.
-  // Forward: every keyframe moves later by `delta`, keeping its show time
-  // when the start moved earlier. Every keyframe touched is marked changed.
-  void shift_keyframes(const timing::time& delta, bool backward);
+  // After the clip's start moved by `shift` (not negative), moves the
+  // keyframes of `parameter_id` (19: of every parameter) so that the
+  // animation keeps its place in show time. With `later` (the start moved
+  // earlier) every keyframe moves later by `shift`. Otherwise (the start
+  // moved later) the keyframes before `shift`'s frame go, the others move
+  // back by it, and the default keyframe takes the value the animation had
+  // at the new start. Every keyframe touched, and the default one, is
+  // marked changed.
+  void shift_keyframes(std::int64_t parameter_id, bool later, const timing::time& shift);
 
   // Keyframe edits (clip_selection.cpp). Parameter id 19 stands for every
   // parameter where noted.

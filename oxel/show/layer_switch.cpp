@@ -22,26 +22,6 @@ namespace {
 
 std::atomic<media::media_library*> current_library{nullptr};
 
-// The preloader's thread: opens the file it was handed in its player and
-// clears the busy flag.
-class preload_thread : public threading::thread {
- public:
-  explicit preload_thread(layer& owner) : threading::thread(preload_container::thread_name), owner_(owner) {}
-  ~preload_thread() override { join(); }
-
- protected:
-  void on_start() override {}
-  void run(void*) override {
-    std::lock_guard lock(owner_.preloader.mutex);
-    if (owner_.preload_player)
-      owner_.preload_player->open(owner_.preloader.text, 0, owner_.preloader.container.values.frame_accurate);
-    owner_.preloader.busy = false;
-  }
-
- private:
-  layer& owner_;
-};
-
 // One missing-file warning per 20 seconds, none in the first 20 seconds.
 void report_missing_media(const std::string& name) {
   static std::mutex mutex;
@@ -64,17 +44,6 @@ media::media_library* layer::get_media_library() { return current_library.load()
 void layer::seek_composition(std::int64_t position_ms) {
   clock_start_ms = timing::get_system_time_ms_64() - position_ms;
   if (clock_paused) clock_paused_ms = position_ms;
-}
-
-void layer::wait_preloader_idle() {
-  for (;;) {
-    {
-      std::lock_guard lock(preloader.mutex);
-      if (!preloader.busy) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (preload_thread_) preload_thread_->wait_until_finished();
 }
 
 void layer::update_container_fade(const std::shared_ptr<layer_container>& clip) const {
@@ -174,8 +143,11 @@ void layer::update_current_container(const timing::time& t, bool force) {
     }
     preload_from = i;
   }
+  // The clip at `preload_from` or the one after it: the first that asks for
+  // pre-opening and still lies ahead. The clip playing now is passed over,
+  // so that the next one opens ahead of its start too.
   for (std::size_t k = preload_from; k < count && k < preload_from + 2; ++k)
-    if (containers[k]->state.pt >= 0.001) {
+    if (containers[k]->state.pt >= 0.001 && t < containers[k]->start) {
       preload(k, t);
       break;
     }
@@ -183,27 +155,17 @@ void layer::update_current_container(const timing::time& t, bool force) {
 
 void layer::preload(std::size_t index, const timing::time& t) {
   const auto& clip = containers[index];
-  {
-    std::lock_guard lock(preloader.mutex);
-    if (preloader.container.id == clip->id && preloader.container.name == clip->name) return;
-  }
+  if (preloader.holds(*clip)) return;
   double from_ms = clip->start.get_usec() * 1e-3 - clip->state.pt * 1000.0;
   if (from_ms < 1.0) from_ms = 0.0;
   if (!(from_ms <= t.get_usec() * 1e-3 && t < clip->start)) return;
-  wait_preloader_idle();
+  preloader.wait_until_idle();
   if (preload_player && preload_player->is_open()) preload_player->close();
   media::media_library* library = get_media_library();
   if (library == nullptr || clip->state.mn2.empty() || library->is_media_locked(clip->state.mn2)) return;
   const media::media item = library->get_media(clip->state.mn2);
   if (item.empty() || item.get_media_type() == -1) return;
-  {
-    std::lock_guard lock(preloader.mutex);
-    preloader.container = *clip;
-    preloader.text = media::get_media_path(item);
-    preloader.busy = true;
-  }
-  if (!preload_thread_) preload_thread_ = std::make_unique<preload_thread>(*this);
-  preload_thread_->start(nullptr);
+  preloader.open(*clip, preload_player.get(), media::get_media_path(item));
 }
 
 bool layer::open_current_media() {
@@ -217,15 +179,8 @@ bool layer::open_current_media() {
     last_drawn_position = -1.0;
   }
   if (current_container_index >= 0 && static_cast<std::size_t>(current_container_index) < containers.size()) {
-    wait_preloader_idle();
     const auto& wanted = containers[static_cast<std::size_t>(current_container_index)];
-    bool held = false;
-    {
-      std::lock_guard lock(preloader.mutex);
-      held = preloader.container.id == wanted->id && preloader.container.name == wanted->name;
-      preloader.container = layer_container();
-      preloader.text.clear();
-    }
+    const bool held = preloader.take_if_holding(*wanted);
     if (held && preload_player && preload_player->is_open()) {
       std::swap(player, preload_player);
       if (preload_player->is_open()) preload_player->close();

@@ -74,6 +74,11 @@ class sequence {
   // The other clips of the sequence that overlap `clip` in time and take
   // its layer as a source; empty for a clip on no layer.
   std::vector<std::shared_ptr<layer_container>> get_source_users(const std::shared_ptr<layer_container>& clip) const;
+  // A time region [start, end) moved by `shift` frames takes its clips
+  // along (time_region_edits.cpp): every selected clip but master clips,
+  // on every screen, that starts at or after `start` and before `end`
+  // moves by `shift` frames; each layer holding one keeps its clips in order.
+  void move_containers_in_range(std::int64_t shift, const timing::time& start, const timing::time& end);
   // Push: `insert_time` (below) under the timeline's name for it.
   void push_containers(const timing::time& ref, timing::time& offset, int screen_id, bool move_regions) {
     insert_time(ref, offset, screen_id, move_regions);
@@ -226,10 +231,19 @@ class sequence {
   // Optimize (WIP)" on, nothing changes for the same source object of the
   // same shape.
   void assign_from(sequence* other);
-  // Renders the composition sub-sequences (`ite`): each through a copy of
-  // this sequence on its own clock; a jump of its clock by more than 120
+  // Renders the composition sub-sequences (`ite`): each first chases its
+  // time code among `time_codes` (may be null), then renders through a copy
+  // of this sequence on its own clock; a jump of its clock by more than 120
   // frames cross-fades over `cross_fade` (none when 0 frames).
-  void render_composition_sub_sequences(const timing::time& cross_fade);
+  void render_composition_sub_sequences(const timing::time& cross_fade, const time_code_list* time_codes);
+  // The private render copy of a screen on its own clock, refreshed from
+  // the `live` sub-sequences (sub_sequence_copy.cpp): with as many
+  // sub-sequences, `sub_sequence::copy_values` pair by pair in order; else
+  // its sub-sequences are rebuilt from them.
+  void copy_values(const std::vector<sub_sequence*>& live);
+  // After the copy rendered: each live sub-sequence takes back the clips of
+  // the copy's sub-sequence of the same screen.
+  void return_containers(const std::vector<sub_sequence*>& live) const;
 
   std::string name;
   int id = -1;

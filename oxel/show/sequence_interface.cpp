@@ -139,7 +139,7 @@ void sequence_interface::render(const timing::time& t) {
       if (part->visible && part->enabled && !part->ite) shown.push_back(part);
     transition_proxy.render(shown);
   }
-  current->render_composition_sub_sequences(cfe ? cross_fade : timing::time(0.0));
+  current->render_composition_sub_sequences(cfe ? cross_fade : timing::time(0.0), time_codes);
   last_render_frame = frame;
 }
 

@@ -134,51 +134,66 @@ void sub_sequence::apply_transition(sub_sequence* current, bool /*lighting*/) {
   current->cross_tex(output_texture, progress);
 }
 
-void sequence::render_composition_sub_sequences(const timing::time& cross_fade) {
+void sequence::render_composition_sub_sequences(const timing::time& cross_fade, const time_code_list* time_codes) {
+  sub_sequence* root = find_sub_sequence_by_screen(-1);
   for (sub_sequence* part : sub_sequences) {
     if (!part->ite) {
       linked_sequences.erase(part->screen_id);
       continue;
     }
-    // The sub-sequence plays its own layers on its own clock.
+    part->chase_time_code(time_codes);
+    // The screen plays on its own clock through a private copy of the
+    // root and itself; while it does, it counts as a screen of the copy.
+    std::vector<sub_sequence*> live;
+    if (root != nullptr && root != part) live.push_back(root);
+    live.push_back(part);
+    part->ite = false;
     time_engine& own = part->get_time_engine();
     const timing::time t = own.get_current_time();
+    const double speed = own.get_play_speed();
     auto& slot = linked_sequences[part->screen_id];
     if (!slot) {
       slot = std::make_unique<std::pair<sequence_proxy, sequence_proxy>>();
-      slot->first.proxy_time = t;
+      sequence_proxy& mirror = slot->first;
+      mirror.name = name;
+      mirror.id = id;
+      mirror.current_screen_id = current_screen_id;
+      mirror.is_compo = is_compo;
+      mirror.duration = duration;
+      mirror.auto_loop = auto_loop;
+      mirror.proxy_time = t;
     }
-    const std::int64_t jump = std::llabs(slot->first.proxy_time.to_frames() - t.to_frames());
-    if (jump > jump_frames && cross_fade.to_frames() > 0) {
-      sequence_proxy& fade = slot->second;
-      // The outgoing picture: this screen as it stood at the previous time.
+    sequence_proxy& mirror = slot->first;
+    mirror.resolutions = resolutions;
+    mirror.data = data;
+    mirror.sg_ = sg_;
+    sequence_proxy& fade = slot->second;
+    const std::int64_t jump = std::llabs(mirror.proxy_time.to_frames() - t.to_frames());
+    sub_sequence* shown = mirror.find_sub_sequence_by_screen(part->screen_id);
+    if (jump > jump_frames && cross_fade.to_frames() > 0 && shown != nullptr) {
+      // The outgoing picture: this screen as the copy played it at the
+      // previous time, with the copy's open players.
       for (sub_sequence* old : fade.sub_sequences) delete old;
       fade.sub_sequences.clear();
       auto* copy = new sub_sequence_proxy("", -1, -1, data, false);
-      copy->assign_from(part);
+      copy->assign_from(shown);
       copy->ite = false;
       fade.sub_sequences.push_back(copy);
       fade.resolutions = resolutions;
-      fade.start(slot->first.proxy_time, cross_fade, own.get_play_speed(), nullptr);
+      fade.start(mirror.proxy_time, cross_fade, speed, nullptr);
     }
-    const auto size = resolutions.find(part->screen_id);
-    const int width = size != resolutions.end() ? std::max(size->second.first, 16) : 16;
-    const int height = size != resolutions.end() ? std::max(size->second.second, 16) : 16;
-    for (layer* row : part->layers) {
-      if (!row->visible) {
-        row->layer_flag = false;
-        continue;
-      }
-      row->update_current_container(t, true);
-      row->activate_current_container();
-      row->layer_flag = row->get_current_container() != nullptr;
+    if (!fade.is_transition_running()) mirror.copy_values(live);
+    mirror.update_layers(t, false, false);
+    mirror.render(t, speed);
+    for (sub_sequence* copy : mirror.sub_sequences) {
+      if (!copy->visible || copy->screen_id == -1 || !copy->output_texture.is_valid()) continue;
+      for (sub_sequence* member : live)
+        if (member->screen_id == copy->screen_id) member->cross_tex(copy->output_texture, 0.0);
     }
-    sub_sequence* root = find_sub_sequence_by_screen(-1);
-    part->ite = false;
-    part->render(t, width, height, own.get_play_speed(), nullptr, root, false, GL_RGB);
-    if (slot->second.is_transition_running()) slot->second.render({part});
+    mirror.return_containers(live);
+    if (fade.is_transition_running()) fade.render({part});
+    mirror.proxy_time = t;
     part->ite = true;
-    slot->first.proxy_time = t;
     if (sg_ != nullptr && publish_to_screens)
       if (sg::object* object = sg_->get_object_primitive(part->screen_id))
         object->set_texture(part->output_texture, data != nullptr ? data->canvas_quad : math::quad::make_unit());

@@ -21,6 +21,7 @@ namespace oxel::show {
 
 class show_data;
 class sub_sequence;
+struct time_code_list;
 
 // The layer with that id in `first`, else in `second` (which may be null).
 layer* find_layer_in_sub_sequences(const sub_sequence* first, int layer_id, const sub_sequence* second);
@@ -207,6 +208,18 @@ class sub_sequence {
   // copy takes the source's settings, clock, layers (state copies, see
   // `layer::copy_state_from`) and regions.
   void copy_state_from(sub_sequence& source);
+  // Private render copy of a screen on its own clock (sub_sequence_copy.cpp).
+  // With as many layers as `live`: takes its name, ids (sub-sequence,
+  // screen, current layer, "linked_id"), display flags, "ite",
+  // "next_generate_region_id" and show data, its clock's rate, time and
+  // speed, and `layer::copy_values` layer by layer. Otherwise rebuilt.
+  void copy_values(sub_sequence& live);
+  // The whole copy of `live`: its settings, regions and clock, and a layer
+  // per live layer sharing the live clips.
+  void rebuild_copy(sub_sequence& live);
+  // After the copy rendered: with as many layers as `live`, each live layer
+  // takes back its copy's clips (`layer::return_containers`).
+  void return_containers(sub_sequence& live) const;
 
   // The master-layer pass flag of the first clip of the first row.
   bool has_master_layer_pass() const;
@@ -231,6 +244,15 @@ class sub_sequence {
   void set_frame_rate(int frame_rate);
   // Own clock: base time `value` from now.
   void set_time(const timing::time& value);
+  // Every frame, for a sub-sequence on its own clock (sub_sequence_chase.cpp):
+  // with "itc_enable" and `inputs`, follows the input "itc_id" while it is
+  // enabled and running. A reliable reading (not more than 30 frames from
+  // the last, not the last number again, not negative) more than the show's
+  // "time_code_sync_max_frame_offset" frames from the clock re-bases the
+  // clock there. With "itc_aplay" a standing clock starts the show once five
+  // readings in a row advanced by 1 to 3 frames; with "itc_apause" a running
+  // clock pauses it once five readings in a row repeated the last number.
+  void chase_time_code(const time_code_list* inputs);
 
   std::string name;
   std::string label;
@@ -272,8 +294,11 @@ class sub_sequence {
   int itc_id = -1;
   bool itc_aplay = false;
   bool itc_apause = false;
+  // The chase's run-time state (not saved): the advancing and the frozen
+  // counts, and the last time-code number read (HHMMSSFF).
   std::pair<int, int> itc_state{0, 0};
   double itc_time = 0.0;
+  std::int64_t itc_last_code = 0;
   int next_generate_region_id = 1;
   show_data* data = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "oxel/config_singleton.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
+#include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/timing/clock.h"
@@ -119,6 +120,94 @@ void sub_sequence::copy_state_from(sub_sequence& source) {
   regions.clear();
   for (const time_region& region : source.regions) add_time_region(region, false);
   current_region_id = source.current_region_id;
+}
+
+void layer::copy_values(const layer& live) {
+  lock = live.lock;
+  visible = live.visible;
+  offline_render = live.offline_render;
+  alpha = live.alpha;
+  if (containers.size() != live.containers.size()) {
+    containers = live.containers;
+    return;
+  }
+  for (std::size_t i = 0; i < containers.size(); ++i) containers[i] = live.containers[i];
+}
+
+void layer::return_containers(layer& live) const {
+  if (containers.size() != live.containers.size()) return;
+  for (std::size_t i = 0; i < containers.size(); ++i) live.containers[i] = containers[i];
+}
+
+void sub_sequence::copy_values(sub_sequence& live) {
+  if (layers.size() != live.layers.size()) {
+    rebuild_copy(live);
+    return;
+  }
+  name = live.name;
+  id = live.id;
+  screen_id = live.screen_id;
+  current_layer_id = live.current_layer_id;
+  linked_id = live.linked_id;
+  visible = live.visible;
+  minimized = live.minimized;
+  active = live.active;
+  enabled = live.enabled;
+  ite = live.ite;
+  next_generate_region_id = live.next_generate_region_id;
+  data = live.data;
+  // Each clock takes its own lock inside these calls.
+  time_engine& from = live.get_time_engine();
+  time_engine_.set_frame_rate(from.get_frame_rate());
+  time_engine_.set_time(from.get_current_time(), 0);
+  time_engine_.set_play_speed(from.get_play_speed());
+  for (std::size_t i = 0; i < layers.size(); ++i) layers[i]->copy_values(*live.layers[i]);
+}
+
+void sub_sequence::rebuild_copy(sub_sequence& live) {
+  for (layer* row : layers) delete row;
+  layers.clear();
+  current_layer_id = -1;
+  regions.clear();
+  // A plain sub-sequence copies its layers whole (new players); the copies
+  // then share the live clips, as the refresh layer by layer does.
+  for (layer* row : live.layers) insert_layer_copy(*row, -1, false);
+  regions = live.regions;
+  current_region_id = live.current_region_id;
+  label = live.label;
+  reserved_flag = live.reserved_flag;
+  output_alpha = live.output_alpha;
+  screen_split = live.screen_split;
+  empty_clear_colour = live.empty_clear_colour;
+  copy_values(live);
+}
+
+void sub_sequence::return_containers(sub_sequence& live) const {
+  if (layers.size() != live.layers.size()) return;
+  for (std::size_t i = 0; i < layers.size(); ++i) layers[i]->return_containers(*live.layers[i]);
+}
+
+void sequence::copy_values(const std::vector<sub_sequence*>& live) {
+  if (sub_sequences.size() == live.size()) {
+    for (std::size_t i = 0; i < live.size(); ++i) sub_sequences[i]->copy_values(*live[i]);
+    return;
+  }
+  for (sub_sequence* part : sub_sequences) delete part;
+  sub_sequences.clear();
+  for (sub_sequence* part : live) {
+    auto* copy = new sub_sequence(part->name, part->id, part->screen_id, part->data, false);
+    copy->rebuild_copy(*part);
+    sub_sequences.push_back(copy);
+  }
+}
+
+void sequence::return_containers(const std::vector<sub_sequence*>& live) const {
+  for (sub_sequence* part : live)
+    for (const sub_sequence* copy : sub_sequences)
+      if (copy->screen_id == part->screen_id) {
+        copy->return_containers(*part);
+        break;
+      }
 }
 
 }  // namespace oxel::show

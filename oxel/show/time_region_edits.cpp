@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
 #include "oxel/show/sub_sequence.h"
@@ -93,6 +95,22 @@ void sub_sequence::move_current_time_region(std::int64_t target) {
   for (time_region& r : regions)
     if (r.id == current.id) r.start = from_frames(candidate);
   sort_regions();
+}
+
+void sequence::move_containers_in_range(std::int64_t shift, const time& start, const time& end) {
+  std::vector<layer*> moved_rows;
+  for (sub_sequence* part : sub_sequences) {
+    if (part == nullptr) continue;
+    for (const auto& clip : part->get_selected_containers()) {
+      if (clip->state.mm == clip_kind_master) continue;
+      if (clip->start < start || !(clip->start < end)) continue;
+      clip->start = from_frames(clip->start.to_frames() + shift);
+      layer* row = part->find_layer_of_container(clip);
+      if (row != nullptr && std::find(moved_rows.begin(), moved_rows.end(), row) == moved_rows.end())
+        moved_rows.push_back(row);
+    }
+  }
+  for (layer* row : moved_rows) row->sort_containers();
 }
 
 }  // namespace oxel::show

@@ -49,12 +49,6 @@ void select_clips_starting_in(sequence& s, const timing::time& from, const timin
   }
 }
 
-timing::time from_frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
-
 }  // namespace
 
 void time_line::scroll_view(double fraction) {
@@ -227,20 +221,7 @@ void time_line::move_region_with_clips(std::int64_t target, bool record_undo) {
   // The clips follow the region by the distance it really moved, so they
   // stay inside it when a neighbour pushed it further than asked.
   const std::int64_t shift = after->start.to_frames() - before.start.to_frames();
-  if (shift != 0) {
-    for (sub_sequence* screen : current->sub_sequences) {
-      if (screen == nullptr) continue;
-      for (layer* row : screen->layers) {
-        if (row == nullptr) continue;
-        for (const auto& clip : row->containers) {
-          if (!clip || !clip->selected || clip->state.mm == clip_kind_master) continue;
-          if (clip->start < before.start || !(clip->start < old_end)) continue;
-          clip->start = from_frames(clip->start.to_frames() + shift);
-        }
-        row->sort_containers();
-      }
-    }
-  }
+  if (shift != 0) current->move_containers_in_range(shift, before.start, old_end);
   update_clip_items();
 }
 

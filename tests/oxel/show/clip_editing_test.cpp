@@ -132,6 +132,43 @@ TEST_F(clip_editing_test, a_keyframe_at_the_cut_stays_in_the_second_part_at_offs
   EXPECT_EQ(row->containers[0]->keyframe_lists[0].size(), 3u);
 }
 
+TEST_F(clip_editing_test, a_start_trimmed_later_drops_the_keyframes_it_passed_and_keeps_the_value_at_the_new_start) {
+  // Parameter 0 ramps 0 -> 1 over the first 4 s (0.5 at 2 s), parameter 1
+  // holds a keyframe at 1 s and one at 3 s.
+  auto clip = media_clip(20.0);
+  ASSERT_TRUE(clip->has_default_keyframe(0));
+  ASSERT_TRUE(clip->has_default_keyframe(1));
+  clip->find_default_keyframe(0)->d_value = 0.0;
+  clip->add_keyframe_at(at_seconds(1.0), 0)->d_value = 0.25;
+  clip->add_keyframe_at(at_seconds(4.0), 0)->d_value = 1.0;
+  clip->add_keyframe_at(at_seconds(1.0), 1)->d_value = 0.3;
+  clip->add_keyframe_at(at_seconds(3.0), 1)->d_value = 0.6;
+  double at_new_start = 0.0;
+  ASSERT_TRUE(clip->get_keyframed_value(at_seconds(2.0), 0, at_new_start));
+
+  root->trim_selected_containers_in(at_seconds(2.0));
+  ASSERT_DOUBLE_EQ(seconds(clip->start), 2.0);
+  const auto& ramp = clip->keyframe_lists[0];
+  ASSERT_EQ(ramp.size(), 1u) << "the keyframe at 1 s is gone";
+  EXPECT_DOUBLE_EQ(seconds(ramp[0]->time), 2.0);
+  EXPECT_DOUBLE_EQ(ramp[0]->d_value, 1.0);
+  EXPECT_TRUE(ramp[0]->changed);
+  EXPECT_DOUBLE_EQ(clip->get_default_value(0), at_new_start);
+  EXPECT_TRUE(clip->find_default_keyframe(0)->changed);
+  const auto& held = clip->keyframe_lists[1];
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_DOUBLE_EQ(seconds(held[0]->time), 1.0);
+  // The animation kept its place in show time.
+  double later = 0.0;
+  ASSERT_TRUE(clip->get_keyframed_value(at_seconds(6.0), 0, later));
+  EXPECT_DOUBLE_EQ(later, 1.0);
+
+  // One parameter alone: the others stay where they are.
+  clip->shift_keyframes(1, true, at_seconds(0.5));
+  EXPECT_DOUBLE_EQ(seconds(clip->keyframe_lists[1][0]->time), 1.5);
+  EXPECT_DOUBLE_EQ(seconds(clip->keyframe_lists[0][0]->time), 2.0);
+}
+
 TEST_F(clip_editing_test, two_clips_of_one_layer_sliced_on_new_layers_make_one_new_layer) {
   clip_on(row, 0.0, 10.0)->selected = true;
   auto other = root->add_layer(false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "oxel/show/media_show_player.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
+#include "oxel/show/time_code_parameters.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "oxel/timing/clock.h"
@@ -260,6 +262,64 @@ TEST_F(show_composition_test, a_composition_screen_fades_when_its_own_clock_jump
   compo->ite = false;
   interface().render(frame_time(7));
   EXPECT_EQ(seq().linked_sequences.count(4), 0u);
+}
+
+TEST_F(show_composition_test, a_composition_screen_plays_through_a_private_copy_sharing_its_clips) {
+  sub_sequence* compo = seq().add_sub_sequence(4);
+  compo->ite = true;
+  seq().resolutions[4] = {16, 16};
+  layer* inner = compo->add_layer(false);
+  add_clip(inner, clip_kind_media, 0, 0)->state.mn2 = add_still("c.png", {0, 200, 40});
+  compo->get_time_engine().set_time_now(frame_time(10));
+  interface().render(frame_time(5));
+  EXPECT_EQ(centre_of(compo->output_texture), (rgb{0, 200, 40}));
+  EXPECT_TRUE(compo->ite);
+  sequence_proxy& mirror = seq().linked_sequences.at(4)->first;
+  sub_sequence* copy = mirror.find_sub_sequence_by_screen(4);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(mirror.find_sub_sequence_by_screen(-1), nullptr);
+  ASSERT_EQ(copy->layers.size(), compo->layers.size());
+  layer* played = copy->layers.back();
+  EXPECT_EQ(played->containers, inner->containers) << "the copy shares the clips";
+  EXPECT_TRUE(played->player->is_open());
+  EXPECT_FALSE(inner->player->is_open()) << "the live layer opens nothing";
+  EXPECT_EQ(copy->get_time_engine().get_current_time().to_frames(), 10);
+  // The network synchronisation steers the copy's layers, which play.
+  const std::vector<layer*> synced = seq().get_sync_layers();
+  EXPECT_NE(std::find(synced.begin(), synced.end(), played), synced.end());
+
+  // A clip added on the live screen shows at the next frame.
+  layer* added = compo->add_layer(false);
+  add_clip(added, clip_kind_media, 0, 0)->state.mn2 = add_still("d.png", {180, 0, 90});
+  interface().render(frame_time(6));
+  copy = seq().linked_sequences.at(4)->first.find_sub_sequence_by_screen(4);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->layers.size(), compo->layers.size());
+  EXPECT_EQ(centre_of(compo->output_texture), (rgb{180, 0, 90}));
+}
+
+TEST_F(show_composition_test, a_composition_screen_chases_its_time_code_before_it_renders) {
+  sub_sequence* compo = seq().add_sub_sequence(4);
+  compo->ite = true;
+  seq().resolutions[4] = {16, 16};
+  time_code_parameters* input = data->time_codes.create_time_code();
+  input->fps = 30000;
+  input->running = true;
+  compo->itc_enable = true;
+  compo->itc_id = input->id;
+  compo->get_time_engine().set_time_now(frame_time(10));
+  // The first reading is too far from none to be trusted; the next is chased.
+  input->current_timecode = frame_time(200).to_timecode_number();
+  interface().render(frame_time(5));
+  EXPECT_EQ(compo->get_time_engine().get_current_time().to_frames(), 10);
+  input->current_timecode = frame_time(201).to_timecode_number();
+  interface().render(frame_time(6));
+  EXPECT_EQ(compo->get_time_engine().get_current_time().to_frames(), 201);
+  // A screen on the show's clock does not chase.
+  compo->ite = false;
+  input->current_timecode = frame_time(205).to_timecode_number();
+  interface().render(frame_time(7));
+  EXPECT_EQ(compo->get_time_engine().get_current_time().to_frames(), 201);
 }
 
 TEST_F(show_composition_test, a_composition_clip_shows_its_sequence_in_its_layer) {

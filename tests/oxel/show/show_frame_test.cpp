@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -357,11 +358,11 @@ TEST_F(show_frame_test, preloaded_player_is_swapped_in_without_opening_the_file_
   render_at(7.9, 16, 16);
   EXPECT_EQ(recording_player::other_thread_opens.load(), 0);
   render_at(8.0, 16, 16);
-  row->wait_preloader_idle();
+  row->preloader.wait_until_idle();
   EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
   EXPECT_TRUE(row->preload_player->is_open());
   render_at(9.0, 16, 16);  // already held: not preloaded again
-  row->wait_preloader_idle();
+  row->preloader.wait_until_idle();
   EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
 
   render_at(10.0, 16, 16);
@@ -369,6 +370,37 @@ TEST_F(show_frame_test, preloaded_player_is_swapped_in_without_opening_the_file_
   EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
   EXPECT_TRUE(row->player->is_open());
   expect_near(pixel(8, 8), {30, 60, 90}, 0.0, "preloaded picture");
+}
+
+TEST_F(show_frame_test, each_clip_of_a_row_opens_on_the_worker_its_preload_time_before_its_start) {
+  write_bands_png(add_media("first", "first.png"), 16, 16, {{200, 100, 50}});
+  write_bands_png(add_media("second", "second.png"), 16, 16, {{20, 40, 60}});
+  // A pre-load time below a millisecond never opens ahead: the switch does.
+  const struct {
+    double preload;
+    int worker_opens;
+    int switch_opens;
+  } cases[] = {{1.0, 2, 0}, {0.0009, 0, 2}};
+  for (const auto& c : cases) {
+    row->stop();
+    row->containers.clear();
+    recording_player::main_thread_opens = 0;
+    recording_player::other_thread_opens = 0;
+    add_media_clip("first", 2.0, 3.0)->state.pt = c.preload;
+    add_media_clip("second", 5.0, 3.0)->state.pt = c.preload;
+    const struct {
+      double t;
+      int worker;
+    } steps[] = {{0.9, 0}, {1.0, 1}, {2.0, 1}, {3.9, 1}, {4.0, 2}, {5.0, 2}};
+    for (const auto& s : steps) {
+      render_at(s.t, 16, 16);
+      row->preloader.wait_until_idle();
+      EXPECT_EQ(recording_player::other_thread_opens.load(), std::min(s.worker, c.worker_opens))
+          << c.preload << " s at " << s.t;
+    }
+    EXPECT_EQ(recording_player::main_thread_opens.load(), c.switch_opens) << c.preload;
+    expect_near(pixel(8, 8), {20, 40, 60}, 0.0, "the second clip at its start");
+  }
 }
 
 TEST_F(show_frame_test, cross_tex_mixes_the_other_texture_into_the_output) {
@@ -404,7 +436,7 @@ TEST_F(show_frame_test, a_clip_opened_on_the_preloader_thread_draws_on_the_main_
   auto clip = add_media_clip("clip", 1.0, 0.0);
   clip->state.pt = 1.0;
   render_at(0.5, 64, 36);
-  row->wait_preloader_idle();
+  row->preloader.wait_until_idle();
   EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
   render_at(1.5, 64, 36);
   EXPECT_EQ(recording_player::main_thread_opens.load(), 0);
@@ -418,7 +450,7 @@ TEST_F(show_frame_test, preloading_starts_at_zero_and_a_failed_preload_leaves_th
   auto clip = add_media_clip("late", 3.0, 5.0);
   clip->state.pt = 5.0;
   render_at(0.0, 16, 16);
-  row->wait_preloader_idle();
+  row->preloader.wait_until_idle();
   EXPECT_EQ(recording_player::other_thread_opens.load(), 1);
   EXPECT_FALSE(row->preload_player->is_open());
 

@@ -15,6 +15,7 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_edits.h"
+#include "oxel/show/show_player.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "tests/oxel/show/show_test_support.h"
@@ -239,6 +240,98 @@ TEST_F(show_model_edits, a_screen_filter_of_two_words_matches_label_and_model_na
   data->sequence_iface.set_scene_graph(nullptr);
   apply_screen_filter(*seq, "nothing");
   EXPECT_TRUE(dome->get_filter_flag()) << "without a scene nothing is marked";
+}
+
+TEST_F(show_model_edits, a_moved_region_carries_the_selected_clips_that_start_inside_it) {
+  // The region [10 s, 20 s) moved 300 frames (10 s) later.
+  struct placed {
+    const char* what;
+    int row;
+    int kind;
+    double start;
+    double length;
+    bool selected;
+    double after;
+  };
+  const placed clips[] = {
+      {"starts at the region's start", 1, clip_kind_media, 10.0, 2.0, true, 20.0},
+      {"starts inside, ends after it", 2, clip_kind_media, 15.0, 9.0, true, 25.0},
+      {"not selected", 1, clip_kind_media, 12.0, 1.0, false, 12.0},
+      {"starts at the region's end", 3, clip_kind_media, 20.0, 1.0, true, 20.0},
+      {"only ends inside", 3, clip_kind_media, 5.0, 7.0, true, 5.0},
+      {"a master clip", 4, clip_kind_master, 11.0, 1.0, true, 11.0},
+  };
+  std::vector<std::shared_ptr<layer_container>> made;
+  for (const placed& c : clips) {
+    made.push_back(clip_on(c.row, c.kind, c.start, c.length));
+    made.back()->selected = c.selected;
+  }
+  // A clip of another screen goes along too, and row 2 keeps its clips in order.
+  sub_sequence* screen = seq->add_sub_sequence(3);
+  layer* other_row = screen->add_layer(false);
+  auto other = other_row->create_container(other_row->id, time(14e6), clip_kind_media);
+  other->selected = true;
+  auto passed = clip_on(2, clip_kind_media, 22.0, 1.0);
+
+  seq->move_containers_in_range(300, time(10e6), time(20e6));
+  for (std::size_t i = 0; i < made.size(); ++i)
+    EXPECT_DOUBLE_EQ(made[i]->start.get_usec() / 1e6, clips[i].after) << clips[i].what;
+  EXPECT_DOUBLE_EQ(other->start.get_usec() / 1e6, 24.0);
+  ASSERT_EQ(root->layers[2]->containers.size(), 2u);
+  EXPECT_EQ(root->layers[2]->containers[0], passed);
+  EXPECT_EQ(root->layers[2]->containers[1], made[1]);
+}
+
+TEST_F(show_model_edits, a_private_copy_shares_the_live_clips_follows_their_settings_and_hands_clips_back) {
+  set_player_factory([](int option) { return std::make_unique<null_player>(option); });
+  sub_sequence* screen = seq->add_sub_sequence(3);
+  screen->add_layer(false);
+  auto first = clip_on(1, clip_kind_media, 0.0, 2.0);
+  screen->get_time_engine().set_play_speed(0.5);
+  screen->get_time_engine().set_time(time(4e6));
+  const std::vector<sub_sequence*> live = {root, screen};
+
+  sequence_proxy copy;
+  copy.copy_values(live);  // built: one sub-sequence per live one
+  ASSERT_EQ(copy.sub_sequences.size(), 2u);
+  sub_sequence* root_copy = copy.find_sub_sequence_by_screen(-1);
+  sub_sequence* screen_copy = copy.find_sub_sequence_by_screen(3);
+  ASSERT_NE(root_copy, nullptr);
+  ASSERT_NE(screen_copy, nullptr);
+  ASSERT_EQ(root_copy->layers.size(), root->layers.size());
+  EXPECT_EQ(root_copy->layers[1]->containers, root->layers[1]->containers);
+  EXPECT_NE(root_copy->layers[1]->player.get(), root->layers[1]->player.get());
+  EXPECT_EQ(screen_copy->id, screen->id);
+  EXPECT_DOUBLE_EQ(screen_copy->get_time_engine().get_play_speed(), 0.5);
+  EXPECT_EQ(screen_copy->get_time_engine().get_current_time().to_frames(), 120);
+
+  // Refreshed in place: settings and clip lists follow, the copies stay.
+  layer* row_copy = root_copy->layers[1];
+  root->layers[1]->alpha = 0.25;
+  root->layers[1]->visible = false;
+  auto second = clip_on(1, clip_kind_media, 3.0, 2.0);
+  screen->name = "renamed";
+  copy.copy_values(live);
+  EXPECT_EQ(copy.find_sub_sequence_by_screen(-1)->layers[1], row_copy);
+  EXPECT_DOUBLE_EQ(row_copy->alpha, 0.25);
+  EXPECT_FALSE(row_copy->visible);
+  EXPECT_EQ(row_copy->containers, root->layers[1]->containers);
+  EXPECT_EQ(copy.find_sub_sequence_by_screen(3)->name, "renamed");
+  // A layer more on the live screen rebuilds its copy.
+  screen->add_layer(false);
+  copy.copy_values(live);
+  EXPECT_EQ(copy.find_sub_sequence_by_screen(3)->layers.size(), screen->layers.size());
+
+  // Back: the live layer takes the copy's clips when the counts agree.
+  auto replacement = std::make_shared<layer_container>(*second);
+  row_copy->containers[1] = replacement;
+  copy.return_containers(live);
+  EXPECT_EQ(root->layers[1]->containers[1], replacement);
+  row_copy->containers.push_back(std::make_shared<layer_container>());
+  copy.return_containers(live);
+  EXPECT_EQ(root->layers[1]->containers.size(), 2u);
+  EXPECT_EQ(root->layers[1]->containers[0], first);
+  set_player_factory(nullptr);
 }
 
 }  // namespace
