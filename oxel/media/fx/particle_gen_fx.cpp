@@ -387,8 +387,8 @@ void particle_gen_fx::push_settings() {
 
 void particle_gen_fx::begin_trail(int width, int height) {
   blend_target_.allocate(width, height, GL_RGB32F);
-  framebuffer_.attach_texture(blend_target_, 0);
   framebuffer_.bind();
+  framebuffer_.attach_texture(blend_target_, 0);
   framebuffer_.push_viewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();

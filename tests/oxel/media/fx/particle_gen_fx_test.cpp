@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "oxel/log_manager.h"
 #include "oxel/media/fx/particle_gen_fx.h"
+#include "oxel/picture/picture.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -30,6 +32,7 @@ constexpr int timeline_step_time_id = 40;
 constexpr int source_generation_id = 31;
 constexpr int particles_mode_id = 44;
 constexpr int chaos_force_id = 17;
+constexpr int sprite_mode_id = 30;
 
 class particle_generator : public test::time_fx_test {
  protected:
@@ -193,6 +196,17 @@ TEST_F(particle_generator, particles_draw_at_mid_life_and_the_triangles_never_us
     if (test::near_colour(p, {255, 128, 0, 255}, 24)) ++mid;
   EXPECT_GT(mid, 20) << "seed " << gen_seed;
 
+  // With a trail of weight 0.5 still particles converge to their own colour:
+  // each frame shows half of the last one plus half of the new particles.
+  fx.set_parameter_value(11, 0.5, true);
+  std::vector<rgba_f> trail;
+  for (int k = 0; k < 12; ++k) trail = frame(fx, input);
+  int converged = 0;
+  for (std::size_t i = 0; i < trail.size(); ++i)
+    if (test::near_colour(shown[i], {255, 128, 0, 255}, 24) && test::near_colour(trail[i], shown[i], 3)) ++converged;
+  EXPECT_GT(converged, 20) << "seed " << gen_seed;
+  fx.set_parameter_value(11, 0, true);
+
   fx.set_parameter_value(particles_mode_id, particle_gen_fx::mode_triangles, true);
   frame(fx, input);
   const std::vector<std::uint32_t>& vertices = fx.get_triangle_vertices();
@@ -207,6 +221,36 @@ TEST_F(particle_generator, particles_draw_at_mid_life_and_the_triangles_never_us
     EXPECT_LT(v, pool);
   }
   fx.release_gl_resources();
+}
+
+TEST_F(particle_generator, folder_sprites_show_their_picture_in_the_particle_colour) {
+  std::filesystem::create_directories("content/particles_1");
+  std::vector<std::uint8_t> red;
+  for (int i = 0; i < 4 * 4; ++i) red.insert(red.end(), {255, 0, 0, 255});
+  ASSERT_TRUE(oxel::picture<4>::write_png("content/particles_1/red.png", oxel::picture<4>(4, 4, red)));
+  particle_gen_fx fx;
+  fx.set_parameter_value(sprite_mode_id, 5, false);
+  fx.set_parameter_value(particle_number_id, 20, false);
+  fx.set_parameter_value(life_duration_id, 10, false);
+  fx.set_parameter_value(life_variance_id, 0, false);
+  fx.set_parameter_value(time_step_id, 1, false);
+  for (int id = 4; id <= 9; ++id) fx.set_parameter_value(id, 1, false);  // white at birth and death
+  fx.set_parameter_value(chaos_force_id, 0, true);
+  const rect_texture input(8, 8, test::flat(8, 8, {0, 0, 0, 1}));
+  clock.advance_ms(1);
+  frame(fx, input);
+  ASSERT_TRUE(fx.get_cloud().wait_for_steps(1, std::chrono::seconds(20)));
+  EXPECT_EQ(fx.get_cloud().get_sprite_sets().size(), 1u);
+  clock.advance_ms(83);
+  frame(fx, input);
+  ASSERT_TRUE(fx.get_cloud().wait_for_steps(2, std::chrono::seconds(20)));
+  int shown = 0;
+  for (const rgba_f& p : frame(fx, input))
+    if (test::near_colour(p, {255, 0, 0, 255}, 8)) ++shown;
+  EXPECT_GT(shown, 40) << "seed " << gen_seed;
+  fx.release_gl_resources();
+  EXPECT_TRUE(fx.get_cloud().get_sprite_sets().empty()) << "free_memory_on_release frees the sprites";
+  std::filesystem::remove_all("content");
 }
 
 }  // namespace
