@@ -9,6 +9,7 @@
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/io/dx_input.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/time_fx_support.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 
@@ -466,8 +467,8 @@ void particle_gen_fx::apply_parameters() {
   source_generation_ = on(pg_source_generation_id);
   orientation_ = on(pg_orientation_id);
   additive_blending_ = on(pg_additive_blending_id);
-  sprite_mode_ = static_cast<int>(value(pg_sprite_mode_id));
-  particles_mode_ = static_cast<int>(value(pg_particles_mode_id));
+  sprite_mode_ = detail::to_int(value(pg_sprite_mode_id));
+  particles_mode_ = detail::to_int(value(pg_particles_mode_id));
   sprite_speed_ = value(pg_sprite_speed_id);
   sprite_movement_speed_ = value(pg_sprite_movement_speed_id);
   free_memory_on_release_ = on(pg_free_memory_id);
