@@ -94,6 +94,8 @@ class particle_cloud : public threading::thread {
   void clear_forces();
   void add_force(const force& f);
   std::size_t get_force_count();
+  // The force list; hold get_mutex() while reading it.
+  const std::vector<force>& get_forces() const { return forces_; }
 
   void set_max_particles(std::int32_t count);
   std::int32_t get_max_particles();

@@ -253,5 +253,67 @@ TEST_F(particle_generator, folder_sprites_show_their_picture_in_the_particle_col
   std::filesystem::remove_all("content");
 }
 
+TEST_F(particle_generator, each_preset_has_its_forces_and_birth_places) {
+  using pc = particle_cloud;
+  struct row {
+    int mode;
+    std::vector<std::int32_t> forces;
+    particle_cloud::vec3 low;
+    particle_cloud::vec3 high;
+  };
+  const std::vector<row> rows = {
+      {particle_gen_fx::mode_normal, {pc::chaos, pc::drag}, {0, 0, 0}, {1, 1, 0}},
+      {particle_gen_fx::mode_snow, {pc::chaos, pc::gust, pc::vortex, pc::lift, pc::drag}, {0, 1.1, 0}, {1, 1.2, 0}},
+      {particle_gen_fx::mode_dirt, {pc::chaos, pc::gust, pc::ring, pc::drag}, {0.35, 0, 0.35}, {0.65, 0.1, 0.65}},
+      {particle_gen_fx::mode_swirl, {pc::chaos, pc::gust, pc::vortex, pc::vortex, pc::vortex, pc::drag}, {0, 0, 0},
+       {1, 1, 1}},
+      {particle_gen_fx::mode_triangles, {pc::chaos, pc::gust, pc::vortex, pc::lift, pc::drag}, {0, 0, 0}, {1, 1, 0}},
+  };
+  const rect_texture input(8, 8, test::flat(8, 8, {0, 0, 0, 1}));
+  for (const row& r : rows) {
+    particle_gen_fx fx;
+    fx.set_parameter_value(particles_mode_id, r.mode, true);
+    frame(fx, input);  // the clock stands still: no step moves them
+    std::lock_guard lock(fx.get_cloud().get_mutex());
+    std::vector<std::int32_t> types;
+    for (const pc::force& f : fx.get_cloud().get_forces()) types.push_back(f.type);
+    EXPECT_EQ(types, r.forces) << "mode " << r.mode;
+    if (r.mode != particle_gen_fx::mode_normal) {
+      // No joystick: the gust blows from (0, 1).
+      const pc::force& gust = fx.get_cloud().get_forces()[1];
+      EXPECT_EQ(gust.position, (particle_cloud::vec3{0, 1, 0})) << "mode " << r.mode;
+    }
+    ASSERT_EQ(fx.get_cloud().get_particles().size(), 4000u) << "mode " << r.mode;
+    for (const pc::particle& p : fx.get_cloud().get_particles())
+      for (std::size_t k = 0; k < 3; ++k)
+        ASSERT_TRUE(p.position[k] >= r.low[k] && p.position[k] <= r.high[k])
+            << "mode " << r.mode << " axis " << k << " at " << p.position[k] << ", seed " << gen_seed;
+    fx.release_gl_resources();
+  }
+
+  // Image forces pull towards the analysed points; collisions push apart.
+  particle_gen_fx fx;
+  fx.set_parameter_value(15, 2.0, false);   // image_force_power
+  fx.set_parameter_value(16, 0.3, false);   // image_force_distance
+  fx.set_parameter_value(14, 0.5, true);    // collision_force
+  const rect_texture white(8, 8, test::flat(8, 8, {1, 1, 1, 1}));
+  frame(fx, white);
+  frame(fx, white);
+  std::lock_guard lock(fx.get_cloud().get_mutex());
+  const std::vector<pc::force>& forces = fx.get_cloud().get_forces();
+  ASSERT_EQ(forces.size(), 5u);
+  EXPECT_EQ(forces[1].type, pc::attract);
+  EXPECT_FLOAT_EQ(forces[1].strength, 2.0f);
+  EXPECT_FLOAT_EQ(forces[1].radius, 0.3f);
+  EXPECT_EQ(forces[1].source_points.size(), 25u);
+  EXPECT_FLOAT_EQ(forces[2].strength, -1.2f);
+  EXPECT_EQ(forces[2].source_points.size(), 25u);
+  EXPECT_EQ(forces[4].type, pc::attract);
+  EXPECT_EQ(forces[4].source_points.size(), 4000u) << "every pool entry";
+  EXPECT_FLOAT_EQ(forces[4].strength, -2000.0f);
+  EXPECT_FLOAT_EQ(forces[4].radius, 29 * 0.014f);
+  fx.release_gl_resources();
+}
+
 }  // namespace
 }  // namespace oxel::media::fx
