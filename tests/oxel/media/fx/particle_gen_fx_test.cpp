@@ -54,6 +54,10 @@ TEST_F(particle_generator, the_defaults_emit_the_whole_number_with_lives_around_
   particle_gen_fx fx;
   EXPECT_EQ(fx.get_input_count(), 2);
   EXPECT_EQ(fx.get_class_name(), "particle_gen_fx");
+  // The parameters in declaration order (the panel's and the saved block's).
+  EXPECT_EQ(fx.get_parameter_ids(), (std::vector<int>{25, 3,  4,  5,  6,  7,  8,  9,  11, 31, 32, 34, 30,
+                                                      44, 35, 36, 33, 40, 12, 13, 14, 15, 16, 17, 18, 19,
+                                                      20, 21, 22, 23, 24, 28, 29, 39, 42, 43, 41, 45}));
   const rect_texture input(8, 8, test::flat(8, 8, {0, 0, 0, 1}));
   frame(fx, input);
   {
