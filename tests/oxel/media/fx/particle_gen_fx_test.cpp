@@ -118,8 +118,17 @@ TEST_F(particle_generator, point_lists_are_cut_by_the_particle_number_after_one_
   frame(dark, blue);
   EXPECT_TRUE(dark.get_emission_points().empty());
   EXPECT_EQ(dark.get_attraction_points().size(), 25u);
+  // With a flow force the input steers instead: only blue gives (emission) points.
+  particle_gen_fx flow;
+  flow.set_parameter_value(45, 1.0, true);
+  frame(flow, white);
+  frame(flow, white);
+  EXPECT_EQ(flow.get_emission_points().size(), 25u);
+  EXPECT_TRUE(flow.get_attraction_points().empty());
+  EXPECT_TRUE(flow.get_repulsion_points().empty());
   fx.release_gl_resources();
   dark.release_gl_resources();
+  flow.release_gl_resources();
 }
 
 TEST_F(particle_generator, saved_numbers_are_held_and_a_negative_birth_probability_is_stored_as_zero) {
