@@ -1,9 +1,9 @@
 # The thread-sanitizer configuration (OXEL_TSAN, a build folder of its own):
 # one program made of the tests that run code on several threads - the log
 # writer, notifications, threads and timers, timing, sockets, the texture
-# manager, the background blob extraction, the cloth workers and the smoke
-# solver - linked with only the areas they reach, so the folder compiles a part
-# of the framework instead of all of it.
+# manager, the background blob extraction, the cloth workers, the smoke solver
+# and the particle cloud's worker - linked with only the areas they reach, so
+# the folder compiles a part of the framework instead of all of it.
 set(OXEL_THREADED_TEST_SOURCES
   oxel/root/log_manager_test.cpp
   oxel/root/log_stream_test.cpp
@@ -14,15 +14,18 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/gl/tex_manager_test.cpp
   oxel/vision/blob_extraction_async_test.cpp
   oxel/physics/cloth_test.cpp
-  oxel/media/fx/fluid_solver_test.cpp)
+  oxel/media/fx/fluid_solver_test.cpp
+  oxel/media/fx/particle_cloud_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/socket/*.cpp)
 list(TRANSFORM OXEL_THREADED_TEST_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 list(APPEND OXEL_THREADED_TEST_SOURCES ${_threaded_folders})
-# The smoke effect's solver alone, without the rest of its effects area.
-list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid_solver.cpp)
+# The smoke effect's solver and the particle cloud's worker alone, without the
+# rest of their effects area.
+list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid_solver.cpp
+     ${PROJECT_SOURCE_DIR}/oxel/media/fx/particle_cloud.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
 set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics)

@@ -10,6 +10,13 @@ double dx_input::scale_axis(int raw) {
   return clamped < 0 ? clamped * 100.0 / 32768.0 : clamped * 100.0 / 32767.0;
 }
 
+int dx_input::get_axis(int index) const {
+  const double axes[] = {truck, dolly, pan, tilt};
+  if (index < 0 || index > 3) return 0;
+  const int value = static_cast<int>(axes[index]);
+  return value > -10 && value < 10 ? 0 : value;
+}
+
 void dx_input::update() {
   const platform::window::joystick_state state = platform::window::read_joystick();
   if (!state.connected) {

@@ -22,6 +22,9 @@ class dx_input {
 
   // A raw axis value -32768..32767 as -100..100.
   static double scale_axis(int raw);
+  // Axis 0 to 3 (truck, dolly, pan, tilt) as a whole number -100..100; 0
+  // below 10 in magnitude, and for any other index.
+  int get_axis(int index) const;
   // Reads the joystick: the axes, the boost button and the new button presses.
   void update();
 

@@ -2,8 +2,9 @@
 // transform effect's compact block, as an effect of full parameter blocks, as
 // the own blocks of the stylising filters (ASCII, halftoning, pixelize,
 // toon), of the glass, warp map and equalize filters, of the GPU fluid and of
-// the smoke, as one parameter block and as a warp grid, without a crash; what
-// was read is written and read again.
+// the smoke and of the particle generator (its base block: the particle number
+// sizes its pool), as one parameter block and as a warp grid, without a crash;
+// what was read is written and read again.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "oxel/media/fx/glass_fx.h"
 #include "oxel/media/fx/gpgpu_fluid_fx.h"
 #include "oxel/media/fx/halftoning_fx.h"
+#include "oxel/media/fx/particle_gen_fx.h"
 #include "oxel/media/fx/pixelize_fx.h"
 #include "oxel/media/fx/smoke_fx.h"
 #include "oxel/media/fx/toon_shader_fx.h"
@@ -59,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_twice<oxel::media::fx::equalize_fx>(text);
   read_twice<oxel::media::fx::gpgpu_fluid_fx>(text);
   read_twice<oxel::media::fx::smoke_fx>(text);
+  read_twice<oxel::media::fx::particle_gen_fx>(text);
   {
     oxel::media::fx::fx_parameter p("", -1, oxel::media::fx::fx_parameter_type::slider, 0, 0, 1, 0, "");
     std::istringstream in(text);

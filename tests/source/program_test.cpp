@@ -1752,10 +1752,11 @@ TEST_F(program, a_curtain_driven_by_a_blob_tracking_effect_moves_on_the_output) 
 
 namespace {
 
-// A GPU fluid fed by two invisible solid layers, white ink and a still force
-// (grey), in the third layer's FX Stack clip; the ink colour `ink` and a
-// longevity of 0 make each frame show exactly this step's ink.
-void write_fluid_project(const std::string& project, const std::array<double, 3>& ink) {
+// An effect fed by two invisible solid layers of the colours `first` and
+// `second` in the third layer's FX Stack clip, its parameters keyed to `keys`.
+void write_two_input_effect_project(const std::string& project, const std::string& effect,
+                                    const std::array<double, 3>& first, const std::array<double, 3>& second,
+                                    const std::vector<std::pair<int, double>>& keys) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1771,25 +1772,23 @@ void write_fluid_project(const std::string& project, const std::array<double, 3>
     station.auto_window_creation = true;
     station.ui.draw_canvas_view = false;
     oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
-    oxel::show::layer* white = add_solid_colour_layer(*root, {1.0, 1.0, 1.0});
-    ASSERT_NE(white, nullptr);
-    white->alpha = 0.0;
-    oxel::show::layer* still = add_solid_colour_layer(*root, {0.5, 0.5, 0.5});
-    ASSERT_NE(still, nullptr);
-    still->alpha = 0.0;
+    oxel::show::layer* one = add_solid_colour_layer(*root, first);
+    ASSERT_NE(one, nullptr);
+    one->alpha = 0.0;
+    oxel::show::layer* two = add_solid_colour_layer(*root, second);
+    ASSERT_NE(two, nullptr);
+    two->alpha = 0.0;
 
     oxel::show::layer* shown = root->add_layer(false);
     auto clip = shown->create_container(shown->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
     clip->duration = oxel::timing::time(0);
-    clip->state.fs1 = white->id;
-    clip->state.fs2 = still->id;
+    clip->state.fs1 = one->id;
+    clip->state.fs2 = two->id;
     auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
     ASSERT_NE(stack, nullptr);
-    ASSERT_NE(stack->add_fx("Gpgpu_Fluid FX"), nullptr);
+    ASSERT_NE(stack->add_fx(effect), nullptr);
     clip->add_stack_fx_keyframes();
-    // "longevity" (9) 0, the colour (10-12), a 64 x 64 grid (17, 18), 4 iterations (14).
-    key_entry(*clip, stack->entries[0],
-              {{9, 0.0}, {10, ink[0]}, {11, ink[1]}, {12, ink[2]}, {17, 64.0}, {18, 64.0}, {14, 4.0}});
+    key_entry(*clip, stack->entries[0], keys);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
@@ -1798,23 +1797,14 @@ void write_fluid_project(const std::string& project, const std::array<double, 3>
   oxel::show::set_player_factory(nullptr);
 }
 
-}  // namespace
-
-// The GPU fluid effect in an FX Stack clip: the white of its first input,
-// poured in as ink of the effect's colour, covers the output in that colour.
-TEST_F(program, a_gpu_fluid_effect_shows_its_ink_on_the_output) {
-  oxel::test::x_window_client x;
-  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_fluid_project(project(), {1.0, 0.6, 0.0});
-  if (HasFatalFailure()) return;
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << "no main window: " << process->output();
-  const std::array<int, 3> ink{255, 153, 0};
-  std::string seen;
+// Whether three points of the screen come to show `colour` (within 2) while
+// the program runs: looks for up to 30 s; `seen` holds the last look.
+template <typename process_type>
+bool comes_to_show(oxel::test::x_window_client& x, process_type& process, unsigned long window,
+                   const std::array<int, 3>& colour, std::string& seen) {
   bool shown = false;
   for (int look = 0; look < 120 && !shown; ++look) {
-    process->collect(250);
+    process.collect(250);
     x.raise(window);
     seen.clear();
     shown = true;
@@ -1826,10 +1816,52 @@ TEST_F(program, a_gpu_fluid_effect_shows_its_ink_on_the_output) {
       }
       seen += std::to_string(picture[0]) + "," + std::to_string(picture[1]) + "," + std::to_string(picture[2]) + " ";
       for (int c = 0; c < 3; ++c)
-        if (std::abs(picture[static_cast<std::size_t>(c)] - ink[static_cast<std::size_t>(c)]) > 2) shown = false;
+        if (std::abs(picture[static_cast<std::size_t>(c)] - colour[static_cast<std::size_t>(c)]) > 2) shown = false;
     }
   }
-  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  return shown;
+}
+
+}  // namespace
+
+// The GPU fluid effect in an FX Stack clip: the white of its first input,
+// poured in as ink of the effect's colour, covers the output in that colour.
+TEST_F(program, a_gpu_fluid_effect_shows_its_ink_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // White ink and a still (grey) force; "longevity" (9) 0, the colour (10-12), a 64 x 64 grid (17, 18),
+  // 4 iterations (14).
+  write_two_input_effect_project(project(), "Gpgpu_Fluid FX", {1.0, 1.0, 1.0}, {0.5, 0.5, 0.5},
+                                 {{9, 0.0}, {10, 1.0}, {11, 0.6}, {12, 0.0}, {17, 64.0}, {18, 64.0}, {14, 4.0}});
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << "no main window: " << process->output();
+  std::string seen;
+  EXPECT_TRUE(comes_to_show(x, *process, window, {255, 153, 0}, seen)) << "the screen shows " << seen;
+  x.request_close(window);
+  const oxel::test::process_result result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// The particle generator in an FX Stack clip fills the output with large
+// particles that never age out, opaque in the colour halfway between its
+// two colours once they are half a time unit old.
+TEST_F(program, a_particle_generator_covers_the_output_with_its_particles) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // Lives of 0 (21, 22), time step 1 (24), points of 80 pixels (28), colours (4-9) (1, 0.6, 0) and (1, 0.6, 0).
+  write_two_input_effect_project(project(), "particle_generative", {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0},
+                                 {{21, 0.0}, {22, 0.0}, {24, 1.0}, {28, 80.0}, {4, 1.0}, {5, 0.6}, {6, 0.0},
+                                  {7, 1.0}, {8, 0.6}, {9, 0.0}});
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << "no main window: " << process->output();
+  std::string seen;
+  EXPECT_TRUE(comes_to_show(x, *process, window, {255, 153, 0}, seen)) << "the screen shows " << seen;
   x.request_close(window);
   const oxel::test::process_result result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

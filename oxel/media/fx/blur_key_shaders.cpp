@@ -320,10 +320,11 @@ void gauss_fp() {
 #endif
 
 #ifdef ENTRY_alpha_fp
-uniform sampler2D texture;
+// The sprites are rectangle textures drawn with texel coordinates.
+uniform sampler2DRect texture;
 void alpha_fp() {
   vertex_to_fragment v = sprite_input();
-  gl_FragColor = texture2D(texture, v.tex_coord_0) * v.color;
+  gl_FragColor = texture2DRect(texture, v.tex_coord_0) * v.color;
 }
 #endif
 )glsl";

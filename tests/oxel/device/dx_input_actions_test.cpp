@@ -98,4 +98,19 @@ TEST_F(virtual_joystick, sticks_hat_and_buttons_arrive_as_their_actions) {
   EXPECT_EQ(input.action_events, (std::vector<int>{10}));
 }
 
+TEST(dx_input_axes, the_first_four_axes_read_as_whole_numbers_with_a_dead_zone_below_ten) {
+  dx_input input;
+  input.truck = 9.9;
+  input.dolly = -10.5;
+  input.pan = 55.7;
+  input.tilt = -100.0;
+  input.speed = 80.0;
+  EXPECT_EQ(input.get_axis(0), 0);
+  EXPECT_EQ(input.get_axis(1), -10);
+  EXPECT_EQ(input.get_axis(2), 55);
+  EXPECT_EQ(input.get_axis(3), -100);
+  EXPECT_EQ(input.get_axis(4), 0) << "only the first four";
+  EXPECT_EQ(input.get_axis(-1), 0);
+}
+
 }  // namespace

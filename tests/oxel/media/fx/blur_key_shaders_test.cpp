@@ -73,7 +73,7 @@ TEST_F(blur_key_shaders_test, entries_list_their_uniforms_in_order) {
   rows.push_back({&retinal_shader_source, "blur_box_y_fp", {{"texture_map", rect}}});
   rows.push_back({&retinal_shader_source, "retinal_fp", {{"tex_video", rect}, {"retinal_power", f2}}});
   rows.push_back({&particle_generative_shader_source, "gauss_fp", {{"texture", uniform_type::sampler_2d}}});
-  rows.push_back({&particle_generative_shader_source, "alpha_fp", {{"texture", uniform_type::sampler_2d}}});
+  rows.push_back({&particle_generative_shader_source, "alpha_fp", {{"texture", rect}}});
   for (const contract_row& row : rows) effect_test::expect_contract(row);
 }
 
@@ -227,8 +227,8 @@ TEST_F(blur_key_shaders_test, entries_match_their_reference) {
   std::vector<rgba_f> pattern_texels = effect_test::random_texels(random, 64);
   const key_picture pattern(8, 8, pattern_texels);
   const key_picture black_pattern(8, 8, effect_test::flat_texels(64, {0, 0, 0, 1}));
-  std::vector<rgba_f> sprite_texels = effect_test::random_texels(random, 16);
-  const effect_test::picture_2d sprite(4, 4, sprite_texels);
+  // Sprites are rectangle textures, read in texel coordinates.
+  const key_picture sprite(size, size, effect_test::random_texels(random, size * size));
 
   const chroma_key rgb_key{0, {0.2f, 0.7f, 0.3f}, 0.12f, 0.08f, 0, 0.15f};
   const chroma_key hue_key{1, {0.33f, 0, 0}, 0.1f, 0.1f, 1, 0.1f};
@@ -363,12 +363,12 @@ TEST_F(blur_key_shaders_test, entries_match_their_reference) {
   reference_case textured_sprite{"textured sprite", &particle_generative_shader_source, "alpha_fp",
                                  [&](program& p) { p.set_texture_parameter(0, sprite.name()); },
                                  [&](int x, int y) {
-                                   rgba_f t = sprite.at(effect_test::unit(x, size), effect_test::unit(y, size));
+                                   rgba_f t = sprite.at(effect_test::centre(x), effect_test::centre(y));
                                    const rgba_f colour{0.8f, 0.6f, 0.4f, 0.5f};
                                    for (int k = 0; k < 4; ++k) t[k] *= colour[k];
                                    return t;
                                  },
-                                 true};
+                                 false};
   textured_sprite.colour = {0.8f, 0.6f, 0.4f, 0.5f};
   cases.push_back(textured_sprite);
   for (const reference_case& c : cases) effect_test::expect_reference(c);
