@@ -66,25 +66,24 @@ void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, 
   }
 
   // AC coefficients, interleaved over the blocks by scan position.
-  const run_level_entry* table = run_level_table();
+  const std::uint32_t* table = step_table();
   const int limit = coefficients_per_block << log2_block_count;
   int n = block_count;
-  std::uint32_t run_context = 4;
-  std::uint32_t level_context = 2;
+  std::uint32_t row = step_class(4, 2);
   for (;;) {
     bits = prores_bit_reader_peek(reader);
     if (bits == 0) return;
-    const int run_book = run_codebook_position(run_context);
-    const int level_book = level_codebook_position(level_context);
-    const run_level_entry e =
-        table[((run_book * codebook_count + level_book) << run_level_bits) + (bits >> (32 - run_level_bits))];
+    const std::uint32_t e = table[(row << run_level_bits) + (bits >> (32 - run_level_bits))];
     std::uint32_t run;
-    std::uint64_t level;
-    if (e.length != 0) {
-      run = e.run;
-      level = std::uint64_t{e.level_minus_one} + 1;
-      prores_bit_reader_skip(reader, e.length);
+    std::int16_t value;
+    if (step::length(e) != 0) {
+      prores_bit_reader_skip(reader, static_cast<int>(step::length(e)));
+      run = step::run(e);
+      value = step::level(e);
+      row = step::next_class(e);
     } else {
+      const int run_book = step_run_books[row / step_level_classes];
+      const int level_book = step_level_books[row % step_level_classes];
       cw = decode_codeword(bits, codebooks[run_book]);
       if (cw.length == 0) return;
       prores_bit_reader_skip(reader, cw.length);
@@ -94,20 +93,19 @@ void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, 
       cw = decode_codeword(bits, codebooks[level_book]);
       if (cw.length == 0) return;
       prores_bit_reader_skip(reader, cw.length);
-      level = std::uint64_t{cw.value} + 1;
+      const std::uint64_t level = std::uint64_t{cw.value} + 1;
+      const bool sign = prores_bit_reader_read(reader, 1) != 0;
+      if (run > max_run || level > max_level) return;
+      value = static_cast<std::int16_t>(sign ? -static_cast<int>(level) : static_cast<int>(level));
+      row = step_class(run, level);
     }
-    const bool sign = prores_bit_reader_read(reader, 1) != 0;
-    if (run > max_run || level > max_level) return;
     // A run can carry the counter past the last position, not just onto it.
     n += static_cast<int>(run);
     if (n >= limit) return;
     const int position = n >> log2_block_count;
     const int block = n & (block_count - 1);
-    const auto value = static_cast<std::int16_t>(sign ? -static_cast<int>(level) : static_cast<int>(level));
     first[(block << log2_block_distance) + scan[position]] = value;
     ++n;
-    run_context = run;
-    level_context = static_cast<std::uint32_t>(level);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
+#include "oxel/gl/pixel_widening.h"
 #include "oxel/gl/tex_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/monitoring/profiler_scope.h"
@@ -91,6 +92,7 @@ void pbo::release_write_buffer() {
   if (!write_buffer_locked_ || write_buffer_ == nullptr) return;
   write_buffer_locked_ = false;
   has_data_ = true;
+  widened_ = false;
   write_buffer_ = nullptr;
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pbo_buffers_->buffer_id(current_buffer_));
   if (glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER) != GL_TRUE)
@@ -101,18 +103,18 @@ void pbo::release_write_buffer() {
 void pbo::put_data(int width, int height, GLenum format, GLint internal_format, GLenum type) {
   monitoring::profiler_scope section("pbo::put_data");
   std::lock_guard lock(mutex_);
-  upload_into(nullptr, width, height, format, internal_format, type);
+  upload_into(nullptr, width, height, format, internal_format, type, false);
 }
 
 void pbo::put_data_into(texture_rectangle& target, int width, int height, GLenum format, GLint internal_format,
-                        GLenum type) {
+                        GLenum type, bool opaque) {
   monitoring::profiler_scope section("pbo::put_data");
   std::lock_guard lock(mutex_);
-  upload_into(&target, width, height, format, internal_format, type);
+  upload_into(&target, width, height, format, internal_format, type, opaque);
 }
 
 void pbo::upload_into(texture_rectangle* own_or_target, int width, int height, GLenum format, GLint internal_format,
-                      GLenum type) {
+                      GLenum type, bool opaque) {
   if (!PBO_ASSERT(!write_buffer_locked_)) {
     log_failure("put_data - failed, write_buffer_locked.");
     return;
@@ -134,8 +136,31 @@ void pbo::upload_into(texture_rectangle* own_or_target, int width, int height, G
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pbo_buffers_->buffer_id(current_buffer_));
   // With from_pbo the pixel pointer is an offset into the bound buffer.
   const void* offset = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(write_offset_));
-  target.create(width, height, offset, format, internal_format, type, true);
+  if (opaque)
+    target.create_opaque(width, height, offset, format, true);
+  else
+    target.create(width, height, offset, format, internal_format, type, true);
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+}
+
+bool pbo::widen_to_four_bytes(int pixels) {
+  monitoring::profiler_scope section("pbo::widen_to_four_bytes");
+  std::lock_guard lock(mutex_);
+  if (widened_) return true;
+  if (write_buffer_locked_ || !pbo_buffers_ || !has_data_ || pixels <= 0) return false;
+  const std::size_t bytes = 4 * static_cast<std::size_t>(pixels);
+  const auto room = static_cast<std::size_t>(pbo_buffers_->size_);
+  if (write_offset_ < 0 || static_cast<std::size_t>(write_offset_) + bytes > room) return false;
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pbo_buffers_->buffer_id(current_buffer_));
+  void* mapped = glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, write_offset_, static_cast<GLsizeiptr>(bytes),
+                                  GL_MAP_READ_BIT | GL_MAP_WRITE_BIT);
+  if (mapped != nullptr) {
+    gl::widen_to_four_bytes(static_cast<std::uint8_t*>(mapped), static_cast<std::size_t>(pixels));
+    widened_ = glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER) == GL_TRUE;
+  }
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  if (!widened_) log_failure("widen_to_four_bytes - failed, unable to map pbo buffer.");
+  return widened_;
 }
 
 texture_rectangle pbo::get_texture() {
@@ -172,6 +197,7 @@ void pbo::destroy() {
   write_buffer_ = nullptr;
   write_offset_ = 0;
   has_data_ = false;
+  widened_ = false;
   pbo_buffers_.reset();
   for (texture_rectangle& t : textures_) t.reset();
 }

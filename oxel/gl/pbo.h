@@ -38,9 +38,16 @@ class pbo {
   // Uploads the last released buffer into its texture (again on every call).
   void put_data(int width, int height, GLenum format, GLint internal_format, GLenum type);
   // Uploads the last released buffer into `target` instead, so that a frame
-  // whose pixels need no pass reaches its texture without a copy.
+  // whose pixels need no pass reaches its texture without a copy. With
+  // `opaque`, 4-byte pixels go into opaque storage (texture_rectangle::create_opaque;
+  // internal_format and type unused).
   void put_data_into(texture_rectangle& target, int width, int height, GLenum format, GLint internal_format,
-                     GLenum type);
+                     GLenum type, bool opaque = false);
+  // Widens the last released frame of `pixels` 3-byte pixels to 4-byte ones
+  // (the fourth byte 255) in its buffer, once per release, so that it uploads
+  // as GL_BGRA or GL_RGBA into 4-byte storage by a copy; false (the buffer
+  // left alone) when there is no released frame or the buffer is too small.
+  bool widen_to_four_bytes(int pixels);
   // The texture of the current buffer.
   texture_rectangle get_texture();
   bool is_write_buffer_locked();
@@ -55,7 +62,7 @@ class pbo {
  private:
   // Null: the current buffer's own texture.
   void upload_into(texture_rectangle* own_or_target, int width, int height, GLenum format, GLint internal_format,
-                   GLenum type);
+                   GLenum type, bool opaque);
 
   std::vector<texture_rectangle> textures_;
   std::recursive_mutex mutex_;
@@ -65,6 +72,7 @@ class pbo {
   int write_offset_ = 0;
   bool write_buffer_locked_ = false;
   bool has_data_ = false;
+  bool widened_ = false;
 };
 
 }  // namespace oxel::gl

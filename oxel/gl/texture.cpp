@@ -102,14 +102,16 @@ void texture::disable() {
 void texture::set_parameter(GLenum name, GLint value) { glTexParameteri(target_, name, value); }
 
 void texture::create_2d(int width_p, int height_p, int depth, GLenum format,
-                        GLint internal_format, GLenum type, const void* pixels, bool from_pbo) {
+                        GLint internal_format, GLenum type, const void* pixels, bool from_pbo, bool opaque) {
   if (!OXEL_ASSERT(width_p > 0 && height_p > 0) || !data_) return;
   created_ = true;
   glEnable(target_);
   const bool upload = pixels != nullptr || from_pbo;
+  // Plain storage takes any upload of its recorded format (opaque storage
+  // too: it samples alike); an opaque upload needs opaque storage.
   bool matching = data_->valid_ && data_->width_ == width_p && data_->height_ == height_p &&
-                  data_->depth_ == depth && data_->format_ == internal_format;
-  if (!matching && recycler_on()) {
+                  data_->depth_ == depth && data_->format_ == internal_format && (!opaque || data_->opaque_);
+  if (!matching && !opaque && recycler_on()) {
     if (auto pooled = manager()->take_recycled(width_p, height_p, depth, internal_format, target_)) {
       data_ = std::move(pooled);
       matching = true;
@@ -124,7 +126,11 @@ void texture::create_2d(int width_p, int height_p, int depth, GLenum format,
     set_recorded(data_->height_, height_p);
     set_recorded(data_->format_, internal_format);
     set_recorded(data_->depth_, depth);
-    glTexImage2D(target_, 0, internal_format, width_p, height_p, 0, format, type, pixels);
+    // Unsized, so that the GL picks the storage layout of the upload's.
+    glTexImage2D(target_, 0, opaque ? GL_RGBA : internal_format, width_p, height_p, 0, format, type, pixels);
+    if (opaque || data_->opaque_) glTexParameteri(target_, GL_TEXTURE_SWIZZLE_A, opaque ? GL_ONE : GL_ALPHA);
+    data_->opaque_ = opaque;
+    if (opaque) data_->recyclable_ = false;
   }
   set_linear_clamped(target_);
   glBindTexture(target_, 0);
@@ -218,6 +224,11 @@ void texture_rectangle::create(int width, int height, const void* pixels, GLenum
                                GLint internal_format, GLenum type, bool from_pbo) {
   create_2d(width, height, 1, format, internal_format, type, pixels, from_pbo);
   add_transfer(transfer_kind::write, get_mebibytes(width, height, 1, format, type));
+}
+
+void texture_rectangle::create_opaque(int width, int height, const void* pixels, GLenum format, bool from_pbo) {
+  create_2d(width, height, 1, format, GL_RGB, GL_UNSIGNED_BYTE, pixels, from_pbo, true);
+  add_transfer(transfer_kind::write, get_mebibytes(width, height, 1, format, GL_UNSIGNED_BYTE));
 }
 
 void texture_2d::create(int width, int height, const void* pixels, GLenum format,

@@ -24,6 +24,8 @@ class texture_data {
   bool valid_ = false;
   bool external_ = false;
   bool recyclable_ = true;
+  // RGBA storage whose alpha samples as one, recorded as GL_RGB (create_opaque).
+  bool opaque_ = false;
   GLenum target_ = GL_TEXTURE_RECTANGLE;
   GLint format_ = GL_RGB;
   GLuint id_ = 0;
@@ -104,9 +106,10 @@ class texture {
   // Wraps a GL texture made elsewhere; its name is never deleted nor pooled.
   texture(GLenum target, GLint internal_format, GLuint id, int width, int height, int depth);
 
-  // The core of every 2D upload; reuses matching or pooled storage.
+  // The core of every 2D upload; reuses matching or pooled storage. With
+  // `opaque`, see texture_rectangle::create_opaque.
   void create_2d(int width, int height, int depth, GLenum format, GLint internal_format,
-                 GLenum type, const void* pixels, bool from_pbo);
+                 GLenum type, const void* pixels, bool from_pbo, bool opaque = false);
   void create_3d(int width, int height, int depth, int zoffset, int slices, const void* pixels,
                  GLenum format, GLint internal_format, GLenum type);
   // For the destructors of registered kinds.
@@ -132,6 +135,12 @@ class texture_rectangle : public texture {
   int kind() const override { return 4; }
   void create(int width, int height, const void* pixels, GLenum format, GLint internal_format,
               GLenum type, bool from_pbo) override;
+  // An opaque picture from 4-byte pixels (`format` GL_BGRA or GL_RGBA, the
+  // fourth byte unused): 4-byte RGBA storage in the upload's layout, into
+  // which such an upload is a plain copy (GL_RGB storage has the GL convert
+  // every pixel), with alpha sampled as one. It samples as an RGB texture and is recorded as GL_RGB;
+  // it is never pooled for others.
+  void create_opaque(int width, int height, const void* pixels, GLenum format, bool from_pbo);
   // Client arrays, or with `immediate` four vertices into the caller's glBegin block.
   void draw(float x, float y, float w, float h, bool push_unit_ortho, bool immediate,
             bool transposed) override;

@@ -361,7 +361,8 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
     texture_width = width;
     texture_height = height;
     internal_format = three_bytes ? GL_RGB : GL_RGBA;
-    buffer_size = width * height * (three_bytes ? 3 : 4) + reserve;
+    // Room for 3-byte frames widened to 4 bytes in place (below).
+    buffer_size = width * height * 4 + reserve;
   } else if (is_packed_422(pixel_format)) {
     texture_width = pixel_format == 11 ? (height + 1) / 2 : (width + 1) / 2;
     texture_height = pixel_format == 11 ? width : height;
@@ -395,15 +396,21 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
   }
 
   GLenum upload_format = internal_format == GL_R8 ? GL_RED : GL_BGRA;
-  if (pixel_format == 1) upload_format = GL_BGR;
-  if (pixel_format == 9) upload_format = GL_RGB;
-  if (pixel_format == 12) upload_format = GL_RGBA;
+  if (pixel_format == 9 || pixel_format == 12) upload_format = GL_RGBA;
+  // The buffer's own textures hold 3-byte frames as 4-byte ones.
+  const GLint stored_format = three_bytes ? GL_RGBA : internal_format;
   bool reinitialised = false;
   gl::texture_rectangle current = buffer.get_texture();
   if (!buffer.is_valid() || current.get_width() != texture_width || current.get_height() != texture_height) {
-    buffer.init(texture_width, texture_height, buffer_size, internal_format, upload_format);
+    buffer.init(texture_width, texture_height, buffer_size, stored_format, upload_format);
     reinitialised = true;
   }
+  // A 3-byte frame is widened to 4 bytes in its buffer: the GL converts
+  // every pixel of an upload into GL_RGB storage (which it keeps as 4-byte
+  // texels), while 4-byte pixels go into 4-byte storage by a copy. Not
+  // widened (nothing released yet, or no room), it is uploaded as it stands.
+  const bool widened = three_bytes && buffer.widen_to_four_bytes(width * height);
+  if (three_bytes && !widened) upload_format = pixel_format == 1 ? GL_BGR : GL_RGB;
   // Rows are packed: a 3-byte row of an odd width ends anywhere.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -416,10 +423,11 @@ void yuv_hw_converter::convert(gl::texture& destination, gl::pbo& buffer, int wi
                      ? dynamic_cast<gl::texture_rectangle*>(&destination)
                      : nullptr;
   if (direct != nullptr) {
-    buffer.put_data_into(*direct, width, height, upload_format, internal_format, GL_UNSIGNED_BYTE);
+    // Widened, the destination is an opaque RGB picture in 4-byte storage.
+    buffer.put_data_into(*direct, width, height, upload_format, internal_format, GL_UNSIGNED_BYTE, widened);
     return;
   }
-  buffer.put_data(texture_width, texture_height, upload_format, internal_format, GL_UNSIGNED_BYTE);
+  buffer.put_data(texture_width, texture_height, upload_format, stored_format, GL_UNSIGNED_BYTE);
   current = buffer.get_texture();
 
   if (rgb) {

@@ -85,7 +85,55 @@ std::vector<run_level_entry> build_run_level_table() {
   return table;
 }
 
+constexpr int class_of(const std::uint8_t* books, int position) {
+  for (int i = 0; i < 6; ++i)
+    if (books[i] == position) return i;
+  return -1;
+}
+
+constexpr bool classes_cover(const std::uint8_t* positions, int count, const std::uint8_t* books) {
+  for (int i = 0; i < count; ++i)
+    if (class_of(books, positions[i]) < 0) return false;
+  return true;
+}
+static_assert(classes_cover(run_codebook_positions, 16, step_run_books));
+static_assert(classes_cover(level_codebook_positions, 10, step_level_books));
+
+// The joint entries whose codewords leave room for the sign bit.
+std::vector<std::uint32_t> build_step_table() {
+  const run_level_entry* joint = run_level_table();
+  std::vector<std::uint32_t> table(static_cast<std::size_t>(step_run_classes * step_level_classes) << run_level_bits);
+  for (int r = 0; r < step_run_classes; ++r) {
+    for (int l = 0; l < step_level_classes; ++l) {
+      const auto joint_row = static_cast<std::size_t>(step_run_books[r] * codebook_count + step_level_books[l]);
+      for (std::uint32_t next = 0; next < (1u << run_level_bits); ++next) {
+        const run_level_entry e = joint[(joint_row << run_level_bits) + next];
+        const int length = e.length + 1;
+        if (e.length == 0 || length > run_level_bits || e.run > 63) continue;
+        const bool negative = ((next >> (run_level_bits - length)) & 1) != 0;
+        const int magnitude = e.level_minus_one + 1;
+        const auto value = static_cast<std::uint16_t>(negative ? -magnitude : magnitude);
+        table[((static_cast<std::size_t>(r) * step_level_classes + l) << run_level_bits) + next] =
+            static_cast<std::uint32_t>(length) | (step_class(e.run, static_cast<std::uint64_t>(magnitude)) << 4) |
+            (std::uint32_t{e.run} << 10) | (std::uint32_t{value} << 16);
+      }
+    }
+  }
+  return table;
+}
+
 }  // namespace
+
+std::uint32_t step_class(std::uint32_t run, std::uint64_t level) {
+  const int r = class_of(step_run_books, run_codebook_position(run));
+  const int l = class_of(step_level_books, level_codebook_position(static_cast<std::uint32_t>(level > 9 ? 9 : level)));
+  return static_cast<std::uint32_t>(r * step_level_classes + l);
+}
+
+const std::uint32_t* step_table() {
+  static const std::vector<std::uint32_t> table = build_step_table();
+  return table.data();
+}
 
 const std::uint8_t* scan_for(bool interlaced, int hshift) {
   if (hshift == 0) return interlaced ? interlaced_scan : progressive_scan;

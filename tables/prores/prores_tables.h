@@ -1,6 +1,7 @@
 #pragma once
 // Constant tables of the ProRes bitstream: the coefficient scans, the entropy
-// codebooks with their context choice, and the joint run/level lookup table.
+// codebooks with their context choice, the joint run/level lookup table and
+// the step table built from it.
 
 #include <cstdint>
 
@@ -59,6 +60,30 @@ struct run_level_entry {
 inline constexpr int run_level_bits = 10;
 // Index = (run codebook position * 10 + level codebook position) * 1024 + next 10 bits.
 const run_level_entry* run_level_table();
+
+// The step table of the AC coefficients, derived from the joint table. The
+// codebook pair of the next run and level follows from the previous run and
+// level through the two position tables; the pairs that occur are 6 x 6
+// context classes (class = run class * 6 + level class). Row (class << 10) +
+// next 10 stream bits gives, packed in 32 bits: bits 0-3 the bits the run
+// codeword, the level codeword and the sign take together (0 when they need
+// more than 10 bits: then the codewords are decoded one by one), bits 4-9
+// the class that follows, bits 10-15 the run, bits 16-31 the signed level.
+// One load per coefficient, with the next row read straight from the entry.
+inline constexpr int step_run_classes = 6;
+inline constexpr int step_level_classes = 6;
+// The codebook positions of the classes.
+inline constexpr std::uint8_t step_run_books[step_run_classes] = {0, 1, 2, 5, 6, 8};
+inline constexpr std::uint8_t step_level_books[step_level_classes] = {0, 1, 2, 5, 8, 9};
+struct step {
+  static std::uint32_t length(std::uint32_t e) { return e & 15; }
+  static std::uint32_t next_class(std::uint32_t e) { return (e >> 4) & 63; }
+  static std::uint32_t run(std::uint32_t e) { return (e >> 10) & 63; }
+  static std::int16_t level(std::uint32_t e) { return static_cast<std::int16_t>(e >> 16); }
+};
+// The class after a coefficient of this run and level magnitude.
+std::uint32_t step_class(std::uint32_t run, std::uint64_t level);
+const std::uint32_t* step_table();
 
 // Quantiser scale of a slice's quantisation index byte (clamped to 1..224).
 int quantiser_scale(int index);

@@ -194,5 +194,44 @@ TEST_F(texture_quad_test, unit_ortho_draw_fills_the_viewport_and_restores_the_ma
   for (int i = 0; i < 16; ++i) EXPECT_EQ(projection_before[i], projection_after[i]);
 }
 
+// Opaque storage: 4-byte pixels whose fourth byte is not 255 still draw as an
+// opaque RGB picture; 3-byte uploads into it keep working; it goes back to
+// no pool, so a plain RGB texture never gets its storage.
+TEST_F(texture_quad_test, opaque_storage_draws_as_rgb_whatever_the_fourth_byte_and_is_never_pooled) {
+  std::vector<std::uint8_t> bgrx;
+  std::vector<std::uint8_t> rgb;
+  for (int t = 0; t < tex_h; ++t)
+    for (int s = 0; s < tex_w; ++s) {
+      const rgba c = texel(s, t);
+      bgrx.insert(bgrx.end(), {static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[1]),
+                               static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(7 * s)});
+      rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c[0] + 1), static_cast<std::uint8_t>(c[1] + 1),
+                             static_cast<std::uint8_t>(c[2] + 1)});
+    }
+  set_recycling(true);
+  texture_rectangle tex;
+  tex.create(tex_w, tex_h, rgb.data(), GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, false);  // plain storage first
+  tex.create_opaque(tex_w, tex_h, bgrx.data(), GL_BGRA, false);
+  EXPECT_EQ(tex.get_format(), GL_RGB);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  tex.draw(0, 0, tex_w, tex_h, false, false, false);
+  glDisable(GL_BLEND);
+  for (int py = 0; py < tex_h; ++py)
+    for (int px = 0; px < tex_w; ++px) EXPECT_EQ(read_pixel(px, py), texel(px, py)) << "pixel " << px << ", " << py;
+
+  const GLuint id = tex.get_id();
+  tex.create(tex_w, tex_h, rgb.data(), GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, false);
+  EXPECT_EQ(tex.get_id(), id);  // the same storage takes the 3-byte upload
+  tex.draw(0, 0, tex_w, tex_h, false, false, false);
+  EXPECT_EQ(read_pixel(1, 1), (rgba{texel(1, 1)[0] + 1, texel(1, 1)[1] + 1, texel(1, 1)[2] + 1, 255}));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  tex.reset();
+  manager->gc();
+  EXPECT_EQ(manager->get_recycle_pool_size(), 0u);
+  EXPECT_FALSE(test::name_exists(id));
+}
+
 }  // namespace
 }  // namespace oxel::gl

@@ -238,6 +238,32 @@ TEST_F(yuv_hw_converter_test, odd_sized_frames_match_ffmpeg_in_every_column) {
   }
 }
 
+// 3-byte frames are widened in their buffer once: converting the same buffer
+// again (a frame shown twice) gives the same picture, straight into a
+// rectangle destination and through the pass into a 2D one.
+TEST_F(yuv_hw_converter_test, a_three_byte_frame_converted_twice_from_its_buffer_stays_the_same) {
+  const int w = 33;
+  const int h = 17;
+  for (int code : {1, 9}) {
+    for (const bool planar : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "code " << code << (planar ? " into a 2D texture" : " into a rectangle"));
+      const auto frame = gl::test::random_bytes(frame_bytes(code, w, h), 70 + static_cast<unsigned>(code));
+      gl::texture_rectangle rectangle;
+      gl::texture_2d plane;
+      gl::texture& destination = planar ? static_cast<gl::texture&>(plane) : rectangle;
+      gl::pbo buffer;
+      converter.convert(destination, buffer, w, h, code, 0, false);
+      auto* memory = static_cast<std::uint8_t*>(buffer.get_write_buffer());
+      ASSERT_NE(memory, nullptr);
+      std::memcpy(memory, frame.data(), frame.size());
+      buffer.release_write_buffer();
+      converter.convert(destination, buffer, w, h, code, 0, false);
+      converter.convert(destination, buffer, w, h, code, 0, false);
+      expect_matches(destination, frame, code, w, h);
+    }
+  }
+}
+
 // Layouts only the memory path takes: an error line each, no assertion, the
 // destination untouched.
 TEST_F(yuv_hw_converter_test, pixel_buffer_refuses_the_layouts_it_cannot_take) {

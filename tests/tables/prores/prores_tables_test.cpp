@@ -75,6 +75,44 @@ TEST(prores_tables, context_codebooks_follow_the_adaptation_rules) {
   EXPECT_EQ(codebooks[level_codebook_position(16383)], 0x4C);
 }
 
+// Every step entry against the codewords decoded one by one: its length
+// takes the sign bit too, its level carries the sign, and its next class
+// gives the codebooks the adaptation rules pick after that run and level;
+// every class row has entries, and only codewords over 10 bits are left out.
+TEST(prores_tables, step_table_agrees_with_decoding_and_the_adaptation_rules) {
+  const std::uint32_t* table = step_table();
+  for (int c = 0; c < step_run_classes * step_level_classes; ++c) {
+    const int r = step_run_books[c / step_level_classes];
+    const int l = step_level_books[c % step_level_classes];
+    int usable = 0;
+    for (std::uint32_t next = 1; next < 1024; ++next) {
+      const std::uint32_t e = table[(static_cast<std::uint32_t>(c) << 10) + next];
+      const std::uint32_t bits = next << 22;
+      const codeword run = decode_codeword(bits, codebooks[r]);
+      const codeword level = run.length < 10 && (bits << run.length) != 0
+                                 ? decode_codeword(bits << run.length, codebooks[l])
+                                 : codeword{0, 0};
+      const int length = run.length + level.length + 1;
+      if (run.length == 0 || level.length == 0 || length > 10) {
+        ASSERT_EQ(step::length(e), 0u) << "class " << c << " bits " << next;
+        continue;
+      }
+      ++usable;
+      ASSERT_EQ(step::length(e), static_cast<std::uint32_t>(length)) << "class " << c << " bits " << next;
+      ASSERT_EQ(step::run(e), run.value);
+      const bool negative = ((bits << (length - 1)) >> 31) != 0;
+      const int magnitude = static_cast<int>(level.value) + 1;
+      ASSERT_EQ(step::level(e), negative ? -magnitude : magnitude);
+      const std::uint32_t following = step::next_class(e);
+      ASSERT_EQ(codebooks[step_run_books[following / step_level_classes]],
+                codebooks[run_codebook_position(run.value)]);
+      ASSERT_EQ(codebooks[step_level_books[following % step_level_classes]],
+                codebooks[level_codebook_position(static_cast<std::uint32_t>(magnitude))]);
+    }
+    EXPECT_GT(usable, 0) << "class " << c;
+  }
+}
+
 TEST(prores_tables, scans_cover_exactly_the_reduced_block) {
   for (bool interlaced : {false, true}) {
     const std::uint8_t* full = scan_for(interlaced, 0);
