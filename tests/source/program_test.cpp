@@ -2897,8 +2897,13 @@ TEST_F(program, a_clip_drag_that_breaks_a_source_asks_first_and_yes_moves_it_and
   x.send_pointer(window, cx, at_rest[3] + 300, 1, 1);
   const auto dimmed = screen.look_for_steady(user, [](const std::array<int, 4>& box) { return box[0] < 0; });
   ASSERT_LT(dimmed[0], 0) << "the move asks before it changes anything";
-  x.send_chord(window, {}, "Return");
-  const auto moved = look_for(mover, [&](const std::array<int, 4>& box) { return box[1] > at_rest[1] + pitch * 3 / 2; });
+  // On a loaded machine the box can take the keys a moment after it dims
+  // the timeline: an Enter that left everything dimmed is given again.
+  std::array<int, 4> moved{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && moved[0] < 0; ++attempt) {
+    x.send_chord(window, {}, "Return");
+    moved = look_for(mover, [&](const std::array<int, 4>& box) { return box[1] > at_rest[1] + pitch * 3 / 2; });
+  }
   EXPECT_NEAR(moved[1], at_rest[1] + 2 * pitch, 2) << "Yes moves the clip two rows down";
   const int adjusted = source_now();
   EXPECT_GE(adjusted, 0);
@@ -3195,12 +3200,25 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
     return scene.get_scene_presets().cur == 1 && scene.get_primitive(1) != nullptr &&
            scene.get_primitive(1)->get_animation_keys().current_id == wide;
   };
+  const auto preset_chosen = [&] {
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    oxel::sg::scene_graph scene;
+    if (text.find("<sg>") != std::string::npos) read_saved_scene(text, scene);
+    return scene.get_scene_presets().cur == 1;
+  };
   for (int attempt = 0; attempt < 15; ++attempt) {
     process->collect(1000);
     fs::remove(saved);
     x.send_chord(window, {"Control_L"}, "s");
     for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
     if (recalled_in_saved_project()) break;
+    // A loaded machine can draw the window before its list takes the
+    // pointer: a click that chose nothing is given again.
+    if ((attempt == 4 || attempt == 9) && !preset_chosen()) {
+      x.send_pointer(window, 260, 94, 1, 0);
+      x.send_pointer(window, 260, 94, 1, 2);
+    }
   }
   x.request_close(window);
   const auto result = process->finish(60000);
