@@ -31,6 +31,7 @@
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
+#include "oxel/timing/frame_rate.h"
 #include "platform/window/virtual_keys.h"
 
 namespace oxel::show {
