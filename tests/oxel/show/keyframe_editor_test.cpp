@@ -345,6 +345,22 @@ TEST_F(keyframe_editor_test, the_parameter_menu_enables_pairs_and_deletes_parame
   EXPECT_TRUE(c->is_keyframes_enabled(0));
 }
 
+TEST_F(keyframe_editor_test, a_synchronised_view_moves_the_show_clock_and_another_takes_the_time_itself) {
+  std::vector<int> kinds;
+  local_editor->set_update_callback([&](const type::show_update_event& e) { kinds.push_back(e.kind); });
+  oglui::event slider = make_event(541002, oglui::event_type::value_changed);
+  slider.d_value = 240.0;
+  EXPECT_TRUE(local_editor->oglui_callback(slider));
+  EXPECT_EQ(kinds, std::vector<int>{2});
+  EXPECT_TRUE(local_editor->views[0].current_time.is_zero()) << "the view waits for the clock";
+  oglui::event sync = make_event(541003, oglui::event_type::value_changed);
+  sync.b_value = false;
+  EXPECT_TRUE(local_editor->oglui_callback(sync));
+  EXPECT_TRUE(local_editor->oglui_callback(slider));
+  EXPECT_EQ(kinds.size(), 1u);
+  EXPECT_EQ(local_editor->views[0].current_time.to_frames(), 240);
+}
+
 // The clipboard record, within one process.
 class keyframe_clipboard_test : public keyframe_editor_test {
  protected:
@@ -586,6 +602,24 @@ TEST_F(keyframe_editor_window_test, the_refresh_fills_lists_and_edit_box_from_th
   local_editor->update_oglui_interface();
   EXPECT_EQ(names->get_row_count(), 0);
   EXPECT_EQ(edit->get_label(), "Edit parameter");
+}
+
+TEST_F(keyframe_editor_window_test, the_parameter_menus_enable_toggle_shows_the_first_of_its_pair) {
+  const auto toggle_of = [&](int offset) -> oglui::menu_toggle* {
+    for (oglui::contextual_menu* sub : local_editor->parameter_menu->get_sub_menus())
+      for (oglui::item* it : sub->get_items_widget()->get_items())
+        if (it->get_id() == base + offset) return dynamic_cast<oglui::menu_toggle*>(it);
+    return nullptr;
+  };
+  ASSERT_EQ(local_editor->parameter_menu->get_sub_menus().size(), 15u);
+  ASSERT_NE(toggle_of(541040), nullptr);
+  EXPECT_EQ(toggle_of(541055), nullptr) << "parameters 126 to 133 have no entries";
+  clip()->set_keyframes_enabled(1, true);
+  local_editor->update_parameters_menu();
+  EXPECT_FALSE(toggle_of(541040)->get_value());
+  clip()->set_keyframes_enabled(0, true);
+  local_editor->update_parameters_menu();
+  EXPECT_TRUE(toggle_of(541040)->get_value());
 }
 
 TEST_F(keyframe_editor_window_test, a_second_clip_of_the_screen_refits_only_the_first_visible_window) {
