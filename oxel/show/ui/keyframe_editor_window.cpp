@@ -115,6 +115,9 @@ void keyframe_editor::build_oglui_interface(int id_base) {
         }
       e->container_id = -1;
     }
+  // A view whose window is gone takes the next window built for -1, so a
+  // second build reuses the views instead of adding one each time.
+  for (keyframe_editor_view& view : views) view.window_id = -1;
   list_menu = std::make_shared<oglui::contextual_menu>("", anonymous);
   list_menu->add_button(oglui::menu_button("Solo", id_base + 541038));
   list_menu->add_separator();
@@ -141,7 +144,7 @@ void keyframe_editor::build_parameters_menu() {
 
 oglui::container* keyframe_editor::create_window(oglui::container* parent, int window_id) {
   int index = -1;
-  for (std::size_t i = 0; i < views.size(); ++i)
+  for (std::size_t i = 0; i < views.size() && index < 0; ++i)
     if (views[i].window_id == window_id) index = static_cast<int>(i);
   if (index < 0) {
     views.emplace_back();

@@ -553,6 +553,11 @@ TEST_F(keyframe_editor_window_test, a_new_window_id_appends_a_default_view_with_
   }
   EXPECT_EQ(page_down, 541007);
   EXPECT_EQ(page_up, 541008);
+  // A second build replaces the windows and keeps the views.
+  local_editor->build_oglui_interface(base);
+  EXPECT_EQ(local_editor->views.size(), 2u);
+  EXPECT_EQ(window()->get_id(), base + 30121);
+  EXPECT_EQ(local_editor->find_view_window(1), nullptr);
 }
 
 TEST_F(keyframe_editor_window_test, copy_and_paste_reach_the_editor_only_from_the_first_five_windows) {
