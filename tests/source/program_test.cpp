@@ -2981,11 +2981,11 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
 
 namespace {
 
-// The frames of the listed keyframes of `parameter` of the saved clip named
+// The listed keyframes (frame, value) of `parameter` of the saved clip named
 // `name` and whether the parameter is animated there.
-std::pair<std::vector<std::int64_t>, bool> saved_keyframes(const std::string& text, const std::string& name,
-                                                           int parameter) {
-  std::pair<std::vector<std::int64_t>, bool> out{{}, false};
+std::pair<std::vector<std::pair<std::int64_t, double>>, bool> saved_keyframes(const std::string& text,
+                                                                              const std::string& name, int parameter) {
+  std::pair<std::vector<std::pair<std::int64_t, double>>, bool> out{{}, false};
   for (std::size_t at = text.find("<lc_v4>"); at != std::string::npos; at = text.find("<lc_v4>", at + 1)) {
     const std::string clip = text.substr(at, text.find("</lc_v4>", at) - at);
     if (clip.find("<na>\n" + name + "\n</na>") == std::string::npos &&
@@ -2996,7 +2996,7 @@ std::pair<std::vector<std::int64_t>, bool> saved_keyframes(const std::string& te
       const std::string key = clip.substr(k, clip.find("</ki>", k) - k);
       const std::size_t p = key.find("<pn>");
       if (p == std::string::npos || std::stoll(key.substr(p + 4)) != parameter) continue;
-      out.first.push_back(std::stoll(key.substr(key.find("<ti>") + 4)));
+      out.first.emplace_back(std::stoll(key.substr(key.find("<ti>") + 4)), std::stod(key.substr(key.find("<dv>") + 4)));
     }
     const std::size_t epn = clip.find("<epn>");
     out.second = epn != std::string::npos &&
@@ -3011,9 +3011,10 @@ std::pair<std::vector<std::int64_t>, bool> saved_keyframes(const std::string& te
 // the first, whose selected clip "first" has an animated alpha, Alt+K shows
 // the keyframe editor window, Ctrl+Shift+A selects every keyframe and
 // Ctrl+C copies them; in the second (its own project, lock and ports), whose
-// clip "first" is selected but still, Alt+K and Ctrl+V paste them, and the
-// show it saves holds the clip's alpha animated with both keyframes.
-TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_in_another) {
+// clip "first" is selected but still, Alt+K and Ctrl+V paste them and Up
+// raises the pasted (selected) keyframes by a two-hundredth of alpha's range;
+// the show it saves holds the clip's alpha animated with both keyframes.
+TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raised_in_another) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const auto animate = [](oxel::show::layer_container& clip) {
@@ -3072,6 +3073,8 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_in_anothe
   other->collect(500);
   x.send_chord(other_window, {"Control_L"}, "v");
   other->collect(300);
+  x.send_chord(other_window, {}, "Up");
+  other->collect(300);
   const std::string saved = other_project + "/config/default_save.vrx";
   fs::remove(saved);
   x.send_chord(other_window, {"Control_L"}, "s");
@@ -3081,7 +3084,9 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_in_anothe
       std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "first", 5);
   EXPECT_TRUE(animated) << "the pasted keyframes animate the clip's alpha";
   ASSERT_EQ(frames.size(), 2u) << "both listed keyframes are pasted";
-  EXPECT_EQ(frames[1] - frames[0], 20) << "keeping their distance";
+  EXPECT_EQ(frames[1].first - frames[0].first, 20) << "keeping their distance";
+  EXPECT_NEAR(frames[0].second, 0.205, 1e-9) << "and raised by the Up key";
+  EXPECT_NEAR(frames[1].second, 0.605, 1e-9);
 
   for (const auto& [copy, copy_window] : {std::pair{other.get(), other_window}, std::pair{process.get(), window}}) {
     x.request_close(copy_window);
