@@ -3014,6 +3014,7 @@ std::pair<std::vector<std::pair<std::int64_t, double>>, bool> saved_keyframes(co
 // clip "first" is selected but still, Alt+K and Ctrl+V paste them and Up
 // raises the pasted (selected) keyframes by a two-hundredth of alpha's range;
 // the show it saves holds the clip's alpha animated with both keyframes.
+// With VARELO_TEST_SHOT set the second copy's screen is written there (PPM).
 TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raised_in_another) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -3050,7 +3051,19 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   ASSERT_NE(window, 0u) << process->output();
   x.focus(window);
   x.raise(window);
-  process->collect(500);
+  // The project is loaded once the timeline (Alt+T) shows its clips.
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
+  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  const auto wait_for_clips = [&](unsigned long w, oxel::test::child_process& copy) {
+    const timeline_screen screen(x, copy);
+    std::array<int, 4> at_rest{-1, -1, -1, -1};
+    for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
+      x.send_chord(w, {"Alt_L"}, attempt == 0 ? "t" : "l");
+      at_rest = screen.look_for_steady(first, shown);
+    }
+    return at_rest[0] >= 0;
+  };
+  ASSERT_TRUE(wait_for_clips(window, *process)) << process->output();
   x.send_chord(window, {"Alt_L"}, "k");
   process->collect(500);
   x.send_chord(window, {"Control_L", "Shift_L"}, "a");
@@ -3068,13 +3081,14 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   ASSERT_NE(other_window, 0u) << other->output();
   x.focus(other_window);
   x.raise(other_window);
-  other->collect(500);
+  ASSERT_TRUE(wait_for_clips(other_window, *other)) << other->output();
   x.send_chord(other_window, {"Alt_L"}, "k");
   other->collect(500);
   x.send_chord(other_window, {"Control_L"}, "v");
   other->collect(300);
   x.send_chord(other_window, {}, "Up");
   other->collect(300);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   const std::string saved = other_project + "/config/default_save.vrx";
   fs::remove(saved);
   x.send_chord(other_window, {"Control_L"}, "s");

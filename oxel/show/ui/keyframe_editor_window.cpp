@@ -179,7 +179,7 @@ oglui::container* keyframe_editor::create_window(oglui::container* parent, int w
   left->add_item(time_row);
 
   oglui::widget* options = box("View options", true);
-  options->set_size(180, options->get_height());
+  options->set_min_size(180, 0);
   auto* grid = new oglui::slider("Grid subdivisions", b + 541004, view.grid_subdivisions, 0.0, 20.0);
   grid->set_size(160, grid->get_height());
   options->add_item(grid);
@@ -187,7 +187,7 @@ oglui::container* keyframe_editor::create_window(oglui::container* parent, int w
   left->add_item(options);
 
   oglui::widget* visibility = box("Parameters visibility", true);
-  visibility->set_size(180, visibility->get_height());
+  visibility->set_min_size(180, 0);
   oglui::widget* header = box("", false);
   header->set_layout_mode(oglui::layout_mode::row);
   auto* caption = new oglui::label("Parameters", anonymous);
