@@ -3063,11 +3063,30 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
     }
     return at_rest[0] >= 0;
   };
+  // A chord is typed once the screen shows the one before it done: a busy
+  // program would otherwise read the keys of two chords in one go, each
+  // with the modifiers held last.
+  const auto screen_now = [&] { return x.capture(0, 0, 1280, 720); };
+  const auto wait_for_change = [&](oxel::test::child_process& copy, const std::vector<std::uint8_t>& before,
+                                   int pixels = 200) {
+    for (int look = 0; look < 40; ++look) {
+      copy.collect(250);
+      const std::vector<std::uint8_t> now = screen_now();
+      if (now.size() != before.size()) continue;
+      int differing = 0;
+      for (std::size_t i = 0; i + 2 < now.size(); i += 3)
+        if (now[i] != before[i] || now[i + 1] != before[i + 1] || now[i + 2] != before[i + 2]) ++differing;
+      if (differing > pixels) return true;
+    }
+    return false;
+  };
   ASSERT_TRUE(wait_for_clips(window, *process)) << process->output();
+  auto before = screen_now();
   x.send_chord(window, {"Alt_L"}, "k");
-  process->collect(500);
+  ASSERT_TRUE(wait_for_change(*process, before)) << "the keyframe editor window shows";
+  before = screen_now();
   x.send_chord(window, {"Control_L", "Shift_L"}, "a");
-  process->collect(300);
+  ASSERT_TRUE(wait_for_change(*process, before, 10)) << "every keyframe is drawn selected";
   x.send_chord(window, {"Control_L"}, "c");
   process->collect(500);
 
@@ -3082,20 +3101,38 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   x.focus(other_window);
   x.raise(other_window);
   ASSERT_TRUE(wait_for_clips(other_window, *other)) << other->output();
+  before = screen_now();
   x.send_chord(other_window, {"Alt_L"}, "k");
-  other->collect(500);
-  x.send_chord(other_window, {"Control_L"}, "v");
-  other->collect(300);
-  x.send_chord(other_window, {}, "Up");
-  other->collect(300);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  ASSERT_TRUE(wait_for_change(*other, before)) << "the second copy's keyframe editor window shows";
   const std::string saved = other_project + "/config/default_save.vrx";
-  fs::remove(saved);
-  x.send_chord(other_window, {"Control_L"}, "s");
-  for (int look = 0; look < 40 && !fs::exists(saved); ++look) other->collect(250);
-  std::ifstream in(saved);
-  const auto [frames, animated] = saved_keyframes(
-      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "first", 5);
+  const auto save_and_read = [&] {
+    fs::remove(saved);
+    x.send_chord(other_window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) other->collect(250);
+    std::ifstream in(saved);
+    return saved_keyframes(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                           "first", 5);
+  };
+  // The paste reads the first copy's clipboard through the display, which a
+  // starved first copy may answer too late for the reader: then nothing is
+  // pasted, and the paste is tried again. Likewise a key that a starved
+  // program reads together with the next chord's modifiers is typed again.
+  std::pair<std::vector<std::pair<std::int64_t, double>>, bool> keys;
+  for (int attempt = 0; attempt < 3 && keys.first.empty(); ++attempt) {
+    before = screen_now();
+    x.send_chord(other_window, {"Control_L"}, "v");
+    wait_for_change(*other, before);
+    keys = save_and_read();
+  }
+  for (int attempt = 0; attempt < 3 && !keys.first.empty() && std::abs(keys.first[0].second - 0.2) < 1e-9;
+       ++attempt) {
+    before = screen_now();
+    x.send_chord(other_window, {}, "Up");
+    wait_for_change(*other, before, 10);
+    if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    keys = save_and_read();
+  }
+  const auto& [frames, animated] = keys;
   EXPECT_TRUE(animated) << "the pasted keyframes animate the clip's alpha";
   ASSERT_EQ(frames.size(), 2u) << "both listed keyframes are pasted";
   EXPECT_EQ(frames[1].first - frames[0].first, 20) << "keeping their distance";
