@@ -361,6 +361,11 @@ struct curve_view_rect {
 using curve_pick = oglui::keyframe_pick;
 
 // The keyframe editor windows (module type 5, undo owner "Keyframe_Editor").
+// Names: copy_keyframes_to_clipboard is `copy_keyframes`,
+// paste_keyframes_from_clipboard is `paste_keyframes`, build_timeline_panel
+// is `create_window`, push_save_layer_container_action is
+// `push_kf_editor_save_layer_container`, key_data is `views` (with the window
+// record of each in `entries` at the same index).
 class keyframe_editor : public undoable_object, public show_controller_module {
  public:
   static constexpr int module_type = 5;
