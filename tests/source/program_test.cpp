@@ -2398,7 +2398,9 @@ struct timeline_clip {
 // A project whose show's one layer holds two FX Stack clips in colours of
 // their own: "first" over the show's first quarter, "second" over its third
 // quarter. Returns the show's duration in frames (0 when it failed).
-std::int64_t write_two_clip_project(const std::string& project, bool with_clips = true) {
+// `shape`, when given, changes each clip before the save.
+std::int64_t write_two_clip_project(const std::string& project, bool with_clips = true,
+                                    const std::function<void(oxel::show::layer_container&)>& shape = nullptr) {
   fs::create_directories(project + "/config");
   if (!platform::window::init_video()) return 0;
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -2430,6 +2432,7 @@ std::int64_t write_two_clip_project(const std::string& project, bool with_clips 
       clip->duration.from_frames(duration / 4);
       clip->name = c.name;
       clip->state.cc_v2 = c.colour;
+      if (shape) shape(*clip);
     }
     double speed = 0.0;
     oxel::show::type::show_update_event still;
@@ -3110,6 +3113,175 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   std::ifstream in(saved);
   const auto clips = saved_clips(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   EXPECT_EQ(clips.count("first"), 1u) << "the second copy saves the pasted clip";
+
+  for (const auto& [copy, copy_window] : {std::pair{other.get(), other_window}, std::pair{process.get(), window}}) {
+    x.request_close(copy_window);
+    const auto result = copy->finish(60000);
+    EXPECT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
+namespace {
+
+// The listed keyframes (frame, value) of `parameter` of the saved clip named
+// `name` and whether the parameter is animated there.
+std::pair<std::vector<std::pair<std::int64_t, double>>, bool> saved_keyframes(const std::string& text,
+                                                                              const std::string& name, int parameter) {
+  std::pair<std::vector<std::pair<std::int64_t, double>>, bool> out{{}, false};
+  for (std::size_t at = text.find("<lc_v4>"); at != std::string::npos; at = text.find("<lc_v4>", at + 1)) {
+    const std::string clip = text.substr(at, text.find("</lc_v4>", at) - at);
+    if (clip.find("<na>\n" + name + "\n</na>") == std::string::npos &&
+        clip.find("<na> " + name + " </na>") == std::string::npos)
+      continue;
+    const std::string pn = std::to_string(parameter);
+    for (std::size_t k = clip.find("<ki>"); k != std::string::npos; k = clip.find("<ki>", k + 1)) {
+      const std::string key = clip.substr(k, clip.find("</ki>", k) - k);
+      const std::size_t p = key.find("<pn>");
+      if (p == std::string::npos || std::stoll(key.substr(p + 4)) != parameter) continue;
+      out.first.emplace_back(std::stoll(key.substr(key.find("<ti>") + 4)), std::stod(key.substr(key.find("<dv>") + 4)));
+    }
+    const std::size_t epn = clip.find("<epn>");
+    out.second = epn != std::string::npos &&
+                 clip.substr(epn, clip.find("</epn>", epn) - epn).find("<pn> " + pn + " </pn>") != std::string::npos;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The keyframe editor between two copies of the program on one display: in
+// the first, whose selected clip "first" has an animated alpha, Alt+K shows
+// the keyframe editor window, Ctrl+Shift+A selects every keyframe and
+// Ctrl+C copies them; in the second (its own project, lock and ports), whose
+// clip "first" is selected but still, Alt+K and Ctrl+V paste them and Up
+// raises the pasted (selected) keyframes by a two-hundredth of alpha's range;
+// the show it saves holds the clip's alpha animated with both keyframes.
+// With VARELO_TEST_SHOT set the second copy's screen is written there (PPM).
+TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raised_in_another) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto animate = [](oxel::show::layer_container& clip) {
+    if (clip.name != "first") return;
+    clip.selected = true;
+    clip.set_keyframes_enabled(5, true);
+    for (const auto& [frame, value] : {std::pair{10, 0.2}, std::pair{30, 0.6}}) {
+      oxel::timing::time at;
+      at.from_frames(frame);
+      if (oxel::show::container_keyframe* key = clip.add_keyframe_at(clip.start + at, 5)) key->d_value = value;
+    }
+  };
+  ASSERT_GT(write_two_clip_project(project(), true, animate), 0);
+  const oxel::test::temp_folder other_folder;
+  const std::string other_project = other_folder.file("show");
+  ASSERT_GT(write_two_clip_project(other_project, true,
+                                   [](oxel::show::layer_container& clip) { clip.selected = clip.name == "first"; }),
+            0);
+  std::set<int> taken;
+  const int cluster = oxel::test::free_port_run(1, taken);
+  const int transfer = oxel::test::free_port_run(3, taken);
+  const int assistant = oxel::test::free_port_run(2, taken);
+  ASSERT_TRUE(cluster != 0 && transfer != 0 && assistant != 0);
+  std::ofstream(other_project + "/config/network_config.dat")
+      << "<hosts_list>\nbravo\n</hosts_list>\n\n<host_addresses>\nbravo 127.0.0.1 " << cluster << " " << transfer
+      << "\n</host_addresses>\n\n<network_assistant_port>\n" << assistant << "\n</network_assistant_port>\n";
+  std::ofstream(other_folder.file("registry.txt"))
+      << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
+      << "ProjectsDir=string:" << other_folder.path() << "\nCurrentProject=string:show\n";
+
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  // The project is loaded once the timeline (Alt+T) shows its clips.
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
+  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  const auto wait_for_clips = [&](unsigned long w, oxel::test::child_process& copy) {
+    const timeline_screen screen(x, copy);
+    std::array<int, 4> at_rest{-1, -1, -1, -1};
+    for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
+      x.send_chord(w, {"Alt_L"}, attempt == 0 ? "t" : "l");
+      at_rest = screen.look_for_steady(first, shown);
+    }
+    return at_rest[0] >= 0;
+  };
+  // A chord is typed once the screen shows the one before it done: a busy
+  // program would otherwise read the keys of two chords in one go, each
+  // with the modifiers held last.
+  const auto screen_now = [&] { return x.capture(0, 0, 1280, 720); };
+  const auto wait_for_change = [&](oxel::test::child_process& copy, const std::vector<std::uint8_t>& before,
+                                   int pixels = 200) {
+    for (int look = 0; look < 40; ++look) {
+      copy.collect(250);
+      const std::vector<std::uint8_t> now = screen_now();
+      if (now.size() != before.size()) continue;
+      int differing = 0;
+      for (std::size_t i = 0; i + 2 < now.size(); i += 3)
+        if (now[i] != before[i] || now[i + 1] != before[i + 1] || now[i + 2] != before[i + 2]) ++differing;
+      if (differing > pixels) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(wait_for_clips(window, *process)) << process->output();
+  auto before = screen_now();
+  x.send_chord(window, {"Alt_L"}, "k");
+  ASSERT_TRUE(wait_for_change(*process, before)) << "the keyframe editor window shows";
+  before = screen_now();
+  x.send_chord(window, {"Control_L", "Shift_L"}, "a");
+  ASSERT_TRUE(wait_for_change(*process, before, 10)) << "every keyframe is drawn selected";
+  x.send_chord(window, {"Control_L"}, "c");
+  process->collect(500);
+
+  std::vector<std::string> arguments = with_private_ports({"-no_splash", "-computer_name", "bravo"});
+  const auto other = std::make_unique<oxel::test::child_process>(
+      VARELO_EXECUTABLE, arguments,
+      std::vector<std::string>{"OXEL_REGISTRY_FILE=" + other_folder.file("registry.txt"),
+                               "OXEL_INSTANCE_LOCK_DIR=" + other_folder.path()},
+      other_folder.path());
+  const unsigned long other_window = wait_for_window(*other, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(other_window, 0u) << other->output();
+  x.focus(other_window);
+  x.raise(other_window);
+  ASSERT_TRUE(wait_for_clips(other_window, *other)) << other->output();
+  before = screen_now();
+  x.send_chord(other_window, {"Alt_L"}, "k");
+  ASSERT_TRUE(wait_for_change(*other, before)) << "the second copy's keyframe editor window shows";
+  const std::string saved = other_project + "/config/default_save.vrx";
+  const auto save_and_read = [&] {
+    fs::remove(saved);
+    x.send_chord(other_window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) other->collect(250);
+    std::ifstream in(saved);
+    return saved_keyframes(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                           "first", 5);
+  };
+  // The paste reads the first copy's clipboard through the display, which a
+  // starved first copy may answer too late for the reader: then nothing is
+  // pasted, and the paste is tried again. Likewise a key that a starved
+  // program reads together with the next chord's modifiers is typed again.
+  std::pair<std::vector<std::pair<std::int64_t, double>>, bool> keys;
+  for (int attempt = 0; attempt < 3 && keys.first.empty(); ++attempt) {
+    before = screen_now();
+    x.send_chord(other_window, {"Control_L"}, "v");
+    wait_for_change(*other, before);
+    keys = save_and_read();
+  }
+  for (int attempt = 0; attempt < 3 && !keys.first.empty() && std::abs(keys.first[0].second - 0.2) < 1e-9;
+       ++attempt) {
+    before = screen_now();
+    x.send_chord(other_window, {}, "Up");
+    wait_for_change(*other, before, 10);
+    if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    keys = save_and_read();
+  }
+  const auto& [frames, animated] = keys;
+  EXPECT_TRUE(animated) << "the pasted keyframes animate the clip's alpha";
+  ASSERT_EQ(frames.size(), 2u) << "both listed keyframes are pasted";
+  EXPECT_EQ(frames[1].first - frames[0].first, 20) << "keeping their distance";
+  EXPECT_NEAR(frames[0].second, 0.205, 1e-9) << "and raised by the Up key";
+  EXPECT_NEAR(frames[1].second, 0.605, 1e-9);
 
   for (const auto& [copy, copy_window] : {std::pair{other.get(), other_window}, std::pair{process.get(), window}}) {
     x.request_close(copy_window);

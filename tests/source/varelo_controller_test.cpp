@@ -452,6 +452,7 @@ TEST_F(controller_test, the_show_menu_entries_show_and_hide_the_shows_windows) {
   const entry_case entries[] = {
       {"Timeline", 130002001, [this] { return show.is_timeline_displayed(); }},
       {"File Manager", 130002002, [this] { return show.get_media_file_interface().is_oglui_displayed(); }},
+      {"Keyframe Editor", 130002004, [this] { return show.get_keyframe_editor().is_window_visible(0); }},
   };
   for (const entry_case& c : entries) {
     SCOPED_TRACE(c.name);
@@ -463,10 +464,6 @@ TEST_F(controller_test, the_show_menu_entries_show_and_hide_the_shows_windows) {
     model->on_menu_event(again);
     EXPECT_FALSE(c.displayed());
   }
-  // The keyframe editor has no window yet: its entry changes nothing.
-  oxel::oglui::event keyframes(0, 130002004);
-  model->on_menu_event(keyframes);
-  EXPECT_FALSE(show.get_keyframe_editor().is_window_visible(0));
 }
 
 }  // namespace

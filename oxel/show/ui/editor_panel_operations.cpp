@@ -14,6 +14,7 @@
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/time_bar_widget.h"
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_system_module.h"
@@ -117,9 +118,9 @@ void step_keyframe(keyframe_editor& editor, int view, bool search, bool move, bo
       selected != nullptr && selected->parameter_name == p)
     from = clip->start + selected->time;
   std::int64_t searched = search ? p : all_parameters_id;
-  if (editor.parameter_filter != -1) {
-    if (p != editor.parameter_filter && p != all_parameters_id) return;
-    searched = editor.parameter_filter;
+  if (editor.solo_parameter != -1) {
+    if (p != editor.solo_parameter && p != all_parameters_id) return;
+    searched = editor.solo_parameter;
   }
   container_keyframe* found =
       next ? clip->find_next_keyframe(from, searched, true) : clip->find_previous_keyframe(from, searched, true);
@@ -149,12 +150,13 @@ keyframe_editor::entry* keyframe_editor::get_entry(int index) {
 }
 
 void keyframe_editor::set_entry_time(const timing::time& time, int index) {
-  entry* e = get_entry(index);
-  if (e == nullptr) return;
   show_data* data = get_show_data();
   const sequence_interface* sequences = data != nullptr ? &data->sequence_iface : nullptr;
   timing::time t = time;
   if (sequences != nullptr && sequences->follow_composition) t = sequences->get_composition_time();
+  if (index >= 0 && index < static_cast<int>(views.size())) views[static_cast<std::size_t>(index)].current_time = t;
+  entry* e = get_entry(index);
+  if (e == nullptr) return;
   e->time = t;
   oglui::oglui_interface* ui = editor_ui();
   if (ui == nullptr || e->container_id < 0 || ui->get_item(e->container_id, oglui::type_widget) == nullptr) return;
@@ -170,6 +172,9 @@ void keyframe_editor::set_entry_time(const timing::time& time, int index) {
       slider->set_max_value(length);
     }
     if (ruler != nullptr) ruler->set_max_time_frame(current->duration);
+    if (auto* graph = dynamic_cast<oglui::keyframe_editor_widget*>(
+            ui->get_item_in_container(e->container_id, ui_id_base + graph_offset, 0)))
+      graph->current_time = t;
   }
   e->view_time = t;
 }
@@ -186,6 +191,8 @@ void keyframe_editor::set_entry_enabled(bool enabled, int index) {
 }
 
 void keyframe_editor::show_entry(bool visible, int index) {
+  // A window the start-up could not build (no sequence then) is built now.
+  if (visible && index == 0 && (get_entry(0) == nullptr || get_entry(0)->container_id < 0)) create_window(nullptr, -1);
   entry* e = get_entry(index);
   oglui::oglui_interface* ui = editor_ui();
   if (e == nullptr || ui == nullptr || e->container_id < 0) return;

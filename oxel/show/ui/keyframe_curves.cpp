@@ -19,7 +19,7 @@ keyframe_editor::curves keyframe_editor::build_curves() const {
   const auto clip = get_show_data()->sequence_iface.get_selected_container(true);
   if (!clip) return result;
   for (const std::int64_t id : clip->get_enabled_keyframe_parameters()) {
-    if (parameter_filter != -1 && id != parameter_filter) continue;
+    if (solo_parameter != -1 && id != solo_parameter) continue;
     const parameter_entry* state = clip->find_parameter_state(id);
     if (state == nullptr || !state->keyframes_visible) continue;
     const double range = state->value_max - state->value_min;

@@ -109,8 +109,10 @@ void show_interface::update_oglui_interface() {
     step s(*this, "preview_window_manager().update_oglui_interface()");
     get_preview_window_manager().update_oglui_interface();
   }
-  // The keyframe editor's view windows come with their panel.
-  { step s(*this, "keyframe_editor().update_oglui_interface()"); }
+  {
+    step s(*this, "keyframe_editor().update_oglui_interface()");
+    get_keyframe_editor().update_oglui_interface();
+  }
   {
     step s(*this, "layer_interface().update()");
     get_layer_interface().update();

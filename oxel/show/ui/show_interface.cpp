@@ -34,7 +34,7 @@ show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANA
   // handler are the panels whose events this version does not take yet.
   event_modules = {
       {"time_line", [this](oglui::event& e) { return get_time_line().oglui_callback(e); }},
-      {"keyframe_editor", nullptr},
+      {"keyframe_editor", [this](oglui::event& e) { return get_keyframe_editor().oglui_callback(e); }},
       {"media_system_module",
        [](oglui::event& e) {
          media::media_system* system = show::get_media_system();

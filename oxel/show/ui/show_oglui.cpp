@@ -174,8 +174,7 @@ void media_file_interface::remove_window() {
 
 bool media_file_interface::is_oglui_displayed() const { return window != nullptr && window->is_displayed(); }
 
-// The builders of the panels that come later keep the base only.
-void keyframe_editor::build_oglui_interface(int id_base) { ui_id_base = id_base; }
+// The builder of the panel that comes later keeps the base only.
 void fx_graph_interface::build_oglui_interface(int id_base) { ui_id_base = id_base; }
 
 void layer_interface::update_oglui() {

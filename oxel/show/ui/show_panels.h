@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/audio/ltc_decoder.h"
@@ -330,6 +331,8 @@ struct keyframe_editor_view {
   timing::time current_time;
   // The panel code's key of the panel.
   int key = -1;
+  // The toolkit id of the view's window; -1 before it has one.
+  int window_id = -1;
   // Null until the panel exists.
   std::shared_ptr<keyframe_editor_panel> panel;
   // Blocks of the record this version does not know, as they were read.
@@ -358,12 +361,17 @@ struct curve_view_rect {
 using curve_pick = oglui::keyframe_pick;
 
 // The keyframe editor windows (module type 5, undo owner "Keyframe_Editor").
+// Names: copy_keyframes_to_clipboard is `copy_keyframes`,
+// paste_keyframes_from_clipboard is `paste_keyframes`, build_timeline_panel
+// is `create_window`, push_save_layer_container_action is
+// `push_kf_editor_save_layer_container`, key_data is `views` (with the window
+// record of each in `entries` at the same index).
 class keyframe_editor : public undoable_object, public show_controller_module {
  public:
   static constexpr int module_type = 5;
   using curves = std::map<std::int64_t, std::vector<curve_point>>;
   // The curves of the current sub-sequence's selected clip: one per
-  // animated parameter whose curve is shown (only `parameter_filter` unless
+  // animated parameter whose curve is shown (only `solo_parameter` unless
   // it is -1), a point per keyframe.
   curves build_curves() const;
   // The graph's share of the per-frame refresh: the sequence's duration as
@@ -388,8 +396,8 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   // The view as fractions of the widget (a, b, c, d) as its "Zoom Event"
   // carries them: not below 0, ordered, not above 1.
   static std::array<double, 4> get_view_fractions(const curve_view_rect& rect, const curve_view_geometry& view);
-  // The parameter the editor shows; -1 for all.
-  std::int64_t parameter_filter = -1;
+  // The parameter the editor shows alone; -1 for none (all shown).
+  std::int64_t solo_parameter = -1;
   // The next (or previous) keyframe of the selected clip from view `view`'s
   // time (or the clip's selected keyframe of its current parameter) becomes
   // the only selected keyframe; `search` looks in the current parameter
@@ -412,6 +420,8 @@ class keyframe_editor : public undoable_object, public show_controller_module {
     // time the entry's curve view shows.
     double time_bar_position = 0.0;
     timing::time view_time;
+    // The view's contextual menu, which its graph shows.
+    std::shared_ptr<oglui::contextual_menu> menu;
   };
   // Items of an entry's panel, as offsets from `ui_id_base`.
   static constexpr int entry_time_slider_offset = 541002;
@@ -431,9 +441,72 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   // Whether entry `index` has a window whose own visible flag is set (its
   // parents are not looked at); false for an invalid index.
   bool is_window_visible(int index) const;
-  // Builds the editor's windows from `id_base` (show_oglui.cpp); they come
-  // with the panel, until then only the base is kept.
+  // Stores `id_base`, removes the views' old windows, builds the two shared
+  // menus and the first view's window (keyframe_editor_window.cpp).
   void build_oglui_interface(int id_base);
+
+  // Item offsets from `ui_id_base` (the windows are `window_offset` + view
+  // index; copy and paste are taken from the first `copy_paste_windows`).
+  static constexpr int window_offset = 30121;
+  static constexpr int copy_paste_windows = 5;
+  static constexpr int time_bar_offset = 541013;
+  static constexpr int graph_offset = 541014;
+  static constexpr int parameter_list_offset = 50643000;
+  static constexpr int visibility_list_offset = 50643001;
+  static constexpr int edit_box_offset = 541010;
+  static constexpr int edit_time_offset = 30112;
+  static constexpr int edit_set_offset = 30113;
+  static constexpr int edit_value_offset = 30131;
+  static constexpr int reset_ease_offset = 551002;
+  static constexpr int parameter_menu_first = 541040;
+  static constexpr int parameter_menu_last = 541108;
+  // The toolkit's events of the editor's windows, shortcuts and menus
+  // (keyframe_editor_events.cpp): true when the event was the editor's,
+  // also when it then changed nothing. Every keyframe edit records the
+  // clip's text first, for local events while undo is on.
+  bool oglui_callback(oglui::event& e);
+  // A synchronised view moves the show's clock (the view follows it);
+  // another view takes the time itself. Nothing for an unknown view.
+  void set_time(const timing::time& t, int view);
+  // The clip's parameter whose curve passes nearest the pointer of a click
+  // in the graph (frame in c data, height fraction in d data) becomes its
+  // current parameter, when nearer than 0.05 of the range.
+  void pick_parameter_at(const oglui::event& e, int view);
+  // The window of the view whose `window_id` is `window_id` (a new view when
+  // none has it), inside `parent` or as a top-level window; null without a
+  // current sequence (keyframe_editor_window.cpp).
+  oglui::container* create_window(oglui::container* parent, int window_id);
+  // The "keyframes copy" record of the selected clip's selected keyframes to
+  // the clipboard, and its paste onto the selected clip at the first view's
+  // time (keyframe_clipboard.cpp).
+  void copy_keyframes();
+  void paste_keyframes();
+  // Per frame: every shown window from the selected clip
+  // (keyframe_editor_refresh.cpp).
+  void update_oglui_interface();
+  void update_parameter_lists(const std::shared_ptr<layer_container>& clip, int view);
+  void update_edit_panel(const std::shared_ptr<layer_container>& clip, int view);
+  void update_curve_widget(const std::shared_ptr<layer_container>& clip, int view);
+  void update_parameters_menu();
+  void build_parameters_menu();
+  // The per-parameter Enable / Reset / Delete entries (ids 541040 to 541108):
+  // false for another id.
+  bool on_parameter_menu_event(const oglui::event& e);
+  // Of the selected clip (19: every parameter); a warning without one.
+  void on_keyframe_parameter_enable(std::int64_t parameter_id, bool enabled);
+  void reset_parameter_animation(std::int64_t parameter_id);
+  void delete_parameter_animation(std::int64_t parameter_id);
+  // The view's widgets placed for its stored ranges; the window of view
+  // `index`, null when it has none.
+  void apply_view_layout(int index);
+  // The view's ranges frame the selected clip (a tenth's margin each side,
+  // the full value range) or, with `selected_only`, its selected keyframes.
+  void refit_view(int index, bool selected_only);
+  oglui::container* find_view_window(int index) const;
+  std::shared_ptr<oglui::contextual_menu> parameter_menu;
+  std::shared_ptr<oglui::contextual_menu> list_menu;
+  // The (clip id, sub-sequence id) the graph was last re-framed for.
+  std::pair<int, int> refit_key{-2, -2};
   entry* get_entry(int index);
   std::string get_name() const override { return "Keyframe_Editor"; }
   // Undo of keyframe edits (show_panels_undo.cpp).

@@ -70,8 +70,11 @@ void show_interface::on_time_set() {
 void show_interface::propagate_current_time() {
   const timing::time t = show_data_.master_clock.get_current_time();
   get_time_line().set_current_time(t);
-  for (keyframe_editor_view& view : get_keyframe_editor().views)
-    if (view.panel != nullptr) view.current_time = t;
+  keyframe_editor& editor = get_keyframe_editor();
+  for (int i = 0; i < static_cast<int>(editor.views.size()); ++i)
+    if (const keyframe_editor_view& view = editor.views[static_cast<std::size_t>(i)];
+        view.sync_with_timeline && view.panel != nullptr)
+      editor.set_entry_time(t, i);
   get_layer_interface().current_time = t;
   timing::time& evaluated = get_fx_tree_interface().last_evaluation_time;
   if (t < evaluated) evaluated = t - 1000.0;

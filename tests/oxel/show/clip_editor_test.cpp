@@ -263,7 +263,7 @@ TEST_F(clip_editing, next_and_previous_keyframe_select_one_key) {
   editor.select_previous_keyframe(0, true, true);
   EXPECT_TRUE(k1->selected);
   // Filtered on another parameter: nothing happens.
-  editor.parameter_filter = 1;
+  editor.solo_parameter = 1;
   editor.select_next_keyframe(0, true, true);
   EXPECT_TRUE(k1->selected);
   editor.select_next_keyframe(5, true, true);

@@ -231,7 +231,7 @@ TEST_F(keyframe_search, the_editor_draws_shown_animated_parameters_and_picks_the
   EXPECT_DOUBLE_EQ(points[1].in_y, 0.85);
   EXPECT_EQ(points[1].angle, 3.141592653589793);
   EXPECT_EQ(points[1].index, -1);
-  editor.parameter_filter = 5;
+  editor.solo_parameter = 5;
   EXPECT_TRUE(editor.build_curves().empty());
 
   // Picking on pixel positions: a key at (100, 100) with its handle ends.
