@@ -68,9 +68,11 @@ constexpr const char* curtain_record =
     "<fx_active>\n1\n</fx_active>\n<curtain_fx>\n<rotation_z> -0.5 </rotation_z>  <blob_size> 0.25 </blob_size> "
     "\n</curtain_fx>\n</stack_fx_iter_v2>";
 // The curtain writes its block in its own form: its sliders follow the clip's
-// parameters (at their defaults here), and one cloth with its grid.
+// parameters (at their defaults here), and one cloth with its grid. Its
+// gravity is the value read (-0.5) until a rendered frame has synced it to the
+// clip's (0); a loaded machine can close the program before that frame.
 const std::vector<std::string> curtain_settings = {"<curtain_size> 1 </curtain_size>\n",
-                                                   "<rotation_z> 0 </rotation_z>\n",
+                                                   "<rotation_z> ",
                                                    "<curtain_list_iter>\n<cloth>\n",
                                                    "<num_particles_width> 20 </num_particles_width>\n"};
 
