@@ -132,6 +132,9 @@ class program : public ::testing::Test {
     return arguments;
   }
   std::string project() const { return folder_.file("show"); }
+  // Runs the project without its interface until the output shows `colour`,
+  // then closes the program, which ends cleanly.
+  void expect_the_output_comes_to(const std::array<int, 3>& colour) const;
   // Starts the program with `arguments`, waits past its windows' fade-in
   // (up to 120 looks of at most 250 ms: effects that settle over frames need
   // many of them on a starved machine) until the centre and two corners of
@@ -1824,21 +1827,14 @@ bool comes_to_show(oxel::test::x_window_client& x, process_type& process, unsign
 
 }  // namespace
 
-// The GPU fluid effect in an FX Stack clip: the white of its first input,
-// poured in as ink of the effect's colour, covers the output in that colour.
-TEST_F(program, a_gpu_fluid_effect_shows_its_ink_on_the_output) {
+void program::expect_the_output_comes_to(const std::array<int, 3>& colour) const {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  // White ink and a still (grey) force; "longevity" (9) 0, the colour (10-12), a 64 x 64 grid (17, 18),
-  // 4 iterations (14).
-  write_two_input_effect_project(project(), "Gpgpu_Fluid FX", {1.0, 1.0, 1.0}, {0.5, 0.5, 0.5},
-                                 {{9, 0.0}, {10, 1.0}, {11, 0.6}, {12, 0.0}, {17, 64.0}, {18, 64.0}, {14, 4.0}});
-  if (HasFatalFailure()) return;
   const auto process = start({"-no_splash", "-no_gui"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << "no main window: " << process->output();
   std::string seen;
-  EXPECT_TRUE(comes_to_show(x, *process, window, {255, 153, 0}, seen)) << "the screen shows " << seen;
+  EXPECT_TRUE(comes_to_show(x, *process, window, colour, seen)) << "the screen shows " << seen;
   x.request_close(window);
   const oxel::test::process_result result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -1846,27 +1842,27 @@ TEST_F(program, a_gpu_fluid_effect_shows_its_ink_on_the_output) {
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+// The GPU fluid effect in an FX Stack clip: the white of its first input,
+// poured in as ink of the effect's colour, covers the output in that colour.
+TEST_F(program, a_gpu_fluid_effect_shows_its_ink_on_the_output) {
+  // White ink and a still (grey) force; "longevity" (9) 0, the colour (10-12), a 64 x 64 grid (17, 18),
+  // 4 iterations (14).
+  write_two_input_effect_project(project(), "Gpgpu_Fluid FX", {1.0, 1.0, 1.0}, {0.5, 0.5, 0.5},
+                                 {{9, 0.0}, {10, 1.0}, {11, 0.6}, {12, 0.0}, {17, 64.0}, {18, 64.0}, {14, 4.0}});
+  if (HasFatalFailure()) return;
+  expect_the_output_comes_to({255, 153, 0});
+}
+
 // The particle generator in an FX Stack clip fills the output with large
 // particles that never age out, opaque in the colour halfway between its
 // two colours once they are half a time unit old.
 TEST_F(program, a_particle_generator_covers_the_output_with_its_particles) {
-  oxel::test::x_window_client x;
-  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   // Lives of 0 (21, 22), time step 1 (24), points of 80 pixels (28), colours (4-9) (1, 0.6, 0) and (1, 0.6, 0).
   write_two_input_effect_project(project(), "particle_generative", {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0},
                                  {{21, 0.0}, {22, 0.0}, {24, 1.0}, {28, 80.0}, {4, 1.0}, {5, 0.6}, {6, 0.0},
                                   {7, 1.0}, {8, 0.6}, {9, 0.0}});
   if (HasFatalFailure()) return;
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << "no main window: " << process->output();
-  std::string seen;
-  EXPECT_TRUE(comes_to_show(x, *process, window, {255, 153, 0}, seen)) << "the screen shows " << seen;
-  x.request_close(window);
-  const oxel::test::process_result result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  expect_the_output_comes_to({255, 153, 0});
 }
 
 // The 3D effect in an FX Stack clip draws its box textured with the source
