@@ -192,7 +192,12 @@ void particle_gen_fx::render(int width, int height) {
   elapsed_ms_ = std::min(elapsed_ms_, max_elapsed_ms);
 
   push_settings();
-  if (blend_ > 0) begin_trail(width, height);
+  // The trail draws in the unit square of its own target.
+  std::optional<gl::unit_view> trail_view;
+  if (blend_ > 0) {
+    begin_trail(width, height);
+    trail_view.emplace();
+  }
   glColor4f(1, 1, 1, 1);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -211,7 +216,7 @@ void particle_gen_fx::render(int width, int height) {
   }
   cloud_->set_pending_step(static_cast<float>(elapsed_ms_ * 0.06 * time_step_));
   if (program != nullptr) program->unbind();
-  if (blend_ > 0) end_trail(width, height);
+  if (blend_ > 0) end_trail(width, height, trail_view);
 }
 
 void particle_gen_fx::analyse_input(int width, int height) {
@@ -391,25 +396,15 @@ void particle_gen_fx::begin_trail(int width, int height) {
   framebuffer_.bind();
   framebuffer_.attach_texture(blend_target_, 0);
   framebuffer_.push_viewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 1, 0, 1, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
 }
 
-void particle_gen_fx::end_trail(int width, int height) {
+void particle_gen_fx::end_trail(int width, int height, std::optional<gl::unit_view>& trail_view) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_SRC_ALPHA);
   glColor4d(1, 1, 1, blend_);
   if (accumulated_.is_valid()) accumulated_.draw(0, 0, 1, 1, true, false, false);
   accumulated_.copy_from_framebuffer(0, 0, width, height, GL_RGB32F, GL_RGB, GL_FLOAT);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  trail_view.reset();
   glDisable(GL_BLEND);
   framebuffer_.unbind();
   glColor4f(1, 1, 1, 1);

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "oxel/gl/framebuffer.h"
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/media/fx/light_fx.h"
@@ -65,7 +67,7 @@ class particle_gen_fx : public light_fx {
   void emit_particles();
   void push_settings();
   void begin_trail(int width, int height);
-  void end_trail(int width, int height);
+  void end_trail(int width, int height, std::optional<gl::unit_view>& trail_view);
   void draw_triangles();
 
   std::unique_ptr<particle_cloud> cloud_;
