@@ -28,4 +28,24 @@ class temp_folder {
   std::string path_;
 };
 
+// A fresh folder that is the process's working folder while it lives: what a
+// test writes under relative paths ("content/...") stays its own, though other
+// test programs run beside it in the build folder.
+class working_folder {
+ public:
+  working_folder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(folder_.path()); }
+  ~working_folder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  working_folder(const working_folder&) = delete;
+  working_folder& operator=(const working_folder&) = delete;
+
+  const std::string& path() const { return folder_.path(); }
+
+ private:
+  temp_folder folder_;
+  std::filesystem::path previous_;
+};
+
 }  // namespace oxel::test

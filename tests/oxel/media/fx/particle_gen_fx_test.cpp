@@ -12,6 +12,7 @@
 #include "oxel/media/fx/particle_gen_fx.h"
 #include "oxel/picture/picture.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
@@ -237,6 +238,7 @@ TEST_F(particle_generator, particles_draw_at_mid_life_and_the_triangles_never_us
 }
 
 TEST_F(particle_generator, folder_sprites_show_their_picture_in_the_particle_colour) {
+  const oxel::test::working_folder here;
   std::filesystem::create_directories("content/particles_1");
   std::vector<std::uint8_t> red;
   for (int i = 0; i < 4 * 4; ++i) red.insert(red.end(), {255, 0, 0, 255});
@@ -263,7 +265,6 @@ TEST_F(particle_generator, folder_sprites_show_their_picture_in_the_particle_col
   EXPECT_GT(shown, 40) << "seed " << gen_seed;
   fx.release_gl_resources();
   EXPECT_TRUE(fx.get_cloud().get_sprite_sets().empty()) << "free_memory_on_release frees the sprites";
-  std::filesystem::remove_all("content");
 }
 
 TEST_F(particle_generator, each_preset_has_its_forces_and_birth_places) {

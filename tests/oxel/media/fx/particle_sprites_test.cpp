@@ -70,6 +70,7 @@ TEST_F(particle_sprites, a_folder_gives_one_set_per_picture_and_per_clip_in_list
 }
 
 TEST_F(particle_sprites, a_new_mode_swaps_the_folders_and_a_point_mode_only_releases) {
+  const oxel::test::working_folder here;
   std::filesystem::create_directories("content/particles_1");
   std::filesystem::create_directories("content/particles_2");
   write_sprite_png("content/particles_1/one.png");
@@ -106,7 +107,6 @@ TEST_F(particle_sprites, a_new_mode_swaps_the_folders_and_a_point_mode_only_rele
        at = out.text().find("init_texture", at + 1))
     ++looks;
   EXPECT_EQ(looks, 2u);
-  std::filesystem::remove_all("content");
 }
 
 // Draws the cloud into a 16 x 16 target under a unit view; returns the pixels.

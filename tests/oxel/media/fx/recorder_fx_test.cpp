@@ -17,6 +17,7 @@
 #include "oxel/media/fx/vci_recorder_v2_fx.h"
 #include "oxel/video/vci_media_file_decoder.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/cout_capture.h"
 
 namespace oxel::media::fx {
@@ -56,7 +57,6 @@ class recorder_test : public test::time_fx_test {
   void SetUp() override {
     time_fx_test::SetUp();
     if (HasFatalFailure()) return;
-    std::filesystem::remove_all("content");
     std::filesystem::create_directories("content");
     singleton<oglui::oglui_interface>::destroy_instance();
   }
@@ -107,7 +107,9 @@ class recorder_test : public test::time_fx_test {
 TEST_F(recorder_test, a_record_button_starts_its_slot_and_any_record_button_stops) {
   vci_recorder_fx fx;
   {
-    const oxel::test::cout_capture out;
+    // Recordings go to "content/" of a folder of the test's own.
+  const oxel::test::working_folder here_;
+  const oxel::test::cout_capture out;
     EXPECT_TRUE(press(fx, 8));  // record_3
     EXPECT_EQ(out.text(), "Recording : \n");
   }
