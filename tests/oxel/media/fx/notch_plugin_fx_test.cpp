@@ -15,6 +15,7 @@
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
 #include "platform/notch/simulated_device.h"
+#include "tests/oxel/media/fx/notch_test_support.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -169,13 +170,14 @@ class notch_plugin_render : public test::time_fx_test {
     platform::notch::set_adapters({});
     time_fx_test::TearDown();
   }
-  void draw() {
+  // One frame at 8 x 4 of an input of input_size x input_size.
+  void draw(int input_size = 4) {
     target.reset();
     target = std::make_unique<gl::test::offscreen_target>(8, 4);
     ASSERT_TRUE(target->complete());
     glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
     glClear(GL_COLOR_BUFFER_BIT);
-    feed(*fx, *input, 4, 4);
+    feed(*fx, *input, input_size, input_size);
     fx->process(8, 4);
   }
 
@@ -262,6 +264,35 @@ TEST_F(notch_plugin_render, after_a_gl_release_the_text_and_the_layer_are_kept_a
   ASSERT_NE(fx->get_instance(), nullptr);
   EXPECT_EQ(fx->get_parameter(notch_plugin_fx::layer_id).value, 2);
   EXPECT_EQ(NOTCH_MANAGER->get_current_layer_index(fx->get_instance()), 2);
+}
+
+TEST_F(notch_plugin_render, the_block_steps_by_the_effects_time_and_a_new_input_size_remakes_the_surfaces) {
+  struct row {
+    double from_ms;
+    double to_ms;
+    const char* expected;  // the block's journal line for the second frame
+  };
+  // A jump back or of more than a second is no step.
+  for (const row& r : {row{1000, 1040, "time 1.040 0.040"}, row{1000, 900, "time 0.900 0.000"},
+                       row{1000, 2500, "time 2.500 0.000"}, row{1000, 2000, "time 2.000 1.000"}}) {
+    fx->time.from_milliseconds(r.from_ms);
+    draw();
+    ASSERT_NE(fx->get_instance(), nullptr);
+    test::clear_journal(block);
+    fx->time.from_milliseconds(r.to_ms);
+    draw();
+    EXPECT_NE(test::journal_of(block).find(r.expected), std::string::npos) << r.expected << "\n"
+                                                                             << test::journal_of(block);
+  }
+  // Only the input's size changes: both surfaces are made again, the block stays.
+  const oxel::test::log_capture log;
+  notch_instance* loaded = fx->get_instance();
+  input = std::make_unique<test::rect_texture>(2, 2, test::flat(2, 2, {0.2f, 0.4f, 0.6f, 1.0f}));
+  draw(2);
+  EXPECT_EQ(log.count(INFO, "Notch FX - resetting render resolution : 8x4"), 1);
+  EXPECT_EQ(fx->get_instance(), loaded);
+  draw(2);
+  EXPECT_EQ(log.count(INFO, "Notch FX - resetting render resolution"), 1);
 }
 
 TEST_F(notch_plugin_render, without_a_device_nothing_is_drawn_and_free_gl_lets_the_next_render_load_again) {
