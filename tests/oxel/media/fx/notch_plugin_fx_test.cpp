@@ -17,6 +17,7 @@
 #include "platform/notch/simulated_device.h"
 #include "tests/oxel/media/fx/notch_test_support.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
@@ -293,6 +294,53 @@ TEST_F(notch_plugin_render, the_block_steps_by_the_effects_time_and_a_new_input_
   EXPECT_EQ(fx->get_instance(), loaded);
   draw(2);
   EXPECT_EQ(log.count(INFO, "Notch FX - resetting render resolution"), 1);
+}
+
+TEST_F(notch_plugin_render, two_effects_share_the_block_and_a_choice_past_the_playlist_keeps_it) {
+  draw();
+  notch_instance* first = fx->get_instance();
+  ASSERT_NE(first, nullptr);
+  {
+    // Position 5 of a playlist of one: the block stays.
+    const oxel::test::expect_assertions expected;
+    fx->set_parameter_value(notch_plugin_fx::filename_id, 5, false);
+    draw();
+  }
+  EXPECT_EQ(fx->get_instance(), first);
+  EXPECT_EQ(fx->get_block_file(), block);
+  fx->set_parameter_value(notch_plugin_fx::filename_id, 0, false);
+
+  auto second = std::make_unique<notch_plugin_fx>();
+  second->set_input(0, test::external_texture(input->name(), 4, 4));
+  second->process(8, 4);
+  ASSERT_NE(second->get_instance(), nullptr);
+  EXPECT_NE(second->get_instance(), first);
+  ASSERT_EQ(NOTCH_MANAGER->get_libraries().size(), 1u) << "one library, two instances";
+  EXPECT_EQ(NOTCH_MANAGER->get_libraries()[0]->get_instances().size(), 2u);
+  // Released without "Persistent Memory": the library stays while the first effect lives.
+  second->free_gl();
+  second.reset();
+  ASSERT_EQ(NOTCH_MANAGER->get_libraries().size(), 1u);
+  EXPECT_EQ(NOTCH_MANAGER->get_libraries()[0]->get_instances().size(), 1u);
+  draw();
+  EXPECT_EQ(fx->get_instance(), first);
+  EXPECT_EQ(read_pixel(7, 0), (rgba{255, 255, 128, 255})) << "still drawing";
+}
+
+TEST_F(notch_plugin_render, a_block_file_the_device_cannot_load_is_logged_with_its_path) {
+  fx.reset();
+  library.reset();
+  const std::string other = std::string(TEST_BLOCK_FOLDER) + "/no_such_block.dfx";
+  library = std::make_unique<plugin_library>(std::vector<std::string>{other});
+  fx = std::make_unique<notch_plugin_fx>();
+  const oxel::test::log_capture log;
+  {
+    const oxel::test::expect_assertions expected;
+    draw();
+  }
+  EXPECT_EQ(fx->get_instance(), nullptr);
+  EXPECT_EQ(log.count(ERROR, " Notch FX - failed to load plugin: " + other), 1);
+  EXPECT_EQ(read_pixel(4, 2), (rgba{128, 128, 128, 128})) << "nothing drawn";
 }
 
 TEST_F(notch_plugin_render, without_a_device_nothing_is_drawn_and_free_gl_lets_the_next_render_load_again) {
