@@ -174,9 +174,15 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
   // The output effect streams from the server chosen among those the media system knows.
   oxel::media::fx::ndi_source_fx::set_server_list_source([model = model_.get()] {
     const oxel::media::media_network_manager& network = model->get_data().get_media_system().get_network_manager();
-    std::vector<std::string> names{oxel::string_utils::to_lower(network.get_local_name())};
-    for (const std::string& name : network.get_remote_names()) names.push_back(oxel::string_utils::to_lower(name));
-    return names;
+    // The media system knows its servers by name only: each is its own id.
+    std::vector<oxel::media::fx::ndi_source_fx::station> stations;
+    const auto add = [&stations](const std::string& name) {
+      const std::string lower = oxel::string_utils::to_lower(name);
+      stations.push_back({lower, lower});
+    };
+    add(network.get_local_name());
+    for (const std::string& name : network.get_remote_names()) add(name);
+    return stations;
   });
 
   splash_status("Fonts & Skins Initialization...");

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/media/fx/time_fx_support.h"
-#include "oxel/media/media_network_manager.h"
 #include "oxel/string_utils.h"
 #include "oxel/system/win32/machine_stats.h"
 
@@ -124,16 +124,53 @@ bool ndi_source_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>& 
 }
 
 void ndi_source_fx::refresh_parameter_choices() {
-  std::vector<std::string> servers;
-  if (server_source()) servers = server_source()();
-  else servers.push_back(host_name_);
+  std::vector<station> stations;
+  if (server_source()) stations = server_source()();
+  else stations.push_back({host_name_, host_name_});
+  stations.erase(std::remove_if(stations.begin(), stations.end(), [](const station& s) { return s.id.empty(); }),
+                 stations.end());
   fx_parameter server = get_parameter(server_id);
   const double previous = server.value;
-  server.combo_items.clear();
-  for (const std::string& name : servers)
-    server.combo_items.emplace_back(name, static_cast<int>(one_at_a_time_hash(name)));
+  std::vector<combo_item>& items = server.combo_items;
+  if (items.size() != stations.size()) {
+    items.clear();
+    for (const station& s : stations) items.emplace_back(s.name, station_id_hash(s.id));
+  } else {
+    // Stations no item stands for yet, in the cluster's order.
+    std::vector<const station*> unclaimed;
+    for (const station& s : stations) {
+      const int key = station_id_hash(s.id);
+      if (std::none_of(items.begin(), items.end(), [key](const combo_item& item) { return item.id == key; }))
+        unclaimed.push_back(&s);
+    }
+    std::size_t next = 0;
+    for (combo_item& item : items) {
+      const auto same = std::find_if(stations.begin(), stations.end(),
+                                     [&item](const station& s) { return station_id_hash(s.id) == item.id; });
+      if (same != stations.end()) {
+        item.name = same->name;
+      } else if (next < unclaimed.size()) {
+        item = combo_item(unclaimed[next]->name, station_id_hash(unclaimed[next]->id));
+        ++next;
+      }
+    }
+  }
   set_parameter(server_id, server);
   set_parameter_value(server_id, previous, true);
+}
+
+int station_id_hash(const std::string& id) {
+  std::uint32_t h = 0;
+  for (const char c : id) {
+    // Each byte as a signed value: bytes above 127 subtract.
+    h += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    h *= 1025u;
+    h ^= h >> 6;
+  }
+  h *= 9u;
+  h ^= h >> 11;
+  h *= 32769u;
+  return static_cast<int>(h);
 }
 
 void ndi_source_fx::write(std::ostream& out) const {

@@ -33,7 +33,11 @@ class ndi_source_fx : public light_fx {
   // Replaces the base handling: only the server list and the name take
   // events; blanks typed in the name become underscores.
   bool on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed) override;
-  // Lists the cluster's servers: the host name as text, its hash as id.
+  // Lists the cluster's stations: the name as text, the hash of the id as
+  // item id. A list of another length is rebuilt in the stations' order; one
+  // of the same length is updated in place (an item keeps its place while its
+  // station lives; an item whose station went takes a station no item has),
+  // and the chosen value, a station's hash, is kept either way.
   void refresh_parameter_choices() override;
   // A new name publishes the new source before the old one is withdrawn.
   void apply_parameters() override;
@@ -47,9 +51,16 @@ class ndi_source_fx : public light_fx {
   // The number the last effect made (or read) took; the next gets one more.
   static int get_last_instance_number();
 
-  // The servers of the cluster by host name; the application installs the
-  // media system's view. Without one the list is this machine alone.
-  using server_list_source = std::function<std::vector<std::string>()>;
+  // A station of the cluster: its id and the name shown for it (the id when
+  // no other name is known); the name is what a machine's host name is
+  // compared with.
+  struct station {
+    std::string id;
+    std::string name;
+  };
+  // The stations of the cluster, in the cluster's order; the application
+  // installs its view. Without one the list is this machine alone.
+  using server_list_source = std::function<std::vector<station>()>;
   static void set_server_list_source(server_list_source source);
 
   // The host name the effect answers to: lower case, "localhost" when the
@@ -64,5 +75,9 @@ class ndi_source_fx : public light_fx {
   std::unique_ptr<ndi_sender> sender_;
   std::string host_name_;
 };
+
+// The item id of a station: a one-at-a-time hash over the bytes of its id,
+// each byte taken as a signed value, as a signed 32-bit number.
+int station_id_hash(const std::string& id);
 
 }  // namespace oxel::media::fx

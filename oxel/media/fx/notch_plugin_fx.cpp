@@ -12,9 +12,12 @@
 #include "oxel/graph/graph_module.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/notch/notch_manager.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
 
 namespace oxel::media::fx {
 
@@ -95,45 +98,105 @@ void notch_plugin_fx::free_gl() {
   reload = true;
 }
 
+std::string notch_parameter_name(const std::string& property_name) {
+  std::string name = property_name.substr(0, property_name.find(" ("));
+  const std::string marker = "Exposable ";
+  for (std::size_t at = name.find(marker); at != std::string::npos; at = name.find(marker, at)) name.erase(at, marker.size());
+  return name;
+}
+
+notch_parameter_layout lay_out_notch_parameters(const std::vector<notch_property*>& properties,
+                                                const std::vector<fx_parameter>& kept, int first_id, int last_id,
+                                                sg::scene_graph* scene) {
+  constexpr std::size_t max_entries = 256;
+  static const char* const axis_suffix[] = {" X", " Y", " Z", " W"};
+  static const char* const colour_suffix[] = {" R", " G", " B", " A"};
+  notch_parameter_layout layout;
+  int n = first_id;
+  for (std::size_t position = 0; position < properties.size(); ++position) {
+    const notch_property& p = *properties[position];
+    const int index = static_cast<int>(position);
+    const bool sliders = takes_value_slots(p);
+    const int ids = sliders ? static_cast<const notch_float_property&>(p).count : 1;
+    if (n + ids - 1 > last_id) break;
+    const std::string name = notch_parameter_name(p.name);
+    // The last parameter of that name before the rebuild (for a text, else the last text).
+    const fx_parameter* before = nullptr;
+    for (const fx_parameter& k : kept)
+      if (k.name == name) before = &k;
+    if (before == nullptr && p.kind() == notch_kind_string)
+      for (const fx_parameter& k : kept)
+        if (k.type == fx_parameter_type::text) before = &k;
+    if (ids > 0) layout.property_to_parameter[index] = n;
+    for (int c = 0; c < ids; ++c) layout.parameter_to_property[n + c] = index;
+    if (sliders) {
+      const auto& f = static_cast<const notch_float_property&>(p);
+      for (int c = 0; c < f.count; ++c) {
+        const char* const* suffix = p.kind() == notch_kind_colour ? colour_suffix : axis_suffix;
+        const std::string component = f.count >= 2 && c < 4 ? name + suffix[c] : name;
+        const double v = f.values[static_cast<std::size_t>(c)];
+        layout.parameters.emplace_back(component, n + c, fx_parameter_type::slider, v, f.minimum, f.maximum, v, "");
+      }
+      n += f.count;
+      continue;
+    }
+    switch (p.kind()) {
+      case notch_kind_int: {
+        const int v = static_cast<const notch_int_property&>(p).value;
+        layout.parameters.emplace_back(name, n, fx_parameter_type::slider, v, 0, 100, v, "");
+        break;
+      }
+      case notch_kind_string: {
+        fx_parameter text(name, n, fx_parameter_type::text, 0, 0, 1, 0, "");
+        // Nothing kept: the block's own text, so that the first push does not wipe it.
+        text.s_value = before != nullptr ? before->s_value : static_cast<const notch_string_property&>(p).value;
+        layout.parameters.push_back(text);
+        break;
+      }
+      case notch_kind_resource:
+      case notch_kind_enum: {
+        const auto& choice = static_cast<const notch_int_property&>(p);
+        const std::size_t count = std::min(choice.entries.size(), max_entries);
+        fx_parameter combo(name, n, fx_parameter_type::combo, choice.value, 0, static_cast<double>(count),
+                           choice.value, "");
+        for (std::size_t e = 0; e < count; ++e) combo.add_item(choice.entries[e], static_cast<int>(e));
+        layout.parameters.push_back(combo);
+        break;
+      }
+      case notch_kind_posquat:
+      case notch_kind_cameraparams: {
+        fx_parameter combo(name, n, fx_parameter_type::combo, before != nullptr ? before->value : -1.0, 0, 1, 0, "");
+        if (scene != nullptr) {
+          for (sg::primitive* primitive : scene->get_primitive_list()) {
+            if (primitive == nullptr) continue;
+            if (p.kind() == notch_kind_cameraparams && !primitive->is_type_of(sg::virtual_camera_type)) continue;
+            combo.add_item(primitive->get_label(), primitive->get_id());
+          }
+        }
+        layout.parameters.push_back(combo);
+        break;
+      }
+      default:  // images are fed by the renderer; other kinds have no parameter
+        break;
+    }
+    n += 1;
+  }
+  return layout;
+}
+
 void notch_plugin_fx::rebuild_parameters() {
   const int filename_value = detail::to_int(get_parameter(filename_id).value);
   const int layer_value = detail::to_int(get_parameter(layer_id).value);
-  const double persistent = get_parameter(persistent_memory_id).value;
+  const std::vector<fx_parameter> kept = *get_parameters();
   get_parameters()->clear();
-  parameter_to_property.clear();
-  property_to_parameter.clear();
-  declare_fixed_parameters(filename_value, layer_value, persistent);
-  const std::vector<notch_property*> list = NOTCH_MANAGER->get_current_properties(instance);
-  int next = first_slot_id;
-  for (std::size_t position = 0; position < list.size(); ++position) {
-    const notch_property& p = *list[position];
-    const int slots = takes_value_slots(p) ? static_cast<const notch_float_property&>(p).count : 1;
-    if (slots < 1 || next + slots > first_slot_id + slot_count) continue;
-    property_to_parameter[static_cast<int>(position)] = next;
-    for (int k = 0; k < slots; ++k) {
-      const int id = next + k;
-      parameter_to_property[id] = static_cast<int>(position);
-      const std::string name = slots > 1 ? p.name + " " + std::to_string(k) : p.name;
-      if (takes_value_slots(p)) {
-        const auto& f = static_cast<const notch_float_property&>(p);
-        const double v = f.values[static_cast<std::size_t>(k)];
-        add_parameter(fx_parameter(name, id, fx_parameter_type::slider, v, f.minimum, f.maximum, v, ""));
-      } else if (auto* choice = dynamic_cast<const notch_int_property*>(&p)) {
-        fx_parameter made(name, id, choice->kind() == notch_kind_enum ? fx_parameter_type::combo
-                                                                       : fx_parameter_type::slider,
-                          choice->value, 0, 100, choice->value, "");
-        for (std::size_t e = 0; e < choice->entries.size(); ++e) made.add_item(choice->entries[e], static_cast<int>(e));
-        add_parameter(made);
-      } else if (auto* text = dynamic_cast<const notch_string_property*>(&p)) {
-        fx_parameter made(name, id, fx_parameter_type::text, 0, 0, 0, 0, "");
-        made.s_value = text->value;
-        add_parameter(made);
-      } else {
-        add_parameter(fx_parameter(name, id, fx_parameter_type::label, 0, 0, 0, 0, ""));
-      }
-    }
-    next += slots;
-  }
+  // "Persistent Memory" starts off again after every rebuild.
+  declare_fixed_parameters(filename_value, layer_value, 0.0);
+  notch_parameter_layout layout =
+      lay_out_notch_parameters(NOTCH_MANAGER->get_current_properties(instance), kept, first_slot_id,
+                               first_slot_id + slot_count - 1, detail::factory_scene());
+  for (fx_parameter& p : layout.parameters) add_parameter(std::move(p));
+  parameter_to_property = std::move(layout.parameter_to_property);
+  property_to_parameter = std::move(layout.property_to_parameter);
   parameters_dirty = false;
 }
 
@@ -149,7 +212,7 @@ void notch_plugin_fx::send_parameter_values() {
       instance->set_float_value(p, values.data(), count);
     } else if (p->kind() == notch_kind_string) {
       instance->set_string_value(p, get_parameter(first_id).s_value);
-    } else if (p->kind() != notch_kind_image) {
+    } else if (p->kind() == notch_kind_int || p->kind() == notch_kind_resource || p->kind() == notch_kind_enum) {
       instance->set_int_value(p, detail::to_int(get_parameter(first_id).value));
     }
   }

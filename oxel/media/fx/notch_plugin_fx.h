@@ -3,13 +3,40 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "oxel/media/fx/light_fx.h"
+
+namespace oxel::sg {
+class scene_graph;
+}
 
 namespace oxel::media::fx {
 
 class notch_instance;
+class notch_property;
 struct notch_shared_texture;
+
+// The effect parameters of a block's properties and the maps between them.
+struct notch_parameter_layout {
+  std::vector<fx_parameter> parameters;
+  std::map<int, int> parameter_to_property;  // parameter id -> property index
+  std::map<int, int> property_to_parameter;  // property index -> id of its first parameter
+};
+
+// Lays out the properties as parameters from id `first_id` on: a float or
+// colour takes one slider per component (none for no component), every other
+// kind one id, with a parameter for numbers, texts, choices and scene poses
+// only. Texts and scene choices take the value of the parameter of the same
+// name in `kept` (the list before); the others start from the block's values.
+// Properties past `last_id` get no parameter. `scene` lists the primitives a
+// pose or camera property may follow (none without a scene).
+notch_parameter_layout lay_out_notch_parameters(const std::vector<notch_property*>& properties,
+                                                const std::vector<fx_parameter>& kept, int first_id, int last_id,
+                                                sg::scene_graph* scene);
+// A property's name as a parameter name: cut before its first " (", every
+// "Exposable " removed.
+std::string notch_parameter_name(const std::string& property_name);
 
 // The "notch" effect: plays a block file of the media library's "Plugin"
 // playlist through the block manager. The block's properties become the

@@ -28,6 +28,22 @@ int bounded_rate(int frame_rate);
 // (100 / frame_rate) x 1000 x k ms have passed since the start.
 bool frame_due(std::int64_t now_ms, std::int64_t start_ms, int frame_rate, int frames_recorded);
 
+// The frame size of a recording: the size of its first frame. The clip
+// writer sizes every frame by the first one, so a frame of another size
+// would be written from the wrong number of bytes.
+struct clip_frame_size {
+  int width = 0;
+  int height = 0;
+  // True for the first size seen and for that size again.
+  bool accepts(int w, int h) {
+    if (width == 0 && height == 0) {
+      width = w;
+      height = h;
+    }
+    return w == width && h == height;
+  }
+};
+
 // The "Frame_Rate" entries (label = rate); the second recorder also has 59.94 Hz.
 void add_frame_rate_items(fx_parameter& parameter, bool with_5994);
 

@@ -21,18 +21,26 @@ void check_token(const std::string& token, const std::string& wanted) {
 }  // namespace
 
 bool read_record(std::istream& in, const std::string& class_name, const std::vector<record_field>& fields) {
-  const std::string open_tag = "<" + class_name + ">";
-  const std::string end_tag = "</" + class_name + ">";
+  return read_record(in, std::vector<std::string>{class_name}, fields);
+}
+
+bool read_record(std::istream& in, const std::vector<std::string>& class_names,
+                 const std::vector<record_field>& fields) {
+  const auto is_one_of = [&class_names](const std::string& token, const char* open, const char* close) {
+    return std::any_of(class_names.begin(), class_names.end(), [&](const std::string& name) {
+      return token == open + name + close;
+    });
+  };
   const std::istream::pos_type start = in.tellg();
   std::string token;
   in >> token;
-  if (token != open_tag) {
+  if (!is_one_of(token, "<", ">")) {
     in.clear();
     in.seekg(start);
     return false;
   }
   while (in.good()) {
-    if (token == end_tag) break;
+    if (is_one_of(token, "</", ">")) break;
     token.clear();
     in >> token;
     for (const record_field& field : fields) {
@@ -44,7 +52,8 @@ bool read_record(std::istream& in, const std::string& class_name, const std::vec
       break;
     }
   }
-  OXEL_ASSERT(token == end_tag);
+  const bool ended = is_one_of(token, "</", ">");
+  OXEL_ASSERT(ended);
   return true;
 }
 

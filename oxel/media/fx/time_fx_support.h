@@ -27,6 +27,12 @@ struct record_field {
 // entry. False, with the stream back where it was, when the block does not
 // start here.
 bool read_record(std::istream& in, const std::string& class_name, const std::vector<record_field>& fields);
+// The same for a block saved under any of `class_names` (an effect that was
+// renamed): it starts with one of their open tags and ends at the first of
+// their end tags, so a block opened under one name and closed under the other
+// never swallows what follows it.
+bool read_record(std::istream& in, const std::vector<std::string>& class_names,
+                 const std::vector<record_field>& fields);
 
 // "<class_name>" and a line break; the closing counterpart.
 void write_record_open(std::ostream& out, const std::string& class_name);

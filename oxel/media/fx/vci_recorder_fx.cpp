@@ -49,6 +49,7 @@ void vci_recorder_fx::store_parameters() {
 void vci_recorder_fx::start_recording(int slot) {
   recording_ = true;
   frames_recorded_ = 0;
+  clip_size_ = {};
   start_time_ = timing::get_system_time_ms_64();
   recording_slot_ = detail::bounded_slot(slot);
   if (!detail::begin_clip(encoder_, recording_slot_, frame_rate, length)) stop_recording();
@@ -71,6 +72,8 @@ void vci_recorder_fx::render(int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT);
   gl::texture_rectangle live = *input;
   detail::draw_full(live);
+  // A clip holds frames of one size: a new output size ends the recording.
+  if (recording_ && !clip_size_.accepts(width, height)) stop_recording();
   if (!recording_ ||
       !detail::frame_due(timing::get_system_time_ms_64(), start_time_, frame_rate, frames_recorded_))
     return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/recorder_support.h"
 #include "oxel/picture/picture.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
 
@@ -56,6 +57,7 @@ class vci_recorder_fx : public light_fx {
  private:
   video::uncompressed_vci_encoder encoder_;
   ::oxel::picture<3> picture_;
+  detail::clip_frame_size clip_size_;
   std::int64_t start_time_ = 0;
   double progress_ = 0.0;
   int frames_recorded_ = 0;

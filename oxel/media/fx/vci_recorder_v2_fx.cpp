@@ -105,23 +105,30 @@ void vci_recorder_v2_fx::start_recording(int slot) {
   state_ = recording;
   frames_recorded_ = 0;
   pending_ = false;
+  clip_size_ = {};
   start_time_ = timing::get_system_time_ms_64();
   recording_slot = detail::bounded_slot(slot);
   if (!detail::begin_clip(encoder_, recording_slot, frame_rate, length)) stop_recording();
 }
 
-void vci_recorder_v2_fx::stop_recording() {
-  // A picture still waiting in a pack buffer belongs to the clip.
+void vci_recorder_v2_fx::write_pending() {
+  // The last read went into the current buffer.
   if (state_ == recording && pending_ && encoder_.is_valid()) {
-    // The last read went into the current buffer.
     glBindBuffer(GL_PIXEL_PACK_BUFFER, pack_buffers_[pack_buffer_index_]);
     const void* bytes = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
     if (bytes != nullptr && !picture_.empty())
       std::memcpy(picture_.data(), bytes, static_cast<std::size_t>(pending_width_) * pending_height_ * 3);
     glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    pending_ = false;
     if (bytes != nullptr) write_picture(pending_width_, pending_height_);
   }
+  pending_ = false;
+}
+
+void vci_recorder_v2_fx::stop_recording() {
+  // A picture still waiting in a pack buffer belongs to the clip.
+  write_pending();
   pending_ = false;
   detail::finish_clip(encoder_, frames_recorded_);
   state_ = idle;
@@ -186,6 +193,8 @@ void vci_recorder_v2_fx::allocate_pack_buffers(int width, int height) {
 
 bool vci_recorder_v2_fx::read_back(int width, int height) {
   if (!async_readback) {
+    // A frame still waiting from the asynchronous read goes first, in its place.
+    write_pending();
     gl::read_pixels_to_picture(0, 0, width, height, picture_, GL_BGR);
     return true;
   }
@@ -228,6 +237,8 @@ void vci_recorder_v2_fx::render(int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT);
   gl::texture_rectangle live = *input;
   detail::draw_full(live);
+  // A clip holds frames of one size: a new output size ends the recording.
+  if (state_ == recording && !clip_size_.accepts(width, height)) stop_recording();
   if (state_ == recording &&
       detail::frame_due(timing::get_system_time_ms_64(), start_time_, frame_rate, frames_recorded_)) {
     const bool ready = read_back(width, height);
@@ -327,8 +338,7 @@ void vci_recorder_v2_fx::read(std::istream& in) {
       {"recording_slot", [this](std::istream& s) { s >> recording_slot; }},
   };
   // Older shows saved it under its second name.
-  if (!detail::read_record(in, get_class_name(), fields) && !detail::read_record(in, "vci_recorder_v2_2_fx", fields))
-    return;
+  if (!detail::read_record(in, {get_class_name(), "vci_recorder_v2_2_fx"}, fields)) return;
   frame_rate = detail::bounded_rate(frame_rate);
   length = std::clamp(length, 0, 18000);
   play_speed = play_speed == play_speed ? std::clamp(play_speed, -5.0, 5.0) : 1.0;

@@ -11,6 +11,7 @@
 
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/recorder_support.h"
 #include "oxel/picture/picture.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
 
@@ -84,6 +85,8 @@ class vci_recorder_v2_fx : public light_fx {
   bool read_back(int width, int height);
   void write_picture(int width, int height);
   void allocate_pack_buffers(int width, int height);
+  // Writes the picture waiting in the pack buffer of the last read, if any.
+  void write_pending();
   // Opens the slot's clip for playing unless it is open already; false when it cannot.
   bool open_slot(int slot);
   void apply_decoder_settings(double speed);
@@ -101,6 +104,7 @@ class vci_recorder_v2_fx : public light_fx {
   bool pending_ = false;
   int pending_width_ = 0;
   int pending_height_ = 0;
+  detail::clip_frame_size clip_size_;
   std::int64_t start_time_ = 0;
   double progress_ = 0.0;
   int frames_recorded_ = 0;

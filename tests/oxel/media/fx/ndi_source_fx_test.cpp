@@ -24,6 +24,13 @@ using test::shader_target;
 
 constexpr int base = 3000;
 
+// Stations known by name only: each name is its own id.
+std::vector<ndi_source_fx::station> stations_named(const std::vector<std::string>& names) {
+  std::vector<ndi_source_fx::station> stations;
+  for (const std::string& name : names) stations.push_back({name, name});
+  return stations;
+}
+
 class ndi_source_test : public test::time_fx_test {
  protected:
   void SetUp() override {
@@ -41,9 +48,9 @@ class ndi_source_test : public test::time_fx_test {
 
   // Lists the servers and selects `name` (its key).
   static void choose(ndi_source_fx& fx, const std::vector<std::string>& servers, const std::string& name) {
-    ndi_source_fx::set_server_list_source([servers] { return servers; });
+    ndi_source_fx::set_server_list_source([servers] { return stations_named(servers); });
     fx.refresh_parameter_choices();
-    fx.set_parameter_value(ndi_source_fx::server_id, static_cast<int>(one_at_a_time_hash(name)), true);
+    fx.set_parameter_value(ndi_source_fx::server_id, station_id_hash(name), true);
   }
   static void rename(ndi_source_fx& fx, const std::string& typed) {
     fx.set_ui_id_base(base);
@@ -229,9 +236,9 @@ TEST_F(ndi_source_test, only_the_machine_named_by_the_selected_entry_sends) {
   for (const row& r : rows) {
     platform::ndi::simulation::reset();
     ndi_source_fx fx;
-    ndi_source_fx::set_server_list_source([&r] { return r.servers; });
+    ndi_source_fx::set_server_list_source([&r] { return stations_named(r.servers); });
     fx.refresh_parameter_choices();
-    fx.set_parameter_value(2, r.chosen.empty() ? 99 : static_cast<int>(one_at_a_time_hash(r.chosen)), true);
+    fx.set_parameter_value(2, r.chosen.empty() ? 99 : station_id_hash(r.chosen), true);
     fx.set_input(0, test::external_texture(input.name(), 2, 2));
     shader_target target(4, 4, false);
     for (int i = 0; i < 3; ++i) fx.process(4, 4);
@@ -246,9 +253,9 @@ TEST_F(ndi_source_test, only_the_machine_named_by_the_selected_entry_sends) {
 }
 
 TEST_F(ndi_source_test, a_loaded_effect_lists_the_servers_at_its_first_render_and_streams_from_its_own) {
-  ndi_source_fx::set_server_list_source([] { return std::vector<std::string>{"other-node", "render-node"}; });
+  ndi_source_fx::set_server_list_source([] { return stations_named({"other-node", "render-node"}); });
   std::istringstream saved("<ndi_source_fx>\n<ndi_source_name>\nfoh\n</ndi_source_name>\n<ndi_sender_name>\n" +
-                           std::to_string(static_cast<int>(one_at_a_time_hash("render-node"))) +
+                           std::to_string(station_id_hash("render-node")) +
                            "\n</ndi_sender_name>\n</ndi_source_fx>\n");
   ndi_source_fx fx;
   fx.read(saved);
@@ -260,6 +267,53 @@ TEST_F(ndi_source_test, a_loaded_effect_lists_the_servers_at_its_first_render_an
   EXPECT_EQ(fx.get_parameter(2).combo_items.size(), 2u);
   EXPECT_EQ(platform::ndi::simulation::get_frames("foh").size(), 2u);
   fx.release_gl_resources();
+}
+
+TEST(ndi_source_name, a_station_hashes_its_id_with_signed_bytes) {
+  struct row {
+    std::string id;
+    int hash;
+  };
+  // "\xc3\xa9" (two bytes above 127) would hash to -1366949649 over unsigned bytes.
+  for (const row& r : {row{"", 0}, row{"A", -2113862672}, row{"\xc3\xa9", 26298542}})
+    EXPECT_EQ(station_id_hash(r.id), r.hash) << r.id;
+}
+
+TEST_F(ndi_source_test, the_station_items_follow_the_cluster_and_keep_the_chosen_station) {
+  using S = ndi_source_fx::station;
+  struct row {
+    const char* name;
+    std::vector<S> before;
+    std::vector<S> after;
+    std::vector<std::pair<std::string, std::string>> items;  // (name, id hashed) after the refresh
+  };
+  const std::vector<row> rows = {
+      // Another number of stations: rebuilt in the cluster's order, empty ids dropped.
+      {"a station joins", {{"B", "beta"}}, {{"A", "alpha"}, {"", "nameless"}, {"B", "beta"}}, {{"alpha", "A"}, {"beta", "B"}}},
+      // As many stations: an item keeps its place and takes its station's new name.
+      {"a station is renamed", {{"A", "alpha"}, {"B", "beta"}}, {{"B", "second"}, {"A", "first"}},
+       {{"first", "A"}, {"second", "B"}}},
+      // An item whose station went takes the first station that has no item.
+      {"a station is replaced", {{"A", "alpha"}, {"B", "beta"}}, {{"C", "gamma"}, {"B", "beta"}},
+       {{"gamma", "C"}, {"beta", "B"}}},
+  };
+  for (const row& r : rows) {
+    ndi_source_fx fx;
+    std::vector<S> current = r.before;
+    ndi_source_fx::set_server_list_source([&current] { return current; });
+    fx.refresh_parameter_choices();
+    fx.set_parameter_value(ndi_source_fx::server_id, station_id_hash("B"), true);
+    current = r.after;
+    fx.refresh_parameter_choices();
+    const fx_parameter server = fx.get_parameter(ndi_source_fx::server_id);
+    std::vector<std::pair<std::string, int>> got;
+    for (const combo_item& item : server.combo_items) got.emplace_back(item.name, item.id);
+    std::vector<std::pair<std::string, int>> expected;
+    for (const auto& [name, id] : r.items) expected.emplace_back(name, station_id_hash(id));
+    EXPECT_EQ(got, expected) << r.name;
+    // The choice stays on station "B" by its hash, wherever its item now is.
+    EXPECT_EQ(server.value, station_id_hash("B")) << r.name;
+  }
 }
 
 TEST(ndi_source_name, the_effect_answers_to_its_lower_case_name_or_to_localhost) {
@@ -317,13 +371,13 @@ TEST_F(ndi_source_test, a_rename_orders_create_before_destroy_and_another_machin
   EXPECT_EQ(platform::ndi::simulation::get_sources(), std::vector<std::string>{"spare"});
 
   // Another machine chosen: the source goes at the next render, not before.
-  fx.set_parameter_value(2, static_cast<int>(one_at_a_time_hash("other-node")), true);
+  fx.set_parameter_value(2, station_id_hash("other-node"), true);
   EXPECT_EQ(platform::ndi::simulation::get_sources().size(), 1u);
   fx.process(2, 2);
   EXPECT_EQ(fx.get_sender(), nullptr);
   EXPECT_TRUE(platform::ndi::simulation::get_sources().empty());
   // And back: a new source at the next render.
-  fx.set_parameter_value(2, static_cast<int>(one_at_a_time_hash("render-node")), true);
+  fx.set_parameter_value(2, station_id_hash("render-node"), true);
   fx.process(2, 2);
   EXPECT_EQ(platform::ndi::simulation::get_sources(), std::vector<std::string>{"spare"});
   fx.release_gl_resources();

@@ -8,6 +8,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/media/fx/notch/notch_manager.h"
 #include "platform/notch/simulated_device.h"
+#include "tests/oxel/media/fx/notch_test_support.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 #include "tests/support/log_capture.h"
 
@@ -17,18 +18,8 @@ namespace {
 const std::string full_block = std::string(TEST_BLOCK_FOLDER) + "/test_block_full.so";
 const std::string bare_block = std::string(TEST_BLOCK_FOLDER) + "/test_block_bare.so";
 
-// The calls a loaded test block has had since its journal was last cleared.
-std::string journal_of(const std::string& block) {
-  void* module = dlopen(block.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (module == nullptr) return "";
-  auto* read = reinterpret_cast<const char* (*)()>(dlsym(module, "test_block_journal"));
-  return read != nullptr ? read() : "";
-}
-
-void clear_journal(const std::string& block) {
-  if (void* module = dlopen(block.c_str(), RTLD_NOW | RTLD_NOLOAD))
-    if (auto* clear = reinterpret_cast<void (*)()>(dlsym(module, "test_block_clear_journal"))) clear();
-}
+using test::clear_journal;
+using test::journal_of;
 
 int count_of(const std::string& text, const std::string& part) {
   int n = 0;

@@ -2,18 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "oxel/graph/graph_module.h"
 #include "oxel/log_manager.h"
 #include "oxel/media/fx/notch/notch_manager.h"
+#include "oxel/media/fx/notch/notch_property.h"
 #include "oxel/media/fx/notch_plugin_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
 #include "platform/notch/simulated_device.h"
+#include "tests/oxel/media/fx/notch_test_support.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
@@ -60,6 +64,90 @@ TEST(notch_plugin_fx_parameters, filename_lists_the_plugin_playlist_and_ranges_t
   }
 }
 
+TEST(notch_parameter_layout, properties_become_named_parameters_with_ids_that_stay_aligned) {
+  notch_float_property speed;
+  speed.name = "Exposable Speed (m/s)";
+  speed.count = 1;
+  speed.values[0] = 0.25f;
+  speed.maximum = 4.0f;
+  notch_float_property tint;
+  tint.kind_ = notch_kind_colour;
+  tint.name = "Tint";
+  tint.count = 3;
+  tint.values = {0.1f, 0.2f, 0.3f};
+  notch_float_property empty;
+  empty.name = "Empty";
+  notch_int_property mode;
+  mode.kind_ = notch_kind_enum;
+  mode.name = "Mode";
+  mode.value = 1;
+  mode.entries = {"soft", "hard"};
+  notch_image_property image;
+  image.name = "Input";
+  notch_string_property title;
+  title.name = "Title";
+  title.value = "from the block";
+  notch_int_property count;
+  count.name = "Count (frames)";
+  count.value = 7;
+  notch_float_property pose;
+  pose.kind_ = notch_kind_posquat;
+  pose.name = "Exposable Pose";
+  pose.count = 7;
+  const std::vector<notch_property*> properties = {&speed, &tint, &empty, &mode, &image, &title, &count, &pose};
+
+  fx_parameter kept_title("Title", 40, fx_parameter_type::text, 0, 0, 1, 0, "");
+  kept_title.s_value = "typed";
+  struct row {
+    const char* name;
+    std::vector<fx_parameter> kept;
+    std::string title;
+    double pose;
+  };
+  const std::vector<row> rows = {
+      {"first build: the block's text, no pose chosen", {}, "from the block", -1},
+      // Numbers start again from the block; texts and scene choices keep theirs.
+      {"rebuild",
+       {fx_parameter("Speed", 10, fx_parameter_type::slider, 0.9, 0, 4, 0, ""), kept_title,
+        fx_parameter("Pose", 18, fx_parameter_type::combo, 5, 0, 10, 0, "")},
+       "typed",
+       5},
+  };
+  for (const row& r : rows) {
+    const notch_parameter_layout layout = lay_out_notch_parameters(properties, r.kept, 10, 99, nullptr);
+    std::vector<std::pair<int, std::string>> got;
+    for (const fx_parameter& p : layout.parameters) got.emplace_back(p.id, p.name);
+    // The empty float takes no id; the image takes one and no parameter.
+    EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{10, "Speed"},
+                                                              {11, "Tint R"},
+                                                              {12, "Tint G"},
+                                                              {13, "Tint B"},
+                                                              {14, "Mode"},
+                                                              {16, "Title"},
+                                                              {17, "Count"},
+                                                              {18, "Pose"}}))
+        << r.name;
+    EXPECT_EQ(layout.property_to_parameter,
+              (std::map<int, int>{{0, 10}, {1, 11}, {3, 14}, {4, 15}, {5, 16}, {6, 17}, {7, 18}}))
+        << r.name;
+    EXPECT_EQ(layout.parameter_to_property.at(13), 1) << r.name;
+    EXPECT_EQ(layout.parameter_to_property.at(15), 4) << r.name;
+    ASSERT_EQ(layout.parameters.size(), 8u) << r.name;
+    EXPECT_DOUBLE_EQ(layout.parameters[0].value, 0.25) << r.name;
+    EXPECT_EQ(layout.parameters[0].max_value, 4.0) << r.name;
+    EXPECT_EQ(layout.parameters[4].combo_items.size(), 2u) << r.name;
+    EXPECT_EQ(layout.parameters[4].max_value, 2.0) << r.name;
+    EXPECT_EQ(layout.parameters[5].s_value, r.title) << r.name;
+    EXPECT_EQ(layout.parameters[6].value, 7) << r.name;
+    EXPECT_EQ(layout.parameters[6].max_value, 100) << r.name;
+    EXPECT_EQ(layout.parameters[7].value, r.pose) << r.name;
+  }
+  // Properties whose ids would pass the last one get none.
+  const notch_parameter_layout short_layout = lay_out_notch_parameters(properties, {}, 10, 12, nullptr);
+  EXPECT_EQ(short_layout.parameters.size(), 1u);
+  EXPECT_EQ(short_layout.property_to_parameter.size(), 1u);
+}
+
 // The test block in the "Plugin" playlist, a machine with a graphics card,
 // a flat input picture.
 class notch_plugin_render : public test::time_fx_test {
@@ -83,13 +171,14 @@ class notch_plugin_render : public test::time_fx_test {
     platform::notch::set_adapters({});
     time_fx_test::TearDown();
   }
-  void draw() {
+  // One frame at 8 x 4 of an input of input_size x input_size.
+  void draw(int input_size = 4) {
     target.reset();
     target = std::make_unique<gl::test::offscreen_target>(8, 4);
     ASSERT_TRUE(target->complete());
     glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
     glClear(GL_COLOR_BUFFER_BIT);
-    feed(*fx, *input, 4, 4);
+    feed(*fx, *input, input_size, input_size);
     fx->process(8, 4);
   }
 
@@ -109,11 +198,11 @@ TEST_F(notch_plugin_render, the_output_is_the_blocks_gradient_and_its_properties
   EXPECT_EQ(read_pixel(7, 3), (rgba{255, 0, 128, 255}));
 
   const fx_parameter first = fx->get_parameter(notch_plugin_fx::first_slot_id);
-  EXPECT_EQ(first.name, "Position 0");
+  EXPECT_EQ(first.name, "Position X");
   EXPECT_EQ(first.value, 1);
   EXPECT_EQ(first.max_value, 10);
   EXPECT_EQ(fx->get_parameter(notch_plugin_fx::first_slot_id + 2).value, 3);
-  EXPECT_EQ(fx->get_parameter(notch_plugin_fx::first_slot_id + 3).name, "Many 0") << "a float takes a slot per value";
+  EXPECT_EQ(fx->get_parameter(notch_plugin_fx::first_slot_id + 3).name, "Many X") << "a float takes a slot per value";
   EXPECT_EQ(fx->get_parameter_map().size(), 3u + 16u + 4u + 3u) << "position, many, tint, then one slot each";
   const fx_parameter layer = fx->get_parameter(notch_plugin_fx::layer_id);
   ASSERT_EQ(layer.combo_items.size(), 3u);
@@ -150,8 +239,108 @@ TEST_F(notch_plugin_render, a_saved_effect_read_back_selects_the_same_playlist_p
   std::istringstream in(saved.str());
   restored.read(in);
   EXPECT_EQ(restored.get_parameter(notch_plugin_fx::filename_id).value, 1);
-  EXPECT_EQ(restored.get_parameter(notch_plugin_fx::first_slot_id).name, "Position 0") << "full parameter blocks";
+  EXPECT_EQ(restored.get_parameter(notch_plugin_fx::first_slot_id).name, "Position X") << "full parameter blocks";
   EXPECT_EQ(restored.get_parameter_map().size(), 0u) << "the block is loaded again at its first render";
+}
+
+TEST_F(notch_plugin_render, after_a_gl_release_the_text_and_the_layer_are_kept_and_persistent_memory_is_off) {
+  draw();
+  ASSERT_NE(fx->get_instance(), nullptr);
+  // position 10-12, many 13-28, tint 29-32, mode 33, input 34, title 35.
+  const int title = 35;
+  ASSERT_EQ(fx->get_parameter(title).name, "Title");
+  EXPECT_EQ(fx->get_parameter(title).s_value, "hello") << "the block's own text at first";
+  fx->set_parameter_string(title, "edited", false);
+  fx->set_parameter_value(notch_plugin_fx::persistent_memory_id, 1, false);
+  fx->free_gl();
+  draw();
+  ASSERT_NE(fx->get_instance(), nullptr);
+  EXPECT_EQ(fx->get_parameter(title).s_value, "edited");
+  EXPECT_EQ(fx->get_parameter(notch_plugin_fx::persistent_memory_id).value, 0);
+  // The layer chosen before the release is chosen again.
+  fx->set_parameter_value(notch_plugin_fx::layer_id, 2, false);
+  draw();
+  fx->free_gl();
+  draw();
+  ASSERT_NE(fx->get_instance(), nullptr);
+  EXPECT_EQ(fx->get_parameter(notch_plugin_fx::layer_id).value, 2);
+  EXPECT_EQ(NOTCH_MANAGER->get_current_layer_index(fx->get_instance()), 2);
+}
+
+TEST_F(notch_plugin_render, the_block_steps_by_the_effects_time_and_a_new_input_size_remakes_the_surfaces) {
+  struct row {
+    double from_ms;
+    double to_ms;
+    const char* expected;  // the block's journal line for the second frame
+  };
+  // A jump back or of more than a second is no step.
+  for (const row& r : {row{1000, 1040, "time 1.040 0.040"}, row{1000, 900, "time 0.900 0.000"},
+                       row{1000, 2500, "time 2.500 0.000"}, row{1000, 2000, "time 2.000 1.000"}}) {
+    fx->time.from_milliseconds(r.from_ms);
+    draw();
+    ASSERT_NE(fx->get_instance(), nullptr);
+    test::clear_journal(block);
+    fx->time.from_milliseconds(r.to_ms);
+    draw();
+    EXPECT_NE(test::journal_of(block).find(r.expected), std::string::npos) << r.expected << "\n"
+                                                                             << test::journal_of(block);
+  }
+  // Only the input's size changes: both surfaces are made again, the block stays.
+  const oxel::test::log_capture log;
+  notch_instance* loaded = fx->get_instance();
+  input = std::make_unique<test::rect_texture>(2, 2, test::flat(2, 2, {0.2f, 0.4f, 0.6f, 1.0f}));
+  draw(2);
+  EXPECT_EQ(log.count(INFO, "Notch FX - resetting render resolution : 8x4"), 1);
+  EXPECT_EQ(fx->get_instance(), loaded);
+  draw(2);
+  EXPECT_EQ(log.count(INFO, "Notch FX - resetting render resolution"), 1);
+}
+
+TEST_F(notch_plugin_render, two_effects_share_the_block_and_a_choice_past_the_playlist_keeps_it) {
+  draw();
+  notch_instance* first = fx->get_instance();
+  ASSERT_NE(first, nullptr);
+  {
+    // Position 5 of a playlist of one: the block stays.
+    const oxel::test::expect_assertions expected;
+    fx->set_parameter_value(notch_plugin_fx::filename_id, 5, false);
+    draw();
+  }
+  EXPECT_EQ(fx->get_instance(), first);
+  EXPECT_EQ(fx->get_block_file(), block);
+  fx->set_parameter_value(notch_plugin_fx::filename_id, 0, false);
+
+  auto second = std::make_unique<notch_plugin_fx>();
+  second->set_input(0, test::external_texture(input->name(), 4, 4));
+  second->process(8, 4);
+  ASSERT_NE(second->get_instance(), nullptr);
+  EXPECT_NE(second->get_instance(), first);
+  ASSERT_EQ(NOTCH_MANAGER->get_libraries().size(), 1u) << "one library, two instances";
+  EXPECT_EQ(NOTCH_MANAGER->get_libraries()[0]->get_instances().size(), 2u);
+  // Released without "Persistent Memory": the library stays while the first effect lives.
+  second->free_gl();
+  second.reset();
+  ASSERT_EQ(NOTCH_MANAGER->get_libraries().size(), 1u);
+  EXPECT_EQ(NOTCH_MANAGER->get_libraries()[0]->get_instances().size(), 1u);
+  draw();
+  EXPECT_EQ(fx->get_instance(), first);
+  EXPECT_EQ(read_pixel(7, 0), (rgba{255, 255, 128, 255})) << "still drawing";
+}
+
+TEST_F(notch_plugin_render, a_block_file_the_device_cannot_load_is_logged_with_its_path) {
+  fx.reset();
+  library.reset();
+  const std::string other = std::string(TEST_BLOCK_FOLDER) + "/no_such_block.dfx";
+  library = std::make_unique<plugin_library>(std::vector<std::string>{other});
+  fx = std::make_unique<notch_plugin_fx>();
+  const oxel::test::log_capture log;
+  {
+    const oxel::test::expect_assertions expected;
+    draw();
+  }
+  EXPECT_EQ(fx->get_instance(), nullptr);
+  EXPECT_EQ(log.count(ERROR, " Notch FX - failed to load plugin: " + other), 1);
+  EXPECT_EQ(read_pixel(4, 2), (rgba{128, 128, 128, 128})) << "nothing drawn";
 }
 
 TEST_F(notch_plugin_render, without_a_device_nothing_is_drawn_and_free_gl_lets_the_next_render_load_again) {

@@ -180,6 +180,7 @@ TEST_F(plugin_fx_test, valid_inputs_go_to_the_plug_in_before_each_render) {
   struct row {
     bool second_valid;
     std::vector<std::string> expected;
+    bool first_valid = true;
   };
   const std::string a = std::to_string(first.name());
   const std::string b = std::to_string(second.name());
@@ -188,11 +189,13 @@ TEST_F(plugin_fx_test, valid_inputs_go_to_the_plug_in_before_each_render) {
       {true,
        {"initialize", "set_tex_source 0 " + a + " 2x2x1", "set_tex_source 1 " + b + " 3x1x1", "render 4x3",
         "release"}},
+      // Only the second input valid: the plug-in hears of index 1 only.
+      {true, {"initialize", "set_tex_source 1 " + b + " 3x1x1", "render 4x3", "release"}, false},
   };
   for (const row& r : rows) {
     plugin_fx fx(plugin_path("complete"));
     journal.clear();
-    fx.set_input(0, test::external_texture(first.name(), 2, 2));
+    if (r.first_valid) fx.set_input(0, test::external_texture(first.name(), 2, 2));
     if (r.second_valid) fx.set_input(1, test::external_texture(second.name(), 3, 1));
     shader_target target(4, 3, false);
     fx.process(4, 3);
@@ -211,13 +214,16 @@ TEST_F(plugin_fx_test, changes_buttons_and_panel_edits_reach_the_plug_in) {
   fx.set_parameter_value(99, 0.5, true);        // no such parameter
   fx.set_parameter_string(10, "text", true);    // not a text parameter
   fx.set_parameter_string(12, "caption", true);
+  fx.set_parameter_value(12, 1, false);         // a text parameter's value, without notify
   fx.on_button(7);
   fx.set_ui_id_base(500);
   oglui::event e(oglui::event_type::value_changed, 511, 0);
   std::vector<fx_parameter*> changed;
   EXPECT_TRUE(fx.on_panel_event(e, changed));
   EXPECT_EQ(journal.lines(), (std::vector<std::string>{"set_fx_param 0 0.250000", "set_fx_param 2 0.000000",
-                                                        "on_button_param_event 7", "set_fx_param 1 0.000000"}));
+                                                        "set_fx_param 2 1.000000", "on_button_param_event 7",
+                                                        "set_fx_param 1 0.000000"}));
+  EXPECT_EQ(fx.get_parameter(12).value, 1.0);
   // The plug-in draws with the value it was sent.
   shader_target target(2, 2, false);
   fx.process(2, 2);

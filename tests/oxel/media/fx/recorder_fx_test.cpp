@@ -32,10 +32,10 @@ constexpr int base = 6000;
 constexpr int size = 64;
 
 // A picture whose top half and bottom half differ and change with k.
-std::vector<rgba_f> pattern(int k) {
+std::vector<rgba_f> pattern(int k, int width = size, int height = size) {
   std::vector<rgba_f> texels;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) texels.push_back(test::frame_colour(y < size / 2 ? k : k + 7));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) texels.push_back(test::frame_colour(y < height / 2 ? k : k + 7));
   return texels;
 }
 
@@ -78,11 +78,11 @@ class recorder_test : public test::time_fx_test {
     fx.on_panel_event(e, changed);
   }
   // One frame of input pattern k at the current clock; the output pixels.
-  std::vector<rgba_f> frame(light_fx& fx, int k) {
-    const rect_texture input(size, size, pattern(k));
-    feed(fx, input, size, size);
-    shader_target target(size, size, false);
-    fx.process(size, size);
+  std::vector<rgba_f> frame(light_fx& fx, int k, int width = size, int height = size) {
+    const rect_texture input(width, height, pattern(k, width, height));
+    feed(fx, input, width, height);
+    shader_target target(width, height, false);
+    fx.process(width, height);
     return target.read();
   }
   // Records frames 0 .. count-1 of the pattern, one per frame period.
@@ -183,12 +183,14 @@ TEST_F(recorder_test, frames_are_paced_at_the_frame_rate_and_the_clip_keeps_the_
 
 TEST_F(recorder_test, the_clip_holds_exactly_the_frames_read_back) {
   vci_recorder_fx fx;
-  fx.set_parameter_value(vci_recorder_fx::length_id, 4, true);
+  fx.set_parameter_value(vci_recorder_fx::length_id, 200, true);
   fx.start_recording(4);
-  const auto taken = record(fx, 4);
+  const auto taken = record(fx, 200);
+  // The 200th frame ends the recording by itself.
   EXPECT_FALSE(fx.is_recording());
+  EXPECT_DOUBLE_EQ(fx.get_progress(), 1.0);
   const auto stored = clip_frames("content/recording_4.vci");
-  ASSERT_EQ(stored.size(), 4u);
+  ASSERT_EQ(stored.size(), 200u);
   for (std::size_t k = 0; k < taken.size(); ++k) {
     ASSERT_EQ(taken[k].size(), static_cast<std::size_t>(size * size * 3));
     EXPECT_EQ(stored[k], taken[k]) << "frame " << k;
@@ -197,7 +199,94 @@ TEST_F(recorder_test, the_clip_holds_exactly_the_frames_read_back) {
     EXPECT_EQ(stored[k][0], c[2]);
     EXPECT_EQ(stored[k][2], c[0]);
   }
+  // Stopped by hand after 50 frames, the clip's count is rewritten to 50.
+  fx.start_recording(5);
+  record(fx, 50);
+  EXPECT_TRUE(press(fx, 6));
+  video::vci_media_file_decoder decoder;
+  ASSERT_TRUE(decoder.open_read_file("content/recording_5.vci", false));
+  EXPECT_EQ(decoder.get_duration_in_frame(), 50);
+  decoder.close();
   fx.release_gl_resources();
+}
+
+TEST_F(recorder_test, a_frame_is_due_at_its_time_and_a_stall_takes_one_frame_per_render) {
+  struct row {
+    int rate;
+    int frame;
+    std::int64_t not_yet_ms;  // the last whole millisecond before the frame is due
+  };
+  // Frame k is due k x 100000 / rate ms after the start: at 29.97 Hz frame 1 at 33.37 ms, frame 30 at 1001.001 ms.
+  for (const row& r : {row{2997, 1, 33}, row{2997, 30, 1001}, row{2400, 1, 41}, row{6000, 3, 49}, row{6000, 0, -1}}) {
+    EXPECT_FALSE(detail::frame_due(1000 + r.not_yet_ms, 1000, r.rate, r.frame)) << r.rate << " " << r.frame;
+    EXPECT_TRUE(detail::frame_due(1000 + r.not_yet_ms + 1, 1000, r.rate, r.frame)) << r.rate << " " << r.frame;
+  }
+  // After a stall of 100 ms the frames due since are taken one per render, not all at once.
+  vci_recorder_fx fx;
+  clock.advance_us(1000.0 - std::fmod(clock.now_us(), 1000.0));
+  fx.start_recording(1);
+  frame(fx, 0);
+  EXPECT_EQ(fx.get_frames_recorded(), 1);
+  clock.advance_ms(100);
+  const std::vector<int> counts = {(frame(fx, 1), fx.get_frames_recorded()), (frame(fx, 2), fx.get_frames_recorded()),
+                                   (frame(fx, 3), fx.get_frames_recorded())};
+  // Frames 1 and 2 were due (33.4 and 66.7 ms), frame 3 not yet (100.1 ms).
+  EXPECT_EQ(counts, (std::vector<int>{2, 3, 3}));
+  fx.stop_recording();
+  EXPECT_EQ(clip_frames("content/recording_1.vci").size(), 3u);
+  fx.release_gl_resources();
+}
+
+TEST_F(recorder_test, a_clip_keeps_its_frames_in_order_when_the_size_or_the_read_back_changes) {
+  struct step {
+    int width;
+    bool async;
+  };
+  struct row {
+    const char* name;
+    std::vector<step> steps;
+    std::size_t kept;  // frames the clip holds
+  };
+  // A clip has one frame size: a new output size ends the recording with the frames taken so far.
+  const std::vector<row> rows = {
+      {"asynchronous, then smaller", {{64, true}, {64, true}, {32, true}, {32, true}}, 2},
+      {"synchronous, then larger", {{32, false}, {32, false}, {64, false}}, 2},
+      {"asynchronous, then synchronous", {{64, true}, {64, true}, {64, false}, {64, false}}, 4},
+      {"synchronous, then asynchronous", {{64, false}, {64, true}, {64, true}}, 3},
+  };
+  for (const row& r : rows) {
+    vci_recorder_v2_fx fx;
+    fx.set_parameter_value(vci_recorder_v2_fx::async_id, r.steps[0].async ? 1 : 0, true);
+    fx.start_recording(2);
+    for (std::size_t k = 0; k < r.steps.size(); ++k) {
+      fx.set_parameter_value(vci_recorder_v2_fx::async_id, r.steps[k].async ? 1 : 0, true);
+      frame(fx, static_cast<int>(k), r.steps[k].width, r.steps[k].width);
+      clock.advance_ms(40);
+    }
+    fx.stop_recording();
+    const auto stored = clip_frames(detail::recording_path(2));
+    video::vci_media_file_decoder decoder;
+    ASSERT_TRUE(decoder.open_read_file(detail::recording_path(2), false)) << r.name;
+    EXPECT_EQ(decoder.get_duration_in_frame(), static_cast<int>(r.kept)) << r.name;
+    decoder.close();
+    ASSERT_EQ(stored.size(), r.kept) << r.name;
+    for (std::size_t k = 0; k < r.kept; ++k) {
+      const std::size_t width = static_cast<std::size_t>(r.steps[0].width);
+      EXPECT_EQ(stored[k].size(), width * width * 3) << r.name << " frame " << k;
+      // Blue of the bottom-left pixel: the bottom half of pattern k.
+      EXPECT_EQ(stored[k][0], test::bytes_of(test::frame_colour(static_cast<int>(k)))[2]) << r.name << " frame " << k;
+    }
+    fx.release_gl_resources();
+  }
+  // The first recorder ends its recording the same way.
+  vci_recorder_fx first;
+  first.start_recording(3);
+  frame(first, 0);
+  clock.advance_ms(40);
+  frame(first, 1, 32, 32);
+  EXPECT_FALSE(first.is_recording());
+  EXPECT_EQ(clip_frames(detail::recording_path(3)).size(), 1u);
+  first.release_gl_resources();
 }
 
 TEST_F(recorder_test, the_asynchronous_read_back_records_the_same_bytes) {
@@ -380,6 +469,26 @@ TEST(recorder_saved_form, settings_round_trip_and_are_kept_to_their_ranges) {
   EXPECT_EQ(other.recording_slot, 6);
   EXPECT_EQ(other.frame_rate, 2400);
   EXPECT_EQ(other.length, 0);
+  // A block opened under one name and closed under the other ends there; what follows stays for the next reader.
+  for (const char* text : {"<vci_recorder_v2_2_fx> <length> 9 </length> </vci_recorder_v2_fx> <next>",
+                           "<vci_recorder_v2_fx> <length> 9 </length> </vci_recorder_v2_2_fx> <next>",
+                           "<vci_recorder_v2_fx> <length> 9 </length> </vci_recorder_v2_fx> <next>"}) {
+    vci_recorder_v2_fx mixed;
+    std::istringstream stream(text);
+    mixed.read(stream);
+    EXPECT_EQ(mixed.length, 9) << text;
+    std::string rest;
+    stream >> rest;
+    EXPECT_EQ(rest, "<next>") << text;
+  }
+  // Another effect's block is left where it is.
+  std::istringstream foreign("<vci_recorder_fx> <length> 9 </length> </vci_recorder_fx>");
+  vci_recorder_v2_fx untouched;
+  untouched.read(foreign);
+  EXPECT_EQ(untouched.length, 200);
+  std::string first_token;
+  foreign >> first_token;
+  EXPECT_EQ(first_token, "<vci_recorder_fx>");
   for (int slot : {-3, 0, 7, 1000}) EXPECT_EQ(detail::recording_path(slot).find("content/recording_"), 0u);
   EXPECT_EQ(detail::recording_path(99), "content/recording_6.vci");
   EXPECT_EQ(detail::recording_path(3), "content/recording_3.vci");
