@@ -64,6 +64,8 @@ class recorder_test : public test::time_fx_test {
     singleton<oglui::oglui_interface>::destroy_instance();
     time_fx_test::TearDown();
   }
+  // Recordings go to "content/" of a folder of the test's own.
+  const oxel::test::working_folder here_;
 
   static bool press(light_fx& fx, int id, int type = oglui::event_type::button_pressed) {
     fx.set_ui_id_base(base);
@@ -107,8 +109,6 @@ class recorder_test : public test::time_fx_test {
 TEST_F(recorder_test, a_record_button_starts_its_slot_and_any_record_button_stops) {
   vci_recorder_fx fx;
   {
-    // Recordings go to "content/" of a folder of the test's own.
-  const oxel::test::working_folder here_;
   const oxel::test::cout_capture out;
     EXPECT_TRUE(press(fx, 8));  // record_3
     EXPECT_EQ(out.text(), "Recording : \n");
