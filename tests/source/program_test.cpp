@@ -3016,6 +3016,38 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+namespace {
+
+// A second copy of the program on this machine, "bravo", with the project
+// "show" of `folder`: its network set-up (cluster, transfer and assistant
+// ports of its own) and registry; false when no ports are free.
+bool set_up_second_copy(const oxel::test::temp_folder& folder) {
+  std::set<int> taken;
+  const int cluster = oxel::test::free_port_run(1, taken);
+  const int transfer = oxel::test::free_port_run(3, taken);
+  const int assistant = oxel::test::free_port_run(2, taken);
+  if (cluster == 0 || transfer == 0 || assistant == 0) return false;
+  std::ofstream(folder.file("show") + "/config/network_config.dat")
+      << "<hosts_list>\nbravo\n</hosts_list>\n\n<host_addresses>\nbravo 127.0.0.1 " << cluster << " " << transfer
+      << "\n</host_addresses>\n\n<network_assistant_port>\n" << assistant << "\n</network_assistant_port>\n";
+  std::ofstream(folder.file("registry.txt"))
+      << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
+      << "ProjectsDir=string:" << folder.path() << "\nCurrentProject=string:show\n";
+  return true;
+}
+
+// Starts the second copy with its own registry and lock folder.
+std::unique_ptr<oxel::test::child_process> start_second_copy(const oxel::test::temp_folder& folder,
+                                                             const std::vector<std::string>& arguments) {
+  return std::make_unique<oxel::test::child_process>(
+      VARELO_EXECUTABLE, arguments,
+      std::vector<std::string>{"OXEL_REGISTRY_FILE=" + folder.file("registry.txt"),
+                               "OXEL_INSTANCE_LOCK_DIR=" + folder.path()},
+      folder.path());
+}
+
+}  // namespace
+
 // Copy and paste between two copies of the program on one display: in the
 // first, a click selects a clip and Ctrl+C puts it on the display's
 // clipboard; the second copy (its own project, lock and ports) shows an
@@ -3029,17 +3061,7 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   const oxel::test::temp_folder other_folder;
   const std::string other_project = other_folder.file("show");
   ASSERT_GT(write_two_clip_project(other_project, false), 0);
-  std::set<int> taken;
-  const int cluster = oxel::test::free_port_run(1, taken);
-  const int transfer = oxel::test::free_port_run(3, taken);
-  const int assistant = oxel::test::free_port_run(2, taken);
-  ASSERT_TRUE(cluster != 0 && transfer != 0 && assistant != 0);
-  std::ofstream(other_project + "/config/network_config.dat")
-      << "<hosts_list>\nbravo\n</hosts_list>\n\n<host_addresses>\nbravo 127.0.0.1 " << cluster << " " << transfer
-      << "\n</host_addresses>\n\n<network_assistant_port>\n" << assistant << "\n</network_assistant_port>\n";
-  std::ofstream(other_folder.file("registry.txt"))
-      << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
-      << "ProjectsDir=string:" << other_folder.path() << "\nCurrentProject=string:show\n";
+  ASSERT_TRUE(set_up_second_copy(other_folder)) << "no free ports for the second copy";
 
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -3069,12 +3091,7 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   x.send_chord(window, {"Control_L"}, "c");
   process->collect(500);
 
-  std::vector<std::string> arguments = with_private_ports({"-no_splash", "-computer_name", "bravo"});
-  const auto other = std::make_unique<oxel::test::child_process>(
-      VARELO_EXECUTABLE, arguments,
-      std::vector<std::string>{"OXEL_REGISTRY_FILE=" + other_folder.file("registry.txt"),
-                               "OXEL_INSTANCE_LOCK_DIR=" + other_folder.path()},
-      other_folder.path());
+  const auto other = start_second_copy(other_folder, with_private_ports({"-no_splash", "-computer_name", "bravo"}));
   const unsigned long other_window = wait_for_window(*other, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(other_window, 0u) << other->output();
   x.focus(other_window);
@@ -3174,17 +3191,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   ASSERT_GT(write_two_clip_project(other_project, true,
                                    [](oxel::show::layer_container& clip) { clip.selected = clip.name == "first"; }),
             0);
-  std::set<int> taken;
-  const int cluster = oxel::test::free_port_run(1, taken);
-  const int transfer = oxel::test::free_port_run(3, taken);
-  const int assistant = oxel::test::free_port_run(2, taken);
-  ASSERT_TRUE(cluster != 0 && transfer != 0 && assistant != 0);
-  std::ofstream(other_project + "/config/network_config.dat")
-      << "<hosts_list>\nbravo\n</hosts_list>\n\n<host_addresses>\nbravo 127.0.0.1 " << cluster << " " << transfer
-      << "\n</host_addresses>\n\n<network_assistant_port>\n" << assistant << "\n</network_assistant_port>\n";
-  std::ofstream(other_folder.file("registry.txt"))
-      << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
-      << "ProjectsDir=string:" << other_folder.path() << "\nCurrentProject=string:show\n";
+  ASSERT_TRUE(set_up_second_copy(other_folder)) << "no free ports for the second copy";
 
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -3230,12 +3237,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   x.send_chord(window, {"Control_L"}, "c");
   process->collect(500);
 
-  std::vector<std::string> arguments = with_private_ports({"-no_splash", "-computer_name", "bravo"});
-  const auto other = std::make_unique<oxel::test::child_process>(
-      VARELO_EXECUTABLE, arguments,
-      std::vector<std::string>{"OXEL_REGISTRY_FILE=" + other_folder.file("registry.txt"),
-                               "OXEL_INSTANCE_LOCK_DIR=" + other_folder.path()},
-      other_folder.path());
+  const auto other = start_second_copy(other_folder, with_private_ports({"-no_splash", "-computer_name", "bravo"}));
   const unsigned long other_window = wait_for_window(*other, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(other_window, 0u) << other->output();
   x.focus(other_window);
