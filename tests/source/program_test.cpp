@@ -132,17 +132,17 @@ class program : public ::testing::Test {
     return arguments;
   }
   std::string project() const { return folder_.file("show"); }
-  // Runs the project without its interface until the output shows `colour`,
-  // then closes the program, which ends cleanly.
-  void expect_the_output_comes_to(const std::array<int, 3>& colour) const;
   // Starts the program with `arguments`, waits past its windows' fade-in
   // (up to 120 looks of at most 250 ms: effects that settle over frames need
   // many of them on a starved machine) until the centre and two corners of
   // its output show `colour`, closes its main window and returns how it
   // ended: in time and with exit code 0, or the test has failed.
-  oxel::test::process_result run_until_output_shows(oxel::test::x_window_client& x, const std::array<int, 3>& colour,
-                                                    std::vector<std::string> arguments = {"-no_splash",
-                                                                                          "-no_gui"}) const;
+  // The screen points looked at: by default the centre and two corners.
+  using screen_points = std::vector<std::pair<int, int>>;
+  oxel::test::process_result run_until_output_shows(
+      oxel::test::x_window_client& x, const std::array<int, 3>& colour,
+      std::vector<std::string> arguments = {"-no_splash", "-no_gui"},
+      const screen_points& points = {{960, 540}, {5, 5}, {1914, 1074}}) const;
 
   oxel::test::temp_folder folder_;
   // The same lock folder here, where the other instance takes the lock.
@@ -522,13 +522,14 @@ void write_clip_project(const std::string& project) {
 // True when the screen's centre and two corners show `colour` within 2 levels;
 // the picture is written to VARELO_TEST_SCREENSHOT (a PPM file) when set.
 bool screen_shows(oxel::test::x_window_client& x, unsigned long window, const std::array<int, 3>& colour,
-                  std::string& seen) {
+                  std::string& seen,
+                  const std::vector<std::pair<int, int>>& points = {{960, 540}, {5, 5}, {1914, 1074}}) {
   x.raise(window);
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
     oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
   bool all = true;
   seen.clear();
-  for (const auto& [px, py] : {std::pair{960, 540}, std::pair{5, 5}, std::pair{1914, 1074}}) {
+  for (const auto& [px, py] : points) {
     const auto picture = x.capture(px, py, 1, 1);
     if (picture.size() != 3u) return false;
     for (int c = 0; c < 3; ++c) all = all && std::abs(picture[c] - colour[c]) <= 2;
@@ -541,7 +542,8 @@ bool screen_shows(oxel::test::x_window_client& x, unsigned long window, const st
 
 oxel::test::process_result program::run_until_output_shows(oxel::test::x_window_client& x,
                                                            const std::array<int, 3>& colour,
-                                                           std::vector<std::string> arguments) const {
+                                                           std::vector<std::string> arguments,
+                                                           const screen_points& points) const {
   const auto process = start(std::move(arguments));
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   if (window == 0) {
@@ -552,7 +554,7 @@ oxel::test::process_result program::run_until_output_shows(oxel::test::x_window_
   bool shown = false;
   for (int look = 0; look < 120 && !shown; ++look) {
     process->collect(250);
-    shown = screen_shows(x, window, colour, seen);
+    shown = screen_shows(x, window, colour, seen, points);
   }
   EXPECT_TRUE(shown) << "the screen shows " << seen;
   x.request_close(window);
@@ -1800,69 +1802,43 @@ void write_two_input_effect_project(const std::string& project, const std::strin
   oxel::show::set_player_factory(nullptr);
 }
 
-// Whether three points of the screen come to show `colour` (within 2) while
-// the program runs: looks for up to 30 s; `seen` holds the last look.
-template <typename process_type>
-bool comes_to_show(oxel::test::x_window_client& x, process_type& process, unsigned long window,
-                   const std::array<int, 3>& colour, std::string& seen) {
-  bool shown = false;
-  for (int look = 0; look < 120 && !shown; ++look) {
-    process.collect(250);
-    x.raise(window);
-    seen.clear();
-    shown = true;
-    for (const auto& [px, py] : {std::pair{960, 540}, std::pair{480, 270}, std::pair{1440, 810}}) {
-      const auto picture = x.capture(px, py, 1, 1);
-      if (picture.size() != 3u) {
-        shown = false;
-        continue;
-      }
-      seen += std::to_string(picture[0]) + "," + std::to_string(picture[1]) + "," + std::to_string(picture[2]) + " ";
-      for (int c = 0; c < 3; ++c)
-        if (std::abs(picture[static_cast<std::size_t>(c)] - colour[static_cast<std::size_t>(c)]) > 2) shown = false;
-    }
-  }
-  return shown;
-}
 
 }  // namespace
 
-void program::expect_the_output_comes_to(const std::array<int, 3>& colour) const {
-  oxel::test::x_window_client x;
-  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  const auto process = start({"-no_splash", "-no_gui"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << "no main window: " << process->output();
-  std::string seen;
-  EXPECT_TRUE(comes_to_show(x, *process, window, colour, seen)) << "the screen shows " << seen;
-  x.request_close(window);
-  const oxel::test::process_result result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
-}
 
 // The GPU fluid effect in an FX Stack clip: the white of its first input,
 // poured in as ink of the effect's colour, covers the output in that colour.
 TEST_F(program, a_gpu_fluid_effect_shows_its_ink_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   // White ink and a still (grey) force; "longevity" (9) 0, the colour (10-12), a 64 x 64 grid (17, 18),
   // 4 iterations (14).
   write_two_input_effect_project(project(), "Gpgpu_Fluid FX", {1.0, 1.0, 1.0}, {0.5, 0.5, 0.5},
                                  {{9, 0.0}, {10, 1.0}, {11, 0.6}, {12, 0.0}, {17, 64.0}, {18, 64.0}, {14, 4.0}});
   if (HasFatalFailure()) return;
-  expect_the_output_comes_to({255, 153, 0});
+  // Points inside the output, away from its edges.
+  const auto result = run_until_output_shows(x, {255, 153, 0}, {"-no_splash", "-no_gui"},
+                                             {{960, 540}, {480, 270}, {1440, 810}});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 // The particle generator in an FX Stack clip fills the output with large
 // particles that never age out, opaque in the colour halfway between its
 // two colours once they are half a time unit old.
 TEST_F(program, a_particle_generator_covers_the_output_with_its_particles) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   // Lives of 0 (21, 22), time step 1 (24), points of 80 pixels (28), colours (4-9) (1, 0.6, 0) and (1, 0.6, 0).
   write_two_input_effect_project(project(), "particle_generative", {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0},
                                  {{21, 0.0}, {22, 0.0}, {24, 1.0}, {28, 80.0}, {4, 1.0}, {5, 0.6}, {6, 0.0},
                                   {7, 1.0}, {8, 0.6}, {9, 0.0}});
   if (HasFatalFailure()) return;
-  expect_the_output_comes_to({255, 153, 0});
+  // Points inside the output, away from its edges.
+  const auto result = run_until_output_shows(x, {255, 153, 0}, {"-no_splash", "-no_gui"},
+                                             {{960, 540}, {480, 270}, {1440, 810}});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 // The 3D effect in an FX Stack clip draws its box textured with the source
