@@ -195,6 +195,33 @@ TEST_F(seek_skip_render, skip_frame_refreshes_at_its_rate_and_on_a_new_size) {
   }
 }
 
+TEST_F(seek_skip_render, skip_frame_refreshes_when_its_thirty_frame_counter_wraps) {
+  constexpr int size = 2;
+  struct row {
+    double skip;
+    std::vector<int> refreshed;  // renders, from 0, that took a new picture
+  };
+  const row rows[] = {
+      {0.07, {0, 6, 13, 20, 27, 29, 36, 43, 50, 57, 59}},  // 7, 7, 7, 7 and 2 frames apart
+      {1.0, {0, 29, 59}},
+  };
+  shader_target target(size, size, false);
+  for (const row& r : rows) {
+    skip_frame_fx fx;
+    fx.set_parameter_value(3, r.skip, true);
+    std::vector<int> refreshed;
+    for (int k = 0; k < 60; ++k) {
+      const rect_texture input(size, size, test::flat(size, size, test::frame_colour(k % 7)));
+      feed(fx, input, size, size);
+      const int before = fx.get_refresh_count();
+      fx.process(size, size);
+      if (fx.get_refresh_count() != before) refreshed.push_back(k);
+    }
+    EXPECT_EQ(refreshed, r.refreshed) << r.skip;
+    fx.release_gl_resources();
+  }
+}
+
 TEST(skip_frame_record, the_rate_round_trips) {
   skip_frame_fx fx;
   fx.set_parameter_value(3, 0.25, true);
