@@ -167,7 +167,8 @@ TEST(delay_analyzer, the_delay_is_the_difference_taken_across_the_wrap) {
   struct row {
     int shown, read, delay;
   };
-  for (const row& r : {row{3, 250, 9}, row{10, 10, 0}, row{0, 255, 1}, row{250, 3, 247}, row{5, 7, -2}})
+  for (const row& r : {row{3, 250, 9}, row{10, 10, 0}, row{0, 255, 1}, row{250, 3, 247}, row{5, 7, -2}, row{3, 254, 5},
+                       row{254, 3, 251}, row{10, 13, -3}, row{0, 128, -128}, row{0, 129, 127}})
     EXPECT_EQ(delay_analyzer_fx::delay_of(r.shown, r.read), r.delay) << r.shown << " " << r.read;
 }
 
@@ -205,15 +206,36 @@ TEST_F(delay_analyzer_test, fed_its_own_output_through_a_ring_it_measures_the_ri
     run_ring(fx, k, 300);  // past the counter's wrap at 256
     EXPECT_EQ(fx.get_last_delay(), k) << k;
     EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::frame_delay_id).s_value, "frame latency : " + std::to_string(k));
-    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::mean_delay_id).s_value, "mean latency : " + std::to_string(k));
-    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::var_delay_id).s_value, "std dev : 0");
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::mean_delay_id).s_value, "mean latency : " + std::to_string(k) + ".00");
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::var_delay_id).s_value, "std dev : 0.00");
     EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::max_delay_id).s_value, "max latency : " + std::to_string(k));
     EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::drop_frames_id).s_value, "total drop : 0");
     // 60 samples 16 ms apart.
-    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::refresh_rate_id).s_value, "refresh rate : 62.5Hz");
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::refresh_rate_id).s_value, "refresh rate : 62.50Hz");
     EXPECT_EQ(fx.get_sample_count(), 60u);
     fx.release_gl_resources();
   }
+}
+
+TEST_F(delay_analyzer_test, the_refresh_rate_shows_from_half_the_stats_samples_and_the_counter_spells_its_bars) {
+  delay_analyzer_fx fx;
+  run_ring(fx, 1, 29);
+  EXPECT_EQ(fx.get_sample_count(), 29u);
+  EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::refresh_rate_id).s_value, "Refresh-rate");
+  run_ring(fx, 1, 1);
+  EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::refresh_rate_id).s_value, "refresh rate : 62.50Hz");
+
+  // After 300 frames the counter shows 300 mod 256 = 44: bars 2, 3 and 5 from the left.
+  fx.set_parameter_value(delay_analyzer_fx::output_only_id, 1, true);
+  shader_target target(width, height, false);
+  while (fx.get_frame_counter() < 300) fx.process(width, height);
+  fx.process(width, height);
+  const std::vector<rgba_f> out = target.read();
+  std::string bars;
+  for (int i = 0; i < 8; ++i)
+    bars += out[static_cast<std::size_t>((height / 2) * width + i * width / 8 + width / 16)][0] > 128 ? '#' : '.';
+  EXPECT_EQ(bars, "..##.#..");
+  fx.release_gl_resources();
 }
 
 TEST_F(delay_analyzer_test, a_repeated_frame_counts_as_dropped_once_the_history_is_full_and_reset_clears) {
@@ -231,7 +253,7 @@ TEST_F(delay_analyzer_test, a_repeated_frame_counts_as_dropped_once_the_history_
   std::vector<fx_parameter*> changed;
   EXPECT_TRUE(fx.on_panel_event(press, changed));
   EXPECT_EQ(fx.get_sample_count(), 0u);
-  EXPECT_EQ(fx.get_drop_count(), 0);
+  EXPECT_EQ(fx.get_drop_count(), 1) << "the drops are a running total";
   EXPECT_EQ(fx.get_frame_counter(), 0);
   run_ring(fx, 2, 1);
   EXPECT_EQ(fx.get_sample_count(), 1u);
@@ -274,13 +296,16 @@ TEST_F(delay_analyzer_test, log_output_writes_one_line_every_stats_samples_frame
     return texts;
   };
   ASSERT_EQ(lines().size(), 2u);  // frames 3 and 6
-  // Refresh rate, last delay, mean, spread, largest delay, drops.
+  // Refresh rate (shown from half the history on), mean, spread, largest delay, drops.
   std::vector<std::string> fields;
   std::istringstream last(lines().back());
   for (std::string field; std::getline(last, field, ',');) fields.push_back(field);
-  ASSERT_EQ(fields.size(), 6u) << lines().back();
-  EXPECT_EQ(fields[1], std::to_string(fx.get_last_delay()));
-  EXPECT_EQ(fields[5], std::to_string(fx.get_drop_count()));
+  ASSERT_EQ(fields.size(), 5u) << lines().back();
+  EXPECT_EQ(fields[0], "62.50Hz");
+  EXPECT_EQ(fields[1], "2.00");
+  EXPECT_EQ(fields[2], "0.00");
+  EXPECT_EQ(fields[3], "2");
+  EXPECT_EQ(fields[4], std::to_string(fx.get_drop_count()));
   run_ring(fx, 2, 2);
   EXPECT_EQ(lines().size(), 2u);
   // Drawing only the code, the line still goes out at its interval.
