@@ -19,6 +19,31 @@ class binary_code {
   int get_resolution() const { return resolution_; }
   int get_bit_count() const { return max_iteration_; }
 
+  // How the bit patterns are framed: 1 adds 2 x (pattern size / resolution,
+  // rounded) sub-position frames, 2 follows every pattern by its inverse,
+  // 3 adds one all-white reference frame, any other mode shows the bits alone.
+  int code_mode = 0;
+  // The drawing size in pixels when a draw is given no size of its own.
+  int pattern_size = 0;
+  // Whether the rows are coded after the columns.
+  bool both_axes = false;
+  // A further setting kept for the calibration that owns the code.
+  int option = 0;
+
+  // The number of pattern frames that code one axis.
+  int frames_per_axis() const;
+  // The frames of a whole sequence: one axis, or columns then rows.
+  int frame_count() const { return both_axes ? 2 * frames_per_axis() : frames_per_axis(); }
+  // Whether frame `frame` lights the stripe of `position` (0 .. resolution
+  // - 1) at sub-position `sub` (0 .. pixels per position - 1); false for a
+  // frame outside the sequence.
+  bool lit(int frame, int position, int sub) const;
+  // Draws frame `frame` as white stripes over a width x height orthographic
+  // area, added to what is there, with the depth test off; both states come
+  // back afterwards. Sizes of 0 or less take the pattern size. Frames from
+  // frames_per_axis() on are rows when both axes are coded.
+  void draw_frame(int frame, int width, int height) const;
+
   // Bit `iteration` of `position`: (position >> iteration) & 1. An iteration
   // not below the bit count or a position not below the resolution is
   // reported, each at most once per second; a shift outside 0..30 gives 0.

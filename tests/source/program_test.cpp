@@ -2035,7 +2035,8 @@ namespace {
 
 // A project of two layers: the first holds an FX Stack clip with a solid
 // colour effect, the second one with the effect `name`, fed from the first.
-void write_stack_project(const std::string& project, const std::string& name) {
+void write_stack_project(const std::string& project, const std::string& name,
+                         const std::vector<std::pair<int, double>>& values = {}) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -2069,6 +2070,14 @@ void write_stack_project(const std::string& project, const std::string& name) {
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(entry->fx, nullptr);
     ASSERT_EQ(entry->fx->get_name(), name);
+    // The clip's keyframes carry the values into the effect as the show plays.
+    if (!values.empty()) clip->add_stack_fx_keyframes();
+    for (const auto& [id, value] : values) {
+      entry->fx->set_parameter_value(id, value, true);
+      const std::int64_t key = static_cast<std::int64_t>(entry->id) + id;
+      ASSERT_EQ(clip->default_keyframes.count(key), 1u);
+      clip->default_keyframes[key].default_keyframe.d_value = value;
+    }
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
   }
@@ -2173,6 +2182,44 @@ TEST_F(program, the_delay_analyzer_shows_its_counting_bar_code_on_the_output) {
   }
   ASSERT_FALSE(values.empty()) << "no bar code on the screen";
   EXPECT_NE(values.front(), values.back()) << "the code stays at " << values.front();
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// A free-running stroboscope in an FX Stack clip flashes the whole output:
+// at 1 Hz with a period of 2 ticks and a duration of 1 it is white for a
+// second and black for the next.
+TEST_F(program, the_free_running_stroboscope_flashes_the_output_white_and_black) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // Timeline_sync off, frequency 1, duration 1, frame-period 2.
+  write_stack_project(project(), "Stroboscope FX", {{6, 0}, {3, 1}, {4, 1}, {5, 2}});
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.raise(window);
+  // The centre and a corner agree: the flash covers the whole output.
+  const auto level = [&x] {
+    const std::vector<std::uint8_t> centre = x.capture(960, 540, 1, 1);
+    const std::vector<std::uint8_t> corner = x.capture(8, 8, 1, 1);
+    if (centre.size() != 3u || corner != centre) return -1;
+    if (centre[0] >= 253 && centre[1] >= 253 && centre[2] >= 253) return 1;
+    if (centre[0] <= 2 && centre[1] <= 2 && centre[2] <= 2) return 0;
+    return -1;
+  };
+  // White, then black after it, then white again.
+  std::vector<int> flashes;
+  for (int look = 0; look < 200 && flashes.size() < 3; ++look) {
+    process->collect(50);
+    const int now = level();
+    if (now < 0) continue;
+    if (flashes.empty() ? now == 1 : now != flashes.back()) flashes.push_back(now);
+  }
+  EXPECT_EQ(flashes, (std::vector<int>{1, 0, 1}));
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

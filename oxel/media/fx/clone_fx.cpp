@@ -106,6 +106,12 @@ void clone_fx::render(int width, int height) {
   GLint equation_alpha = GL_FUNC_ADD;
   glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation_rgb);
   glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &equation_alpha);
+  // The caller's blend factors come back too: its next draw must not blend with ours.
+  GLint factors[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+  glGetIntegerv(GL_BLEND_SRC_RGB, &factors[0]);
+  glGetIntegerv(GL_BLEND_DST_RGB, &factors[1]);
+  glGetIntegerv(GL_BLEND_SRC_ALPHA, &factors[2]);
+  glGetIntegerv(GL_BLEND_DST_ALPHA, &factors[3]);
   glDisable(GL_BLEND);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -160,6 +166,8 @@ void clone_fx::render(int width, int height) {
   else glDisable(GL_BLEND);
   glColor4fv(colour);
   glBlendEquationSeparate(static_cast<GLenum>(equation_rgb), static_cast<GLenum>(equation_alpha));
+  glBlendFuncSeparate(static_cast<GLenum>(factors[0]), static_cast<GLenum>(factors[1]), static_cast<GLenum>(factors[2]),
+                      static_cast<GLenum>(factors[3]));
 }
 
 }  // namespace oxel::media::fx

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cstdlib>
+#include <iomanip>
 #include <sstream>
 
 #include "oxel/assert.h"
@@ -17,9 +18,10 @@ namespace {
 
 constexpr int code_resolution = 256;
 
+// Measured figures: fixed, two decimals.
 std::string number_text(double value) {
   std::ostringstream out;
-  out << value;
+  out << std::fixed << std::setprecision(2) << value;
   return out.str();
 }
 
@@ -58,8 +60,8 @@ void delay_analyzer_fx::restart_history(int max_samples) {
 bool delay_analyzer_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed) {
   const bool handled = light_fx::on_panel_event(e, changed);
   if (e.id - get_ui_id_base() != reset_id || e.event_type == oglui::event_type::value_request) return handled;
+  // The drops are a total since the effect was made: a reset keeps them.
   frame_counter_ = 0;
-  drop_count_ = 0;
   restart_history(history_max_);
   return true;
 }
@@ -88,7 +90,8 @@ void delay_analyzer_fx::measure(int shown, int width, int height) {
   set_parameter_string(var_delay_id, "std dev : " + number_text(latency_history_->get_standard_deviation()), false);
   set_parameter_string(max_delay_id, "max latency : " + std::to_string(latency_history_->get_maximum()), false);
   set_parameter_string(drop_frames_id, "total drop : " + std::to_string(drop_count_), false);
-  if (count * 2 >= static_cast<std::size_t>(history_max_) || count >= 200)
+  rate_shown_ = count * 2 >= static_cast<std::size_t>(history_max_) || count >= 200;
+  if (rate_shown_)
     set_parameter_string(refresh_rate_id,
                          "refresh rate : " + number_text(latency_history_->get_values_per_second()) + "Hz", false);
 }
@@ -135,11 +138,14 @@ void delay_analyzer_fx::render(int width, int height) {
   ++frame_counter_;
   glColor4f(1, 1, 1, 1);
   if (get_parameter(output_only_id).value <= 0.5) measure(shown, width, height);
-  if (get_parameter(log_output_id).value > 0.5 && frame_counter_ % samples == 0)
-    log_info.begin_message("delay analyzer")
-        << latency_history_->get_values_per_second() << "," << last_delay_ << "," << latency_history_->get_average()
-        << "," << latency_history_->get_standard_deviation() << "," << latency_history_->get_maximum() << ","
-        << drop_count_ << log_end;
+  if (get_parameter(log_output_id).value > 0.5 && frame_counter_ % samples == 0) {
+    std::string line;
+    if (rate_shown_) line = number_text(latency_history_->get_values_per_second()) + "Hz,";
+    line += number_text(latency_history_->get_average()) + "," +
+            number_text(latency_history_->get_standard_deviation()) + "," +
+            std::to_string(latency_history_->get_maximum()) + "," + std::to_string(drop_count_);
+    log_info.begin_message("delay analyzer") << line << log_end;
+  }
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   draw_code(shown);

@@ -41,13 +41,11 @@ class delay_analyzer_fx : public light_fx {
   static void load_shaders() { load_effect_programs(get_display_name()); }
 
   void init_gl() override {}
-  // Restarts the frame counter and the drop count; the samples stay.
-  void free_gl() override {
-    frame_counter_ = 0;
-    drop_count_ = 0;
-  }
+  // Restarts the frame counter; the samples and the drop count stay.
+  void free_gl() override { frame_counter_ = 0; }
   void render(int width, int height) override;
-  // "Reset" clears the samples, the frame counter and the drop count.
+  // "Reset" clears the samples and the frame counter; the drop count is a
+  // total since the effect was made.
   bool on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed) override;
 
   // The delay between the value shown and the value read back: shown - read,
@@ -75,6 +73,7 @@ class delay_analyzer_fx : public light_fx {
   int drop_count_ = 0;
   int last_read_ = -1;
   int last_delay_ = 0;
+  bool rate_shown_ = false;  // whether the last measurement showed the refresh rate
 };
 
 }  // namespace oxel::media::fx

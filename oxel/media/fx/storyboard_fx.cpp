@@ -88,6 +88,8 @@ void storyboard_fx::read(std::istream& in) {
   const std::vector<detail::record_field> fields = {
       {"tiling_x", [this](std::istream& s) { s >> tiling_x; }},
       {"tiling_y", [this](std::istream& s) { s >> tiling_y; }},
+      {"update_frequency", [this](std::istream& s) { s >> frequency; }},
+      // Shows written before the interval had its own tag.
       {"frequency", [this](std::istream& s) { s >> frequency; }},
   };
   if (!detail::read_record(in, get_class_name(), fields)) return;
@@ -98,7 +100,7 @@ void storyboard_fx::write(std::ostream& out) const {
   detail::write_record_open(out, get_class_name());
   out << "<tiling_x> " << tiling_x << " </tiling_x> ";
   out << "<tiling_y> " << tiling_y << " </tiling_y> ";
-  out << "<frequency> " << fx_utils::savable(frequency) << " </frequency> ";
+  out << "<update_frequency> " << fx_utils::savable(frequency) << " </update_frequency> ";
   detail::write_record_close(out, get_class_name());
 }
 

@@ -57,10 +57,12 @@ void stroboscope_fx::render(int width, int height) {
   const int period = detail::to_int(get_parameter(scope_period_id).value);
   const int duration = detail::to_int(get_parameter(scope_duration_id).value);
   last_white_ = false;
-  if (period > 0) {
+  // Free-running ticks need a frequency of at least 1 Hz; below that the
+  // output stays black rather than dividing by a zero tick length.
+  if (period > 0 && (sync || frequency >= 1)) {
     std::int64_t tick = 0;
     if (sync) tick = time.to_frames();
-    else if (frequency > 0) tick = static_cast<std::int64_t>(timing::get_system_time_ms_64() / (1000.0 / frequency));
+    else tick = static_cast<std::int64_t>(static_cast<double>(timing::get_system_time_ms_64()) / (1000.0 / frequency));
     tick %= period;
     if (tick < 0) tick += period;
     last_white_ = tick < duration;

@@ -127,9 +127,9 @@ void time_displacement_fx::read(std::istream& in) {
 
 void time_displacement_fx::write(std::ostream& out) const {
   detail::write_record_open(out, get_class_name());
-  out << "<max_displacement_time> " << fx_utils::savable(max_displacement_time) << " </max_displacement_time> ";
-  out << "<time_resolution> " << fx_utils::savable(time_resolution) << " </time_resolution> ";
-  detail::write_record_close(out, get_class_name());
+  out << "<max_displacement_time>\n" << fx_utils::savable(max_displacement_time) << "\n</max_displacement_time>\n";
+  out << "<time_resolution>\n" << fx_utils::savable(time_resolution) << "\n</time_resolution>\n";
+  out << "</" << get_class_name() << ">\n";
 }
 
 }  // namespace oxel::media::fx

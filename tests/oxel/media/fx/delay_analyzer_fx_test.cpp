@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -80,11 +81,94 @@ TEST_F(binary_code_test, bit_access_matches_the_shift_and_reports_out_of_range_o
   EXPECT_EQ(reported_assertion_count() - before, 3u);
 }
 
+TEST(binary_code, frames_per_axis_follow_the_code_mode) {
+  struct row {
+    int mode;
+    int bits;
+    int resolution;
+    int pattern_size;
+    bool both_axes;
+    int per_axis;
+    int total;
+  };
+  const row rows[] = {
+      {1, 8, 256, 1024, false, 16, 16},  // 4 pixels per position: 2 x 4 more frames
+      {1, 8, 256, 600, false, 12, 12},   // 2.34 rounds to 2
+      {1, 8, 256, 100, false, 8, 8},     // under half a pixel per position
+      {1, 8, 0, 1024, false, 8, 8},      // no positions: no sub-position frames
+      {2, 8, 256, 0, false, 16, 16},     {3, 8, 256, 0, false, 9, 9},  {0, 8, 256, 0, false, 8, 8},
+      {7, 5, 32, 0, false, 5, 5},        {2, 4, 16, 0, true, 8, 16},
+  };
+  for (const row& r : rows) {
+    structured_light::binary_code code(r.resolution, r.bits);
+    code.code_mode = r.mode;
+    code.pattern_size = r.pattern_size;
+    code.both_axes = r.both_axes;
+    EXPECT_EQ(code.frames_per_axis(), r.per_axis) << "mode " << r.mode << ", size " << r.pattern_size;
+    EXPECT_EQ(code.frame_count(), r.total) << "mode " << r.mode;
+  }
+}
+
+TEST_F(binary_code_test, pattern_frames_add_white_stripes_and_give_back_the_gl_state) {
+  // Which of 8 columns (or rows) a frame lights, over a quarter-grey target.
+  // A size of 0 is passed on to the code and stands for its 8-pixel pattern size.
+  const auto stripes = [](const structured_light::binary_code& code, int frame, int draw_w, int draw_h, bool rows) {
+    const int w = draw_w > 0 ? draw_w : 8;
+    const int h = draw_h > 0 ? draw_h : 8;
+    shader_target target(w, h, false);
+    glClearColor(0.25f, 0.25f, 0.25f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    code.draw_frame(frame, draw_w, draw_h);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLint src = 0;
+    GLint dst = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+    EXPECT_EQ(src, GL_DST_COLOR);
+    EXPECT_EQ(dst, GL_ZERO);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const std::vector<rgba_f> out = target.read();
+    std::string lit;
+    for (int i = 0; i < 8; ++i) {
+      const rgba_f& p = out[static_cast<std::size_t>(rows ? i * w : i)];
+      EXPECT_TRUE(p[0] == 255.0f || std::abs(p[0] - 64.0f) <= 1.0f) << p[0];
+      lit += p[0] == 255.0f ? '#' : '.';
+    }
+    return lit;
+  };
+  structured_light::binary_code inverted(4, 2);
+  inverted.code_mode = 2;
+  inverted.both_axes = true;
+  EXPECT_EQ(stripes(inverted, 0, 8, 2, false), "..##..##");  // bit 0 of positions 0 .. 3
+  EXPECT_EQ(stripes(inverted, 1, 8, 2, false), "##..##..");  // and its inverse
+  EXPECT_EQ(stripes(inverted, 2, 8, 2, false), "....####");  // bit 1
+  EXPECT_EQ(stripes(inverted, 4, 2, 8, true), "..##..##");   // the rows follow the columns
+  EXPECT_EQ(stripes(inverted, 8, 8, 2, false), "........");  // past the sequence
+
+  structured_light::binary_code reference(4, 2);
+  reference.code_mode = 3;
+  EXPECT_EQ(stripes(reference, 2, 8, 2, false), "########");
+
+  // Mode 1 at 8 pixels for 2 positions: one bit, then each sub-position column and its inverse.
+  structured_light::binary_code fine(2, 1);
+  fine.code_mode = 1;
+  fine.pattern_size = 8;
+  ASSERT_EQ(fine.frames_per_axis(), 9);
+  EXPECT_EQ(stripes(fine, 0, 0, 0, false), "....####") << "sizes of 0 take the pattern size";
+  EXPECT_EQ(stripes(fine, 2, 0, 0, false), ".#...#..");
+  EXPECT_EQ(stripes(fine, 6, 8, 8, false), "#.###.##");
+}
+
 TEST(delay_analyzer, the_delay_is_the_difference_taken_across_the_wrap) {
   struct row {
     int shown, read, delay;
   };
-  for (const row& r : {row{3, 250, 9}, row{10, 10, 0}, row{0, 255, 1}, row{250, 3, 247}, row{5, 7, -2}})
+  for (const row& r : {row{3, 250, 9}, row{10, 10, 0}, row{0, 255, 1}, row{250, 3, 247}, row{5, 7, -2}, row{3, 254, 5},
+                       row{254, 3, 251}, row{10, 13, -3}, row{0, 128, -128}, row{0, 129, 127}})
     EXPECT_EQ(delay_analyzer_fx::delay_of(r.shown, r.read), r.delay) << r.shown << " " << r.read;
 }
 
@@ -122,15 +206,36 @@ TEST_F(delay_analyzer_test, fed_its_own_output_through_a_ring_it_measures_the_ri
     run_ring(fx, k, 300);  // past the counter's wrap at 256
     EXPECT_EQ(fx.get_last_delay(), k) << k;
     EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::frame_delay_id).s_value, "frame latency : " + std::to_string(k));
-    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::mean_delay_id).s_value, "mean latency : " + std::to_string(k));
-    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::var_delay_id).s_value, "std dev : 0");
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::mean_delay_id).s_value, "mean latency : " + std::to_string(k) + ".00");
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::var_delay_id).s_value, "std dev : 0.00");
     EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::max_delay_id).s_value, "max latency : " + std::to_string(k));
     EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::drop_frames_id).s_value, "total drop : 0");
     // 60 samples 16 ms apart.
-    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::refresh_rate_id).s_value, "refresh rate : 62.5Hz");
+    EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::refresh_rate_id).s_value, "refresh rate : 62.50Hz");
     EXPECT_EQ(fx.get_sample_count(), 60u);
     fx.release_gl_resources();
   }
+}
+
+TEST_F(delay_analyzer_test, the_refresh_rate_shows_from_half_the_stats_samples_and_the_counter_spells_its_bars) {
+  delay_analyzer_fx fx;
+  run_ring(fx, 1, 29);
+  EXPECT_EQ(fx.get_sample_count(), 29u);
+  EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::refresh_rate_id).s_value, "Refresh-rate");
+  run_ring(fx, 1, 1);
+  EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::refresh_rate_id).s_value, "refresh rate : 62.50Hz");
+
+  // After 300 frames the counter shows 300 mod 256 = 44: bars 2, 3 and 5 from the left.
+  fx.set_parameter_value(delay_analyzer_fx::output_only_id, 1, true);
+  shader_target target(width, height, false);
+  while (fx.get_frame_counter() < 300) fx.process(width, height);
+  fx.process(width, height);
+  const std::vector<rgba_f> out = target.read();
+  std::string bars;
+  for (int i = 0; i < 8; ++i)
+    bars += out[static_cast<std::size_t>((height / 2) * width + i * width / 8 + width / 16)][0] > 128 ? '#' : '.';
+  EXPECT_EQ(bars, "..##.#..");
+  fx.release_gl_resources();
 }
 
 TEST_F(delay_analyzer_test, a_repeated_frame_counts_as_dropped_once_the_history_is_full_and_reset_clears) {
@@ -148,7 +253,7 @@ TEST_F(delay_analyzer_test, a_repeated_frame_counts_as_dropped_once_the_history_
   std::vector<fx_parameter*> changed;
   EXPECT_TRUE(fx.on_panel_event(press, changed));
   EXPECT_EQ(fx.get_sample_count(), 0u);
-  EXPECT_EQ(fx.get_drop_count(), 0);
+  EXPECT_EQ(fx.get_drop_count(), 1) << "the drops are a running total";
   EXPECT_EQ(fx.get_frame_counter(), 0);
   run_ring(fx, 2, 1);
   EXPECT_EQ(fx.get_sample_count(), 1u);
@@ -191,13 +296,16 @@ TEST_F(delay_analyzer_test, log_output_writes_one_line_every_stats_samples_frame
     return texts;
   };
   ASSERT_EQ(lines().size(), 2u);  // frames 3 and 6
-  // Refresh rate, last delay, mean, spread, largest delay, drops.
+  // Refresh rate (shown from half the history on), mean, spread, largest delay, drops.
   std::vector<std::string> fields;
   std::istringstream last(lines().back());
   for (std::string field; std::getline(last, field, ',');) fields.push_back(field);
-  ASSERT_EQ(fields.size(), 6u) << lines().back();
-  EXPECT_EQ(fields[1], std::to_string(fx.get_last_delay()));
-  EXPECT_EQ(fields[5], std::to_string(fx.get_drop_count()));
+  ASSERT_EQ(fields.size(), 5u) << lines().back();
+  EXPECT_EQ(fields[0], "62.50Hz");
+  EXPECT_EQ(fields[1], "2.00");
+  EXPECT_EQ(fields[2], "0.00");
+  EXPECT_EQ(fields[3], "2");
+  EXPECT_EQ(fields[4], std::to_string(fx.get_drop_count()));
   run_ring(fx, 2, 2);
   EXPECT_EQ(lines().size(), 2u);
   // Drawing only the code, the line still goes out at its interval.

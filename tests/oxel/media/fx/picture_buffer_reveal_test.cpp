@@ -129,6 +129,20 @@ TEST_F(reveal_video_test, the_budget_scales_the_volume_and_names_the_percentage)
   fx.release_gl_resources();
 }
 
+TEST_F(reveal_video_test, a_small_budget_loads_every_frame_at_one_reduced_size) {
+  ASSERT_TRUE(write_clip("reveal/budget.vci", 320, 240, 25));
+  reveal_video_fx fx;
+  fx.set_parameter_value(2, 2, false);  // 2 MB for 5.76 MB of frames
+  const oxel::test::log_capture log;
+  fx.set_parameter_string(1, "reveal/budget.vci", true);
+  EXPECT_EQ(log.count(WARNING, "Video file reveal/budget.vci exceed memory budget. Downscaling to 60% of its original size."),
+            1);
+  EXPECT_EQ(fx.get_video_volume().get_width(), 193);
+  EXPECT_EQ(fx.get_video_volume().get_height(), 144);
+  EXPECT_EQ(fx.get_video_volume().get_depth(), 25);
+  fx.release_gl_resources();
+}
+
 TEST_F(reveal_video_test, a_missing_file_is_logged_and_the_old_volume_stays) {
   ASSERT_TRUE(write_clip("reveal/small.vci", 16, 8, 4));
   reveal_video_fx fx;
@@ -189,6 +203,7 @@ TEST(reveal_video_plan, the_frames_and_sides_stay_within_the_3d_limit) {
       {640, 480, 3000, 1e9, 1.0, 2048, false},
       {4096, 1024, 10, 1e9, 0.5, 10, true},
       {1920, 1080, 1000, 1024, 0.41546, 1000, true},
+      {1920, 1080, 250, 1024, 0.83092, 250, true},  // 10 s at 25 fps: 83 %
   };
   for (const row& r : rows) {
     const detail::volume_plan plan = detail::plan_video_volume(r.w, r.h, r.n, r.budget_mb, 2048);

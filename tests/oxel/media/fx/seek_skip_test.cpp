@@ -160,6 +160,48 @@ TEST_F(seek_skip_render, seek_frame_shows_the_clip_frame_of_the_position) {
   fx.release_gl_resources();
 }
 
+TEST_F(seek_skip_render, the_default_clip_maps_positions_onto_its_frames_with_dead_zone_and_blending) {
+  std::filesystem::create_directories("content");
+  ASSERT_TRUE(write_colour_clip("content/Time_machine_wip3.vci", 64, 64, 101));
+  seek_frame_fx fx;  // "files" -1: the default clip
+  fx.set_parameter_value(6, 0, false);  // no smoothing
+  shader_target target(8, 8, false);
+  struct row {
+    double position;
+    bool dead_zone;
+    int frame;
+  };
+  const row rows[] = {
+      {50, false, 50}, {150, false, 100}, {-10, false, 0}, {5, true, 10},
+      {15, true, 10},  {12.5, true, 10},  {4, true, 4},    {16, true, 16},
+  };
+  for (const row& r : rows) {
+    fx.set_parameter_value(13, r.dead_zone ? 1 : 0, false);
+    fx.set_parameter_value(14, 10, false);  // deadzone value
+    fx.set_parameter_value(15, 5, false);   // deadzone size
+    fx.set_parameter_value(3, r.position, false);
+    fx.process(8, 8);
+    ASSERT_TRUE(fx.is_clip_open());
+    EXPECT_EQ(fx.get_clip_frame_count(), 101);
+    EXPECT_TRUE(test::near_colour(target.read()[9], test::bytes_of(test::frame_colour(r.frame)), 1.0f))
+        << "position " << r.position;
+  }
+  // Blending at 12.25: frame 13 over frame 12 at alpha 0.25.
+  fx.set_parameter_value(13, 0, false);
+  fx.set_parameter_value(11, 1, false);
+  fx.set_parameter_value(3, 12.25, false);
+  fx.process(8, 8);
+  const rgba_f a = test::bytes_of(test::frame_colour(12));
+  const rgba_f b = test::bytes_of(test::frame_colour(13));
+  const rgba_f got = target.read()[9];
+  for (int c = 0; c < 3; ++c) {
+    const auto i = static_cast<std::size_t>(c);
+    EXPECT_NEAR(got[i], 0.75f * a[i] + 0.25f * b[i], 2.0f) << "channel " << c;
+  }
+  fx.release_gl_resources();
+  std::filesystem::remove("content/Time_machine_wip3.vci");
+}
+
 TEST_F(seek_skip_render, skip_frame_refreshes_at_its_rate_and_on_a_new_size) {
   constexpr int size = 4;
   struct row {
@@ -191,6 +233,33 @@ TEST_F(seek_skip_render, skip_frame_refreshes_at_its_rate_and_on_a_new_size) {
     shader_target bigger(8, 8, false);
     fx.process(8, 8);
     EXPECT_EQ(fx.get_refresh_count(), r.refreshes + 1) << "a new size refreshes at once";
+    fx.release_gl_resources();
+  }
+}
+
+TEST_F(seek_skip_render, skip_frame_refreshes_when_its_thirty_frame_counter_wraps) {
+  constexpr int size = 2;
+  struct row {
+    double skip;
+    std::vector<int> refreshed;  // renders, from 0, that took a new picture
+  };
+  const row rows[] = {
+      {0.07, {0, 6, 13, 20, 27, 29, 36, 43, 50, 57, 59}},  // 7, 7, 7, 7 and 2 frames apart
+      {1.0, {0, 29, 59}},
+  };
+  shader_target target(size, size, false);
+  for (const row& r : rows) {
+    skip_frame_fx fx;
+    fx.set_parameter_value(3, r.skip, true);
+    std::vector<int> refreshed;
+    for (int k = 0; k < 60; ++k) {
+      const rect_texture input(size, size, test::flat(size, size, test::frame_colour(k % 7)));
+      feed(fx, input, size, size);
+      const int before = fx.get_refresh_count();
+      fx.process(size, size);
+      if (fx.get_refresh_count() != before) refreshed.push_back(k);
+    }
+    EXPECT_EQ(refreshed, r.refreshed) << r.skip;
     fx.release_gl_resources();
   }
 }

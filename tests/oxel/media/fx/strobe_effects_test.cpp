@@ -190,3 +190,151 @@ TEST_F(strobe_render, the_storyboard_fills_its_cells_in_reading_order) {
 
 }  // namespace
 }  // namespace oxel::media::fx
+
+namespace oxel::media::fx {
+namespace {
+
+class strobe_timing : public test::time_fx_test {
+ protected:
+  // Counts the frames the ring holds after `renders` renders `interval_ms` apart.
+  int captures(strobe_fx& fx, double interval_ms, int renders) {
+    constexpr int size = 2;
+    shader_target target(size, size, false);
+    const rect_texture input(size, size, test::flat(size, size, test::frame_colour(1)));
+    for (int k = 0; k < renders; ++k) {
+      feed(fx, input, size, size);
+      clock.advance_ms(interval_ms);
+      fx.process(size, size);
+    }
+    int valid = 0;
+    for (const gl::texture_rectangle& frame : fx.get_ring())
+      if (frame.is_valid()) ++valid;
+    return valid;
+  }
+};
+
+TEST_F(strobe_timing, captures_at_most_once_per_two_thirds_of_the_frame_period) {
+  struct row {
+    int rate;
+    double interval_ms;
+    int expected;
+  };
+  const row rows[] = {
+      {2997, 16.7, 6},   // 22.2 ms gate: every other render
+      {2997, 33.4, 12},  // every render
+      {1500, 33.4, 6},   // 44.4 ms gate
+      {6000, 16.7, 12},  // 11.1 ms gate
+  };
+  for (const row& r : rows) {
+    strobe_fx fx;
+    fx.set_parameter_value(3, 20, false);
+    fx.set_parameter_value(5, r.rate, true);
+    EXPECT_EQ(captures(fx, r.interval_ms, 12), r.expected) << r.rate << " at " << r.interval_ms << " ms";
+  }
+}
+
+TEST_F(strobe_timing, strobe_three_shows_nothing_until_the_fourth_capture) {
+  constexpr int size = 2;
+  strobe_fx fx;
+  fx.set_parameter_value(4, 3, true);
+  shader_target target(size, size, false);
+  for (int k = 0; k < 5; ++k) {
+    const rect_texture input(size, size, test::flat(size, size, test::frame_colour(k)));
+    feed(fx, input, size, size);
+    clock.advance_ms(40);
+    fx.process(size, size);
+    const rgba_f shown = target.read()[0];
+    if (k < 3) EXPECT_EQ(shown, (rgba_f{0, 0, 0, 0})) << "capture " << k + 1;
+    else EXPECT_TRUE(test::near_colour(shown, test::bytes_of(test::frame_colour(k - 3)), 1.0f)) << "capture " << k + 1;
+  }
+  EXPECT_EQ(fx.get_ring_size(), 10u);
+}
+
+TEST_F(strobe_timing, the_free_running_stroboscope_ticks_at_its_frequency_and_is_black_below_one_hertz) {
+  // The fake clock starts at 5000 ms: at 10 Hz that is tick 50, the first of a period of 10.
+  struct row {
+    double frequency;
+    double advance_ms;
+    bool white;
+  };
+  const row rows[] = {
+      {10, 0, true}, {10, 100, false}, {10, 900, true}, {0, 0, false}, {0.5, 0, false}, {1, 4000, true},
+  };
+  shader_target target(2, 2, false);
+  for (const row& r : rows) {
+    stroboscope_fx fx;
+    fx.set_parameter_value(6, 0, false);  // Timeline_sync off
+    fx.set_parameter_value(5, 10, false);
+    fx.set_parameter_value(4, 1, false);
+    fx.set_parameter_value(3, r.frequency, false);
+    clock.advance_ms(r.advance_ms);
+    glClearColor(0.5f, 0.5f, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    fx.process(2, 2);
+    EXPECT_EQ(target.read()[0][0], r.white ? 255.0f : 0.0f) << r.frequency << " Hz after " << r.advance_ms << " ms";
+  }
+}
+
+TEST_F(strobe_timing, the_stutter_sweep_follows_the_timeline_or_the_render_count_and_stands_at_frequency_zero) {
+  stutter_fx synced;
+  synced.set_parameter_value(9, 1, false);
+  synced.set_parameter_value(6, 0.25, false);
+  shader_target target(8, 8, false);
+  for (int n = 0; n < 120; ++n) {
+    synced.time.from_frames(n);
+    synced.process(8, 8);
+    EXPECT_FLOAT_EQ(synced.get_bar_position(), static_cast<float>(n % 60) / 60.0f) << "frame " << n;
+  }
+
+  stutter_fx free;
+  free.set_parameter_value(3, 2, false);    // frequency
+  free.set_parameter_value(8, 0.5, false);  // speed: a quarter per render
+  free.set_parameter_value(6, 0.25, false);
+  std::vector<float> positions;
+  for (int k = 0; k < 5; ++k) {
+    free.process(8, 8);
+    positions.push_back(free.get_bar_position());
+  }
+  EXPECT_EQ(positions, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 0.25f}));
+
+  // Frequency 0 is allowed by the slider: the quads stay where they were.
+  for (stutter_fx* fx : {&synced, &free}) {
+    const float before = fx->get_bar_position();
+    fx->set_parameter_value(3, 0, false);
+    fx->time.from_frames(7);
+    fx->process(8, 8);
+    EXPECT_EQ(fx->get_bar_position(), before);
+    EXPECT_EQ(target.read()[static_cast<std::size_t>(4 * 8 + 2)][0], fx == &free ? 255.0f : 0.0f);
+  }
+}
+
+TEST(storyboard_record, the_interval_round_trips_under_its_own_tag_and_the_older_tag_still_reads) {
+  storyboard_fx saved;
+  saved.set_parameter_value(3, 3, false);
+  saved.set_parameter_value(4, 4, false);
+  saved.set_parameter_value(5, 2.5, true);
+  std::ostringstream out;
+  saved.write(out);
+  EXPECT_EQ(out.str(),
+            "<storyboard_fx>\n<tiling_x> 3 </tiling_x> <tiling_y> 4 </tiling_y> <update_frequency> 2.5 "
+            "</update_frequency> \n</storyboard_fx>\n");
+  storyboard_fx loaded;
+  std::istringstream in(out.str() + "next");
+  loaded.read(in);
+  EXPECT_EQ(loaded.tiling_x, 3);
+  EXPECT_EQ(loaded.tiling_y, 4);
+  EXPECT_FLOAT_EQ(loaded.frequency, 2.5f);
+  EXPECT_EQ(loaded.get_parameter(5).value, 2.5);
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "next");
+
+  storyboard_fx older;
+  std::istringstream old_form("<storyboard_fx>\n<frequency> 0.5 </frequency> <tiling_x> 5 </tiling_x>\n</storyboard_fx>\n");
+  older.read(old_form);
+  EXPECT_FLOAT_EQ(older.frequency, 0.5f);
+  EXPECT_EQ(older.tiling_x, 5);
+}
+
+}  // namespace
+}  // namespace oxel::media::fx

@@ -41,7 +41,7 @@ TEST_F(time_displacement_test, the_ring_depth_follows_time_and_resolution) {
     double resolution;
     std::uint32_t depth;
   };
-  for (const row& r : {row{0.02, 30, 1}, row{1, 30, 30}, row{0.1, 30, 3}, row{5, 60, 300}}) {
+  for (const row& r : {row{0.02, 30, 1}, row{0.03, 30, 1}, row{0.07, 30, 2}, row{1, 30, 30}, row{0.1, 30, 3}, row{5, 60, 300}}) {
     time_displacement_fx fx;
     fx.set_parameter_value(1, r.seconds, false);
     fx.set_parameter_value(2, r.resolution, true);
@@ -87,6 +87,33 @@ TEST_F(time_displacement_test, the_map_brightness_picks_the_past_frame) {
   fx.release_gl_resources();
 }
 
+TEST_F(time_displacement_test, a_parameter_change_clears_the_history_and_an_unchanged_one_keeps_it) {
+  time_displacement_fx fx;
+  fx.set_parameter_value(1, 0.1, true);  // three slices
+  for (int k = 0; k < 3; ++k) frame(fx, k, 1.0f);
+  ASSERT_EQ(fx.get_filled(), 3u);
+  fx.set_parameter_value(1, 0.1, true);
+  EXPECT_TRUE(fx.get_history().is_valid()) << "the same values keep the frames";
+  fx.set_parameter_value(2, 20, true);  // two slices
+  EXPECT_FALSE(fx.get_history().is_valid());
+  // The new ring holds only the frame recorded since: black shows it too.
+  EXPECT_TRUE(test::near_colour(frame(fx, 5, 0.0f)[0], test::bytes_of(test::frame_colour(5)), 1.0f));
+  EXPECT_EQ(fx.get_depth(), 2u);
+  EXPECT_EQ(fx.get_filled(), 1u);
+  fx.release_gl_resources();
+}
+
+TEST(time_displacement_record, writes_each_value_on_its_own_line) {
+  time_displacement_fx fx;
+  fx.set_parameter_value(1, 2.5, false);
+  fx.set_parameter_value(2, 24, true);
+  std::ostringstream out;
+  fx.write(out);
+  EXPECT_EQ(out.str(),
+            "<time_displacement_fx>\n<max_displacement_time>\n2.5\n</max_displacement_time>\n<time_resolution>\n24\n"
+            "</time_resolution>\n</time_displacement_fx>\n");
+}
+
 TEST(time_displacement_sizes, values_from_a_show_are_kept_to_the_declared_ranges) {
   time_displacement_fx fx;
   fx.set_parameter_value(1, 1e6, false);
@@ -112,6 +139,51 @@ TEST(clone_fade, fade_in_time_truncates_to_milliseconds) {
   for (const auto& [seconds, ms] : {std::pair{0.0015, 1}, std::pair{0.0009, 0}, std::pair{2.0, 2000}}) {
     fx.set_parameter_value(16, seconds, false);
     EXPECT_EQ(fx.get_fade_in_ms(), ms) << seconds;
+  }
+}
+
+TEST_F(clone_test, copies_draw_side_by_side_at_falling_opacity_and_the_callers_blend_state_comes_back) {
+  constexpr int w = 12;
+  constexpr int h = 2;
+  struct row {
+    int iterations;
+    rgba_f input;
+    std::vector<float> red;  // at the centre of each third of the width
+    float first_alpha;
+  };
+  const row rows[] = {
+      // One copy is drawn unblended: the input's own alpha reaches the target.
+      {1, {1, 1, 1, 0.5f}, {255, 0, 0}, 128},
+      // "Mix" at opacity factor 0.5: copies at alpha 1, 0.5 and 0.25 over black.
+      {3, {1, 1, 1, 1}, {255, 128, 64}, 255},
+  };
+  for (const row& r : rows) {
+    clone_fx fx;
+    fx.set_parameter_value(1, r.iterations, false);
+    fx.set_parameter_value(2, 1.0 / 3.0, false);   // resize_x: a third of the width
+    fx.set_parameter_value(13, 1.0 / 3.0, false);  // displacement_x: the next third
+    fx.set_parameter_value(9, 0.5, false);         // opacity_factor
+    const rect_texture input(4, 4, test::flat(4, 4, r.input));
+    feed(fx, input, 4, 4);
+    shader_target target(w, h, false);
+    glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ZERO, GL_ONE);
+    fx.process(w, h);
+    const std::vector<rgba_f> out = target.read();
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(out[static_cast<std::size_t>(4 * c + 2)][0], r.red[static_cast<std::size_t>(c)], 2.0f)
+          << r.iterations << " copies, third " << c;
+    EXPECT_NEAR(out[2][3], r.first_alpha, 2.0f);
+    GLint factors[4] = {};
+    glGetIntegerv(GL_BLEND_SRC_RGB, &factors[0]);
+    glGetIntegerv(GL_BLEND_DST_RGB, &factors[1]);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &factors[2]);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &factors[3]);
+    EXPECT_EQ(factors[0], GL_ONE);
+    EXPECT_EQ(factors[1], GL_ZERO);
+    EXPECT_EQ(factors[2], GL_ZERO);
+    EXPECT_EQ(factors[3], GL_ONE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    fx.release_gl_resources();
   }
 }
 
