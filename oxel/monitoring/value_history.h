@@ -44,6 +44,10 @@ class value_history {
   std::int64_t get_minimum() const { return minimum_; }
   std::int64_t get_maximum() const { return maximum_; }
   std::size_t get_count() const { return samples_.size(); }
+  // The most samples kept. A lower maximum drops the older samples at the
+  // next addition, not at once.
+  std::int64_t get_max_count() const { return max_samples_; }
+  void set_max_count(std::int64_t max_samples) { max_samples_ = max_samples; }
   const std::string& get_name() const { return name_; }
 
  private:

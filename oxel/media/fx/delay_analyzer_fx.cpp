@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
@@ -52,9 +54,8 @@ int delay_analyzer_fx::delay_of(int shown, int read) {
   return std::abs(d + code_resolution) < std::abs(d) ? d + code_resolution : d;
 }
 
-void delay_analyzer_fx::restart_history(int max_samples) {
-  history_max_ = max_samples;
-  latency_history_ = std::make_unique<monitoring::value_history>("", 1, max_samples);
+void delay_analyzer_fx::restart_history() {
+  latency_history_ = std::make_unique<monitoring::value_history>("", 1, latency_history_->get_max_count());
 }
 
 bool delay_analyzer_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed) {
@@ -62,17 +63,19 @@ bool delay_analyzer_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter
   if (e.id - get_ui_id_base() != reset_id || e.event_type == oglui::event_type::value_request) return handled;
   // The drops are a total since the effect was made: a reset keeps them.
   frame_counter_ = 0;
-  restart_history(history_max_);
+  restart_history();
   return true;
 }
 
-void delay_analyzer_fx::measure(int shown, int width, int height) {
+bool delay_analyzer_fx::measure(int shown, int samples, int width, int height) {
   const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
-  if (input == nullptr) return;
+  if (input == nullptr) return false;
+  // The older samples go at the next addition.
+  if (samples != latency_history_->get_max_count()) latency_history_->set_max_count(samples);
   gl::texture_rectangle picture = *input;
   detail::draw_full(picture);
   gl::read_pixels_to_picture(0, height / 2, width, 1, readback_, GL_RGB);
-  if (readback_.empty()) return;
+  if (readback_.empty()) return false;
   std::vector<int> states(bit_count, 0);
   for (int i = 0; i < bit_count; ++i) {
     const int x = static_cast<int>((i + 0.5) * width / bit_count);
@@ -84,16 +87,18 @@ void delay_analyzer_fx::measure(int shown, int width, int height) {
 
   const double mean = latency_history_->get_average();
   const std::size_t count = latency_history_->get_count();
-  if (count >= static_cast<std::size_t>(history_max_) && last_delay_ >= mean + 1.0) ++drop_count_;
+  const auto max_count = static_cast<std::size_t>(std::max<std::int64_t>(0, latency_history_->get_max_count()));
+  if (count >= max_count && last_delay_ >= mean + 1.0) ++drop_count_;
   set_parameter_string(frame_delay_id, "frame latency : " + std::to_string(last_delay_), false);
   set_parameter_string(mean_delay_id, "mean latency : " + number_text(mean), false);
   set_parameter_string(var_delay_id, "std dev : " + number_text(latency_history_->get_standard_deviation()), false);
   set_parameter_string(max_delay_id, "max latency : " + std::to_string(latency_history_->get_maximum()), false);
   set_parameter_string(drop_frames_id, "total drop : " + std::to_string(drop_count_), false);
-  rate_shown_ = count * 2 >= static_cast<std::size_t>(history_max_) || count >= 200;
+  rate_shown_ = count * 2 >= max_count || count >= 200;
   if (rate_shown_)
     set_parameter_string(refresh_rate_id,
                          "refresh rate : " + number_text(latency_history_->get_values_per_second()) + "Hz", false);
+  return true;
 }
 
 void delay_analyzer_fx::draw_code(int shown) {
@@ -131,14 +136,16 @@ void delay_analyzer_fx::render(int width, int height) {
   detail::depth_test_off depth;
   if (code_.get_resolution() != code_resolution) code_.set(code_resolution, bit_count);
   const int samples = detail::to_int(detail::bounded(get_parameter(stats_samples_id), get_parameter(stats_samples_id).value));
-  if (samples != history_max_) restart_history(samples);
-  const bool timeline = detail::to_int(get_parameter(time_mode_id).value) == 1;
-  const int shown = timeline ? static_cast<int>(((time.to_frames() % code_resolution) + code_resolution) % code_resolution)
-                             : frame_counter_ & (code_resolution - 1);
+  const int mode = detail::to_int(get_parameter(time_mode_id).value);
+  int shown = 0;
+  if (mode == 0) shown = frame_counter_ & (code_resolution - 1);
+  if (mode == 1) shown = static_cast<int>(((time.to_frames() % code_resolution) + code_resolution) % code_resolution);
+  // The counter before this frame's step decides the log line: the first
+  // measured frame logs too.
+  const bool log_now = get_parameter(log_output_id).value > 0.5 && frame_counter_ % samples == 0;
   ++frame_counter_;
   glColor4f(1, 1, 1, 1);
-  if (get_parameter(output_only_id).value <= 0.5) measure(shown, width, height);
-  if (get_parameter(log_output_id).value > 0.5 && frame_counter_ % samples == 0) {
+  if (get_parameter(output_only_id).value <= 0.5 && measure(shown, samples, width, height) && log_now) {
     std::string line;
     if (rate_shown_) line = number_text(latency_history_->get_values_per_second()) + "Hz,";
     line += number_text(latency_history_->get_average()) + "," +

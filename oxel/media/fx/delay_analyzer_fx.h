@@ -61,14 +61,15 @@ class delay_analyzer_fx : public light_fx {
   const structured_light::binary_code& get_code() const { return code_; }
 
  private:
-  void measure(int shown, int width, int height);
+  // Reads the value back from input 0 and updates the statistics, keeping at
+  // most `samples` of them; false when there was nothing to read.
+  bool measure(int shown, int samples, int width, int height);
   void draw_code(int shown);
-  void restart_history(int max_samples);
+  void restart_history();
 
   structured_light::binary_code code_;
   ::oxel::picture<3> readback_;
   std::unique_ptr<monitoring::value_history> latency_history_;
-  int history_max_ = 100;
   int frame_counter_ = 0;
   int drop_count_ = 0;
   int last_read_ = -1;

@@ -43,6 +43,9 @@ class seek_frame_fx : public light_fx {
   bool is_clip_open() const;
   int get_clip_frame_count() const;
   const gl::texture_rectangle& get_frame_texture() const { return frame_texture_; }
+  // The following frame, blended over the shown one with "frame_blending"; at
+  // the last frame it is the first (the clip loops).
+  const gl::texture_rectangle& get_blend_partner_texture() const { return next_frame_texture_; }
 
  private:
   gl::texture_rectangle frame_texture_;

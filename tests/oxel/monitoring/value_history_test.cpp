@@ -131,5 +131,22 @@ TEST(value_history, no_room_for_samples_keeps_none) {
   }
 }
 
+TEST(value_history, a_new_maximum_applies_from_the_next_sample_on) {
+  test::fake_clock clock;
+  value_history history("delay", 0, 5, clock.function());
+  add_all(history, {1, 2, 3, 4, 5});
+  history.set_max_count(2);
+  EXPECT_EQ(history.get_max_count(), 2);
+  EXPECT_EQ(history.get_count(), 5u) << "the samples stay until the next one arrives";
+  history.add_value(6);
+  EXPECT_EQ(history.get_count(), 2u);
+  EXPECT_DOUBLE_EQ(history.get_average(), 5.5);  // 5 and 6
+  // A higher maximum loses nothing and lets the history grow again.
+  history.set_max_count(4);
+  add_all(history, {7, 8, 9});
+  EXPECT_EQ(history.get_count(), 4u);
+  EXPECT_DOUBLE_EQ(history.get_average(), 7.5);  // 6 to 9
+}
+
 }  // namespace
 }  // namespace oxel::monitoring

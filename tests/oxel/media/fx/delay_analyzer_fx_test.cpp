@@ -279,6 +279,12 @@ TEST_F(delay_analyzer_test, output_only_draws_just_the_code_of_the_shown_value) 
   fx.time.from_frames(300);
   fx.process(width, height);
   EXPECT_EQ(value_of_bars(target.read()), 300 % 256);
+  // The modes past the two named ones show 0.
+  for (const int mode : {2, 3}) {
+    fx.set_parameter_value(delay_analyzer_fx::time_mode_id, mode, true);
+    fx.process(width, height);
+    EXPECT_EQ(value_of_bars(target.read()), 0) << "mode " << mode;
+  }
   fx.release_gl_resources();
   EXPECT_EQ(fx.get_frame_counter(), 0);
 }
@@ -288,18 +294,24 @@ TEST_F(delay_analyzer_test, log_output_writes_one_line_every_stats_samples_frame
   delay_analyzer_fx fx;
   fx.set_parameter_value(delay_analyzer_fx::stats_samples_id, 3, true);
   fx.set_parameter_value(delay_analyzer_fx::log_output_id, 1, true);
-  run_ring(fx, 2, 6);
+  run_ring(fx, 2, 7);
   const auto lines = [&log] {
     std::vector<std::string> texts;
     for (const auto& m : log.messages())
       if (m.channel == "global.delay analyzer") texts.push_back(m.text);
     return texts;
   };
-  ASSERT_EQ(lines().size(), 2u);  // frames 3 and 6
+  const auto fields_of = [](const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    return fields;
+  };
+  ASSERT_EQ(lines().size(), 3u);  // counters 0, 3 and 6, before their step
+  // One sample at the first frame: below half the history, so no refresh rate.
+  EXPECT_EQ(fields_of(lines().front()).size(), 4u) << lines().front();
   // Refresh rate (shown from half the history on), mean, spread, largest delay, drops.
-  std::vector<std::string> fields;
-  std::istringstream last(lines().back());
-  for (std::string field; std::getline(last, field, ',');) fields.push_back(field);
+  const std::vector<std::string> fields = fields_of(lines().back());
   ASSERT_EQ(fields.size(), 5u) << lines().back();
   EXPECT_EQ(fields[0], "62.50Hz");
   EXPECT_EQ(fields[1], "2.00");
@@ -307,14 +319,47 @@ TEST_F(delay_analyzer_test, log_output_writes_one_line_every_stats_samples_frame
   EXPECT_EQ(fields[3], "2");
   EXPECT_EQ(fields[4], std::to_string(fx.get_drop_count()));
   run_ring(fx, 2, 2);
-  EXPECT_EQ(lines().size(), 2u);
-  // Drawing only the code, the line still goes out at its interval.
-  fx.set_parameter_value(delay_analyzer_fx::output_only_id, 1, true);
-  run_ring(fx, 2, 1);
   EXPECT_EQ(lines().size(), 3u);
+  // The line belongs to the measurement: drawing only the code logs nothing,
+  // and neither does a frame without an input.
+  fx.set_parameter_value(delay_analyzer_fx::output_only_id, 1, true);
+  run_ring(fx, 2, 1);  // counter 9
+  EXPECT_EQ(lines().size(), 3u);
+  fx.set_parameter_value(delay_analyzer_fx::output_only_id, 0, true);
+  fx.set_input(0, gl::texture_rectangle());
+  shader_target target(width, height, false);
+  fx.process(width, height);
+  fx.process(width, height);
+  fx.process(width, height);  // counter 12
+  EXPECT_EQ(fx.get_frame_counter(), 13);
+  EXPECT_EQ(lines().size(), 3u);
+  run_ring(fx, 2, 3);  // counter 15
+  EXPECT_EQ(lines().size(), 4u);
   fx.set_parameter_value(delay_analyzer_fx::log_output_id, 0, true);
   run_ring(fx, 2, 3);
-  EXPECT_EQ(lines().size(), 3u);
+  EXPECT_EQ(lines().size(), 4u);
+  fx.release_gl_resources();
+}
+
+TEST_F(delay_analyzer_test, a_new_stats_samples_count_trims_the_history_at_the_next_measurement) {
+  delay_analyzer_fx fx;
+  run_ring(fx, 1, 40);
+  ASSERT_EQ(fx.get_sample_count(), 40u);
+  // Drawing only the code measures nothing, so the history waits.
+  fx.set_parameter_value(delay_analyzer_fx::stats_samples_id, 10, true);
+  fx.set_parameter_value(delay_analyzer_fx::output_only_id, 1, true);
+  run_ring(fx, 1, 2);
+  EXPECT_EQ(fx.get_sample_count(), 40u);
+  // The next measured frame keeps the newest 10; the history is full, so the
+  // refresh rate is shown.
+  fx.set_parameter_value(delay_analyzer_fx::output_only_id, 0, true);
+  run_ring(fx, 1, 1);
+  EXPECT_EQ(fx.get_sample_count(), 10u);
+  EXPECT_EQ(fx.get_parameter(delay_analyzer_fx::mean_delay_id).s_value, "mean latency : 1.00");
+  // A larger count keeps what is there and grows again.
+  fx.set_parameter_value(delay_analyzer_fx::stats_samples_id, 60, true);
+  run_ring(fx, 1, 5);
+  EXPECT_EQ(fx.get_sample_count(), 15u);
   fx.release_gl_resources();
 }
 

@@ -59,6 +59,65 @@ TEST_F(picture_buffer_test, a_smaller_buffer_drops_the_oldest_pictures_at_the_ne
   EXPECT_TRUE(fx.get_pictures().empty());
 }
 
+TEST_F(picture_buffer_test, the_corner_copy_lands_over_the_target_and_grows_the_buffer_with_empty_pictures) {
+  constexpr int size = 64;
+  picture_buffer_fx fx;
+  shader_target target(size, size, false);
+  const rgba_f fill = {0.2f, 0.4f, 0.6f, 1.0f};
+  // No input, or an invalid one: nothing is drawn or kept.
+  for (int k = 0; k < 2; ++k) {
+    glClearColor(fill[0], fill[1], fill[2], fill[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (k == 1) fx.set_input(0, gl::texture_rectangle());
+    fx.process(size, size);
+    EXPECT_TRUE(fx.get_pictures().empty()) << k;
+    EXPECT_TRUE(test::near_colour(target.read()[0], test::bytes_of(fill), 1.0f)) << k;
+  }
+  // The left half of the input in one colour, the right half in another.
+  std::vector<rgba_f> texels = test::flat(8, 8, test::frame_colour(1));
+  for (std::size_t i = 0; i < texels.size(); ++i)
+    if (i % 8 >= 4) texels[i] = test::frame_colour(2);
+  const rect_texture input(8, 8, texels);
+  feed(fx, input, 8, 8);
+  fx.process(size, size);
+  // 40 x 40 by default, over what the target held.
+  const std::vector<rgba_f> out = target.read();
+  const rgba_f left = test::bytes_of(test::frame_colour(1));
+  const rgba_f right = test::bytes_of(test::frame_colour(2));
+  EXPECT_TRUE(test::near_colour(out[0], left, 1.0f));
+  EXPECT_TRUE(test::near_colour(out[39 * size + 39], right, 1.0f));
+  EXPECT_TRUE(test::near_colour(out[40], test::bytes_of(fill), 1.0f));
+  EXPECT_TRUE(test::near_colour(out[40 * size], test::bytes_of(fill), 1.0f));
+  ASSERT_EQ(fx.get_pictures().size(), 1u);
+  const oxel::picture<3>& p = fx.get_pictures().back();
+  ASSERT_EQ(p.width(), 40);
+  ASSERT_EQ(p.height(), 40);
+  const std::size_t top_right = (39 * 40 + 39) * 3;
+  EXPECT_NEAR(p.data()[0], left[2], 1.0) << "blue first";
+  EXPECT_NEAR(p.data()[top_right], right[2], 1.0);
+  EXPECT_NEAR(p.data()[top_right + 2], right[0], 1.0);
+
+  // A larger buffer gets empty pictures on the newest side; the oldest one
+  // then takes the new frame.
+  fx.set_parameter_value(5, 2, false);
+  fx.process(size, size);
+  ASSERT_EQ(fx.get_pictures().size(), 2u);
+  fx.set_parameter_value(5, 4, false);
+  fx.process(size, size);
+  ASSERT_EQ(fx.get_pictures().size(), 4u);
+  std::vector<int> widths;
+  for (const oxel::picture<3>& kept : fx.get_pictures()) widths.push_back(kept.width());
+  EXPECT_EQ(widths, (std::vector<int>{40, 0, 0, 40}));
+
+  // A picture larger than the target is kept to the target's size.
+  fx.set_parameter_value(3, 100, false);
+  shader_target small(32, 32, false);
+  fx.process(32, 32);
+  EXPECT_EQ(fx.get_pictures().back().width(), 32);
+  EXPECT_EQ(fx.get_pictures().back().height(), 32);
+  fx.release_gl_resources();
+}
+
 // Writes a clip whose frame k is flat frame_colour(k), in blue-green-red bytes.
 bool write_clip(const std::string& path, int width, int height, int frames) {
   video::uncompressed_vci_encoder encoder;

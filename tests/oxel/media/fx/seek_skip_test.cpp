@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -198,6 +199,17 @@ TEST_F(seek_skip_render, the_default_clip_maps_positions_onto_its_frames_with_de
     const auto i = static_cast<std::size_t>(c);
     EXPECT_NEAR(got[i], 0.75f * a[i] + 0.25f * b[i], 2.0f) << "channel " << c;
   }
+  // At the last frame the partner wraps to the first, blended at alpha 0.
+  fx.set_parameter_value(3, 100, false);
+  fx.process(8, 8);
+  EXPECT_EQ(fx.get_smoothed_frame(), 100.0);
+  EXPECT_TRUE(test::near_colour(target.read()[9], test::bytes_of(test::frame_colour(100)), 1.0f));
+  gl::texture_rectangle partner = fx.get_blend_partner_texture();
+  ASSERT_TRUE(partner.is_valid());
+  const std::vector<std::uint8_t> first = gl::test::read_texture_rgba(partner);
+  const rgba_f want = test::bytes_of(test::frame_colour(0));
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(first[static_cast<std::size_t>(c)], want[static_cast<std::size_t>(c)], 1.0f) << "channel " << c;
   fx.release_gl_resources();
   std::filesystem::remove("content/Time_machine_wip3.vci");
 }

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "oxel/media/fx/strobe_fx.h"
 #include "oxel/media/fx/stroboscope_fx.h"
 #include "oxel/media/fx/stutter_fx.h"
+#include "oxel/timing/time.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 
 namespace oxel::media::fx {
@@ -305,6 +307,33 @@ TEST_F(strobe_timing, the_stutter_sweep_follows_the_timeline_or_the_render_count
     fx->process(8, 8);
     EXPECT_EQ(fx->get_bar_position(), before);
     EXPECT_EQ(target.read()[static_cast<std::size_t>(4 * 8 + 2)][0], fx == &free ? 255.0f : 0.0f);
+  }
+}
+
+TEST_F(strobe_timing, the_stutter_sub_frame_mode_moves_the_sweep_inside_the_frame) {
+  stutter_fx fx;
+  fx.set_parameter_value(9, 1, false);  // Timeline_sync at frequency 60
+  shader_target target(8, 8, false);
+  struct row {
+    std::int64_t frame;
+    double fraction;  // of the way into the frame
+    std::int64_t percent;
+    double synced, sub_frame;  // sweep positions, in 60ths
+  };
+  // The end of frame 59 stays below 1: the sub-frame part never wraps the sweep.
+  for (const row& r : {row{30, 0.5, 50, 30, 30.5}, row{0, 0.25, 25, 0, 0.25}, row{59, 0.995, 99, 59, 59.99},
+                       row{125, 0.0, 0, 5, 5}}) {
+    timing::time start, next;
+    start.from_frames(r.frame);
+    next.from_frames(r.frame + 1);
+    fx.time = start + timing::time((next.get_usec() - start.get_usec()) * r.fraction);
+    ASSERT_EQ(fx.time.get_subframe_percent(), r.percent) << r.frame;
+    fx.set_parameter_value(10, 0, false);
+    fx.process(8, 8);
+    EXPECT_FLOAT_EQ(fx.get_bar_position(), static_cast<float>(r.synced / 60.0)) << "frame " << r.frame;
+    fx.set_parameter_value(10, 1, false);  // Timeline_sub_frame
+    fx.process(8, 8);
+    EXPECT_FLOAT_EQ(fx.get_bar_position(), static_cast<float>(r.sub_frame / 60.0)) << "frame " << r.frame;
   }
 }
 
