@@ -3059,6 +3059,20 @@ bool set_up_second_copy(const oxel::test::temp_folder& folder) {
   return true;
 }
 
+// Ctrl+C once more in the first copy's `window` (what it had selected is
+// still selected), then back to the second copy's.
+void copy_again(oxel::test::x_window_client& x, oxel::test::child_process& first, unsigned long window,
+                unsigned long other_window) {
+  x.focus(window);
+  x.raise(window);
+  first.collect(300);
+  x.send_chord(window, {"Control_L"}, "c");
+  first.collect(500);
+  x.focus(other_window);
+  x.raise(other_window);
+  first.collect(300);
+}
+
 // Starts the second copy with its own registry and lock folder.
 std::unique_ptr<oxel::test::child_process> start_second_copy(const oxel::test::temp_folder& folder,
                                                              const std::vector<std::string>& arguments) {
@@ -3128,10 +3142,13 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   // (the names and their columns lie left of the clip area), then the paste.
   // On a loaded machine the timeline can still be coming up when the first
   // clicks arrive (an empty timeline looks the same before it is drawn), so
-  // a paste that shows nothing is taken again.
+  // a paste that shows nothing is taken again. A reader whose owner answers
+  // late (over a second) takes the clipboard itself, empty, so the first copy
+  // copies again before the paste is repeated.
   const int name_x = at_rest[0] - 120 - 70;
   std::array<int, 4> pasted{-1, -1, -1, -1};
   for (int attempt = 0; attempt < 3 && pasted[0] < 0; ++attempt) {
+    if (attempt > 0) copy_again(x, *process, window, other_window);
     x.send_pointer(other_window, name_x, cy, 1, 0);
     x.send_pointer(other_window, name_x, cy, 1, 2);
     other->collect(300);
@@ -3280,10 +3297,13 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   };
   // The paste reads the first copy's clipboard through the display, which a
   // starved first copy may answer too late for the reader: then nothing is
-  // pasted, and the paste is tried again. Likewise a key that a starved
-  // program reads together with the next chord's modifiers is typed again.
+  // pasted, the reader has taken the clipboard itself (empty), and the first
+  // copy copies again before the paste is tried again. Likewise a key that a
+  // starved program reads together with the next chord's modifiers is typed
+  // again.
   std::pair<std::vector<std::pair<std::int64_t, double>>, bool> keys;
   for (int attempt = 0; attempt < 3 && keys.first.empty(); ++attempt) {
+    if (attempt > 0) copy_again(x, *process, window, other_window);
     before = screen_now();
     x.send_chord(other_window, {"Control_L"}, "v");
     wait_for_change(*other, before);
