@@ -41,25 +41,25 @@ bolt_time& last_bolt() {
 
 // Uniform in 0..1 from the runtime library's generator, taken as 0 to
 // 32767 whatever RAND_MAX the library has.
-double u() { return static_cast<double>(std::rand() % 32768) / 32767.0; }
+double bolt_u() { return static_cast<double>(std::rand() % 32768) / 32767.0; }
 
 // Three components u - 0.5, drawn z first.
-lightning_fx::vector3 random_offset() {
+lightning_fx::vector3 bolt_offset() {
   lightning_fx::vector3 v{};
-  v[2] = u() - 0.5;
-  v[1] = u() - 0.5;
-  v[0] = u() - 0.5;
+  v[2] = bolt_u() - 0.5;
+  v[1] = bolt_u() - 0.5;
+  v[0] = bolt_u() - 0.5;
   return v;
 }
 
-void emit(const lightning_fx::bolt_node* node) {
+void emit_bolt(const lightning_fx::bolt_node* node) {
   for (const lightning_fx::bolt_node* n = node; n != nullptr; n = n->branch.get()) {
     if (n->next) {
       glVertex3f(static_cast<float>(n->position[0]), static_cast<float>(n->position[1]),
                  static_cast<float>(n->position[2]));
       const lightning_fx::vector3& q = n->next->position;
       glVertex3f(static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2]));
-      emit(n->next.get());
+      emit_bolt(n->next.get());
     }
     if (n->branch) {
       glVertex3f(static_cast<float>(n->position[0]), static_cast<float>(n->position[1]),
@@ -125,10 +125,10 @@ void lightning_fx::grow_bolt(bolt_node* node, const vector3& target, int segment
   for (;;) {
     const vector3& at = node->position;
     const vector3 d{target[0] - at[0], target[1] - at[1], target[2] - at[2]};
-    const vector3 offset_a = random_offset();
-    const double scale_a = u() + 0.5;
-    const vector3 offset_b = random_offset();
-    const double scale_b = u() + 0.5;
+    const vector3 offset_a = bolt_offset();
+    const double scale_a = bolt_u() + 0.5;
+    const vector3 offset_b = bolt_offset();
+    const double scale_b = bolt_u() + 0.5;
     if (n <= 0) return;
     vector3 a{};
     vector3 b{};
@@ -136,7 +136,7 @@ void lightning_fx::grow_bolt(bolt_node* node, const vector3& target, int segment
       a[k] = at[k] + d[k] * (scale_a / n) * p + offset_a[k] * chaos;
       b[k] = at[k] + d[k] * (scale_b / n) * p + offset_b[k] * chaos;
     }
-    if (u() >= generator_.branching_probability) {
+    if (bolt_u() >= generator_.branching_probability) {
       if (p <= 0.0) return;
       node->next = std::make_unique<bolt_node>(a);
       p -= 1 / n;
@@ -146,7 +146,7 @@ void lightning_fx::grow_bolt(bolt_node* node, const vector3& target, int segment
     }
     node->next = std::make_unique<bolt_node>(a);
     const auto share =
-        static_cast<double>(static_cast<float>(u() * generator_.split_power_variation + generator_.split_power));
+        static_cast<double>(static_cast<float>(bolt_u() * generator_.split_power_variation + generator_.split_power));
     --n;
     grow_bolt(node->next.get(), target, n, share * p);
     node->branch = std::make_unique<bolt_node>(b);
@@ -160,8 +160,8 @@ void lightning_fx::draw_bolt() const {
   glBegin(GL_LINES);
   glColor3f(0.7f, 0.7f, 1.0f);
   if (generator_.root) {
-    emit(generator_.root.get());
-    emit(generator_.root.get());
+    emit_bolt(generator_.root.get());
+    emit_bolt(generator_.root.get());
   }
   glEnd();
 }

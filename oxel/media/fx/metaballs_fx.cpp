@@ -23,7 +23,7 @@ constexpr int mb_max_lifetime_id = 7;
 constexpr int mb_attraction_id = 8;
 
 // 60 Hz frames per millisecond.
-constexpr double frames_per_ms = 0.060024012;
+constexpr double ball_frames_per_ms = 0.060024012;
 
 std::mt19937& ball_random() {
   static std::mt19937 generator(std::random_device{}());
@@ -31,7 +31,7 @@ std::mt19937& ball_random() {
 }
 
 // Uniform in [a, b); a when the range is empty.
-float uniform(float a, float b) {
+float ball_uniform(float a, float b) {
   if (!(b > a)) return a;
   return std::uniform_real_distribution<float>(a, b)(ball_random());
 }
@@ -73,7 +73,7 @@ void metaballs_fx::render(int width, int height) {
   if (width < 1 || height < 1) return;
   // (1) Elapsed 60 Hz frames on the effect's clock.
   const std::int64_t now = time.get_milliseconds();
-  const auto d = static_cast<float>(static_cast<double>(now - last_time_ms_) * frames_per_ms);
+  const auto d = static_cast<float>(static_cast<double>(now - last_time_ms_) * ball_frames_per_ms);
   last_time_ms_ = now;
   // (2) The field.
   const float ax = height < width ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
@@ -89,18 +89,18 @@ void metaballs_fx::render(int width, int height) {
   const auto sign = [] { return std::uniform_int_distribution<int>(0, 1)(ball_random()) == 0 ? -1.0f : 1.0f; };
   while (balls_.size() < count) {
     ball b;
-    b.x = uniform(0.0f, ax);
-    b.y = uniform(0.0f, ay);
-    b.vx = uniform(lo, hi);
+    b.x = ball_uniform(0.0f, ax);
+    b.y = ball_uniform(0.0f, ay);
+    b.vx = ball_uniform(lo, hi);
     b.vx *= sign();
-    b.vy = uniform(lo, hi);
+    b.vy = ball_uniform(lo, hi);
     b.vy *= sign();
-    b.max_radius = uniform(0.05f, 0.2f);
-    float h = hue + uniform(-hue_distance, hue_distance);
+    b.max_radius = ball_uniform(0.05f, 0.2f);
+    float h = hue + ball_uniform(-hue_distance, hue_distance);
     if (h < 0.0f) h += 360.0f;
     if (h > 360.0f) h -= 360.0f;
     b.hue = h / 360.0f;
-    b.lifetime = uniform(10.0f, max_lifetime);
+    b.lifetime = ball_uniform(10.0f, max_lifetime);
     balls_.push_back(b);
   }
   balls_.resize(std::min(balls_.size(), count));

@@ -28,18 +28,18 @@ constexpr int sr_fade_size_id = 8;
 constexpr int sr_deceleration_id = 9;
 
 // The last update and the last spawn of all shape ripples, in ms.
-struct shared_times {
+struct ripple_shared_times {
   bool started = false;
   std::int64_t last_update = 0;
   std::int64_t last_spawn = 0;
 };
 
-shared_times& ripple_times() {
-  static shared_times times;
+ripple_shared_times& ripple_times() {
+  static ripple_shared_times times;
   return times;
 }
 
-std::array<double, 2> normalised(const std::array<double, 2>& v) {
+std::array<double, 2> ripple_direction(const std::array<double, 2>& v) {
   const double length = std::hypot(v[0], v[1]);
   if (length == 0.0) return {0.0, 0.0};
   return {v[0] / length, v[1] / length};
@@ -61,11 +61,11 @@ void shape_ripple_fx::ripple::advance(double elapsed_ms, double speed, bool dece
   const double g = deceleration ? static_cast<double>(life) / lifetime : 1.0;
   const double step = elapsed_ms * speed * g;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::array<double, 2> d = normalised(directions[i]);
+    const std::array<double, 2> d = ripple_direction(directions[i]);
     points[i][0] -= d[0] * step;
     points[i][1] -= d[1] * step;
   }
-  for (std::array<double, 2>& d : directions) d = normalised(d);
+  for (std::array<double, 2>& d : directions) d = ripple_direction(d);
   life = static_cast<float>(std::max(static_cast<double>(life) - elapsed_ms, 0.0));
 }
 
@@ -156,7 +156,7 @@ void shape_ripple_fx::render(int /*width*/, int /*height*/) {
   const bool deceleration = get_parameter(sr_deceleration_id).value > 0.5;
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
-  shared_times& times = ripple_times();
+  ripple_shared_times& times = ripple_times();
   if (!times.started) {
     times.started = true;
     times.last_update = times.last_spawn = timing::get_system_time_ms_64();

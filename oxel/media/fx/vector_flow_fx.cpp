@@ -27,28 +27,28 @@ constexpr int vf_attraction_id = 8;
 constexpr int vf_feedback_id = 9;
 constexpr int vf_flow_rate_id = 10;
 
-constexpr int noise_size_id = 2;
-constexpr int noise_z_slice_id = 4;
-constexpr int noise_scale_id = 5;
-constexpr int noise_damping_id = 6;
+constexpr int vf_noise_size_id = 2;
+constexpr int vf_noise_z_slice_id = 4;
+constexpr int vf_noise_scale_id = 5;
+constexpr int vf_noise_damping_id = 6;
 
 // Time units (about 1/60 s) per millisecond.
-constexpr double units_per_ms = 0.060024012;
+constexpr double flow_units_per_ms = 0.060024012;
 
 std::mt19937& flow_random() {
   static std::mt19937 generator(std::random_device{}());
   return generator;
 }
 
-float uniform(float a, float b) {
+float flow_uniform(float a, float b) {
   if (b < a) std::swap(a, b);
   return std::uniform_real_distribution<float>(a, b)(flow_random());
 }
 
 // A unit view for drawing into a target of the effect's own.
-class unit_view {
+class flow_unit_view {
  public:
-  unit_view() {
+  flow_unit_view() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -57,14 +57,14 @@ class unit_view {
     glPushMatrix();
     glLoadIdentity();
   }
-  ~unit_view() {
+  ~flow_unit_view() {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
   }
-  unit_view(const unit_view&) = delete;
-  unit_view& operator=(const unit_view&) = delete;
+  flow_unit_view(const flow_unit_view&) = delete;
+  flow_unit_view& operator=(const flow_unit_view&) = delete;
 };
 
 }  // namespace
@@ -83,9 +83,9 @@ vector_flow_fx::vector_flow_fx() : light_fx(get_display_name(), "vector_flow_fx"
   slider("Attraction", vf_attraction_id, 0, 100, 10);
   slider("Feedback", vf_feedback_id, 0, 1, 0.997);
   slider("Flow_Rate", vf_flow_rate_id, 0, 1, 0.1);
-  noise_.set_parameter_value(noise_size_id, 75, true);
-  noise_.set_parameter_value(noise_scale_id, 1.33, true);
-  noise_.set_parameter_value(noise_damping_id, 64, true);
+  noise_.set_parameter_value(vf_noise_size_id, 75, true);
+  noise_.set_parameter_value(vf_noise_scale_id, 1.33, true);
+  noise_.set_parameter_value(vf_noise_damping_id, 64, true);
 }
 
 void vector_flow_fx::normalise(float& x, float& y) {
@@ -127,7 +127,7 @@ void vector_flow_fx::draw_noise(int width, int height) {
   noise_framebuffer_.attach_texture(noise_target_, 0);
   noise_framebuffer_.push_viewport(0, 0, nw, nh);
   {
-    const unit_view view;
+    const flow_unit_view view;
     glClear(GL_COLOR_BUFFER_BIT);
     noise_.process(nw, nh);
   }
@@ -171,7 +171,7 @@ void vector_flow_fx::draw_streaks(int width, int height) {
   glColor4f(feedback, feedback, feedback, 1.0f);
   detail::draw_full(canvas_);
   {
-    const unit_view view;
+    const flow_unit_view view;
     glDisable(GL_TEXTURE_RECTANGLE);
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_LINES);
@@ -203,11 +203,11 @@ void vector_flow_fx::render(int width, int height) {
 
   // (1) Elapsed time units on the effect's clock.
   const std::int64_t now = time.get_milliseconds();
-  const auto d = static_cast<float>(static_cast<double>(now - last_time_ms_) * units_per_ms);
+  const auto d = static_cast<float>(static_cast<double>(now - last_time_ms_) * flow_units_per_ms);
   last_time_ms_ = now;
   // (2), (3) The noise field moves on and is read back.
   const double flow_rate = get_parameter(vf_flow_rate_id).value;
-  noise_.set_parameter_value(noise_z_slice_id, noise_.get_parameter(noise_z_slice_id).value + flow_rate * 0.01, true);
+  noise_.set_parameter_value(vf_noise_z_slice_id, noise_.get_parameter(vf_noise_z_slice_id).value + flow_rate * 0.01, true);
   draw_noise(width, height);
 
   // (4) As many particles as asked for.
@@ -218,11 +218,11 @@ void vector_flow_fx::render(int width, int height) {
   const auto max_lifetime = static_cast<float>(get_parameter(vf_max_lifetime_id).value);
   while (particles_.size() < count) {
     flow_particle p;
-    p.x = p.previous_x = uniform(0.0f, 1.0f);
-    p.y = p.previous_y = uniform(0.0f, 1.0f);
-    p.speed = uniform(min_speed * 0.01f, max_speed * 0.01f);
-    p.hue_offset = uniform(-hue_distance, hue_distance);
-    p.life = uniform(10.0f, max_lifetime);
+    p.x = p.previous_x = flow_uniform(0.0f, 1.0f);
+    p.y = p.previous_y = flow_uniform(0.0f, 1.0f);
+    p.speed = flow_uniform(min_speed * 0.01f, max_speed * 0.01f);
+    p.hue_offset = flow_uniform(-hue_distance, hue_distance);
+    p.life = flow_uniform(10.0f, max_lifetime);
     particles_.push_back(p);
   }
   particles_.resize(std::min(particles_.size(), count));

@@ -21,12 +21,12 @@ constexpr int wr_distance_id = 4;
 constexpr int wr_iteration_id = 5;
 constexpr int wr_mode_id = 6;
 
-constexpr const char* mode_names[] = {"simple ripples", "sine ripples", "large ripples"};
+constexpr const char* ripple_mode_names[] = {"simple ripples", "sine ripples", "large ripples"};
 
-double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
+double ripple_finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
 // The unit square with texture coordinates 0 to 1, under a pushed unit view.
-void draw_unit_quad() {
+void draw_ripple_quad() {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -59,7 +59,7 @@ wave_ripple_fx::wave_ripple_fx() : light_fx(get_display_name(), "wave_ripple_fx"
   add_parameter(
       fx_parameter("iteration", wr_iteration_id, fx_parameter_type::slider, iteration, 0, max_iteration, iteration, ""));
   fx_parameter mode("ripple_mode", wr_mode_id, fx_parameter_type::combo, ripple_mode, 0, 2, ripple_mode, "");
-  for (int i = 0; i < 3; ++i) mode.add_item(mode_names[i], i);
+  for (int i = 0; i < 3; ++i) mode.add_item(ripple_mode_names[i], i);
   add_parameter(mode);
 }
 
@@ -87,14 +87,14 @@ void wave_ripple_fx::build_panel(oglui::container& panel, bool single_column) {
   auto* list = dynamic_cast<oglui::combo*>(panel.find_item(get_ui_id_base() + wr_mode_id, oglui::type_combo));
   if (list == nullptr) return;
   list->clear();
-  for (int i = 0; i < 3; ++i) list->add_item(oglui::combo_item(mode_names[i], i));
+  for (int i = 0; i < 3; ++i) list->add_item(oglui::combo_item(ripple_mode_names[i], i));
   list->set_selected_by_id(ripple_mode);
 }
 
 void wave_ripple_fx::write(std::ostream& out) const {
   out << '<' << get_class_name() << ">\n";
-  out << "<damping> " << finite_or_zero(damping) << " </damping> ";
-  out << "<distance> " << finite_or_zero(distance) << " </distance> ";
+  out << "<damping> " << ripple_finite(damping) << " </damping> ";
+  out << "<distance> " << ripple_finite(distance) << " </distance> ";
   out << "<iteration> " << iteration << " </iteration> ";
   out << "<ripple_mode> " << ripple_mode << " </ripple_mode> ";
   out << "\n</" << get_class_name() << ">\n";
@@ -166,7 +166,7 @@ void wave_ripple_fx::render(int width, int height) {
     program->set_parameter_2f(3, static_cast<float>(w), static_cast<float>(h));
     program->set_parameter_3f(4, static_cast<float>(damping), static_cast<float>(distance), 0.0f);
     program->bind();
-    draw_unit_quad();
+    draw_ripple_quad();
     program->unbind();
     previous_ = current_;
     current_ = target;

@@ -19,16 +19,16 @@ namespace {
 
 using test::image;
 using test::rgba_f;
-using node = lightning_fx::bolt_node;
+using lt_node = lightning_fx::bolt_node;
 
-constexpr int side = 16;
+constexpr int lt_side = 16;
 
-int count_nodes(const node* n) {
+int lt_count_nodes(const lt_node* n) {
   if (n == nullptr) return 0;
-  return 1 + count_nodes(n->next.get()) + count_nodes(n->branch.get());
+  return 1 + lt_count_nodes(n->next.get()) + lt_count_nodes(n->branch.get());
 }
 
-int lit_pixels(const std::vector<rgba_f>& picture) {
+int lt_lit_pixels(const std::vector<rgba_f>& picture) {
   int lit = 0;
   for (const rgba_f& p : picture)
     if (p[2] > 0.0f) ++lit;
@@ -63,13 +63,13 @@ TEST_F(lightning_fx_test, one_segment_runs_from_the_centre_towards_the_pointer) 
   lightning_fx fx;
   set_up(fx, {{9, 1}, {18, 1}, {12, 0}, {10, 0}});
   std::srand(95);
-  const std::vector<rgba_f> out = frame(fx, side, side);
+  const std::vector<rgba_f> out = frame(fx, lt_side, lt_side);
   // The draws: an offset (three), the scale of the first candidate, the
   // same for the second, then the fork draw.
   std::srand(95);
   for (int i = 0; i < 3; ++i) std::rand();
   const double scale = std::rand() % 32768 / 32767.0 + 0.5;
-  const node* root = fx.get_root();
+  const lt_node* root = fx.get_root();
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->position, (lightning_fx::vector3{0.5, 0.5, 0.5}));
   ASSERT_NE(root->next, nullptr);
@@ -80,9 +80,9 @@ TEST_F(lightning_fx_test, one_segment_runs_from_the_centre_towards_the_pointer) 
   EXPECT_NEAR(root->next->position[2], 0.5 - 0.5 * scale, 1e-12);
   // Drawn in (0.7, 0.7, 1) on the right of the centre only.
   int lit = 0;
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const rgba_f& p = out[static_cast<std::size_t>(y * side + x)];
+  for (int y = 0; y < lt_side; ++y)
+    for (int x = 0; x < lt_side; ++x) {
+      const rgba_f& p = out[static_cast<std::size_t>(y * lt_side + x)];
       if (p[2] == 0.0f) continue;
       ++lit;
       EXPECT_GE(x, 7);
@@ -98,15 +98,15 @@ TEST_F(lightning_fx_test, no_segments_or_no_power_leave_the_root_alone_and_draw_
     lightning_fx::restart_shared_time();
     lightning_fx fx;
     set_up(fx, settings);
-    EXPECT_EQ(lit_pixels(frame(fx, side, side)), 0);
+    EXPECT_EQ(lt_lit_pixels(frame(fx, lt_side, lt_side)), 0);
     ASSERT_NE(fx.get_root(), nullptr);
-    EXPECT_EQ(count_nodes(fx.get_root()), 1);
+    EXPECT_EQ(lt_count_nodes(fx.get_root()), 1);
     fx.release_gl_resources();
   }
   // Without its input nothing is drawn and no bolt is made.
   lightning_fx bare;
   bare.init();
-  frame(bare, side, side);
+  frame(bare, lt_side, lt_side);
   EXPECT_EQ(bare.get_root(), nullptr);
   bare.release_gl_resources();
 }
@@ -123,7 +123,7 @@ TEST_F(lightning_fx_test, every_segment_forks_when_forking_is_certain) {
     fx.copy_settings();
     std::srand(1);
     fx.build_bolt({0.5, 0.5, 0.5}, {1, 0.5, 0}, r.tesselation, 1);
-    EXPECT_EQ(count_nodes(fx.get_root()), r.nodes);
+    EXPECT_EQ(lt_count_nodes(fx.get_root()), r.nodes);
   }
 }
 
@@ -132,25 +132,25 @@ TEST_F(lightning_fx_test, a_new_bolt_comes_once_per_interval_shared_by_every_lig
   lightning_fx second;
   set_up(first, {{9, 3}});
   set_up(second, {{9, 3}});
-  EXPECT_GT(lit_pixels(frame(first, side, side)), 0);
-  const node* kept = first.get_root();
+  EXPECT_GT(lt_lit_pixels(frame(first, lt_side, lt_side)), 0);
+  const lt_node* kept = first.get_root();
   // Within the interval: cleared, the bolt kept.
   clock.advance_ms(50);
-  EXPECT_EQ(lit_pixels(frame(first, side, side)), 0);
+  EXPECT_EQ(lt_lit_pixels(frame(first, lt_side, lt_side)), 0);
   EXPECT_EQ(first.get_root(), kept);
-  EXPECT_EQ(lit_pixels(frame(second, side, side)), 0);
+  EXPECT_EQ(lt_lit_pixels(frame(second, lt_side, lt_side)), 0);
   EXPECT_EQ(second.get_root(), nullptr);
   // After it: the first one rendered renews its bolt, the other waits.
   clock.advance_ms(60);
-  EXPECT_GT(lit_pixels(frame(second, side, side)), 0);
+  EXPECT_GT(lt_lit_pixels(frame(second, lt_side, lt_side)), 0);
   EXPECT_NE(second.get_root(), nullptr);
-  EXPECT_EQ(lit_pixels(frame(first, side, side)), 0);
+  EXPECT_EQ(lt_lit_pixels(frame(first, lt_side, lt_side)), 0);
   EXPECT_EQ(first.get_root(), kept);
   // An interval of 0: a new bolt in every frame a millisecond apart.
   first.set_parameter_value(11, 0, true);
   for (int i = 0; i < 3; ++i) {
     clock.advance_ms(1);
-    EXPECT_GT(lit_pixels(frame(first, side, side)), 0) << i;
+    EXPECT_GT(lt_lit_pixels(frame(first, lt_side, lt_side)), 0) << i;
   }
   first.release_gl_resources();
   second.release_gl_resources();
@@ -165,12 +165,12 @@ TEST_F(lightning_fx_test, segments_and_power_from_a_show_are_held_to_their_range
   fx.read(saved);
   EXPECT_EQ(fx.get_parameter(9).value, 1000);
   const oxel::test::log_capture log;
-  frame(fx, side, side);
+  frame(fx, lt_side, lt_side);
   // Every segment forks: 2^11 - 1 nodes for ten segments.
-  EXPECT_EQ(count_nodes(fx.get_root()), 2047);
+  EXPECT_EQ(lt_count_nodes(fx.get_root()), 2047);
   fx.set_parameter_value(11, 0, true);
   clock.advance_ms(1);
-  frame(fx, side, side);
+  frame(fx, lt_side, lt_side);
   const std::vector<log_manager::message> lines = log.messages();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].level, WARNING);

@@ -19,10 +19,10 @@ namespace {
 
 using test::image;
 using test::rgba_f;
-using ball = metaballs_fx::ball;
+using mb_ball = metaballs_fx::ball;
 
 // Place, size, colour and life alike (steering may turn the velocity).
-bool same(const ball& a, const ball& b) {
+bool mb_same(const mb_ball& a, const mb_ball& b) {
   return a.x == b.x && a.y == b.y && a.radius == b.radius && a.max_radius == b.max_radius && a.hue == b.hue &&
          a.lifetime == b.lifetime;
 }
@@ -45,8 +45,8 @@ TEST_F(metaballs_fx_test, a_clock_standing_still_moves_grows_and_ends_nothing) {
   fx.init();
   at_ms(fx, 500);
   ASSERT_EQ(fx.get_balls().size(), 20u);
-  const std::vector<ball> first = fx.get_balls();
-  for (const ball& b : first) {
+  const std::vector<mb_ball> first = fx.get_balls();
+  for (const mb_ball& b : first) {
     EXPECT_EQ(b.radius, 0.0f);
     EXPECT_GE(b.max_radius, 0.05f);
     EXPECT_LT(b.max_radius, 0.2f);
@@ -57,12 +57,12 @@ TEST_F(metaballs_fx_test, a_clock_standing_still_moves_grows_and_ends_nothing) {
   }
   for (int i = 0; i < 3; ++i) at_ms(fx, 500);
   ASSERT_EQ(fx.get_balls().size(), first.size());
-  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(same(fx.get_balls()[i], first[i])) << i;
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(mb_same(fx.get_balls()[i], first[i])) << i;
   // 100 ms on: six frames' worth of moving, ageing and growing.
   at_ms(fx, 600);
   const float d = 6.0024012f;
   for (std::size_t i = 0; i < fx.get_balls().size() && i < first.size(); ++i) {
-    const ball& b = fx.get_balls()[i];
+    const mb_ball& b = fx.get_balls()[i];
     if (b.max_radius != first[i].max_radius) break;  // one left the field
     EXPECT_NEAR(b.lifetime, first[i].lifetime - d, 1e-3f);
     EXPECT_NEAR(b.radius, std::min(d * 0.001f, b.max_radius), 1e-6f);
@@ -78,24 +78,24 @@ TEST_F(metaballs_fx_test, no_attraction_keeps_velocities_and_a_lower_count_drops
   fx.set_parameter_value(8, 0, true);
   at_ms(fx, 0);
   ASSERT_EQ(fx.get_balls().size(), 50u);
-  const std::vector<ball> born = fx.get_balls();
+  const std::vector<mb_ball> born = fx.get_balls();
   at_ms(fx, 100);
   at_ms(fx, 200);
   // Balls that stayed keep their velocity; those that left were replaced at the end.
   std::size_t kept = 0;
-  for (const ball& b : fx.get_balls())
-    for (const ball& o : born)
+  for (const mb_ball& b : fx.get_balls())
+    for (const mb_ball& o : born)
       if (b.max_radius == o.max_radius && b.hue == o.hue) {
         EXPECT_EQ(b.vx, o.vx);
         EXPECT_EQ(b.vy, o.vy);
         ++kept;
       }
   EXPECT_GT(kept, 30u);
-  const std::vector<ball> before = fx.get_balls();
+  const std::vector<mb_ball> before = fx.get_balls();
   fx.set_parameter_value(2, 10, true);
   at_ms(fx, 200);
   ASSERT_EQ(fx.get_balls().size(), 10u);
-  for (std::size_t i = 0; i < 10; ++i) EXPECT_TRUE(same(fx.get_balls()[i], before[i])) << i;
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_TRUE(mb_same(fx.get_balls()[i], before[i])) << i;
   fx.release_gl_resources();
 }
 
@@ -106,7 +106,7 @@ TEST_F(metaballs_fx_test, a_landscape_output_spawns_over_its_width_and_the_glow_
   at_ms(fx, 0, 32, 16);
   ASSERT_EQ(fx.get_balls().size(), 100u);
   float widest = 0.0f;
-  for (const ball& b : fx.get_balls()) {
+  for (const mb_ball& b : fx.get_balls()) {
     EXPECT_GE(b.x, 0.0f);
     EXPECT_LT(b.x, 2.0f);
     EXPECT_GE(b.y, 0.0f);
@@ -120,7 +120,7 @@ TEST_F(metaballs_fx_test, a_landscape_output_spawns_over_its_width_and_the_glow_
   fx.set_parameter_value(1, 3, true);
   at_ms(fx, 0, 32, 16);
   ASSERT_EQ(fx.get_balls().size(), 1u);
-  ball& b = fx.edit_balls()[0];
+  mb_ball& b = fx.edit_balls()[0];
   b.x = 1.5f;
   b.y = 0.5f;
   b.radius = b.max_radius = 0.2f;

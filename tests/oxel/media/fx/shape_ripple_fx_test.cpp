@@ -20,10 +20,10 @@ namespace {
 
 using test::image;
 using test::rgba_f;
-using ripple = shape_ripple_fx::ripple;
+using sr_ripple = shape_ripple_fx::ripple;
 
-constexpr int side = 16;
-constexpr double half_pi = 1.5707963267948966;
+constexpr int sr_side = 16;
+constexpr double sr_half_pi = 1.5707963267948966;
 
 // A blob whose inflection points are (x, y, angle) triples.
 vision::blob_record blob_through(std::vector<vision::inflection_point> points) {
@@ -35,17 +35,17 @@ vision::blob_record blob_through(std::vector<vision::inflection_point> points) {
 // A horizontal outline across the centre of pixel row `row` of a 16 x 16
 // picture, its points heading up (so that it travels down).
 vision::blob_record row_blob(int row) {
-  const double y = (row + 0.5) / side;
-  return blob_through({{0.1, y, half_pi}, {0.9, y, half_pi}});
+  const double y = (row + 0.5) / sr_side;
+  return blob_through({{0.1, y, sr_half_pi}, {0.9, y, sr_half_pi}});
 }
 
 // The pixel rows of column 8 that a line covers: red above half, and the
 // coverage a smoothed line writes into alpha too (the fringe row beside a
 // smoothed line takes the colour with a coverage of 0).
-std::vector<int> lit_rows(const std::vector<rgba_f>& picture) {
+std::vector<int> sr_lit_rows(const std::vector<rgba_f>& picture) {
   std::vector<int> rows;
-  for (int y = 0; y < side; ++y) {
-    const rgba_f& p = picture[static_cast<std::size_t>(y * side + 8)];
+  for (int y = 0; y < sr_side; ++y) {
+    const rgba_f& p = picture[static_cast<std::size_t>(y * sr_side + 8)];
     if (p[0] > 127.0f && p[3] > 127.0f) rows.push_back(y);
   }
   return rows;
@@ -61,11 +61,11 @@ class shape_ripple_fx_test : public test::filter_test {
   // current colour).
   std::vector<rgba_f> black_frame(light_fx& fx) {
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    return frame(fx, side, side);
+    return frame(fx, sr_side, sr_side);
   }
   // One ripple drawn alone into a black target.
-  static std::vector<rgba_f> drawn(const ripple& r, double size, bool fade_size, bool fade_in, bool fade_out) {
-    shader_target target(side, side, false);
+  static std::vector<rgba_f> drawn(const sr_ripple& r, double size, bool fade_size, bool fade_in, bool fade_out) {
+    shader_target target(sr_side, sr_side, false);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -144,9 +144,9 @@ TEST_F(shape_ripple_fx_test, a_ripple_travels_against_its_directions_and_a_one_p
   black_frame(fx);  // spawned, not drawn yet
   ASSERT_EQ(fx.get_ripples().size(), 1u);
   clock.advance_ms(125);  // 1 pixel down
-  EXPECT_EQ(lit_rows(black_frame(fx)), std::vector<int>{7});
+  EXPECT_EQ(sr_lit_rows(black_frame(fx)), std::vector<int>{7});
   clock.advance_ms(250);  // 2 more
-  EXPECT_EQ(lit_rows(black_frame(fx)), std::vector<int>{5});
+  EXPECT_EQ(sr_lit_rows(black_frame(fx)), std::vector<int>{5});
   fx.release_gl_resources();
 
   // Blobs with one point and with two, room for one ripple: the one-point
@@ -178,7 +178,7 @@ TEST_F(shape_ripple_fx_test, advance_moves_each_point_by_speed_and_time_slowed_b
   for (const row& r : rows) {
     SCOPED_TRACE(r.life);
     // A direction of 4 units and a zero-length one.
-    ripple rp(blob_through({{0.5, 0.5, 0.0}, {0.2, 0.3, 0.0}}), 1000);
+    sr_ripple rp(blob_through({{0.5, 0.5, 0.0}, {0.2, 0.3, 0.0}}), 1000);
     rp.directions = {{0.0, 4.0}, {0.0, 0.0}};
     rp.life = r.life;
     rp.advance(100, 0.001, r.deceleration);
@@ -212,15 +212,15 @@ TEST_F(shape_ripple_fx_test, fades_set_the_grey_and_the_width_is_truncated_and_t
   };
   for (const row& r : rows) {
     SCOPED_TRACE(::testing::Message() << r.life << " " << r.fade_in << r.fade_out << r.fade_size << " " << r.size);
-    ripple rp(row_blob(8), 1000);
+    sr_ripple rp(row_blob(8), 1000);
     rp.life = r.life;
     EXPECT_NEAR(rp.brightness(r.fade_in, r.fade_out), r.grey, 1e-6);
     const std::vector<rgba_f> out = drawn(rp, r.size, r.fade_size, r.fade_in, r.fade_out);
     if (r.grey < 0.6) {
       // Grey lines: the centre pixel's level.
-      EXPECT_NEAR(out[8 * side + 8][0], std::round(r.grey * 255), 2.0);
+      EXPECT_NEAR(out[8 * sr_side + 8][0], std::round(r.grey * 255), 2.0);
     } else {
-      EXPECT_EQ(lit_rows(out), r.rows);
+      EXPECT_EQ(sr_lit_rows(out), r.rows);
     }
   }
 }

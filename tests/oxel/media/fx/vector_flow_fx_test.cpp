@@ -18,10 +18,10 @@ namespace oxel::media::fx {
 namespace {
 
 using test::rgba_f;
-using particle = vector_flow_fx::flow_particle;
+using vf_particle = vector_flow_fx::flow_particle;
 
-constexpr int side = 32;
-constexpr float units_per_100_ms = 6.0024012f;
+constexpr int vf_side = 32;
+constexpr float vf_units_per_100_ms = 6.0024012f;
 
 class vector_flow_fx_test : public test::filter_test {
  protected:
@@ -32,12 +32,12 @@ class vector_flow_fx_test : public test::filter_test {
   }
   std::vector<rgba_f> at_ms(vector_flow_fx& fx, double ms) {
     fx.time.from_milliseconds(ms);
-    return frame(fx, side, side);
+    return frame(fx, vf_side, vf_side);
   }
 };
 
-bool unmoved(const std::vector<particle>& list) {
-  for (const particle& p : list)
+bool vf_unmoved(const std::vector<vf_particle>& list) {
+  for (const vf_particle& p : list)
     if (p.x != p.previous_x || p.y != p.previous_y) return false;
   return true;
 }
@@ -52,7 +52,7 @@ TEST_F(vector_flow_fx_test, particles_refill_after_a_release_and_the_first_frame
   fx.set_parameter_value(2, 50, true);
   at_ms(fx, 1000);
   ASSERT_EQ(fx.get_particles().size(), 50u);
-  EXPECT_TRUE(unmoved(fx.get_particles()));
+  EXPECT_TRUE(vf_unmoved(fx.get_particles()));
   EXPECT_NEAR(fx.get_noise().get_parameter(4).value, slice + 0.001, 1e-12);
   EXPECT_EQ(fx.get_directions().width(), 4);
   EXPECT_EQ(fx.get_directions().height(), 4);
@@ -61,7 +61,7 @@ TEST_F(vector_flow_fx_test, particles_refill_after_a_release_and_the_first_frame
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) levels.insert(fx.get_directions().get_value(x, y));
   EXPECT_GT(levels.size(), 3u);
-  for (const particle& p : fx.get_particles()) {
+  for (const vf_particle& p : fx.get_particles()) {
     EXPECT_GE(p.speed, 0.004f);
     EXPECT_LE(p.speed, 0.006f);
     EXPECT_LE(std::abs(p.hue_offset), 20.0f / 360.0f);
@@ -71,17 +71,17 @@ TEST_F(vector_flow_fx_test, particles_refill_after_a_release_and_the_first_frame
     EXPECT_NEAR(std::hypot(p.velocity_x, p.velocity_y), p.speed, 1e-6f);
   }
   // 100 ms later: each moves by its velocity over 6.0024 time units, unless it wrapped.
-  const std::vector<particle> before = fx.get_particles();
+  const std::vector<vf_particle> before = fx.get_particles();
   at_ms(fx, 1100);
   ASSERT_EQ(fx.get_particles().size(), before.size());
   for (std::size_t i = 0; i < before.size(); ++i) {
-    const particle& p = fx.get_particles()[i];
-    EXPECT_NEAR(p.life, before[i].life - units_per_100_ms, 1e-3f);
+    const vf_particle& p = fx.get_particles()[i];
+    EXPECT_NEAR(p.life, before[i].life - vf_units_per_100_ms, 1e-3f);
     if (p.x == p.previous_x && p.y == p.previous_y) continue;  // wrapped
-    EXPECT_NEAR(p.x - before[i].x, before[i].velocity_x * units_per_100_ms, 1e-5f);
-    EXPECT_NEAR(p.y - before[i].y, before[i].velocity_y * units_per_100_ms, 1e-5f);
+    EXPECT_NEAR(p.x - before[i].x, before[i].velocity_x * vf_units_per_100_ms, 1e-5f);
+    EXPECT_NEAR(p.y - before[i].y, before[i].velocity_y * vf_units_per_100_ms, 1e-5f);
   }
-  EXPECT_FALSE(unmoved(fx.get_particles()));
+  EXPECT_FALSE(vf_unmoved(fx.get_particles()));
 
   fx.release_gl_resources();
   EXPECT_TRUE(fx.get_particles().empty());
@@ -89,7 +89,7 @@ TEST_F(vector_flow_fx_test, particles_refill_after_a_release_and_the_first_frame
   // The clock has moved on meanwhile: set-up takes it, so nothing moves yet.
   at_ms(fx, 5000);
   EXPECT_EQ(fx.get_particles().size(), 50u);
-  EXPECT_TRUE(unmoved(fx.get_particles()));
+  EXPECT_TRUE(vf_unmoved(fx.get_particles()));
   fx.release_gl_resources();
 }
 
@@ -97,9 +97,9 @@ TEST_F(vector_flow_fx_test, a_clock_left_alone_moves_and_ages_nothing_and_no_att
   vector_flow_fx still;
   still.init();
   still.set_parameter_value(2, 20, true);
-  frame(still, side, side);
-  const std::vector<particle> first = still.get_particles();
-  for (int i = 0; i < 3; ++i) frame(still, side, side);
+  frame(still, vf_side, vf_side);
+  const std::vector<vf_particle> first = still.get_particles();
+  for (int i = 0; i < 3; ++i) frame(still, vf_side, vf_side);
   ASSERT_EQ(still.get_particles().size(), first.size());
   for (std::size_t i = 0; i < first.size(); ++i) {
     EXPECT_EQ(still.get_particles()[i].x, first[i].x);
@@ -113,8 +113,8 @@ TEST_F(vector_flow_fx_test, a_clock_left_alone_moves_and_ages_nothing_and_no_att
   calm.set_parameter_value(8, 0, true);
   for (int i = 0; i < 3; ++i) at_ms(calm, 100.0 * i);
   ASSERT_EQ(calm.get_particles().size(), 20u);
-  EXPECT_TRUE(unmoved(calm.get_particles()));
-  for (const particle& p : calm.get_particles()) {
+  EXPECT_TRUE(vf_unmoved(calm.get_particles()));
+  for (const vf_particle& p : calm.get_particles()) {
     EXPECT_EQ(p.velocity_x, 0.0f);
     EXPECT_EQ(p.velocity_y, 0.0f);
   }
@@ -141,7 +141,7 @@ TEST_F(vector_flow_fx_test, streaks_take_the_hue_and_power_and_the_count_shrinks
   }
   EXPECT_GT(blue, 20);
   // Fewer asked for: the first ones stay.
-  const std::vector<particle> before = fx.get_particles();
+  const std::vector<vf_particle> before = fx.get_particles();
   fx.set_parameter_value(2, 10, true);
   at_ms(fx, 200);
   ASSERT_EQ(fx.get_particles().size(), 10u);
@@ -156,8 +156,8 @@ TEST_F(vector_flow_fx_test, a_particle_count_from_a_show_is_held_to_its_range_wi
   fx.read(saved);
   EXPECT_EQ(fx.get_parameter(2).value, 2000000000);
   const oxel::test::log_capture log;
-  frame(fx, side, side);
-  frame(fx, side, side);
+  frame(fx, vf_side, vf_side);
+  frame(fx, vf_side, vf_side);
   EXPECT_EQ(fx.get_particles().size(), 1000u);
   const std::vector<log_manager::message> lines = log.messages();
   ASSERT_EQ(lines.size(), 1u);

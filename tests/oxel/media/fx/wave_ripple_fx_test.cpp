@@ -23,19 +23,19 @@ namespace {
 using test::image;
 using test::rgba_f;
 
-constexpr int side = 8;
+constexpr int wr_side = 8;
 
 // One pass of the ripple mode from fields `current` and `previous`, the
 // alpha from `input`; values as the float fields hold them.
-image reference_pass(int mode, const image& current, const image& previous, const image& input, float k, int d) {
-  image out(side, side);
+image wr_reference_pass(int mode, const image& current, const image& previous, const image& input, float k, int d) {
+  image out(wr_side, wr_side);
   const auto cross = [&](int x, int y, int r, std::size_t c) {
     return (current.get(x + r, y)[c] + current.get(x - r, y)[c] + current.get(x, y + r)[c] +
             current.get(x, y - r)[c]) /
            2.0f;
   };
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
+  for (int y = 0; y < wr_side; ++y)
+    for (int x = 0; x < wr_side; ++x) {
       rgba_f& o = out.at(x, y);
       const float cx = x + 0.5f, cy = y + 0.5f;
       for (std::size_t c = 0; c < 3; ++c) {
@@ -60,7 +60,7 @@ image reference_pass(int mode, const image& current, const image& previous, cons
   return out;
 }
 
-image clamped(image picture) {
+image wr_clamped(image picture) {
   for (rgba_f& t : picture.texels)
     for (float& v : t) v = std::clamp(v, 0.0f, 1.0f);
   return picture;
@@ -70,7 +70,7 @@ class wave_ripple_fx_test : public test::filter_test {};
 
 TEST_F(wave_ripple_fx_test, each_ripple_mode_runs_its_program_over_the_fields_taken_from_the_input) {
   std::mt19937 random(95);
-  image input = test::random_image(random, side, side, true);
+  image input = test::random_image(random, wr_side, wr_side, true);
   for (int mode = 0; mode < 3; ++mode) {
     SCOPED_TRACE(mode);
     wave_ripple_fx fx;
@@ -80,33 +80,33 @@ TEST_F(wave_ripple_fx_test, each_ripple_mode_runs_its_program_over_the_fields_ta
     fx.set_parameter_value(6, mode, true);
     give(fx, input, 0);
     // One pass from fields that both hold the input.
-    const image first = reference_pass(mode, input, input, input, 0.64f, 1);
-    test::expect_pixels_near(frame(fx, side, side), clamped(first), 1.5f);
+    const image first = wr_reference_pass(mode, input, input, input, 0.64f, 1);
+    test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(first), 1.5f);
     // The next frame runs on: the input became the previous field.
-    const image second = reference_pass(mode, first, input, input, 0.64f, 1);
-    test::expect_pixels_near(frame(fx, side, side), clamped(second), 1.5f);
+    const image second = wr_reference_pass(mode, first, input, input, 0.64f, 1);
+    test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(second), 1.5f);
     // Released: the next frame starts again from the input.
     fx.release_gl_resources();
     EXPECT_FALSE(fx.get_current_field().is_valid());
     give(fx, input, 0);
-    test::expect_pixels_near(frame(fx, side, side), clamped(first), 1.5f);
+    test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(first), 1.5f);
     fx.release_gl_resources();
   }
 }
 
 TEST_F(wave_ripple_fx_test, no_pass_shows_the_input_and_passes_chain_within_a_frame) {
   std::mt19937 random(7);
-  const image input = test::random_image(random, side, side);
+  const image input = test::random_image(random, wr_side, wr_side);
   wave_ripple_fx fx;
   fx.init();
   give(fx, input, 0);
   fx.set_parameter_value(5, 0, true);
-  test::expect_pixels_near(frame(fx, side, side), input, 1.0f);
+  test::expect_pixels_near(frame(fx, wr_side, wr_side), input, 1.0f);
   fx.release_gl_resources();
   give(fx, input, 0);
   fx.set_parameter_value(5, 2, true);
-  const image one = reference_pass(0, input, input, input, 0.9f, 1);
-  test::expect_pixels_near(frame(fx, side, side), clamped(reference_pass(0, one, input, input, 0.9f, 1)), 1.5f);
+  const image one = wr_reference_pass(0, input, input, input, 0.9f, 1);
+  test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(wr_reference_pass(0, one, input, input, 0.9f, 1)), 1.5f);
   fx.release_gl_resources();
 }
 
