@@ -130,11 +130,19 @@ void rutt_etra_izer_fx::draw(int width, int height) {
   const double max_distance = get_parameter(re_distance_id).value;
   glPointSize(std::max(size, 1.0f));
   glLineWidth(std::max(size, 1.0f));
-  const float cw = colour_ptr != nullptr ? static_cast<float>(colour_ptr->get_width()) / width : 0.0f;
-  const float ch = colour_ptr != nullptr ? static_cast<float>(colour_ptr->get_height()) / height : 0.0f;
+  gl::texture_rectangle colour;
+  if (colour_ptr != nullptr) colour = *colour_ptr;
+  // Texture coordinates in texels for a rectangle texture, 0 to 1 for a 2-D one.
+  const bool texels = colour_ptr != nullptr && colour.get_target() == GL_TEXTURE_RECTANGLE;
+  const float cw = colour_ptr == nullptr ? 0.0f
+                   : texels              ? static_cast<float>(colour.get_width()) / width
+                                         : 1.0f / width;
+  const float ch = colour_ptr == nullptr ? 0.0f
+                   : texels              ? static_cast<float>(colour.get_height()) / height
+                                         : 1.0f / height;
   if (colour_ptr != nullptr) {
-    glEnable(GL_TEXTURE_RECTANGLE);
-    glBindTexture(GL_TEXTURE_RECTANGLE, colour_ptr->get_id());
+    colour.enable();
+    colour.bind();
   }
   const std::uint8_t* bytes = heights_.data();
   const auto byte_at = [&](int x, int y) { return static_cast<int>(bytes[static_cast<std::size_t>(y) * width + x]); };
@@ -173,10 +181,7 @@ void rutt_etra_izer_fx::draw(int width, int height) {
     }
     glEnd();
   }
-  if (colour_ptr != nullptr) {
-    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-    glDisable(GL_TEXTURE_RECTANGLE);
-  }
+  if (colour_ptr != nullptr) colour.disable();
   glPointSize(point_size);
   glLineWidth(line_width);
   if (depth_test) glEnable(GL_DEPTH_TEST);
