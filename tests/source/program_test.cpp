@@ -1624,6 +1624,20 @@ TEST_F(program, the_feedback_effects_and_the_freeze_frame_show_their_pictures_on
   }
 }
 
+// The wave ripple effect in an FX Stack clip whose source is a solid colour
+// layer (0.2, 0.6, 0.4), the source itself composited invisibly: with no pass
+// ("iteration" 5 at 0) the output shows the height field it took from the
+// source.
+TEST_F(program, the_wave_ripple_effect_shows_the_height_field_taken_from_its_source) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"wave ripple", {{5, 0.0}}}});
+  if (HasFatalFailure()) return;
+  const auto result = run_until_output_shows(x, {51, 153, 102});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 // The smoke effect in an FX Stack clip whose source is a solid colour layer
 // (0.2, 0.6, 0.4): the red of the source (51, a density source of 1) adds 0.2
 // a step at the default speed, so the smoke soon fills the output in white.

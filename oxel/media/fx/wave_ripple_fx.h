@@ -1,20 +1,68 @@
 #pragma once
 
+#include <istream>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "oxel/gl/cg/fragment_program.h"
+#include "oxel/gl/framebuffer.h"
+#include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
-#include "oxel/media/fx/fx_placeholder.h"
+#include "oxel/media/fx/light_fx.h"
 
 namespace oxel::media::fx {
 
-// The "wave ripple" effect; it draws nothing yet and keeps its saved settings.
-class wave_ripple_fx : public fx_placeholder {
+// The "wave ripple" effect: a water surface over two height fields, the
+// current one and the one an iteration before, both taken from the input
+// picture when they are empty or the input's size changes. Every frame it
+// runs "iteration" wave passes with the program of its ripple mode (simple,
+// sine or large ripples), the alpha taken from the input, and draws the
+// current field. Saved in a block of its own.
+class wave_ripple_fx : public light_fx {
  public:
-  wave_ripple_fx() : fx_placeholder(get_display_name(), "wave_ripple_fx", 1) {}
+  // The largest number of passes per frame and the largest neighbour distance.
+  static constexpr int max_iteration = 5;
+  static constexpr double max_distance = 20.0;
+
+  wave_ripple_fx();
   static std::string get_display_name() { return "wave ripple"; }
-  // Compiles the effect's programs once, at registration; without a current
-  // GL context it compiles nothing and a later call does it.
+  // Compiles "wave_ripple_fp" and "wave_ripple_2_fp" once, at registration;
+  // without a current GL context it compiles nothing and a later call does it.
   static void load_shaders() { load_effect_programs(get_display_name()); }
+
+  void init_gl() override {}
+  // Empties both height fields (and this effect's large ripple program):
+  // the next render starts again from the input.
+  void free_gl() override;
+  void render(int width, int height) override;
+  // The base panel, with the ripple mode's three entries put in again.
+  void build_panel(oglui::container& panel, bool single_column) override;
+  void apply_parameters() override;
+  void store_parameters() override;
+  void read(std::istream& in) override;
+  void write(std::ostream& out) const override;
+
+  const gl::texture_rectangle& get_current_field() const { return fields_[current_]; }
+  const gl::texture_rectangle& get_previous_field() const { return fields_[previous_]; }
+
+  double damping = 0.9;
+  double distance = 1.0;
+  int iteration = 1;
+  int ripple_mode = 0;
+
+ private:
+  // The program of the ripple mode; null when it cannot be compiled.
+  gl::cg::fragment_program* mode_program();
+  // Both fields become the input picture at its size.
+  void seed_fields(gl::texture_rectangle& input, int width, int height);
+
+  gl::framebuffer framebuffer_{0};
+  // The current field, the previous one and the pass target, in turn.
+  gl::texture_rectangle fields_[3];
+  int current_ = 0;
+  int previous_ = 1;
+  gl::cg::fragment_program large_ripple_;
 };
 
 }  // namespace oxel::media::fx

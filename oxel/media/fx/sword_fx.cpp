@@ -1,0 +1,205 @@
+#include "oxel/media/fx/sword_fx.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "oxel/media/fx/fx_gl_registry.h"
+#include "oxel/media/fx/scene_fx_support.h"
+#include "oxel/media/fx/time_fx_support.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
+#include "oxel/singleton.h"
+
+namespace oxel::media::fx {
+
+namespace {
+
+constexpr int sw_size_id = 27;
+constexpr int sw_tolerance_id = 28;
+constexpr int sw_point_size_id = 3;
+constexpr int sw_smoothness_id = 4;
+constexpr int sw_temporal_id = 5;
+constexpr int sw_floor_id = 16;
+constexpr int sw_draw_mode_id = 24;
+constexpr int sw_camera_id = 30;
+
+void sword_vertex(const sword_fx::vector3& p) { glVertex3d(p[0], p[1], p[2]); }
+
+}  // namespace
+
+sword_fx::sword_fx() : light_fx(get_display_name(), "sword_fx", 0) {
+  const auto slider = [&](const char* name, int id, double min, double max, double value) {
+    add_parameter(fx_parameter(name, id, fx_parameter_type::slider, value, min, max, value, ""));
+  };
+  slider("Sword size in meter", sw_size_id, 0, 2, 0.5);
+  slider("Tolerance in meter", sw_tolerance_id, 0, 2, 0.05);
+  slider("point_size", sw_point_size_id, 0, 20, 1);
+  slider("smoothness", sw_smoothness_id, 0, 20, 1);
+  slider("temporal", sw_temporal_id, 0, 20, 1);
+  slider("Floor Height", sw_floor_id, 0.001, 1, 0.1);
+  add_parameter(fx_parameter("Draw Mode :", 23, fx_parameter_type::label, 0, 0, 1, 0, ""));
+  fx_parameter mode("Draw Mode", sw_draw_mode_id, fx_parameter_type::combo, -1, 0, 50, -1, "");
+  mode.add_item("Do Not Draw", -1);
+  mode.add_item("Draw Polygons", 0);
+  mode.add_item("Draw Lines", 1);
+  mode.add_item("Draw Both", 2);
+  add_parameter(mode);
+  add_parameter(fx_parameter("Virtual Camera :", 29, fx_parameter_type::label, 0, 0, 1, 0, ""));
+  add_parameter(fx_parameter("Virtual Cameras", sw_camera_id, fx_parameter_type::combo, -1, 0, 50, -1, ""));
+}
+
+void sword_fx::apply_parameters() {
+  sword_size = get_parameter(sw_size_id).value;
+  point_size = get_parameter(sw_point_size_id).value;
+  smoothness = get_parameter(sw_smoothness_id).value;
+  // The trail grows by one entry a frame up to this: held to its range.
+  temporal = detail::to_int(detail::bounded(get_parameter(sw_temporal_id), get_parameter(sw_temporal_id).value));
+  floor_height = get_parameter(sw_floor_id).value;
+  draw_mode = detail::to_int(get_parameter(sw_draw_mode_id).value);
+  virtual_camera_id = detail::to_int(get_parameter(sw_camera_id).value);
+}
+
+void sword_fx::store_parameters() {
+  set_parameter_value(sw_size_id, sword_size, false);
+  set_parameter_value(sw_point_size_id, point_size, false);
+  set_parameter_value(sw_smoothness_id, smoothness, false);
+  set_parameter_value(sw_temporal_id, temporal, false);
+  set_parameter_value(sw_floor_id, floor_height, false);
+  set_parameter_value(sw_draw_mode_id, draw_mode, false);
+  set_parameter_value(sw_camera_id, virtual_camera_id, false);
+}
+
+bool sword_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed) {
+  light_fx::on_panel_event(e, changed);
+  return false;
+}
+
+void sword_fx::refresh_parameter_choices() {
+  sg::scene_graph* scene = detail::factory_scene();
+  if (scene == nullptr) return;
+  std::vector<fx_parameter>& list = *get_parameters();
+  for (fx_parameter& p : list) {
+    if (p.id != sw_camera_id) continue;
+    p.combo_items.clear();
+    const std::vector<int> ids = scene->get_virtual_camera_ids();
+    const std::vector<std::string> labels = scene->get_virtual_camera_labels();
+    for (std::size_t i = 0; i < ids.size() && i < labels.size(); ++i) p.add_item(labels[i], ids[i]);
+    break;
+  }
+}
+
+void sword_fx::update(double /*elapsed_ms*/) {
+  (void)get_parameter(sw_tolerance_id);
+  previous_tip_ = current_tip_;
+  current_tip_ = {-1.0, -1.0, -1.0};
+  blade_.tracked = false;
+  trail_.push_back(blade_);
+  while (static_cast<int>(trail_.size()) > temporal) trail_.pop_front();
+}
+
+void sword_fx::draw_trail_and_blade() const {
+  const auto count = static_cast<int>(trail_.size());
+  if (draw_mode == 0 || draw_mode == 2) {
+    for (int i = 0; i + 1 < count; ++i) {
+      const blade& a = trail_[static_cast<std::size_t>(i)];
+      const blade& b = trail_[static_cast<std::size_t>(i + 1)];
+      const double t = static_cast<double>(i) / count;
+      const double c = t * t * t;
+      glBegin(GL_POLYGON);
+      glColor3d(c, a.shade * c, a.shade * c);
+      sword_vertex(a.first);
+      sword_vertex(a.second);
+      glColor3d(c, b.shade * c, b.shade * c);
+      sword_vertex(b.second);
+      sword_vertex(b.first);
+      glEnd();
+    }
+  }
+  if (draw_mode == 1 || draw_mode == 2) {
+    glBegin(GL_LINES);
+    for (int i = 0; i + 1 < count; ++i) {
+      const blade& a = trail_[static_cast<std::size_t>(i)];
+      const blade& b = trail_[static_cast<std::size_t>(i + 1)];
+      const double c = static_cast<double>(i) / count;
+      glColor3d(c, a.shade * c, a.shade * c);
+      sword_vertex(a.second);
+      glColor3d(c, b.shade * c, b.shade * c);
+      sword_vertex(b.second);
+    }
+    glEnd();
+  }
+  if (blade_.tracked && draw_mode != -1) {
+    glLineWidth(static_cast<GLfloat>(point_size));
+    glBegin(GL_LINES);
+    glColor3d(1.0, blade_.shade, blade_.shade);
+    sword_vertex(blade_.first);
+    sword_vertex(blade_.second);
+    glEnd();
+  }
+}
+
+void sword_fx::steer_shine() const {
+  if (!singleton<fx_gl_registry>::exists()) return;
+  const std::vector<light_fx*> shines = singleton<fx_gl_registry>::get_instance()->find_by_name("shine");
+  if (shines.empty() || shines.front() == nullptr) return;
+  GLdouble modelview[16];
+  GLdouble projection[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  const double p[4] = {blade_.second[0], blade_.second[1], blade_.second[2], 1.0};
+  double eye[4] = {0, 0, 0, 0};
+  double clip[4] = {0, 0, 0, 0};
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) eye[r] += modelview[k * 4 + r] * p[k];
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) clip[r] += projection[k * 4 + r] * eye[k];
+  double x = 0.0;
+  double y = 0.0;
+  if (clip[3] != 0.0) {
+    x = (clip[0] / clip[3] + 1.0) / 2.0;
+    y = (clip[1] / clip[3] + 1.0) / 2.0;
+  }
+  shines.front()->set_parameter_value(1, x, true);
+  shines.front()->set_parameter_value(2, y, true);
+}
+
+void sword_fx::render(int /*width*/, int /*height*/) {
+  sg::virtual_camera* camera = nullptr;
+  if (sg::scene_graph* scene = detail::factory_scene()) {
+    sg::primitive* p = scene->get_primitive(virtual_camera_id);
+    if (p != nullptr && p->is_type_of(sg::virtual_camera_type)) camera = dynamic_cast<sg::virtual_camera*>(p);
+  }
+  if (camera != nullptr) {
+    sg::view_control& view = camera->get_current_view_control();
+    view.push_gl_matrices(sg::view_control::matrix4(), view.view_aspect_ratio,
+                          sg::view_control::matrix4());
+  }
+  draw_trail_and_blade();
+  steer_shine();
+  if (camera != nullptr) {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
+}
+
+void sword_fx::draw(int /*width*/, int /*height*/) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColor4f(1, 1, 1, 1);
+  const GLboolean blending = glIsEnabled(GL_BLEND);
+  const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDisable(GL_TEXTURE_2D);
+  draw_trail_and_blade();
+  steer_shine();
+  glLineWidth(1.0f);
+  if (blending == GL_FALSE) glDisable(GL_BLEND);
+  if (depth == GL_TRUE) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace oxel::media::fx
