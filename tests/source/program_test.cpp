@@ -3317,7 +3317,14 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   // again.
   std::pair<std::vector<std::pair<std::int64_t, double>>, bool> keys;
   for (int attempt = 0; attempt < 3 && keys.first.empty(); ++attempt) {
-    if (attempt > 0) copy_again(x, *process, window, other_window);
+    if (attempt > 0) {
+      // A starved first copy may also have missed the select-all chord.
+      x.focus(window);
+      x.raise(window);
+      process->collect(300);
+      x.send_chord(window, {"Control_L", "Shift_L"}, "a");
+      copy_again(x, *process, window, other_window);
+    }
     before = screen_now();
     x.send_chord(other_window, {"Control_L"}, "v");
     wait_for_change(*other, before);
@@ -3325,6 +3332,11 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   }
   for (int attempt = 0; attempt < 3 && !keys.first.empty() && std::abs(keys.first[0].second - 0.2) < 1e-9;
        ++attempt) {
+    // The raise acts on the selected keyframes: after a slow save the
+    // pasted ones may have lost it, so every key is selected first.
+    before = screen_now();
+    x.send_chord(other_window, {"Control_L", "Shift_L"}, "a");
+    wait_for_change(*other, before, 10);
     before = screen_now();
     x.send_chord(other_window, {}, "Up");
     wait_for_change(*other, before, 10);
