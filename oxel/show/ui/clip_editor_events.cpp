@@ -299,7 +299,7 @@ bool layer_interface::on_fx_graph_event(oglui::event& e) {
 bool layer_interface::on_original_size_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (offset == 209) {
-    note_later_entry("on_source_device_selected");
+    on_input_device_event(e);
     return true;
   }
   if (offset == set_original_size_offset && shown_clip_kind() == clip_kind_input_device) {
@@ -417,9 +417,6 @@ void layer_interface::note_later_entry(const char* entry) {
 
 // The entries whose operations come with later pages record that they were reached.
 void layer_interface::on_fx_source_1_selected(oglui::event&) { note_later_entry("on_fx_source_1_selected"); }
-void layer_interface::on_media_file_set_original_size_event(oglui::event&) {
-  note_later_entry("on_media_file_set_original_size_event");
-}
 void layer_interface::on_sub_sequence_property_event(oglui::event&) {
   note_later_entry("on_sub_sequence_property_event");
 }

@@ -327,6 +327,14 @@ class layer_interface : public undoable_object, public show_controller_module {
   // one undo step.
   void on_container_media_file_event(const oglui::event& e);
   void on_container_playlist_event(const oglui::event& e);
+  // The Input Device page (input_device_page.cpp): "Set Original Size" and
+  // the list of capture devices, numbered in id order, the clip's marked.
+  // The list's rows are made again only when the device count changes.
+  void build_input_device_properties_w();
+  void update_input_device_properties_w();
+  // The clip's capture device (the chosen row's id) and media name (its
+  // text), after one undo step.
+  void on_input_device_event(const oglui::event& e);
   // The clip kind the shared page's "Clip Type" combo shows; 12 without it.
   int shown_clip_kind() const;
   // The handlers of the kind pages and the later shared items; each returns
@@ -350,6 +358,7 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Later entries the router calls; each counts its calls until its page comes.
   void on_fx_source_1_selected(oglui::event& e);
   void on_all_media_file_set_original_size_event(oglui::event& e);
+  // An Input Device clip sized to its device's picture; without a picture a warning.
   void on_media_file_set_original_size_event(oglui::event& e);
   void on_sub_sequence_property_event(oglui::event& e);
   // The later entries the router reached: how many calls, and the last

@@ -1,6 +1,7 @@
 // The Clip Editor's Media page: the facts of the clip's file, its toggles
 // and sliders, the playlist combo and media list, and the edits of its in
-// and out points, length and size, with their undo steps.
+// and out points, length and size, with their undo steps; and the Input
+// Device page's list of capture devices.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/input_device/input_device.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/media/media.h"
@@ -460,6 +463,90 @@ TEST_F(media_page, page_items_write_their_parameters_and_choices) {
     EXPECT_EQ(seq->find_container(clip->id)->state.mn2, "song.wav");
     EXPECT_EQ(seq->find_container(clip->id)->get_default_value(14), c.volume_after);
   }
+}
+
+// The Input Device page on the same show, with the capture devices the test registers.
+class input_device_page : public media_page {
+ public:
+  void TearDown() override {
+    input_device::input_device_manager::instance().clear();
+    media_page::TearDown();
+  }
+  std::shared_ptr<layer_container> device_clip(int device) {
+    seq->clear_container_selection();
+    layer* target = root->layers[1];
+    auto clip = target->create_container(target->id, frames(0), clip_kind_input_device);
+    clip->duration = frames(30);
+    clip->state.ii = device;
+    clip->selected = true;
+    return clip;
+  }
+  oglui::list* devices() {
+    oglui::container* page = editor().get_kind_page(clip_kind_input_device);
+    return page != nullptr ? static_cast<oglui::list*>(page->find_item(base + 209, oglui::type_list)) : nullptr;
+  }
+  std::vector<std::string> rows() {
+    std::vector<std::string> texts;
+    for (oglui::list_item* r : devices()->get_list_items())
+      texts.push_back(r->get_label() + " #" + std::to_string(r->get_custom_id()));
+    return texts;
+  }
+};
+
+TEST_F(input_device_page, devices_are_numbered_in_id_order_and_the_clips_device_is_marked) {
+  auto& manager = input_device::input_device_manager::instance();
+  manager.add_input_device(7, "Camera left");
+  manager.add_input_device(3, "Capture card");
+  device_clip(7);
+  refresh();
+  ASSERT_NE(devices(), nullptr);
+  EXPECT_EQ(editor().get_page_area()->get_label(), "Input Device Properties");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Device 1 : Capture card #3", "Device 2 : Camera left #7"}));
+  EXPECT_EQ(devices()->get_selected_index(), 1);
+  // A new name shows in place, on the same row.
+  oglui::list_item* second = devices()->get_list_item(1);
+  manager.get_input_device(7)->set_name("Camera right");
+  refresh();
+  EXPECT_EQ(devices()->get_list_item(1), second);
+  EXPECT_EQ(second->get_label(), "Device 2 : Camera right");
+  // A third device, then one removed: the rows are made again for the new count.
+  manager.add_input_device(9, "Stream");
+  refresh();
+  EXPECT_EQ(devices()->get_row_count(), 3);
+  manager.remove_input_device(3);
+  refresh();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Device 1 : Camera right #7", "Device 2 : Stream #9"}));
+  EXPECT_EQ(devices()->get_selected_index(), 0);
+  // A clip whose device is gone marks no row.
+  manager.remove_input_device(7);
+  refresh();
+  EXPECT_EQ(devices()->get_selected_index(), -1);
+}
+
+TEST_F(input_device_page, a_chosen_row_sets_the_device_with_undo_and_a_device_without_picture_keeps_the_size) {
+  auto& manager = input_device::input_device_manager::instance();
+  manager.add_input_device(3, "Capture card");
+  manager.add_input_device(7, "Camera left");
+  auto clip = device_clip(7);
+  refresh();
+  oglui::event choose = item_event(209);
+  choose.caller_id = 3;
+  choose.s_value = "Device 1 : Capture card";
+  EXPECT_TRUE(send(choose));
+  EXPECT_EQ(clip->state.ii, 3);
+  EXPECT_EQ(clip->state.mn2, "Device 1 : Capture card");
+  EXPECT_EQ(undo_steps(), 1u);
+  singleton<undo_manager>::get_instance()->undo();
+  EXPECT_EQ(seq->find_container(clip->id)->state.ii, 7);
+  // No frame came yet: one warning, the size stays, nothing recorded.
+  const std::string warning = "layer_interface::on_media_file_set_original_size_event() : invalid original resolution";
+  const std::size_t before = warnings_of(warning);
+  singleton<undo_manager>::get_instance()->clear();
+  show_kind(clip_kind_input_device);
+  EXPECT_TRUE(send(item_event(158)));
+  EXPECT_EQ(warnings_of(warning), before + 1);
+  EXPECT_EQ(seq->find_container(clip->id)->get_default_value(2), 1.0);
+  EXPECT_EQ(undo_steps(), 0u);
 }
 
 }  // namespace
