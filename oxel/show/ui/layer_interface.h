@@ -191,7 +191,21 @@ class layer_interface : public undoable_object, public show_controller_module {
   // The shared page and the page area from the selection, while the window
   // is displayed (the show's per-frame step "layer_interface().update()").
   void update();
-  void update_audio_config_w() { ++audio_config_refreshes; }
+  // The "Audio Config" window (audio_config_window.cpp), a top-level window
+  // built hidden on first use: the selected Media clip's file channels per
+  // output channel of the playback device. Hidden for any other selection.
+  void update_audio_config_w();
+  // The "Audio Config" button: the window at the pointer, shown, refreshed.
+  void show_audio_config_w();
+  oglui::container* get_audio_config_window() const;
+  oglui::container* build_audio_config_w();
+  // Auto assign and its map, one output channel's media channel, the device
+  // index (no undo steps), and "OK" or closing: the window is deleted.
+  void on_audio_auto_assign_event(const oglui::event& e);
+  void on_audio_channel_event(const oglui::event& e);
+  void on_audio_device_event(const oglui::event& e);
+  void on_audio_config_close_event(const oglui::event& e);
+  int audio_config_builds = 0;
   int shared_properties_refreshes = 0;
   int selection_properties_refreshes = 0;
   int audio_config_refreshes = 0;

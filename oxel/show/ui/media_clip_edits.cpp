@@ -223,8 +223,13 @@ bool layer_interface::on_media_event(oglui::event& e) {
       return true;
     case 3000001:
       if (e.event_type != oglui::event_type::close) return false;
-      note_later_entry("close_audio_config");
+      on_audio_config_close_event(e);
       return true;
+    case 3000002: show_audio_config_w(); return true;
+    case 3000003: on_audio_config_close_event(e); return true;
+    case 3000004: on_audio_auto_assign_event(e); return true;
+    case 3000005: on_audio_device_event(e); return true;
+    case 3000006: on_audio_channel_event(e); return true;
     case 207:
     case 208:
     case 242:
@@ -232,13 +237,7 @@ bool layer_interface::on_media_event(oglui::event& e) {
     case 282:
     case 283:
     case 284:
-    case 3000002:
-    case 3000003:
-    case 3000004:
-    case 3000005:
-    case 3000006:
-      // The play position, the audio routing and the player steps come with
-      // the playback and audio pages.
+      // The play position and the player steps come with the playback page.
       note_later_entry("on_media_event");
       return true;
     default: return false;

@@ -1,15 +1,18 @@
 // The Clip Editor's Media page: the facts of the clip's file, its toggles
 // and sliders, the playlist combo and media list, and the edits of its in
 // and out points, length and size, with their undo steps; and the Input
-// Device page's list of capture devices.
+// Device page's list of capture devices; and the Audio Config window on the
+// simulated playback device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "oxel/audio/audio_device_manager.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -547,6 +550,126 @@ TEST_F(input_device_page, a_chosen_row_sets_the_device_with_undo_and_a_device_wi
   EXPECT_EQ(warnings_of(warning), before + 1);
   EXPECT_EQ(seq->find_container(clip->id)->get_default_value(2), 1.0);
   EXPECT_EQ(undo_steps(), 0u);
+}
+
+// The Audio Config window with a stereo file and the simulated playback device.
+class audio_config_window : public media_page {
+ public:
+  void SetUp() override {
+    media_page::SetUp();
+    media::media song;
+    song.set_name("song.mov");
+    song.create_property(media::media_property_audio);
+    song.set_property_value(media::media_property_audio, std::uint32_t{2});
+    ASSERT_TRUE(library().put_media(song));
+    start_device(8);
+  }
+  void TearDown() override {
+    devices().stop_device();
+    singleton<audio::audio_device_manager>::destroy_instance();
+    media_page::TearDown();
+  }
+  audio::audio_device_manager& devices() { return *singleton<audio::audio_device_manager>::get_instance(); }
+  void start_device(int channels) {
+    devices().stop_device();
+    devices().set_output_channel_count(channels);
+    devices().start_device(48000, 256);
+  }
+  oglui::container* window() { return editor().get_audio_config_window(); }
+  oglui::container* rows() {
+    return oglui::as_container(window()->find_item(base + 3000007, oglui::type_widget));
+  }
+  // Each shown row's choice, "(off)" after a disabled one.
+  std::vector<std::string> choices() {
+    std::vector<std::string> out;
+    const std::vector<oglui::item*> items = rows()->get_items();
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      if (!items[i]->is_visible()) continue;
+      auto* combo = static_cast<oglui::combo*>(oglui::as_container(items[i])->get_item_at_index(1));
+      out.push_back(combo->get_selected_name() + (combo->is_enabled() ? "" : " (off)"));
+    }
+    return out;
+  }
+  oglui::event window_event(int offset, const std::string& selection) {
+    oglui::event e = item_event(offset);
+    e.string_id = selection;
+    return e;
+  }
+};
+
+TEST_F(audio_config_window, auto_assign_routes_the_files_channels_in_order_and_its_map_takes_over_when_off) {
+  auto clip = media_clip(1, "song.mov");
+  refresh();
+  editor().update_audio_config_w();
+  ASSERT_NE(window(), nullptr);
+  EXPECT_FALSE(window()->is_visible()) << "built hidden";
+  EXPECT_TRUE(send(item_event(3000002)));
+  ASSERT_TRUE(window()->is_visible());
+  EXPECT_EQ(window()->get_label(), "Audio Config - song.mov");
+  const std::string off = " (off)";
+  EXPECT_EQ(choices(), (std::vector<std::string>{"Media Channel 1" + off, "Media Channel 2" + off, "Empty" + off,
+                                                 "Empty" + off, "Empty" + off, "Empty" + off, "Empty" + off,
+                                                 "Empty" + off}));
+  // Auto assign off: the identity map, the same choices, enabled.
+  const std::string selection = layer_interface::encode_selection_item(seq->id, root->id, clip->id, -1, -1, -1);
+  oglui::event auto_off = window_event(3000004, selection);
+  auto_off.b_value = false;
+  EXPECT_TRUE(send(auto_off));
+  EXPECT_EQ(clip->state.apst.map_it, (std::map<int, int>{{0, 0}, {1, 1}}));
+  // Output 3 plays media channel 1; output 4 names a channel the file lacks.
+  oglui::event third = window_event(3000006, layer_interface::encode_selection_item(seq->id, root->id, clip->id,
+                                                                                    clip_kind_media, 2, -1));
+  third.i_value = 0;
+  EXPECT_TRUE(send(third));
+  clip->state.apst.map_it[3] = 5;
+  editor().update_audio_config_w();
+  EXPECT_EQ(choices(), (std::vector<std::string>{"Media Channel 1", "Media Channel 2", "Media Channel 1", "Empty",
+                                                 "Empty", "Empty", "Empty", "Empty"}));
+  // Auto assign on again: the map's single entry.
+  oglui::event auto_on = window_event(3000004, selection);
+  auto_on.b_value = true;
+  EXPECT_TRUE(send(auto_on));
+  EXPECT_EQ(clip->state.apst.map_it, (std::map<int, int>{{-1, 1}}));
+  EXPECT_EQ(undo_steps(), 0u) << "the routing records no undo step";
+}
+
+TEST_F(audio_config_window, fewer_device_channels_hide_rows_and_no_device_says_so) {
+  media_clip(1, "song.mov");
+  refresh();
+  EXPECT_TRUE(send(item_event(3000002)));
+  const int made = rows()->get_item_count();
+  EXPECT_EQ(made, 9);
+  start_device(4);
+  editor().update_audio_config_w();
+  EXPECT_EQ(choices().size(), 4u);
+  EXPECT_EQ(rows()->get_item_count(), made) << "hidden, not deleted";
+  devices().stop_device();
+  editor().update_audio_config_w();
+  EXPECT_TRUE(choices().empty());
+  EXPECT_TRUE(rows()->find_item(base + 3000008, oglui::type_label)->is_visible());
+  auto* device = static_cast<oglui::label*>(window()->find_item(base + 3000009, oglui::type_label));
+  EXPECT_EQ(device->get_label(), "Playback Device : No Playback Device");
+  // Anything but one Media clip hides the window.
+  seq->clear_container_selection();
+  editor().update_audio_config_w();
+  EXPECT_FALSE(window()->is_visible());
+}
+
+TEST_F(audio_config_window, ok_deletes_the_window_and_audio_config_builds_a_fresh_one_at_the_pointer) {
+  media_clip(1, "song.mov");
+  refresh();
+  EXPECT_TRUE(send(item_event(3000002)));
+  const int builds = editor().audio_config_builds;
+  EXPECT_TRUE(send(item_event(3000003)));
+  EXPECT_EQ(window(), nullptr);
+  ui().on_mouse_move(300, 200);
+  ASSERT_EQ(ui().get_mouse_position(), oglui::vector2i(300, 200));
+  EXPECT_TRUE(send(item_event(3000002)));
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(editor().audio_config_builds, builds + 1);
+  EXPECT_TRUE(window()->is_visible());
+  EXPECT_EQ(window()->get_position(), ui().get_mouse_position());
+  EXPECT_EQ(choices().size(), 8u);
 }
 
 }  // namespace
