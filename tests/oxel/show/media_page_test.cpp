@@ -2,12 +2,14 @@
 // and sliders, the playlist combo and media list, and the edits of its in
 // and out points, length and size, with their undo steps; and the Input
 // Device page's list of capture devices; and the Audio Config window on the
-// simulated playback device.
+// simulated playback device; and the show's handling of finished media tasks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,8 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_playlist.h"
 #include "oxel/media/media_system.h"
+#include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_task_notification.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -670,6 +674,84 @@ TEST_F(audio_config_window, ok_deletes_the_window_and_audio_config_builds_a_fres
   EXPECT_TRUE(window()->is_visible());
   EXPECT_EQ(window()->get_position(), ui().get_mouse_position());
   EXPECT_EQ(choices().size(), 8u);
+}
+
+// Finished media tasks as the media manager reports them to the show.
+class media_task_listener : public media_page {
+ public:
+  void finish(std::shared_ptr<media::media_task> task, int code = media::media_task_notification::code_done) {
+    show->process_notification_object(nullptr, std::make_shared<media::media_task_notification>(code, task));
+  }
+  static std::shared_ptr<media::media_task> select_playlist(const std::string& name) {
+    auto task = std::make_shared<media::media_task_select_playlist>();
+    task->set_playlist_name(name);
+    return task;
+  }
+};
+
+TEST_F(media_task_listener, the_used_set_is_rebuilt_only_when_a_used_or_unused_list_is_shown_again) {
+  library().set_system_playlist("Used", [](const media::media&) { return true; });
+  struct list_case {
+    std::function<std::shared_ptr<media::media_task>()> task;
+    std::string current_playlist;  // the library's, for a refresh
+    int code;
+    bool rebuilt;
+  };
+  const auto refresh = [] { return std::make_shared<media::media_task_refresh_library>(std::vector<std::int32_t>{}); };
+  const int done = media::media_task_notification::code_done;
+  const std::vector<list_case> cases = {
+      {[] { return select_playlist("Used"); }, "", done, true},
+      {[] { return select_playlist("Unused"); }, "", done, true},
+      {[] { return select_playlist("used"); }, "", done, false},
+      {[] { return select_playlist("Used"); }, "", media::media_task_notification::code_progress, false},
+      {refresh, "Used", done, true},
+      {refresh, "All Playback Media", done, false},
+  };
+  int row = 0;
+  for (const list_case& c : cases) {
+    SCOPED_TRACE(row);
+    // A clip added since the last rebuild, with a media name of its own.
+    const std::string name = "clip" + std::to_string(row++) + ".mov";
+    media_clip(1, name);
+    if (!c.current_playlist.empty()) library().select_playlist(c.current_playlist);
+    finish(c.task(), c.code);
+    EXPECT_EQ(show->is_media_in_use(name), c.rebuilt);
+    seq->clear_container_selection();
+  }
+}
+
+TEST_F(media_task_listener, a_double_clicked_media_turns_the_selected_clips_into_media_clips_except_screens) {
+  layer* target = root->layers[1];
+  auto stack = target->create_container(target->id, frames(0), clip_kind_fx_stack);
+  auto screen = root->layers[2]->create_container(root->layers[2]->id, frames(0), clip_kind_master);
+  auto media_one = root->layers[3]->create_container(root->layers[3]->id, frames(0), clip_kind_media);
+  const clip_color own{0.1, 0.2, 0.3, 1.0};
+  media_one->state.cc_v2 = own;
+  stack->state.cc_v2 = {0.9, 0.9, 0.9, 1.0};
+  const clip_color media_colour = show->get_show_data().default_clips_color[clip_kind_media];
+  ASSERT_NE(media_colour, stack->state.cc_v2);
+  for (const auto& clip : {stack, screen, media_one}) clip->selected = true;
+  const auto pick = [&](std::set<std::string> names, bool double_click) {
+    auto task = std::make_shared<media::media_task_select_medias>();
+    task->set_media_names(names);
+    task->set_double_click_selection(double_click);
+    finish(task);
+  };
+  // Two media, or a single click: no clip changes.
+  pick({"a.mov", "b.mov"}, true);
+  pick({"a.mov"}, false);
+  EXPECT_EQ(seq->find_container(stack->id)->state.mm, clip_kind_fx_stack);
+  EXPECT_EQ(seq->find_container(media_one->id)->state.mn2, "");
+  pick({"a.mov"}, true);
+  const auto stack_now = seq->find_container(stack->id);
+  EXPECT_EQ(stack_now->state.mm, clip_kind_media);
+  EXPECT_EQ(stack_now->state.mn2, "a.mov");
+  EXPECT_EQ(stack_now->state.cc_v2, media_colour);
+  EXPECT_EQ(seq->find_container(screen->id)->state.mm, clip_kind_master);
+  EXPECT_EQ(seq->find_container(screen->id)->state.mn2, "");
+  const auto media_now = seq->find_container(media_one->id);
+  EXPECT_EQ(media_now->state.mn2, "a.mov");
+  EXPECT_EQ(media_now->state.cc_v2, own) << "a Media clip keeps its colour";
 }
 
 }  // namespace
