@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/config_singleton.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -82,6 +83,8 @@ constexpr int error_style = 16;
 constexpr int warning_style = 18;
 constexpr int lock_style = 132;
 constexpr int page_id = -999999999;
+// Static menu option "Disable RT splitting".
+constexpr int disable_rt_splitting_option = 33;
 
 oglui::widget* column(int margin, int spacing) {
   auto* w = new oglui::widget("", oglui::invalid_id, true, false, true);
@@ -378,6 +381,11 @@ void layer_interface::update_media_properties_w() {
   page->set_toggle_value_by_id(base + frame_accurate_item, parameter(*clip, 10) > 0.5, false);
   page->set_toggle_value_by_id(base + frame_blending_item, parameter(*clip, 11) > 0.5, false);
   page->set_toggle_value_by_id(base + rt_splitting_item, parameter(*clip, 146) > 0.5, false);
+  // 10. RT splitting is offered only while the configuration allows it.
+  if (oglui::item* rt = page->find_item(base + rt_splitting_item, oglui::type_toggle)) {
+    const bool allowed = !config_singleton::get_static_menu_state(disable_rt_splitting_option);
+    if (rt->is_visible() != allowed) rt->set_visible(allowed);
+  }
   // 11. to 13. The in and out points and the length between them.
   const std::int64_t in_frames = clip->state.os.to_frames();
   const std::int64_t out_frames = clip->state.oe.to_frames();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "oxel/audio/audio_device_manager.h"
+#include "oxel/config_singleton.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
@@ -256,6 +257,15 @@ TEST_F(media_page, toggles_and_sliders_follow_the_clips_parameters) {
   EXPECT_EQ(time_slider(277)->get_value(), 28);
   EXPECT_EQ(find<oglui::slider>(192, oglui::type_slider)->get_value(), -2.5);
   EXPECT_EQ(find<oglui::slider>(157, oglui::type_slider)->get_value(), 0.75);
+  // "RT-Splitting" hides as soon as the configuration disables RT splitting.
+  auto* rt = find<oglui::toggle>(293, oglui::type_toggle);
+  EXPECT_TRUE(rt->is_visible());
+  config_singleton::set_static_menu_state(33, true);
+  refresh();
+  EXPECT_FALSE(rt->is_visible());
+  config_singleton::set_static_menu_state(33, false);
+  refresh();
+  EXPECT_TRUE(rt->is_visible());
   // The locked out point shows the lock picture on "Out", "In" stays plain.
   EXPECT_EQ(find<oglui::button>(284, oglui::type_button)->get_style(), 132);
   EXPECT_EQ(find<oglui::button>(283, oglui::type_button)->get_style(), 15);
