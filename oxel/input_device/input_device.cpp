@@ -45,8 +45,24 @@ std::shared_ptr<input_device> input_device_manager::get_input_device(int id) {
   return found != devices_.end() ? found->second : nullptr;
 }
 
-std::shared_ptr<input_device> input_device_manager::add_input_device(int id) {
+std::map<int, std::shared_ptr<input_device>> input_device_manager::get_input_devices() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return devices_;
+}
+
+std::string input_device::get_name() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return name_;
+}
+
+void input_device::set_name(const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  name_ = name;
+}
+
+std::shared_ptr<input_device> input_device_manager::add_input_device(int id, const std::string& name) {
   auto device = std::make_shared<input_device>(id);
+  device->set_name(name);
   std::lock_guard<std::mutex> lock(mutex_);
   devices_[id] = device;
   return device;

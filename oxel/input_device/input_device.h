@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "oxel/gl/texture.h"
@@ -15,6 +16,9 @@ class input_device {
  public:
   explicit input_device(int id) : id_(id) {}
   int get_id() const { return id_; }
+  // The device's display name; empty until the driver names it.
+  std::string get_name() const;
+  void set_name(const std::string& name);
 
   // Keeps a copy of the frame as the pending one; any thread.
   void set_frame(int width, int height, const std::uint8_t* bgra);
@@ -24,7 +28,8 @@ class input_device {
 
  private:
   int id_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
+  std::string name_;
   std::vector<std::uint8_t> pending_;
   int pending_width_ = 0;
   int pending_height_ = 0;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "oxel/input_device/input_device.h"
 
@@ -22,8 +23,10 @@ class input_device_manager {
 
   // The device with that id, empty when unknown.
   std::shared_ptr<input_device> get_input_device(int id);
-  // Registers (or replaces) the device of that id and returns it.
-  std::shared_ptr<input_device> add_input_device(int id);
+  // A copy of the devices by id, in increasing id order.
+  std::map<int, std::shared_ptr<input_device>> get_input_devices();
+  // Registers (or replaces) the device of that id, with its display name, and returns it.
+  std::shared_ptr<input_device> add_input_device(int id, const std::string& name = "");
   void remove_input_device(int id);
   void clear();
 

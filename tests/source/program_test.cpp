@@ -3760,3 +3760,142 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   EXPECT_EQ(saved_clip_value(text, "Intro", 1), 0.5) << "a horizontal drag";
   EXPECT_EQ(saved_clip_value(text, "Outro", 0), 0.5) << "the Geometry reset centres the selected clip";
 }
+
+namespace {
+
+// One Media clip "Song" (red) on its own layer, a quarter of the sequence
+// long, playing "song.mp4": a 10 s stereo file made by ffmpeg in the content
+// folder and known to the library with those facts.
+void write_media_page_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  fs::create_directories(project + "/content");
+  const std::string made =
+      oxel::test::media_clip("song.mp4",
+                             "-f lavfi -i testsrc2=size=64x36:rate=30 -f lavfi -i sine=frequency=440:sample_rate=48000 "
+                             "-ac 2 -t 10 -c:v libx264 -pix_fmt yuv420p -c:a aac");
+  ASSERT_FALSE(made.empty()) << "ffmpeg made no file";
+  fs::copy_file(made, project + "/content/song.mp4", fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::media::media item = oxel::media::media::make_named("song.mp4");
+    item.create_property(oxel::media::media_property_directory);
+    item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
+    oxel::timing::time ten;
+    ten.from_milliseconds(10000);
+    item.create_property(oxel::media::media_property_duration);
+    item.set_property_value(oxel::media::media_property_duration, ten);
+    item.create_property(oxel::media::media_property_audio);
+    item.set_property_value(oxel::media::media_property_audio, std::uint32_t{2});
+    model.get_data().get_media_system().get_media_library().add_media(item);
+    oxel::show::sequence* s = show.get_sequence_interface().get_current_sequence();
+    oxel::show::layer* row = s->sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+    clip->duration.from_frames(s->duration.to_frames() / 4);
+    clip->name = "Song";
+    clip->state.mn2 = "song.mp4";
+    clip->state.cc_v2 = {0.9, 0.2, 0.2, 1.0};
+    clip->selected = false;
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+// The saved record of the clip named `name`: from its "<lc_v4>" to its name.
+std::string saved_clip_record(const std::string& text, const std::string& name) {
+  const std::size_t at = text.find("<na>\n" + name + "\n</na>");
+  if (at == std::string::npos) return {};
+  const std::size_t from = text.rfind("<lc_v4>", at);
+  return from == std::string::npos ? std::string() : text.substr(from, at - from);
+}
+
+}  // namespace
+
+// The Media page of the selected clip in the running program: "Set Original
+// Length" gives the clip the file's 10 s, and on the simulated 8-channel
+// device the "Audio Config" button opens the routing window at the pointer,
+// where switching "Auto Assign Channels" off maps the file's two channels
+// one to one; the project saved on close keeps both.
+TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes_the_stereo_file) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_media_page_project(project());
+  if (HasFatalFailure()) return;
+  environment_.push_back("OXEL_SIMULATED_AUDIO_CHANNELS=8");
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  const timeline_screen screen(x, *process);
+  const std::vector<std::array<int, 3>> red{{229, 51, 51}, {255, 102, 102}};
+  std::array<int, 4> song_at{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && song_at[0] < 0; ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    song_at = screen.look_for(red, [](const std::array<int, 4>& box) { return box[0] >= 0; });
+  }
+  ASSERT_GE(song_at[0], 0) << "the timeline shows no Song block";
+  // The Media page's facts, right of the preview.
+  const auto page = [&] { return x.capture(900, 100, 400, 60); };
+  const std::vector<std::uint8_t> empty_page = page();
+  const int cx = (song_at[0] + song_at[2]) / 2;
+  x.send_pointer(window, cx, song_at[1] + 3, 1, 0);
+  x.send_pointer(window, cx, song_at[1] + 3, 1, 2);
+  x.send_pointer(window, 300, 840, 1, 1);
+  std::vector<std::uint8_t> shown = page();
+  for (int look = 0; look < 40 && shown == empty_page; ++look) {
+    process->collect(250);
+    shown = page();
+  }
+  ASSERT_NE(shown, empty_page) << "the Media page shows the selected clip";
+  const auto click = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 1);
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    process->collect(500);
+  };
+  click(1213, 280);  // "Set Original Length"
+  const auto config_area = [&] { return x.capture(1069, 212, 300, 200); };
+  const std::vector<std::uint8_t> before_config = config_area();
+  click(1069, 212);  // "Audio Config": the window opens at the pointer
+  std::vector<std::uint8_t> config = config_area();
+  for (int look = 0; look < 40 && config == before_config; ++look) {
+    process->collect(250);
+    config = config_area();
+  }
+  EXPECT_NE(config, before_config) << "the Audio Config window opens at the pointer";
+  // "Auto Assign Channels", below the window's title and device line.
+  click(1069 + 128, 212 + 65);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string song = saved_clip_record(text, "Song");
+  ASSERT_FALSE(song.empty()) << text.substr(0, 2000);
+  oxel::timing::time ten;
+  ten.from_milliseconds(10000);
+  EXPECT_NE(song.find("<du> " + std::to_string(ten.to_frames()) + " </du>"), std::string::npos) << song.substr(0, 200);
+  EXPECT_NE(song.find("<map_it>\n0 0\n</map_it>\n<map_it>\n1 1\n</map_it>"), std::string::npos)
+      << "auto assign off maps the file's two channels one to one";
+}

@@ -272,45 +272,12 @@ bool layer_interface::on_property_event(oglui::event& e) {
   return false;
 }
 
-// The clip kind the "Clip Type" combo shows; 12 without the combo.
-static int shown_clip_kind(const layer_interface& editor) {
-  oglui::container* window = editor.get_clip_editor_window();
-  if (window == nullptr || !editor.has_window()) return 12;
+int layer_interface::shown_clip_kind() const {
+  oglui::container* window = get_clip_editor_window();
+  if (window == nullptr || !has_window()) return 12;
   const auto* kinds =
-      static_cast<const oglui::combo*>(window->find_item(editor.ui_id_base + clip_type_offset, oglui::type_combo));
+      static_cast<const oglui::combo*>(window->find_item(ui_id_base + clip_type_offset, oglui::type_combo));
   return kinds != nullptr ? kinds->get_selected_id() : 12;
-}
-
-bool layer_interface::on_media_event(oglui::event& e) {
-  const int offset = e.id - ui_id_base;
-  if (offset == set_original_size_offset) {
-    if (shown_clip_kind(*this) != clip_kind_media) return false;
-    on_all_media_file_set_original_size_event(e);
-    return true;
-  }
-  // The previous and next media of the clip's playlist.
-  if (offset == 174 || offset == 175) {
-    if (offset == 174)
-      select_previous_media(e);
-    else
-      select_next_media(e);
-    call_update_callback_ids(1, 6u);
-    return true;
-  }
-  static const int media_items[] = {157, 179, 180, 181, 184, 185, 192, 207, 208, 221, 222, 223, 224,
-                                    242, 243, 276, 277, 282, 283, 284, 285, 286, 293, 24000, 3000002, 3000003,
-                                    3000004, 3000005, 3000006, 50643065, 30144, 30146};
-  if (offset == 3000001) {
-    if (e.event_type != oglui::event_type::close) return false;
-    note_later_entry("close_audio_config");
-    return true;
-  }
-  for (const int item : media_items)
-    if (item == offset) {
-      note_later_entry("on_media_event");
-      return true;
-    }
-  return false;
 }
 
 bool layer_interface::on_fx_stack_event(oglui::event& e) {
@@ -332,10 +299,10 @@ bool layer_interface::on_fx_graph_event(oglui::event& e) {
 bool layer_interface::on_original_size_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (offset == 209) {
-    note_later_entry("on_source_device_selected");
+    on_input_device_event(e);
     return true;
   }
-  if (offset == set_original_size_offset && shown_clip_kind(*this) == clip_kind_input_device) {
+  if (offset == set_original_size_offset && shown_clip_kind() == clip_kind_input_device) {
     on_media_file_set_original_size_event(e);
     return true;
   }
@@ -450,12 +417,6 @@ void layer_interface::note_later_entry(const char* entry) {
 
 // The entries whose operations come with later pages record that they were reached.
 void layer_interface::on_fx_source_1_selected(oglui::event&) { note_later_entry("on_fx_source_1_selected"); }
-void layer_interface::on_all_media_file_set_original_size_event(oglui::event&) {
-  note_later_entry("on_all_media_file_set_original_size_event");
-}
-void layer_interface::on_media_file_set_original_size_event(oglui::event&) {
-  note_later_entry("on_media_file_set_original_size_event");
-}
 void layer_interface::on_sub_sequence_property_event(oglui::event&) {
   note_later_entry("on_sub_sequence_property_event");
 }

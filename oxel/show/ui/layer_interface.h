@@ -191,7 +191,21 @@ class layer_interface : public undoable_object, public show_controller_module {
   // The shared page and the page area from the selection, while the window
   // is displayed (the show's per-frame step "layer_interface().update()").
   void update();
-  void update_audio_config_w() { ++audio_config_refreshes; }
+  // The "Audio Config" window (audio_config_window.cpp), a top-level window
+  // built hidden on first use: the selected Media clip's file channels per
+  // output channel of the playback device. Hidden for any other selection.
+  void update_audio_config_w();
+  // The "Audio Config" button: the window at the pointer, shown, refreshed.
+  void show_audio_config_w();
+  oglui::container* get_audio_config_window() const;
+  oglui::container* build_audio_config_w();
+  // Auto assign and its map, one output channel's media channel, the device
+  // index (no undo steps), and "OK" or closing: the window is deleted.
+  void on_audio_auto_assign_event(const oglui::event& e);
+  void on_audio_channel_event(const oglui::event& e);
+  void on_audio_device_event(const oglui::event& e);
+  void on_audio_config_close_event(const oglui::event& e);
+  int audio_config_builds = 0;
   int shared_properties_refreshes = 0;
   int selection_properties_refreshes = 0;
   int audio_config_refreshes = 0;
@@ -305,6 +319,38 @@ class layer_interface : public undoable_object, public show_controller_module {
   // The Geometry "Reset" (and key P), while the window exists: one undo step,
   // then the item's clips centred (0.5, 0.5) at full size (1, 1).
   void reset_geometry(oglui::event& e);
+  // The Media page (media_page.cpp): the file's facts, in and out points,
+  // play modes, play position, speed, volume, options and the playlist's
+  // media list. The builder makes the page once and refreshes it; the
+  // refresh and the list fill do nothing until it exists. The list is filled
+  // again only when the library's item count, the clip's media or its
+  // playlist changed, or on a playlist or search event.
+  void build_media_properties_w();
+  void update_media_properties_w();
+  void update_media_file_list_w();
+  int media_file_list_fills = 0;
+  // The Media page's edits (media_clip_edits.cpp). The time sliders record
+  // one undo step at the start of a drag (the event's boolean); a locked
+  // point keeps its value but the step is still recorded.
+  void on_media_in_point_event(const oglui::event& e);
+  void on_media_out_point_event(const oglui::event& e);
+  void on_media_duration_event(const oglui::event& e);
+  void on_media_file_set_original_length_event(const oglui::event& e);
+  // The Media page's file list and playlist combo: the first clip's media
+  // (an audio file makes a silent clip audible) and its playlist, each after
+  // one undo step.
+  void on_container_media_file_event(const oglui::event& e);
+  void on_container_playlist_event(const oglui::event& e);
+  // The Input Device page (input_device_page.cpp): "Set Original Size" and
+  // the list of capture devices, numbered in id order, the clip's marked.
+  // The list's rows are made again only when the device count changes.
+  void build_input_device_properties_w();
+  void update_input_device_properties_w();
+  // The clip's capture device (the chosen row's id) and media name (its
+  // text), after one undo step.
+  void on_input_device_event(const oglui::event& e);
+  // The clip kind the shared page's "Clip Type" combo shows; 12 without it.
+  int shown_clip_kind() const;
   // The handlers of the kind pages and the later shared items; each returns
   // whether it took the event. Those whose pages come later take nothing yet.
   bool on_media_event(oglui::event& e);
@@ -326,6 +372,7 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Later entries the router calls; each counts its calls until its page comes.
   void on_fx_source_1_selected(oglui::event& e);
   void on_all_media_file_set_original_size_event(oglui::event& e);
+  // An Input Device clip sized to its device's picture; without a picture a warning.
   void on_media_file_set_original_size_event(oglui::event& e);
   void on_sub_sequence_property_event(oglui::event& e);
   // The later entries the router reached: how many calls, and the last
@@ -339,6 +386,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   // with no module bits: the timeline redraws those clips' items.
   void report_clip_items(const oglui::event& e);
 
+  // What the Media page's list was last filled for.
+  std::string media_list_media_;
+  std::string media_list_playlist_;
+  std::size_t media_list_count_ = 0;
   oglui::container* parent_container_ = nullptr;
   oglui::container* clip_editor_w_ = nullptr;
   oglui::label* empty_label_w_ = nullptr;

@@ -184,6 +184,10 @@ void show_interface::process_notification_object(const notifier*,
   update_requests.set_bits(bits);
 
   const std::shared_ptr<media::media_task>& task = news->get_task();
+  if (news->get_code() == media::media_task_notification::code_done && task) {
+    if (refresh_used_media_list(*task)) return;
+    assign_double_clicked_media(*task);
+  }
   if (!news->is_finished() || !task || task->get_type() != media_select_task_type) return;
   if (!task->get_show_refresh_flag()) return;
   sequence* current = show_data_.sequence_iface.get_current_sequence();

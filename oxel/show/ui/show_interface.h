@@ -29,6 +29,7 @@ class scene_graph;
 
 namespace oxel::media {
 class media_system;
+class media_task;
 }
 
 namespace oxel::show {
@@ -143,6 +144,17 @@ class show_interface : public queued_notification_listener {
   void process_notification_object(const notifier* sender,
                                    const std::shared_ptr<notification_object>& payload) override;
   static constexpr int media_select_task_type = 16;
+  // Finished tasks of the media manager (show_media_tasks.cpp): a "Used" or
+  // "Unused" list shown again (a select-playlist task of exactly that name,
+  // or a library refresh while the library shows one) rebuilds the used
+  // media set first and refills the list; true when it was one. A double
+  // click that selected exactly one media turns the current sequence's
+  // selected clips, Screen clips aside, into Media clips playing it.
+  bool refresh_used_media_list(const media::media_task& task);
+  void assign_double_clicked_media(const media::media_task& task);
+  // The used media set again from every Media clip of every sequence,
+  // exchanged whole under its mutex (is_media_used is is_media_in_use).
+  void update_used_medias();
 
   // One frame of the show: delivers the queued notifications, renders the
   // current sequence at the timeline's time, serves a picture request,

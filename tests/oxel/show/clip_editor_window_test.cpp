@@ -663,8 +663,8 @@ TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
     const char* entry;  // empty: no later entry
   };
   const std::vector<route_case> cases = {
-      {158, clip_kind_media, true, "on_all_media_file_set_original_size_event"},
-      {158, clip_kind_input_device, true, "on_media_file_set_original_size_event"},
+      {158, clip_kind_media, true, ""},
+      {158, clip_kind_input_device, true, ""},
       {158, clip_kind_cue, false, ""},
       {139, -1, true, "on_fx_stack_event"},
       {202, -1, true, "on_fx_stack_event"},

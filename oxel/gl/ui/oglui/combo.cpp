@@ -86,6 +86,12 @@ std::string combo::get_selected_name() const {
   return chosen ? chosen->name : std::string();
 }
 
+void combo::set_item_name(int index, const std::string& name) {
+  if (index < 0 || index >= get_item_count()) return;
+  entries_[static_cast<std::size_t>(index)].name = name;
+  if (index == selected_index_) set_label(name);
+}
+
 void combo::remove_item_at(int index) {
   if (index < 0 || index >= get_item_count()) return;
   entries_.erase(entries_.begin() + index);
