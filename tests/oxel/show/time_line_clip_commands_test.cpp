@@ -262,13 +262,16 @@ TEST_F(time_line_commands, add_composition_records_its_step_and_switches_the_map
   m.local_event.string_id = make_mapping_reference(-1, -1, clip_at(1, 0)->id);
   m.dynamic = true;
   auto* mappings = singleton<mapping::mapping_manager>::get_instance();
-  mappings->add_mapping(m);
+  // Earlier tests of this process may have left mappings: this one's id is its own.
+  const std::int32_t id = mappings->add_mapping(m);
+  ASSERT_NE(mappings->find_mapping(id), nullptr);
   mappings->set_mappings_active(make_mapping_reference(-1, -1, clip_at(1, 0)->id), true);
   ASSERT_TRUE(send(make_event(1124)));
   EXPECT_EQ(last_label(), "Add Sequence");
   EXPECT_EQ(local.data->sequence_iface.sequences.size(), 2u);
   EXPECT_EQ(local.data->sequence_iface.get_current_sequence()->name.rfind("Composition ", 0), 0u);
-  EXPECT_FALSE(mappings->find_mapping(0)->active);
+  ASSERT_NE(mappings->find_mapping(id), nullptr);
+  EXPECT_FALSE(mappings->find_mapping(id)->active);
   expect_replay_matches();
   expect_undo_restores();
 
@@ -278,7 +281,8 @@ TEST_F(time_line_commands, add_composition_records_its_step_and_switches_the_map
   ASSERT_TRUE(send(make_event(1124)));
   EXPECT_EQ(local.data->sequence_iface.sequences.size(), 99u);
   EXPECT_EQ(undo()->get_undo_count(), 1u);
-  EXPECT_FALSE(mappings->find_mapping(0)->active);
+  ASSERT_NE(mappings->find_mapping(id), nullptr);
+  EXPECT_FALSE(mappings->find_mapping(id)->active);
 }
 
 TEST_F(time_line_commands, next_layer_on_the_last_layer_keeps_it_and_reselects_the_clip_under_the_time) {
