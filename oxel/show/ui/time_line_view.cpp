@@ -419,6 +419,9 @@ void time_line::build_editor_window(int id_base, oglui::container* parent) {
     ui().add_container(window);
     window->set_position(160, 550);
   }
+  // The keys first: the menu entries show the key text of their ids.
+  register_key_shortcuts();
+  build_menu_bar();
   build_window_items();
 }
 
@@ -526,6 +529,7 @@ void time_line::destroy_window() {
     break;
   }
   window = nullptr;
+  menu_bar = nullptr;
   wave_view = nullptr;
   time_code_container = nullptr;
   time_code_slider = nullptr;
