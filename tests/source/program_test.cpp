@@ -3053,6 +3053,72 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_takes_one_back) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  ASSERT_GT(write_two_clip_project(project()), 0);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
+  const timeline_screen screen(x, *process);
+  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  std::array<int, 4> at_rest{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    at_rest = screen.look_for_steady(first, shown);
+  }
+  if (at_rest[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
+  }
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto layers_saved = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int count = 0;
+    for (std::size_t at = text.find("<layer>"); at != std::string::npos; at = text.find("<layer>", at + 1)) ++count;
+    return count;
+  };
+  const auto layers_become = [&](int wanted) {
+    int count = layers_saved();
+    for (int look = 0; look < 8 && count != wanted; ++look) {
+      process->collect(250);
+      count = layers_saved();
+    }
+    return count;
+  };
+  ASSERT_EQ(layers_saved(), 2) << "the screen's row and the clips' row";
+  // The clips' row name (left of the lock, hide and alpha columns) takes the
+  // keys; the timeline's bindings are then those of its window.
+  const int names_right = at_rest[0] - 120;
+  const int clip_row_y = (at_rest[1] + at_rest[3]) / 2;
+  x.send_pointer(window, names_right - 70, clip_row_y, 1, 0);
+  x.send_pointer(window, names_right - 70, clip_row_y, 1, 2);
+  process->collect(300);
+  x.send_chord(window, {"Control_L"}, "equal");
+  EXPECT_EQ(layers_become(3), 3) << "Ctrl+= inserts a layer";
+  x.send_chord(window, {"Control_L", "Shift_L"}, "equal");
+  EXPECT_EQ(layers_become(4), 4) << "Ctrl+Shift+= appends one";
+  x.send_chord(window, {"Control_L"}, "z");
+  EXPECT_EQ(layers_become(3), 3) << "and the undo takes the appended one back";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 namespace {
 
 // A second copy of the program on this machine, "bravo", with the project

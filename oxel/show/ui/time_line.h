@@ -20,6 +20,7 @@ struct event;
 class container;
 class item;
 class list;
+class menu_bar;
 class pan_zoom_slider;
 class slider_ltc;
 class time_bar_widget;
@@ -289,6 +290,21 @@ class time_line : public undoable_object, public show_controller_module {
   // as a source take that copy's new layer. Returns the number of clips
   // added (paste_containers_from_clipboard).
   int paste_clips(const timing::time& at, bool skip_region);
+
+  // The editor's key bindings (group "Timeline") and its menu bar (time_line_menus.cpp).
+  // Each binding posts the event of its target id, as if that item or menu
+  // entry were clicked, with the modifier keys on the event. Global ones act
+  // whatever has the focus; panel ones while the focus is in the editor's
+  // parent (the editor without one); the arrows only inside the editor.
+  // Registering again replaces equal bindings. Nothing without the editor.
+  void register_key_shortcuts();
+  // "File", "Edit" and "View" on the editor's bar; entries show the key text
+  // of their id, so the keys are registered first. Nothing without the editor.
+  void build_menu_bar();
+  std::shared_ptr<oglui::menu_bar> menu_bar;
+  // The "Sources Adjustment" toggles (base + 1121, 1122, 1123): the mode
+  // they name becomes `source_adjustment_mode` and only its toggle is on.
+  bool handle_sources_adjustment_event(const oglui::event& e);
 
   // The floating "Timeline Search" and "Push / Agglutinate" windows, made on
   // first use, then shown in front (time_line_windows.cpp).

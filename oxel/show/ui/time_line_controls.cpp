@@ -121,7 +121,7 @@ const event_link event_links[] = {
     {"containers", [](time_line& line, oglui::event& e) { return line.containers_callback(e); }},
     {"composition_layer_header", [](time_line& line, oglui::event& e) { return line.handle_clip_panel_event(e); }},
     {"pan_zoom_and_editing_area", [](time_line& line, oglui::event& e) { return line.handle_view_event(e); }},
-    {"sources_adjustment", nullptr},
+    {"sources_adjustment", [](time_line& line, oglui::event& e) { return line.handle_sources_adjustment_event(e); }},
     {"find_panel", nullptr},
     {"screen_mixer", nullptr},
 };

@@ -296,7 +296,8 @@ void time_line::update_widget_sizes() {
   // its bottom. Beside it the sequence tabs, whose current page holds the
   // centre area: the zoom slider and the time bar, the layer header beside
   // the region row, and the layer names beside the rows.
-  const int window_top = border + window->get_bar_size().y();
+  // Below the title bar and the menu bar.
+  const int window_top = border + window->get_bar_size().y() + window->get_menu_bar_height();
   const int beside = border + (time_code_container != nullptr ? transport_column_width + transport_column_gap : 0);
   if (time_code_container != nullptr) {
     time_code_container->set_position(border, window_top);
@@ -419,6 +420,9 @@ void time_line::build_editor_window(int id_base, oglui::container* parent) {
     ui().add_container(window);
     window->set_position(160, 550);
   }
+  // The keys first: the menu entries show the key text of their ids.
+  register_key_shortcuts();
+  build_menu_bar();
   build_window_items();
 }
 
@@ -526,6 +530,7 @@ void time_line::destroy_window() {
     break;
   }
   window = nullptr;
+  menu_bar = nullptr;
   wave_view = nullptr;
   time_code_container = nullptr;
   time_code_slider = nullptr;
