@@ -240,7 +240,9 @@ bool notch_plugin_fx::set_scene_property(notch_property& property, int index) {
   const bool camera = property.kind() == notch_kind_cameraparams;
   // The values the block takes: 7 for a pose, 13 for a camera.
   pose.count = camera ? 13 : 7;
-  const auto put = [&pose](int at, double value) { pose.values[static_cast<std::size_t>(at)] = static_cast<float>(value); };
+  const auto put = [&pose](int at, double value) {
+    pose.values[static_cast<std::size_t>(at)] = static_cast<float>(value);
+  };
   const auto put_rotation = [&put](const math::matrix<3, 3, double>& rotation) {
     const math::quaternion q = math::quaternion::from_rotation_matrix(rotation);
     put(3, q.x);
