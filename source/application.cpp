@@ -171,11 +171,18 @@ void application::init(bool start_hidden, std::uint32_t subnet) {
       folder(folder_fx), fx_names, folder(folder_plugins));
   // The volumetric effect stacks draw into the 3D scene's volumetric models.
   oxel::media::fx::install_volumetric_stacks();
-  // The output effect streams from the server chosen among those the media system knows.
+  // The output effect streams from the server chosen among the cluster's stations.
   oxel::media::fx::ndi_source_fx::set_server_list_source([model = model_.get()] {
-    const oxel::media::media_network_manager& network = model->get_data().get_media_system().get_network_manager();
-    // The media system knows its servers by name only: each is its own id.
+    oxel::media::media_system& media = model->get_data().get_media_system();
     std::vector<oxel::media::fx::ndi_source_fx::station> stations;
+    if (media.get_network() != nullptr) {
+      // The cluster service's stations in its order, each with its name.
+      for (const std::string& id : media.get_station_list()) stations.push_back({id, media.translate_server_text(id)});
+      return stations;
+    }
+    // Before the cluster service is linked, the media network's servers, known
+    // by name only: each is its own id.
+    const oxel::media::media_network_manager& network = media.get_network_manager();
     const auto add = [&stations](const std::string& name) {
       const std::string lower = oxel::string_utils::to_lower(name);
       stations.push_back({lower, lower});

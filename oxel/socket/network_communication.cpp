@@ -390,7 +390,11 @@ std::string network_communication::lookup_name_indirect(const std::string& text)
 
 std::vector<std::string> network_communication::get_stations() const {
   std::lock_guard lock(state_mutex_);
-  return stations_closed_ ? std::vector<std::string>() : stations_;
+  std::vector<std::string> stations = hosts_;
+  // This server is a station of its cluster also when its list leaves it out.
+  if (!local_host_.empty() && std::find(stations.begin(), stations.end(), local_host_) == stations.end())
+    stations.push_back(local_host_);
+  return stations;
 }
 
 std::uint32_t network_communication::get_subnet() const {

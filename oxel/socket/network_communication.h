@@ -94,6 +94,9 @@ class network_communication : public threading::thread, public notifier {
   int get_listening_port() const;
   std::string lookup_name(const std::string& text) const;
   std::string lookup_name_indirect(const std::string& text) const;
+  // The cluster's stations this service knows: the ids of its host list, in
+  // that order, then this server's own host when the list does not hold it.
+  // A station's name is lookup_name of its id.
   std::vector<std::string> get_stations() const;
   std::uint32_t get_subnet() const;
 
@@ -163,7 +166,6 @@ class network_communication : public threading::thread, public notifier {
   std::uint32_t last_refusal_report_ms_ = 0;
   bool refusal_reported_ = false;
   int assistant_receive_port_ = assistant_receive_port;
-  std::vector<std::string> stations_;
   std::vector<std::string> hosts_;
   mutable std::recursive_mutex state_mutex_;
   mutable std::recursive_mutex links_mutex_;
@@ -179,7 +181,6 @@ class network_communication : public threading::thread, public notifier {
   bool started_ = false;
   bool running_ = false;
   bool finished_ = true;
-  bool stations_closed_ = true;
   bool stop_requested_ = false;
   std::map<std::int32_t, message_handler> handlers_;
 };

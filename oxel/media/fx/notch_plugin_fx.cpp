@@ -16,8 +16,12 @@
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
+#include "oxel/config_singleton.h"
+#include "oxel/math/quaternion.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
+#include "oxel/singleton.h"
 
 namespace oxel::media::fx {
 
@@ -214,8 +218,69 @@ void notch_plugin_fx::send_parameter_values() {
       instance->set_string_value(p, get_parameter(first_id).s_value);
     } else if (p->kind() == notch_kind_int || p->kind() == notch_kind_resource || p->kind() == notch_kind_enum) {
       instance->set_int_value(p, detail::to_int(get_parameter(first_id).value));
+    } else if (p->kind() == notch_kind_posquat || p->kind() == notch_kind_cameraparams) {
+      auto* pose = static_cast<notch_float_property*>(p);
+      if (set_scene_property(*pose, position)) instance->set_float_value(pose, pose->values.data(), pose->count);
     }
   }
+}
+
+bool notch_plugin_fx::set_scene_property(notch_property& property, int index) {
+  notch_manager& manager = *NOTCH_MANAGER;
+  if (!manager.has_device() || instance == nullptr || index < 0) return false;
+  if (property.kind() != notch_kind_posquat && property.kind() != notch_kind_cameraparams) return false;
+  const auto mapped = property_to_parameter.find(index);
+  if (mapped == property_to_parameter.end()) return false;
+  const int chosen = detail::to_int(get_parameter(mapped->second).value);
+  sg::scene_graph* scene = detail::factory_scene();
+  if (chosen < 0 || scene == nullptr) return false;
+  sg::primitive* primitive = scene->get_primitive(chosen);
+  if (primitive == nullptr) return false;
+  auto& pose = static_cast<notch_float_property&>(property);
+  const bool camera = property.kind() == notch_kind_cameraparams;
+  // The values the block takes: 7 for a pose, 13 for a camera.
+  pose.count = camera ? 13 : 7;
+  const auto put = [&pose](int at, double value) {
+    pose.values[static_cast<std::size_t>(at)] = static_cast<float>(value);
+  };
+  const auto put_rotation = [&put](const math::matrix<3, 3, double>& rotation) {
+    const math::quaternion q = math::quaternion::from_rotation_matrix(rotation);
+    put(3, q.x);
+    put(4, q.y);
+    put(5, q.z);
+    put(6, q.w);
+  };
+  if (!camera) {
+    // The world frame's rotation is the world matrix's without its scale.
+    math::matrix<3, 3, double> rotation;
+    sg::vector3 position;
+    primitive->get_world_frame(true, rotation, position);
+    for (int i = 0; i < 3; ++i) put(i, position[i]);
+    put_rotation(rotation);
+    return true;
+  }
+  auto* view_owner = dynamic_cast<sg::virtual_camera*>(primitive);
+  if (!OXEL_ASSERT(view_owner != nullptr && primitive->is_type_of(sg::virtual_camera_type),
+                   "p->is_type_of( ::oxel::sg::virtual_camera_type )"))
+    return false;
+  const sg::view_control& view = view_owner->get_current_view_control();
+  const sg::vector3 position = view.get_position();
+  for (int i = 0; i < 3; ++i) put(i, position[i]);
+  // The block looks down the other way: the first and third axes turned round.
+  const math::matrix<3, 4, double> frame = view.get_view_matrix();
+  math::matrix<3, 3, double> rotation;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) rotation(r, c) = frame(r, c) * (c == 1 ? 1.0 : -1.0);
+  put_rotation(rotation);
+  const std::array<double, 16>& projection = view.get_gl_projection();
+  const config_singleton* config = singleton<config_singleton>::get_instance();
+  put(7, -projection[0]);
+  put(8, projection[5]);
+  put(9, config->get_gl_near_plane());
+  put(10, config->get_gl_far_plane());
+  put(11, projection[8]);
+  put(12, projection[9]);
+  return true;
 }
 
 void notch_plugin_fx::render(int width, int height) {

@@ -68,6 +68,13 @@ class notch_plugin_fx : public light_fx {
   // without a media library or for a position outside it.
   static std::string get_block_file_name(int index);
 
+  // Fills a pose or camera property (kinds 7 and 8) of the block's property
+  // list at `index` from the scene primitive its parameter chooses: the
+  // primitive's world position and rotation, or a virtual camera's view
+  // (position, rotation, lens and clip planes). False when there is nothing
+  // to fill it from.
+  bool set_scene_property(notch_property& property, int index);
+
   notch_instance* get_instance() const { return instance; }
   const std::map<int, int>& get_parameter_map() const { return parameter_to_property; }
   const std::string& get_block_file() const { return block_file_name; }

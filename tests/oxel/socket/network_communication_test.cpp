@@ -84,6 +84,23 @@ TEST_F(network_communication_test, hosts_are_lower_cased_without_duplicates) {
   EXPECT_TRUE(service.get_hosts().empty());
 }
 
+// The stations are the host list in its own order, not sorted, and follow it
+// as hosts are added or cleared; this server is one of them also when the
+// list leaves it out. Without a name table each is named by its id.
+TEST_F(network_communication_test, the_stations_are_the_hosts_in_their_order_and_this_server_each_named_by_its_id) {
+  write_config_text("<hosts_list>\nZeta\nalpha\nSelf\n</hosts_list>\n");
+  network_communication service(55504);
+  service.set_local_host("self");
+  EXPECT_EQ(service.get_stations(), (std::vector<std::string>{"zeta", "alpha", "self"}));
+  service.add_host("Mid");
+  service.add_host("ALPHA");
+  const std::vector<std::string> stations = service.get_stations();
+  EXPECT_EQ(stations, (std::vector<std::string>{"zeta", "alpha", "self", "mid"}));
+  for (const std::string& id : stations) EXPECT_EQ(service.lookup_name(id), id);
+  service.clear_hosts();
+  EXPECT_EQ(service.get_stations(), std::vector<std::string>{"self"});
+}
+
 TEST_F(network_communication_test, sections_in_any_order_with_unknown_tokens_skipped) {
   write_config_text("junk <tcp_port> 6000 </tcp_port> <udp_show_control_port> 7003 </udp_show_control_port>\n"
                     "<other> 1 </other> <udp_port> 7002 </udp_port> <hosts_list> a b </hosts_list>");
@@ -180,7 +197,7 @@ TEST_F(network_communication_test, look_ups_of_a_fresh_service_answer_with_the_t
   EXPECT_EQ(service.lookup_host("AnyHost"), "");
   EXPECT_EQ(service.lookup_name("projector-1"), "projector-1");
   EXPECT_EQ(service.lookup_name_indirect("alias-1"), "alias-1");
-  EXPECT_TRUE(service.get_stations().empty());
+  EXPECT_EQ(service.get_stations(), service.get_hosts());
   EXPECT_EQ(service.get_subnet(), 0u);
   EXPECT_EQ(service.get_link_count(), 0u);
 }

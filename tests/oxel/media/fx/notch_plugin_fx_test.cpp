@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <map>
 #include <sstream>
@@ -8,12 +9,17 @@
 
 #include "oxel/graph/graph_module.h"
 #include "oxel/log_manager.h"
+#include "oxel/math/quaternion.h"
+#include "oxel/config_singleton.h"
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/notch/notch_manager.h"
 #include "oxel/media/fx/notch/notch_property.h"
 #include "oxel/media/fx/notch_plugin_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
 #include "platform/notch/simulated_device.h"
 #include "tests/oxel/media/fx/notch_test_support.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
@@ -367,6 +373,110 @@ TEST_F(notch_plugin_render, without_a_device_nothing_is_drawn_and_free_gl_lets_t
   EXPECT_EQ(fx->get_instance(), nullptr);
   EXPECT_EQ(read_pixel(4, 2), (rgba{128, 128, 128, 128})) << "nothing drawn";
   EXPECT_EQ(log.count(WARNING, "no rendering device"), 1);
+}
+
+// The block with a pose and a camera property, and the factory's scene with
+// an object and a virtual camera they can follow.
+class notch_scene_render : public notch_plugin_render {
+ protected:
+  void SetUp() override {
+    notch_plugin_render::SetUp();
+    if (HasFatalFailure()) return;
+    library.reset();
+    library = std::make_unique<plugin_library>(std::vector<std::string>{scene_block});
+    object = scene.add_primitive("Null", nullptr);
+    camera = dynamic_cast<sg::virtual_camera*>(scene.add_primitive("Virtual Camera", nullptr));
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(camera, nullptr);
+    singleton<light_fx_factory>::get_instance()->scene = &scene;
+  }
+  void TearDown() override {
+    singleton<light_fx_factory>::get_instance()->scene = nullptr;
+    notch_plugin_render::TearDown();
+  }
+  int id_of(const std::string& name) {
+    for (const fx_parameter& p : *fx->get_parameters())
+      if (p.name == name) return p.id;
+    ADD_FAILURE() << "no parameter " << name;
+    return -1;
+  }
+  // The values of the last line "set <property> = a, b, ..." of the block's journal.
+  std::vector<double> last_sent(const std::string& property) const {
+    const std::string journal = test::journal_of(scene_block);
+    const std::string head = "set " + property + " = ";
+    const auto at = journal.rfind(head);
+    if (at == std::string::npos) return {};
+    std::istringstream line(journal.substr(at + head.size(), journal.find('\n', at) - at - head.size()));
+    std::vector<double> values;
+    for (double v = 0; line >> v;) {
+      values.push_back(v);
+      line.ignore(1, ',');
+    }
+    return values;
+  }
+
+  const std::string scene_block = std::string(TEST_BLOCK_FOLDER) + "/test_block_scene.so";
+  sg::scene_graph scene;
+  sg::primitive* object = nullptr;
+  sg::virtual_camera* camera = nullptr;
+};
+
+TEST_F(notch_scene_render, pose_and_camera_properties_follow_the_chosen_primitive_of_the_scene) {
+  object->set_translation({1, 2, 3}, false);
+  object->set_scale({2, 3, 4}, false);
+  sg::view_control& view = camera->get_current_view_control();
+  view.set_position({4, 5, 6});
+  view.set_frame_rotation_euler(0, 0, 0);
+  view.set_pan_tilt(0, 0);
+  view.capture_gl_matrices(sg::matrix4::identity());
+  draw();
+  ASSERT_NE(fx->get_instance(), nullptr);
+  const int pose = id_of("Pose");
+  const int lens = id_of("View");
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(fx->get_parameter(lens).combo_items.size(), 1u) << "the camera property lists the cameras only";
+
+  // Nothing chosen: nothing sent.
+  fx->set_parameter_value(pose, -1, false);
+  fx->set_parameter_value(lens, -1, false);
+  test::clear_journal(scene_block);
+  draw();
+  EXPECT_TRUE(last_sent("pose").empty()) << test::journal_of(scene_block);
+  EXPECT_TRUE(last_sent("view").empty());
+
+  fx->set_parameter_value(pose, object->get_id(), false);
+  fx->set_parameter_value(lens, camera->get_id(), false);
+  draw();
+  // The world position, and the rotation without the scale.
+  const std::vector<double> sent_pose = last_sent("pose");
+  EXPECT_EQ(sent_pose, (std::vector<double>{1, 2, 3, 0, 0, 0, 1})) << test::journal_of(scene_block);
+  const std::vector<double> sent_view = last_sent("view");
+  ASSERT_EQ(sent_view.size(), 13u) << test::journal_of(scene_block);
+  EXPECT_EQ(std::vector<double>(sent_view.begin(), sent_view.begin() + 3), (std::vector<double>{4, 5, 6}));
+  // An unturned view: the block's camera looks the other way, half a turn round the up axis.
+  EXPECT_NEAR(std::abs(sent_view[4]), 1.0, 1e-4);
+  EXPECT_NEAR(std::abs(sent_view[3]) + std::abs(sent_view[5]) + std::abs(sent_view[6]), 0.0, 1e-4);
+  const std::array<double, 16>& projection = view.get_gl_projection();
+  ASSERT_NE(projection[0], 0.0) << "the view's projection was captured";
+  const config_singleton* config = singleton<config_singleton>::get_instance();
+  const std::vector<double> lens_values = {-projection[0], projection[5], config->get_gl_near_plane(),
+                                           config->get_gl_far_plane(), projection[8], projection[9]};
+  for (std::size_t i = 0; i < lens_values.size(); ++i) EXPECT_NEAR(sent_view[7 + i], lens_values[i], 1e-4) << i;
+
+  // The object moves: the next frame sends where it is now.
+  object->set_translation({-1, 0.5, 7}, false);
+  draw();
+  EXPECT_EQ(last_sent("pose"), (std::vector<double>{-1, 0.5, 7, 0, 0, 0, 1}));
+
+  // The camera property on a primitive that is no camera: reported, nothing sent.
+  test::clear_journal(scene_block);
+  fx->set_parameter_value(lens, object->get_id(), false);
+  {
+    const oxel::test::expect_assertions reported;
+    draw();
+  }
+  EXPECT_TRUE(last_sent("view").empty()) << test::journal_of(scene_block);
+  EXPECT_FALSE(last_sent("pose").empty());
 }
 
 }  // namespace

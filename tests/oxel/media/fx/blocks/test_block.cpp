@@ -1,7 +1,8 @@
 // A block library for the tests: fixed properties and three layers, a
 // journal of the calls it gets, and a known gradient as its picture. Built
-// twice: in full, and (TEST_BLOCK_BARE) without document switching, the
-// float setter and the layer activity query.
+// three times: in full, (TEST_BLOCK_BARE) without document switching, the
+// float setter and the layer activity query, and (TEST_BLOCK_SCENE) in full
+// with a pose and a camera property as well.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,10 @@ const property properties[] = {
     {"input", "Input", "image", "", nullptr},
     {"title", "Title", "string", "hello", nullptr},
     {"odd", "Odd", "matrix", "", nullptr},
+#ifdef TEST_BLOCK_SCENE
+    {"pose", "Pose", "posquat", "0,0,0,0,0,0,1", nullptr},
+    {"view", "View", "cameraparams", "0,0,0,0,0,0,1,0,0,0,0,0,0", nullptr},
+#endif
 };
 constexpr int property_count = sizeof(properties) / sizeof(properties[0]);
 
