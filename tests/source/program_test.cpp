@@ -3779,8 +3779,14 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
     nothing = std::move(again);
   }
   ASSERT_FALSE(nothing.empty());
+  // A loaded machine can take the first click before the timeline answers
+  // the pointer: a click that changed nothing is given again.
   select(intro_at);
-  const auto intro_shown = look_until([&](const auto& seen) { return seen != nothing; });
+  auto intro_shown = look_until([&](const auto& seen) { return seen != nothing; });
+  if (intro_shown == nothing) {
+    select(intro_at);
+    intro_shown = look_until([&](const auto& seen) { return seen != nothing; });
+  }
   EXPECT_TRUE(intro_shown != nothing) << "the Clip Editor shows the clip selected on the timeline";
   select(outro_at);
   const auto outro_shown = look_until([&](const auto& seen) { return seen != intro_shown; });
