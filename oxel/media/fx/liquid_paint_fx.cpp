@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/media/fx/filter_passes.h"
 #include "oxel/media/fx/time_fx_support.h"
 
@@ -80,18 +81,8 @@ void liquid_paint_fx::render(int width, int height) {
   liquid_begin_pass(noise_framebuffer_, noise_texture_, width, height, GL_RGB8);
   glClear(GL_COLOR_BUFFER_BIT);
   {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const gl::unit_view view;
     noise_.process(width, height);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
   }
   liquid_end_pass(noise_framebuffer_);
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/time_fx_support.h"
 
 namespace oxel::media::fx {
@@ -24,17 +24,6 @@ constexpr int mb_attraction_id = 8;
 
 // 60 Hz frames per millisecond.
 constexpr double ball_frames_per_ms = 0.060024012;
-
-std::mt19937& ball_random() {
-  static std::mt19937 generator(std::random_device{}());
-  return generator;
-}
-
-// Uniform in [a, b); a when the range is empty.
-float ball_uniform(float a, float b) {
-  if (!(b > a)) return a;
-  return std::uniform_real_distribution<float>(a, b)(ball_random());
-}
 
 }  // namespace
 
@@ -86,21 +75,21 @@ void metaballs_fx::render(int width, int height) {
   const auto hue_distance = static_cast<float>(get_parameter(mb_hue_distance_id).value);
   const auto max_lifetime = static_cast<float>(get_parameter(mb_max_lifetime_id).value);
   const std::size_t count = static_cast<std::size_t>(ball_count());
-  const auto sign = [] { return std::uniform_int_distribution<int>(0, 1)(ball_random()) == 0 ? -1.0f : 1.0f; };
+  const auto sign = [] { return random_int(0, 1) == 0 ? -1.0f : 1.0f; };
   while (balls_.size() < count) {
     ball b;
-    b.x = ball_uniform(0.0f, ax);
-    b.y = ball_uniform(0.0f, ay);
-    b.vx = ball_uniform(lo, hi);
+    b.x = random_float(0.0f, ax);
+    b.y = random_float(0.0f, ay);
+    b.vx = random_float(lo, hi);
     b.vx *= sign();
-    b.vy = ball_uniform(lo, hi);
+    b.vy = random_float(lo, hi);
     b.vy *= sign();
-    b.max_radius = ball_uniform(0.05f, 0.2f);
-    float h = hue + ball_uniform(-hue_distance, hue_distance);
+    b.max_radius = random_float(0.05f, 0.2f);
+    float h = hue + random_float(-hue_distance, hue_distance);
     if (h < 0.0f) h += 360.0f;
     if (h > 360.0f) h -= 360.0f;
     b.hue = h / 360.0f;
-    b.lifetime = ball_uniform(10.0f, max_lifetime);
+    b.lifetime = random_float(10.0f, max_lifetime);
     balls_.push_back(b);
   }
   balls_.resize(std::min(balls_.size(), count));

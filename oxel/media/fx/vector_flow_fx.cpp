@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <random>
 
 #include "oxel/color_utils.h"
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/filter_passes.h"
 #include "oxel/media/fx/time_fx_support.h"
 
@@ -35,37 +36,8 @@ constexpr int vf_noise_damping_id = 6;
 // Time units (about 1/60 s) per millisecond.
 constexpr double flow_units_per_ms = 0.060024012;
 
-std::mt19937& flow_random() {
-  static std::mt19937 generator(std::random_device{}());
-  return generator;
-}
-
-float flow_uniform(float a, float b) {
-  if (b < a) std::swap(a, b);
-  return std::uniform_real_distribution<float>(a, b)(flow_random());
-}
-
-// A unit view for drawing into a target of the effect's own.
-class flow_unit_view {
- public:
-  flow_unit_view() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-  }
-  ~flow_unit_view() {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-  }
-  flow_unit_view(const flow_unit_view&) = delete;
-  flow_unit_view& operator=(const flow_unit_view&) = delete;
-};
+// Uniform between a and b, in either order.
+float flow_uniform(float a, float b) { return random_float(std::min(a, b), std::max(a, b)); }
 
 }  // namespace
 
@@ -127,7 +99,7 @@ void vector_flow_fx::draw_noise(int width, int height) {
   noise_framebuffer_.attach_texture(noise_target_, 0);
   noise_framebuffer_.push_viewport(0, 0, nw, nh);
   {
-    const flow_unit_view view;
+    const gl::unit_view view;
     glClear(GL_COLOR_BUFFER_BIT);
     noise_.process(nw, nh);
   }
@@ -171,7 +143,7 @@ void vector_flow_fx::draw_streaks(int width, int height) {
   glColor4f(feedback, feedback, feedback, 1.0f);
   detail::draw_full(canvas_);
   {
-    const flow_unit_view view;
+    const gl::unit_view view;
     glDisable(GL_TEXTURE_RECTANGLE);
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_LINES);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -24,31 +25,6 @@ constexpr int wr_mode_id = 6;
 constexpr const char* ripple_mode_names[] = {"simple ripples", "sine ripples", "large ripples"};
 
 double ripple_finite(double v) { return std::isfinite(v) ? v : 0.0; }
-
-// The unit square with texture coordinates 0 to 1, under a pushed unit view.
-void draw_ripple_quad() {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex2f(0.0f, 0.0f);
-  glTexCoord2f(1.0f, 0.0f);
-  glVertex2f(1.0f, 0.0f);
-  glTexCoord2f(1.0f, 1.0f);
-  glVertex2f(1.0f, 1.0f);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex2f(0.0f, 1.0f);
-  glEnd();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-}
 
 }  // namespace
 
@@ -166,7 +142,7 @@ void wave_ripple_fx::render(int width, int height) {
     program->set_parameter_2f(3, static_cast<float>(w), static_cast<float>(h));
     program->set_parameter_3f(4, static_cast<float>(damping), static_cast<float>(distance), 0.0f);
     program->bind();
-    draw_ripple_quad();
+    gl::draw_quad(0.0f, 0.0f, 1.0f, 1.0f, GL_QUADS, true, false);
     program->unbind();
     previous_ = current_;
     current_ = target;
