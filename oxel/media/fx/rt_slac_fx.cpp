@@ -3,13 +3,17 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "oxel/gl/gl_drawing.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
 #include "oxel/sg/model_library.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 
 namespace oxel::media::fx {
@@ -24,6 +28,24 @@ constexpr int slac_resolution = 256;
 constexpr int slac_code_mode = 2;
 // The decode program reads eight patterns, each followed by its inverse.
 constexpr int slac_decode_samplers = 16;
+constexpr double slac_degrees_to_radians = 0.017453292519943295;
+
+// The world point of normalised device coordinates through an inverse view projection.
+rt_slac_fx::vector3 slac_unproject(const math::matrix<4, 4, double>& inverse, double x, double y, double z) {
+  const math::vector<4, double> p = inverse.transform(math::vector<4, double>{x, y, z, 1.0});
+  if (p[3] == 0) return {p[0], p[1], p[2]};
+  return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+}
+
+// The view a camera or projector primitive looks through, with its matrices
+// captured for its parent's world matrix; null for another primitive.
+sg::view_control* slac_captured_view(sg::primitive* p) {
+  auto* device = dynamic_cast<sg::virtual_camera*>(p);
+  if (device == nullptr) return nullptr;
+  sg::view_control& view = device->get_current_view_control();
+  view.capture_gl_matrices(device->get_parent_world_matrix());
+  return &view;
+}
 
 // A parameter's value within its declared range, rounded: the values that
 // size the ring come from shows and mappings too.
@@ -245,7 +267,47 @@ void rt_slac_fx::reconstruct(gl::texture_rectangle& result, int width, int heigh
     library->add_model(created);
     model = library->find_model(reconstruction_model);
   }
-  if (model != nullptr) model->set_dirty();
+  if (model == nullptr) return;
+  triangulate(*model, get_parameter(min_angle_id).value * slac_degrees_to_radians);
+  model->set_dirty();
+}
+
+void rt_slac_fx::triangulate(sg::mesh_model& model, double min_angle) {
+  sg::scene_graph* scene = detail::factory_scene();
+  if (scene == nullptr) return;
+  const std::vector<sg::primitive*> cameras = scene->get_camera_primitives();
+  const std::vector<sg::primitive*> projectors = scene->get_projection_primitives();
+  if (cameras.empty() || projectors.empty()) return;
+  sg::view_control* camera = slac_captured_view(cameras.front());
+  sg::view_control* projector = slac_captured_view(projectors.front());
+  if (camera == nullptr || projector == nullptr) return;
+  const auto& to_camera = camera->get_inverse_view_projection();
+  const auto& to_projector = projector->get_inverse_view_projection();
+  const vector3 lens = cameras.front()->get_parent_world_matrix().transform_point(camera->get_position());
+  const vector3 source = projectors.front()->get_parent_world_matrix().transform_point(projector->get_position());
+  // Each stripe code's plane: the projector and the far ends of the stripe's centre line.
+  const int positions = code_.get_resolution();
+  std::vector<std::array<vector3, 2>> planes(static_cast<std::size_t>(positions));
+  for (int c = 0; c < positions; ++c) {
+    const double x = 2.0 * (c + 0.5) / positions - 1.0;
+    planes[static_cast<std::size_t>(c)] = {slac_unproject(to_projector, x, -1, 1), slac_unproject(to_projector, x, 1, 1)};
+  }
+  model.clear();
+  const int w = readback_.width();
+  const int h = readback_.height();
+  const std::uint8_t* bytes = readback_.data();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* bgr = bytes + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+      // Decoded pixels only: green 0.5 and blue 0 (marked and rejected ones have blue).
+      if (bgr[0] >= 128 || bgr[1] < 64 || bgr[2] >= positions) continue;
+      const vector3 near_point = slac_unproject(to_camera, 2.0 * (x + 0.5) / w - 1.0, 2.0 * (y + 0.5) / h - 1.0, -1);
+      const vector3 ray = near_point - lens;
+      const auto& plane = planes[bgr[2]];
+      const float t = intersect_ray_triangle(lens, ray, source, plane[0], plane[1], static_cast<float>(min_angle));
+      if (t != 0) model.add_vertex(lens + static_cast<double>(t) * ray);
+    }
+  model.compute_bounding_box();
 }
 
 }  // namespace oxel::media::fx

@@ -11,6 +11,10 @@
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/picture/picture.h"
 
+namespace oxel::sg {
+class mesh_model;
+}
+
 namespace oxel::media::fx {
 
 // The "rt_slac" effect: a structured-light scan run through two layers. With
@@ -79,6 +83,10 @@ class rt_slac_fx : public light_fx {
   bool decode(int width, int height, int skip);
   void filter(int width, int height, int window);
   void reconstruct(gl::texture_rectangle& result, int width, int height);
+  // The points where the camera rays of the read-back pixels meet the
+  // light planes of their stripe codes, from the scene's first camera and
+  // first projector, as the model's vertices; nothing without both.
+  void triangulate(sg::mesh_model& model, double min_angle);
 
   gl::framebuffer framebuffer_{0};
   gl::texture_rectangle decode_texture_;

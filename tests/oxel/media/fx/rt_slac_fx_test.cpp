@@ -1,13 +1,17 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/rt_slac_fx.h"
 #include "oxel/sg/model_library.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 
@@ -267,6 +271,57 @@ TEST_F(rt_slac_pair, reconstruction_reads_the_codes_back_decimated_and_keeps_the
   ASSERT_EQ(back.height(), 1);
   // Blue-green-red bytes: the code is the third.
   for (int x : {0, 1, 77, 127}) EXPECT_EQ(back.get_value(x, 0, 2), x * 8 / pixels_per_stripe) << x;
+  EXPECT_EQ(model->get_element_count(), 0) << "no points without a camera and a projector";
+  library->remove_model("rt_recon");
+}
+
+// With a camera and a projector in the scene, each point lies on the ray of
+// its read-back pixel and on the light plane of that pixel's stripe code.
+TEST_F(rt_slac_pair, reconstruction_puts_points_where_camera_rays_meet_the_stripe_planes) {
+  auto* library = singleton<sg::model_library>::get_instance();
+  library->remove_model("rt_recon");
+  sg::scene_graph scene;
+  auto* camera = dynamic_cast<sg::virtual_camera*>(scene.add_primitive("Camera", nullptr));
+  auto* projector = dynamic_cast<sg::virtual_camera*>(scene.add_primitive("Projector", nullptr));
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(projector, nullptr);
+  camera->set_translation({-1, 0, 3}, true);
+  camera->look_at({0, 0, 0});
+  projector->set_translation({1, 0, 3}, true);
+  projector->look_at({0, 0, 0});
+  auto* factory = singleton<light_fx_factory>::get_instance();
+  factory->scene = &scene;
+  const result out = run(1, 1, 1, 0, {{rt_slac_fx::reconstruction_id, 1}, {rt_slac_fx::decimation_id, 8}});
+  factory->scene = nullptr;
+  EXPECT_EQ(decoded_pixels(out.last), scan_width * scan_height);
+  sg::mesh_model* model = library->find_model("rt_recon");
+  ASSERT_NE(model, nullptr);
+  const ::oxel::picture<3>& back = analysis_->get_reconstruction_readback();
+  ASSERT_EQ(back.width(), 128);
+  EXPECT_GT(model->get_element_count(), 32);
+
+  // Both views through a 1000 x 1000 viewport: window x / 500 - 1 is the normalised x.
+  glViewport(0, 0, 1000, 1000);
+  sg::view_control& camera_view = camera->get_current_view_control();
+  sg::view_control& projector_view = projector->get_current_view_control();
+  camera_view.capture_gl_matrices(camera->get_parent_world_matrix());
+  projector_view.capture_gl_matrices(projector->get_parent_world_matrix());
+  int off_ray = 0;
+  int off_plane = 0;
+  for (const auto& p : model->get_vertex_positions()) {
+    const auto seen = camera_view.project_point(p);
+    const double pixel = (seen.x() / 1000.0) * back.width() - 0.5;
+    const int x = static_cast<int>(std::lround(pixel));
+    if (std::abs(pixel - x) > 1e-3 || std::abs(seen.y() - 500.0) > 1e-2 || x < 0 || x >= back.width()) {
+      ++off_ray;
+      continue;
+    }
+    const int code = back.get_value(x, 0, 2);
+    const double column = projector_view.project_point(p).x() / 1000.0 * 256 - 0.5;
+    if (std::abs(column - code) > 1e-3) ++off_plane;
+  }
+  EXPECT_EQ(off_ray, 0);
+  EXPECT_EQ(off_plane, 0);
   library->remove_model("rt_recon");
 }
 
