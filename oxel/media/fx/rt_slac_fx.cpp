@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "oxel/gl/gl_drawing.h"
@@ -51,6 +52,15 @@ sg::view_control* slac_captured_view(sg::primitive* p) {
 // size the ring come from shows and mappings too.
 int slac_rounded(const fx_parameter& parameter) {
   return detail::to_int(std::floor(detail::bounded(parameter, parameter.value) + 0.5));
+}
+
+// Clears the bound target to opaque black, keeping the clear colour.
+void slac_clear_black() {
+  GLfloat clear[4] = {0, 0, 0, 0};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
 }
 
 // Draws `texture` over the bound target in opaque white, blending off.
@@ -126,11 +136,7 @@ void rt_slac_fx::render(int width, int height) {
 
 void rt_slac_fx::render_patterns(int width, int height, int skip) {
   const int per_axis = code_.frames_per_axis();
-  GLfloat clear[4] = {0, 0, 0, 0};
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  slac_clear_black();
   if (per_axis > 0) code_.draw_frame((pattern_counter / skip) % per_axis, width, height);
   ++pattern_counter;
 }
@@ -166,11 +172,7 @@ void rt_slac_fx::render_analysis(int width, int height, int skip) {
   }
   if (!decoded_ || !result->is_valid()) {
     // Nothing decoded yet: the output stays black.
-    GLfloat clear[4] = {0, 0, 0, 0};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    slac_clear_black();
     return;
   }
   slac_draw_opaque(*result);
@@ -196,44 +198,41 @@ bool rt_slac_fx::decode(int width, int height, int skip) {
     if (!frame_ring_[static_cast<std::size_t>(p * skip)].is_valid()) return false;
   gl::cg::fragment_program* program = effect_fragment_program(get_display_name(), "gray_inverted_fp");
   if (program == nullptr || !program->is_loaded()) return false;
-  decode_texture_.allocate(width, height, GL_RGB);
-  framebuffer_.bind();
-  framebuffer_.attach_texture(decode_texture_, 0);
-  framebuffer_.push_viewport(0, 0, width, height);
-  program->bind();
-  program->set_parameter_2f(0, static_cast<float>(width), static_cast<float>(height));
-  const float threshold = static_cast<float>(detail::bounded(get_parameter(threshold_id), get_parameter(threshold_id).value));
-  program->set_parameter_4f(1, threshold, 0, static_cast<float>(code_.get_bit_count()), 0);
-  for (int p = 0; p < patterns; ++p)
-    program->set_texture_parameter(p + 2, frame_ring_[static_cast<std::size_t>(p * skip)].get_id());
-  glColor4f(1, 1, 1, 1);
-  const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
-  glDisable(GL_BLEND);
-  gl::draw_quad(0, 0, 1, 1, GL_QUADS, true, false);
-  if (blending) glEnable(GL_BLEND);
-  program->unbind();
-  framebuffer_.pop_viewport();
-  framebuffer_.unbind();
+  const float threshold =
+      static_cast<float>(detail::bounded(get_parameter(threshold_id), get_parameter(threshold_id).value));
+  run_pass(*program, decode_texture_, width, height, [&] {
+    program->set_parameter_2f(0, static_cast<float>(width), static_cast<float>(height));
+    program->set_parameter_4f(1, threshold, 0, static_cast<float>(code_.get_bit_count()), 0);
+    for (int p = 0; p < patterns; ++p)
+      program->set_texture_parameter(p + 2, frame_ring_[static_cast<std::size_t>(p * skip)].get_id());
+  });
   return true;
 }
 
 void rt_slac_fx::filter(int width, int height, int window) {
   gl::cg::fragment_program* program = effect_fragment_program(get_display_name(), "filtering_fp");
   if (program == nullptr || !program->is_loaded()) return;
-  filter_texture_.allocate(width, height, GL_RGB);
+  run_pass(*program, filter_texture_, width, height, [&] {
+    program->set_texture_parameter(0, decode_texture_.get_id());
+    program->set_parameter_2f(1, static_cast<float>(width), static_cast<float>(height));
+    program->set_parameter_4f(2, static_cast<float>(window), 0, 0, 0);
+  });
+}
+
+void rt_slac_fx::run_pass(gl::cg::fragment_program& program, gl::texture_rectangle& target, int width, int height,
+                          const std::function<void()>& set_parameters) {
+  target.allocate(width, height, GL_RGB);
   framebuffer_.bind();
-  framebuffer_.attach_texture(filter_texture_, 0);
+  framebuffer_.attach_texture(target, 0);
   framebuffer_.push_viewport(0, 0, width, height);
-  program->bind();
-  program->set_texture_parameter(0, decode_texture_.get_id());
-  program->set_parameter_2f(1, static_cast<float>(width), static_cast<float>(height));
-  program->set_parameter_4f(2, static_cast<float>(window), 0, 0, 0);
+  program.bind();
+  set_parameters();
   glColor4f(1, 1, 1, 1);
   const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
   glDisable(GL_BLEND);
   gl::draw_quad(0, 0, 1, 1, GL_QUADS, true, false);
   if (blending) glEnable(GL_BLEND);
-  program->unbind();
+  program.unbind();
   framebuffer_.pop_viewport();
   framebuffer_.unbind();
 }

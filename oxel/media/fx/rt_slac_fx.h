@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ class rt_slac_fx : public light_fx {
   void capture(const gl::texture_rectangle& input, int slot, int width, int height);
   bool decode(int width, int height, int skip);
   void filter(int width, int height, int window);
+  // Draws the unit square with the program into `target` (made width x
+  // height) through the effect's framebuffer, blending off.
+  void run_pass(gl::cg::fragment_program& program, gl::texture_rectangle& target, int width, int height,
+                const std::function<void()>& set_parameters);
   void reconstruct(gl::texture_rectangle& result, int width, int height);
   // The points where the camera rays of the read-back pixels meet the
   // light planes of their stripe codes, from the scene's first camera and
