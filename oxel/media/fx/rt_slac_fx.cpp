@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/media/fx/scene_fx_support.h"
@@ -38,14 +39,15 @@ rt_slac_fx::vector3 slac_unproject(const math::matrix<4, 4, double>& inverse, do
   return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
 }
 
-// The view a camera or projector primitive looks through, with its matrices
-// captured for its parent's world matrix; null for another primitive.
-sg::view_control* slac_captured_view(sg::primitive* p) {
+// A copy of the view a camera or projector primitive looks through, with its
+// matrices captured for its parent's world matrix (the scene's own views keep
+// what they captured); empty for another primitive.
+std::optional<sg::view_control> slac_captured_view(sg::primitive* p) {
   auto* device = dynamic_cast<sg::virtual_camera*>(p);
-  if (device == nullptr) return nullptr;
-  sg::view_control& view = device->get_current_view_control();
+  if (device == nullptr) return std::nullopt;
+  sg::view_control view = device->get_current_view_control();
   view.capture_gl_matrices(device->get_parent_world_matrix());
-  return &view;
+  return view;
 }
 
 // A parameter's value within its declared range, rounded: the values that
@@ -157,8 +159,7 @@ void rt_slac_fx::render_analysis(int width, int height, int skip) {
   while (frame_ring_.size() < ring_length) frame_ring_.emplace_back();
 
   const int latency = slac_rounded(get_parameter(latency_id));
-  const int slot =
-      pattern_counter > latency ? (pattern_counter - latency) % static_cast<int>(ring_length) : 0;
+  const int slot = pattern_counter > latency ? (pattern_counter - latency) % static_cast<int>(ring_length) : 0;
   last_slot_ = slot;
   gl::texture_rectangle frame = *input;
   capture(frame, slot, width, height);
@@ -253,8 +254,10 @@ void rt_slac_fx::reconstruct(gl::texture_rectangle& result, int width, int heigh
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::size_t from = (static_cast<std::size_t>(y * decimation) * static_cast<std::size_t>(width) +
-                                static_cast<std::size_t>(x * decimation)) * 3;
-      const std::size_t to = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+                                static_cast<std::size_t>(x * decimation)) *
+                               3;
+      const std::size_t to =
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
       std::copy_n(full.data() + from, 3, out + to);
     }
   auto* library = singleton<sg::model_library>::get_instance();
@@ -277,9 +280,9 @@ void rt_slac_fx::triangulate(sg::mesh_model& model, double min_angle) {
   const std::vector<sg::primitive*> cameras = scene->get_camera_primitives();
   const std::vector<sg::primitive*> projectors = scene->get_projection_primitives();
   if (cameras.empty() || projectors.empty()) return;
-  sg::view_control* camera = slac_captured_view(cameras.front());
-  sg::view_control* projector = slac_captured_view(projectors.front());
-  if (camera == nullptr || projector == nullptr) return;
+  const std::optional<sg::view_control> camera = slac_captured_view(cameras.front());
+  const std::optional<sg::view_control> projector = slac_captured_view(projectors.front());
+  if (!camera || !projector) return;
   const auto& to_camera = camera->get_inverse_view_projection();
   const auto& to_projector = projector->get_inverse_view_projection();
   const vector3 lens = cameras.front()->get_parent_world_matrix().transform_point(camera->get_position());
@@ -289,7 +292,8 @@ void rt_slac_fx::triangulate(sg::mesh_model& model, double min_angle) {
   std::vector<std::array<vector3, 2>> planes(static_cast<std::size_t>(positions));
   for (int c = 0; c < positions; ++c) {
     const double x = 2.0 * (c + 0.5) / positions - 1.0;
-    planes[static_cast<std::size_t>(c)] = {slac_unproject(to_projector, x, -1, 1), slac_unproject(to_projector, x, 1, 1)};
+    planes[static_cast<std::size_t>(c)] = {slac_unproject(to_projector, x, -1, 1),
+                                           slac_unproject(to_projector, x, 1, 1)};
   }
   model.clear();
   const int w = readback_.width();
@@ -297,7 +301,8 @@ void rt_slac_fx::triangulate(sg::mesh_model& model, double min_angle) {
   const std::uint8_t* bytes = readback_.data();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const std::uint8_t* bgr = bytes + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+      const std::uint8_t* bgr =
+          bytes + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
       // Decoded pixels only: green 0.5 and blue 0 (marked and rejected ones have blue).
       if (bgr[0] >= 128 || bgr[1] < 64 || bgr[2] >= positions) continue;
       const vector3 near_point = slac_unproject(to_camera, 2.0 * (x + 0.5) / w - 1.0, 2.0 * (y + 0.5) / h - 1.0, -1);

@@ -1,3 +1,5 @@
+#include "oxel/media/fx/rt_slac_fx.h"
+
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "oxel/media/fx/light_fx_factory.h"
-#include "oxel/media/fx/rt_slac_fx.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
