@@ -2243,6 +2243,59 @@ TEST_F(program, the_free_running_stroboscope_flashes_the_output_white_and_black)
 
 namespace {
 
+// The pattern frame (0 to 15) of the structured-light effect that row y of a
+// 1920 x 1080 screen picture shows: 256 stripes, frame k lighting bit k / 2
+// of each stripe's Gray code (inverted on odd frames); -1 for none.
+int stripe_pattern_shown(const std::vector<std::uint8_t>& screen, int y) {
+  if (screen.size() != 1920u * 1080u * 3u) return -1;
+  std::string lit;
+  for (int p = 0; p < 256; ++p) {
+    const std::size_t at = (static_cast<std::size_t>(y) * 1920 + static_cast<std::size_t>(7.5 * p + 3.75)) * 3;
+    const int level = screen[at] + screen[at + 1] + screen[at + 2];
+    if (level > 3 && level < 3 * 252) return -1;
+    lit += level >= 3 * 252 ? '#' : '.';
+  }
+  for (int k = 0; k < 16; ++k) {
+    std::string expected;
+    for (int p = 0; p < 256; ++p)
+      expected += ((((p ^ (p >> 1)) >> (k / 2)) & 1) != 0) != (k % 2 == 1) ? '#' : '.';
+    if (lit == expected) return k;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// The structured-light effect in an FX Stack clip shows its stripe patterns
+// over the whole output, one after the other.
+TEST_F(program, the_structured_light_effect_shows_its_stripe_patterns_one_after_the_other) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_stack_project(project(), "rt_slac");
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.raise(window);
+  // Two looks at different pattern frames, the top and the bottom agreeing.
+  std::vector<int> shown;
+  for (int look = 0; look < 80 && (shown.size() < 2 || shown.front() == shown.back()); ++look) {
+    process->collect(shown.empty() ? 250 : 50);
+    const std::vector<std::uint8_t> screen = x.capture(0, 0, 1920, 1080);
+    const int top = stripe_pattern_shown(screen, 5);
+    if (top >= 0 && top == stripe_pattern_shown(screen, 1074)) shown.push_back(top);
+  }
+  ASSERT_FALSE(shown.empty()) << "no stripe pattern on the screen";
+  EXPECT_NE(shown.front(), shown.back()) << "the pattern stays at " << shown.front();
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+namespace {
+
 // The default value of clip parameter `parameter` of the clip named `name`
 // in a saved show text; -1 when it is not there.
 double saved_clip_value(const std::string& text, const std::string& name, int parameter) {
