@@ -257,7 +257,7 @@ TEST_F(lighting_renderer_render, frost_takes_the_gobo_from_a_blurred_slice_of_th
   EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255})) << "no frost: the sharp slice";
 }
 
-TEST_F(lighting_renderer_render, a_65th_light_takes_a_second_mesh_draw_and_without_an_object_nothing_is_drawn) {
+TEST_F(lighting_renderer_render, a_65th_light_takes_a_second_mesh_draw_and_without_an_object_or_a_scene_nothing_is_drawn) {
   light->projection_color = {0, 0, 0, 1};  // black: not a lit light, left out
   for (int i = 0; i < lighting_renderer_fx::batch_size; ++i) add_light({0.0, 0.0, 0.004, 1.0});
   add_light({1.0, 0.0, 0.0, 1.0});  // the 65th lit light
@@ -273,6 +273,9 @@ TEST_F(lighting_renderer_render, a_65th_light_takes_a_second_mesh_draw_and_witho
     EXPECT_EQ(read_pixel(8, 8), (rgba{128, 128, 128, 128})) << id;
     EXPECT_EQ(fx.get_mesh_draws(), 0) << id;
   }
+  holder.reset();
+  draw(0.5f);
+  EXPECT_EQ(read_pixel(8, 8), (rgba{128, 128, 128, 128})) << "without a scene";
 }
 
 TEST_F(lighting_renderer_render, hierarchy_mode_1_draws_the_shown_descendant_objects_too) {
