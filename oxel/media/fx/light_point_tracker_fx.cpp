@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/texture_readback.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/media/fx/fx_utils.h"
@@ -166,9 +167,14 @@ void light_point_tracker_fx::render(int width, int height) {
   glGetFloatv(GL_POINT_SIZE, &point_size);
   glPointSize(5.0f);
   glColor4f(1, 0, 0, 1);
-  glBegin(GL_POINTS);
-  glVertex2d(point_.x, point_.y);
-  glEnd();
+  {
+    // The point's own coordinates: the whole output is the unit square,
+    // whatever view the host left.
+    const gl::unit_view view;
+    glBegin(GL_POINTS);
+    glVertex2d(point_.x, point_.y);
+    glEnd();
+  }
   glColor4f(1, 1, 1, 1);
   glPointSize(point_size);
 }

@@ -188,6 +188,7 @@ void movement_analyzer_fx::draw_flow_vectors(int width, int height) {
   };
   const int cw = width / 40;
   const int ch = height / 40;
+  const gl::unit_view view;
   glBegin(GL_LINES);
   for (int r = 0; r < vector_cells; ++r)
     for (int c = 0; c < vector_cells; ++c) {

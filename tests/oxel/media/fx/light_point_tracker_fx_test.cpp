@@ -52,16 +52,9 @@ class light_point_tracker_fx_test : public test::filter_test {
     give(fx, input, 0);
     for (const auto& [id, value] : settings) fx.set_parameter_value(id, value, true);
   }
-  // One frame into a fresh target under the unit view the hosts set.
-  static std::vector<rgba_f> unit_frame(light_point_tracker_fx& fx) {
-    test::shader_target target(side, side, false);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    fx.process(side, side);
-    return target.read();
-  }
+  // One frame into a fresh target whose view is in pixels: the dot is placed
+  // in unit coordinates whatever view the host left.
+  static std::vector<rgba_f> unit_frame(light_point_tracker_fx& fx) { return frame(fx, side, side); }
   static const rgba_f& pixel(const std::vector<rgba_f>& out, int x, int y) {
     return out[static_cast<std::size_t>(y * side + x)];
   }
