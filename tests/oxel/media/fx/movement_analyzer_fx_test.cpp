@@ -165,6 +165,41 @@ TEST_F(movement_analyzer_fx_test, optical_flow_of_a_still_picture_is_mid_grey_in
   }
 }
 
+TEST_F(movement_analyzer_fx_test, flow_vectors_of_a_ramp_moving_right_point_right_from_the_centre) {
+  // A ramp rising to the right by 6 levels a pixel, moved one pixel to the
+  // right: the older frame is brighter by 6 levels, along a gradient to the
+  // right, so the flow is 6 / 255 x 0.99 x scale 5 in x, towards the motion.
+  constexpr int wide = 33;
+  const auto ramp = [](int shift) {
+    image picture(wide, wide);
+    for (int y = 0; y < wide; ++y)
+      for (int x = 0; x < wide; ++x) {
+        const float v = static_cast<float>(std::max(0, x - shift) * 6) / 255.0f;
+        picture.at(x, y) = {v, v, v, 1};
+      }
+    return picture;
+  };
+  ma fx;
+  set_up(fx, {{ma::analysis_mode_id, ma::optical_flow_vectors},
+              {ma::time_duration_id, 1},
+              {ma::time_offset_id, 0},
+              {ma::scale_id, 5}});
+  give(fx, ramp(0), 0);
+  frame(fx, wide, wide);
+  give(fx, ramp(1), 0);
+  const std::vector<rgba_f> out = frame(fx, wide, wide);
+  const auto at = [&out](int x, int y) { return out[static_cast<std::size_t>(y * wide + x)]; };
+  // Away from the lines: red above one half, green at it, blue the mean change.
+  const double vx = 6.0 / 255 * 0.99 * 5;
+  EXPECT_TRUE(test::near_colour(at(8, 4), {std::round(static_cast<float>((vx / 2 + 0.5) * 255)), 128, 6, 255}, 2))
+      << at(8, 4)[0] << " " << at(8, 4)[1] << " " << at(8, 4)[2];
+  // The mean vector: blue from the centre (16.5, 16.5) about 3.7 pixels to the right, not to the left.
+  for (int x : {17, 18, 19}) EXPECT_EQ(at(x, 16), (rgba_f{0, 0, 255, 255})) << x;
+  for (int x : {13, 14}) EXPECT_NE(at(x, 16), (rgba_f{0, 0, 255, 255})) << x;
+  EXPECT_NE(at(17, 12), (rgba_f{0, 0, 255, 255}));
+  fx.release_gl_resources();
+}
+
 TEST_F(movement_analyzer_fx_test, reference_mode_without_a_file_grabs_the_input_and_saves_it_as_reference_0) {
   const oxel::test::working_folder folder;
   std::filesystem::create_directories("content");
