@@ -18,7 +18,9 @@
 # or leave without an owner in between.
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
 # OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
-# OXEL_CLIPBOARD_SUITES, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE.
+# OXEL_CLIPBOARD_SUITES, OXEL_SUITE_LOCKS, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE.
+# A test holding a suite named in OXEL_SUITE_LOCKS ("suite:lock", comma-separated)
+# takes that lock as well.
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND "${OXEL_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${OXEL_WORK}"
@@ -34,6 +36,7 @@ string(REPLACE "," ";" own "${OXEL_OWN_PROCESS}")
 string(REPLACE "," ";" program_suites "${OXEL_PROGRAM_SUITES}")
 string(REPLACE "," ";" alone_suites "${OXEL_ALONE_SUITES}")
 string(REPLACE "," ";" clipboard_suites "${OXEL_CLIPBOARD_SUITES}")
+string(REPLACE "," ";" suite_locks "${OXEL_SUITE_LOCKS}")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites)
@@ -90,6 +93,14 @@ macro(add_one name filter cases enabled suite_name)
     if("${one}" IN_LIST clipboard_suites)
       list(APPEND locks desktop_clipboard)
       break()
+    endif()
+  endforeach()
+  foreach(pair IN LISTS suite_locks)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 locked_suite)
+    list(GET pair 1 lock)
+    if("${locked_suite}" IN_LIST suites_of_test)
+      list(APPEND locks ${lock})
     endif()
   endforeach()
   if(private_display)

@@ -2,6 +2,7 @@
 // manager of the project's media system: which servers share the media, at
 // which addresses, and through which service their messages travel.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "oxel/log_stream.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
+#include "oxel/media/fx/light_point_tracker_fx.h"
 #include "oxel/socket/network_communication.h"
 
 namespace oxel {
@@ -36,6 +38,8 @@ void varelo_model::open_cluster_communication() {
   service.enable_links(true);
   service.start(nullptr);
   cluster_open_ = true;
+  if (const std::optional<std::string> address = service.get_light_point_address())
+    media::fx::light_point_tracker_fx::set_listen_address(*address);
   log_info.begin_message("") << "Cluster communication started as " << service.get_local_host() << log_end;
   wire_media_network();
 }

@@ -171,6 +171,7 @@ void network_communication::read_config() {
     if (values.udp_port) udp_port_ = *values.udp_port;
     if (values.udp_show_control_port) udp_show_control_port_ = *values.udp_show_control_port;
     if (values.network_assistant_port) assistant_receive_port_ = *values.network_assistant_port;
+    if (values.light_point_address) light_point_address_ = values.light_point_address;
   }
   if (values.tcp_port) set_tcp_port(*values.tcp_port, true);
 }
@@ -179,6 +180,7 @@ bool network_communication::write_config(const std::string& path) {
   std::vector<std::string> hosts;
   std::vector<host_address> addresses;
   std::optional<int> assistant;
+  std::optional<std::string> light_point;
   int udp = 0, tcp = 0, show_control = 0;
   {
     std::lock_guard lock(state_mutex_);
@@ -191,9 +193,10 @@ bool network_communication::write_config(const std::string& path) {
       if (mapped != host_table_.end()) addresses.push_back({host, mapped->second, ports.first, ports.second});
     }
     if (assistant_receive_port_ != assistant_receive_port) assistant = assistant_receive_port_;
+    light_point = light_point_address_;
   }
   const auto written = platform::os::write_file_atomically(path, [&](std::ostream& out) {
-    write_network_config(out, hosts, udp, tcp, show_control, addresses, assistant);
+    write_network_config(out, hosts, udp, tcp, show_control, addresses, assistant, light_point);
     return true;
   });
   if (written) return true;
@@ -549,6 +552,11 @@ void network_communication::send_network_assistant_message(const std::string& te
 int network_communication::get_network_assistant_port() const {
   std::lock_guard lock(state_mutex_);
   return assistant_receive_port_;
+}
+
+std::optional<std::string> network_communication::get_light_point_address() const {
+  std::lock_guard lock(state_mutex_);
+  return light_point_address_;
 }
 
 int network_communication::get_tcp_port() const {

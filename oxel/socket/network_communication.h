@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,6 +130,8 @@ class network_communication : public threading::thread, public notifier {
   // assistant's port (56504 by default).
   void send_network_assistant_message(const std::string& text);
   int get_network_assistant_port() const;
+  // The configuration's <light_point_address>, when it names one.
+  std::optional<std::string> get_light_point_address() const;
 
   int get_tcp_port() const;
   int get_udp_port() const;
@@ -166,6 +169,7 @@ class network_communication : public threading::thread, public notifier {
   std::uint32_t last_refusal_report_ms_ = 0;
   bool refusal_reported_ = false;
   int assistant_receive_port_ = assistant_receive_port;
+  std::optional<std::string> light_point_address_;
   std::vector<std::string> hosts_;
   mutable std::recursive_mutex state_mutex_;
   mutable std::recursive_mutex links_mutex_;

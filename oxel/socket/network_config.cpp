@@ -19,6 +19,7 @@ constexpr const char* tcp_port_tag = "tcp_port";
 constexpr const char* udp_show_control_port_tag = "udp_show_control_port";
 constexpr const char* host_addresses_tag = "host_addresses";
 constexpr const char* network_assistant_port_tag = "network_assistant_port";
+constexpr const char* light_point_address_tag = "light_point_address";
 constexpr std::size_t host_address_fields = 4;
 
 // Whitespace-separated tokens with one token of push-back, so a tag that
@@ -133,6 +134,28 @@ void read_host_addresses(token_reader& tokens, std::vector<host_address>& out) {
   if (!closed) xml_utils::report_missing_closing_tag("network_config", close);
 }
 
+// Reads "value </tag>" after "<light_point_address>"; the address when it is dotted IPv4.
+std::optional<std::string> read_light_point_address(token_reader& tokens) {
+  const std::string close = xml_utils::get_close_tag(light_point_address_tag);
+  std::string value;
+  if (!tokens.next(value) || value == close) value.clear();
+  std::optional<std::string> address;
+  if (is_dotted_ipv4(value))
+    address = value;
+  else
+    singleton<log_manager>::get_instance()->add_message("network_communication : " +
+                                                            xml_utils::get_open_tag(light_point_address_tag) +
+                                                            " value \"" + value + "\" refused: it is no dotted IPv4 address",
+                                                        ERROR, "");
+  if (value.empty()) return address;
+  std::string closing;
+  if (!tokens.next(closing))
+    xml_utils::report_missing_closing_tag("network_config", close);
+  else if (!xml_utils::closes_as_expected("network_config", closing, close))
+    tokens.push_back(std::move(closing));
+  return address;
+}
+
 }  // namespace
 
 network_config_values read_network_config(std::istream& in) {
@@ -168,6 +191,8 @@ network_config_values read_network_config(std::istream& in) {
         else
           refuse(network_assistant_port_tag, string_utils::to_string(*port));
       }
+    } else if (token == xml_utils::get_open_tag(light_point_address_tag)) {
+      if (auto address = read_light_point_address(tokens)) values.light_point_address = address;
     }
   }
   return values;
@@ -175,7 +200,8 @@ network_config_values read_network_config(std::istream& in) {
 
 void write_network_config(std::ostream& out, const std::vector<std::string>& hosts, int udp_port, int tcp_port,
                           int udp_show_control_port, const std::vector<host_address>& host_addresses,
-                          std::optional<int> network_assistant_port) {
+                          std::optional<int> network_assistant_port,
+                          const std::optional<std::string>& light_point_address) {
   // Every section is followed by one empty line.
   out << xml_utils::get_open_tag_line(hosts_tag);
   for (const std::string& host : hosts) out << host << "\n";
@@ -191,6 +217,7 @@ void write_network_config(std::ostream& out, const std::vector<std::string>& hos
   }
   if (network_assistant_port)
     out << xml_utils::to_xml_element(network_assistant_port_tag, *network_assistant_port) << "\n";
+  if (light_point_address) out << xml_utils::to_xml_element(light_point_address_tag, *light_point_address) << "\n";
 }
 
 }  // namespace oxel::socket

@@ -1653,6 +1653,34 @@ TEST_F(program, the_smoke_effect_fills_the_output_with_the_smoke_of_its_source) 
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+// The vision effects in an FX Stack clip whose source is a solid colour layer
+// (0.2, 0.6, 0.4): a light point tracker of threshold 0 finds every pixel
+// bright and draws its red dot at the centre of the output; a movement
+// analyser in optical-flow mode sees no movement in the still picture: red
+// and green at one half, no blue, everywhere.
+TEST_F(program, the_light_point_tracker_and_the_movement_analyser_show_what_they_find_on_the_output) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  struct row {
+    const char* effect;
+    std::vector<std::pair<int, double>> values;
+    std::array<int, 3> colour;
+    screen_points points;
+  };
+  const row rows[] = {
+      {"light point tracker", {{3, 0.0}}, {255, 0, 0}, {{960, 540}, {959, 539}}},
+      {"movement analyser 2", {{8, 4.0}}, {128, 128, 0}, {{960, 540}, {5, 5}, {1914, 1074}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.effect);
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{r.effect, r.values}});
+    if (HasFatalFailure()) return;
+    const auto result = run_until_output_shows(x, r.colour, {"-no_splash", "-no_gui"}, r.points);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
 namespace {
 
 // Sets the keyframes of a stack entry's parameters (parameter id, value).

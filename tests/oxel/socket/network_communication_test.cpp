@@ -321,7 +321,8 @@ TEST_F(network_communication_test, host_addresses_and_the_assistant_port_are_rea
       "<hosts_list> alpha beta </hosts_list>\n"
       "<host_addresses>\nAlpha 127.0.0.1 6101 6201\nbeta 127.0.0.300 6102 6202\ngamma 127.0.0.1 0 6203\n"
       "delta 10.1.2.3 6104 6204\nshort 127.0.0.1\n</host_addresses>\n"
-      "<network_assistant_port> 57000 </network_assistant_port>");
+      "<network_assistant_port> 57000 </network_assistant_port>\n"
+      "<light_point_address> 10.1.2.255 </light_point_address>");
   test::log_capture log;
   network_communication service(55504);
   struct host_case {
@@ -341,6 +342,7 @@ TEST_F(network_communication_test, host_addresses_and_the_assistant_port_are_rea
       EXPECT_EQ(read.get_host_transfer_port(h.host), h.transfer_port) << h.host;
     }
     EXPECT_EQ(read.get_network_assistant_port(), 57000);
+    EXPECT_EQ(read.get_light_point_address(), "10.1.2.255");
   };
   check_hosts(service);
   EXPECT_EQ(log.count(ERROR, "<host_addresses> entry \"beta 127.0.0.300 6102 6202\" refused: the address"), 1);
@@ -360,6 +362,21 @@ TEST_F(network_communication_test, host_addresses_and_the_assistant_port_are_rea
   network_communication plain(55504, "config/plain.dat");
   EXPECT_EQ(plain.get_network_assistant_port(), network_communication::assistant_receive_port);
   EXPECT_EQ(read_text("config/plain.dat").find("host_addresses"), std::string::npos);
+  EXPECT_EQ(plain.get_light_point_address(), std::nullopt);
+  EXPECT_EQ(read_text("config/plain.dat").find("light_point_address"), std::string::npos);
+
+  // A light point address that is no dotted IPv4 address is refused; the
+  // section after it is still read.
+  for (const char* value : {"10.1.2", "my-host", "</light_point_address>"}) {
+    SCOPED_TRACE(value);
+    write_config_text(std::string("<light_point_address> ") + value + " </light_point_address>\n"
+                      "<network_assistant_port> 57002 </network_assistant_port>");
+    test::log_capture refusals;
+    network_communication refused(55504);
+    EXPECT_EQ(refused.get_light_point_address(), std::nullopt);
+    EXPECT_EQ(refused.get_network_assistant_port(), 57002);
+    EXPECT_EQ(refusals.count(ERROR, "<light_point_address> value"), 1);
+  }
 }
 
 TEST_F(network_communication_test, frames_carry_the_sender_the_channel_and_the_text) {
