@@ -168,6 +168,7 @@ void pattern_detector_fx::render(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   const double window_size = get_parameter(pd_window_size_id).value;
+  const gl::unit_view view;
   const bool lucky = get_parameter(pd_feel_lucky_id).value > 0.5;
   for (int index : {1, 2}) {
     if (lucky && index != most_populated_) continue;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/media/fx/filter_passes.h"
 #include "oxel/media/fx/fx_gl_registry.h"
 #include "oxel/media/fx/light_point_tracker_fx.h"
@@ -96,6 +97,8 @@ void Spot_tracker_fx::render(int width, int height) {
   follow(px, py);
   centre_x_ = x_;
   centre_y_ = y_;
+  // The point's units across the output, whatever projection the host left.
+  const gl::unit_view view;
   draw_spot(centre_x_, centre_y_, radius_, ratio_, soft_edge_);
 }
 
