@@ -37,7 +37,7 @@ void tracked_point(double& x, double& y) {
   const std::vector<light_fx*> trackers =
       singleton<fx_gl_registry>::get_instance()->find_by_name(light_point_tracker_fx::get_display_name());
   if (trackers.empty()) return;
-  const auto* tracker = dynamic_cast<const light_point_tracker_fx*>(trackers.front());
+  auto* tracker = dynamic_cast<light_point_tracker_fx*>(trackers.front());
   if (tracker == nullptr) return;
   const auto [px, py] = tracker->get_point();
   x = px;

@@ -38,22 +38,6 @@ class depth_fx_test : public test::filter_test {
     kynetic_screen_fx::rest_positions().clear();
     filter_test::TearDown();
   }
-  static std::vector<rgba_f> unit_frame(light_fx& fx, int width, int height, bool read = true,
-                                        rgba_f clear = {0.2f, 0.4f, 0.6f, 1}) {
-    gl::test::shader_target target(width, height, false);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0, 0, 0, 0);
-    fx.process(width, height);
-    return read ? target.read() : std::vector<rgba_f>();
-  }
-  static rgba_f at(const std::vector<rgba_f>& pixels, int width, int x, int y) {
-    return pixels[static_cast<std::size_t>(y * width + x)];
-  }
   // A model of the library read from OBJ text, named after its file.
   sg::mesh_model* add_model(const std::string& file, const std::string& obj) {
     std::ofstream(folder.file(file)) << obj;
@@ -99,8 +83,8 @@ TEST_F(depth_fx_test, the_kynetic_analysis_is_at_most_200_by_100_and_a_multiple_
     EXPECT_EQ(white, r.analysed_width * r.analysed_height * 3) << "every analysed pixel lies on the input's copy";
     if (out.empty()) continue;
     // Without a kinetic model the output keeps the small copy, the rest cleared.
-    EXPECT_EQ(at(out, r.width, 0, 0), (rgba_f{255, 255, 255, 255}));
-    if (r.analysed_width < r.width) EXPECT_EQ(at(out, r.width, r.width - 1, 0), (rgba_f{0, 0, 0, 0}));
+    EXPECT_EQ(frame_pixel(out, r.width, 0, 0), (rgba_f{255, 255, 255, 255}));
+    if (r.analysed_width < r.width) EXPECT_EQ(frame_pixel(out, r.width, r.width - 1, 0), (rgba_f{0, 0, 0, 0}));
   }
 }
 
@@ -214,16 +198,16 @@ TEST_F(depth_fx_test, the_flat_kinect_picture_keeps_its_pixel_size_with_its_red_
   give(fx, image(8, 8, {0, 1, 0, 1}), 0);
   const rgba_f kept{51, 102, 153, 255};
   std::vector<rgba_f> out = unit_frame(fx, 16, 16);
-  EXPECT_EQ(at(out, 16, 7, 7), (rgba_f{0, 255, 0, 255}));
-  EXPECT_EQ(at(out, 16, 8, 3), kept) << "the 8 x 8 picture covers only its pixels";
-  EXPECT_EQ(at(out, 16, 12, 12), kept) << "no outline while it is not shown";
+  EXPECT_EQ(frame_pixel(out, 16, 7, 7), (rgba_f{0, 255, 0, 255}));
+  EXPECT_EQ(frame_pixel(out, 16, 8, 3), kept) << "the 8 x 8 picture covers only its pixels";
+  EXPECT_EQ(frame_pixel(out, 16, 12, 12), kept) << "no outline while it is not shown";
 
   fx.set_outline(12.5 / 16, 12.5 / 16, 14.5 / 16, 14.5 / 16, true);
   out = unit_frame(fx, 16, 16);
-  EXPECT_EQ(at(out, 16, 12, 13), (rgba_f{255, 0, 0, 255}));
-  EXPECT_EQ(at(out, 16, 13, 14), (rgba_f{255, 0, 0, 255}));
-  EXPECT_EQ(at(out, 16, 13, 13), kept) << "inside the outline";
-  EXPECT_EQ(at(out, 16, 7, 7), (rgba_f{0, 255, 0, 255}));
+  EXPECT_EQ(frame_pixel(out, 16, 12, 13), (rgba_f{255, 0, 0, 255}));
+  EXPECT_EQ(frame_pixel(out, 16, 13, 14), (rgba_f{255, 0, 0, 255}));
+  EXPECT_EQ(frame_pixel(out, 16, 13, 13), kept) << "inside the outline";
+  EXPECT_EQ(frame_pixel(out, 16, 7, 7), (rgba_f{0, 255, 0, 255}));
 }
 
 TEST_F(depth_fx_test, depth_samples_draw_lines_in_the_second_picture_and_invalid_ones_break_them) {
@@ -255,7 +239,7 @@ TEST_F(depth_fx_test, depth_samples_draw_lines_in_the_second_picture_and_invalid
     int line = 0;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
-        const rgba_f p = at(out, 16, x, y);
+        const rgba_f p = frame_pixel(out, 16, x, y);
         ASSERT_EQ(p[0], 0) << "no red: the first picture is cleared, at " << x << ", " << y;
         if (p[1] > 0) {
           ++line;

@@ -21,17 +21,6 @@ namespace {
 using test::image;
 using test::rgba_f;
 
-std::string saved(const light_fx& fx) {
-  std::ostringstream out;
-  fx.write(out);
-  return out.str();
-}
-
-void load(light_fx& fx, const std::string& block) {
-  std::istringstream in(block);
-  fx.read(in);
-}
-
 struct parameter_row {
   const char* name;
   int id;
@@ -55,26 +44,8 @@ void expect_parameters(const light_fx& fx, const std::vector<parameter_row>& row
   }
 }
 
-// Effects drawn into a target whose projection is the unit square, as the
-// hosts hand it over.
-class vision_fx_test : public test::filter_test {
- protected:
-  static std::vector<rgba_f> unit_frame(light_fx& fx, int width, int height, rgba_f clear = {0.2f, 0.4f, 0.6f, 1}) {
-    gl::test::shader_target target(width, height, false);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0, 0, 0, 0);
-    fx.process(width, height);
-    return target.read();
-  }
-  static rgba_f at(const std::vector<rgba_f>& pixels, int width, int x, int y) {
-    return pixels[static_cast<std::size_t>(y * width + x)];
-  }
-};
+// Effects drawn into a target under the unit view (filter_test::unit_frame).
+class vision_fx_test : public test::filter_test {};
 
 // ---- Spot tracker ----
 
@@ -87,13 +58,13 @@ TEST_F(vision_fx_test, the_spot_tracker_has_five_sliders_and_saves_its_own_block
                          {"soft_edge", 5, fx_parameter_type::slider, 0, 1, 0.1},
                          {"width", 7, fx_parameter_type::slider, 0, 1, 0.02},
                          {"Filter", 8, fx_parameter_type::slider, 0, 1, 0.7}});
-  EXPECT_EQ(saved(fx),
+  EXPECT_EQ(test::saved_text(fx),
             "<Spot_tracker_fx>\n<width> 0.02 </width> <height> 0.7 </height> <radius> 0.3 </radius> "
             "<ratio> 1 </ratio> <soft> 0.1 </soft> <resolution> 20 </resolution> \n</Spot_tracker_fx>\n");
 
   // The filter is kept under the height tag; tags come in any order, unknown
   // tokens are skipped and the values reach the sliders.
-  load(fx, "<Spot_tracker_fx> <soft> 0.25 </soft> <extra> 3 <height> 0.5 </height> <resolution> 7 </resolution> "
+  test::load_text(fx, "<Spot_tracker_fx> <soft> 0.25 </soft> <extra> 3 <height> 0.5 </height> <resolution> 7 </resolution> "
            "<radius> 0.125 </radius> </Spot_tracker_fx>");
   EXPECT_EQ(fx.get_filter(), 0.5);
   EXPECT_EQ(fx.get_parameter(8).value, 0.5);
@@ -109,10 +80,10 @@ TEST_F(vision_fx_test, the_spot_tracker_has_five_sliders_and_saves_its_own_block
   EXPECT_EQ(fx.get_ratio(), 0.5);
   EXPECT_EQ(fx.get_width(), 0.75);
   Spot_tracker_fx copy;
-  load(copy, saved(fx));
-  EXPECT_EQ(saved(copy), saved(fx));
+  test::load_text(copy, test::saved_text(fx));
+  EXPECT_EQ(test::saved_text(copy), test::saved_text(fx));
   copy.set_parameter_value(3, std::numeric_limits<double>::quiet_NaN(), true);
-  EXPECT_NE(saved(copy).find("<radius> 0 </radius>"), std::string::npos) << "a value that is not finite is saved as 0";
+  EXPECT_NE(test::saved_text(copy).find("<radius> 0 </radius>"), std::string::npos) << "a value that is not finite is saved as 0";
 
   // Another effect's block stays in the stream; a wrong closing tag is logged.
   std::istringstream other("<glass_fx> </glass_fx>");
@@ -122,7 +93,7 @@ TEST_F(vision_fx_test, the_spot_tracker_has_five_sliders_and_saves_its_own_block
   EXPECT_EQ(token, "<glass_fx>");
   const oxel::test::log_capture log;
   Spot_tracker_fx cut;
-  load(cut, "<Spot_tracker_fx> <ratio> 0.25 </soft> <width> 0.5 </width>");
+  test::load_text(cut, "<Spot_tracker_fx> <ratio> 0.25 </soft> <width> 0.5 </width>");
   EXPECT_EQ(cut.get_ratio(), 0.25);
   EXPECT_EQ(cut.get_width(), 0.5);
   EXPECT_EQ(log.count(oxel::ERROR), 2) << "the wrong closing tag and the missing end tag";
@@ -147,8 +118,8 @@ TEST_F(vision_fx_test, without_a_light_point_tracker_the_spot_drifts_towards_the
   const std::vector<rgba_f> out = unit_frame(fx, 16, 16);
   EXPECT_DOUBLE_EQ(fx.get_x(), 0.25);
   EXPECT_DOUBLE_EQ(fx.get_y(), 0.1875);
-  EXPECT_EQ(at(out, 16, 4, 3), (rgba_f{255, 255, 255, 255})) << "the spot is drawn where it now is";
-  EXPECT_EQ(at(out, 16, 15, 15), (rgba_f{0, 0, 0, 0})) << "the rest is cleared";
+  EXPECT_EQ(frame_pixel(out, 16, 4, 3), (rgba_f{255, 255, 255, 255})) << "the spot is drawn where it now is";
+  EXPECT_EQ(frame_pixel(out, 16, 15, 15), (rgba_f{0, 0, 0, 0})) << "the rest is cleared";
 }
 
 TEST_F(vision_fx_test, the_spot_is_an_ellipse_of_its_radius_and_ratio_with_its_soft_edge) {
@@ -178,8 +149,8 @@ TEST_F(vision_fx_test, the_spot_is_an_ellipse_of_its_radius_and_ratio_with_its_s
     int columns = 0;
     int rows_white = 0;
     for (int k = 0; k < size; ++k) {
-      if (at(out, size, k, size / 2)[0] == 255) ++columns;
-      if (at(out, size, size / 2, k)[1] == 255) ++rows_white;
+      if (frame_pixel(out, size, k, size / 2)[0] == 255) ++columns;
+      if (frame_pixel(out, size, size / 2, k)[1] == 255) ++rows_white;
     }
     EXPECT_NEAR(columns, r.white_columns, 1);
     EXPECT_NEAR(rows_white, r.white_rows, 1);
@@ -191,8 +162,8 @@ TEST_F(vision_fx_test, the_spot_is_an_ellipse_of_its_radius_and_ratio_with_its_s
     if (r.ramp) {
       EXPECT_GT(greys, 40) << "the edge ramps over a ring of 0.125 (8 pixels)";
       // Beyond (1 + soft edge) x radius all is black.
-      EXPECT_EQ(at(out, size, size / 2 + 25, size / 2)[0], 0);
-      EXPECT_GT(at(out, size, size / 2 + 18, size / 2)[0], 0);
+      EXPECT_EQ(frame_pixel(out, size, size / 2 + 25, size / 2)[0], 0);
+      EXPECT_GT(frame_pixel(out, size, size / 2 + 18, size / 2)[0], 0);
     } else {
       EXPECT_LE(greys, 0) << "a hard edge";
     }
@@ -283,7 +254,7 @@ TEST_F(vision_fx_test, pixels_sort_into_four_classes_and_the_green_and_blue_clus
   // class's middle (the green and blue pixel at (31, 1) is outside it).
   for (int y = 0; y < v; ++y)
     for (int x = 0; x < u; ++x) {
-      const rgba_f p = at(out, u, x, y);
+      const rgba_f p = frame_pixel(out, u, x, y);
       if (inside(x, y, 4, 4, 7, 8)) EXPECT_EQ(p, (rgba_f{0, 255, 0, 255})) << x << ", " << y;
       else if (inside(x, y, 20, 2, 24, 4)) EXPECT_EQ(p, (rgba_f{0, 0, 255, 255})) << x << ", " << y;
       else EXPECT_EQ(p, (rgba_f{0, 0, 0, 0})) << x << ", " << y;
@@ -316,8 +287,8 @@ TEST_F(vision_fx_test, small_classes_count_nothing_and_the_lucky_mode_marks_only
     const std::vector<rgba_f> out = unit_frame(fx, u, v);
     EXPECT_EQ(fx.get_classes()[1].count, r.green_count);
     EXPECT_EQ(fx.get_classes()[2].count, 12);
-    EXPECT_EQ(at(out, u, 5, 8)[1], r.green_box ? 255 : 0);
-    EXPECT_EQ(at(out, u, 21, 7)[2], r.blue_box ? 255 : 0);
+    EXPECT_EQ(frame_pixel(out, u, 5, 8)[1], r.green_box ? 255 : 0);
+    EXPECT_EQ(frame_pixel(out, u, 21, 7)[2], r.blue_box ? 255 : 0);
   }
 }
 
@@ -335,9 +306,9 @@ TEST_F(vision_fx_test, with_show_debug_the_analysed_picture_shows_under_the_boxe
   const std::vector<rgba_f> out = unit_frame(fx, 2 * u, 2 * v);
   ASSERT_TRUE(fx.get_debug_texture().is_valid());
   EXPECT_EQ(fx.get_debug_texture().get_width(), u);
-  EXPECT_EQ(at(out, 2 * u, 1, 1), (rgba_f{255, 0, 0, 255})) << "the red corner of the analysed picture";
-  EXPECT_EQ(at(out, 2 * u, 14, 8), (rgba_f{0, 0, 255, 255})) << "the blue box";
-  EXPECT_EQ(at(out, 2 * u, 28, 12)[0], 0);
+  EXPECT_EQ(frame_pixel(out, 2 * u, 1, 1), (rgba_f{255, 0, 0, 255})) << "the red corner of the analysed picture";
+  EXPECT_EQ(frame_pixel(out, 2 * u, 14, 8), (rgba_f{0, 0, 255, 255})) << "the blue box";
+  EXPECT_EQ(frame_pixel(out, 2 * u, 28, 12)[0], 0);
 }
 
 }  // namespace
