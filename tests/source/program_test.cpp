@@ -1681,6 +1681,52 @@ TEST_F(program, the_light_point_tracker_and_the_movement_analyser_show_what_they
   }
 }
 
+// The vision effects in an FX Stack clip over a solid colour layer (the
+// layer itself composited invisibly), each showing its picture in one place
+// and black elsewhere: the spot tracker, with no light point tracker running,
+// draws its white spot at the origin (the lower left corner); the pattern
+// detector marks the blue of a blue layer with a blue box around the middle;
+// the kynetic screen, with no kinetic model loaded, keeps only its 200 x 100
+// copy of the input in the lower left corner.
+TEST_F(program, the_vision_effects_in_an_fx_stack_show_their_spot_box_or_analysed_copy) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const struct {
+    const char* effect;
+    std::array<double, 3> source;
+    std::array<int, 3> shown;
+    screen_points shown_at;
+    screen_points black_at;
+  } rows[] = {
+      {"Spot tracker FX", {0.2, 0.6, 0.4}, {255, 255, 255}, {{100, 1000}, {300, 950}}, {{960, 540}, {1914, 5}}},
+      {"Pattern Detector", {0.0, 0.0, 1.0}, {0, 0, 255}, {{960, 540}, {800, 500}}, {{5, 5}, {1914, 1074}}},
+      {"kynetic_screen", {0.2, 0.6, 0.4}, {51, 153, 102}, {{50, 1060}, {150, 1000}}, {{960, 540}, {1914, 5}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.effect);
+    write_solid_colour_project(project(), row.source, {{row.effect, {}}});
+    if (HasFatalFailure()) return;
+    const auto process = start({"-no_splash", "-no_gui"});
+    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+    ASSERT_NE(window, 0u) << "no main window: " << process->output();
+    std::string seen;
+    std::string seen_black;
+    bool shown = false;
+    for (int look = 0; look < 120 && !shown; ++look) {
+      process->collect(250);
+      const bool picture = screen_shows(x, window, row.shown, seen, row.shown_at);
+      const bool black = screen_shows(x, window, {0, 0, 0}, seen_black, row.black_at);
+      shown = picture && black;
+    }
+    EXPECT_TRUE(shown) << "the screen shows " << seen << " and " << seen_black;
+    x.request_close(window);
+    const oxel::test::process_result result = process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
 namespace {
 
 // Sets the keyframes of a stack entry's parameters (parameter id, value).

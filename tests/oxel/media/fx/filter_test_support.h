@@ -94,6 +94,24 @@ class filter_test : public time_fx_test {
     fx.process(width, height);
     return target.read();
   }
+  // The same under the unit view the hosts hand over, the target first
+  // cleared to `clear`; its pixels only when `read`.
+  static std::vector<rgba_f> unit_frame(light_fx& fx, int width, int height, bool read = true,
+                                        rgba_f clear = {0.2f, 0.4f, 0.6f, 1}) {
+    shader_target target(width, height, false);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1, 0, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    fx.process(width, height);
+    return read ? target.read() : std::vector<rgba_f>();
+  }
+  static rgba_f frame_pixel(const std::vector<rgba_f>& pixels, int width, int x, int y) {
+    return pixels[static_cast<std::size_t>(y * width + x)];
+  }
 
   std::vector<uploaded> uploads_;
 };

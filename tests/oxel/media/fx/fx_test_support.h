@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sstream>
 #include <string>
 
 #include "oxel/gl/texture.h"
@@ -42,5 +43,16 @@ inline gl::texture_rectangle external_texture(GLuint id, int width = 8, int heig
 }
 
 inline fx_gl_registry& registry() { return *singleton<fx_gl_registry>::get_instance(); }
+
+// The effect's saved block as text, and a block read from text.
+inline std::string saved_text(const light_fx& fx) {
+  std::ostringstream out;
+  fx.write(out);
+  return out.str();
+}
+inline void load_text(light_fx& fx, const std::string& block) {
+  std::istringstream in(block);
+  fx.read(in);
+}
 
 }  // namespace oxel::media::fx::test
