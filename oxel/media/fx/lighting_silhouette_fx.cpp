@@ -69,12 +69,6 @@ view_matrix world_to_clip(sg::view_control& view, const view_matrix& parent) {
   return depth_to_unit * projection * modelview;
 }
 
-sg::vector3 transformed(const view_matrix& m, const sg::vector3& p) {
-  sg::vector3 out;
-  for (int r = 0; r < 3; ++r) out[r] = m(r, 0) * p[0] + m(r, 1) * p[1] + m(r, 2) * p[2] + m(r, 3);
-  return out;
-}
-
 }  // namespace
 
 std::vector<lighting_silhouette_fx::camera_score> lighting_silhouette_fx::score_cameras(
@@ -89,7 +83,7 @@ std::vector<lighting_silhouette_fx::camera_score> lighting_silhouette_fx::score_
     sg::virtual_camera* camera = cameras[i];
     sg::view_control& view = camera->get_current_view_control();
     const view_matrix parent = camera->get_parent_world_matrix();
-    double s = std::abs(math::dot(seen, math::normalized(centre - transformed(parent, view.get_position()))));
+    double s = std::abs(math::dot(seen, math::normalized(centre - parent.transform_point(view.get_position()))));
     const view_matrix clip = world_to_clip(view, parent);
     double q[4] = {};
     for (int r = 0; r < 4; ++r)
@@ -197,7 +191,7 @@ void lighting_silhouette_fx::render(int width, int height) {
 
   const int most = std::max(1, detail::to_int(get_parameter(max_cameras_id).value));
   const std::vector<camera_score> kept =
-      score_cameras(cameras, transformed(seeing_parent, seeing->get_position()), surface->get_model_center(true),
+      score_cameras(cameras, seeing_parent.transform_point(seeing->get_position()), surface->get_model_center(true),
                     get_parameter(min_camera_threshold_id).value, most);
   std::vector<float> cells;
   std::vector<view_matrix> camera_clip;

@@ -398,6 +398,10 @@ TEST(relighting, a_new_effect_has_no_primitive_chosen_and_lists_the_scene_for_th
   const fx_parameter eye = fx.get_parameter(relighting_fx::eye_primitive_id);
   ASSERT_EQ(eye.combo_items.size(), 1u);
   EXPECT_EQ(eye.combo_items[0].id, light);
+  const fx_parameter shadow = fx.get_parameter(relighting_fx::shadow_primitive_id);
+  ASSERT_EQ(shadow.combo_items.size(), 2u);
+  EXPECT_EQ(shadow.combo_items[0].name, "RENDER ALL");
+  EXPECT_EQ(shadow.min_value, -1);
   EXPECT_EQ(fx.get_parameter(relighting_fx::eye_primitive_id).value, -1) << "the choice stays";
 }
 
@@ -410,7 +414,8 @@ class relighting_render : public test::time_fx_test {
     if (HasFatalFailure()) return;
     singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
     holder = std::make_unique<factory_scene>();
-    holder->scene.add_primitive("Plane", nullptr);
+    surface = holder->scene.add_primitive("Plane", nullptr);
+    singleton<light_fx_factory>::get_instance()->render_primitive_id = surface->get_id();
     light = holder->scene.add_primitive("Moving Light", nullptr);
     colour = std::make_unique<test::rect_texture>(4, 4, test::flat(4, 4, {0.8f, 0.4f, 0.2f, 1.0f}));
     normals = std::make_unique<test::rect_texture>(4, 4, test::flat(4, 4, {0.5f, 0.5f, 1.0f, 1.0f}));
@@ -418,6 +423,7 @@ class relighting_render : public test::time_fx_test {
     fx.set_parameter_value(15, 1, false);  // light power: 1 / distance^2 at attenuation 2
   }
   void TearDown() override {
+    singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
     target.reset();
     holder.reset();
     colour.reset();
@@ -440,6 +446,7 @@ class relighting_render : public test::time_fx_test {
 
   relighting_fx fx;
   std::unique_ptr<factory_scene> holder;
+  sg::primitive* surface = nullptr;
   sg::primitive* light = nullptr;
   std::unique_ptr<test::rect_texture> colour;
   std::unique_ptr<test::rect_texture> normals;
@@ -449,17 +456,23 @@ class relighting_render : public test::time_fx_test {
 TEST_F(relighting_render, the_surface_is_lit_by_distance_and_side_and_one_input_draws_nothing) {
   struct row {
     double light_z;
+    double power;
+    double attenuation;
     int inputs;
     rgba expected;
   };
   const row rows[] = {
-      {2.0, 2, {51, 26, 13, 255}},     // the colour x 1 / 2^2, seen head-on
-      {1.0, 2, {204, 102, 51, 255}},   // at distance 1 the whole colour
-      {-2.0, 2, {0, 0, 0, 255}},       // behind the surface: unlit
-      {2.0, 1, {128, 128, 128, 128}},  // one input: nothing drawn
+      {2.0, 1, 2, 2, {51, 26, 13, 255}},      // the colour x 1 / 2^2, seen head-on
+      {1.0, 1, 2, 2, {204, 102, 51, 255}},    // at distance 1 the whole colour
+      {10.0, 10, 2, 2, {20, 10, 5, 255}},     // power 10 at 10 units: a tenth
+      {10.0, 500, 0, 2, {204, 102, 51, 255}}, // no attenuation: the power does nothing
+      {-2.0, 1, 2, 2, {0, 0, 0, 255}},        // behind the surface: unlit
+      {2.0, 1, 2, 1, {128, 128, 128, 128}},   // one input: nothing drawn
   };
   for (const row& r : rows) {
     light->set_translation({0.0, 0.0, r.light_z}, false);
+    fx.set_parameter_value(15, r.power, false);
+    fx.set_parameter_value(16, r.attenuation, false);
     const rgba got = draw(r.inputs);
     for (int c = 0; c < 4; ++c)
       EXPECT_NEAR(got[static_cast<std::size_t>(c)], r.expected[static_cast<std::size_t>(c)], 2)
@@ -467,32 +480,71 @@ TEST_F(relighting_render, the_surface_is_lit_by_distance_and_side_and_one_input_
   }
   fx.set_parameter_value(relighting_fx::light_primitive_id, -1, false);
   light->set_translation({0.0, 0.0, 1.0}, false);
-  EXPECT_EQ(draw(2), (rgba{128, 128, 128, 128})) << "no light chosen: nothing drawn";
+  EXPECT_EQ(draw(2), (rgba{0, 0, 0, 255})) << "no light chosen: the light stays where it last was, behind";
+  singleton<light_fx_factory>::get_instance()->render_primitive_id = light->get_id();
+  EXPECT_EQ(draw(2), (rgba{128, 128, 128, 128})) << "the current primitive is no object: nothing drawn";
 }
 
-TEST_F(relighting_render, a_shadow_primitive_between_light_and_surface_darkens_it_when_shadows_are_shown) {
+TEST_F(relighting_render, the_shadow_map_size_follows_shadows_quality_and_display_shadows_shows_it) {
+  EXPECT_EQ(relighting_fx::shadow_map_side(5), 8192) << "16384 x 8192 at the top of the range";
+  struct row {
+    double quality;
+    int width;
+    int height;
+  };
+  for (const row& r : {row{0, 512, 256}, row{2, 2048, 1024}, row{7, 512, 256}, row{-1, 512, 256}}) {
+    fx.set_parameter_value(12, r.quality, false);
+    draw(2);
+    EXPECT_EQ(fx.get_shadow_map().get_width(), r.width) << "shadows_quality " << r.quality;
+    EXPECT_EQ(fx.get_shadow_map().get_height(), r.height) << "shadows_quality " << r.quality;
+  }
+  // The raw map: the distances 2 to 2.12 from the light to the plane over
+  // the factor 10^shadow_scale.
+  light->set_translation({0.0, 0.0, 2.0}, false);
+  fx.set_parameter_value(5, 1, false);
+  const auto brightest = [&](double shadow_scale) {
+    fx.set_parameter_value(13, shadow_scale, false);
+    draw(2);
+    int most = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) most = std::max(most, static_cast<int>(read_pixel(x, y)[0]));
+    return most;
+  };
+  EXPECT_LE(brightest(3), 1) << "2 / 1000";
+  const int seen = brightest(0.5);
+  EXPECT_GE(seen, 158) << "2 / 3.16";
+  EXPECT_LE(seen, 175) << "2.12 / 3.16";
+  EXPECT_EQ(read_pixel(0, 15), (rgba{0, 0, 0, 255})) << "no surface: 0";
+}
+
+TEST_F(relighting_render, a_caster_between_light_and_surface_darkens_it_by_the_shadows_strength) {
   sg::primitive* caster = holder->scene.add_primitive("Plane", nullptr);
-  caster->set_opacity(0.0, false);  // casts, but is not drawn itself
   fx.set_parameter_value(relighting_fx::shadow_primitive_id, caster->get_id(), false);
   light->set_translation({0.0, 0.0, 2.0}, false);
   struct row {
     double caster_x;
-    bool shown;
+    double shadows;
+    double sampling;
     rgba expected;
   };
   const row rows[] = {
-      {0.0, false, {51, 26, 13, 255}},  // shadows off: lit
-      {0.0, true, {0, 0, 0, 255}},      // the caster at z 1 hides the light
-      {5.0, true, {51, 26, 13, 255}},   // moved aside: lit again
+      {0.0, 0.0, 1, {51, 26, 13, 255}},  // strength 0: lit
+      {0.0, 1.0, 1, {0, 0, 0, 255}},     // the caster at z 1 hides the light
+      {0.0, 0.5, 0, {26, 13, 6, 255}},   // one map texel, half strength
+      {5.0, 1.0, 1, {51, 26, 13, 255}},  // moved aside: texels no caster covered never shadow
   };
   for (const row& r : rows) {
     caster->set_translation({r.caster_x, 0.0, 1.0}, false);
-    fx.set_parameter_value(5, r.shown ? 1 : 0, false);
+    fx.set_parameter_value(11, r.shadows, false);
+    fx.set_parameter_value(14, r.sampling, false);
     const rgba got = draw(2);
     for (int c = 0; c < 4; ++c)
       EXPECT_NEAR(got[static_cast<std::size_t>(c)], r.expected[static_cast<std::size_t>(c)], 2)
-          << "caster at x " << r.caster_x << ", shown " << r.shown << ", channel " << c;
+          << "caster at x " << r.caster_x << ", shadows " << r.shadows << ", channel " << c;
   }
+  fx.set_parameter_value(relighting_fx::shadow_primitive_id, -1, false);
+  caster->set_translation({0.0, 0.0, 1.0}, false);
+  EXPECT_EQ(draw(2), (rgba{0, 0, 0, 255})) << "RENDER ALL: every object casts";
 }
 
 // Cameras of the scene linked to tracking-camera input devices, each device
