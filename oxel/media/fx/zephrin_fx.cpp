@@ -270,19 +270,20 @@ void zephrin_fx::draw_model(const gl::texture_rectangle& input, bool bake, sg::v
       if (!cube) {
         fp->set_parameter_2f(zf_pixel_size, pixel_size[0], pixel_size[1]);
         fp->set_parameter_4f(zf_radial_params, radial[0], radial[1], radial[2], radial[3]);
-        if (projection_mode == 0) {
-          const sg::sg_renderer& renderer = scene->sg_renderer_;
-          const auto slice = camera != nullptr ? renderer.shadow_maps.find(camera->get_id()) : renderer.shadow_maps.end();
-          const gl::texture_3d& maps = renderer.depth_map.volume;
-          if (use_shadows && slice != renderer.shadow_maps.end() && maps.is_valid() && maps.get_depth() > 0) {
-            fp->set_texture_parameter(zf_shadow_map, maps.get_id());
-            fp->set_parameter_4f(zf_shadow_params, static_cast<float>(maps.get_width()),
-                                 static_cast<float>(maps.get_height()),
-                                 (static_cast<float>(slice->second) + 0.5f) / static_cast<float>(maps.get_depth()),
-                                 static_cast<float>(camera->shadow_map_z_offset));
-          } else {
-            fp->set_parameter_4f(zf_shadow_params, 0.0f, 0.0f, 0.0f, 0.0f);
-          }
+        // Shadows in the perspective mode only; every other draw clears them,
+        // so that one camera's depth map never shadows another's bake.
+        const sg::sg_renderer& renderer = scene->sg_renderer_;
+        const auto slice = camera != nullptr ? renderer.shadow_maps.find(camera->get_id()) : renderer.shadow_maps.end();
+        const gl::texture_3d& maps = renderer.depth_map.volume;
+        if (projection_mode == 0 && use_shadows && slice != renderer.shadow_maps.end() && maps.is_valid() &&
+            maps.get_depth() > 0) {
+          fp->set_texture_parameter(zf_shadow_map, maps.get_id());
+          fp->set_parameter_4f(zf_shadow_params, static_cast<float>(maps.get_width()),
+                               static_cast<float>(maps.get_height()),
+                               (static_cast<float>(slice->second) + 0.5f) / static_cast<float>(maps.get_depth()),
+                               static_cast<float>(camera->shadow_map_z_offset));
+        } else {
+          fp->set_parameter_4f(zf_shadow_params, 0.0f, 0.0f, 0.0f, 0.0f);
         }
       }
       // The GL state of one mesh: its matrices and its texture transfer.

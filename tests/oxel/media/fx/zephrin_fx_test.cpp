@@ -163,6 +163,39 @@ TEST_F(zephrin_fx_test, baking_maps_each_texel_by_the_cameras_projection_mode) {
     EXPECT_EQ(read_pixel(r.x, r.y), r.expected) << "projection mode " << r.projection_mode << " at " << r.x << ", "
                                                 << r.y;
   }
+  // The camera's depth map: one slice, every depth 0, so that every point
+  // lies behind it.
+  scene->sg_renderer_.shadow_maps[camera_id] = 0;
+  const std::vector<float> depths(4 * 4, 0.0f);
+  scene->sg_renderer_.depth_map.volume.create_3d(4, 4, 1, depths.data(), GL_RED, GL_R32F, GL_FLOAT);
+  struct shadow_row {
+    bool use_shadows;
+    int projection_mode;
+    rgba expected;
+  };
+  const shadow_row shadow_rows[] = {
+      {false, 0, {0, 255, 0, 255}},  // shadows off
+      {true, 0, {0, 0, 0, 0}},       // perspective: shadowed by the depth map
+      {true, 1, {0, 255, 0, 255}},   // planar: no shadows, nor the last draw's
+  };
+  for (const shadow_row& r : shadow_rows) {
+    zephrin_fx fx;
+    fx.set_current_model(plane_id);
+    fx.set_virtual_camera(camera_id);
+    fx.set_zephrin_rendering(true);
+    fx.set_world_transform(true);
+    fx.set_use_shadows(r.use_shadows);
+    camera->get_current_view_control().projection_mode = r.projection_mode;
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(size, size);
+    ASSERT_TRUE(target->complete());
+    feed(fx, *input, 12, 4);
+    fx.process(size, size);
+    EXPECT_EQ(read_pixel(32, 40), r.expected) << "use_shadows " << r.use_shadows << ", mode " << r.projection_mode;
+    EXPECT_EQ(scene->sg_renderer_.get_depth_map_requests().count(camera_id), r.use_shadows ? 1u : 0u)
+        << "the camera's depth map is refreshed for shadows";
+  }
+
   zephrin_fx fx;
   fx.set_current_model(box_id + 1000);
   fx.set_virtual_camera(camera_id);
