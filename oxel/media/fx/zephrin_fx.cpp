@@ -126,16 +126,6 @@ matrix4 read_gl_matrix(GLenum name) {
   return m.transpose();
 }
 
-void load_gl_matrix(const matrix4& m) {
-  const matrix4 columns = m.transpose();
-  glLoadMatrixd(columns.data());
-}
-
-void mult_gl_matrix(const matrix4& m) {
-  const matrix4 columns = m.transpose();
-  glMultMatrixd(columns.data());
-}
-
 // The rotation part of the view's camera-to-parent matrix, as a 4 x 4.
 matrix4 view_rotation(const sg::view_control& view) {
   const sg::view_control::matrix34 camera_to_parent = view.get_view_matrix();
@@ -199,15 +189,15 @@ void zephrin_fx::draw_model(const gl::texture_rectangle& input, bool bake, sg::v
       glMatrixMode(GL_PROJECTION);
       glLoadIdentity();
       glMatrixMode(GL_MODELVIEW);
-      load_gl_matrix(camera->get_inverse_world_matrix(true));
+      glLoadTransposeMatrixd(camera->get_inverse_world_matrix(true).data());
     } else {
       const sg::vector3 offset = camera->get_translation_offset();
       glTranslated(-offset[0], -offset[1], -offset[2]);
     }
     if (world_transform && model != nullptr) {
-      mult_gl_matrix(model->get_world_matrix(true));
+      glMultTransposeMatrixd(model->get_world_matrix(true).data());
       if (object != nullptr && object->get_display_mode() == sg::display_lighting_surface)
-        mult_gl_matrix(view_rotation(view));
+        glMultTransposeMatrixd(view_rotation(view).data());
       if (object != nullptr && projection_mode <= 1) {
         normal_culling = object->get_normal_culling();
         normal_invert = object->get_normal_invert();

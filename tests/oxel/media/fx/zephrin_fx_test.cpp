@@ -148,18 +148,23 @@ TEST_F(zephrin_fx_test, baking_maps_each_texel_by_the_cameras_projection_mode) {
       {4, 32, 16, {0, 255, 0, 255}},  // cube map: the -z face, mirrored upwards
       {0, 32, 16, {0, 0, 255, 255}},  // perspective sees that point below the centre
   };
-  for (const row& r : rows) {
+  // A bake of the plane through the camera in that mode.
+  const auto bake = [&](int projection_mode, bool use_shadows) {
     zephrin_fx fx;
     fx.set_current_model(plane_id);
     fx.set_virtual_camera(camera_id);
     fx.set_zephrin_rendering(true);
     fx.set_world_transform(true);
-    camera->get_current_view_control().projection_mode = r.projection_mode;
+    fx.set_use_shadows(use_shadows);
+    camera->get_current_view_control().projection_mode = projection_mode;
     target.reset();
     target = std::make_unique<gl::test::offscreen_target>(size, size);
     ASSERT_TRUE(target->complete());
     feed(fx, *input, 12, 4);
     fx.process(size, size);
+  };
+  for (const row& r : rows) {
+    bake(r.projection_mode, false);
     EXPECT_EQ(read_pixel(r.x, r.y), r.expected) << "projection mode " << r.projection_mode << " at " << r.x << ", "
                                                 << r.y;
   }
@@ -179,18 +184,7 @@ TEST_F(zephrin_fx_test, baking_maps_each_texel_by_the_cameras_projection_mode) {
       {true, 1, {0, 255, 0, 255}},   // planar: no shadows, nor the last draw's
   };
   for (const shadow_row& r : shadow_rows) {
-    zephrin_fx fx;
-    fx.set_current_model(plane_id);
-    fx.set_virtual_camera(camera_id);
-    fx.set_zephrin_rendering(true);
-    fx.set_world_transform(true);
-    fx.set_use_shadows(r.use_shadows);
-    camera->get_current_view_control().projection_mode = r.projection_mode;
-    target.reset();
-    target = std::make_unique<gl::test::offscreen_target>(size, size);
-    ASSERT_TRUE(target->complete());
-    feed(fx, *input, 12, 4);
-    fx.process(size, size);
+    bake(r.projection_mode, r.use_shadows);
     EXPECT_EQ(read_pixel(32, 40), r.expected) << "use_shadows " << r.use_shadows << ", mode " << r.projection_mode;
     EXPECT_EQ(scene->sg_renderer_.get_depth_map_requests().count(camera_id), r.use_shadows ? 1u : 0u)
         << "the camera's depth map is refreshed for shadows";
