@@ -85,6 +85,12 @@ int sub_positions(int pattern_size, int resolution) {
   return static_cast<int>(std::lround(static_cast<double>(pattern_size) / resolution));
 }
 
+// Bit k of the position's Gray code (positions are within the resolution here).
+bool gray_bit(int k, int position) {
+  if (k < 0 || k > 30) return false;
+  return (((position ^ (position >> 1)) >> k) & 1) != 0;
+}
+
 }  // namespace
 
 int binary_code::frames_per_axis() const {
@@ -104,16 +110,16 @@ bool binary_code::lit(int frame, int position, int sub) const {
   const int bits = std::max(0, max_iteration_);
   switch (code_mode) {
     case 1:
-      if (f < bits) return bit(f, position) == 1;
+      if (f < bits) return gray_bit(f, position);
       // Each sub-position column of every stripe, then the same columns inverted.
       {
         const int m = sub_positions(pattern_size, resolution_);
         const int j = f - bits;
         return j < m ? sub == j : sub != j - m;
       }
-    case 2: return (bit(f / 2, position) == 1) != (f % 2 == 1);
-    case 3: return f < bits ? bit(f, position) == 1 : true;
-    default: return bit(f, position) == 1;
+    case 2: return gray_bit(f / 2, position) != (f % 2 == 1);
+    case 3: return f < bits ? gray_bit(f, position) : true;
+    default: return gray_bit(f, position);
   }
 }
 

@@ -4,9 +4,12 @@
 
 namespace oxel::structured_light {
 
-// A plain binary code of `bit_count` bits over positions 0 .. resolution - 1
-// (bit 0 first, not a Gray code): the bars a projector shows to tell its
-// positions apart, and the delay analyser's counter.
+// A code of `bit_count` bits over positions 0 .. resolution - 1, bit 0 first:
+// the bars a projector shows to tell its positions apart, and the delay
+// analyser's counter. bit and decode are plain binary (the counter); the
+// pattern frames show each position's Gray code, position ^ (position >> 1),
+// so neighbouring stripes differ in one frame and a decoder that turns the
+// Gray value back reads the position itself.
 class binary_code {
  public:
   binary_code() = default;
@@ -36,7 +39,7 @@ class binary_code {
   int frame_count() const { return both_axes ? 2 * frames_per_axis() : frames_per_axis(); }
   // Whether frame `frame` lights the stripe of `position` (0 .. resolution
   // - 1) at sub-position `sub` (0 .. pixels per position - 1); false for a
-  // frame outside the sequence.
+  // frame outside the sequence. A bit frame k lights bit k of the Gray code.
   bool lit(int frame, int position, int sub) const;
   // Draws frame `frame` as white stripes over a width x height orthographic
   // area, added to what is there, with the depth test off; both states come

@@ -274,7 +274,7 @@ primitive* sg_animation_key_interface::get_editor_device() {
   if (sg_ == nullptr) return nullptr;
   sg_ui& editor = sg_->sg_ui_;
   if (primitive* display = editor.get_selected_calibration_display()) return display;
-  return sg_->get_primitive(editor.selected_sg_model);
+  return editor.get_selected_primitive();
 }
 
 blending::blending_parameters_data* sg_animation_key_interface::get_display_blending_parameters() {

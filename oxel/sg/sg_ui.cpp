@@ -259,6 +259,10 @@ view_control& sg_ui::get_active_view_control() {
   return free_view_;
 }
 
+primitive* sg_ui::get_selected_primitive() const {
+  return scene_ != nullptr && selected_sg_model != -1 ? scene_->get_primitive(selected_sg_model) : nullptr;
+}
+
 void sg_ui::add_primitives() {
   const std::vector<std::string> names = std::move(pending_names_);
   pending_names_.clear();

@@ -99,6 +99,9 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   // the editor's own free view.
   view_control& get_active_view_control();
   view_control& get_free_view() { return free_view_; }
+  // The primitive selected in the editor (`selected_sg_model`); null when
+  // none is or the scene no longer holds it.
+  primitive* get_selected_primitive() const;
   // The camera the editor looks through; -1 its free view.
   void set_active_camera(std::int32_t id) { active_camera_id_ = id; }
   std::int32_t get_active_camera() const { return active_camera_id_; }

@@ -1400,6 +1400,7 @@ namespace {
 struct stack_step {
   std::string name;
   std::vector<std::pair<int, double>> values;
+  std::vector<std::pair<int, std::string>> texts = {};  // text parameters, set on the effect
 };
 
 // Adds a layer whose FX Stack clip holds a solid colour effect of the given
@@ -1471,6 +1472,7 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
         auto* added = effect_stack->add_fx(step.name);
         ASSERT_NE(added, nullptr);
         ASSERT_NE(added->fx, nullptr) << step.name;
+        for (const auto& [parameter, text] : step.texts) added->fx->set_parameter_string(parameter, text, false);
         base_ids.push_back(added->id);
       }
       effect_clip->add_stack_fx_keyframes();
@@ -1973,6 +1975,70 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
   }
 }
 
+// A tracking effect ahead of the camera effect in an FX Stack drives the
+// camera that effect looks through: while datagrams put the camera at (0, 0,
+// 2) the box is white in the middle of the output; datagrams that move it 3
+// units aside leave the middle black. The datagrams go to the port the
+// effect's port text names, from the test, until the screen answers.
+TEST_F(program, a_tracking_effect_moves_the_scene_camera_that_the_camera_effect_looks_through) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  static constexpr int camera_id = 1;
+  constexpr int force_root_rendering = 23;  // the static menu entry
+  const auto camera_and_box = [](oxel::sg::scene_graph& scene) {
+    ASSERT_EQ(scene.add_primitive("Virtual Camera", nullptr)->get_id(), camera_id);
+    ASSERT_NE(scene.add_primitive("Cube Full", nullptr), nullptr);
+  };
+  std::set<int> taken;
+  const int port = oxel::test::free_port_run(1, taken);
+  ASSERT_GT(port, 0);
+  // "virtual camera" (2) of both effects; the tracking effect's port text (3).
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4},
+                             {{"stype", {{2, camera_id}}, {{3, std::to_string(port)}}}, {"camera", {{2, camera_id}}}},
+                             std::array<double, 3>{0.8, 0.1, 0.1}, camera_and_box);
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // A datagram: header 0x0F, 5 bytes, then X, Y, Z, pan, tilt, roll, FovX,
+  // aspect, focus, zoom, k1, k2, centre x and y, PA_width, one more byte.
+  const auto datagram = [](float x_position) {
+    std::string bytes("\x0F\x01\0\0\0\0", 6);
+    for (const float v : {x_position, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 90.0f, 16.0f / 9.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                          0.0f, 0.0f, 1.0f})
+      bytes.append(reinterpret_cast<const char*>(&v), sizeof v);  // little-endian on this machine
+    bytes.push_back('\0');
+    return bytes;
+  };
+  oxel::test::raw_fd sender(::socket(AF_INET, SOCK_DGRAM, 0));
+  const sockaddr_in to = oxel::test::loopback_address(port);
+  for (const auto& [x_position, centre] : {std::pair{3.0f, std::array<int, 3>{0, 0, 0}},
+                                           std::pair{0.0f, std::array<int, 3>{255, 255, 255}}}) {
+    SCOPED_TRACE(x_position);
+    const std::string bytes = datagram(x_position);
+    bool shown = false;
+    std::string seen;
+    for (int look = 0; look < 120 && !shown; ++look) {
+      ::sendto(sender.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+      process->collect(250);
+      x.raise(window);
+      const auto picture = x.capture(960, 540, 1, 1);
+      seen.clear();
+      for (const int v : picture) seen += std::to_string(v) + ",";
+      shown = picture.size() == 3u;
+      for (std::size_t k = 0; shown && k < 3; ++k) shown = std::abs(picture[k] - centre[k]) <= 2;
+    }
+    EXPECT_TRUE(shown) << "the middle of the screen shows " << seen;
+  }
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 // A block effect in an FX Stack clip over a solid colour layer, on a machine
 // without a block device: once it first renders it says so once, as a
 // warning, draws nothing (the stack shows black) and the show goes on.
@@ -2257,6 +2323,59 @@ TEST_F(program, the_free_running_stroboscope_flashes_the_output_white_and_black)
     if (flashes.empty() ? now == 1 : now != flashes.back()) flashes.push_back(now);
   }
   EXPECT_EQ(flashes, (std::vector<int>{1, 0, 1}));
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+namespace {
+
+// The pattern frame (0 to 15) of the structured-light effect that row y of a
+// 1920 x 1080 screen picture shows: 256 stripes, frame k lighting bit k / 2
+// of each stripe's Gray code (inverted on odd frames); -1 for none.
+int stripe_pattern_shown(const std::vector<std::uint8_t>& screen, int y) {
+  if (screen.size() != 1920u * 1080u * 3u) return -1;
+  std::string lit;
+  for (int p = 0; p < 256; ++p) {
+    const std::size_t at = (static_cast<std::size_t>(y) * 1920 + static_cast<std::size_t>(7.5 * p + 3.75)) * 3;
+    const int level = screen[at] + screen[at + 1] + screen[at + 2];
+    if (level > 3 && level < 3 * 252) return -1;
+    lit += level >= 3 * 252 ? '#' : '.';
+  }
+  for (int k = 0; k < 16; ++k) {
+    std::string expected;
+    for (int p = 0; p < 256; ++p)
+      expected += ((((p ^ (p >> 1)) >> (k / 2)) & 1) != 0) != (k % 2 == 1) ? '#' : '.';
+    if (lit == expected) return k;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// The structured-light effect in an FX Stack clip shows its stripe patterns
+// over the whole output, one after the other.
+TEST_F(program, the_structured_light_effect_shows_its_stripe_patterns_one_after_the_other) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_stack_project(project(), "rt_slac");
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.raise(window);
+  // Two looks at different pattern frames, the top and the bottom agreeing.
+  std::vector<int> shown;
+  for (int look = 0; look < 80 && (shown.size() < 2 || shown.front() == shown.back()); ++look) {
+    process->collect(shown.empty() ? 250 : 50);
+    const std::vector<std::uint8_t> screen = x.capture(0, 0, 1920, 1080);
+    const int top = stripe_pattern_shown(screen, 5);
+    if (top >= 0 && top == stripe_pattern_shown(screen, 1074)) shown.push_back(top);
+  }
+  ASSERT_FALSE(shown.empty()) << "no stripe pattern on the screen";
+  EXPECT_NE(shown.front(), shown.back()) << "the pattern stays at " << shown.front();
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;

@@ -165,7 +165,7 @@ void camera_fx::draw_scene(sg::scene_graph& scene, const scene_view& seen, int w
     scene.sg_renderer_.update_depth_maps(projectors, list,
                                          seen.rendering_mode == sg::sg_render_options::shaded_shadows);
   }
-  scene.sg_renderer_.render_primitives(geometry, scene.get_primitive(scene.sg_ui_.selected_sg_model), seen.viewing,
+  scene.sg_renderer_.render_primitives(geometry, scene.sg_ui_.get_selected_primitive(), seen.viewing,
                                        seen.parent, *seen.view, options);
   glPopAttrib();
 }

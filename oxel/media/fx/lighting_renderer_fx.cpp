@@ -6,10 +6,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "oxel/media/fx/defocus_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
@@ -41,29 +41,27 @@ enum lighting_renderer_uniform {
 using light_matrix = math::matrix<4, 4, double>;
 static_assert(sizeof(light_matrix) == 16 * sizeof(double), "matrices are passed as one array");
 
-// The GL matrix of the name, row-major.
-light_matrix read_light_gl_matrix(GLenum name) {
-  light_matrix m;
-  glGetDoublev(name, m.data());
-  return m.transpose();
-}
-
-// World to the light's clip space, depth mapped to 0..1 as the lighting
-// program tests it.
+// World to the light's clip space: its view captured against its parent's
+// world matrix, depth mapped to 0..1 as the lighting program tests it.
 light_matrix light_view_projection(sg::virtual_camera& light) {
   sg::view_control& view = light.get_current_view_control();
-  view.push_gl_matrices(light_matrix::identity(), view.view_aspect_ratio, light_matrix::identity());
-  const light_matrix projection = read_light_gl_matrix(GL_PROJECTION_MATRIX);
-  const light_matrix modelview = read_light_gl_matrix(GL_MODELVIEW_MATRIX);
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  view.capture_gl_matrices(light.get_parent_world_matrix());
+  light_matrix product;
+  std::copy(view.get_view_projection(), view.get_view_projection() + 16, product.data());
   light_matrix depth_to_unit = light_matrix::identity();
   depth_to_unit(2, 2) = 0.5;
   depth_to_unit(2, 3) = 0.5;
-  return depth_to_unit * projection * modelview;
+  return depth_to_unit * product;
+}
+
+// The gobo angle of a light in radians: below a speed of 0.5 the speed
+// indexes an angle from -pi to +pi; from 0.5 the gobo turns from its last
+// angle at up to 2 pi per second, still at 0.75.
+float gobo_angle(double speed, float previous, double seconds) {
+  constexpr double two_pi = 2.0 * std::numbers::pi;
+  if (speed < 0.5) return static_cast<float>(two_pi * (2.0 * speed - 0.5));
+  const double turned = previous - (speed - 0.75) * 4.0 * two_pi * seconds;
+  return static_cast<float>(std::remainder(turned, two_pi));  // the same angle, kept small
 }
 
 }  // namespace
@@ -75,91 +73,111 @@ lighting_renderer_fx::lighting_renderer_fx()
   add_parameter(T("Info Tooltip", 5, fx_parameter_type::label, 0, 0, 0, 0, info_text));
   fx_parameter& channel = add_parameter(T("light channel", light_channel_id, fx_parameter_type::combo, 0, 0, 16, 0, ""));
   for (int i = 0; i < channel_count; ++i) channel.add_item(" Light Channel #" + std::to_string(i + 1), i);
-  add_parameter(T("gobo num X", 3, fx_parameter_type::slider, 0, 0, 10, 0, ""));
-  add_parameter(T("gobo num Y", 4, fx_parameter_type::slider, 0, 0, 10, 0, ""));
-  add_parameter(T("defocus steps (0 == none) ", 6, fx_parameter_type::slider, 0, 0, 10, 0, ""));
-  add_parameter(T("defocus radius", 7, fx_parameter_type::slider, 0, 0, 100, 0, ""));
-  add_parameter(T("defocus update", 8, fx_parameter_type::toggle, 1, 0, 1, 1, ""));
+  add_parameter(T("gobo num X", gobo_columns_id, fx_parameter_type::slider, 0, 0, 10, 0, ""));
+  add_parameter(T("gobo num Y", gobo_rows_id, fx_parameter_type::slider, 0, 0, 10, 0, ""));
+  add_parameter(T("defocus steps (0 == none) ", defocus_steps_id, fx_parameter_type::slider, 0, 0, 10, 0, ""));
+  add_parameter(T("defocus radius", defocus_radius_id, fx_parameter_type::slider, 0, 0, 100, 0, ""));
+  add_parameter(T("defocus update", defocus_update_id, fx_parameter_type::toggle, 1, 0, 1, 1, ""));
 }
 
-void lighting_renderer_fx::render(int width, int height) {
+void lighting_renderer_fx::render(int /*width*/, int /*height*/) {
+  mesh_draws = 0;
+  const gl::texture_rectangle* valid = detail::valid_input(get_inputs(), 0);
+  if (valid == nullptr) return;
+  const gl::texture_rectangle input = *valid;  // shares the storage for this frame
   sg::scene_graph* scene = detail::factory_scene();
-  const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
-  if (scene == nullptr || input == nullptr || width < 1 || height < 1) return;
-  sg::primitive* surface = scene->get_primitive(singleton<light_fx_factory>::get_instance()->render_primitive_id);
+  if (scene == nullptr) return;
+  const int object_id = singleton<light_fx_factory>::get_instance()->render_primitive_id;
+  sg::primitive* surface = object_id >= 0 ? scene->get_primitive(object_id) : nullptr;
+
+  const int steps = detail::to_int(get_parameter(defocus_steps_id).value);
+  const double radius = get_parameter(defocus_radius_id).value;
+  const bool defocus = steps >= 1 && radius > 0.0;
+  if (defocus && (get_parameter(defocus_update_id).value > 0.5 || !defocus_stack.is_valid() ||
+                  stack_width != input.get_width() || stack_height != input.get_height() || stack_slices != steps))
+    build_defocus_stack(input, steps, radius);
+
+  if (surface == nullptr || !surface->is_type_of(sg::default_object_type)) return;
+  const int channel = detail::to_int(get_parameter(light_channel_id).value);
+  const std::vector<sg::primitive*> lights = scene->get_moving_lights(channel, true);
   load_effect_programs(get_display_name());
   gl::cg::vertex_program* vp = effect_vertex_program(get_display_name(), "lighting_renderer_vp");
   gl::cg::fragment_program* fp = effect_fragment_program(get_display_name(), "lighting_renderer_fp");
   if (vp == nullptr || fp == nullptr || !vp->is_loaded() || !fp->is_loaded()) return;
 
-  const double now = static_cast<double>(time.get_milliseconds()) / 1000.0;
-  double step = now - previous_time;
-  if (step < 0.0 || step > 1.0) step = 0.0;
-  previous_time = now;
-
-  const int steps = detail::to_int(get_parameter(6).value);
-  const bool defocus = steps >= 1 && get_parameter(7).value > 0.0;
-  if (defocus && (get_parameter(8).value > 0.5 || !defocus_stack.is_valid() || stack_width != input->get_width() ||
-                  stack_height != input->get_height() || stack_slices != steps))
-    build_defocus_stack(*input, steps, get_parameter(7).value);
-
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (surface == nullptr || surface->is_type_of(sg::virtual_camera_type)) return;
-  const int channel = detail::to_int(get_parameter(light_channel_id).value);
-  const std::vector<sg::primitive*> lights = scene->get_moving_lights(channel, true);
-
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);  // batches add up
-  const sg::matrix4 surface_world = surface->get_world_matrix(true);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // every light and every batch adds
+  glBlendEquation(GL_FUNC_ADD);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+  const double now = static_cast<double>(time.get_milliseconds()) * 0.001;
+  const double step = now - previous_time;
+  previous_time = now;
+
+  vp->bind();
+  fp->bind();
+  fp->set_texture_parameter(lr_texture, input.get_id());
+  fp->set_parameter_2f(lr_tex_ratio, static_cast<float>(input.get_width()), static_cast<float>(input.get_height()));
+  fp->set_matrix_parameter(lr_obj_trans, surface->get_world_matrix(true).data());
   for (std::size_t first = 0; first < lights.size(); first += batch_size) {
     const int count = static_cast<int>(std::min<std::size_t>(batch_size, lights.size() - first));
+    fp->set_parameter_4f(lr_global_params_1, static_cast<float>(count), 0.0f,
+                         static_cast<float>(get_parameter(gobo_columns_id).value),
+                         static_cast<float>(get_parameter(gobo_rows_id).value));
     for (int i = 0; i < count; ++i) {
       auto* light = dynamic_cast<sg::projector*>(lights[first + static_cast<std::size_t>(i)]);
       const auto k = static_cast<std::size_t>(i);
       light_settings[k] = {static_cast<float>(light->mlgi), static_cast<float>(light->mlvi),
                            static_cast<float>(light->ml_iris), static_cast<float>(light->mlf)};
-      // Gobo speed in turns per second.
-      const float angle = gobo_rotations[k][0] + static_cast<float>(light->mlgs * step * 2.0 * std::numbers::pi);
-      gobo_rotations[k] = {std::fmod(angle, static_cast<float>(2.0 * std::numbers::pi)), 0.0f, 0.0f, 0.0f};
+      gobo_rotations[k] = {gobo_angle(light->mlgs, gobo_rotations[k][0], step), 0.0f, 0.0f, 0.0f};
       light_matrices[k] = light_view_projection(*light);
       const auto& colour = light->projection_color;
       light_colours[k] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]), static_cast<float>(colour[2]),
-                          static_cast<float>(colour[3])};
+                          1.0f};
     }
-    vp->bind();
-    fp->bind();
-    fp->set_texture_parameter(lr_texture, input->get_id());
-    fp->set_parameter_2f(lr_tex_ratio, static_cast<float>(input->get_width()), static_cast<float>(input->get_height()));
-    fp->set_matrix_parameter(lr_obj_trans, surface_world.data());
-    fp->set_parameter_4f(lr_global_params_1, static_cast<float>(count), 0.0f,
-                         static_cast<float>(get_parameter(3).value), static_cast<float>(get_parameter(4).value));
     fp->set_parameter_array_4f(lr_ml_params_1, 0, count, light_settings[0].data());
     fp->set_parameter_array_4f(lr_ml_params_2, 0, count, gobo_rotations[0].data());
     fp->set_matrix_parameter_array(lr_ml_mvp, 0, count, light_matrices[0].data());
     fp->set_parameter_array_4f(lr_ml_colors, 0, count, light_colours[0].data());
-    if (defocus) {
+    if (defocus && defocus_stack.is_valid()) {
       fp->set_texture_parameter(lr_defocus_map_3d, defocus_stack.get_id());
-      fp->set_parameter_4f(lr_defocus_params, 1.0f, static_cast<float>(steps), 0.0f, 0.0f);
+      fp->set_parameter_4f(lr_defocus_params, static_cast<float>(stack_width), static_cast<float>(stack_height),
+                           static_cast<float>(stack_slices), 1.0f);
     } else {
       fp->set_parameter_4f(lr_defocus_params, 0.0f, 0.0f, 0.0f, 0.0f);  // gobos straight from the input grid
     }
-    sg::render_options options;
-    surface->render(options);
-    fp->unbind();
-    vp->unbind();
+    draw_surface(*surface, *fp);
   }
+  fp->unbind();
+  vp->unbind();
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glPopAttrib();
+}
+
+void lighting_renderer_fx::draw_surface(sg::primitive& surface, gl::cg::fragment_program& fp) {
+  surface.draw_mesh(false);
+  ++mesh_draws;
+  const auto* object = dynamic_cast<const sg::object*>(&surface);
+  if (object == nullptr || object->get_hierarchy_mode() != 1) return;
+  // A surface of hierarchy mode 1 takes its shown descendant objects along,
+  // each at its own world matrix.
+  for (sg::primitive* part : surface.get_flattened()) {
+    if (part->get_opacity() <= 0.0 || !part->is_type_of(sg::default_object_type)) continue;
+    fp.set_matrix_parameter(lr_obj_trans, part->get_world_matrix(true).data());
+    part->draw_mesh(false);
+    ++mesh_draws;
+  }
+  fp.set_matrix_parameter(lr_obj_trans, surface.get_world_matrix(true).data());
 }
 
 void lighting_renderer_fx::build_defocus_stack(const gl::texture_rectangle& input, int slices, double radius) {
   const int w = input.get_width();
   const int h = input.get_height();
   if (!defocus_stack.is_valid() || stack_width != w || stack_height != h || stack_slices != slices) {
-    defocus_stack.allocate_3d(w, h, slices, GL_RGBA8);
+    defocus_stack.allocate_3d(w, h, slices, GL_RGB8);
     glBindTexture(GL_TEXTURE_3D, defocus_stack.get_id());
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -175,12 +193,11 @@ void lighting_renderer_fx::build_defocus_stack(const gl::texture_rectangle& inpu
     stack_height = h;
     stack_slices = slices;
   }
-  constexpr int defocus_radius_id = 3;
-  defocus_fx blur;
+  constexpr int blur_radius_id = 3;
   blur.set_input(0, input);
   blur.set_input(1, input);  // its built-in disc shape ignores the pattern input
   for (int i = 0; i < slices; ++i) {
-    blur.set_parameter_value(defocus_radius_id, radius * i / slices, false);
+    blur.set_parameter_value(blur_radius_id, radius * i / slices, true);
     framebuffer.bind();
     framebuffer.push_viewport(0, 0, w, h);
     glClearColor(0, 0, 0, 0);
@@ -192,7 +209,8 @@ void lighting_renderer_fx::build_defocus_stack(const gl::texture_rectangle& inpu
     framebuffer.pop_viewport();
     framebuffer.unbind();
   }
-  blur.release_gl_resources();
 }
+
+void lighting_renderer_fx::free_gl() { blur.release_gl_resources(); }
 
 }  // namespace oxel::media::fx

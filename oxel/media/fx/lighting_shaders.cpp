@@ -57,8 +57,8 @@ uniform vec4 ml_colors[64];
 uniform sampler3D defocus_map_3d;
 uniform vec4 defocus_params;
 
-// The moving lights on the model's surface: each light's cone through its
-// view-projection, its gobo (from the atlas, or blurred by frost from the
+// The moving lights on the model's surface: each light's beam (the unit disc
+// of its view-projection), its gobo (from the atlas, or blurred by frost from the
 // 3-D map) and its soft beam edge.
 void lighting_renderer_fp() {
   vec4 result = vec4(0.0);
@@ -69,7 +69,7 @@ void lighting_renderer_fp() {
     if (float(i) >= global_params_1.x) break;
     vec4 c = ml_mvp[i] * p;
     c.xyz /= c.w;
-    if (c.z < 0.0 || c.z > 1.0 || abs(c.x) > 1.0 || abs(c.y) > 1.0) continue;
+    if (c.z < 0.0 || c.z > 1.0 || length(c.xy) > 1.0) continue;  // outside the beam's unit disc
     float gobo = ml_params_1[i].x;
     float size = ml_params_1[i].z;
     float frost = ml_params_1[i].w;

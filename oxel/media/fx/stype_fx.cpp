@@ -7,6 +7,7 @@
 #include <iostream>
 #include <numbers>
 
+#include "oxel/assert.h"
 #include "oxel/log_stream.h"
 #include "oxel/math/rotation.h"
 #include "oxel/media/fx/scene_fx_support.h"
@@ -47,6 +48,8 @@ stype_fx::stype_fx() : light_fx(get_display_name(), "stype_fx", 0), socket_(0) {
 }
 
 void stype_fx::render(int /*width*/, int /*height*/) {
+  sg::scene_graph* scene = detail::factory_scene();
+  if (scene == nullptr) return;
   virtual_camera_ = static_cast<std::uint32_t>(detail::to_int(get_parameter(virtual_camera_parameter).value));
   const std::string text = get_parameter(port_parameter).s_value;
   stype_packet packet;
@@ -62,12 +65,12 @@ void stype_fx::render(int /*width*/, int /*height*/) {
     received = read_file(text, packet);
   }
   if (!received) return;
-  if (packet.header != stype_packet::expected_header) {
+  if (!report_assertion(packet.header == stype_packet::expected_header, "stype_packet.header == 0x0F",
+                        OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, nullptr)) {
     std::cout << "Unknown Stype header, should be 0x0F : " << static_cast<char>(packet.header) << std::endl;
     return;
   }
-  sg::scene_graph* scene = detail::factory_scene();
-  if (scene != nullptr) apply(packet, *scene);
+  apply(packet, *scene);
 }
 
 bool stype_fx::receive_packet(int port, stype_packet& out) {
@@ -94,7 +97,7 @@ bool stype_fx::read_file(const std::string& name, stype_packet& out) {
     return false;
   }
   if (!read_stype_values(in, out)) {
-    report_name(name, "holds a value that is not a finite number");
+    report_name(name, "holds no tagged values or a value that is not a finite number");
     return false;
   }
   return true;
@@ -117,18 +120,20 @@ void stype_fx::apply_to_view(const stype_packet& packet, sg::view_control& view)
   const double tilt = sign(tilt_invert_parameter) * packet.tilt * degrees;
   const double roll = sign(roll_invert_parameter) * packet.roll * degrees;
   view.set_frame_rotation(math::rotation_y(pan) * math::rotation_x(tilt) * math::rotation_z(roll));
-  view.set_pan_tilt(0.0, 0.0);
+  // The lens: aspect always, the vertical field of view from the horizontal
+  // one only for a positive aspect.
+  view.view_aspect_ratio = packet.aspect_ratio;
   if (packet.aspect_ratio > 0.0f) {
     const double half = static_cast<double>(packet.fov_x) * degrees / 2.0;
     view.set_view_fovy(2.0 * std::atan(std::tan(half) / packet.aspect_ratio) / degrees);
-    view.view_aspect_ratio = packet.aspect_ratio;
   }
   calibration::calibration_3d_interface& lens = view.get_calib_interface();
-  lens.lens_K1 = packet.k1;
-  lens.lens_K2 = packet.k2;
-  lens.lens_distortion = packet.k1 != 0.0f || packet.k2 != 0.0f;
-  lens.lens_shift = {packet.center_x, packet.center_y};
-  lens.pixel_width = packet.pa_width;
+  lens.set_k1(packet.k1);
+  lens.set_k2(packet.k2);
+  view.set_pan_tilt(0.0, 0.0);
+  lens.set_shift_x(packet.center_x);
+  lens.set_shift_y(packet.center_y);
+  lens.set_focal_length(packet.pa_width);
 }
 
 void stype_fx::apply(const stype_packet& packet, sg::scene_graph& scene) {

@@ -59,14 +59,14 @@ stype_read_result read_stype_packet(std::string_view bytes, stype_packet& out) {
 
 bool read_stype_values(std::istream& in, stype_packet& out) {
   const xml_stream_ptr document = xml_stream::make_shared_from_stream(in, true);
+  // An empty text or one without an element is no document.
+  if (!document || (document->get_tag().empty() && document->get_children().empty())) return false;
   stype_packet packet;
   packet.header = stype_packet::expected_header;
-  if (document) {
-    for (const value_field& f : value_fields) {
-      double value = 0.0;
-      document->get_value(f.tag, value);
-      packet.*f.member = static_cast<float>(value);
-    }
+  for (const value_field& f : value_fields) {
+    double value = 0.0;
+    document->get_value(f.tag, value);
+    packet.*f.member = static_cast<float>(value);
   }
   if (!packet.is_finite()) return false;
   out = packet;

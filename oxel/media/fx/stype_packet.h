@@ -48,7 +48,8 @@ stype_read_result read_stype_packet(std::string_view bytes, stype_packet& out);
 
 // Reads the same values by tag ("X_Value", "Pan", "FovX", "k1", ...) from a
 // tagged text; a missing tag leaves its value 0 and the header becomes the
-// expected one. False, `out` unchanged, when a value is not finite.
+// expected one. False, `out` unchanged, when the text holds no element or a
+// value is not finite.
 bool read_stype_values(std::istream& in, stype_packet& out);
 
 }  // namespace oxel::media::fx

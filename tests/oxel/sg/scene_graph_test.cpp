@@ -242,6 +242,19 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
   EXPECT_EQ(slac->get_scene_graph(), nullptr);
 }
 
+TEST(scene_graph, the_editor_names_its_selected_primitive_while_the_scene_holds_it) {
+  scene_graph scene;
+  EXPECT_EQ(scene.sg_ui_.get_selected_primitive(), nullptr) << "nothing selected";
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  scene.sg_ui_.select_model(wall->get_id(), false);
+  EXPECT_EQ(scene.sg_ui_.get_selected_primitive(), wall);
+  scene.sg_ui_.selected_sg_model = wall->get_id() + 100;
+  EXPECT_EQ(scene.sg_ui_.get_selected_primitive(), nullptr) << "an id the scene does not hold";
+  sg_ui detached;
+  detached.selected_sg_model = wall->get_id();
+  EXPECT_EQ(detached.get_selected_primitive(), nullptr) << "an editor without a scene";
+}
+
 TEST(scene_graph, the_editor_add_command_allows_one_automation_primitive) {
   scene_graph scene;
   test::log_capture log;

@@ -143,10 +143,11 @@ TEST_F(binary_code_test, pattern_frames_add_white_stripes_and_give_back_the_gl_s
   structured_light::binary_code inverted(4, 2);
   inverted.code_mode = 2;
   inverted.both_axes = true;
-  EXPECT_EQ(stripes(inverted, 0, 8, 2, false), "..##..##");  // bit 0 of positions 0 .. 3
-  EXPECT_EQ(stripes(inverted, 1, 8, 2, false), "##..##..");  // and its inverse
+  // Positions 0 .. 3 show their Gray codes 0, 1, 3, 2.
+  EXPECT_EQ(stripes(inverted, 0, 8, 2, false), "..####..");  // bit 0
+  EXPECT_EQ(stripes(inverted, 1, 8, 2, false), "##....##");  // and its inverse
   EXPECT_EQ(stripes(inverted, 2, 8, 2, false), "....####");  // bit 1
-  EXPECT_EQ(stripes(inverted, 4, 2, 8, true), "..##..##");   // the rows follow the columns
+  EXPECT_EQ(stripes(inverted, 4, 2, 8, true), "..####..");   // the rows follow the columns
   EXPECT_EQ(stripes(inverted, 8, 8, 2, false), "........");  // past the sequence
 
   structured_light::binary_code reference(4, 2);

@@ -21,6 +21,7 @@
 #include "oxel/media/fx/lighting_silhouette_fx.h"
 #include "oxel/media/fx/relighting_fx.h"
 #include "oxel/sg/model_library.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
@@ -93,11 +94,12 @@ class lighting_renderer_render : public test::time_fx_test {
     added->get_current_view_control().set_view_fovy(60.0);  // the beam covers the plane
     return added;
   }
-  void draw() {
+  // Into a target cleared as the effect stack clears it, or to `clear`.
+  void draw(float clear = 0.0f) {
     target.reset();
     target = std::make_unique<gl::test::offscreen_target>(16, 16);
     ASSERT_TRUE(target->complete());
-    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    glClearColor(clear, clear, clear, clear);
     glClear(GL_COLOR_BUFFER_BIT);
     feed(fx, *gobos, gobo_size, gobo_size);
     fx.process(16, 16);
@@ -121,27 +123,105 @@ TEST_F(lighting_renderer_render, the_lights_of_the_chosen_channel_colour_the_sur
   light->ml_iris = 1.0;
   fx.set_parameter_value(lighting_renderer_fx::light_channel_id, 1, false);
   draw();
-  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0})) << "no light in channel 2: cleared";
+  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0})) << "no light in channel 2: nothing drawn";
   light->light_channel = 1;
   light->mlvi = 0.0;
   draw();
   EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0})) << "an unlit light is left out";
 }
 
-TEST_F(lighting_renderer_render, a_gobo_index_cuts_its_cell_from_the_input_grid) {
+TEST_F(lighting_renderer_render, a_gobo_index_cuts_its_cell_from_the_input_grid_or_none_outside_it) {
+  struct row {
+    int columns, rows, index;
+    rgba centre;
+  };
+  const std::vector<row> rows = {
+      {2, 1, 1, {255, 0, 0, 255}},      // gobo 1: the left cell
+      {2, 1, 2, {0, 0, 255, 255}},      // gobo 2: the right cell
+      {2, 1, 0, {255, 255, 255, 255}},  // 0: the beam without a gobo
+      {2, 1, 3, {255, 255, 255, 255}},  // above columns x rows: without a gobo
+      {0, 0, 1, {255, 255, 255, 255}},  // the default grid has no valid index
+  };
   light->projection_color = {1, 1, 1, 1};
-  light->mlgi = 1;
-  fx.set_parameter_value(3, 2, false);  // gobo num X
-  fx.set_parameter_value(4, 1, false);  // gobo num Y
+  for (const row& r : rows) {
+    light->mlgi = r.index;
+    fx.set_parameter_value(lighting_renderer_fx::gobo_columns_id, r.columns, false);
+    fx.set_parameter_value(lighting_renderer_fx::gobo_rows_id, r.rows, false);
+    draw();
+    EXPECT_EQ(read_pixel(8, 8), r.centre) << r.columns << " x " << r.rows << ", gobo " << r.index;
+  }
+}
+
+TEST_F(lighting_renderer_render, frost_0_cuts_the_beam_at_the_iris_and_frost_1_fades_it_linearly_from_the_centre) {
+  light->projection_color = {1, 1, 1, 1};
+  light->ml_iris = 0.25;
+  light->mlf = 0.0;
   draw();
-  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255})) << "gobo 1: the left cell";
-  light->mlgi = 2;
-  draw();
-  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 255, 255})) << "gobo 2: the right cell";
+  int inside = 0, outside = 0;
+  for (int x = 0; x < 16; ++x) {
+    const int red = read_pixel(x, 8)[0];
+    EXPECT_TRUE(red == 0 || red == 255) << "a hard edge: " << x << " has " << red;
+    (red == 255 ? inside : outside) += 1;
+  }
+  EXPECT_GT(inside, 1);
+  EXPECT_GT(outside, 1);
+  light->mlf = 1.0;
+  // The row next to the beam's centre (which lies between texels 7 and 8 both
+  // ways): away from the centre the distance grows by the same step per
+  // texel, so the brightness falls by the same step, which is twice as large
+  // for half the iris (a fade from the centre to the iris).
+  const auto fall_per_texel = [&](double iris) {
+    light->ml_iris = iris;
+    draw();
+    std::vector<int> right;
+    for (int x = 8; x < 16 && read_pixel(x, 8)[0] > 0; ++x) right.push_back(read_pixel(x, 8)[0]);
+    EXPECT_GE(right.size(), 4u) << iris;
+    if (right.size() < 4) return 0;
+    EXPECT_LT(right.front(), 255) << "no full core";
+    EXPECT_NEAR(read_pixel(7, 8)[0], right.front(), 1) << "symmetric about the centre";
+    const int fall = right[1] - right[2];
+    for (std::size_t i = 2; i + 1 < right.size(); ++i) EXPECT_NEAR(right[i] - right[i + 1], fall, 2) << iris << " " << i;
+    return fall;
+  };
+  const int wide = fall_per_texel(0.5);
+  EXPECT_GT(wide, 10);
+  EXPECT_NEAR(fall_per_texel(0.25), 2 * wide, 3);
+}
+
+TEST_F(lighting_renderer_render, the_gobo_speed_indexes_an_angle_below_half_and_turns_the_gobo_from_half) {
+  light->projection_color = {1, 1, 1, 1};
+  light->mlgi = 1;  // the whole picture: red on the left, blue on the right
+  fx.set_parameter_value(lighting_renderer_fx::gobo_columns_id, 1, false);
+  fx.set_parameter_value(lighting_renderer_fx::gobo_rows_id, 1, false);
+  const auto picture = [&](double speed, double ms) {
+    light->mlgs = speed;
+    fx.time.from_milliseconds(ms);
+    draw();
+    std::vector<rgba> probes;
+    for (const auto& [x, y] : {std::pair{4, 4}, std::pair{11, 4}, std::pair{4, 11}, std::pair{11, 11}})
+      probes.push_back(read_pixel(x, y));
+    return probes;
+  };
+  const std::vector<rgba> minus_quarter = picture(0.125, 0);  // 2 pi (2 x 0.125 - 0.5) = -pi / 2
+  const std::vector<rgba> plus_quarter = picture(0.375, 0);   // +pi / 2
+  const std::vector<rgba> upright = picture(0.25, 0);         // 0
+  EXPECT_NE(minus_quarter, plus_quarter);
+  EXPECT_NE(upright, plus_quarter);
+  EXPECT_NE(upright, minus_quarter);
+  EXPECT_EQ(picture(0.75, 500), upright) << "0.75 stands still";
+  EXPECT_EQ(picture(0.5, 750), plus_quarter) << "0.5: +2 pi per second, a quarter turn in 0.25 s";
+  EXPECT_EQ(picture(1.0, 1250), minus_quarter) << "1: -2 pi per second, half a turn in 0.5 s";
 }
 
 TEST_F(lighting_renderer_render, defocus_steps_build_a_stack_of_that_many_slices) {
   light->projection_color = {1, 1, 1, 1};
+  fx.set_parameter_value(lighting_renderer_fx::defocus_radius_id, 100, false);
+  draw();
+  EXPECT_EQ(fx.get_stack_slices(), 0) << "steps 0: no stack";
+  fx.set_parameter_value(lighting_renderer_fx::defocus_radius_id, 0, false);
+  fx.set_parameter_value(lighting_renderer_fx::defocus_steps_id, 2, false);
+  draw();
+  EXPECT_EQ(fx.get_stack_slices(), 0) << "radius 0: no stack";
   light->mlgi = 1;
   fx.set_parameter_value(3, 2, false);    // gobo num X
   fx.set_parameter_value(4, 1, false);    // gobo num Y
@@ -182,15 +262,43 @@ TEST_F(lighting_renderer_render, frost_takes_the_gobo_from_a_blurred_slice_of_th
   EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255})) << "no frost: the sharp slice";
 }
 
-TEST_F(lighting_renderer_render, more_lights_than_one_batch_add_up_and_without_a_surface_nothing_is_lit) {
-  light->projection_color = {0, 0, 0, 1};  // in the first batch, adds nothing
-  for (int i = 0; i < lighting_renderer_fx::batch_size; ++i) add_light({0.004, 0.004, 0.004, 1.0});
+TEST_F(lighting_renderer_render, a_65th_light_takes_a_second_mesh_draw_and_without_an_object_or_a_scene_nothing_is_drawn) {
+  light->projection_color = {0, 0, 0, 1};  // black: not a lit light, left out
+  for (int i = 0; i < lighting_renderer_fx::batch_size; ++i) add_light({0.0, 0.0, 0.004, 1.0});
+  add_light({1.0, 0.0, 0.0, 1.0});  // the 65th lit light
   draw();
+  EXPECT_EQ(fx.get_mesh_draws(), 2) << "64 lights, then 1";
   const rgba got = read_pixel(8, 8);
-  EXPECT_NEAR(got[0], 65, 2) << "65 lights over two batches: 64 x 0.004 of white";
-  singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
+  EXPECT_EQ(got[0], 255) << "the second batch drew the 65th light";
+  EXPECT_NEAR(got[2], 65, 2) << "the first: 64 x 0.004 of blue";
+  // Without the current object, or when it is not an object, the target keeps what it held.
+  for (const std::int32_t id : {-1, light->get_id()}) {
+    singleton<light_fx_factory>::get_instance()->render_primitive_id = id;
+    draw(0.5f);
+    EXPECT_EQ(read_pixel(8, 8), (rgba{128, 128, 128, 128})) << id;
+    EXPECT_EQ(fx.get_mesh_draws(), 0) << id;
+  }
+  holder.reset();
+  draw(0.5f);
+  EXPECT_EQ(read_pixel(8, 8), (rgba{128, 128, 128, 128})) << "without a scene";
+}
+
+TEST_F(lighting_renderer_render, hierarchy_mode_1_draws_the_shown_descendant_objects_too) {
+  sg::scene_graph& scene = holder->scene;
+  auto* surface = dynamic_cast<sg::object*>(scene.get_primitive(singleton<light_fx_factory>::get_instance()->render_primitive_id));
+  ASSERT_NE(surface, nullptr);
+  sg::primitive* child = scene.add_primitive("Plane", surface);
+  ASSERT_NE(child, nullptr);
+  scene.add_primitive("Virtual Camera", surface);  // not an object: never drawn
   draw();
-  EXPECT_EQ(read_pixel(8, 8), (rgba{0, 0, 0, 0}));
+  EXPECT_EQ(fx.get_mesh_draws(), 1) << "hierarchy mode 0: the surface alone";
+  surface->set_hierarchy_mode(1, false);
+  draw();
+  EXPECT_EQ(fx.get_mesh_draws(), 2);
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 255, 128, 255})) << "the child, in the same place, adds the same light";
+  child->set_opacity(0.0, false);
+  draw();
+  EXPECT_EQ(fx.get_mesh_draws(), 1) << "a hidden descendant is left out";
 }
 
 class silhouette_panel : public ::testing::Test {

@@ -134,7 +134,7 @@ struct lights {
       const std::size_t li = static_cast<std::size_t>(i);
       vec4 c = effect_test::multiply(mvp[li], p);
       for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(k)] /= c[3];
-      if (c[2] < 0 || c[2] > 1 || std::abs(c[0]) > 1 || std::abs(c[1]) > 1) continue;
+      if (c[2] < 0 || c[2] > 1 || std::hypot(c[0], c[1]) > 1) continue;  // the beam's unit disc
       const float gobo = params_1[li][0], beam = params_1[li][2], frost = params_1[li][3];
       const float feather = (1 - frost) * beam;
       rgba_f contribution;

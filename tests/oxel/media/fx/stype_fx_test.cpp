@@ -19,6 +19,7 @@
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/socket/loopback.h"
+#include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"
 
 namespace oxel::media::fx {
@@ -195,7 +196,88 @@ TEST_F(stype_fx_test, a_67_byte_packet_on_loopback_moves_the_active_view) {
   EXPECT_NEAR(view.view_aspect_ratio, 2.0, 1e-6);
   EXPECT_NEAR(view.get_calib_interface().lens_K1, 0.125, 1e-6);
   EXPECT_NEAR(view.get_calib_interface().lens_shift[1], -0.02, 1e-6);
-  EXPECT_NEAR(view.get_calib_interface().pixel_width, 9.6, 1e-5);
+  EXPECT_NEAR(view.get_calib_interface().get_focal_length(), 9.6, 1e-5) << "PA_width";
+  EXPECT_EQ(view.get_pan(), 0.0);
+  EXPECT_EQ(view.get_tilt(), 0.0);
+}
+
+TEST_F(stype_fx_test, only_the_last_usable_datagram_of_a_frame_applies_and_its_length_decides_use) {
+  stype_fx fx;
+  const int port = listen(fx);
+  const auto x_of = [](float x) {
+    tracked t;
+    t.x = x;
+    return packet_bytes(t);
+  };
+  // Loopback datagrams are queued by the time sendto returns, so one frame
+  // takes all three.
+  send(port, x_of(1.0f));
+  send(port, x_of(2.0f));
+  send(port, x_of(3.0f));
+  ASSERT_TRUE(render_until_applied(fx, 1));
+  EXPECT_EQ(fx.get_received_count(), 3);
+  EXPECT_EQ(fx.get_applied_count(), 1) << "the first two were passed over";
+  EXPECT_NEAR(scene.sg_ui_.get_active_view_control().get_position()[0], 3.0, 1e-6);
+
+  struct row {
+    const char* what;
+    std::string bytes;
+    bool applied;
+    double x;  // afterwards
+  };
+  // 13 bytes of 0xFF behind a packet: NaN floats if they were read.
+  const std::vector<row> rows = {
+      {"66 bytes", x_of(4.0f).substr(0, 66), false, 3.0},
+      {"67 bytes", x_of(5.0f), true, 5.0},
+      {"80 bytes", x_of(6.0f) + std::string(13, '\xFF'), true, 6.0},
+  };
+  for (const row& r : rows) {
+    oxel::test::log_capture log;
+    const int applied = fx.get_applied_count();
+    const int received = fx.get_received_count();
+    testing::internal::CaptureStdout();
+    send(port, r.bytes);
+    ASSERT_TRUE(oxel::test::wait_until([&] {
+      fx.process(4, 4);
+      return fx.get_received_count() > received;
+    })) << r.what;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << r.what;
+    EXPECT_EQ(log.count(WARNING) + log.count(ERROR), 0) << r.what << ": silently";
+    EXPECT_EQ(fx.get_applied_count(), applied + (r.applied ? 1 : 0)) << r.what;
+    EXPECT_NEAR(scene.sg_ui_.get_active_view_control().get_position()[0], r.x, 1e-6) << r.what;
+  }
+}
+
+TEST(stype_fx_lens, the_vertical_field_of_view_follows_the_aspect_and_the_defaults_negate_pan_and_roll) {
+  struct row {
+    float fov_x, aspect;
+    double fovy;  // expected; the view starts at 40
+  };
+  const std::vector<row> rows = {
+      {90.0f, 16.0f / 9.0f, 58.7155},  // 2 atan(tan 45 / (16 / 9))
+      {60.0f, 1.0f, 60.0},
+      {90.0f, 0.0f, 40.0},             // no aspect: the field of view stays
+  };
+  stype_fx fx;
+  for (const row& r : rows) {
+    sg::view_control view;
+    view.set_view_fovy(40.0);
+    stype_packet packet;
+    packet.fov_x = r.fov_x;
+    packet.aspect_ratio = r.aspect;
+    packet.pan = 20.0f;
+    packet.tilt = 30.0f;
+    packet.roll = 40.0f;
+    fx.apply_to_view(packet, view);
+    EXPECT_NEAR(view.get_view_fovy(), r.fovy, 1e-3) << r.fov_x << " " << r.aspect;
+    EXPECT_EQ(view.view_aspect_ratio, static_cast<double>(r.aspect)) << "the aspect is taken as it is, 0 too";
+    const sg::view_control::matrix34 m = view.get_view_matrix();
+    math::matrix<3, 3, double> rotation;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) rotation(i, j) = m(i, j);
+    expect_near_matrix(rotation, math::rotation_y(-20 * degrees) * math::rotation_x(30 * degrees) *
+                                     math::rotation_z(-40 * degrees));
+  }
 }
 
 TEST_F(stype_fx_test, short_non_finite_and_foreign_packets_apply_nothing) {
@@ -209,6 +291,8 @@ TEST_F(stype_fx_test, short_non_finite_and_foreign_packets_apply_nothing) {
   send(port, packet_bytes(moved).substr(0, 66));
   send(port, packet_bytes(broken));
   send(port, packet_bytes(moved, 0x41));
+  oxel::test::log_capture log;
+  const oxel::test::expect_assertions foreign_header;
   testing::internal::CaptureStdout();
   const bool taken = oxel::test::wait_until([&] {
     fx.process(4, 4);
@@ -217,6 +301,8 @@ TEST_F(stype_fx_test, short_non_finite_and_foreign_packets_apply_nothing) {
   const std::string console = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(taken);
   EXPECT_NE(console.find("Unknown Stype header, should be 0x0F : A\n"), std::string::npos) << console;
+  EXPECT_EQ(log.count(ERROR, "Assertion: stype_packet.header == 0x0F"), 1);
+  EXPECT_EQ(log.count(ERROR, "oxel/media/fx/stype_fx.cpp"), 1);
   EXPECT_EQ(fx.get_applied_count(), 0);
   EXPECT_TRUE(scene.sg_ui_.get_active_view_control() == before);
   // A good packet after them still applies.
@@ -264,6 +350,25 @@ TEST_F(stype_fx_test, a_name_in_the_port_field_reads_content_and_names_outside_i
   EXPECT_EQ(fx.get_applied_count(), 1);
   EXPECT_NEAR(scene.sg_ui_.get_active_view_control().get_position()[2], -4.0, 1e-6);
   EXPECT_EQ(fx.get_bound_port(), -1) << "no socket is bound for a file";
+  {
+    std::ofstream out("content/stype_test_values.xml");
+    out << "<stype>\n<Z_Value>\n-6\n</Z_Value>\n</stype>\n";
+  }
+  fx.process(4, 4);
+  EXPECT_EQ(fx.get_applied_count(), 2) << "read again on the next frame";
+  EXPECT_NEAR(scene.sg_ui_.get_active_view_control().get_position()[2], -6.0, 1e-6);
+  EXPECT_NEAR(scene.sg_ui_.get_active_view_control().get_position()[0], 0.0, 1e-6) << "a missing value reads 0";
+  {
+    std::ofstream out("content/stype_test_values.xml");
+    out << "no elements here\n";
+  }
+  {
+    oxel::test::log_capture log;
+    fx.process(4, 4);
+    fx.process(4, 4);
+    EXPECT_EQ(fx.get_applied_count(), 2) << "no document: nothing applied";
+    EXPECT_EQ(log.count(WARNING, "holds no tagged values"), 1);
+  }
 
   for (const char* name : {"../stype_test_values.xml", "sub/values.xml", "..\\values.xml", "missing.xml", "70000"}) {
     oxel::test::log_capture log;
@@ -276,16 +381,21 @@ TEST_F(stype_fx_test, a_name_in_the_port_field_reads_content_and_names_outside_i
   }
 }
 
-TEST_F(stype_fx_test, without_a_scene_packets_are_taken_and_nothing_is_applied) {
-  singleton<light_fx_factory>::get_instance()->scene = nullptr;
+TEST_F(stype_fx_test, without_a_scene_nothing_is_received_and_nothing_is_applied) {
   stype_fx fx;
   const int port = listen(fx);
+  singleton<light_fx_factory>::get_instance()->scene = nullptr;
   send(port, packet_bytes(tracked{}));
-  EXPECT_TRUE(oxel::test::wait_until([&] {
-    fx.process(4, 4);
-    return fx.get_received_count() >= 1;
-  }));
+  for (int i = 0; i < 3; ++i) fx.process(4, 4);
+  EXPECT_EQ(fx.get_received_count(), 0) << "the socket is not read";
   EXPECT_EQ(fx.get_applied_count(), 0);
+  singleton<light_fx_factory>::get_instance()->scene = &scene;
+  ASSERT_TRUE(render_until_applied(fx, 1)) << "the datagram waited for the scene";
+  stype_fx unbound;
+  singleton<light_fx_factory>::get_instance()->scene = nullptr;
+  unbound.set_parameter_string(stype_fx::port_parameter, "0", false);
+  unbound.process(4, 4);
+  EXPECT_EQ(unbound.get_bound_port(), -1);
 }
 
 }  // namespace
