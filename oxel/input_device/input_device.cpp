@@ -73,7 +73,7 @@ int input_device::get_kind() const {
 
 bool input_device::is_capturing() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return kind_ == optitrack_camera_kind && capturing_;
+  return kind_ == tracking_camera_kind && capturing_;
 }
 
 void input_device::set_capturing(bool on) {

@@ -12,7 +12,7 @@ namespace oxel::input_device {
 // The kinds of input device the effects tell apart.
 enum input_device_kind : int {
   unknown_device_kind = 0,
-  optitrack_camera_kind = 7,  // a tracking camera, which may or may not be capturing
+  tracking_camera_kind = 7,  // a tracking camera, which may or may not be capturing
 };
 
 // A video input: capture hardware hands it frames on its own thread, the

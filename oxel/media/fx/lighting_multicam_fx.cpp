@@ -55,7 +55,7 @@ std::vector<sg::virtual_camera*> capturing_cameras(sg::scene_graph& scene) {
     auto* camera = dynamic_cast<sg::virtual_camera*>(p);
     if (camera == nullptr || camera->get_linked_camera_data_id() == -1) continue;
     const auto device = devices.get_input_device(camera->get_linked_camera_data_id());
-    if (device && device->get_kind() == input_device::optitrack_camera_kind && device->is_capturing())
+    if (device && device->get_kind() == input_device::tracking_camera_kind && device->is_capturing())
       out.push_back(camera);
   }
   return out;

@@ -421,7 +421,7 @@ TEST_F(silhouette_render, without_preview_only_capturing_tracking_cameras_count_
     input_device::input_device_manager::instance().clear();
     camera->linked_camera_data_id = 7;
     input_device::input_device_manager::instance()
-        .add_input_device(7, "tracker", input_device::optitrack_camera_kind)
+        .add_input_device(7, "tracker", input_device::tracking_camera_kind)
         ->set_capturing(r.capturing);
     singleton<light_fx_factory>::get_instance()->view_primitive_id =
         r.view == 0 ? camera->get_id() : singleton<light_fx_factory>::get_instance()->render_primitive_id;
@@ -675,7 +675,7 @@ class multicam_test : public test::time_fx_test {
   }
   // A camera whose device (id 100 + n) is a tracking camera of that colour.
   sg::virtual_camera* add_camera(std::array<std::uint8_t, 3> rgb, bool capturing,
-                                 int kind = input_device::optitrack_camera_kind) {
+                                 int kind = input_device::tracking_camera_kind) {
     auto* camera = dynamic_cast<sg::virtual_camera*>(holder->scene.add_primitive("Camera", nullptr));
     EXPECT_NE(camera, nullptr);
     const int id = 100 + static_cast<int>(holder->scene.get_camera_primitives().size());
