@@ -45,6 +45,12 @@ std::shared_ptr<input_device> input_device_manager::get_input_device(int id) {
   return found != devices_.end() ? found->second : nullptr;
 }
 
+gl::texture_rectangle input_device_manager::get_input_texture(int id) {
+  const std::shared_ptr<input_device> device = get_input_device(id);
+  if (!device) return gl::texture_rectangle();
+  return device->get_texture();
+}
+
 std::map<int, std::shared_ptr<input_device>> input_device_manager::get_input_devices() {
   std::lock_guard<std::mutex> lock(mutex_);
   return devices_;
@@ -60,8 +66,23 @@ void input_device::set_name(const std::string& name) {
   name_ = name;
 }
 
-std::shared_ptr<input_device> input_device_manager::add_input_device(int id, const std::string& name) {
-  auto device = std::make_shared<input_device>(id);
+int input_device::get_kind() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return kind_;
+}
+
+bool input_device::is_capturing() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return kind_ == tracking_camera_kind && capturing_;
+}
+
+void input_device::set_capturing(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  capturing_ = on;
+}
+
+std::shared_ptr<input_device> input_device_manager::add_input_device(int id, const std::string& name, int kind) {
+  auto device = std::make_shared<input_device>(id, kind);
   device->set_name(name);
   std::lock_guard<std::mutex> lock(mutex_);
   devices_[id] = device;

@@ -9,16 +9,27 @@
 
 namespace oxel::input_device {
 
+// The kinds of input device the effects tell apart.
+enum input_device_kind : int {
+  unknown_device_kind = 0,
+  tracking_camera_kind = 7,  // a tracking camera, which may or may not be capturing
+};
+
 // A video input: capture hardware hands it frames on its own thread, the
 // show draws its texture on the main thread. No capture driver is built yet;
 // frames come through `set_frame` (BGRA rows, top row first).
 class input_device {
  public:
-  explicit input_device(int id) : id_(id) {}
+  explicit input_device(int id, int kind = unknown_device_kind) : id_(id), kind_(kind) {}
   int get_id() const { return id_; }
   // The device's display name; empty until the driver names it.
   std::string get_name() const;
   void set_name(const std::string& name);
+  // The device's kind (input_device_kind), read under the device mutex.
+  int get_kind() const;
+  // Whether a tracking camera is capturing; false for the other kinds.
+  bool is_capturing() const;
+  void set_capturing(bool on);
 
   // Keeps a copy of the frame as the pending one; any thread.
   void set_frame(int width, int height, const std::uint8_t* bgra);
@@ -28,6 +39,8 @@ class input_device {
 
  private:
   int id_;
+  int kind_;
+  bool capturing_ = false;
   mutable std::mutex mutex_;
   std::string name_;
   std::vector<std::uint8_t> pending_;

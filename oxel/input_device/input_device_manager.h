@@ -23,10 +23,15 @@ class input_device_manager {
 
   // The device with that id, empty when unknown.
   std::shared_ptr<input_device> get_input_device(int id);
+  // A copy of the device's current texture (its pending frame uploaded); an
+  // empty placeholder when there is no device with that id. GL current.
+  gl::texture_rectangle get_input_texture(int id);
   // A copy of the devices by id, in increasing id order.
   std::map<int, std::shared_ptr<input_device>> get_input_devices();
-  // Registers (or replaces) the device of that id, with its display name, and returns it.
-  std::shared_ptr<input_device> add_input_device(int id, const std::string& name = "");
+  // Registers (or replaces) the device of that id, with its display name and
+  // kind, and returns it.
+  std::shared_ptr<input_device> add_input_device(int id, const std::string& name = "",
+                                                 int kind = unknown_device_kind);
   void remove_input_device(int id);
   void clear();
 

@@ -35,12 +35,18 @@ void sg_renderer::render_primitives(const std::vector<primitive*>& primitives, p
   last_render_.highlighted_id = highlighted != nullptr ? highlighted->get_id() : -1;
   last_render_.viewing_id = viewing != nullptr ? viewing->get_id() : -1;
   last_render_.options = options;
-  glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
   if (options.background) {
+    // Only the viewport: views that share one target keep each other's cells.
     GLfloat kept[4] = {};
+    GLint box[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
+    glGetIntegerv(GL_VIEWPORT, box);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], box[2], box[3]);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(kept[0], kept[1], kept[2], kept[3]);
   }
   glDisable(GL_BLEND);

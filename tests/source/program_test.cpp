@@ -2258,6 +2258,29 @@ TEST_F(program, a_plug_in_effect_from_the_plugins_folder_draws_in_an_fx_stack_cl
   EXPECT_EQ(result.output.find("cannot be loaded"), std::string::npos) << result.output;
 }
 
+// A Zephrin effect whose model is no object bakes nothing: it covers its
+// layer in opaque black, or with "background_as_alpha" in transparent black
+// through which the backdrop shows.
+TEST_F(program, a_zephrin_effect_without_a_model_clears_its_layer_by_its_background_choice) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  struct row {
+    double background_as_alpha;
+    std::array<int, 3> shown;
+  };
+  // The input is the solid colour (0.2, 0.6, 0.4); the backdrop (0.8, 0.1, 0.1).
+  for (const row& r : {row{0, {0, 0, 0}}, row{1, {204, 26, 26}}}) {
+    SCOPED_TRACE(r.background_as_alpha);
+    // zephrin_rendering (14) on; the model (23) stays 0, the scene's root.
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"Zephrin", {{14, 1}, {27, r.background_as_alpha}}}},
+                               std::array<double, 3>{0.8, 0.1, 0.1});
+    if (HasFatalFailure()) return;
+    const auto result = run_until_output_shows(x, r.shown);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+}
+
 // The network video output draws (and streams) its input only on the server
 // chosen in its clip: the entry of this machine's name, which the program
 // lists in lower case ("Stage-One" goes by "stage-one"). On another server's

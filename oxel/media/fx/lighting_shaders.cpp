@@ -205,7 +205,7 @@ void relighting_fp() {
     c.x *= 0.5;
     if (l.y >= 0.0) c.x += 0.5;
     c *= shadow_map_ratio;
-    float s = params_2.z;
+    float s = floor(params_2.z);
     float share = params_2.x / ((2.0 * s + 1.0) * (2.0 * s + 1.0));
     float lit = 1.0;
     for (float j = -s; j <= s; j += 1.0)

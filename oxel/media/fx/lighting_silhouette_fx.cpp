@@ -8,12 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/lighting_multicam_fx.h"
 #include "oxel/media/fx/time_fx_support.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
 #include "oxel/sg/virtual_camera.h"
@@ -41,8 +44,6 @@ enum silhouette_fragment_uniform {
   sf_obj_trans,
   sf_cam_res
 };
-constexpr int most_cameras = 50;  // the program's camera arrays
-
 using view_matrix = math::matrix<4, 4, double>;
 
 view_matrix read_view_gl_matrix(GLenum name) {
@@ -51,10 +52,10 @@ view_matrix read_view_gl_matrix(GLenum name) {
   return m.transpose();
 }
 
-// World to the view's clip space with depth mapped to 0..1, as the program
-// tests it.
-view_matrix world_to_clip(sg::view_control& view) {
-  view.push_gl_matrices(view_matrix::identity(), view.view_aspect_ratio, view_matrix::identity());
+// World to the view's clip space under its parent matrix, with depth mapped
+// to 0..1, as the program tests it.
+view_matrix world_to_clip(sg::view_control& view, const view_matrix& parent) {
+  view.push_gl_matrices(parent, view.view_aspect_ratio, view_matrix::identity());
   const view_matrix projection = read_view_gl_matrix(GL_PROJECTION_MATRIX);
   const view_matrix modelview = read_view_gl_matrix(GL_MODELVIEW_MATRIX);
   glMatrixMode(GL_MODELVIEW);
@@ -68,20 +69,10 @@ view_matrix world_to_clip(sg::view_control& view) {
   return depth_to_unit * projection * modelview;
 }
 
-// The view the surface is seen from: the lighting view's primitive when it
-// is a camera, else the editor's active view.
-sg::view_control& seeing_view(sg::scene_graph& scene) {
-  sg::primitive* p = scene.get_primitive(singleton<light_fx_factory>::get_instance()->view_primitive_id);
-  if (auto* camera = p != nullptr && p->is_type_of(sg::virtual_camera_type) ? dynamic_cast<sg::virtual_camera*>(p)
-                                                                              : nullptr)
-    return camera->get_current_view_control();
-  return scene.sg_ui_.get_active_view_control();
-}
-
 }  // namespace
 
 std::vector<lighting_silhouette_fx::camera_score> lighting_silhouette_fx::score_cameras(
-    const std::vector<sg::primitive*>& cameras, const sg::vector3& eye, const sg::vector3& centre,
+    const std::vector<sg::virtual_camera*>& cameras, const sg::vector3& eye, const sg::vector3& centre,
     double min_camera_threshold, int most) {
   // A camera scores by how nearly it looks along the seeing direction at the
   // surface's centre, times how far inside its picture that centre falls.
@@ -89,11 +80,11 @@ std::vector<lighting_silhouette_fx::camera_score> lighting_silhouette_fx::score_
   std::vector<camera_score> scores;
   double best = 0.0;
   for (std::size_t i = 0; i < cameras.size(); ++i) {
-    auto* camera = dynamic_cast<sg::virtual_camera*>(cameras[i]);
-    if (camera == nullptr) continue;
+    sg::virtual_camera* camera = cameras[i];
     sg::view_control& view = camera->get_current_view_control();
-    double s = std::abs(math::dot(seen, math::normalized(centre - view.get_position())));
-    const view_matrix clip = world_to_clip(view);
+    const view_matrix parent = camera->get_parent_world_matrix();
+    double s = std::abs(math::dot(seen, math::normalized(centre - parent.transform_point(view.get_position()))));
+    const view_matrix clip = world_to_clip(view, parent);
     double q[4] = {};
     for (int r = 0; r < 4; ++r)
       q[r] = clip(r, 0) * centre[0] + clip(r, 1) * centre[1] + clip(r, 2) * centre[2] + clip(r, 3);
@@ -107,9 +98,12 @@ std::vector<lighting_silhouette_fx::camera_score> lighting_silhouette_fx::score_
   std::stable_sort(scores.begin(), scores.end(),
                    [](const camera_score& a, const camera_score& b) { return a.score > b.score; });
   const double cut = best * min_camera_threshold;
+  // The program's camera arrays hold most_program_cameras entries, whatever
+  // "max num cameras" allows.
+  const int kept_most = std::min(most, most_program_cameras);
   std::vector<camera_score> kept;
   for (camera_score& c : scores) {
-    if (c.score < cut || static_cast<int>(kept.size()) >= most) break;
+    if (c.score < cut || static_cast<int>(kept.size()) >= kept_most) break;
     c.weight = c.score - cut;
     kept.push_back(c);
   }
@@ -119,10 +113,10 @@ std::vector<lighting_silhouette_fx::camera_score> lighting_silhouette_fx::score_
 lighting_silhouette_fx::lighting_silhouette_fx() : light_fx(get_display_name(), "lighting_silhouette_fx", 1) {
   using T = fx_parameter;
   add_parameter(T("Quality", quality_id, fx_parameter_type::combo, 0, 0, 16, 0, ""));
-  add_parameter(T("preview_mode", 2, fx_parameter_type::toggle, 1, 0, 1, 1, ""));
-  add_parameter(T("max num cameras", 4, fx_parameter_type::slider, 6, 1, 100, 6, ""));
-  add_parameter(T("min_camera_threshold", 5, fx_parameter_type::slider, 0, 0, 1, 0, ""));
-  add_parameter(T("enable threshold", 6, fx_parameter_type::toggle, 0, 0, 1, 0, ""));
+  add_parameter(T("preview_mode", preview_mode_id, fx_parameter_type::toggle, 1, 0, 1, 1, ""));
+  add_parameter(T("max num cameras", max_cameras_id, fx_parameter_type::slider, 6, 1, 100, 6, ""));
+  add_parameter(T("min_camera_threshold", min_camera_threshold_id, fx_parameter_type::slider, 0, 0, 1, 0, ""));
+  add_parameter(T("enable threshold", enable_threshold_id, fx_parameter_type::toggle, 0, 0, 1, 0, ""));
   add_parameter(T("silhouette threshold", 7, fx_parameter_type::slider, 0.5, 0, 1, 0.5, ""));
   add_parameter(T("silhouette soft", 8, fx_parameter_type::slider, 0.1, 0, 1, 0.1, ""));
 }
@@ -137,7 +131,7 @@ void lighting_silhouette_fx::free_gl() {
 int lighting_silhouette_fx::usable_samples() {
   GLint most = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &most);
-  return std::clamp(samples, 0, std::max(0, static_cast<int>(most)));
+  return std::clamp(detail::to_int(get_parameter(quality_id).value), 0, std::max(0, static_cast<int>(most)));
 }
 
 void lighting_silhouette_fx::ensure_framebuffer(int width, int height) {
@@ -148,7 +142,6 @@ void lighting_silhouette_fx::ensure_framebuffer(int width, int height) {
     picture.allocate(width, height, GL_RGBA8);
     framebuffer->bind();
     framebuffer->attach_texture(picture, 0);
-    framebuffer->attach_depth_buffer();
     framebuffer->unbind();
   }
   framebuffer->bind();
@@ -158,82 +151,105 @@ void lighting_silhouette_fx::render(int width, int height) {
   sg::scene_graph* scene = detail::factory_scene();
   const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
   if (scene == nullptr || input == nullptr || width < 1 || height < 1) return;
-  if (get_parameter(2).value > 0.5) {
-    // Preview: the camera pictures as they arrive, one grid cell each.
-    glColor4f(1, 1, 1, 1);
-    gl::texture_rectangle shown = *input;
-    detail::draw_full(shown);
-    glDisable(GL_TEXTURE_RECTANGLE);
-    return;
+  // The cameras in the order the grid of the input was laid out in.
+  std::vector<sg::virtual_camera*> cameras;
+  if (get_parameter(preview_mode_id).value > 0.5) {
+    for (sg::primitive* p : scene->get_camera_primitives())
+      if (auto* camera = dynamic_cast<sg::virtual_camera*>(p)) cameras.push_back(camera);
+  } else {
+    cameras = capturing_cameras(*scene);
   }
+  if (cameras.empty()) return;
+  const camera_grid grid = camera_grid::lay_out(static_cast<int>(cameras.size()), input->get_width(),
+                                                input->get_height());
+  OXEL_ASSERT(grid.columns > 0 && grid.rows > 0, "num_cam_x > 0 && num_cam_y > 0");
+  if (grid.columns <= 0 || grid.rows <= 0) return;
+
+  // The view the surface is seen from: the editor's when the show renders
+  // no particular view, else that virtual camera's.
+  const light_fx_factory& factory = *singleton<light_fx_factory>::get_instance();
+  sg::view_control* seeing = nullptr;
+  view_matrix seeing_parent = view_matrix::identity();
+  if (factory.view_primitive_id == -1) {
+    seeing = &scene->sg_ui_.get_active_view_control();
+  } else {
+    sg::primitive* p = scene->get_primitive(factory.view_primitive_id);
+    auto* camera = p != nullptr && p->is_type_of(sg::virtual_camera_type) ? dynamic_cast<sg::virtual_camera*>(p)
+                                                                           : nullptr;
+    if (camera == nullptr) return;
+    seeing = &camera->get_current_view_control();
+    seeing_parent = camera->get_parent_world_matrix();
+  }
+  sg::primitive* surface = factory.render_primitive_id >= 0 ? scene->get_primitive(factory.render_primitive_id)
+                                                            : nullptr;
+  if (surface == nullptr || surface->type() != sg::default_object_type) return;
+
   load_effect_programs(get_display_name());
   gl::cg::vertex_program* vp = effect_vertex_program(get_display_name(), "swap_tex_pos_vp");
   gl::cg::fragment_program* fp = effect_fragment_program(get_display_name(), "silhouette_fp");
   if (vp == nullptr || fp == nullptr || !vp->is_loaded() || !fp->is_loaded()) return;
 
-  const std::vector<sg::primitive*> cameras = scene->get_camera_primitives();
-  const int wanted = std::clamp(detail::to_int(get_parameter(4).value), 1, most_cameras);
-  sg::primitive* surface = scene->get_primitive(singleton<light_fx_factory>::get_instance()->render_primitive_id);
+  const int most = std::max(1, detail::to_int(get_parameter(max_cameras_id).value));
+  const std::vector<camera_score> kept =
+      score_cameras(cameras, seeing_parent.transform_point(seeing->get_position()), surface->get_model_center(true),
+                    get_parameter(min_camera_threshold_id).value, most);
+  std::vector<float> cells;
+  std::vector<view_matrix> camera_clip;
+  for (const camera_score& k : kept) {
+    const std::array<int, 2> origin = grid.cell_origin(k.index);
+    cells.insert(cells.end(), {static_cast<float>(origin[0]), static_cast<float>(origin[1]),
+                               static_cast<float>(k.weight)});
+    sg::virtual_camera* camera = cameras[static_cast<std::size_t>(k.index)];
+    camera_clip.push_back(world_to_clip(camera->get_current_view_control(), camera->get_parent_world_matrix()));
+  }
+  view_matrix world = surface->get_world_matrix(true);
+  if (auto* object = dynamic_cast<sg::object*>(surface); object != nullptr &&
+                                                          object->get_display_mode() == sg::display_lighting_surface) {
+    // A lighting surface turns with the view that sees it.
+    const sg::view_control::matrix34 camera_to_parent = seeing->get_view_matrix();
+    view_matrix turn = view_matrix::identity();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) turn(r, c) = camera_to_parent(r, c);
+    world = world * turn;
+  }
+  const view_matrix seen = world_to_clip(*seeing, seeing_parent) * world;
 
   ensure_framebuffer(width, height);
+  const GLboolean multisample_was_on = glIsEnabled(GL_MULTISAMPLE);
+  glEnable(GL_MULTISAMPLE);
   framebuffer->push_viewport(0, 0, width, height);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (surface != nullptr && !surface->is_type_of(sg::virtual_camera_type) && !cameras.empty()) {
-    // The input holds every camera's picture in a grid, first row on top.
-    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cameras.size()))));
-    const int rows = (static_cast<int>(cameras.size()) + columns - 1) / columns;
-    const float cell_w = static_cast<float>(input->get_width()) / static_cast<float>(columns);
-    const float cell_h = static_cast<float>(input->get_height()) / static_cast<float>(rows);
-    const std::vector<camera_score> kept = score_cameras(cameras, seeing_view(*scene).get_position(),
-                                                         surface->get_model_center(true), get_parameter(5).value,
-                                                         wanted);
-    std::vector<float> cells;
-    std::vector<view_matrix> camera_clip;
-    for (const camera_score& k : kept) {
-      const int column = k.index % columns;
-      const int row = rows - 1 - k.index / columns;
-      cells.insert(cells.end(), {static_cast<float>(column) * cell_w, static_cast<float>(row) * cell_h,
-                                 static_cast<float>(k.weight)});
-      camera_clip.push_back(world_to_clip(
-          dynamic_cast<sg::virtual_camera*>(cameras[static_cast<std::size_t>(k.index)])->get_current_view_control()));
-    }
-    const view_matrix seen = world_to_clip(seeing_view(*scene)) * surface->get_world_matrix(true);
-    const view_matrix seen_it = seen.inverse().transpose();
-    const sg::matrix4 world = surface->get_world_matrix(true);
-
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    if (framebuffer->get_samples() > 0) glEnable(GL_MULTISAMPLE);
-    vp->bind();
-    fp->bind();
-    vp->set_matrix_parameter(sv_modelviewproj, seen.data());
-    vp->set_matrix_parameter(sv_modelview_it, seen_it.data());
-    fp->set_texture_parameter(sf_texture, input->get_id());
-    fp->set_parameter_2f(sf_tex_ratio, static_cast<float>(input->get_width()), static_cast<float>(input->get_height()));
-    fp->set_matrix_parameter(sf_modelviewproj, seen.data());
-    fp->set_matrix_parameter(sf_modelview, seen.data());
-    fp->set_parameter_4f(sf_params, static_cast<float>(kept.size()), get_parameter(6).value > 0.5 ? 1.0f : 0.0f,
-                         static_cast<float>(get_parameter(7).value), static_cast<float>(get_parameter(8).value));
-    const int count = static_cast<int>(kept.size());
-    if (count > 0) {
-      fp->set_parameter_array_3f(sf_cam_tex_coords, 0, count, cells.data());
-      fp->set_matrix_parameter_array(sf_cam_mvp, 0, count, camera_clip[0].data());
-    }
-    fp->set_matrix_parameter(sf_obj_trans, world.data());
-    fp->set_parameter_2f(sf_cam_res, cell_w, cell_h);
-    sg::render_options options;
-    glColor4f(1, 1, 1, 1);
-    surface->render(options);
-    fp->unbind();
-    vp->unbind();
-    glPopAttrib();
+  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glColor4f(1, 1, 1, 1);
+  vp->bind();
+  fp->bind();
+  vp->set_matrix_parameter(sv_modelviewproj, seen.data());
+  vp->set_matrix_parameter(sv_modelview_it, seen.inverse().transpose().data());
+  fp->set_texture_parameter(sf_texture, input->get_id());
+  fp->set_parameter_2f(sf_tex_ratio, static_cast<float>(input->get_width()), static_cast<float>(input->get_height()));
+  fp->set_matrix_parameter(sf_modelviewproj, seen.data());
+  fp->set_matrix_parameter(sf_modelview, seen.data());
+  const int count = static_cast<int>(kept.size());
+  fp->set_parameter_4f(sf_params, static_cast<float>(count),
+                       get_parameter(enable_threshold_id).value > 0.5 ? 1.0f : 0.0f,
+                       static_cast<float>(get_parameter(7).value), static_cast<float>(get_parameter(8).value));
+  if (count > 0) {
+    fp->set_parameter_array_3f(sf_cam_tex_coords, 0, count, cells.data());
+    fp->set_matrix_parameter_array(sf_cam_mvp, 0, count, camera_clip[0].data());
   }
+  fp->set_matrix_parameter(sf_obj_trans, world.data());
+  fp->set_parameter_2f(sf_cam_res, static_cast<float>(grid.cell_width), static_cast<float>(grid.cell_height));
+  surface->draw_mesh(false);
+  fp->unbind();
+  vp->unbind();
+  glPopAttrib();
   framebuffer->pop_viewport();
   framebuffer->resolve();
   framebuffer->unbind();
+  if (!multisample_was_on) glDisable(GL_MULTISAMPLE);
   glColor4f(1, 1, 1, 1);
   detail::draw_full(picture);
   glDisable(GL_TEXTURE_RECTANGLE);

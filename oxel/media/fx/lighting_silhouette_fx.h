@@ -9,15 +9,25 @@
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/sg/primitive.h"
+#include "oxel/sg/virtual_camera.h"
 
 namespace oxel::media::fx {
 
-// The "lighting silhouette" effect: the silhouettes the scene's cameras see,
-// thresholded on request; "Quality" is the anti-aliasing of its target. Its
-// parameters and panel are here; without a scene it draws nothing.
+// The "lighting silhouette" effect: projects the pictures of a camera grid
+// (input 0, laid out as the multicam lays its cameras out) back onto the
+// factory's current object, in the object's texture space, from the cameras
+// best placed for the current view; thresholded into a mask on request.
+// "Quality" is the anti-aliasing of its target. Without a scene, an object,
+// a view or a camera it draws nothing.
 class lighting_silhouette_fx : public light_fx {
  public:
+  static constexpr int preview_mode_id = 2;
   static constexpr int quality_id = 3;
+  static constexpr int max_cameras_id = 4;
+  static constexpr int min_camera_threshold_id = 5;
+  static constexpr int enable_threshold_id = 6;
+  // The camera arrays of the silhouette program.
+  static constexpr int most_program_cameras = 50;
   static constexpr int panel_window_offset = 90;
 
   lighting_silhouette_fx();
@@ -44,18 +54,19 @@ class lighting_silhouette_fx : public light_fx {
     double weight = 0.0;
   };
   // The cameras best placed to see the surface centre from the eye, best
-  // first, at most `most`: the score is |seeing direction . camera
+  // first, at most `most` and never more than the program holds: the score is |seeing direction . camera
   // direction| times the centre's margin inside the camera's picture (0
   // outside it); cameras scoring under min_camera_threshold x the best score
   // are left out, and each kept camera weighs its score less that cut.
-  static std::vector<camera_score> score_cameras(const std::vector<sg::primitive*>& cameras, const sg::vector3& eye,
+  static std::vector<camera_score> score_cameras(const std::vector<sg::virtual_camera*>& cameras, const sg::vector3& eye,
                                                  const sg::vector3& centre, double min_camera_threshold, int most);
 
+  // The panel's selection of "Quality"; the target follows the parameter.
   int samples = 4;
   const gl::framebuffer* get_framebuffer() const { return framebuffer.get(); }
 
  private:
-  // The samples member within what this GL offers.
+  // "Quality" within what this GL offers.
   int usable_samples();
   // Makes (or keeps) the target at the size and sample count, and binds it.
   void ensure_framebuffer(int width, int height);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
@@ -10,10 +11,12 @@
 
 namespace oxel::media::fx {
 
-// The "relighting" effect: the scene's geometry lit from a chosen eye
-// primitive by a chosen light primitive, from its two input pictures, with
-// optional shadows of a chosen primitive. Its parameters and panel are here;
-// it draws nothing without a scene and two valid inputs.
+// The "relighting" effect: relights the texture of the factory's current
+// object (input 0 its colour, input 1 its normal map) with a point light at
+// a chosen primitive, a specular highlight towards a chosen eye primitive
+// and shadows of a chosen subtree through an omnidirectional shadow map
+// around the light, and writes the result in the object's texture space.
+// It draws nothing without a scene and two valid inputs.
 class relighting_fx : public light_fx {
  public:
   static constexpr int light_primitive_id = 3;
@@ -29,20 +32,26 @@ class relighting_fx : public light_fx {
   static void load_shaders() { load_effect_programs(get_display_name()); }
 
   void init_gl() override {}
-  void free_gl() override { first_picture.reset(); }
+  // The shadow map and its framebuffer live as long as the effect.
+  void free_gl() override {}
   void render(int width, int height) override;
   void build_panel(oglui::container& panel, bool single_column) override;
   // The three primitive combos list the scene's primitives.
   void refresh_parameter_choices() override;
 
- private:
-  // Draws the caster's distances from the light into the first picture
-  // (the shadow map); false when the shadow programs are missing.
-  bool draw_shadow_map(const sg::primitive& caster, const sg::vector3& light_pos, float depth_factor);
+  // The height of the shadow map for "shadows_quality": 2^q x 256, and 256
+  // for a value outside 0 to 5; the map is twice as wide.
+  static int shadow_map_side(double quality);
+  const gl::texture_rectangle& get_shadow_map() const { return shadow_map; }
 
-  gl::texture_rectangle first_picture;
-  gl::framebuffer framebuffer;
-  gl::texture_rectangle second_picture;
+ private:
+  // Draws the casters' distances from the light, over the factor, into the
+  // shadow map: each object once per hemisphere.
+  void draw_shadow_map(const std::vector<sg::primitive*>& casters, int side, float factor);
+
+  gl::framebuffer shadow_framebuffer;
+  gl::texture_rectangle shadow_map;
+  sg::vector3 light_position{0.0, 0.0, 0.0};
 };
 
 }  // namespace oxel::media::fx

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <array>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/combo.h"
@@ -13,6 +14,7 @@
 #include "oxel/media/fx/fx_utils.h"
 #include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
@@ -91,64 +93,233 @@ void zephrin_fx::store_parameters() {
 
 void zephrin_fx::render(int width, int height) {
   const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
-  sg::scene_graph* scene = detail::factory_scene();
-  if (input == nullptr || scene == nullptr || width < 1 || height < 1) return;
+  if (input == nullptr || width < 1 || height < 1) return;
   aspect = static_cast<double>(width) / height;
   const GLboolean depth_was_on = glIsEnabled(GL_DEPTH_TEST);
   glEnable(GL_DEPTH_TEST);
+  glColor4f(1, 1, 1, 1);
+  sg::scene_graph* scene = detail::factory_scene();
+  sg::primitive* p = scene != nullptr ? scene->get_primitive(virtual_camera) : nullptr;
+  auto* camera = p != nullptr && p->is_type_of(sg::virtual_camera_type) ? dynamic_cast<sg::virtual_camera*>(p) : nullptr;
+  if (camera == nullptr && singleton<oglui::oglui_interface>::exists()) {
+    // The preview in the panel's view, when the panel shows one.
+    oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+    const int window = get_ui_id_base() + panel_window_offset;
+    if (ui.begin_gl_widget_draw(window, get_ui_id_base() + view_id)) {
+      draw_model(*input, false, nullptr);
+      ui.end_gl_widget_draw(window, get_ui_id_base() + view_id);
+    }
+  }
   glClearColor(0, 0, 0, background_as_alpha ? 0.0f : 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  sg::primitive* model = scene->get_primitive(current_model);
-  if (model == nullptr || model->is_type_of(sg::virtual_camera_type)) {
-    if (!depth_was_on) glDisable(GL_DEPTH_TEST);
-    return;
+  draw_model(*input, zephrin_rendering, camera);
+  if (!depth_was_on) glDisable(GL_DEPTH_TEST);
+}
+
+namespace {
+
+using matrix4 = math::matrix<4, 4, double>;
+
+matrix4 read_gl_matrix(GLenum name) {
+  matrix4 m;
+  glGetDoublev(name, m.data());
+  return m.transpose();
+}
+
+// The rotation part of the view's camera-to-parent matrix, as a 4 x 4.
+matrix4 view_rotation(const sg::view_control& view) {
+  const sg::view_control::matrix34 camera_to_parent = view.get_view_matrix();
+  matrix4 turn = matrix4::identity();
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) turn(r, c) = camera_to_parent(r, c);
+  return turn;
+}
+
+// Uniform positions of the zephrin entries (declaration order).
+enum zephrin_vertex_uniform { zv_modelviewproj, zv_modelview_it, zv_texture_matrix, zv_tex_ratio, zv_params };
+enum zephrin_fragment_uniform {
+  zf_texture,
+  zf_tex_ratio,
+  zf_modelviewproj,
+  zf_modelview,
+  zf_params,
+  zf_shadow_map,
+  zf_shadow_params,
+  zf_pixel_size,
+  zf_radial_params
+};
+
+}  // namespace
+
+int zephrin_fx::mode_value(int projection_mode) {
+  // The programs number the cylinder 3 and the sphere 2.
+  switch (projection_mode) {
+    case 2: return 3;
+    case 3: return 2;
+    default: return projection_mode;
   }
-  sg::primitive* p = scene->get_primitive(virtual_camera);
-  auto* camera = p != nullptr && p->is_type_of(sg::virtual_camera_type) ? dynamic_cast<sg::virtual_camera*>(p) : nullptr;
+}
+
+void zephrin_fx::draw_model(const gl::texture_rectangle& input, bool bake, sg::virtual_camera* camera) {
+  sg::scene_graph* scene = detail::factory_scene();
+  if (scene == nullptr || current_model < 0) return;
+  sg::primitive* model = scene->get_primitive(current_model);
+  auto* object = dynamic_cast<sg::object*>(model);
+  int projection_mode = 0;
+  std::array<float, 2> pixel_size{0.0f, 0.0f};
+  std::array<float, 4> radial{0.0f, 0.0f, 0.0f, 0.0f};
+  bool normal_culling = false;
+  bool normal_invert = false;
   if (camera != nullptr) {
-    camera->get_current_view_control().push_gl_matrices(math::matrix<4, 4, double>::identity(), aspect,
-                                                        math::matrix<4, 4, double>::identity());
+    sg::view_control& view = camera->get_current_view_control();
+    if (use_shadows) scene->sg_renderer_.request_depth_map_update(camera->get_id());
+    camera->push_gl_view(view.view_aspect_ratio);
+    const calibration::calibration_3d_interface& calibration = view.get_calib_interface();
+    projection_mode = view.projection_mode;
+    if (calibration.count_active_points() > 3 && !calibration.has_computed_calibration()) projection_mode = 1;
+    if (calibration.has_lens_distortion()) {
+      const double f = calibration.get_focal_length();
+      const sg::vector2 principal = calibration.get_principal_point();
+      pixel_size = {static_cast<float>(f), static_cast<float>(f / view.view_aspect_ratio)};
+      radial = {static_cast<float>(principal[0]), static_cast<float>(principal[1]),
+                static_cast<float>(calibration.get_distortion_k1()), static_cast<float>(calibration.get_distortion_k2())};
+    }
+    if (projection_mode >= 2) {
+      // Camera-space positions for the programs' own mappings.
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      glMatrixMode(GL_MODELVIEW);
+      glLoadTransposeMatrixd(camera->get_inverse_world_matrix(true).data());
+    } else {
+      const sg::vector3 offset = camera->get_translation_offset();
+      glTranslated(-offset[0], -offset[1], -offset[2]);
+    }
+    if (world_transform && model != nullptr) {
+      glMultTransposeMatrixd(model->get_world_matrix(true).data());
+      if (object != nullptr && object->get_display_mode() == sg::display_lighting_surface)
+        glMultTransposeMatrixd(view_rotation(view).data());
+      if (object != nullptr && projection_mode <= 1) {
+        normal_culling = object->get_normal_culling();
+        normal_invert = object->get_normal_invert();
+      }
+    }
   } else {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    gluPerspective(perspective, aspect, 0.001, 500.0);
+    if (perspective != 0.0) gluPerspective(perspective, 1.0, 0.001, 500.0);
+    else glOrtho(-1, 1, -1, 1, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    gluLookAt(0, 0, translation[2], 0, 0, 0, 0, 1, 0);
+    if (perspective > 0.0) gluLookAt(0, 0, translation[2], 0, 0, 0, 0, 1, 0);
+    glTranslated(translation[0], translation[1], 0);
+    if (world_transform && model != nullptr) {
+      const sg::vector3 t = model->get_translation();
+      glTranslated(world_scale * t[0], world_scale * t[1], world_scale * t[2]);
+    }
+    glRotated(rotation[0] * 360.0, 1, 0, 0);
+    glRotated(rotation[1] * 360.0, 0, 1, 0);
+    glRotated(rotation[2] * 360.0, 0, 0, 1);
+    glScaled(scale[0], scale[1], scale[2]);
+    if (world_transform && model != nullptr) {
+      const sg::vector3 s = model->get_scale();
+      glScaled(s[0], s[1], s[2]);
+    }
   }
-  glTranslated(translation[0], translation[1], 0);
-  glScaled(scale[0] * world_scale, scale[1] * world_scale, scale[2] * world_scale);
-  glRotated(rotation[0] * 360.0, 1, 0, 0);
-  glRotated(rotation[1] * 360.0, 0, 1, 0);
-  glRotated(rotation[2] * 360.0, 0, 0, 1);
-
-  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
-  glMatrixMode(GL_TEXTURE);
-  glPushMatrix();
-  glLoadIdentity();
-  glScaled(input->get_width(), input->get_height(), 1);
-  glMatrixMode(GL_MODELVIEW);
+  glBlendFunc(GL_ONE, background_as_alpha ? GL_ONE_MINUS_SRC_ALPHA : GL_ZERO);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_RECTANGLE);
-  glBindTexture(GL_TEXTURE_RECTANGLE, input->get_id());
+  glBindTexture(GL_TEXTURE_RECTANGLE, input.get_id());
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  sg::render_options options;
-  options.world_transform = world_transform;
-  glColor4d(1, 1, 1, 1);
-  model->render(options);
-  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
   glMatrixMode(GL_TEXTURE);
-  glPopMatrix();
-  glPopAttrib();
-
+  glLoadIdentity();
+  glScaled(input.get_width(), input.get_height(), 1);
   glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
+  const auto w = static_cast<float>(input.get_width());
+  const auto h = static_cast<float>(input.get_height());
+  if (!bake) {
+    if (camera != nullptr) camera->push_gl_view(w / h);
+    if (model != nullptr)
+      scene->render_primitive(current_model, false, false, 0, false, false, false, false, {1.0, 1.0, 1.0, 1.0}, 1.0);
+    if (camera != nullptr) camera->pop_gl_view();
+  } else if (object != nullptr && object->type() == sg::default_object_type) {
+    load_effect_programs(get_display_name());
+    const bool cube = projection_mode == 4 || projection_mode == 5;
+    gl::cg::vertex_program* vp = effect_vertex_program(get_display_name(), "swap_tex_pos_vp");
+    gl::cg::fragment_program* fp = effect_fragment_program(get_display_name(), cube ? "cubemap_fp" : "zephrin_fp");
+    if (vp != nullptr && fp != nullptr && vp->is_loaded() && fp->is_loaded()) {
+      const auto mode = static_cast<float>(mode_value(projection_mode));
+      vp->bind();
+      fp->bind();
+      fp->set_texture_parameter(zf_texture, input.get_id());
+      fp->set_parameter_2f(zf_tex_ratio, w, h);
+      vp->set_parameter_2f(zv_tex_ratio, w, h);
+      vp->set_parameter_3f(zv_params, mode, 0.0f, normal_invert ? 1.0f : 0.0f);
+      fp->set_parameter_4f(zf_params, mode, 0.0f, normal_culling ? 1.0f : 0.0f, static_cast<float>(normal_shading));
+      if (!cube) {
+        fp->set_parameter_2f(zf_pixel_size, pixel_size[0], pixel_size[1]);
+        fp->set_parameter_4f(zf_radial_params, radial[0], radial[1], radial[2], radial[3]);
+        // Shadows in the perspective mode only; every other draw clears them,
+        // so that one camera's depth map never shadows another's bake.
+        const sg::sg_renderer& renderer = scene->sg_renderer_;
+        const auto slice = camera != nullptr ? renderer.shadow_maps.find(camera->get_id()) : renderer.shadow_maps.end();
+        const gl::texture_3d& maps = renderer.depth_map.volume;
+        if (projection_mode == 0 && use_shadows && slice != renderer.shadow_maps.end() && maps.is_valid() &&
+            maps.get_depth() > 0) {
+          fp->set_texture_parameter(zf_shadow_map, maps.get_id());
+          fp->set_parameter_4f(zf_shadow_params, static_cast<float>(maps.get_width()),
+                               static_cast<float>(maps.get_height()),
+                               (static_cast<float>(slice->second) + 0.5f) / static_cast<float>(maps.get_depth()),
+                               static_cast<float>(camera->shadow_map_z_offset));
+        } else {
+          fp->set_parameter_4f(zf_shadow_params, 0.0f, 0.0f, 0.0f, 0.0f);
+        }
+      }
+      // The GL state of one mesh: its matrices and its texture transfer.
+      const auto draw_object = [&](sg::object& o) {
+        o.apply_texture_matrix(w, h);
+        const matrix4 modelview = read_gl_matrix(GL_MODELVIEW_MATRIX);
+        const matrix4 projection = read_gl_matrix(GL_PROJECTION_MATRIX);
+        const matrix4 modelviewproj = projection * modelview;
+        const matrix4 modelview_it = modelview.inverse().transpose();
+        vp->set_matrix_parameter(zv_modelviewproj, modelviewproj.data());
+        vp->set_matrix_parameter(zv_modelview_it, modelview_it.data());
+        vp->set_matrix_parameter(zv_texture_matrix, read_gl_matrix(GL_TEXTURE_MATRIX).data());
+        fp->set_matrix_parameter(zf_modelviewproj, modelviewproj.data());
+        fp->set_matrix_parameter(zf_modelview, modelview.data());
+        o.draw_mesh(false);
+      };
+      draw_object(*object);
+      if (object->get_hierarchy_mode() == 1) {
+        std::vector<sg::primitive*> below;
+        object->flatten(below);
+        for (sg::primitive* d : below) {
+          auto* child = dynamic_cast<sg::object*>(d);
+          if (child == nullptr || child->type() != sg::default_object_type) continue;
+          glPushMatrix();
+          child->gl_apply_local_transform();
+          draw_object(*child);
+          glPopMatrix();
+        }
+      }
+      fp->unbind();
+      vp->unbind();
+    }
+  }
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
-  if (!depth_was_on) glDisable(GL_DEPTH_TEST);
+  glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  glDisable(GL_TEXTURE_RECTANGLE);
+  if (camera != nullptr) {
+    camera->pop_gl_view();
+  } else {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+  }
 }
 
 void zephrin_fx::send_value(int id, double value) {
@@ -186,8 +357,8 @@ bool zephrin_fx::on_view_mouse_event(const oglui::mouse_event& e) {
 }
 
 void zephrin_fx::build_panel(oglui::container& panel, bool single_column) {
-  constexpr int window_offset = 1;
-  std::unique_ptr<oglui::widget> window = detail::begin_scene_panel(*this, panel, single_column, window_offset);
+  std::unique_ptr<oglui::widget> window =
+      detail::begin_scene_panel(*this, panel, single_column, panel_window_offset);
   if (sg::scene_graph* scene = detail::factory_scene()) {
     const auto fill = [&](int id, const std::vector<std::string>& labels, const std::vector<int>& ids, int selected) {
       auto* list = dynamic_cast<oglui::combo*>(window->find_item(get_ui_id_base() + id, oglui::type_combo));
@@ -231,9 +402,9 @@ void zephrin_fx::write(std::ostream& out) const {
   out << "<zephrin_rendering> " << (zephrin_rendering ? 1 : 0) << " </zephrin_rendering> ";
   out << "<alpha> " << (background_as_alpha ? 1 : 0) << " </alpha> ";
   out << "<world_transform> " << (world_transform ? 1 : 0) << " </world_transform> ";
-  out << "<use_shadows> " << (use_shadows ? 1 : 0) << " </use_shadows> ";
-  out << "<normal_shading> " << fx_utils::savable(normal_shading) << " </normal_shading> ";
+  out << "<shadows> " << (use_shadows ? 1 : 0) << " </shadows> ";
   out << "<world_scale> " << fx_utils::savable(world_scale) << " </world_scale> ";
+  out << "<normal_shading> " << fx_utils::savable(normal_shading) << " </normal_shading> ";
   detail::write_record_close(out, get_class_name());
 }
 
@@ -253,7 +424,8 @@ void zephrin_fx::read(std::istream& in) {
       {"zephrin_rendering", flag(zephrin_rendering)},
       {"alpha", flag(background_as_alpha)},
       {"world_transform", flag(world_transform)},
-      {"use_shadows", flag(use_shadows)},
+      {"shadows", flag(use_shadows)},
+      {"use_shadows", flag(use_shadows)},  // blocks written before the tag was "shadows"
       {"normal_shading", number(normal_shading)},
       {"world_scale", number(world_scale)},
   };

@@ -5,16 +5,24 @@
 #include <ostream>
 #include <string>
 
+#include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/media/fx/light_fx.h"
 
+namespace oxel::sg {
+class virtual_camera;
+}
+
 namespace oxel::media::fx {
 
-// The "Zephrin" effect: a model primitive of the factory's scene, textured
-// with the input, seen through a virtual camera of the scene (or a
-// perspective of its own when the camera is missing), turned in whole turns,
-// scaled and moved, over black (transparent with "background_as_alpha").
-// Dragging in the effect's view turns and moves the model. The show's
+// The "Zephrin" effect: bakes what a camera of the scene projects (input 0)
+// onto a model into the model's texture space ("zephrin_rendering"), or
+// draws the model textured with the input as the camera sees it; the
+// camera's projection mode (perspective, planar, cylinder, sphere, 3 x 2
+// cube map), lens distortion, back faces and shadows are followed. Without
+// a valid camera a preview camera of its own (turns, scale, translation,
+// perspective) is used. Over black, transparent with "background_as_alpha".
+// Dragging in the effect's view turns and moves the preview. The show's
 // virtual projector clips drive one shared instance through the plain
 // setters.
 class zephrin_fx : public light_fx {
@@ -24,7 +32,8 @@ class zephrin_fx : public light_fx {
   static constexpr int first_translation_id = 9;  // 9 to 11
   static constexpr int perspective_id = 12;
   static constexpr int zephrin_rendering_id = 14;
-  static constexpr int view_id = 22;  // the effect's view, for pointer events
+  static constexpr int panel_window_offset = 1;
+  static constexpr int view_id = 22;  // the effect's view, for pointer events and the preview
   static constexpr int current_model_id = 23;
   static constexpr int world_transform_id = 24;
   static constexpr int world_scale_id = 25;
@@ -80,7 +89,13 @@ class zephrin_fx : public light_fx {
   double normal_shading = 0.0;
   double world_scale = 1.0;
 
+  // The programs' number of a camera projection mode.
+  static int mode_value(int projection_mode);
+
  private:
+  // Draws the model, baked into its texture space or plain, through the
+  // camera's view or the preview camera (null).
+  void draw_model(const gl::texture_rectangle& input, bool bake, sg::virtual_camera* camera);
   // Sends the value as an edit of the parameter's slider, or sets it when
   // no panel owns the effect's ids.
   void send_value(int id, double value);

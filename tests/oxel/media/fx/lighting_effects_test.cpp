@@ -1,7 +1,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/input_device/input_device_manager.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/lighting_multicam_fx.h"
 #include "oxel/media/fx/lighting_renderer_fx.h"
@@ -341,11 +346,13 @@ class silhouette_render : public test::time_fx_test {
     holder = std::make_unique<factory_scene>();
     singleton<light_fx_factory>::get_instance()->render_primitive_id =
         holder->scene.add_primitive("Plane", nullptr)->get_id();
-    singleton<light_fx_factory>::get_instance()->view_primitive_id =
-        holder->scene.add_primitive("Camera", nullptr)->get_id();
-    fx.set_parameter_value(2, 0, false);  // preview off
+    camera = dynamic_cast<sg::virtual_camera*>(holder->scene.add_primitive("Camera", nullptr));
+    ASSERT_NE(camera, nullptr);
+    singleton<light_fx_factory>::get_instance()->view_primitive_id = camera->get_id();
+    input_device::input_device_manager::instance().clear();
   }
   void TearDown() override {
+    input_device::input_device_manager::instance().clear();
     singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
     singleton<light_fx_factory>::get_instance()->view_primitive_id = -1;
     fx.free_gl();
@@ -365,6 +372,7 @@ class silhouette_render : public test::time_fx_test {
 
   lighting_silhouette_fx fx;
   std::unique_ptr<factory_scene> holder;
+  sg::virtual_camera* camera = nullptr;
   std::unique_ptr<gl::test::offscreen_target> target;
 };
 
@@ -387,11 +395,62 @@ TEST_F(silhouette_render, the_surface_takes_the_cameras_pictures_thresholded_in_
     EXPECT_NEAR(got[3], r.expected, 2) << "alpha is the red result";
   }
   ASSERT_NE(fx.get_framebuffer(), nullptr);
+  EXPECT_EQ(fx.get_framebuffer()->get_samples(), 0) << "Quality 0: no anti-aliasing";
+  fx.set_parameter_value(lighting_silhouette_fx::quality_id, 4, false);
+  fx.set_parameter_value(6, 0, false);
+  EXPECT_NEAR(draw(0.6f)[0], 153, 2);
   GLint most = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &most);
-  EXPECT_EQ(fx.get_framebuffer()->get_samples(), std::min(4, static_cast<int>(most))) << "samples 4: anti-aliased";
-  fx.set_parameter_value(2, 1, false);
-  EXPECT_EQ(draw(0.6f), (rgba{153, 153, 153, 255})) << "preview shows the cameras' pictures";
+  EXPECT_EQ(fx.get_framebuffer()->get_samples(), std::min(4, static_cast<int>(most))) << "Quality 4: anti-aliased";
+}
+
+TEST_F(silhouette_render, without_preview_only_capturing_tracking_cameras_count_and_a_wrong_view_draws_nothing) {
+  struct row {
+    bool preview;
+    bool capturing;
+    int view;  // 0: the camera, 1: the plane, 2: none (the editor's)
+    bool drawn;
+  };
+  const row rows[] = {
+      {false, false, 0, false},  // no capturing camera
+      {false, true, 0, true},    // the camera's tracking device captures
+      {true, false, 1, false},   // the view is not a virtual camera
+  };
+  for (const row& r : rows) {
+    fx.set_parameter_value(lighting_silhouette_fx::preview_mode_id, r.preview ? 1 : 0, false);
+    input_device::input_device_manager::instance().clear();
+    camera->linked_camera_data_id = 7;
+    input_device::input_device_manager::instance()
+        .add_input_device(7, "tracker", input_device::tracking_camera_kind)
+        ->set_capturing(r.capturing);
+    singleton<light_fx_factory>::get_instance()->view_primitive_id =
+        r.view == 0 ? camera->get_id() : singleton<light_fx_factory>::get_instance()->render_primitive_id;
+    const test::rect_texture picture(4, 4, test::flat(4, 4, {0.6f, 0.6f, 0.6f, 1.0f}));
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(16, 16);
+    ASSERT_TRUE(target->complete());
+    glClearColor(0.2f, 0.2f, 0.2f, 0.2f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    feed(fx, picture, 4, 4);
+    fx.process(16, 16);
+    EXPECT_NEAR(read_pixel(8, 8)[0], r.drawn ? 153 : 51, 2)
+        << "preview " << r.preview << ", capturing " << r.capturing << ", view " << r.view;
+  }
+}
+
+TEST_F(silhouette_render, at_most_fifty_cameras_reach_the_program_whatever_max_num_cameras_allows) {
+  std::vector<std::unique_ptr<sg::virtual_camera>> owned;
+  std::vector<sg::virtual_camera*> cameras;
+  for (int i = 0; i < 60; ++i) {
+    owned.push_back(std::make_unique<sg::virtual_camera>("Camera"));
+    cameras.push_back(owned.back().get());
+  }
+  const auto kept = [&](int most) {
+    return lighting_silhouette_fx::score_cameras(cameras, {0.0, 0.0, 4.0}, {0.0, 0.0, 0.0}, 0.0, most).size();
+  };
+  EXPECT_EQ(kept(100), 50u);
+  EXPECT_EQ(kept(50), 50u);
+  EXPECT_EQ(kept(7), 7u);
 }
 
 TEST_F(silhouette_render, cameras_are_weighted_by_their_view_of_the_centre_and_cut_below_a_share_of_the_best) {
@@ -447,6 +506,10 @@ TEST(relighting, a_new_effect_has_no_primitive_chosen_and_lists_the_scene_for_th
   const fx_parameter eye = fx.get_parameter(relighting_fx::eye_primitive_id);
   ASSERT_EQ(eye.combo_items.size(), 1u);
   EXPECT_EQ(eye.combo_items[0].id, light);
+  const fx_parameter shadow = fx.get_parameter(relighting_fx::shadow_primitive_id);
+  ASSERT_EQ(shadow.combo_items.size(), 2u);
+  EXPECT_EQ(shadow.combo_items[0].name, "RENDER ALL");
+  EXPECT_EQ(shadow.min_value, -1);
   EXPECT_EQ(fx.get_parameter(relighting_fx::eye_primitive_id).value, -1) << "the choice stays";
 }
 
@@ -459,7 +522,8 @@ class relighting_render : public test::time_fx_test {
     if (HasFatalFailure()) return;
     singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
     holder = std::make_unique<factory_scene>();
-    holder->scene.add_primitive("Plane", nullptr);
+    surface = holder->scene.add_primitive("Plane", nullptr);
+    singleton<light_fx_factory>::get_instance()->render_primitive_id = surface->get_id();
     light = holder->scene.add_primitive("Moving Light", nullptr);
     colour = std::make_unique<test::rect_texture>(4, 4, test::flat(4, 4, {0.8f, 0.4f, 0.2f, 1.0f}));
     normals = std::make_unique<test::rect_texture>(4, 4, test::flat(4, 4, {0.5f, 0.5f, 1.0f, 1.0f}));
@@ -467,6 +531,7 @@ class relighting_render : public test::time_fx_test {
     fx.set_parameter_value(15, 1, false);  // light power: 1 / distance^2 at attenuation 2
   }
   void TearDown() override {
+    singleton<light_fx_factory>::get_instance()->render_primitive_id = -1;
     target.reset();
     holder.reset();
     colour.reset();
@@ -489,6 +554,7 @@ class relighting_render : public test::time_fx_test {
 
   relighting_fx fx;
   std::unique_ptr<factory_scene> holder;
+  sg::primitive* surface = nullptr;
   sg::primitive* light = nullptr;
   std::unique_ptr<test::rect_texture> colour;
   std::unique_ptr<test::rect_texture> normals;
@@ -498,17 +564,23 @@ class relighting_render : public test::time_fx_test {
 TEST_F(relighting_render, the_surface_is_lit_by_distance_and_side_and_one_input_draws_nothing) {
   struct row {
     double light_z;
+    double power;
+    double attenuation;
     int inputs;
     rgba expected;
   };
   const row rows[] = {
-      {2.0, 2, {51, 26, 13, 255}},     // the colour x 1 / 2^2, seen head-on
-      {1.0, 2, {204, 102, 51, 255}},   // at distance 1 the whole colour
-      {-2.0, 2, {0, 0, 0, 255}},       // behind the surface: unlit
-      {2.0, 1, {128, 128, 128, 128}},  // one input: nothing drawn
+      {2.0, 1, 2, 2, {51, 26, 13, 255}},      // the colour x 1 / 2^2, seen head-on
+      {1.0, 1, 2, 2, {204, 102, 51, 255}},    // at distance 1 the whole colour
+      {10.0, 10, 2, 2, {20, 10, 5, 255}},     // power 10 at 10 units: a tenth
+      {10.0, 500, 0, 2, {204, 102, 51, 255}}, // no attenuation: the power does nothing
+      {-2.0, 1, 2, 2, {0, 0, 0, 255}},        // behind the surface: unlit
+      {2.0, 1, 2, 1, {128, 128, 128, 128}},   // one input: nothing drawn
   };
   for (const row& r : rows) {
     light->set_translation({0.0, 0.0, r.light_z}, false);
+    fx.set_parameter_value(15, r.power, false);
+    fx.set_parameter_value(16, r.attenuation, false);
     const rgba got = draw(r.inputs);
     for (int c = 0; c < 4; ++c)
       EXPECT_NEAR(got[static_cast<std::size_t>(c)], r.expected[static_cast<std::size_t>(c)], 2)
@@ -516,89 +588,220 @@ TEST_F(relighting_render, the_surface_is_lit_by_distance_and_side_and_one_input_
   }
   fx.set_parameter_value(relighting_fx::light_primitive_id, -1, false);
   light->set_translation({0.0, 0.0, 1.0}, false);
-  EXPECT_EQ(draw(2), (rgba{128, 128, 128, 128})) << "no light chosen: nothing drawn";
+  EXPECT_EQ(draw(2), (rgba{0, 0, 0, 255})) << "no light chosen: the light stays where it last was, behind";
+  singleton<light_fx_factory>::get_instance()->render_primitive_id = light->get_id();
+  EXPECT_EQ(draw(2), (rgba{128, 128, 128, 128})) << "the current primitive is no object: nothing drawn";
 }
 
-TEST_F(relighting_render, a_shadow_primitive_between_light_and_surface_darkens_it_when_shadows_are_shown) {
+TEST_F(relighting_render, the_shadow_map_size_follows_shadows_quality_and_display_shadows_shows_it) {
+  EXPECT_EQ(relighting_fx::shadow_map_side(5), 8192) << "16384 x 8192 at the top of the range";
+  struct row {
+    double quality;
+    int width;
+    int height;
+  };
+  for (const row& r : {row{0, 512, 256}, row{2, 2048, 1024}, row{7, 512, 256}, row{-1, 512, 256}}) {
+    fx.set_parameter_value(12, r.quality, false);
+    draw(2);
+    EXPECT_EQ(fx.get_shadow_map().get_width(), r.width) << "shadows_quality " << r.quality;
+    EXPECT_EQ(fx.get_shadow_map().get_height(), r.height) << "shadows_quality " << r.quality;
+  }
+  // The raw map: the distances 2 to 2.12 from the light to the plane over
+  // the factor 10^shadow_scale.
+  light->set_translation({0.0, 0.0, 2.0}, false);
+  fx.set_parameter_value(5, 1, false);
+  const auto brightest = [&](double shadow_scale) {
+    fx.set_parameter_value(13, shadow_scale, false);
+    draw(2);
+    int most = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) most = std::max(most, static_cast<int>(read_pixel(x, y)[0]));
+    return most;
+  };
+  EXPECT_LE(brightest(3), 1) << "2 / 1000";
+  const int seen = brightest(0.5);
+  EXPECT_GE(seen, 158) << "2 / 3.16";
+  EXPECT_LE(seen, 175) << "2.12 / 3.16";
+  EXPECT_EQ(read_pixel(0, 15), (rgba{0, 0, 0, 255})) << "no surface: 0";
+}
+
+TEST_F(relighting_render, a_caster_between_light_and_surface_darkens_it_by_the_shadows_strength) {
   sg::primitive* caster = holder->scene.add_primitive("Plane", nullptr);
-  caster->set_opacity(0.0, false);  // casts, but is not drawn itself
   fx.set_parameter_value(relighting_fx::shadow_primitive_id, caster->get_id(), false);
   light->set_translation({0.0, 0.0, 2.0}, false);
   struct row {
     double caster_x;
-    bool shown;
+    double shadows;
+    double sampling;
     rgba expected;
   };
   const row rows[] = {
-      {0.0, false, {51, 26, 13, 255}},  // shadows off: lit
-      {0.0, true, {0, 0, 0, 255}},      // the caster at z 1 hides the light
-      {5.0, true, {51, 26, 13, 255}},   // moved aside: lit again
+      {0.0, 0.0, 1, {51, 26, 13, 255}},  // strength 0: lit
+      {0.0, 1.0, 1, {0, 0, 0, 255}},     // the caster at z 1 hides the light
+      {0.0, 0.5, 0, {26, 13, 6, 255}},   // one map texel, half strength
+      {5.0, 1.0, 1, {51, 26, 13, 255}},  // moved aside: texels no caster covered never shadow
   };
   for (const row& r : rows) {
     caster->set_translation({r.caster_x, 0.0, 1.0}, false);
-    fx.set_parameter_value(5, r.shown ? 1 : 0, false);
+    fx.set_parameter_value(11, r.shadows, false);
+    fx.set_parameter_value(14, r.sampling, false);
     const rgba got = draw(2);
     for (int c = 0; c < 4; ++c)
       EXPECT_NEAR(got[static_cast<std::size_t>(c)], r.expected[static_cast<std::size_t>(c)], 2)
-          << "caster at x " << r.caster_x << ", shown " << r.shown << ", channel " << c;
+          << "caster at x " << r.caster_x << ", shadows " << r.shadows << ", channel " << c;
   }
+  fx.set_parameter_value(relighting_fx::shadow_primitive_id, -1, false);
+  caster->set_translation({0.0, 0.0, 1.0}, false);
+  EXPECT_EQ(draw(2), (rgba{0, 0, 0, 255})) << "RENDER ALL: every object casts";
 }
 
-// Two cameras of the scene, each showing a flat picture.
+// Cameras of the scene linked to tracking-camera input devices, each device
+// showing a flat colour; the devices are the process's, emptied around
+// every test.
 class multicam_test : public test::time_fx_test {
  protected:
   void SetUp() override {
     time_fx_test::SetUp();
     if (HasFatalFailure()) return;
+    input_device::input_device_manager::instance().clear();
     holder = std::make_unique<factory_scene>();
-    red = std::make_unique<test::rect_texture>(2, 2, test::flat(2, 2, {1, 0, 0, 1}));
-    blue = std::make_unique<test::rect_texture>(2, 2, test::flat(2, 2, {0, 0, 1, 1}));
-    first = holder->scene.add_primitive("Camera", nullptr);
-    second = holder->scene.add_primitive("Camera", nullptr);
-    first->set_texture(test::external_texture(red->name(), 2, 2), {});
-    second->set_texture(test::external_texture(blue->name(), 2, 2), {});
   }
   void TearDown() override {
-    fx.release_gl_resources();
+    fx.free_gl();
+    input_device::input_device_manager::instance().clear();
     target.reset();
     holder.reset();
-    red.reset();
-    blue.reset();
     time_fx_test::TearDown();
+  }
+  // A camera whose device (id 100 + n) is a tracking camera of that colour.
+  sg::virtual_camera* add_camera(std::array<std::uint8_t, 3> rgb, bool capturing,
+                                 int kind = input_device::tracking_camera_kind) {
+    auto* camera = dynamic_cast<sg::virtual_camera*>(holder->scene.add_primitive("Camera", nullptr));
+    EXPECT_NE(camera, nullptr);
+    const int id = 100 + static_cast<int>(holder->scene.get_camera_primitives().size());
+    camera->linked_camera_data_id = id;
+    auto device = input_device::input_device_manager::instance().add_input_device(id, "cam", kind);
+    device->set_capturing(capturing);
+    std::vector<std::uint8_t> bgra;
+    for (int i = 0; i < 4; ++i) bgra.insert(bgra.end(), {rgb[2], rgb[1], rgb[0], 255});
+    device->set_frame(2, 2, bgra.data());
+    return camera;
   }
   void draw(int width, int height) {
     target.reset();
     target = std::make_unique<gl::test::offscreen_target>(width, height);
     ASSERT_TRUE(target->complete());
+    glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
     fx.process(width, height);
+  }
+  // Pixels of the cell that are not black.
+  static int lit_pixels(int x0, int y0, int w, int h) {
+    int lit = 0;
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        const rgba p = read_pixel(x, y);
+        if (p[0] > 64 || p[1] > 64 || p[2] > 64) ++lit;
+      }
+    return lit;
   }
 
   lighting_multicam_fx fx;
   std::unique_ptr<factory_scene> holder;
-  std::unique_ptr<test::rect_texture> red;
-  std::unique_ptr<test::rect_texture> blue;
-  sg::primitive* first = nullptr;
-  sg::primitive* second = nullptr;
   std::unique_ptr<gl::test::offscreen_target> target;
 };
 
-TEST_F(multicam_test, every_camera_gets_a_cell_of_the_grid_or_the_chosen_one_the_whole_picture) {
+TEST_F(multicam_test, live_pictures_of_capturing_tracking_cameras_fill_the_grid_from_the_bottom_left) {
+  add_camera({255, 0, 0}, true);
+  add_camera({0, 255, 0}, false);  // not capturing: left out
+  add_camera({0, 255, 0}, true);
+  add_camera({255, 255, 255}, true, 3);  // another kind of device: left out
+  holder->scene.add_primitive("Camera", nullptr);  // no device linked: left out
+  add_camera({0, 0, 255}, true);
+  draw(32, 32);
+  // Three cameras: a 2 x 2 grid, camera 2 at column 0, row 1, the last cell empty.
+  EXPECT_EQ(read_pixel(8, 8), (rgba{255, 0, 0, 255}));
+  EXPECT_EQ(read_pixel(24, 8), (rgba{0, 255, 0, 255}));
+  EXPECT_EQ(read_pixel(8, 24), (rgba{0, 0, 255, 255}));
+  EXPECT_EQ(read_pixel(24, 24), (rgba{0, 0, 0, 255}));
+  EXPECT_TRUE(holder->scene.take_fx_primitives().empty()) << "live pictures ask the show for nothing";
+  EXPECT_EQ(holder->scene.sg_renderer_.get_last_render().count, 0) << "nor the scene renderer";
+}
+
+TEST_F(multicam_test, without_a_capturing_camera_or_a_scene_nothing_is_drawn) {
+  add_camera({255, 0, 0}, false);
   draw(32, 16);
-  EXPECT_TRUE(holder->scene.take_fx_primitives().empty()) << "the grid marks no camera";
-  EXPECT_EQ(read_pixel(4, 8), (rgba{255, 0, 0, 255}));
-  EXPECT_EQ(read_pixel(28, 8), (rgba{0, 0, 255, 255}));
+  EXPECT_EQ(read_pixel(4, 8), (rgba{128, 128, 128, 128}));
+  EXPECT_EQ(fx.get_framebuffer(), nullptr);
+  input_device::input_device_manager::instance().get_input_device(101)->set_capturing(true);
+  holder.reset();
+  draw(32, 16);
+  EXPECT_EQ(read_pixel(4, 8), (rgba{128, 128, 128, 128}));
+  EXPECT_EQ(fx.get_framebuffer(), nullptr);
+}
+
+TEST_F(multicam_test, the_choices_are_mjpeg_then_a_preview_of_each_child_of_the_root) {
+  sg::primitive* camera = add_camera({255, 0, 0}, true);
+  sg::primitive* plane = holder->scene.add_primitive("Camera", nullptr);
+  holder->scene.add_primitive("Camera", plane);  // a grandchild: not listed
   fx.refresh_parameter_choices();
   const fx_parameter root = fx.get_parameter(lighting_multicam_fx::root_primitive_id);
   ASSERT_EQ(root.combo_items.size(), 3u);
   EXPECT_EQ(root.combo_items[0].name, "MJPEG");
-  EXPECT_EQ(root.combo_items[2].name, "preview - " + second->get_label());
-  fx.set_parameter_value(lighting_multicam_fx::root_primitive_id, second->get_id(), false);
-  draw(32, 16);
-  EXPECT_EQ(read_pixel(4, 8), (rgba{0, 0, 255, 255}));
-  EXPECT_EQ(holder->scene.take_fx_primitives(), std::vector<int>{second->get_id()}) << "the one shown is marked";
+  EXPECT_EQ(root.combo_items[0].id, -1);
+  EXPECT_EQ(root.combo_items[1].name, "preview - " + camera->get_label());
+  EXPECT_EQ(root.combo_items[2].id, plane->get_id());
+}
+
+TEST_F(multicam_test, a_chosen_primitive_is_drawn_through_every_camera_into_its_cell) {
+  singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
+  add_camera({255, 0, 0}, false);
+  add_camera({0, 255, 0}, false);
+  sg::virtual_camera* last_camera = add_camera({0, 0, 255}, false);
+  last_camera->get_current_view_control().view_aspect_ratio = 2.0;
+  sg::primitive* plane = holder->scene.add_primitive("Plane", nullptr);
+  sg::primitive* child = holder->scene.add_primitive("Camera", plane);  // of the camera family: not drawn
+  struct row {
+    int root;
+    bool labels;
+    std::vector<int> drawn;
+  };
+  const row rows[] = {
+      {plane->get_id(), false, {plane->get_id()}},  // the chosen primitive and its descendants
+      {9999, false, {}},                            // not in the scene: empty views
+      {9999, true, {}},                             // with the labels
+  };
+  for (const row& r : rows) {
+    fx.set_parameter_value(lighting_multicam_fx::root_primitive_id, r.root, false);
+    fx.set_parameter_value(lighting_multicam_fx::display_name_id, r.labels ? 1 : 0, false);
+    const int before = holder->scene.sg_renderer_.get_last_render().count;
+    draw(64, 64);
+    const sg::sg_renderer::render_call& last = holder->scene.sg_renderer_.get_last_render();
+    EXPECT_EQ(last.count - before, 4) << "one view per camera primitive, root " << r.root;
+    EXPECT_EQ(last.drawn_ids, r.drawn);
+    EXPECT_EQ(last.viewing_id, child->get_id()) << "the last camera of the list";
+    EXPECT_EQ(last.options.rendering_mode, sg::sg_render_options::texture);
+    EXPECT_EQ(last.options.viewport_width, 32);
+    std::vector<int> asked = holder->scene.take_fx_primitives();
+    std::sort(asked.begin(), asked.end());
+    if (r.root == 9999) {
+      EXPECT_TRUE(asked.empty());
+      for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 0}, std::pair{0, 32}, std::pair{32, 32}})
+        if (r.labels) EXPECT_GT(lit_pixels(x, y + 16, 32, 16), 0) << "a label in the cell at " << x << ", " << y;
+        else EXPECT_EQ(lit_pixels(x, y, 32, 32), 0) << "an empty view at " << x << ", " << y;
+    } else {
+      EXPECT_EQ(asked, (std::vector<int>{plane->get_id(), child->get_id()})) << "the show renders what feeds them";
+    }
+  }
+  fx.set_parameter_value(lighting_multicam_fx::root_primitive_id, 9999, false);
+  holder->scene.remove_primitive(child->get_id());
+  draw(64, 64);
+  EXPECT_DOUBLE_EQ(holder->scene.sg_renderer_.get_last_render().options.aspect_ratio, 2.0)
+      << "each view at its camera's aspect";
 }
 
 TEST_F(multicam_test, the_same_size_keeps_the_framebuffer_another_size_replaces_it) {
+  add_camera({255, 0, 0}, true);
   draw(32, 16);
   const gl::framebuffer* kept = fx.get_framebuffer();
   ASSERT_NE(kept, nullptr);
@@ -608,13 +811,6 @@ TEST_F(multicam_test, the_same_size_keeps_the_framebuffer_another_size_replaces_
   EXPECT_EQ(fx.get_picture().get_width(), 16);
   EXPECT_EQ(fx.get_framebuffer()->get_samples(), 0);
   fx.free_gl();
-  EXPECT_EQ(fx.get_framebuffer(), nullptr);
-}
-
-TEST_F(multicam_test, without_a_scene_nothing_is_drawn) {
-  holder.reset();
-  draw(32, 16);
-  EXPECT_EQ(read_pixel(4, 8), (rgba{0, 0, 0, 0}));
   EXPECT_EQ(fx.get_framebuffer(), nullptr);
 }
 

@@ -289,7 +289,7 @@ TEST_F(lighting_shaders_test, entries_match_their_reference) {
                          if (l[1] >= 0) cx += 0.5f;
                          cx *= r.shadow_ratio[0];
                          cy *= r.shadow_ratio[1];
-                         const float s = r.params_2[2];
+                         const float s = std::floor(r.params_2[2]);
                          const float share = r.params_2[0] / ((2 * s + 1) * (2 * s + 1));
                          float lit = 1;
                          for (float j = -s; j <= s; j += 1)
@@ -359,6 +359,8 @@ TEST_F(lighting_shaders_test, entries_match_their_reference) {
       shadow,
       relighting("relighting with soft shadows and attenuation",
                  {{0.8f, 0.5f, 8, 0.6f}, {0.7f, 5, 1, 0}, {1.5f, 0.5f, 0, 0}, {0.3f, 2.0f, 1.0f}, {0, 0, 3}, {32, 32}}),
+      relighting("relighting with a fractional filter radius: its whole part",
+                 {{0.8f, 0.5f, 8, 0.6f}, {0.9f, 5, 1.6f, 0}, {1.5f, 0.5f, 0, 0}, {0.3f, 2.0f, 1.0f}, {0, 0, 3}, {32, 32}}),
       relighting("relighting without shadows (map picture_size 0)",
                  {{0.9f, 0.3f, 4, 0.0f}, {0.7f, 5, 1, 0}, {1, 0, 0, 0}, {-0.5f, 1.5f, 0.5f}, {0.5f, 1, 2}, {0, 32}}),
       bump,

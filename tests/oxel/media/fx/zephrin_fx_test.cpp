@@ -15,6 +15,7 @@
 #include "oxel/media/fx/zephrin_fx.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/virtual_camera.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
@@ -66,34 +67,135 @@ class zephrin_fx_test : public test::time_fx_test {
   std::unique_ptr<gl::test::offscreen_target> target;
 };
 
-TEST_F(zephrin_fx_test, the_virtual_projector_setters_draw_the_screen_through_the_camera) {
+TEST_F(zephrin_fx_test, a_plain_object_as_camera_draws_the_model_through_the_preview) {
   zephrin_fx fx;
   fx.set_current_model(box_id);
-  fx.set_virtual_camera(camera_id);
-  fx.set_zephrin_rendering(true);
-  fx.set_world_transform(true);
+  fx.set_virtual_camera(box_id);  // not of the camera family
   draw(fx);
   EXPECT_EQ(read_pixel(32, 32), (rgba{51, 153, 204, 255})) << "the box in the input's colour";
   EXPECT_EQ(read_pixel(2, 32), (rgba{0, 0, 0, 255})) << "opaque black around it";
   EXPECT_DOUBLE_EQ(fx.aspect, 1.0);
-  fx.background_as_alpha = true;
+  fx.set_virtual_camera(camera_id);
   draw(fx);
-  EXPECT_EQ(read_pixel(2, 32), (rgba{0, 0, 0, 0}));
+  EXPECT_EQ(read_pixel(32, 32), (rgba{51, 153, 204, 255})) << "through the camera, which faces the box too";
 }
 
-TEST_F(zephrin_fx_test, without_a_scene_or_an_input_nothing_is_drawn) {
+TEST_F(zephrin_fx_test, the_background_choice_sets_the_clear_and_the_blend) {
+  struct row {
+    bool background_as_alpha;
+    rgba cleared;
+    GLint destination;
+  };
+  const row rows[] = {
+      {false, {0, 0, 0, 255}, GL_ZERO},  // the texels replace the target
+      {true, {0, 0, 0, 0}, GL_ONE_MINUS_SRC_ALPHA},
+  };
+  for (const row& r : rows) {
+    zephrin_fx fx;
+    fx.set_current_model(9999);  // no such model: only the clear
+    fx.background_as_alpha = r.background_as_alpha;
+    draw(fx);
+    EXPECT_EQ(read_pixel(32, 32), r.cleared) << "background_as_alpha " << r.background_as_alpha;
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    EXPECT_EQ(source, GL_ONE);
+    EXPECT_EQ(destination, r.destination) << "background_as_alpha " << r.background_as_alpha;
+  }
+}
+
+TEST_F(zephrin_fx_test, without_an_input_nothing_is_drawn_and_without_a_scene_the_target_is_only_cleared) {
   zephrin_fx fx;
   fx.set_current_model(box_id);
   fx.set_virtual_camera(camera_id);
   singleton<light_fx_factory>::get_instance()->scene = nullptr;
   draw(fx);
-  EXPECT_EQ(read_pixel(32, 32), (rgba{128, 128, 128, 128}));
+  EXPECT_EQ(read_pixel(32, 32), (rgba{0, 0, 0, 255}));
   singleton<light_fx_factory>::get_instance()->scene = scene.get();
   zephrin_fx no_input;
   target.reset();
   target = std::make_unique<gl::test::offscreen_target>(size, size);
+  glClearColor(0.5f, 0.5f, 0.5f, 0.5f);
+  glClear(GL_COLOR_BUFFER_BIT);
   no_input.process(size, size);
-  EXPECT_EQ(read_pixel(32, 32), (rgba{0, 0, 0, 0}));
+  EXPECT_EQ(read_pixel(32, 32), (rgba{128, 128, 128, 128}));
+}
+
+// A unit plane at the origin facing the camera at (0, 0, 2), baked into its
+// texture space (the whole target) by the camera's projection mode.
+TEST_F(zephrin_fx_test, baking_maps_each_texel_by_the_cameras_projection_mode) {
+  singleton<sg::model_library>::get_instance()->create_builtin_model("Plane", 27);
+  const std::int32_t plane_id = scene->add_primitive("Plane", nullptr)->get_id();
+  auto* camera = dynamic_cast<sg::virtual_camera*>(scene->get_primitive(camera_id));
+  ASSERT_NE(camera, nullptr);
+  // 12 x 4: the left quarter red, the rest blue, with the cube map's -z
+  // cell (the middle third of the upper half) green.
+  std::vector<test::rgba_f> cells;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 12; ++x)
+      cells.push_back(y >= 2 && x >= 4 && x < 8 ? test::rgba_f{0, 1, 0, 1}
+                      : x < 3                   ? test::rgba_f{1, 0, 0, 1}
+                                                : test::rgba_f{0, 0, 1, 1});
+  input = std::make_unique<test::rect_texture>(12, 4, cells);
+  struct row {
+    int projection_mode;
+    int x, y;  // the texel of the plane's point (x / 64 - 0.5, y / 64 - 0.5)
+    rgba expected;
+  };
+  const row rows[] = {
+      {0, 16, 24, {0, 0, 255, 255}},  // perspective: left of and below the centre, in the blue
+      {3, 16, 24, {255, 0, 0, 255}},  // spherical: longitude 0.23, the red quarter
+      {4, 32, 16, {0, 255, 0, 255}},  // cube map: the -z face, mirrored upwards
+      {0, 32, 16, {0, 0, 255, 255}},  // perspective sees that point below the centre
+  };
+  // A bake of the plane through the camera in that mode.
+  const auto bake = [&](int projection_mode, bool use_shadows) {
+    zephrin_fx fx;
+    fx.set_current_model(plane_id);
+    fx.set_virtual_camera(camera_id);
+    fx.set_zephrin_rendering(true);
+    fx.set_world_transform(true);
+    fx.set_use_shadows(use_shadows);
+    camera->get_current_view_control().projection_mode = projection_mode;
+    target.reset();
+    target = std::make_unique<gl::test::offscreen_target>(size, size);
+    ASSERT_TRUE(target->complete());
+    feed(fx, *input, 12, 4);
+    fx.process(size, size);
+  };
+  for (const row& r : rows) {
+    bake(r.projection_mode, false);
+    EXPECT_EQ(read_pixel(r.x, r.y), r.expected) << "projection mode " << r.projection_mode << " at " << r.x << ", "
+                                                << r.y;
+  }
+  // The camera's depth map: one slice, every depth 0, so that every point
+  // lies behind it.
+  scene->sg_renderer_.shadow_maps[camera_id] = 0;
+  const std::vector<float> depths(4 * 4, 0.0f);
+  scene->sg_renderer_.depth_map.volume.create_3d(4, 4, 1, depths.data(), GL_RED, GL_R32F, GL_FLOAT);
+  struct shadow_row {
+    bool use_shadows;
+    int projection_mode;
+    rgba expected;
+  };
+  const shadow_row shadow_rows[] = {
+      {false, 0, {0, 255, 0, 255}},  // shadows off
+      {true, 0, {0, 0, 0, 0}},       // perspective: shadowed by the depth map
+      {true, 1, {0, 255, 0, 255}},   // planar: no shadows, nor the last draw's
+  };
+  for (const shadow_row& r : shadow_rows) {
+    bake(r.projection_mode, r.use_shadows);
+    EXPECT_EQ(read_pixel(32, 40), r.expected) << "use_shadows " << r.use_shadows << ", mode " << r.projection_mode;
+    EXPECT_EQ(scene->sg_renderer_.get_depth_map_requests().count(camera_id), r.use_shadows ? 1u : 0u)
+        << "the camera's depth map is refreshed for shadows";
+  }
+
+  zephrin_fx fx;
+  fx.set_current_model(box_id + 1000);
+  fx.set_virtual_camera(camera_id);
+  fx.set_zephrin_rendering(true);
+  draw(fx);
+  EXPECT_EQ(read_pixel(32, 32), (rgba{0, 0, 0, 255})) << "a model that is missing: the cleared target";
 }
 
 TEST_F(zephrin_fx_test, a_setter_changes_only_its_member) {
@@ -202,6 +304,17 @@ TEST(zephrin_fx_record, writes_its_members_and_reads_them_back) {
   EXPECT_EQ(back.world_scale, 2.5);
   EXPECT_EQ(back.get_parameter(zephrin_fx::current_model_id).value, 4) << "the panel shows what was read";
   EXPECT_NE(out.str().find("<current_camera> 2 </current_camera>"), std::string::npos);
+  EXPECT_NE(out.str().find("<shadows> 0 </shadows> <world_scale> 2.5 </world_scale> <normal_shading> 0 "
+                           "</normal_shading> \n"),
+            std::string::npos)
+      << out.str();
+  zephrin_fx partial;
+  partial.normal_shading = 3.0;
+  std::istringstream lacking("<zephrin_fx>\n<shadows> 1 </shadows> <world_scale> 4 </world_scale> \n</zephrin_fx>\n");
+  partial.read(lacking);
+  EXPECT_EQ(partial.normal_shading, 3.0) << "a block without <normal_shading> keeps the member";
+  EXPECT_TRUE(partial.use_shadows);
+  EXPECT_EQ(partial.world_scale, 4.0);
 }
 
 }  // namespace
