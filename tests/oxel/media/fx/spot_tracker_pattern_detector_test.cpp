@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "oxel/log_level.h"
+#include "oxel/media/fx/light_point_tracker_fx.h"
 #include "oxel/media/fx/pattern_detector_fx.h"
 #include "oxel/media/fx/spot_tracker_fx.h"
 #include "tests/oxel/media/fx/filter_test_support.h"
@@ -120,6 +121,39 @@ TEST_F(vision_fx_test, without_a_light_point_tracker_the_spot_drifts_towards_the
   EXPECT_DOUBLE_EQ(fx.get_y(), 0.1875);
   EXPECT_EQ(frame_pixel(out, 16, 4, 3), (rgba_f{255, 255, 255, 255})) << "the spot is drawn where it now is";
   EXPECT_EQ(frame_pixel(out, 16, 15, 15), (rgba_f{0, 0, 0, 0})) << "the rest is cleared";
+}
+
+// A light point tracker that has run steers the spot to its point; once it
+// finds no light (a negative point) the spot stays where it was.
+TEST_F(vision_fx_test, the_spot_follows_a_running_light_point_tracker_and_stays_when_it_loses_the_light) {
+  light_point_tracker_fx tracker;
+  tracker.init();
+  image light(16, 16);
+  light.at(4, 12) = {0, 0, 1, 1};
+  give(tracker, light, 0);
+  frame(tracker, 16, 16);
+  ASSERT_NEAR(tracker.get_point().x, 0.25, 1e-12);
+  ASSERT_NEAR(tracker.get_point().y, 0.75, 1e-12);
+
+  Spot_tracker_fx fx;
+  fx.set_parameter_value(8, 0.5, true);
+  const image input(8, 8, {1, 1, 1, 1});
+  give(fx, input, 0);
+  unit_frame(fx, 16, 16);
+  EXPECT_DOUBLE_EQ(fx.get_x(), 0.125) << "half way from the origin by the filter";
+  EXPECT_DOUBLE_EQ(fx.get_y(), 0.375);
+  unit_frame(fx, 16, 16);
+  EXPECT_DOUBLE_EQ(fx.get_x(), 0.1875);
+  EXPECT_DOUBLE_EQ(fx.get_y(), 0.5625);
+
+  give(tracker, image(16, 16), 0);
+  frame(tracker, 16, 16);
+  ASSERT_LT(tracker.get_point().x, 0.0);
+  unit_frame(fx, 16, 16);
+  EXPECT_DOUBLE_EQ(fx.get_x(), 0.1875) << "a tracker without a point leaves the spot";
+  EXPECT_DOUBLE_EQ(fx.get_y(), 0.5625);
+  fx.release_gl_resources();
+  tracker.release_gl_resources();
 }
 
 TEST_F(vision_fx_test, the_spot_is_an_ellipse_of_its_radius_and_ratio_with_its_soft_edge) {
