@@ -2118,6 +2118,31 @@ TEST_F(program, a_plug_in_effect_from_the_plugins_folder_draws_in_an_fx_stack_cl
   EXPECT_EQ(result.output.find("cannot be loaded"), std::string::npos) << result.output;
 }
 
+// A smoke effect in an FX Stack clip, fed a red-brown layer, with its speed
+// and viscosity set in the clip's keyframes: its smoke fills the output
+// white (the red channel pours more than the fade takes), and the program
+// saves the effect's settings block with the clip's values on close.
+TEST_F(program, a_smoke_effect_in_an_fx_stack_draws_and_saves_its_settings_block) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_solid_colour_project(project(), {0.6, 0.3, 0.2}, {{"Smoke FX", {{3, 0.35}, {6, 0.25}}}});
+  if (HasFatalFailure()) return;
+  const auto saved = [this] {
+    std::ifstream in(project() + "/config/default_save.vrx");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string fields = "<buy_1> -0.000625 </buy_1> <buy_2> -0.025 </buy_2> <viscosity> ";
+  ASSERT_NE(saved().find("<Smoke_fx>\n" + fields + "0 </viscosity> <speed> 0.2 </speed> \n</Smoke_fx>\n"),
+            std::string::npos)
+      << "the maker saved the defaults";
+  const auto result = run_until_output_shows(x, {255, 255, 255});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  EXPECT_NE(saved().find("<Smoke_fx>\n" + fields + "0.25 </viscosity> <speed> 0.35 </speed> \n</Smoke_fx>\n"),
+            std::string::npos)
+      << saved();
+}
+
 // The network video output draws (and streams) its input only on the server
 // chosen in its clip: the entry of this machine's name, which the program
 // lists in lower case ("Stage-One" goes by "stage-one"). On another server's

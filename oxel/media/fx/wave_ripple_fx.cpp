@@ -24,8 +24,6 @@ constexpr int wr_mode_id = 6;
 
 constexpr const char* ripple_mode_names[] = {"simple ripples", "sine ripples", "large ripples"};
 
-double ripple_finite(double v) { return std::isfinite(v) ? v : 0.0; }
-
 }  // namespace
 
 wave_ripple_fx::wave_ripple_fx() : light_fx(get_display_name(), "wave_ripple_fx", 1) {
@@ -44,19 +42,21 @@ void wave_ripple_fx::free_gl() {
   large_ripple_.unload();
 }
 
-void wave_ripple_fx::apply_parameters() {
-  damping = get_parameter(wr_damping_id).value;
-  distance = detail::bounded(get_parameter(wr_distance_id), get_parameter(wr_distance_id).value);
-  iteration = detail::to_int(detail::bounded(get_parameter(wr_iteration_id), get_parameter(wr_iteration_id).value));
-  ripple_mode = detail::to_int(get_parameter(wr_mode_id).value);
+std::vector<parameter_pair> wave_ripple_fx::parameter_pairs() {
+  // Passes and reach drive loops per pixel and frame: held to their ranges.
+  return {{wr_damping_id, damping},
+          {wr_distance_id, distance, true},
+          {wr_iteration_id, iteration, true},
+          {wr_mode_id, ripple_mode}};
 }
 
-void wave_ripple_fx::store_parameters() {
-  set_parameter_value(wr_damping_id, damping, false);
-  set_parameter_value(wr_distance_id, distance, false);
-  set_parameter_value(wr_iteration_id, iteration, false);
-  set_parameter_value(wr_mode_id, ripple_mode, false);
+std::vector<settings_field> wave_ripple_fx::settings_fields() const {
+  return {{"damping", damping}, {"distance", distance}, {"iteration", iteration}, {"ripple_mode", ripple_mode}};
 }
+
+void wave_ripple_fx::apply_parameters() { apply_parameter_pairs(*this, parameter_pairs()); }
+
+void wave_ripple_fx::store_parameters() { store_parameter_pairs(*this, parameter_pairs()); }
 
 void wave_ripple_fx::build_panel(oglui::container& panel, bool single_column) {
   light_fx::build_panel(panel, single_column);
@@ -68,12 +68,7 @@ void wave_ripple_fx::build_panel(oglui::container& panel, bool single_column) {
 }
 
 void wave_ripple_fx::write(std::ostream& out) const {
-  out << '<' << get_class_name() << ">\n";
-  out << "<damping> " << ripple_finite(damping) << " </damping> ";
-  out << "<distance> " << ripple_finite(distance) << " </distance> ";
-  out << "<iteration> " << iteration << " </iteration> ";
-  out << "<ripple_mode> " << ripple_mode << " </ripple_mode> ";
-  out << "\n</" << get_class_name() << ">\n";
+  write_settings_line(out, get_class_name(), settings_fields());
 }
 
 void wave_ripple_fx::read(std::istream& in) {

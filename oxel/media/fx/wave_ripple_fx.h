@@ -9,6 +9,7 @@
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
+#include "oxel/media/fx/fx_settings.h"
 #include "oxel/media/fx/light_fx.h"
 
 namespace oxel::media::fx {
@@ -52,6 +53,8 @@ class wave_ripple_fx : public light_fx {
   int ripple_mode = 0;
 
  private:
+  std::vector<parameter_pair> parameter_pairs();
+  std::vector<settings_field> settings_fields() const;
   // The program of the ripple mode; null when it cannot be compiled.
   gl::cg::fragment_program* mode_program();
   // Both fields become the input picture at its size.
