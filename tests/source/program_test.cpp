@@ -1626,31 +1626,48 @@ TEST_F(program, the_feedback_effects_and_the_freeze_frame_show_their_pictures_on
   }
 }
 
-// The wave ripple effect in an FX Stack clip whose source is a solid colour
-// layer (0.2, 0.6, 0.4), the source itself composited invisibly: with no pass
-// ("iteration" 5 at 0) the output shows the height field it took from the
-// source.
-TEST_F(program, the_wave_ripple_effect_shows_the_height_field_taken_from_its_source) {
+// A simulation effect in an FX Stack clip whose source is a solid colour
+// layer (0.2, 0.6, 0.4), the source itself composited invisibly, with
+// settings from the clip's keyframes: its picture fills the output white (the
+// red of the source, a density source of 1, adds 0.35 smoke a step at the
+// clip's speed; the wave field without a pass adds the source up every
+// frame), and the program saves the effect's settings block with the clip's
+// values on close.
+TEST_F(program, a_simulation_effect_in_an_fx_stack_draws_and_saves_its_settings_block) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"wave ripple", {{5, 0.0}}}});
-  if (HasFatalFailure()) return;
-  const auto result = run_until_output_shows(x, {51, 153, 102});
-  if (HasFatalFailure()) return;
-  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
-}
-
-// The smoke effect in an FX Stack clip whose source is a solid colour layer
-// (0.2, 0.6, 0.4): the red of the source (51, a density source of 1) adds 0.2
-// a step at the default speed, so the smoke soon fills the output in white.
-TEST_F(program, the_smoke_effect_fills_the_output_with_the_smoke_of_its_source) {
-  oxel::test::x_window_client x;
-  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"Smoke FX", {}}});
-  if (HasFatalFailure()) return;
-  const auto result = run_until_output_shows(x, {255, 255, 255});
-  if (HasFatalFailure()) return;
-  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  const struct {
+    const char* effect;
+    std::vector<std::pair<int, double>> values;
+    std::string made, kept;
+  } rows[] = {
+      {"Smoke FX",
+       {{3, 0.35}, {6, 0.25}},
+       "<Smoke_fx>\n<buy_1> -0.000625 </buy_1> <buy_2> -0.025 </buy_2> <viscosity> 0 </viscosity> "
+       "<speed> 0.2 </speed> \n</Smoke_fx>\n",
+       "<Smoke_fx>\n<buy_1> -0.000625 </buy_1> <buy_2> -0.025 </buy_2> <viscosity> 0.25 </viscosity> "
+       "<speed> 0.35 </speed> \n</Smoke_fx>\n"},
+      {"wave ripple",
+       {{3, 0.5}, {5, 0}},
+       "<wave_ripple_fx>\n<damping> 0.9 </damping> <distance> 1 </distance> <iteration> 1 </iteration> "
+       "<ripple_mode> 0 </ripple_mode> \n</wave_ripple_fx>\n",
+       "<wave_ripple_fx>\n<damping> 0.5 </damping> <distance> 1 </distance> <iteration> 0 </iteration> "
+       "<ripple_mode> 0 </ripple_mode> \n</wave_ripple_fx>\n"},
+  };
+  const auto saved = [this] {
+    std::ifstream in(project() + "/config/default_save.vrx");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.effect);
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{row.effect, row.values}});
+    if (HasFatalFailure()) return;
+    ASSERT_NE(saved().find(row.made), std::string::npos) << "the maker saved the defaults";
+    const auto result = run_until_output_shows(x, {255, 255, 255});
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+    EXPECT_NE(saved().find(row.kept), std::string::npos) << saved();
+  }
 }
 
 // The vision effects in an FX Stack clip whose source is a solid colour layer

@@ -167,8 +167,14 @@ int load_effect_programs(std::string_view effect) {
   return compiled;
 }
 
+gl::cg::fragment_program& wave_ripple_large_program() {
+  static gl::cg::fragment_program large_ripple;
+  return large_ripple;
+}
+
 void unload_effect_programs() {
   for (gl::cg::fragment_program& p : fragment_objects) p.unload();
+  wave_ripple_large_program().unload();
   for (gl::cg::vertex_program& p : vertex_objects) p.destroy_program();
 }
 

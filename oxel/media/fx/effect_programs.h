@@ -30,6 +30,10 @@ std::span<const effect_program_row> effect_program_rows();
 gl::cg::fragment_program* effect_fragment_program(std::string_view effect, std::string_view entry);
 gl::cg::vertex_program* effect_vertex_program(std::string_view effect, std::string_view entry);
 
+// The wave ripple's "large_ripple_fp" object, compiled by the effect on its
+// first use rather than by its loader; released with the others.
+gl::cg::fragment_program& wave_ripple_large_program();
+
 // Compiles the effect's objects that are not loaded yet, in order, on the
 // current GL context; without one it compiles nothing and a later call does
 // it. Returns how many it compiled (0 for an effect without programs).

@@ -132,7 +132,7 @@ void buoyancy(int n, const float* density, float density_weight, float deviation
 }  // namespace stable_fluids
 
 fluid_solver::fluid_solver(int n) : threading::thread("fx::fluid_solver"), n_(std::max(1, n)) {
-  allocate();
+  allocate_fields();
   start(nullptr);
 }
 
@@ -169,7 +169,7 @@ void fluid_solver::stop() {
   stop_requested_ = false;
 }
 
-void fluid_solver::allocate() {
+void fluid_solver::allocate_fields() {
   const std::size_t count = static_cast<std::size_t>(cell_count());
   for (std::vector<float>* field : {&density_, &density_source_, &u_, &u_source_, &v_, &v_source_, &curl_})
     std::vector<float>(count, 0.0f).swap(*field);
@@ -180,10 +180,12 @@ void fluid_solver::allocate() {
   std::vector<float>(count, 0.0f).swap(output_v_);
 }
 
-void fluid_solver::set_parameters(float density_weight, float deviation_weight, float /*viscosity*/, float speed) {
+void fluid_solver::set_forces(float density_weight, float deviation_weight, float viscosity, float speed) {
   std::lock_guard lock(mutex_);
   density_weight_ = density_weight;
   deviation_weight_ = deviation_weight;
+  // A negative diffusion is no diffusion: the implicit solve diverges below zero.
+  viscosity_ = viscosity > 0 ? viscosity : 0;
   speed_ = speed;
 }
 
@@ -284,17 +286,20 @@ void fluid_solver::velocity_step() {
   add_source(n, v_.data(), v_source_.data(), dt_);
   float density_weight = 0;
   float deviation_weight = 0;
+  float viscosity = 0;
   {
     std::lock_guard lock(mutex_);
     density_weight = density_weight_;
     deviation_weight = deviation_weight_;
+    viscosity = viscosity_;
   }
   buoyancy(n, density_.data(), density_weight, deviation_weight, v_source_.data());
   add_source(n, v_.data(), v_source_.data(), dt_);
+  // The diffusion keeps plain copied walls; the projections set the no-through walls.
   std::swap(u_, u_source_);
-  diffuse(n, 1, u_.data(), u_source_.data(), viscosity_, dt_);
+  diffuse(n, 0, u_.data(), u_source_.data(), viscosity, dt_);
   std::swap(v_, v_source_);
-  diffuse(n, 2, v_.data(), v_source_.data(), viscosity_, dt_);
+  diffuse(n, 0, v_.data(), v_source_.data(), viscosity, dt_);
   project(n, u_.data(), v_.data(), u_source_.data(), v_source_.data());
   std::swap(u_, u_source_);
   std::swap(v_, v_source_);

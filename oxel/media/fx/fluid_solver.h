@@ -47,10 +47,10 @@ class fluid_solver : public threading::thread {
   void stop();
 
   // Frees any arrays and makes the nine arrays of cell_count() zeros.
-  void allocate();
-  // The weights and the time step the next steps use. `viscosity` is taken
-  // and not used: the velocity diffusion keeps the solver's viscosity, 0.
-  void set_parameters(float density_weight, float deviation_weight, float viscosity, float speed);
+  void allocate_fields();
+  // The weights, the velocity diffusion (0 for a negative one) and the time
+  // step the next steps use.
+  void set_forces(float density_weight, float deviation_weight, float viscosity, float speed);
   // Resamples a one-channel picture (rows from the bottom) onto the grid as
   // the density source of the next step and requests that step. An empty
   // picture is ignored.
@@ -86,7 +86,6 @@ class fluid_solver : public threading::thread {
   const int n_;
   float dt_ = 0;
   float density_dissipation_ = default_density_dissipation;
-  float viscosity_ = 0;
   float diffusion_ = 0;
   // Owned by the worker.
   std::vector<float> density_, density_source_, u_, u_source_, v_, v_source_, curl_;
@@ -95,6 +94,7 @@ class fluid_solver : public threading::thread {
   std::recursive_mutex mutex_;
   std::vector<float> input_, output_, output_u_, output_v_;
   float speed_ = 0.1f;
+  float viscosity_ = 0;
   float density_weight_ = default_density_weight;
   float deviation_weight_ = default_deviation_weight;
   bool step_requested_ = true;

@@ -149,51 +149,46 @@ bool gpgpu_fluid_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>&
   return true;
 }
 
-void gpgpu_fluid_fx::apply_parameters() {
-  for (const fx_parameter& p : *get_parameters()) {
-    switch (p.id) {
-      case gf_speed_id: speed_ = p.value; break;
-      case gf_iterations_id: iterations_ = held("iterations", std::trunc(p.value), min_iterations, max_iterations); break;
-      case gf_grid_scale_id: grid_scale_ = p.value; break;
-      case gf_viscosity_id: viscosity_ = p.value; break;
-      case gf_vorticity_id: vorticity_ = p.value; break;
-      case gf_longevity_id: longevity_ = p.value; break;
-      case gf_color_r_id: color_[0] = p.value; break;
-      case gf_color_g_id: color_[1] = p.value; break;
-      case gf_color_b_id: color_[2] = p.value; break;
-      case gf_intensity_scale_id: intensity_scale_ = p.value; break;
-      case gf_display_mode_id: display_mode_ = static_cast<int>(p.value); break;
-      case gf_fluid_width_id:
-        fluid_width_ = held("fluid_width", std::trunc(p.value), min_fluid_size, max_fluid_size);
-        break;
-      case gf_fluid_height_id:
-        fluid_height_ = held("fluid_height", std::trunc(p.value), min_fluid_size, max_fluid_size);
-        break;
-      case gf_box_boundaries_id: box_boundaries_ = p.value > 0.5; break;
-      case gf_clear_pressure_id: clear_pressure_ = p.value > 0.5; break;
-      default: break;
-    }
-  }
+std::vector<parameter_pair> gpgpu_fluid_fx::parameter_pairs() {
+  // The iterations and the grid size drive the passes and the storage: held to their ranges.
+  return {{gf_speed_id, speed_},
+          {gf_iterations_id, iterations_, true},
+          {gf_grid_scale_id, grid_scale_},
+          {gf_viscosity_id, viscosity_},
+          {gf_vorticity_id, vorticity_},
+          {gf_longevity_id, longevity_},
+          {gf_color_r_id, color_[0]},
+          {gf_color_g_id, color_[1]},
+          {gf_color_b_id, color_[2]},
+          {gf_intensity_scale_id, intensity_scale_},
+          {gf_display_mode_id, display_mode_},
+          {gf_fluid_width_id, fluid_width_, true},
+          {gf_fluid_height_id, fluid_height_, true},
+          {gf_box_boundaries_id, box_boundaries_},
+          {gf_clear_pressure_id, clear_pressure_}};
 }
 
-void gpgpu_fluid_fx::store_parameters() {
-  const auto put = [&](int id, double value) { set_parameter_value(id, value, false); };
-  put(gf_speed_id, speed_);
-  put(gf_iterations_id, iterations_);
-  put(gf_grid_scale_id, grid_scale_);
-  put(gf_viscosity_id, viscosity_);
-  put(gf_vorticity_id, vorticity_);
-  put(gf_longevity_id, longevity_);
-  put(gf_color_r_id, color_[0]);
-  put(gf_color_g_id, color_[1]);
-  put(gf_color_b_id, color_[2]);
-  put(gf_intensity_scale_id, intensity_scale_);
-  put(gf_display_mode_id, display_mode_);
-  put(gf_fluid_width_id, fluid_width_);
-  put(gf_fluid_height_id, fluid_height_);
-  put(gf_box_boundaries_id, box_boundaries_ ? 1 : 0);
-  put(gf_clear_pressure_id, clear_pressure_ ? 1 : 0);
+std::vector<settings_field> gpgpu_fluid_fx::settings_fields() const {
+  return {{"speed", speed_},
+          {"grid_scale", grid_scale_},
+          {"viscosity", viscosity_},
+          {"vorticity", vorticity_},
+          {"longevity", longevity_},
+          {"color_r", color_[0]},
+          {"color_g", color_[1]},
+          {"color_b", color_[2]},
+          {"scale", intensity_scale_},
+          {"iterations", iterations_},
+          {"display_mode", display_mode_},
+          {"fluid_width", fluid_width_},
+          {"fluid_height", fluid_height_},
+          {"box_boundaries", box_boundaries_},
+          {"cp", clear_pressure_}};
 }
+
+void gpgpu_fluid_fx::apply_parameters() { apply_parameter_pairs(*this, parameter_pairs()); }
+
+void gpgpu_fluid_fx::store_parameters() { store_parameter_pairs(*this, parameter_pairs()); }
 
 void gpgpu_fluid_fx::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, get_class_name())) return;
@@ -243,26 +238,7 @@ void gpgpu_fluid_fx::read(std::istream& in) {
 }
 
 void gpgpu_fluid_fx::write(std::ostream& out) const {
-  out << '<' << get_class_name() << ">\n";
-  const auto entry = [&](const char* tag, const auto& value) {
-    out << '<' << tag << "> " << value << " </" << tag << "> ";
-  };
-  entry("speed", speed_);
-  entry("grid_scale", grid_scale_);
-  entry("viscosity", viscosity_);
-  entry("vorticity", vorticity_);
-  entry("longevity", longevity_);
-  entry("color_r", color_[0]);
-  entry("color_g", color_[1]);
-  entry("color_b", color_[2]);
-  entry("scale", intensity_scale_);
-  entry("iterations", iterations_);
-  entry("display_mode", display_mode_);
-  entry("fluid_width", fluid_width_);
-  entry("fluid_height", fluid_height_);
-  entry("box_boundaries", box_boundaries_ ? 1 : 0);
-  entry("cp", clear_pressure_ ? 1 : 0);
-  out << "\n</" << get_class_name() << ">\n";
+  write_settings_line(out, get_class_name(), settings_fields());
 }
 
 }  // namespace oxel::media::fx

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/media/fx/fx_settings.h"
 #include "oxel/media/fx/gpu_fluid_solver.h"
 #include "oxel/media/fx/light_fx.h"
 #include "platform/cg/cg.h"
@@ -51,6 +52,9 @@ class gpgpu_fluid_fx : public light_fx {
   int get_display_mode() const { return display_mode_; }
 
  private:
+  std::vector<parameter_pair> parameter_pairs();
+  std::vector<settings_field> settings_fields() const;
+
   std::unique_ptr<gpu_fluid_solver> solver_;
   platform::cg::context_handle context_ = nullptr;
   double speed_ = 0.2;

@@ -335,8 +335,7 @@ void particle_gen_fx::rebuild_forces() {
     apart.source_points = collision_points_;
     cloud.add_force(apart);
   }
-  cloud.set_decay(get_parameter(pg_decay_force_x_id).value, get_parameter(pg_decay_force_y_id).value,
-                  get_parameter(pg_decay_force_time_id).value);
+  cloud.set_decay(decay_force_x_, decay_force_y_, decay_force_time_);
 }
 
 void particle_gen_fx::emit_particles() {
@@ -441,10 +440,50 @@ void particle_gen_fx::draw_triangles() {
   glEnd();
 }
 
+std::vector<parameter_pair> particle_gen_fx::parameter_pairs() {
+  // After particle_number (held on its own), in the saved order; the decay
+  // settings feed the cloud's decay start and forces.
+  return {{pg_threshold_id, threshold_},
+          {pg_color_1_id, color_1_[0]},
+          {pg_color_1_id + 1, color_1_[1]},
+          {pg_color_1_id + 2, color_1_[2]},
+          {pg_color_2_id, color_2_[0]},
+          {pg_color_2_id + 1, color_2_[1]},
+          {pg_color_2_id + 2, color_2_[2]},
+          {pg_blend_id, blend_},
+          {pg_source_generation_id, source_generation_},
+          {pg_orientation_id, orientation_},
+          {pg_additive_blending_id, additive_blending_},
+          {pg_sprite_mode_id, sprite_mode_},
+          {pg_particles_mode_id, particles_mode_},
+          {pg_sprite_speed_id, sprite_speed_},
+          {pg_sprite_movement_speed_id, sprite_movement_speed_},
+          {pg_free_memory_id, free_memory_on_release_},
+          {pg_timeline_step_time_id, timeline_step_time_},
+          {pg_x_force_id, x_force_},
+          {pg_y_force_id, y_force_},
+          {pg_collision_force_id, collision_force_},
+          {pg_image_force_power_id, image_force_power_},
+          {pg_image_force_distance_id, image_force_distance_},
+          {pg_chaos_force_id, chaos_force_},
+          {pg_turbulance_force_id, turbulance_force_},
+          {pg_friction_force_id, friction_force_},
+          {pg_weight_id, weight_},
+          {pg_decay_force_time_id, decay_force_time_},
+          {pg_decay_force_x_id, decay_force_x_},
+          {pg_decay_force_y_id, decay_force_y_},
+          {pg_birth_probability_id, birth_probability_},
+          {pg_flow_force_id, flow_force_},
+          {pg_life_duration_id, life_duration_},
+          {pg_life_duration_variance_id, life_duration_variance_},
+          {pg_speed_id, speed_},
+          {pg_time_step_id, time_step_},
+          {pg_initial_size_id, initial_size_},
+          {pg_final_size_id, final_size_}};
+}
+
 void particle_gen_fx::apply_parameters() {
-  const auto value = [&](int id) { return get_parameter(id).value; };
-  const auto on = [&](int id) { return value(id) > 0.5; };
-  const double number = value(pg_particle_number_id);
+  const double number = get_parameter(pg_particle_number_id).value;
   if (number >= 0 && number <= max_particle_number) {
     particle_number_ = static_cast<int>(number);
   } else {
@@ -453,75 +492,12 @@ void particle_gen_fx::apply_parameters() {
                                     << max_particle_number << ", " << particle_number_ << " is used" << log_end;
     set_parameter_value(pg_particle_number_id, particle_number_, false);
   }
-  threshold_ = value(pg_threshold_id);
-  for (int c = 0; c < 3; ++c) {
-    color_1_[c] = value(pg_color_1_id + c);
-    color_2_[c] = value(pg_color_2_id + c);
-  }
-  blend_ = value(pg_blend_id);
-  source_generation_ = on(pg_source_generation_id);
-  orientation_ = on(pg_orientation_id);
-  additive_blending_ = on(pg_additive_blending_id);
-  sprite_mode_ = detail::to_int(value(pg_sprite_mode_id));
-  particles_mode_ = detail::to_int(value(pg_particles_mode_id));
-  sprite_speed_ = value(pg_sprite_speed_id);
-  sprite_movement_speed_ = value(pg_sprite_movement_speed_id);
-  free_memory_on_release_ = on(pg_free_memory_id);
-  timeline_step_time_ = on(pg_timeline_step_time_id);
-  x_force_ = value(pg_x_force_id);
-  y_force_ = value(pg_y_force_id);
-  collision_force_ = value(pg_collision_force_id);
-  image_force_power_ = value(pg_image_force_power_id);
-  image_force_distance_ = value(pg_image_force_distance_id);
-  chaos_force_ = value(pg_chaos_force_id);
-  turbulance_force_ = value(pg_turbulance_force_id);
-  friction_force_ = value(pg_friction_force_id);
-  weight_ = value(pg_weight_id);
-  life_duration_ = value(pg_life_duration_id);
-  life_duration_variance_ = value(pg_life_duration_variance_id);
-  speed_ = value(pg_speed_id);
-  time_step_ = value(pg_time_step_id);
-  initial_size_ = value(pg_initial_size_id);
-  final_size_ = value(pg_final_size_id);
-  birth_probability_ = value(pg_birth_probability_id);
-  flow_force_ = value(pg_flow_force_id);
+  apply_parameter_pairs(*this, parameter_pairs());
 }
 
 void particle_gen_fx::store_parameters() {
-  const auto put = [&](int id, double v) { set_parameter_value(id, v, false); };
-  put(pg_particle_number_id, particle_number_);
-  put(pg_threshold_id, threshold_);
-  for (int c = 0; c < 3; ++c) {
-    put(pg_color_1_id + c, color_1_[c]);
-    put(pg_color_2_id + c, color_2_[c]);
-  }
-  put(pg_blend_id, blend_);
-  put(pg_source_generation_id, source_generation_ ? 1 : 0);
-  put(pg_orientation_id, orientation_ ? 1 : 0);
-  put(pg_additive_blending_id, additive_blending_ ? 1 : 0);
-  put(pg_sprite_mode_id, sprite_mode_);
-  put(pg_particles_mode_id, particles_mode_);
-  put(pg_sprite_speed_id, sprite_speed_);
-  put(pg_sprite_movement_speed_id, sprite_movement_speed_);
-  put(pg_free_memory_id, free_memory_on_release_ ? 1 : 0);
-  put(pg_timeline_step_time_id, timeline_step_time_ ? 1 : 0);
-  put(pg_x_force_id, x_force_);
-  put(pg_y_force_id, y_force_);
-  put(pg_collision_force_id, collision_force_);
-  put(pg_image_force_power_id, image_force_power_);
-  put(pg_image_force_distance_id, image_force_distance_);
-  put(pg_chaos_force_id, chaos_force_);
-  put(pg_turbulance_force_id, turbulance_force_);
-  put(pg_friction_force_id, friction_force_);
-  put(pg_weight_id, weight_);
-  put(pg_life_duration_id, life_duration_);
-  put(pg_life_duration_variance_id, life_duration_variance_);
-  put(pg_speed_id, speed_);
-  put(pg_time_step_id, time_step_);
-  put(pg_initial_size_id, initial_size_);
-  put(pg_final_size_id, final_size_);
-  put(pg_birth_probability_id, birth_probability_);
-  put(pg_flow_force_id, flow_force_);
+  set_parameter_value(pg_particle_number_id, particle_number_, false);
+  store_parameter_pairs(*this, parameter_pairs());
 }
 
 }  // namespace oxel::media::fx

@@ -12,6 +12,7 @@
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
+#include "oxel/media/fx/fx_settings.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/particle_cloud.h"
 #include "oxel/picture/picture.h"
@@ -62,6 +63,7 @@ class particle_gen_fx : public light_fx {
   int get_particle_number() const { return particle_number_; }
 
  private:
+  std::vector<parameter_pair> parameter_pairs();
   void analyse_input(int width, int height);
   void rebuild_forces();
   void emit_particles();
@@ -95,6 +97,10 @@ class particle_gen_fx : public light_fx {
   double turbulance_force_ = 0.1;
   double friction_force_ = 0;
   double weight_ = 1;
+  // The life fraction after which the decay forces push.
+  double decay_force_time_ = 0;
+  double decay_force_x_ = 0;
+  double decay_force_y_ = 0;
   double life_duration_ = 1;
   double life_duration_variance_ = 0.5;
   double speed_ = 1;

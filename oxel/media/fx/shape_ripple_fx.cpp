@@ -65,8 +65,27 @@ void shape_ripple_fx::ripple::advance(double elapsed_ms, double speed, bool dece
     points[i][0] -= d[0] * step;
     points[i][1] -= d[1] * step;
   }
-  for (std::array<double, 2>& d : directions) d = ripple_direction(d);
+  smooth_directions();
   life = static_cast<float>(std::max(static_cast<double>(life) - elapsed_ms, 0.0));
+}
+
+void shape_ripple_fx::ripple::smooth_directions() {
+  const int m = static_cast<int>(directions.size());
+  const int w = m < smoothing_window ? m - 1 : smoothing_window;
+  // A lone point has no neighbours: its direction stays as it is.
+  if (w < 1) return;
+  const std::vector<std::array<double, 2>> c = directions;
+  for (int i = 0; i < m; ++i) {
+    std::array<double, 2> sum{0.0, 0.0};
+    // Neighbours i - w to i + w - 1 along the closed outline, weighed down by their distance.
+    for (int n = i - w; n < i + w; ++n) {
+      const std::array<double, 2>& d = c[static_cast<std::size_t>(((n % m) + m) % m)];
+      const double weight = std::pow(1.5, -std::abs(n - i));
+      sum[0] += d[0] * weight;
+      sum[1] += d[1] * weight;
+    }
+    directions[static_cast<std::size_t>(i)] = ripple_direction(sum);
+  }
 }
 
 double shape_ripple_fx::ripple::brightness(bool fade_in, bool fade_out) const {
@@ -125,7 +144,7 @@ void shape_ripple_fx::update_blobs() {
 
 int shape_ripple_fx::ripple_count() {
   const double requested = get_parameter(sr_count_id).value;
-  const double held = std::isfinite(requested) ? std::clamp(requested, 1.0, static_cast<double>(max_ripple_count)) : 1.0;
+  const double held = std::isfinite(requested) ? std::clamp(requested, 0.0, static_cast<double>(max_ripple_count)) : 0.0;
   if (held != requested && logged_count_ != requested) {
     logged_count_ = requested;
     log_warning.begin_message("fx") << "shape_ripple_fx : a ripple count of " << requested << " is held to " << held

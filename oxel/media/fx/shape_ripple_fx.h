@@ -26,9 +26,17 @@ class shape_ripple_fx : public blob_fx {
     // One point per inflection point of the blob, in its order, each with
     // the direction (cos angle, sin angle); life and lifetime in ms.
     ripple(const vision::blob_record& blob, float lifetime_ms);
+    // Neighbours on each side that smooth a direction.
+    static constexpr int smoothing_window = 10;
+
     // Moves every point by -(its direction normalised) * elapsed * speed,
-    // times life / lifetime with deceleration; then life -= elapsed, down to 0.
+    // times life / lifetime with deceleration; smooths the directions; then
+    // life -= elapsed, down to 0.
     void advance(double elapsed_ms, double speed, bool deceleration);
+    // Each direction becomes the unit sum of its neighbours' directions along
+    // the closed outline (the window of smoothing_window each side, or m - 1
+    // for m < 10 points), each weighed by 1.5 ^ -distance; a lone point keeps its own.
+    void smooth_directions();
     // b: rises from 0 to 1 over the first tenth with fade in, else life /
     // lifetime with fade out, else 1.
     double brightness(bool fade_in, bool fade_out) const;
@@ -60,7 +68,7 @@ class shape_ripple_fx : public blob_fx {
   static void restart_shared_times();
 
  private:
-  // "ripple count", held to 1 to 20 (one log line per value held).
+  // "ripple count", held to 0 to 20 (one log line per value held).
   int ripple_count();
 
   std::vector<ripple> ripples_;

@@ -2,13 +2,11 @@
 
 #include <GL/glew.h>
 
-#include <cmath>
 #include <vector>
 
 #include "oxel/gl/texture_readback.h"
 #include "oxel/media/fx/filter_passes.h"
 #include "oxel/sg/capture_origin.h"
-#include "oxel/xml_utils.h"
 
 namespace oxel::media::fx {
 
@@ -51,7 +49,7 @@ void smoke_fx::render(int width, int height) {
   glDisable(input.get_target());
 
   gl::read_channel_to_picture(sg::fx_capture_origin.x, sg::fx_capture_origin.y, width, height, picture_, GL_RED);
-  solver_.set_parameters(static_cast<float>(buoyancy_1_), static_cast<float>(buoyancy_2_),
+  solver_.set_forces(static_cast<float>(buoyancy_1_), static_cast<float>(buoyancy_2_),
                          static_cast<float>(viscosity_), static_cast<float>(speed_));
   solver_.submit_picture(picture_);
   solver_.upload_density(density_texture_);
@@ -59,54 +57,25 @@ void smoke_fx::render(int width, int height) {
   glDisable(density_texture_.get_target());
 }
 
-void smoke_fx::apply_parameters() {
-  for (const fx_parameter& p : *get_parameters()) {
-    switch (p.id) {
-      case smoke_buoyancy_1_id: buoyancy_1_ = p.value; break;
-      case smoke_buoyancy_2_id: buoyancy_2_ = p.value; break;
-      case smoke_viscosity_id: viscosity_ = p.value; break;
-      case smoke_speed_id: speed_ = p.value; break;
-      default: break;
-    }
-  }
+std::vector<parameter_pair> smoke_fx::parameter_pairs() {
+  return {{smoke_buoyancy_1_id, buoyancy_1_},
+          {smoke_buoyancy_2_id, buoyancy_2_},
+          {smoke_viscosity_id, viscosity_},
+          {smoke_speed_id, speed_}};
 }
 
-void smoke_fx::store_parameters() {
-  set_parameter_value(smoke_buoyancy_1_id, buoyancy_1_, false);
-  set_parameter_value(smoke_buoyancy_2_id, buoyancy_2_, false);
-  set_parameter_value(smoke_viscosity_id, viscosity_, false);
-  set_parameter_value(smoke_speed_id, speed_, false);
+std::vector<settings_field> smoke_fx::settings_fields() const {
+  return {{"buy_1", buoyancy_1_}, {"buy_2", buoyancy_2_}, {"viscosity", viscosity_}, {"speed", speed_}};
 }
+
+void smoke_fx::apply_parameters() { apply_parameter_pairs(*this, parameter_pairs()); }
+
+void smoke_fx::store_parameters() { store_parameter_pairs(*this, parameter_pairs()); }
 
 void smoke_fx::read(std::istream& in) {
-  if (!xml_utils::read_open_tag(in, get_class_name())) return;
-  const std::string end_tag = "</" + get_class_name() + '>';
-  std::string token;
-  const auto number = [&](const std::string& tag, double& value) {
-    xml_utils::read_field(in, tag, smoke_source, __LINE__, value);
-  };
-  while (in >> token) {
-    if (token == end_tag) break;
-    if (token == "<buy_1>") number("buy_1", buoyancy_1_);
-    else if (token == "<buy_2>") number("buy_2", buoyancy_2_);
-    else if (token == "<viscosity>") number("viscosity", viscosity_);
-    else if (token == "<speed>") number("speed", speed_);
-    if (in.bad()) break;
-  }
-  if (token != end_tag) xml_utils::report_missing_closing_tag(smoke_source, end_tag);
-  store_parameters();
+  if (read_settings_line(in, get_class_name(), settings_fields(), smoke_source)) store_parameters();
 }
 
-void smoke_fx::write(std::ostream& out) const {
-  out << '<' << get_class_name() << ">\n";
-  const auto entry = [&](const char* tag, double value) {
-    out << '<' << tag << "> " << (std::isfinite(value) ? value : 0.0) << " </" << tag << "> ";
-  };
-  entry("buy_1", buoyancy_1_);
-  entry("buy_2", buoyancy_2_);
-  entry("viscosity", viscosity_);
-  entry("speed", speed_);
-  out << "\n</" << get_class_name() << ">\n";
-}
+void smoke_fx::write(std::ostream& out) const { write_settings_line(out, get_class_name(), settings_fields()); }
 
 }  // namespace oxel::media::fx

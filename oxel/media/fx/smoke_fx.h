@@ -3,9 +3,11 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/fluid_solver.h"
+#include "oxel/media/fx/fx_settings.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/picture/picture.h"
 
@@ -41,12 +43,17 @@ class smoke_fx : public light_fx {
   double get_viscosity() const { return viscosity_; }
 
  private:
+  // The parameter sync and the settings block, in their saved order.
+  std::vector<parameter_pair> parameter_pairs();
+  std::vector<settings_field> settings_fields() const;
+
   oxel::picture<1> picture_;
   gl::texture_rectangle density_texture_;
   fluid_solver solver_;
   double speed_ = 0.2;
-  double buoyancy_1_ = static_cast<double>(fluid_solver::default_density_weight);
-  double buoyancy_2_ = static_cast<double>(fluid_solver::default_deviation_weight);
+  // The solver's default weights as the settings show and save them.
+  double buoyancy_1_ = -0.000625;
+  double buoyancy_2_ = -0.025;
   double viscosity_ = 0.0;
 };
 

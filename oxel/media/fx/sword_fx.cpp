@@ -49,26 +49,16 @@ sword_fx::sword_fx() : light_fx(get_display_name(), "sword_fx", 0) {
   add_parameter(fx_parameter("Virtual Cameras", sw_camera_id, fx_parameter_type::combo, -1, 0, 50, -1, ""));
 }
 
-void sword_fx::apply_parameters() {
-  sword_size = get_parameter(sw_size_id).value;
-  point_size = get_parameter(sw_point_size_id).value;
-  smoothness = get_parameter(sw_smoothness_id).value;
-  // The trail grows by one entry a frame up to this: held to its range.
-  temporal = detail::to_int(detail::bounded(get_parameter(sw_temporal_id), get_parameter(sw_temporal_id).value));
-  floor_height = get_parameter(sw_floor_id).value;
-  draw_mode = detail::to_int(get_parameter(sw_draw_mode_id).value);
-  virtual_camera_id = detail::to_int(get_parameter(sw_camera_id).value);
+std::vector<parameter_pair> sword_fx::parameter_pairs() {
+  // The trail grows by one entry a frame up to temporal: held to its range.
+  return {{sw_size_id, sword_size},       {sw_point_size_id, point_size}, {sw_smoothness_id, smoothness},
+          {sw_temporal_id, temporal, true}, {sw_floor_id, floor_height},    {sw_draw_mode_id, draw_mode},
+          {sw_camera_id, virtual_camera_id}};
 }
 
-void sword_fx::store_parameters() {
-  set_parameter_value(sw_size_id, sword_size, false);
-  set_parameter_value(sw_point_size_id, point_size, false);
-  set_parameter_value(sw_smoothness_id, smoothness, false);
-  set_parameter_value(sw_temporal_id, temporal, false);
-  set_parameter_value(sw_floor_id, floor_height, false);
-  set_parameter_value(sw_draw_mode_id, draw_mode, false);
-  set_parameter_value(sw_camera_id, virtual_camera_id, false);
-}
+void sword_fx::apply_parameters() { apply_parameter_pairs(*this, parameter_pairs()); }
+
+void sword_fx::store_parameters() { store_parameter_pairs(*this, parameter_pairs()); }
 
 bool sword_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed) {
   light_fx::on_panel_event(e, changed);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/media/fx/fx_settings.h"
 #include "oxel/media/fx/light_fx.h"
 
 namespace oxel::media::fx {
@@ -60,6 +61,7 @@ class sword_fx : public light_fx {
   int virtual_camera_id = 0;
 
  private:
+  std::vector<parameter_pair> parameter_pairs();
   void draw_trail_and_blade() const;
   // The blade's tip on screen into the first "shine" effect.
   void steer_shine() const;

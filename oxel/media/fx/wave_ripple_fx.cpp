@@ -24,8 +24,6 @@ constexpr int wr_mode_id = 6;
 
 constexpr const char* ripple_mode_names[] = {"simple ripples", "sine ripples", "large ripples"};
 
-double ripple_finite(double v) { return std::isfinite(v) ? v : 0.0; }
-
 }  // namespace
 
 wave_ripple_fx::wave_ripple_fx() : light_fx(get_display_name(), "wave_ripple_fx", 1) {
@@ -41,22 +39,23 @@ wave_ripple_fx::wave_ripple_fx() : light_fx(get_display_name(), "wave_ripple_fx"
 
 void wave_ripple_fx::free_gl() {
   for (gl::texture_rectangle& f : fields_) f.reset();
-  large_ripple_.unload();
 }
 
-void wave_ripple_fx::apply_parameters() {
-  damping = get_parameter(wr_damping_id).value;
-  distance = detail::bounded(get_parameter(wr_distance_id), get_parameter(wr_distance_id).value);
-  iteration = detail::to_int(detail::bounded(get_parameter(wr_iteration_id), get_parameter(wr_iteration_id).value));
-  ripple_mode = detail::to_int(get_parameter(wr_mode_id).value);
+std::vector<parameter_pair> wave_ripple_fx::parameter_pairs() {
+  // Passes and reach drive loops per pixel and frame: held to their ranges.
+  return {{wr_damping_id, damping},
+          {wr_distance_id, distance, true},
+          {wr_iteration_id, iteration, true},
+          {wr_mode_id, ripple_mode}};
 }
 
-void wave_ripple_fx::store_parameters() {
-  set_parameter_value(wr_damping_id, damping, false);
-  set_parameter_value(wr_distance_id, distance, false);
-  set_parameter_value(wr_iteration_id, iteration, false);
-  set_parameter_value(wr_mode_id, ripple_mode, false);
+std::vector<settings_field> wave_ripple_fx::settings_fields() const {
+  return {{"damping", damping}, {"distance", distance}, {"iteration", iteration}, {"ripple_mode", ripple_mode}};
 }
+
+void wave_ripple_fx::apply_parameters() { apply_parameter_pairs(*this, parameter_pairs()); }
+
+void wave_ripple_fx::store_parameters() { store_parameter_pairs(*this, parameter_pairs()); }
 
 void wave_ripple_fx::build_panel(oglui::container& panel, bool single_column) {
   light_fx::build_panel(panel, single_column);
@@ -68,12 +67,7 @@ void wave_ripple_fx::build_panel(oglui::container& panel, bool single_column) {
 }
 
 void wave_ripple_fx::write(std::ostream& out) const {
-  out << '<' << get_class_name() << ">\n";
-  out << "<damping> " << ripple_finite(damping) << " </damping> ";
-  out << "<distance> " << ripple_finite(distance) << " </distance> ";
-  out << "<iteration> " << iteration << " </iteration> ";
-  out << "<ripple_mode> " << ripple_mode << " </ripple_mode> ";
-  out << "\n</" << get_class_name() << ">\n";
+  write_settings_line(out, get_class_name(), settings_fields());
 }
 
 void wave_ripple_fx::read(std::istream& in) {
@@ -97,9 +91,10 @@ void wave_ripple_fx::read(std::istream& in) {
 
 gl::cg::fragment_program* wave_ripple_fx::mode_program() {
   if (ripple_mode == 2) {
-    if (!large_ripple_.is_loaded() && platform::cg::is_profile_supported(platform::cg::profile::fragment))
-      large_ripple_.load(wave_ripple_shader_source, "large_ripple_fp");
-    return large_ripple_.is_loaded() ? &large_ripple_ : nullptr;
+    gl::cg::fragment_program& large = wave_ripple_large_program();
+    if (!large.is_loaded() && platform::cg::is_profile_supported(platform::cg::profile::fragment))
+      large.load(wave_ripple_shader_source, "large_ripple_fp");
+    return large.is_loaded() ? &large : nullptr;
   }
   load_shaders();
   gl::cg::fragment_program* p =
@@ -107,13 +102,13 @@ gl::cg::fragment_program* wave_ripple_fx::mode_program() {
   return p != nullptr && p->is_loaded() ? p : nullptr;
 }
 
-void wave_ripple_fx::seed_fields(gl::texture_rectangle& input, int width, int height) {
+void wave_ripple_fx::clear_fields(int width, int height) {
   glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColor4f(1, 1, 1, 1);
-  detail::draw_full(input);
-  fields_[current_].copy_from_framebuffer(0, 0, width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT);
-  fields_[previous_].copy_from_framebuffer(0, 0, width, height, GL_RGBA32F, GL_RGBA, GL_FLOAT);
+  for (int k : {current_, previous_}) {
+    fields_[k].allocate(width, height, GL_RGBA32F);
+    framebuffer_.attach_texture(fields_[k], 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
 }
 
 void wave_ripple_fx::render(int width, int height) {
@@ -124,14 +119,25 @@ void wave_ripple_fx::render(int width, int height) {
   const int h = input.get_height();
   if (w < 1 || h < 1) return;
   const detail::depth_test_off depth;
-  const int scratch = 3 - current_ - previous_;
-  fields_[scratch].allocate(w, h, GL_RGBA32F);
+  const GLboolean blending = glIsEnabled(GL_BLEND);
+  glColor4f(1, 1, 1, 1);
   framebuffer_.bind();
-  framebuffer_.attach_texture(fields_[scratch], 0);
   framebuffer_.push_viewport(0, 0, w, h);
   const gl::texture_rectangle& field = fields_[current_];
+  // The fields start black at the input's size (again when the size changes).
   if (!field.is_valid() || field.get_width() != w || field.get_height() != h || !fields_[previous_].is_valid())
-    seed_fields(input, w, h);
+    clear_fields(w, h);
+  // The input adds to the newest field, weighed by its alpha.
+  const int added = 3 - current_ - previous_;
+  fields_[added].allocate(w, h, GL_RGBA32F);
+  framebuffer_.attach_texture(fields_[added], 0);
+  glDisable(GL_BLEND);
+  detail::draw_full(fields_[current_]);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  detail::draw_full(input);
+  glDisable(GL_BLEND);
+  current_ = added;
   gl::cg::fragment_program* program = mode_program();
   for (int pass = 0; program != nullptr && pass < iteration; ++pass) {
     const int target = 3 - current_ - previous_;
@@ -141,6 +147,7 @@ void wave_ripple_fx::render(int width, int height) {
     program->set_texture_parameter(2, input.get_id());
     program->set_parameter_2f(3, static_cast<float>(w), static_cast<float>(h));
     program->set_parameter_3f(4, static_cast<float>(damping), static_cast<float>(distance), 0.0f);
+    if (ripple_mode == 2) glClear(GL_DEPTH_BUFFER_BIT);
     program->bind();
     gl::draw_quad(0.0f, 0.0f, 1.0f, 1.0f, GL_QUADS, true, false);
     program->unbind();
@@ -152,6 +159,7 @@ void wave_ripple_fx::render(int width, int height) {
   glColor4f(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   detail::draw_full(fields_[current_]);
+  if (blending == GL_TRUE) glEnable(GL_BLEND);
 }
 
 }  // namespace oxel::media::fx

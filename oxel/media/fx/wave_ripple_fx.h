@@ -9,16 +9,17 @@
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
+#include "oxel/media/fx/fx_settings.h"
 #include "oxel/media/fx/light_fx.h"
 
 namespace oxel::media::fx {
 
 // The "wave ripple" effect: a water surface over two height fields, the
-// current one and the one an iteration before, both taken from the input
-// picture when they are empty or the input's size changes. Every frame it
-// runs "iteration" wave passes with the program of its ripple mode (simple,
-// sine or large ripples), the alpha taken from the input, and draws the
-// current field. Saved in a block of its own.
+// current one and the one an iteration before, black when they are empty or
+// the input's size changes. Every frame the input adds to the current field
+// (weighed by its alpha), then "iteration" wave passes run with the program
+// of its ripple mode (simple, sine or large ripples), the alpha taken from
+// the input, and the current field is drawn. Saved in a block of its own.
 class wave_ripple_fx : public light_fx {
  public:
   // The largest number of passes per frame and the largest neighbour distance.
@@ -32,8 +33,7 @@ class wave_ripple_fx : public light_fx {
   static void load_shaders() { load_effect_programs(get_display_name()); }
 
   void init_gl() override {}
-  // Empties both height fields (and this effect's large ripple program):
-  // the next render starts again from the input.
+  // Empties both height fields: the next render starts again from black.
   void free_gl() override;
   void render(int width, int height) override;
   // The base panel, with the ripple mode's three entries put in again.
@@ -52,17 +52,18 @@ class wave_ripple_fx : public light_fx {
   int ripple_mode = 0;
 
  private:
+  std::vector<parameter_pair> parameter_pairs();
+  std::vector<settings_field> settings_fields() const;
   // The program of the ripple mode; null when it cannot be compiled.
   gl::cg::fragment_program* mode_program();
-  // Both fields become the input picture at its size.
-  void seed_fields(gl::texture_rectangle& input, int width, int height);
+  // Both fields become black at that size.
+  void clear_fields(int width, int height);
 
   gl::framebuffer framebuffer_{0};
   // The current field, the previous one and the pass target, in turn.
   gl::texture_rectangle fields_[3];
   int current_ = 0;
   int previous_ = 1;
-  gl::cg::fragment_program large_ripple_;
 };
 
 }  // namespace oxel::media::fx

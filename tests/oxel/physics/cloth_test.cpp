@@ -120,6 +120,44 @@ TEST(cloth, a_step_moves_the_free_particles_by_the_forces_once) {
   for (int i = 6; i < 9; ++i) EXPECT_NEAR(c.particles[static_cast<std::size_t>(i)].position[1], 1.0, 1e-12);
 }
 
+// A constraint moves each movable end half the error toward the rest
+// distance; a free particle moves on by its last move times (1 - damping)
+// plus its acceleration times the squared step; a pinned one stays.
+TEST(cloth, a_constraint_and_a_particle_update_follow_their_formulas) {
+  cloth c(vector3(), 1.0, 1.0, 2, 2, 3);
+  std::lock_guard lock(c.get_mutex());
+  cloth::constraint& link = c.constraints.front();
+  ASSERT_NEAR(link.rest_distance, 1.0, 1e-12);
+  link.p1_->position = vector3(0, 0, 0);
+  link.p2_->position = vector3(2, 0, 0);
+  link.satisfy();
+  EXPECT_NEAR(link.p1_->position[0], 0.5, 1e-12);
+  EXPECT_NEAR(link.p2_->position[0], 1.5, 1e-12);
+  link.p1_->movable = false;
+  link.p2_->position = vector3(3, 0, 0);
+  link.satisfy();
+  EXPECT_NEAR(link.p1_->position[0], 0.5, 1e-12) << "a pinned end stays";
+  EXPECT_NEAR(link.p2_->position[0], 2.25, 1e-12);
+
+  c.constraint_iterations = 0;
+  for (cloth::particle& p : c.particles) {
+    p.position = vector3(1, 1, 0);
+    p.old_position = vector3(0.5, 1, 0);
+    p.acceleration = vector3(0, -2, 0);
+  }
+  c.step();
+  for (const cloth::particle& p : c.particles) {
+    if (!p.movable) {
+      EXPECT_EQ(p.position, vector3(1, 1, 0));
+      continue;
+    }
+    EXPECT_NEAR(p.position[0], 1 + 0.5 * 0.99, 1e-12);
+    EXPECT_NEAR(p.position[1], 1 - 2 * 0.25, 1e-12);
+    EXPECT_EQ(p.old_position, vector3(1, 1, 0));
+    EXPECT_EQ(p.acceleration, vector3());
+  }
+}
+
 TEST(cloth, requests_faster_than_the_poll_give_fewer_steps) {
   cloth c(vector3(), 1.0, 1.0, 3, 3, 1);
   for (int i = 0; i < 50; ++i) c.request_step();

@@ -233,5 +233,68 @@ TEST_F(curtain_fx_test, a_saved_size_is_held_to_1_to_30_and_spreads_the_cloths) 
   }
 }
 
+// A size from a mapping or a keyframe (apply, not the panel) resizes that
+// curtain alone; growing appends 20 x 20 cloths hung by their top row,
+// shrinking destroys the last ones, the same size keeps every cloth.
+TEST_F(curtain_fx_test, an_applied_size_resizes_that_curtain_alone_and_keeps_the_first_cloths) {
+  curtain_fx a;
+  curtain_fx b;
+  a.set_parameter_value(40, 3, true);
+  ASSERT_EQ(a.get_cloths().size(), 3u);
+  EXPECT_EQ(a.get_curtain_size(), 3);
+  EXPECT_EQ(b.get_cloths().size(), 1u) << "another curtain keeps its size";
+  for (const auto& c : a.get_cloths()) {
+    EXPECT_EQ(c->num_particles_width, 20);
+    EXPECT_EQ(c->num_particles_height, 20);
+    EXPECT_EQ(c->get_frame_mode(), 1);
+  }
+  const std::vector<const cloth*> before = {a.get_cloths()[0].get(), a.get_cloths()[1].get(), a.get_cloths()[2].get()};
+  a.set_parameter_value(40, 3, true);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(a.get_cloths()[i].get(), before[i]) << "the same size changes nothing";
+  b.set_parameter_value(40, 2, true);
+  EXPECT_EQ(b.get_cloths().size(), 2u);
+  a.set_parameter_value(40, 2, true);
+  ASSERT_EQ(a.get_cloths().size(), 2u);
+  EXPECT_EQ(a.get_cloths()[0].get(), before[0]);
+  EXPECT_EQ(a.get_cloths()[1].get(), before[1]);
+  a.store_parameters();
+  EXPECT_EQ(a.get_parameter(40).value, 2);
+
+  // Two cloths: two sections, each with a whole cloth block.
+  std::ostringstream out;
+  a.write(out);
+  const std::string text = out.str();
+  const auto count = [&text](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<curtain_list_iter>\n<cloth>\n<num_particles_width> 20 </num_particles_width>\n"), 2u) << text;
+  EXPECT_EQ(count("<cloth_frame_mode> 1 </cloth_frame_mode>\n</cloth>\n</curtain_list_iter>\n"), 2u) << text;
+}
+
+// Settings copied into the cloths rebuild their grids while their workers
+// step: the copy holds each cloth's lock. A particle count of 0 is ignored.
+TEST_F(curtain_fx_test, settings_reach_the_cloths_under_their_lock_while_they_step) {
+  curtain_fx fx;
+  fx.init();
+  fx.set_ui_id_base(panel_base);
+  EXPECT_TRUE(panel_change(fx, 40, 2));
+  for (int round = 0; round < 12; ++round) {
+    for (const auto& c : fx.get_cloths()) c->request_step();
+    EXPECT_TRUE(panel_change(fx, round % 2 == 0 ? 12 : 13, 6 + round % 3));
+    EXPECT_TRUE(panel_change(fx, 15, 0.01 * round));
+  }
+  for (const auto& c : fx.get_cloths()) {
+    std::lock_guard lock(c->get_mutex());
+    EXPECT_EQ(c->num_particles_width, 6 + 10 % 3);
+    EXPECT_EQ(c->num_particles_height, 6 + 11 % 3);
+    EXPECT_EQ(c->particles.size(), static_cast<std::size_t>(c->num_particles_width * c->num_particles_height));
+    EXPECT_DOUBLE_EQ(c->damping, 0.11);
+  }
+  EXPECT_TRUE(panel_change(fx, 12, 0));
+  for (const auto& c : fx.get_cloths()) EXPECT_EQ(c->num_particles_width, 7) << "0 particles a row is ignored";
+}
+
 }  // namespace
 }  // namespace oxel::media::fx

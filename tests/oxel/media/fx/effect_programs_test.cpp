@@ -67,6 +67,24 @@ TEST_F(effect_programs_test, every_effect_has_its_objects_and_each_compiles) {
   platform::cg::destroy_context(context);
 }
 
+// The simulation effects compile their programs when the factory registers
+// them: afterwards every entry of theirs is loaded and a second load compiles nothing.
+TEST_F(effect_programs_test, registration_loads_the_simulation_effects_programs_once) {
+  singleton<light_fx_factory>::get_instance()->register_all("", {}, "");
+  for (const char* effect : {"wave ripple", "particle_generative", "lightning", "liquid_paint", "metaballs",
+                             "vector_flow", "Rutt-Etra-izer", "Kinect_3D_Render"}) {
+    SCOPED_TRACE(effect);
+    int rows = 0;
+    for (const effect_program_row& row : effect_program_rows())
+      if (row.effect == std::string(effect)) {
+        ++rows;
+        EXPECT_TRUE(loaded(row)) << row.entry;
+      }
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(load_effect_programs(effect), 0);
+  }
+}
+
 TEST_F(effect_programs_test, loading_again_compiles_nothing_and_effects_keep_their_own_objects) {
   EXPECT_EQ(load_effect_programs("keystone"), 1);
   EXPECT_EQ(load_effect_programs("keystone"), 0);

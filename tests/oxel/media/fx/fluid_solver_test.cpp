@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "tests/support/eventually.h"
@@ -214,7 +216,7 @@ class fluid_solver_test : public ::testing::Test {
   // Submits `source` and waits for the step it asks for.
   bool step_with(const oxel::picture<1>& source, float speed) {
     const long long before = solver->get_step_count();
-    solver->set_parameters(weights[0], weights[1], 0, speed);
+    solver->set_forces(weights[0], weights[1], 0, speed);
     solver->submit_picture(source);
     return wait_for(before + 1);
   }
@@ -323,6 +325,93 @@ TEST_F(fluid_solver_test, denser_smoke_rises_with_the_default_weights_and_stays_
       EXPECT_EQ(largest, 0.0f) << "no force: the vorticity of a still fluid is none";
     }
   }
+}
+
+// The smoke's step written out from its description on plain fields: the
+// velocity step (sources, confinement, buoyancy, diffusion with copied
+// walls, projection, advection, projection) then the density step.
+struct reference_smoke {
+  int n;
+  field d, d0, u, u0, v, v0, curl;
+  explicit reference_smoke(int n_p) : n(n_p), d(n_p), d0(n_p), u(n_p), u0(n_p), v(n_p), v0(n_p), curl(n_p) {}
+
+  void step(const std::vector<float>& source, float dt, float viscosity, float weight_1, float weight_2) {
+    d0.cells = source;
+    sf::add_source(n, u.data(), u0.data(), dt);
+    sf::add_source(n, v.data(), v0.data(), dt);
+    sf::vorticity_confinement(n, u.data(), v.data(), curl.data(), u0.data(), v0.data());
+    sf::add_source(n, u.data(), u0.data(), dt);
+    sf::add_source(n, v.data(), v0.data(), dt);
+    sf::buoyancy(n, d.data(), weight_1, weight_2, v0.data());
+    sf::add_source(n, v.data(), v0.data(), dt);
+    std::swap(u.cells, u0.cells);
+    const float a = dt * viscosity * static_cast<float>(n * n);
+    sf::linear_solve(n, 0, u.data(), u0.data(), a, 1 + 4 * a);
+    std::swap(v.cells, v0.cells);
+    sf::linear_solve(n, 0, v.data(), v0.data(), a, 1 + 4 * a);
+    sf::project(n, u.data(), v.data(), u0.data(), v0.data());
+    std::swap(u.cells, u0.cells);
+    std::swap(v.cells, v0.cells);
+    sf::advect(n, 1, u.data(), u0.data(), u0.data(), v0.data(), dt);
+    sf::advect(n, 2, v.data(), v0.data(), u0.data(), v0.data(), dt);
+    sf::project(n, u.data(), v.data(), u0.data(), v0.data());
+    std::fill(u0.cells.begin(), u0.cells.end(), 0.0f);
+    std::fill(v0.cells.begin(), v0.cells.end(), 0.0f);
+    sf::add_source(n, d.data(), d0.data(), dt);
+    std::swap(d.cells, d0.cells);
+    sf::linear_solve(n, 0, d.data(), d0.data(), 0, 1);
+    std::swap(d.cells, d0.cells);
+    sf::advect(n, 0, d.data(), d0.data(), u.data(), v.data(), dt);
+    std::fill(d0.cells.begin(), d0.cells.end(), 0.0f);
+    for (float& x : d.cells) {
+      if (x > 0) x -= 0.01f;
+      if (x > 1) x = 1;
+    }
+  }
+};
+
+// Seeded smoke over three steps, with and without viscosity (which the
+// solver takes from set_forces; a negative one is none), against the
+// reference: the worker's density and velocity match to rounding.
+TEST_F(fluid_solver_test, steps_on_a_seeded_picture_match_the_reference_and_viscosity_slows_the_flow) {
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> level(0, 255);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(side * side));
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(level(random));
+  const oxel::picture<1> picture(side, side, bytes);
+  std::vector<float> source(bytes.size());
+  for (std::size_t k = 0; k < bytes.size(); ++k) source[k] = static_cast<float>(bytes[k]) * fluid_solver::input_scale;
+
+  struct row {
+    float viscosity, used;
+  };
+  std::vector<float> speeds;
+  for (const row& r : {row{0.0f, 0.0f}, row{0.002f, 0.002f}, row{-0.5f, 0.0f}}) {
+    SCOPED_TRACE(r.viscosity);
+    SetUp();
+    if (HasFatalFailure()) return;
+    reference_smoke reference(n);
+    for (int k = 0; k < 3; ++k) {
+      const long long before = solver->get_step_count();
+      solver->set_forces(-0.05f, 0.1f, r.viscosity, 0.3f);
+      solver->submit_picture(picture);
+      ASSERT_TRUE(wait_for(before + 1));
+      reference.step(source, 0.3f, r.used, -0.05f, 0.1f);
+    }
+    const std::vector<float> density = solver->get_output();
+    std::vector<float> u, v;
+    solver->get_velocity(u, v);
+    float speed = 0;
+    for (std::size_t k = 0; k < density.size(); ++k) {
+      ASSERT_NEAR(density[k], reference.d.cells[k], 1e-5f) << k;
+      ASSERT_NEAR(u[k], reference.u.cells[k], 1e-5f) << k;
+      ASSERT_NEAR(v[k], reference.v.cells[k], 1e-5f) << k;
+      speed += std::abs(u[k]) + std::abs(v[k]);
+    }
+    speeds.push_back(speed);
+  }
+  EXPECT_LT(speeds[1], speeds[0]) << "viscosity damps the flow";
+  EXPECT_EQ(speeds[2], speeds[0]);
 }
 
 TEST(fluid_solver_worker, starts_steps_and_stops_again_and_again) {

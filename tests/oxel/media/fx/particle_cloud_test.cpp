@@ -176,6 +176,21 @@ TEST(particle_cloud_step, a_weight_of_zero_moves_by_the_minimum_mass_and_the_mar
   EXPECT_FALSE(inside.get_particles()[0].is_alive());
 }
 
+TEST(particle_cloud_step, a_lower_count_keeps_the_newest_and_a_lifetime_of_zero_never_ends) {
+  pc cloud(8);
+  for (int k = 1; k <= 5; ++k) cloud.emit({0.1 * k, 0.5, 0}, 0, 0, 1);
+  cloud.set_max_particles(2);
+  for (int k = 0; k < 50; ++k) cloud.step(10.0);
+  std::lock_guard lock(cloud.get_mutex());
+  ASSERT_EQ(cloud.get_particles().size(), 2u);
+  EXPECT_DOUBLE_EQ(cloud.get_particles()[0].position[0], 0.4);
+  EXPECT_DOUBLE_EQ(cloud.get_particles()[1].position[0], 0.5);
+  for (const pc::particle& p : cloud.get_particles()) {
+    EXPECT_TRUE(p.is_alive()) << "lifetime 0 is unlimited";
+    EXPECT_FLOAT_EQ(p.age, 500.0f);
+  }
+}
+
 TEST(particle_cloud_step, flow_decay_and_depth) {
   pc cloud(1);
   // Red 255 pushes +x (beyond the dead zone), green 127 is still.

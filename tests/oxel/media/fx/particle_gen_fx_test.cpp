@@ -1,7 +1,6 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <cstdlib>
 #include <set>
@@ -72,8 +71,17 @@ TEST_F(particle_generator, the_defaults_emit_the_whole_number_with_lives_around_
     }
   }
   EXPECT_TRUE(fx.get_cloud().is_running()) << "the first frame starts the worker";
+  // A step counts the particles alive (the test's clock hands the worker none).
+  fx.get_cloud().step(0.001);
   fx.release_gl_resources();
   EXPECT_FALSE(fx.get_cloud().is_running());
+  // Released with particles alive: the next step of the cloud empties it.
+  EXPECT_EQ(fx.get_cloud().get_max_particles(), 0);
+  fx.get_cloud().step(0.01);
+  {
+    std::lock_guard lock(fx.get_cloud().get_mutex());
+    EXPECT_TRUE(fx.get_cloud().get_particles().empty());
+  }
 
   // Without a valid input nothing is emitted and no step is asked for.
   particle_gen_fx idle;

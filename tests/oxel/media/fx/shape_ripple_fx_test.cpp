@@ -225,6 +225,73 @@ TEST_F(shape_ripple_fx_test, fades_set_the_grey_and_the_width_is_truncated_and_t
   }
 }
 
+TEST_F(shape_ripple_fx_test, smoothing_keeps_a_lone_direction_and_blends_neighbours_round_the_outline) {
+  // A lone point keeps its direction (and moves along it).
+  sr_ripple lone(blob_through({{0.5, 0.5, 0.3}}), 1000);
+  lone.advance(100, 0.001, false);
+  ASSERT_EQ(lone.directions.size(), 1u);
+  EXPECT_DOUBLE_EQ(lone.directions[0][0], std::cos(0.3));
+  EXPECT_DOUBLE_EQ(lone.directions[0][1], std::sin(0.3));
+  EXPECT_NEAR(lone.points[0][0], 0.5 - 0.1 * std::cos(0.3), 1e-12);
+
+  // Three points heading right, up and left: each takes its neighbours i - 2
+  // to i + 1 round the outline, weighed by 1.5 ^ -distance. Point 0:
+  // (1, 0) + (0, 1) / 1.5 + (-1, 0) / 1.5 + (0, 1) / 2.25 = (1/3, 10/9).
+  sr_ripple three(blob_through({{0.2, 0.5, 0.0}, {0.5, 0.8, sr_half_pi}, {0.8, 0.5, 2 * sr_half_pi}}), 1000);
+  three.advance(0, 0.001, false);
+  const double length = std::hypot(1.0 / 3, 10.0 / 9);
+  EXPECT_NEAR(three.directions[0][0], 1.0 / 3 / length, 1e-12);
+  EXPECT_NEAR(three.directions[0][1], 10.0 / 9 / length, 1e-12);
+  for (const auto& d : three.directions) EXPECT_NEAR(std::hypot(d[0], d[1]), 1.0, 1e-12);
+  // Point 1: (0, 1) + (-1, 0) / 1.5 + (1, 0) / 1.5 + (-1, 0) / 2.25 heads up and to the left.
+  EXPECT_LT(three.directions[1][0], 0.0);
+  EXPECT_GT(three.directions[1][1], 0.9);
+}
+
+TEST_F(shape_ripple_fx_test, a_count_of_zero_or_a_period_longer_than_the_run_spawns_nothing) {
+  struct row {
+    double count, period;
+  };
+  for (const row& r : {row{0, 0.25}, row{5, 100}}) {
+    SCOPED_TRACE(::testing::Message() << r.count << " " << r.period);
+    shape_ripple_fx::restart_shared_times();
+    shape_ripple_fx fx;
+    fx.init();
+    fx.external_blobs = true;
+    fx.blobs = {row_blob(8), row_blob(4)};
+    fx.set_parameter_value(1, r.count, true);
+    fx.set_parameter_value(3, r.period, true);
+    for (int i = 0; i < 5; ++i) {
+      black_frame(fx);
+      clock.advance_ms(400);
+    }
+    EXPECT_TRUE(fx.get_ripples().empty());
+    fx.release_gl_resources();
+  }
+}
+
+TEST_F(shape_ripple_fx_test, the_spawn_clock_is_shared_by_every_shape_ripple) {
+  shape_ripple_fx a, b;
+  for (shape_ripple_fx* fx : {&a, &b}) {
+    fx->init();
+    fx->external_blobs = true;
+    fx->blobs = {row_blob(8)};
+  }
+  black_frame(a);
+  clock.advance_ms(300);
+  black_frame(a);
+  EXPECT_EQ(a.get_ripples().size(), 1u);
+  black_frame(b);
+  EXPECT_TRUE(b.get_ripples().empty()) << "a's spawn started the period for b too";
+  clock.advance_ms(300);
+  black_frame(b);
+  EXPECT_EQ(b.get_ripples().size(), 1u);
+  black_frame(a);
+  EXPECT_EQ(a.get_ripples().size(), 1u);
+  a.release_gl_resources();
+  b.release_gl_resources();
+}
+
 TEST_F(shape_ripple_fx_test, a_ripple_count_beyond_its_range_is_held_with_one_log_line) {
   singleton<light_fx_factory>::destroy_instance();
   singleton<light_fx_factory>::get_instance()->register_all("", {}, "");

@@ -56,8 +56,8 @@ TEST_F(smoke_fx_test, it_has_one_input_four_sliders_and_saves_its_defaults_on_on
     double min, max, value;
   };
   const row rows[] = {{"speed", 3, 0, 1, 0.2},
-                      {"buoyancy_1", 4, -1, 1, static_cast<double>(-0.000625f)},
-                      {"buoyancy_2", 5, -1, 1, static_cast<double>(-0.025f)},
+                      {"buoyancy_1", 4, -1, 1, -0.000625},
+                      {"buoyancy_2", 5, -1, 1, -0.025},
                       {"viscosity", 6, -1, 1, 0}};
   const std::vector<fx_parameter>& parameters = *fx->get_parameters();
   ASSERT_EQ(parameters.size(), 4u);
@@ -78,7 +78,7 @@ TEST_F(smoke_fx_test, saved_blocks_keep_missing_tags_and_reach_the_sliders) {
   load(*fx, "<Smoke_fx> <buy_1> 0.5 </buy_1> <later_tag> 7 <speed> 0.4 </speed> </Smoke_fx>");
   EXPECT_EQ(fx->get_buoyancy_1(), 0.5);
   EXPECT_EQ(fx->get_speed(), 0.4);
-  EXPECT_EQ(fx->get_buoyancy_2(), static_cast<double>(-0.025f)) << "a missing tag keeps the member";
+  EXPECT_EQ(fx->get_buoyancy_2(), -0.025) << "a missing tag keeps the member";
   EXPECT_EQ(fx->get_parameter(4).value, 0.5);
   EXPECT_EQ(fx->get_parameter(3).value, 0.4);
   // The panel's sliders reach the members.
@@ -121,6 +121,25 @@ TEST_F(smoke_fx_test, without_a_picture_or_a_size_nothing_is_drawn_and_no_step_i
   EXPECT_FALSE(fx->get_solver().is_step_requested());
   EXPECT_TRUE(fx->get_picture().empty());
   EXPECT_FALSE(fx->get_density_texture().is_valid());
+}
+
+// The render only hands over and takes the last finished density: with the
+// worker held (stopped here) frames still pass and show what was published.
+TEST_F(smoke_fx_test, frames_pass_while_no_step_finishes) {
+  ASSERT_TRUE(wait_for_steps(*fx, 1));
+  fx->get_solver().stop();
+  const long long steps = fx->get_solver().get_step_count();
+  give(*fx, image(8, 8, {1, 1, 1, 1}), 0);
+  for (int k = 0; k < 3; ++k) {
+    const std::vector<rgba_f> out = frame(*fx, 8, 8, {0.2f, 0.4f, 0.6f, 1});
+    for (const rgba_f& p : out) ASSERT_EQ(p, (rgba_f{0, 0, 0, 255})) << "frame " << k;
+  }
+  EXPECT_TRUE(fx->get_solver().is_step_requested());
+  EXPECT_EQ(fx->get_solver().get_step_count(), steps);
+  // Going on again, the waiting picture is taken and the smoke shows.
+  fx->get_solver().start(nullptr);
+  ASSERT_TRUE(wait_for_steps(*fx, steps + 1));
+  EXPECT_GT(frame(*fx, 8, 8)[4 * 8 + 4][0], 200);
 }
 
 TEST_F(smoke_fx_test, the_input_shows_as_smoke_one_step_later_where_it_was_bright) {

@@ -66,11 +66,20 @@ image wr_clamped(image picture) {
   return picture;
 }
 
+// The field with the input added, weighed by its alpha (alpha too).
+image wr_added(const image& field, const image& input) {
+  image out = field;
+  for (std::size_t k = 0; k < out.texels.size(); ++k)
+    for (std::size_t c = 0; c < 4; ++c) out.texels[k][c] += input.texels[k][c] * input.texels[k][3];
+  return out;
+}
+
 class wave_ripple_fx_test : public test::filter_test {};
 
-TEST_F(wave_ripple_fx_test, each_ripple_mode_runs_its_program_over_the_fields_taken_from_the_input) {
+TEST_F(wave_ripple_fx_test, each_ripple_mode_runs_its_program_over_the_fields_the_input_adds_to) {
   std::mt19937 random(95);
-  image input = test::random_image(random, wr_side, wr_side, true);
+  const image input = test::random_image(random, wr_side, wr_side, true);
+  const image black(wr_side, wr_side);
   for (int mode = 0; mode < 3; ++mode) {
     SCOPED_TRACE(mode);
     wave_ripple_fx fx;
@@ -79,34 +88,74 @@ TEST_F(wave_ripple_fx_test, each_ripple_mode_runs_its_program_over_the_fields_ta
     fx.set_parameter_value(4, 1, true);
     fx.set_parameter_value(6, mode, true);
     give(fx, input, 0);
-    // One pass from fields that both hold the input.
-    const image first = wr_reference_pass(mode, input, input, input, 0.64f, 1);
-    test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(first), 1.5f);
-    // The next frame runs on: the input became the previous field.
-    const image second = wr_reference_pass(mode, first, input, input, 0.64f, 1);
-    test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(second), 1.5f);
-    // Released: the next frame starts again from the input.
+    // One pass from black fields, the newest one with the input added.
+    const image first = wr_reference_pass(mode, wr_added(black, input), black, input, 0.64f, 1);
+    test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(first), 1.0f);
+    // The next frame runs on: the input adds to the field just made.
+    const image second = wr_reference_pass(mode, wr_added(first, input), wr_added(black, input), input, 0.64f, 1);
+    test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(second), 1.0f);
+    // Released: the next frame starts again from black.
     fx.release_gl_resources();
     EXPECT_FALSE(fx.get_current_field().is_valid());
     give(fx, input, 0);
-    test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(first), 1.5f);
+    test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(first), 1.0f);
     fx.release_gl_resources();
   }
 }
 
-TEST_F(wave_ripple_fx_test, no_pass_shows_the_input_and_passes_chain_within_a_frame) {
+TEST_F(wave_ripple_fx_test, no_pass_shows_the_field_with_the_input_and_passes_chain_within_a_frame) {
   std::mt19937 random(7);
   const image input = test::random_image(random, wr_side, wr_side);
+  const image black(wr_side, wr_side);
   wave_ripple_fx fx;
   fx.init();
   give(fx, input, 0);
   fx.set_parameter_value(5, 0, true);
   test::expect_pixels_near(frame(fx, wr_side, wr_side), input, 1.0f);
+  // Without an input nothing changes, the field neither.
+  wave_ripple_fx idle;
+  idle.init();
+  const rgba_f backdrop{0.25f, 0.5f, 0.75f, 1};
+  test::expect_pixels_near(frame(idle, wr_side, wr_side, backdrop), image(wr_side, wr_side, backdrop), 0.0f);
+  EXPECT_FALSE(idle.get_current_field().is_valid());
+  idle.release_gl_resources();
+  // The field adds up the input frame by frame.
+  test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(wr_added(input, input)), 1.0f);
   fx.release_gl_resources();
   give(fx, input, 0);
   fx.set_parameter_value(5, 2, true);
-  const image one = wr_reference_pass(0, input, input, input, 0.9f, 1);
-  test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(wr_reference_pass(0, one, input, input, 0.9f, 1)), 1.5f);
+  const image one = wr_reference_pass(0, input, black, input, 0.9f, 1);
+  test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(wr_reference_pass(0, one, input, input, 0.9f, 1)),
+                           1.0f);
+  fx.release_gl_resources();
+}
+
+TEST_F(wave_ripple_fx_test, a_mode_change_runs_on_from_the_same_fields_and_the_depth_test_is_kept) {
+  std::mt19937 random(31);
+  const image input = test::random_image(random, wr_side, wr_side, true);
+  const image black(wr_side, wr_side);
+  wave_ripple_fx fx;
+  fx.init();
+  fx.set_parameter_value(3, 0.5, true);
+  give(fx, input, 0);
+  for (bool depth_test : {true, false}) {
+    SCOPED_TRACE(depth_test);
+    if (depth_test) glEnable(GL_DEPTH_TEST);
+    else glDisable(GL_DEPTH_TEST);
+    fx.set_parameter_value(6, depth_test ? 0 : 1, true);
+    frame(fx, wr_side, wr_side);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), depth_test ? GL_TRUE : GL_FALSE);
+  }
+  glDisable(GL_DEPTH_TEST);
+  // Simple ripples, then sine ripples from where they were.
+  const image first = wr_reference_pass(0, wr_added(black, input), black, input, 0.5f, 1);
+  const image second = wr_reference_pass(1, wr_added(first, input), wr_added(black, input), input, 0.5f, 1);
+  fx.release_gl_resources();
+  give(fx, input, 0);
+  fx.set_parameter_value(6, 0, true);
+  test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(first), 1.0f);
+  fx.set_parameter_value(6, 1, true);
+  test::expect_pixels_near(frame(fx, wr_side, wr_side), wr_clamped(second), 1.0f);
   fx.release_gl_resources();
 }
 
