@@ -3971,3 +3971,129 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   EXPECT_NE(song.find("<map_it>\n0 0\n</map_it>\n<map_it>\n1 1\n</map_it>"), std::string::npos)
       << "auto assign off maps the file's two channels one to one";
 }
+
+namespace {
+
+// One empty FX Stack clip "Stack" (green) on the second of two layers, a
+// quarter of the sequence long, with the show paused.
+void write_fx_stack_page_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sequence* s = show.get_sequence_interface().get_current_sequence();
+    s->sub_sequences.front()->add_layer(false);
+    oxel::show::layer* row = s->sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration.from_frames(s->duration.to_frames() / 4);
+    clip->name = "Stack";
+    clip->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
+    clip->selected = false;
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+}  // namespace
+
+// The FX Stack page of the clip selected on the timeline: a click on the
+// first row of its effect list puts that effect into the clip's stack, the
+// page lists it and shows its parameter widgets, and the project saved on
+// close holds the effect in the clip's stack with a keyframed parameter in
+// its block (fx base id 520).
+TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and_shows_its_parameters) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_fx_stack_page_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  const timeline_screen screen(x, *process);
+  const std::vector<std::array<int, 3>> green{{51, 229, 51}, {102, 255, 102}};
+  std::array<int, 4> stack_at{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && stack_at[0] < 0; ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    stack_at = screen.look_for(green, [](const std::array<int, 4>& box) { return box[0] >= 0; });
+  }
+  ASSERT_GE(stack_at[0], 0) << "the timeline shows no Stack block";
+  const auto page = [&] { return x.capture(880, 60, 460, 300); };
+  const std::vector<std::uint8_t> empty_page = page();
+  const int cx = (stack_at[0] + stack_at[2]) / 2;
+  std::vector<std::uint8_t> shown = empty_page;
+  for (int click = 0; click < 2 && shown == empty_page; ++click) {
+    x.send_pointer(window, cx, stack_at[1] + 3, 1, 0);
+    x.send_pointer(window, cx, stack_at[1] + 3, 1, 2);
+    x.send_pointer(window, 300, 840, 1, 1);
+    for (int look = 0; look < 40 && shown == empty_page; ++look) {
+      process->collect(250);
+      shown = page();
+    }
+  }
+  ASSERT_NE(shown, empty_page) << "the FX Stack page shows the selected clip";
+  const auto click = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 1);
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    process->collect(300);
+  };
+  const auto look_until_changed = [&](const auto& area, const std::vector<std::uint8_t>& before) {
+    std::vector<std::uint8_t> seen = area();
+    for (int look = 0; look < 40 && seen == before; ++look) {
+      process->collect(250);
+      seen = area();
+    }
+    return seen;
+  };
+  // The search field narrows the effect list to the names holding "gauss".
+  const auto effect_list = [&] { return x.capture(860, 126, 150, 330); };
+  const std::vector<std::uint8_t> full_list = effect_list();
+  std::vector<std::uint8_t> narrowed = full_list;
+  for (int attempt = 0; attempt < 2 && narrowed == full_list; ++attempt) {
+    click(932, 96);
+    for (const char* key : {"g", "a", "u", "s", "s"}) x.send_chord(window, {}, key);
+    narrowed = look_until_changed(effect_list, full_list);
+  }
+  ASSERT_NE(narrowed, full_list) << "typing in the search field narrows the effect list";
+  // Its first row clicked: the stacked list names it and the parameter box fills.
+  const auto stacked = [&] { return x.capture(1034, 190, 290, 200); };
+  const std::vector<std::uint8_t> before_stacked = stacked();
+  std::vector<std::uint8_t> after = before_stacked;
+  for (int attempt = 0; attempt < 2 && after == before_stacked; ++attempt) {
+    click(900, 135);
+    after = look_until_changed(stacked, before_stacked);
+  }
+  EXPECT_NE(after, before_stacked) << "the stacked effect and its parameters show";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string clip = saved_clip_record(text, "Stack");
+  ASSERT_FALSE(clip.empty()) << text.substr(0, 2000);
+  EXPECT_NE(clip.find("blur_gauss"), std::string::npos) << "the clicked effect is in the stack";
+  EXPECT_NE(clip.find("fx_"), std::string::npos) << "its parameters have default keyframes";
+}

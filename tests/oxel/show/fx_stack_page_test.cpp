@@ -461,6 +461,12 @@ TEST_F(fx_stack_page, the_parameter_widgets_are_rebuilt_for_another_effect_and_w
   EXPECT_FALSE(static_cast<oglui::toggle*>(soft)->get_value()) << "the default keyframe's 0 reached the effect";
   oglui::item* amount = parameters()->find_item(fx_ui + 1, oglui::type_slider);
   ASSERT_NE(amount, nullptr);
+  oglui::item* mode = parameters()->find_item(fx_ui + 3, oglui::type_combo);
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(amount->get_position().x(), soft->get_position().x()) << "the first column stacks its parameters";
+  EXPECT_LT(amount->get_position().y(), soft->get_position().y());
+  EXPECT_GT(mode->get_position().x() + mode->get_parent()->get_position().x(), amount->get_position().x())
+      << "the last parameter in the second column";
   EXPECT_FALSE(amount->is_enabled());
   EXPECT_EQ(amount->get_contextual_menu(), editor().animation_menu);
   EXPECT_TRUE(soft->is_enabled());
