@@ -5,7 +5,6 @@
 // recorded for undo before it changes the clip; network replays record
 // nothing.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +28,7 @@
 #include "oxel/show/show_update_event.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/singleton.h"
+#include "oxel/string_utils.h"
 #include "oxel/undo_manager.h"
 
 namespace oxel::show {
@@ -40,11 +40,6 @@ constexpr int fx_ui_base_offset = 531000;
 
 media::fx::stack_fx* edited_stack(layer_container& clip) {
   return dynamic_cast<media::fx::stack_fx*>(clip.state.fxs.get());
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 // The tail of the selection item of a stacked effect's parameter items,
@@ -110,17 +105,26 @@ void record_stack_edit(layer_interface& editor, const fx_target& target, const o
     singleton<undo_manager>::get_instance()->push_action(std::move(action));
 }
 
+// A page's "Snap To Source" toggle: enabled while the clip has a source,
+// otherwise disabled and unchecked (the clip's parameter stays).
+void enable_snap_to_source(oglui::container* page, int toggle_id, bool has_source) {
+  auto* snap = page != nullptr ? static_cast<oglui::toggle*>(page->find_item(toggle_id, oglui::type_toggle)) : nullptr;
+  if (snap == nullptr) return;
+  snap->set_enabled(has_source);
+  if (!has_source) snap->set_value(false);
+}
+
 }  // namespace
 
 void layer_interface::on_fx_list_filter_event(const oglui::event& e) {
   oglui::list* effects = fx_stack_list(fx_list_offset);
   if (effects == nullptr) return;
-  const std::string text = lower(e.s_value);
+  const std::string text = string_utils::to_lower(e.s_value);
   std::vector<std::string> names = singleton<media::fx::light_fx_factory>::get_instance()->get_names();
   effects->clear();
   for (const std::string& name : names) {
     if (name == media::fx::stack_fx::get_display_name()) continue;
-    if (!text.empty() && lower(name).find(text) == std::string::npos) continue;
+    if (!text.empty() && string_utils::to_lower(name).find(text) == std::string::npos) continue;
     effects->add_item(new oglui::list_item(name, -1));
   }
 }
@@ -243,22 +247,14 @@ void layer_interface::on_fx_parameter_event(oglui::event& e) {
 }
 
 void layer_interface::update_snap_to_source_toggle(int first_source) {
-  oglui::container* page = has_window() ? get_kind_page(clip_kind_fx_stack) : nullptr;
-  if (page == nullptr) return;
-  auto* snap = static_cast<oglui::toggle*>(page->find_item(ui_id_base + snap_to_source_offset, oglui::type_toggle));
-  if (snap == nullptr) return;
-  snap->set_enabled(first_source != -1);
-  if (first_source == -1) snap->set_value(false);
+  enable_snap_to_source(has_window() ? get_kind_page(clip_kind_fx_stack) : nullptr, ui_id_base + snap_to_source_offset,
+                        first_source != -1);
 }
 
 void layer_interface::update_snap_to_source_item(const graph_link& link) {
-  oglui::container* page = has_window() ? get_kind_page(clip_kind_fx_graph) : nullptr;
-  if (page == nullptr) return;
-  auto* snap = static_cast<oglui::toggle*>(page->find_item(ui_id_base + snap_to_source_offset, oglui::type_toggle));
-  if (snap == nullptr) return;
   const bool any = std::any_of(link.fxtsrcs.begin(), link.fxtsrcs.end(), [](const auto& s) { return s.second != -1; });
-  snap->set_enabled(any);
-  if (!any) snap->set_value(false);
+  enable_snap_to_source(has_window() ? get_kind_page(clip_kind_fx_graph) : nullptr, ui_id_base + snap_to_source_offset,
+                        any);
 }
 
 }  // namespace oxel::show

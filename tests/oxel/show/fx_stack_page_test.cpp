@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,12 +206,15 @@ TEST_F(fx_stack_page, effects_join_the_stack_in_blocks_of_a_hundred_and_the_page
   EXPECT_EQ(parameters()->get_label(), "Mix");
   EXPECT_NE(parameters()->find_item(fx_ui + 1, oglui::type_slider), nullptr);
 
-  // The first one taken out through the stacked list: the second keeps its block.
+  // The first one taken out through the stacked list, with a keyframe: the second keeps its block.
+  ASSERT_NE(clip->add_keyframe_at(frames(10), 521), nullptr);
+  ASSERT_EQ(clip->keyframe_lists.count(521), 1u);
   oglui::event remove = item_event(25001, oglui::event_type::button_pressed);
   remove.i_value = 0;
   EXPECT_TRUE(send(remove));
   EXPECT_EQ(stacked_ids(*clip), (std::vector<int>{620}));
   EXPECT_FALSE(clip->has_default_keyframe(521));
+  EXPECT_EQ(clip->keyframe_lists.count(521), 0u) << "no list left for an id no effect owns";
   EXPECT_TRUE(clip->has_default_keyframe(621));
   // Added again, it takes the next block.
   EXPECT_TRUE(send(item_event(25000, oglui::event_type::selection_changed, "blur")));
@@ -507,6 +511,28 @@ TEST_F(fx_stack_page, the_search_field_narrows_the_effect_list_until_the_next_se
   search.s_value = "";
   EXPECT_TRUE(send(search));
   EXPECT_EQ(labels(list(25000)), (std::vector<std::string>{"blur", "Mix"}));
+}
+
+// The FX Graph page's "Snap To Source" follows the graph's sources as the
+// FX Stack page's follows its first source.
+TEST_F(fx_stack_page, the_graph_pages_snap_to_source_is_enabled_while_a_graph_source_names_a_layer) {
+  oglui::container* graph_page = editor().build_kind_page(clip_kind_fx_graph);
+  ASSERT_NE(graph_page, nullptr);
+  auto* snap = new oglui::toggle("Snap To Source", base + 139, true);
+  graph_page->add_item(snap);
+  graph_link link;
+  link.fxtsrcs = {{3, -1}, {4, 7}};
+  editor().update_snap_to_source_item(link);
+  EXPECT_TRUE(snap->is_enabled());
+  EXPECT_TRUE(snap->get_value());
+  for (const auto& sources : {std::map<int, int>{{3, -1}, {4, -1}}, std::map<int, int>{}}) {
+    snap->set_enabled(true);
+    snap->set_value(true);
+    link.fxtsrcs = sources;
+    editor().update_snap_to_source_item(link);
+    EXPECT_FALSE(snap->is_enabled()) << sources.size();
+    EXPECT_FALSE(snap->get_value()) << sources.size();
+  }
 }
 
 }  // namespace
