@@ -500,6 +500,10 @@ oglui::container* layer_interface::build_kind_page(int kind) {
     build_input_device_properties_w();
     return get_kind_page(key);
   }
+  if (key == clip_kind_fx_stack) {
+    build_fx_properties_w();
+    return get_kind_page(key);
+  }
   // The page's own items come with its kind's page builder.
   auto* page = new oglui::widget("", oglui::invalid_id, true, false, true);
   page->set_margin(0);
@@ -596,6 +600,7 @@ void layer_interface::update_kind_page(int kind) {
   if (kind == multiple_selection_page) update_multiple_selection_properties_w();
   if (kind == clip_kind_media) update_media_properties_w();
   if (kind == clip_kind_input_device) update_input_device_properties_w();
+  if (kind == clip_kind_fx_stack) update_fx_properties_w();
 }
 
 }  // namespace oxel::show
