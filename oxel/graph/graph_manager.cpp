@@ -136,6 +136,51 @@ int graph_manager::read_graphs(const std::string& text) {
   return read;
 }
 
+void graph_manager::write_graph_list(std::ostream& out) const {
+  if (graphs_.empty()) return;
+  for (const auto& g : graphs_) {
+    out << "<graph_id>\n" << g->get_id() << "\n</graph_id>\n";
+    g->write_save(out);
+  }
+  out << "<selected_graph_id>\n" << selected_graph_id_ << "\n</selected_graph_id>\n";
+}
+
+std::string graph_manager::read_graph_list(const std::string& text) {
+  std::istringstream in(text);
+  std::string rest;
+  std::string line;
+  bool any = false;
+  int id = -1;
+  int selected = -1;
+  const auto number_block = [&in](const char* close, int& value) {
+    std::string l;
+    while (std::getline(in, l)) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l == close) return;
+      std::istringstream(l) >> value;
+    }
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "<graph_id>") {
+      number_block("</graph_id>", id);
+    } else if (line == "<selected_graph_id>") {
+      number_block("</selected_graph_id>", selected);
+    } else if (line == "<graph_save>") {
+      if (!any) clear();
+      any = true;
+      auto made = std::make_unique<graph>(id >= 0 && get_graph_index(id) < 0 ? id : next_id());
+      id = -1;
+      if (!made->read_save(in)) continue;
+      graphs_.push_back(std::move(made));
+    } else {
+      rest += (rest.empty() ? "" : "\n") + line;
+    }
+  }
+  if (any) selected_graph_id_ = selected;
+  return rest;
+}
+
 int graph_manager::get_visible_index(int row) const {
   if (row < 0) return -1;
   int seen = 0;

@@ -76,6 +76,12 @@ class graph_manager {
   int import_graphs(const std::string& file_name);
   // Appends the records of `text`; the number read.
   int read_graphs(const std::string& text);
+  // The project's form of the list: per graph in order a "<graph_id>" line
+  // block and its record, then the selected graph's id.
+  void write_graph_list(std::ostream& out) const;
+  // Replaces every graph by those of that form (ids kept); the lines of
+  // `text` outside it are returned as they were.
+  std::string read_graph_list(const std::string& text);
 
   // The graph shown at a row of the filtered list; a row that names no
   // graph is a programmer error: reported, null.

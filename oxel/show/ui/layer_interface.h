@@ -270,6 +270,15 @@ class layer_interface : public undoable_object, public show_controller_module {
   void set_integer_parameter(oglui::event& e, std::int64_t parameter_id, int value);
   void set_bool_parameter(oglui::event& e, std::int64_t parameter_id, bool value);
   void get_parameter_value_into_event(oglui::event& e, std::int64_t parameter_id) const;
+  // Value queries of the shared page's and the kind pages' items for the
+  // first clip of the event's selection item (show_value_queries.cpp): true
+  // when the item is theirs, the value written when the clip exists. Values
+  // are the stored ones; points are the page's percent of the stored values.
+  bool get_shared_property_value(oglui::event& e);
+  bool get_page_value(oglui::event& e);
+  static double get_parameter_value(const layer_container& clip, std::int64_t parameter_id);
+  // Parameters x and x + 1 as shown, (stored + offset) x scale, into a and b data.
+  static void get_point_value(oglui::event& e, layer_container& clip, std::int64_t x_parameter);
   // Moves parameters 0 and 1 of the item's clips by (a data, b data) screen pixels.
   void nudge_clip_position(oglui::event& e);
   // The shared page's clip edits (clip_property_edits.cpp). Continuous
