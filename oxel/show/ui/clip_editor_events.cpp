@@ -256,7 +256,8 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
 
 bool layer_interface::on_property_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
-  if (on_media_event(e) || on_fx_stack_event(e) || on_fx_graph_event(e)) return true;
+  if (on_media_event(e) || on_fx_graph_conversion_event(e) || on_fx_stack_event(e) || on_fx_graph_event(e))
+    return true;
   if (offset == 137) {
     on_fx_source_1_selected(e);
     return true;
@@ -285,14 +286,17 @@ bool layer_interface::on_fx_stack_event(oglui::event& e) {
   if (!one_of(offset, {138, 139, 202, 3030, 25000, 25001, 25002, 25003, 25005, 25006, 25007}) &&
       !in_range(offset, 531000, 540999))
     return false;
+  // Scaling and snap are the FX Graph page's too.
+  if (offset == 139) {
+    set_bool_parameter(e, 7, e.b_value);
+    return true;
+  }
+  if (offset == 202) {
+    multiple_selection_item_id = 202;
+    set_integer_parameter(e, 144, e.i_value);
+    return true;
+  }
   note_later_entry("on_fx_stack_event");
-  return true;
-}
-
-bool layer_interface::on_fx_graph_event(oglui::event& e) {
-  const int offset = e.id - ui_id_base;
-  if (!one_of(offset, {40001, 40004, 40006, 40007, 40008, 40009})) return false;
-  note_later_entry("on_fx_graph_event");
   return true;
 }
 

@@ -113,7 +113,7 @@ bool layer_interface::get_page_value(oglui::event& e) {
 }
 
 bool time_line::get_layer_alpha_value(oglui::event& e) const {
-  if (e.id - ui_id_base != layer_alpha_offset) return false;
+  if (e.id - ui_id_base != layer_alpha_query_offset) return false;
   if (e.string_id.empty() || data_ == nullptr) return true;
   std::istringstream in(e.string_id);
   int sub_sequence_id = -1;

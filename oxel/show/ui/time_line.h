@@ -437,7 +437,7 @@ class time_line : public undoable_object, public show_controller_module {
   // of the layer the string id names (sub-sequence id, layer id) into the
   // real value; an empty or unknown name answers with the value untouched.
   // False for any other item (show_value_queries.cpp).
-  static constexpr int layer_alpha_offset = 1100;
+  static constexpr int layer_alpha_query_offset = 1100;
   bool get_layer_alpha_value(oglui::event& e) const;
   bool oglui_callback(oglui::event& e);
   static const std::vector<std::string>& get_event_link_names();
