@@ -1,6 +1,7 @@
 // The saved form of one graph, as graph files and duplicates carry it.
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_manager.h"
@@ -62,8 +63,22 @@ void graph::write_save(std::ostream& out) const {
 bool graph::read_save(std::istream& in) {
   std::string line;
   int modules = 0;
+  std::vector<link> read_links;
   while (next_line(in, line)) {
-    if (line == "</graph_save>") return true;
+    if (line == "</graph_save>") {
+      // Links are checked against the modules once all are read (a later
+      // module may replace one of the same id).
+      for (const link& l : read_links) {
+        const graph_module* from = find_module_by_id(l.from_module);
+        const graph_module* to = find_module_by_id(l.to_module);
+        if (from == nullptr || to == nullptr || l.from_slot < 0 || l.to_slot < 0 ||
+            l.from_slot >= static_cast<int>(from->output_slot_types.size()) ||
+            l.to_slot >= static_cast<int>(to->input_slot_types.size()))
+          continue;
+        links_.push_back(l);
+      }
+      return true;
+    }
     if (line == "<name>") {
       std::string text;
       if (!read_block(in, "</name>", text)) return refuse("unfinished name");
@@ -101,19 +116,12 @@ bool graph::read_save(std::istream& in) {
       module->set_pass_through(pass != 0);
       add_module(id, std::move(module));
     } else if (line == "<link>") {
-      if (links_.size() >= static_cast<std::size_t>(max_saved_links)) return refuse("too many links");
+      if (read_links.size() >= static_cast<std::size_t>(max_saved_links)) return refuse("too many links");
       std::string text;
       if (!read_block(in, "</link>", text)) return refuse("unfinished link");
       std::istringstream fields(text);
       link l;
-      if (!(fields >> l.from_module >> l.from_slot >> l.to_module >> l.to_slot)) continue;
-      const graph_module* from = find_module_by_id(l.from_module);
-      const graph_module* to = find_module_by_id(l.to_module);
-      if (from == nullptr || to == nullptr || l.from_slot < 0 || l.to_slot < 0 ||
-          l.from_slot >= static_cast<int>(from->output_slot_types.size()) ||
-          l.to_slot >= static_cast<int>(to->input_slot_types.size()))
-        continue;
-      links_.push_back(l);
+      if (fields >> l.from_module >> l.from_slot >> l.to_module >> l.to_slot) read_links.push_back(l);
     }
   }
   return refuse("no closing </graph_save>");
