@@ -314,7 +314,8 @@ void select_new_row(fx_graph_interface& panel, const oglui::event& e) {
   if (rows == nullptr || e.network_event || rows->get_row_count() == 0) return;
   rows->select_item(rows->get_row_count() - 1);
   graphs().select_visible_graph(rows->get_row_count() - 1);
-  rows->edit_selected_item();
+  // A hidden window's list takes no keys: the rename starts only where it is seen.
+  if (panel.is_oglui_displayed()) rows->edit_selected_item();
   panel.store_selected_rows();
 }
 
