@@ -165,6 +165,34 @@ TEST_F(fx_graph_window, create_and_duplicate_append_a_row_and_select_it) {
   EXPECT_EQ(panel.shown_graph_id, graphs().get_graph_by_index(1)->get_id()) << "the editor shows the new graph";
 }
 
+TEST_F(fx_graph_window, rows_rename_and_move_their_graphs_and_the_selection_after_a_move_keeps_the_graph) {
+  name_graphs({"a", "b", "c"});
+  oglui::event renamed(oglui::type_list, base + fx_graph_interface::graph_list_offset);
+  renamed.event_type = oglui::event_type::rename;
+  renamed.i_value = 1;
+  renamed.s_value = "wall";
+  EXPECT_TRUE(panel.oglui_callback(renamed));
+  EXPECT_EQ(graph_names(), (std::vector<std::string>{"a", "wall", "c"}));
+
+  graphs().select_visible_graph(0);
+  oglui::event moved(oglui::type_list, base + fx_graph_interface::graph_list_offset);
+  moved.event_type = oglui::event_type::selection_moved;
+  moved.l_value = {0};
+  moved.a_data = 2;
+  moved.c_data = 1;  // below row 2: to the end
+  EXPECT_TRUE(panel.oglui_callback(moved));
+  EXPECT_EQ(graph_names(), (std::vector<std::string>{"wall", "c", "a"}));
+  EXPECT_EQ(graphs().get_selected_graph()->get_name(), "a") << "the moved graph stays the current one";
+  oglui::event after(oglui::type_list, base + fx_graph_interface::graph_list_offset);
+  after.event_type = oglui::event_type::selection_changed;
+  after.i_value = 0;
+  after.l_value = {0};
+  EXPECT_TRUE(panel.oglui_callback(after));
+  EXPECT_EQ(graphs().get_selected_graph()->get_name(), "a") << "the selection change a move sends is passed over";
+  EXPECT_TRUE(panel.oglui_callback(after));
+  EXPECT_EQ(graphs().get_selected_graph()->get_name(), "wall");
+}
+
 TEST_F(fx_graph_window, export_appends_fxt_unless_the_path_holds_it_and_import_reads_every_chosen_file) {
   test::temp_folder folder;
   name_graphs({"first", "second"});
