@@ -4217,6 +4217,17 @@ void write_fx_stack_page_project(const std::string& project) {
   });
 }
 
+// The names of the graphs a saved project holds, in order.
+std::vector<std::string> saved_graph_names(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t at = text.find("<graph_save>\n<name>\n"); at != std::string::npos;
+       at = text.find("<graph_save>\n<name>\n", at + 1)) {
+    const std::size_t from = at + std::string("<graph_save>\n<name>\n").size();
+    names.push_back(text.substr(from, text.find('\n', from) - from));
+  }
+  return names;
+}
+
 }  // namespace
 
 // The FX Stack page of the clip selected on the timeline: a click on the
@@ -4294,4 +4305,50 @@ TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and
   ASSERT_FALSE(clip.empty()) << text.substr(0, 2000);
   EXPECT_NE(clip.find("blur_gauss"), std::string::npos) << "the clicked effect is in the stack";
   EXPECT_NE(clip.find("fx_"), std::string::npos) << "its parameters have default keyframes";
+}
+
+TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_project_saves_them) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto graphs_saved = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    return saved_graph_names(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  };
+  // A key that had no effect on a loaded machine is given again.
+  const auto press_until = [&](const std::vector<std::string>& modifiers, const std::string& key,
+                               std::size_t wanted) {
+    std::vector<std::string> names = graphs_saved();
+    for (int attempt = 0; attempt < 3 && names.size() != wanted; ++attempt) {
+      x.send_chord(window, modifiers, key);
+      process->collect(300);
+      // A new graph's row starts its rename; Return keeps the name.
+      x.send_chord(window, {}, "Return");
+      process->collect(300);
+      names = graphs_saved();
+    }
+    return names;
+  };
+  ASSERT_TRUE(graphs_saved().empty());
+  x.send_chord(window, {"Alt_L"}, "x");
+  process->collect(500);
+  EXPECT_EQ(press_until({"Control_L"}, "equal", 1), (std::vector<std::string>{"Graph 1"})) << "Ctrl+= adds a graph";
+  EXPECT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 1", "Graph 2"}));
+  // Delete asks; Return answers "Yes" and the selected (new) graph goes.
+  EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 1"})) << "Delete removes the selected graph";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }

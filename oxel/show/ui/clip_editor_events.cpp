@@ -258,7 +258,8 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
 
 bool layer_interface::on_property_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
-  if (on_media_event(e) || on_fx_stack_event(e) || on_fx_graph_event(e)) return true;
+  if (on_media_event(e) || on_fx_graph_conversion_event(e) || on_fx_stack_event(e) || on_fx_graph_event(e))
+    return true;
   if (offset == 137) {
     on_source_layer_event(e);
     return true;
@@ -321,20 +322,8 @@ bool layer_interface::on_fx_stack_event(oglui::event& e) {
       on_fx_list_toggle_event(e);
       return true;
     }
-    case 25006:
-    case 25007:
-      // The conversion into an FX Graph clip comes with the graph pages.
-      note_later_entry("on_fx_stack_event");
-      return true;
     default: return false;
   }
-}
-
-bool layer_interface::on_fx_graph_event(oglui::event& e) {
-  const int offset = e.id - ui_id_base;
-  if (!one_of(offset, {40001, 40004, 40006, 40007, 40008, 40009})) return false;
-  note_later_entry("on_fx_graph_event");
-  return true;
 }
 
 bool layer_interface::on_original_size_event(oglui::event& e) {

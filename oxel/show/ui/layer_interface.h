@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/panels/color_correction_interface.h"
@@ -25,6 +26,10 @@ class widget;
 
 namespace oxel::media::fx {
 class light_fx;
+}
+
+namespace oxel::graph {
+class graph;
 }
 
 namespace oxel::show {
@@ -243,6 +248,36 @@ class layer_interface : public undoable_object, public show_controller_module {
   void update_kind_page(int kind);
   int page_refresh_count = 0;
   int last_refreshed_kind = -1;
+  // The FX Graph page (fx_graph_page.cpp): the clip's graph, a layer per
+  // texture source of the graph (its rows rebuilt, and the clip's source map
+  // pruned to the graph's sources, when their count changes), the numeric
+  // sources' values and keyframing, and scaling, snap and free run. Built
+  // once while the window exists; the refresh does nothing before.
+  void build_fx_graph_properties_w();
+  void update_fx_graph_properties_w();
+  void update_fx_graph_texture_sources(oglui::container& rows, sequence& seq, int sub_id,
+                                       const std::shared_ptr<layer_container>& clip, const graph::graph& g);
+  void update_fx_graph_numeric_sources(oglui::container& holder, sequence& seq, int sub_id, layer_container& clip,
+                                       const graph::graph& g);
+  // The clip's source map into its graph's texture sources (-1 for an unmapped one).
+  static void apply_graph_sources(const layer_container& clip);
+  // "Snap To Source" of the FX Graph page is enabled only while a graph
+  // source names a layer; without one it is switched off, the clip's
+  // parameter 7 too.
+  void follow_graph_sources_with_snap(layer_container& clip);
+  // The layers below the clip's layer that can feed it, with their texts:
+  // a root layer's name behind "(" root name ") " for a clip outside the root.
+  static std::vector<std::pair<std::string, int>> get_source_candidates(const sequence& seq,
+                                                                        const std::shared_ptr<layer_container>& clip);
+  // Clip parameter of component `component` of graph module `module_id`.
+  static std::int64_t graph_parameter_id(int module_id, int component);
+  // One undo step of the item's first clip under `label`; nothing for a network replay.
+  void record_labelled_edit(const selection_item& item, const oglui::event& e, const char* label);
+  // " Build Fx Graph " (item 25006) asks whether to convert the selected FX
+  // Stack clip; its answer (25007) builds a graph from the clip's stack and,
+  // on "Yes", replays the clip's settings as FX Graph clip events
+  // (fx_graph_conversion.cpp). True when the item is one of the two.
+  bool on_fx_graph_conversion_event(oglui::event& e);
   // Forgets the window and its pages (the show removed the window holding it).
   void forget_window();
   // The window exists: it was just built, or it is inside a registered window.
@@ -275,6 +310,15 @@ class layer_interface : public undoable_object, public show_controller_module {
   void set_integer_parameter(oglui::event& e, std::int64_t parameter_id, int value);
   void set_bool_parameter(oglui::event& e, std::int64_t parameter_id, bool value);
   void get_parameter_value_into_event(oglui::event& e, std::int64_t parameter_id) const;
+  // Value queries of the shared page's and the kind pages' items for the
+  // first clip of the event's selection item (show_value_queries.cpp): true
+  // when the item is theirs, the value written when the clip exists. Values
+  // are the stored ones; points are the page's percent of the stored values.
+  bool get_shared_property_value(oglui::event& e);
+  bool get_page_value(oglui::event& e);
+  static double get_parameter_value(const layer_container& clip, std::int64_t parameter_id);
+  // Parameters x and x + 1 as shown, (stored + offset) x scale, into a and b data.
+  static void get_point_value(oglui::event& e, layer_container& clip, std::int64_t x_parameter);
   // Moves parameters 0 and 1 of the item's clips by (a data, b data) screen pixels.
   void nudge_clip_position(oglui::event& e);
   // The shared page's clip edits (clip_property_edits.cpp). Continuous
