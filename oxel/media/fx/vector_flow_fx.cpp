@@ -108,6 +108,7 @@ void vector_flow_fx::draw_noise(int width, int height) {
   // Levels stretched, drawn into a corner of the host's target and read back.
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glViewport(viewport[0], viewport[1], nw, nh);
   gl::cg::fragment_program* stretch = effect_fragment_program(get_display_name(), "equalize_fp");
   const bool stretched = stretch != nullptr && stretch->is_loaded();
