@@ -11,6 +11,7 @@
 #include "oxel/log_level.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/lightning_fx.h"
+#include "oxel/media/fx/stack_fx.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
@@ -326,6 +327,31 @@ TEST_F(lightning_scene_draw_test, bolts_flash_once_per_interval_shared_by_every_
   first.release_gl_resources();
   second.release_gl_resources();
   bare.release_gl_resources();
+}
+
+TEST_F(lightning_scene_draw_test, a_volumetric_stack_draws_the_scene_bolts_and_a_plain_one_renders) {
+  for (const bool volumetric : {true, false}) {
+    SCOPED_TRACE(volumetric);
+    lightning_fx::restart_shared_time();
+    stack_fx stack;
+    stack.volumetric = volumetric;
+    stack.init();
+    give(stack, image(4, 4, {1, 1, 1, 1}), 0);
+    auto fx = std::make_shared<lightning_fx>();
+    fx->init();
+    fx->set_source_points({{0.25, 0.5, 0.0}});
+    stack_fx::entry e;
+    e.fx = fx;
+    e.id = stack_fx::first_base_id;
+    stack.entries.push_back(e);
+    frame(stack, lt_side, lt_side);
+    ASSERT_NE(fx->get_root(), nullptr);
+    const lightning_fx::vector3 start = volumetric ? lightning_fx::vector3{0.25, 0.5, 0.0}
+                                                   : lightning_fx::vector3{0.5, 0.5, 0.5};
+    EXPECT_EQ(fx->get_root()->position, start);
+    EXPECT_EQ(fx->get_target_points().size(), volumetric ? 1u : 0u);
+    stack.release_gl_resources();
+  }
 }
 
 }  // namespace
