@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/media/fx/light_fx_factory.h"
@@ -219,11 +220,7 @@ class lightning_scene_draw_test : public lightning_fx_test {
   }
   static std::vector<rgba_f> draw_frame(lightning_fx& fx) {
     test::shader_target target(lt_side, lt_side, false);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    const gl::unit_view view;
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
@@ -279,7 +276,7 @@ TEST_F(lightning_scene_draw_test, bolts_go_to_labelled_objects_with_a_model_and_
     EXPECT_EQ(r.to_object ? lit.left : lit.right, 0);
     fx.release_gl_resources();
   }
-  // Two labelled objects, one of them a child moved with its parent: a bolt to each.
+  // A second labelled object, a child moved with its parent, beside the one above: a target each.
   lightning_fx::restart_shared_time();
   sg::primitive* parent = add_object("Cube Full", "", {0.0, 0.25, 0.0});
   sg::primitive* child = scene->add_primitive("Cube Full", parent);
