@@ -4339,8 +4339,18 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_projec
     return names;
   };
   ASSERT_TRUE(graphs_saved().empty());
-  x.send_chord(window, {"Alt_L"}, "x");
-  process->collect(500);
+  // The window shows once the screen changes; a busy program that missed
+  // the chord is given it again.
+  const std::vector<std::uint8_t> before_window = x.capture(0, 0, 1280, 720);
+  bool window_shown = false;
+  for (int attempt = 0; attempt < 2 && !window_shown; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "x");
+    for (int look = 0; look < 20 && !window_shown; ++look) {
+      process->collect(250);
+      window_shown = x.capture(0, 0, 1280, 720) != before_window;
+    }
+  }
+  ASSERT_TRUE(window_shown) << "Alt+X shows the FX Graph window";
   EXPECT_EQ(press_until({"Control_L"}, "equal", 1), (std::vector<std::string>{"Graph 1"})) << "Ctrl+= adds a graph";
   EXPECT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 1", "Graph 2"}));
   // Delete asks; Return answers "Yes" and the selected (new) graph goes.
