@@ -21,6 +21,8 @@
 #include "oxel/log_manager.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_parameters.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
@@ -340,8 +342,37 @@ bool layer_interface::on_original_size_event(oglui::event& e) {
 }
 
 bool layer_interface::on_virtual_projector_event(oglui::event& e) {
-  if (!one_of(e.id - ui_id_base, {3075, 3089, 3090})) return false;
-  note_later_entry("on_virtual_projector_event");
+  const int offset = e.id - ui_id_base;
+  if (!one_of(offset, {3075, 3089, 3090})) return false;
+  const selection_item item = decode_selection_item(e.string_id);
+  if (item.seq == nullptr || item.containers.empty()) return true;
+  layer_container& clip = *item.containers.front();
+  const auto record = [&](const std::string& label) {
+    if (e.network_event) return;
+    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id, {clip.id}, label, false))
+      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  };
+  switch (offset) {
+    case 3075: {
+      sg::scene_graph* scene = data_ != nullptr ? data_->sequence_iface.scene_graph : nullptr;
+      if (scene == nullptr) return true;
+      const std::vector<int> cameras = scene->get_virtual_camera_ids();
+      if (e.i_value < 0 || e.i_value >= static_cast<int>(cameras.size())) return true;
+      const sg::primitive* camera = scene->get_primitive(cameras[static_cast<std::size_t>(e.i_value)]);
+      if (camera == nullptr) return true;
+      record("Virtual Camera Selection Changed");
+      clip.state.vri = camera->get_id();
+      break;
+    }
+    case 3089:
+      record(e.event_name);
+      clip.state.vrs = e.b_value;
+      break;
+    default:
+      record(e.event_name);
+      clip.state.vra = e.d_value;
+      break;
+  }
   return true;
 }
 
