@@ -29,8 +29,8 @@ constexpr int sw_side = 16;
 class sword_fx_test : public test::filter_test {
  protected:
   // One frame drawn under the unit view hosts set up.
-  static std::vector<rgba_f> unit_frame(sword_fx& fx) {
-    shader_target target(sw_side, sw_side, false);
+  static std::vector<rgba_f> unit_frame(sword_fx& fx, int side = sw_side) {
+    shader_target target(side, side, false);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -38,7 +38,7 @@ class sword_fx_test : public test::filter_test {
     glOrtho(0, 1, 0, 1, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    fx.process(sw_side, sw_side);
+    fx.process(side, side);
     return target.read();
   }
   // Twenty frame steps with the blade across the picture, rising.
@@ -218,19 +218,6 @@ class sword_scene_test : public sword_fx_test {
     scene.reset();
     sword_fx_test::TearDown();
   }
-  static std::vector<rgba_f> frame_of(sword_fx& fx, int side) {
-    shader_target target(side, side, false);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    fx.process(side, side);
-    return target.read();
-  }
-
   std::unique_ptr<sg::scene_graph> scene;
   sg::virtual_camera* camera = nullptr;
   std::int32_t projector_id = -1;
@@ -262,7 +249,7 @@ TEST_F(sword_scene_test, the_blade_is_seen_through_the_chosen_virtual_camera_and
     b.second = {1.0, 0.3, 0.0};
     b.tracked = true;
     fx.set_blade(b);
-    const std::vector<rgba_f> out = frame_of(fx, side);
+    const std::vector<rgba_f> out = unit_frame(fx, side);
     const auto red = [&](int x, int y) { return out[static_cast<std::size_t>(y * side + x)][0] == 255.0f; };
     if (r.through_camera) {
       EXPECT_TRUE(red(10, 18));
@@ -292,13 +279,13 @@ TEST_F(sword_scene_test, the_shine_follows_the_tip_seen_by_the_camera_and_stays_
   sword_fx::blade b;
   b.second = {1.0, 0.3, 0.0};
   fx.set_blade(b);
-  frame_of(fx, 16);
+  unit_frame(fx, 16);
   EXPECT_NEAR(shine.get_parameter(1).value, 0.75, 1e-6);
   EXPECT_NEAR(shine.get_parameter(2).value, 0.575, 1e-6);
   for (const double x : {0.0, 1.0}) {
     b.second = {x, 0.3, 2.0};
     fx.set_blade(b);
-    frame_of(fx, 16);
+    unit_frame(fx, 16);
     EXPECT_NEAR(shine.get_parameter(1).value, 0.75, 1e-6) << x;
     EXPECT_NEAR(shine.get_parameter(2).value, 0.575, 1e-6) << x;
   }
