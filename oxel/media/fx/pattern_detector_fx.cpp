@@ -115,6 +115,8 @@ void pattern_detector_fx::mark_cluster(int index, int u, int v, double window_si
       top = std::max(top, r);
     }
   if (right < 0) return;
+  // Opaque: the layer composes the picture by its alpha, and the clear
+  // leaves alpha 0 around the boxes.
   if (index == 1) glColor4f(0, 1, 0, 1);
   else glColor4f(0, 0, 1, 1);
   gl::engine& engine = *singleton<gl::engine>::get_instance();
