@@ -26,6 +26,22 @@ using test::rgba_f;
 
 constexpr int sw_side = 16;
 
+// A "shine" effect with the x (1) and y (2) the sword steers, both at 0.5,
+// in the registry until it goes.
+struct registered_shine {
+  registered_shine() {
+    fx.add_parameter(fx_parameter("x", 1, fx_parameter_type::slider, 0.5, 0, 1, 0.5, ""));
+    fx.add_parameter(fx_parameter("y", 2, fx_parameter_type::slider, 0.5, 0, 1, 0.5, ""));
+    singleton<fx_gl_registry>::get_instance()->add(&fx);
+  }
+  ~registered_shine() { singleton<fx_gl_registry>::get_instance()->remove(&fx); }
+  registered_shine(const registered_shine&) = delete;
+  registered_shine& operator=(const registered_shine&) = delete;
+  double x() const { return fx.get_parameter(1).value; }
+  double y() const { return fx.get_parameter(2).value; }
+  test::probe_fx fx{"shine", 0};
+};
+
 class sword_fx_test : public test::filter_test {
  protected:
   // One frame drawn under the unit view hosts set up.
@@ -106,19 +122,15 @@ TEST_F(sword_fx_test, a_slider_event_changes_parameter_and_member_yet_is_reporte
 }
 
 TEST_F(sword_fx_test, the_blade_tip_steers_the_first_shine_effect) {
-  test::probe_fx shine("shine", 0);
-  shine.add_parameter(fx_parameter("x", 1, fx_parameter_type::slider, 0, 0, 1, 0, ""));
-  shine.add_parameter(fx_parameter("y", 2, fx_parameter_type::slider, 0, 0, 1, 0, ""));
-  singleton<fx_gl_registry>::get_instance()->add(&shine);
+  const registered_shine shine;
   sword_fx fx;
   fx.init();
   sword_fx::blade b;
   b.second = {0.75, 0.25, 0.0};
   fx.set_blade(b);
   unit_frame(fx);
-  EXPECT_NEAR(shine.get_parameter(1).value, 0.75, 1e-9);
-  EXPECT_NEAR(shine.get_parameter(2).value, 0.25, 1e-9);
-  singleton<fx_gl_registry>::get_instance()->remove(&shine);
+  EXPECT_NEAR(shine.x(), 0.75, 1e-9);
+  EXPECT_NEAR(shine.y(), 0.25, 1e-9);
   fx.release_gl_resources();
 }
 
@@ -182,19 +194,13 @@ TEST_F(sword_fx_test, only_the_first_of_two_shine_effects_follows_the_tip_and_no
   b.second = {0.75, 0.25, 0.0};
   fx.set_blade(b);
   unit_frame(fx);  // no shine: nothing to steer
-  std::vector<std::unique_ptr<test::probe_fx>> shines;
-  for (int k = 0; k < 2; ++k) {
-    shines.push_back(std::make_unique<test::probe_fx>("shine", 0));
-    shines.back()->add_parameter(fx_parameter("x", 1, fx_parameter_type::slider, 0.5, 0, 1, 0.5, ""));
-    shines.back()->add_parameter(fx_parameter("y", 2, fx_parameter_type::slider, 0.5, 0, 1, 0.5, ""));
-    singleton<fx_gl_registry>::get_instance()->add(shines.back().get());
-  }
+  const registered_shine first;
+  const registered_shine second;
   unit_frame(fx);
-  EXPECT_NEAR(shines[0]->get_parameter(1).value, 0.75, 1e-9);
-  EXPECT_NEAR(shines[0]->get_parameter(2).value, 0.25, 1e-9);
-  EXPECT_EQ(shines[1]->get_parameter(1).value, 0.5);
-  EXPECT_EQ(shines[1]->get_parameter(2).value, 0.5);
-  for (const auto& shine : shines) singleton<fx_gl_registry>::get_instance()->remove(shine.get());
+  EXPECT_NEAR(first.x(), 0.75, 1e-9);
+  EXPECT_NEAR(first.y(), 0.25, 1e-9);
+  EXPECT_EQ(second.x(), 0.5);
+  EXPECT_EQ(second.y(), 0.5);
   fx.release_gl_resources();
 }
 
@@ -269,10 +275,7 @@ TEST_F(sword_scene_test, the_blade_is_seen_through_the_chosen_virtual_camera_and
 // Through the camera the tip (1, 0.3, 0) lands at (0.75, 0.575); a tip in
 // the camera's own plane (z 2) has w 0 and leaves the shine where it was.
 TEST_F(sword_scene_test, the_shine_follows_the_tip_seen_by_the_camera_and_stays_when_it_has_no_place) {
-  test::probe_fx shine("shine", 0);
-  shine.add_parameter(fx_parameter("x", 1, fx_parameter_type::slider, 0.5, 0, 1, 0.5, ""));
-  shine.add_parameter(fx_parameter("y", 2, fx_parameter_type::slider, 0.5, 0, 1, 0.5, ""));
-  singleton<fx_gl_registry>::get_instance()->add(&shine);
+  const registered_shine shine;
   sword_fx fx;
   fx.init();
   fx.set_parameter_value(30, camera->get_id(), true);
@@ -280,20 +283,19 @@ TEST_F(sword_scene_test, the_shine_follows_the_tip_seen_by_the_camera_and_stays_
   b.second = {1.0, 0.3, 0.0};
   fx.set_blade(b);
   unit_frame(fx, 16);
-  EXPECT_NEAR(shine.get_parameter(1).value, 0.75, 1e-6);
-  EXPECT_NEAR(shine.get_parameter(2).value, 0.575, 1e-6);
+  EXPECT_NEAR(shine.x(), 0.75, 1e-6);
+  EXPECT_NEAR(shine.y(), 0.575, 1e-6);
   for (const double x : {0.0, 1.0}) {
     b.second = {x, 0.3, 2.0};
     fx.set_blade(b);
     unit_frame(fx, 16);
-    EXPECT_NEAR(shine.get_parameter(1).value, 0.75, 1e-6) << x;
-    EXPECT_NEAR(shine.get_parameter(2).value, 0.575, 1e-6) << x;
+    EXPECT_NEAR(shine.x(), 0.75, 1e-6) << x;
+    EXPECT_NEAR(shine.y(), 0.575, 1e-6) << x;
   }
   std::ostringstream saved;
-  shine.write(saved);
+  shine.fx.write(saved);
   EXPECT_EQ(saved.str().find("inf"), std::string::npos);
   EXPECT_EQ(saved.str().find("nan"), std::string::npos);
-  singleton<fx_gl_registry>::get_instance()->remove(&shine);
   fx.release_gl_resources();
 }
 
