@@ -57,12 +57,12 @@ class sword_fx_test : public test::filter_test {
     fx.process(side, side);
     return target.read();
   }
-  // Twenty frame steps with the blade across the picture, rising.
-  static void sweep(sword_fx& fx) {
+  // Twenty frame steps with the blade across the picture, rising to `top`.
+  static void sweep(sword_fx& fx, double top = 1.0) {
     for (int i = 0; i < 20; ++i) {
       sword_fx::blade b;
-      b.first = {0.1, i / 19.0, 0.0};
-      b.second = {0.9, i / 19.0, 0.0};
+      b.first = {0.1, i / 19.0 * top, 0.0};
+      b.second = {0.9, i / 19.0 * top, 0.0};
       fx.set_blade(b);
       fx.update(16);
     }
@@ -166,13 +166,7 @@ TEST_F(sword_fx_test, each_draw_mode_draws_its_trail_and_only_do_not_draw_hides_
     fx.init();
     fx.set_parameter_value(24, r.mode, true);
     fx.set_parameter_value(5, 20, true);
-    for (int i = 0; i < 20; ++i) {
-      sword_fx::blade b;
-      b.first = {0.1, i / 38.0, 0.0};
-      b.second = {0.9, i / 38.0, 0.0};
-      fx.set_blade(b);
-      fx.update(16);
-    }
+    sweep(fx, 0.5);
     sword_fx::blade b;
     b.first = {0.1, 0.8, 0.0};
     b.second = {0.5, 0.8, 0.0};
