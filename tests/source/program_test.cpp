@@ -1704,24 +1704,33 @@ TEST_F(program, the_light_point_tracker_and_the_movement_analyser_show_what_they
 // draws its white spot at the origin (the lower left corner); the pattern
 // detector marks the blue of a blue layer with a blue box around the middle;
 // the kynetic screen, with no kinetic model loaded, keeps only its 200 x 100
-// copy of the input in the lower left corner.
+// copy of the input in the lower left corner; the Rutt-Etra-izer with a
+// point of view that is no camera (the root) draws its relief of quads,
+// centred on the origin of the unit view, over the lower left quarter.
 TEST_F(program, the_vision_effects_in_an_fx_stack_show_their_spot_box_or_analysed_copy) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const struct {
     const char* effect;
     std::array<double, 3> source;
+    std::vector<std::pair<int, double>> values;  // parameter id, value
     std::array<int, 3> shown;
     screen_points shown_at;
     screen_points black_at;
   } rows[] = {
-      {"Spot tracker FX", {0.2, 0.6, 0.4}, {255, 255, 255}, {{100, 1000}, {300, 950}}, {{960, 540}, {1914, 5}}},
-      {"Pattern Detector", {0.0, 0.0, 1.0}, {0, 0, 255}, {{960, 540}, {800, 500}}, {{5, 5}, {1914, 1074}}},
-      {"kynetic_screen", {0.2, 0.6, 0.4}, {51, 153, 102}, {{50, 1060}, {150, 1000}}, {{960, 540}, {1914, 5}}},
+      {"Spot tracker FX", {0.2, 0.6, 0.4}, {}, {255, 255, 255}, {{100, 1000}, {300, 950}}, {{960, 540}, {1914, 5}}},
+      {"Pattern Detector", {0.0, 0.0, 1.0}, {}, {0, 0, 255}, {{960, 540}, {800, 500}}, {{5, 5}, {1914, 1074}}},
+      {"kynetic_screen", {0.2, 0.6, 0.4}, {}, {51, 153, 102}, {{50, 1060}, {150, 1000}}, {{960, 540}, {1914, 5}}},
+      {"Rutt-Etra-izer",
+       {0.2, 0.6, 0.4},
+       {{14, 0.0}, {4, 2.0}},
+       {51, 153, 102},
+       {{300, 800}, {700, 1000}},
+       {{300, 300}, {1400, 800}, {1914, 5}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.effect);
-    write_solid_colour_project(project(), row.source, {{row.effect, {}}});
+    write_solid_colour_project(project(), row.source, {{row.effect, row.values}});
     if (HasFatalFailure()) return;
     const auto process = start({"-no_splash", "-no_gui"});
     const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
