@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/menu_bar.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/show/clip_kind.h"
@@ -425,25 +427,37 @@ TEST_F(time_line_keys, an_add_command_from_the_empty_layer_menu_lands_on_its_row
   for (oglui::layer_widget* it : line.timeline_widget->get_rows())
     if (it->layer_id == target->id) row = it;
   ASSERT_NE(row, nullptr);
-  // As the toolkit opens a menu on a right click (the pointer at the surface's left edge).
+  // A right click on the row a quarter along the clip area (frame 75 of
+  // 300), then a click on "Add Cue", the seventh entry.
+  const oglui::vector2i origin = row->get_absolute_position();
+  const int at_x = origin.x() + row->get_width() / 4 + 1;
+  const int at_y = origin.y() + row->get_height() / 2;
+  const auto click = [&](int x, int y, int button) {
+    ui().on_mouse_button(x, y, button, oglui::mouse_action::press);
+    ui().on_mouse_button(x, y, button, oglui::mouse_action::release);
+    ui().deliver_events();
+  };
+  const auto take = [&](int offset) {
+    for (oglui::event& e : posted)
+      if (e.id == base + offset) return std::optional<oglui::event>(e);
+    return std::optional<oglui::event>();
+  };
   posted.clear();
-  line.add_clip_menu->set_caller(row->get_id(), row->get_string_id());
-  line.add_clip_menu->post_menu_event();
-  ui().deliver_events();
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted.front().id, base + 1107);
-  EXPECT_TRUE(send(posted.front()));
+  click(at_x, at_y, oglui::mouse_button::right);
+  ASSERT_EQ(ui().get_popup(), line.add_clip_menu.get());
+  std::optional<oglui::event> opened = take(1107);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_TRUE(send(*opened));
+  const oglui::vector2i menu = line.add_clip_menu->get_absolute_position();
   posted.clear();
-  auto* cue = dynamic_cast<oglui::menu_entry*>(line.add_clip_menu->find_item(base + 1075, oglui::type_any));
-  ASSERT_NE(cue, nullptr);
-  cue->activate(row->get_id(), row->get_string_id());
-  ui().deliver_events();
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted.front().string_id, "ctx_menu");
-  EXPECT_TRUE(send(posted.front()));
+  click(menu.x() + 20, menu.y() + 2 + 6 * 18 + 8, oglui::mouse_button::left);
+  std::optional<oglui::event> chosen = take(1075);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->string_id, "ctx_menu");
+  EXPECT_TRUE(send(*chosen));
   ASSERT_EQ(target->containers.size(), 1u);
   EXPECT_EQ(target->containers.front()->state.mm, clip_kind_cue);
-  EXPECT_EQ(target->containers.front()->start, frames(0));
+  EXPECT_NEAR(static_cast<double>(target->containers.front()->start.to_frames()), 75.0, 1.0);
 
   posted.clear();
   auto* file_cue = dynamic_cast<oglui::menu_entry*>(line.menu_bar->find_item(base + 1075, oglui::type_any));
