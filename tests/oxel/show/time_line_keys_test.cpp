@@ -417,6 +417,30 @@ TEST_F(time_line_keys, the_context_menus_list_their_entries_with_key_texts_and_s
   EXPECT_EQ(line.layer_header_w->get_contextual_menu(), line.layer_header_menu);
 }
 
+// "Lock Selection" of the tab menu locks the sequence selection; the tabs'
+// refresh shows the show's lock on it.
+TEST_F(time_line_keys, the_tab_menus_lock_entry_sets_the_selection_lock_and_follows_it) {
+  time_line& line = *local.line;
+  auto* lock = dynamic_cast<oglui::menu_toggle*>(line.sequence_menu->find_item(base + 1859, oglui::type_any));
+  ASSERT_NE(lock, nullptr);
+  EXPECT_FALSE(lock->get_value());
+  posted.clear();
+  lock->set_value(true);  // as a click flips it before it posts
+  lock->activate(oglui::invalid_id, "");
+  ui().deliver_events();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_TRUE(line.oglui_callback(posted.front()));
+  EXPECT_TRUE(local.data->is_current_sequence_selection_locked);
+  local.data->is_current_sequence_selection_locked = false;
+  line.update_sequences_w();
+  EXPECT_FALSE(lock->get_value());
+  local.data->is_current_sequence_selection_locked = true;
+  line.build_editor_window(base, parent);
+  auto* rebuilt = dynamic_cast<oglui::menu_toggle*>(line.sequence_menu->find_item(base + 1859, oglui::type_any));
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_TRUE(rebuilt->get_value());
+}
+
 // The empty-layer menu opened on a row: its command adds the clip on that
 // row where the menu opened; the same command from the File menu adds it on
 // the current layer at the play head. Both replay and undo.
