@@ -2781,6 +2781,20 @@ class timeline_screen {
     });
   }
 
+  // Alt+T shows the timeline of the two-clip project (Alt+L again while no
+  // clip shows): the red first clip's box once it is steady, box[0] < 0 when
+  // it never showed.
+  box show_first_clip(unsigned long window) const {
+    const colours red{{229, 51, 51}, {255, 102, 102}};
+    x_.send_chord(window, {"Alt_L"}, "t");
+    box found{-1, -1, -1, -1};
+    for (int attempt = 0; attempt < 3 && found[0] < 0; ++attempt) {
+      if (attempt > 0) x_.send_chord(window, {"Alt_L"}, "l");
+      found = look_for_steady(red, [](const box& seen) { return seen[0] >= 0; });
+    }
+    return found;
+  }
+
  private:
   static constexpr int seen_width = 1280;
   static constexpr int seen_height = 720;
@@ -3205,15 +3219,10 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
   const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> at_rest{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    at_rest = screen.look_for_steady(first, shown);
-  }
+  const std::array<int, 4> at_rest = screen.show_first_clip(window);
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -3296,15 +3305,8 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
-  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
-  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> at_rest{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    at_rest = screen.look_for_steady(first, shown);
-  }
+  const std::array<int, 4> at_rest = screen.show_first_clip(window);
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -3364,15 +3366,8 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
-  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
-  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> block{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && block[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    block = screen.look_for_steady(first, shown);
-  }
+  const std::array<int, 4> block = screen.show_first_clip(window);
   if (block[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
