@@ -2790,6 +2790,20 @@ class timeline_screen {
     });
   }
 
+  // Alt+T shows the timeline of the two-clip project (Alt+L again while no
+  // clip shows): the red first clip's box once it is steady, box[0] < 0 when
+  // it never showed.
+  box show_first_clip(unsigned long window) const {
+    const colours red{{229, 51, 51}, {255, 102, 102}};
+    x_.send_chord(window, {"Alt_L"}, "t");
+    box found{-1, -1, -1, -1};
+    for (int attempt = 0; attempt < 3 && found[0] < 0; ++attempt) {
+      if (attempt > 0) x_.send_chord(window, {"Alt_L"}, "l");
+      found = look_for_steady(red, [](const box& seen) { return seen[0] >= 0; });
+    }
+    return found;
+  }
+
  private:
   static constexpr int seen_width = 1280;
   static constexpr int seen_height = 720;
@@ -3214,15 +3228,10 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
   const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
   const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> at_rest{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    at_rest = screen.look_for_steady(first, shown);
-  }
+  const std::array<int, 4> at_rest = screen.show_first_clip(window);
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -3305,15 +3314,8 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
-  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
-  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> at_rest{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    at_rest = screen.look_for_steady(first, shown);
-  }
+  const std::array<int, 4> at_rest = screen.show_first_clip(window);
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -3352,6 +3354,82 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
   EXPECT_EQ(layers_become(4), 4) << "Ctrl+Shift+= appends one";
   x.send_chord(window, {"Control_L"}, "z");
   EXPECT_EQ(layers_become(3), 3) << "and the undo takes the appended one back";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+// Right clicks in the running timeline open the menu of what is under the
+// pointer; the entry picked edits the show, as the saved project shows.
+TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a_clip_into_a_composition) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  ASSERT_GT(write_two_clip_project(project()), 0);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const timeline_screen screen(x, *process);
+  const std::array<int, 4> block = screen.show_first_clip(window);
+  if (block[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
+  }
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto count_in_saved = [&](const std::string& tag) {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    if (!fs::exists(saved)) return -1;
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int count = 0;
+    for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) ++count;
+    return count;
+  };
+  // The first clip spans the first quarter of the row, the second starts at
+  // its half: between them the row is empty. A menu opens at the pointer;
+  // its entries are 18 pixels apart from 2 below its top, a separator takes 8.
+  const int block_width = block[2] - block[0];
+  const int row_y = (block[1] + block[3]) / 2;
+  const struct {
+    const char* what;
+    int x;
+    int entry_y;  // below the pointer
+    const char* tag;  // one more of these in the saved project
+  } picks[] = {
+      {"\"Add Cue\" (the seventh entry) on the empty part of the row", block[2] + block_width / 2, 2 + 6 * 18 + 8,
+       "<mm> 5 </mm>"},
+      // The clip goes into a new composition; a Composition clip takes its place.
+      {"\"Merge into Composition\" on the first clip", block[0] + block_width / 2, 2 + 6 * 18 + 5 * 8 + 8,
+       "<mm> 20 </mm>"},
+  };
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.what);
+    const int before = count_in_saved(pick.tag);
+    ASSERT_GE(before, 0) << "the project was not saved";
+    int after = before;
+    // A right click that came before the editor took the pointer opens nothing: then again.
+    for (int attempt = 0; attempt < 3 && after == before; ++attempt) {
+      x.send_pointer(window, pick.x, row_y, 3, 0);
+      x.send_pointer(window, pick.x, row_y, 3, 2);
+      process->collect(400);
+      x.send_pointer(window, pick.x + 30, row_y + pick.entry_y, 1, 0);
+      x.send_pointer(window, pick.x + 30, row_y + pick.entry_y, 1, 2);
+      for (int look = 0; look < 8 && after == before; ++look) {
+        process->collect(250);
+        after = count_in_saved(pick.tag);
+      }
+    }
+    EXPECT_EQ(after, before + 1);
+  }
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
 
   x.request_close(window);

@@ -54,6 +54,17 @@ decoded_selection decode_selection(show_data* data, const std::string& text) {
   return out;
 }
 
+// A key carries no selection text: it acts on the first selected clip of
+// the current sequence.
+decoded_selection current_selection(show_data* data) {
+  decoded_selection out;
+  out.seq = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  if (out.seq == nullptr) return out;
+  const auto selected = out.seq->get_selected_containers();
+  if (!selected.empty()) out.clip = selected.front();
+  return out;
+}
+
 std::vector<std::string> media_system_playlist(const std::string& playlist, const std::string& search) {
   std::vector<std::string> names;
   media::media_system* system = show_interface::get_media_system();
@@ -73,7 +84,8 @@ oglui::oglui_interface* editor_ui() {
 namespace {
 
 void step_media(layer_interface& editor, const oglui::event& e, int step) {
-  const decoded_selection found = decode_selection(editor.get_show_data(), e.string_id);
+  const decoded_selection found = e.string_id.empty() ? current_selection(editor.get_show_data())
+                                                      : decode_selection(editor.get_show_data(), e.string_id);
   if (found.seq == nullptr || !found.clip || found.clip->state.mm != clip_kind_media) return;
   std::string candidate = e.s_value;
   if (!e.remote_event) {

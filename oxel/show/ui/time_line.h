@@ -20,6 +20,7 @@ struct event;
 class container;
 class item;
 class list;
+class contextual_menu;
 class menu_bar;
 class pan_zoom_slider;
 class slider_ltc;
@@ -305,6 +306,17 @@ class time_line : public undoable_object, public show_controller_module {
   // The "Sources Adjustment" toggles (base + 1121, 1122, 1123): the mode
   // they name becomes `source_adjustment_mode` and only its toggle is on.
   bool handle_sources_adjustment_event(const oglui::event& e);
+  // The right-click menus of the editor (time_line_menus.cpp): made again at
+  // each build, after the keys so that entries show their key text; the
+  // rows' refresh hands them to the items that open them. Entries of the
+  // empty-layer and region menus carry the string id "ctx_menu": a clip they
+  // add goes where the menu opened. Nothing without the editor.
+  void build_context_menus();
+  std::shared_ptr<oglui::contextual_menu> sequence_menu;      // the sequence tabs
+  std::shared_ptr<oglui::contextual_menu> layer_header_menu;  // base + 1093, the layer column header
+  std::shared_ptr<oglui::contextual_menu> clip_menu;          // clip blocks
+  std::shared_ptr<oglui::contextual_menu> add_clip_menu;      // base + 1107, a layer row outside its clips
+  std::shared_ptr<oglui::contextual_menu> region_menu;        // base + 1116, region blocks
 
   // The floating "Timeline Search" and "Push / Agglutinate" windows, made on
   // first use, then shown in front (time_line_windows.cpp).

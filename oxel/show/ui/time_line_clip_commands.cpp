@@ -429,13 +429,20 @@ bool time_line::containers_callback(oglui::event& e) {
       return true;
     case clip_item::add_submenu: {
       context_menu_layer_id = std::atoi(e.s_value.c_str());
+      // The pointer's place along the rows (the clip area's left edge lies
+      // right of the editor's left column), within the sequence.
       double width = 0.0;
-      if (timeline_widget != nullptr) width = static_cast<double>(timeline_widget->get_width());
+      double left = 0.0;
+      if (timeline_widget != nullptr) {
+        const int margin = timeline_widget->get_margin();
+        width = static_cast<double>(timeline_widget->get_width() - 2 * margin);
+        left = static_cast<double>(timeline_widget->get_absolute_position().x() + margin);
+      }
       double pointer = 0.0;
       if (singleton<oglui::oglui_interface>::exists())
-        pointer = singleton<oglui::oglui_interface>::get_instance()->get_mouse_position().x();
-      context_menu_frame =
-          width > 0.0 ? static_cast<std::int64_t>(static_cast<double>(s->duration.to_frames()) * (pointer / width)) : 0;
+        pointer = singleton<oglui::oglui_interface>::get_instance()->get_mouse_position().x() - left;
+      const double place = width > 0.0 ? std::clamp(pointer / width, 0.0, 1.0) : 0.0;
+      context_menu_frame = static_cast<std::int64_t>(static_cast<double>(s->duration.to_frames()) * place);
       return true;
     }
     case clip_item::clip_area:

@@ -11,6 +11,8 @@
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/font_settings.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/label.h"
@@ -267,7 +269,9 @@ void time_line::build_layer_header() {
     layer_header_w->set_position_policy(0);
   }
   layer_header_w->delete_all_items(false);
+  layer_header_w->set_contextual_menu(layer_header_menu);
   auto* title = new oglui::label("Layers", oglui::invalid_id);
+  title->set_contextual_menu(layer_header_menu);
   title->set_size(layer_list_width - 2 * border - transport_button_size, header_row_height);
   layer_header_w->add_item(title);
   title->set_position_policy(0);
@@ -285,6 +289,7 @@ void time_line::build_layer_header() {
     auto* toggles = new oglui::widget("lock and hide", ui_id_base + editor_item::header_name, true, false, true,
                                       oglui::vector2i(0, 0));
     toggles->set_layout_mode(1);
+    toggles->set_contextual_menu(layer_header_menu);
     toggles->set_margin(0);
     toggles->set_spacing(column_spacing);
     auto* lock = new oglui::toggle("Lock Layer", ui_id_base + editor_item::header_lock, false);
@@ -306,6 +311,7 @@ void time_line::build_layer_header() {
     auto* holder = new oglui::widget("alpha", ui_id_base + editor_item::header_alpha_title, true, false, true,
                                      oglui::vector2i(0, 0));
     holder->set_margin(1);
+    holder->set_contextual_menu(layer_header_menu);
     auto* alpha = new oglui::slider("A", ui_id_base + editor_item::header_alpha, 1.0, 0.0, 1.0);
     alpha->set_style(15);
     alpha->set_size(alpha_width, header_row_height - 2);
@@ -524,6 +530,10 @@ void time_line::update_sequences_w() {
   // While the selection is locked the other tabs cannot be chosen.
   for (int i = 0; i < sequences_tab_w->get_tab_count(); ++i)
     sequences_tab_w->set_tab_enabled(i, !sequence_list_locked || i == current);
+  // The tab menu's "Lock Selection" shows the show's lock.
+  if (sequence_menu != nullptr)
+    if (auto* lock = dynamic_cast<oglui::menu_toggle*>(sequence_menu->find_item(ui_id_base + 1859, oglui::type_any)))
+      lock->set_value(data->is_current_sequence_selection_locked);
   place_center_area();
   sequences_tab_w->update_layout();
 }

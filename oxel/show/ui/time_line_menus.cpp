@@ -1,5 +1,5 @@
-// The timeline editor's key bindings, its File / Edit / View menu bar and
-// the source-adjustment toggles of the Edit menu.
+// The timeline editor's key bindings, its File / Edit / View menu bar, the
+// source-adjustment toggles of the Edit menu and the right-click menus.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/key_shortcut.h"
 #include "oxel/gl/ui/oglui/menu_bar.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/show/show_data.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 
@@ -73,6 +74,8 @@ constexpr key_row key_rows[] = {
     {"Next In/Out/Key (selection)", 'K', true, true, true, 1043, g},
     {"Previous In/Out/Key (selection)", 'J', true, true, true, 1042, g},
     {"Snap Play Head To Selected Clip", vk_home, false, true, false, 1044, p},
+    {"Previous Media", vk_up, true, false, false, 174, p},
+    {"Next Media", vk_down, true, false, false, 175, p},
     {"Next Layer", vk_down, false, false, false, 172, e},
     {"Previous Layer", vk_up, false, false, false, 173, e},
     {"Next Clip", vk_right, false, false, false, 177, e},
@@ -137,15 +140,47 @@ constexpr entry edit_entries_before_sources[] = {
     {"", 0},
 };
 
+// The string id of entries whose command acts where their menu opened.
+constexpr const char* from_context_menu = "ctx_menu";
+
 template <std::size_t n>
-void add_entries(oglui::contextual_menu& menu, int base, const entry (&entries)[n]) {
+void add_entries(oglui::contextual_menu& menu, int base, const entry (&entries)[n], const char* string_id = "") {
   for (const entry& it : entries) {
-    if (it.offset == 0)
+    if (it.offset == 0) {
       menu.add_separator();
-    else
-      menu.add_button(oglui::menu_button(it.label, base + it.offset));
+      continue;
+    }
+    oglui::menu_button button(it.label, base + it.offset);
+    button.set_string_id(string_id);
+    menu.add_button(button);
   }
 }
+
+constexpr entry clip_edit_entries[] = {
+    {"Set clip in point", 1061},   {"Set clip out point", 1062}, {"Set clip fade-in point", 1354},
+    {"Set clip fade-out point", 1355}, {"Trim clip in point", 1059}, {"Trim clip out point", 1060},
+    {"", 0},                        {"Duplicate Clip", 1068},     {"Slice", 1069},
+    {"Slice clip on new layer", 1070},
+};
+
+constexpr entry clip_entries[] = {
+    {"", 0},       {"Change color", 1080}, {"Reset color", 1115}, {"", 0},
+    {"Delete", 1078}, {"", 0},              {"Rename", 1079},      {"", 0},
+    {"Snapshot current layer picture", 50643066}, {"", 0}, {"Merge into Composition", 1125}, {"", 0},
+    {"Create Playlist with Clips", 1233},         {"", 0},
+};
+
+constexpr entry add_clip_entries[] = {
+    {"Add Empty Clip", 1071},        {"Add Media", 1072},        {"Add FX Stack", 1074},
+    {"Add FX Graph", 1230},          {"Add Virtual Projector", 1113}, {"Add Input Device", 1073},
+    {"Add Cue", 1075},               {"Add Proxy", 1076},        {"Add Composer", 1077},
+    {"Add Composition", 1231},       {"Add Shadow Session", 1272},
+};
+
+constexpr entry region_entries[] = {
+    {"Copy Region and Clips", 1117},
+    {"Paste Clips", 1118},
+};
 
 oglui::oglui_interface& toolkit() { return *singleton<oglui::oglui_interface>::get_instance(); }
 
@@ -200,6 +235,43 @@ void time_line::build_menu_bar() {
   view->set_max_size(view->get_max_size().x(), 320);
   view->add_button(oglui::menu_button("Advanced Search", base + 50863201));
   menu_bar->insert_menu(view);
+}
+
+void time_line::build_context_menus() {
+  using namespace time_line_menus;
+  sequence_menu = layer_header_menu = clip_menu = add_clip_menu = region_menu = nullptr;
+  if (window == nullptr) return;
+  const int base = ui_id_base;
+  const show_data* data = get_show_data();
+
+  sequence_menu = std::make_shared<oglui::contextual_menu>("", anonymous_id);
+  sequence_menu->add_toggle(oglui::menu_toggle("Lock Selection", base + 1859,
+                                               data != nullptr && data->is_current_sequence_selection_locked));
+  for (const entry& it : {entry{"Export", 1836}, entry{"Duplicate", 1841}, entry{"Delete", 1833},
+                          entry{"Rename", 2000000}})
+    sequence_menu->add_button(oglui::menu_button(it.label, base + it.offset));
+  sequence_menu->add_separator();
+  sequence_menu->add_button(oglui::menu_button("Properties", base + 1224));
+
+  layer_header_menu = std::make_shared<oglui::contextual_menu>("", base + 1093);
+  layer_header_menu->add_button(oglui::menu_button("Hide This", base + 1094));
+  layer_header_menu->add_separator();
+  auto* columns = new oglui::contextual_menu("Columns", base + 1095);
+  columns->add_toggle(oglui::menu_toggle("Lock/Hide", base + 1096, false));
+  columns->add_toggle(oglui::menu_toggle("Alpha", base + 1097, false));
+  layer_header_menu->insert_item(columns);
+
+  clip_menu = std::make_shared<oglui::contextual_menu>("", anonymous_id);
+  auto* edit = new oglui::contextual_menu("Edit", anonymous_id);
+  add_entries(*edit, base, clip_edit_entries);
+  clip_menu->insert_item(edit);
+  add_entries(*clip_menu, base, clip_entries);
+
+  add_clip_menu = std::make_shared<oglui::contextual_menu>("", base + 1107);
+  add_entries(*add_clip_menu, base, add_clip_entries, from_context_menu);
+
+  region_menu = std::make_shared<oglui::contextual_menu>("", base + 1116);
+  add_entries(*region_menu, base, region_entries, from_context_menu);
 }
 
 bool time_line::handle_sources_adjustment_event(const oglui::event& e) {

@@ -10,6 +10,7 @@
 #include "oxel/assert.h"
 #include "oxel/gl/engine.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/custom_item.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"
@@ -423,6 +424,7 @@ void time_line::build_editor_window(int id_base, oglui::container* parent) {
   // The keys first: the menu entries show the key text of their ids.
   register_key_shortcuts();
   build_menu_bar();
+  build_context_menus();
   build_window_items();
 }
 
@@ -483,6 +485,7 @@ void time_line::build_window_items() {
   sequences_tab_w = new oglui::tab_widget("Sequences", ui_id_base + sequences_tab_offset, true, false, true,
                                           oglui::vector2i(0, 0));
   sequences_tab_w->set_tabs_editable(true);
+  sequences_tab_w->set_tab_menu(sequence_menu);
   sequences_tab_count = -1;
   add(window, sequences_tab_w);
   build_layer_header();
@@ -531,6 +534,7 @@ void time_line::destroy_window() {
   }
   window = nullptr;
   menu_bar = nullptr;
+  sequence_menu = layer_header_menu = clip_menu = add_clip_menu = region_menu = nullptr;
   wave_view = nullptr;
   time_code_container = nullptr;
   time_code_slider = nullptr;
@@ -592,7 +596,11 @@ void time_line::rebuild_rows() {
         row->label_shown = true;
         row->set_label(screen->name);
       }
-      if (row_layer->lock) row->set_enabled(false);
+      // A locked layer's row and blocks are disabled and open no menu.
+      if (row_layer->lock)
+        row->set_enabled(false);
+      else
+        row->set_contextual_menu(add_clip_menu);
       rows.push_back(row);
       for (std::size_t i = 0; i < row_layer->containers.size(); ++i) {
         const layer_container& clip = *row_layer->containers[i];
@@ -600,7 +608,10 @@ void time_line::rebuild_rows() {
         block->set_string_id(std::to_string(clip.id));
         block->set_label(clip.get_name());
         describe_clip_block(*block, clip);
-        if (row_layer->lock) block->set_enabled(false);
+        if (row_layer->lock)
+          block->set_enabled(false);
+        else
+          block->set_contextual_menu(clip_menu);
         block->next_in_time =
             i + 1 < row_layer->containers.size() ? row_layer->containers[i + 1]->start.to_frames() : duration_frames;
         block->in_time = clip.start.to_frames();
@@ -626,6 +637,7 @@ void time_line::rebuild_rows() {
                                                   region.id == master->current_region_id);
         block->set_label(region.name);
         block->region_id = region.id;
+        block->set_contextual_menu(region_menu);
         block->in_time = region.start.to_frames();
         block->out_time = (region.start + region.duration).to_frames();
         region_row->add_item(block);

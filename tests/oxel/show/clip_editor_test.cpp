@@ -236,6 +236,45 @@ TEST_F(clip_editing, next_and_previous_media_wrap_around_the_playlist) {
   EXPECT_EQ(manager()->get_undo_count(), before);
 }
 
+// Ctrl+Up and Ctrl+Down post the page's ids with no selection text: they
+// step the selected Media clip of the current sequence.
+TEST_F(clip_editing, media_keys_step_the_selected_media_clip_of_the_current_sequence) {
+  layer_interface editor;
+  editor.set_show_data(data.get());
+  editor.set_update_callback([](const type::show_update_event&) {});
+  editor.playlist_medias = [](const std::string&, const std::string&) {
+    return std::vector<std::string>{"a.mov", "b.mov", "c.mov"};
+  };
+  auto other = add_clip(root->layers[1], clip_kind_media);
+  other->state.mn2 = "a.mov";
+  auto clip = add_clip(row, clip_kind_media);
+  clip->state.mn2 = "b.mov";
+  const auto key = [&](int offset) {
+    oglui::event e(0, offset);
+    e.event_type = oglui::event_type::shortcut_key;
+    e.event_name = "Next Media";
+    return editor.oglui_callback(e);
+  };
+  // Nothing selected: the key is the page's, and changes nothing.
+  EXPECT_TRUE(key(175));
+  EXPECT_EQ(clip->state.mn2, "b.mov");
+  clip->selected = true;
+  const std::size_t steps = manager()->get_undo_count();
+  EXPECT_TRUE(key(175));
+  EXPECT_EQ(clip->state.mn2, "c.mov");
+  EXPECT_TRUE(key(174));
+  EXPECT_TRUE(key(174));
+  EXPECT_EQ(clip->state.mn2, "a.mov");
+  EXPECT_EQ(other->state.mn2, "a.mov") << "only the selected clip";
+  EXPECT_EQ(manager()->get_undo_count(), steps + 3);
+  // A selected clip of another kind is not stepped.
+  clip->selected = false;
+  auto empty = add_clip(root->layers[2], clip_kind_empty);
+  empty->selected = true;
+  EXPECT_TRUE(key(175));
+  EXPECT_EQ(manager()->get_undo_count(), steps + 3);
+}
+
 TEST_F(clip_editing, next_and_previous_keyframe_select_one_key) {
   keyframe_editor editor;
   editor.set_show_data(data.get());

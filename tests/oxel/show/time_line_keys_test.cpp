@@ -5,12 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/contextual_menu_entries.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/tab_widget.h"
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/menu_bar.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/show/clip_kind.h"
@@ -164,19 +171,23 @@ class time_line_keys : public test_support::time_line_replay_test {
   sub_sequence* root = nullptr;
 };
 
-TEST_F(time_line_keys, fifty_three_bindings_of_the_timeline_stay_fifty_three_after_a_rebuild) {
-  EXPECT_EQ(timeline_bindings().size(), 53u);
+TEST_F(time_line_keys, fifty_five_bindings_of_the_timeline_stay_fifty_five_after_a_rebuild) {
+  EXPECT_EQ(timeline_bindings().size(), 55u);
   local.line->build_editor_window(base, parent);
   const std::vector<oglui::key_shortcut> again = timeline_bindings();
-  EXPECT_EQ(again.size(), 53u);
+  EXPECT_EQ(again.size(), 55u);
   int globals = 0;
   for (const auto& b : ui().get_global_key_shortcuts()) globals += b.group == "Timeline" ? 1 : 0;
   EXPECT_EQ(globals, 15);
   EXPECT_EQ(ui().get_item_key_shortcuts()[base + 1000].size(), 4u) << "the arrows, inside the editor only";
-  for (const auto& b : again) {
-    EXPECT_NE(b.target_id, base + 174) << b.action;
-    EXPECT_NE(b.target_id, base + 175) << b.action;
-  }
+  // The media page's two keys sit on the editor's parent, beside the other panel keys.
+  int media_keys = 0;
+  for (const auto& b : ui().get_item_key_shortcuts()[base + 50])
+    if (b.target_id == base + 174 || b.target_id == base + 175) {
+      ++media_keys;
+      EXPECT_TRUE(b.ctrl && !b.alt && !b.shift) << b.action;
+    }
+  EXPECT_EQ(media_keys, 2);
 }
 
 TEST_F(time_line_keys, each_key_posts_its_id_where_the_focus_allows_with_its_modifiers) {
@@ -207,7 +218,9 @@ TEST_F(time_line_keys, each_key_posts_its_id_where_the_focus_allows_with_its_mod
       {"F5 in the editor", 116, false, false, false, true, 30229},
       {"Ctrl+Home in the editor", 36, true, false, false, true, 1061},
       {"Ctrl+Shift+Home in the editor", 36, true, false, true, true, 1354},
-      {"Ctrl+Up (the media page's)", 38, true, false, false, true, -1},
+      {"Ctrl+Up in the editor (the media page's)", 38, true, false, false, true, 174},
+      {"Ctrl+Down in the editor (the media page's)", down, true, false, false, true, 175},
+      {"Ctrl+Down elsewhere", down, true, false, false, false, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,6 +341,164 @@ TEST_F(time_line_keys, the_sources_adjustment_toggles_show_and_set_the_one_mode)
   EXPECT_TRUE(local.line->oglui_callback(posted.front()));
   EXPECT_EQ(local.line->source_adjustment_mode, time_line::source_adjustment_never);
   EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(time_line_keys, the_context_menus_list_their_entries_with_key_texts_and_sit_on_their_items) {
+  time_line& line = *local.line;
+  using rows = std::vector<std::pair<std::string, int>>;
+  ASSERT_TRUE(line.sequence_menu && line.layer_header_menu && line.clip_menu && line.add_clip_menu &&
+              line.region_menu);
+  EXPECT_EQ(entries_of(*line.sequence_menu, base),
+            (rows{{"Lock Selection", 1859}, {"Export", 1836}, {"Duplicate", 1841}, {"Delete", 1833},
+                  {"Rename", 2000000}, {"-", 0}, {"Properties", 1224}}));
+  EXPECT_EQ(line.layer_header_menu->get_id(), base + 1093);
+  EXPECT_EQ(entries_of(*line.layer_header_menu, base), (rows{{"Hide This", 1094}, {"-", 0}, {"Columns", 0}}));
+  ASSERT_EQ(line.layer_header_menu->get_sub_menus().size(), 1u);
+  EXPECT_EQ(line.layer_header_menu->get_sub_menus()[0]->get_id(), base + 1095);
+  EXPECT_EQ(entries_of(*line.layer_header_menu->get_sub_menus()[0], base), (rows{{"Lock/Hide", 1096}, {"Alpha", 1097}}));
+
+  const rows clip = entries_of(*line.clip_menu, base);
+  EXPECT_EQ(clip, (rows{{"Edit", 0}, {"-", 0}, {"Change color", 1080}, {"Reset color", 1115}, {"-", 0},
+                        {"Delete", 1078}, {"-", 0}, {"Rename", 1079}, {"-", 0},
+                        {"Snapshot current layer picture", 50643066}, {"-", 0}, {"Merge into Composition", 1125},
+                        {"-", 0}, {"Create Playlist with Clips", 1233}, {"-", 0}}))
+      << "it ends with a separator";
+  ASSERT_EQ(line.clip_menu->get_sub_menus().size(), 1u);
+  oglui::contextual_menu& edit = *line.clip_menu->get_sub_menus()[0];
+  EXPECT_EQ(entries_of(edit, base),
+            (rows{{"Set clip in point", 1061}, {"Set clip out point", 1062}, {"Set clip fade-in point", 1354},
+                  {"Set clip fade-out point", 1355}, {"Trim clip in point", 1059}, {"Trim clip out point", 1060},
+                  {"-", 0}, {"Duplicate Clip", 1068}, {"Slice", 1069}, {"Slice clip on new layer", 1070}}));
+  const auto key_text = [&](int offset) {
+    auto* e = dynamic_cast<oglui::menu_entry*>(edit.find_item(base + offset, oglui::type_any));
+    return e != nullptr ? e->get_shortcut_text() : std::string("<none>");
+  };
+  EXPECT_EQ(key_text(1068), "Ctrl+D");
+  EXPECT_EQ(key_text(1354), "Ctrl+Shift+Home");
+
+  EXPECT_EQ(line.add_clip_menu->get_id(), base + 1107);
+  EXPECT_EQ(line.region_menu->get_id(), base + 1116);
+  const rows add = entries_of(*line.add_clip_menu, base);
+  EXPECT_EQ(add.size(), 11u);
+  EXPECT_EQ(add.front(), (std::pair<std::string, int>{"Add Empty Clip", 1071}));
+  EXPECT_EQ(add.back(), (std::pair<std::string, int>{"Add Shadow Session", 1272}));
+  EXPECT_EQ(entries_of(*line.region_menu, base), (rows{{"Copy Region and Clips", 1117}, {"Paste Clips", 1118}}));
+  for (const oglui::contextual_menu* menu : {line.add_clip_menu.get(), line.region_menu.get()})
+    for (oglui::item* it : menu->get_items_widget()->get_items()) EXPECT_EQ(it->get_string_id(), "ctx_menu");
+  for (oglui::item* it : line.clip_menu->get_items_widget()->get_items()) EXPECT_EQ(it->get_string_id(), "");
+
+  // The items that open them: the tabs, the layer header, each unlocked row and its clips.
+  oglui::list* tabs = line.sequences_tab_w->get_tab_list();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_FALSE(tabs->get_list_items().empty());
+  EXPECT_EQ(tabs->get_list_items().front()->get_contextual_menu(), line.sequence_menu);
+  EXPECT_EQ(line.layer_header_w->get_contextual_menu(), line.layer_header_menu);
+  root->layers[3]->lock = true;
+  line.rebuild_rows();
+  int unlocked_rows = 0;
+  int clips = 0;
+  for (oglui::layer_widget* row : line.timeline_widget->get_rows()) {
+    const bool locked = row->layer_id == root->layers[3]->id;
+    EXPECT_EQ(row->get_contextual_menu(), locked ? nullptr : line.add_clip_menu) << row->layer_id;
+    unlocked_rows += locked ? 0 : 1;
+    for (oglui::item* it : row->get_items())
+      if (dynamic_cast<oglui::layer_clip_item*>(it) != nullptr) {
+        EXPECT_EQ(it->get_contextual_menu(), line.clip_menu);
+        ++clips;
+      }
+  }
+  EXPECT_EQ(unlocked_rows, 3);
+  EXPECT_EQ(clips, 2) << "the master clip and the Media clip";
+
+  // A rebuild makes new menus and hands them out again.
+  const auto old_clip_menu = line.clip_menu;
+  line.build_editor_window(base, parent);
+  EXPECT_NE(line.clip_menu, old_clip_menu);
+  EXPECT_EQ(line.layer_header_w->get_contextual_menu(), line.layer_header_menu);
+}
+
+// "Lock Selection" of the tab menu locks the sequence selection; the tabs'
+// refresh shows the show's lock on it.
+TEST_F(time_line_keys, the_tab_menus_lock_entry_sets_the_selection_lock_and_follows_it) {
+  time_line& line = *local.line;
+  auto* lock = dynamic_cast<oglui::menu_toggle*>(line.sequence_menu->find_item(base + 1859, oglui::type_any));
+  ASSERT_NE(lock, nullptr);
+  EXPECT_FALSE(lock->get_value());
+  posted.clear();
+  lock->set_value(true);  // as a click flips it before it posts
+  lock->activate(oglui::invalid_id, "");
+  ui().deliver_events();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_TRUE(line.oglui_callback(posted.front()));
+  EXPECT_TRUE(local.data->is_current_sequence_selection_locked);
+  local.data->is_current_sequence_selection_locked = false;
+  line.update_sequences_w();
+  EXPECT_FALSE(lock->get_value());
+  local.data->is_current_sequence_selection_locked = true;
+  line.build_editor_window(base, parent);
+  auto* rebuilt = dynamic_cast<oglui::menu_toggle*>(line.sequence_menu->find_item(base + 1859, oglui::type_any));
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_TRUE(rebuilt->get_value());
+}
+
+// The empty-layer menu opened on a row: its command adds the clip on that
+// row where the menu opened; the same command from the File menu adds it on
+// the current layer at the play head. Both replay and undo.
+TEST_F(time_line_keys, an_add_command_from_the_empty_layer_menu_lands_on_its_row_the_file_menu_on_the_current_layer) {
+  time_line& line = *local.line;
+  const layer* target = root->layers[3];
+  oglui::layer_widget* row = nullptr;
+  for (oglui::layer_widget* it : line.timeline_widget->get_rows())
+    if (it->layer_id == target->id) row = it;
+  ASSERT_NE(row, nullptr);
+  // A right click on the row a quarter along the clip area (frame 75 of
+  // 300), then a click on "Add Cue", the seventh entry.
+  const oglui::vector2i origin = row->get_absolute_position();
+  const int at_x = origin.x() + row->get_width() / 4 + 1;
+  const int at_y = origin.y() + row->get_height() / 2;
+  const auto click = [&](int x, int y, int button) {
+    ui().on_mouse_button(x, y, button, oglui::mouse_action::press);
+    ui().on_mouse_button(x, y, button, oglui::mouse_action::release);
+    ui().deliver_events();
+  };
+  const auto take = [&](int offset) {
+    for (oglui::event& e : posted)
+      if (e.id == base + offset) return std::optional<oglui::event>(e);
+    return std::optional<oglui::event>();
+  };
+  posted.clear();
+  click(at_x, at_y, oglui::mouse_button::right);
+  ASSERT_EQ(ui().get_popup(), line.add_clip_menu.get());
+  std::optional<oglui::event> opened = take(1107);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_TRUE(send(*opened));
+  const oglui::vector2i menu = line.add_clip_menu->get_absolute_position();
+  posted.clear();
+  click(menu.x() + 20, menu.y() + 2 + 6 * 18 + 8, oglui::mouse_button::left);
+  std::optional<oglui::event> chosen = take(1075);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->string_id, "ctx_menu");
+  EXPECT_TRUE(send(*chosen));
+  ASSERT_EQ(target->containers.size(), 1u);
+  EXPECT_EQ(target->containers.front()->state.mm, clip_kind_cue);
+  EXPECT_NEAR(static_cast<double>(target->containers.front()->start.to_frames()), 75.0, 1.0);
+
+  posted.clear();
+  auto* file_cue = dynamic_cast<oglui::menu_entry*>(line.menu_bar->find_item(base + 1075, oglui::type_any));
+  ASSERT_NE(file_cue, nullptr);
+  file_cue->activate(oglui::invalid_id, "");
+  ui().deliver_events();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted.front().string_id, "");
+  EXPECT_TRUE(send(posted.front()));
+  const layer* current = root->find_layer(root->current_layer_id);
+  ASSERT_NE(current, nullptr);
+  ASSERT_EQ(current->containers.size(), 1u);
+  EXPECT_EQ(current->containers.front()->state.mm, clip_kind_cue);
+  EXPECT_EQ(current->containers.front()->start, frames(40));
+  EXPECT_EQ(target->containers.size(), 1u);
+  expect_replay_matches();
+  expect_undo_restores();
 }
 
 }  // namespace
