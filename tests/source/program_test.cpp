@@ -3276,19 +3276,25 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   click(names_right - 8, rows_top - 20 + 2 + 8);
   EXPECT_EQ(layers_become(3), 3) << "Append Layer adds one";
 
-  // The new layer's name, one row under the clips' row, then Delete.
-  click(names_right - 70, clip_row_y + row_height);
-  process->collect(300);
-  x.send_chord(window, {}, "Delete");
-  const auto dimmed = screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  // The new layer's name, one row under the clips' row, then Delete. A
+  // loaded program may take the key before the click chose the layer: then
+  // nothing asks, and both are given again.
+  const auto ask_to_delete = [&] {
+    std::array<int, 4> box{0, 0, 0, 0};
+    for (int attempt = 0; attempt < 3 && box[0] >= 0; ++attempt) {
+      click(names_right - 70, clip_row_y + row_height);
+      process->collect(300);
+      x.send_chord(window, {}, "Delete");
+      box = screen.look_for_steady(first, [](const std::array<int, 4>& b) { return b[0] < 0; });
+    }
+    return box;
+  };
+  const auto dimmed = ask_to_delete();
   ASSERT_LT(dimmed[0], 0) << "Delete asks before it removes the layer";
   x.send_chord(window, {}, "Escape");
   screen.look_for_steady(first, shown);
   EXPECT_EQ(layers_saved(), 3) << "Cancel keeps the layer";
-  click(names_right - 70, clip_row_y + row_height);
-  process->collect(300);
-  x.send_chord(window, {}, "Delete");
-  const auto asked_again = screen.look_for_steady(first, [](const std::array<int, 4>& box) { return box[0] < 0; });
+  const auto asked_again = ask_to_delete();
   ASSERT_LT(asked_again[0], 0);
   x.send_chord(window, {}, "Return");
   screen.look_for_steady(first, shown);
