@@ -166,6 +166,14 @@ void varelo_controller::register_show_menu_windows() {
        with_show([](show_t& s) { return s.get_keyframe_editor().is_window_in_front(0); }),
        with_show([](show_t& s, bool visible) { s.get_keyframe_editor().show_entry(visible, 0); })});
   model->set_menu_window(
+      130002012,
+      {with_show([](show_t& s) { return s.get_fx_tree_interface().is_oglui_displayed(); }),
+       with_show([](show_t& s) { return s.get_fx_tree_interface().is_in_front(); }),
+       with_show([](show_t& s, bool visible) {
+         s.get_fx_tree_interface().show_panel(visible);
+         s.get_fx_tree_interface().update_oglui();
+       })});
+  model->set_menu_window(
       130002006,
       {with_show([](show_t& s) { return s.get_preview_window_manager().is_window_displayed(0); }),
        with_show([](show_t& s) { return s.get_preview_window_manager().is_window_in_front(0); }),

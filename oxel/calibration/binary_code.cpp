@@ -93,7 +93,7 @@ bool gray_bit(int k, int position) {
 
 }  // namespace
 
-int binary_code::frames_per_axis() const {
+int binary_code::get_frame_count_per_axis() const {
   const int bits = std::max(0, max_iteration_);
   switch (code_mode) {
     case 1: return bits + 2 * sub_positions(pattern_size, resolution_);
@@ -104,7 +104,7 @@ int binary_code::frames_per_axis() const {
 }
 
 bool binary_code::lit(int frame, int position, int sub) const {
-  const int per_axis = frames_per_axis();
+  const int per_axis = get_frame_count_per_axis();
   if (frame < 0 || per_axis <= 0 || frame >= frame_count() || position < 0 || position >= resolution_) return false;
   const int f = frame % per_axis;
   const int bits = std::max(0, max_iteration_);
@@ -123,10 +123,10 @@ bool binary_code::lit(int frame, int position, int sub) const {
   }
 }
 
-void binary_code::draw_frame(int frame, int width, int height) const {
+void binary_code::draw_pattern(int frame, int width, int height) const {
   if (width <= 0) width = pattern_size;
   if (height <= 0) height = pattern_size;
-  const int per_axis = frames_per_axis();
+  const int per_axis = get_frame_count_per_axis();
   if (width <= 0 || height <= 0 || resolution_ <= 0 || per_axis <= 0 || frame < 0 || frame >= frame_count()) return;
   const bool rows = frame >= per_axis;
   const int extent = rows ? height : width;

@@ -34,9 +34,9 @@ class binary_code {
   int option = 0;
 
   // The number of pattern frames that code one axis.
-  int frames_per_axis() const;
+  int get_frame_count_per_axis() const;
   // The frames of a whole sequence: one axis, or columns then rows.
-  int frame_count() const { return both_axes ? 2 * frames_per_axis() : frames_per_axis(); }
+  int frame_count() const { return both_axes ? 2 * get_frame_count_per_axis() : get_frame_count_per_axis(); }
   // Whether frame `frame` lights the stripe of `position` (0 .. resolution
   // - 1) at sub-position `sub` (0 .. pixels per position - 1); false for a
   // frame outside the sequence. A bit frame k lights bit k of the Gray code.
@@ -44,8 +44,8 @@ class binary_code {
   // Draws frame `frame` as white stripes over a width x height orthographic
   // area, added to what is there, with the depth test off; both states come
   // back afterwards. Sizes of 0 or less take the pattern size. Frames from
-  // frames_per_axis() on are rows when both axes are coded.
-  void draw_frame(int frame, int width, int height) const;
+  // get_frame_count_per_axis() on are rows when both axes are coded.
+  void draw_pattern(int frame, int width, int height) const;
 
   // Bit `iteration` of `position`: (position >> iteration) & 1. An iteration
   // not below the bit count or a position not below the resolution is

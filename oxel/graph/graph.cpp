@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "oxel/graph/graph_manager.h"
+#include "oxel/graph/numeric_source_module.h"
 
 namespace oxel::graph {
 
@@ -92,26 +93,12 @@ std::unique_ptr<graph_module> graph_manager::make_module(int type, const std::st
   if (found != module_creators().end() && found->second) return found->second(name);
   if (type == graph_module::texture_source_type || type == graph_module::texture_output_type)
     return make_picture_module(type, name);
+  if (type == graph_module::auto_parameters_type) {
+    auto module = std::make_unique<numeric_source_module>(numeric_source_module::kind::real, 1);
+    module->name = name;
+    return module;
+  }
   return nullptr;
-}
-
-graph* graph_manager::create_graph() {
-  const int id = graphs_.empty() ? 0 : graphs_.rbegin()->first + 1;
-  graph* created = add_graph(id);
-  created->set_name("Graph " + std::to_string(++graph_number_));
-  selected_graph_id_ = id;
-  return created;
-}
-
-graph_module* graph_manager::create_graph_module(graph& target, int type, const std::string& name) {
-  std::unique_ptr<graph_module> module = make_module(type, name);
-  if (!module) return nullptr;
-  return target.add_module(std::move(module));
-}
-
-graph* graph_manager::get_graph_by_index(int index) const {
-  if (index < 0 || index >= get_graph_count()) return nullptr;
-  return std::next(graphs_.begin(), index)->second.get();
 }
 
 }  // namespace oxel::graph

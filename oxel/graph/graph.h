@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,6 +72,23 @@ class graph {
   // The modules of that type in id order; type 0 gives every module.
   std::vector<graph_module*> get_modules_of_type(int type) const;
 
+  // Whether the graph list's filter shows the graph.
+  bool is_visible() const { return visible_; }
+  void set_visible(bool visible) { visible_ = visible; }
+
+  // The graph's saved form: "<graph_save>", its name, its modules (type, id,
+  // position, pass-through, name and the module's own form) and links,
+  // "</graph_save>". The id is not part of it.
+  void write_save(std::ostream& out) const;
+  // Reads what follows a "<graph_save>" token into this empty graph, up to
+  // "</graph_save>": modules of types no creator makes and links between
+  // missing modules are left out; the caps below bound what a file can ask.
+  // False (logged) for a record that ends early or breaks a cap.
+  bool read_save(std::istream& in);
+  static constexpr int max_saved_modules = 4096;
+  static constexpr int max_saved_links = 16384;
+  static constexpr int max_module_id = 1000000;
+
  private:
   int id_;
   std::set<std::shared_ptr<graph_user_token>> users_;
@@ -78,6 +97,7 @@ class graph {
   std::map<int, std::unique_ptr<graph_module>> modules_;
   std::vector<link> links_;
   std::string name_;
+  bool visible_ = true;
 };
 
 }  // namespace oxel::graph

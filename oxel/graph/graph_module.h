@@ -72,6 +72,9 @@ class graph_module {
   double value = 0.0;
   double weight = 0.0;
   std::string name;
+  // The layer a texture source module takes its picture from (-1 none), as
+  // the clip that plays the graph assigns it.
+  int source_layer_id = -1;
 
   // The module's animatable auto parameters by index: their bounds and
   // current value (0 outside the list) and the value a clip's keyframes set.

@@ -65,7 +65,8 @@ class mapping_manager {
   // for -1), and "\n</mappings>\n". An empty token selects nothing. The
   // mappings stay.
   void write_object_mappings(std::string& out, const std::string& token, std::int32_t item_id = -1) const;
-  // The same selection and text, but the selected mappings are removed.
+  // The same selection and text, but the selected mappings are removed (the
+  // removing form is also called write_object_mappings).
   std::string extract_object_mappings(const std::string& token, std::int32_t item_id = -1);
   // Returns the selected mappings to their state after loading: the relative
   // trigger reference is cleared and, with `deactivate_dynamic`, a dynamic

@@ -55,6 +55,34 @@ bool cue_interface::rename_playlist(int id, const std::string& name) {
   return true;
 }
 
+std::vector<media_playlist> cue_interface::get_system_cue_lists() const {
+  std::vector<media_playlist> lists;
+  for (int number = media_playlist_interface::first_built_in_number;; ++number) {
+    const media_playlist* list = playlists.get_playlist(number);
+    if (list == nullptr) break;
+    lists.push_back(*list);
+  }
+  return lists;
+}
+
+std::vector<media_playlist> cue_interface::get_user_cue_lists() const { return playlists.get_user_playlists(); }
+
+std::vector<cue_container> cue_interface::get_cue_list_cues(int cue_list_id) const {
+  std::vector<cue_container> out;
+  const media_playlist* list = playlists.get_playlist(cue_list_id);
+  if (list == nullptr) {
+    for (const cue& c : cues) out.push_back({c.name, c.id});
+    return out;
+  }
+  for (const media_playlist_item_param& item : list->items)
+    for (const cue& c : cues)
+      if (c.name == item.name) {
+        out.push_back({c.name, c.id});
+        break;
+      }
+  return out;
+}
+
 cue* cue_interface::find_cue(std::int32_t id) {
   for (cue& c : cues)
     if (c.id == id) return &c;

@@ -15,6 +15,12 @@
 
 namespace oxel {
 
+// What the show's pages read of a cue: its name and id.
+struct cue_container {
+  std::string cue_name;
+  std::int32_t cue_id = -1;
+};
+
 // The cue system: cues of recorded toolkit events, their playlists, the
 // recorder that adds the operator's actions to the selected cue, and the cue
 // editor panel. A process-wide singleton; main thread only.
@@ -93,6 +99,13 @@ class cue_interface : public undoable_object, public notifier {
   bool select_playlist(int number);
   // Renames the user playlist with that id; false when there is none.
   bool rename_playlist(int id, const std::string& name);
+  // The cue lists (the cue playlists, each a name and its cues' names): the
+  // built-in ones, addressed by 500 + their index, and the user's, by index.
+  std::vector<media_playlist> get_system_cue_lists() const;
+  std::vector<media_playlist> get_user_cue_lists() const;
+  // The cues the list of that number names, in its order, without the names
+  // no cue carries; every cue when the number names no list.
+  std::vector<cue_container> get_cue_list_cues(int cue_list_id) const;
 
   std::vector<cue> cues;
   cue_recording recording;

@@ -67,6 +67,13 @@ int shadow_manager::get_session_count(std::int32_t key) const {
   return list == nullptr ? 0 : static_cast<int>(list->size());
 }
 
+std::vector<shadow_session> shadow_manager::get_all_shadows() const {
+  std::vector<shadow_session> sessions;
+  if (const std::vector<shadow>* list = find_list(custom_key))
+    for (const shadow& s : *list) sessions.insert(sessions.end(), s.sessions.begin(), s.sessions.end());
+  return sessions;
+}
+
 shadow* shadow_manager::get_shadow(int index, std::int32_t key) {
   std::vector<shadow>& list = get_sessions(key);
   if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;

@@ -31,6 +31,8 @@ class shadow_manager {
 
   // The shadows of the key; an unknown key gives list 1.
   std::vector<shadow>& get_sessions(std::int32_t key);
+  // Copies of every session of every custom shadow (list 0), in order.
+  std::vector<shadow_session> get_all_shadows() const;
   // The number of shadows of the key; 0 when the key is unknown.
   int get_session_count(std::int32_t key) const;
   // The shadow at the index of the key's list, or null.

@@ -7,6 +7,7 @@
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media_library.h"
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/clip_parameters.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/singleton.h"
@@ -42,6 +43,9 @@ void layer_container::set_kind(std::int32_t kind) {
     default_keyframes.erase(id);
     keyframe_lists.erase(id);
   }
+  // The new kind's own parameters (scaling, snap, free run, ...) start at their defaults.
+  for (const std::int64_t id : get_kind_clip_parameter_ids(kind))
+    if (const clip_parameter* row = find_clip_parameter(id)) default_keyframes[id] = parameter_entry::from_row(*row);
   if (kind != clip_kind_composer) composer_.source_ids.clear();
 }
 

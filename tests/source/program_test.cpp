@@ -1718,24 +1718,33 @@ TEST_F(program, the_light_point_tracker_and_the_movement_analyser_show_what_they
 // draws its white spot at the origin (the lower left corner); the pattern
 // detector marks the blue of a blue layer with a blue box around the middle;
 // the kynetic screen, with no kinetic model loaded, keeps only its 200 x 100
-// copy of the input in the lower left corner.
+// copy of the input in the lower left corner; the Rutt-Etra-izer with a
+// point of view that is no camera (the root) draws its relief of quads,
+// centred on the origin of the unit view, over the lower left quarter.
 TEST_F(program, the_vision_effects_in_an_fx_stack_show_their_spot_box_or_analysed_copy) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   const struct {
     const char* effect;
     std::array<double, 3> source;
+    std::vector<std::pair<int, double>> values;  // parameter id, value
     std::array<int, 3> shown;
     screen_points shown_at;
     screen_points black_at;
   } rows[] = {
-      {"Spot tracker FX", {0.2, 0.6, 0.4}, {255, 255, 255}, {{100, 1000}, {300, 950}}, {{960, 540}, {1914, 5}}},
-      {"Pattern Detector", {0.0, 0.0, 1.0}, {0, 0, 255}, {{960, 540}, {800, 500}}, {{5, 5}, {1914, 1074}}},
-      {"kynetic_screen", {0.2, 0.6, 0.4}, {51, 153, 102}, {{50, 1060}, {150, 1000}}, {{960, 540}, {1914, 5}}},
+      {"Spot tracker FX", {0.2, 0.6, 0.4}, {}, {255, 255, 255}, {{100, 1000}, {300, 950}}, {{960, 540}, {1914, 5}}},
+      {"Pattern Detector", {0.0, 0.0, 1.0}, {}, {0, 0, 255}, {{960, 540}, {800, 500}}, {{5, 5}, {1914, 1074}}},
+      {"kynetic_screen", {0.2, 0.6, 0.4}, {}, {51, 153, 102}, {{50, 1060}, {150, 1000}}, {{960, 540}, {1914, 5}}},
+      {"Rutt-Etra-izer",
+       {0.2, 0.6, 0.4},
+       {{14, 0.0}, {4, 2.0}},
+       {51, 153, 102},
+       {{300, 800}, {700, 1000}},
+       {{300, 300}, {1400, 800}, {1914, 5}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.effect);
-    write_solid_colour_project(project(), row.source, {{row.effect, {}}});
+    write_solid_colour_project(project(), row.source, {{row.effect, row.values}});
     if (HasFatalFailure()) return;
     const auto process = start({"-no_splash", "-no_gui"});
     const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -3903,11 +3912,10 @@ TEST_F(program, the_delete_icon_of_a_key_row_removes_the_key_and_ctrl_z_brings_i
 
 namespace {
 
-// A project whose show's one layer holds two Media clips in colours of their
-// own, none selected: "Intro" (position x 0.25) over the show's first
-// quarter and "Outro" (position x 0.75) over its third quarter; the show
-// stands still.
-void write_two_media_clip_project(const std::string& project) {
+// A project of one output whose show stands still, saved as the default
+// save after `fill` put its clips into the current sequence.
+void write_paused_project(const std::string& project,
+                          const std::function<void(oxel::varelo_model&, oxel::show::sequence&)>& fill) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -3921,9 +3929,27 @@ void write_two_media_clip_project(const std::string& project) {
     station.add_output();
     station.auto_window_creation = true;
     station.ui.draw_canvas_view = false;
-    oxel::show::sequence* s = show.get_sequence_interface().get_current_sequence();
-    const std::int64_t duration = s->duration.to_frames();
-    oxel::show::layer* row = s->sub_sequences.front()->add_layer(false);
+    fill(model, *show.get_sequence_interface().get_current_sequence());
+    if (::testing::Test::HasFatalFailure()) return;
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+// A project whose show's one layer holds two Media clips in colours of their
+// own, none selected: "Intro" (position x 0.25) over the show's first
+// quarter and "Outro" (position x 0.75) over its third quarter; the show
+// stands still.
+void write_two_media_clip_project(const std::string& project) {
+  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    const std::int64_t duration = s.duration.to_frames();
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
     const struct {
       const char* name;
       std::int64_t start;
@@ -3940,15 +3966,7 @@ void write_two_media_clip_project(const std::string& project) {
       clip->selected = false;
       clip->set_default_value(0, c.x);
     }
-    double speed = 0.0;
-    oxel::show::type::show_update_event still;
-    still.kind = oxel::show::type::show_update_event::set_play_speed;
-    still.data = &speed;
-    show.on_update_event(still);
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
-  }
-  oxel::show::set_player_factory(nullptr);
+  });
 }
 
 }  // namespace
@@ -4086,7 +4104,6 @@ namespace {
 // long, playing "song.mp4": a 10 s stereo file made by ffmpeg in the content
 // folder and known to the library with those facts.
 void write_media_page_project(const std::string& project) {
-  fs::create_directories(project + "/config");
   fs::create_directories(project + "/content");
   const std::string made =
       oxel::test::media_clip("song.mp4",
@@ -4094,18 +4111,7 @@ void write_media_page_project(const std::string& project) {
                              "-ac 2 -t 10 -c:v libx264 -pix_fmt yuv420p -c:a aac");
   ASSERT_FALSE(made.empty()) << "ffmpeg made no file";
   fs::copy_file(made, project + "/content/song.mp4", fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(platform::window::init_video());
-  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
-  window->init_context(false, false, true);
-  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
-  {
-    oxel::varelo_model model;
-    oxel::show::show_interface show;
-    model.attach_show(&show);
-    varelo_data& station = model.get_local_station();
-    station.add_output();
-    station.auto_window_creation = true;
-    station.ui.draw_canvas_view = false;
+  write_paused_project(project, [](oxel::varelo_model& model, oxel::show::sequence& s) {
     oxel::media::media item = oxel::media::media::make_named("song.mp4");
     item.create_property(oxel::media::media_property_directory);
     item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
@@ -4116,23 +4122,32 @@ void write_media_page_project(const std::string& project) {
     item.create_property(oxel::media::media_property_audio);
     item.set_property_value(oxel::media::media_property_audio, std::uint32_t{2});
     model.get_data().get_media_system().get_media_library().add_media(item);
-    oxel::show::sequence* s = show.get_sequence_interface().get_current_sequence();
-    oxel::show::layer* row = s->sub_sequences.front()->add_layer(false);
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
     auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
-    clip->duration.from_frames(s->duration.to_frames() / 4);
+    clip->duration.from_frames(s.duration.to_frames() / 4);
     clip->name = "Song";
     clip->state.mn2 = "song.mp4";
     clip->state.cc_v2 = {0.9, 0.2, 0.2, 1.0};
     clip->selected = false;
-    double speed = 0.0;
-    oxel::show::type::show_update_event still;
-    still.kind = oxel::show::type::show_update_event::set_play_speed;
-    still.data = &speed;
-    show.on_update_event(still);
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
+  });
+}
+
+// The main window focused and the Timeline window shown (Alt+T; Alt+L when a
+// loaded machine let the key pass unseen): the box of the timeline's blocks
+// in `colours`, x -1 when none shows.
+std::array<int, 4> show_timeline_block(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                       unsigned long window, const std::vector<std::array<int, 3>>& colours) {
+  x.focus(window);
+  x.raise(window);
+  process.collect(500);
+  x.send_chord(window, {"Alt_L"}, "t");
+  const timeline_screen screen(x, process);
+  std::array<int, 4> found{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && found[0] < 0; ++attempt) {
+    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
+    found = screen.look_for(colours, [](const std::array<int, 4>& box) { return box[0] >= 0; });
   }
-  oxel::show::set_player_factory(nullptr);
+  return found;
 }
 
 // The saved record of the clip named `name`: from its "<lc_v4>" to its name.
@@ -4160,17 +4175,7 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  x.focus(window);
-  x.raise(window);
-  process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
-  const timeline_screen screen(x, *process);
-  const std::vector<std::array<int, 3>> red{{229, 51, 51}, {255, 102, 102}};
-  std::array<int, 4> song_at{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && song_at[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    song_at = screen.look_for(red, [](const std::array<int, 4>& box) { return box[0] >= 0; });
-  }
+  const std::array<int, 4> song_at = show_timeline_block(x, *process, window, {{229, 51, 51}, {255, 102, 102}});
   ASSERT_GE(song_at[0], 0) << "the timeline shows no Song block";
   // The Media page's facts, right of the preview.
   const auto page = [&] { return x.capture(900, 100, 400, 60); };
@@ -4217,4 +4222,166 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   EXPECT_NE(song.find("<du> " + std::to_string(ten.to_frames()) + " </du>"), std::string::npos) << song.substr(0, 200);
   EXPECT_NE(song.find("<map_it>\n0 0\n</map_it>\n<map_it>\n1 1\n</map_it>"), std::string::npos)
       << "auto assign off maps the file's two channels one to one";
+}
+
+namespace {
+
+// One empty FX Stack clip "Stack" (green) on the second of two layers, a
+// quarter of the sequence long, with the show paused.
+void write_fx_stack_page_project(const std::string& project) {
+  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    s.sub_sequences.front()->add_layer(false);
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration.from_frames(s.duration.to_frames() / 4);
+    clip->name = "Stack";
+    clip->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
+    clip->selected = false;
+  });
+}
+
+// The names of the graphs a saved project holds, in order.
+std::vector<std::string> saved_graph_names(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t at = text.find("<graph_save>\n<name>\n"); at != std::string::npos;
+       at = text.find("<graph_save>\n<name>\n", at + 1)) {
+    const std::size_t from = at + std::string("<graph_save>\n<name>\n").size();
+    names.push_back(text.substr(from, text.find('\n', from) - from));
+  }
+  return names;
+}
+
+}  // namespace
+
+// The FX Stack page of the clip selected on the timeline: a click on the
+// first row of its effect list puts that effect into the clip's stack, the
+// page lists it and shows its parameter widgets, and the project saved on
+// close holds the effect in the clip's stack with a keyframed parameter in
+// its block (fx base id 520).
+TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and_shows_its_parameters) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_fx_stack_page_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const std::array<int, 4> stack_at = show_timeline_block(x, *process, window, {{51, 229, 51}, {102, 255, 102}});
+  ASSERT_GE(stack_at[0], 0) << "the timeline shows no Stack block";
+  const auto page = [&] { return x.capture(880, 60, 460, 300); };
+  const std::vector<std::uint8_t> empty_page = page();
+  const int cx = (stack_at[0] + stack_at[2]) / 2;
+  std::vector<std::uint8_t> shown = empty_page;
+  for (int click = 0; click < 2 && shown == empty_page; ++click) {
+    x.send_pointer(window, cx, stack_at[1] + 3, 1, 0);
+    x.send_pointer(window, cx, stack_at[1] + 3, 1, 2);
+    x.send_pointer(window, 300, 840, 1, 1);
+    for (int look = 0; look < 40 && shown == empty_page; ++look) {
+      process->collect(250);
+      shown = page();
+    }
+  }
+  ASSERT_NE(shown, empty_page) << "the FX Stack page shows the selected clip";
+  const auto click = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 1);
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    process->collect(300);
+  };
+  const auto look_until_changed = [&](const auto& area, const std::vector<std::uint8_t>& before) {
+    std::vector<std::uint8_t> seen = area();
+    for (int look = 0; look < 40 && seen == before; ++look) {
+      process->collect(250);
+      seen = area();
+    }
+    return seen;
+  };
+  // The search field narrows the effect list to the names holding "gauss".
+  const auto effect_list = [&] { return x.capture(860, 126, 150, 330); };
+  const std::vector<std::uint8_t> full_list = effect_list();
+  std::vector<std::uint8_t> narrowed = full_list;
+  for (int attempt = 0; attempt < 2 && narrowed == full_list; ++attempt) {
+    click(932, 96);
+    for (const char* key : {"g", "a", "u", "s", "s"}) x.send_chord(window, {}, key);
+    narrowed = look_until_changed(effect_list, full_list);
+  }
+  ASSERT_NE(narrowed, full_list) << "typing in the search field narrows the effect list";
+  // Its first row clicked: the stacked list names it and the parameter box fills.
+  const auto stacked = [&] { return x.capture(1034, 190, 290, 200); };
+  const std::vector<std::uint8_t> before_stacked = stacked();
+  std::vector<std::uint8_t> after = before_stacked;
+  for (int attempt = 0; attempt < 2 && after == before_stacked; ++attempt) {
+    click(900, 135);
+    after = look_until_changed(stacked, before_stacked);
+  }
+  EXPECT_NE(after, before_stacked) << "the stacked effect and its parameters show";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string clip = saved_clip_record(text, "Stack");
+  ASSERT_FALSE(clip.empty()) << text.substr(0, 2000);
+  EXPECT_NE(clip.find("blur_gauss"), std::string::npos) << "the clicked effect is in the stack";
+  EXPECT_NE(clip.find("fx_"), std::string::npos) << "its parameters have default keyframes";
+}
+
+TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_project_saves_them) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto graphs_saved = [&] {
+    fs::remove(saved);
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
+    std::ifstream in(saved);
+    return saved_graph_names(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  };
+  // A key that had no effect on a loaded machine is given again.
+  const auto press_until = [&](const std::vector<std::string>& modifiers, const std::string& key,
+                               std::size_t wanted) {
+    std::vector<std::string> names = graphs_saved();
+    for (int attempt = 0; attempt < 3 && names.size() != wanted; ++attempt) {
+      x.send_chord(window, modifiers, key);
+      process->collect(300);
+      // A new graph's row starts its rename; Return keeps the name.
+      x.send_chord(window, {}, "Return");
+      process->collect(300);
+      names = graphs_saved();
+    }
+    return names;
+  };
+  ASSERT_TRUE(graphs_saved().empty());
+  // The window shows once the screen changes; a busy program that missed
+  // the chord is given it again.
+  const std::vector<std::uint8_t> before_window = x.capture(0, 0, 1280, 720);
+  bool window_shown = false;
+  for (int attempt = 0; attempt < 2 && !window_shown; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "x");
+    for (int look = 0; look < 20 && !window_shown; ++look) {
+      process->collect(250);
+      window_shown = x.capture(0, 0, 1280, 720) != before_window;
+    }
+  }
+  ASSERT_TRUE(window_shown) << "Alt+X shows the FX Graph window";
+  EXPECT_EQ(press_until({"Control_L"}, "equal", 1), (std::vector<std::string>{"Graph 1"})) << "Ctrl+= adds a graph";
+  EXPECT_EQ(press_until({"Control_L"}, "equal", 2), (std::vector<std::string>{"Graph 1", "Graph 2"}));
+  // Delete asks; Return answers "Yes" and the selected (new) graph goes.
+  EXPECT_EQ(press_until({}, "Delete", 1), (std::vector<std::string>{"Graph 1"})) << "Delete removes the selected graph";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }

@@ -87,6 +87,8 @@ void kinect_fx::draw(int width, int height) {
   glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
   glColor4f(1, 1, 1, 1);
   gl::texture_rectangle colour = *first;
+  // Both pictures are taken upright, whatever orientation their sources carry.
+  colour.set_flip(false);
   colour.draw(0.0f, 0.0f, static_cast<float>(colour.get_width()) / static_cast<float>(width),
               static_cast<float>(colour.get_height()) / static_cast<float>(height), true, false, false);
   glDisable(colour.get_target());
@@ -118,6 +120,7 @@ void kinect_fx::draw(int width, int height) {
   glDepthMask(GL_TRUE);
   const gl::texture_rectangle* given = filter::usable_input(get_inputs(), 1);
   gl::texture_rectangle second = given != nullptr ? *given : gl::texture_rectangle();
+  second.set_flip(false);
   if (given != nullptr) {
     glEnable(second.get_target());
     second.bind();

@@ -21,6 +21,8 @@ constexpr int left_column_offset = 90;
 constexpr int right_column_offset = 91;
 // Row-wise placement of the toolkit's containers.
 constexpr int row_layout = 1;
+// Each column stacks its parameters one below the other.
+constexpr int column_layout = 0;
 // The style of an editable text field.
 constexpr int text_field_style = 15;
 
@@ -94,8 +96,8 @@ void light_fx::build_panel(oglui::container& panel, bool single_column) {
   panel.set_layout_mode(row_layout);
   auto left = std::make_unique<oglui::widget>("", ui_id_base_ + left_column_offset, true, false, true);
   auto right = std::make_unique<oglui::widget>("", ui_id_base_ + right_column_offset, true, false, true);
-  left->set_layout_mode(row_layout);
-  right->set_layout_mode(row_layout);
+  left->set_layout_mode(column_layout);
+  right->set_layout_mode(column_layout);
   const std::size_t half = parameters_.size() / 2;
   for (std::size_t i = 0; i < parameters_.size(); ++i) {
     std::unique_ptr<oglui::item> widget = make_widget(parameters_[i], ui_id_base_ + parameters_[i].id);

@@ -9,7 +9,10 @@
 
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/fx/scene_fx_support.h"
 #include "oxel/media/fx/time_fx_support.h"
+#include "oxel/sg/mesh_model.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 
@@ -34,9 +37,36 @@ struct bolt_time {
   std::int64_t last = 0;
 };
 
+// The render's bolts and the scene draw's bolts keep separate times.
 bolt_time& last_bolt() {
   static bolt_time time;
   return time;
+}
+
+bolt_time& last_scene_bolts() {
+  static bolt_time time;
+  return time;
+}
+
+// Whether a new bolt is due at `now`, which then becomes the last time: the
+// first call, every call when the interval is 0 (however fast the frames
+// come) and otherwise once more than the interval has passed.
+bool bolt_due(bolt_time& shared, double interval_ms, std::int64_t now) {
+  if (shared.started && interval_ms > 0.0 && !(static_cast<double>(now - shared.last) > interval_ms)) return false;
+  shared.started = true;
+  shared.last = now;
+  return true;
+}
+
+// The pointer on the toolkit's surface as a point of the unit square (y up).
+lightning_fx::vector3 pointer_target() {
+  const oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+  const oglui::vector2i pointer = ui.get_mouse_position();
+  const oglui::vector2i surface = ui.get_screen_size();
+  // A surface of no size yet reads the pointer as it stands.
+  const double sw = std::max(1, surface.x());
+  const double sh = std::max(1, surface.y());
+  return {pointer.x() / sw, 1.0 - pointer.y() / sh, 0.0};
 }
 
 // Uniform in 0..1 from the runtime library's generator, taken as 0 to
@@ -95,7 +125,10 @@ lightning_fx::lightning_fx() : light_fx(get_display_name(), "lightning_fx", 1) {
   slider("line_glow_2", lt_line_glow_2_id, 0, 10, 2.71);
 }
 
-void lightning_fx::restart_shared_time() { last_bolt().started = false; }
+void lightning_fx::restart_shared_time() {
+  last_bolt().started = false;
+  last_scene_bolts().started = false;
+}
 
 void lightning_fx::init_gl() { generator_.program = effect_fragment_program(get_display_name(), "line_aa_fp"); }
 
@@ -195,21 +228,10 @@ void lightning_fx::render(int /*width*/, int /*height*/) {
   const int power = held_count(lt_power_id, max_power, logged_power_);
   const auto interval = static_cast<float>(get_parameter(lt_update_frequency_id).value) * 1000.0f;
 
-  bolt_time& shared = last_bolt();
-  const std::int64_t now = timing::get_system_time_ms_64();
-  if (!shared.started || static_cast<double>(now - shared.last) > interval) {
-    shared.started = true;
-    shared.last = now;
-    const oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
-    const oglui::vector2i pointer = ui.get_mouse_position();
-    const oglui::vector2i surface = ui.get_screen_size();
-    // A surface of no size yet reads the pointer as it stands.
-    const double sw = std::max(1, surface.x());
-    const double sh = std::max(1, surface.y());
-    const vector3 target{pointer.x() / sw, 1.0 - pointer.y() / sh, 0.0};
+  if (bolt_due(last_bolt(), interval, timing::get_system_time_ms_64())) {
     clear_bolt();
     generator_.root = std::make_unique<bolt_node>(vector3{0.5, 0.5, 0.5});
-    grow_bolt(generator_.root.get(), target, tesselation, power);
+    grow_bolt(generator_.root.get(), pointer_target(), tesselation, power);
     draw_bolt();
   }
 
@@ -217,6 +239,39 @@ void lightning_fx::render(int /*width*/, int /*height*/) {
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
+}
+
+void lightning_fx::collect_scene_targets() {
+  target_points_.clear();
+  sg::scene_graph* scene = detail::factory_scene();
+  if (scene == nullptr) return;
+  for (sg::primitive* p : scene->get_object_primitives()) {
+    if (p->get_label() != scene_source_label) continue;
+    const sg::mesh_model* model = scene->get_primitive_model(p->get_id());
+    if (model == nullptr) continue;
+    const sg::vector3 at = scene->get_primitive_transform(p->get_id()).transform_point(model->get_center());
+    // A world matrix whose last row gives w = 0 places the point nowhere.
+    if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) continue;
+    target_points_.push_back({at[0], at[1], at[2]});
+  }
+}
+
+void lightning_fx::draw(int /*width*/, int /*height*/) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  if (get_input_count() < 1 || detail::valid_input(get_inputs(), 0) == nullptr) return;
+  copy_settings();
+  const int tesselation = held_count(lt_tesselation_id, max_tesselation, logged_tesselation_);
+  const int power = held_count(lt_power_id, max_power, logged_power_);
+  const double interval = get_parameter(lt_update_frequency_id).value * 1000.0;
+  collect_scene_targets();
+  if (!bolt_due(last_scene_bolts(), interval, timing::get_system_time_ms_64())) return;
+  if (target_points_.empty()) target_points_.push_back(pointer_target());
+  for (const vector3& target : target_points_)
+    for (const vector3& source : source_points_) {
+      build_bolt(source, target, tesselation, power);
+      draw_bolt();
+    }
 }
 
 }  // namespace oxel::media::fx

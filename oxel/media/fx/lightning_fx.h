@@ -15,7 +15,10 @@ namespace oxel::media::fx {
 // The "lightning" effect: a random branching bolt from the centre of the
 // output towards the pointer, grown again each time the update interval has
 // passed (one interval shared by every lightning effect) and drawn in the
-// frame it is made. Random numbers come from the runtime library's rand, so
+// frame it is made. Drawn into the 3D scene (draw), its bolts run from each
+// source point to each scene object labelled "lightning source" (the
+// pointer when there is none), again once per interval, with a time of their
+// own shared by every lightning effect. Random numbers come from the runtime library's rand, so
 // srand makes a bolt repeatable. Its input must be valid for anything to be
 // drawn. Saved through the base's form. The random values are the
 // library's rand taken as 0 to 32767.
@@ -63,6 +66,17 @@ class lightning_fx : public light_fx {
   // Empties the working texture; the bolt stays.
   void free_gl() override;
   void render(int width, int height) override;
+  // The scene's bolts in the current view: clears the target, then, when a
+  // new set is due, draws a bolt from every source point to every target.
+  void draw(int width, int height) override;
+
+  // The label that makes a scene object a target of the bolts.
+  static constexpr const char* scene_source_label = "lightning source";
+  // The starts of the scene's bolts, set by whatever follows them (a tracker).
+  void set_source_points(std::vector<vector3> points) { source_points_ = std::move(points); }
+  const std::vector<vector3>& get_source_points() const { return source_points_; }
+  // The ends of the last scene draw's bolts.
+  const std::vector<vector3>& get_target_points() const { return target_points_; }
 
   // The generator's settings from the parameters, as every render starts.
   void copy_settings();
@@ -81,6 +95,9 @@ class lightning_fx : public light_fx {
  private:
   // The integer part of a count parameter held to 0 to `top` (one log line per value held).
   int held_count(int id, int top, double& logged);
+  // The reference points (model centres) of the scene objects labelled
+  // scene_source_label that have a model, in world space.
+  void collect_scene_targets();
 
   bolt_generator generator_;
   gl::texture_rectangle working_texture_;

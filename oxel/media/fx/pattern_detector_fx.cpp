@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "oxel/gl/engine.h"
 #include "oxel/gl/gl_drawing.h"
 #include "oxel/media/fx/analysis_readback.h"
 #include "oxel/media/fx/filter_passes.h"
 #include "oxel/sg/capture_origin.h"
+#include "oxel/singleton.h"
 
 namespace oxel::media::fx {
 
@@ -41,15 +43,6 @@ bool in_cluster(int index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 double middle_of(std::vector<double>& values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-void outline(double x0, double y0, double x1, double y1) {
-  glBegin(GL_LINE_LOOP);
-  glVertex2d(x0, y0);
-  glVertex2d(x1, y0);
-  glVertex2d(x1, y1);
-  glVertex2d(x0, y1);
-  glEnd();
 }
 
 }  // namespace
@@ -97,21 +90,23 @@ void pattern_detector_fx::classify(int u, int v) {
 void pattern_detector_fx::mark_cluster(int index, int u, int v, double window_size, bool show_debug) {
   colour_class& k = classes_[static_cast<std::size_t>(index)];
   if (k.count == 0 || k.xs.empty()) return;
-  const double cx = middle_of(k.xs) * u;
-  const double cy = middle_of(k.ys) * v;
-  const double half_x = window_size / 2.0 * u;
-  const double half_y = window_size / 2.0 * v;
-  const int x0 = std::clamp(static_cast<int>(cx - half_x), 0, u - 1);
-  const int x1 = std::clamp(static_cast<int>(cx + half_x), 0, u - 1);
-  const int y0 = std::clamp(static_cast<int>(cy - half_y), 0, v - 1);
-  const int y1 = std::clamp(static_cast<int>(cy + half_y), 0, v - 1);
+  const double mx = middle_of(k.xs);
+  const double my = middle_of(k.ys);
+  // The window: sx columns left of the middle and sx - 1 right of it, rows
+  // alike, each pixel clamped into the picture.
+  const double half = window_size * 0.5;
+  const int sx = static_cast<int>(half * u);
+  const int sy = static_cast<int>(half * v);
+  const int column = static_cast<int>(mx * u);
   int left = u;
   int right = -1;
   int bottom = v;
   int top = -1;
   const std::uint8_t* bytes = analysis_.data();
-  for (int r = y0; r <= y1; ++r)
-    for (int c = x0; c <= x1; ++c) {
+  for (int dx = -sx; dx < sx; ++dx)
+    for (int dy = -sy; dy < sy; ++dy) {
+      const int c = std::clamp(column + dx, 0, u - 1);
+      const int r = std::clamp(static_cast<int>(dy + my * v), 0, v - 1);
       const std::uint8_t* p = bytes + (static_cast<std::size_t>(r) * static_cast<std::size_t>(u) + static_cast<std::size_t>(c)) * 3;
       if (!in_cluster(index, p[0], p[1], p[2])) continue;
       left = std::min(left, c);
@@ -120,15 +115,18 @@ void pattern_detector_fx::mark_cluster(int index, int u, int v, double window_si
       top = std::max(top, r);
     }
   if (right < 0) return;
+  // Opaque: the layer composes the picture by its alpha, and the clear
+  // leaves alpha 0 around the boxes.
   if (index == 1) glColor4f(0, 1, 0, 1);
   else glColor4f(0, 0, 1, 1);
-  // The box covers its pixels whole.
-  gl::draw_quad(static_cast<float>(left) / static_cast<float>(u), static_cast<float>(bottom) / static_cast<float>(v),
-                static_cast<float>(right + 1 - left) / static_cast<float>(u),
-                static_cast<float>(top + 1 - bottom) / static_cast<float>(v), GL_QUADS, false, false);
+  gl::engine& engine = *singleton<gl::engine>::get_instance();
   if (show_debug)
-    outline(static_cast<double>(x0) / u, static_cast<double>(y0) / v, static_cast<double>(x1 + 1) / u,
-            static_cast<double>(y1 + 1) / v);
+    engine.draw_rectangle_outline(static_cast<float>(mx - half), static_cast<float>(my - half),
+                                  static_cast<float>(window_size), static_cast<float>(window_size));
+  // The box covers its pixels whole.
+  engine.draw_rectangle(static_cast<float>(left) / static_cast<float>(u), static_cast<float>(bottom) / static_cast<float>(v),
+                        static_cast<float>(right + 1 - left) / static_cast<float>(u),
+                        static_cast<float>(top + 1 - bottom) / static_cast<float>(v));
   glColor4f(1, 1, 1, 1);
 }
 
@@ -146,6 +144,7 @@ void pattern_detector_fx::render(int width, int height) {
     return;
   }
   const bool show_debug = get_parameter(pd_show_debug_id).value > 0.5;
+  const gl::unit_view view;
   gl::texture_rectangle input = *first;
   input.draw(0.0f, 0.0f, static_cast<float>(u) / static_cast<float>(width),
              static_cast<float>(v) / static_cast<float>(height), true, false, false);
@@ -168,7 +167,6 @@ void pattern_detector_fx::render(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   const double window_size = get_parameter(pd_window_size_id).value;
-  const gl::unit_view view;
   const bool lucky = get_parameter(pd_feel_lucky_id).value > 0.5;
   for (int index : {1, 2}) {
     if (lucky && index != most_populated_) continue;

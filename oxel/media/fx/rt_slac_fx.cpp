@@ -137,16 +137,16 @@ void rt_slac_fx::render(int width, int height) {
 }
 
 void rt_slac_fx::render_patterns(int width, int height, int skip) {
-  const int per_axis = code_.frames_per_axis();
+  const int per_axis = code_.get_frame_count_per_axis();
   slac_clear_black();
-  if (per_axis > 0) code_.draw_frame((pattern_counter / skip) % per_axis, width, height);
+  if (per_axis > 0) code_.draw_pattern((pattern_counter / skip) % per_axis, width, height);
   ++pattern_counter;
 }
 
 void rt_slac_fx::render_analysis(int width, int height, int skip) {
   const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
   if (input == nullptr) return;
-  const int per_axis = code_.frames_per_axis();
+  const int per_axis = code_.get_frame_count_per_axis();
   const auto ring_length = static_cast<std::size_t>(skip * per_axis);
   if (ring_length == 0) return;
   // Pictures of another size belong to another sequence.
@@ -193,7 +193,7 @@ void rt_slac_fx::capture(const gl::texture_rectangle& input, int slot, int width
 }
 
 bool rt_slac_fx::decode(int width, int height, int skip) {
-  const int patterns = std::min(code_.frames_per_axis(), slac_decode_samplers);
+  const int patterns = std::min(code_.get_frame_count_per_axis(), slac_decode_samplers);
   // Every pattern of the sequence must have been captured once.
   for (int p = 0; p < patterns; ++p)
     if (!frame_ring_[static_cast<std::size_t>(p * skip)].is_valid()) return false;
@@ -260,21 +260,10 @@ void rt_slac_fx::reconstruct(gl::texture_rectangle& result, int width, int heigh
           (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
       std::copy_n(full.data() + from, 3, out + to);
     }
-  auto* library = singleton<sg::model_library>::get_instance();
-  sg::mesh_model* model = library->find_model(reconstruction_model);
-  if (model == nullptr) {
-    auto created = std::make_shared<sg::mesh_model>();
-    created->name = reconstruction_model;
-    created->file_name = reconstruction_model;
-    library->add_model(created);
-    model = library->find_model(reconstruction_model);
-  }
-  if (model == nullptr) return;
-  triangulate(*model, get_parameter(min_angle_id).value * slac_degrees_to_radians);
-  model->set_dirty();
+  triangulate(get_parameter(min_angle_id).value * slac_degrees_to_radians);
 }
 
-void rt_slac_fx::triangulate(sg::mesh_model& model, double min_angle) {
+void rt_slac_fx::triangulate(double min_angle) {
   sg::scene_graph* scene = detail::factory_scene();
   if (scene == nullptr) return;
   const std::vector<sg::primitive*> cameras = scene->get_camera_primitives();
@@ -283,6 +272,17 @@ void rt_slac_fx::triangulate(sg::mesh_model& model, double min_angle) {
   const std::optional<sg::view_control> camera = slac_captured_view(cameras.front());
   const std::optional<sg::view_control> projector = slac_captured_view(projectors.front());
   if (!camera || !projector) return;
+  auto* library = singleton<sg::model_library>::get_instance();
+  sg::mesh_model* found = library->find_model(reconstruction_model);
+  if (found == nullptr) {
+    auto created = std::make_shared<sg::mesh_model>();
+    created->name = reconstruction_model;
+    created->file_name = reconstruction_model;
+    library->add_model(created);
+    found = library->find_model(reconstruction_model);
+  }
+  if (found == nullptr) return;
+  sg::mesh_model& model = *found;
   const auto& to_camera = camera->get_inverse_view_projection();
   const auto& to_projector = projector->get_inverse_view_projection();
   const vector3 lens = cameras.front()->get_parent_world_matrix().transform_point(camera->get_position());
@@ -303,8 +303,9 @@ void rt_slac_fx::triangulate(sg::mesh_model& model, double min_angle) {
     for (int x = 0; x < w; ++x) {
       const std::uint8_t* bgr =
           bytes + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
-      // Decoded pixels only: green 0.5 and blue 0 (marked and rejected ones have blue).
-      if (bgr[0] >= 128 || bgr[1] < 64 || bgr[2] >= positions) continue;
+      // Decoded pixels only: green 0.5 and blue 0 (marked and rejected ones
+      // have blue); red 0 is taken for no code, as a cleared picture reads.
+      if (bgr[0] >= 128 || bgr[1] < 64 || bgr[2] == 0 || bgr[2] >= positions) continue;
       const vector3 near_point = slac_unproject(to_camera, 2.0 * (x + 0.5) / w - 1.0, 2.0 * (y + 0.5) / h - 1.0, -1);
       const vector3 ray = near_point - lens;
       const auto& plane = planes[bgr[2]];
@@ -312,6 +313,7 @@ void rt_slac_fx::triangulate(sg::mesh_model& model, double min_angle) {
       if (t != 0) model.add_vertex(lens + static_cast<double>(t) * ray);
     }
   model.compute_bounding_box();
+  model.set_dirty();
 }
 
 }  // namespace oxel::media::fx

@@ -25,8 +25,9 @@ namespace oxel::media::fx {
 // pattern sequence in a ring, each in the slot of the pattern shown "latency"
 // frames before, decodes every pixel's stripe code on the GPU (red = code /
 // 255; blue where the contrast is below "threshold"), optionally filters it,
-// and shows the result. "Reconstruction" keeps the model "rt_recon" in the
-// model library for the points of the scan.
+// and shows the result. "Reconstruction" triangulates the decoded codes
+// against the scene's first camera and projector into the point cloud of the
+// model "rt_recon" in the model library.
 class rt_slac_fx : public light_fx {
  public:
   using vector3 = math::vector<3, double>;
@@ -90,8 +91,10 @@ class rt_slac_fx : public light_fx {
   void reconstruct(gl::texture_rectangle& result, int width, int height);
   // The points where the camera rays of the read-back pixels meet the
   // light planes of their stripe codes, from the scene's first camera and
-  // first projector, as the model's vertices; nothing without both.
-  void triangulate(sg::mesh_model& model, double min_angle);
+  // first projector: they replace the vertices of the library model
+  // "rt_recon" (made when missing; a point cloud, no facets), which is then
+  // marked changed. Nothing without a scene, a camera or a projector.
+  void triangulate(double min_angle);
 
   gl::framebuffer framebuffer_{0};
   gl::texture_rectangle decode_texture_;

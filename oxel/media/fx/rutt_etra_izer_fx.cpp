@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "oxel/gl/gl_drawing.h"
 #include "oxel/gl/texture_readback.h"
 #include "oxel/media/fx/filter_passes.h"
 #include "oxel/media/fx/scene_fx_support.h"
@@ -74,6 +75,7 @@ void rutt_etra_izer_fx::refresh_parameter_choices() {
     p.combo_items.clear();
     const std::vector<int> ids = scene->get_virtual_camera_ids();
     const std::vector<std::string> labels = scene->get_virtual_camera_labels();
+    // The cameras by label and id; adding an item widens the range to its id.
     for (std::size_t i = 0; i < ids.size() && i < labels.size(); ++i) p.add_item(labels[i], ids[i]);
     break;
   }
@@ -87,30 +89,57 @@ void rutt_etra_izer_fx::render(int width, int height) {
     sg::primitive* p = scene->get_primitive(pov);
     if (p != nullptr && p->is_type_of(sg::virtual_camera_type)) camera = dynamic_cast<sg::virtual_camera*>(p);
   }
-  if (camera != nullptr) camera->push_gl_view(height > 0 ? static_cast<double>(width) / height : 1.0);
+  if (camera != nullptr) {
+    camera->push_gl_view(camera->get_current_view_control().view_aspect_ratio);
+    draw(width, height);
+    camera->pop_gl_view();
+    return;
+  }
+  // No camera: the unit view of the effect render, which not every host loads.
+  const gl::unit_view view;
   draw(width, height);
-  if (camera != nullptr) camera->pop_gl_view();
 }
 
 void rutt_etra_izer_fx::draw(int width, int height) {
   const gl::texture_rectangle* depth_ptr = detail::valid_input(get_inputs(), 0);
   if (depth_ptr == nullptr || width < 1 || height < 1) return;
   gl::texture_rectangle depth = *depth_ptr;
-  const gl::texture_rectangle* colour_ptr = detail::valid_input(get_inputs(), 1);
   const filter::draw_state_scope kept;
-  GLfloat line_width = 1.0f;
-  GLfloat point_size = 1.0f;
-  glGetFloatv(GL_LINE_WIDTH, &line_width);
-  glGetFloatv(GL_POINT_SIZE, &point_size);
-  const bool depth_test = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+  glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
 
-  // The heights: input 0's red channel at the output size.
+  // The heights: input 0 at its own pixel size, then drawn upside down and
+  // its red read back, so that row 0 of the heights is the picture's top.
+  // Only the part inside the target can be read.
+  const int c = std::min(depth.get_width(), width);
+  const int d = std::min(depth.get_height(), height);
   glColor4f(1, 1, 1, 1);
-  detail::draw_full(depth);
-  gl::read_channel_to_picture(sg::fx_capture_origin.x, sg::fx_capture_origin.y, width, height, heights_, GL_RED);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const float drawn_w = static_cast<float>(depth.get_width()) / static_cast<float>(width);
+  const float drawn_h = static_cast<float>(depth.get_height()) / static_cast<float>(height);
+  depth.draw(0.0f, 0.0f, drawn_w, drawn_h, true, false, false);
+  if (c > 0 && d > 0) {
+    depth.set_flip(!depth.get_flip());
+    depth.draw(0.0f, 0.0f, drawn_w, drawn_h, true, false, false);
+    gl::read_channel_to_picture(sg::fx_capture_origin.x, sg::fx_capture_origin.y, c, d, heights_, GL_RED);
+  }
+  glDisable(depth.get_target());
 
+  const auto point_size = static_cast<float>(get_parameter(re_point_size_id).value);
+  const double min_depth = get_parameter(re_min_depth_id).value;
+  const double max_depth = get_parameter(re_max_depth_id).value;
+  const double max_distance = get_parameter(re_distance_id).value;
+  const int cols_skip = std::max(1, detail::to_int(get_parameter(re_cols_skip_id).value));
+  const int line_skip = std::max(1, detail::to_int(get_parameter(re_line_skip_id).value));
+  const double z_scale = get_parameter(re_z_scale_id).value;
+  const double scale = get_parameter(re_scale_id).value;
+  const int mode = detail::to_int(get_parameter(re_mode_id).value);
   const bool additive = get_parameter(re_additive_id).value > 0.5;
+
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (c <= 0 || d <= 0 || heights_.width() != c || heights_.height() != d) {
+    glPopAttrib();
+    return;
+  }
+  glClear(GL_DEPTH_BUFFER_BIT);
   if (additive) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -119,73 +148,84 @@ void rutt_etra_izer_fx::draw(int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
   }
-  const int mode = detail::to_int(get_parameter(re_mode_id).value);
-  const auto size = static_cast<float>(get_parameter(re_point_size_id).value);
-  const double scale = get_parameter(re_scale_id).value;
-  const double z_scale = get_parameter(re_z_scale_id).value;
-  const int cols_skip = std::max(1, detail::to_int(get_parameter(re_cols_skip_id).value));
-  const int line_skip = std::max(1, detail::to_int(get_parameter(re_line_skip_id).value));
-  const double min_depth = get_parameter(re_min_depth_id).value;
-  const double max_depth = get_parameter(re_max_depth_id).value;
-  const double max_distance = get_parameter(re_distance_id).value;
-  glPointSize(std::max(size, 1.0f));
-  glLineWidth(std::max(size, 1.0f));
-  gl::texture_rectangle colour;
-  if (colour_ptr != nullptr) colour = *colour_ptr;
-  // Texture coordinates in texels for a rectangle texture, 0 to 1 for a 2-D one.
-  const bool texels = colour_ptr != nullptr && colour.get_target() == GL_TEXTURE_RECTANGLE;
-  const float cw = colour_ptr == nullptr ? 0.0f
-                   : texels              ? static_cast<float>(colour.get_width()) / width
-                                         : 1.0f / width;
-  const float ch = colour_ptr == nullptr ? 0.0f
-                   : texels              ? static_cast<float>(colour.get_height()) / height
-                                         : 1.0f / height;
+  const gl::texture_rectangle* colour_ptr = detail::valid_input(get_inputs(), 1);
+  gl::texture_rectangle colour = colour_ptr != nullptr ? *colour_ptr : gl::texture_rectangle();
   if (colour_ptr != nullptr) {
-    colour.enable();
+    glEnable(colour.get_target());
     colour.bind();
+    // Unit texture coordinates span the whole picture.
+    colour.set_texture_matrix(true);
   }
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslated(-scale / 2.0, scale / 2.0, -(scale / 2.0) * z_scale);
+  glScaled(scale, -scale, scale * z_scale);
+
   const std::uint8_t* bytes = heights_.data();
-  const auto byte_at = [&](int x, int y) { return static_cast<int>(bytes[static_cast<std::size_t>(y) * width + x]); };
-  const auto vertex = [&](int x, int y, int b) {
-    glTexCoord2f(static_cast<float>(x) * cw, static_cast<float>(y) * ch);
-    glVertex3d(static_cast<double>(x) / width * scale, static_cast<double>(y) / height * scale,
-               b / 255.0 * scale * z_scale);
+  const auto sample = [&](int x, int y) {
+    return static_cast<int>(bytes[static_cast<std::size_t>(y) * static_cast<std::size_t>(c) + static_cast<std::size_t>(x)]);
   };
-  for (int y = 0; y < height; y += line_skip) {
-    if (mode == 1) glBegin(GL_LINE_STRIP);
-    else if (mode == 2) glBegin(GL_QUADS);
-    else glBegin(GL_POINTS);
-    int previous = -1;
-    for (int x = 0; x < width; x += cols_skip) {
-      const int b = byte_at(x, y);
-      const bool kept_sample = keeps_sample(b, previous, min_depth, max_depth, max_distance);
-      previous = b;
-      if (!kept_sample) {
-        if (mode == 1) {
-          // A dropped sample breaks the scan line.
-          glEnd();
-          glBegin(GL_LINE_STRIP);
-        }
-        continue;
+  const auto vertex = [&](int x, int y, int g) {
+    glTexCoord2d(static_cast<double>(x) / c, 1.0 - static_cast<double>(y) / d);
+    glVertex3d(static_cast<double>(x) / c, static_cast<double>(y) / d, g / 255.0);
+  };
+  // GL takes no size below 1.
+  const GLfloat size = std::max(point_size, 1.0f);
+  if (mode == 2) {
+    const double step = max_distance * 255.0;
+    glBegin(GL_QUADS);
+    for (int y = 0; y < d - line_skip; y += line_skip)
+      for (int x = 0; x < c - cols_skip; x += cols_skip) {
+        const int h = sample(x, y);
+        const int i = sample(x + cols_skip, y);
+        const int j = sample(x + cols_skip, y + line_skip);
+        const int k = sample(x, y + line_skip);
+        if (!keeps_sample(h, -1, min_depth, max_depth, 0.0)) continue;
+        if (max_distance > 0.0 && (std::abs(h - i) > step || std::abs(i - j) > step || std::abs(j - k) > step))
+          continue;
+        vertex(x, y, h);
+        vertex(x + cols_skip, y, i);
+        vertex(x + cols_skip, y + line_skip, j);
+        vertex(x, y + line_skip, k);
       }
-      if (mode == 2) {
-        const int x2 = std::min(x + cols_skip, width - 1);
-        const int y2 = std::min(y + line_skip, height - 1);
-        vertex(x, y, b);
-        vertex(x2, y, byte_at(x2, y));
-        vertex(x2, y2, byte_at(x2, y2));
-        vertex(x, y2, byte_at(x, y2));
-      } else {
-        vertex(x, y, b);
-      }
-    }
     glEnd();
+  } else {
+    const bool lines = mode == 1;
+    if (lines) {
+      glLineWidth(size);
+      glEnable(GL_LINE_SMOOTH);
+    } else {
+      glPointSize(size);
+      glEnable(GL_POINT_SMOOTH);
+    }
+    // The sample taken just before, kept from row to row; 0 when the frame starts.
+    int previous = 0;
+    for (int y = 0; y < d; y += line_skip) {
+      bool open = false;
+      for (int x = 0; x < c; x += cols_skip) {
+        const int g = sample(x, y);
+        const bool usable = keeps_sample(g, previous, min_depth, max_depth, max_distance);
+        previous = g;
+        if (!usable) {
+          // An unusable sample ends the scan line's strip.
+          if (open && lines) glEnd();
+          if (lines) open = false;
+          continue;
+        }
+        if (!open) glBegin(lines ? GL_LINE_STRIP : GL_POINTS);
+        open = true;
+        vertex(x, y, g);
+      }
+      if (open) glEnd();
+    }
   }
-  if (colour_ptr != nullptr) colour.disable();
-  glPointSize(point_size);
-  glLineWidth(line_width);
-  if (depth_test) glEnable(GL_DEPTH_TEST);
-  else glDisable(GL_DEPTH_TEST);
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  if (colour_ptr != nullptr) {
+    colour.reset_texture_matrix();
+    glDisable(colour.get_target());
+  }
+  glPopAttrib();
 }
 
 }  // namespace oxel::media::fx

@@ -33,9 +33,10 @@ class rutt_etra_izer_fx : public light_fx {
   // Empties the working texture.
   void free_gl() override { working_texture_.reset(); }
   // Nothing with "render_pov" below 0; otherwise `draw` through that
-  // camera's view when the scene has it.
+  // virtual camera's view when the scene has it, else in a unit view.
   void render(int width, int height) override;
-  // Reads the heights from input 0 and draws the relief coloured by input 1.
+  // Reads the heights from input 0's red (row 0 the picture's top) and draws
+  // the relief, centred on the origin and "Scale" wide, textured by input 1.
   void draw(int width, int height) override;
   // "render_pov" lists the scene's virtual cameras.
   void refresh_parameter_choices() override;

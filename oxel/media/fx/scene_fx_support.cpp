@@ -1,14 +1,30 @@
 #include "oxel/media/fx/scene_fx_support.h"
 
+#include <string>
+#include <vector>
+
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 
 namespace oxel::media::fx::detail {
 
 sg::scene_graph* factory_scene() {
   return singleton<light_fx_factory>::exists() ? singleton<light_fx_factory>::get_instance()->scene : nullptr;
+}
+
+void list_virtual_cameras(light_fx& fx, int parameter_id) {
+  sg::scene_graph* scene = factory_scene();
+  if (scene == nullptr) return;
+  fx_parameter list = fx.get_parameter(parameter_id);
+  if (list.id != parameter_id) return;
+  list.combo_items.clear();
+  const std::vector<int> ids = scene->get_virtual_camera_ids();
+  const std::vector<std::string> labels = scene->get_virtual_camera_labels();
+  for (std::size_t i = 0; i < ids.size() && i < labels.size(); ++i) list.add_item(labels[i], ids[i]);
+  fx.set_parameter(parameter_id, list);
 }
 
 std::unique_ptr<oglui::widget> begin_scene_panel(light_fx& fx, oglui::container& panel, bool single_column,

@@ -21,6 +21,11 @@ namespace detail {
 // before the factory exists).
 sg::scene_graph* factory_scene();
 
+// Makes the combo parameter `parameter_id` of `fx` list the scene's virtual
+// cameras (label and id, in the scene's order) and widens its range to their
+// ids; nothing without a scene or without that parameter.
+void list_virtual_cameras(light_fx& fx, int parameter_id);
+
 // Steps shared by the scene effects' panels: empties the container, makes
 // the panel window (item id base + `window_offset`), sizes the container
 // 160 x 700 when embedded (else the window stacks its rows) and builds the

@@ -10,7 +10,6 @@
 #include "oxel/media/fx/fx_gl_registry.h"
 #include "oxel/media/fx/light_point_tracker_fx.h"
 #include "oxel/singleton.h"
-#include "oxel/xml_utils.h"
 
 namespace oxel::media::fx {
 
@@ -102,53 +101,25 @@ void Spot_tracker_fx::render(int width, int height) {
   draw_spot(centre_x_, centre_y_, radius_, ratio_, soft_edge_);
 }
 
-void Spot_tracker_fx::apply_parameters() {
-  radius_ = get_parameter(st_radius_id).value;
-  ratio_ = get_parameter(st_ratio_id).value;
-  soft_edge_ = get_parameter(st_soft_edge_id).value;
-  width_ = get_parameter(st_width_id).value;
-  filter_ = get_parameter(st_filter_id).value;
+std::vector<parameter_pair> Spot_tracker_fx::parameter_pairs() {
+  return {{st_radius_id, radius_}, {st_ratio_id, ratio_}, {st_soft_edge_id, soft_edge_}, {st_width_id, width_},
+          {st_filter_id, filter_}};
 }
 
-void Spot_tracker_fx::store_parameters() {
-  set_parameter_value(st_radius_id, radius_, false);
-  set_parameter_value(st_ratio_id, ratio_, false);
-  set_parameter_value(st_soft_edge_id, soft_edge_, false);
-  set_parameter_value(st_width_id, width_, false);
-  set_parameter_value(st_filter_id, filter_, false);
+std::vector<settings_field> Spot_tracker_fx::settings_fields() const {
+  // The filter has always been saved under "height".
+  return {{"width", width_}, {"height", filter_},       {"radius", radius_},
+          {"ratio", ratio_}, {"soft", soft_edge_}, {"resolution", resolution_}};
 }
+
+void Spot_tracker_fx::apply_parameters() { apply_parameter_pairs(*this, parameter_pairs()); }
+
+void Spot_tracker_fx::store_parameters() { store_parameter_pairs(*this, parameter_pairs()); }
 
 void Spot_tracker_fx::read(std::istream& in) {
-  if (!xml_utils::read_open_tag(in, get_class_name())) return;
-  const std::string end_tag = "</" + get_class_name() + '>';
-  std::string token;
-  const auto number = [&](const char* tag, auto& value) { xml_utils::read_field(in, tag, spot_source, __LINE__, value); };
-  while (in >> token) {
-    if (token == end_tag) break;
-    if (token == "<width>") number("width", width_);
-    else if (token == "<height>") number("height", filter_);
-    else if (token == "<radius>") number("radius", radius_);
-    else if (token == "<ratio>") number("ratio", ratio_);
-    else if (token == "<soft>") number("soft", soft_edge_);
-    else if (token == "<resolution>") number("resolution", resolution_);
-    if (in.bad()) break;
-  }
-  if (token != end_tag) xml_utils::report_missing_closing_tag(spot_source, end_tag);
-  store_parameters();
+  if (read_settings_line(in, get_class_name(), settings_fields(), spot_source)) store_parameters();
 }
 
-void Spot_tracker_fx::write(std::ostream& out) const {
-  out << '<' << get_class_name() << ">\n";
-  const auto entry = [&](const char* tag, double value) {
-    out << '<' << tag << "> " << (std::isfinite(value) ? value : 0.0) << " </" << tag << "> ";
-  };
-  entry("width", width_);
-  entry("height", filter_);
-  entry("radius", radius_);
-  entry("ratio", ratio_);
-  entry("soft", soft_edge_);
-  out << "<resolution> " << resolution_ << " </resolution> ";
-  out << "\n</" << get_class_name() << ">\n";
-}
+void Spot_tracker_fx::write(std::ostream& out) const { write_settings_line(out, get_class_name(), settings_fields()); }
 
 }  // namespace oxel::media::fx

@@ -3,7 +3,9 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "oxel/media/fx/fx_settings.h"
 #include "oxel/media/fx/light_fx.h"
 
 namespace oxel::media::fx {
@@ -47,6 +49,9 @@ class Spot_tracker_fx : public light_fx {
   int get_resolution() const { return resolution_; }
 
  private:
+  std::vector<parameter_pair> parameter_pairs();
+  std::vector<settings_field> settings_fields() const;
+
   double x_ = 0.0;
   double y_ = 0.0;
   double centre_x_ = 0.0;

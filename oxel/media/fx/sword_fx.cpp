@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "oxel/media/fx/fx_gl_registry.h"
 #include "oxel/media/fx/scene_fx_support.h"
@@ -65,19 +66,7 @@ bool sword_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>& chang
   return false;
 }
 
-void sword_fx::refresh_parameter_choices() {
-  sg::scene_graph* scene = detail::factory_scene();
-  if (scene == nullptr) return;
-  std::vector<fx_parameter>& list = *get_parameters();
-  for (fx_parameter& p : list) {
-    if (p.id != sw_camera_id) continue;
-    p.combo_items.clear();
-    const std::vector<int> ids = scene->get_virtual_camera_ids();
-    const std::vector<std::string> labels = scene->get_virtual_camera_labels();
-    for (std::size_t i = 0; i < ids.size() && i < labels.size(); ++i) p.add_item(labels[i], ids[i]);
-    break;
-  }
-}
+void sword_fx::refresh_parameter_choices() { detail::list_virtual_cameras(*this, sw_camera_id); }
 
 void sword_fx::update(double /*elapsed_ms*/) {
   (void)get_parameter(sw_tolerance_id);
@@ -144,41 +133,31 @@ void sword_fx::steer_shine() const {
     for (int k = 0; k < 4; ++k) eye[r] += modelview[k * 4 + r] * p[k];
   for (int r = 0; r < 4; ++r)
     for (int k = 0; k < 4; ++k) clip[r] += projection[k * 4 + r] * eye[k];
-  double x = 0.0;
-  double y = 0.0;
-  if (clip[3] != 0.0) {
-    x = (clip[0] / clip[3] + 1.0) / 2.0;
-    y = (clip[1] / clip[3] + 1.0) / 2.0;
-  }
+  // A tip in the eye's plane (w 0) has no place on screen: the shine keeps
+  // its place rather than taking infinities into its settings.
+  const double x = (clip[0] / clip[3] + 1.0) * 0.5;
+  const double y = (clip[1] / clip[3] + 1.0) * 0.5;
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
   shines.front()->set_parameter_value(1, x, true);
   shines.front()->set_parameter_value(2, y, true);
 }
 
 void sword_fx::render(int /*width*/, int /*height*/) {
+  // Only a plain virtual camera lends its view; projectors, cameras and
+  // other primitives leave the current one.
   sg::virtual_camera* camera = nullptr;
   if (sg::scene_graph* scene = detail::factory_scene()) {
     sg::primitive* p = scene->get_primitive(virtual_camera_id);
-    if (p != nullptr && p->is_type_of(sg::virtual_camera_type)) camera = dynamic_cast<sg::virtual_camera*>(p);
+    if (p != nullptr && p->type() == sg::virtual_camera_type) camera = dynamic_cast<sg::virtual_camera*>(p);
   }
-  if (camera != nullptr) {
-    sg::view_control& view = camera->get_current_view_control();
-    view.push_gl_matrices(sg::view_control::matrix4(), view.view_aspect_ratio,
-                          sg::view_control::matrix4());
-  }
+  if (camera != nullptr) camera->push_gl_view(camera->get_current_view_control().view_aspect_ratio);
   draw_trail_and_blade();
   steer_shine();
-  if (camera != nullptr) {
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-  }
+  if (camera != nullptr) camera->pop_gl_view();
 }
 
 void sword_fx::draw(int /*width*/, int /*height*/) {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glColor4f(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
   const GLboolean blending = glIsEnabled(GL_BLEND);
   const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
   glEnable(GL_BLEND);

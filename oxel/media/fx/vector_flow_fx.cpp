@@ -108,6 +108,7 @@ void vector_flow_fx::draw_noise(int width, int height) {
   // Levels stretched, drawn into a corner of the host's target and read back.
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glViewport(viewport[0], viewport[1], nw, nh);
   gl::cg::fragment_program* stretch = effect_fragment_program(get_display_name(), "equalize_fp");
   const bool stretched = stretch != nullptr && stretch->is_loaded();
@@ -160,7 +161,7 @@ void vector_flow_fx::draw_streaks(int width, int height) {
   streak_framebuffer_.pop_viewport();
   streak_framebuffer_.unbind();
   glDisable(GL_BLEND);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glColor4f(1, 1, 1, 1);
   detail::draw_full(streak_target_);
 }
@@ -233,7 +234,7 @@ void vector_flow_fx::render(int width, int height) {
   const int pw = directions_.width();
   const int ph = directions_.height();
   if (attraction > 0.0 && pw > 0 && ph > 0) {
-    double l = (1.0 - attraction) * 0.0495 + 0.95;
+    double l = (1.0 - attraction) * 0.04949999 + 0.95;
     l = (0.9995 - l) * 0.5 + l;
     const auto keep = static_cast<float>(l);
     const std::uint8_t* bytes = directions_.data();

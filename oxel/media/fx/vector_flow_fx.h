@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/framebuffer.h"
@@ -56,6 +57,9 @@ class vector_flow_fx : public light_fx {
   void render(int width, int height) override;
 
   const std::vector<flow_particle>& get_particles() const { return particles_; }
+  // Replaces the particles (a host seeding them); the next render fills up
+  // or cuts the list to "Num_Particles" as usual.
+  void set_particles(std::vector<flow_particle> particles) { particles_ = std::move(particles); }
   const perlin_noise& get_noise() const { return noise_; }
   const oxel::picture<3>& get_directions() const { return directions_; }
 

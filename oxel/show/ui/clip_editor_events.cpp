@@ -14,11 +14,15 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_parameters.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
@@ -256,9 +260,10 @@ bool layer_interface::on_shared_property_event(oglui::event& e) {
 
 bool layer_interface::on_property_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
-  if (on_media_event(e) || on_fx_stack_event(e) || on_fx_graph_event(e)) return true;
+  if (on_media_event(e) || on_fx_graph_conversion_event(e) || on_fx_stack_event(e) || on_fx_graph_event(e))
+    return true;
   if (offset == 137) {
-    on_fx_source_1_selected(e);
+    on_source_layer_event(e);
     return true;
   }
   if (on_original_size_event(e) || on_virtual_projector_event(e) || on_proxy_event(e) || on_composer_event(e) ||
@@ -282,18 +287,45 @@ int layer_interface::shown_clip_kind() const {
 
 bool layer_interface::on_fx_stack_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
-  if (!one_of(offset, {138, 139, 202, 3030, 25000, 25001, 25002, 25003, 25005, 25006, 25007}) &&
-      !in_range(offset, 531000, 540999))
-    return false;
-  note_later_entry("on_fx_stack_event");
-  return true;
-}
-
-bool layer_interface::on_fx_graph_event(oglui::event& e) {
-  const int offset = e.id - ui_id_base;
-  if (!one_of(offset, {40001, 40004, 40006, 40007, 40008, 40009})) return false;
-  note_later_entry("on_fx_graph_event");
-  return true;
+  if (in_range(offset, 531000, 540999)) {
+    on_fx_parameter_event(e);
+    return true;
+  }
+  switch (offset) {
+    case 138: on_fx_stack_source_2_event(e); return true;
+    case 139: set_bool_parameter(e, 7, e.b_value); return true;
+    case 202:
+      multiple_selection_item_id = offset;
+      set_integer_parameter(e, 144, e.i_value);
+      return true;
+    case 3030: on_fx_list_filter_event(e); return true;
+    case 25000:
+      if (e.event_type == oglui::event_type::selection_changed) on_fx_list_toggle_event(e);
+      return true;
+    case 25001:
+      if (e.event_type == oglui::event_type::button_pressed) on_stacked_fx_remove_event(e, e.i_value);
+      if (e.event_type == oglui::event_type::selection_changed) on_stacked_fx_select_event(e);
+      if (e.event_type == oglui::event_type::selection_moved) on_stacked_fx_move_event(e);
+      return true;
+    case 25002: on_stacked_fx_active_event(e); return true;
+    case 25003: on_stacked_fx_remove_event(e, -1); return true;
+    case 25005: {
+      // The FX List's selected rows, in selection order, unless replayed.
+      if (!e.network_event) {
+        std::string names;
+        const auto* effects = fx_stack_list(25000);
+        if (effects != nullptr)
+          for (const oglui::list_item* row : effects->get_selected_items()) {
+            if (!names.empty()) names += "|";
+            names += row->get_label();
+          }
+        e.s_value = names;
+      }
+      on_fx_list_toggle_event(e);
+      return true;
+    }
+    default: return false;
+  }
 }
 
 bool layer_interface::on_original_size_event(oglui::event& e) {
@@ -310,8 +342,37 @@ bool layer_interface::on_original_size_event(oglui::event& e) {
 }
 
 bool layer_interface::on_virtual_projector_event(oglui::event& e) {
-  if (!one_of(e.id - ui_id_base, {3075, 3089, 3090})) return false;
-  note_later_entry("on_virtual_projector_event");
+  const int offset = e.id - ui_id_base;
+  if (!one_of(offset, {3075, 3089, 3090})) return false;
+  const selection_item item = decode_selection_item(e.string_id);
+  if (item.seq == nullptr || item.containers.empty()) return true;
+  layer_container& clip = *item.containers.front();
+  const auto record = [&](const std::string& label) {
+    if (e.network_event) return;
+    if (auto action = push_modify_containers_action(item.seq->id, multiple_selection_item_id, {clip.id}, label, false))
+      singleton<undo_manager>::get_instance()->push_action(std::move(action));
+  };
+  switch (offset) {
+    case 3075: {
+      sg::scene_graph* scene = data_ != nullptr ? data_->sequence_iface.scene_graph : nullptr;
+      if (scene == nullptr) return true;
+      const std::vector<int> cameras = scene->get_virtual_camera_ids();
+      if (e.i_value < 0 || e.i_value >= static_cast<int>(cameras.size())) return true;
+      const sg::primitive* camera = scene->get_primitive(cameras[static_cast<std::size_t>(e.i_value)]);
+      if (camera == nullptr) return true;
+      record("Virtual Camera Selection Changed");
+      clip.state.vri = camera->get_id();
+      break;
+    }
+    case 3089:
+      record(e.event_name);
+      clip.state.vrs = e.b_value;
+      break;
+    default:
+      record(e.event_name);
+      clip.state.vra = e.d_value;
+      break;
+  }
   return true;
 }
 
@@ -416,7 +477,6 @@ void layer_interface::note_later_entry(const char* entry) {
 }
 
 // The entries whose operations come with later pages record that they were reached.
-void layer_interface::on_fx_source_1_selected(oglui::event&) { note_later_entry("on_fx_source_1_selected"); }
 void layer_interface::on_sub_sequence_property_event(oglui::event&) {
   note_later_entry("on_sub_sequence_property_event");
 }

@@ -492,12 +492,20 @@ oglui::container* layer_interface::build_kind_page(int kind) {
     build_multiple_selection_properties_w();
     return get_kind_page(key);
   }
+  if (key == clip_kind_fx_graph) {
+    build_fx_graph_properties_w();
+    return get_kind_page(key);
+  }
   if (key == clip_kind_media) {
     build_media_properties_w();
     return get_kind_page(key);
   }
   if (key == clip_kind_input_device) {
     build_input_device_properties_w();
+    return get_kind_page(key);
+  }
+  if (key == clip_kind_fx_stack) {
+    build_fx_properties_w();
     return get_kind_page(key);
   }
   // The page's own items come with its kind's page builder.
@@ -594,8 +602,10 @@ void layer_interface::update_kind_page(int kind) {
   ++page_refresh_count;
   last_refreshed_kind = kind;
   if (kind == multiple_selection_page) update_multiple_selection_properties_w();
+  if (kind == clip_kind_fx_graph) update_fx_graph_properties_w();
   if (kind == clip_kind_media) update_media_properties_w();
   if (kind == clip_kind_input_device) update_input_device_properties_w();
+  if (kind == clip_kind_fx_stack) update_fx_properties_w();
 }
 
 }  // namespace oxel::show

@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "oxel/graph/graph_manager.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_text.h"
 #include "oxel/show/ui/panel_text.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
 #include "oxel/timing/frame_rate.h"
 
 namespace oxel::show {
@@ -240,8 +242,9 @@ bool read_keyframe_editor(std::istream& in, keyframe_editor& editor) {
 }
 
 std::ostream& write_fx_graph_interface(std::ostream& out, const fx_graph_interface& holder) {
-  out << "<fx_graph_interface>\n<graph_manager>\n"
-      << holder.graph_manager_text << "\n</graph_manager>\n<graph_interface>\n"
+  out << "<fx_graph_interface>\n<graph_manager>\n" << holder.graph_manager_text << "\n";
+  singleton<graph::graph_manager>::get_instance()->write_graph_list(out);
+  out << "</graph_manager>\n<graph_interface>\n"
       << holder.graph_interface_text << "\n</graph_interface>\n";
   return out << holder.kept_record_text << "</fx_graph_interface>\n";
 }
@@ -259,6 +262,8 @@ bool read_fx_graph_interface(std::istream& in, fx_graph_interface& holder) {
     if (token == "<graph_manager>"sv || token == "<fx_graphs_manager>"sv || token == "<manager>"sv) {
       const std::string close_tag = "</" + token.substr(1);
       text::read_raw_block(in, token, close_tag.c_str(), holder.graph_manager_text);
+      holder.graph_manager_text =
+          singleton<graph::graph_manager>::get_instance()->read_graph_list(holder.graph_manager_text);
     } else if (token == "<graph_interface>"sv) {
       text::read_raw_block(in, token, "</graph_interface>", holder.graph_interface_text);
     } else {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/panels/color_correction_interface.h"
@@ -19,7 +20,16 @@ class container;
 class contextual_menu;
 struct event;
 class label;
+class list;
 class widget;
+}
+
+namespace oxel::media::fx {
+class light_fx;
+}
+
+namespace oxel::graph {
+class graph;
 }
 
 namespace oxel::show {
@@ -238,6 +248,36 @@ class layer_interface : public undoable_object, public show_controller_module {
   void update_kind_page(int kind);
   int page_refresh_count = 0;
   int last_refreshed_kind = -1;
+  // The FX Graph page (fx_graph_page.cpp): the clip's graph, a layer per
+  // texture source of the graph (its rows rebuilt, and the clip's source map
+  // pruned to the graph's sources, when their count changes), the numeric
+  // sources' values and keyframing, and scaling, snap and free run. Built
+  // once while the window exists; the refresh does nothing before.
+  void build_fx_graph_properties_w();
+  void update_fx_graph_properties_w();
+  void update_fx_graph_texture_sources(oglui::container& rows, sequence& seq, int sub_id,
+                                       const std::shared_ptr<layer_container>& clip, const graph::graph& g);
+  void update_fx_graph_numeric_sources(oglui::container& holder, sequence& seq, int sub_id, layer_container& clip,
+                                       const graph::graph& g);
+  // The clip's source map into its graph's texture sources (-1 for an unmapped one).
+  static void apply_graph_sources(const layer_container& clip);
+  // "Snap To Source" of the FX Graph page is enabled only while a graph
+  // source names a layer; without one it is switched off, the clip's
+  // parameter 7 too.
+  void follow_graph_sources_with_snap(layer_container& clip);
+  // The layers below the clip's layer that can feed it, with their texts:
+  // a root layer's name behind "(" root name ") " for a clip outside the root.
+  static std::vector<std::pair<std::string, int>> get_source_candidates(const sequence& seq,
+                                                                        const std::shared_ptr<layer_container>& clip);
+  // Clip parameter of component `component` of graph module `module_id`.
+  static std::int64_t graph_parameter_id(int module_id, int component);
+  // One undo step of the item's first clip under `label`; nothing for a network replay.
+  void record_labelled_edit(const selection_item& item, const oglui::event& e, const char* label);
+  // " Build Fx Graph " (item 25006) asks whether to convert the selected FX
+  // Stack clip; its answer (25007) builds a graph from the clip's stack and,
+  // on "Yes", replays the clip's settings as FX Graph clip events
+  // (fx_graph_conversion.cpp). True when the item is one of the two.
+  bool on_fx_graph_conversion_event(oglui::event& e);
   // Forgets the window and its pages (the show removed the window holding it).
   void forget_window();
   // The window exists: it was just built, or it is inside a registered window.
@@ -270,6 +310,15 @@ class layer_interface : public undoable_object, public show_controller_module {
   void set_integer_parameter(oglui::event& e, std::int64_t parameter_id, int value);
   void set_bool_parameter(oglui::event& e, std::int64_t parameter_id, bool value);
   void get_parameter_value_into_event(oglui::event& e, std::int64_t parameter_id) const;
+  // Value queries of the shared page's and the kind pages' items for the
+  // first clip of the event's selection item (show_value_queries.cpp): true
+  // when the item is theirs, the value written when the clip exists. Values
+  // are the stored ones; points are the page's percent of the stored values.
+  bool get_shared_property_value(oglui::event& e);
+  bool get_page_value(oglui::event& e);
+  static double get_parameter_value(const layer_container& clip, std::int64_t parameter_id);
+  // Parameters x and x + 1 as shown, (stored + offset) x scale, into a and b data.
+  static void get_point_value(oglui::event& e, layer_container& clip, std::int64_t x_parameter);
   // Moves parameters 0 and 1 of the item's clips by (a data, b data) screen pixels.
   void nudge_clip_position(oglui::event& e);
   // The shared page's clip edits (clip_property_edits.cpp). Continuous
@@ -349,6 +398,53 @@ class layer_interface : public undoable_object, public show_controller_module {
   // The clip's capture device (the chosen row's id) and media name (its
   // text), after one undo step.
   void on_input_device_event(const oglui::event& e);
+  // The FX Stack page (fx_stack_page.cpp) of FX Stack and Volumetric FX
+  // clips: the factory's effect list with a search field, the stacked
+  // effects with their delete icons and eye toggles, the two source combos,
+  // scaling, snap and free run, and the selected effect's own parameter
+  // widgets (ids base + 531000 + parameter id). The builder makes the page
+  // once; the refresh rebuilds the stacked lists and the source combos only
+  // when their counts or ids differ, and the parameter widgets only when
+  // another effect is shown.
+  void build_fx_properties_w();
+  void update_fx_properties_w();
+  // The FX Stack page's edits (fx_stack_edits.cpp), each recorded first
+  // ("modify_containers_action", effect parameters "modify_fx_action") but
+  // for network replays. Other names: filter_fx_list is
+  // `on_fx_list_filter_event`, on_fx_list_selection is
+  // `on_fx_list_toggle_event`, on_stacked_fx_event is
+  // `on_stacked_fx_remove_event`, on_stacked_fx_selection is
+  // `on_stacked_fx_select_event`, on_stacked_fx_moved is
+  // `on_stacked_fx_move_event`, on_stacked_fx_item is
+  // `on_stacked_fx_active_event`, on_fx_source_2_selected is
+  // `on_fx_stack_source_2_event`, on_fx_source_1_selected is
+  // `on_source_layer_event`.
+  // The FX List again, keeping the factory's names that hold the text.
+  void on_fx_list_filter_event(const oglui::event& e);
+  // Each name of the event's text ("|" between names) leaves the stack when
+  // it is in it (its keyframes and mappings with it), else joins it.
+  void on_fx_list_toggle_event(const oglui::event& e);
+  // The stacked entry at `row` (-1: the selected one) goes, with its
+  // keyframes and mappings; the undo step carries the mappings.
+  void on_stacked_fx_remove_event(const oglui::event& e, int row);
+  void on_stacked_fx_select_event(const oglui::event& e);
+  // The dragged row (the event's integer) to the drop row (a data + c data).
+  void on_stacked_fx_move_event(const oglui::event& e);
+  void on_stacked_fx_active_event(const oglui::event& e);
+  void on_fx_stack_source_2_event(const oglui::event& e);
+  // The first source layer (item 137 of the FX Stack and Virtual Projector
+  // pages), then the "Snap To Source" toggle follows it.
+  void on_source_layer_event(const oglui::event& e);
+  // An effect parameter widget's event reaches the stacked effect the
+  // item's selection names; the clip's default keyframes take the changed
+  // values. A value query (event type 31) only reads.
+  void on_fx_parameter_event(oglui::event& e);
+  // The FX Stack page's "Snap To Source" (base + 139): enabled while the
+  // first source names a layer, unchecked and disabled for -1.
+  void update_snap_to_source_toggle(int first_source);
+  // The FX Graph page's "Snap To Source": enabled while a graph source names
+  // a layer, unchecked and disabled otherwise.
+  void update_snap_to_source_item(const graph_link& link);
   // The clip kind the shared page's "Clip Type" combo shows; 12 without it.
   int shown_clip_kind() const;
   // The handlers of the kind pages and the later shared items; each returns
@@ -370,7 +466,6 @@ class layer_interface : public undoable_object, public show_controller_module {
   // and one "Create in" entry per source (261).
   void fill_io_mapping_menu();
   // Later entries the router calls; each counts its calls until its page comes.
-  void on_fx_source_1_selected(oglui::event& e);
   void on_all_media_file_set_original_size_event(oglui::event& e);
   // An Input Device clip sized to its device's picture; without a picture a warning.
   void on_media_file_set_original_size_event(oglui::event& e);
@@ -382,10 +477,19 @@ class layer_interface : public undoable_object, public show_controller_module {
 
  private:
   void note_later_entry(const char* entry);
+  // A list of the FX Stack page by its offset; null without the page.
+  oglui::list* fx_stack_list(int offset) const;
   // Kind 6 naming the sequence and the clips of the event's selection item,
   // with no module bits: the timeline redraws those clips' items.
   void report_clip_items(const oglui::event& e);
 
+  // The effect whose parameter widgets "FX parameters" holds (compared by
+  // identity; an effect deleted since counts as none) and the stack input
+  // count the source combos were last built for.
+  std::weak_ptr<media::fx::light_fx> fx_panel_effect_;
+  int fx_source_input_count_ = 0;
+  // The stacked list's "Delete" menu, made on the first build.
+  std::shared_ptr<oglui::contextual_menu> stacked_fx_menu_;
   // What the Media page's list was last filled for.
   std::string media_list_media_;
   std::string media_list_playlist_;

@@ -78,16 +78,6 @@ void show_interface::on_mouse_event(const oglui::mouse_event& e) {
   if (mouse_handler) mouse_handler(e);
 }
 
-bool show_interface::on_value_query(oglui::event& e) {
-  // Frame-rate and play-state fields read the master clock.
-  const int offset = e.id - ui_id_base;
-  if (offset == play_command_offset || offset == pause_command_offset) {
-    e.b_value = show_data_.master_clock.get_play_speed() != 0.0;
-    return true;
-  }
-  return false;
-}
-
 int show_interface::get_view_kind(int index) const {
   if (index < 0 || index >= static_cast<int>(view_kinds.size())) return -1;
   return view_kinds[static_cast<std::size_t>(index)];

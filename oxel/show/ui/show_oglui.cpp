@@ -134,7 +134,9 @@ void show_interface::remove_oglui() {
   get_time_line().destroy_window();
   get_media_file_interface().remove_window();
   get_time_code_interface().remove_window();
-  for (const int offset : {timeline_window_offset, rendering_interface::rendering_window_offset})
+  get_fx_tree_interface().window = nullptr;
+  for (const int offset :
+       {timeline_window_offset, rendering_interface::rendering_window_offset, fx_graph_interface::window_offset})
     for (oglui::container* top : ui().get_top_containers())
       if (top->get_id() == ui_id_base + offset && top->get_type() == oglui::type_widget) {
         ui().remove_container(top, true);
@@ -173,9 +175,6 @@ void media_file_interface::remove_window() {
 }
 
 bool media_file_interface::is_oglui_displayed() const { return window != nullptr && window->is_displayed(); }
-
-// The builder of the panel that comes later keeps the base only.
-void fx_graph_interface::build_oglui_interface(int id_base) { ui_id_base = id_base; }
 
 void layer_interface::update_oglui() {
   ++panel_rebuilds_;

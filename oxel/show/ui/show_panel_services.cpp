@@ -188,6 +188,7 @@ void show_interface::refresh_panel_filter() {
 namespace oxel::show {
 
 void fx_graph_interface::update(const timing::time& now) {
+  fit_graph_list();
   oglui::oglui_interface* ui = services_ui();
   const oglui::item* window = ui != nullptr ? ui->get_item(get_editor_window_id(), oglui::type_widget) : nullptr;
   const bool displayed = window != nullptr && window->is_displayed();

@@ -163,12 +163,4 @@ void keyframe_editor::refresh_oglui() {
   for (const keyframe_editor_view& view : views) layout_keyframe_editor_panel(view);
 }
 
-bool fx_graph_interface::oglui_callback(oglui::event& e) {
-  const int base = get_editor_id_base();
-  if (e.id < base || e.id > base + 99999) return false;
-  for (const auto& handler : graph_event_handlers)
-    if (handler && handler(e)) return true;
-  return false;
-}
-
 }  // namespace oxel::show

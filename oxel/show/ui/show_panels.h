@@ -23,6 +23,7 @@
 #include "oxel/undoable_object.h"
 
 namespace oxel::graph {
+class graph;
 struct graph_user_token;
 }
 
@@ -605,6 +606,12 @@ struct fx_graph_window_sizes {
 };
 fx_graph_window_sizes get_fx_graph_window_sizes(int width, int height, int border);
 
+// How far the modules of a graph move so that the topmost one (the first of
+// equal height) stands at the middle of a `width` x `height` view whose
+// item is `item_height` high: (width / 2 - x, (height - item_height) / 2 - y),
+// halves rounded toward zero; (0, 0) for a graph without modules.
+std::array<int, 2> get_centring_shift(const graph::graph& g, int width, int height, int item_height);
+
 // The offset, from the properties panel's id base, of the item that edits
 // a clip parameter; -999999999 for a parameter without one.
 int get_parameter_item_offset(std::int64_t parameter_id);
@@ -784,8 +791,8 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   int get_editor_window_id() const { return ui_id_base + 50763200; }
   static std::map<std::string, std::array<double, 4>> get_data_type_colors();
   bool is_in_front() const;
-  // Builds the effect-graph window from `id_base` (show_oglui.cpp); it comes
-  // with the panel, until then only the base is kept.
+  // Builds the "FX Graph" window from `id_base` (fx_graph_window.cpp),
+  // hidden, replacing one built before.
   void build_oglui_interface(int id_base);
   // The window (base + 50763200) exists and is displayed.
   bool is_oglui_displayed() const;
@@ -796,6 +803,10 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   void open_export_graph_dialog();
   void open_import_graph_dialog();
   show_file_dialog make_graph_dialog(int mode) const;
+  // A value query of the graph editor's parameter items (editor base + 22001
+  // to + 26999): the selected module's auto parameter of that index; false
+  // for other ids (show_value_queries.cpp).
+  bool get_oglui_value(oglui::event& e) const;
   // Hands `value` to the graph's selected module when it takes one.
   void on_value(double value);
   int ui_id_base = 0;
@@ -811,15 +822,64 @@ class fx_graph_interface : public graph::graph_interface, public show_controller
   // pulls it back just before the seek, so the graph's time-driven modules
   // see time running forward from there.
   timing::time last_evaluation_time;
-  // The graph file list and the editor's views again, when the show asks (bit 9).
-  void update_oglui() { ++panel_refreshes; }
+  // The graph list and the editor's views again, when the show asks (bit 9;
+  // fx_graph_window.cpp).
+  void update_oglui();
   int panel_refreshes = 0;
   // The toolkit events of the graph editor's items (its id base and the
   // next 99999 ids) go to these handlers in turn; the first that returns
   // true claims the event. An empty handler claims nothing.
   std::array<std::function<bool(oglui::event&)>, 3> graph_event_handlers;
+  // The window's events (fx_graph_window.cpp): the "Graphs" panel's
+  // buttons, list, confirmations and dialog results, and the graph editor's
+  // ids; true when claimed.
   bool oglui_callback(oglui::event& e);
   bool editor_enabled = true;
+
+  // The "FX Graph" window (fx_graph_window.cpp): the "Graphs" panel beside
+  // the graph editor's panel (its window editor base + 10000, its view + 10001).
+  static constexpr int window_offset = 50763200;
+  static constexpr int graphs_panel_offset = 50763201;
+  static constexpr int create_offset = 50763202;
+  static constexpr int delete_offset = 50763203;
+  static constexpr int delete_answer_offset = 50763204;
+  static constexpr int duplicate_offset = 50763205;
+  static constexpr int rename_offset = 50763206;
+  static constexpr int import_offset = 50763207;
+  static constexpr int export_offset = 50763208;
+  static constexpr int graph_list_offset = 50763209;
+  static constexpr int graph_list_refresh_offset = 50763229;
+  static constexpr int filter_offset = 50763230;
+  static constexpr int imported_offset = 50763231;
+  int get_editor_view_id() const { return get_editor_id_base() + 10001; }
+  int get_editor_widget_id() const { return get_editor_id_base() + 10000; }
+  void build_graph_list_panel(oglui::container* window);
+  // The list again from the manager, filtered by `graph_filter`, the
+  // selection restored from `selected_rows` (else the selected graph).
+  void update_graph_list();
+  // The list as tall as the graph editor's widget.
+  void fit_graph_list();
+  // ".fxt" appended unless the path holds it; the list's selected rows written.
+  void export_graphs(const std::string& path);
+  // The graph shown at the row, the selection kept on the same graph or
+  // clamped to the new last row.
+  void delete_graph(int row);
+  // The selected rows, from the highest to the lowest.
+  void delete_selected_graphs();
+  void duplicate_selected_graphs();
+  // Every non-empty path imported in order; then the current graph centred,
+  // the import event (item type 42, base + 50763231) sent and the show told.
+  void import_graphs(const std::vector<std::string>& paths);
+  // The modules of the current graph (or of every graph) moved so that the
+  // topmost module stands in the middle of the editor's view.
+  void center_graph_modules(bool only_current);
+  // The list's selection as graph positions in the manager.
+  void store_selected_rows();
+  std::string graph_filter;
+  std::vector<int> selected_rows;
+  std::shared_ptr<oglui::contextual_menu> graph_list_menu;
+  // Set by a row drag, cleared by the selection change that follows it.
+  bool moving_rows = false;
   // The graph the editor shows (by id; -1 none), the graph the panel is
   // registered with and the token it holds there.
   int shown_graph_id = -1;

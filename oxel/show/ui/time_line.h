@@ -433,6 +433,12 @@ class time_line : public undoable_object, public show_controller_module {
   // composition layer header, pan-zoom and editing area, sources
   // adjustment, find panel, screen mixer. A link whose handling this
   // version does not have yet claims nothing.
+  // The "A" slider of a layer row (base + 1100) as a value query: the alpha
+  // of the layer the string id names (sub-sequence id, layer id) into the
+  // real value; an empty or unknown name answers with the value untouched.
+  // False for any other item (show_value_queries.cpp).
+  static constexpr int layer_alpha_query_offset = 1100;
+  bool get_layer_alpha_value(oglui::event& e) const;
   bool oglui_callback(oglui::event& e);
   static const std::vector<std::string>& get_event_link_names();
   // Told the name of each link as the event is offered to it.

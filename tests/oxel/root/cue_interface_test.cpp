@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
@@ -234,6 +235,34 @@ TEST_F(cue_test, playlists_are_selected_by_number_and_renamed_by_id) {
   EXPECT_TRUE(cues.rename_playlist(id, "Act two"));
   EXPECT_EQ(cues.playlists.get_playlist(0)->name, "Act two");
   EXPECT_FALSE(cues.rename_playlist(id + 100, "nobody"));
+}
+
+TEST_F(cue_test, a_cue_lists_cues_are_read_in_its_order_without_unknown_names) {
+  // Both join "All", the current list, under the names they are made with.
+  cue made;
+  cues.new_cue(made);
+  cues.new_cue(made);
+  cues.find_cue(0)->name = "intro";
+  cues.find_cue(1)->name = "finale";
+  cues.playlists.get_playlist(500)->items = {{"intro", true}, {"finale", true}};
+  media_playlist* mine = cues.playlists.add_playlist();
+  ASSERT_NE(mine, nullptr);
+  mine->items = {{"finale", true}, {"nobody", true}, {"intro", true}};
+  const auto names = [](const std::vector<cue_container>& found) {
+    std::string out;
+    for (const cue_container& c : found) out += c.cue_name + "=" + std::to_string(c.cue_id) + " ";
+    return out;
+  };
+  EXPECT_EQ(names(cues.get_cue_list_cues(0)), "finale=1 intro=0 ") << "a user list by its index";
+  EXPECT_EQ(names(cues.get_cue_list_cues(500)), "intro=0 finale=1 ") << "a system list by 500 + its index";
+  EXPECT_EQ(names(cues.get_cue_list_cues(501)), "");
+  EXPECT_EQ(names(cues.get_cue_list_cues(7)), "intro=0 finale=1 ") << "no such list: every cue";
+  const std::vector<media_playlist> system = cues.get_system_cue_lists();
+  ASSERT_EQ(system.size(), 2u);
+  EXPECT_EQ(system[0].name, "All");
+  EXPECT_EQ(system[1].name, "Recently Added");
+  ASSERT_EQ(cues.get_user_cue_lists().size(), 1u);
+  EXPECT_EQ(cues.get_user_cue_lists()[0].items.size(), 3u);
 }
 
 class cue_panel_test : public oglui::test::oglui_fixture {};

@@ -28,6 +28,8 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/panels/color_correction_interface.h"
+#include "oxel/sg/primitive.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -654,6 +656,54 @@ TEST_F(clip_editor_window, the_window_commands_act_and_leave_the_event_to_the_la
   }
 }
 
+// The Virtual Projector items: the camera list picks the scene's virtual
+// camera by index (an index past the list, or no scene, changes nothing),
+// the toggle and slider set shadows and shading; each edit is one undo step
+// and a replayed one records none.
+TEST_F(clip_editor_window, virtual_projector_items_choose_the_camera_shadows_and_shading_with_undo) {
+  auto clip = select_clip(1, clip_kind_virtual_projector);
+  undo_manager& undo = *singleton<undo_manager>::get_instance();
+  oglui::event pick = item_event(3075);
+  pick.i_value = 0;
+  EXPECT_TRUE(editor().oglui_callback(pick)) << "claimed without a scene";
+  EXPECT_EQ(clip->state.vri, -1);
+  EXPECT_EQ(undo.get_undo_count(), 0u);
+
+  sg::scene_graph scene;
+  scene.add_primitive("wall.obj", nullptr);
+  const sg::primitive* camera = scene.add_primitive("Camera", nullptr);
+  show->get_sequence_interface().set_scene_graph(&scene);
+  pick.i_value = 1;
+  EXPECT_TRUE(editor().oglui_callback(pick)) << "an index equal to the camera count";
+  EXPECT_EQ(clip->state.vri, -1);
+  EXPECT_EQ(undo.get_undo_count(), 0u);
+  pick.i_value = 0;
+  EXPECT_TRUE(editor().oglui_callback(pick));
+  EXPECT_EQ(clip->state.vri, camera->get_id());
+  oglui::event shadows = item_event(3089);
+  shadows.b_value = true;
+  EXPECT_TRUE(editor().oglui_callback(shadows));
+  EXPECT_TRUE(clip->state.vrs);
+  oglui::event shading = item_event(3090);
+  shading.d_value = 0.4;
+  EXPECT_TRUE(editor().oglui_callback(shading));
+  EXPECT_EQ(clip->state.vra, 0.4);
+  EXPECT_EQ(undo.get_undo_count(), 3u);
+
+  oglui::event replayed = item_event(3090);
+  replayed.d_value = 0.7;
+  replayed.network_event = true;
+  EXPECT_TRUE(editor().oglui_callback(replayed));
+  EXPECT_EQ(clip->state.vra, 0.7);
+  EXPECT_EQ(undo.get_undo_count(), 3u) << "a replayed edit records nothing";
+
+  for (int step = 0; step < 3; ++step) undo.undo();
+  const auto back = root->layers[1]->containers.front();
+  EXPECT_EQ(back->state.vri, -1);
+  EXPECT_FALSE(back->state.vrs);
+  show->get_sequence_interface().set_scene_graph(nullptr);
+}
+
 TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
   auto* kinds = find<oglui::combo>(206, oglui::type_combo);
   struct route_case {
@@ -666,15 +716,16 @@ TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
       {158, clip_kind_media, true, ""},
       {158, clip_kind_input_device, true, ""},
       {158, clip_kind_cue, false, ""},
-      {139, -1, true, "on_fx_stack_event"},
-      {202, -1, true, "on_fx_stack_event"},
+      {139, -1, true, ""},
+      {202, -1, true, ""},
+      {25006, -1, true, ""},
       {1354, -1, false, ""},
       {1355, -1, false, ""},
       {1352, -1, true, "on_sub_sequence_property_event"},
       {50643067, -1, true, ""},
       {50643101, -1, false, ""},  // no clip: the composer claims nothing
-      {40001, -1, true, "on_fx_graph_event"},
-      {3089, -1, true, "on_virtual_projector_event"},
+      {40001, -1, true, ""},
+      {3089, -1, true, ""},
       {142, -1, true, ""},
       {270, -1, true, ""},
   };

@@ -637,12 +637,17 @@ TEST_F(clip_record_test, effects_that_cannot_be_made_are_kept_and_written_back_b
   EXPECT_EQ(copied->entries[1].kept, unknown_chain);
 }
 
-TEST_F(clip_record_test, a_built_in_effect_that_draws_nothing_yet_keeps_its_saved_block) {
+// A built-in effect reads its own block (here the parameter lines every
+// effect without a block of its own writes) and writes it back, beside an
+// effect that cannot be made and stays text.
+TEST_F(clip_record_test, a_built_in_effect_reads_its_saved_block_beside_one_kept_as_text) {
   singleton<media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  const std::string block =
+      "<kinect_fx>\n3D_render 0\npoint_size 2\nScale 1\nz_scale 1\nx_skip 3\nline_skip 1\n"
+      "background_elimination 0.25\n</kinect_fx>\n";
   const std::string kinect =
       "<stack_fx_iter_v2>\n<fx_name>\nKinect_3D_Render\n</fx_name>\n<fx_base_id>\n520\n</fx_base_id>\n<fx_active>\n1\n"
-      "</fx_active>\n<kinect_fx>\n<depth_min> 0.5 </depth_min> <depth_max> 0.25 </depth_max>  <mode> 0.1 </mode> "
-      "<speed> 2 </speed> \n</kinect_fx>\n</stack_fx_iter_v2>";
+      "</fx_active>\n" + block + "</stack_fx_iter_v2>";
   const std::string text = fx_stack_clip_text({kinect, unknown_chain}, 720);
   ASSERT_FALSE(text.empty());
   layer_container clip;
@@ -656,8 +661,11 @@ TEST_F(clip_record_test, a_built_in_effect_that_draws_nothing_yet_keeps_its_save
   ASSERT_NE(stack->entries[0].fx, nullptr);
   EXPECT_EQ(stack->entries[0].fx->get_class_name(), "kinect_fx");
   EXPECT_TRUE(stack->entries[0].kept.empty());
+  EXPECT_EQ(stack->entries[0].fx->get_parameter(4).value, 2.0) << "point_size";
   EXPECT_EQ(stack->entries[1].kept, unknown_chain);
-  EXPECT_EQ(written(clip), text);
+  const std::string out = written(clip);
+  EXPECT_NE(out.find(block), std::string::npos) << out;
+  EXPECT_NE(out.find(unknown_chain), std::string::npos) << out;
   singleton<media::fx::light_fx_factory>::destroy_instance();
 }
 

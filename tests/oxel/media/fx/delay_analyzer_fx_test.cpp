@@ -104,7 +104,7 @@ TEST(binary_code, frames_per_axis_follow_the_code_mode) {
     code.code_mode = r.mode;
     code.pattern_size = r.pattern_size;
     code.both_axes = r.both_axes;
-    EXPECT_EQ(code.frames_per_axis(), r.per_axis) << "mode " << r.mode << ", size " << r.pattern_size;
+    EXPECT_EQ(code.get_frame_count_per_axis(), r.per_axis) << "mode " << r.mode << ", size " << r.pattern_size;
     EXPECT_EQ(code.frame_count(), r.total) << "mode " << r.mode;
   }
 }
@@ -120,7 +120,7 @@ TEST_F(binary_code_test, pattern_frames_add_white_stripes_and_give_back_the_gl_s
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    code.draw_frame(frame, draw_w, draw_h);
+    code.draw_pattern(frame, draw_w, draw_h);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLint src = 0;
@@ -158,7 +158,7 @@ TEST_F(binary_code_test, pattern_frames_add_white_stripes_and_give_back_the_gl_s
   structured_light::binary_code fine(2, 1);
   fine.code_mode = 1;
   fine.pattern_size = 8;
-  ASSERT_EQ(fine.frames_per_axis(), 9);
+  ASSERT_EQ(fine.get_frame_count_per_axis(), 9);
   EXPECT_EQ(stripes(fine, 0, 0, 0, false), "....####") << "sizes of 0 take the pattern size";
   EXPECT_EQ(stripes(fine, 2, 0, 0, false), ".#...#..");
   EXPECT_EQ(stripes(fine, 6, 8, 8, false), "#.###.##");

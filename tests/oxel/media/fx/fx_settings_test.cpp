@@ -22,6 +22,7 @@
 #include "oxel/media/fx/movement_analyzer_fx.h"
 #include "oxel/media/fx/particle_gen_fx.h"
 #include "oxel/media/fx/smoke_fx.h"
+#include "oxel/media/fx/spot_tracker_fx.h"
 #include "oxel/media/fx/sword_fx.h"
 #include "oxel/media/fx/wave_ripple_fx.h"
 #include "tests/support/log_capture.h"
@@ -171,6 +172,10 @@ TEST(effect_settings_blocks, defaults_are_one_line_blocks_that_read_back_into_a_
        "<fluid_width> 640 </fluid_width> <fluid_height> 480 </fluid_height> <box_boundaries> 1 </box_boundaries> "
        "<cp> 1 </cp> \n</Gpgpu_Fluid_fx>\n",
        21, 0.4, "<cp> 0 </cp>"},
+      {[] { return std::make_unique<Spot_tracker_fx>(); },
+       "<Spot_tracker_fx>\n<width> 0.02 </width> <height> 0.7 </height> <radius> 0.3 </radius> <ratio> 1 </ratio> "
+       "<soft> 0.1 </soft> <resolution> 20 </resolution> \n</Spot_tracker_fx>\n",
+       8, 0.25, "<height> 0.25 </height>"},
       {[] { return std::make_unique<light_point_tracker_fx>(); },
        "<light_point_tracker_fx>\n<blend_value> 0.9 </blend_value> <threshold> 0.8 </threshold> <analyze> 1 "
        "</analyze> <track_mouse> 0 </track_mouse> <udp_broadcast> 0 </udp_broadcast> <udp_listen> 0 </udp_listen> "
@@ -212,6 +217,7 @@ TEST(effect_settings_blocks, every_pair_links_its_parameter_to_a_member_of_its_k
       {[] { return std::make_unique<smoke_fx>(); }, "4r 5r 6r 3r"},
       {[] { return std::make_unique<wave_ripple_fx>(); }, "3r 4r 5i 6i"},
       {[] { return std::make_unique<sword_fx>(); }, "27r 3r 4r 5i 16r 24i 30i"},
+      {[] { return std::make_unique<Spot_tracker_fx>(); }, "3r 4r 5r 7r 8r"},
       {[] { return std::make_unique<gpgpu_fluid_fx>(); },
        "3r 14i 6r 8r 7r 9r 10r 11r 12r 13r 16i 17i 18i 19f 21f"},
       {[] { return std::make_unique<particle_gen_fx>(); },

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "oxel/media/fx/effect_programs.h"
+#include "oxel/media/fx/transform_shader_sources.h"
 #include "oxel/media/fx/light_fx.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -20,7 +21,10 @@ using gl::test::shader_target;
 class generator_test : public gl::test::texture_test {
  protected:
   void TearDown() override {
+    // The layer programs too: an effect's registration may have compiled
+    // them in this test's context, which goes with it.
     unload_effect_programs();
+    unload_layer_programs();
     texture_test::TearDown();
   }
 

@@ -208,6 +208,18 @@ TEST_F(depth_fx_test, the_flat_kinect_picture_keeps_its_pixel_size_with_its_red_
   EXPECT_EQ(frame_pixel(out, 16, 13, 14), (rgba_f{255, 0, 0, 255}));
   EXPECT_EQ(frame_pixel(out, 16, 13, 13), kept) << "inside the outline";
   EXPECT_EQ(frame_pixel(out, 16, 7, 7), (rgba_f{0, 255, 0, 255}));
+
+  // A picture whose source marks it upside down is still drawn upright.
+  image marked(8, 8, {0, 0, 1, 1});
+  for (int x = 0; x < 8; ++x) marked.at(x, 0) = {0, 1, 0, 1};
+  const test::rect_texture texture(8, 8, marked.texels);
+  gl::texture_rectangle upside_down = test::external_texture(texture.name(), 8, 8);
+  upside_down.set_flip(true);
+  fx.set_input(0, upside_down);
+  fx.set_outline(0, 0, 0, 0, false);
+  out = unit_frame(fx, 16, 16);
+  EXPECT_EQ(frame_pixel(out, 16, 3, 0), (rgba_f{0, 255, 0, 255}));
+  EXPECT_EQ(frame_pixel(out, 16, 3, 7), (rgba_f{0, 0, 255, 255}));
 }
 
 TEST_F(depth_fx_test, depth_samples_draw_lines_in_the_second_picture_and_invalid_ones_break_them) {

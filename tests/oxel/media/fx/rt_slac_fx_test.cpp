@@ -69,7 +69,7 @@ TEST(rt_slac_fx, lists_its_parameters_in_order_and_saves_their_values) {
   EXPECT_EQ(fx.get_parameter(rt_slac_fx::filtering_window_id).name, "Filtering Window (pix)");
   EXPECT_EQ(fx.get_parameter(rt_slac_fx::min_angle_id).value, 15);
   EXPECT_EQ(fx.get_code().get_resolution(), 256);
-  EXPECT_EQ(fx.get_code().frames_per_axis(), 16);
+  EXPECT_EQ(fx.get_code().get_frame_count_per_axis(), 16);
   fx.set_parameter_value(rt_slac_fx::latency_id, 3, true);
   std::ostringstream out;
   fx.write(out);
@@ -264,16 +264,27 @@ TEST_F(rt_slac_pair, reconstruction_reads_the_codes_back_decimated_and_keeps_the
   ASSERT_EQ(library->find_model("rt_recon"), nullptr);
   const result out = run(1, 1, 1, 0, {{rt_slac_fx::reconstruction_id, 1}, {rt_slac_fx::decimation_id, 8}});
   EXPECT_EQ(decoded_pixels(out.last), scan_width * scan_height);
-  const sg::mesh_model* model = library->find_model("rt_recon");
-  ASSERT_NE(model, nullptr);
-  EXPECT_EQ(model->file_name, "rt_recon");
   const ::oxel::picture<3>& back = analysis_->get_reconstruction_readback();
   ASSERT_EQ(back.width(), scan_width / 8);
   ASSERT_EQ(back.height(), 1);
   // Blue-green-red bytes: the code is the third.
   for (int x : {0, 1, 77, 127}) EXPECT_EQ(back.get_value(x, 0, 2), x * 8 / pixels_per_stripe) << x;
-  EXPECT_EQ(model->get_element_count(), 0) << "no points without a camera and a projector";
-  library->remove_model("rt_recon");
+  EXPECT_EQ(library->find_model("rt_recon"), nullptr) << "no model without a scene";
+
+  // A scene with a camera but no projector: the same, and the output shows the decoded codes.
+  sg::scene_graph scene;
+  ASSERT_NE(scene.add_primitive("Camera", nullptr), nullptr);
+  auto* factory = singleton<light_fx_factory>::get_instance();
+  factory->scene = &scene;
+  const result without = run(1, 1, 1, 0, {{rt_slac_fx::reconstruction_id, 1}, {rt_slac_fx::decimation_id, 8}});
+  factory->scene = nullptr;
+  EXPECT_EQ(decoded_pixels(without.last), scan_width * scan_height);
+  EXPECT_EQ(analysis_->get_reconstruction_readback().width(), scan_width / 8);
+  EXPECT_EQ(library->find_model("rt_recon"), nullptr) << "no model without a projector";
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], scan_width);
+  EXPECT_EQ(viewport[3], scan_height);
 }
 
 // With a camera and a projector in the scene, each point lies on the ray of
@@ -290,6 +301,11 @@ TEST_F(rt_slac_pair, reconstruction_puts_points_where_camera_rays_meet_the_strip
   camera->look_at({0, 0, 0});
   projector->set_translation({1, 0, 3}, true);
   projector->look_at({0, 0, 0});
+  // A model of that name already in the library loses what it held.
+  auto stale = std::make_shared<sg::mesh_model>();
+  stale->name = "rt_recon";
+  stale->add_vertex({50, 50, 50});
+  library->add_model(stale);
   auto* factory = singleton<light_fx_factory>::get_instance();
   factory->scene = &scene;
   const result out = run(1, 1, 1, 0, {{rt_slac_fx::reconstruction_id, 1}, {rt_slac_fx::decimation_id, 8}});
@@ -297,6 +313,7 @@ TEST_F(rt_slac_pair, reconstruction_puts_points_where_camera_rays_meet_the_strip
   EXPECT_EQ(decoded_pixels(out.last), scan_width * scan_height);
   sg::mesh_model* model = library->find_model("rt_recon");
   ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->get_facet_count(), 0) << "a point cloud";
   const ::oxel::picture<3>& back = analysis_->get_reconstruction_readback();
   ASSERT_EQ(back.width(), 128);
   EXPECT_GT(model->get_element_count(), 32);
@@ -309,6 +326,7 @@ TEST_F(rt_slac_pair, reconstruction_puts_points_where_camera_rays_meet_the_strip
   projector_view.capture_gl_matrices(projector->get_parent_world_matrix());
   int off_ray = 0;
   int off_plane = 0;
+  int at_code_0 = 0;
   for (const auto& p : model->get_vertex_positions()) {
     const auto seen = camera_view.project_point(p);
     const double pixel = (seen.x() / 1000.0) * back.width() - 0.5;
@@ -318,11 +336,13 @@ TEST_F(rt_slac_pair, reconstruction_puts_points_where_camera_rays_meet_the_strip
       continue;
     }
     const int code = back.get_value(x, 0, 2);
+    if (code == 0) ++at_code_0;
     const double column = projector_view.project_point(p).x() / 1000.0 * 256 - 0.5;
     if (std::abs(column - code) > 1e-3) ++off_plane;
   }
   EXPECT_EQ(off_ray, 0);
   EXPECT_EQ(off_plane, 0);
+  EXPECT_EQ(at_code_0, 0) << "red 0 is no code";
   library->remove_model("rt_recon");
 }
 

@@ -4,6 +4,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -206,6 +209,66 @@ TEST_F(vision_fx_test, the_spot_is_an_ellipse_of_its_radius_and_ratio_with_its_s
   }
 }
 
+// Each pixel against a reference raster of the spot: white inside the
+// ellipse, falling linearly to black across the ring to (1 + soft edge)
+// times its size, black beyond; a pixel may take any value the reference has
+// within one pixel of it (the outline's polygon and the rasteriser's edges).
+TEST_F(vision_fx_test, the_spot_and_its_ring_match_a_reference_raster_within_one_pixel) {
+  const int w = 64;
+  const int h = 48;
+  struct row {
+    double x, y, radius, ratio, soft_edge;
+  };
+  const row rows[] = {
+      {0.5, 0.5, 0.25, 1.0, 0.5},   // round on a wide output
+      {0.3, 0.6, 0.2, 0.5, 0.25},   // narrow, off centre
+      {0.5, 0.5, 0.3, 1.0, 0.0},    // hard edge
+      {0.1, 0.1, 0.2, 1.5, 1.0},    // wide ring cut by the corner
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "spot at " << r.x << ", " << r.y << " radius " << r.radius << " ratio "
+                                    << r.ratio << " soft " << r.soft_edge);
+    Spot_tracker_fx fx;
+    fx.set_parameter_value(8, 0.0, true);
+    fx.follow(r.x, r.y);
+    fx.set_parameter_value(8, 1.0, true);  // stays
+    fx.set_parameter_value(3, r.radius, true);
+    fx.set_parameter_value(4, r.ratio, true);
+    fx.set_parameter_value(5, r.soft_edge, true);
+    give(fx, image(8, 8), 0);
+    const std::vector<rgba_f> out = unit_frame(fx, w, h);
+    const auto reference = [&](double ux, double uy) {
+      const double d = std::hypot((ux - r.x) / (r.radius * r.ratio), (uy - r.y) / r.radius);
+      if (d <= 1.0) return 255.0;
+      if (d >= 1.0 + r.soft_edge) return 0.0;
+      return 255.0 * (1.0 + r.soft_edge - d) / r.soft_edge;
+    };
+    int wrong = 0;
+    int white = 0;
+    int grey = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        double low = 255.0;
+        double high = 0.0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const double value = reference((x + 0.5 + dx) / w, (y + 0.5 + dy) / h);
+            low = std::min(low, value);
+            high = std::max(high, value);
+          }
+        const float got = frame_pixel(out, w, x, y)[0];
+        if (got < low - 2.0 || got > high + 2.0) {
+          if (wrong++ < 5) ADD_FAILURE() << "pixel " << x << ", " << y << ": " << got << " outside " << low << " to " << high;
+        }
+        if (got == 255.0f) ++white;
+        if (got > 0.0f && got < 255.0f) ++grey;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(white, 20) << "the spot shows";
+    if (r.soft_edge > 0.0) EXPECT_GT(grey, 20) << "the ring shows";
+  }
+}
+
 TEST_F(vision_fx_test, the_spot_tracker_without_a_first_input_or_a_size_draws_nothing_and_stays) {
   Spot_tracker_fx fx;
   fx.set_parameter_value(8, 0.0, true);
@@ -269,6 +332,7 @@ TEST_F(vision_fx_test, pixels_sort_into_four_classes_and_the_green_and_blue_clus
     return black;
   });
   pattern_detector_fx fx;
+  fx.set_parameter_value(8, 0.5, true);  // windows of 16 x 8 around the middles
   give(fx, input, 0);
   const std::vector<rgba_f> out = unit_frame(fx, u, v);
 
@@ -323,6 +387,63 @@ TEST_F(vision_fx_test, small_classes_count_nothing_and_the_lucky_mode_marks_only
     EXPECT_EQ(fx.get_classes()[2].count, 12);
     EXPECT_EQ(frame_pixel(out, u, 5, 8)[1], r.green_box ? 255 : 0);
     EXPECT_EQ(frame_pixel(out, u, 21, 7)[2], r.blue_box ? 255 : 0);
+  }
+}
+
+// Each row: an input of analysed pixels and the colour every output pixel
+// must have (boxes are drawn at the analysed size, which is the output here).
+TEST_F(vision_fx_test, boxes_follow_the_window_and_the_border_and_nothing_is_drawn_without_a_marked_class) {
+  const int u = 32;
+  const int v = 16;
+  using colour_at = std::function<rgba_f(int, int)>;
+  struct row {
+    const char* what;
+    double id_threshold;
+    bool lucky;
+    colour_at input;
+    colour_at expected;  // 255 per channel, or the cleared target
+  };
+  const rgba_f none{0, 0, 0, 0};
+  const rgba_f green_box{0, 255, 0, 255};
+  const rgba_f blue_box{0, 0, 255, 255};
+  const auto nothing = [&](int, int) { return none; };
+  // Red the largest class, green and blue smaller.
+  const colour_at red_first = [](int x, int y) {
+    if (inside(x, y, 0, 0, 9, 4)) return red;
+    if (inside(x, y, 14, 8, 16, 9)) return green;
+    if (inside(x, y, 24, 8, 26, 9)) return blue;
+    return black;
+  };
+  const row rows[] = {
+      {"an all-black input", 0.3, false, [](int, int) { return black; }, nothing},
+      {"a dominant class under the id threshold", 1.0, false,
+       [](int x, int y) { return x == 10 && y < 2 ? green : black; }, nothing},
+      {"lucky with red dominant", 0.3, true, red_first, nothing},
+      {"not lucky with red dominant", 0.3, false, red_first,
+       [&](int x, int y) {
+         return inside(x, y, 14, 8, 16, 9) ? green_box : inside(x, y, 24, 8, 26, 9) ? blue_box : none;
+       }},
+      {"markers in two corners", 0.3, false,
+       [](int x, int y) { return inside(x, y, 0, 0, 3, 3) ? green : inside(x, y, 28, 12, 31, 15) ? blue : black; },
+       [&](int x, int y) { return inside(x, y, 0, 0, 3, 3) ? green_box : inside(x, y, 28, 12, 31, 15) ? blue_box : none; }},
+      // 12 columns with their middle at 10: the window of 0.3 x 32 takes
+      // columns 6 to 13 (4 to the left, 3 to the right).
+      {"a marker wider than the window", 0.3, false, [](int x, int y) { return y == 8 && x >= 4 && x <= 15 ? green : black; },
+       [&](int x, int y) { return y == 8 && x >= 6 && x <= 13 ? green_box : none; }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    pattern_detector_fx fx;
+    fx.set_parameter_value(7, r.id_threshold, true);
+    fx.set_parameter_value(10, r.lucky ? 1.0 : 0.0, true);
+    give(fx, blocks(u, v, r.input), 0);
+    const std::vector<rgba_f> out = unit_frame(fx, u, v);
+    int wrong = 0;
+    for (int y = 0; y < v; ++y)
+      for (int x = 0; x < u; ++x)
+        if (frame_pixel(out, u, x, y) != r.expected(x, y) && wrong++ < 5)
+          ADD_FAILURE() << "pixel " << x << ", " << y;
+    EXPECT_EQ(wrong, 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oxel/media/fx/effect_programs.h"
+#include "oxel/media/fx/transform_shader_sources.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/timing/clock.h"
 #include "tests/oxel/gl/shader_test_support.h"
@@ -55,7 +56,10 @@ class time_fx_test : public gl::test::texture_test {
   }
   void TearDown() override {
     timing::set_time_source({});
+    // The layer programs too: an effect's registration may have compiled
+    // them in this test's context, which goes with it.
     unload_effect_programs();
+    unload_layer_programs();
     texture_test::TearDown();
   }
 

@@ -166,6 +166,85 @@ TEST_F(vector_flow_fx_test, a_particle_count_from_a_show_is_held_to_its_range_wi
   fx.release_gl_resources();
 }
 
+// A particle moving right along y at speed 0.005 (0.03 per 100 ms).
+vf_particle vf_mover(float x, float y) {
+  vf_particle p;
+  p.x = p.previous_x = x;
+  p.y = p.previous_y = y;
+  p.velocity_x = p.speed = 0.005f;
+  p.life = 1000.0f;
+  return p;
+}
+
+// The columns of red pixels within rows y0..y1 of a vf_side square picture.
+std::set<int> vf_lit_columns(const std::vector<rgba_f>& picture, int y0, int y1) {
+  std::set<int> columns;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = 0; x < vf_side; ++x)
+      if (picture[static_cast<std::size_t>(y * vf_side + x)][0] > 0.0f) columns.insert(x);
+  return columns;
+}
+
+TEST_F(vector_flow_fx_test, a_particle_wraps_round_without_a_line_and_feedback_keeps_or_drops_old_lines) {
+  struct row {
+    double feedback;
+    bool old_line_kept;
+  };
+  for (const row r : {row{0, false}, row{1, true}}) {
+    SCOPED_TRACE(r.feedback);
+    vector_flow_fx fx;
+    fx.init();
+    for (const auto& [id, value] : std::vector<std::pair<int, double>>{
+             {2, 2}, {8, 0}, {1, 1}, {3, 0}, {4, 0}, {9, 0}})
+      fx.set_parameter_value(id, value, true);
+    at_ms(fx, 0);
+    // One about to leave through the right edge (row 24), one in the open (row 8).
+    fx.set_particles({vf_mover(0.99f, 0.76f), vf_mover(0.3f, 0.26f)});
+    const std::vector<rgba_f> first = at_ms(fx, 100);
+    const vf_particle& wrapped = fx.get_particles()[0];
+    EXPECT_NEAR(wrapped.x, 0.99f + 0.005f * vf_units_per_100_ms - 1.0f, 1e-5f);
+    EXPECT_EQ(wrapped.previous_x, wrapped.x);
+    EXPECT_EQ(wrapped.previous_y, wrapped.y);
+    for (const int x : vf_lit_columns(first, 22, 26)) EXPECT_LT(x, 2) << "no line across the frame";
+    const std::set<int> line = vf_lit_columns(first, 6, 10);
+    ASSERT_FALSE(line.empty());
+    EXPECT_GE(*line.begin(), 9);
+    EXPECT_LE(*line.rbegin(), 11);
+    const int column = *line.begin();
+    const rgba_f lit = frame_pixel(first, vf_side, column, 8);
+
+    // The next frame draws elsewhere (row 16); the old line stays only with feedback 1.
+    fx.set_parameter_value(9, r.feedback, true);
+    fx.set_particles({vf_mover(0.6f, 0.51f)});
+    const std::vector<rgba_f> second = at_ms(fx, 200);
+    EXPECT_FALSE(vf_lit_columns(second, 14, 18).empty());
+    if (r.old_line_kept) {
+      EXPECT_EQ(vf_lit_columns(second, 6, 10), line);
+      EXPECT_EQ(frame_pixel(second, vf_side, column, 8), lit);
+    } else {
+      EXPECT_TRUE(vf_lit_columns(second, 6, 10).empty());
+    }
+    // No particles asked for: the list empties.
+    fx.set_parameter_value(2, 0, true);
+    at_ms(fx, 300);
+    EXPECT_TRUE(fx.get_particles().empty());
+    fx.release_gl_resources();
+  }
+}
+
+TEST_F(vector_flow_fx_test, the_noise_field_moves_by_a_hundredth_of_the_flow_rate_each_frame) {
+  vector_flow_fx fx;
+  fx.init();
+  fx.set_parameter_value(2, 1, true);
+  for (const double rate : {0.0, 1.0, 0.5, 0.0}) {
+    fx.set_parameter_value(10, rate, true);
+    const double slice = fx.get_noise().get_parameter(4).value;
+    frame(fx, vf_side, vf_side);
+    EXPECT_NEAR(fx.get_noise().get_parameter(4).value, slice + rate * 0.01, 1e-12) << rate;
+  }
+  fx.release_gl_resources();
+}
+
 TEST_F(vector_flow_fx_test, normalising_keeps_the_direction_and_leaves_zero_at_zero) {
   const std::array<std::array<float, 4>, 3> rows = {{{0, 0, 0, 0}, {3, 4, 0.6f, 0.8f}, {-2, 0, -1, 0}}};
   for (const auto& r : rows) {

@@ -1,0 +1,36 @@
+// Fuzz entry point of the graph files' reader: any text must read without a
+// crash, and the graphs read must write and read back to the same records.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "oxel/graph/graph.h"
+#include "oxel/graph/graph_manager.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+std::string saved(const oxel::graph::graph_manager& manager) {
+  std::ostringstream out;
+  for (int i = 0; i < manager.get_graph_count(); ++i) manager.get_graph_by_index(i)->write_save(out);
+  return out.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  oxel::fuzz::silence_log();
+  oxel::graph::graph_manager first;
+  first.read_graphs(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string written = saved(first);
+  oxel::graph::graph_manager second;
+  second.read_graphs(written);
+  if (saved(second) != written) {
+    std::fprintf(stderr, "graph_records_fuzz: records read back differently from\n%s\n", written.c_str());
+    std::abort();
+  }
+  return 0;
+}

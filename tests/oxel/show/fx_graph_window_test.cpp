@@ -1,0 +1,262 @@
+// The "FX Graph" window: its graph list follows the graph manager through
+// the filter, the deletions with their confirmations, duplicates, graph files
+// and the centring of a graph in the editor's view; the show's file keeps the
+// graphs under their ids.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/graph/graph_manager.h"
+#include "oxel/graph/numeric_source_module.h"
+#include "oxel/show/ui/panel_text.h"
+#include "oxel/show/ui/show_panels.h"
+#include "oxel/singleton.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::show {
+namespace {
+
+constexpr int base = 20000000;
+
+graph::graph_manager& graphs() { return *singleton<graph::graph_manager>::get_instance(); }
+
+class fx_graph_window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<graph::graph_manager>::destroy_instance();
+    singleton<oglui::oglui_interface>::get_instance();
+    panel.set_update_callback([this](const type::show_update_event&) { ++reports; });
+    panel.build_oglui_interface(base);
+  }
+  void TearDown() override {
+    singleton<oglui::oglui_interface>::destroy_instance();
+    singleton<graph::graph_manager>::destroy_instance();
+  }
+  void name_graphs(const std::vector<std::string>& names) {
+    for (const std::string& n : names) graphs().create_graph()->set_name(n);
+    panel.update_graph_list();
+  }
+  oglui::list& list() {
+    auto* found = dynamic_cast<oglui::list*>(singleton<oglui::oglui_interface>::get_instance()->get_item(
+        base + fx_graph_interface::graph_list_offset, oglui::type_list));
+    EXPECT_NE(found, nullptr);
+    return *found;
+  }
+  std::vector<std::string> rows() {
+    std::vector<std::string> labels;
+    for (const oglui::list_item* row : list().get_list_items()) labels.push_back(row->get_label());
+    return labels;
+  }
+  std::vector<std::string> graph_names() {
+    std::vector<std::string> names;
+    for (int i = 0; i < graphs().get_graph_count(); ++i) names.push_back(graphs().get_graph_by_index(i)->get_name());
+    return names;
+  }
+  // The answer of a delete confirmation: from a row's icon (row given) or of the selection.
+  void answer_delete(bool yes, int row = -1) {
+    oglui::event answer(0, base + fx_graph_interface::delete_answer_offset, yes);
+    if (row >= 0) {
+      answer.string_id = "button pressed";
+      answer.i_value = row;
+    }
+    EXPECT_TRUE(panel.oglui_callback(answer));
+    last_answer_id = answer.id;
+  }
+
+  fx_graph_interface panel;
+  int reports = 0;
+  int last_answer_id = 0;
+};
+
+TEST_F(fx_graph_window, builds_a_hidden_window_with_the_graphs_panel_and_the_editor_view) {
+  oglui::oglui_interface& ui = *singleton<oglui::oglui_interface>::get_instance();
+  const oglui::item* window = ui.get_item(base + fx_graph_interface::window_offset, oglui::type_widget);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->get_label(), "FX Graph");
+  EXPECT_FALSE(window->is_visible());
+  EXPECT_NE(ui.get_item(base + fx_graph_interface::graphs_panel_offset, oglui::type_widget), nullptr);
+  EXPECT_NE(ui.get_item(panel.get_editor_view_id(), oglui::type_widget), nullptr);
+  panel.build_oglui_interface(base);
+  int windows = 0;
+  for (const oglui::container* top : ui.get_top_containers())
+    if (top->get_id() == base + fx_graph_interface::window_offset) ++windows;
+  EXPECT_EQ(windows, 1) << "a second build replaces the window";
+}
+
+TEST_F(fx_graph_window, a_filter_of_two_words_lists_the_graphs_holding_both_in_any_case) {
+  name_graphs({"Blue Wall", "red wall", "wall BLUE sky", "blue floor"});
+  oglui::event typed(0, base + fx_graph_interface::filter_offset);
+  typed.s_value = "WALL blue";
+  EXPECT_TRUE(panel.oglui_callback(typed));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Blue Wall", "wall BLUE sky"}));
+  EXPECT_EQ(panel.graph_filter, "wall blue");
+  typed.s_value = "";
+  panel.oglui_callback(typed);
+  EXPECT_EQ(rows().size(), 4u) << "an empty filter lists all";
+}
+
+TEST_F(fx_graph_window, deleting_three_selected_rows_removes_exactly_those_graphs) {
+  name_graphs({"a", "b", "c", "d", "e"});
+  list().set_selected_indices({3, 0, 2}, 2);
+  answer_delete(true);
+  EXPECT_EQ(graph_names(), (std::vector<std::string>{"b", "e"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"b", "e"}));
+  EXPECT_GE(reports, 1);
+}
+
+// Deleting one row with the selection at `selected`: the row then selected.
+struct row_deletion {
+  int selected;
+  int deleted;
+  int selected_after;
+  const char* kept_name;
+};
+
+class fx_graph_row_deletion : public fx_graph_window, public ::testing::WithParamInterface<row_deletion> {};
+
+TEST_P(fx_graph_row_deletion, the_selection_stays_on_its_graph_or_the_new_last_row) {
+  name_graphs({"a", "b", "c", "d"});
+  list().select_item(GetParam().selected);
+  answer_delete(true, GetParam().deleted);
+  EXPECT_EQ(graphs().get_graph_count(), 3);
+  ASSERT_EQ(list().get_selected_index(), GetParam().selected_after);
+  EXPECT_EQ(list().get_list_item(GetParam().selected_after)->get_label(), GetParam().kept_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(fx_graph_window, fx_graph_row_deletion,
+                         ::testing::Values(row_deletion{3, 3, 2, "c"},   // the selected last row
+                                           row_deletion{2, 0, 1, "c"},   // a row above the selection
+                                           row_deletion{1, 3, 1, "b"},   // a row below it
+                                           row_deletion{1, 1, 1, "c"}));  // the selected row itself
+
+TEST_F(fx_graph_window, cancel_to_a_delete_leaves_the_graphs_and_the_answer_anonymous) {
+  name_graphs({"a", "b"});
+  list().select_item(1);
+  answer_delete(false, 1);
+  EXPECT_EQ(last_answer_id, oglui::invalid_id);
+  answer_delete(false);
+  EXPECT_EQ(last_answer_id, oglui::invalid_id);
+  EXPECT_EQ(graph_names(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(fx_graph_window, create_and_duplicate_append_a_row_and_select_it) {
+  oglui::event create(0, base + fx_graph_interface::create_offset);
+  EXPECT_TRUE(panel.oglui_callback(create));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Graph 1"}));
+  graphs().get_graph_by_index(0)->set_name("main");
+  panel.update_graph_list();
+  list().select_item(0);
+  oglui::event duplicate(0, base + fx_graph_interface::duplicate_offset);
+  EXPECT_TRUE(panel.oglui_callback(duplicate));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"main", "main"}));
+  EXPECT_EQ(list().get_selected_index(), 1);
+  EXPECT_NE(graphs().get_graph_by_index(1)->get_id(), graphs().get_graph_by_index(0)->get_id());
+  EXPECT_EQ(panel.shown_graph_id, graphs().get_graph_by_index(1)->get_id()) << "the editor shows the new graph";
+}
+
+TEST_F(fx_graph_window, rows_rename_and_move_their_graphs_and_the_selection_after_a_move_keeps_the_graph) {
+  name_graphs({"a", "b", "c"});
+  oglui::event renamed(oglui::type_list, base + fx_graph_interface::graph_list_offset);
+  renamed.event_type = oglui::event_type::rename;
+  renamed.i_value = 1;
+  renamed.s_value = "wall";
+  EXPECT_TRUE(panel.oglui_callback(renamed));
+  EXPECT_EQ(graph_names(), (std::vector<std::string>{"a", "wall", "c"}));
+
+  graphs().select_visible_graph(0);
+  oglui::event moved(oglui::type_list, base + fx_graph_interface::graph_list_offset);
+  moved.event_type = oglui::event_type::selection_moved;
+  moved.l_value = {0};
+  moved.a_data = 2;
+  moved.c_data = 1;  // below row 2: to the end
+  EXPECT_TRUE(panel.oglui_callback(moved));
+  EXPECT_EQ(graph_names(), (std::vector<std::string>{"wall", "c", "a"}));
+  EXPECT_EQ(graphs().get_selected_graph()->get_name(), "a") << "the moved graph stays the current one";
+  oglui::event after(oglui::type_list, base + fx_graph_interface::graph_list_offset);
+  after.event_type = oglui::event_type::selection_changed;
+  after.i_value = 0;
+  after.l_value = {0};
+  EXPECT_TRUE(panel.oglui_callback(after));
+  EXPECT_EQ(graphs().get_selected_graph()->get_name(), "a") << "the selection change a move sends is passed over";
+  EXPECT_TRUE(panel.oglui_callback(after));
+  EXPECT_EQ(graphs().get_selected_graph()->get_name(), "wall");
+}
+
+TEST_F(fx_graph_window, export_appends_fxt_unless_the_path_holds_it_and_import_reads_every_chosen_file) {
+  test::temp_folder folder;
+  name_graphs({"first", "second"});
+  list().set_selected_indices({1}, 1);
+  panel.export_graphs(folder.file("plain"));
+  EXPECT_TRUE(std::filesystem::exists(folder.file("plain.fxt")));
+  list().set_selected_indices({0}, 0);
+  panel.export_graphs(folder.file("kept.fxt.old"));
+  EXPECT_TRUE(std::filesystem::exists(folder.file("kept.fxt.old")));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("kept.fxt.old.fxt")));
+
+  oglui::event chosen(0, base + fx_graph_interface::import_graph_offset, true);
+  chosen.s_value = folder.file("plain.fxt") + "|" + folder.file("kept.fxt.old");
+  EXPECT_TRUE(panel.oglui_callback(chosen));
+  EXPECT_EQ(graph_names(), (std::vector<std::string>{"first", "second", "second", "first"}));
+  panel.import_graphs({"", folder.file("plain.fxt")});
+  EXPECT_EQ(graphs().get_graph_count(), 5) << "the empty path is skipped";
+  chosen.b_value = false;
+  panel.oglui_callback(chosen);
+  EXPECT_EQ(graphs().get_graph_count(), 5) << "a cancelled dialog imports nothing";
+}
+
+TEST_F(fx_graph_window, centring_moves_every_module_so_the_top_one_stands_mid_view) {
+  graph::graph g(1);
+  g.add_module(std::make_unique<graph::graph_module>(78))->set_position(30, 40);
+  g.add_module(std::make_unique<graph::graph_module>(83))->set_position(10, 5);
+  EXPECT_EQ(get_centring_shift(g, 400, 300, 20), (std::array<int, 2>{190, 135}));
+  EXPECT_EQ(get_centring_shift(graph::graph(2), 400, 300, 20), (std::array<int, 2>{0, 0}));
+
+  graph::graph* current = graphs().create_graph();
+  current->add_module(std::make_unique<graph::graph_module>(78))->set_position(10, 5);
+  current->add_module(std::make_unique<graph::graph_module>(83))->set_position(10, 65);
+  panel.center_graph_modules(true);
+  EXPECT_EQ(current->find_module_by_id(0)->get_position(), (std::array<int, 2>{200, 140})) << "moved by (190, 135)";
+  EXPECT_EQ(current->find_module_by_id(1)->get_position(), (std::array<int, 2>{200, 200}));
+}
+
+TEST_F(fx_graph_window, the_show_file_keeps_the_graphs_with_their_ids_and_the_text_beside_them) {
+  graph::graph* kept = graphs().add_graph(7);
+  kept->set_name("Main - Graph 1");
+  auto source = std::make_unique<graph::numeric_source_module>(graph::numeric_source_module::kind::real, 2);
+  source->set_component_value(1, 2.5);
+  kept->add_module(4, std::move(source));
+  graphs().select_graph_by_id(7);
+  panel.graph_manager_text = "old text";
+  std::ostringstream out;
+  write_fx_graph_interface(out, panel);
+  singleton<graph::graph_manager>::destroy_instance();
+  graphs().create_graph();
+
+  fx_graph_interface loaded;
+  std::istringstream in(out.str());
+  ASSERT_TRUE(read_fx_graph_interface(in, loaded));
+  EXPECT_EQ(loaded.graph_manager_text, "old text");
+  ASSERT_EQ(graphs().get_graph_count(), 1) << "the file's graphs replace those of the process";
+  const graph::graph* read = graphs().find_graph_by_id(7);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->get_name(), "Main - Graph 1");
+  EXPECT_DOUBLE_EQ(read->find_module_by_id(4)->get_auto_parameter_value(1), 2.5);
+  EXPECT_EQ(graphs().get_selected_graph(), read);
+  std::ostringstream again;
+  write_fx_graph_interface(again, loaded);
+  EXPECT_EQ(again.str(), out.str());
+}
+
+}  // namespace
+}  // namespace oxel::show

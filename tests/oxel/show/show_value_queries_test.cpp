@@ -1,0 +1,137 @@
+// The show answers value queries of its items from the model: the first
+// clip of the item's selection, stored values in the page's units, the
+// timeline's layer alphas and the graph editor's module parameters.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/graph/graph_module.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/layer_interface.h"
+#include "oxel/show/ui/show_interface.h"
+#include "tests/oxel/show/show_test_support.h"
+
+namespace oxel::show {
+namespace {
+
+constexpr int base = 20000000;
+
+class show_value_queries : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    show = std::make_unique<show_interface>();
+    show->set_ui_id_base(base);
+    seq = show->get_show_data().sequence_iface.get_current_sequence();
+    root = seq->sub_sequences.front();
+    root->add_layer(false);
+    row = root->add_layer(false);
+  }
+  void TearDown() override {
+    show.reset();
+    show_test::TearDown();
+  }
+  std::shared_ptr<layer_container> selected_clip(double alpha) {
+    auto clip = row->create_container(row->id, timing::time(clip_count++ * 2e6), clip_kind_fx_stack);
+    clip->duration = timing::time(1e6);
+    clip->set_default_value(5, alpha);
+    clip->selected = true;
+    return clip;
+  }
+  // A query as the toolkit sends it: nothing but the item and its string id.
+  bool ask(oglui::event& q) { return show->on_value_query(q); }
+  oglui::event query(int offset, const std::string& string_id = "") {
+    oglui::event q(31, base + offset);
+    q.string_id = string_id;
+    return q;
+  }
+
+  std::unique_ptr<show_interface> show;
+  sequence* seq = nullptr;
+  sub_sequence* root = nullptr;
+  layer* row = nullptr;
+  int clip_count = 0;
+};
+
+TEST_F(show_value_queries, an_empty_string_id_answers_the_first_selected_clip) {
+  selected_clip(0.25);
+  selected_clip(0.75);
+  oglui::event q = query(140);
+  ASSERT_TRUE(ask(q));
+  EXPECT_DOUBLE_EQ(q.d_value, 0.25);
+  row->containers.front()->selected = false;
+  row->containers.back()->selected = false;
+  oglui::event none = query(140);
+  none.d_value = 9.0;
+  EXPECT_TRUE(ask(none)) << "the item is the show's even without a clip";
+  EXPECT_DOUBLE_EQ(none.d_value, 9.0);
+}
+
+TEST_F(show_value_queries, position_answers_the_stored_centre_in_percent_whatever_the_page_shows) {
+  auto clip = selected_clip(1.0);
+  clip->set_default_value(0, 0.25);
+  clip->set_default_value(1, 0.75);
+  show->get_layer_interface().percent_scaling = false;
+  show->get_layer_interface().anchor_index = 0;
+  oglui::event q = query(148, layer_interface::encode_selection_item(seq->id, root->id, clip->id, -1, -1, -1));
+  ASSERT_TRUE(ask(q));
+  EXPECT_DOUBLE_EQ(q.a_data, 25.0);
+  EXPECT_DOUBLE_EQ(q.b_data, 75.0);
+}
+
+TEST_F(show_value_queries, integers_go_to_the_integer_field_and_times_in_frames) {
+  auto clip = selected_clip(1.0);
+  clip->set_default_value(4, 7.0);
+  oglui::event blend = query(107);
+  ASSERT_TRUE(ask(blend));
+  EXPECT_EQ(blend.i_value, 7);
+  EXPECT_DOUBLE_EQ(blend.d_value, 0.0);
+  oglui::event out = query(145);
+  ASSERT_TRUE(ask(out));
+  EXPECT_DOUBLE_EQ(out.d_value, static_cast<double>((clip->start + clip->duration).to_frames()));
+  clip->state.cats.ag = 1.5;
+  oglui::event gamma = query(247);
+  ASSERT_TRUE(ask(gamma));
+  EXPECT_DOUBLE_EQ(gamma.d_value, 1.5);
+  oglui::event width = query(50643054);
+  ASSERT_TRUE(ask(width));
+  EXPECT_DOUBLE_EQ(width.d_value, 1920.0) << "a new clip's own resolution";
+}
+
+TEST_F(show_value_queries, layer_alpha_reads_the_named_layer_and_leaves_an_unknown_one) {
+  row->alpha = 0.4;
+  oglui::event q = query(1100, std::to_string(root->id) + " " + std::to_string(row->id));
+  ASSERT_TRUE(ask(q));
+  EXPECT_DOUBLE_EQ(q.d_value, 0.4);
+  oglui::event unknown = query(1100, std::to_string(root->id) + " 999");
+  EXPECT_TRUE(ask(unknown));
+  EXPECT_DOUBLE_EQ(unknown.d_value, 0.0);
+  oglui::event empty = query(1100);
+  EXPECT_TRUE(ask(empty));
+}
+
+TEST_F(show_value_queries, graph_editor_items_read_the_selected_module_and_unknown_items_answer_false) {
+  graph::graph_module module(71);
+  module.auto_parameters.resize(3);
+  module.auto_parameters[2].value = 0.5f;
+  show->get_fx_tree_interface().select_module(&module);
+  oglui::event q(31, base + 51000000 + 22001 + 2);
+  ASSERT_TRUE(ask(q));
+  EXPECT_DOUBLE_EQ(q.d_value, 0.5);
+  show->get_fx_tree_interface().select_module(nullptr);
+  for (const int offset : {141, 999, 51000000 + 5}) {
+    oglui::event other = query(offset);
+    EXPECT_FALSE(ask(other)) << offset;
+  }
+}
+
+}  // namespace
+}  // namespace oxel::show
