@@ -1674,7 +1674,8 @@ TEST_F(program, a_simulation_effect_in_an_fx_stack_draws_and_saves_its_settings_
 // (0.2, 0.6, 0.4): a light point tracker of threshold 0 finds every pixel
 // bright and draws its red dot at the centre of the output; a movement
 // analyser in optical-flow mode sees no movement in the still picture: red
-// and green at one half, no blue, everywhere.
+// and green at one half, no blue, everywhere. On close each saves its
+// settings block with the clip's value.
 TEST_F(program, the_light_point_tracker_and_the_movement_analyser_show_what_they_find_on_the_output) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -1683,10 +1684,22 @@ TEST_F(program, the_light_point_tracker_and_the_movement_analyser_show_what_they
     std::vector<std::pair<int, double>> values;
     std::array<int, 3> colour;
     screen_points points;
+    std::string kept;
   };
   const row rows[] = {
-      {"light point tracker", {{3, 0.0}}, {255, 0, 0}, {{960, 540}, {959, 539}}},
-      {"movement analyser 2", {{8, 4.0}}, {128, 128, 0}, {{960, 540}, {5, 5}, {1914, 1074}}},
+      {"light point tracker", {{3, 0.0}}, {255, 0, 0}, {{960, 540}, {959, 539}},
+       "<light_point_tracker_fx>\n<blend_value> 0.9 </blend_value> <threshold> 0 </threshold> <analyze> 1 "
+       "</analyze> <track_mouse> 0 </track_mouse> <udp_broadcast> 0 </udp_broadcast> <udp_listen> 0 </udp_listen> "
+       "\n</light_point_tracker_fx>\n"},
+      {"movement analyser 2", {{8, 4.0}}, {128, 128, 0}, {{960, 540}, {5, 5}, {1914, 1074}},
+       "<movement_analyzer_fx>\n<scale> 3 </scale> <offset> 0.05 </offset> <analysis_mode> 4 </analysis_mode> "
+       "<difference_mode> 0 </difference_mode> <time_duration> 3 </time_duration> <time_offset> 1 </time_offset> "
+       "<oflow_distance> 1 </oflow_distance> <selected_reference> -1 </selected_reference> "
+       "\n</movement_analyzer_fx>\n"},
+  };
+  const auto saved = [this] {
+    std::ifstream in(project() + "/config/default_save.vrx");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.effect);
@@ -1695,6 +1708,7 @@ TEST_F(program, the_light_point_tracker_and_the_movement_analyser_show_what_they
     const auto result = run_until_output_shows(x, r.colour, {"-no_splash", "-no_gui"}, r.points);
     if (HasFatalFailure()) return;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+    EXPECT_NE(saved().find(r.kept), std::string::npos) << saved();
   }
 }
 

@@ -70,21 +70,23 @@ std::string light_point_tracker_fx::get_listen_address() { return network().list
 
 std::string light_point_tracker_fx::get_broadcast_address() { return network().broadcast_address; }
 
-void light_point_tracker_fx::apply_parameters() {
-  threshold = get_parameter(threshold_id).value;
-  analyze = get_parameter(analyze_id).value > 0.5;
-  track_mouse = get_parameter(track_mouse_id).value > 0.5;
-  udp_broadcast = get_parameter(udp_broadcast_id).value > 0.5;
-  udp_listen = get_parameter(udp_listen_id).value > 0.5;
+std::vector<parameter_pair> light_point_tracker_fx::parameter_pairs() {
+  return {{threshold_id, threshold},
+          {analyze_id, analyze},
+          {track_mouse_id, track_mouse},
+          {udp_broadcast_id, udp_broadcast},
+          {udp_listen_id, udp_listen}};
 }
 
-void light_point_tracker_fx::store_parameters() {
-  set_parameter_value(threshold_id, threshold, false);
-  set_parameter_value(analyze_id, analyze ? 1 : 0, false);
-  set_parameter_value(track_mouse_id, track_mouse ? 1 : 0, false);
-  set_parameter_value(udp_broadcast_id, udp_broadcast ? 1 : 0, false);
-  set_parameter_value(udp_listen_id, udp_listen ? 1 : 0, false);
+// blend_value has no parameter: it is saved and read back only.
+std::vector<settings_field> light_point_tracker_fx::settings_fields() const {
+  return {{"blend_value", blend_value},     {"threshold", threshold},         {"analyze", analyze},
+          {"track_mouse", track_mouse},     {"udp_broadcast", udp_broadcast}, {"udp_listen", udp_listen}};
 }
+
+void light_point_tracker_fx::apply_parameters() { apply_parameter_pairs(*this, parameter_pairs()); }
+
+void light_point_tracker_fx::store_parameters() { store_parameter_pairs(*this, parameter_pairs()); }
 
 void light_point_tracker_fx::read_message(const std::string& message, point& p) {
   std::istringstream in(message);
@@ -180,32 +182,11 @@ void light_point_tracker_fx::render(int width, int height) {
 }
 
 void light_point_tracker_fx::write(std::ostream& out) const {
-  detail::write_record_open(out, get_class_name());
-  out << "<blend_value> " << fx_utils::savable(blend_value) << " </blend_value> "
-      << "<threshold> " << fx_utils::savable(threshold) << " </threshold> "
-      << "<analyze> " << (analyze ? 1 : 0) << " </analyze> "
-      << "<track_mouse> " << (track_mouse ? 1 : 0) << " </track_mouse> "
-      << "<udp_broadcast> " << (udp_broadcast ? 1 : 0) << " </udp_broadcast> "
-      << "<udp_listen> " << (udp_listen ? 1 : 0) << " </udp_listen> ";
-  detail::write_record_close(out, get_class_name());
+  write_settings_line(out, get_class_name(), settings_fields());
 }
 
 void light_point_tracker_fx::read(std::istream& in) {
-  const auto flag = [](bool& member) {
-    return [&member](std::istream& s) {
-      int value = 0;
-      if (s >> value) member = value != 0;
-    };
-  };
-  const std::vector<detail::record_field> fields{
-      {"blend_value", [this](std::istream& s) { s >> blend_value; }},
-      {"threshold", [this](std::istream& s) { s >> threshold; }},
-      {"analyze", flag(analyze)},
-      {"track_mouse", flag(track_mouse)},
-      {"udp_broadcast", flag(udp_broadcast)},
-      {"udp_listen", flag(udp_listen)},
-  };
-  if (detail::read_record(in, get_class_name(), fields)) store_parameters();
+  if (read_settings_line(in, get_class_name(), settings_fields(), "oxel/media/fx/light_point_tracker_fx")) store_parameters();
 }
 
 }  // namespace oxel::media::fx

@@ -3,7 +3,9 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "oxel/media/fx/fx_settings.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/picture/picture.h"
 
@@ -71,6 +73,9 @@ class light_point_tracker_fx : public light_fx {
   bool udp_listen = false;
 
  private:
+  // Parameter sync (apply and store in this order) and the saved block's fields.
+  std::vector<parameter_pair> parameter_pairs();
+  std::vector<settings_field> settings_fields() const;
   void analyse(int width, int height);
   void exchange_over_udp();
 

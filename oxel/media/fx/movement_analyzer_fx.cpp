@@ -71,33 +71,52 @@ void movement_analyzer_fx::bound_counts() {
   time_offset = std::clamp(time_offset, 0, max_time_offset);
 }
 
+std::vector<parameter_pair> movement_analyzer_fx::apply_pairs(int& mode) {
+  return {{scale_id, scale},
+          {offset_id, offset},
+          {oflow_distance_id, oflow_distance},
+          {time_duration_id, time_duration},
+          {time_offset_id, time_offset},
+          {reference_id, selected_reference},
+          {analysis_mode_id, mode},
+          {difference_mode_id, difference_mode}};
+}
+
+std::vector<parameter_pair> movement_analyzer_fx::store_pairs() {
+  return {{scale_id, scale},
+          {offset_id, offset},
+          {oflow_distance_id, oflow_distance},
+          {time_duration_id, time_duration},
+          {time_offset_id, time_offset},
+          {analysis_mode_id, analysis_mode},
+          {difference_mode_id, difference_mode},
+          {reference_id, selected_reference}};
+}
+
+std::vector<settings_field> movement_analyzer_fx::settings_fields() const {
+  return {{"scale", scale},
+          {"offset", offset},
+          {"analysis_mode", analysis_mode},
+          {"difference_mode", difference_mode},
+          {"time_duration", time_duration},
+          {"time_offset", time_offset},
+          {"oflow_distance", oflow_distance},
+          {"selected_reference", selected_reference}};
+}
+
 void movement_analyzer_fx::apply_parameters() {
-  scale = get_parameter(scale_id).value;
-  offset = get_parameter(offset_id).value;
-  oflow_distance = get_parameter(oflow_distance_id).value;
-  time_duration = detail::to_int(get_parameter(time_duration_id).value);
-  time_offset = detail::to_int(get_parameter(time_offset_id).value);
+  int mode = analysis_mode;
+  apply_parameter_pairs(*this, apply_pairs(mode));
   bound_counts();
-  selected_reference = detail::to_int(get_parameter(reference_id).value);
-  const int mode = detail::to_int(get_parameter(analysis_mode_id).value);
+  // Leaving reference mode grabs a new reference the next time it is chosen.
   if (mode != analysis_mode && analysis_mode == reference) {
     grab_request_ = true;
     if (selected_reference == -1) selected_reference = 0;
   }
   analysis_mode = mode;
-  difference_mode = detail::to_int(get_parameter(difference_mode_id).value);
 }
 
-void movement_analyzer_fx::store_parameters() {
-  set_parameter_value(scale_id, scale, false);
-  set_parameter_value(offset_id, offset, false);
-  set_parameter_value(oflow_distance_id, oflow_distance, false);
-  set_parameter_value(time_duration_id, time_duration, false);
-  set_parameter_value(time_offset_id, time_offset, false);
-  set_parameter_value(analysis_mode_id, analysis_mode, false);
-  set_parameter_value(difference_mode_id, difference_mode, false);
-  set_parameter_value(reference_id, selected_reference, false);
-}
+void movement_analyzer_fx::store_parameters() { store_parameter_pairs(*this, store_pairs()); }
 
 bool movement_analyzer_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>& changed) {
   const bool handled = light_fx::on_panel_event(e, changed);
@@ -343,30 +362,11 @@ void movement_analyzer_fx::render(int width, int height) {
 }
 
 void movement_analyzer_fx::write(std::ostream& out) const {
-  detail::write_record_open(out, get_class_name());
-  out << "<scale> " << fx_utils::savable(scale) << " </scale> "
-      << "<offset> " << fx_utils::savable(offset) << " </offset> "
-      << "<analysis_mode> " << analysis_mode << " </analysis_mode> "
-      << "<difference_mode> " << difference_mode << " </difference_mode> "
-      << "<time_duration> " << time_duration << " </time_duration> "
-      << "<time_offset> " << time_offset << " </time_offset> "
-      << "<oflow_distance> " << fx_utils::savable(oflow_distance) << " </oflow_distance> "
-      << "<selected_reference> " << selected_reference << " </selected_reference> ";
-  detail::write_record_close(out, get_class_name());
+  write_settings_line(out, get_class_name(), settings_fields());
 }
 
 void movement_analyzer_fx::read(std::istream& in) {
-  const std::vector<detail::record_field> fields{
-      {"scale", [this](std::istream& s) { s >> scale; }},
-      {"offset", [this](std::istream& s) { s >> offset; }},
-      {"oflow_distance", [this](std::istream& s) { s >> oflow_distance; }},
-      {"analysis_mode", [this](std::istream& s) { s >> analysis_mode; }},
-      {"difference_mode", [this](std::istream& s) { s >> difference_mode; }},
-      {"time_duration", [this](std::istream& s) { s >> time_duration; }},
-      {"time_offset", [this](std::istream& s) { s >> time_offset; }},
-      {"selected_reference", [this](std::istream& s) { s >> selected_reference; }},
-  };
-  if (!detail::read_record(in, get_class_name(), fields)) return;
+  if (!read_settings_line(in, get_class_name(), settings_fields(), "oxel/media/fx/movement_analyzer_fx")) return;
   bound_counts();
   if (selected_reference == -1 && analysis_mode == reference) {
     oxel::picture<3> legacy;

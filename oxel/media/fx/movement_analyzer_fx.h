@@ -8,6 +8,7 @@
 
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/effect_programs.h"
+#include "oxel/media/fx/fx_settings.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/picture/picture.h"
 
@@ -81,6 +82,11 @@ class movement_analyzer_fx : public light_fx {
   int selected_reference = -1;
 
  private:
+  // Parameter sync: apply reads the pairs in this order (the analysis mode
+  // into `mode`, for the side rule), store writes them in its own order.
+  std::vector<parameter_pair> apply_pairs(int& mode);
+  std::vector<parameter_pair> store_pairs();
+  std::vector<settings_field> settings_fields() const;
   void resize_history();
   // Mean of `count` history textures from `first` into `target` by blending.
   void average(std::size_t first, std::size_t count, double alpha, gl::texture_rectangle& target, int width,

@@ -229,9 +229,13 @@ void particle_cloud::step(double dt) {
     }
     const double x = p.position[0];
     const double y = p.position[1];
-    if ((f[0] > 0 && x - h >= high) || (f[0] < 0 && x + h <= low) || (f[1] > 0 && y - h >= high) ||
-        (f[1] < 0 && y + h <= low))
+    if (bounce_) {
+      for (std::size_t c = 0; c < 2; ++c)
+        if ((f[c] > 0 && p.position[c] + h >= 1) || (f[c] < 0 && p.position[c] - h <= 0)) f[c] *= -0.5;
+    } else if ((f[0] > 0 && x - h >= high) || (f[0] < 0 && x + h <= low) || (f[1] > 0 && y - h >= high) ||
+               (f[1] < 0 && y + h <= low)) {
       p.kill();
+    }
     p.force = f;
     if (!keep_depth_) {
       p.position[2] = 0;
@@ -366,6 +370,11 @@ void particle_cloud::set_decay(double force_x, double force_y, double time) {
 void particle_cloud::set_kill_outside_margin(bool on) {
   std::lock_guard lock(mutex_);
   kill_outside_margin_ = on;
+}
+
+void particle_cloud::set_bounce(bool on) {
+  std::lock_guard lock(mutex_);
+  bounce_ = on;
 }
 
 void particle_cloud::set_keep_depth(bool on) {

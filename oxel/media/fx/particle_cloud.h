@@ -111,6 +111,10 @@ class particle_cloud : public threading::thread {
   void set_flow_picture(const oxel::picture<3>& p);
   void set_decay(double force_x, double force_y, double time);
   void set_kill_outside_margin(bool on);
+  // Bounce: a force pushing a particle into a wall of the unit square is
+  // reversed and halved, and no particle is killed for leaving; off, the
+  // margin rule kills particles pushed out.
+  void set_bounce(bool on);
   void set_keep_depth(bool on);
   void set_orient_sprites(bool on);
 
@@ -180,6 +184,7 @@ class particle_cloud : public threading::thread {
   float sprite_speed_ = 1.0f;
   float sprite_movement_speed_ = 0;
   bool kill_outside_margin_ = false;
+  bool bounce_ = false;
   bool keep_depth_ = false;
   bool orient_sprites_ = false;
 

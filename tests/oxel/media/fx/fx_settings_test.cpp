@@ -12,11 +12,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/log_level.h"
 #include "oxel/media/fx/gpgpu_fluid_fx.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/media/fx/light_point_tracker_fx.h"
+#include "oxel/media/fx/movement_analyzer_fx.h"
 #include "oxel/media/fx/particle_gen_fx.h"
 #include "oxel/media/fx/smoke_fx.h"
 #include "oxel/media/fx/spot_tracker_fx.h"
@@ -173,6 +176,17 @@ TEST(effect_settings_blocks, defaults_are_one_line_blocks_that_read_back_into_a_
        "<Spot_tracker_fx>\n<width> 0.02 </width> <height> 0.7 </height> <radius> 0.3 </radius> <ratio> 1 </ratio> "
        "<soft> 0.1 </soft> <resolution> 20 </resolution> \n</Spot_tracker_fx>\n",
        8, 0.25, "<height> 0.25 </height>"},
+      {[] { return std::make_unique<light_point_tracker_fx>(); },
+       "<light_point_tracker_fx>\n<blend_value> 0.9 </blend_value> <threshold> 0.8 </threshold> <analyze> 1 "
+       "</analyze> <track_mouse> 0 </track_mouse> <udp_broadcast> 0 </udp_broadcast> <udp_listen> 0 </udp_listen> "
+       "\n</light_point_tracker_fx>\n",
+       5, 0.3, "<analyze> 0 </analyze>"},
+      {[] { return std::make_unique<movement_analyzer_fx>(); },
+       "<movement_analyzer_fx>\n<scale> 3 </scale> <offset> 0.05 </offset> <analysis_mode> 2 </analysis_mode> "
+       "<difference_mode> 0 </difference_mode> <time_duration> 3 </time_duration> <time_offset> 1 </time_offset> "
+       "<oflow_distance> 1 </oflow_distance> <selected_reference> -1 </selected_reference> "
+       "\n</movement_analyzer_fx>\n",
+       15, 2.6, "<difference_mode> 2 </difference_mode>"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.block);
@@ -209,6 +223,8 @@ TEST(effect_settings_blocks, every_pair_links_its_parameter_to_a_member_of_its_k
       {[] { return std::make_unique<particle_gen_fx>(); },
        "25i 3r 4r 5r 6r 7r 8r 9r 11r 31f 32f 34f 30i 44i 35r 36r 33f 40f 12r 13r 14r 15r 16r 17r 18r 19r 20r "
        "41r 42r 43r 39r 45r 21r 22r 23r 24r 28r 29r"},
+      {[] { return std::make_unique<light_point_tracker_fx>(); }, "3r 5f 6f 7f 8f"},
+      {[] { return std::make_unique<movement_analyzer_fx>(); }, "4r 3r 13r 5i 6i 16i 8i 15i"},
   };
   for (const row& r : rows) {
     const std::unique_ptr<light_fx> fx = r.make();
@@ -233,6 +249,70 @@ TEST(effect_settings_blocks, every_pair_links_its_parameter_to_a_member_of_its_k
   generator.store_parameters();
   EXPECT_EQ(generator.get_parameter(37).id, -1);
   EXPECT_EQ(generator.get_parameter(38).id, -1);
+}
+
+// An effect that notes which parameters it reads and writes, in order.
+template <typename effect>
+class recording : public effect {
+ public:
+  fx_parameter get_parameter(int id) const override {
+    read_ids.push_back(id);
+    return effect::get_parameter(id);
+  }
+  void set_parameter_value(int id, double value, bool apply) override {
+    written_ids.push_back(id);
+    effect::set_parameter_value(id, value, apply);
+  }
+  mutable std::vector<int> read_ids;
+  std::vector<int> written_ids;
+};
+
+template <typename effect>
+std::pair<std::vector<int>, std::vector<int>> sync_order() {
+  recording<effect> fx;
+  fx.apply_parameters();
+  fx.store_parameters();
+  return {fx.read_ids, fx.written_ids};
+}
+
+// Apply reads the pairs in their order and store writes them back in the
+// same one, except the movement analyser, whose store puts the reference
+// last; leaving its reference mode asks for a new reference and turns "no
+// reference chosen" into the first one.
+TEST(effect_settings_blocks, the_sync_keeps_its_order_and_leaving_reference_mode_asks_for_a_grab) {
+  const auto [tracker_read, tracker_written] = sync_order<light_point_tracker_fx>();
+  EXPECT_EQ(tracker_read, (std::vector<int>{3, 5, 6, 7, 8}));
+  EXPECT_EQ(tracker_written, tracker_read);
+  const auto [analyser_read, analyser_written] = sync_order<movement_analyzer_fx>();
+  EXPECT_EQ(analyser_read, (std::vector<int>{4, 3, 13, 5, 6, 16, 8, 15}));
+  EXPECT_EQ(analyser_written, (std::vector<int>{4, 3, 13, 5, 6, 8, 15, 16}));
+
+  using ma = movement_analyzer_fx;
+  struct row {
+    int from_mode, to_mode, chosen;
+    bool grab;
+    int chosen_after;
+  };
+  const row rows[] = {
+      {ma::reference, ma::difference, -1, true, 0},
+      {ma::reference, ma::optical_flow, 5, true, 5},
+      {ma::motion_blur, ma::reference, -1, false, -1},
+      {ma::reference, ma::reference, -1, false, -1},  // another setting changes, the mode stays
+      {ma::variance, ma::difference, -1, false, -1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.from_mode << " to " << r.to_mode << " with " << r.chosen);
+    ma fx;
+    fx.set_parameter_value(ma::reference_id, r.chosen, false);
+    fx.set_parameter_value(ma::analysis_mode_id, r.from_mode, true);
+    ASSERT_FALSE(fx.is_grab_requested());
+    fx.set_parameter_value(ma::scale_id, 1.5, false);
+    fx.set_parameter_value(ma::analysis_mode_id, r.to_mode, true);
+    EXPECT_EQ(fx.is_grab_requested(), r.grab);
+    EXPECT_EQ(fx.selected_reference, r.chosen_after);
+    EXPECT_EQ(fx.analysis_mode, r.to_mode) << "the new mode is kept after the test";
+    EXPECT_EQ(fx.scale, 1.5);
+  }
 }
 
 }  // namespace

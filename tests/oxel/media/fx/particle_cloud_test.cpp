@@ -176,6 +176,45 @@ TEST(particle_cloud_step, a_weight_of_zero_moves_by_the_minimum_mass_and_the_mar
   EXPECT_FALSE(inside.get_particles()[0].is_alive());
 }
 
+// A constant push (a decay force from the first moment) on a particle of
+// size 0.1 near a wall: bounce reverses and halves the push into a wall and
+// kills nothing; without bounce a particle pushed beyond the frame dies.
+TEST(particle_cloud_step, bounce_reverses_and_halves_the_force_at_a_wall_and_without_it_leavers_die) {
+  struct row {
+    bool bounce;
+    vec3 position;
+    double push_x, push_y;
+    double force_x, force_y;
+    bool alive;
+  };
+  const row rows[] = {
+      {true, {0.96, 0.5, 0}, 2, 0, -1, 0, true},      // right wall, pushed right
+      {true, {0.04, 0.5, 0}, -2, 0, 1, 0, true},      // left wall, pushed left
+      {true, {0.5, 0.97, 0}, 0, 2, 0, -1, true},      // top wall
+      {true, {0.5, 0.05, 0}, 0.5, -2, 0.5, 1, true},  // bottom wall; x untouched
+      {true, {0.96, 0.5, 0}, -2, 0, -2, 0, true},     // pushed away from the wall
+      {true, {0.5, 0.5, 0}, 2, 2, 2, 2, true},        // inside
+      {true, {1.06, 0.5, 0}, 2, 0, -1, 0, true},      // already out: bounced, not killed
+      {false, {1.06, 0.5, 0}, 2, 0, 2, 0, false},     // out and pushed out: dies
+      {false, {0.96, 0.5, 0}, 2, 0, 2, 0, true},      // at the wall, still inside
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.bounce << " " << r.position[0] << "," << r.position[1] << " push "
+                                      << r.push_x << "," << r.push_y);
+    pc cloud(1);
+    cloud.set_initial_size(0.1f);
+    cloud.set_bounce(r.bounce);
+    cloud.set_decay(r.push_x, r.push_y, -1);
+    cloud.emit(r.position, 0, 0, 1);
+    cloud.step(0.01);
+    std::lock_guard lock(cloud.get_mutex());
+    const pc::particle& p = cloud.get_particles()[0];
+    EXPECT_EQ(p.is_alive(), r.alive);
+    EXPECT_DOUBLE_EQ(p.force[0], r.force_x);
+    EXPECT_DOUBLE_EQ(p.force[1], r.force_y);
+  }
+}
+
 TEST(particle_cloud_step, a_lower_count_keeps_the_newest_and_a_lifetime_of_zero_never_ends) {
   pc cloud(8);
   for (int k = 1; k <= 5; ++k) cloud.emit({0.1 * k, 0.5, 0}, 0, 0, 1);
