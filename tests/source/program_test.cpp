@@ -4136,6 +4136,27 @@ std::array<int, 4> show_timeline_block(oxel::test::x_window_client& x, oxel::tes
   return found;
 }
 
+// A click at (px, py), the pointer then resting in the Timeline window's
+// empty lower part, repeated once when the area `capture` shows did not
+// change from `before` on a loaded machine: what the area shows at the end.
+template <typename Capture>
+std::vector<std::uint8_t> click_until_changed(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                              unsigned long window, int px, int py, const Capture& capture,
+                                              const std::vector<std::uint8_t>& before) {
+  std::vector<std::uint8_t> seen = before;
+  for (int click = 0; click < 2 && seen == before; ++click) {
+    x.send_pointer(window, px, py, 1, 1);
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    x.send_pointer(window, 300, 840, 1, 1);
+    for (int look = 0; look < 40 && seen == before; ++look) {
+      process.collect(250);
+      seen = capture();
+    }
+  }
+  return seen;
+}
+
 // The saved record of the clip named `name`: from its "<lc_v4>" to its name.
 std::string saved_clip_record(const std::string& text, const std::string& name) {
   const std::size_t at = text.find("<na>\n" + name + "\n</na>");
@@ -4257,17 +4278,8 @@ TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and
   ASSERT_GE(stack_at[0], 0) << "the timeline shows no Stack block";
   const auto page = [&] { return x.capture(880, 60, 460, 300); };
   const std::vector<std::uint8_t> empty_page = page();
-  const int cx = (stack_at[0] + stack_at[2]) / 2;
-  std::vector<std::uint8_t> shown = empty_page;
-  for (int click = 0; click < 2 && shown == empty_page; ++click) {
-    x.send_pointer(window, cx, stack_at[1] + 3, 1, 0);
-    x.send_pointer(window, cx, stack_at[1] + 3, 1, 2);
-    x.send_pointer(window, 300, 840, 1, 1);
-    for (int look = 0; look < 40 && shown == empty_page; ++look) {
-      process->collect(250);
-      shown = page();
-    }
-  }
+  const std::vector<std::uint8_t> shown =
+      click_until_changed(x, *process, window, (stack_at[0] + stack_at[2]) / 2, stack_at[1] + 3, page, empty_page);
   ASSERT_NE(shown, empty_page) << "the FX Stack page shows the selected clip";
   const auto click = [&](int px, int py) {
     x.send_pointer(window, px, py, 1, 1);
@@ -4406,33 +4418,15 @@ TEST_F(program, the_proxy_page_of_a_clicked_proxy_clip_switches_draw_only_in_com
   ASSERT_GE(proxy_at[0], 0) << "the timeline shows no Proxy block";
   const auto page = [&] { return x.capture(880, 60, 460, 120); };
   const std::vector<std::uint8_t> empty_page = page();
-  const int cx = (proxy_at[0] + proxy_at[2]) / 2;
-  std::vector<std::uint8_t> shown = empty_page;
-  for (int click = 0; click < 2 && shown == empty_page; ++click) {
-    x.send_pointer(window, cx, proxy_at[1] + 3, 1, 0);
-    x.send_pointer(window, cx, proxy_at[1] + 3, 1, 2);
-    x.send_pointer(window, 300, 840, 1, 1);
-    for (int look = 0; look < 40 && shown == empty_page; ++look) {
-      process->collect(250);
-      shown = page();
-    }
-  }
+  const std::vector<std::uint8_t> shown =
+      click_until_changed(x, *process, window, (proxy_at[0] + proxy_at[2]) / 2, proxy_at[1] + 3, page, empty_page);
   ASSERT_NE(shown, empty_page) << "the Proxy page shows the selected clip";
   // The toggle clicked until it shows its new state.
   constexpr int toggle_x = 1070;
   constexpr int toggle_y = 104;
   const auto toggle = [&] { return x.capture(toggle_x - 90, toggle_y - 7, 180, 14); };
   const std::vector<std::uint8_t> off = toggle();
-  std::vector<std::uint8_t> seen = off;
-  for (int attempt = 0; attempt < 2 && seen == off; ++attempt) {
-    x.send_pointer(window, toggle_x, toggle_y, 1, 1);
-    x.send_pointer(window, toggle_x, toggle_y, 1, 0);
-    x.send_pointer(window, toggle_x, toggle_y, 1, 2);
-    for (int look = 0; look < 40 && seen == off; ++look) {
-      process->collect(250);
-      seen = toggle();
-    }
-  }
+  const std::vector<std::uint8_t> seen = click_until_changed(x, *process, window, toggle_x, toggle_y, toggle, off);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   EXPECT_NE(seen, off) << "the toggle shows the click";
   x.request_close(window);
