@@ -4234,6 +4234,27 @@ std::array<int, 4> show_timeline_block(oxel::test::x_window_client& x, oxel::tes
   return found;
 }
 
+// A click at (px, py), the pointer then resting in the Timeline window's
+// empty lower part, repeated once when the area `capture` shows did not
+// change from `before` on a loaded machine: what the area shows at the end.
+template <typename Capture>
+std::vector<std::uint8_t> click_until_changed(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                              unsigned long window, int px, int py, const Capture& capture,
+                                              const std::vector<std::uint8_t>& before) {
+  std::vector<std::uint8_t> seen = before;
+  for (int click = 0; click < 2 && seen == before; ++click) {
+    x.send_pointer(window, px, py, 1, 1);
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    x.send_pointer(window, 300, 840, 1, 1);
+    for (int look = 0; look < 40 && seen == before; ++look) {
+      process.collect(250);
+      seen = capture();
+    }
+  }
+  return seen;
+}
+
 // The saved record of the clip named `name`: from its "<lc_v4>" to its name.
 std::string saved_clip_record(const std::string& text, const std::string& name) {
   const std::size_t at = text.find("<na>\n" + name + "\n</na>");
@@ -4355,17 +4376,8 @@ TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and
   ASSERT_GE(stack_at[0], 0) << "the timeline shows no Stack block";
   const auto page = [&] { return x.capture(880, 60, 460, 300); };
   const std::vector<std::uint8_t> empty_page = page();
-  const int cx = (stack_at[0] + stack_at[2]) / 2;
-  std::vector<std::uint8_t> shown = empty_page;
-  for (int click = 0; click < 2 && shown == empty_page; ++click) {
-    x.send_pointer(window, cx, stack_at[1] + 3, 1, 0);
-    x.send_pointer(window, cx, stack_at[1] + 3, 1, 2);
-    x.send_pointer(window, 300, 840, 1, 1);
-    for (int look = 0; look < 40 && shown == empty_page; ++look) {
-      process->collect(250);
-      shown = page();
-    }
-  }
+  const std::vector<std::uint8_t> shown =
+      click_until_changed(x, *process, window, (stack_at[0] + stack_at[2]) / 2, stack_at[1] + 3, page, empty_page);
   ASSERT_NE(shown, empty_page) << "the FX Stack page shows the selected clip";
   const auto click = [&](int px, int py) {
     x.send_pointer(window, px, py, 1, 1);
@@ -4468,4 +4480,61 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_projec
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+namespace {
+
+// A project whose show stands still with a Proxy clip "Proxy" in green on
+// the root's second row, the first row below it.
+void write_proxy_page_project(const std::string& project) {
+  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    s.sub_sequences.front()->add_layer(false);
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_proxy);
+    clip->duration.from_frames(s.duration.to_frames() / 4);
+    clip->name = "Proxy";
+    clip->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
+    clip->selected = false;
+  });
+}
+
+}  // namespace
+
+// The Proxy page of the clip selected on the timeline: a click on its "draw
+// only in composer" toggle sets the clip's flag, and the project saved on
+// close keeps it.
+TEST_F(program, the_proxy_page_of_a_clicked_proxy_clip_switches_draw_only_in_composer) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_proxy_page_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const std::array<int, 4> proxy_at = show_timeline_block(x, *process, window, {{51, 229, 51}, {102, 255, 102}});
+  ASSERT_GE(proxy_at[0], 0) << "the timeline shows no Proxy block";
+  const auto page = [&] { return x.capture(880, 60, 460, 120); };
+  const std::vector<std::uint8_t> empty_page = page();
+  const std::vector<std::uint8_t> shown =
+      click_until_changed(x, *process, window, (proxy_at[0] + proxy_at[2]) / 2, proxy_at[1] + 3, page, empty_page);
+  ASSERT_NE(shown, empty_page) << "the Proxy page shows the selected clip";
+  // The toggle clicked until it shows its new state.
+  constexpr int toggle_x = 1070;
+  constexpr int toggle_y = 104;
+  const auto toggle = [&] { return x.capture(toggle_x - 90, toggle_y - 7, 180, 14); };
+  const std::vector<std::uint8_t> off = toggle();
+  const std::vector<std::uint8_t> seen = click_until_changed(x, *process, window, toggle_x, toggle_y, toggle, off);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_NE(seen, off) << "the toggle shows the click";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string clip = saved_clip_record(text, "Proxy");
+  ASSERT_FALSE(clip.empty()) << text.substr(0, 2000);
+  EXPECT_NE(clip.find("<pd> 1 </pd>"), std::string::npos) << "the clip draws only in a composer";
 }

@@ -376,12 +376,6 @@ bool layer_interface::on_virtual_projector_event(oglui::event& e) {
   return true;
 }
 
-bool layer_interface::on_proxy_event(oglui::event& e) {
-  if (!one_of(e.id - ui_id_base, {50643040, 50643041})) return false;
-  note_later_entry("on_proxy_event");
-  return true;
-}
-
 bool layer_interface::on_playlist_selection_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (offset == 226) {

@@ -508,6 +508,14 @@ oglui::container* layer_interface::build_kind_page(int kind) {
     build_fx_properties_w();
     return get_kind_page(key);
   }
+  if (key == clip_kind_proxy) {
+    build_proxy_properties_w();
+    return get_kind_page(key);
+  }
+  if (key == clip_kind_virtual_projector) {
+    build_virtual_projector_properties_w();
+    return get_kind_page(key);
+  }
   // The page's own items come with its kind's page builder.
   auto* page = new oglui::widget("", oglui::invalid_id, true, false, true);
   page->set_margin(0);
@@ -606,6 +614,8 @@ void layer_interface::update_kind_page(int kind) {
   if (kind == clip_kind_media) update_media_properties_w();
   if (kind == clip_kind_input_device) update_input_device_properties_w();
   if (kind == clip_kind_fx_stack) update_fx_properties_w();
+  if (kind == clip_kind_proxy) update_proxy_properties_w();
+  if (kind == clip_kind_virtual_projector) update_virtual_projector_properties_w();
 }
 
 }  // namespace oxel::show

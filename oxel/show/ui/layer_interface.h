@@ -439,6 +439,21 @@ class layer_interface : public undoable_object, public show_controller_module {
   // item's selection names; the clip's default keyframes take the changed
   // values. A value query (event type 31) only reads.
   void on_fx_parameter_event(oglui::event& e);
+  // The Proxy and Virtual Projector pages (proxy_projector_pages.cpp), built
+  // once while the window exists. Both offer the clip's source candidates
+  // after "No source", refilled only when the candidates' ids change; the
+  // projector page lists the scene's virtual cameras (rebuilt when their
+  // count changes, relabelled otherwise) 100 pixels shorter than the page
+  // area, with scaling, shadows and shading.
+  void build_proxy_properties_w();
+  void update_proxy_properties_w();
+  void build_virtual_projector_properties_w();
+  void update_virtual_projector_properties_w();
+  // The Proxy page's edits, each one undo step but for network replays: the
+  // source layer (`fs1`, and the clip's media name the entry's text) and
+  // "draw only in composer" (`pd`).
+  void on_proxy_source_event(const oglui::event& e);
+  void on_proxy_draw_only_in_composer_event(const oglui::event& e);
   // The FX Stack page's "Snap To Source" (base + 139): enabled while the
   // first source names a layer, unchecked and disabled for -1.
   void update_snap_to_source_toggle(int first_source);
