@@ -195,6 +195,10 @@ std::int64_t layer::get_media_position_ms(bool raw) const {
   return static_cast<std::int64_t>(static_cast<double>(player->get_current_frame(raw)) / rate * 1000.0);
 }
 
+void layer::seek_media(std::int64_t frame) {
+  if (player && player->is_open()) player->seek(frame, false);
+}
+
 double layer::get_current_media_frame() const {
   const auto clip = get_current_container();
   if (!clip || clip->state.mm != clip_kind_media || !player || !player->is_open()) return 0.0;

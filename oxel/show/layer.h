@@ -118,6 +118,9 @@ class layer {
   std::int64_t get_media_frame(bool raw) const;
   // That frame in milliseconds of the file; -1 without an open file or a rate.
   std::int64_t get_media_position_ms(bool raw) const;
+  // Moves the player to `frame` (counted as get_media_frame(false) counts);
+  // nothing without an open file.
+  void seek_media(std::int64_t frame);
   // The media frame the current clip should show at `render_time`; 0 unless
   // the current clip is a Media clip with an open player.
   double get_current_media_frame() const;

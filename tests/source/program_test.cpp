@@ -4302,6 +4302,15 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
     process->collect(500);
   };
   click(1213, 280);  // "Set Original Length"
+  // "Out" while the paused show shows the file's first picture: the out point
+  // becomes one frame after it. Clicked again while its slider shows no
+  // change (the layer may not hold the file open yet).
+  const auto out_slider = [&] { return x.capture(900, 184, 85, 14); };
+  const std::vector<std::uint8_t> before_out = out_slider();
+  for (int attempt = 0; attempt < 3 && out_slider() == before_out; ++attempt) {
+    click(880, 191);
+    for (int look = 0; look < 8 && out_slider() == before_out; ++look) process->collect(250);
+  }
   const auto config_area = [&] { return x.capture(1069, 212, 300, 200); };
   const std::vector<std::uint8_t> before_config = config_area();
   click(1069, 212);  // "Audio Config": the window opens at the pointer
@@ -4325,6 +4334,8 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   oxel::timing::time ten;
   ten.from_milliseconds(10000);
   EXPECT_NE(song.find("<du> " + std::to_string(ten.to_frames()) + " </du>"), std::string::npos) << song.substr(0, 200);
+  // One frame at the show's 30 per second.
+  EXPECT_NE(song.find("<oe> <time>\n<usec> 33333."), std::string::npos) << song.substr(0, 2000);
   EXPECT_NE(song.find("<map_it>\n0 0\n</map_it>\n<map_it>\n1 1\n</map_it>"), std::string::npos)
       << "auto assign off maps the file's two channels one to one";
 }

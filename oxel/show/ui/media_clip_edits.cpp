@@ -15,8 +15,10 @@
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
@@ -53,6 +55,66 @@ void record_one(layer_interface& editor, const layer_interface::selection_item& 
           editor.push_modify_containers_action(item.seq->id, editor.multiple_selection_item_id, {clip.id},
                                                e.event_name, false))
     singleton<undo_manager>::get_instance()->push_action(std::move(action));
+}
+
+// The row of the event's clip when that clip is the one it plays at the
+// show time, else null.
+layer* playing_layer(const layer_interface::selection_item& item, const timing::time& now) {
+  if (item.seq == nullptr || item.containers.empty()) return nullptr;
+  const std::shared_ptr<layer_container>& clip = item.containers.front();
+  layer* row = item.seq->find_layer_of_container(clip);
+  if (row == nullptr) return nullptr;
+  const std::shared_ptr<layer_container> current = row->find_container_at(now);
+  return current && current->id == clip->id ? row : nullptr;
+}
+
+// The items that steer the player and the clock of the clip's row: they act
+// on the playback only and record no undo step.
+void steer_playback(const layer_interface::selection_item& item, int offset, const oglui::event& e,
+                    const timing::time& now) {
+  if (item.seq == nullptr || item.containers.empty()) return;
+  layer_container& clip = *item.containers.front();
+  // "Free Run" switched on: the row's clock starts from the clip's own time.
+  if (offset == 179) {
+    if (!e.b_value) return;
+    if (layer* row = item.seq->find_layer_of_container(item.containers.front()))
+      row->seek_composition((now - clip.start).get_milliseconds());
+    return;
+  }
+  layer* row = playing_layer(item, now);
+  if (row == nullptr || clip.state.mm != clip_kind_media) return;
+  // Without an open file there is no shown picture to cut at.
+  const std::int64_t shown_ms = row->get_media_position_ms(false);
+  switch (offset) {
+    case 243:  // the play position inside the in and out points
+      if (clip.values.free_run) row->seek_media(event_frames(e) - clip.state.os.to_frames());
+      break;
+    case 282: {  // holds or lets go of the row's clock, the picture staying put
+      if (!(clip.get_default_value(9) > 0.5)) break;
+      const std::int64_t frame = row->get_media_frame(false);
+      if (e.b_value)
+        row->pause_clock();
+      else
+        row->resume_clock();
+      row->seek_media(frame);
+      break;
+    }
+    case 283:  // the in point at the shown picture
+      if (shown_ms < 0) break;
+      if (!clip.state.lip) clip.state.os.from_milliseconds(static_cast<double>(shown_ms));
+      row->seek_media(0);
+      break;
+    case 284: {  // the out point just after the shown picture
+      if (shown_ms < 0) break;
+      timing::time out;
+      out.from_milliseconds(static_cast<double>(shown_ms));
+      const std::int64_t out_frames = std::max(out.to_frames() + 1, clip.state.os.to_frames() + 1);
+      if (!clip.state.lop) clip.state.oe = frames_to_time(out_frames);
+      row->seek_media(clip.state.oe.to_frames() - clip.state.os.to_frames());
+      break;
+    }
+    default: break;
+  }
 }
 
 }  // namespace
@@ -175,7 +237,11 @@ bool layer_interface::on_media_event(oglui::event& e) {
       return true;
     case 157: set_real_parameter(e, 14, e.d_value); return true;
     case 192: set_real_parameter(e, 15, e.d_value); return true;
-    case 179: set_bool_parameter(e, 9, e.b_value); return true;
+    case 179:
+      set_bool_parameter(e, 9, e.b_value);
+      if (data_ != nullptr)
+        steer_playback(decode_selection_item(e.string_id), offset, e, data_->master_clock.get_current_time());
+      return true;
     case 180: set_bool_parameter(e, 10, e.b_value); return true;
     case 184: set_bool_parameter(e, 11, e.b_value); return true;
     case 293: set_bool_parameter(e, 146, e.b_value); return true;
@@ -231,14 +297,23 @@ bool layer_interface::on_media_event(oglui::event& e) {
     case 3000005: on_audio_device_event(e); return true;
     case 3000006: on_audio_channel_event(e); return true;
     case 207:
-    case 208:
-    case 242:
+    case 208: {
+      // Parameters 16 and 17 are written only to the clips that hold them.
+      const selection_item item = decode_selection_item(e.string_id);
+      const std::int64_t parameter = offset == 207 ? 16 : 17;
+      if (item.seq != nullptr && !item.containers.empty() &&
+          item.containers.front()->find_parameter_state(parameter) != nullptr)
+        set_real_parameter(e, parameter, e.d_value);
+      return true;
+    }
+    case 242: return true;  // a label
     case 243:
     case 282:
     case 283:
     case 284:
-      // The play position and the player steps come with the playback page.
-      note_later_entry("on_media_event");
+      if (data_ != nullptr)
+        steer_playback(decode_selection_item(e.string_id), offset, e, data_->master_clock.get_current_time());
+      if (offset == 283 || offset == 284) request_time_line_update();
       return true;
     default: return false;
   }

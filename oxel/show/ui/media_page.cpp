@@ -402,10 +402,16 @@ void layer_interface::update_media_properties_w() {
     length->set_max_value(static_cast<double>(d));
     length->set_value(static_cast<double>(out_frames - in_frames), true);
   }
-  for (const auto& [button_id, locked] : {std::pair{in_item, clip->state.lip}, std::pair{out_item, clip->state.lop}})
+  static constexpr std::pair<int, int> lock_of[] = {{in_item, in_lock_item}, {out_item, out_lock_item}};
+  for (const auto& [button_id, lock_id] : lock_of)
     if (auto* b = find_in<oglui::button>(page, base + button_id, oglui::type_button)) {
+      const bool locked = button_id == in_item ? clip->state.lip : clip->state.lop;
       b->set_style(locked ? lock_style : plain_style);
       b->set_size(30, 16);
+      // The button and its slider share the menu with the "Lock" entry.
+      if (const std::shared_ptr<oglui::contextual_menu> menu = b->get_contextual_menu())
+        if (auto* lock = static_cast<oglui::menu_toggle*>(menu->find_item(base + lock_id, oglui::type_menu_toggle)))
+          lock->set_value(locked);
     }
   // 14. Speed and volume as they are.
   if (auto* s = find_in<oglui::slider>(page, base + speed_item, oglui::type_slider))
@@ -420,8 +426,10 @@ void layer_interface::update_media_properties_w() {
   const bool playing = current && current->id == clip->id;
   const bool free_run = clip->values.free_run;
   std::string absolute_text;
-  if (!free_run || playing)
+  if (!free_run)
     absolute_text = time_code_ms(playing ? static_cast<double>(owner->get_media_position_ms(false)) : 0.0);
+  else if (playing)
+    absolute_text = time_code_ms(static_cast<double>(owner->get_composition_position()));
   set_text(absolute_time_item, absolute_text);
   page->set_toggle_value_by_id(base + internal_toggle_item, owner->clock_paused, false);
   if (auto* internal = find_in<oglui::slider_ltc>(page, base + internal_slider_item, oglui::type_slider_ltc)) {

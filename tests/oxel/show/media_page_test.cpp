@@ -12,6 +12,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "oxel/audio/audio_device_manager.h"
@@ -19,6 +20,8 @@
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
@@ -42,6 +45,8 @@
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/show_player.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
@@ -479,6 +484,158 @@ TEST_F(media_page, page_items_write_their_parameters_and_choices) {
     EXPECT_TRUE(send(file));
     EXPECT_EQ(seq->find_container(clip->id)->state.mn2, "song.wav");
     EXPECT_EQ(seq->find_container(clip->id)->get_default_value(14), c.volume_after);
+  }
+}
+
+// A player that holds a file at a frame the test sets and keeps its seeks.
+class scripted_player : public null_player {
+ public:
+  scripted_player() : null_player(0) {}
+  bool is_open() const override { return open; }
+  void play() override { ++plays; }
+  void pause() override { ++pauses; }
+  void seek(std::int64_t to, bool) override {
+    seeks.push_back(to);
+    frame = to;
+  }
+  std::int64_t get_current_frame(bool) const override { return frame; }
+  double get_frame_rate() const override { return rate; }
+
+  bool open = true;
+  std::int64_t frame = 0;
+  double rate = 60.0;  // twice the show's rate, so file and show frames differ
+  int plays = 0, pauses = 0;
+  std::vector<std::int64_t> seeks;
+};
+
+// The Media page of a clip that plays on root layer 1 (frames 30 to 60)
+// while the show clock stands at frame 45, the layer's player scripted.
+class media_playback_page : public media_page {
+ public:
+  void SetUp() override {
+    media_page::SetUp();
+    add_file({"clip.mov", 300, 1920, 1080, true});
+    row = root->layers[1];
+    auto owned = std::make_unique<scripted_player>();
+    player = owned.get();
+    row->player = std::move(owned);
+    clip = media_clip(1, "clip.mov");
+    clip->state.os = frames(10);
+    clip->state.oe = frames(90);
+    show->get_show_data().master_clock.pause();
+    show->get_show_data().master_clock.set_time_now(frames(45));
+  }
+  layer* row = nullptr;
+  scripted_player* player = nullptr;
+  std::shared_ptr<layer_container> clip;
+};
+
+TEST_F(media_playback_page, in_and_out_cut_the_file_at_the_shown_picture_and_move_the_player_without_undo) {
+  struct cut_case {
+    const char* name;
+    int offset;
+    std::int64_t shown;  // the player's frame, at 60 per second
+    bool lip, lop, open;
+    std::int64_t show_frame;  // the show clock
+    std::int64_t in, out;     // the points afterwards, from 10 and 90
+    std::vector<std::int64_t> seeks;
+  };
+  const std::vector<cut_case> cases = {
+      {"in at 2 s", 283, 120, false, false, true, 45, 60, 90, {0}},
+      {"in locked", 283, 120, true, false, true, 45, 10, 90, {0}},
+      {"out one frame after 1 s", 284, 60, false, false, true, 45, 10, 31, {21}},
+      {"out before the in point", 284, 0, false, false, true, 45, 10, 11, {1}},
+      {"out locked", 284, 60, false, true, true, 45, 10, 90, {80}},
+      {"clip not playing", 283, 120, false, false, true, 75, 10, 90, {}},
+      {"no file open", 284, 60, false, false, false, 45, 10, 90, {}},
+  };
+  for (const cut_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clip->state.os = frames(10);
+    clip->state.oe = frames(90);
+    clip->state.lip = c.lip;
+    clip->state.lop = c.lop;
+    player->open = c.open;
+    player->frame = c.shown;
+    player->seeks.clear();
+    show->get_show_data().master_clock.set_time_now(frames(c.show_frame));
+    EXPECT_TRUE(send(item_event(c.offset, 0, true)));
+    EXPECT_EQ(clip->state.os.to_frames(), c.in);
+    EXPECT_EQ(clip->state.oe.to_frames(), c.out);
+    EXPECT_EQ(player->seeks, c.seeks);
+    EXPECT_EQ(undo_steps(), 0u);
+  }
+  // The "Lock" entries of the two menus follow the clip's locks.
+  clip->state.lip = true;
+  clip->state.lop = false;
+  refresh();
+  for (const auto& [button, lock, locked] : {std::tuple{283, 285, true}, std::tuple{284, 286, false}}) {
+    SCOPED_TRACE(button);
+    const auto menu = find<oglui::button>(button, oglui::type_button)->get_contextual_menu();
+    ASSERT_NE(menu, nullptr);
+    auto* entry = static_cast<oglui::menu_toggle*>(menu->find_item(base + lock, oglui::type_menu_toggle));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->get_value(), locked);
+  }
+}
+
+TEST_F(media_playback_page, free_run_starts_the_layers_clock_at_the_clips_time_and_it_holds_and_seeks_it) {
+  // Switched on at show frame 45 of a clip from frame 30: the clock reads half a second.
+  EXPECT_TRUE(send(item_event(179, 0, true)));
+  EXPECT_EQ(clip->get_default_value(9), 1.0);
+  EXPECT_EQ(row->get_composition_position(), 500);
+  clock.advance_ms(250);
+  EXPECT_EQ(row->get_composition_position(), 750);
+  // Switched off, the clock runs on where it was.
+  EXPECT_TRUE(send(item_event(179, 0, false)));
+  EXPECT_EQ(clip->get_default_value(9), 0.0);
+  EXPECT_EQ(row->get_composition_position(), 750);
+  // Only the parameter edits are undo steps.
+  const std::size_t steps = undo_steps();
+
+  // "IT" holds and releases the clock only of a free-running clip; the player
+  // comes back to the frame it showed.
+  player->frame = 42;
+  oglui::event hold = item_event(282, 0, true);
+  EXPECT_TRUE(send(hold));
+  EXPECT_FALSE(row->clock_paused);
+  EXPECT_TRUE(player->seeks.empty());
+  clip->set_default_value(9, 1.0);
+  clip->values.free_run = true;
+  EXPECT_TRUE(send(hold));
+  EXPECT_TRUE(row->clock_paused);
+  EXPECT_EQ(player->pauses, 1);
+  EXPECT_EQ(player->seeks, std::vector<std::int64_t>{42});
+  clock.advance_ms(1000);
+  EXPECT_EQ(row->get_composition_position(), 750);
+  refresh();
+  EXPECT_TRUE(toggle(282));
+  // In free run and playing, the absolute time is the layer's clock: 0.75 s.
+  EXPECT_EQ(text(242), "00:00:00:22");
+  EXPECT_TRUE(send(item_event(282, 0, false)));
+  EXPECT_FALSE(row->clock_paused);
+  EXPECT_EQ(player->plays, 1);
+  EXPECT_EQ(row->get_composition_position(), 750);
+  refresh();
+  EXPECT_FALSE(toggle(282));
+
+  // The internal "In" slider moves the player inside the in and out points,
+  // only while the clip runs freely.
+  player->seeks.clear();
+  EXPECT_TRUE(send(item_event(243, 25)));
+  EXPECT_EQ(player->seeks, std::vector<std::int64_t>{15});
+  clip->values.free_run = false;
+  EXPECT_TRUE(send(item_event(243, 25)));
+  EXPECT_EQ(player->seeks.size(), 1u);
+  EXPECT_EQ(undo_steps(), steps);
+}
+
+TEST_F(media_playback_page, the_two_parameters_without_a_table_row_leave_the_clip_alone) {
+  for (const int offset : {207, 208}) {
+    SCOPED_TRACE(offset);
+    EXPECT_TRUE(send(item_event(offset, 0.5, true)));
+    EXPECT_EQ(clip->find_parameter_state(offset == 207 ? 16 : 17), nullptr);
+    EXPECT_EQ(undo_steps(), 0u);
   }
 }
 
