@@ -1427,11 +1427,14 @@ oxel::show::layer* add_solid_colour_layer(oxel::show::sub_sequence& root, const 
 // layer's FX Stack clip runs them in order, with their parameter values, on
 // the first layer's picture (both its inputs); with a `backdrop`, a layer of
 // that solid colour lies below both. `fill_scene`, when given, puts the
-// project's scene together before the effects are made.
+// project's scene together before the effects are made. With `free_run` the
+// effects' clip plays on its layer's free-running clock, so their time runs
+// on while the show stands.
 void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour,
                                 const std::vector<stack_step>& then = {},
                                 const std::optional<std::array<double, 3>>& backdrop = std::nullopt,
-                                const std::function<void(oxel::sg::scene_graph&)>& fill_scene = {}) {
+                                const std::function<void(oxel::sg::scene_graph&)>& fill_scene = {},
+                                bool free_run = false) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1482,6 +1485,7 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
           ASSERT_EQ(effect_clip->default_keyframes.count(id), 1u) << then[k].name << " parameter " << parameter;
           effect_clip->default_keyframes[id].default_keyframe.d_value = value;
         }
+      if (free_run) effect_clip->set_default_value(9, 1.0);
     }
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
@@ -2495,6 +2499,91 @@ TEST_F(program, the_structured_light_effect_shows_its_stripe_patterns_one_after_
   ASSERT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.exit_code, 0) << result.errors;
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
+namespace {
+
+// The grid of 16 x 9 points, 120 pixels apart, of a 1920 x 1080 screen
+// picture: '#' where a pixel of the 3 x 3 around the point is lit (a channel
+// above 40), '.' where none is; row after row, from the top.
+std::string lit_grid(const std::vector<std::uint8_t>& screen) {
+  std::string grid;
+  if (screen.size() != 1920u * 1080u * 3u) return grid;
+  for (int gy = 60; gy < 1080; gy += 120)
+    for (int gx = 60; gx < 1920; gx += 120) {
+      bool lit = false;
+      for (int y = gy - 1; y <= gy + 1; ++y)
+        for (int x = gx - 1; x <= gx + 1; ++x)
+          for (int c = 0; c < 3; ++c)
+            lit = lit || screen[(static_cast<std::size_t>(y) * 1920 + static_cast<std::size_t>(x)) * 3 + c] > 40;
+      grid += lit ? '#' : '.';
+    }
+  return grid;
+}
+
+}  // namespace
+
+// The drawn simulation effects in an FX Stack clip over a solid colour layer
+// (0.2, 0.6, 0.4), the layer itself composited invisibly, the clip on its
+// layer's free-running clock. What they draw is random or moves with time,
+// so each row asks for a number of lit points of a coarse grid over the
+// output, and for moving effects a changed grid in a later look. With
+// VARELO_TEST_SCREENSHOT set the last screen of each row is written to that
+// path followed by the row's label and ".ppm".
+TEST_F(program, the_drawn_simulation_effects_light_the_output_and_move_on_it) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const struct {
+    const char* label;
+    std::vector<stack_step> steps;
+    int fewest_lit, most_lit;  // of the 144 grid points
+    bool moves;                // a later look shows another grid
+    bool pointer;              // the pointer stands at (1700, 540)
+  } rows[] = {
+      // 10 balls (2) of power 1 (1): glowing spots on black that drift.
+      {"metaballs", {{"metaballs", {{2, 10.0}, {1, 1.0}}}}, 1, 143, true, false},
+      // 1000 streaks (2) at full power (1), no fading (feedback 9).
+      {"vector_flow", {{"vector_flow", {{2, 1000.0}, {1, 1.0}, {9, 1.0}}}}, 10, 144, true, false},
+      // "Melt_Factor" (2) 1: the source's colour where the noise is dark.
+      {"liquid_paint", {{"liquid_paint", {{2, 1.0}}}}, 10, 144, false, false},
+      // One straight segment (tesselation 1, power 1, chaos 0, no forks),
+      // renewed every frame, from the centre towards the pointer, 0.5 to 1.5
+      // times as long: lit points on the middle row, right of the centre.
+      {"lightning", {{"lightning", {{9, 1.0}, {18, 1.0}, {10, 0.0}, {11, 0.0}, {12, 0.0}}}}, 3, 8, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    write_solid_colour_project(project(), {0.2, 0.6, 0.4}, row.steps, std::nullopt, {}, true);
+    if (HasFatalFailure()) return;
+    const auto process = start({"-no_splash", "-no_gui"});
+    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+    ASSERT_NE(window, 0u) << "no main window: " << process->output();
+    x.raise(window);
+    std::string first;
+    std::string last;
+    bool shown = false;
+    for (int look = 0; look < 120 && !shown; ++look) {
+      if (row.pointer) x.send_pointer(window, 1700, 540, 0, 1);
+      process->collect(250);
+      const std::string grid = lit_grid(x.capture(0, 0, 1920, 1080));
+      const auto lit = std::count(grid.begin(), grid.end(), '#');
+      if (lit < row.fewest_lit || lit > row.most_lit) continue;
+      // The bolt lights the middle row (the fifth) right of the centre only.
+      if (row.pointer && (grid.find('#') < 4 * 16 + 8 || grid.rfind('#') >= 5 * 16)) continue;
+      if (first.empty()) first = grid;
+      last = grid;
+      shown = !row.moves || last != first;
+    }
+    EXPECT_TRUE(shown) << "first lit grid " << first << ", last " << last;
+    if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+      oxel::test::x_window_client::write_ppm(path + std::string(row.label) + ".ppm", x.capture(0, 0, 1920, 1080),
+                                             1920, 1080);
+    x.request_close(window);
+    const oxel::test::process_result result = process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
 }
 
 namespace {
