@@ -43,6 +43,8 @@ oglui::widget* panel_widget(const char* name, int id, int layout) {
   w->set_margin(0);
   w->set_spacing(0);
   w->set_scroll_bars(false, false);
+  // Laid out by hand: as small as asked (a folded panel is its splitter line).
+  w->set_min_size(1, 1);
   return w;
 }
 
