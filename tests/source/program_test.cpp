@@ -2712,6 +2712,20 @@ std::int64_t write_two_clip_project(const std::string& project, bool with_clips 
   return duration;
 }
 
+// Ctrl+S in `window`, then how often `tag` stands in the file saved to
+// `saved` (removed first, so only the new save counts).
+int count_in_saved_show(oxel::test::x_window_client& x, unsigned long window, oxel::test::child_process& process,
+                        const std::string& saved, const std::string& tag) {
+  fs::remove(saved);
+  x.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int count = 0;
+  for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) ++count;
+  return count;
+}
+
 // The clips of a saved show by name.
 std::map<std::string, timeline_clip> saved_clips(const std::string& text) {
   std::map<std::string, timeline_clip> clips;
@@ -2779,6 +2793,21 @@ class timeline_screen {
       held = now;
       return twice;
     });
+  }
+
+  // Alt+T shows the timeline of `window`; the box of the first clip's block
+  // (red, lighter while selected) once it stands still, Alt+L putting the
+  // Logs window out of the way when it is not seen; -1s when it never shows.
+  box first_block_at_rest(unsigned long window) const {
+    x_.send_chord(window, {"Alt_L"}, "t");
+    const colours first{{229, 51, 51}, {255, 102, 102}};
+    const auto shown = [](const box& found) { return found[0] >= 0; };
+    box at_rest{-1, -1, -1, -1};
+    for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
+      if (attempt > 0) x_.send_chord(window, {"Alt_L"}, "l");
+      at_rest = look_for_steady(first, shown);
+    }
+    return at_rest;
   }
 
  private:
@@ -3205,31 +3234,17 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
-  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
+  const std::array<int, 4> at_rest = screen.first_block_at_rest(window);
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> at_rest{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    at_rest = screen.look_for_steady(first, shown);
-  }
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
     FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
   }
   const std::string saved = project() + "/config/default_save.vrx";
-  const auto layers_saved = [&] {
-    fs::remove(saved);
-    x.send_chord(window, {"Control_L"}, "s");
-    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
-    std::ifstream in(saved);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int count = 0;
-    for (std::size_t at = text.find("<layer>"); at != std::string::npos; at = text.find("<layer>", at + 1)) ++count;
-    return count;
-  };
+  const auto layers_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<layer>"); };
   // The save's count, looked at until it is `wanted` (a frame may pass
   // before a click is taken).
   const auto layers_become = [&](int wanted) {
@@ -3296,31 +3311,15 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
-  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
-  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> at_rest{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    at_rest = screen.look_for_steady(first, shown);
-  }
+  const std::array<int, 4> at_rest = screen.first_block_at_rest(window);
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
     FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
   }
   const std::string saved = project() + "/config/default_save.vrx";
-  const auto layers_saved = [&] {
-    fs::remove(saved);
-    x.send_chord(window, {"Control_L"}, "s");
-    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
-    std::ifstream in(saved);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int count = 0;
-    for (std::size_t at = text.find("<layer>"); at != std::string::npos; at = text.find("<layer>", at + 1)) ++count;
-    return count;
-  };
+  const auto layers_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<layer>"); };
   const auto layers_become = [&](int wanted) {
     int count = layers_saved();
     for (int look = 0; look < 8 && count != wanted; ++look) {
@@ -3365,15 +3364,8 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
-  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
-  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> at_rest{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    at_rest = screen.look_for_steady(first, shown);
-  }
+  const std::array<int, 4> at_rest = screen.first_block_at_rest(window);
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -3398,17 +3390,7 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
     return count;
   };
   const std::string saved = project() + "/config/default_save.vrx";
-  const auto regions_saved = [&] {
-    fs::remove(saved);
-    x.send_chord(window, {"Control_L"}, "s");
-    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
-    std::ifstream in(saved);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int count = 0;
-    for (std::size_t at = text.find("<time_region>"); at != std::string::npos; at = text.find("<time_region>", at + 1))
-      ++count;
-    return count;
-  };
+  const auto regions_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<time_region>"); };
   const std::array<int, 3> region_green{89, 178, 102};
   EXPECT_LT(black_in_info_panel(), 500) << "nothing picked: no additional information";
   ASSERT_EQ(regions_saved(), 0);
@@ -3512,15 +3494,10 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
-  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
+  const std::array<int, 4> at_rest = screen.first_block_at_rest(window);
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> at_rest{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    at_rest = screen.look_for_steady(first, shown);
-  }
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
