@@ -289,6 +289,10 @@ class time_line : public undoable_object, public show_controller_module {
   // Moves the view by `fraction` of its width (the zoom slider's window),
   // applies it as the view range and lays the widgets out again.
   void scroll_view(double fraction);
+  // Moves the view so that the play head (the zoom slider's cursor) stands
+  // at `fraction` of its width, never past the show's start or end; the
+  // region steps and picks use 0.2.
+  void recenter_view(double fraction);
   // The region commands of the timeline's items (time_line_regions.cpp), on
   // the current sequence's master screen: true when the event's item is one
   // of them. Frame amounts and values come in the event's real value, the

@@ -174,6 +174,20 @@ void time_line::scroll_view(double fraction) {
   update_widget_sizes();
 }
 
+void time_line::recenter_view(double fraction) {
+  if (window == nullptr || zoom_slider == nullptr) return;
+  const double low = zoom_slider->get_low_value();
+  const double high = zoom_slider->get_high_value();
+  double shift = zoom_slider->get_cursor_value() - (low + (high - low) * fraction);
+  if (low + shift < zoom_slider->get_min_value())
+    shift = zoom_slider->get_min_value() - low;
+  else if (high + shift > zoom_slider->get_max_value())
+    shift = zoom_slider->get_max_value() - high;
+  zoom_slider->set_range(low + shift, high + shift);
+  set_view_range(low + shift, high + shift);
+  update_widget_sizes();
+}
+
 bool time_line::on_region_event(const oglui::event& e) {
   const int offset = e.id - ui_id_base;
   switch (offset) {
@@ -207,7 +221,7 @@ bool time_line::on_region_event(const oglui::event& e) {
     data->master_clock.set_time(t);
     set_current_time(t);
     rebuild_rows();
-    scroll_view(0.2);
+    recenter_view(0.2);
   };
   const std::int64_t frames = static_cast<std::int64_t>(e.d_value);
   const std::int64_t current_frame = time_current.to_frames();

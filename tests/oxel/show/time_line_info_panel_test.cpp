@@ -11,6 +11,7 @@
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
@@ -261,6 +262,19 @@ TEST_F(time_line_info_panel, the_regions_box_is_built_once_and_its_items_add_pic
   undo.undo();
   ASSERT_EQ(root->regions.size(), 2u);
   EXPECT_EQ((root->regions[0].start + root->regions[0].duration).to_frames(), 100);
+
+  // Re-centring puts the play head at a fifth of the view, or the view's
+  // end at the show's end when the play head is near it.
+  timeline.set_view_range(0.0, 0.5);
+  timeline.zoom_slider->set_range(0.0, 0.5);
+  timeline.zoom_slider->set_cursor_value(0.9);
+  timeline.recenter_view(0.2);
+  EXPECT_DOUBLE_EQ(timeline.time_pos_max, 1.0);
+  EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.5);
+  timeline.zoom_slider->set_cursor_value(0.4);
+  timeline.recenter_view(0.2);
+  EXPECT_NEAR(timeline.time_pos_min, 0.3, 1e-9);
+  EXPECT_NEAR(timeline.time_pos_max, 0.8, 1e-9);
 
   // "display" shows and hides the region bar.
   oglui::event display = region_event(1026, oglui::event_type::value_changed);
