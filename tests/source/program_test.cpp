@@ -3357,7 +3357,12 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
 TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_box_adds_regions) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  ASSERT_GT(write_two_clip_project(project()), 0);
+  // The first clip plays a sound: picked, the info panel shows its wave.
+  ASSERT_GT(write_two_clip_project(project(), true,
+                                   [](oxel::show::layer_container& clip) {
+                                     if (clip.name == "first") clip.state.mm = oxel::show::clip_kind_media;
+                                   }),
+            0);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
@@ -3377,22 +3382,22 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
     x.send_pointer(window, at_rest[0] + 5, at_rest[3] + 300, 1, 1);
     process->collect(300);
   };
-  // The info panel under the rows: the keyframe view's rulers are black,
-  // the no-info line is drawn on the panel's grey.
-  const auto black_in_info_panel = [&] {
+  // The info panel under the rows: the wave's grid is dark green, the
+  // no-info line is drawn on the panel's grey.
+  const auto green_in_info_panel = [&] {
     const std::vector<std::uint8_t> rgb = x.capture(0, 0, 1280, 720);
     int count = 0;
     for (int y = at_rest[3] + 40; y < std::min(at_rest[3] + 120, 720); ++y)
       for (int px = std::max(at_rest[0] - 260, 0); px < std::min(at_rest[0] + 500, 1280); ++px) {
         const std::size_t at = (static_cast<std::size_t>(y) * 1280 + px) * 3;
-        count += rgb[at] == 0 && rgb[at + 1] == 0 && rgb[at + 2] == 0 ? 1 : 0;
+        count += rgb[at] < 10 && rgb[at + 1] > 40 && rgb[at + 2] < 10 ? 1 : 0;
       }
     return count;
   };
   const std::string saved = project() + "/config/default_save.vrx";
   const auto regions_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<time_region>"); };
   const std::array<int, 3> region_green{89, 178, 102};
-  EXPECT_LT(black_in_info_panel(), 500) << "nothing picked: no additional information";
+  EXPECT_LT(green_in_info_panel(), 20) << "nothing picked: no additional information";
   ASSERT_EQ(regions_saved(), 0);
   // The Regions Editing box lies in the transport column, left of and below the clip rows.
   struct step {
@@ -3401,8 +3406,8 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
     std::function<bool()> done;
   };
   const step steps[] = {
-      {"picking the first clip shows its keyframes in the info panel", (at_rest[0] + at_rest[2]) / 2, at_rest[1] + 3,
-       [&] { return black_in_info_panel() > 2000; }},
+      {"picking the first clip shows its sound's wave in the info panel", (at_rest[0] + at_rest[2]) / 2,
+       at_rest[1] + 3, [&] { return green_in_info_panel() > 300; }},
       {"\"+\" (new) adds a region at the play head to the saved project", at_rest[0] - 424, at_rest[1] + 220,
        [&] { return regions_saved() == 1; }},
       {"\"display\" shows it on the region bar", at_rest[0] - 430, at_rest[1] + 162,
