@@ -2824,6 +2824,20 @@ std::int64_t write_two_clip_project(const std::string& project, bool with_clips 
   return duration;
 }
 
+// Ctrl+S in `window`, then how often `tag` stands in the file saved to
+// `saved` (removed first, so only the new save counts).
+int count_in_saved_show(oxel::test::x_window_client& x, unsigned long window, oxel::test::child_process& process,
+                        const std::string& saved, const std::string& tag) {
+  fs::remove(saved);
+  x.send_chord(window, {"Control_L"}, "s");
+  for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int count = 0;
+  for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) ++count;
+  return count;
+}
+
 // The clips of a saved show by name.
 std::map<std::string, timeline_clip> saved_clips(const std::string& text) {
   std::map<std::string, timeline_clip> clips;
@@ -3331,26 +3345,17 @@ TEST_F(program, the_timeline_editor_appends_a_layer_with_its_button_and_deletes_
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
-  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
   const std::array<int, 4> at_rest = screen.show_first_clip(window);
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
+  const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
     FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
   }
   const std::string saved = project() + "/config/default_save.vrx";
-  const auto layers_saved = [&] {
-    fs::remove(saved);
-    x.send_chord(window, {"Control_L"}, "s");
-    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
-    std::ifstream in(saved);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int count = 0;
-    for (std::size_t at = text.find("<layer>"); at != std::string::npos; at = text.find("<layer>", at + 1)) ++count;
-    return count;
-  };
+  const auto layers_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<layer>"); };
   // The save's count, looked at until it is `wanted` (a frame may pass
   // before a click is taken).
   const auto layers_become = [&](int wanted) {
@@ -3431,16 +3436,7 @@ TEST_F(program, the_timeline_editor_keys_insert_and_append_layers_and_the_undo_t
     FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
   }
   const std::string saved = project() + "/config/default_save.vrx";
-  const auto layers_saved = [&] {
-    fs::remove(saved);
-    x.send_chord(window, {"Control_L"}, "s");
-    for (int look = 0; look < 40 && !fs::exists(saved); ++look) process->collect(250);
-    std::ifstream in(saved);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int count = 0;
-    for (std::size_t at = text.find("<layer>"); at != std::string::npos; at = text.find("<layer>", at + 1)) ++count;
-    return count;
-  };
+  const auto layers_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<layer>"); };
   const auto layers_become = [&](int wanted) {
     int count = layers_saved();
     for (int look = 0; look < 8 && count != wanted; ++look) {
@@ -3548,6 +3544,87 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+// The Timeline Editor's info panel follows the clip picked on the clip rows,
+// and its Regions Editing box adds regions: each row acts on the running
+// program, and the screen or the saved project shows the result.
+TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_box_adds_regions) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  // The first clip plays a sound: picked, the info panel shows its wave.
+  ASSERT_GT(write_two_clip_project(project(), true,
+                                   [](oxel::show::layer_container& clip) {
+                                     if (clip.name == "first") clip.state.mm = oxel::show::clip_kind_media;
+                                   }),
+            0);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const timeline_screen screen(x, *process);
+  const std::array<int, 4> at_rest = screen.show_first_clip(window);
+  if (at_rest[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
+  }
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+    x.send_pointer(window, at_rest[0] + 5, at_rest[3] + 300, 1, 1);
+    process->collect(300);
+  };
+  // The info panel under the rows: the wave's grid is dark green, the
+  // no-info line is drawn on the panel's grey.
+  const auto green_in_info_panel = [&] {
+    const std::vector<std::uint8_t> rgb = x.capture(0, 0, 1280, 720);
+    int count = 0;
+    for (int y = at_rest[3] + 40; y < std::min(at_rest[3] + 120, 720); ++y)
+      for (int px = std::max(at_rest[0] - 260, 0); px < std::min(at_rest[0] + 500, 1280); ++px) {
+        const std::size_t at = (static_cast<std::size_t>(y) * 1280 + px) * 3;
+        count += rgb[at] < 10 && rgb[at + 1] > 40 && rgb[at + 2] < 10 ? 1 : 0;
+      }
+    return count;
+  };
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto regions_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<time_region>"); };
+  const std::array<int, 3> region_green{89, 178, 102};
+  EXPECT_LT(green_in_info_panel(), 20) << "nothing picked: no additional information";
+  ASSERT_EQ(regions_saved(), 0);
+  // The Regions Editing box lies in the transport column, left of and below the clip rows.
+  struct step {
+    const char* what;
+    int x, y;
+    std::function<bool()> done;
+  };
+  const step steps[] = {
+      {"picking the first clip shows its sound's wave in the info panel", (at_rest[0] + at_rest[2]) / 2,
+       at_rest[1] + 3, [&] { return green_in_info_panel() > 300; }},
+      {"\"+\" (new) adds a region at the play head to the saved project", at_rest[0] - 424, at_rest[1] + 220,
+       [&] { return regions_saved() == 1; }},
+      {"\"display\" shows it on the region bar", at_rest[0] - 430, at_rest[1] + 162,
+       [&] { return colour_box(x.capture(0, 0, 1280, 720), 1280, region_green)[0] >= 0; }},
+  };
+  for (const step& s : steps) {
+    bool done = false;
+    // A click a starved program missed is given again, after a few looks.
+    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+      click(s.x, s.y);
+      for (int look = 0; look < 8 && !(done = s.done()); ++look) process->collect(250);
+    }
+    EXPECT_TRUE(done) << s.what;
+  }
+  EXPECT_EQ(regions_saved(), 1) << "one region, however often a click was given";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 namespace {
 
 // A second copy of the program on this machine, "bravo", with the project
@@ -3615,15 +3692,10 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   x.focus(window);
   x.raise(window);
   process->collect(500);
-  x.send_chord(window, {"Alt_L"}, "t");
-  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const timeline_screen screen(x, *process);
+  const std::array<int, 4> at_rest = screen.show_first_clip(window);
+  const std::vector<std::array<int, 3>> first{{229, 51, 51}, {255, 102, 102}};
   const auto shown = [](const std::array<int, 4>& box) { return box[0] >= 0; };
-  std::array<int, 4> at_rest{-1, -1, -1, -1};
-  for (int attempt = 0; attempt < 3 && at_rest[0] < 0; ++attempt) {
-    if (attempt > 0) x.send_chord(window, {"Alt_L"}, "l");
-    at_rest = screen.look_for_steady(first, shown);
-  }
   if (at_rest[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);

@@ -37,6 +37,28 @@ namespace oxel::show {
 
 class keyframe_editor;
 class sequence;
+
+// Items of the info panel under the clip area, as offsets from the timeline's id base.
+namespace info_panel_item {
+constexpr int info_panel = 1250;
+constexpr int splitter_line = 1251;
+constexpr int sub_panel_row = 1252;
+constexpr int no_info_panel = 1253;
+constexpr int composition_panel = 1254;
+constexpr int composition_pan_zoom = 1255;
+constexpr int composition_time_bar = 1256;
+constexpr int composition_canvas_area = 1257;
+constexpr int composition_canvas = 1258;
+constexpr int composition_layer_list_item = 1259;
+constexpr int composition_free_run_row = 1263;
+constexpr int composition_time_slider = 1264;
+constexpr int composition_pause_toggle = 1265;
+constexpr int composition_free_run_toggle = 1266;
+constexpr int wave_view_item = 1267;
+constexpr int wave_channel_combo = 1268;
+constexpr int lock_source_toggle = 1269;
+constexpr int wave_panel = 1270;
+}  // namespace info_panel_item
 class layer;
 class layer_container;
 
@@ -267,12 +289,27 @@ class time_line : public undoable_object, public show_controller_module {
   // Moves the view by `fraction` of its width (the zoom slider's window),
   // applies it as the view range and lays the widgets out again.
   void scroll_view(double fraction);
+  // Moves the view so that the play head (the zoom slider's cursor) stands
+  // at `fraction` of its width, never past the show's start or end; the
+  // region steps and picks use 0.2.
+  void recenter_view(double fraction);
   // The region commands of the timeline's items (time_line_regions.cpp), on
   // the current sequence's master screen: true when the event's item is one
   // of them. Frame amounts and values come in the event's real value, the
   // dragged edge of a resize (1 in point, 0 out point) in its integer value,
   // a region picked by selection in its integer value (the region id).
   bool on_region_event(const oglui::event& e);
+  // The "Regions Editing" box (base + 1002) of the transport column: emptied,
+  // then "display" and "move", "In" and "In time", "Out" and "Out time",
+  // "new", delete, "previous region" and "next region", and the region list
+  // (base + 1039). Nothing without a current sequence. Its items post to
+  // `on_region_event` (also the region menu's entries: 1117 "Copy Region
+  // and Clips", 1118 "Paste Clips", 1031 new, 1032 delete).
+  void build_regions_panel(oglui::container& box);
+  // The region list, the two toggles and the in and out sliders from the
+  // master screen's regions; the list is rebuilt only when the count changed.
+  void update_region_list_w();
+  oglui::container* regions_panel_w = nullptr;
   // Moves the current region of the master screen to start at `target`
   // frames (or the nearest free place) and shifts the selected clips that
   // started inside it by the same amount; with `record_undo` the sequence is
@@ -546,13 +583,47 @@ class time_line : public undoable_object, public show_controller_module {
   oglui::combo* search_screen_combo = nullptr;
   oglui::table_widget* search_table = nullptr;
 
-  // The clip panel below the timeline.
+  // The info panel below the clip area (time_line_info_panel.cpp): the
+  // splitter over a row of sub-panels, wave, no-info and composition, of
+  // which the refresh shows one. `ruler_width` is the clip area's width. Nothing
+  // without the centre area.
+  void build_info_panel(int ruler_width);
+  // The sub-panel (an info_panel_item offset) that fits the current
+  // sequence's single selected clip: the composition's for a Composition
+  // clip whose sequence exists, the wave for a Media clip, else no-info.
+  int choose_info_panel() const;
+  // Shows that sub-panel alone; for a composition, bit 0 rebuilds its layer
+  // rows, bit 1 its layer names, bit 2 its clips (all of them when another
+  // clip is shown than before).
+  void update_info_panel(unsigned bits);
+  // The panel's height: the splitter alone while collapsed.
+  int info_panel_height() const;
+  // Places the sub-panels' parts for the panel's width and the view range.
+  void layout_info_panel();
+  oglui::item* info_splitter_w = nullptr;
+  oglui::container* info_wave_panel_w = nullptr;
+  oglui::container* info_no_info_panel_w = nullptr;
+  oglui::container* info_composition_panel_w = nullptr;
+  oglui::container* info_composition_ruler_w = nullptr;
+  oglui::item* info_composition_pan_zoom_w = nullptr;
+  oglui::item* info_composition_time_bar_w = nullptr;
+  oglui::container* info_composition_canvas_w = nullptr;
+  oglui::container* info_composition_overlay_w = nullptr;
+  // The composition's play head, in mark and out mark.
+  oglui::item* info_composition_lines_w[3] = {nullptr, nullptr, nullptr};
+  // The sub-panel shown (its id) and the clip it was shown for.
+  int info_shown_panel = -1;
+  int info_shown_clip = -1;
+
+  // The clip panel below the timeline: the info panel (base + 1250) and its
+  // row of sub-panels (base + 1252).
   oglui::container* clip_panel = nullptr;
-  oglui::item* clip_panel_content = nullptr;
+  oglui::container* clip_panel_content = nullptr;
   bool clip_panel_collapsed = false;
-  int clip_panel_height = 160;
+  // The splitter line and 120 pixels of sub-panel.
+  int clip_panel_height = 132;
   // The splitter line's height: a collapsed panel is this high.
-  int clip_panel_splitter_height = 6;
+  int clip_panel_splitter_height = 12;
   // The height shared by the timeline area and the clip panel when there is
   // no timeline window to measure.
   int clip_panel_area_height = 600;

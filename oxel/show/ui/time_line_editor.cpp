@@ -68,6 +68,7 @@ constexpr int time_code_id = 1228;
 constexpr int time_code_auto_play = 1229;
 constexpr int time_code_auto_stop = 1238;
 constexpr int current_time = 1013;
+constexpr int regions_panel = 1002;
 constexpr int region_in = 1035;
 constexpr int region_out = 1038;
 constexpr int push_reference = 1065;
@@ -222,6 +223,13 @@ void time_line::build_transport_panel(oglui::container& panel) {
     automatic->add_item(t);
   }
   code->add_item(automatic);
+  regions_panel_w = new oglui::widget("Regions Editing", ui_id_base + editor_item::regions_panel, true, true, true,
+                                      oglui::vector2i(0, 0));
+  regions_panel_w->set_minimize_button(true);
+  regions_panel_w->set_scroll_bars(false, false);
+  regions_panel_w->set_max_size(width, 100000);
+  panel.add_item(regions_panel_w);
+  build_regions_panel(*regions_panel_w);
 }
 
 void time_line::update_time_code_combo() {

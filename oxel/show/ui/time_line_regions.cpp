@@ -1,9 +1,21 @@
 // The timeline's region commands.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
+#include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
+#include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -49,12 +61,130 @@ void select_clips_starting_in(sequence& s, const timing::time& from, const timin
   }
 }
 
+sub_sequence* master_screen(show_data* data) {
+  sequence* current = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  return current != nullptr ? current->find_sub_sequence_by_screen(-1) : nullptr;
+}
+
 }  // namespace
+
+void time_line::build_regions_panel(oglui::container& box) {
+  show_data* data = get_show_data();
+  const sequence* current = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  if (current == nullptr) return;
+  box.delete_all_items(false);
+  box.set_margin(2);
+  const int b = ui_id_base;
+  const double frames = static_cast<double>(current->duration.to_frames());
+  const auto row = [&box]() {
+    auto* made = new oglui::widget("", oglui::invalid_id, true, false, true, oglui::vector2i(0, 0));
+    made->set_layout_mode(1);
+    made->set_margin(0);
+    made->set_spacing(4);
+    made->set_scroll_bars(false, false);
+    box.add_item(made);
+    return made;
+  };
+  oglui::container* options = row();
+  for (const auto& [label, offset, value] : {std::tuple{"display", show_current_region_offset, show_current_region},
+                                             std::tuple{"move", move_region_group_offset, move_region_group}}) {
+    auto* t = new oglui::toggle(label, b + offset, value);
+    t->set_style(15);
+    t->set_size(100, t->get_height());
+    options->add_item(t);
+  }
+  for (const auto& [label, button_offset, slider_label, slider_offset] :
+       {std::tuple{"In", set_in_point_offset, "In time", in_point_value_offset},
+        std::tuple{"Out", set_out_point_offset, "Out time", out_point_value_offset}}) {
+    oglui::container* line = row();
+    auto* set = new oglui::button(label, b + button_offset);
+    set->set_style(15);
+    set->set_size(50, 16);
+    line->add_item(set);
+    auto* time = new oglui::slider_ltc(slider_label, b + slider_offset, 0.0, 0.0, frames);
+    time->set_show_value(false);
+    time->set_size(150, 16);
+    line->add_item(time);
+  }
+  oglui::container* buttons = row();
+  for (const auto& [label, offset, style] :
+       {std::tuple{"new", add_region_offset, 60}, std::tuple{"", delete_region_offset, 64},
+        std::tuple{"previous region", previous_region_offset, 30}, std::tuple{"next region", next_region_offset, 31}}) {
+    auto* button = new oglui::button(label, b + offset);
+    button->set_style(style);
+    if (*label != '\0') button->set_tooltip(label);
+    buttons->add_item(button);
+  }
+  auto* regions = new oglui::list("Regions", b + region_list_offset, true, false, true, oglui::vector2i(0, 0));
+  regions->set_margin(0);
+  regions->set_editable(true);
+  regions->set_items_size(180, 16);
+  regions->set_size(std::max(box.get_max_size().x(), 180), 120);
+  box.add_item(regions);
+}
+
+void time_line::update_region_list_w() {
+  if (window == nullptr) return;
+  sub_sequence* root = master_screen(get_show_data());
+  const auto find = [this](int offset) { return window->find_item(ui_id_base + offset, oglui::type_any); };
+  if (auto* regions = dynamic_cast<oglui::list*>(find(region_list_offset))) {
+    const std::vector<time_region> none;
+    const std::vector<time_region>& shown = root != nullptr ? root->regions : none;
+    if (static_cast<int>(shown.size()) != regions->get_row_count()) {
+      regions->clear();
+      std::vector<oglui::list_item*> rows;
+      for (const time_region& region : shown) rows.push_back(new oglui::list_item(region.name, region.id));
+      regions->add_list_items(rows);
+      regions->update_layout();
+    } else {
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        oglui::list_item* entry = regions->get_list_item(static_cast<int>(i));
+        if (entry == nullptr) continue;
+        if (entry->get_label() != shown[i].name) entry->set_label(shown[i].name);
+        entry->set_custom_id(shown[i].id);
+      }
+    }
+    int selected = -1;
+    for (std::size_t i = 0; root != nullptr && i < shown.size(); ++i)
+      if (shown[i].id == root->current_region_id) selected = static_cast<int>(i);
+    if (selected != regions->get_selected_index()) regions->select_item(selected);
+  }
+  if (regions_panel_w != nullptr) {
+    for (const auto& [offset, value] : {std::pair{show_current_region_offset, show_current_region},
+                                        std::pair{move_region_group_offset, move_region_group}})
+      if (auto* t = dynamic_cast<oglui::toggle*>(regions_panel_w->find_item(ui_id_base + offset, oglui::type_any)))
+        if (t->get_value() != value) t->set_value(value);
+  }
+  const time_region* region = root != nullptr ? root->get_current_region() : nullptr;
+  if (region == nullptr) return;
+  const sequence* current = get_show_data()->sequence_iface.get_current_sequence();
+  const double frames = static_cast<double>(current->duration.to_frames());
+  for (const auto& [offset, at] : {std::pair{in_point_value_offset, region->start.to_frames()},
+                                   std::pair{out_point_value_offset, (region->start + region->duration).to_frames()}})
+    if (auto* slider = dynamic_cast<oglui::slider_ltc*>(find(offset))) {
+      slider->set_max_value(frames);
+      slider->set_value(static_cast<double>(at), true);
+    }
+}
 
 void time_line::scroll_view(double fraction) {
   if (window == nullptr || zoom_slider == nullptr) return;
   zoom_slider->move_window(fraction);
   set_view_range(zoom_slider->get_low_value(), zoom_slider->get_high_value());
+  update_widget_sizes();
+}
+
+void time_line::recenter_view(double fraction) {
+  if (window == nullptr || zoom_slider == nullptr) return;
+  const double low = zoom_slider->get_low_value();
+  const double high = zoom_slider->get_high_value();
+  double shift = zoom_slider->get_cursor_value() - (low + (high - low) * fraction);
+  if (low + shift < zoom_slider->get_min_value())
+    shift = zoom_slider->get_min_value() - low;
+  else if (high + shift > zoom_slider->get_max_value())
+    shift = zoom_slider->get_max_value() - high;
+  zoom_slider->set_range(low + shift, high + shift);
+  set_view_range(low + shift, high + shift);
   update_widget_sizes();
 }
 
@@ -91,7 +221,7 @@ bool time_line::on_region_event(const oglui::event& e) {
     data->master_clock.set_time(t);
     set_current_time(t);
     rebuild_rows();
-    scroll_view(0.2);
+    recenter_view(0.2);
   };
   const std::int64_t frames = static_cast<std::int64_t>(e.d_value);
   const std::int64_t current_frame = time_current.to_frames();
@@ -101,6 +231,7 @@ bool time_line::on_region_event(const oglui::event& e) {
       return true;
     case show_current_region_offset:
       show_current_region = e.b_value;
+      if (region_row != nullptr) region_row->set_visible(show_current_region);
       return true;
     case next_region_offset:
       jump_to(root->get_next_region_edge(true));
@@ -121,7 +252,8 @@ bool time_line::on_region_event(const oglui::event& e) {
   }
   if (offset == region_row_offset || offset == region_list_offset) {
     if (e.event_type == oglui::event_type::selection_changed) {
-      root->set_current_region(e.i_value);
+      // The list names the row's region by its custom id, the bar by its value.
+      root->set_current_region(offset == region_list_offset ? e.caller_id : e.i_value);
       if (offset == region_list_offset) {
         if (const time_region* region = root->get_current_region()) jump_to(region->start);
       } else if (e.mouse_state == double_click_state) {

@@ -58,7 +58,6 @@ constexpr int center_area_offset = 1054;
 // the commands' ids (1057 is "Insert Layer", 1066 the push offset field).
 constexpr int play_head_offset = 51399001;
 constexpr int push_frame_offset = 1065;
-constexpr int wave_view_offset = 51399002;
 constexpr int layer_list_offset = 1052;
 constexpr int sequences_tab_offset = 1900;
 constexpr int row_offset = 2000;
@@ -383,14 +382,16 @@ void time_line::update_widget_sizes() {
   }
   if (play_head != nullptr) play_head->set_size(2, timeline_widget->get_height());
 
-  // The wave panel under the rows keeps its height: with less room left
+  // The info panel under the rows keeps its height: with less room left
   // below the rows it moves up over them by the difference.
-  if (wave_view != nullptr) {
+  if (clip_panel != nullptr) {
+    const int height = info_panel_height();
     int panel_y = y + timeline_widget->get_height() + border;
     const int room = (center_area_w != nullptr ? center_area_w->get_height() : window->get_height()) - border - panel_y;
-    if (room < lower_panel_height) panel_y = std::max(border, panel_y - (lower_panel_height - room));
-    wave_view->set_position(left, panel_y);
-    wave_view->set_size(std::max(track, 1), lower_panel_height);
+    if (room < height) panel_y = std::max(border, panel_y - (height - room));
+    clip_panel->set_position(x, panel_y);
+    clip_panel->set_size(std::max(left - x + track, 1), height);
+    layout_info_panel();
   }
 }
 
@@ -476,11 +477,6 @@ void time_line::build_window_items() {
         singleton<gl::engine>::get_instance()->draw_rectangle(static_cast<float>(x), static_cast<float>(y),
                                                               static_cast<float>(w), static_cast<float>(h));
       });
-  auto* wave_panel = new oglui::custom_item("Wave", ui_id_base + wave_view_offset);
-  wave_panel->set_draw_callback([this](int, const std::string&, int x, int y, int w, int h, float alpha) {
-    wave.draw(x, y, w, h, alpha);
-  });
-  wave_view = add(centre, wave_panel);
   // The sequence tabs over everything; the layer names beside the rows.
   sequences_tab_w = new oglui::tab_widget("Sequences", ui_id_base + sequences_tab_offset, true, false, true,
                                           oglui::vector2i(0, 0));
@@ -499,6 +495,8 @@ void time_line::build_window_items() {
   layer_columns_w->set_margin(0);
   layer_columns_w->set_scroll_bars(false, false);
   add(centre, layer_columns_w);
+  // The info panel last, under the rows.
+  build_info_panel(track_width());
   // The transport column last: drawn over a clip area scrolled to the left.
   time_code_container = new oglui::container("Transport", oglui::invalid_id, true, false, true,
                                              oglui::vector2i(0, 0));
@@ -509,6 +507,11 @@ void time_line::build_window_items() {
   center_area_w->show();
   secondary_area_w->hide();
   rebuild_rows();
+  // The first refresh of the panels that follow the selection; the region
+  // bar shows while "display" is on.
+  region_row->set_visible(show_current_region);
+  update_region_list_w();
+  update_info_panel(7);
 }
 
 void time_line::destroy_window() {
@@ -536,6 +539,24 @@ void time_line::destroy_window() {
   menu_bar = nullptr;
   sequence_menu = layer_header_menu = clip_menu = add_clip_menu = region_menu = nullptr;
   wave_view = nullptr;
+  clip_panel = nullptr;
+  clip_panel_content = nullptr;
+  info_splitter_w = nullptr;
+  info_wave_panel_w = nullptr;
+  info_no_info_panel_w = nullptr;
+  info_composition_panel_w = nullptr;
+  info_composition_ruler_w = nullptr;
+  info_composition_pan_zoom_w = nullptr;
+  info_composition_time_bar_w = nullptr;
+  info_composition_canvas_w = nullptr;
+  info_composition_overlay_w = nullptr;
+  for (oglui::item*& mark : info_composition_lines_w) mark = nullptr;
+  composition_layer_rows = nullptr;
+  composition_layer_list = nullptr;
+  composition_timeline = nullptr;
+  info_shown_panel = -1;
+  info_shown_clip = -1;
+  regions_panel_w = nullptr;
   time_code_container = nullptr;
   time_code_slider = nullptr;
   time_bar = nullptr;
@@ -705,6 +726,8 @@ void time_line::update_toolbar_oglui() {
     if (screen_filter_w != nullptr && screen_filter_w->get_label() != search_filter)
       screen_filter_w->set_label(search_filter);
     update_layer_status_w();
+    update_region_list_w();
+    update_info_panel(0);
     // While the show follows time code, its toggles show the chase's settings.
     if (time_code_enabled) {
       const auto show_value = [this](int offset, bool value) {
@@ -726,6 +749,8 @@ void time_line::update_toolbar_oglui() {
   // the dragged block away.
   if (!layer_rows_follow_the_show()) update_clip_items();
   update_layer_columns_w();
+  update_info_panel(7);
+  if (region_row != nullptr) region_row->set_visible(show_current_region);
   update_widget_sizes();
 }
 

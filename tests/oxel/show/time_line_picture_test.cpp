@@ -116,6 +116,7 @@ TEST_F(time_line_picture_test, three_layers_of_five_clips_match_the_stored_pictu
   root->add_time_region(region, true);
   timeline.ui_id_base = 7000;
   timeline.set_show_data(data.get());
+  timeline.show_current_region = true;
   timeline.build_window(760, 360);
   timeline.set_current_time(at_frame(300));
   clock.advance_ms(1000);  // past the windows' fade-in

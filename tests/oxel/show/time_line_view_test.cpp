@@ -412,34 +412,38 @@ TEST_F(time_line_view_test, a_row_on_its_own_clock_moves_its_marker_and_the_wave
 
   // 340 pixels high, rows of 20 pixels: in the centre area, which fills the
   // current sequence's tab page, the two rows end at 4 (margin) + 12 (zoom)
-  // + 20 (time bar) + 20 (regions) + 40, and the panel starts 4 below; in
-  // 200 pixels less than its 120 are left below it, so it moves up by the
-  // difference.
+  // + 20 (time bar) + 20 (regions) + 40, and the info panel starts 4 below;
+  // in 200 pixels less than its 132 (splitter 12, wave 120) are left below
+  // it, so it moves up by the difference.
   data->si_layer_height = 20;
   data->si_master_layer_height = 20;
   timeline.window->set_size(800, 340);
   timeline.update_widget_sizes();
   ASSERT_NE(timeline.wave_view, nullptr);
+  ASSERT_NE(timeline.clip_panel, nullptr);
   ASSERT_NE(timeline.sequences_tab_w->get_current_tab(), nullptr);
   EXPECT_EQ(timeline.center_area_w->get_parent(), timeline.sequences_tab_w->get_current_tab());
-  EXPECT_EQ(timeline.wave_view->get_parent(), timeline.center_area_w);
+  EXPECT_EQ(timeline.clip_panel->get_parent(), timeline.center_area_w);
   const int panel = 4 + 12 + 20 + 20 + 40 + 4;
-  EXPECT_EQ(timeline.wave_view->get_position().y(), panel);
+  EXPECT_EQ(timeline.clip_panel->get_position().y(), panel);
+  EXPECT_EQ(timeline.clip_panel->get_height(), 132);
   EXPECT_EQ(timeline.wave_view->get_height(), 120);
   // The page lies under the tab bar, from below the window's title bar B to
-  // 4 above the window's bottom.
+  // 4 above the window's bottom; the wave lies under the splitter.
   const int bar = timeline.window->get_bar_size().y();
   const int page_top = timeline.sequences_tab_w->get_current_tab()->get_position().y();
   EXPECT_GT(page_top, 0) << "under the tab bar";
   EXPECT_EQ(timeline.center_area_w->get_height(), 340 - bar - 4 - page_top - 4);
   EXPECT_EQ(timeline.wave_view->get_absolute_position().y() - timeline.window->get_absolute_position().y(),
-            bar + 4 + page_top + panel);
+            bar + 4 + page_top + panel + 12);
+  EXPECT_EQ(timeline.wave_view->get_absolute_position().x() - timeline.center_area_w->get_absolute_position().x(),
+            timeline.track_left()) << "the wave lines up with the clip rows";
   timeline.window->set_size(800, 200);
   timeline.update_widget_sizes();
   const int room = 200 - bar - 4 - page_top - 4 - 4 - panel;
-  ASSERT_LT(room, 120);
-  EXPECT_EQ(timeline.wave_view->get_position().y(), panel - (120 - room));
-  EXPECT_EQ(timeline.wave_view->get_height(), 120);
+  ASSERT_LT(room, 132);
+  EXPECT_EQ(timeline.clip_panel->get_position().y(), panel - (132 - room));
+  EXPECT_EQ(timeline.clip_panel->get_height(), 132);
 }
 
 // Rows are as high as the show's layer height, a master row as its master

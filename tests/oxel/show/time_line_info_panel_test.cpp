@@ -1,0 +1,277 @@
+// The timeline editor's info panel under the clip rows and its Regions
+// Editing box, built from the show and refreshed from it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/pan_zoom_slider.h"
+#include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_data.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_panels.h"
+#include "oxel/show/ui/time_line.h"
+#include "oxel/singleton.h"
+#include "oxel/undo_manager.h"
+#include "tests/oxel/show/show_test_support.h"
+
+namespace oxel::show {
+namespace {
+
+constexpr int base = 6000;
+
+timing::time frames(std::int64_t n) {
+  timing::time t;
+  t.from_frames(n);
+  return t;
+}
+
+oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
+
+// A 300-frame show with one layer of clips on its root screen; the editor
+// is built inside a container from base 6000, with or without a keyframe
+// editor of the same base.
+class time_line_info_panel : public test_support::show_test {
+ protected:
+  void SetUp() override {
+    show_test::SetUp();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    ui().set_surface_size(1600, 900);
+    set_player_factory([](int option) { return std::make_unique<null_player>(option); });
+    data = std::make_unique<show_data>();
+    seq = data->sequence_iface.get_current_sequence();
+    seq->duration = frames(300);
+    root = seq->sub_sequences.front();
+    row = root->add_layer(false);
+    timeline.ui_id_base = base;
+    timeline.set_update_callback([](const type::show_update_event&) {});
+    timeline.set_show_data(data.get());
+    keyframes.set_update_callback([](const type::show_update_event&) {});
+    keyframes.set_show_data(data.get());
+    parent = new oglui::widget("Timeline", base + 50, true, true, false, oglui::vector2i(0, 0));
+    parent->set_size(1400, 700);
+    ui().add_container(parent);
+  }
+  void TearDown() override {
+    timeline.destroy_window();
+    for (oglui::container* top : ui().get_top_containers())
+      if (top != parent) ui().remove_container(top, true);
+    data.reset();
+    singleton<oglui::oglui_interface>::destroy_instance();
+    set_player_factory(nullptr);
+    show_test::TearDown();
+  }
+  void build(bool with_keyframe_editor) {
+    timeline.set_keyframe_editor(with_keyframe_editor ? &keyframes : nullptr);
+    if (with_keyframe_editor) keyframes.build_oglui_interface(base);
+    timeline.build_editor_window(base, parent);
+  }
+  std::vector<int> sub_panels() const {
+    std::vector<int> ids;
+    for (oglui::item* it : timeline.clip_panel_content->get_items()) ids.push_back(it->get_id() - base);
+    return ids;
+  }
+  std::vector<int> shown_sub_panels() const {
+    std::vector<int> ids;
+    for (oglui::item* it : timeline.clip_panel_content->get_items())
+      if (it->is_visible()) ids.push_back(it->get_id() - base);
+    return ids;
+  }
+  std::shared_ptr<layer_container> clip(int kind) {
+    auto made = row->create_container(row->id, frames(static_cast<std::int64_t>(row->containers.size()) * 50), kind);
+    made->duration = frames(40);
+    return made;
+  }
+  void select_only(const std::shared_ptr<layer_container>& chosen) {
+    for (const auto& c : row->containers) c->selected = c == chosen;
+  }
+  oglui::event region_event(int offset, int event_type = oglui::event_type::button_pressed) const {
+    oglui::event e;
+    e.id = base + offset;
+    e.event_type = event_type;
+    return e;
+  }
+
+  std::unique_ptr<show_data> data;
+  sequence* seq = nullptr;
+  sub_sequence* root = nullptr;
+  layer* row = nullptr;
+  oglui::container* parent = nullptr;
+  keyframe_editor keyframes;
+  time_line timeline;
+};
+
+TEST_F(time_line_info_panel, the_wave_no_info_and_composition_sub_panels_stand_in_order_with_their_items) {
+  build(false);
+  ASSERT_NE(timeline.clip_panel, nullptr);
+  EXPECT_EQ(timeline.clip_panel->get_id(), base + 1250);
+  EXPECT_EQ(timeline.clip_panel->get_parent(), timeline.center_area_w);
+  EXPECT_EQ(sub_panels(), (std::vector<int>{1270, 1253, 1254}));
+  EXPECT_NE(timeline.clip_panel->find_item(base + 1251, oglui::type_any), nullptr) << "the splitter";
+  auto* composition_time =
+      dynamic_cast<oglui::slider_ltc*>(timeline.clip_panel->find_item(base + 1264, oglui::type_any));
+  ASSERT_NE(composition_time, nullptr);
+  EXPECT_FALSE(composition_time->is_enabled()) << "it only shows the composition's own time";
+  for (int id : {1255, 1256, 1257, 1258, 1259, 1263, 1265, 1266, 1267, 1268, 1269})
+    EXPECT_NE(timeline.clip_panel->find_item(base + id, oglui::type_any), nullptr) << id;
+
+  // A keyframe editor changes nothing yet: its view is not embedded.
+  build(true);
+  EXPECT_EQ(sub_panels(), (std::vector<int>{1270, 1253, 1254}));
+}
+
+TEST_F(time_line_info_panel, the_single_selected_clip_chooses_the_one_sub_panel_shown) {
+  sequence* linked = data->sequence_iface.add_sequence(true);
+  linked->duration = frames(200);
+  linked->find_sub_sequence_by_screen(-1)->add_layer(false);
+  data->sequence_iface.set_current_sequence(seq->id);
+  const auto media = clip(clip_kind_media);
+  const auto composition = clip(clip_kind_composition);
+  composition->state.comst.id = linked->id;
+  const auto broken = clip(clip_kind_composition);
+  broken->state.comst.id = 9999;
+  const auto stack = clip(clip_kind_fx_stack);
+  struct case_row {
+    const char* what;
+    std::shared_ptr<layer_container> chosen;
+    bool with_keyframe_editor;
+    int shown;
+  };
+  const case_row cases[] = {
+      {"nothing selected", nullptr, true, 1253},
+      {"a media clip: its wave", media, true, 1270},
+      {"a composition: its inner timeline", composition, false, 1254},
+      {"a composition of a missing sequence", broken, true, 1253},
+      {"another clip", stack, true, 1253},
+      {"two clips", nullptr, true, 1253},
+  };
+  for (const case_row& c : cases) {
+    SCOPED_TRACE(c.what);
+    build(c.with_keyframe_editor);
+    select_only(c.chosen);
+    if (std::string(c.what) == "two clips") media->selected = stack->selected = true;
+    timeline.update_toolbar_oglui();
+    EXPECT_EQ(shown_sub_panels(), (std::vector<int>{c.shown}));
+  }
+  // The composition's rows and clips come with it, and its controls name it.
+  build(false);
+  select_only(composition);
+  timeline.update_toolbar_oglui();
+  ASSERT_NE(timeline.composition_timeline, nullptr);
+  EXPECT_EQ(timeline.composition_timeline->get_rows().size(), 1u) << "the linked sequence's one layer";
+  EXPECT_EQ(timeline.composition_timeline->show_duration, 200);
+  oglui::item* pause = timeline.clip_panel->find_item(base + 1265, oglui::type_any);
+  ASSERT_NE(pause, nullptr);
+  EXPECT_EQ(pause->get_string_id(), std::to_string(seq->id) + " " + std::to_string(composition->id));
+  // The splitter's double click folds the panel to the splitter line.
+  oglui::event fold = region_event(1251, oglui::event_type::mouse_double_click);
+  EXPECT_TRUE(timeline.oglui_callback(fold));
+  EXPECT_EQ(timeline.clip_panel->get_height(), 12);
+  EXPECT_FALSE(timeline.clip_panel_content->is_visible());
+}
+
+TEST_F(time_line_info_panel, the_regions_box_is_built_once_and_its_items_add_pick_set_and_delete_regions) {
+  build(false);
+  oglui::container* box = timeline.regions_panel_w;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->get_id(), base + 1002);
+  EXPECT_EQ(box->get_label(), "Regions Editing");
+  timeline.build_regions_panel(*box);
+  ASSERT_EQ(box->get_items().size(), 5u) << "four rows and the list, once";
+  for (int id : {1026, 1027, 1031, 1032, 1034, 1035, 1037, 1038, 1039, 50643042, 50643043}) {
+    int found = 0;
+    for (oglui::item* it : box->get_items()) {
+      if (it->get_id() == base + id) ++found;
+      if (auto* line = dynamic_cast<oglui::container*>(it))
+        for (oglui::item* inner : line->get_items()) found += inner->get_id() == base + id ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1) << id;
+  }
+  // Without a current sequence the box stays as it was.
+  const int current = data->sequence_iface.current_sequence_id;
+  data->sequence_iface.current_sequence_id = -12345;
+  timeline.build_regions_panel(*box);
+  EXPECT_EQ(box->get_items().size(), 5u);
+  data->sequence_iface.current_sequence_id = current;
+
+  undo_manager& undo = *singleton<undo_manager>::get_instance();
+  undo.clear();
+  data->master_clock.set_time(frames(30));
+  oglui::event add = region_event(1031);
+  ASSERT_TRUE(timeline.oglui_callback(add));
+  data->master_clock.set_time(frames(200));
+  ASSERT_TRUE(timeline.oglui_callback(add));
+  ASSERT_EQ(root->regions.size(), 2u);
+  timeline.update_toolbar_oglui();
+  auto* regions = dynamic_cast<oglui::list*>(timeline.window->find_item(base + 1039, oglui::type_any));
+  ASSERT_NE(regions, nullptr);
+  ASSERT_EQ(regions->get_row_count(), 2);
+  EXPECT_EQ(regions->get_list_item(1)->get_label(), root->regions[1].name);
+  EXPECT_EQ(regions->get_selected_index(), 1) << "the region added last is current";
+
+  // Picking the first row makes its region current by its id and puts the show at its start.
+  regions->select_item(0);
+  oglui::event pick = region_event(1039, oglui::event_type::selection_changed);
+  pick.caller_id = regions->get_list_item(0)->get_custom_id();
+  pick.i_value = 0;
+  ASSERT_TRUE(timeline.oglui_callback(pick));
+  EXPECT_EQ(root->current_region_id, root->regions[0].id);
+  timeline.update_toolbar_oglui();
+  auto* in_time = dynamic_cast<oglui::slider_ltc*>(timeline.window->find_item(base + 1035, oglui::type_any));
+  ASSERT_NE(in_time, nullptr);
+  EXPECT_DOUBLE_EQ(in_time->get_value(), 30.0);
+  EXPECT_DOUBLE_EQ(in_time->get_max_value(), 300.0);
+
+  // "Out" at frame 100 ends it there; the delete button takes it away; each undoes.
+  timeline.time_current = frames(100);
+  oglui::event out = region_event(1037);
+  ASSERT_TRUE(timeline.oglui_callback(out));
+  EXPECT_EQ((root->regions[0].start + root->regions[0].duration).to_frames(), 100);
+  oglui::event remove = region_event(1032);
+  ASSERT_TRUE(timeline.oglui_callback(remove));
+  ASSERT_EQ(root->regions.size(), 1u);
+  timeline.update_toolbar_oglui();
+  EXPECT_EQ(regions->get_row_count(), 1);
+  undo.undo();
+  ASSERT_EQ(root->regions.size(), 2u);
+  EXPECT_EQ((root->regions[0].start + root->regions[0].duration).to_frames(), 100);
+
+  // Re-centring puts the play head at a fifth of the view, or the view's
+  // end at the show's end when the play head is near it.
+  timeline.set_view_range(0.0, 0.5);
+  timeline.zoom_slider->set_range(0.0, 0.5);
+  timeline.zoom_slider->set_cursor_value(0.9);
+  timeline.recenter_view(0.2);
+  EXPECT_DOUBLE_EQ(timeline.time_pos_max, 1.0);
+  EXPECT_DOUBLE_EQ(timeline.time_pos_min, 0.5);
+  timeline.zoom_slider->set_cursor_value(0.4);
+  timeline.recenter_view(0.2);
+  EXPECT_NEAR(timeline.time_pos_min, 0.3, 1e-9);
+  EXPECT_NEAR(timeline.time_pos_max, 0.8, 1e-9);
+
+  // "display" shows and hides the region bar.
+  oglui::event display = region_event(1026, oglui::event_type::value_changed);
+  display.b_value = true;
+  ASSERT_TRUE(timeline.oglui_callback(display));
+  EXPECT_TRUE(timeline.region_row->is_visible());
+  display.b_value = false;
+  ASSERT_TRUE(timeline.oglui_callback(display));
+  EXPECT_FALSE(timeline.region_row->is_visible());
+}
+
+}  // namespace
+}  // namespace oxel::show
