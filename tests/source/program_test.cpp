@@ -3900,7 +3900,14 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   for (int attempt = 0; attempt < 3 && !keys.first.empty() && std::abs(keys.first[0].second - 0.2) < 1e-9;
        ++attempt) {
     // The raise acts on the selected keyframes: after a slow save the
-    // pasted ones may have lost it, so every key is selected first.
+    // pasted ones may have lost it, so every key is selected first. Both
+    // keys are the keyframe editor's own: a click on its title bar gives it
+    // the keys again when a busy program left them elsewhere.
+    if (attempt > 0) {
+      x.send_pointer(other_window, 700, 23, 1, 0);
+      x.send_pointer(other_window, 700, 23, 1, 2);
+      other->collect(300);
+    }
     before = screen_now();
     x.send_chord(other_window, {"Control_L", "Shift_L"}, "a");
     wait_for_change(*other, before, 10);
