@@ -4228,6 +4228,53 @@ void write_fx_stack_page_project(const std::string& project) {
   });
 }
 
+// The green "Stack" block clicked on the timeline until the Clip Editor's
+// FX Stack page, right of the preview, shows its clip (two tries); false,
+// with the failure added, when either does not show.
+bool show_stack_clip_page(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
+  const std::array<int, 4> stack_at = show_timeline_block(x, process, window, {{51, 229, 51}, {102, 255, 102}});
+  if (stack_at[0] < 0) {
+    ADD_FAILURE() << "the timeline shows no Stack block";
+    return false;
+  }
+  const auto page = [&] { return x.capture(880, 60, 460, 300); };
+  const std::vector<std::uint8_t> empty_page = page();
+  const int cx = (stack_at[0] + stack_at[2]) / 2;
+  std::vector<std::uint8_t> shown = empty_page;
+  for (int click = 0; click < 2 && shown == empty_page; ++click) {
+    x.send_pointer(window, cx, stack_at[1] + 3, 1, 0);
+    x.send_pointer(window, cx, stack_at[1] + 3, 1, 2);
+    x.send_pointer(window, 300, 840, 1, 1);
+    for (int look = 0; look < 40 && shown == empty_page; ++look) {
+      process.collect(250);
+      shown = page();
+    }
+  }
+  if (shown == empty_page) ADD_FAILURE() << "the FX Stack page shows the selected clip";
+  return shown != empty_page;
+}
+
+// What `area` captures, captured again every 0.25 s (at most 15 s) until
+// `done` holds for it.
+template <typename Area, typename Done>
+std::vector<std::uint8_t> capture_until(oxel::test::child_process& process, const Area& area, const Done& done) {
+  std::vector<std::uint8_t> seen = area();
+  for (int look = 0; look < 60 && !done(seen); ++look) {
+    process.collect(250);
+    seen = area();
+  }
+  return seen;
+}
+
+// A left click at (px, py), then the program's output of 0.3 s.
+void click_and_wait(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window, int px,
+                    int py) {
+  x.send_pointer(window, px, py, 1, 1);
+  x.send_pointer(window, px, py, 1, 0);
+  x.send_pointer(window, px, py, 1, 2);
+  process.collect(300);
+}
+
 // The names of the graphs a saved project holds, in order.
 std::vector<std::string> saved_graph_names(const std::string& text) {
   std::vector<std::string> names;
@@ -4255,28 +4302,8 @@ TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  const std::array<int, 4> stack_at = show_timeline_block(x, *process, window, {{51, 229, 51}, {102, 255, 102}});
-  ASSERT_GE(stack_at[0], 0) << "the timeline shows no Stack block";
-  const auto page = [&] { return x.capture(880, 60, 460, 300); };
-  const std::vector<std::uint8_t> empty_page = page();
-  const int cx = (stack_at[0] + stack_at[2]) / 2;
-  std::vector<std::uint8_t> shown = empty_page;
-  for (int click = 0; click < 2 && shown == empty_page; ++click) {
-    x.send_pointer(window, cx, stack_at[1] + 3, 1, 0);
-    x.send_pointer(window, cx, stack_at[1] + 3, 1, 2);
-    x.send_pointer(window, 300, 840, 1, 1);
-    for (int look = 0; look < 40 && shown == empty_page; ++look) {
-      process->collect(250);
-      shown = page();
-    }
-  }
-  ASSERT_NE(shown, empty_page) << "the FX Stack page shows the selected clip";
-  const auto click = [&](int px, int py) {
-    x.send_pointer(window, px, py, 1, 1);
-    x.send_pointer(window, px, py, 1, 0);
-    x.send_pointer(window, px, py, 1, 2);
-    process->collect(300);
-  };
+  ASSERT_TRUE(show_stack_clip_page(x, *process, window));
+  const auto click = [&](int px, int py) { click_and_wait(x, *process, window, px, py); };
   const auto look_until_changed = [&](const auto& area, const std::vector<std::uint8_t>& before) {
     std::vector<std::uint8_t> seen = area();
     for (int look = 0; look < 40 && seen == before; ++look) {
@@ -4395,39 +4422,12 @@ TEST_F(program, the_fx_stack_pages_recorder_buttons_record_a_layer_and_play_it_b
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  const std::array<int, 4> stack_at = show_timeline_block(x, *process, window, {{51, 229, 51}, {102, 255, 102}});
-  ASSERT_GE(stack_at[0], 0) << "the timeline shows no Stack block";
-  const auto page = [&] { return x.capture(880, 60, 460, 300); };
-  const std::vector<std::uint8_t> empty_page = page();
-  const int cx = (stack_at[0] + stack_at[2]) / 2;
-  std::vector<std::uint8_t> shown = empty_page;
-  for (int click = 0; click < 2 && shown == empty_page; ++click) {
-    x.send_pointer(window, cx, stack_at[1] + 3, 1, 0);
-    x.send_pointer(window, cx, stack_at[1] + 3, 1, 2);
-    x.send_pointer(window, 300, 840, 1, 1);
-    for (int look = 0; look < 40 && shown == empty_page; ++look) {
-      process->collect(250);
-      shown = page();
-    }
-  }
-  ASSERT_NE(shown, empty_page) << "the FX Stack page shows the selected clip";
-  const auto click = [&](int px, int py) {
-    x.send_pointer(window, px, py, 1, 1);
-    x.send_pointer(window, px, py, 1, 0);
-    x.send_pointer(window, px, py, 1, 2);
-    process->collect(300);
-  };
+  ASSERT_TRUE(show_stack_clip_page(x, *process, window));
+  const auto click = [&](int px, int py) { click_and_wait(x, *process, window, px, py); };
   // The recorder's state line, below its buttons in the page's parameter box.
   const auto state_line = [&] { return x.capture(1040, 322, 120, 14); };
-  const auto look_until = [&](const auto& done) {
-    std::vector<std::uint8_t> seen = state_line();
-    for (int look = 0; look < 60 && !done(seen); ++look) {
-      process->collect(250);
-      seen = state_line();
-    }
-    return seen;
-  };
-  std::vector<std::uint8_t> idle = look_until([](const std::vector<std::uint8_t>&) { return true; });
+  const auto look_until = [&](const auto& done) { return capture_until(*process, state_line, done); };
+  const std::vector<std::uint8_t> idle = state_line();
   // Record: the state line leaves "No action in progress" while it records.
   std::vector<std::uint8_t> recording = idle;
   for (int attempt = 0; attempt < 2 && recording == idle; ++attempt) {
