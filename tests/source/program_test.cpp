@@ -34,6 +34,7 @@
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/quad_transfer_fx.h"
 #include "oxel/media/fx/stack_fx.h"
+#include "oxel/media/fx/vci_recorder_v2_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/sg/scene_graph.h"
@@ -45,6 +46,7 @@
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/system/win32/machine_stats.h"
 #include "oxel/video/uncompressed_vci_encoder.h"
+#include "oxel/video/vci_media_file_decoder.h"
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/machine.h"
@@ -4524,6 +4526,44 @@ void write_fx_stack_page_project(const std::string& project) {
   });
 }
 
+// The green "Stack" block clicked on the timeline until the Clip Editor's
+// FX Stack page, right of the preview, shows its clip (two tries); false,
+// with the failure added, when either does not show.
+bool show_stack_clip_page(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window) {
+  const std::array<int, 4> stack_at = show_timeline_block(x, process, window, {{51, 229, 51}, {102, 255, 102}});
+  if (stack_at[0] < 0) {
+    ADD_FAILURE() << "the timeline shows no Stack block";
+    return false;
+  }
+  const auto page = [&] { return x.capture(880, 60, 460, 300); };
+  const std::vector<std::uint8_t> empty_page = page();
+  const std::vector<std::uint8_t> shown =
+      click_until_changed(x, process, window, (stack_at[0] + stack_at[2]) / 2, stack_at[1] + 3, page, empty_page);
+  if (shown == empty_page) ADD_FAILURE() << "the FX Stack page shows the selected clip";
+  return shown != empty_page;
+}
+
+// What `area` captures, captured again every 0.25 s (at most 15 s) until
+// `done` holds for it.
+template <typename Area, typename Done>
+std::vector<std::uint8_t> capture_until(oxel::test::child_process& process, const Area& area, const Done& done) {
+  std::vector<std::uint8_t> seen = area();
+  for (int look = 0; look < 60 && !done(seen); ++look) {
+    process.collect(250);
+    seen = area();
+  }
+  return seen;
+}
+
+// A left click at (px, py), then the program's output of 0.3 s.
+void click_and_wait(oxel::test::x_window_client& x, oxel::test::child_process& process, unsigned long window, int px,
+                    int py) {
+  x.send_pointer(window, px, py, 1, 1);
+  x.send_pointer(window, px, py, 1, 0);
+  x.send_pointer(window, px, py, 1, 2);
+  process.collect(300);
+}
+
 // The names of the graphs a saved project holds, in order.
 std::vector<std::string> saved_graph_names(const std::string& text) {
   std::vector<std::string> names;
@@ -4551,19 +4591,8 @@ TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   ASSERT_NE(window, 0u) << process->output();
-  const std::array<int, 4> stack_at = show_timeline_block(x, *process, window, {{51, 229, 51}, {102, 255, 102}});
-  ASSERT_GE(stack_at[0], 0) << "the timeline shows no Stack block";
-  const auto page = [&] { return x.capture(880, 60, 460, 300); };
-  const std::vector<std::uint8_t> empty_page = page();
-  const std::vector<std::uint8_t> shown =
-      click_until_changed(x, *process, window, (stack_at[0] + stack_at[2]) / 2, stack_at[1] + 3, page, empty_page);
-  ASSERT_NE(shown, empty_page) << "the FX Stack page shows the selected clip";
-  const auto click = [&](int px, int py) {
-    x.send_pointer(window, px, py, 1, 1);
-    x.send_pointer(window, px, py, 1, 0);
-    x.send_pointer(window, px, py, 1, 2);
-    process->collect(300);
-  };
+  ASSERT_TRUE(show_stack_clip_page(x, *process, window));
+  const auto click = [&](int px, int py) { click_and_wait(x, *process, window, px, py); };
   const auto look_until_changed = [&](const auto& area, const std::vector<std::uint8_t>& before) {
     std::vector<std::uint8_t> seen = area();
     for (int look = 0; look < 40 && seen == before; ++look) {
@@ -4603,6 +4632,131 @@ TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and
   ASSERT_FALSE(clip.empty()) << text.substr(0, 2000);
   EXPECT_NE(clip.find("blur_gauss"), std::string::npos) << "the clicked effect is in the stack";
   EXPECT_NE(clip.find("fx_"), std::string::npos) << "its parameters have default keyframes";
+}
+
+namespace {
+
+// Two layers of the paused show: the first an FX Stack clip "Colour" (blue on
+// the timeline) of an opaque solid `colour`, the second an FX Stack clip
+// "Stack" (green) whose clip recorder takes the first layer as its input and
+// records `length` frames into its first slot. The recorder is the stack's
+// selected entry, so the FX Stack page shows its buttons.
+void write_recorder_project(const std::string& project, const std::array<double, 3>& colour, int length) {
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  write_paused_project(project, [&](oxel::varelo_model&, oxel::show::sequence& s) {
+    // Sets the keyframe of each listed parameter of the stack's first entry.
+    const auto key = [](oxel::show::layer_container& clip, std::initializer_list<std::pair<int, double>> values) {
+      auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip.state.fxs.get());
+      clip.add_stack_fx_keyframes();
+      for (const auto& [id, value] : values) {
+        const std::int64_t key_id = static_cast<std::int64_t>(stack->entries[0].id) + id;
+        ASSERT_EQ(clip.default_keyframes.count(key_id), 1u) << id;
+        clip.default_keyframes[key_id].default_keyframe.d_value = value;
+      }
+    };
+    const oxel::timing::time start(0);
+    oxel::show::layer* generated = s.sub_sequences.front()->add_layer(false);
+    auto source = generated->create_container(generated->id, start, oxel::show::clip_kind_fx_stack);
+    source->duration.from_frames(s.duration.to_frames() / 4);
+    source->name = "Colour";
+    source->state.cc_v2 = {0.2, 0.2, 0.9, 1.0};
+    source->selected = false;
+    auto* colours = dynamic_cast<oxel::media::fx::stack_fx*>(source->state.fxs.get());
+    ASSERT_NE(colours, nullptr);
+    ASSERT_NE(colours->add_fx("solid color"), nullptr);
+    key(*source, {{2, colour[0]}, {3, colour[1]}, {4, colour[2]}, {5, 1.0}});
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, start, oxel::show::clip_kind_fx_stack);
+    clip->duration.from_frames(s.duration.to_frames() / 4);
+    clip->name = "Stack";
+    clip->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
+    clip->state.fs1 = generated->id;
+    clip->selected = false;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    auto* recorder = stack->add_fx("VCI Recorder V2");
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(recorder->fx, nullptr);
+    key(*clip, {{oxel::media::fx::vci_recorder_v2_fx::length_id, static_cast<double>(length)}});
+  });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+}
+
+// Every frame of a recorded clip, as stored (blue-green-red).
+std::vector<std::vector<std::uint8_t>> recorded_frames(const std::string& path) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  oxel::video::vci_media_file_decoder decoder;
+  if (!decoder.open_read_file(path, false)) return frames;
+  for (int k = 0; k < decoder.get_duration_in_frame(); ++k) {
+    oxel::picture<3> frame;
+    if (!decoder.get_picture_rgb(frame, k, false)) break;
+    frames.emplace_back(frame.data(), frame.data() + static_cast<std::size_t>(frame.width()) * frame.height() * 3);
+  }
+  return frames;
+}
+
+}  // namespace
+
+// The clip recorder of an FX Stack clip, driven from the FX Stack page: its
+// Record button records the layer below, the recording ends by itself after
+// its length and holds that many frames of the layer's colour, and Play shows
+// the recording on the output.
+TEST_F(program, the_fx_stack_pages_recorder_buttons_record_a_layer_and_play_it_back) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::array<double, 3> colour{0.2, 0.6, 0.4};
+  constexpr int length = 4;
+  write_recorder_project(project(), colour, length);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(show_stack_clip_page(x, *process, window));
+  const auto click = [&](int px, int py) { click_and_wait(x, *process, window, px, py); };
+  // The recorder's state line, below its buttons in the page's parameter box.
+  const auto state_line = [&] { return x.capture(1040, 322, 120, 14); };
+  const auto look_until = [&](const auto& done) { return capture_until(*process, state_line, done); };
+  const std::vector<std::uint8_t> idle = state_line();
+  // Record: the state line leaves "No action in progress" while it records.
+  std::vector<std::uint8_t> recording = idle;
+  for (int attempt = 0; attempt < 2 && recording == idle; ++attempt) {
+    click(1097, 257);
+    recording = look_until([&](const std::vector<std::uint8_t>& seen) { return seen != idle; });
+  }
+  ASSERT_NE(recording, idle) << "Record starts a recording";
+  // After its length the recording ends by itself and the line reads idle again.
+  EXPECT_EQ(look_until([&](const std::vector<std::uint8_t>& seen) { return seen == idle; }), idle)
+      << "the recording ends after its length";
+  const std::vector<std::vector<std::uint8_t>> frames = recorded_frames(project() + "/content/recording_1.vci");
+  // Play: the slot's clip plays on the output, and the line leaves idle.
+  std::vector<std::uint8_t> playing = idle;
+  for (int attempt = 0; attempt < 2 && playing == idle; ++attempt) {
+    click(1097, 276);
+    playing = look_until([&](const std::vector<std::uint8_t>& seen) { return seen != idle; });
+  }
+  EXPECT_NE(playing, idle) << "Play starts the playback";
+  EXPECT_NE(playing, recording) << "the state line reads another state while playing";
+  // The output, right of the main window, shows the played clip in the layer's colour, channels in order.
+  const std::vector<std::uint8_t> output = x.capture(1800, 900, 1, 1);
+  ASSERT_EQ(output.size(), 3u);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(output[static_cast<std::size_t>(c)], std::lround(colour[static_cast<std::size_t>(c)] * 255), 2) << c;
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  // The clip holds the recorder's length of frames, each all in the layer's colour (stored blue-green-red).
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(length)) << result.output;
+  const std::array<int, 3> expected{102, 153, 51};
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    ASSERT_FALSE(frames[k].empty()) << "frame " << k;
+    int off = 0;
+    for (std::size_t b = 0; b < frames[k].size(); ++b)
+      if (std::abs(frames[k][b] - expected[b % 3]) > 1) ++off;
+    EXPECT_EQ(off, 0) << "frame " << k << " of " << frames[k].size() / 3 << " pixels";
+  }
 }
 
 TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_project_saves_them) {

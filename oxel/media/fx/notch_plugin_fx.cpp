@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "oxel/assert.h"
@@ -385,22 +387,29 @@ void notch_plugin_fx::render(int width, int height) {
   gl_side.draw_shared_texture(*output_texture);
 }
 
+float notch_plugin_fx::parse_float(const std::string& text) {
+  std::istringstream in(text);
+  float value = 0.0f;
+  if (!(in >> value)) return 0.0f;
+  return value;
+}
+
 void notch_plugin_fx::refresh_panel(oglui::container& panel) {
   if (panel_dirty) {
     panel_dirty = false;
     build_panel(panel, false);
     return;
   }
-  if (instance != nullptr) {
+  if (NOTCH_MANAGER->has_device() && instance != nullptr) {
     const std::vector<notch_property*> list = NOTCH_MANAGER->get_current_properties(instance);
+    // Properties the block writes (its outputs) show its value; only the first component follows it.
     for (const auto& [position, first_id] : property_to_parameter) {
-      if (position >= static_cast<int>(list.size())) continue;
+      if (position < 0 || position >= static_cast<int>(list.size())) continue;
       notch_property* p = list[static_cast<std::size_t>(position)];
       if (p->readable == 0) continue;
       instance->read_value(p);
-      if (!takes_value_slots(*p)) continue;
-      const double first = std::atof(p->value_text.c_str());
-      if (!p->value_text.empty()) set_parameter_value(first_id, first, false);
+      if (!takes_value_slots(*p) || static_cast<const notch_float_property&>(*p).count < 1) continue;
+      set_parameter_value(first_id, parse_float(p->value_text), true);
     }
   }
   light_fx::refresh_panel(panel);

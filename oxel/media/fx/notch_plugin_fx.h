@@ -67,6 +67,9 @@ class notch_plugin_fx : public light_fx {
   // The name of the "Plugin" playlist's item at that position; empty
   // without a media library or for a position outside it.
   static std::string get_block_file_name(int index);
+  // The number a value text starts with ("1.5,2,3" gives 1.5); 0 when it
+  // starts with none.
+  static float parse_float(const std::string& text);
 
   // Fills a pose or camera property (kinds 7 and 8) of the block's property
   // list at `index` from the scene primitive its parameter chooses: the

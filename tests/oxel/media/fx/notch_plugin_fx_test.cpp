@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/graph/graph_module.h"
 #include "oxel/log_manager.h"
 #include "oxel/math/quaternion.h"
@@ -271,6 +272,41 @@ TEST_F(notch_plugin_render, after_a_gl_release_the_text_and_the_layer_are_kept_a
   ASSERT_NE(fx->get_instance(), nullptr);
   EXPECT_EQ(fx->get_parameter(notch_plugin_fx::layer_id).value, 2);
   EXPECT_EQ(NOTCH_MANAGER->get_current_layer_index(fx->get_instance()), 2);
+}
+
+// The panel refresh shows what the block reports for the properties it
+// writes: the first component of "Position" (the test block's one readable
+// property) follows the block's value text, the others and the properties it
+// does not write keep their values.
+TEST_F(notch_plugin_render, the_panel_refresh_shows_the_first_value_the_block_reports_for_its_readable_property) {
+  EXPECT_EQ(notch_plugin_fx::parse_float("1.5,2,3"), 1.5f);
+  EXPECT_EQ(notch_plugin_fx::parse_float("  -2.25"), -2.25f);
+  EXPECT_EQ(notch_plugin_fx::parse_float("7 apples"), 7.0f);
+  EXPECT_EQ(notch_plugin_fx::parse_float("abc"), 0.0f);
+  EXPECT_EQ(notch_plugin_fx::parse_float(""), 0.0f);
+  draw();
+  ASSERT_NE(fx->get_instance(), nullptr);
+  oglui::widget panel{"panel", 1, true, false, true};
+  fx->refresh_panel(panel);  // the first refresh after a load builds the panel
+  const int x = notch_plugin_fx::first_slot_id;
+  const int many = x + 3;
+  fx->set_parameter_value(many, 6, false);
+  struct row {
+    const char* reported;
+    float shown;
+  };
+  for (const row& r : {row{"4.5,8,9", 4.5f}, row{"", 0.0f}, row{"-1", -1.0f}, row{"none", 0.0f}}) {
+    SCOPED_TRACE(r.reported);
+    test::set_block_value(block, "position", r.reported);
+    test::set_block_value(block, "many", "3");
+    fx->refresh_panel(panel);
+    EXPECT_FLOAT_EQ(fx->get_parameter(x).value, r.shown);
+    EXPECT_EQ(fx->get_parameter(x + 1).value, 2) << "only the first component follows the block";
+    EXPECT_EQ(fx->get_parameter(many).value, 6) << "a property the block does not write";
+  }
+  // The block is shared by the process's later tests: its own values again.
+  test::set_block_value(block, "position", "1,2,3");
+  test::set_block_value(block, "many", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
 }
 
 TEST_F(notch_plugin_render, the_block_steps_by_the_effects_time_and_a_new_input_size_remakes_the_surfaces) {
