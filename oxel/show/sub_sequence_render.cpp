@@ -140,6 +140,9 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
     cleared_colour = empty_clear_colour;
   } else {
     // Layer pass: every active layer renders its clip into its own output.
+    // Effects draw their unit quads in the projection in force, which maps
+    // the unit square onto the target they are given.
+    push_ortho(0, 1, 0, 1);
     for (layer* row : layers) {
       if (!row->layer_flag || !row->visible) {
         row->release_outputs();
@@ -173,6 +176,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
       }
       row->render(full_width, full_height, speed, input1, input2, screen_id, screen_split);
     }
+    pop_ortho();
     // The layers' own renders set viewports of their own.
     glViewport(0, 0, width, height);
 

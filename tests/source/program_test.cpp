@@ -2552,6 +2552,17 @@ TEST_F(program, the_drawn_simulation_effects_light_the_output_and_move_on_it) {
       // renewed every frame, from the centre towards the pointer, 0.5 to 1.5
       // times as long: lit points on the middle row, right of the centre.
       {"lightning", {{"lightning", {{9, 1.0}, {18, 1.0}, {10, 0.0}, {11, 0.0}, {12, 0.0}}}}, 3, 8, false, true},
+      // The disc of a circular gradient of radius 0.1 (3) with no soft zone
+      // (13), colours 5-8 over 9-12, tracked as a blob with its angles (5)
+      // and a point of its outline wherever it turns at all (window 3, least
+      // angle 0); outlines 10 pixels wide (5) at 0.5 a second (4) ripple away
+      // from it on black.
+      {"shape_ripple",
+       {{"circular_gradient",
+         {{5, 1.0}, {6, 1.0}, {7, 1.0}, {8, 1.0}, {9, 0.0}, {10, 0.0}, {11, 0.0}, {12, 1.0}, {3, 0.1}, {13, 0.0}}},
+        {"blob_tracking", {{5, 1.0}, {10, 3.0}, {11, 0.0}}},
+        {"shape_ripple", {{5, 10.0}, {4, 0.5}}}},
+       1, 143, true, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
