@@ -39,6 +39,8 @@
 #include "oxel/media/media_network_manager.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
+#include "oxel/shadow/shadow_manager.h"
+#include "oxel/shadow/shadow_session.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_player.h"
 #include "oxel/show/sequence.h"
@@ -4870,4 +4872,74 @@ TEST_F(program, the_proxy_page_of_a_clicked_proxy_clip_switches_draw_only_in_com
   const std::string clip = saved_clip_record(text, "Proxy");
   ASSERT_FALSE(clip.empty()) << text.substr(0, 2000);
   EXPECT_NE(clip.find("<pd> 1 </pd>"), std::string::npos) << "the clip draws only in a composer";
+}
+
+namespace {
+
+// A project whose show stands still with a Shadow Session clip "Session" in
+// blue on the root's second row, and whose recorded input lists the sessions
+// "Morning" (id 10) and "Evening" (id 11).
+void write_shadow_page_project(const std::string& project) {
+  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    s.sub_sequences.front()->add_layer(false);
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_shadow_session);
+    clip->duration.from_frames(s.duration.to_frames() / 4);
+    clip->name = "Session";
+    clip->state.cc_v2 = {0.2, 0.2, 0.9, 1.0};
+    clip->selected = false;
+  });
+  oxel::shadow::shadow_manager sessions;
+  for (const auto& [label, id] : std::vector<std::pair<std::string, int>>{{"Morning", 10}, {"Evening", 11}}) {
+    oxel::shadow::shadow_session session("", "", 0, id);
+    session.lbl = label;
+    sessions.get_sessions(0).front().sessions.push_back(session);
+  }
+  fs::create_directories(project + "/config/Shadow");
+  std::ofstream out(project + "/config/Shadow/save.shadow");
+  out << "<shadow_interface>\n<sm>\n";
+  oxel::shadow::shadow_manager::write(out, sessions);
+  out << "</sm>\n</shadow_interface>\n";
+}
+
+}  // namespace
+
+// The Shadow page of a Shadow Session clip selected on the timeline lists
+// the project's recorded sessions; a click on one makes it the clip's
+// session, which the project saved on close keeps.
+TEST_F(program, the_shadow_page_of_a_clicked_shadow_session_clip_picks_a_recorded_session) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_shadow_page_project(project());
+  if (HasFatalFailure()) return;
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  const std::array<int, 4> clip_at = show_timeline_block(x, *process, window, {{51, 51, 229}, {102, 102, 255}});
+  ASSERT_GE(clip_at[0], 0) << "the timeline shows no Shadow Session block";
+  const auto page = [&] { return x.capture(880, 60, 460, 120); };
+  const std::vector<std::uint8_t> empty_page = page();
+  const std::vector<std::uint8_t> shown =
+      click_until_changed(x, *process, window, (clip_at[0] + clip_at[2]) / 2, clip_at[1] + 3, page, empty_page);
+  ASSERT_NE(shown, empty_page) << "the Shadow page shows the selected clip";
+  // The second session's row clicked until it shows as chosen.
+  constexpr int row_x = 960;
+  constexpr int row_y = 150;
+  const auto row = [&] { return x.capture(row_x - 60, row_y - 6, 120, 12); };
+  const std::vector<std::uint8_t> unchosen = row();
+  const std::vector<std::uint8_t> seen = click_until_changed(x, *process, window, row_x, row_y, row, unchosen);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_NE(seen, unchosen) << "the row shows the click";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string clip = saved_clip_record(text, "Session");
+  ASSERT_FALSE(clip.empty()) << text.substr(0, 2000);
+  EXPECT_NE(clip.find("<s_id>\n11\n</s_id>"), std::string::npos) << "the clip plays the second session";
+  EXPECT_NE(clip.find("<mn2>\nEvening\n</mn2>"), std::string::npos) << "its media name is the session's label";
 }
