@@ -363,6 +363,8 @@ void sequence::render(const timing::time& t, double speed) {
       width = height = 16;
     }
     if (float_outputs) format = GL_RGBA16F;
+    forced_empty = forced_empty || !s->render_flag;
+    s->render_flag = true;
     s->render(t, width, height, speed, linked_output(s), root, forced_empty, format);
     const bool lighting = object != nullptr && object->get_display_mode() == sg::display_lighting_surface;
     if (lighting) {

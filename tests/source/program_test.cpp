@@ -39,6 +39,8 @@
 #include "oxel/media/media_network_manager.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
+#include "oxel/shadow/shadow_manager.h"
+#include "oxel/shadow/shadow_session.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/show_player.h"
 #include "oxel/show/sequence.h"
@@ -4444,6 +4446,46 @@ std::string saved_clip_record(const std::string& text, const std::string& name) 
   return from == std::string::npos ? std::string() : text.substr(from, at - from);
 }
 
+// A kind page's item clicked in the started program: the timeline block in
+// `colours` clicked until the page area shows its page, then the item at
+// `item` clicked until its area (`area` wide and high around it) changes;
+// the program closed. The saved record of the clip `name`, empty when any
+// step failed (each failure reported).
+std::string click_page_item_and_close(oxel::test::x_window_client& x, oxel::test::child_process& process,
+                                      const std::string& project, const std::vector<std::array<int, 3>>& colours,
+                                      std::array<int, 2> item, std::array<int, 2> area, const std::string& name) {
+  const unsigned long window = wait_for_window(process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  if (window == 0u) {
+    ADD_FAILURE() << process.output();
+    return {};
+  }
+  const std::array<int, 4> block = show_timeline_block(x, process, window, colours);
+  EXPECT_GE(block[0], 0) << "the timeline shows no block of " << name;
+  const auto page = [&] { return x.capture(880, 60, 460, 120); };
+  const std::vector<std::uint8_t> empty_page = page();
+  const std::vector<std::uint8_t> shown =
+      click_until_changed(x, process, window, (block[0] + block[2]) / 2, block[1] + 3, page, empty_page);
+  EXPECT_NE(shown, empty_page) << "the page shows the selected clip " << name;
+  const auto item_area = [&] { return x.capture(item[0] - area[0] / 2, item[1] - area[1] / 2, area[0], area[1]); };
+  const std::vector<std::uint8_t> before = item_area();
+  const std::vector<std::uint8_t> seen = click_until_changed(x, process, window, item[0], item[1], item_area, before);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_NE(seen, before) << "the item shows the click";
+  x.request_close(window);
+  const auto result = process.finish(60000);
+  if (result.timed_out) {
+    ADD_FAILURE() << result.output;
+    return {};
+  }
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(project + "/config/default_save.vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string clip = saved_clip_record(text, name);
+  EXPECT_FALSE(clip.empty()) << text.substr(0, 2000);
+  return clip;
+}
+
 }  // namespace
 
 // The Media page of the selected clip in the running program: "Set Original
@@ -4852,33 +4894,55 @@ TEST_F(program, the_proxy_page_of_a_clicked_proxy_clip_switches_draw_only_in_com
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   write_proxy_page_project(project());
   if (HasFatalFailure()) return;
-  const std::string saved = project() + "/config/default_save.vrx";
   const auto process = start({"-no_splash"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  const std::array<int, 4> proxy_at = show_timeline_block(x, *process, window, {{51, 229, 51}, {102, 255, 102}});
-  ASSERT_GE(proxy_at[0], 0) << "the timeline shows no Proxy block";
-  const auto page = [&] { return x.capture(880, 60, 460, 120); };
-  const std::vector<std::uint8_t> empty_page = page();
-  const std::vector<std::uint8_t> shown =
-      click_until_changed(x, *process, window, (proxy_at[0] + proxy_at[2]) / 2, proxy_at[1] + 3, page, empty_page);
-  ASSERT_NE(shown, empty_page) << "the Proxy page shows the selected clip";
-  // The toggle clicked until it shows its new state.
-  constexpr int toggle_x = 1070;
-  constexpr int toggle_y = 104;
-  const auto toggle = [&] { return x.capture(toggle_x - 90, toggle_y - 7, 180, 14); };
-  const std::vector<std::uint8_t> off = toggle();
-  const std::vector<std::uint8_t> seen = click_until_changed(x, *process, window, toggle_x, toggle_y, toggle, off);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
-  EXPECT_NE(seen, off) << "the toggle shows the click";
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
-  std::ifstream in(saved);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string clip = saved_clip_record(text, "Proxy");
-  ASSERT_FALSE(clip.empty()) << text.substr(0, 2000);
+  // The toggle at (1070, 104) clicked until it shows its new state.
+  const std::string clip =
+      click_page_item_and_close(x, *process, project(), {{51, 229, 51}, {102, 255, 102}}, {1070, 104}, {180, 14}, "Proxy");
   EXPECT_NE(clip.find("<pd> 1 </pd>"), std::string::npos) << "the clip draws only in a composer";
+}
+
+namespace {
+
+// A project whose show stands still with a Shadow Session clip "Session" in
+// blue on the root's second row, and whose recorded input lists the sessions
+// "Morning" (id 10) and "Evening" (id 11).
+void write_shadow_page_project(const std::string& project) {
+  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    s.sub_sequences.front()->add_layer(false);
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_shadow_session);
+    clip->duration.from_frames(s.duration.to_frames() / 4);
+    clip->name = "Session";
+    clip->state.cc_v2 = {0.2, 0.2, 0.9, 1.0};
+    clip->selected = false;
+  });
+  oxel::shadow::shadow_manager sessions;
+  for (const auto& [label, id] : std::vector<std::pair<std::string, int>>{{"Morning", 10}, {"Evening", 11}}) {
+    oxel::shadow::shadow_session session("", "", 0, id);
+    session.lbl = label;
+    sessions.get_sessions(0).front().sessions.push_back(session);
+  }
+  fs::create_directories(project + "/config/Shadow");
+  std::ofstream out(project + "/config/Shadow/save.shadow");
+  out << "<shadow_interface>\n<sm>\n";
+  oxel::shadow::shadow_manager::write(out, sessions);
+  out << "</sm>\n</shadow_interface>\n";
+}
+
+}  // namespace
+
+// The Shadow page of a Shadow Session clip selected on the timeline lists
+// the project's recorded sessions; a click on one makes it the clip's
+// session, which the project saved on close keeps.
+TEST_F(program, the_shadow_page_of_a_clicked_shadow_session_clip_picks_a_recorded_session) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_shadow_page_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  // The second session's row at (960, 150) clicked until it shows as chosen.
+  const std::string clip =
+      click_page_item_and_close(x, *process, project(), {{51, 51, 229}, {102, 102, 255}}, {960, 150}, {120, 12}, "Session");
+  EXPECT_NE(clip.find("<s_id>\n11\n</s_id>"), std::string::npos) << "the clip plays the second session";
+  EXPECT_NE(clip.find("<mn2>\nEvening\n</mn2>"), std::string::npos) << "its media name is the session's label";
 }

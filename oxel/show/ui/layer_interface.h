@@ -289,8 +289,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   bool percent_scaling = true;
   int anchor_index = 4;
   bool relative_edit = false;
-  // The items the "Playlists" combo and the playlist, shadow and filter texts set.
-  int current_playlist_index = 0;
+  // The items the "Playlists" combo and the playlist, shadow and filter texts
+  // set: the Cue page's chosen cue list id (-1: all cues) and search text,
+  // the Shadow page's search text.
+  int current_playlist_index = -1;
   std::string playlist_text;
   std::string shadow_text;
   std::string playlist_filter_text;
@@ -454,6 +456,22 @@ class layer_interface : public undoable_object, public show_controller_module {
   // "draw only in composer" (`pd`).
   void on_proxy_source_event(const oglui::event& e);
   void on_proxy_draw_only_in_composer_event(const oglui::event& e);
+  // The Cue and Shadow Session pages (cue_shadow_pages.cpp), built once
+  // while the window exists. The Cue page lists the chosen cue list's cues
+  // ("Cue " id " : " name) that hold every search word, the Shadow page the
+  // sessions whose label and title hold them (a row's custom id is the
+  // session's place among all sessions); the clip's own is selected. A list
+  // is rebuilt when its row count or search text changed, relabelled in
+  // place otherwise. Each turn to a Cue clip shows all cues again.
+  void build_cue_properties_w();
+  void update_cue_properties_w();
+  void build_shadow_properties_w();
+  void update_shadow_properties_w();
+  // The chosen row, after one undo step but for network replays: the Cue
+  // clip's cue (`ci`, the row's custom id), the Shadow Session clip's
+  // session (`s_id`); the clip's media name becomes the row's text.
+  void on_container_source_cue_event(const oglui::event& e);
+  void on_container_shadow_session_event(const oglui::event& e);
   // The FX Stack page's "Snap To Source" (base + 139): enabled while the
   // first source names a layer, unchecked and disabled for -1.
   void update_snap_to_source_toggle(int first_source);
@@ -505,6 +523,9 @@ class layer_interface : public undoable_object, public show_controller_module {
   int fx_source_input_count_ = 0;
   // The stacked list's "Delete" menu, made on the first build.
   std::shared_ptr<oglui::contextual_menu> stacked_fx_menu_;
+  // The search texts the Cue and Shadow pages last listed for.
+  std::string cue_search_seen_;
+  std::string shadow_search_seen_;
   // What the Media page's list was last filled for.
   std::string media_list_media_;
   std::string media_list_playlist_;

@@ -706,6 +706,14 @@ TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
   }
   EXPECT_EQ(part->empty_clear_colour, (std::array<float, 4>{0, 0, 0, 0}));
 
+  // At opacity 0 the screen renders nothing; back above 0 it renders again.
+  wall->set_opacity(0.0, false);
+  frame();
+  EXPECT_EQ(part->output_texture.get_width(), 1);
+  wall->set_opacity(0.5, false);
+  frame();
+  EXPECT_EQ(part->output_texture.get_width(), 64);
+
   // Alpha, and the object's own part of the canvas.
   wall->use_alpha = true;
   wall->splitting = true;
