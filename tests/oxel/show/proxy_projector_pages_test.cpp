@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -296,6 +298,35 @@ TEST_F(proxy_projector_pages, the_projector_list_follows_the_scenes_cameras_and_
   area->set_size(area->get_width(), area->get_height() + 50);
   refresh();
   EXPECT_EQ(cameras->get_height(), area->get_height() - 100);
+}
+
+// "Scaling Low" renders a projector at the smaller of its source's and its
+// layer's size in each dimension, "Scaling High" at the larger, "Scaling
+// Normal" (and any other value) at the layer's; without a source always the layer's.
+TEST(virtual_projector_scaling, the_render_size_follows_the_scaling_quality_per_dimension) {
+  const gl::texture_rectangle small(GL_RGBA8, 1, 640, 360, 1);
+  const gl::texture_rectangle wide(GL_RGBA8, 2, 4096, 500, 1);
+  const gl::texture_rectangle none;
+  struct size_case {
+    const char* name;
+    int quality;
+    const gl::texture* source;
+    std::pair<int, int> expected;
+  };
+  const std::vector<size_case> cases = {
+      {"low, small source", 0, &small, {640, 360}},
+      {"normal, small source", 1, &small, {1920, 1080}},
+      {"high, small source", 2, &small, {1920, 1080}},
+      {"low, wide source", 0, &wide, {1920, 500}},
+      {"high, wide source", 2, &wide, {4096, 1080}},
+      {"unknown value", 7, &wide, {1920, 1080}},
+      {"low without a source", 0, &none, {1920, 1080}},
+      {"high without a source", 2, nullptr, {1920, 1080}},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(layer::get_scaled_render_size(c.quality, 1920, 1080, c.source), c.expected);
+  }
 }
 
 }  // namespace
