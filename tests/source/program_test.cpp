@@ -4819,13 +4819,14 @@ namespace {
 
 // A project whose show stands still with a Proxy clip "Proxy" in green on
 // the root's second row, the first row below it.
-void write_proxy_page_project(const std::string& project) {
-  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+// A project with one clip of `kind` named `name` on the third root row.
+void write_clip_page_project(const std::string& project, int kind, const std::string& name) {
+  write_paused_project(project, [kind, name](oxel::varelo_model&, oxel::show::sequence& s) {
     s.sub_sequences.front()->add_layer(false);
     oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
-    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_proxy);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), kind);
     clip->duration.from_frames(s.duration.to_frames() / 4);
-    clip->name = "Proxy";
+    clip->name = name;
     clip->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
     clip->selected = false;
   });
@@ -4833,41 +4834,54 @@ void write_proxy_page_project(const std::string& project) {
 
 }  // namespace
 
-// The Proxy page of the clip selected on the timeline: a click on its "draw
-// only in composer" toggle sets the clip's flag, and the project saved on
-// close keeps it.
-TEST_F(program, the_proxy_page_of_a_clicked_proxy_clip_switches_draw_only_in_composer) {
-  oxel::test::x_window_client x;
-  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_proxy_page_project(project());
-  if (HasFatalFailure()) return;
-  const std::string saved = project() + "/config/default_save.vrx";
-  const auto process = start({"-no_splash"});
-  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
-  ASSERT_NE(window, 0u) << process->output();
-  const std::array<int, 4> proxy_at = show_timeline_block(x, *process, window, {{51, 229, 51}, {102, 255, 102}});
-  ASSERT_GE(proxy_at[0], 0) << "the timeline shows no Proxy block";
-  const auto page = [&] { return x.capture(880, 60, 460, 120); };
-  const std::vector<std::uint8_t> empty_page = page();
-  const std::vector<std::uint8_t> shown =
-      click_until_changed(x, *process, window, (proxy_at[0] + proxy_at[2]) / 2, proxy_at[1] + 3, page, empty_page);
-  ASSERT_NE(shown, empty_page) << "the Proxy page shows the selected clip";
-  // The toggle clicked until it shows its new state.
-  constexpr int toggle_x = 1070;
-  constexpr int toggle_y = 104;
-  const auto toggle = [&] { return x.capture(toggle_x - 90, toggle_y - 7, 180, 14); };
-  const std::vector<std::uint8_t> off = toggle();
-  const std::vector<std::uint8_t> seen = click_until_changed(x, *process, window, toggle_x, toggle_y, toggle, off);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
-  EXPECT_NE(seen, off) << "the toggle shows the click";
-  x.request_close(window);
-  const auto result = process->finish(60000);
-  ASSERT_FALSE(result.timed_out) << result.output;
-  EXPECT_EQ(result.exit_code, 0) << result.errors;
-  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
-  std::ifstream in(saved);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string clip = saved_clip_record(text, "Proxy");
-  ASSERT_FALSE(clip.empty()) << text.substr(0, 2000);
-  EXPECT_NE(clip.find("<pd> 1 </pd>"), std::string::npos) << "the clip draws only in a composer";
+// The page of the clip selected on the timeline edits it: a click on the
+// Proxy page's "draw only in composer" sets the clip's flag, one on the
+// Composer page's "Add Source" gives the composer a source; the project
+// saved on close keeps the edit.
+TEST_F(program, a_clicked_proxy_or_composer_clip_is_edited_on_its_page) {
+  struct page_case {
+    const char* name;
+    int kind;
+    int click_x;
+    int click_y;
+    const char* saved;  // in the clip's saved record, from its start to its end
+  };
+  const std::vector<page_case> cases = {
+      {"Proxy", oxel::show::clip_kind_proxy, 1070, 104, "<pd> 1 </pd>"},
+      {"Composer", oxel::show::clip_kind_composer, 1070, 92, "<composer_source_iter_v2>"},
+  };
+  for (const page_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    oxel::test::x_window_client x;
+    ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+    write_clip_page_project(project(), c.kind, c.name);
+    if (HasFatalFailure()) return;
+    const std::string saved = project() + "/config/default_save.vrx";
+    const auto process = start({"-no_splash"});
+    const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+    ASSERT_NE(window, 0u) << process->output();
+    const std::array<int, 4> clip_at = show_timeline_block(x, *process, window, {{51, 229, 51}, {102, 255, 102}});
+    ASSERT_GE(clip_at[0], 0) << "the timeline shows no clip block";
+    const auto page = [&] { return x.capture(880, 60, 460, 200); };
+    const std::vector<std::uint8_t> empty_page = page();
+    const std::vector<std::uint8_t> shown =
+        click_until_changed(x, *process, window, (clip_at[0] + clip_at[2]) / 2, clip_at[1] + 3, page, empty_page);
+    ASSERT_NE(shown, empty_page) << "the page shows the selected clip";
+    // The item clicked until the page shows the edit.
+    const std::vector<std::uint8_t> seen = click_until_changed(x, *process, window, c.click_x, c.click_y, page, shown);
+    if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    EXPECT_NE(seen, shown) << "the page shows the click";
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string head = saved_clip_record(text, c.name);
+    ASSERT_FALSE(head.empty()) << text.substr(0, 2000);
+    const std::size_t from = text.find(head);
+    const std::string clip = text.substr(from, text.find("</lc_v4>", from) - from);
+    EXPECT_NE(clip.find(c.saved), std::string::npos) << clip;
+  }
 }
