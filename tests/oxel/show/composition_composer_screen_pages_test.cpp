@@ -14,13 +14,10 @@
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
-#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/toggle.h"
-#include "oxel/mapping/mapping_manager.h"
-#include "oxel/panels/color_correction_interface.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
@@ -31,84 +28,26 @@
 #include "oxel/show/time_code_parameters.h"
 #include "oxel/show/time_region.h"
 #include "oxel/show/ui/layer_interface.h"
-#include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
-#include "tests/oxel/show/show_test_support.h"
+#include "tests/oxel/show/clip_page_test.h"
 
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
+using test_support::clip_page_test;
 
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
-
-timing::time at_frame(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
-
-// A show with three named root layers and a screen (a scene object) whose
-// sub-sequence has two, its windows built.
-class clip_pages : public test_support::show_test {
+// The page fixture with a few readers of item states.
+class clip_pages : public clip_page_test {
  public:
-  void SetUp() override {
-    show_test::SetUp();
-    singleton<oglui::oglui_interface>::destroy_instance();
-    singleton<mapping::mapping_manager>::destroy_instance();
-    singleton<undo_manager>::get_instance()->clear();
-    ui().set_surface_size(1920, 1080);
-    show = std::make_unique<show_interface>();
-    seq = show->get_sequence_interface().get_current_sequence(true);
-    seq->duration = at_frame(300);
-    root = seq->get_current_sub_sequence();
-    for (int i = 0; i < 3; ++i) root->add_layer(false)->name = "row " + std::to_string(i + 1);
-    wall = scene.add_primitive("wall.obj", nullptr);
-    screen = seq->add_sub_sequence(wall->get_id());
-    screen->name = "wall";
-    for (int i = 0; i < 2; ++i) screen->add_layer(false)->name = "screen row " + std::to_string(i + 1);
-    show->get_sequence_interface().set_scene_graph(&scene);
-    show->build_oglui_interface(base);
-    ui().set_event_callback([this](oglui::event& e) { return show->oglui_callback(e); });
-  }
-  void TearDown() override {
-    show->get_sequence_interface().set_scene_graph(nullptr);
-    show.reset();
-    singleton<oglui::oglui_interface>::destroy_instance();
-    singleton<color_correction_interface>::destroy_instance();
-    singleton<mapping::mapping_manager>::destroy_instance();
-    singleton<undo_manager>::get_instance()->clear();
-    show_test::TearDown();
-  }
-  layer_interface& editor() { return show->get_layer_interface(); }
-  show_data& data() { return show->get_show_data(); }
-  // The only selected clip, of `kind`, alone on row `row` of `part`, frames 30 to 90.
-  std::shared_ptr<layer_container> select_clip(sub_sequence* part, int row, int kind) {
-    seq->clear_container_selection();
-    layer* target = part->layers[static_cast<std::size_t>(row)];
-    target->containers.clear();
-    auto clip = target->create_container(target->id, at_frame(30), kind);
-    clip->duration = at_frame(60);
-    clip->selected = true;
-    return clip;
-  }
-  // The Screen clip of a sub-sequence's master layer, selected alone.
+  // The Screen clip of a sub-sequence's master layer, selected alone, on
+  // its screen made current.
   std::shared_ptr<layer_container> select_screen_clip(sub_sequence* part) {
     seq->clear_container_selection();
     seq->current_screen_id = part->screen_id;
     auto clip = part->layers.front()->containers.front();
     clip->selected = true;
     return clip;
-  }
-  void refresh() {
-    editor().update_shared_properties_w();
-    editor().update_selection_properties_w();
-  }
-  template <typename T>
-  T* find(int kind, int offset, int type) {
-    oglui::container* page = editor().get_kind_page(kind);
-    return page != nullptr ? dynamic_cast<T*>(page->find_item(base + offset, type)) : nullptr;
   }
   bool enabled(int kind, int offset, int type) {
     oglui::item* it = find<oglui::item>(kind, offset, type);
@@ -120,30 +59,6 @@ class clip_pages : public test_support::show_test {
     EXPECT_NE(t, nullptr) << offset;
     return t != nullptr && t->get_value();
   }
-  static std::vector<std::string> entries(const oglui::combo* c) {
-    std::vector<std::string> out;
-    for (int i = 0; c != nullptr && i < c->get_item_count(); ++i)
-      out.push_back(c->get_item(i)->name + "=" + std::to_string(c->get_item(i)->id));
-    return out;
-  }
-  // An event of the page item at `offset` as the refresh left it, naming the clip.
-  oglui::event item_event(int kind, int offset, int type) {
-    oglui::event e;
-    e.id = base + offset;
-    e.type = type;
-    e.event_type = oglui::event_type::selection_changed;
-    e.event_name = "edit";
-    if (oglui::item* it = find<oglui::item>(kind, offset, type)) e.string_id = it->get_string_id();
-    return e;
-  }
-  std::size_t undo_steps() { return singleton<undo_manager>::get_instance()->get_undo_count(); }
-
-  sg::scene_graph scene;
-  sg::primitive* wall = nullptr;
-  std::unique_ptr<show_interface> show;
-  sequence* seq = nullptr;
-  sub_sequence* root = nullptr;
-  sub_sequence* screen = nullptr;
 };
 
 constexpr int compo = clip_kind_composition;

@@ -32,103 +32,22 @@
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
-#include "tests/oxel/show/show_test_support.h"
+#include "tests/oxel/show/clip_page_test.h"
 
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
 constexpr int proxy_source = 50643040;
 constexpr int draw_only = 50643041;
 
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
-
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
-
-// A show with three named root layers and a screen's sub-sequence with two,
-// its windows built, and an empty scene.
-class proxy_projector_pages : public test_support::show_test {
+// The page fixture with the list rows' texts.
+class proxy_projector_pages : public test_support::clip_page_test {
  public:
-  void SetUp() override {
-    show_test::SetUp();
-    singleton<oglui::oglui_interface>::destroy_instance();
-    singleton<mapping::mapping_manager>::destroy_instance();
-    singleton<undo_manager>::get_instance()->clear();
-    ui().set_surface_size(1920, 1080);
-    show = std::make_unique<show_interface>();
-    seq = show->get_sequence_interface().get_current_sequence(true);
-    seq->duration = frames(300);
-    seq->set_screen_resolution(-1, 1920, 1080);
-    root = seq->get_current_sub_sequence();
-    for (int i = 0; i < 3; ++i) root->add_layer(false)->name = "row " + std::to_string(i + 1);
-    screen = seq->add_sub_sequence(42);
-    for (int i = 0; i < 2; ++i) screen->add_layer(false)->name = "screen row " + std::to_string(i + 1);
-    show->get_sequence_interface().set_scene_graph(&scene);
-    show->build_oglui_interface(base);
-    ui().set_event_callback([this](oglui::event& e) { return show->oglui_callback(e); });
-  }
-  void TearDown() override {
-    show->get_sequence_interface().set_scene_graph(nullptr);
-    show.reset();
-    singleton<oglui::oglui_interface>::destroy_instance();
-    singleton<color_correction_interface>::destroy_instance();
-    singleton<mapping::mapping_manager>::destroy_instance();
-    singleton<undo_manager>::get_instance()->clear();
-    show_test::TearDown();
-  }
-  layer_interface& editor() { return show->get_layer_interface(); }
-  // The only selected clip, of `kind`, alone on row `row` of `part`.
-  std::shared_ptr<layer_container> select_clip(sub_sequence* part, int row, int kind) {
-    seq->clear_container_selection();
-    layer* target = part->layers[static_cast<std::size_t>(row)];
-    target->containers.clear();
-    auto clip = target->create_container(target->id, frames(0), kind);
-    clip->duration = frames(60);
-    clip->selected = true;
-    return clip;
-  }
-  void refresh() {
-    editor().update_shared_properties_w();
-    editor().update_selection_properties_w();
-  }
-  template <typename T>
-  T* find(int kind, int offset, int type) {
-    oglui::container* page = editor().get_kind_page(kind);
-    return page != nullptr ? dynamic_cast<T*>(page->find_item(base + offset, type)) : nullptr;
-  }
-  static std::vector<std::string> entries(const oglui::combo* c) {
-    std::vector<std::string> out;
-    for (int i = 0; c != nullptr && i < c->get_item_count(); ++i)
-      out.push_back(c->get_item(i)->name + "=" + std::to_string(c->get_item(i)->id));
-    return out;
-  }
   static std::vector<std::string> rows(const oglui::list* l) {
     std::vector<std::string> out;
     for (int i = 0; l != nullptr && i < l->get_row_count(); ++i) out.push_back(l->get_list_item(i)->get_label());
     return out;
   }
-  // An event of the page item at `offset` as the refresh left it, naming the clip.
-  oglui::event item_event(int kind, int offset, int type) {
-    oglui::event e;
-    e.id = base + offset;
-    e.type = type;
-    e.event_type = oglui::event_type::selection_changed;
-    e.event_name = "edit";
-    if (oglui::item* it = find<oglui::item>(kind, offset, type)) e.string_id = it->get_string_id();
-    return e;
-  }
-  std::size_t undo_steps() { return singleton<undo_manager>::get_instance()->get_undo_count(); }
-
-  // The projector page shows nothing without a scene.
-  sg::scene_graph scene;
-  std::unique_ptr<show_interface> show;
-  sequence* seq = nullptr;
-  sub_sequence* root = nullptr;
-  sub_sequence* screen = nullptr;
 };
 
 // Both pages offer the same layers: on the root those between the header
