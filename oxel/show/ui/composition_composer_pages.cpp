@@ -93,7 +93,8 @@ T* compo_find(oglui::container* page, int id, int type) {
 // whether it was made anew.
 bool compo_fill_combo(oglui::combo& c, const compo_entries& entries) {
   bool same = c.get_item_count() == static_cast<int>(entries.size());
-  for (std::size_t k = 0; same && k < entries.size(); ++k) same = c.get_item(static_cast<int>(k))->id == entries[k].second;
+  for (std::size_t k = 0; same && k < entries.size(); ++k)
+    same = c.get_item(static_cast<int>(k))->id == entries[k].second;
   if (same) {
     for (std::size_t k = 0; k < entries.size(); ++k) c.set_item_name(static_cast<int>(k), entries[k].first);
     return false;
@@ -258,7 +259,8 @@ void layer_interface::update_composition_properties_w() {
   }
   // 6. The in and out points.
   const double length = static_cast<double>((linked != nullptr ? linked->duration : seq->duration).to_frames());
-  for (const auto& [id, point] : {std::pair{compo_in_point_item, clip->state.os}, {compo_out_point_item, clip->state.oe}})
+  for (const auto& [id, point] :
+       {std::pair{compo_in_point_item, clip->state.os}, {compo_out_point_item, clip->state.oe}})
     if (auto* s = compo_find<oglui::slider_ltc>(page, base + id, oglui::type_slider_ltc)) {
       s->set_max_value(length);
       s->set_value(static_cast<double>(point.to_frames()), true);

@@ -58,7 +58,6 @@ constexpr int screen_time_code_enable_item = 1353;
 constexpr int screen_auto_play_item = 1356;
 constexpr int screen_auto_pause_item = 1357;
 constexpr int screen_metadata_item = 50863202;
-// The boxes have no id of their own; the page finds them by their place.
 constexpr int screen_region_row_width = 400;
 
 oglui::widget* screen_page_box(const std::string& title, int id, int layout_mode) {
@@ -74,7 +73,7 @@ T* screen_page_find(oglui::container* page, int id, int type) {
   return page != nullptr ? dynamic_cast<T*>(page->find_item(id, type)) : nullptr;
 }
 
-// The box holding the item of `id`, found among the page's items.
+// The boxes have no id of their own: the box holding the item of `id`.
 oglui::item* screen_page_box_of(oglui::container* page, int id, int type) {
   oglui::item* it = page != nullptr ? page->find_item(id, type) : nullptr;
   return it != nullptr ? it->get_parent() : nullptr;
@@ -236,9 +235,9 @@ void layer_interface::update_screen_properties_w() {
       }
       if (!codes->set_selected_by_id(part->itc_id)) codes->set_selected_index(-1);
     }
-    const sub_sequence* root = data_->sequence_iface.get_current_sequence(false) != nullptr
-                                   ? data_->sequence_iface.get_current_sequence(false)->find_sub_sequence_by_screen(-1)
-                                   : nullptr;
+    // The regions of the current sequence's root, not followed into a composition.
+    const sequence* unfollowed = data_->sequence_iface.get_current_sequence(false);
+    const sub_sequence* root = unfollowed != nullptr ? unfollowed->find_sub_sequence_by_screen(-1) : nullptr;
     auto* regions = screen_page_find<oglui::list>(page, base + screen_regions_item, oglui::type_list);
     if (regions != nullptr && root != nullptr) {
       const std::vector<time_region>& list = root->regions;
@@ -249,7 +248,8 @@ void layer_interface::update_screen_properties_w() {
           if (row == nullptr) continue;
           row->set_label(list[i].name);
           row->set_custom_id(list[i].id);
-          if (!(now < list[i].start) && now < list[i].start + list[i].duration) regions->select_item(static_cast<int>(i));
+          if (!(now < list[i].start) && now < list[i].start + list[i].duration)
+            regions->select_item(static_cast<int>(i));
         }
       } else {
         regions->clear();
