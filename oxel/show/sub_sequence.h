@@ -300,6 +300,8 @@ class sub_sequence {
   int itc_id = -1;
   bool itc_aplay = false;
   bool itc_apause = false;
+  // The region last triggered from the Screen page (not saved).
+  int triggered_region_id = -1;
   // The chase's run-time state (not saved): the advancing and the frozen
   // counts, and the last time-code number read (HHMMSSFF).
   std::pair<int, int> itc_state{0, 0};

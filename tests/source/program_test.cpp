@@ -4448,12 +4448,12 @@ std::string saved_clip_record(const std::string& text, const std::string& name) 
 
 // A kind page's item clicked in the started program: the timeline block in
 // `colours` clicked until the page area shows its page, then the item at
-// `item` clicked until its area (`area` wide and high around it) changes;
-// the program closed. The saved record of the clip `name`, empty when any
+// `item` clicked until the `watch` area (x, y, width, height) changes; the
+// program closed. The saved record of the clip `name`, empty when any
 // step failed (each failure reported).
 std::string click_page_item_and_close(oxel::test::x_window_client& x, oxel::test::child_process& process,
                                       const std::string& project, const std::vector<std::array<int, 3>>& colours,
-                                      std::array<int, 2> item, std::array<int, 2> area, const std::string& name) {
+                                      std::array<int, 2> item, std::array<int, 4> watch, const std::string& name) {
   const unsigned long window = wait_for_window(process, x, "Varelo Drevan", "Singleton - light_sensor_config");
   if (window == 0u) {
     ADD_FAILURE() << process.output();
@@ -4466,7 +4466,7 @@ std::string click_page_item_and_close(oxel::test::x_window_client& x, oxel::test
   const std::vector<std::uint8_t> shown =
       click_until_changed(x, process, window, (block[0] + block[2]) / 2, block[1] + 3, page, empty_page);
   EXPECT_NE(shown, empty_page) << "the page shows the selected clip " << name;
-  const auto item_area = [&] { return x.capture(item[0] - area[0] / 2, item[1] - area[1] / 2, area[0], area[1]); };
+  const auto item_area = [&] { return x.capture(watch[0], watch[1], watch[2], watch[3]); };
   const std::vector<std::uint8_t> before = item_area();
   const std::vector<std::uint8_t> seen = click_until_changed(x, process, window, item[0], item[1], item_area, before);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
@@ -4870,15 +4870,15 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_projec
 
 namespace {
 
-// A project whose show stands still with a Proxy clip "Proxy" in green on
-// the root's second row, the first row below it.
-void write_proxy_page_project(const std::string& project) {
-  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+// A project whose show stands still with one clip of `kind` named `name`
+// in green on the root's second row, the first row below it.
+void write_clip_page_project(const std::string& project, int kind, const std::string& name) {
+  write_paused_project(project, [kind, name](oxel::varelo_model&, oxel::show::sequence& s) {
     s.sub_sequences.front()->add_layer(false);
     oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
-    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_proxy);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), kind);
     clip->duration.from_frames(s.duration.to_frames() / 4);
-    clip->name = "Proxy";
+    clip->name = name;
     clip->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
     clip->selected = false;
   });
@@ -4886,19 +4886,38 @@ void write_proxy_page_project(const std::string& project) {
 
 }  // namespace
 
-// The Proxy page of the clip selected on the timeline: a click on its "draw
-// only in composer" toggle sets the clip's flag, and the project saved on
-// close keeps it.
-TEST_F(program, the_proxy_page_of_a_clicked_proxy_clip_switches_draw_only_in_composer) {
-  oxel::test::x_window_client x;
-  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
-  write_proxy_page_project(project());
-  if (HasFatalFailure()) return;
-  const auto process = start({"-no_splash"});
-  // The toggle at (1070, 104) clicked until it shows its new state.
-  const std::string clip =
-      click_page_item_and_close(x, *process, project(), {{51, 229, 51}, {102, 255, 102}}, {1070, 104}, {180, 14}, "Proxy");
-  EXPECT_NE(clip.find("<pd> 1 </pd>"), std::string::npos) << "the clip draws only in a composer";
+// The page of the clip selected on the timeline edits it: a click on the
+// Proxy page's "draw only in composer" sets the clip's flag, one on the
+// Composer page's "Add Source" gives the composer a source (a new row on the
+// page); the project saved on close keeps the edit.
+TEST_F(program, a_clicked_proxy_or_composer_clip_is_edited_on_its_page) {
+  struct page_case {
+    const char* name;
+    int kind;
+    std::array<int, 2> item;   // clicked
+    std::array<int, 4> watch;  // the area that shows the click: x, y, width, height
+    const char* saved;         // in the clip's saved record, from its start to its end
+  };
+  const std::vector<page_case> cases = {
+      {"Proxy", oxel::show::clip_kind_proxy, {1070, 104}, {980, 97, 180, 14}, "<pd> 1 </pd>"},
+      {"Composer", oxel::show::clip_kind_composer, {1070, 92}, {880, 60, 460, 200}, "<composer_source_iter_v2>"},
+  };
+  for (const page_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    oxel::test::x_window_client x;
+    ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+    write_clip_page_project(project(), c.kind, c.name);
+    if (HasFatalFailure()) return;
+    const auto process = start({"-no_splash"});
+    const std::string head =
+        click_page_item_and_close(x, *process, project(), {{51, 229, 51}, {102, 255, 102}}, c.item, c.watch, c.name);
+    ASSERT_FALSE(head.empty());
+    std::ifstream in(project() + "/config/default_save.vrx");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t from = text.find(head);
+    const std::string clip = text.substr(from, text.find("</lc_v4>", from) - from);
+    EXPECT_NE(clip.find(c.saved), std::string::npos) << clip;
+  }
 }
 
 namespace {
@@ -4942,7 +4961,7 @@ TEST_F(program, the_shadow_page_of_a_clicked_shadow_session_clip_picks_a_recorde
   const auto process = start({"-no_splash"});
   // The second session's row at (960, 150) clicked until it shows as chosen.
   const std::string clip =
-      click_page_item_and_close(x, *process, project(), {{51, 51, 229}, {102, 102, 255}}, {960, 150}, {120, 12}, "Session");
+      click_page_item_and_close(x, *process, project(), {{51, 51, 229}, {102, 102, 255}}, {960, 150}, {900, 144, 120, 12}, "Session");
   EXPECT_NE(clip.find("<s_id>\n11\n</s_id>"), std::string::npos) << "the clip plays the second session";
   EXPECT_NE(clip.find("<mn2>\nEvening\n</mn2>"), std::string::npos) << "its media name is the session's label";
 }

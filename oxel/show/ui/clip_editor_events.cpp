@@ -470,10 +470,6 @@ void layer_interface::note_later_entry(const char* entry) {
   last_later_entry = entry;
 }
 
-// The entries whose operations come with later pages record that they were reached.
-void layer_interface::on_sub_sequence_property_event(oglui::event&) {
-  note_later_entry("on_sub_sequence_property_event");
-}
 
 // Parameter writes.
 

@@ -522,6 +522,12 @@ oglui::container* layer_interface::build_kind_page(int kind) {
     build_virtual_projector_properties_w();
     return get_kind_page(key);
   }
+  if (key == clip_kind_composition || key == clip_kind_composer || key == clip_kind_master) {
+    if (key == clip_kind_composition) build_composition_properties_w();
+    if (key == clip_kind_composer) build_composer_properties_w();
+    if (key == clip_kind_master) build_screen_properties_w();
+    return get_kind_page(key);
+  }
   // The page's own items come with its kind's page builder.
   auto* page = new oglui::widget("", oglui::invalid_id, true, false, true);
   page->set_margin(0);
@@ -624,6 +630,9 @@ void layer_interface::update_kind_page(int kind) {
   if (kind == clip_kind_virtual_projector) update_virtual_projector_properties_w();
   if (kind == clip_kind_cue) update_cue_properties_w();
   if (kind == clip_kind_shadow_session) update_shadow_properties_w();
+  if (kind == clip_kind_composition) update_composition_properties_w();
+  if (kind == clip_kind_composer) update_composer_properties_w();
+  if (kind == clip_kind_master) update_screen_properties_w();
 }
 
 }  // namespace oxel::show

@@ -451,6 +451,26 @@ class layer_interface : public undoable_object, public show_controller_module {
   void update_proxy_properties_w();
   void build_virtual_projector_properties_w();
   void update_virtual_projector_properties_w();
+  // The Composition page (composition_composer_pages.cpp), built once while
+  // the window exists: the show's compositions, the linked one's regions and
+  // the show's time codes (entries renamed in place while their ids stay),
+  // the in and out points, play modes, absolute and internal play time,
+  // resolution, free run and speed. The Composer page starts empty; its
+  // refresh hands the composer the candidate layers (the layers after each
+  // part's first, root first, before the clip's own), and the composer
+  // builds or updates its rows.
+  void build_composition_properties_w();
+  void update_composition_properties_w();
+  void build_composer_properties_w();
+  void update_composer_properties_w();
+  // The Screen page (screen_page.cpp) of a Screen clip: the settings of the
+  // sub-sequence holding it and of its screen, built once while the window
+  // exists. Its edits (`on_screen_properties_event`, reached through
+  // on_sub_sequence_property_event) record "modify_screen_properties" first
+  // (sliders once, at the start of a drag) but for network replays.
+  void build_screen_properties_w();
+  void update_screen_properties_w();
+  void on_screen_properties_event(const oglui::event& e);
   // The Proxy page's edits, each one undo step but for network replays: the
   // source layer (`fs1`, and the clip's media name the entry's text) and
   // "draw only in composer" (`pd`).
