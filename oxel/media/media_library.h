@@ -153,6 +153,8 @@ class media_library {
   void set_thumbnail(const std::string& name, const picture<3>& thumbnail);
   // The name's thumbnail; an empty picture when it has none.
   picture<3> get_thumbnail(const std::string& name) const;
+  // Grows whenever a thumbnail is stored or removed.
+  std::uint64_t get_thumbnails_revision() const;
   bool has_thumbnail(const std::string& name) const;
   // Marks the name as waiting for a thumbnail until set_thumbnail answers it.
   void request_thumbnail(const std::string& name);
@@ -225,6 +227,7 @@ class media_library {
   mutable std::recursive_mutex mutex_;
   std::map<std::string, media> items_;  // by lower-case name
   std::uint64_t items_revision_ = 0;
+  std::uint64_t thumbnails_revision_ = 0;
   std::string current_playlist_;
   bool synchronizable_ = true;
   std::set<std::string> selection_;

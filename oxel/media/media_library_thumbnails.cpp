@@ -137,6 +137,7 @@ void media_library::save_thumbnail_cache() const {
 void media_library::load_thumbnail_cache() {
   std::lock_guard lock(mutex_);
   thumbnails_.clear();
+  ++thumbnails_revision_;
   waiting_thumbnails_.clear();
   const std::string path = get_thumbnail_cache_path();
   if (path.empty()) return;
@@ -163,6 +164,7 @@ void media_library::set_thumbnail(const std::string& name, const picture<3>& thu
     thumbnails_.erase(key);
   else
     thumbnails_[key] = thumbnail;
+  ++thumbnails_revision_;
   waiting_thumbnails_.erase(key);
 }
 
@@ -170,6 +172,11 @@ picture<3> media_library::get_thumbnail(const std::string& name) const {
   std::lock_guard lock(mutex_);
   const auto found = thumbnails_.find(key_of(name));
   return found == thumbnails_.end() ? picture<3>() : found->second;
+}
+
+std::uint64_t media_library::get_thumbnails_revision() const {
+  std::lock_guard lock(mutex_);
+  return thumbnails_revision_;
 }
 
 bool media_library::has_thumbnail(const std::string& name) const {
