@@ -854,6 +854,30 @@ TEST_F(input_device_page, a_chosen_row_sets_the_device_with_undo_and_a_device_wi
   EXPECT_EQ(undo_steps(), 0u);
 }
 
+// Once the device delivered a picture (uploaded under a GL context), "Set
+// Original Size" sizes the clip to it against the 1920 x 1080 screen, one
+// undo step, no warning.
+TEST_F(input_device_page, set_original_size_takes_the_devices_picture_size) {
+  ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
+  const auto window = gl::test::make_current_window();
+  auto& manager = input_device::input_device_manager::instance();
+  manager.add_input_device(7, "Camera left");
+  const std::vector<std::uint8_t> frame(480u * 270u * 4u, 128);
+  manager.get_input_device(7)->set_frame(480, 270, frame.data());
+  auto clip = device_clip(7);
+  refresh();
+  show_kind(clip_kind_input_device);
+  const std::string warning = "layer_interface::on_media_file_set_original_size_event() : invalid original resolution";
+  const std::size_t before = warnings_of(warning);
+  EXPECT_TRUE(send(item_event(158)));
+  EXPECT_EQ(clip->get_default_value(2), 0.25);
+  EXPECT_EQ(clip->get_default_value(3), 0.25);
+  EXPECT_EQ(warnings_of(warning), before);
+  EXPECT_EQ(undo_steps(), 1u);
+  singleton<undo_manager>::get_instance()->undo();
+  EXPECT_EQ(seq->find_container(clip->id)->get_default_value(2), 1.0);
+}
+
 // The Audio Config window with a stereo file and the simulated playback device.
 class audio_config_window : public media_page {
  public:
