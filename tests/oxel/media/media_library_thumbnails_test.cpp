@@ -182,7 +182,7 @@ TEST_F(thumbnail_cache, writing_the_library_record_replaces_the_cache_as_a_whole
 
 // The panels' textures of the library's thumbnails: made once per name under
 // a current GL context, upright (the picture's top row is texel row 0), and
-// made again after the library's thumbnails change.
+// made again only after the library stores another thumbnail for that name.
 class thumbnail_texture_test : public gl::test::display_test {};
 
 std::vector<std::uint8_t> texels_of(gl::texture_rectangle& texture) {
@@ -193,7 +193,7 @@ std::vector<std::uint8_t> texels_of(gl::texture_rectangle& texture) {
   return texels;
 }
 
-TEST_F(thumbnail_texture_test, a_thumbnail_is_uploaded_once_upright_and_again_after_the_library_changes_it) {
+TEST_F(thumbnail_texture_test, a_thumbnail_is_uploaded_once_upright_and_again_when_the_library_replaces_it) {
   media_library library;
   thumbnail_textures textures;
   // Three columns by two rows: the top row red, green, blue; the bottom one white.
@@ -213,6 +213,10 @@ TEST_F(thumbnail_texture_test, a_thumbnail_is_uploaded_once_upright_and_again_af
   EXPECT_FALSE(textures.get(library, "other.mov").is_valid());
   EXPECT_EQ(textures.uploads(), 1u);
 
+  // Another name's new thumbnail leaves this texture alone.
+  library.set_thumbnail("other.mov", picture<3>(1, 1, {1, 2, 3}));
+  EXPECT_TRUE(textures.get(library, "clip.mov").shares_record_with(first));
+  EXPECT_EQ(textures.uploads(), 1u);
   library.set_thumbnail("clip.mov", picture<3>(1, 1, {9, 8, 7}));
   gl::texture_rectangle second = textures.get(library, "clip.mov");
   ASSERT_TRUE(second.is_valid());
