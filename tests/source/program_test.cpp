@@ -4488,8 +4488,8 @@ std::string click_page_item_and_close(oxel::test::x_window_client& x, oxel::test
 
 }  // namespace
 
-// The Media page of the selected clip in the running program: "Set Original
-// Length" gives the clip the file's 10 s, and on the simulated 8-channel
+// The Media page of the selected clip in the running program shows the file's
+// thumbnail; "Set Original Length" gives the clip the file's 10 s, and on the simulated 8-channel
 // device the "Audio Config" button opens the routing window at the pointer,
 // where switching "Auto Assign Channels" off maps the file's two channels
 // one to one; the project saved on close keeps both.
@@ -4518,13 +4518,30 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
     shown = page();
   }
   ASSERT_NE(shown, empty_page) << "the Media page shows the selected clip";
+  // Left of the facts the icon shows the file's thumbnail, the test picture's
+  // coloured bars, once the library has measured the file.
+  const auto thumbnail = [&] { return x.capture(856, 90, 56, 56); };
+  const auto coloured_pixels = [](const std::vector<std::uint8_t>& rgb) {
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      if (std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) - std::min({rgb[i], rgb[i + 1], rgb[i + 2]}) > 100) ++n;
+    return n;
+  };
+  std::vector<std::uint8_t> icon = thumbnail();
+  for (int look = 0; look < 60 && coloured_pixels(icon) < 300; ++look) {
+    process->collect(250);
+    icon = thumbnail();
+  }
+  EXPECT_GE(coloured_pixels(icon), 300) << "the icon shows the file's thumbnail, not the grey placeholder";
   const auto click = [&](int px, int py) {
     x.send_pointer(window, px, py, 1, 1);
     x.send_pointer(window, px, py, 1, 0);
     x.send_pointer(window, px, py, 1, 2);
     process->collect(500);
   };
-  click(1213, 280);  // "Set Original Length"
+  // "Set Original Length", right below "Set Original Size": "RT-Splitting"
+  // is not offered, the clip's screen being no splitting object.
+  click(1213, 262);
   // "Out" while the paused show shows the file's first picture: the out point
   // becomes one frame after it. Clicked again while its slider shows no
   // change (the layer may not hold the file open yet).
