@@ -146,6 +146,10 @@ oglui::container* keyframe_editor::create_window(oglui::container* parent, int w
   int index = -1;
   for (std::size_t i = 0; i < views.size() && index < 0; ++i)
     if (views[i].window_id == window_id) index = static_cast<int>(i);
+  // A panel built again after the windows were reset takes back a view
+  // whose window is gone, instead of adding one at each build.
+  for (std::size_t i = 0; i < views.size() && index < 0 && window_id >= 0; ++i)
+    if (views[i].window_id == -1) index = static_cast<int>(i);
   if (index < 0) {
     views.emplace_back();
     index = static_cast<int>(views.size()) - 1;

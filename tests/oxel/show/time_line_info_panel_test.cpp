@@ -115,7 +115,7 @@ class time_line_info_panel : public test_support::show_test {
   time_line timeline;
 };
 
-TEST_F(time_line_info_panel, the_wave_no_info_and_composition_sub_panels_stand_in_order_with_their_items) {
+TEST_F(time_line_info_panel, three_sub_panels_without_a_keyframe_editor_and_four_with_its_view_inside) {
   build(false);
   ASSERT_NE(timeline.clip_panel, nullptr);
   EXPECT_EQ(timeline.clip_panel->get_id(), base + 1250);
@@ -129,9 +129,21 @@ TEST_F(time_line_info_panel, the_wave_no_info_and_composition_sub_panels_stand_i
   for (int id : {1255, 1256, 1257, 1258, 1259, 1263, 1265, 1266, 1267, 1268, 1269})
     EXPECT_NE(timeline.clip_panel->find_item(base + id, oglui::type_any), nullptr) << id;
 
-  // A keyframe editor changes nothing yet: its view is not embedded.
   build(true);
-  EXPECT_EQ(sub_panels(), (std::vector<int>{1270, 1253, 1254}));
+  EXPECT_EQ(sub_panels(), (std::vector<int>{1270, 1271, 1253, 1254}));
+  const std::size_t views = keyframes.views.size();
+  ASSERT_EQ(views, 2u) << "the editor's own window and the panel's view";
+  EXPECT_EQ(keyframes.views[1].window_id, base + 1271);
+  oglui::container* panel = timeline.info_keyframe_panel_w;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(keyframes.find_view_window(1), panel->find_item(base + keyframe_editor::window_offset + 1, oglui::type_any));
+  EXPECT_NE(panel->find_item(base + keyframe_editor::graph_offset, oglui::type_any), nullptr) << "the curves";
+  // Built again, as the show builds its windows again: the same two views.
+  build(true);
+  EXPECT_EQ(keyframes.views.size(), views);
+  EXPECT_NE(keyframes.find_view_window(1), nullptr);
+  timeline.build_editor_window(base, parent);
+  EXPECT_EQ(keyframes.views.size(), views) << "the timeline alone built again";
 }
 
 TEST_F(time_line_info_panel, the_single_selected_clip_chooses_the_one_sub_panel_shown) {
@@ -156,7 +168,8 @@ TEST_F(time_line_info_panel, the_single_selected_clip_chooses_the_one_sub_panel_
       {"a media clip: its wave", media, true, 1270},
       {"a composition: its inner timeline", composition, false, 1254},
       {"a composition of a missing sequence", broken, true, 1253},
-      {"another clip", stack, true, 1253},
+      {"another clip with the keyframe editor: its keyframes", stack, true, 1271},
+      {"another clip without it", stack, false, 1253},
       {"two clips", nullptr, true, 1253},
   };
   for (const case_row& c : cases) {
