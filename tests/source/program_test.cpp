@@ -3577,29 +3577,23 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
     x.send_pointer(window, at_rest[0] + 5, at_rest[3] + 300, 1, 1);
     process->collect(300);
   };
-  // The info panel under the rows: the wave's grid is dark green, the
-  // no-info line is drawn on the panel's grey.
-  const auto green_in_info_panel = [&] {
+  // The pixels of the info panel under the rows that `is` picks.
+  const auto in_info_panel = [&](const std::function<bool(const std::uint8_t*)>& is) {
     const std::vector<std::uint8_t> rgb = x.capture(0, 0, 1280, 720);
     int count = 0;
     for (int y = at_rest[3] + 40; y < std::min(at_rest[3] + 120, 720); ++y)
-      for (int px = std::max(at_rest[0] - 260, 0); px < std::min(at_rest[0] + 500, 1280); ++px) {
-        const std::size_t at = (static_cast<std::size_t>(y) * 1280 + px) * 3;
-        count += rgb[at] < 10 && rgb[at + 1] > 40 && rgb[at + 2] < 10 ? 1 : 0;
-      }
+      for (int px = std::max(at_rest[0] - 260, 0); px < std::min(at_rest[0] + 500, 1280); ++px)
+        count += is(&rgb[(static_cast<std::size_t>(y) * 1280 + px) * 3]) ? 1 : 0;
     return count;
   };
-  // The keyframe editor's view there has black rulers (the wave's grid lies
+  // The wave's grid is dark green, the no-info line is drawn on the panel's
+  // grey, the keyframe editor's view has black rulers (the wave's grid lies
   // on black too, but is green).
+  const auto green_in_info_panel = [&] {
+    return in_info_panel([](const std::uint8_t* p) { return p[0] < 10 && p[1] > 40 && p[2] < 10; });
+  };
   const auto black_in_info_panel = [&] {
-    const std::vector<std::uint8_t> rgb = x.capture(0, 0, 1280, 720);
-    int count = 0;
-    for (int y = at_rest[3] + 40; y < std::min(at_rest[3] + 120, 720); ++y)
-      for (int px = std::max(at_rest[0] - 260, 0); px < std::min(at_rest[0] + 500, 1280); ++px) {
-        const std::size_t at = (static_cast<std::size_t>(y) * 1280 + px) * 3;
-        count += rgb[at] == 0 && rgb[at + 1] == 0 && rgb[at + 2] == 0 ? 1 : 0;
-      }
-    return count;
+    return in_info_panel([](const std::uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; });
   };
   const std::string saved = project() + "/config/default_save.vrx";
   const auto regions_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<time_region>"); };
