@@ -3590,22 +3590,29 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
     x.send_pointer(window, at_rest[0] + 5, at_rest[3] + 300, 1, 1);
     process->collect(300);
   };
-  // The info panel under the rows: the wave's grid is dark green, the
-  // no-info line is drawn on the panel's grey.
-  const auto green_in_info_panel = [&] {
+  // The pixels of the info panel under the rows that `is` picks.
+  const auto in_info_panel = [&](const std::function<bool(const std::uint8_t*)>& is) {
     const std::vector<std::uint8_t> rgb = x.capture(0, 0, 1280, 720);
     int count = 0;
     for (int y = at_rest[3] + 40; y < std::min(at_rest[3] + 120, 720); ++y)
-      for (int px = std::max(at_rest[0] - 260, 0); px < std::min(at_rest[0] + 500, 1280); ++px) {
-        const std::size_t at = (static_cast<std::size_t>(y) * 1280 + px) * 3;
-        count += rgb[at] < 10 && rgb[at + 1] > 40 && rgb[at + 2] < 10 ? 1 : 0;
-      }
+      for (int px = std::max(at_rest[0] - 260, 0); px < std::min(at_rest[0] + 500, 1280); ++px)
+        count += is(&rgb[(static_cast<std::size_t>(y) * 1280 + px) * 3]) ? 1 : 0;
     return count;
+  };
+  // The wave's grid is dark green, the no-info line is drawn on the panel's
+  // grey, the keyframe editor's view has black rulers (the wave's grid lies
+  // on black too, but is green).
+  const auto green_in_info_panel = [&] {
+    return in_info_panel([](const std::uint8_t* p) { return p[0] < 10 && p[1] > 40 && p[2] < 10; });
+  };
+  const auto black_in_info_panel = [&] {
+    return in_info_panel([](const std::uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; });
   };
   const std::string saved = project() + "/config/default_save.vrx";
   const auto regions_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<time_region>"); };
   const std::array<int, 3> region_green{89, 178, 102};
   EXPECT_LT(green_in_info_panel(), 20) << "nothing picked: no additional information";
+  EXPECT_LT(black_in_info_panel(), 500) << "nor keyframes";
   ASSERT_EQ(regions_saved(), 0);
   // The Regions Editing box lies in the transport column, left of and below the clip rows.
   struct step {
@@ -3613,7 +3620,12 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
     int x, y;
     std::function<bool()> done;
   };
+  // The second clip (an FX Stack) lies over the show's third quarter, the
+  // first over its first.
+  const int second_x = at_rest[0] + (at_rest[2] - at_rest[0]) * 5 / 2;
   const step steps[] = {
+      {"picking the second clip shows its keyframes in the info panel", second_x, at_rest[1] + 3,
+       [&] { return black_in_info_panel() > 2000 && green_in_info_panel() < 20; }},
       {"picking the first clip shows its sound's wave in the info panel", (at_rest[0] + at_rest[2]) / 2,
        at_rest[1] + 3, [&] { return green_in_info_panel() > 300; }},
       {"\"+\" (new) adds a region at the play head to the saved project", at_rest[0] - 424, at_rest[1] + 220,
@@ -3643,17 +3655,34 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
 namespace {
 
 // A second copy of the program on this machine, "bravo", with the project
-// "show" of `folder`: its network set-up (cluster, transfer and assistant
-// ports of its own) and registry; false when no ports are free.
-bool set_up_second_copy(const oxel::test::temp_folder& folder) {
+// "show" of `folder`, beside the first copy whose project is `first_project`:
+// both get cluster, transfer and assistant ports of their own, and each the
+// other's address, so that neither links to another program of this machine
+// on the default cluster port (a link that drops warns, and a warning brings
+// the Logs window to the front); the second copy gets its registry. False
+// when no ports are free.
+bool set_up_second_copy(const oxel::test::temp_folder& folder, const std::string& first_project) {
   std::set<int> taken;
   const int cluster = oxel::test::free_port_run(1, taken);
   const int transfer = oxel::test::free_port_run(3, taken);
   const int assistant = oxel::test::free_port_run(2, taken);
-  if (cluster == 0 || transfer == 0 || assistant == 0) return false;
+  const int first_cluster = oxel::test::free_port_run(1, taken);
+  const int first_transfer = oxel::test::free_port_run(3, taken);
+  const int first_assistant = oxel::test::free_port_run(2, taken);
+  if (cluster == 0 || transfer == 0 || assistant == 0 || first_cluster == 0 || first_transfer == 0 ||
+      first_assistant == 0)
+    return false;
+  const std::string first_host = oxel::string_utils::to_lower(oxel::win32::get_computer_name());
+  const std::string addresses = "<host_addresses>\nbravo 127.0.0.1 " + std::to_string(cluster) + " " +
+                                std::to_string(transfer) + "\n" + first_host + " 127.0.0.1 " +
+                                std::to_string(first_cluster) + " " + std::to_string(first_transfer) +
+                                "\n</host_addresses>\n\n";
+  std::ofstream(first_project + "/config/network_config.dat")
+      << "<hosts_list>\n" << first_host << "\n</hosts_list>\n\n" << addresses << "<network_assistant_port>\n"
+      << first_assistant << "\n</network_assistant_port>\n";
   std::ofstream(folder.file("show") + "/config/network_config.dat")
-      << "<hosts_list>\nbravo\n</hosts_list>\n\n<host_addresses>\nbravo 127.0.0.1 " << cluster << " " << transfer
-      << "\n</host_addresses>\n\n<network_assistant_port>\n" << assistant << "\n</network_assistant_port>\n";
+      << "<hosts_list>\nbravo\n</hosts_list>\n\n" << addresses << "<network_assistant_port>\n" << assistant
+      << "\n</network_assistant_port>\n";
   std::ofstream(folder.file("registry.txt"))
       << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
       << "ProjectsDir=string:" << folder.path() << "\nCurrentProject=string:show\n";
@@ -3699,7 +3728,7 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   const oxel::test::temp_folder other_folder;
   const std::string other_project = other_folder.file("show");
   ASSERT_GT(write_two_clip_project(other_project, false), 0);
-  ASSERT_TRUE(set_up_second_copy(other_folder)) << "no free ports for the second copy";
+  ASSERT_TRUE(set_up_second_copy(other_folder, project())) << "no free ports for the second copy";
 
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -3827,7 +3856,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   ASSERT_GT(write_two_clip_project(other_project, true,
                                    [](oxel::show::layer_container& clip) { clip.selected = clip.name == "first"; }),
             0);
-  ASSERT_TRUE(set_up_second_copy(other_folder)) << "no free ports for the second copy";
+  ASSERT_TRUE(set_up_second_copy(other_folder, project())) << "no free ports for the second copy";
 
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -3916,11 +3945,12 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
        ++attempt) {
     // The raise acts on the selected keyframes: after a slow save the
     // pasted ones may have lost it, so every key is selected first. Both
-    // keys are the keyframe editor's own: a click on its title bar gives it
-    // the keys again when a busy program left them elsewhere.
+    // keys are the keyframe editor's own: a click on its title bar, right of
+    // where the Logs window would lie, gives it the keys again when a busy
+    // program left them elsewhere.
     if (attempt > 0) {
-      x.send_pointer(other_window, 700, 23, 1, 0);
-      x.send_pointer(other_window, 700, 23, 1, 2);
+      x.send_pointer(other_window, 1000, 23, 1, 0);
+      x.send_pointer(other_window, 1000, 23, 1, 2);
       other->collect(300);
     }
     before = screen_now();

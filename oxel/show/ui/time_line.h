@@ -58,6 +58,7 @@ constexpr int wave_view_item = 1267;
 constexpr int wave_channel_combo = 1268;
 constexpr int lock_source_toggle = 1269;
 constexpr int wave_panel = 1270;
+constexpr int keyframe_panel = 1271;
 }  // namespace info_panel_item
 class layer;
 class layer_container;
@@ -584,13 +585,15 @@ class time_line : public undoable_object, public show_controller_module {
   oglui::table_widget* search_table = nullptr;
 
   // The info panel below the clip area (time_line_info_panel.cpp): the
-  // splitter over a row of sub-panels, wave, no-info and composition, of
-  // which the refresh shows one. `ruler_width` is the clip area's width. Nothing
+  // splitter over a row of sub-panels, wave, keyframes (with a keyframe
+  // editor: its view inside), no-info and composition, of which the
+  // refresh shows one. `ruler_width` is the clip area's width. Nothing
   // without the centre area.
   void build_info_panel(int ruler_width);
   // The sub-panel (an info_panel_item offset) that fits the current
   // sequence's single selected clip: the composition's for a Composition
-  // clip whose sequence exists, the wave for a Media clip, else no-info.
+  // clip whose sequence exists, the wave for a Media clip, the keyframes
+  // for any other clip when the panel has them, else no-info.
   int choose_info_panel() const;
   // Shows that sub-panel alone; for a composition, bit 0 rebuilds its layer
   // rows, bit 1 its layer names, bit 2 its clips (all of them when another
@@ -602,6 +605,7 @@ class time_line : public undoable_object, public show_controller_module {
   void layout_info_panel();
   oglui::item* info_splitter_w = nullptr;
   oglui::container* info_wave_panel_w = nullptr;
+  oglui::container* info_keyframe_panel_w = nullptr;
   oglui::container* info_no_info_panel_w = nullptr;
   oglui::container* info_composition_panel_w = nullptr;
   oglui::container* info_composition_ruler_w = nullptr;

@@ -543,6 +543,7 @@ void time_line::destroy_window() {
   clip_panel_content = nullptr;
   info_splitter_w = nullptr;
   info_wave_panel_w = nullptr;
+  info_keyframe_panel_w = nullptr;
   info_no_info_panel_w = nullptr;
   info_composition_panel_w = nullptr;
   info_composition_ruler_w = nullptr;

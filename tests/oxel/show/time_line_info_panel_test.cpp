@@ -115,7 +115,7 @@ class time_line_info_panel : public test_support::show_test {
   time_line timeline;
 };
 
-TEST_F(time_line_info_panel, the_wave_no_info_and_composition_sub_panels_stand_in_order_with_their_items) {
+TEST_F(time_line_info_panel, three_sub_panels_without_a_keyframe_editor_and_four_with_its_view_inside) {
   build(false);
   ASSERT_NE(timeline.clip_panel, nullptr);
   EXPECT_EQ(timeline.clip_panel->get_id(), base + 1250);
@@ -129,9 +129,62 @@ TEST_F(time_line_info_panel, the_wave_no_info_and_composition_sub_panels_stand_i
   for (int id : {1255, 1256, 1257, 1258, 1259, 1263, 1265, 1266, 1267, 1268, 1269})
     EXPECT_NE(timeline.clip_panel->find_item(base + id, oglui::type_any), nullptr) << id;
 
-  // A keyframe editor changes nothing yet: its view is not embedded.
   build(true);
-  EXPECT_EQ(sub_panels(), (std::vector<int>{1270, 1253, 1254}));
+  EXPECT_EQ(sub_panels(), (std::vector<int>{1270, 1271, 1253, 1254}));
+  const std::size_t views = keyframes.views.size();
+  ASSERT_EQ(views, 2u) << "the editor's own window and the panel's view";
+  EXPECT_EQ(keyframes.views[1].window_id, base + 1271);
+  oglui::container* panel = timeline.info_keyframe_panel_w;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(keyframes.find_view_window(1),
+            panel->find_item(base + keyframe_editor::window_offset + 1, oglui::type_any));
+  EXPECT_NE(panel->find_item(base + keyframe_editor::graph_offset, oglui::type_any), nullptr) << "the curves";
+  // Built again, as the show builds its windows again: the same two views.
+  build(true);
+  EXPECT_EQ(keyframes.views.size(), views);
+  EXPECT_NE(keyframes.find_view_window(1), nullptr);
+  timeline.build_editor_window(base, parent);
+  EXPECT_EQ(keyframes.views.size(), views) << "the timeline alone built again";
+}
+
+// A key pressed in the panel's keyframe view names that view, whose own
+// ranges the step then takes; in the editor's own window, the first view.
+TEST_F(time_line_info_panel, keys_in_the_panels_keyframe_view_step_with_that_views_ranges) {
+  const auto animated = clip(clip_kind_fx_stack);
+  select_only(animated);
+  animated->set_keyframes_enabled(5, true);
+  container_keyframe* key = animated->add_keyframe_at(animated->start + frames(10), 5);
+  ASSERT_NE(key, nullptr);
+  build(true);
+  ASSERT_EQ(keyframes.views.size(), 2u);
+  keyframes.views[1].pan_zoom_in_y = 0.0;
+  keyframes.views[1].pan_zoom_out_y = 0.5;
+  std::vector<oglui::event> posted;
+  ui().set_event_callback([&posted](oglui::event& e) {
+    posted.push_back(e);
+    return true;
+  });
+  const struct {
+    const char* where;
+    int view;
+    double raised;
+  } cases[] = {{"the info panel's view", 1, 0.5 / 200}, {"the editor's own window", 0, 1.0 / 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    oglui::container* window = keyframes.find_view_window(c.view);
+    ASSERT_NE(window, nullptr);
+    ui().set_focus_item(window->find_item(base + keyframe_editor::graph_offset, oglui::type_any));
+    posted.clear();
+    ui().on_key(38, oglui::key_phases::first_press);
+    ui().on_key(38, oglui::key_phases::release);
+    ASSERT_EQ(posted.size(), 1u) << "Up";
+    EXPECT_EQ(posted[0].id, base + 541027);
+    EXPECT_EQ(posted[0].string_id, std::to_string(c.view));
+    key->d_value = 0.2;
+    key->selected = true;
+    EXPECT_TRUE(keyframes.oglui_callback(posted[0]));
+    EXPECT_NEAR(key->d_value, 0.2 + c.raised, 1e-12);
+  }
 }
 
 TEST_F(time_line_info_panel, the_single_selected_clip_chooses_the_one_sub_panel_shown) {
@@ -156,7 +209,8 @@ TEST_F(time_line_info_panel, the_single_selected_clip_chooses_the_one_sub_panel_
       {"a media clip: its wave", media, true, 1270},
       {"a composition: its inner timeline", composition, false, 1254},
       {"a composition of a missing sequence", broken, true, 1253},
-      {"another clip", stack, true, 1253},
+      {"another clip with the keyframe editor: its keyframes", stack, true, 1271},
+      {"another clip without it", stack, false, 1253},
       {"two clips", nullptr, true, 1253},
   };
   for (const case_row& c : cases) {
