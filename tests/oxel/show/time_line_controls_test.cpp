@@ -650,11 +650,11 @@ TEST(timeline_item_events, clip_and_region_blocks_report_and_rows_hand_blocks_ov
   clip->post_value_changed(true);
   clip->post_resize(1);
   time_region_item region("region", 12, false);
-  region.value = true;
+  region.selected = true;
   region.region_id = 4;
   item::set_event_callback(&region, record);
-  region.post_value_changed(false);
-  region.post_resize(0);
+  region.post_click();
+  region.post_edge_press(0);
   ui.deliver_events();
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0].event_type, event_type::value_changed);
