@@ -9,6 +9,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/show/sequence.h"
+#include "oxel/show/clip_kind.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
@@ -52,6 +53,8 @@ void time_line::search_containers() {
   const sub_sequence* filter =
       search_sub_sequence_filter == -1 ? nullptr : seq->find_sub_sequence(search_sub_sequence_filter);
   for (const auto& clip : seq->get_containers()) {
+    // A screen's master clip is no clip the operator placed.
+    if (clip->state.mm == clip_kind_master) continue;
     if (search_kind_filter != -1 && search_kind_filter != clip->state.mm) continue;
     const bool match = string_utils::contains_all_words(clip->name, search_text) ||
                        string_utils::contains_all_words(clip->state.mn2, search_text) ||
