@@ -482,11 +482,11 @@ TEST_F(time_line_controls_test, search_matches_every_word_and_fills_the_table) {
     ids.push_back(clip->id);
     start -= 5.0;
   }
-  timeline.search_filter = "OCEAN blue";
+  timeline.search_text = "OCEAN blue";
   timeline.search_containers();
   // By start: the third clip starts before the first.
   EXPECT_EQ(timeline.search_results, (std::vector<int>{ids[2], ids[0]}));
-  timeline.search_filter = "wave";
+  timeline.search_text = "wave";
   timeline.search_kind_filter = clip_kind_composition;
   timeline.search_containers();
   EXPECT_TRUE(timeline.search_results.empty());
@@ -495,7 +495,7 @@ TEST_F(time_line_controls_test, search_matches_every_word_and_fills_the_table) {
   oglui::table_widget table("results", base + 51200007);
   table.set_column_count(4);
   timeline.search_table = &table;
-  timeline.search_filter = "wave";
+  timeline.search_text = "wave";
   timeline.search_containers();
   ASSERT_EQ(timeline.search_results.size(), 3u);
   seq->find_container(ids[3])->selected = true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
@@ -444,6 +445,19 @@ TEST_F(time_line_info_panel, the_search_window_lists_filters_and_steps_through_t
   ASSERT_TRUE(timeline.oglui_callback(pick));
   EXPECT_EQ(seq->get_selected_container_ids(), (std::vector<int>{alpha->id, cue->id}));
   EXPECT_EQ(times.size(), sent) << "a plain pick does not move the show";
+}
+
+// The time-code preview shows a frame count as hh:mm:ss:ff on its button,
+// and nothing breaks without the button.
+TEST_F(time_line_info_panel, the_time_code_preview_shows_a_frame_count_on_its_button) {
+  build(false);
+  oglui::event preview = region_event(1019);
+  preview.d_value = 30.0 * (3600 + 60 + 1) + 3;
+  EXPECT_TRUE(timeline.oglui_callback(preview));
+  auto* text = new oglui::button("", base + 1018);
+  timeline.window->add_item(text);
+  EXPECT_TRUE(timeline.oglui_callback(preview));
+  EXPECT_EQ(text->get_label(), "01:01:01:03");
 }
 
 }  // namespace
