@@ -528,7 +528,7 @@ bool screen_shows(oxel::test::x_window_client& x, unsigned long window, const st
                   const std::vector<std::pair<int, int>>& points = {{960, 540}, {5, 5}, {1914, 1074}}) {
   x.raise(window);
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
-    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1280, 1024), 1280, 1024);
   bool all = true;
   seen.clear();
   for (const auto& [px, py] : points) {
@@ -691,7 +691,7 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
     tinted = centre_blue_tinted(x);
   }
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
-    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1280, 1024), 1280, 1024);
   EXPECT_TRUE(tinted);
   x.send_chord(window, {"Control_L"}, "q");
   x.send_chord(window, {}, "Return");
@@ -825,7 +825,7 @@ TEST_F(program, a_project_saved_playing_plays_its_clip_once_loaded) {
       if (const int index = shown_palette_index(x, window); index >= 0) seen.insert(index);
     }
     if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
-      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1280, 1024), 1280, 1024);
     EXPECT_GE(seen.size(), 2u) << "frames seen: " << seen.size();
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -1351,7 +1351,7 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
     before = colour_box(x.capture(0, 0, 1920, 1080), 1920, orange);
   }
   if (const char* shot = std::getenv("VARELO_TEST_SHOT"); shot != nullptr && before[0] < 0)
-    x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   if (before[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -1371,7 +1371,7 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
     process->collect(250);
     after = colour_box(x.capture(0, 0, 1920, 1080), 1920, orange);
   }
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   // Both edges move: the clip grows (by twice the way of the right edge,
   // however many of the steps the program saw) and stays centred.
   EXPECT_GE(after[2] - after[0], width_before + 16);
@@ -2085,7 +2085,7 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
       }
     }
     if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
-      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1280, 1024), 1280, 1024);
     EXPECT_TRUE(shown) << "the screen shows " << seen;
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -2978,7 +2978,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   }
   if (at_rest[0] < 0 || second_at_rest[0] < 0) {
     if (const char* shot = std::getenv("VARELO_TEST_SHOT"))
-      x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+      x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
     x.request_close(window);
     const auto result = process->finish(60000);
     FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
@@ -3160,7 +3160,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   EXPECT_EQ(restored[2], second_at_rest[2]);
   x.send_chord(window, {"Control_L"}, "y");
   const auto gone_again = look_for_steady(second, [](const std::array<int, 4>& box) { return box[0] < 0; });
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   EXPECT_LT(gone_again[0], 0) << "the deletion is done again";
 
   x.request_close(window);
@@ -3547,9 +3547,10 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
 }
 
 // The Timeline Editor's info panel follows the clip picked on the clip rows,
-// and its Regions Editing box adds regions: each row acts on the running
-// program, and the screen or the saved project shows the result.
-TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_box_adds_regions) {
+// its Regions Editing box adds regions, a drag on the region bar moves one,
+// and the "Timeline Search" window steps to the next clip: each row acts on
+// the running program, and the screen or the saved project shows the result.
+TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_moves_a_region_and_search_steps) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   // The first clip plays a sound: picked, the info panel shows its wave.
@@ -3592,27 +3593,96 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
   const std::string saved = project() + "/config/default_save.vrx";
   const auto regions_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<time_region>"); };
   const std::array<int, 3> region_green{89, 178, 102};
+  // The saved project's text, a field of its (one) region, and the names of its selected clips.
+  const auto saved_text = [&] {
+    count_in_saved_show(x, window, *process, saved, "<time_region>");
+    std::ifstream in(saved);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto region_field = [](const std::string& text, const std::string& tag) {
+    const std::size_t region = text.find("<time_region>");
+    const std::size_t at = region == std::string::npos ? region : text.find("<" + tag + ">", region);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find("</" + tag + ">", at) - at);
+  };
+  const auto selected_clip = [&] {
+    const std::string text = saved_text();
+    std::string names;
+    for (std::size_t at = text.find("<lc_v4>"); at != std::string::npos; at = text.find("<lc_v4>", at + 1)) {
+      const std::size_t se = text.find("<se>", at);
+      const std::size_t na = text.find("<na>", at);
+      if (se == std::string::npos || na == std::string::npos || std::atoi(text.c_str() + se + 4) != 1) continue;
+      std::string name = text.substr(na + 4, text.find("</na>", na) - na - 4);
+      name.erase(0, name.find_first_not_of(" \n"));
+      name.erase(name.find_last_not_of(" \n") + 1);
+      names += name;
+    }
+    return names;
+  };
+  std::string start_before;
+  std::string duration_before;
+  std::string lengthened;
+  // A drag on the region's block on the region bar 80 pixels to the right,
+  // from its last pixel (a trim of its end) or from its middle (a move).
+  const auto drag_region = [&](bool from_end) {
+    return [&, from_end] {
+      const std::array<int, 4> box = colour_box(x.capture(0, 0, 1280, 720), 1280, region_green);
+      if (box[0] < 0) return;
+      const int from_x = from_end ? box[2] - 1 : (box[0] + box[2]) / 2;
+      const int from_y = box[1] + 4;
+      x.send_pointer(window, from_x, from_y, 1, 0);
+      for (const int dx : {20, 40, 80}) x.send_pointer(window, from_x + dx, from_y, 1, 1);
+      x.send_pointer(window, from_x + 80, from_y, 1, 2);
+      process->collect(300);
+    };
+  };
+  // Ctrl+F opens the search window with its top left corner at the middle
+  // of the display (1920 x 1080 for the program tests); "Go to Next" is its
+  // second button.
+  const auto search_next = [&] {
+    x.send_chord(window, {"Control_L"}, "f");
+    process->collect(500);
+    click(960 + 560, 540 + 66);
+  };
   EXPECT_LT(green_in_info_panel(), 20) << "nothing picked: no additional information";
   ASSERT_EQ(regions_saved(), 0);
   // The Regions Editing box lies in the transport column, left of and below the clip rows.
   struct step {
     const char* what;
-    int x, y;
+    std::function<void()> act;
     std::function<bool()> done;
   };
+  const auto click_at = [&](int at_x, int at_y) { return [&click, at_x, at_y] { click(at_x, at_y); }; };
   const step steps[] = {
-      {"picking the first clip shows its sound's wave in the info panel", (at_rest[0] + at_rest[2]) / 2,
-       at_rest[1] + 3, [&] { return green_in_info_panel() > 300; }},
-      {"\"+\" (new) adds a region at the play head to the saved project", at_rest[0] - 424, at_rest[1] + 220,
+      {"picking the first clip shows its sound's wave in the info panel",
+       click_at((at_rest[0] + at_rest[2]) / 2, at_rest[1] + 3), [&] { return green_in_info_panel() > 300; }},
+      {"\"+\" (new) adds a region at the play head to the saved project", click_at(at_rest[0] - 424, at_rest[1] + 220),
        [&] { return regions_saved() == 1; }},
-      {"\"display\" shows it on the region bar", at_rest[0] - 430, at_rest[1] + 162,
-       [&] { return colour_box(x.capture(0, 0, 1280, 720), 1280, region_green)[0] >= 0; }},
+      {"\"display\" shows it on the region bar", click_at(at_rest[0] - 430, at_rest[1] + 162),
+       [&] {
+         if (colour_box(x.capture(0, 0, 1280, 720), 1280, region_green)[0] < 0) return false;
+         duration_before = region_field(saved_text(), "duration");
+         return true;
+       }},
+      {"a drag from the region's end on the region bar lengthens it in the saved project", drag_region(true),
+       [&] {
+         const std::string text = saved_text();
+         lengthened = region_field(text, "duration");
+         start_before = region_field(text, "start");
+         return !lengthened.empty() && lengthened != duration_before;
+       }},
+      {"a drag from its middle moves it later and keeps its length", drag_region(false),
+       [&] {
+         const std::string text = saved_text();
+         return region_field(text, "start") != start_before && region_field(text, "duration") == lengthened;
+       }},
+      {"\"Go to Next\" of the search window selects the clip after the picked one", search_next,
+       [&] { return selected_clip() == "second"; }},
   };
   for (const step& s : steps) {
     bool done = false;
-    // A click a starved program missed is given again, after a few looks.
+    // An action a starved program missed is given again, after a few looks.
     for (int attempt = 0; attempt < 3 && !done; ++attempt) {
-      click(s.x, s.y);
+      s.act();
       for (int look = 0; look < 8 && !(done = s.done()); ++look) process->collect(250);
     }
     EXPECT_TRUE(done) << s.what;
@@ -3916,7 +3986,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
     before = screen_now();
     x.send_chord(other_window, {}, "Up");
     wait_for_change(*other, before, 10);
-    if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+    if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
     keys = save_and_read();
   }
   const auto& [frames, animated] = keys;
@@ -4311,7 +4381,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   const auto outro_shown = look_until([&](const auto& seen) { return seen != intro_shown; });
   EXPECT_TRUE(outro_shown != intro_shown) << "another clip selected, other values shown";
   EXPECT_TRUE(outro_shown != nothing);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   select(intro_at);
   const auto intro_again = look_until([&](const auto& seen) { return seen == intro_shown; });
   EXPECT_TRUE(intro_again == intro_shown) << "the first clip's values again";
@@ -4492,7 +4562,7 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   EXPECT_NE(config, before_config) << "the Audio Config window opens at the pointer";
   // "Auto Assign Channels", below the window's title and device line.
   click(1069 + 128, 212 + 65);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -4620,7 +4690,7 @@ TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and
     after = look_until_changed(stacked, before_stacked);
   }
   EXPECT_NE(after, before_stacked) << "the stacked effect and its parameters show";
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -4741,7 +4811,7 @@ TEST_F(program, the_fx_stack_pages_recorder_buttons_record_a_layer_and_play_it_b
   ASSERT_EQ(output.size(), 3u);
   for (int c = 0; c < 3; ++c)
     EXPECT_NEAR(output[static_cast<std::size_t>(c)], std::lround(colour[static_cast<std::size_t>(c)] * 255), 2) << c;
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -4858,7 +4928,7 @@ TEST_F(program, the_proxy_page_of_a_clicked_proxy_clip_switches_draw_only_in_com
   const auto toggle = [&] { return x.capture(toggle_x - 90, toggle_y - 7, 180, 14); };
   const std::vector<std::uint8_t> off = toggle();
   const std::vector<std::uint8_t> seen = click_until_changed(x, *process, window, toggle_x, toggle_y, toggle, off);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
   EXPECT_NE(seen, off) << "the toggle shows the click";
   x.request_close(window);
   const auto result = process->finish(60000);

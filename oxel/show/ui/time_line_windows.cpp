@@ -52,6 +52,8 @@ void time_line::open_search_window() {
     search_window->set_position(middle_of_surface().x(), middle_of_surface().y());
   }
   search_window->show();
+  // The hits of the filters as they stand, for the show as it is now.
+  search_containers();
   update_search_window();
   ui().set_foreground_container(search_window);
 }
