@@ -58,6 +58,44 @@ int gesture_row_index_of(const item* it) {
   return row != nullptr ? row->row_index : -1;
 }
 
+// A move by `offset` frames of a block from `s` to `e` (`e` equal to `s`:
+// to the show's end), cut so that the block stays inside the show.
+double gesture_move_inside(double offset, double s, double e, double duration) {
+  if (offset + s < 0.0) return -s;
+  if (offset + e > duration && e != s) return duration - e;
+  if (offset + s > duration) return duration - s;
+  return offset;
+}
+
+// A trim by `amount` frames of the out point (else the in point) of a block
+// from `s` to `e`, cut so that the block keeps a length and stays inside
+// the show.
+double gesture_trim_inside(double amount, double s, double e, double duration, bool out_edge) {
+  const double length = e - s;
+  if (out_edge) {
+    if (length != 0.0 && length + amount <= 0.0) return -length;
+    if (s - amount > duration) return s - duration;
+    if (e + amount > duration && length != 0.0) return duration - e;
+    return amount;
+  }
+  if (length != 0.0 && length - amount <= 0.0) return length;
+  if (s + amount > duration) return duration - s;
+  if (s + amount < 0.0) return -s;
+  return amount;
+}
+
+// Shows or hides the ruler's reference time for a gesture; `shown` keeps
+// whether this gesture set it, so only such a flag is cleared (the ruler may
+// already be gone with its window otherwise).
+void gesture_show_reference(time_bar_widget* ruler, bool on, bool& shown) {
+  if (ruler == nullptr || (!on && !shown)) {
+    shown = false;
+    return;
+  }
+  ruler->set_show_reference_time(on);
+  shown = on;
+}
+
 std::vector<layer_clip_item*> gesture_clips_of(const layer_widget& row) {
   std::vector<layer_clip_item*> clips;
   for (item* it : row.get_items())
@@ -216,15 +254,7 @@ void time_regions_widget::post_bar_event(event e) {
   post_event(std::move(e));
 }
 
-void time_regions_widget::show_reference(bool on) {
-  // Only a flag this bar set is cleared.
-  if (time_bar == nullptr || (!on && !reference_shown_)) {
-    reference_shown_ = false;
-    return;
-  }
-  time_bar->set_show_reference_time(on);
-  reference_shown_ = on;
-}
+void time_regions_widget::show_reference(bool on) { gesture_show_reference(time_bar, on, reference_shown_); }
 
 void time_regions_widget::start_ghost() {
   remove_ghost();
@@ -327,13 +357,7 @@ bool time_regions_widget::on_mouse(mouse_state& mouse) {
           start_ghost();
           moving = true;
         }
-        move_offset = travel;
-        if (s + move_offset < 0.0)
-          move_offset = -s;
-        else if (e + move_offset > duration && e != s)
-          move_offset = duration - e;
-        else if (s + move_offset > duration)
-          move_offset = duration - s;
+        move_offset = gesture_move_inside(travel, s, e, duration);
         const std::int64_t in = gesture_trunc(s + move_offset);
         if (ghost_region != nullptr) ghost_region->set_time_range(in, gesture_trunc(e + move_offset));
         if (time_bar != nullptr) time_bar->set_reference_time(gesture_time_of(in));
@@ -343,29 +367,14 @@ bool time_regions_widget::on_mouse(mouse_state& mouse) {
           start_ghost();
           trimming = true;
         }
-        trim_amount = travel;
-        const double length = e - s;
-        std::int64_t reference = 0;
-        if (trim_edge == 0) {
-          if (length != 0.0 && length + trim_amount <= 0.0)
-            trim_amount = -length;
-          else if (s - trim_amount > duration)
-            trim_amount = s - duration;
-          else if (e + trim_amount > duration && length != 0.0)
-            trim_amount = duration - e;
-          reference = gesture_trunc(e + trim_amount);
-          if (ghost_region != nullptr) ghost_region->set_time_range(clicked_region->in_time, reference);
-        } else if (trim_edge == 1) {
-          if (length != 0.0 && length - trim_amount <= 0.0)
-            trim_amount = length;
-          else if (s + trim_amount > duration)
-            trim_amount = duration - s;
-          else if (s + trim_amount < 0.0)
-            trim_amount = -s;
-          reference = gesture_trunc(s + trim_amount);
-          if (ghost_region != nullptr) ghost_region->set_time_range(reference, clicked_region->out_time);
-        } else {
-          return true;
+        if (trim_edge != 0 && trim_edge != 1) return true;
+        trim_amount = gesture_trim_inside(travel, s, e, duration, trim_edge == 0);
+        const std::int64_t reference = gesture_trunc(trim_edge == 0 ? e + trim_amount : s + trim_amount);
+        if (ghost_region != nullptr) {
+          if (trim_edge == 0)
+            ghost_region->set_time_range(clicked_region->in_time, reference);
+          else
+            ghost_region->set_time_range(reference, clicked_region->out_time);
         }
         if (time_bar != nullptr) time_bar->set_reference_time(gesture_time_of(reference));
       }
@@ -415,16 +424,7 @@ void timeline_widget::set_layers(const std::vector<layer_widget*>& layers) {
   }
 }
 
-void timeline_widget::show_ruler_reference(bool on) {
-  // Only a flag this clip area set is cleared: when it goes with its window,
-  // the ruler may already be gone.
-  if (time_bar == nullptr || (!on && !ruler_reference_shown_)) {
-    ruler_reference_shown_ = false;
-    return;
-  }
-  time_bar->set_show_reference_time(on);
-  ruler_reference_shown_ = on;
-}
+void timeline_widget::show_ruler_reference(bool on) { gesture_show_reference(time_bar, on, ruler_reference_shown_); }
 
 void timeline_widget::remove_ghosts() {
   for (layer_clip_item* ghost : ghost_clips_) {
@@ -559,12 +559,7 @@ void timeline_widget::move_step(const mouse_state& mouse) {
     const std::int64_t s = clip->in_time;
     const std::int64_t e = clip->out_time;
     const double before = move_offset;
-    if (move_offset + static_cast<double>(s) < 0.0)
-      move_offset = -static_cast<double>(s);
-    else if (move_offset + static_cast<double>(e) > duration && e != s)
-      move_offset = duration - static_cast<double>(e);
-    else if (move_offset + static_cast<double>(s) > duration)
-      move_offset = duration - static_cast<double>(s);
+    move_offset = gesture_move_inside(move_offset, static_cast<double>(s), static_cast<double>(e), duration);
     if (move_offset != before) snap.snapped = false;
   }
   for (std::size_t i = 0; i < ghost_clips_.size() && i < dragged_clips_.size(); ++i)
@@ -616,25 +611,9 @@ void timeline_widget::trim_step(const mouse_state& mouse) {
     snap.snapped = false;
   }
   for (const layer_clip_item* clip : dragged_clips_) {
-    const double s = static_cast<double>(clip->in_time);
-    const double e = static_cast<double>(clip->out_time);
-    const double length = e - s;
     const double before = trim_amount;
-    if (out_edge) {
-      if (length != 0.0 && length + trim_amount <= 0.0)
-        trim_amount = -length;
-      else if (s - trim_amount > duration)
-        trim_amount = s - duration;
-      else if (e + trim_amount > duration && length != 0.0)
-        trim_amount = duration - e;
-    } else {
-      if (length != 0.0 && length - trim_amount <= 0.0)
-        trim_amount = length;
-      else if (s + trim_amount > duration)
-        trim_amount = duration - s;
-      else if (s + trim_amount < 0.0)
-        trim_amount = -s;
-    }
+    trim_amount = gesture_trim_inside(trim_amount, static_cast<double>(clip->in_time),
+                                      static_cast<double>(clip->out_time), duration, out_edge);
     if (trim_amount != before) snap.snapped = false;
   }
   for (std::size_t i = 0; i < ghost_clips_.size() && i < dragged_clips_.size(); ++i) {
