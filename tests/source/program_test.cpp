@@ -528,7 +528,7 @@ bool screen_shows(oxel::test::x_window_client& x, unsigned long window, const st
                   const std::vector<std::pair<int, int>>& points = {{960, 540}, {5, 5}, {1914, 1074}}) {
   x.raise(window);
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
-    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1280, 1024), 1280, 1024);
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
   bool all = true;
   seen.clear();
   for (const auto& [px, py] : points) {
@@ -691,7 +691,7 @@ TEST_F(program, lock_holds_the_keys_then_ctrl_q_and_enter_quit_and_save) {
     tinted = centre_blue_tinted(x);
   }
   if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
-    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1280, 1024), 1280, 1024);
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
   EXPECT_TRUE(tinted);
   x.send_chord(window, {"Control_L"}, "q");
   x.send_chord(window, {}, "Return");
@@ -825,7 +825,7 @@ TEST_F(program, a_project_saved_playing_plays_its_clip_once_loaded) {
       if (const int index = shown_palette_index(x, window); index >= 0) seen.insert(index);
     }
     if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
-      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1280, 1024), 1280, 1024);
+      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
     EXPECT_GE(seen.size(), 2u) << "frames seen: " << seen.size();
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -1351,7 +1351,7 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
     before = colour_box(x.capture(0, 0, 1920, 1080), 1920, orange);
   }
   if (const char* shot = std::getenv("VARELO_TEST_SHOT"); shot != nullptr && before[0] < 0)
-    x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+    x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   if (before[0] < 0) {
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -1371,7 +1371,7 @@ TEST_F(program, the_preview_window_shows_the_gizmo_and_a_drag_resizes_the_clip_w
     process->collect(250);
     after = colour_box(x.capture(0, 0, 1920, 1080), 1920, orange);
   }
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   // Both edges move: the clip grows (by twice the way of the right edge,
   // however many of the steps the program saw) and stays centred.
   EXPECT_GE(after[2] - after[0], width_before + 16);
@@ -2085,7 +2085,7 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
       }
     }
     if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
-      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1280, 1024), 1280, 1024);
+      oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
     EXPECT_TRUE(shown) << "the screen shows " << seen;
     x.request_close(window);
     const auto result = process->finish(60000);
@@ -2978,7 +2978,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   }
   if (at_rest[0] < 0 || second_at_rest[0] < 0) {
     if (const char* shot = std::getenv("VARELO_TEST_SHOT"))
-      x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+      x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
     x.request_close(window);
     const auto result = process->finish(60000);
     FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
@@ -3160,7 +3160,7 @@ TEST_F(program, the_timeline_clip_area_moves_trims_snaps_renames_and_deletes_cli
   EXPECT_EQ(restored[2], second_at_rest[2]);
   x.send_chord(window, {"Control_L"}, "y");
   const auto gone_again = look_for_steady(second, [](const std::array<int, 4>& box) { return box[0] < 0; });
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   EXPECT_LT(gone_again[0], 0) << "the deletion is done again";
 
   x.request_close(window);
@@ -3986,7 +3986,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
     before = screen_now();
     x.send_chord(other_window, {}, "Up");
     wait_for_change(*other, before, 10);
-    if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+    if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
     keys = save_and_read();
   }
   const auto& [frames, animated] = keys;
@@ -4381,7 +4381,7 @@ TEST_F(program, the_clip_editor_in_the_timeline_follows_the_selected_media_clip)
   const auto outro_shown = look_until([&](const auto& seen) { return seen != intro_shown; });
   EXPECT_TRUE(outro_shown != intro_shown) << "another clip selected, other values shown";
   EXPECT_TRUE(outro_shown != nothing);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   select(intro_at);
   const auto intro_again = look_until([&](const auto& seen) { return seen == intro_shown; });
   EXPECT_TRUE(intro_again == intro_shown) << "the first clip's values again";
@@ -4562,7 +4562,7 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   EXPECT_NE(config, before_config) << "the Audio Config window opens at the pointer";
   // "Auto Assign Channels", below the window's title and device line.
   click(1069 + 128, 212 + 65);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -4690,7 +4690,7 @@ TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and
     after = look_until_changed(stacked, before_stacked);
   }
   EXPECT_NE(after, before_stacked) << "the stacked effect and its parameters show";
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -4811,7 +4811,7 @@ TEST_F(program, the_fx_stack_pages_recorder_buttons_record_a_layer_and_play_it_b
   ASSERT_EQ(output.size(), 3u);
   for (int c = 0; c < 3; ++c)
     EXPECT_NEAR(output[static_cast<std::size_t>(c)], std::lround(colour[static_cast<std::size_t>(c)] * 255), 2) << c;
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   x.request_close(window);
   const auto result = process->finish(60000);
   ASSERT_FALSE(result.timed_out) << result.output;
@@ -4928,7 +4928,7 @@ TEST_F(program, the_proxy_page_of_a_clicked_proxy_clip_switches_draw_only_in_com
   const auto toggle = [&] { return x.capture(toggle_x - 90, toggle_y - 7, 180, 14); };
   const std::vector<std::uint8_t> off = toggle();
   const std::vector<std::uint8_t> seen = click_until_changed(x, *process, window, toggle_x, toggle_y, toggle, off);
-  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   EXPECT_NE(seen, off) << "the toggle shows the click";
   x.request_close(window);
   const auto result = process->finish(60000);
