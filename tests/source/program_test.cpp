@@ -3560,9 +3560,10 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
 }
 
 // The Timeline Editor's info panel follows the clip picked on the clip rows,
-// and its Regions Editing box adds regions: each row acts on the running
-// program, and the screen or the saved project shows the result.
-TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_box_adds_regions) {
+// its Regions Editing box adds regions, a drag on the region bar moves one,
+// and the "Timeline Search" window steps to the next clip: each row acts on
+// the running program, and the screen or the saved project shows the result.
+TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_moves_a_region_and_search_steps) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   // The first clip plays a sound: picked, the info panel shows its wave.
@@ -3611,33 +3612,102 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
   const std::string saved = project() + "/config/default_save.vrx";
   const auto regions_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<time_region>"); };
   const std::array<int, 3> region_green{89, 178, 102};
+  // The saved project's text, a field of its (one) region, and the names of its selected clips.
+  const auto saved_text = [&] {
+    count_in_saved_show(x, window, *process, saved, "<time_region>");
+    std::ifstream in(saved);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto region_field = [](const std::string& text, const std::string& tag) {
+    const std::size_t region = text.find("<time_region>");
+    const std::size_t at = region == std::string::npos ? region : text.find("<" + tag + ">", region);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find("</" + tag + ">", at) - at);
+  };
+  const auto selected_clip = [&] {
+    const std::string text = saved_text();
+    std::string names;
+    for (std::size_t at = text.find("<lc_v4>"); at != std::string::npos; at = text.find("<lc_v4>", at + 1)) {
+      const std::size_t se = text.find("<se>", at);
+      const std::size_t na = text.find("<na>", at);
+      if (se == std::string::npos || na == std::string::npos || std::atoi(text.c_str() + se + 4) != 1) continue;
+      std::string name = text.substr(na + 4, text.find("</na>", na) - na - 4);
+      name.erase(0, name.find_first_not_of(" \n"));
+      name.erase(name.find_last_not_of(" \n") + 1);
+      names += name;
+    }
+    return names;
+  };
+  std::string start_before;
+  std::string duration_before;
+  std::string lengthened;
+  // A drag on the region's block on the region bar 80 pixels to the right,
+  // from its last pixel (a trim of its end) or from its middle (a move).
+  const auto drag_region = [&](bool from_end) {
+    return [&, from_end] {
+      const std::array<int, 4> box = colour_box(x.capture(0, 0, 1280, 720), 1280, region_green);
+      if (box[0] < 0) return;
+      const int from_x = from_end ? box[2] - 1 : (box[0] + box[2]) / 2;
+      const int from_y = box[1] + 4;
+      x.send_pointer(window, from_x, from_y, 1, 0);
+      for (const int dx : {20, 40, 80}) x.send_pointer(window, from_x + dx, from_y, 1, 1);
+      x.send_pointer(window, from_x + 80, from_y, 1, 2);
+      process->collect(300);
+    };
+  };
+  // Ctrl+F opens the search window with its top left corner at the middle
+  // of the display (1920 x 1080 for the program tests); "Go to Next" is its
+  // second button.
+  const auto search_next = [&] {
+    x.send_chord(window, {"Control_L"}, "f");
+    process->collect(500);
+    click(960 + 560, 540 + 66);
+  };
   EXPECT_LT(green_in_info_panel(), 20) << "nothing picked: no additional information";
   EXPECT_LT(black_in_info_panel(), 500) << "nor keyframes";
   ASSERT_EQ(regions_saved(), 0);
   // The Regions Editing box lies in the transport column, left of and below the clip rows.
   struct step {
     const char* what;
-    int x, y;
+    std::function<void()> act;
     std::function<bool()> done;
   };
   // The second clip (an FX Stack) lies over the show's third quarter, the
   // first over its first.
   const int second_x = at_rest[0] + (at_rest[2] - at_rest[0]) * 5 / 2;
+  const auto click_at = [&](int at_x, int at_y) { return [&click, at_x, at_y] { click(at_x, at_y); }; };
   const step steps[] = {
-      {"picking the second clip shows its keyframes in the info panel", second_x, at_rest[1] + 3,
+      {"picking the second clip shows its keyframes in the info panel", click_at(second_x, at_rest[1] + 3),
        [&] { return black_in_info_panel() > 2000 && green_in_info_panel() < 20; }},
-      {"picking the first clip shows its sound's wave in the info panel", (at_rest[0] + at_rest[2]) / 2,
-       at_rest[1] + 3, [&] { return green_in_info_panel() > 300; }},
-      {"\"+\" (new) adds a region at the play head to the saved project", at_rest[0] - 424, at_rest[1] + 220,
+      {"picking the first clip shows its sound's wave in the info panel",
+       click_at((at_rest[0] + at_rest[2]) / 2, at_rest[1] + 3), [&] { return green_in_info_panel() > 300; }},
+      {"\"+\" (new) adds a region at the play head to the saved project", click_at(at_rest[0] - 424, at_rest[1] + 220),
        [&] { return regions_saved() == 1; }},
-      {"\"display\" shows it on the region bar", at_rest[0] - 430, at_rest[1] + 162,
-       [&] { return colour_box(x.capture(0, 0, 1280, 720), 1280, region_green)[0] >= 0; }},
+      {"\"display\" shows it on the region bar", click_at(at_rest[0] - 430, at_rest[1] + 162),
+       [&] {
+         if (colour_box(x.capture(0, 0, 1280, 720), 1280, region_green)[0] < 0) return false;
+         duration_before = region_field(saved_text(), "duration");
+         return true;
+       }},
+      {"a drag from the region's end on the region bar lengthens it in the saved project", drag_region(true),
+       [&] {
+         const std::string text = saved_text();
+         lengthened = region_field(text, "duration");
+         start_before = region_field(text, "start");
+         return !lengthened.empty() && lengthened != duration_before;
+       }},
+      {"a drag from its middle moves it later and keeps its length", drag_region(false),
+       [&] {
+         const std::string text = saved_text();
+         return region_field(text, "start") != start_before && region_field(text, "duration") == lengthened;
+       }},
+      {"\"Go to Next\" of the search window selects the clip after the picked one", search_next,
+       [&] { return selected_clip() == "second"; }},
   };
   for (const step& s : steps) {
     bool done = false;
-    // A click a starved program missed is given again, after a few looks.
+    // An action a starved program missed is given again, after a few looks.
     for (int attempt = 0; attempt < 3 && !done; ++attempt) {
-      click(s.x, s.y);
+      s.act();
       for (int look = 0; look < 8 && !(done = s.done()); ++look) process->collect(250);
     }
     EXPECT_TRUE(done) << s.what;

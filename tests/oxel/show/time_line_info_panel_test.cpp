@@ -1,18 +1,23 @@
-// The timeline editor's info panel under the clip rows and its Regions
-// Editing box, built from the show and refreshed from it.
+// The timeline editor's info panel under the clip rows, its Regions
+// Editing box and region bar, and its "Timeline Search" window, built from
+// the show and refreshed from it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -21,6 +26,7 @@
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_update_event.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_panels.h"
@@ -325,6 +331,187 @@ TEST_F(time_line_info_panel, the_regions_box_is_built_once_and_its_items_add_pic
   display.b_value = false;
   ASSERT_TRUE(timeline.oglui_callback(display));
   EXPECT_FALSE(timeline.region_row->is_visible());
+}
+
+// The region bar through real pointer messages, its events going to the
+// timeline's chain: a right click on a region makes it current before its
+// menu opens; a drag moves the current region, a drag from its end trims it;
+// each is one undo step.
+TEST_F(time_line_info_panel, the_region_bar_makes_a_right_clicked_region_current_and_moves_and_trims_with_the_pointer) {
+  build(false);
+  const int first = root->add_time_region_between(frames(30), frames(90));
+  const int second = root->add_time_region_between(frames(200), frames(260));
+  root->set_current_region(second);
+  oglui::event display = region_event(1026, oglui::event_type::value_changed);
+  display.b_value = true;
+  ASSERT_TRUE(timeline.oglui_callback(display));
+  timeline.rebuild_rows();
+  ui().set_event_callback([this](oglui::event& e) { return timeline.oglui_callback(e); });
+  const auto block_of = [this](int region_id) -> oglui::time_region_item* {
+    for (oglui::item* it : timeline.region_row->get_items())
+      if (auto* block = dynamic_cast<oglui::time_region_item*>(it); block != nullptr && block->region_id == region_id)
+        return block;
+    return nullptr;
+  };
+  const auto send = [](oglui::vector2i at, int button, int action) {
+    ui().on_mouse_button(at.x(), at.y(), button, action);
+    ui().deliver_events();
+  };
+  oglui::time_region_item* block = block_of(first);
+  ASSERT_NE(block, nullptr);
+  ASSERT_GT(block->get_width(), 40);
+  const oglui::vector2i middle = block->get_absolute_position() + oglui::vector2i(block->get_width() / 2, 8);
+  send(middle, oglui::mouse_button::right, oglui::mouse_action::press);
+  EXPECT_EQ(root->current_region_id, first) << "current on the press, before the menu";
+  EXPECT_TRUE(block->selected);
+  EXPECT_FALSE(block_of(second)->selected);
+  send(middle, oglui::mouse_button::right, oglui::mouse_action::release);
+  EXPECT_EQ(ui().get_popup(), timeline.region_menu.get());
+  ui().set_popup(nullptr);
+
+  undo_manager& undo = *singleton<undo_manager>::get_instance();
+  undo.clear();
+  const double frames_per_pixel = 300.0 / timeline.region_row->get_width();
+  send(middle, oglui::mouse_button::left, oglui::mouse_action::press);
+  send(middle + oglui::vector2i(40, 0), -1, oglui::mouse_action::drag);
+  ASSERT_NE(timeline.region_row->get_ghost_region(), nullptr);
+  send(middle + oglui::vector2i(40, 0), oglui::mouse_button::left, oglui::mouse_action::release);
+  const time_region* moved = root->find_region(first);
+  ASSERT_NE(moved, nullptr);
+  const std::int64_t shift = static_cast<std::int64_t>(40 * frames_per_pixel);
+  EXPECT_EQ(moved->start.to_frames(), 30 + shift);
+  EXPECT_EQ(moved->duration.to_frames(), 60);
+
+  // The rebuilt block's last pixel trims the out point.
+  block = block_of(first);
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(block->selected);
+  const oglui::vector2i end = block->get_absolute_position() + oglui::vector2i(block->get_width() - 1, 8);
+  send(end, oglui::mouse_button::left, oglui::mouse_action::press);
+  send(end + oglui::vector2i(20, 0), -1, oglui::mouse_action::drag);
+  send(end + oglui::vector2i(20, 0), oglui::mouse_button::left, oglui::mouse_action::release);
+  moved = root->find_region(first);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->start.to_frames(), 30 + shift);
+  EXPECT_EQ(moved->duration.to_frames(), 60 + static_cast<std::int64_t>(20 * frames_per_pixel));
+  undo.undo();
+  undo.undo();
+  moved = root->find_region(first);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->start.to_frames(), 30);
+  EXPECT_EQ(moved->duration.to_frames(), 60);
+}
+
+// The "Timeline Search" window: its items, the search by text, kind and
+// screen, "Go to Next" / "Go to Previous" with their wrap, and a pick in the
+// result table.
+TEST_F(time_line_info_panel, the_search_window_lists_filters_and_steps_through_the_clips_found) {
+  const auto alpha = clip(clip_kind_media);
+  alpha->name = "alpha take";
+  const auto cue = clip(clip_kind_cue);
+  const auto beta = clip(clip_kind_media);
+  beta->name = "beta take";
+  const auto last = clip(clip_kind_empty);
+  build(false);
+  std::vector<timing::time> times;
+  timeline.set_update_callback([&times](const type::show_update_event& e) {
+    if (const auto* request = e.get_time_request()) times.push_back(request->time);
+  });
+  timeline.open_search_window();
+  ASSERT_NE(timeline.search_window, nullptr);
+  auto* table = dynamic_cast<oglui::table_widget*>(timeline.search_window->find_item(base + 51200007, oglui::type_any));
+  auto* kinds = dynamic_cast<oglui::combo*>(timeline.search_window->find_item(base + 51200004, oglui::type_any));
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(kinds, nullptr);
+  ASSERT_NE(timeline.search_window->find_item(base + 51200002, oglui::type_any), nullptr);
+  ASSERT_NE(timeline.search_window->find_item(base + 51200005, oglui::type_any), nullptr);
+  ASSERT_NE(timeline.search_window->find_item(base + 51200006, oglui::type_any), nullptr);
+  ASSERT_EQ(table->get_column_count(), 4);
+  EXPECT_EQ(table->get_column(0).title, "#");
+  EXPECT_EQ(table->get_column(0).width, 40);
+  EXPECT_EQ(table->get_column(3).title, "In");
+  EXPECT_EQ(table->get_column(3).width, 200) << "as wide as Name and Screen";
+  ASSERT_EQ(kinds->get_item_count(), 12);
+  EXPECT_EQ(kinds->get_item(0)->name, "All Types");
+  EXPECT_EQ(kinds->get_selected_id(), -1);
+  EXPECT_EQ(kinds->get_item(4)->id, clip_kind_fx_graph);
+
+  const auto find = [this](int offset, int i_value, const std::string& text) {
+    oglui::event e = region_event(offset, offset == 51200002 ? oglui::event_type::rename
+                                                              : oglui::event_type::selection_changed);
+    e.i_value = i_value;
+    e.s_value = text;
+    return timeline.oglui_callback(e);
+  };
+  ASSERT_TRUE(find(51200002, 0, ""));
+  EXPECT_EQ(timeline.search_results, (std::vector<int>{alpha->id, cue->id, beta->id, last->id}))
+      << "an empty text with All Types lists every clip but the screen's master clip, by start";
+  EXPECT_EQ(table->get_cell(1, 0).text, "alpha take");
+
+  beta->selected = true;
+  cue->selected = true;
+  ASSERT_TRUE(find(51200004, clip_kind_cue, ""));
+  EXPECT_EQ(timeline.search_results, (std::vector<int>{cue->id}));
+  EXPECT_FALSE(beta->selected) << "the selection keeps only the clips found";
+  EXPECT_TRUE(cue->selected);
+  ASSERT_TRUE(find(51200004, -1, ""));
+  ASSERT_TRUE(find(51200002, 0, "TAKE"));
+  EXPECT_EQ(timeline.search_results, (std::vector<int>{alpha->id, beta->id})) << "words match in any case";
+  ASSERT_TRUE(find(51200002, 0, "take al"));
+  EXPECT_EQ(timeline.search_results, (std::vector<int>{alpha->id})) << "every word must occur";
+  ASSERT_TRUE(find(51200002, 0, ""));
+  ASSERT_TRUE(find(51200003, 424242, ""));
+  EXPECT_EQ(timeline.search_results.size(), 4u) << "a screen that does not exist filters nothing";
+  ASSERT_TRUE(find(51200003, root->id, ""));
+  EXPECT_EQ(timeline.search_results.size(), 4u);
+
+  // With nothing selected "Go to Next" takes the first hit, then steps and
+  // wraps after the last; "Go to Previous" from the first wraps to the last.
+  for (const auto& c : row->containers) c->selected = false;
+  std::vector<int> visited;
+  for (int step = 0; step < 5; ++step) {
+    oglui::event next = region_event(51200005);
+    ASSERT_TRUE(timeline.oglui_callback(next));
+    const std::vector<int> selected = seq->get_selected_container_ids();
+    ASSERT_EQ(selected.size(), 1u);
+    visited.push_back(selected.front());
+  }
+  EXPECT_EQ(visited, (std::vector<int>{alpha->id, cue->id, beta->id, last->id, alpha->id}));
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.back(), alpha->start) << "the show goes to the clip's start";
+  oglui::event previous = region_event(51200006);
+  ASSERT_TRUE(timeline.oglui_callback(previous));
+  EXPECT_EQ(seq->get_selected_container_ids(), (std::vector<int>{last->id}));
+  EXPECT_EQ(times.back(), last->start);
+  for (const auto& c : row->containers) c->selected = false;
+  ASSERT_TRUE(timeline.oglui_callback(previous));
+  EXPECT_EQ(seq->get_selected_container_ids(), (std::vector<int>{last->id})) << "none selected: the last hit";
+
+  // A double click in the table selects its rows' clips and goes to the single one.
+  oglui::event pick = region_event(51200007, 5);
+  pick.s_data = std::to_string(beta->id);
+  ASSERT_TRUE(timeline.oglui_callback(pick));
+  EXPECT_EQ(seq->get_selected_container_ids(), (std::vector<int>{beta->id}));
+  EXPECT_EQ(times.back(), beta->start);
+  pick.event_type = oglui::event_type::selection_changed;
+  pick.s_data = std::to_string(alpha->id) + "|" + std::to_string(cue->id);
+  const std::size_t sent = times.size();
+  ASSERT_TRUE(timeline.oglui_callback(pick));
+  EXPECT_EQ(seq->get_selected_container_ids(), (std::vector<int>{alpha->id, cue->id}));
+  EXPECT_EQ(times.size(), sent) << "a plain pick does not move the show";
+}
+
+// The time-code preview shows a frame count as hh:mm:ss:ff on its button,
+// and nothing breaks without the button.
+TEST_F(time_line_info_panel, the_time_code_preview_shows_a_frame_count_on_its_button) {
+  build(false);
+  oglui::event preview = region_event(1019);
+  preview.d_value = 30.0 * (3600 + 60 + 1) + 3;
+  EXPECT_TRUE(timeline.oglui_callback(preview));
+  auto* text = new oglui::button("", base + 1018);
+  timeline.window->add_item(text);
+  EXPECT_TRUE(timeline.oglui_callback(preview));
+  EXPECT_EQ(text->get_label(), "01:01:01:03");
 }
 
 }  // namespace
