@@ -42,10 +42,8 @@ namespace {
 struct coefficient_lane {
   prores_bit_reader reader;
   std::int16_t* first;
-  const std::uint8_t* scan;
-  int log2_block_count;
-  int log2_block_distance;
-  int limit;  // counter value past the last coefficient
+  const std::uint16_t* offsets;  // of the counter's coefficients from `first`
+  int limit;                     // counter value past the last coefficient
   int n;      // counter: scan position * block count + block
   std::uint32_t row;
 };
@@ -53,11 +51,11 @@ struct coefficient_lane {
 // Reads the component's DC coefficients (the first coded as is, the others as
 // differences) and readies the lane for its AC ones; false when the component
 // ends among its DC coefficients.
-bool start_lane(coefficient_lane& lane, std::int16_t* first, int log2_block_count, int coefficients_per_block,
-                int log2_block_distance, const std::uint8_t* scan) {
+bool start_lane(coefficient_lane& lane, std::int16_t* first, const prores_coefficient_offsets& offsets) {
   using namespace prores_tables;
   prores_bit_reader& reader = lane.reader;
-  const int block_count = 1 << log2_block_count;
+  const int log2_block_distance = offsets.log2_block_distance;
+  const int block_count = 1 << offsets.log2_block_count;
   std::uint32_t bits = prores_bit_reader_peek(reader);
   if (bits == 0) return false;
   codeword cw = decode_codeword(bits, first_dc_codebook);
@@ -81,10 +79,8 @@ bool start_lane(coefficient_lane& lane, std::int16_t* first, int log2_block_coun
     first[b << log2_block_distance] = static_cast<std::int16_t>(dc);
   }
   lane.first = first;
-  lane.scan = scan;
-  lane.log2_block_count = log2_block_count;
-  lane.log2_block_distance = log2_block_distance;
-  lane.limit = coefficients_per_block << log2_block_count;
+  lane.offsets = offsets.offset;
+  lane.limit = offsets.coefficients_per_block << offsets.log2_block_count;
   lane.n = block_count;
   lane.row = step_class(4, 2);
   return true;
@@ -130,13 +126,30 @@ struct long_coefficient {
 // position; false once the component ends.
 [[gnu::always_inline]] inline bool step_lane(coefficient_lane& lane, const std::uint32_t* table) {
   using namespace prores_tables;
-  const std::uint32_t bits = prores_bit_reader_peek(lane.reader);
+  prores_bit_reader& r = lane.reader;
+  // Tops the window up without a branch on the bits left in it: the next
+  // eight bytes go in under the window's bits (any bits of them already there
+  // are the same stream bits), and the whole bytes below the window's 64th bit
+  // count as read. Near the component's end, the reader's own refill.
+  if (r.end - r.position >= 8) [[likely]] {
+    std::uint64_t word;
+    std::memcpy(&word, r.position, 8);
+    r.window |= __builtin_bswap64(word) >> r.valid;
+    const int bytes = (63 - r.valid) >> 3;
+    r.position += bytes;
+    r.valid += 8 * bytes;
+  } else if (r.valid < 32) {
+    prores_detail::refill(r);
+  }
+  const std::uint32_t bits = prores_bit_reader_peek(r);
   if (bits == 0) return false;
   const std::uint32_t e = table[(lane.row << run_level_bits) + (bits >> (32 - run_level_bits))];
   std::uint32_t run;
   std::int16_t value;
   if (step::length(e) != 0) [[likely]] {
-    prores_bit_reader_skip(lane.reader, static_cast<int>(step::length(e)));
+    // At most 10 bits: at least 32 stay in the window for the next step.
+    r.window <<= step::length(e);
+    r.valid -= static_cast<int>(step::length(e));
     run = step::run(e);
     value = step::level(e);
     lane.row = step::next_class(e);
@@ -151,9 +164,7 @@ struct long_coefficient {
   // A run can carry the counter past the last position, not just onto it.
   const int n = lane.n + static_cast<int>(run);
   if (n >= lane.limit) return false;
-  const int position = n >> lane.log2_block_count;
-  const int block = n & ((1 << lane.log2_block_count) - 1);
-  lane.first[(block << lane.log2_block_distance) + lane.scan[position]] = value;
+  lane.first[lane.offsets[n]] = value;
   lane.n = n + 1;
   return true;
 }
@@ -171,8 +182,8 @@ void finish_lane(coefficient_lane& lane, const std::uint32_t* table) {
 // loads overlap. Each component has bytes and coefficients of its own, so the
 // order gives the same coefficients as decoding them one after another.
 void decode_components(const std::uint8_t* y_bytes, const prores_slice_header& header, std::int16_t* luma,
-                       std::int16_t* chroma, int log2_luma_blocks, int log2_chroma_blocks, int j, int log2_j,
-                       const std::uint8_t* scan) {
+                       std::int16_t* chroma, const prores_coefficient_offsets& luma_offsets,
+                       const prores_coefficient_offsets& chroma_offsets) {
   const std::uint32_t* table = prores_tables::step_table();
   const std::uint8_t* cb_bytes = y_bytes + header.y_size;
   const std::uint8_t* cr_bytes = cb_bytes + header.cb_size;
@@ -180,14 +191,14 @@ void decode_components(const std::uint8_t* y_bytes, const prores_slice_header& h
   coefficient_lane c;
   prores_bit_reader_init(y.reader, y_bytes, header.y_size);
   prores_bit_reader_init(c.reader, cb_bytes, header.cb_size);
-  bool y_live = start_lane(y, luma, log2_luma_blocks, j, log2_j, scan);
-  bool c_live = start_lane(c, chroma, log2_chroma_blocks, j, log2_j + 1, scan);
+  bool y_live = start_lane(y, luma, luma_offsets);
+  bool c_live = start_lane(c, chroma, chroma_offsets);
   bool cr_left = true;
   for (;;) {
     if (!c_live && cr_left) {
       cr_left = false;
       prores_bit_reader_init(c.reader, cr_bytes, header.cr_size);
-      c_live = start_lane(c, chroma + j, log2_chroma_blocks, j, log2_j + 1, scan);
+      c_live = start_lane(c, chroma + chroma_offsets.coefficients_per_block, chroma_offsets);
       continue;
     }
     if (y_live && c_live) {
@@ -215,12 +226,31 @@ void decode_components(const std::uint8_t* y_bytes, const prores_slice_header& h
 
 }  // namespace
 
+void prores_prepare_offsets(prores_coefficient_offsets& offsets, int log2_block_count, int coefficients_per_block,
+                            int log2_block_distance, const std::uint8_t* scan) {
+  if (offsets.scan == scan && offsets.log2_block_count == log2_block_count &&
+      offsets.log2_block_distance == log2_block_distance && offsets.coefficients_per_block == coefficients_per_block) {
+    return;
+  }
+  const int limit = coefficients_per_block << log2_block_count;
+  for (int n = 0; n < limit; ++n) {
+    const int block = n & ((1 << log2_block_count) - 1);
+    offsets.offset[n] = static_cast<std::uint16_t>((block << log2_block_distance) + scan[n >> log2_block_count]);
+  }
+  offsets.scan = scan;
+  offsets.log2_block_count = log2_block_count;
+  offsets.log2_block_distance = log2_block_distance;
+  offsets.coefficients_per_block = coefficients_per_block;
+}
+
 void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, int log2_block_count,
                                 int coefficients_per_block, int log2_block_distance,
                                 const std::uint8_t* scan) {
+  prores_coefficient_offsets offsets;
+  prores_prepare_offsets(offsets, log2_block_count, coefficients_per_block, log2_block_distance, scan);
   coefficient_lane lane;
   lane.reader = reader;
-  if (start_lane(lane, first, log2_block_count, coefficients_per_block, log2_block_distance, scan)) {
+  if (start_lane(lane, first, offsets)) {
     finish_lane(lane, prores_tables::step_table());
   }
   reader = lane.reader;
@@ -250,8 +280,9 @@ void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& 
 
   const std::uint8_t* y_bytes = job.data + header.header_size;
   std::int16_t* chroma = coefficients + 4 * width * j;
-  decode_components(y_bytes, header, coefficients, chroma, log2_of(4 * width), log2_of(chroma_blocks * width), j,
-                    log2_j, picture.scan);
+  prores_prepare_offsets(scratch.luma_offsets, log2_of(4 * width), j, log2_j, picture.scan);
+  prores_prepare_offsets(scratch.chroma_offsets, log2_of(chroma_blocks * width), j, log2_j + 1, picture.scan);
+  decode_components(y_bytes, header, coefficients, chroma, scratch.luma_offsets, scratch.chroma_offsets);
 
   // The alpha plane, at full resolution whatever the shifts.
   if (picture.alpha_decoder && job.alpha) {
