@@ -113,7 +113,7 @@ class program : public ::testing::Test {
     std::ofstream(folder_.file("registry.txt"))
         << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
         << "ProjectsDir=string:" << folder_.path() << "\nCurrentProject=string:show\n";
-    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
+    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
   }
 
   oxel::test::process_result run(std::vector<std::string> arguments) const {
@@ -800,7 +800,7 @@ TEST_F(program, a_project_saved_playing_plays_its_clip_once_loaded) {
   for (const std::string name : {"clip.vci", "clip.mp4"}) {
     SCOPED_TRACE(name);
     fs::remove_all(project());
-    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
+    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
     fs::create_directories(project() + "/content");
     const std::string file = project() + "/content/" + name;
     ASSERT_TRUE(name == "clip.vci" ? write_playing_vci(file) : write_playing_mp4(file));
@@ -873,7 +873,7 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
     SCOPED_TRACE(name);
     fs::remove_all(project());
     fs::remove(sound_file);
-    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
+    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
     fs::create_directories(project() + "/content");
     const std::string file = project() + "/content/" + name;
     const std::string command =
