@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oxel/show/show_player.h"
+#include "oxel/show/ui/screen_mixer.h"
 #include "oxel/show/ui/show_controller_module.h"
 #include "oxel/show/ui/show_undo.h"
 #include "oxel/timing/time.h"
@@ -704,6 +705,8 @@ class time_line : public undoable_object, public show_controller_module {
   double real_a = 0.0;
   int value_e = 1;
   wave_viewer wave;
+  // The "Screen Mixer" window, built with the editor (base + 51300000).
+  screen_mixer mixer;
   show_data* toolbar_data = nullptr;
   // The size of the timeline window while it exists.
   std::optional<std::pair<int, int>> window_size;

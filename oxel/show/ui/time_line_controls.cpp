@@ -123,7 +123,7 @@ const event_link event_links[] = {
     {"pan_zoom_and_editing_area", [](time_line& line, oglui::event& e) { return line.handle_view_event(e); }},
     {"sources_adjustment", [](time_line& line, oglui::event& e) { return line.handle_sources_adjustment_event(e); }},
     {"find_panel", nullptr},
-    {"screen_mixer", nullptr},
+    {"screen_mixer", [](time_line& line, oglui::event& e) { return line.mixer.oglui_callback(e); }},
 };
 
 }  // namespace
