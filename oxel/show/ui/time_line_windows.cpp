@@ -88,7 +88,7 @@ void time_line::build_push_agglutinate_panel(oglui::container& box) {
   box.delete_all_items(false);
   box.set_margin(20);
   box.set_layout_alignment(1, 0);
-  box.set_size(220, 372);
+  box.set_size(220, 300);
   const int b = ui_id_base;
   const double frames = static_cast<double>(current->duration.to_frames());
   const auto sized = [&box](oglui::item* made) {
@@ -99,7 +99,7 @@ void time_line::build_push_agglutinate_panel(oglui::container& box) {
   auto* mode = new oglui::combo("Mode", b + push_mode_offset);
   mode->add_item(oglui::combo_item("Push", 1));
   mode->add_item(oglui::combo_item("Agglutine", 2));
-  mode->set_selected_by_id(1);
+  mode->set_selected_index(0);
   sized(mode);
   separator();
   box.add_item(new oglui::label("Ref Time : ", anonymous_id));
