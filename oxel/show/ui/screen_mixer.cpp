@@ -46,18 +46,18 @@ std::vector<sub_sequence*> mixer_channels(const sequence& s) {
   return channels;
 }
 
-bool region_holds(const time_region& region, const timing::time& t) {
+bool mixer_region_holds(const time_region& region, const timing::time& t) {
   const std::int64_t frame = t.to_frames();
   const std::int64_t start = region.start.to_frames();
   return start <= frame && frame < start + region.duration.to_frames();
 }
 
-void toggle_clock(sub_sequence& channel) {
+void mixer_toggle_clock(sub_sequence& channel) {
   time_engine& clock = channel.get_time_engine();
   clock.set_play_speed(clock.get_play_speed() != 0.0 ? 0.0 : 1.0);
 }
 
-void restart_in(sub_sequence& channel, const time_region& region) {
+void mixer_restart_in(sub_sequence& channel, const time_region& region) {
   channel.get_time_engine().set_time(region.start, timing::get_system_time_ms_64());
 }
 
@@ -146,7 +146,7 @@ void screen_mixer::update_oglui() {
       const time_region& region = regions[static_cast<std::size_t>(j - 1)];
       table->set_cell_text(j, i, " ");
       table->set_cell_id_text(j, i, mixer_key(channel.id, region.id));
-      if (region_holds(region, t)) {
+      if (mixer_region_holds(region, t)) {
         // Above 1: the lit cell is brighter than its picture.
         table->set_cell_color(j, i, oglui::color4(2.0, 2.0, 2.0, 1.0));
         table->set_cell_texture(j, i, icon_for(clock.get_play_speed()));
@@ -184,24 +184,24 @@ bool screen_mixer::oglui_callback(oglui::event& e) {
       for (sub_sequence* part : s->sub_sequences) {
         if (part == nullptr) continue;
         part->set_current_region(target.id);
-        restart_in(*part, target);
+        mixer_restart_in(*part, target);
       }
       continue;
     }
     sub_sequence* channel = s->find_sub_sequence(channel_id);
     if (channel == nullptr) continue;
     if (region_id == -1) {
-      toggle_clock(*channel);
+      mixer_toggle_clock(*channel);
       continue;
     }
     if (region == nullptr) continue;
     const time_region target = *region;
     channel->set_current_region(target.id);
-    const bool inside = region_holds(target, channel->get_time_engine().get_current_time());
+    const bool inside = mixer_region_holds(target, channel->get_time_engine().get_current_time());
     if (inside && e.event_type != mixer_restart_event_type && !e.external_trigger)
-      toggle_clock(*channel);
+      mixer_toggle_clock(*channel);
     else
-      restart_in(*channel, target);
+      mixer_restart_in(*channel, target);
   }
   return true;
 }
