@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "oxel/gl/framebuffer.h"
@@ -100,8 +101,10 @@ class layer {
 
   // The layer's free-running clock (milliseconds of the 64-bit system
   // clock), which free-running clips play on: `pause_clock` holds it
-  // (hold_free_run), `resume_clock` lets it run on, `get_composition_position`
-  // reads it (get_free_run_time) and `seek_composition` sets it.
+  // (hold_free_run, hold_internal_time), `resume_clock` lets it run on
+  // (release_internal_time), `get_composition_position` reads it
+  // (get_free_run_time, get_internal_time) and `seek_composition` sets it
+  // (seek_internal_time).
   void pause_clock();
   void resume_clock();
   std::int64_t get_composition_position() const;
@@ -113,6 +116,12 @@ class layer {
   // holds at the end or, backwards, counts down to 0), plus its in point `os`.
   // 0 and false for other clips.
   bool get_composition_time(timing::time& out, const timing::time& show_time, const timing::time& duration) const;
+  // The size a Virtual Projector clip renders at by its "scaling quality"
+  // (parameter 144): 0 ("Scaling Low") the smaller of the source picture's
+  // and the layer's size in each dimension, 2 ("Scaling High") the larger,
+  // any other the layer's size; the layer's size without a valid source.
+  static std::pair<int, int> get_scaled_render_size(int scaling_quality, int width, int height,
+                                                    const gl::texture* source);
 
   // The frame the layer's player shows, -1 when no file is open.
   std::int64_t get_media_frame(bool raw) const;

@@ -15,6 +15,7 @@ class auto_parameter;
 }
 
 namespace oxel::oglui {
+class container;
 struct event;
 }
 
@@ -65,6 +66,20 @@ struct composer {
   // "Add Source" is refused past `max_page_sources`. A value request of a
   // source's alpha gets the alpha in its real value.
   bool apply_event(oglui::event& e);
+  // The Clip Editor's page content of the composer (composition_composer_pages.cpp):
+  // "Add Source", the options and one row per source, whose layer combo
+  // offers "no selection" and the candidates (the first `root_candidates`
+  // prefixed "(Root) "). Updated in place while the source count, the
+  // candidate count and "Use Source Alpha" are those of the last build and
+  // the page holds its items; otherwise built anew. A source naming no
+  // candidate shows "no selection" and keeps its layer.
+  void update_oglui(oglui::container& page, int id_base, const std::vector<const layer*>& candidates,
+                    int root_candidates);
+  // What the page was last built for; not saved.
+  bool page_built = false;
+  int page_source_count = 0;
+  int page_candidate_count = 0;
+  bool page_use_source_alpha = false;
 };
 
 // The value of every fixed parameter at the current frame.

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 #include "oxel/assert.h"
 #include "oxel/config_singleton.h"
@@ -149,10 +151,17 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
   output_valid = true;
 }
 
+std::pair<int, int> layer::get_scaled_render_size(int scaling_quality, int width, int height,
+                                                  const gl::texture* source) {
+  // Low fits inside the source, High covers it, Normal keeps the layer's size.
+  fit_to_inputs(width, height, scaling_quality == 0 || scaling_quality == 2 ? scaling_quality : 1, source, nullptr);
+  return {width, height};
+}
+
 void layer::render_virtual_projector(const layer_container& clip, int w, int h, gl::texture* input1,
                                      int screen_id) {
   monitoring::profiler_scope section("layer::render::virtual camera");
-  fit_to_inputs(w, h, resize_mode(clip), input1, nullptr);
+  std::tie(w, h) = get_scaled_render_size(clip.values.scaling_quality, w, h, input1);
   auto* fx = dynamic_cast<media::fx::zephrin_fx*>(virtual_projector_fx());
   if (fx == nullptr || fx->get_input_count() < 1 || !is_valid(input1) || w <= 0 || h <= 0) return;
   fx->set_input(0, *input1);

@@ -1,10 +1,21 @@
 #include "oxel/show/sequence.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "oxel/assert.h"
+#include "oxel/mapping/mapping_manager.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/show/layer_container.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/show_ids.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "oxel/timing/frame_rate.h"
 
@@ -52,40 +63,79 @@ sub_sequence* sequence::find_sub_sequence(int sub_sequence_id) const {
   return nullptr;
 }
 
+namespace {
+
+// Nulls, the camera-like kinds, Morvane primitives and automation nodes
+// show no content, so they get no sub-sequence.
+bool is_excluded_screen(const sg::primitive& p) {
+  return p.is_type_of(sg::null_primitive_type) || p.is_type_of(sg::virtual_camera_type) ||
+         p.is_type_of(sg::morvane_primitive_type) || p.is_type_of(sg::automation_primitive_type);
+}
+
+}  // namespace
+
 bool sequence::update_screens() {
-  if (sg_ == nullptr) return false;
+  // A show is built, copied and read before the scene is handed to it.
+  if (sg_ == nullptr || is_compo) return false;
   bool changed = false;
-  const std::vector<int> ids = sg_->get_screen_object_ids();
-  for (const int screen : ids) {
-    const sg::object* object = sg_->get_object_primitive(screen);
-    if (object == nullptr) continue;
-    sub_sequence* part = find_sub_sequence_by_screen(screen);
+  // 1. Every primitive, after the root's place.
+  std::vector<int> ids = sg_->get_primitive_ids();
+  std::vector<std::string> names = sg_->get_primitive_labels();
+  if (!OXEL_ASSERT(ids.size() == names.size(), "v.size() == names.size()")) return false;
+  ids.insert(ids.begin(), -1);
+  names.insert(names.begin(), "Root");
+  // 2. Each screen's sub-sequence follows its primitive.
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const sg::primitive* p = sg_->get_primitive(ids[i]);
+    if (p == nullptr || is_excluded_screen(*p)) continue;
+    sub_sequence* part = find_sub_sequence_by_screen(ids[i]);
     if (part == nullptr) {
-      add_sub_sequence(screen);
+      part = add_sub_sequence(ids[i]);
       changed = true;
-    } else {
-      if (part->name != object->get_label()) {
-        part->name = object->get_label();
-        changed = true;
-      }
-      if (part->hidden_by_scene) {
-        part->hidden_by_scene = false;
-        part->visible = true;
-        changed = true;
+    } else if (part->hidden_by_scene) {
+      part->hidden_by_scene = false;
+      part->visible = true;
+      changed = true;
+    }
+    if (!(p->get_opacity() > 0.0)) part->render_flag = false;
+    if (p->is_type_of(sg::default_object_type)) {
+      if (const auto* o = dynamic_cast<const sg::object*>(p)) {
+        const bool surface =
+            o->get_blend_mode() != sg::blending_blocker && o->get_display_mode() != sg::display_decorative;
+        if (part->surface_flag != surface) {
+          part->surface_flag = surface;
+          changed = true;
+        }
       }
     }
-    const std::pair<int, int> size{object->get_pix_res_x(), object->get_pix_res_y()};
-    const auto stored = resolutions.find(screen);
+    if (part->name != names[i]) {
+      part->name = names[i];
+      changed = true;
+    }
+    const std::pair<int, int> size{p->get_pix_res_x(), p->get_pix_res_y()};
+    const auto stored = resolutions.find(ids[i]);
     if (stored == resolutions.end() || stored->second != size) {
-      resolutions[screen] = size;
+      resolutions[ids[i]] = size;
       changed = true;
     }
   }
-  for (sub_sequence* part : sub_sequences) {
-    if (part->screen_id < 0 || part->ite || part->hidden_by_scene) continue;
-    if (std::find(ids.begin(), ids.end(), part->screen_id) != ids.end() &&
-        sg_->get_object_primitive(part->screen_id) != nullptr)
+  // 3. A screen turned into a kind without content loses its sub-sequence;
+  // one whose primitive is not in the scene (not loaded yet, or gone) is
+  // hidden and kept, so that no timeline is lost.
+  for (std::size_t k = 0; k < sub_sequences.size();) {
+    sub_sequence* part = sub_sequences[k];
+    if (part->screen_id < 0) {
+      ++k;
       continue;
+    }
+    const sg::primitive* p = sg_->get_primitive(part->screen_id);
+    if (p != nullptr && is_excluded_screen(*p)) {
+      remove_screen_sub_sequence(k);
+      changed = true;
+      continue;
+    }
+    ++k;
+    if (p != nullptr || part->ite || part->hidden_by_scene) continue;
     if (part->visible) {
       part->visible = false;
       part->hidden_by_scene = true;
@@ -93,6 +143,19 @@ bool sequence::update_screens() {
     }
   }
   return changed;
+}
+
+void sequence::remove_screen_sub_sequence(std::size_t index) {
+  sub_sequence* part = sub_sequences[index];
+  if (part->screen_id == current_screen_id && find_sub_sequence_by_screen(-1) != nullptr) current_screen_id = -1;
+  // The I/O mappings of its clips go with them.
+  if (singleton<mapping::mapping_manager>::exists())
+    for (const auto& clip : part->get_containers())
+      singleton<mapping::mapping_manager>::get_instance()->extract_object_mappings(
+          "</cid> " + std::to_string(clip->id) + " ", -1);
+  resolutions.erase(part->screen_id);
+  sub_sequences.erase(sub_sequences.begin() + static_cast<std::ptrdiff_t>(index));
+  delete part;
 }
 
 bool sequence::is_transition_running() const {

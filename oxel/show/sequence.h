@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -123,8 +124,9 @@ class sequence {
   // every other sub-sequence without a current layer.
   void set_current_layer(int layer_id);
 
-  // Creates and appends the sub-sequence of a screen: "Root" ("Composition"
-  // for a composition) or the name of the scene's object of that id.
+  // Creates and appends the sub-sequence of a screen (other name:
+  // `create_sub_sequence`): "Root" ("Composition" for a composition) or the
+  // name of the scene's object of that id, with the next sub-sequence id.
   sub_sequence* add_sub_sequence(int screen_id);
   sub_sequence* find_sub_sequence_by_screen(int screen_id) const;
   sub_sequence* find_sub_sequence(int sub_sequence_id) const;
@@ -170,10 +172,15 @@ class sequence {
   // The layers under `layer_id` in compositing order (source candidates).
   std::vector<layer*> get_layers_below(int layer_id) const;
 
-  // Matches the sub-sequences to the scene's screen objects: creates the
-  // sub-sequence of a new object, follows its name, hides the sub-sequence of
-  // an object that left and shows it again when it returns, and stores each
-  // object's resolution. True when anything changed.
+  // Matches the sub-sequences to the scene's screens (other name:
+  // `update_sub_sequences`), every primitive but nulls, camera-like kinds,
+  // Morvane primitives and automation nodes: creates the sub-sequence of a
+  // new screen, follows its name, clears its render flag at opacity 0, sets
+  // its surface flag and stores its resolution. A screen turned into an excluded kind loses its
+  // sub-sequence (its clips' I/O mappings with it; the root becomes current
+  // when it was); the sub-sequence of a screen not in the scene is hidden and
+  // shown again when it returns. A composition, or a sequence without a
+  // scene, is left alone. True when anything changed.
   bool update_screens();
   // The per-frame layer pass (the sequence update): the force flag is set
   // by `force_all`, a composition or "Force Root Rendering"; with
@@ -269,6 +276,9 @@ class sequence {
   std::map<int, std::unique_ptr<std::pair<sequence_proxy, sequence_proxy>>> linked_sequences;
 
  protected:
+  // Deletes sub-sequence `index` of a screen (not the root) with its layers
+  // and clips, and the clips' I/O mappings.
+  void remove_screen_sub_sequence(std::size_t index);
   // Whether the sub-sequences this sequence creates are transition proxies
   // (not during construction, when the proxy's own sub-sequence is dropped).
   virtual bool makes_proxies() const { return false; }

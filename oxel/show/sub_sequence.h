@@ -285,6 +285,12 @@ class sub_sequence {
   std::array<float, 4> cleared_colour{0.0f, 0.0f, 0.0f, 0.0f};
   // Hidden because its screen object left the scene; shown again when it returns.
   bool hidden_by_scene = false;
+  // Not saved. Off: this frame the sub-sequence renders nothing (its screen
+  // is at opacity 0); the render raises it again.
+  bool render_flag = true;
+  // Not saved. Its screen is a 3D object that takes content (neither a
+  // blocker nor decorative), which other screens may take as input.
+  bool surface_flag = false;
 
  private:
   time_engine time_engine_;
@@ -294,6 +300,8 @@ class sub_sequence {
   int itc_id = -1;
   bool itc_aplay = false;
   bool itc_apause = false;
+  // The region last triggered from the Screen page (not saved).
+  int triggered_region_id = -1;
   // The chase's run-time state (not saved): the advancing and the frozen
   // counts, and the last time-code number read (HHMMSSFF).
   std::pair<int, int> itc_state{0, 0};

@@ -140,6 +140,9 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
     cleared_colour = empty_clear_colour;
   } else {
     // Layer pass: every active layer renders its clip into its own output.
+    // Effects draw their unit quads in the projection in force, which maps
+    // the unit square onto the target they are given.
+    push_ortho(0, 1, 0, 1);
     for (layer* row : layers) {
       if (!row->layer_flag || !row->visible) {
         row->release_outputs();
@@ -173,6 +176,7 @@ void sub_sequence::render(const timing::time& at, int width, int height, double 
       }
       row->render(full_width, full_height, speed, input1, input2, screen_id, screen_split);
     }
+    pop_ortho();
     // The layers' own renders set viewports of their own.
     glViewport(0, 0, width, height);
 
@@ -359,6 +363,8 @@ void sequence::render(const timing::time& t, double speed) {
       width = height = 16;
     }
     if (float_outputs) format = GL_RGBA16F;
+    forced_empty = forced_empty || !s->render_flag;
+    s->render_flag = true;
     s->render(t, width, height, speed, linked_output(s), root, forced_empty, format);
     const bool lighting = object != nullptr && object->get_display_mode() == sg::display_lighting_surface;
     if (lighting) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "oxel/gl/engine.h"
 #include "oxel/log_stream.h"
 #include "oxel/media/fx/blob_tracking_fx.h"
 #include "oxel/media/fx/fx_gl_registry.h"
@@ -155,7 +154,15 @@ int shape_ripple_fx::ripple_count() {
 
 void shape_ripple_fx::render(int /*width*/, int /*height*/) {
   update_blobs();
-  singleton<gl::engine>::get_instance()->draw_rectangle(0.0f, 0.0f, 1.0f, 1.0f);
+  // The background is opaque black, whatever colour the host left: the
+  // ripples are drawn in white, and a fill in a host's white hid them all.
+  // The target is the effect's own, so clearing it is filling the unit
+  // square of the host's view.
+  GLfloat kept_clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, kept_clear);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(kept_clear[0], kept_clear[1], kept_clear[2], kept_clear[3]);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();

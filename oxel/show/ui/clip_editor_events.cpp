@@ -379,7 +379,7 @@ bool layer_interface::on_virtual_projector_event(oglui::event& e) {
 bool layer_interface::on_playlist_selection_event(oglui::event& e) {
   const int offset = e.id - ui_id_base;
   if (offset == 226) {
-    if (e.event_type == oglui::event_type::selection_changed) note_later_entry("on_source_cue_selected");
+    if (e.event_type == oglui::event_type::selection_changed) on_container_source_cue_event(e);
     return true;
   }
   if (offset == 280) {
@@ -400,7 +400,7 @@ bool layer_interface::on_shadow_selection_event(oglui::event& e) {
     return true;
   }
   if (offset == 291) {
-    if (e.event_type == oglui::event_type::selection_changed) note_later_entry("on_shadow_selected");
+    if (e.event_type == oglui::event_type::selection_changed) on_container_shadow_session_event(e);
     return true;
   }
   return false;
@@ -470,10 +470,6 @@ void layer_interface::note_later_entry(const char* entry) {
   last_later_entry = entry;
 }
 
-// The entries whose operations come with later pages record that they were reached.
-void layer_interface::on_sub_sequence_property_event(oglui::event&) {
-  note_later_entry("on_sub_sequence_property_event");
-}
 
 // Parameter writes.
 

@@ -487,7 +487,13 @@ void layer_interface::hide_selection_pages() {
 
 oglui::container* layer_interface::build_kind_page(int kind) {
   const int key = kind == multiple_selection_page ? kind : page_key(kind);
+  // The Cue page's builder also runs each time the selection turns to a Cue clip.
+  if (key == clip_kind_cue) build_cue_properties_w();
   if (oglui::container* page = get_kind_page(key)) return page;
+  if (key == clip_kind_shadow_session) {
+    build_shadow_properties_w();
+    return get_kind_page(key);
+  }
   if (key == multiple_selection_page) {
     build_multiple_selection_properties_w();
     return get_kind_page(key);
@@ -514,6 +520,12 @@ oglui::container* layer_interface::build_kind_page(int kind) {
   }
   if (key == clip_kind_virtual_projector) {
     build_virtual_projector_properties_w();
+    return get_kind_page(key);
+  }
+  if (key == clip_kind_composition || key == clip_kind_composer || key == clip_kind_master) {
+    if (key == clip_kind_composition) build_composition_properties_w();
+    if (key == clip_kind_composer) build_composer_properties_w();
+    if (key == clip_kind_master) build_screen_properties_w();
     return get_kind_page(key);
   }
   // The page's own items come with its kind's page builder.
@@ -616,6 +628,11 @@ void layer_interface::update_kind_page(int kind) {
   if (kind == clip_kind_fx_stack) update_fx_properties_w();
   if (kind == clip_kind_proxy) update_proxy_properties_w();
   if (kind == clip_kind_virtual_projector) update_virtual_projector_properties_w();
+  if (kind == clip_kind_cue) update_cue_properties_w();
+  if (kind == clip_kind_shadow_session) update_shadow_properties_w();
+  if (kind == clip_kind_composition) update_composition_properties_w();
+  if (kind == clip_kind_composer) update_composer_properties_w();
+  if (kind == clip_kind_master) update_screen_properties_w();
 }
 
 }  // namespace oxel::show

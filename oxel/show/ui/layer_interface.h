@@ -11,6 +11,7 @@
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/container_state.h"
 #include "oxel/gl/texture.h"
+#include "oxel/media/thumbnail_textures.h"
 #include "oxel/show/ui/show_controller_module.h"
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
@@ -289,8 +290,10 @@ class layer_interface : public undoable_object, public show_controller_module {
   bool percent_scaling = true;
   int anchor_index = 4;
   bool relative_edit = false;
-  // The items the "Playlists" combo and the playlist, shadow and filter texts set.
-  int current_playlist_index = 0;
+  // The items the "Playlists" combo and the playlist, shadow and filter texts
+  // set: the Cue page's chosen cue list id (-1: all cues) and search text,
+  // the Shadow page's search text.
+  int current_playlist_index = -1;
   std::string playlist_text;
   std::string shadow_text;
   std::string playlist_filter_text;
@@ -378,6 +381,8 @@ class layer_interface : public undoable_object, public show_controller_module {
   void update_media_properties_w();
   void update_media_file_list_w();
   int media_file_list_fills = 0;
+  // The thumbnails the page and its list show.
+  media::thumbnail_textures media_thumbnails;
   // The Media page's edits (media_clip_edits.cpp). The time sliders record
   // one undo step at the start of a drag (the event's boolean); a locked
   // point keeps its value but the step is still recorded.
@@ -449,11 +454,47 @@ class layer_interface : public undoable_object, public show_controller_module {
   void update_proxy_properties_w();
   void build_virtual_projector_properties_w();
   void update_virtual_projector_properties_w();
+  // The Composition page (composition_composer_pages.cpp), built once while
+  // the window exists: the show's compositions, the linked one's regions and
+  // the show's time codes (entries renamed in place while their ids stay),
+  // the in and out points, play modes, absolute and internal play time,
+  // resolution, free run and speed. The Composer page starts empty; its
+  // refresh hands the composer the candidate layers (the layers after each
+  // part's first, root first, before the clip's own), and the composer
+  // builds or updates its rows.
+  void build_composition_properties_w();
+  void update_composition_properties_w();
+  void build_composer_properties_w();
+  void update_composer_properties_w();
+  // The Screen page (screen_page.cpp) of a Screen clip: the settings of the
+  // sub-sequence holding it and of its screen, built once while the window
+  // exists. Its edits (`on_screen_properties_event`, reached through
+  // on_sub_sequence_property_event) record "modify_screen_properties" first
+  // (sliders once, at the start of a drag) but for network replays.
+  void build_screen_properties_w();
+  void update_screen_properties_w();
+  void on_screen_properties_event(const oglui::event& e);
   // The Proxy page's edits, each one undo step but for network replays: the
   // source layer (`fs1`, and the clip's media name the entry's text) and
   // "draw only in composer" (`pd`).
   void on_proxy_source_event(const oglui::event& e);
   void on_proxy_draw_only_in_composer_event(const oglui::event& e);
+  // The Cue and Shadow Session pages (cue_shadow_pages.cpp), built once
+  // while the window exists. The Cue page lists the chosen cue list's cues
+  // ("Cue " id " : " name) that hold every search word, the Shadow page the
+  // sessions whose label and title hold them (a row's custom id is the
+  // session's place among all sessions); the clip's own is selected. A list
+  // is rebuilt when its row count or search text changed, relabelled in
+  // place otherwise. Each turn to a Cue clip shows all cues again.
+  void build_cue_properties_w();
+  void update_cue_properties_w();
+  void build_shadow_properties_w();
+  void update_shadow_properties_w();
+  // The chosen row, after one undo step but for network replays: the Cue
+  // clip's cue (`ci`, the row's custom id), the Shadow Session clip's
+  // session (`s_id`); the clip's media name becomes the row's text.
+  void on_container_source_cue_event(const oglui::event& e);
+  void on_container_shadow_session_event(const oglui::event& e);
   // The FX Stack page's "Snap To Source" (base + 139): enabled while the
   // first source names a layer, unchecked and disabled for -1.
   void update_snap_to_source_toggle(int first_source);
@@ -505,6 +546,9 @@ class layer_interface : public undoable_object, public show_controller_module {
   int fx_source_input_count_ = 0;
   // The stacked list's "Delete" menu, made on the first build.
   std::shared_ptr<oglui::contextual_menu> stacked_fx_menu_;
+  // The search texts the Cue and Shadow pages last listed for.
+  std::string cue_search_seen_;
+  std::string shadow_search_seen_;
   // What the Media page's list was last filled for.
   std::string media_list_media_;
   std::string media_list_playlist_;

@@ -721,7 +721,7 @@ TEST_F(clip_editor_window, property_items_reach_their_handlers_in_order) {
       {25006, -1, true, ""},
       {1354, -1, false, ""},
       {1355, -1, false, ""},
-      {1352, -1, true, "on_sub_sequence_property_event"},
+      {1352, -1, true, ""},
       {50643067, -1, true, ""},
       {50643101, -1, false, ""},  // no clip: the composer claims nothing
       {40001, -1, true, ""},

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -30,103 +32,22 @@
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
-#include "tests/oxel/show/show_test_support.h"
+#include "tests/oxel/show/clip_page_test.h"
 
 namespace oxel::show {
 namespace {
 
-constexpr int base = 20000000;
 constexpr int proxy_source = 50643040;
 constexpr int draw_only = 50643041;
 
-oglui::oglui_interface& ui() { return *singleton<oglui::oglui_interface>::get_instance(); }
-
-timing::time frames(std::int64_t n) {
-  timing::time t;
-  t.from_frames(n);
-  return t;
-}
-
-// A show with three named root layers and a screen's sub-sequence with two,
-// its windows built, and an empty scene.
-class proxy_projector_pages : public test_support::show_test {
+// The page fixture with the list rows' texts.
+class proxy_projector_pages : public test_support::clip_page_test {
  public:
-  void SetUp() override {
-    show_test::SetUp();
-    singleton<oglui::oglui_interface>::destroy_instance();
-    singleton<mapping::mapping_manager>::destroy_instance();
-    singleton<undo_manager>::get_instance()->clear();
-    ui().set_surface_size(1920, 1080);
-    show = std::make_unique<show_interface>();
-    seq = show->get_sequence_interface().get_current_sequence(true);
-    seq->duration = frames(300);
-    seq->set_screen_resolution(-1, 1920, 1080);
-    root = seq->get_current_sub_sequence();
-    for (int i = 0; i < 3; ++i) root->add_layer(false)->name = "row " + std::to_string(i + 1);
-    screen = seq->add_sub_sequence(42);
-    for (int i = 0; i < 2; ++i) screen->add_layer(false)->name = "screen row " + std::to_string(i + 1);
-    show->get_sequence_interface().set_scene_graph(&scene);
-    show->build_oglui_interface(base);
-    ui().set_event_callback([this](oglui::event& e) { return show->oglui_callback(e); });
-  }
-  void TearDown() override {
-    show->get_sequence_interface().set_scene_graph(nullptr);
-    show.reset();
-    singleton<oglui::oglui_interface>::destroy_instance();
-    singleton<color_correction_interface>::destroy_instance();
-    singleton<mapping::mapping_manager>::destroy_instance();
-    singleton<undo_manager>::get_instance()->clear();
-    show_test::TearDown();
-  }
-  layer_interface& editor() { return show->get_layer_interface(); }
-  // The only selected clip, of `kind`, alone on row `row` of `part`.
-  std::shared_ptr<layer_container> select_clip(sub_sequence* part, int row, int kind) {
-    seq->clear_container_selection();
-    layer* target = part->layers[static_cast<std::size_t>(row)];
-    target->containers.clear();
-    auto clip = target->create_container(target->id, frames(0), kind);
-    clip->duration = frames(60);
-    clip->selected = true;
-    return clip;
-  }
-  void refresh() {
-    editor().update_shared_properties_w();
-    editor().update_selection_properties_w();
-  }
-  template <typename T>
-  T* find(int kind, int offset, int type) {
-    oglui::container* page = editor().get_kind_page(kind);
-    return page != nullptr ? dynamic_cast<T*>(page->find_item(base + offset, type)) : nullptr;
-  }
-  static std::vector<std::string> entries(const oglui::combo* c) {
-    std::vector<std::string> out;
-    for (int i = 0; c != nullptr && i < c->get_item_count(); ++i)
-      out.push_back(c->get_item(i)->name + "=" + std::to_string(c->get_item(i)->id));
-    return out;
-  }
   static std::vector<std::string> rows(const oglui::list* l) {
     std::vector<std::string> out;
     for (int i = 0; l != nullptr && i < l->get_row_count(); ++i) out.push_back(l->get_list_item(i)->get_label());
     return out;
   }
-  // An event of the page item at `offset` as the refresh left it, naming the clip.
-  oglui::event item_event(int kind, int offset, int type) {
-    oglui::event e;
-    e.id = base + offset;
-    e.type = type;
-    e.event_type = oglui::event_type::selection_changed;
-    e.event_name = "edit";
-    if (oglui::item* it = find<oglui::item>(kind, offset, type)) e.string_id = it->get_string_id();
-    return e;
-  }
-  std::size_t undo_steps() { return singleton<undo_manager>::get_instance()->get_undo_count(); }
-
-  // The projector page shows nothing without a scene.
-  sg::scene_graph scene;
-  std::unique_ptr<show_interface> show;
-  sequence* seq = nullptr;
-  sub_sequence* root = nullptr;
-  sub_sequence* screen = nullptr;
 };
 
 // Both pages offer the same layers: on the root those between the header
@@ -296,6 +217,35 @@ TEST_F(proxy_projector_pages, the_projector_list_follows_the_scenes_cameras_and_
   area->set_size(area->get_width(), area->get_height() + 50);
   refresh();
   EXPECT_EQ(cameras->get_height(), area->get_height() - 100);
+}
+
+// "Scaling Low" renders a projector at the smaller of its source's and its
+// layer's size in each dimension, "Scaling High" at the larger, "Scaling
+// Normal" (and any other value) at the layer's; without a source always the layer's.
+TEST(virtual_projector_scaling, the_render_size_follows_the_scaling_quality_per_dimension) {
+  const gl::texture_rectangle small(GL_RGBA8, 1, 640, 360, 1);
+  const gl::texture_rectangle wide(GL_RGBA8, 2, 4096, 500, 1);
+  const gl::texture_rectangle none;
+  struct size_case {
+    const char* name;
+    int quality;
+    const gl::texture* source;
+    std::pair<int, int> expected;
+  };
+  const std::vector<size_case> cases = {
+      {"low, small source", 0, &small, {640, 360}},
+      {"normal, small source", 1, &small, {1920, 1080}},
+      {"high, small source", 2, &small, {1920, 1080}},
+      {"low, wide source", 0, &wide, {1920, 500}},
+      {"high, wide source", 2, &wide, {4096, 1080}},
+      {"unknown value", 7, &wide, {1920, 1080}},
+      {"low without a source", 0, &none, {1920, 1080}},
+      {"high without a source", 2, nullptr, {1920, 1080}},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(layer::get_scaled_render_size(c.quality, 1920, 1080, c.source), c.expected);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The show's frame: clip choice, layer rendering and compositing, with the
 // pictures read back from the GL textures.
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <png.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -703,6 +706,14 @@ TEST_F(show_frame_test, screen_object_settings_choose_what_its_output_holds) {
   }
   EXPECT_EQ(part->empty_clear_colour, (std::array<float, 4>{0, 0, 0, 0}));
 
+  // At opacity 0 the screen renders nothing; back above 0 it renders again.
+  wall->set_opacity(0.0, false);
+  frame();
+  EXPECT_EQ(part->output_texture.get_width(), 1);
+  wall->set_opacity(0.5, false);
+  frame();
+  EXPECT_EQ(part->output_texture.get_width(), 64);
+
   // Alpha, and the object's own part of the canvas.
   wall->use_alpha = true;
   wall->splitting = true;
@@ -814,12 +825,25 @@ class solid_fx : public media::fx::light_fx {
                  static_cast<float>(fill_[2]) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(kept[0], kept[1], kept[2], kept[3]);
+    if (unit_quad_colour) {
+      // A unit quad in whatever projection the host has in force.
+      const colour& c = *unit_quad_colour;
+      glColor4ub(static_cast<GLubyte>(c[0]), static_cast<GLubyte>(c[1]), static_cast<GLubyte>(c[2]), 255);
+      glBegin(GL_QUADS);
+      glVertex2f(0.0f, 0.0f);
+      glVertex2f(1.0f, 0.0f);
+      glVertex2f(1.0f, 1.0f);
+      glVertex2f(0.0f, 1.0f);
+      glEnd();
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
   }
   void free_gl() override { ++releases; }
   void set_countdown_date_time(const date_time& date) override { countdown_year = date.year; }
 
   int own_width = 0;
   int own_height = 0;
+  std::optional<colour> unit_quad_colour;
   int updates = 0;
   int releases = 0;
   int countdown_year = -1;
@@ -913,6 +937,17 @@ TEST_F(show_effect_test, an_effect_stack_renders_on_the_inputs_its_effect_declar
   render_at(2.5, 64, 32);
   EXPECT_EQ(fx->releases, 1);
   EXPECT_FALSE(effect_row->layer_flag);
+}
+
+TEST_F(show_effect_test, an_effect_drawing_the_unit_square_covers_its_whole_layer) {
+  auto fx = std::make_shared<solid_fx>("unit_quad", 0, colour{0, 0, 0});
+  fx->unit_quad_colour = colour{20, 180, 40};
+  add_effect_clip(clip_kind_fx_stack, fx);
+  render_at(1.0, 64, 32);
+  ASSERT_EQ(fx->sizes.size(), 1u);
+  // Every corner, not only the upper right quarter of an identity projection.
+  for (const auto& [x, y] : std::vector<std::array<int, 2>>{{1, 1}, {62, 1}, {1, 30}, {62, 30}, {32, 16}})
+    expect_near(pixel(x, y), {20, 180, 40}, 0.0, "the effect's unit quad at " + std::to_string(x) + ", " + std::to_string(y));
 }
 
 TEST_F(show_effect_test, effect_clips_snap_to_their_source_and_countdowns_raise_the_clock_flag) {

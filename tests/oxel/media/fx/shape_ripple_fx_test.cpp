@@ -147,6 +147,19 @@ TEST_F(shape_ripple_fx_test, a_ripple_travels_against_its_directions_and_a_one_p
   EXPECT_EQ(sr_lit_rows(black_frame(fx)), std::vector<int>{7});
   clock.advance_ms(250);  // 2 more
   EXPECT_EQ(sr_lit_rows(black_frame(fx)), std::vector<int>{5});
+  // A host that leaves white current (as an FX Stack does) still gets the
+  // outlines on opaque black over the whole output, not a white fill that
+  // hides them: the same ripple on row 5 and the one that the last frame
+  // spawned on its blob's row 8.
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  const std::vector<rgba_f> after_white = unit_frame(fx, sr_side, sr_side);
+  EXPECT_EQ(sr_lit_rows(after_white), (std::vector<int>{5, 8}));
+  for (const int y : {1, 12})
+    for (const int x : {1, 8, 14}) {
+      const rgba_f& p = after_white[static_cast<std::size_t>(y * sr_side + x)];
+      EXPECT_EQ(p[0], 0.0f) << x << ", " << y;
+      EXPECT_EQ(p[3], 255.0f) << x << ", " << y;
+    }
   fx.release_gl_resources();
 
   // Blobs with one point and with two, room for one ripple: the one-point
