@@ -60,9 +60,9 @@ if(OXEL_SANITIZE)
 endif()
 # OXEL_OPTIMISED_SOURCES (paths from the checkout) are the hot spots of the
 # unoptimised areas: each compiles alone with the build type's optimisation.
-# The half-edge mesh builds every built-in model of the model library, which
-# each application model (the program at start-up, the tests by the hundred)
-# fills anew: unoptimised it took most of the application tests' CPU time.
+# The half-edge mesh of the model library's built-in shapes is built once in
+# every process that makes an application model (the program at each of the
+# program tests' starts, most test programs): unoptimised it took 0.8 CPU-s.
 set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxel/sg/model_library.cpp
   CACHE STRING "Sources of unoptimised areas the sanitizer build still optimises")
 set(OXEL_OPTIMISED_SOURCE_FLAGS)
@@ -76,7 +76,8 @@ endif()
 # their inline code instrumented once per batch instead of once per file.
 option(OXEL_UNITY_AREAS "Compile the sources of each library area in batches" ON)
 set(OXEL_AREA_BATCH_SIZE 32 CACHE STRING "Library sources per unity batch")
-# OXEL_UNBATCHED lists sources (full paths) that must compile alone (none today).
+# OXEL_UNBATCHED lists sources (full paths) that must compile alone (the
+# areas' OXEL_OPTIMISED_SOURCES join it).
 set(OXEL_UNBATCHED)
 
 # oxel_unity_batches(<prefix> <size> <sources...>): puts the sources into
