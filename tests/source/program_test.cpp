@@ -4248,8 +4248,10 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
     process->collect(250);
     shown = x.capture(0, 0, 1920, 1080);
   }
+  // A starved program may draw no frame for a quarter of a second: the
+  // screen holds still when it stays the same for three quarters.
   for (int look = 0; look < 40; ++look) {
-    process->collect(250);
+    process->collect(750);
     std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
     const bool still = now == shown;
     shown = std::move(now);
@@ -4325,8 +4327,10 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
     process.collect(250);
     shown = x.capture(0, 0, 1920, 1080);
   }
+  // A starved program may draw no frame for a quarter of a second: the
+  // screen holds still when it stays the same for three quarters.
   for (int look = 0; look < 40; ++look) {
-    process.collect(250);
+    process.collect(750);
     std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
     const bool still = now == shown;
     shown = std::move(now);
