@@ -158,11 +158,11 @@ void layer_clip_item::draw(const vector2i& origin, float alpha) {
 void time_region_item::draw(const vector2i& origin, float alpha) {
   oglui_interface* ui = singleton<oglui_interface>::get_instance();
   gl::engine* gfx = singleton<gl::engine>::get_instance();
-  const float x = static_cast<float>(origin.x());
-  const float y = static_cast<float>(origin.y());
-  const float w = static_cast<float>(get_width());
-  const float h = static_cast<float>(get_height());
-  if (w <= 0.0f || h <= 0.0f) return;
+  if (get_width() <= 0 || get_height() <= 0) return;
+  const float left = static_cast<float>(origin.x());
+  const float top = static_cast<float>(origin.y());
+  const float right = left + static_cast<float>(get_width());
+  const float bottom = top + static_cast<float>(get_height());
   // Brighter under the pointer, and more while pressed in the focused block.
   const float k = (hovered_ ? 0.1f : 0.0f) + (pressed_ && focused_ ? 0.1f : 0.0f);
   // The block's colour at an opacity and, for the toolkit's unselected
@@ -177,12 +177,13 @@ void time_region_item::draw(const vector2i& origin, float alpha) {
   };
   // Body: the colour faint below the head, so the clips under it show.
   tint(0.2f * alpha, 0.4f, 0.6f, 1.0f);
-  gfx->draw_rectangle_corners(x, y + 18.0f, x + w, y + h);
-  // Head, then a line at each end over the whole height.
+  gfx->draw_rectangle_corners(left, top + 18.0f, right, bottom);
+  // Head, then a line at each end over the whole height (the right one
+  // just past the block).
   tint(alpha, 0.4f + k, 1.0f + k, 1.0f + k);
-  gfx->draw_rectangle_corners(x, y + 2.0f, x + w, y + 18.0f);
-  gfx->draw_rectangle_corners(x, y, x + 1.0f, y + h);
-  gfx->draw_rectangle_corners(x + w, y, x + w + 1.0f, y + h);
+  gfx->draw_rectangle_corners(left, top + 2.0f, right, top + 18.0f);
+  gfx->draw_rectangle_corners(left, top, left + 1.0f, bottom);
+  gfx->draw_rectangle_corners(right, top, right + 1.0f, bottom);
   // Label: the fitted text, or all of it under the pointer, centred.
   const std::string& text = hovered_ ? label_ : displayed_label_;
   if (text.empty()) return;
