@@ -3611,7 +3611,14 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
   };
   const std::string saved = project() + "/config/default_save.vrx";
   const auto regions_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<time_region>"); };
+  // The current region's head on the region bar, and brighter under the pointer.
   const std::array<int, 3> region_green{89, 178, 102};
+  const std::array<int, 3> region_green_lit{108, 216, 123};
+  const auto region_box = [&] {
+    const std::vector<std::uint8_t> screen = x.capture(0, 0, 1280, 720);
+    const std::array<int, 4> box = colour_box(screen, 1280, region_green);
+    return box[0] >= 0 ? box : colour_box(screen, 1280, region_green_lit);
+  };
   // The saved project's text, a field of its (one) region, and the names of its selected clips.
   const auto saved_text = [&] {
     count_in_saved_show(x, window, *process, saved, "<time_region>");
@@ -3644,7 +3651,7 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
   // from its last pixel (a trim of its end) or from its middle (a move).
   const auto drag_region = [&](bool from_end) {
     return [&, from_end] {
-      const std::array<int, 4> box = colour_box(x.capture(0, 0, 1280, 720), 1280, region_green);
+      const std::array<int, 4> box = region_box();
       if (box[0] < 0) return;
       const int from_x = from_end ? box[2] - 1 : (box[0] + box[2]) / 2;
       const int from_y = box[1] + 4;

@@ -63,6 +63,10 @@ constexpr int layer_list_offset = 1052;
 constexpr int sequences_tab_offset = 1900;
 constexpr int row_offset = 2000;
 constexpr int region_offset = 3000;
+// The region blocks are green, lighter for the current region, so the
+// toolkit's light label stays readable on their heads.
+const oglui::color4 region_block_colour{0.18, 0.45, 0.25, 1.0};
+const oglui::color4 current_region_block_colour{0.35, 0.70, 0.40, 1.0};
 constexpr int clip_offset = 100000;
 // The source name of a drag of files onto the clip area.
 constexpr const char* dropped_files_source = "files";
@@ -664,6 +668,7 @@ void time_line::rebuild_rows() {
         auto* block = new oglui::time_region_item(region.name, ui_id_base + region_offset + region.id,
                                                   region.id == master->current_region_id);
         block->set_label(region.name);
+        block->set_colors(region_block_colour, current_region_block_colour);
         block->region_id = region.id;
         block->set_contextual_menu(region_menu);
         block->in_time = region.start.to_frames();

@@ -275,7 +275,10 @@ class time_region_item : public item {
   // Hit anywhere along the bar within the top 19 pixels (the head); the
   // body below lets the pointer through.
   bool hit_test(const vector2i& point) override;
-  // A green block (lighter while current) with its name.
+  // A head 16 pixels high from 2 below the top, a faint body below it and a
+  // line at each end, in the block's own colours (`set_colors`: normal,
+  // selected) or the toolkit's (dim white, the default colour when
+  // selected); brighter under the pointer. The label is centred in the head.
   void draw(const vector2i& origin, float alpha) override;
   void apply_event(const event& e) override;
   // Pointer input (timeline_gestures.cpp), any button: a press on the last

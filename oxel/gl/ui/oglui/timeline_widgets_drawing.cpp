@@ -18,9 +18,6 @@
 namespace oxel::oglui {
 namespace {
 
-const color4 region_color{0.18, 0.45, 0.25, 1.0};
-const color4 current_region_color{0.35, 0.70, 0.40, 1.0};
-
 void fill(const color4& c, float alpha, int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
   singleton<oglui_interface>::get_instance()->set_shader_state(4, alpha, 1.0f, false);
@@ -28,20 +25,6 @@ void fill(const color4& c, float alpha, int x, int y, int w, int h) {
             static_cast<float>(c.w()) * alpha);
   singleton<gl::engine>::get_instance()->draw_rectangle(static_cast<float>(x), static_cast<float>(y),
                                                         static_cast<float>(w), static_cast<float>(h));
-}
-
-color4 darker(const color4& c) { return color4(c.x() * 0.5, c.y() * 0.5, c.z() * 0.5, c.w()); }
-
-// A block with a one-pixel border and its label left inside, when it fits.
-void block(item& it, item_texture& cache, const font_settings& font, const std::string& text, const color4& body,
-           const color4& border, const vector2i& origin, float alpha) {
-  const int w = it.get_width();
-  const int h = it.get_height();
-  fill(border, alpha, origin.x(), origin.y(), w, h);
-  fill(body, alpha, origin.x() + 1, origin.y() + 1, w - 2, h - 2);
-  if (text.empty() || w < 12) return;
-  singleton<oglui_interface>::get_instance()->draw_text(cache, origin.x() + 4, origin.y() + h - 5, text, alpha,
-                                                        font);
 }
 
 }  // namespace
@@ -173,8 +156,40 @@ void layer_clip_item::draw(const vector2i& origin, float alpha) {
 }
 
 void time_region_item::draw(const vector2i& origin, float alpha) {
-  const color4 body = selected ? current_region_color : region_color;
-  block(*this, label_cache_, font_, label_, body, darker(body), origin, alpha);
+  oglui_interface* ui = singleton<oglui_interface>::get_instance();
+  gl::engine* gfx = singleton<gl::engine>::get_instance();
+  if (get_width() <= 0 || get_height() <= 0) return;
+  const float left = static_cast<float>(origin.x());
+  const float top = static_cast<float>(origin.y());
+  const float right = left + static_cast<float>(get_width());
+  const float bottom = top + static_cast<float>(get_height());
+  // Brighter under the pointer, and more while pressed in the focused block.
+  const float k = (hovered_ ? 0.1f : 0.0f) + (pressed_ && focused_ ? 0.1f : 0.0f);
+  // The block's colour at an opacity and, for the toolkit's unselected
+  // white, an intensity of its own.
+  const auto tint = [&](float a, float white_intensity, float default_intensity, float own_intensity) {
+    if (!auto_colors_)
+      ui->set_shader_state_color(selected ? secondary_colors_ : foreground_colors_, 3, a, own_intensity, false);
+    else if (selected)
+      ui->set_shader_state_color(ui->get_default_item_color(), 3, a, default_intensity, false);
+    else
+      ui->set_shader_state_color(color4(1.0, 1.0, 1.0, 1.0), 4, a, white_intensity, false);
+  };
+  // Body: the colour faint below the head, so the clips under it show.
+  tint(0.2f * alpha, 0.4f, 0.6f, 1.0f);
+  gfx->draw_rectangle_corners(left, top + 18.0f, right, bottom);
+  // Head, then a line at each end over the whole height (the right one
+  // just past the block).
+  tint(alpha, 0.4f + k, 1.0f + k, 1.0f + k);
+  gfx->draw_rectangle_corners(left, top + 2.0f, right, top + 18.0f);
+  gfx->draw_rectangle_corners(left, top, left + 1.0f, bottom);
+  gfx->draw_rectangle_corners(right, top, right + 1.0f, bottom);
+  // Label: the fitted text, or all of it under the pointer, centred.
+  const std::string& text = hovered_ ? label_ : displayed_label_;
+  if (text.empty()) return;
+  const int text_width = measure_text(text);
+  ui->draw_text(label_cache_, origin.x() + get_width() / 2 - text_width / 2,
+                origin.y() + static_cast<int>(font_.size) / 2 + 10, text, alpha, font_);
 }
 
 void row_position_item::draw(const vector2i& origin, float alpha) {

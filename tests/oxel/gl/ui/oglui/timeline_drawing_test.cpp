@@ -1,7 +1,11 @@
 // How a timeline row and its clip blocks look: the row's band and lines, the
-// cut marker, a fade longer than its clip and the keyframe marks; and the
-// clip area's snap guides.
+// cut marker, a fade longer than its clip and the keyframe marks; the region
+// bar's blocks; and the clip area's snap guides.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "tests/oxel/gl/ui/oglui/input_test_support.h"
@@ -113,6 +117,96 @@ TEST_F(timeline_frame, rows_of_a_show_without_frames_place_no_block) {
   clear();
   ui().render_frame();
   EXPECT_TRUE(is_near_rgb(at(20, 30), 153, 153, 153, 3)) << "only the row's band";
+}
+
+// A region bar 200 pixels wide and 40 high at y 20 showing 200 frames (a
+// frame per pixel), over the black of the cleared surface: three blocks, two
+// in colours of their own (blue, red when selected, at half brightness) and
+// one in the toolkit's. Each block has a head from 2 to 18 pixels below the
+// top in its full colour, a body below at a fifth of it and a line at each
+// end (the right one just past the block) over the whole height.
+using region_frame = large_frame_fixture<220, 70>;
+
+TEST_F(region_frame, a_region_block_shows_its_head_body_end_lines_and_centred_label) {
+  ui().set_default_item_color(color4(1.0, 1.0, 1.0, 1.0));
+  auto* bar = new time_regions_widget("bar", 40);
+  window_holding(bar, large_width, large_height, {0, 20});
+  bar->set_size(200, 40);
+  bar->show_duration = 200;
+  const color4 blue(0.0, 0.0, 0.5, 1.0);
+  const color4 red(0.5, 0.0, 0.0, 1.0);
+  const auto add = [&](int id, const std::string& name, bool selected, std::int64_t in, std::int64_t out) {
+    auto* region = new time_region_item(name, id, selected);
+    region->set_label(name);
+    region->in_time = in;
+    region->out_time = out;
+    bar->add_item(region);
+    return region;
+  };
+  time_region_item* intro = add(41, "Opening titles", false, 10, 80);
+  intro->set_colors(blue, red);
+  time_region_item* chosen = add(42, "", true, 100, 140);
+  chosen->set_colors(blue, red);
+  time_region_item* plain = add(43, "", false, 150, 190);
+  bar->update_layout();
+  ASSERT_EQ(intro->get_position().x(), 10);
+  ASSERT_EQ(intro->get_width(), 70);
+  ASSERT_EQ(intro->get_height(), 40);
+  // Text pixels (no head here is green) in the head rows between two
+  // columns, and the middle of their extent.
+  const auto text_pixels = [](int from_x, int to_x, int& middle) {
+    int count = 0;
+    int left = to_x;
+    int right = from_x - 1;
+    for (int y = 22; y < 38; ++y)
+      for (int x = from_x; x < to_x; ++x)
+        if (at(x, y)[1] > 100) {
+          ++count;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    middle = count > 0 ? (left + right) / 2 : -1;
+    return count;
+  };
+  clear();
+  ui().render_frame();
+
+  EXPECT_TRUE(is_near_rgb(at(12, 24), 0, 0, 128, 3)) << "head";
+  EXPECT_TRUE(is_near_rgb(at(12, 37), 0, 0, 128, 3)) << "the head's last row";
+  EXPECT_TRUE(is_near_rgb(at(12, 38), 0, 0, 26, 3)) << "body";
+  EXPECT_TRUE(is_near_rgb(at(40, 58), 0, 0, 26, 3)) << "body's last row";
+  EXPECT_TRUE(is_near_rgb(at(40, 21), 0, 0, 0, 3)) << "nothing over the head";
+  EXPECT_TRUE(is_near_rgb(at(10, 20), 0, 0, 128, 3)) << "left line from the top";
+  EXPECT_TRUE(is_near_rgb(at(10, 50), 0, 0, 128, 3)) << "left line over the body";
+  EXPECT_TRUE(is_near_rgb(at(80, 20), 0, 0, 128, 3)) << "right line just past the block";
+  EXPECT_TRUE(is_near_rgb(at(80, 50), 0, 0, 128, 3));
+  EXPECT_TRUE(is_near_rgb(at(81, 50), 0, 0, 0, 3)) << "one pixel wide";
+  EXPECT_TRUE(is_near_rgb(at(11, 50), 0, 0, 26, 3)) << "one pixel wide";
+  // The label fitted to the block, centred on it.
+  int middle = -1;
+  EXPECT_GT(text_pixels(0, 100, middle), 20);
+  EXPECT_NEAR(middle, 45, 2);
+  EXPECT_EQ(text_pixels(0, 10, middle) + text_pixels(81, 100, middle), 0) << "elided inside the block";
+  // Selected: the selected colour; the toolkit's colours: a dim white.
+  EXPECT_TRUE(is_near_rgb(at(120, 30), 128, 0, 0, 3));
+  EXPECT_TRUE(is_near_rgb(at(120, 50), 26, 0, 0, 3));
+  EXPECT_TRUE(is_near_rgb(at(170, 30), 41, 41, 41, 3)) << "white at 0.4, twice";
+  EXPECT_TRUE(is_near_rgb(at(170, 50), 8, 8, 8, 3));
+
+  // Under the pointer: brighter (1.1, twice) and the whole label, wider than the block.
+  intro->on_mouse_enter({30, 10});
+  // The toolkit's selected block: the default colour.
+  ui().set_default_item_color(color4(0.0, 1.0, 0.0, 1.0));
+  plain->selected = true;
+  clear();
+  ui().render_frame();
+  EXPECT_TRUE(is_near_rgb(at(12, 22), 0, 0, 155, 3)) << "head under the pointer";
+  EXPECT_TRUE(is_near_rgb(at(12, 50), 0, 0, 26, 3)) << "the body stays";
+  EXPECT_GT(text_pixels(0, 10, middle) + text_pixels(81, 100, middle), 0) << "the full label";
+  text_pixels(0, 150, middle);
+  EXPECT_NEAR(middle, 45, 2) << "centred too";
+  EXPECT_TRUE(is_near_rgb(at(170, 30), 0, 255, 0, 3));
+  EXPECT_TRUE(is_near_rgb(at(170, 50), 0, 18, 0, 3)) << "at 0.6, twice, a fifth";
 }
 
 // A clip area 200 pixels wide at y 40 showing 200 frames, with three rows
