@@ -55,7 +55,7 @@ oglui::widget* stacked_page() {
 }
 
 template <typename T>
-T* find_in(oglui::container* holder, int id, int type) {
+T* proxy_find(oglui::container* holder, int id, int type) {
   return holder != nullptr ? dynamic_cast<T*>(holder->find_item(id, type)) : nullptr;
 }
 
@@ -104,7 +104,7 @@ void layer_interface::update_proxy_properties_w() {
   if (current == nullptr || seq->find_sub_sequence_by_screen(-1) == nullptr) return;
   const std::shared_ptr<layer_container> clip = seq->get_single_selected_container();
   if (!clip) return;
-  auto* source = find_in<oglui::combo>(page, ui_id_base + proxy_source_item, oglui::type_combo);
+  auto* source = proxy_find<oglui::combo>(page, ui_id_base + proxy_source_item, oglui::type_combo);
   if (source != nullptr && seq->find_layer_of_container(clip) != nullptr) {
     if (fill_source_combo(*source, get_source_candidates(*seq, clip)))
       page->set_string_id_recursive(encode_selection_item(seq->id, current->id, clip->id, clip->state.mm, -1, -1),
@@ -187,7 +187,7 @@ void layer_interface::update_virtual_projector_properties_w() {
   sg::scene_graph* scene = data_->sequence_iface.scene_graph;
   if (scene == nullptr) return;
   // 2. The virtual cameras.
-  if (auto* cameras = find_in<oglui::list>(page, ui_id_base + camera_list_item, oglui::type_list)) {
+  if (auto* cameras = proxy_find<oglui::list>(page, ui_id_base + camera_list_item, oglui::type_list)) {
     const std::vector<int> ids = scene->get_virtual_camera_ids();
     const std::vector<std::string> labels = scene->get_virtual_camera_labels();
     cameras->set_size(page_width, page_area_w_->get_height() - camera_list_margin);
@@ -204,13 +204,13 @@ void layer_interface::update_virtual_projector_properties_w() {
     }
   }
   // 3. The source layer, and the FX Stack page's snap follows it.
-  if (auto* source = find_in<oglui::combo>(page, ui_id_base + source_item, oglui::type_combo)) {
+  if (auto* source = proxy_find<oglui::combo>(page, ui_id_base + source_item, oglui::type_combo)) {
     fill_source_combo(*source, get_source_candidates(*seq, clip));
     select_source(*source, clip->state.fs1);
   }
   update_snap_to_source_toggle(clip->state.fs1);
   // 4. Scaling, shadows and shading.
-  if (auto* scaling = find_in<oglui::combo>(page, ui_id_base + scaling_quality_item, oglui::type_combo))
+  if (auto* scaling = proxy_find<oglui::combo>(page, ui_id_base + scaling_quality_item, oglui::type_combo))
     scaling->set_selected_by_id(static_cast<int>(clip->get_default_value(144)));
   page->set_toggle_value_by_id(ui_id_base + shadows_item, clip->state.vrs, false);
   page->set_slider_value(ui_id_base + shading_item, clip->state.vra, false);
