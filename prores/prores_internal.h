@@ -114,10 +114,26 @@ struct prores_row_job {
 };
 
 // The part of a worker's context the slice decoder uses.
+// Where a component's coefficient counter (scan position * block count +
+// block) puts each coefficient, from the start of its first block; kept for
+// the layout it was built for.
+struct prores_coefficient_offsets {
+  const std::uint8_t* scan = nullptr;  // nullptr = not built
+  int log2_block_count = 0;
+  int log2_block_distance = 0;
+  int coefficients_per_block = 0;
+  std::uint16_t offset[64 * 32];
+};
+// Builds `offsets` for the layout unless it already holds it.
+void prores_prepare_offsets(prores_coefficient_offsets& offsets, int log2_block_count, int coefficients_per_block,
+                            int log2_block_distance, const std::uint8_t* scan);
+
 struct alignas(16) prores_slice_scratch {
   std::int16_t luma_matrix[64];
   std::int16_t chroma_matrix[64];
   int scale;  // the quantiser scale the matrices were built for, 0 = none
+  prores_coefficient_offsets luma_offsets;
+  prores_coefficient_offsets chroma_offsets;
 };
 
 // A worker's row buffer: 16 rows, grown when a job needs wider rows.

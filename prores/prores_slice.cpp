@@ -35,17 +35,31 @@ prores_slice_header prores_parse_slice_header(const prores_slice_job& job) {
   return h;
 }
 
-void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, int log2_block_count,
-                                int coefficients_per_block, int log2_block_distance,
-                                const std::uint8_t* scan) {
-  using namespace prores_tables;
-  const int block_count = 1 << log2_block_count;
+namespace {
 
-  // DC coefficients: the first coded as is, the others as differences.
+// One component's coefficients while its AC codewords are read: what the
+// loop carries from coefficient to coefficient.
+struct coefficient_lane {
+  prores_bit_reader reader;
+  std::int16_t* first;
+  const std::uint16_t* offsets;  // of the counter's coefficients from `first`
+  int limit;                     // counter value past the last coefficient
+  int n;      // counter: scan position * block count + block
+  std::uint32_t row;
+};
+
+// Reads the component's DC coefficients (the first coded as is, the others as
+// differences) and readies the lane for its AC ones; false when the component
+// ends among its DC coefficients.
+bool start_lane(coefficient_lane& lane, std::int16_t* first, const prores_coefficient_offsets& offsets) {
+  using namespace prores_tables;
+  prores_bit_reader& reader = lane.reader;
+  const int log2_block_distance = offsets.log2_block_distance;
+  const int block_count = 1 << offsets.log2_block_count;
   std::uint32_t bits = prores_bit_reader_peek(reader);
-  if (bits == 0) return;
+  if (bits == 0) return false;
   codeword cw = decode_codeword(bits, first_dc_codebook);
-  if (cw.length == 0) return;
+  if (cw.length == 0) return false;
   prores_bit_reader_skip(reader, cw.length);
   // Sums wrap: the DC is held as a signed 16-bit value.
   std::uint32_t dc = (cw.value & 1) ? 0u - ((cw.value >> 1) + 1) : cw.value >> 1;
@@ -54,9 +68,9 @@ void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, 
   bool negative = false;
   for (int b = 1; b < block_count; ++b) {
     bits = prores_bit_reader_peek(reader);
-    if (bits == 0) return;
+    if (bits == 0) return false;
     cw = decode_codeword(bits, codebooks[dc_codebook_position(magnitude)]);
-    if (cw.length == 0) return;
+    if (cw.length == 0) return false;
     prores_bit_reader_skip(reader, cw.length);
     magnitude = static_cast<std::uint32_t>((std::uint64_t{cw.value} + 1) >> 1);
     const bool odd = (cw.value & 1) != 0;
@@ -64,49 +78,182 @@ void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, 
     dc += negative ? 0u - magnitude : magnitude;
     first[b << log2_block_distance] = static_cast<std::int16_t>(dc);
   }
+  lane.first = first;
+  lane.offsets = offsets.offset;
+  lane.limit = offsets.coefficients_per_block << offsets.log2_block_count;
+  lane.n = block_count;
+  lane.row = step_class(4, 2);
+  return true;
+}
 
-  // AC coefficients, interleaved over the blocks by scan position.
-  const std::uint32_t* table = step_table();
-  const int limit = coefficients_per_block << log2_block_count;
-  int n = block_count;
-  std::uint32_t row = step_class(4, 2);
-  for (;;) {
-    bits = prores_bit_reader_peek(reader);
-    if (bits == 0) return;
-    const std::uint32_t e = table[(row << run_level_bits) + (bits >> (32 - run_level_bits))];
-    std::uint32_t run;
-    std::int16_t value;
-    if (step::length(e) != 0) {
-      prores_bit_reader_skip(reader, static_cast<int>(step::length(e)));
-      run = step::run(e);
-      value = step::level(e);
-      row = step::next_class(e);
-    } else {
-      const int run_book = step_run_books[row / step_level_classes];
-      const int level_book = step_level_books[row % step_level_classes];
-      cw = decode_codeword(bits, codebooks[run_book]);
-      if (cw.length == 0) return;
-      prores_bit_reader_skip(reader, cw.length);
-      run = cw.value;
-      bits = prores_bit_reader_peek(reader);
-      if (bits == 0) return;
-      cw = decode_codeword(bits, codebooks[level_book]);
-      if (cw.length == 0) return;
-      prores_bit_reader_skip(reader, cw.length);
-      const std::uint64_t level = std::uint64_t{cw.value} + 1;
-      const bool sign = prores_bit_reader_read(reader, 1) != 0;
-      if (run > max_run || level > max_level) return;
-      value = static_cast<std::int16_t>(sign ? -static_cast<int>(level) : static_cast<int>(level));
-      row = step_class(run, level);
-    }
-    // A run can carry the counter past the last position, not just onto it.
-    n += static_cast<int>(run);
-    if (n >= limit) return;
-    const int position = n >> log2_block_count;
-    const int block = n & (block_count - 1);
-    first[(block << log2_block_distance) + scan[position]] = value;
-    ++n;
+// A coefficient whose codewords the step table does not hold: its run and
+// level decoded one by one, then the sign. The lane goes in and out by value,
+// so the loops keep theirs in registers.
+struct long_coefficient {
+  bool ok;  // false when the component ends
+  std::uint32_t run;
+  std::int16_t value;
+  prores_bit_reader reader;
+  std::uint32_t row;
+};
+[[gnu::noinline]] long_coefficient read_long_codewords(prores_bit_reader reader, std::uint32_t row,
+                                                        std::uint32_t bits) {
+  using namespace prores_tables;
+  long_coefficient out{};
+  const int run_book = step_run_books[row / step_level_classes];
+  const int level_book = step_level_books[row % step_level_classes];
+  codeword cw = decode_codeword(bits, codebooks[run_book]);
+  if (cw.length == 0) return out;
+  prores_bit_reader_skip(reader, cw.length);
+  const std::uint32_t run = cw.value;
+  bits = prores_bit_reader_peek(reader);
+  if (bits == 0) return out;
+  cw = decode_codeword(bits, codebooks[level_book]);
+  if (cw.length == 0) return out;
+  prores_bit_reader_skip(reader, cw.length);
+  const std::uint64_t level = std::uint64_t{cw.value} + 1;
+  const bool sign = prores_bit_reader_read(reader, 1) != 0;
+  if (run > max_run || level > max_level) return out;
+  out.ok = true;
+  out.run = run;
+  out.value = static_cast<std::int16_t>(sign ? -static_cast<int>(level) : static_cast<int>(level));
+  out.reader = reader;
+  out.row = step_class(run, level);
+  return out;
+}
+
+// One AC coefficient of the lane, interleaved over the blocks by scan
+// position; false once the component ends.
+[[gnu::always_inline]] inline bool step_lane(coefficient_lane& lane, const std::uint32_t* table) {
+  using namespace prores_tables;
+  prores_bit_reader& r = lane.reader;
+  // Tops the window up without a branch on the bits left in it: the next
+  // eight bytes go in under the window's bits (any bits of them already there
+  // are the same stream bits), and the whole bytes below the window's 64th bit
+  // count as read. Near the component's end, the reader's own refill.
+  if (r.end - r.position >= 8) [[likely]] {
+    std::uint64_t word;
+    std::memcpy(&word, r.position, 8);
+    r.window |= __builtin_bswap64(word) >> r.valid;
+    const int bytes = (63 - r.valid) >> 3;
+    r.position += bytes;
+    r.valid += 8 * bytes;
+  } else if (r.valid < 32) {
+    prores_detail::refill(r);
   }
+  const std::uint32_t bits = prores_bit_reader_peek(r);
+  if (bits == 0) return false;
+  const std::uint32_t e = table[(lane.row << run_level_bits) + (bits >> (32 - run_level_bits))];
+  std::uint32_t run;
+  std::int16_t value;
+  if (step::length(e) != 0) [[likely]] {
+    // At most 10 bits: at least 32 stay in the window for the next step.
+    r.window <<= step::length(e);
+    r.valid -= static_cast<int>(step::length(e));
+    run = step::run(e);
+    value = step::level(e);
+    lane.row = step::next_class(e);
+  } else {
+    const long_coefficient c = read_long_codewords(lane.reader, lane.row, bits);
+    if (!c.ok) return false;
+    run = c.run;
+    value = c.value;
+    lane.reader = c.reader;
+    lane.row = c.row;
+  }
+  // A run can carry the counter past the last position, not just onto it.
+  const int n = lane.n + static_cast<int>(run);
+  if (n >= lane.limit) return false;
+  lane.first[lane.offsets[n]] = value;
+  lane.n = n + 1;
+  return true;
+}
+
+// Steps a lane to its component's end; the copy keeps its state in registers.
+void finish_lane(coefficient_lane& lane, const std::uint32_t* table) {
+  coefficient_lane l = lane;
+  while (step_lane(l, table)) {
+  }
+  lane = l;
+}
+
+// The three components of a slice: luma in one lane, Cb then Cr in the other,
+// a coefficient of each in turn, so that the two chains of dependent table
+// loads overlap. Each component has bytes and coefficients of its own, so the
+// order gives the same coefficients as decoding them one after another.
+void decode_components(const std::uint8_t* y_bytes, const prores_slice_header& header, std::int16_t* luma,
+                       std::int16_t* chroma, const prores_coefficient_offsets& luma_offsets,
+                       const prores_coefficient_offsets& chroma_offsets) {
+  const std::uint32_t* table = prores_tables::step_table();
+  const std::uint8_t* cb_bytes = y_bytes + header.y_size;
+  const std::uint8_t* cr_bytes = cb_bytes + header.cb_size;
+  coefficient_lane y;
+  coefficient_lane c;
+  prores_bit_reader_init(y.reader, y_bytes, header.y_size);
+  prores_bit_reader_init(c.reader, cb_bytes, header.cb_size);
+  bool y_live = start_lane(y, luma, luma_offsets);
+  bool c_live = start_lane(c, chroma, chroma_offsets);
+  bool cr_left = true;
+  for (;;) {
+    if (!c_live && cr_left) {
+      cr_left = false;
+      prores_bit_reader_init(c.reader, cr_bytes, header.cr_size);
+      c_live = start_lane(c, chroma + chroma_offsets.coefficients_per_block, chroma_offsets);
+      continue;
+    }
+    if (y_live && c_live) {
+      // Copies that never leave the loop, so their state stays in registers.
+      coefficient_lane a = y;
+      coefficient_lane b = c;
+      do {
+        y_live = step_lane(a, table);
+        c_live = step_lane(b, table);
+      } while (y_live && c_live);
+      // A lane that ended stops; the other goes on from where it is.
+      y = a;
+      c = b;
+    } else if (y_live) {
+      finish_lane(y, table);
+      y_live = false;
+    } else if (c_live) {
+      finish_lane(c, table);
+      c_live = false;
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void prores_prepare_offsets(prores_coefficient_offsets& offsets, int log2_block_count, int coefficients_per_block,
+                            int log2_block_distance, const std::uint8_t* scan) {
+  if (offsets.scan == scan && offsets.log2_block_count == log2_block_count &&
+      offsets.log2_block_distance == log2_block_distance && offsets.coefficients_per_block == coefficients_per_block) {
+    return;
+  }
+  const int limit = coefficients_per_block << log2_block_count;
+  for (int n = 0; n < limit; ++n) {
+    const int block = n & ((1 << log2_block_count) - 1);
+    offsets.offset[n] = static_cast<std::uint16_t>((block << log2_block_distance) + scan[n >> log2_block_count]);
+  }
+  offsets.scan = scan;
+  offsets.log2_block_count = log2_block_count;
+  offsets.log2_block_distance = log2_block_distance;
+  offsets.coefficients_per_block = coefficients_per_block;
+}
+
+void prores_decode_coefficients(prores_bit_reader& reader, std::int16_t* first, int log2_block_count,
+                                int coefficients_per_block, int log2_block_distance,
+                                const std::uint8_t* scan) {
+  prores_coefficient_offsets offsets;
+  prores_prepare_offsets(offsets, log2_block_count, coefficients_per_block, log2_block_distance, scan);
+  coefficient_lane lane;
+  lane.reader = reader;
+  if (start_lane(lane, first, offsets)) {
+    finish_lane(lane, prores_tables::step_table());
+  }
+  reader = lane.reader;
 }
 
 void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& job) {
@@ -132,21 +279,16 @@ void prores_decode_slice(prores_slice_scratch& scratch, const prores_slice_job& 
   std::memset(coefficients, 0, sizeof(std::int16_t) * blocks_per_macroblock * width * j);
 
   const std::uint8_t* y_bytes = job.data + header.header_size;
-  const std::uint8_t* cb_bytes = y_bytes + header.y_size;
-  const std::uint8_t* cr_bytes = cb_bytes + header.cb_size;
   std::int16_t* chroma = coefficients + 4 * width * j;
-  prores_bit_reader reader;
-  prores_bit_reader_init(reader, y_bytes, header.y_size);
-  prores_decode_coefficients(reader, coefficients, log2_of(4 * width), j, log2_j, picture.scan);
-  prores_bit_reader_init(reader, cb_bytes, header.cb_size);
-  prores_decode_coefficients(reader, chroma, log2_of(chroma_blocks * width), j, log2_j + 1, picture.scan);
-  prores_bit_reader_init(reader, cr_bytes, header.cr_size);
-  prores_decode_coefficients(reader, chroma + j, log2_of(chroma_blocks * width), j, log2_j + 1,
-                             picture.scan);
+  prores_prepare_offsets(scratch.luma_offsets, log2_of(4 * width), j, log2_j, picture.scan);
+  prores_prepare_offsets(scratch.chroma_offsets, log2_of(chroma_blocks * width), j, log2_j + 1, picture.scan);
+  decode_components(y_bytes, header, coefficients, chroma, scratch.luma_offsets, scratch.chroma_offsets);
 
   // The alpha plane, at full resolution whatever the shifts.
   if (picture.alpha_decoder && job.alpha) {
-    prores_bit_reader_init(reader, cr_bytes + header.cr_size, header.alpha_size);
+    prores_bit_reader reader;
+    const std::uint8_t* alpha_bytes = y_bytes + header.y_size + header.cb_size + header.cr_size;
+    prores_bit_reader_init(reader, alpha_bytes, header.alpha_size);
     picture.alpha_decoder(reader, job.alpha, job.alpha_stride, 16 * width, job.rows << picture.vshift);
   }
 

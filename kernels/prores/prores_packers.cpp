@@ -5,8 +5,10 @@
 #include "kernels/prores/prores_packers.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "kernels/prores/prores_families.h"
 #include "kernels/prores/prores_kernel_rows.h"
@@ -235,30 +237,69 @@ prores_rgb_packer prores_select_rgb_packer(std::uint32_t format, bool alpha, boo
   }
 }
 
+namespace {
+
+// One row of whole groups and the last, partial one, plainly.
+void pack_v210_groups(const std::uint8_t* in, std::uint8_t* out, int first_group, int width) {
+  const int groups = (width + 5) / 6;
+  for (int g = first_group; g < groups; ++g) {
+    std::uint16_t words[12];
+    const int remaining = width - 6 * g;
+    if (remaining >= 6) {
+      std::memcpy(words, in + 24 * g, sizeof words);
+    } else {
+      for (int i = 0; i < 12; i += 2) words[i] = 0x0080, words[i + 1] = 0x0010;
+      std::memcpy(words, in + 24 * g, static_cast<std::size_t>(4 * remaining));
+    }
+    alignas(16) std::uint32_t packed[4];
+    for (int i = 0; i < 4; ++i) {
+      packed[i] = std::uint32_t{words[3 * i]} >> 6 | std::uint32_t{words[3 * i + 1]} << 4 |
+                  std::uint32_t{words[3 * i + 2]} << 14;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(packed)));
+  }
+}
+
+// The whole groups of a row with byte shuffles: the words 3i, 3i + 1 and
+// 3i + 2 of a group gathered into the four 32-bit lanes i, shifted and joined
+// as the plain code does; the partial group plainly.
+__attribute__((target("ssse3"))) void pack_v210_row_ssse3(const std::uint8_t* in, std::uint8_t* out, int width) {
+  const __m128i first_of_eight = _mm_setr_epi8(0, 1, -1, -1, 6, 7, -1, -1, 12, 13, -1, -1, -1, -1, -1, -1);
+  const __m128i first_of_four = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, -1, -1);
+  const __m128i second_of_eight = _mm_setr_epi8(2, 3, -1, -1, 8, 9, -1, -1, 14, 15, -1, -1, -1, -1, -1, -1);
+  const __m128i second_of_four = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 4, 5, -1, -1);
+  const __m128i third_of_eight = _mm_setr_epi8(4, 5, -1, -1, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i third_of_four = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, -1, -1, 6, 7, -1, -1);
+  const int whole = width / 6;
+  for (int g = 0; g < whole; ++g) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 24 * g));
+    const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 24 * g + 16));
+    const __m128i a = _mm_or_si128(_mm_shuffle_epi8(eight, first_of_eight), _mm_shuffle_epi8(four, first_of_four));
+    const __m128i b = _mm_or_si128(_mm_shuffle_epi8(eight, second_of_eight), _mm_shuffle_epi8(four, second_of_four));
+    const __m128i c = _mm_or_si128(_mm_shuffle_epi8(eight, third_of_eight), _mm_shuffle_epi8(four, third_of_four));
+    const __m128i packed =
+        _mm_or_si128(_mm_or_si128(_mm_srli_epi32(a, 6), _mm_slli_epi32(b, 4)), _mm_slli_epi32(c, 14));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), packed);
+  }
+  pack_v210_groups(in, out, whole, width);
+}
+
+}  // namespace
+
 void prores_pack_v210(const std::uint8_t* intermediate, int intermediate_row_bytes, std::uint8_t* destination,
-                      int stride, int width, int rows) {
+                      int stride, int width, int rows, bool reference) {
   if (width <= 0 || rows <= 0) return;
   const int groups = (width + 5) / 6;
   if (stride < groups * 16) return;
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
   for (int y = 0; y < rows; ++y) {
     const std::uint8_t* in = intermediate + static_cast<std::ptrdiff_t>(y) * intermediate_row_bytes;
     std::uint8_t* out = destination + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int g = 0; g < groups; ++g) {
-      std::uint16_t words[12];
-      const int remaining = width - 6 * g;
-      if (remaining >= 6) {
-        std::memcpy(words, in + 24 * g, sizeof words);
-      } else {
-        for (int i = 0; i < 12; i += 2) words[i] = 0x0080, words[i + 1] = 0x0010;
-        std::memcpy(words, in + 24 * g, static_cast<std::size_t>(4 * remaining));
-      }
-      alignas(16) std::uint32_t packed[4];
-      for (int i = 0; i < 4; ++i) {
-        packed[i] = std::uint32_t{words[3 * i]} >> 6 | std::uint32_t{words[3 * i + 1]} << 4 |
-                    std::uint32_t{words[3 * i + 2]} << 14;
-      }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g),
-                       _mm_load_si128(reinterpret_cast<const __m128i*>(packed)));
+    if (ssse3 && !reference) {
+      pack_v210_row_ssse3(in, out, width);
+    } else {
+      pack_v210_groups(in, out, 0, width);
     }
   }
 }

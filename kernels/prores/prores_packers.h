@@ -22,5 +22,6 @@ prores_rgb_packer prores_select_rgb_packer(std::uint32_t format, bool alpha, boo
 // w216 rows to v210: groups of six pixels into four words of three 10-bit
 // codes; the last group of a row is filled past the width with the word pair
 // 0x0080, 0x0010. Nothing is written when the stride cannot hold a row.
+// `reference` packs every group plainly.
 void prores_pack_v210(const std::uint8_t* intermediate, int intermediate_row_bytes, std::uint8_t* destination,
-                      int stride, int width, int rows);
+                      int stride, int width, int rows, bool reference = false);

@@ -171,6 +171,7 @@ void media_library::remove_media(const std::string& name) {
   const std::string key = key_of(name);
   if (items_.erase(key) != 0) ++items_revision_;
   thumbnails_.erase(key);
+  thumbnail_stamps_.erase(key);
   waiting_thumbnails_.erase(key);
   remove_from_system_playlists(name);
 }

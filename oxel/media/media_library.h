@@ -153,6 +153,9 @@ class media_library {
   void set_thumbnail(const std::string& name, const picture<3>& thumbnail);
   // The name's thumbnail; an empty picture when it has none.
   picture<3> get_thumbnail(const std::string& name) const;
+  // A number that changes whenever the name's thumbnail is stored again; 0
+  // while the name has none.
+  std::uint64_t get_thumbnail_stamp(const std::string& name) const;
   bool has_thumbnail(const std::string& name) const;
   // Marks the name as waiting for a thumbnail until set_thumbnail answers it.
   void request_thumbnail(const std::string& name);
@@ -225,6 +228,8 @@ class media_library {
   mutable std::recursive_mutex mutex_;
   std::map<std::string, media> items_;  // by lower-case name
   std::uint64_t items_revision_ = 0;
+  std::uint64_t thumbnails_revision_ = 0;                 // the last stamp given
+  std::map<std::string, std::uint64_t> thumbnail_stamps_;  // by lower-case name, as thumbnails_
   std::string current_playlist_;
   bool synchronizable_ = true;
   std::set<std::string> selection_;

@@ -134,6 +134,7 @@ void media_library::clear() {
   std::lock_guard lock(mutex_);
   clear_medias();
   thumbnails_.clear();
+  thumbnail_stamps_.clear();
   waiting_thumbnails_.clear();
 }
 

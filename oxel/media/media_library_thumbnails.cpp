@@ -137,6 +137,7 @@ void media_library::save_thumbnail_cache() const {
 void media_library::load_thumbnail_cache() {
   std::lock_guard lock(mutex_);
   thumbnails_.clear();
+  thumbnail_stamps_.clear();
   waiting_thumbnails_.clear();
   const std::string path = get_thumbnail_cache_path();
   if (path.empty()) return;
@@ -159,10 +160,13 @@ void media_library::load_thumbnail_cache() {
 void media_library::set_thumbnail(const std::string& name, const picture<3>& thumbnail) {
   std::lock_guard lock(mutex_);
   const std::string key = key_of(name);
-  if (thumbnail.width() < 1 || thumbnail.height() < 1)
+  if (thumbnail.width() < 1 || thumbnail.height() < 1) {
     thumbnails_.erase(key);
-  else
+    thumbnail_stamps_.erase(key);
+  } else {
     thumbnails_[key] = thumbnail;
+    thumbnail_stamps_[key] = ++thumbnails_revision_;
+  }
   waiting_thumbnails_.erase(key);
 }
 
@@ -170,6 +174,12 @@ picture<3> media_library::get_thumbnail(const std::string& name) const {
   std::lock_guard lock(mutex_);
   const auto found = thumbnails_.find(key_of(name));
   return found == thumbnails_.end() ? picture<3>() : found->second;
+}
+
+std::uint64_t media_library::get_thumbnail_stamp(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const auto found = thumbnail_stamps_.find(key_of(name));
+  return found == thumbnail_stamps_.end() ? 0 : found->second;
 }
 
 bool media_library::has_thumbnail(const std::string& name) const {

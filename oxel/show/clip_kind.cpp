@@ -9,6 +9,14 @@ const std::string& get_clip_kind_name(int kind) {
   return clip_kind_names[static_cast<std::size_t>(kind)];
 }
 
+const std::vector<int>& get_clip_type_choices() {
+  static const std::vector<int> kinds = {clip_kind_empty,       clip_kind_media,     clip_kind_fx_stack,
+                                         clip_kind_fx_graph,    clip_kind_virtual_projector,
+                                         clip_kind_input_device, clip_kind_cue,      clip_kind_proxy,
+                                         clip_kind_composer,    clip_kind_composition, clip_kind_shadow_session};
+  return kinds;
+}
+
 const std::array<clip_color, clip_kind_count>& get_default_clip_colors() {
   static const std::array<clip_color, clip_kind_count> colors = [] {
     std::array<clip_color, clip_kind_count> c{};

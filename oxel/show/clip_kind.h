@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace oxel::show {
 
@@ -44,6 +45,8 @@ inline const std::array<std::string, clip_kind_count> clip_kind_names = {
 
 // `clip_kind_names`[kind]; an empty name for a kind outside 0..21.
 const std::string& get_clip_kind_name(int kind);
+// The kinds a clip's type can be chosen from, in the order they are offered.
+const std::vector<int>& get_clip_type_choices();
 // The default timeline colour of each kind.
 const std::array<clip_color, clip_kind_count>& get_default_clip_colors();
 

@@ -113,7 +113,7 @@ class program : public ::testing::Test {
     std::ofstream(folder_.file("registry.txt"))
         << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
         << "ProjectsDir=string:" << folder_.path() << "\nCurrentProject=string:show\n";
-    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
+    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
   }
 
   oxel::test::process_result run(std::vector<std::string> arguments) const {
@@ -800,7 +800,7 @@ TEST_F(program, a_project_saved_playing_plays_its_clip_once_loaded) {
   for (const std::string name : {"clip.vci", "clip.mp4"}) {
     SCOPED_TRACE(name);
     fs::remove_all(project());
-    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
+    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
     fs::create_directories(project() + "/content");
     const std::string file = project() + "/content/" + name;
     ASSERT_TRUE(name == "clip.vci" ? write_playing_vci(file) : write_playing_mp4(file));
@@ -873,7 +873,7 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
     SCOPED_TRACE(name);
     fs::remove_all(project());
     fs::remove(sound_file);
-    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
+    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
     fs::create_directories(project() + "/content");
     const std::string file = project() + "/content/" + name;
     const std::string command =
@@ -3560,9 +3560,10 @@ TEST_F(program, the_timeline_right_click_menus_add_a_clip_on_the_row_and_merge_a
 }
 
 // The Timeline Editor's info panel follows the clip picked on the clip rows,
-// and its Regions Editing box adds regions: each row acts on the running
-// program, and the screen or the saved project shows the result.
-TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_box_adds_regions) {
+// its Regions Editing box adds regions, a drag on the region bar moves one,
+// and the "Timeline Search" window steps to the next clip: each row acts on
+// the running program, and the screen or the saved project shows the result.
+TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_moves_a_region_and_search_steps) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   // The first clip plays a sound: picked, the info panel shows its wave.
@@ -3590,42 +3591,123 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
     x.send_pointer(window, at_rest[0] + 5, at_rest[3] + 300, 1, 1);
     process->collect(300);
   };
-  // The info panel under the rows: the wave's grid is dark green, the
-  // no-info line is drawn on the panel's grey.
-  const auto green_in_info_panel = [&] {
+  // The pixels of the info panel under the rows that `is` picks.
+  const auto in_info_panel = [&](const std::function<bool(const std::uint8_t*)>& is) {
     const std::vector<std::uint8_t> rgb = x.capture(0, 0, 1280, 720);
     int count = 0;
     for (int y = at_rest[3] + 40; y < std::min(at_rest[3] + 120, 720); ++y)
-      for (int px = std::max(at_rest[0] - 260, 0); px < std::min(at_rest[0] + 500, 1280); ++px) {
-        const std::size_t at = (static_cast<std::size_t>(y) * 1280 + px) * 3;
-        count += rgb[at] < 10 && rgb[at + 1] > 40 && rgb[at + 2] < 10 ? 1 : 0;
-      }
+      for (int px = std::max(at_rest[0] - 260, 0); px < std::min(at_rest[0] + 500, 1280); ++px)
+        count += is(&rgb[(static_cast<std::size_t>(y) * 1280 + px) * 3]) ? 1 : 0;
     return count;
+  };
+  // The wave's grid is dark green, the no-info line is drawn on the panel's
+  // grey, the keyframe editor's view has black rulers (the wave's grid lies
+  // on black too, but is green).
+  const auto green_in_info_panel = [&] {
+    return in_info_panel([](const std::uint8_t* p) { return p[0] < 10 && p[1] > 40 && p[2] < 10; });
+  };
+  const auto black_in_info_panel = [&] {
+    return in_info_panel([](const std::uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; });
   };
   const std::string saved = project() + "/config/default_save.vrx";
   const auto regions_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<time_region>"); };
   const std::array<int, 3> region_green{89, 178, 102};
+  // The saved project's text, a field of its (one) region, and the names of its selected clips.
+  const auto saved_text = [&] {
+    count_in_saved_show(x, window, *process, saved, "<time_region>");
+    std::ifstream in(saved);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto region_field = [](const std::string& text, const std::string& tag) {
+    const std::size_t region = text.find("<time_region>");
+    const std::size_t at = region == std::string::npos ? region : text.find("<" + tag + ">", region);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find("</" + tag + ">", at) - at);
+  };
+  const auto selected_clip = [&] {
+    const std::string text = saved_text();
+    std::string names;
+    for (std::size_t at = text.find("<lc_v4>"); at != std::string::npos; at = text.find("<lc_v4>", at + 1)) {
+      const std::size_t se = text.find("<se>", at);
+      const std::size_t na = text.find("<na>", at);
+      if (se == std::string::npos || na == std::string::npos || std::atoi(text.c_str() + se + 4) != 1) continue;
+      std::string name = text.substr(na + 4, text.find("</na>", na) - na - 4);
+      name.erase(0, name.find_first_not_of(" \n"));
+      name.erase(name.find_last_not_of(" \n") + 1);
+      names += name;
+    }
+    return names;
+  };
+  std::string start_before;
+  std::string duration_before;
+  std::string lengthened;
+  // A drag on the region's block on the region bar 80 pixels to the right,
+  // from its last pixel (a trim of its end) or from its middle (a move).
+  const auto drag_region = [&](bool from_end) {
+    return [&, from_end] {
+      const std::array<int, 4> box = colour_box(x.capture(0, 0, 1280, 720), 1280, region_green);
+      if (box[0] < 0) return;
+      const int from_x = from_end ? box[2] - 1 : (box[0] + box[2]) / 2;
+      const int from_y = box[1] + 4;
+      x.send_pointer(window, from_x, from_y, 1, 0);
+      for (const int dx : {20, 40, 80}) x.send_pointer(window, from_x + dx, from_y, 1, 1);
+      x.send_pointer(window, from_x + 80, from_y, 1, 2);
+      process->collect(300);
+    };
+  };
+  // Ctrl+F opens the search window with its top left corner at the middle
+  // of the display (1920 x 1080 for the program tests); "Go to Next" is its
+  // second button.
+  const auto search_next = [&] {
+    x.send_chord(window, {"Control_L"}, "f");
+    process->collect(500);
+    click(960 + 560, 540 + 66);
+  };
   EXPECT_LT(green_in_info_panel(), 20) << "nothing picked: no additional information";
+  EXPECT_LT(black_in_info_panel(), 500) << "nor keyframes";
   ASSERT_EQ(regions_saved(), 0);
   // The Regions Editing box lies in the transport column, left of and below the clip rows.
   struct step {
     const char* what;
-    int x, y;
+    std::function<void()> act;
     std::function<bool()> done;
   };
+  // The second clip (an FX Stack) lies over the show's third quarter, the
+  // first over its first.
+  const int second_x = at_rest[0] + (at_rest[2] - at_rest[0]) * 5 / 2;
+  const auto click_at = [&](int at_x, int at_y) { return [&click, at_x, at_y] { click(at_x, at_y); }; };
   const step steps[] = {
-      {"picking the first clip shows its sound's wave in the info panel", (at_rest[0] + at_rest[2]) / 2,
-       at_rest[1] + 3, [&] { return green_in_info_panel() > 300; }},
-      {"\"+\" (new) adds a region at the play head to the saved project", at_rest[0] - 424, at_rest[1] + 220,
+      {"picking the second clip shows its keyframes in the info panel", click_at(second_x, at_rest[1] + 3),
+       [&] { return black_in_info_panel() > 2000 && green_in_info_panel() < 20; }},
+      {"picking the first clip shows its sound's wave in the info panel",
+       click_at((at_rest[0] + at_rest[2]) / 2, at_rest[1] + 3), [&] { return green_in_info_panel() > 300; }},
+      {"\"+\" (new) adds a region at the play head to the saved project", click_at(at_rest[0] - 424, at_rest[1] + 220),
        [&] { return regions_saved() == 1; }},
-      {"\"display\" shows it on the region bar", at_rest[0] - 430, at_rest[1] + 162,
-       [&] { return colour_box(x.capture(0, 0, 1280, 720), 1280, region_green)[0] >= 0; }},
+      {"\"display\" shows it on the region bar", click_at(at_rest[0] - 430, at_rest[1] + 162),
+       [&] {
+         if (colour_box(x.capture(0, 0, 1280, 720), 1280, region_green)[0] < 0) return false;
+         duration_before = region_field(saved_text(), "duration");
+         return true;
+       }},
+      {"a drag from the region's end on the region bar lengthens it in the saved project", drag_region(true),
+       [&] {
+         const std::string text = saved_text();
+         lengthened = region_field(text, "duration");
+         start_before = region_field(text, "start");
+         return !lengthened.empty() && lengthened != duration_before;
+       }},
+      {"a drag from its middle moves it later and keeps its length", drag_region(false),
+       [&] {
+         const std::string text = saved_text();
+         return region_field(text, "start") != start_before && region_field(text, "duration") == lengthened;
+       }},
+      {"\"Go to Next\" of the search window selects the clip after the picked one", search_next,
+       [&] { return selected_clip() == "second"; }},
   };
   for (const step& s : steps) {
     bool done = false;
-    // A click a starved program missed is given again, after a few looks.
+    // An action a starved program missed is given again, after a few looks.
     for (int attempt = 0; attempt < 3 && !done; ++attempt) {
-      click(s.x, s.y);
+      s.act();
       for (int look = 0; look < 8 && !(done = s.done()); ++look) process->collect(250);
     }
     EXPECT_TRUE(done) << s.what;
@@ -3643,17 +3725,34 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_and_the_regions_
 namespace {
 
 // A second copy of the program on this machine, "bravo", with the project
-// "show" of `folder`: its network set-up (cluster, transfer and assistant
-// ports of its own) and registry; false when no ports are free.
-bool set_up_second_copy(const oxel::test::temp_folder& folder) {
+// "show" of `folder`, beside the first copy whose project is `first_project`:
+// both get cluster, transfer and assistant ports of their own, and each the
+// other's address, so that neither links to another program of this machine
+// on the default cluster port (a link that drops warns, and a warning brings
+// the Logs window to the front); the second copy gets its registry. False
+// when no ports are free.
+bool set_up_second_copy(const oxel::test::temp_folder& folder, const std::string& first_project) {
   std::set<int> taken;
   const int cluster = oxel::test::free_port_run(1, taken);
   const int transfer = oxel::test::free_port_run(3, taken);
   const int assistant = oxel::test::free_port_run(2, taken);
-  if (cluster == 0 || transfer == 0 || assistant == 0) return false;
+  const int first_cluster = oxel::test::free_port_run(1, taken);
+  const int first_transfer = oxel::test::free_port_run(3, taken);
+  const int first_assistant = oxel::test::free_port_run(2, taken);
+  if (cluster == 0 || transfer == 0 || assistant == 0 || first_cluster == 0 || first_transfer == 0 ||
+      first_assistant == 0)
+    return false;
+  const std::string first_host = oxel::string_utils::to_lower(oxel::win32::get_computer_name());
+  const std::string addresses = "<host_addresses>\nbravo 127.0.0.1 " + std::to_string(cluster) + " " +
+                                std::to_string(transfer) + "\n" + first_host + " 127.0.0.1 " +
+                                std::to_string(first_cluster) + " " + std::to_string(first_transfer) +
+                                "\n</host_addresses>\n\n";
+  std::ofstream(first_project + "/config/network_config.dat")
+      << "<hosts_list>\n" << first_host << "\n</hosts_list>\n\n" << addresses << "<network_assistant_port>\n"
+      << first_assistant << "\n</network_assistant_port>\n";
   std::ofstream(folder.file("show") + "/config/network_config.dat")
-      << "<hosts_list>\nbravo\n</hosts_list>\n\n<host_addresses>\nbravo 127.0.0.1 " << cluster << " " << transfer
-      << "\n</host_addresses>\n\n<network_assistant_port>\n" << assistant << "\n</network_assistant_port>\n";
+      << "<hosts_list>\nbravo\n</hosts_list>\n\n" << addresses << "<network_assistant_port>\n" << assistant
+      << "\n</network_assistant_port>\n";
   std::ofstream(folder.file("registry.txt"))
       << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
       << "ProjectsDir=string:" << folder.path() << "\nCurrentProject=string:show\n";
@@ -3699,7 +3798,7 @@ TEST_F(program, a_clip_copied_in_one_copy_of_the_program_is_pasted_in_another) {
   const oxel::test::temp_folder other_folder;
   const std::string other_project = other_folder.file("show");
   ASSERT_GT(write_two_clip_project(other_project, false), 0);
-  ASSERT_TRUE(set_up_second_copy(other_folder)) << "no free ports for the second copy";
+  ASSERT_TRUE(set_up_second_copy(other_folder, project())) << "no free ports for the second copy";
 
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -3827,7 +3926,7 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
   ASSERT_GT(write_two_clip_project(other_project, true,
                                    [](oxel::show::layer_container& clip) { clip.selected = clip.name == "first"; }),
             0);
-  ASSERT_TRUE(set_up_second_copy(other_folder)) << "no free ports for the second copy";
+  ASSERT_TRUE(set_up_second_copy(other_folder, project())) << "no free ports for the second copy";
 
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -3916,11 +4015,12 @@ TEST_F(program, keyframes_copied_in_one_copy_of_the_program_are_pasted_and_raise
        ++attempt) {
     // The raise acts on the selected keyframes: after a slow save the
     // pasted ones may have lost it, so every key is selected first. Both
-    // keys are the keyframe editor's own: a click on its title bar gives it
-    // the keys again when a busy program left them elsewhere.
+    // keys are the keyframe editor's own: a click on its title bar, right of
+    // where the Logs window would lie, gives it the keys again when a busy
+    // program left them elsewhere.
     if (attempt > 0) {
-      x.send_pointer(other_window, 700, 23, 1, 0);
-      x.send_pointer(other_window, 700, 23, 1, 2);
+      x.send_pointer(other_window, 1000, 23, 1, 0);
+      x.send_pointer(other_window, 1000, 23, 1, 2);
       other->collect(300);
     }
     before = screen_now();
@@ -4488,8 +4588,8 @@ std::string click_page_item_and_close(oxel::test::x_window_client& x, oxel::test
 
 }  // namespace
 
-// The Media page of the selected clip in the running program: "Set Original
-// Length" gives the clip the file's 10 s, and on the simulated 8-channel
+// The Media page of the selected clip in the running program shows the file's
+// thumbnail; "Set Original Length" gives the clip the file's 10 s, and on the simulated 8-channel
 // device the "Audio Config" button opens the routing window at the pointer,
 // where switching "Auto Assign Channels" off maps the file's two channels
 // one to one; the project saved on close keeps both.
@@ -4518,13 +4618,30 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
     shown = page();
   }
   ASSERT_NE(shown, empty_page) << "the Media page shows the selected clip";
+  // Left of the facts the icon shows the file's thumbnail, the test picture's
+  // coloured bars, once the library has measured the file.
+  const auto thumbnail = [&] { return x.capture(856, 90, 56, 56); };
+  const auto coloured_pixels = [](const std::vector<std::uint8_t>& rgb) {
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      if (std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) - std::min({rgb[i], rgb[i + 1], rgb[i + 2]}) > 100) ++n;
+    return n;
+  };
+  std::vector<std::uint8_t> icon = thumbnail();
+  for (int look = 0; look < 60 && coloured_pixels(icon) < 300; ++look) {
+    process->collect(250);
+    icon = thumbnail();
+  }
+  EXPECT_GE(coloured_pixels(icon), 300) << "the icon shows the file's thumbnail, not the grey placeholder";
   const auto click = [&](int px, int py) {
     x.send_pointer(window, px, py, 1, 1);
     x.send_pointer(window, px, py, 1, 0);
     x.send_pointer(window, px, py, 1, 2);
     process->collect(500);
   };
-  click(1213, 280);  // "Set Original Length"
+  // "Set Original Length", right below "Set Original Size": "RT-Splitting"
+  // is not offered, the clip's screen being no splitting object.
+  click(1213, 262);
   // "Out" while the paused show shows the file's first picture: the out point
   // becomes one frame after it. Clicked again while its slider shows no
   // change (the layer may not hold the file open yet).

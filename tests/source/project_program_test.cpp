@@ -210,7 +210,7 @@ class project_program : public ::testing::Test {
     std::ofstream(folder_.file("registry.txt"))
         << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
         << "ProjectsDir=string:" << folder_.path() << "\nCurrentProject=string:show\n";
-    ASSERT_NE(oxel::test::give_private_assistant_port(project()), 0);
+    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
   }
   std::string project() const { return folder_.file("show"); }
 

@@ -38,20 +38,26 @@ inline int free_port_run(int count, std::set<int>& taken) {
   return 0;
 }
 
-// Gives the program started on `project` a network assistant port pair of its
-// own (config/network_config.dat, with this machine as the only host, as the
-// program writes the file when it finds none), so that copies of the program
-// that tests start on one machine do not contend for the fixed default.
-// Returns the port, 0 when none was free.
-inline int give_private_assistant_port(const std::string& project) {
+// Gives the program started on `project` network ports of its own
+// (config/network_config.dat, with this machine as the only host, as the
+// program writes the file when it finds none): its cluster port, its three
+// transfer ports and its network assistant port pair, so that copies of the
+// program that tests start on one machine neither contend for the fixed
+// defaults nor link to one another. Returns the assistant port, 0 when the
+// ports were not free.
+inline int give_private_network_ports(const std::string& project) {
   std::set<int> taken;
-  const int port = free_port_run(2, taken);
-  if (port == 0) return 0;
+  const int assistant = free_port_run(2, taken);
+  const int cluster = free_port_run(1, taken);
+  const int transfer = free_port_run(3, taken);
+  if (assistant == 0 || cluster == 0 || transfer == 0) return 0;
+  const std::string host = string_utils::to_lower(win32::get_computer_name());
   std::filesystem::create_directories(project + "/config");
   std::ofstream(project + "/config/network_config.dat")
-      << "<hosts_list>\n" << string_utils::to_lower(win32::get_computer_name()) << "\n</hosts_list>\n\n"
-      << "<network_assistant_port>\n" << port << "\n</network_assistant_port>\n";
-  return port;
+      << "<hosts_list>\n" << host << "\n</hosts_list>\n\n"
+      << "<host_addresses>\n" << host << " 127.0.0.1 " << cluster << " " << transfer << "\n</host_addresses>\n\n"
+      << "<network_assistant_port>\n" << assistant << "\n</network_assistant_port>\n";
+  return assistant;
 }
 
 }  // namespace oxel::test

@@ -146,6 +146,10 @@ oglui::container* keyframe_editor::create_window(oglui::container* parent, int w
   int index = -1;
   for (std::size_t i = 0; i < views.size() && index < 0; ++i)
     if (views[i].window_id == window_id) index = static_cast<int>(i);
+  // A panel built again after the windows were reset takes back a view
+  // whose window is gone, instead of adding one at each build.
+  for (std::size_t i = 0; i < views.size() && index < 0 && window_id >= 0; ++i)
+    if (views[i].window_id == -1) index = static_cast<int>(i);
   if (index < 0) {
     views.emplace_back();
     index = static_cast<int>(views.size()) - 1;
@@ -302,6 +306,9 @@ oglui::container* keyframe_editor::create_window(oglui::container* parent, int w
     ui->add_key_shortcut(view.window_id, oglui::key_shortcut(r.text, "Keyframe Editor", r.key, r.ctrl, r.alt, r.shift,
                                                              b + r.offset, bit_field<std::uint32_t>(r.mask), false));
   window->set_string_id_recursive(std::to_string(index), true, true);
+  // A container holding the view under the view's window id also carries the
+  // bindings, whose events take its string id: it names the view too.
+  if (parent != nullptr && parent->get_id() == window_id) parent->set_string_id(std::to_string(index));
 
   entry& e = *entries[static_cast<std::size_t>(index)];
   e.id = view.window_id;

@@ -11,6 +11,7 @@
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/container_state.h"
 #include "oxel/gl/texture.h"
+#include "oxel/media/thumbnail_textures.h"
 #include "oxel/show/ui/show_controller_module.h"
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
@@ -380,6 +381,8 @@ class layer_interface : public undoable_object, public show_controller_module {
   void update_media_properties_w();
   void update_media_file_list_w();
   int media_file_list_fills = 0;
+  // The thumbnails the page and its list show.
+  media::thumbnail_textures media_thumbnails;
   // The Media page's edits (media_clip_edits.cpp). The time sliders record
   // one undo step at the start of a drag (the event's boolean); a locked
   // point keeps its value but the step is still recorded.

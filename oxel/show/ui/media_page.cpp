@@ -14,11 +14,13 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
+#include "oxel/gl/ui/oglui/gl_skin_texture.h"
 #include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
@@ -28,6 +30,7 @@
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_system_module.h"
+#include "oxel/media/tables/media_extensions.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -36,6 +39,11 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/scene_graph.h"
+#include "oxel/singleton.h"
+#include "platform/window/window.h"
 
 namespace oxel::show {
 namespace {
@@ -82,6 +90,9 @@ constexpr int plain_style = 15;
 constexpr int error_style = 16;
 constexpr int warning_style = 18;
 constexpr int lock_style = 132;
+constexpr int not_valid_style = 70;
+// The list is this much shorter than the preview beside the page.
+constexpr int media_list_height_margin = 268;
 constexpr int page_id = -999999999;
 // Static menu option "Disable RT splitting".
 constexpr int disable_rt_splitting_option = 33;
@@ -140,6 +151,36 @@ std::string time_code_ms(double milliseconds) {
   timing::time t;
   t.from_milliseconds(std::max(0.0, milliseconds));
   return t.to_string();
+}
+
+// The item's thumbnail, else the skin's "not valid" picture; an invalid
+// texture when neither can be had (no GL context, no skin picture).
+gl::texture_rectangle media_page_picture(media::thumbnail_textures& thumbnails, const media::media_library* lib,
+                                         const std::string& name) {
+  if (lib != nullptr)
+    if (gl::texture_rectangle found = thumbnails.get(*lib, name); found.is_valid()) return found;
+  if (platform::window::get_current_context() == nullptr) return {};
+  oglui::skin_texture* found = nullptr;
+  singleton<oglui::oglui_interface>::get_instance()->get_skin().find_texture(found, not_valid_style, 0);
+  auto* picture = dynamic_cast<oglui::gl_skin_texture*>(found);
+  return picture != nullptr ? picture->get_texture() : gl::texture_rectangle();
+}
+
+// The list as tall as the preview beside the page allows, at least one row.
+void fit_media_list_height(oglui::list& files, const oglui::container* preview) {
+  if (preview == nullptr) return;
+  const int height = std::max(preview->get_height() - media_list_height_margin, 16 + 2 * files.get_spacing());
+  files.set_min_size(files.get_min_size().x(), height);
+  files.set_max_size(files.get_max_size().x(), height);
+}
+
+// Whether the clip's screen is a plain 3D object of the scene that splits
+// the canvas, which RT splitting needs.
+bool media_screen_splits(const sequence& seq, const layer_container& clip, sg::scene_graph* scene) {
+  const sub_sequence* part = seq.find_sub_sequence_of_container(clip.id);
+  if (scene == nullptr || part == nullptr) return false;
+  const sg::object* screen = scene->get_object_primitive(part->screen_id);
+  return screen != nullptr && screen->type() == sg::default_object_type && screen->get_splitting();
 }
 
 }  // namespace
@@ -322,7 +363,10 @@ void layer_interface::update_media_properties_w() {
     const auto found = std::find(names.begin(), names.end(), clip->state.pname);
     playlists->set_selected_index(found != names.end() ? static_cast<int>(found - names.begin()) : -1);
   }
-  // 3. and 4. The media list, refilled only when what it shows may differ.
+  // 3. The list's height follows the preview's.
+  if (auto* files = media_find<oglui::list>(page, base + file_list_item, oglui::type_list))
+    fit_media_list_height(*files, preview_container_w_);
+  // 4. The media list, refilled only when what it shows may differ.
   const std::size_t count = lib != nullptr ? lib->get_media_count() : 0;
   if (count != media_list_count_ || clip->state.mn2 != media_list_media_ || clip->state.pname != media_list_playlist_)
     update_media_file_list_w();
@@ -333,6 +377,11 @@ void layer_interface::update_media_properties_w() {
   if (auto* search = media_find<oglui::label>(page, base + search_item, oglui::type_label);
       search != nullptr && search->get_label() != media_search_text)
     search->set_label(media_search_text);
+  // 6. The thumbnail.
+  if (auto* icon = media_find<oglui::icon>(page, base + thumbnail_item, oglui::type_icon)) {
+    icon->set_texture(media_page_picture(media_thumbnails, lib, clip->state.mn2), false);
+    icon->set_size(60, 60);
+  }
   // 7. The file's name and whether it is here and on every server.
   if (auto* file = media_find<oglui::label>(page, base + file_label_item, oglui::type_label)) {
     file->set_label(clip->state.mn2);
@@ -362,13 +411,14 @@ void layer_interface::update_media_properties_w() {
     set_text(resolution_label_item, "Resolution : Unknown");
   }
   set_text(codec_label_item, item.has_property(media::media_property_codec)
-                                 ? "Codec : " + std::to_string(item.get_codec())
+                                 ? "Codec : " + media::get_encoding_name(item.get_codec())
                                  : std::string("Codec : Unknown"));
   const bool has_encoding = item.has_property(media::media_property_encoding);
   const int encoding = has_encoding ? static_cast<int>(item.get_property_value<video::pixel_encoding>(
                                           media::media_property_encoding))
                                     : -1;
-  set_text(format_label_item, has_encoding ? "Format : " + std::to_string(encoding) : std::string("Format : Unknown"));
+  set_text(format_label_item,
+           has_encoding ? "Format : " + media::get_pixel_format_name(encoding) : std::string("Format : Unknown"));
   const bool alpha = encoding == 8 || encoding == 10 || encoding == 12 || encoding == 16;
   set_text(alpha_label_item, alpha ? "Alpha : Yes" : "Alpha : No");
   // 9. The toggles.
@@ -381,9 +431,11 @@ void layer_interface::update_media_properties_w() {
   page->set_toggle_value_by_id(base + frame_accurate_item, parameter(*clip, 10) > 0.5, false);
   page->set_toggle_value_by_id(base + frame_blending_item, parameter(*clip, 11) > 0.5, false);
   page->set_toggle_value_by_id(base + rt_splitting_item, parameter(*clip, 146) > 0.5, false);
-  // 10. RT splitting is offered only while the configuration allows it.
+  // 10. RT splitting is offered only while the configuration allows it and
+  // the clip's screen splits.
   if (oglui::item* rt = page->find_item(base + rt_splitting_item, oglui::type_toggle)) {
-    const bool allowed = !config_singleton::get_static_menu_state(disable_rt_splitting_option);
+    const bool allowed = !config_singleton::get_static_menu_state(disable_rt_splitting_option) &&
+                         media_screen_splits(*seq, *clip, data_->sequence_iface.scene_graph);
     if (rt->is_visible() != allowed) rt->set_visible(allowed);
   }
   // 11. to 13. The in and out points and the length between them.
@@ -421,7 +473,9 @@ void layer_interface::update_media_properties_w() {
   // 15. The play position, when the clip's layer is in the current sequence.
   layer* owner = seq->find_layer_of_container(clip);
   if (owner == nullptr) return;
-  const timing::time now = data_->master_clock.get_current_time();
+  // The time inside the followed composition, else the show's.
+  const timing::time now = data_->sequence_iface.follow_composition ? data_->sequence_iface.get_composition_time()
+                                                                    : data_->master_clock.get_current_time();
   const std::shared_ptr<layer_container> current = owner->find_container_at(now);
   const bool playing = current && current->id == clip->id;
   const bool free_run = clip->values.free_run;
@@ -448,8 +502,10 @@ void layer_interface::update_media_file_list_w() {
   const std::shared_ptr<layer_container> clip = seq != nullptr ? seq->get_single_selected_container() : nullptr;
   auto* files = media_find<oglui::list>(page, ui_id_base + file_list_item, oglui::type_list);
   if (!clip || files == nullptr) return;
+  fit_media_list_height(*files, preview_container_w_);
   files->select_item(-1);
   // 2. The playlist's items as the media manager lists them.
+  media::media_library* lib = library();
   std::vector<std::string> names;
   if (playlist_medias) {
     names = playlist_medias(clip->state.pname, media_search_text);
@@ -473,6 +529,10 @@ void layer_interface::update_media_file_list_w() {
     r->set_label(names[i]);
     r->set_tooltip(names[i]);
     r->set_visible(true);
+    if (gl::texture_rectangle picture = media_page_picture(media_thumbnails, lib, names[i]); picture.is_valid())
+      r->set_icon_texture(picture, 1.0);
+    else if (r->get_icon_texture().is_valid())
+      r->clear_icon();
   }
   if (!added.empty()) files->add_list_items(added);
   for (std::size_t i = names.size(); i < rows.size(); ++i) rows[i]->set_visible(false);

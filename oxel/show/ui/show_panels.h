@@ -473,9 +473,10 @@ class keyframe_editor : public undoable_object, public show_controller_module {
   // in the graph (frame in c data, height fraction in d data) becomes its
   // current parameter, when nearer than 0.05 of the range.
   void pick_parameter_at(const oglui::event& e, int view);
-  // The window of the view whose `window_id` is `window_id` (a new view when
-  // none has it), inside `parent` or as a top-level window; null without a
-  // current sequence (keyframe_editor_window.cpp).
+  // The window of the view whose `window_id` is `window_id` (when none has
+  // it, a view without a window for a given id, else a new view), inside
+  // `parent` or as a top-level window; null without a current sequence
+  // (keyframe_editor_window.cpp).
   oglui::container* create_window(oglui::container* parent, int window_id);
   // The "keyframes copy" record of the selected clip's selected keyframes to
   // the clipboard, and its paste onto the selected clip at the first view's

@@ -58,6 +58,7 @@ constexpr int wave_view_item = 1267;
 constexpr int wave_channel_combo = 1268;
 constexpr int lock_source_toggle = 1269;
 constexpr int wave_panel = 1270;
+constexpr int keyframe_panel = 1271;
 }  // namespace info_panel_item
 class layer;
 class layer_container;
@@ -188,6 +189,11 @@ class time_line : public undoable_object, public show_controller_module {
   bool all_layers_callback(oglui::event& e);
   bool layers_callback(oglui::event& e);
   bool containers_callback(oglui::event& e);
+  // "Create Playlist with Clips" (base + 1233, time_line_playlist.cpp): a
+  // "Create Playlist" media task named after the current sequence (made
+  // unique with " (2)", " (3)", ... while the library has the name) holding
+  // the media names of its selected Media clips, once each.
+  void create_playlist_with_clips();
   // The events of the two clip areas, the timeline's and the composition
   // view's (time_line_clip_area.cpp): drag ended (2) and drag over (4,
   // auto-scroll), the Delete key (6, asks first), rename (7), pan (8), zoom
@@ -341,8 +347,9 @@ class time_line : public undoable_object, public show_controller_module {
   void build_menu_bar();
   std::shared_ptr<oglui::menu_bar> menu_bar;
   // The "Sources Adjustment" toggles (base + 1121, 1122, 1123): the mode
-  // they name becomes `source_adjustment_mode` and only its toggle is on.
-  bool handle_sources_adjustment_event(const oglui::event& e);
+  // they name becomes `source_adjustment_mode` and only its toggle is on;
+  // the "Edit" menu (base + 1120) opening sets the toggles from the mode.
+  bool sources_adjustment_callback(const oglui::event& e);
   // The right-click menus of the editor (time_line_menus.cpp): made again at
   // each build, after the keys so that entries show their key text; the
   // rows' refresh hands them to the items that open them. Entries of the
@@ -495,6 +502,9 @@ class time_line : public undoable_object, public show_controller_module {
   // The "Timeline Editor" toolbar and a sequence's " - Properties" window:
   // transport, time reports, time code, cross fade, duration and loop.
   bool handle_toolbar_event(oglui::event& e);
+  // The time code of `frames` (hh:mm:ss:ff) on the button base + 1018 when
+  // it exists (event base + 1019).
+  void show_time_code(double frames);
   // The clip panel below the timeline: splitter, composition controls and
   // the rows of the composition's layers. False without the panel.
   bool handle_clip_panel_event(const oglui::event& e);
@@ -572,9 +582,21 @@ class time_line : public undoable_object, public show_controller_module {
   int composition_layer_list_width = 130;
 
   // Clip search (time_line_search.cpp) of the "Timeline Search" window over
-  // the current sequence, by `search_filter`, kind and screen; the ids
+  // the current sequence, by `search_text`, kind and screen; the ids
   // ordered by start.
   void search_containers();
+  // Fills the "Timeline Search" window (time_line_windows.cpp): the "Find"
+  // group (text 51200002, screen 51200003 and kind 51200004 filters) and the
+  // "Results" group ("Go to Previous" 51200006, "Go to Next" 51200005, the
+  // result table 51200007).
+  void build_find_panel(oglui::container& box);
+  // The window's events (time_line_search.cpp): a filter searches again
+  // and keeps only the selected clips found; "Go to Next" / "Go to Previous"
+  // select the hit after / before the single selected clip (wrapping, none
+  // selected: the first / the last) and move the show to it; a pick in the
+  // table selects its rows' clips, a double click also goes to its start.
+  bool find_callback(oglui::event& e);
+  std::string search_text;
   // Fills the screen combo and the result table (at least 10 rows).
   void update_search_window();
   int search_kind_filter = -1;
@@ -584,13 +606,15 @@ class time_line : public undoable_object, public show_controller_module {
   oglui::table_widget* search_table = nullptr;
 
   // The info panel below the clip area (time_line_info_panel.cpp): the
-  // splitter over a row of sub-panels, wave, no-info and composition, of
-  // which the refresh shows one. `ruler_width` is the clip area's width. Nothing
+  // splitter over a row of sub-panels, wave, keyframes (with a keyframe
+  // editor: its view inside), no-info and composition, of which the
+  // refresh shows one. `ruler_width` is the clip area's width. Nothing
   // without the centre area.
   void build_info_panel(int ruler_width);
   // The sub-panel (an info_panel_item offset) that fits the current
   // sequence's single selected clip: the composition's for a Composition
-  // clip whose sequence exists, the wave for a Media clip, else no-info.
+  // clip whose sequence exists, the wave for a Media clip, the keyframes
+  // for any other clip when the panel has them, else no-info.
   int choose_info_panel() const;
   // Shows that sub-panel alone; for a composition, bit 0 rebuilds its layer
   // rows, bit 1 its layer names, bit 2 its clips (all of them when another
@@ -602,6 +626,7 @@ class time_line : public undoable_object, public show_controller_module {
   void layout_info_panel();
   oglui::item* info_splitter_w = nullptr;
   oglui::container* info_wave_panel_w = nullptr;
+  oglui::container* info_keyframe_panel_w = nullptr;
   oglui::container* info_no_info_panel_w = nullptr;
   oglui::container* info_composition_panel_w = nullptr;
   oglui::container* info_composition_ruler_w = nullptr;

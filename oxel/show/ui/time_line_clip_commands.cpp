@@ -62,6 +62,7 @@ constexpr int slice_on_new_layer = 1070;
 constexpr int change_color = 1080;
 constexpr int color_value = 1081;
 constexpr int reset_color = 1115;
+constexpr int create_playlist = 1233;
 constexpr int delete_clips = 1078;
 constexpr int rename = 1079;
 constexpr int add_submenu = 1107;
@@ -404,6 +405,10 @@ bool time_line::containers_callback(oglui::event& e) {
           clip->state.cc_v2 = data->default_clips_color[static_cast<std::size_t>(clip->state.mm)];
       refresh();
       request_layer_interface_update();
+      return true;
+    case clip_item::create_playlist:
+      // The media task reaches the other servers by itself.
+      if (local) create_playlist_with_clips();
       return true;
     case clip_item::delete_clips:
       if (!local) return false;

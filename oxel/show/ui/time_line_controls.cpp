@@ -121,8 +121,8 @@ const event_link event_links[] = {
     {"containers", [](time_line& line, oglui::event& e) { return line.containers_callback(e); }},
     {"composition_layer_header", [](time_line& line, oglui::event& e) { return line.handle_clip_panel_event(e); }},
     {"pan_zoom_and_editing_area", [](time_line& line, oglui::event& e) { return line.handle_view_event(e); }},
-    {"sources_adjustment", [](time_line& line, oglui::event& e) { return line.handle_sources_adjustment_event(e); }},
-    {"find_panel", nullptr},
+    {"sources_adjustment", [](time_line& line, oglui::event& e) { return line.sources_adjustment_callback(e); }},
+    {"find_panel", [](time_line& line, oglui::event& e) { return line.find_callback(e); }},
     {"screen_mixer", nullptr},
 };
 
@@ -145,6 +145,11 @@ bool time_line::oglui_callback(oglui::event& e) {
     if (link.handle != nullptr && link.handle(*this, e)) return true;
   }
   return false;
+}
+
+void time_line::show_time_code(double frames) {
+  if (oglui::item* text = find_ui_item(ui_id_base + offset::time_code_preview_text))
+    text->set_label(time_of_frame(frames).to_string());
 }
 
 bool time_line::handle_toolbar_event(oglui::event& e) {
@@ -238,8 +243,7 @@ bool time_line::handle_toolbar_event(oglui::event& e) {
       if (data != nullptr) data->sequence_iface.cft = e.d_value;
       return true;
     case offset::time_code_preview:
-      if (oglui::item* text = find_ui_item(ui_id_base + offset::time_code_preview_text))
-        text->set_label(time_of_frame(e.d_value).to_string());
+      show_time_code(e.d_value);
       return true;
     case offset::properties_window:
       if (e.event_type == oglui::event_type::close || e.i_value == 1) {

@@ -1,6 +1,7 @@
 // The info panel under the clip area: a splitter line over one sub-panel per
-// kind of selected clip (the wave of a media clip, the composition's inner
-// timeline, or a line saying there is nothing more to show), and the refresh that shows the one that fits.
+// kind of selected clip (the wave of a media clip, the keyframe editor's
+// view, the composition's inner timeline, or a line saying there is nothing
+// more to show), and the refresh that shows the one that fits.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/show/ui/time_line.h"
 
 namespace oxel::show {
@@ -88,6 +90,16 @@ void time_line::build_info_panel(int ruler_width) {
   wave_view = placed(info_wave_panel_w, view, 0, 0);
   placed(row, info_wave_panel_w, 0, 0);
   info_wave_panel_w->hide();
+
+  // The keyframe editor's view of the selected clip, when there is an editor.
+  info_keyframe_panel_w = nullptr;
+  if (keyframe_editor_ != nullptr) {
+    info_keyframe_panel_w = panel_widget("Keyframes", b + keyframe_panel, 1);
+    info_keyframe_panel_w->set_scroll_bars(true, true);
+    placed(row, info_keyframe_panel_w, 0, 0);
+    keyframe_editor_->create_window(info_keyframe_panel_w, b + keyframe_panel);
+    info_keyframe_panel_w->hide();
+  }
 
   info_no_info_panel_w = panel_widget("No Info", b + no_info_panel, 0);
   placed(info_no_info_panel_w, new oglui::label("No Additional Information Available", oglui::invalid_id), 8, 8);
@@ -187,7 +199,8 @@ int time_line::choose_info_panel() const {
   if (clip->state.mm == clip_kind_composition)
     return data->sequence_iface.find_sequence(clip->state.comst.id) != nullptr ? composition_panel : no_info_panel;
   if (clip->state.mm == clip_kind_media) return wave_panel;
-  return no_info_panel;
+  // Every other clip shows its keyframes, when there is a keyframe editor.
+  return info_keyframe_panel_w != nullptr ? keyframe_panel : no_info_panel;
 }
 
 void time_line::update_info_panel(unsigned bits) {

@@ -18,6 +18,7 @@ namespace oxel::show {
 namespace time_line_menus {
 
 constexpr int anonymous_id = oglui::invalid_id;
+constexpr int sources_menu = 1120;
 constexpr int sources_ask_user = 1121;
 constexpr int sources_automatic = 1122;
 constexpr int sources_never = 1123;
@@ -215,7 +216,7 @@ void time_line::build_menu_bar() {
   add_entries(*file, base, file_entries);
   menu_bar->insert_menu(file);
 
-  auto* edit = new oglui::contextual_menu("Edit", base + 1120);
+  auto* edit = new oglui::contextual_menu("Edit", base + sources_menu);
   add_entries(*edit, base, edit_entries_before_sources);
   auto* sources = new oglui::contextual_menu("Sources Adjustment   ", anonymous_id);
   sources->add_toggle(oglui::menu_toggle("Ask User", base + sources_ask_user,
@@ -274,11 +275,12 @@ void time_line::build_context_menus() {
   add_entries(*region_menu, base, region_entries, from_context_menu);
 }
 
-bool time_line::handle_sources_adjustment_event(const oglui::event& e) {
+bool time_line::sources_adjustment_callback(const oglui::event& e) {
   using namespace time_line_menus;
   const int item = e.id - ui_id_base;
-  if (item < sources_ask_user || item > sources_never) return false;
-  source_adjustment_mode = item - sources_ask_user;
+  if (item < sources_menu || item > sources_never) return false;
+  // Opening the "Edit" menu shows the mode as it is; a toggle sets it.
+  if (item != sources_menu) source_adjustment_mode = item - sources_ask_user;
   if (menu_bar != nullptr) {
     for (int offset = sources_ask_user; offset <= sources_never; ++offset) {
       auto* toggle = dynamic_cast<oglui::menu_toggle*>(menu_bar->find_item(ui_id_base + offset, oglui::type_any));

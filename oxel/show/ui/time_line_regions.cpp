@@ -256,7 +256,14 @@ bool time_line::on_region_event(const oglui::event& e) {
       root->set_current_region(offset == region_list_offset ? e.caller_id : e.i_value);
       if (offset == region_list_offset) {
         if (const time_region* region = root->get_current_region()) jump_to(region->start);
-      } else if (e.mouse_state == double_click_state) {
+      } else if (region_row != nullptr) {
+        // The blocks show the new current region at once; a rebuild now
+        // would drop the block the pointer is still pressing.
+        for (oglui::item* it : region_row->get_items())
+          if (auto* block = dynamic_cast<oglui::time_region_item*>(it))
+            block->selected = block->region_id == root->current_region_id;
+      }
+      if (offset == region_row_offset && e.mouse_state == double_click_state) {
         if (const time_region* region = root->get_current_region()) {
           select_clips_starting_in(*current, region->start, region->start + region->duration);
           update_clip_items();
@@ -292,10 +299,11 @@ bool time_line::on_region_event(const oglui::event& e) {
           root->move_current_time_region(region->start.to_frames() + frames);
         }
       } else if (e.event_type == 15) {
+        // The bar names the trimmed edge in a_data: 1 the in point, 0 the out point.
         record("Changed Region In/Out");
-        if (e.i_value == 1)
+        if (e.a_data == 1.0)
           root->set_current_region_start(region->start.to_frames() + frames);
-        else if (e.i_value == 0)
+        else if (e.a_data == 0.0)
           root->set_current_region_end((region->start + region->duration).to_frames() + frames);
       }
       break;

@@ -173,7 +173,7 @@ void time_line::set_current_time(const timing::time& t) {
     if (master != nullptr && changed && master->get_current_region() != nullptr && region_row != nullptr) {
       for (oglui::item* it : region_row->get_items())
         if (auto* region = dynamic_cast<oglui::time_region_item*>(it))
-          region->value = region->region_id == master->current_region_id;
+          region->selected = region->region_id == master->current_region_id;
     }
     const double position = fraction_of(t, duration_frames);
     if (time_bar != nullptr) time_bar->set_current_time(t);
@@ -455,6 +455,7 @@ void time_line::build_window_items() {
   zoom_slider->set_label("Timeline Pan Zoom");
   add(centre, zoom_slider);
   region_row = new oglui::time_regions_widget("Regions", ui_id_base + region_row_offset);
+  region_row->time_bar = time_bar;
   add(centre, region_row);
   clip_canvas_area_w = new oglui::widget("Clip Canvas", ui_id_base + clip_canvas_area_offset, true, false, true,
                                          oglui::vector2i(0, 0));
@@ -543,6 +544,7 @@ void time_line::destroy_window() {
   clip_panel_content = nullptr;
   info_splitter_w = nullptr;
   info_wave_panel_w = nullptr;
+  info_keyframe_panel_w = nullptr;
   info_no_info_panel_w = nullptr;
   info_composition_panel_w = nullptr;
   info_composition_ruler_w = nullptr;
@@ -650,7 +652,7 @@ void time_line::rebuild_rows() {
     play_head->set_position_policy(0);
   }
   if (region_row != nullptr) {
-    region_row->delete_all_items(false);
+    region_row->clear_regions();
     region_row->show_duration = duration_frames;
     if (sub_sequence* master = master_of(*s)) {
       for (const time_region& region : master->regions) {
@@ -662,7 +664,6 @@ void time_line::rebuild_rows() {
         block->in_time = region.start.to_frames();
         block->out_time = (region.start + region.duration).to_frames();
         region_row->add_item(block);
-        block->set_position_policy(0);
       }
     }
   }

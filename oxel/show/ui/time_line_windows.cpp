@@ -1,5 +1,7 @@
 // The timeline's two floating windows: clip search and push / agglutinate.
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/check_box.h"
@@ -9,6 +11,7 @@
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/show/clip_kind.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 
@@ -43,23 +46,81 @@ void time_line::open_search_window() {
   if (search_window == nullptr) {
     search_window = new oglui::widget("Timeline Search", ui_id_base + search_window_offset, true, true, false,
                                       middle_of_surface());
-    search_window->set_size(320, 260);
-    auto* text = new oglui::label(search_filter, ui_id_base + search_text_offset);
-    text->set_editable(true);
-    search_window->add_item(text);
-    search_screen_combo = new oglui::combo("Screens", ui_id_base + search_screen_offset);
-    search_window->add_item(search_screen_combo);
-    search_window->add_item(new oglui::combo("Types", ui_id_base + search_kind_offset));
-    search_window->add_item(new oglui::button("Go to Next", ui_id_base + search_next_offset));
-    search_window->add_item(new oglui::button("Go to Previous", ui_id_base + search_previous_offset));
-    search_table = new oglui::table_widget("Results", ui_id_base + search_results_offset);
-    search_window->add_item(search_table);
+    build_find_panel(*search_window);
     ui().add_container(search_window);
     // The registration puts it at the top; it opens in the middle.
     search_window->set_position(middle_of_surface().x(), middle_of_surface().y());
   }
+  search_window->show();
+  // The hits of the filters as they stand, for the show as it is now.
+  search_containers();
   update_search_window();
   ui().set_foreground_container(search_window);
+}
+
+void time_line::build_find_panel(oglui::container& box) {
+  box.delete_all_items(false);
+  box.set_margin(10);
+  box.set_spacing(10);
+  box.set_layout_alignment(1, 0);
+  box.set_layout_mode(1);
+  const int b = ui_id_base;
+  // A titled group in a wrapper of its own.
+  const auto group = [&box](const char* title) {
+    auto* wrapper = new oglui::widget("", anonymous_id, true, false, true);
+    wrapper->set_spacing(10);
+    box.add_item(wrapper);
+    auto* titled = new oglui::widget(title, anonymous_id, true, true, true);
+    titled->set_margin(10);
+    titled->set_min_size(200, titled->get_min_size().y());
+    wrapper->add_item(titled);
+    return titled;
+  };
+  oglui::widget* find = group("Find");
+  auto* text = new oglui::label(search_text, b + search_text_offset);
+  text->set_text_mode(1);
+  text->set_editable(true);
+  text->set_style(15);
+  text->set_colors(oglui::color4(1.0, 1.0, 1.0, 1.0), oglui::color4(1.0, 1.0, 1.0, 1.0));
+  text->set_text_colors(oglui::color4(0.0, 0.0, 0.0, 1.0));
+  text->set_size(200, 20);
+  find->add_item(text);
+  search_screen_combo = new oglui::combo("Screen Filter", b + search_screen_offset);
+  search_screen_combo->set_size(200, 20);
+  find->add_item(search_screen_combo);
+  auto* kinds = new oglui::combo("Screen Filter", b + search_kind_offset);
+  kinds->set_size(200, 20);
+  kinds->add_item(oglui::combo_item("All Types", -1));
+  for (const int kind : get_clip_type_choices()) kinds->add_item(oglui::combo_item(get_clip_kind_name(kind), kind));
+  kinds->set_selected_by_id(search_kind_filter);
+  find->add_item(kinds);
+
+  oglui::widget* results = group("Results");
+  results->set_spacing(10);
+  results->set_layout_alignment(1, 0);
+  auto* buttons = new oglui::widget("", anonymous_id, true, false, true);
+  buttons->set_layout_mode(1);
+  results->add_item(buttons);
+  for (const auto& [label, offset] : {std::pair{"Go to Previous", search_previous_offset},
+                                      std::pair{"Go to Next", search_next_offset}}) {
+    auto* button = new oglui::button(label, b + offset);
+    button->set_size(200, 20);
+    buttons->add_item(button);
+  }
+  search_table = new oglui::table_widget("", b + search_results_offset);
+  search_table->set_mode(2);
+  search_table->set_header_height(20);
+  search_table->set_default_row_height(20);
+  search_table->set_column_count(4);
+  search_table->set_row_count(10);
+  for (const auto& [column, header, width] : {std::tuple{0, "#", 40}, std::tuple{1, "Name", 200},
+                                              std::tuple{2, "Screen", 200}, std::tuple{3, "In", 200}}) {
+    search_table->set_column_header(column, header);
+    search_table->set_column_width(column, width);
+  }
+  search_table->rebuild();
+  search_table->set_size(search_table->get_width() + 10, search_table->get_height());
+  results->add_item(search_table);
 }
 
 void time_line::open_push_window() {

@@ -447,4 +447,32 @@ TEST(prores_packers, vector_packers_write_the_bytes_of_their_references) {
   EXPECT_EQ(prores_select_rgb_packer(0x6c333032, false), nullptr);  // l302 has none
 }
 
+// The shuffled v210 packing against the plain one on random w216 rows, at
+// widths around the six-pixel groups: the same groups, the last one filled
+// past the width, nothing after a row's groups.
+TEST(prores_packers, vector_v210_packing_writes_the_groups_of_the_plain_one) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> word(0, 255);
+  constexpr int max_width = 50;
+  constexpr int rows = 3;
+  constexpr int intermediate_row_bytes = 4 * max_width + 8;
+  constexpr int out_stride = 16 * 9 + 16;
+  std::vector<std::uint8_t> intermediate(intermediate_row_bytes * rows);
+  for (auto& b : intermediate) b = static_cast<std::uint8_t>(word(random));
+  for (int width : {1, 5, 6, 7, 11, 12, 13, 35, 36, 47, 50}) {
+    std::vector<std::uint8_t> a(out_stride * rows + 16, canary);
+    std::vector<std::uint8_t> b(out_stride * rows + 16, canary);
+    prores_pack_v210(intermediate.data() + 1, intermediate_row_bytes, a.data() + 3, out_stride, width, rows);
+    prores_pack_v210(intermediate.data() + 1, intermediate_row_bytes, b.data() + 3, out_stride, width, rows, true);
+    ASSERT_EQ(a, b) << "seed " << seed << " width " << width;
+    const int bytes = (width + 5) / 6 * 16;
+    for (int y = 0; y < rows; ++y) {
+      const std::size_t row = 3 + static_cast<std::size_t>(y) * out_stride;
+      ASSERT_NE(std::count(a.begin() + row, a.begin() + row + bytes, canary), bytes) << width;
+      ASSERT_EQ(a[row + bytes], canary) << width;
+    }
+  }
+}
+
 }  // namespace

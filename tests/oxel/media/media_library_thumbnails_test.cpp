@@ -1,5 +1,7 @@
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,8 @@
 
 #include "oxel/log_level.h"
 #include "oxel/media/media_library.h"
+#include "oxel/media/thumbnail_textures.h"
+#include "tests/oxel/gl/gl_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -174,6 +178,53 @@ TEST_F(thumbnail_cache, writing_the_library_record_replaces_the_cache_as_a_whole
   std::istringstream in(record.str());
   ASSERT_TRUE(library_.read(in));
   EXPECT_TRUE(library_.has_thumbnail("a.mov"));
+}
+
+// The panels' textures of the library's thumbnails: made once per name under
+// a current GL context, upright (the picture's top row is texel row 0), and
+// made again only after the library stores another thumbnail for that name.
+class thumbnail_texture_test : public gl::test::display_test {};
+
+std::vector<std::uint8_t> texels_of(gl::texture_rectangle& texture) {
+  std::vector<std::uint8_t> texels(static_cast<std::size_t>(texture.get_width() * texture.get_height() * 3));
+  texture.bind();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+  return texels;
+}
+
+TEST_F(thumbnail_texture_test, a_thumbnail_is_uploaded_once_upright_and_again_when_the_library_replaces_it) {
+  media_library library;
+  thumbnail_textures textures;
+  // Three columns by two rows: the top row red, green, blue; the bottom one white.
+  const std::vector<std::uint8_t> bytes = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  library.set_thumbnail("Clip.mov", picture<3>(3, 2, bytes));
+  EXPECT_FALSE(textures.get(library, "clip.mov").is_valid()) << "no GL context yet";
+  EXPECT_EQ(textures.uploads(), 0u);
+
+  const auto window = gl::test::make_current_window();
+  gl::texture_rectangle first = textures.get(library, "clip.MOV");
+  ASSERT_TRUE(first.is_valid());
+  EXPECT_EQ(first.get_width(), 3);
+  EXPECT_EQ(first.get_height(), 2);
+  EXPECT_EQ(texels_of(first), bytes);
+  EXPECT_TRUE(textures.get(library, "Clip.mov").shares_record_with(first)) << "asked again: the same texture";
+  EXPECT_FALSE(textures.get(library, "other.mov").is_valid()) << "a name without a thumbnail";
+  EXPECT_FALSE(textures.get(library, "other.mov").is_valid());
+  EXPECT_EQ(textures.uploads(), 1u);
+
+  // Another name's new thumbnail leaves this texture alone.
+  library.set_thumbnail("other.mov", picture<3>(1, 1, {1, 2, 3}));
+  EXPECT_TRUE(textures.get(library, "clip.mov").shares_record_with(first));
+  EXPECT_EQ(textures.uploads(), 1u);
+  library.set_thumbnail("clip.mov", picture<3>(1, 1, {9, 8, 7}));
+  gl::texture_rectangle second = textures.get(library, "clip.mov");
+  ASSERT_TRUE(second.is_valid());
+  EXPECT_FALSE(second.shares_record_with(first));
+  EXPECT_EQ(texels_of(second), (std::vector<std::uint8_t>{9, 8, 7}));
+  EXPECT_EQ(textures.uploads(), 2u);
+  library.remove_media("clip.mov");
+  EXPECT_FALSE(textures.get(library, "clip.mov").is_valid()) << "the item's thumbnail went with it";
 }
 
 }  // namespace

@@ -426,6 +426,27 @@ TEST_F(clip_pages, the_screen_page_edits_its_sub_sequence_with_undo_steps) {
   EXPECT_TRUE(editor().oglui_callback(text));
   EXPECT_EQ(wall->get_smd(), "exit sign");
 
+  // The own clock's "Internal Time": a drag is one step, taken at its start;
+  // a "Regions Trigger" row the root does not hold is kept as the triggered
+  // region and leaves the clock where it is.
+  const std::size_t steps = undo.get_undo_count();
+  oglui::event internal = item_event(screen_kind, 1239, oglui::type_slider_ltc);
+  internal.event_type = oglui::event_type::value_changed;
+  for (const auto& [start, frame] : {std::pair{true, 30.0}, {false, 35.0}, {false, 45.0}}) {
+    internal.b_value = start;
+    internal.d_value = frame;
+    EXPECT_TRUE(editor().oglui_callback(internal));
+  }
+  EXPECT_EQ(screen->get_time_engine().get_current_time().to_frames(), 45);
+  EXPECT_EQ(undo.get_undo_count(), steps + 1) << "the drag is one step";
+  oglui::event stray = item_event(screen_kind, 1246, oglui::type_list);
+  stray.event_type = oglui::event_type::selection_changed;
+  stray.caller_id = 987654;
+  ASSERT_EQ(root->find_region(stray.caller_id), nullptr);
+  EXPECT_TRUE(editor().oglui_callback(stray));
+  EXPECT_EQ(screen->triggered_region_id, 987654);
+  EXPECT_EQ(screen->get_time_engine().get_current_time().to_frames(), 45) << "the clock stays";
+
   // Undo back to before the link and the width.
   while (undo.get_undo_count() > 0) undo.undo();
   EXPECT_EQ(seq->get_screen_resolution(screen->screen_id).first, 800);

@@ -23,6 +23,7 @@
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/contextual_menu_entries.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/icon.h"
 #include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
@@ -40,18 +41,24 @@
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_notification.h"
+#include "oxel/picture/picture.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
+#include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_player.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/layer_interface.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "platform/window/window.h"
+#include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/show/show_test_support.h"
 
 namespace oxel::show {
@@ -74,6 +81,7 @@ struct file_facts {
   int width = -1, height = -1;        // -1: no Resolution
   bool net = false;
   bool present = true;  // false: not in the library at all
+  int codec = -1, encoding = -1;  // -1: no Codec, no Encoding
 };
 
 // A show with one 300-frame sequence on a 1920 x 1080 screen, its windows
@@ -128,6 +136,14 @@ class media_page : public test_support::show_test {
     }
     m.create_property(media::media_property_net);
     m.set_property_value(media::media_property_net, f.net);
+    if (f.codec >= 0) {
+      m.create_property(media::media_property_codec);
+      m.set_property_value(media::media_property_codec, static_cast<video::codec_type>(f.codec));
+    }
+    if (f.encoding >= 0) {
+      m.create_property(media::media_property_encoding);
+      m.set_property_value(media::media_property_encoding, static_cast<video::pixel_encoding>(f.encoding));
+    }
     ASSERT_TRUE(library().put_media(m));
   }
   // A Media clip of the file on root layer `row`, 30 frames from frame 30 * row.
@@ -198,13 +214,19 @@ TEST_F(media_page, the_page_shows_what_the_library_knows_of_the_file) {
     const char* tooltip;
     int style;
     double out_max;  // the Out point's maximum, the file's length in frames
+    const char* codec = "Codec : Unknown";
+    const char* format = "Format : Unknown";
+    const char* alpha = "Alpha : No";
   };
   const std::vector<facts_case> cases = {
-      {{"full.mov", 300, 1920, 1080, true}, "Duration : 00:00:10:00", "Resolution : 1920x1080", "full.mov", 15, 300},
-      {{"local.mov", 300, 1920, 1080, false}, "Duration : 00:00:10:00", "Resolution : 1920x1080",
-       "File is not persistent on network", 18, 300},
-      {{"still.png", -1, 640, 480, true}, "Duration : 00:00:00 ", "Resolution : 640x480", "still.png", 15, 0},
-      {{"unsized.mov", 90, -1, -1, true}, "Duration : 00:00:03:00", "Resolution : Unknown", "unsized.mov", 15, 90},
+      {{"full.mov", 300, 1920, 1080, true, true, 2, 2}, "Duration : 00:00:10:00", "Resolution : 1920x1080",
+       "full.mov", 15, 300, "Codec : H264", "Format : YV12"},
+      {{"local.mov", 300, 1920, 1080, false, true, 9, 16}, "Duration : 00:00:10:00", "Resolution : 1920x1080",
+       "File is not persistent on network", 18, 300, "Codec : Apple Pro-Res", "Format : YA16", "Alpha : Yes"},
+      {{"still.png", -1, 640, 480, true, true, 5, 8}, "Duration : 00:00:00 ", "Resolution : 640x480", "still.png",
+       15, 0, "Codec : Unknown", "Format : BGRA", "Alpha : Yes"},
+      {{"unsized.mov", 90, -1, -1, true, true, 1, 9}, "Duration : 00:00:03:00", "Resolution : Unknown",
+       "unsized.mov", 15, 90, "Codec : Uncompressed", "Format : RGB"},
       {{"gone.mov", 0, 0, 0, false, false}, "Duration : 00:00:00 ", "Resolution : Unknown", "File is missing locally",
        16, 0},
   };
@@ -221,8 +243,9 @@ TEST_F(media_page, the_page_shows_what_the_library_knows_of_the_file) {
     EXPECT_EQ(find<oglui::label>(159, oglui::type_label)->get_style(), c.style);
     EXPECT_EQ(text(187), c.duration);
     EXPECT_EQ(text(188), c.resolution);
-    EXPECT_EQ(text(262), "Codec : Unknown");
-    EXPECT_EQ(text(264), "Alpha : No");
+    EXPECT_EQ(text(262), c.codec);
+    EXPECT_EQ(text(263), c.format);
+    EXPECT_EQ(text(264), c.alpha);
     EXPECT_EQ(time_slider(185)->get_max_value(), c.out_max);
     // Without a length every slider collapses to its minimum.
     EXPECT_EQ(time_slider(181)->get_max_value(), std::max(0.0, c.out_max - 1));
@@ -262,18 +285,55 @@ TEST_F(media_page, toggles_and_sliders_follow_the_clips_parameters) {
   EXPECT_EQ(time_slider(277)->get_value(), 28);
   EXPECT_EQ(find<oglui::slider>(192, oglui::type_slider)->get_value(), -2.5);
   EXPECT_EQ(find<oglui::slider>(157, oglui::type_slider)->get_value(), 0.75);
-  // "RT-Splitting" hides as soon as the configuration disables RT splitting.
-  auto* rt = find<oglui::toggle>(293, oglui::type_toggle);
-  EXPECT_TRUE(rt->is_visible());
-  config_singleton::set_static_menu_state(33, true);
-  refresh();
-  EXPECT_FALSE(rt->is_visible());
-  config_singleton::set_static_menu_state(33, false);
-  refresh();
-  EXPECT_TRUE(rt->is_visible());
   // The locked out point shows the lock picture on "Out", "In" stays plain.
   EXPECT_EQ(find<oglui::button>(284, oglui::type_button)->get_style(), 132);
   EXPECT_EQ(find<oglui::button>(283, oglui::type_button)->get_style(), 15);
+}
+
+// "RT-Splitting" shows only for a clip on a screen that is a plain 3D object
+// of the scene with splitting set, and hides as soon as the configuration
+// disables RT splitting.
+TEST_F(media_page, rt_splitting_is_offered_only_for_a_clip_on_a_splitting_screen_while_allowed) {
+  add_file({"clip.mov", 300, 1920, 1080, true});
+  sg::scene_graph scene;
+  auto* wall = dynamic_cast<sg::object*>(scene.add_primitive("wall.obj", nullptr));
+  ASSERT_NE(wall, nullptr);
+  show->get_sequence_interface().set_scene_graph(&scene);
+  sub_sequence* screen = seq->find_sub_sequence_by_screen(wall->get_id());
+  ASSERT_NE(screen, nullptr) << "the sequence makes a sub-sequence for the scene's object";
+  layer* row = screen->add_layer(false);
+  auto on_screen = row->create_container(row->id, frames(0), clip_kind_media);
+  on_screen->duration = frames(30);
+  on_screen->state.mn2 = "clip.mov";
+  struct rt_case {
+    const char* name;
+    bool on_screen, splitting, disabled, scene;
+    bool shown;
+  };
+  const std::vector<rt_case> cases = {
+      {"splitting screen", true, true, false, true, true},
+      {"RT splitting disabled", true, true, true, true, false},
+      {"screen without splitting", true, false, false, true, false},
+      {"root clip", false, true, false, true, false},
+      {"no scene", true, true, false, false, false},
+  };
+  for (const rt_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seq->clear_container_selection();
+    if (c.on_screen)
+      on_screen->selected = true;
+    else
+      media_clip(1, "clip.mov");
+    wall->splitting = c.splitting;
+    config_singleton::set_static_menu_state(33, c.disabled);
+    show->get_sequence_interface().scene_graph = c.scene ? &scene : nullptr;
+    refresh();
+    auto* rt = find<oglui::toggle>(293, oglui::type_toggle);
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->is_visible(), c.shown);
+  }
+  config_singleton::set_static_menu_state(33, false);
+  show->get_sequence_interface().set_scene_graph(nullptr);
 }
 
 TEST_F(media_page, the_absolute_time_is_empty_only_for_a_free_running_clip_that_is_not_playing) {
@@ -285,6 +345,39 @@ TEST_F(media_page, the_absolute_time_is_empty_only_for_a_free_running_clip_that_
   clip->values.free_run = true;
   refresh();
   EXPECT_EQ(text(242), "");
+
+  // Following the selected Composition clip, the page reads the time inside
+  // its sequence (0 here: the composition does not play yet), not the show's
+  // frame 100, at which the free-running clip of the followed sequence (frames
+  // 0 to 30) would not play.
+  sequence_interface& sequences = show->get_sequence_interface();
+  sequence* played = sequences.add_sequence(true);
+  played->duration = frames(300);
+  sequences.current_sequence_id = seq->id;
+  seq->clear_container_selection();
+  layer* compo_row = root->layers[3];
+  auto compo = compo_row->create_container(compo_row->id, frames(0), clip_kind_composition);
+  compo->duration = frames(300);
+  compo->state.comst.id = played->id;
+  compo->selected = true;
+  seq->set_current_layer(compo_row->id);
+  sub_sequence* inside = played->get_current_sub_sequence();
+  ASSERT_NE(inside, nullptr);
+  layer* inner_row = inside->add_layer(false);
+  auto inner = inner_row->create_container(inner_row->id, frames(0), clip_kind_media);
+  inner->duration = frames(30);
+  inner->state.mn2 = "clip.mov";
+  inner->values.free_run = true;
+  inner->selected = true;
+  inner_row->pause_clock();
+  inner_row->seek_composition(2000);
+  show->get_show_data().master_clock.pause();
+  show->get_show_data().master_clock.set_time_now(frames(100));
+  sequences.follow_composition = true;
+  ASSERT_EQ(sequences.get_current_sequence(true), played);
+  refresh();
+  EXPECT_EQ(text(242), "00:00:02:00") << "the composition's time: the clip plays on its layer's clock";
+  sequences.follow_composition = false;
 }
 
 TEST_F(media_page, the_playlist_combo_renames_its_entries_in_place_and_selects_the_clips_playlist) {
@@ -338,6 +431,44 @@ TEST_F(media_page, the_media_list_is_filled_when_its_source_changes_and_reuses_i
   add_file({"cc.mov", 300, 1920, 1080, true});
   refresh();
   EXPECT_EQ(visible_rows(), (std::vector<std::string>{"c.mov", "cc.mov"}));
+}
+
+// Under a GL context the icon shows the thumbnail of the clip's file and each
+// list row that of its item (a file without one gets no picture here, the
+// test skin having no "not valid" picture); the list is as tall as the
+// preview beside the page allows.
+TEST_F(media_page, the_icon_and_the_list_rows_show_the_files_thumbnails_and_the_list_fits_the_preview) {
+  ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
+  const auto window = gl::test::make_current_window();
+  for (const char* name : {"a.mov", "b.mov"}) add_file({name, 300, 1920, 1080, true});
+  library().set_thumbnail("a.mov", picture<3>(2, 1, {10, 20, 30, 40, 50, 60}));
+  media_clip(1, "a.mov");
+  refresh();
+  auto* icon = find<oglui::icon>(189, oglui::type_icon);
+  ASSERT_NE(icon, nullptr);
+  const gl::texture_rectangle a = editor().media_thumbnails.get(library(), "a.mov");
+  ASSERT_TRUE(a.is_valid());
+  EXPECT_TRUE(icon->get_texture().shares_record_with(a));
+  EXPECT_EQ(icon->get_width(), 60);
+  EXPECT_EQ(icon->get_height(), 60);
+  auto* files = find<oglui::list>(24000, oglui::type_list);
+  ASSERT_NE(files, nullptr);
+  ASSERT_EQ(files->get_list_items().size(), 2u);
+  EXPECT_TRUE(files->get_list_items()[0]->get_icon_texture().shares_record_with(a));
+  EXPECT_FALSE(files->get_list_items()[1]->get_icon_texture().is_valid());
+  const std::uint64_t uploads = editor().media_thumbnails.uploads();
+  refresh();
+  EXPECT_EQ(editor().media_thumbnails.uploads(), uploads) << "each frame shows the texture made once";
+  // Another clip's file without a thumbnail: the icon drops the picture.
+  media_clip(2, "b.mov");
+  refresh();
+  EXPECT_FALSE(icon->get_texture().is_valid());
+  // The list is 268 pixels shorter than the preview.
+  const oglui::container* preview = editor().get_preview_container();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_GT(preview->get_height(), 268 + 40) << "a preview tall enough for the rule to show";
+  EXPECT_EQ(files->get_min_size().y(), preview->get_height() - 268);
+  EXPECT_EQ(files->get_max_size().y(), preview->get_height() - 268);
 }
 
 TEST_F(media_page, in_and_out_points_stay_one_frame_apart_and_the_length_stops_at_the_files_end) {
@@ -721,6 +852,30 @@ TEST_F(input_device_page, a_chosen_row_sets_the_device_with_undo_and_a_device_wi
   EXPECT_EQ(warnings_of(warning), before + 1);
   EXPECT_EQ(seq->find_container(clip->id)->get_default_value(2), 1.0);
   EXPECT_EQ(undo_steps(), 0u);
+}
+
+// Once the device delivered a picture (uploaded under a GL context), "Set
+// Original Size" sizes the clip to it against the 1920 x 1080 screen, one
+// undo step, no warning.
+TEST_F(input_device_page, set_original_size_takes_the_devices_picture_size) {
+  ASSERT_TRUE(platform::window::init_video()) << platform::window::last_error();
+  const auto window = gl::test::make_current_window();
+  auto& manager = input_device::input_device_manager::instance();
+  manager.add_input_device(7, "Camera left");
+  const std::vector<std::uint8_t> frame(480u * 270u * 4u, 128);
+  manager.get_input_device(7)->set_frame(480, 270, frame.data());
+  auto clip = device_clip(7);
+  refresh();
+  show_kind(clip_kind_input_device);
+  const std::string warning = "layer_interface::on_media_file_set_original_size_event() : invalid original resolution";
+  const std::size_t before = warnings_of(warning);
+  EXPECT_TRUE(send(item_event(158)));
+  EXPECT_EQ(clip->get_default_value(2), 0.25);
+  EXPECT_EQ(clip->get_default_value(3), 0.25);
+  EXPECT_EQ(warnings_of(warning), before);
+  EXPECT_EQ(undo_steps(), 1u);
+  singleton<undo_manager>::get_instance()->undo();
+  EXPECT_EQ(seq->find_container(clip->id)->get_default_value(2), 1.0);
 }
 
 // The Audio Config window with a stereo file and the simulated playback device.

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/media/media_playlist.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_kinds.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -16,6 +21,7 @@
 #include "oxel/show/show_edits.h"
 #include "oxel/show/show_mappings.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/undo_action.h"
 #include "tests/oxel/show/time_line_replay.h"
@@ -424,6 +430,38 @@ TEST_F(time_line_commands, deleting_a_layer_asks_first_and_the_first_layer_is_ne
   EXPECT_EQ(root->layers.size(), 4u);
   EXPECT_EQ(last_label(), "Delete Layer");
   expect_undo_restores();
+}
+
+// "Create Playlist with Clips" posts one media task: a playlist named after
+// the sequence (numbered past the names the library has) holding the media
+// of the selected Media clips once each. Without a media system, or on a
+// replaying server, nothing is posted.
+TEST_F(time_line_commands, create_playlist_with_clips_posts_one_task_with_each_selected_media_once) {
+  select({{1, 0}, {2, 0}, {2, 1}});
+  clip_at(1, 0)->state.mn2 = "b.mov";
+  clip_at(2, 0)->state.mn2 = "a.mov";
+  clip_at(2, 1)->state.mn2 = "b.mov";
+  clip_at(4, 0)->state.mn2 = "not selected.mov";
+  EXPECT_TRUE(send(make_event(1233))) << "no media system: claimed, nothing to post to";
+
+  media::media_system media;
+  show_interface holder;
+  holder.set_media_system(&media);
+  seq->name = "Intro";
+  media.get_media_library().set_user_playlist(media::media_playlist("Intro"));
+  media.get_media_library().set_user_playlist(media::media_playlist("Intro (2)"));
+  EXPECT_TRUE(send(make_event(1233)));
+  oglui::event replayed = make_event(1233);
+  replayed.network_event = true;
+  EXPECT_TRUE(dispatch(local, replayed));
+  const std::vector<media::media_system_module::posted_task> posted = media.get_module().get_posted_tasks();
+  holder.set_media_system(nullptr);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_TRUE(posted[0].forward);
+  const auto* task = dynamic_cast<const media::media_task_create_playlist*>(posted[0].task.get());
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->get_playlist_name(), "Intro (3)");
+  EXPECT_EQ(task->get_media_names(), (std::set<std::string>{"a.mov", "b.mov"}));
 }
 
 }  // namespace

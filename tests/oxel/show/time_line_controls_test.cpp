@@ -482,11 +482,11 @@ TEST_F(time_line_controls_test, search_matches_every_word_and_fills_the_table) {
     ids.push_back(clip->id);
     start -= 5.0;
   }
-  timeline.search_filter = "OCEAN blue";
+  timeline.search_text = "OCEAN blue";
   timeline.search_containers();
   // By start: the third clip starts before the first.
   EXPECT_EQ(timeline.search_results, (std::vector<int>{ids[2], ids[0]}));
-  timeline.search_filter = "wave";
+  timeline.search_text = "wave";
   timeline.search_kind_filter = clip_kind_composition;
   timeline.search_containers();
   EXPECT_TRUE(timeline.search_results.empty());
@@ -495,7 +495,7 @@ TEST_F(time_line_controls_test, search_matches_every_word_and_fills_the_table) {
   oglui::table_widget table("results", base + 51200007);
   table.set_column_count(4);
   timeline.search_table = &table;
-  timeline.search_filter = "wave";
+  timeline.search_text = "wave";
   timeline.search_containers();
   ASSERT_EQ(timeline.search_results.size(), 3u);
   seq->find_container(ids[3])->selected = true;
@@ -650,11 +650,11 @@ TEST(timeline_item_events, clip_and_region_blocks_report_and_rows_hand_blocks_ov
   clip->post_value_changed(true);
   clip->post_resize(1);
   time_region_item region("region", 12, false);
-  region.value = true;
+  region.selected = true;
   region.region_id = 4;
   item::set_event_callback(&region, record);
-  region.post_value_changed(false);
-  region.post_resize(0);
+  region.post_click();
+  region.post_edge_press(0);
   ui.deliver_events();
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0].event_type, event_type::value_changed);

@@ -1,18 +1,23 @@
-// The timeline editor's info panel under the clip rows and its Regions
-// Editing box, built from the show and refreshed from it.
+// The timeline editor's info panel under the clip rows, its Regions
+// Editing box and region bar, and its "Timeline Search" window, built from
+// the show and refreshed from it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/pan_zoom_slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
+#include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
@@ -21,6 +26,7 @@
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
+#include "oxel/show/show_update_event.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_panels.h"
@@ -115,7 +121,7 @@ class time_line_info_panel : public test_support::show_test {
   time_line timeline;
 };
 
-TEST_F(time_line_info_panel, the_wave_no_info_and_composition_sub_panels_stand_in_order_with_their_items) {
+TEST_F(time_line_info_panel, three_sub_panels_without_a_keyframe_editor_and_four_with_its_view_inside) {
   build(false);
   ASSERT_NE(timeline.clip_panel, nullptr);
   EXPECT_EQ(timeline.clip_panel->get_id(), base + 1250);
@@ -129,9 +135,62 @@ TEST_F(time_line_info_panel, the_wave_no_info_and_composition_sub_panels_stand_i
   for (int id : {1255, 1256, 1257, 1258, 1259, 1263, 1265, 1266, 1267, 1268, 1269})
     EXPECT_NE(timeline.clip_panel->find_item(base + id, oglui::type_any), nullptr) << id;
 
-  // A keyframe editor changes nothing yet: its view is not embedded.
   build(true);
-  EXPECT_EQ(sub_panels(), (std::vector<int>{1270, 1253, 1254}));
+  EXPECT_EQ(sub_panels(), (std::vector<int>{1270, 1271, 1253, 1254}));
+  const std::size_t views = keyframes.views.size();
+  ASSERT_EQ(views, 2u) << "the editor's own window and the panel's view";
+  EXPECT_EQ(keyframes.views[1].window_id, base + 1271);
+  oglui::container* panel = timeline.info_keyframe_panel_w;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(keyframes.find_view_window(1),
+            panel->find_item(base + keyframe_editor::window_offset + 1, oglui::type_any));
+  EXPECT_NE(panel->find_item(base + keyframe_editor::graph_offset, oglui::type_any), nullptr) << "the curves";
+  // Built again, as the show builds its windows again: the same two views.
+  build(true);
+  EXPECT_EQ(keyframes.views.size(), views);
+  EXPECT_NE(keyframes.find_view_window(1), nullptr);
+  timeline.build_editor_window(base, parent);
+  EXPECT_EQ(keyframes.views.size(), views) << "the timeline alone built again";
+}
+
+// A key pressed in the panel's keyframe view names that view, whose own
+// ranges the step then takes; in the editor's own window, the first view.
+TEST_F(time_line_info_panel, keys_in_the_panels_keyframe_view_step_with_that_views_ranges) {
+  const auto animated = clip(clip_kind_fx_stack);
+  select_only(animated);
+  animated->set_keyframes_enabled(5, true);
+  container_keyframe* key = animated->add_keyframe_at(animated->start + frames(10), 5);
+  ASSERT_NE(key, nullptr);
+  build(true);
+  ASSERT_EQ(keyframes.views.size(), 2u);
+  keyframes.views[1].pan_zoom_in_y = 0.0;
+  keyframes.views[1].pan_zoom_out_y = 0.5;
+  std::vector<oglui::event> posted;
+  ui().set_event_callback([&posted](oglui::event& e) {
+    posted.push_back(e);
+    return true;
+  });
+  const struct {
+    const char* where;
+    int view;
+    double raised;
+  } cases[] = {{"the info panel's view", 1, 0.5 / 200}, {"the editor's own window", 0, 1.0 / 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    oglui::container* window = keyframes.find_view_window(c.view);
+    ASSERT_NE(window, nullptr);
+    ui().set_focus_item(window->find_item(base + keyframe_editor::graph_offset, oglui::type_any));
+    posted.clear();
+    ui().on_key(38, oglui::key_phases::first_press);
+    ui().on_key(38, oglui::key_phases::release);
+    ASSERT_EQ(posted.size(), 1u) << "Up";
+    EXPECT_EQ(posted[0].id, base + 541027);
+    EXPECT_EQ(posted[0].string_id, std::to_string(c.view));
+    key->d_value = 0.2;
+    key->selected = true;
+    EXPECT_TRUE(keyframes.oglui_callback(posted[0]));
+    EXPECT_NEAR(key->d_value, 0.2 + c.raised, 1e-12);
+  }
 }
 
 TEST_F(time_line_info_panel, the_single_selected_clip_chooses_the_one_sub_panel_shown) {
@@ -156,7 +215,8 @@ TEST_F(time_line_info_panel, the_single_selected_clip_chooses_the_one_sub_panel_
       {"a media clip: its wave", media, true, 1270},
       {"a composition: its inner timeline", composition, false, 1254},
       {"a composition of a missing sequence", broken, true, 1253},
-      {"another clip", stack, true, 1253},
+      {"another clip with the keyframe editor: its keyframes", stack, true, 1271},
+      {"another clip without it", stack, false, 1253},
       {"two clips", nullptr, true, 1253},
   };
   for (const case_row& c : cases) {
@@ -271,6 +331,187 @@ TEST_F(time_line_info_panel, the_regions_box_is_built_once_and_its_items_add_pic
   display.b_value = false;
   ASSERT_TRUE(timeline.oglui_callback(display));
   EXPECT_FALSE(timeline.region_row->is_visible());
+}
+
+// The region bar through real pointer messages, its events going to the
+// timeline's chain: a right click on a region makes it current before its
+// menu opens; a drag moves the current region, a drag from its end trims it;
+// each is one undo step.
+TEST_F(time_line_info_panel, the_region_bar_makes_a_right_clicked_region_current_and_moves_and_trims_with_the_pointer) {
+  build(false);
+  const int first = root->add_time_region_between(frames(30), frames(90));
+  const int second = root->add_time_region_between(frames(200), frames(260));
+  root->set_current_region(second);
+  oglui::event display = region_event(1026, oglui::event_type::value_changed);
+  display.b_value = true;
+  ASSERT_TRUE(timeline.oglui_callback(display));
+  timeline.rebuild_rows();
+  ui().set_event_callback([this](oglui::event& e) { return timeline.oglui_callback(e); });
+  const auto block_of = [this](int region_id) -> oglui::time_region_item* {
+    for (oglui::item* it : timeline.region_row->get_items())
+      if (auto* block = dynamic_cast<oglui::time_region_item*>(it); block != nullptr && block->region_id == region_id)
+        return block;
+    return nullptr;
+  };
+  const auto send = [](oglui::vector2i at, int button, int action) {
+    ui().on_mouse_button(at.x(), at.y(), button, action);
+    ui().deliver_events();
+  };
+  oglui::time_region_item* block = block_of(first);
+  ASSERT_NE(block, nullptr);
+  ASSERT_GT(block->get_width(), 40);
+  const oglui::vector2i middle = block->get_absolute_position() + oglui::vector2i(block->get_width() / 2, 8);
+  send(middle, oglui::mouse_button::right, oglui::mouse_action::press);
+  EXPECT_EQ(root->current_region_id, first) << "current on the press, before the menu";
+  EXPECT_TRUE(block->selected);
+  EXPECT_FALSE(block_of(second)->selected);
+  send(middle, oglui::mouse_button::right, oglui::mouse_action::release);
+  EXPECT_EQ(ui().get_popup(), timeline.region_menu.get());
+  ui().set_popup(nullptr);
+
+  undo_manager& undo = *singleton<undo_manager>::get_instance();
+  undo.clear();
+  const double frames_per_pixel = 300.0 / timeline.region_row->get_width();
+  send(middle, oglui::mouse_button::left, oglui::mouse_action::press);
+  send(middle + oglui::vector2i(40, 0), -1, oglui::mouse_action::drag);
+  ASSERT_NE(timeline.region_row->get_ghost_region(), nullptr);
+  send(middle + oglui::vector2i(40, 0), oglui::mouse_button::left, oglui::mouse_action::release);
+  const time_region* moved = root->find_region(first);
+  ASSERT_NE(moved, nullptr);
+  const std::int64_t shift = static_cast<std::int64_t>(40 * frames_per_pixel);
+  EXPECT_EQ(moved->start.to_frames(), 30 + shift);
+  EXPECT_EQ(moved->duration.to_frames(), 60);
+
+  // The rebuilt block's last pixel trims the out point.
+  block = block_of(first);
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(block->selected);
+  const oglui::vector2i end = block->get_absolute_position() + oglui::vector2i(block->get_width() - 1, 8);
+  send(end, oglui::mouse_button::left, oglui::mouse_action::press);
+  send(end + oglui::vector2i(20, 0), -1, oglui::mouse_action::drag);
+  send(end + oglui::vector2i(20, 0), oglui::mouse_button::left, oglui::mouse_action::release);
+  moved = root->find_region(first);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->start.to_frames(), 30 + shift);
+  EXPECT_EQ(moved->duration.to_frames(), 60 + static_cast<std::int64_t>(20 * frames_per_pixel));
+  undo.undo();
+  undo.undo();
+  moved = root->find_region(first);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->start.to_frames(), 30);
+  EXPECT_EQ(moved->duration.to_frames(), 60);
+}
+
+// The "Timeline Search" window: its items, the search by text, kind and
+// screen, "Go to Next" / "Go to Previous" with their wrap, and a pick in the
+// result table.
+TEST_F(time_line_info_panel, the_search_window_lists_filters_and_steps_through_the_clips_found) {
+  const auto alpha = clip(clip_kind_media);
+  alpha->name = "alpha take";
+  const auto cue = clip(clip_kind_cue);
+  const auto beta = clip(clip_kind_media);
+  beta->name = "beta take";
+  const auto last = clip(clip_kind_empty);
+  build(false);
+  std::vector<timing::time> times;
+  timeline.set_update_callback([&times](const type::show_update_event& e) {
+    if (const auto* request = e.get_time_request()) times.push_back(request->time);
+  });
+  timeline.open_search_window();
+  ASSERT_NE(timeline.search_window, nullptr);
+  auto* table = dynamic_cast<oglui::table_widget*>(timeline.search_window->find_item(base + 51200007, oglui::type_any));
+  auto* kinds = dynamic_cast<oglui::combo*>(timeline.search_window->find_item(base + 51200004, oglui::type_any));
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(kinds, nullptr);
+  ASSERT_NE(timeline.search_window->find_item(base + 51200002, oglui::type_any), nullptr);
+  ASSERT_NE(timeline.search_window->find_item(base + 51200005, oglui::type_any), nullptr);
+  ASSERT_NE(timeline.search_window->find_item(base + 51200006, oglui::type_any), nullptr);
+  ASSERT_EQ(table->get_column_count(), 4);
+  EXPECT_EQ(table->get_column(0).title, "#");
+  EXPECT_EQ(table->get_column(0).width, 40);
+  EXPECT_EQ(table->get_column(3).title, "In");
+  EXPECT_EQ(table->get_column(3).width, 200) << "as wide as Name and Screen";
+  ASSERT_EQ(kinds->get_item_count(), 12);
+  EXPECT_EQ(kinds->get_item(0)->name, "All Types");
+  EXPECT_EQ(kinds->get_selected_id(), -1);
+  EXPECT_EQ(kinds->get_item(4)->id, clip_kind_fx_graph);
+
+  const auto find = [this](int offset, int i_value, const std::string& text) {
+    oglui::event e = region_event(offset, offset == 51200002 ? oglui::event_type::rename
+                                                              : oglui::event_type::selection_changed);
+    e.i_value = i_value;
+    e.s_value = text;
+    return timeline.oglui_callback(e);
+  };
+  ASSERT_TRUE(find(51200002, 0, ""));
+  EXPECT_EQ(timeline.search_results, (std::vector<int>{alpha->id, cue->id, beta->id, last->id}))
+      << "an empty text with All Types lists every clip but the screen's master clip, by start";
+  EXPECT_EQ(table->get_cell(1, 0).text, "alpha take");
+
+  beta->selected = true;
+  cue->selected = true;
+  ASSERT_TRUE(find(51200004, clip_kind_cue, ""));
+  EXPECT_EQ(timeline.search_results, (std::vector<int>{cue->id}));
+  EXPECT_FALSE(beta->selected) << "the selection keeps only the clips found";
+  EXPECT_TRUE(cue->selected);
+  ASSERT_TRUE(find(51200004, -1, ""));
+  ASSERT_TRUE(find(51200002, 0, "TAKE"));
+  EXPECT_EQ(timeline.search_results, (std::vector<int>{alpha->id, beta->id})) << "words match in any case";
+  ASSERT_TRUE(find(51200002, 0, "take al"));
+  EXPECT_EQ(timeline.search_results, (std::vector<int>{alpha->id})) << "every word must occur";
+  ASSERT_TRUE(find(51200002, 0, ""));
+  ASSERT_TRUE(find(51200003, 424242, ""));
+  EXPECT_EQ(timeline.search_results.size(), 4u) << "a screen that does not exist filters nothing";
+  ASSERT_TRUE(find(51200003, root->id, ""));
+  EXPECT_EQ(timeline.search_results.size(), 4u);
+
+  // With nothing selected "Go to Next" takes the first hit, then steps and
+  // wraps after the last; "Go to Previous" from the first wraps to the last.
+  for (const auto& c : row->containers) c->selected = false;
+  std::vector<int> visited;
+  for (int step = 0; step < 5; ++step) {
+    oglui::event next = region_event(51200005);
+    ASSERT_TRUE(timeline.oglui_callback(next));
+    const std::vector<int> selected = seq->get_selected_container_ids();
+    ASSERT_EQ(selected.size(), 1u);
+    visited.push_back(selected.front());
+  }
+  EXPECT_EQ(visited, (std::vector<int>{alpha->id, cue->id, beta->id, last->id, alpha->id}));
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.back(), alpha->start) << "the show goes to the clip's start";
+  oglui::event previous = region_event(51200006);
+  ASSERT_TRUE(timeline.oglui_callback(previous));
+  EXPECT_EQ(seq->get_selected_container_ids(), (std::vector<int>{last->id}));
+  EXPECT_EQ(times.back(), last->start);
+  for (const auto& c : row->containers) c->selected = false;
+  ASSERT_TRUE(timeline.oglui_callback(previous));
+  EXPECT_EQ(seq->get_selected_container_ids(), (std::vector<int>{last->id})) << "none selected: the last hit";
+
+  // A double click in the table selects its rows' clips and goes to the single one.
+  oglui::event pick = region_event(51200007, 5);
+  pick.s_data = std::to_string(beta->id);
+  ASSERT_TRUE(timeline.oglui_callback(pick));
+  EXPECT_EQ(seq->get_selected_container_ids(), (std::vector<int>{beta->id}));
+  EXPECT_EQ(times.back(), beta->start);
+  pick.event_type = oglui::event_type::selection_changed;
+  pick.s_data = std::to_string(alpha->id) + "|" + std::to_string(cue->id);
+  const std::size_t sent = times.size();
+  ASSERT_TRUE(timeline.oglui_callback(pick));
+  EXPECT_EQ(seq->get_selected_container_ids(), (std::vector<int>{alpha->id, cue->id}));
+  EXPECT_EQ(times.size(), sent) << "a plain pick does not move the show";
+}
+
+// The time-code preview shows a frame count as hh:mm:ss:ff on its button,
+// and nothing breaks without the button.
+TEST_F(time_line_info_panel, the_time_code_preview_shows_a_frame_count_on_its_button) {
+  build(false);
+  oglui::event preview = region_event(1019);
+  preview.d_value = 30.0 * (3600 + 60 + 1) + 3;
+  EXPECT_TRUE(timeline.oglui_callback(preview));
+  auto* text = new oglui::button("", base + 1018);
+  timeline.window->add_item(text);
+  EXPECT_TRUE(timeline.oglui_callback(preview));
+  EXPECT_EQ(text->get_label(), "01:01:01:03");
 }
 
 }  // namespace

@@ -341,6 +341,13 @@ TEST_F(time_line_keys, the_sources_adjustment_toggles_show_and_set_the_one_mode)
   EXPECT_TRUE(local.line->oglui_callback(posted.front()));
   EXPECT_EQ(local.line->source_adjustment_mode, time_line::source_adjustment_never);
   EXPECT_EQ(states(), (std::vector<bool>{false, false, true}));
+  // A mode set elsewhere (a loaded editor state) shows when the "Edit" menu opens.
+  local.line->source_adjustment_mode = time_line::source_adjustment_automatic;
+  oglui::event opened;
+  opened.id = base + 1120;
+  EXPECT_TRUE(local.line->oglui_callback(opened));
+  EXPECT_EQ(local.line->source_adjustment_mode, time_line::source_adjustment_automatic) << "opening sets no mode";
+  EXPECT_EQ(states(), (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(time_line_keys, the_context_menus_list_their_entries_with_key_texts_and_sit_on_their_items) {

@@ -43,6 +43,7 @@ class time_bar_widget : public item {
   void set_division_interval(int pixels) { division_interval_ = pixels; }
   void set_min_division_interval(int pixels) { min_division_interval_ = pixels; }
   void set_show_reference_time(bool show) { show_reference_time_ = show; }
+  bool shows_reference_time() const { return show_reference_time_; }
   float get_reference_time_alpha() const { return reference_time_alpha_; }
 
   // Posts `value_changed` with the current time in frames.

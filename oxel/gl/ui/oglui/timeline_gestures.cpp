@@ -58,6 +58,44 @@ int gesture_row_index_of(const item* it) {
   return row != nullptr ? row->row_index : -1;
 }
 
+// A move by `offset` frames of a block from `s` to `e` (`e` equal to `s`:
+// to the show's end), cut so that the block stays inside the show.
+double gesture_move_inside(double offset, double s, double e, double duration) {
+  if (offset + s < 0.0) return -s;
+  if (offset + e > duration && e != s) return duration - e;
+  if (offset + s > duration) return duration - s;
+  return offset;
+}
+
+// A trim by `amount` frames of the out point (else the in point) of a block
+// from `s` to `e`, cut so that the block keeps a length and stays inside
+// the show.
+double gesture_trim_inside(double amount, double s, double e, double duration, bool out_edge) {
+  const double length = e - s;
+  if (out_edge) {
+    if (length != 0.0 && length + amount <= 0.0) return -length;
+    if (s - amount > duration) return s - duration;
+    if (e + amount > duration && length != 0.0) return duration - e;
+    return amount;
+  }
+  if (length != 0.0 && length - amount <= 0.0) return length;
+  if (s + amount > duration) return duration - s;
+  if (s + amount < 0.0) return -s;
+  return amount;
+}
+
+// Shows or hides the ruler's reference time for a gesture; `shown` keeps
+// whether this gesture set it, so only such a flag is cleared (the ruler may
+// already be gone with its window otherwise).
+void gesture_show_reference(time_bar_widget* ruler, bool on, bool& shown) {
+  if (ruler == nullptr || (!on && !shown)) {
+    shown = false;
+    return;
+  }
+  ruler->set_show_reference_time(on);
+  shown = on;
+}
+
 std::vector<layer_clip_item*> gesture_clips_of(const layer_widget& row) {
   std::vector<layer_clip_item*> clips;
   for (item* it : row.get_items())
@@ -156,6 +194,197 @@ void layer_clip_item::on_mouse_leave() {
   detail::install_cursor(cursor_arrow);
 }
 
+// ---- the region bar ----
+
+bool time_region_item::on_mouse(mouse_state& mouse) {
+  const int x = mouse.pointer_local.x();
+  const int y = mouse.pointer_local.y();
+  const int w = get_width();
+  const int h = get_height();
+  switch (mouse.state) {
+    case action_press:
+    case action_double_click: {
+      int edge = -1;
+      if (selected && x >= w - gesture_edge_pixels)
+        edge = 0;
+      else if (selected && x <= gesture_edge_pixels)
+        edge = 1;
+      if (edge >= 0) {
+        press_position = get_position();
+        press_size = get_size();
+        pressed_edge = edge;
+        press_blocked = true;
+        post_edge_press(edge);
+        return true;
+      }
+      if (action_on_mouse_down) post_click();
+      pressed_ = true;
+      return true;
+    }
+    case action_release:
+      if (!press_blocked && !action_on_mouse_down && x >= 0 && x <= w && y >= 0 && y <= h) post_click();
+      action_on_mouse_down = true;
+      press_blocked = false;
+      pressed_ = false;
+      return true;
+    case action_drag:
+      if (!press_blocked) pressed_ = x >= 0 && x <= w && y >= 0 && y <= h;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void time_region_item::on_mouse_enter(const vector2i& point) {
+  item::on_mouse_enter(point);
+  const bool at_edge = point.x() <= gesture_edge_pixels || point.x() >= get_width() - gesture_edge_pixels;
+  cursor_ = selected && at_edge ? cursor_size_we : cursor_arrow;
+  detail::install_cursor(cursor_);
+}
+
+void time_region_item::on_mouse_leave() {
+  item::on_mouse_leave();
+  cursor_ = cursor_arrow;
+  detail::install_cursor(cursor_arrow);
+}
+
+void time_regions_widget::post_bar_event(event e) {
+  e.type = get_type();
+  e.id = get_id();
+  post_event(std::move(e));
+}
+
+void time_regions_widget::show_reference(bool on) { gesture_show_reference(time_bar, on, reference_shown_); }
+
+void time_regions_widget::start_ghost() {
+  remove_ghost();
+  auto* ghost = new time_region_item(*clicked_region);
+  ghost->reset_contextual_menu();
+  ghost->set_enabled(false);
+  add_region_item(ghost);
+  ghost_region = ghost;
+  show_reference(true);
+}
+
+void time_regions_widget::remove_ghost() {
+  if (ghost_region == nullptr) return;
+  time_region_item* ghost = ghost_region;
+  ghost_region = nullptr;
+  const std::vector<item*> children = get_items();
+  if (std::find(children.begin(), children.end(), ghost) != children.end()) remove_item(ghost, true);
+}
+
+void time_regions_widget::end_interaction() {
+  show_reference(false);
+  move_armed = false;
+  moving = false;
+  trim_armed = false;
+  trimming = false;
+}
+
+void time_regions_widget::on_region_event(const event& e) {
+  clicked_region = nullptr;
+  for (time_region_item* region : region_items())
+    if (region->region_id == e.caller_id) clicked_region = region;
+  if (clicked_region == nullptr) return;
+  const oglui_interface* ui = singleton<oglui_interface>::get_instance();
+  const bool pressed = ui->get_mouse_state() == action_press;
+  if (e.event_type == event_type::value_changed) {
+    clicked_region->action_on_mouse_down = true;
+    if (pressed) move_armed = true;
+    if (pressed && clicked_region->selected) {
+      clicked_region->action_on_mouse_down = false;
+    } else if (!moving) {
+      event out;
+      out.event_type = event_type::selection_changed;
+      out.value_type = value_type::integer;
+      out.i_value = clicked_region->region_id;
+      out.caller_id = clicked_region->region_id;
+      out.a_data = system::get_modifier_keys().control ? 1.0 : 0.0;
+      post_bar_event(std::move(out));
+    }
+  } else if (e.event_type == event_type::resize && pressed) {
+    trim_armed = true;
+    trim_edge = e.i_value;
+  }
+}
+
+bool time_regions_widget::on_mouse(mouse_state& mouse) {
+  if (container::on_mouse(mouse)) return true;
+  // The clicked block may have gone with a rebuild of the regions.
+  const std::vector<time_region_item*> regions = region_items();
+  if (std::find(regions.begin(), regions.end(), clicked_region) == regions.end()) clicked_region = nullptr;
+  const double width = get_width();
+  const double duration = static_cast<double>(show_duration);
+  const double travel = width > 0.0 ? (mouse.pointer.x() - mouse.press.x()) / width * duration : 0.0;
+  switch (mouse.state) {
+    case action_press:
+      return true;
+    case action_release:
+      if (moving) {
+        remove_ghost();
+        if (move_offset != 0.0) {
+          event e;
+          e.event_type = event_type::selection_moved;
+          e.value_type = value_type::real;
+          e.d_value = move_offset;
+          e.c_data = mouse.ctrl ? 1.0 : 0.0;
+          post_bar_event(std::move(e));
+        }
+      } else if (trimming) {
+        remove_ghost();
+        if (trim_amount != 0.0) {
+          event e;
+          e.event_type = 15;
+          e.value_type = value_type::real;
+          e.d_value = trim_amount;
+          e.a_data = trim_edge;
+          post_bar_event(std::move(e));
+        }
+      }
+      end_interaction();
+      return true;
+    case action_drag: {
+      if (clicked_region == nullptr) return true;
+      const double s = static_cast<double>(clicked_region->in_time);
+      const double e = static_cast<double>(clicked_region->out_time);
+      if (move_armed) {
+        if (!moving) {
+          const vector2i moved = mouse.pointer - mouse.press;
+          if (std::abs(moved.x()) <= gesture_move_threshold && std::abs(moved.y()) <= gesture_move_threshold)
+            return true;
+          move_offset = 0.0;
+          start_ghost();
+          moving = true;
+        }
+        move_offset = gesture_move_inside(travel, s, e, duration);
+        const std::int64_t in = gesture_trunc(s + move_offset);
+        if (ghost_region != nullptr) ghost_region->set_time_range(in, gesture_trunc(e + move_offset));
+        if (time_bar != nullptr) time_bar->set_reference_time(gesture_time_of(in));
+      } else if (trim_armed) {
+        if (!trimming) {
+          trim_amount = 0.0;
+          start_ghost();
+          trimming = true;
+        }
+        if (trim_edge != 0 && trim_edge != 1) return true;
+        trim_amount = gesture_trim_inside(travel, s, e, duration, trim_edge == 0);
+        const std::int64_t reference = gesture_trunc(trim_edge == 0 ? e + trim_amount : s + trim_amount);
+        if (ghost_region != nullptr) {
+          if (trim_edge == 0)
+            ghost_region->set_time_range(clicked_region->in_time, reference);
+          else
+            ghost_region->set_time_range(reference, clicked_region->out_time);
+        }
+        if (time_bar != nullptr) time_bar->set_reference_time(gesture_time_of(reference));
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 // ---- the timeline ----
 
 void timeline_widget::post_timeline_event(event e) {
@@ -195,16 +424,7 @@ void timeline_widget::set_layers(const std::vector<layer_widget*>& layers) {
   }
 }
 
-void timeline_widget::show_ruler_reference(bool on) {
-  // Only a flag this clip area set is cleared: when it goes with its window,
-  // the ruler may already be gone.
-  if (time_bar == nullptr || (!on && !ruler_reference_shown_)) {
-    ruler_reference_shown_ = false;
-    return;
-  }
-  time_bar->set_show_reference_time(on);
-  ruler_reference_shown_ = on;
-}
+void timeline_widget::show_ruler_reference(bool on) { gesture_show_reference(time_bar, on, ruler_reference_shown_); }
 
 void timeline_widget::remove_ghosts() {
   for (layer_clip_item* ghost : ghost_clips_) {
@@ -339,12 +559,7 @@ void timeline_widget::move_step(const mouse_state& mouse) {
     const std::int64_t s = clip->in_time;
     const std::int64_t e = clip->out_time;
     const double before = move_offset;
-    if (move_offset + static_cast<double>(s) < 0.0)
-      move_offset = -static_cast<double>(s);
-    else if (move_offset + static_cast<double>(e) > duration && e != s)
-      move_offset = duration - static_cast<double>(e);
-    else if (move_offset + static_cast<double>(s) > duration)
-      move_offset = duration - static_cast<double>(s);
+    move_offset = gesture_move_inside(move_offset, static_cast<double>(s), static_cast<double>(e), duration);
     if (move_offset != before) snap.snapped = false;
   }
   for (std::size_t i = 0; i < ghost_clips_.size() && i < dragged_clips_.size(); ++i)
@@ -396,25 +611,9 @@ void timeline_widget::trim_step(const mouse_state& mouse) {
     snap.snapped = false;
   }
   for (const layer_clip_item* clip : dragged_clips_) {
-    const double s = static_cast<double>(clip->in_time);
-    const double e = static_cast<double>(clip->out_time);
-    const double length = e - s;
     const double before = trim_amount;
-    if (out_edge) {
-      if (length != 0.0 && length + trim_amount <= 0.0)
-        trim_amount = -length;
-      else if (s - trim_amount > duration)
-        trim_amount = s - duration;
-      else if (e + trim_amount > duration && length != 0.0)
-        trim_amount = duration - e;
-    } else {
-      if (length != 0.0 && length - trim_amount <= 0.0)
-        trim_amount = length;
-      else if (s + trim_amount > duration)
-        trim_amount = duration - s;
-      else if (s + trim_amount < 0.0)
-        trim_amount = -s;
-    }
+    trim_amount = gesture_trim_inside(trim_amount, static_cast<double>(clip->in_time),
+                                      static_cast<double>(clip->out_time), duration, out_edge);
     if (trim_amount != before) snap.snapped = false;
   }
   for (std::size_t i = 0; i < ghost_clips_.size() && i < dragged_clips_.size(); ++i) {

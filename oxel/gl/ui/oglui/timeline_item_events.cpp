@@ -34,15 +34,15 @@ void layer_clip_item::post_resize(int edge) {
   post_event(e);
 }
 
-void time_region_item::post_value_changed(bool /*flag*/) {
+void time_region_item::post_click() {
   event e = make_item_event(*this, event_type::value_changed);
   e.value_type = value_type::boolean;
-  e.b_value = value;
+  e.b_value = selected;
   e.caller_id = region_id;
   post_event(e);
 }
 
-void time_region_item::post_resize(int edge) {
+void time_region_item::post_edge_press(int edge) {
   event e = make_item_event(*this, event_type::resize);
   e.value_type = value_type::integer;
   e.i_value = edge;

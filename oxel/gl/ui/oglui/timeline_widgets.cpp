@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/inline_editor.h"
 #include "oxel/gl/ui/oglui/item_internal.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/gl/ui/oglui/time_bar_widget.h"
@@ -281,8 +282,8 @@ void layer_widget::read(std::istream& in) {
   });
 }
 
-time_region_item::time_region_item(const std::string& name, int id, bool selected)
-    : item(name, id), value(selected) {
+time_region_item::time_region_item(const std::string& name, int id, bool is_selected)
+    : item(name, id), selected(is_selected) {
   set_style_value(15);
 }
 
@@ -302,16 +303,16 @@ void time_region_item::set_time_range(std::int64_t start_frame, std::int64_t end
   set_size(std::max(0, right - x), bar->get_height());
 }
 
-bool time_region_item::hit_test(const vector2i& point) { return point.y() <= 18; }
+bool time_region_item::hit_test(const vector2i& point) { return point.y() < 19; }
 
 void time_region_item::apply_event(const event& e) {
-  if (e.id == get_id()) value = e.b_value;
+  if (e.id == get_id()) selected = e.b_value;
 }
 
 void time_region_item::write(std::ostream& out) const {
   out << "<time_region_item>\n";
   write_base(out, "time_region_item_item", [&] { item::write(out); });
-  write_field(out, "value", value ? 1 : 0);
+  write_field(out, "value", selected ? 1 : 0);
   write_field(out, "action_on_mouse_down", action_on_mouse_down ? 1 : 0);
   write_field(out, "region_id", region_id);
   write_field(out, "in_time", in_time);
@@ -323,7 +324,7 @@ void time_region_item::read(std::istream& in) {
   if (!xml_utils::read_open_tag(in, "time_region_item")) return;
   const char* src = time_region_item_source;
   read_record(in, "time_region_item", src, [&](const std::string& token) {
-    if (token == "<value>") return xml_utils::read_field(in, "value", src, __LINE__, value), true;
+    if (token == "<value>") return xml_utils::read_field(in, "value", src, __LINE__, selected), true;
     if (token == "<action_on_mouse_down>")
       return xml_utils::read_field(in, "action_on_mouse_down", src, __LINE__, action_on_mouse_down), true;
     if (token == "<region_id>") return xml_utils::read_field(in, "region_id", src, __LINE__, region_id), true;
@@ -344,15 +345,51 @@ time_regions_widget::time_regions_widget(const std::string& name, int id)
   set_min_size_pair(vector2i(get_content_size().x(), get_content_size().y() + get_bar_size().y()));
 }
 
+time_regions_widget::~time_regions_widget() {
+  // The ghost is one of the children and goes with them; the time bar may
+  // already be gone with its window.
+  ghost_region = nullptr;
+  clicked_region = nullptr;
+}
+
 void time_regions_widget::add_region_item(item* it) {
   if (it == nullptr) return;
-  it->set_height(get_height());
-  if (auto* region = dynamic_cast<time_region_item*>(it)) region->row = this;
-  item::set_event_callback(it, [this](const event& e) {
-    event relayed(e);
-    post_event(std::move(relayed));
-  });
+  auto* region = dynamic_cast<time_region_item*>(it);
+  if (region != nullptr) {
+    region->row = this;
+    region->action_on_mouse_down = true;
+    region->set_forward_mouse_to_parent(true);
+  }
+  it->set_position_policy(position_policy::absolute);
+  it->set_size(it->get_width(), get_height());
+  item::set_event_callback(it, [this](const event& e) { on_region_event(e); });
   container::add_item(it);
+}
+
+std::vector<time_region_item*> time_regions_widget::region_items() const {
+  std::vector<time_region_item*> regions;
+  for (item* it : get_items())
+    if (auto* region = dynamic_cast<time_region_item*>(it); region != nullptr && region != ghost_region)
+      regions.push_back(region);
+  return regions;
+}
+
+void time_regions_widget::update_layout() {
+  for (item* it : get_items()) {
+    auto* region = dynamic_cast<time_region_item*>(it);
+    if (region == nullptr) continue;
+    region->set_size(region->get_width(), get_height());
+    region->row = this;
+    region->set_time_range(region->in_time, region->out_time);
+  }
+  container::update_layout();
+}
+
+void time_regions_widget::clear_regions() {
+  end_interaction();
+  remove_ghost();
+  clicked_region = nullptr;
+  delete_all_items(false);
 }
 
 void time_regions_widget::write(std::ostream& out) const {

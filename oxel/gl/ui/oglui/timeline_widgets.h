@@ -262,7 +262,7 @@ class row_position_item : public item {
   double value = 0.0;
 };
 
-// One time region on the region bar.
+// One time region on the region bar (saved as `<value>`: `selected`).
 class time_region_item : public item {
  public:
   time_region_item(const std::string& name, int id, bool selected);
@@ -272,38 +272,88 @@ class time_region_item : public item {
 
   // Places the block from its start and end frames over the bar's duration.
   void set_time_range(std::int64_t start_frame, std::int64_t end_frame);
-  // Hit anywhere along the bar within the top 19 pixels.
+  // Hit anywhere along the bar within the top 19 pixels (the head); the
+  // body below lets the pointer through.
   bool hit_test(const vector2i& point) override;
   // A green block (lighter while current) with its name.
   void draw(const vector2i& origin, float alpha) override;
   void apply_event(const event& e) override;
-  // Reports (timeline_item_events.cpp): its value as a Value Changed event,
-  // the start of a resize of an edge; both name the region as caller id.
-  void post_value_changed(bool flag);
-  void post_resize(int edge);
+  // Pointer input (timeline_gestures.cpp), any button: a press on the last
+  // 4 pixels of a selected region starts a trim of its out point, on its
+  // first 4 of its in point; any other press reports a click, at once or,
+  // when the bar cleared `action_on_mouse_down`, on the release within it.
+  bool on_mouse(mouse_state& mouse) override;
+  // The resize cursor over the ends of a selected region, else the arrow.
+  void on_mouse_enter(const vector2i& point) override;
+  void on_mouse_leave() override;
+  void set_forward_mouse_to_parent(bool on) { forward_mouse_to_parent_ = on; }
+  // Reports (timeline_item_events.cpp), both naming the region as caller
+  // id: a click (event 12 carrying `selected`) and the press of an edge
+  // (event 9, 0 the out point, 1 the in point).
+  virtual void post_click();
+  virtual void post_edge_press(int edge);
 
   time_regions_widget* row = nullptr;
-  bool value = false;
+  bool selected = false;
   bool action_on_mouse_down = false;
+  bool press_blocked = false;
+  int pressed_edge = 0;
+  vector2i press_position;
+  vector2i press_size;
   int region_id = -1;
   std::int64_t in_time = 0;
   std::int64_t out_time = 0;
 };
 
-// The bar of time regions.
+// The bar of time regions. A press on a region selects it (event 13 from
+// the bar, through `on_region_event`); a drag of more than 10 pixels moves
+// it and a drag from an edge press trims it, shown by a ghost region and the
+// time bar's reference time until the release reports the offset (event 14)
+// or the trim (event 15) in frames. Nothing here changes the show.
 class time_regions_widget : public container {
  public:
   time_regions_widget(const std::string& name, int id);
+  ~time_regions_widget() override;
   int get_type() const override { return type_any; }
   void write(std::ostream& out) const override;
   // Empties the bar before it reads its record.
   void read(std::istream& in) override;
   void add_item(item* it) override { add_region_item(it); }
-  // A region block takes the bar's height and its events go to the bar.
+  // A region block takes the bar's height, is placed absolutely, reports a
+  // click on press and sends its events and pointer input to the bar.
   void add_region_item(item* it);
+  // Every region block takes the bar's height and is placed from its frames.
+  void update_layout() override;
+  bool on_mouse(mouse_state& mouse) override;
+  // The callback of the region blocks: 12 (region pressed) arms a move and
+  // reports the selection, 9 (edge pressed) arms a trim.
+  void on_region_event(const event& e);
+  // Ends any move or trim (the ghost goes) and deletes every region block.
+  void clear_regions();
+  time_region_item* get_ghost_region() const { return ghost_region; }
 
   std::int64_t show_duration = 0;
   int regions_base_oglui_id = 0;
+  time_bar_widget* time_bar = nullptr;
+  time_region_item* clicked_region = nullptr;
+  bool move_armed = false;
+  bool moving = false;
+  double move_offset = 0.0;
+  bool trim_armed = false;
+  bool trimming = false;
+  double trim_amount = 0.0;
+  int trim_edge = 0;
+
+ private:
+  // The region blocks (not the ghost) still on the bar.
+  std::vector<time_region_item*> region_items() const;
+  void start_ghost();
+  void remove_ghost();
+  void end_interaction();
+  void post_bar_event(event e);
+  void show_reference(bool on);
+  time_region_item* ghost_region = nullptr;
+  bool reference_shown_ = false;
 };
 
 // The whole timeline: its rows, the relay of their clip events and the state

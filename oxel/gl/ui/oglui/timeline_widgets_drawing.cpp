@@ -173,7 +173,7 @@ void layer_clip_item::draw(const vector2i& origin, float alpha) {
 }
 
 void time_region_item::draw(const vector2i& origin, float alpha) {
-  const color4 body = value ? current_region_color : region_color;
+  const color4 body = selected ? current_region_color : region_color;
   block(*this, label_cache_, font_, label_, body, darker(body), origin, alpha);
 }
 

@@ -10,6 +10,7 @@
 #include "mouse_message.h"
 #include "oglui_test_support.h"
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/time_bar_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "platform/window/virtual_keys.h"
 
@@ -388,6 +389,217 @@ TEST_F(timeline_gestures, new_rows_replace_the_old_ones_and_end_any_gesture) {
   events.clear();
   send(170, 10, 0, release);
   EXPECT_EQ(kinds(), (std::vector<int>{event_type::mouse_up})) << "the cancelled move reports nothing";
+}
+
+// A region bar 500 pixels wide over 500 frames (one frame per pixel), at
+// (100, 100) of the surface: region 1 [100, 200) not selected, region 2
+// [300, 400) selected, region 3 from 450 to the end of the show.
+class region_bar_gestures : public event_recording_fixture {
+ protected:
+  void SetUp() override {
+    event_recording_fixture::SetUp();
+    holder = new container("holder", 60, true, false, true, vector2i(100, 100));
+    holder->set_margin(0);
+    ui().add_container(holder);
+    holder->set_position(100, 100);
+    ruler = new time_bar_widget(61);
+    holder->add_item(ruler);
+    ruler->set_position_policy(0);
+    ruler->set_position(0, 0);
+    bar = new time_regions_widget("regions", 62);
+    holder->add_item(bar);
+    bar->set_position_policy(0);
+    bar->set_position(0, 40);
+    bar->set_size(500, 24);
+    bar->show_duration = 500;
+    bar->time_bar = ruler;
+    first = add_region(1, 100, 200, false);
+    second = add_region(2, 300, 400, true);
+    third = add_region(3, 450, 450, false);
+    bar->update_layout();
+    events.clear();
+  }
+  time_region_item* add_region(int region_id, std::int64_t in, std::int64_t out, bool selected) {
+    auto* region = new time_region_item("region " + std::to_string(region_id), 70 + region_id, selected);
+    region->region_id = region_id;
+    region->in_time = in;
+    region->out_time = out;
+    bar->add_item(region);
+    return region;
+  }
+  // A pointer message at (x, y) of the bar.
+  void send(int x, int y, int button, int action) {
+    const vector2i origin = bar->get_absolute_position();
+    ui().on_mouse_button(origin.x() + x, origin.y() + y, button, action);
+  }
+  std::vector<int> kinds() const {
+    std::vector<int> out;
+    for (const event& e : events) out.push_back(e.event_type);
+    return out;
+  }
+
+  fake_input keys;
+  container* holder = nullptr;
+  time_bar_widget* ruler = nullptr;
+  time_regions_widget* bar = nullptr;
+  time_region_item* first = nullptr;
+  time_region_item* second = nullptr;
+  time_region_item* third = nullptr;
+};
+
+TEST_F(region_bar_gestures, a_region_is_reported_on_press_or_when_selected_on_release_with_ctrl) {
+  EXPECT_EQ(first->get_position().x(), 100);
+  EXPECT_EQ(third->get_width(), 50) << "a region whose out equals its in runs to the end";
+  send(150, 5, 0, press);
+  ASSERT_EQ(kinds(), (std::vector<int>{event_type::selection_changed}));
+  EXPECT_EQ(events[0].id, 62);
+  EXPECT_EQ(events[0].i_value, 1);
+  EXPECT_EQ(events[0].caller_id, 1);
+  EXPECT_EQ(events[0].a_data, 0.0);
+  send(150, 5, 0, release);
+  EXPECT_EQ(events.size(), 1u) << "nothing more on the release";
+
+  events.clear();
+  keys.hold(true, false, false);
+  send(350, 5, 0, press);
+  EXPECT_TRUE(events.empty()) << "a press on the selected region waits for the release";
+  send(350, 5, 0, release);
+  ASSERT_EQ(kinds(), (std::vector<int>{event_type::selection_changed}));
+  EXPECT_EQ(events[0].i_value, 2);
+  EXPECT_EQ(events[0].a_data, 1.0) << "ctrl held";
+
+  events.clear();
+  keys.hold(false, false, false);
+  send(150, 20, 0, press);
+  send(150, 20, 0, release);
+  EXPECT_TRUE(events.empty()) << "the body below the head lets the pointer through";
+}
+
+TEST_F(region_bar_gestures, the_ends_of_a_selected_region_start_a_trim_and_of_another_a_click) {
+  struct edge_case {
+    const char* what;
+    int x;
+    bool trim;
+    int edge;
+    int reported;  // region id of the selection event, -1 none
+  };
+  for (const edge_case& c : {edge_case{"right 4 pixels of the selected", 396, true, 0, -1},
+                             edge_case{"last pixel of the selected", 399, true, 0, -1},
+                             edge_case{"5 pixels from its right end", 395, false, 0, 2},
+                             edge_case{"its first 4 pixels", 304, true, 1, -1},
+                             edge_case{"5 pixels from its start", 305, false, 0, 2},
+                             edge_case{"right 4 pixels of an unselected region", 197, false, 0, 1}}) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    send(c.x, 5, 0, press);
+    EXPECT_EQ(bar->trim_armed, c.trim);
+    if (c.trim) EXPECT_EQ(bar->trim_edge, c.edge);
+    send(c.x, 5, 0, release);
+    EXPECT_FALSE(bar->trim_armed) << "a release disarms";
+    if (c.reported < 0) {
+      EXPECT_TRUE(events.empty()) << "an edge press reports no click";
+    } else {
+      ASSERT_EQ(kinds(), (std::vector<int>{event_type::selection_changed}));
+      EXPECT_EQ(events[0].i_value, c.reported);
+    }
+  }
+}
+
+TEST_F(region_bar_gestures, a_move_starts_beyond_ten_pixels_shows_a_ghost_and_stops_at_the_show_ends) {
+  send(150, 5, 0, press);
+  send(160, 15, -1, drag);
+  EXPECT_FALSE(bar->moving) << "exactly 10 pixels on both axes start no move";
+  EXPECT_EQ(bar->get_ghost_region(), nullptr);
+  send(161, 5, -1, drag);
+  ASSERT_TRUE(bar->moving);
+  ASSERT_NE(bar->get_ghost_region(), nullptr);
+  EXPECT_EQ(bar->get_ghost_region()->in_time, 111);
+  EXPECT_FALSE(bar->get_ghost_region()->is_enabled());
+  EXPECT_EQ(first->in_time, 100) << "the region itself stays";
+  EXPECT_TRUE(ruler->shows_reference_time());
+  EXPECT_EQ(ruler->get_reference_time().to_frames(), 111);
+  send(-100, 5, -1, drag);
+  EXPECT_EQ(bar->get_ghost_region()->in_time, 0) << "stops at frame 0";
+  EXPECT_EQ(bar->get_ghost_region()->out_time, 100);
+  send(-100, 5, 0, release);
+  EXPECT_EQ(bar->get_ghost_region(), nullptr);
+  EXPECT_EQ(bar->get_items().size(), 3u) << "the ghost is deleted";
+  EXPECT_FALSE(ruler->shows_reference_time());
+  const std::vector<int> expected{event_type::selection_changed, event_type::selection_moved};
+  ASSERT_EQ(kinds(), expected);
+  EXPECT_DOUBLE_EQ(events[1].d_value, -100.0);
+  EXPECT_EQ(events[1].id, 62);
+
+  struct move_case {
+    const char* what;
+    int from;
+    int to;
+    double offset;
+  };
+  for (const move_case& m : {move_case{"ends at 200, dragged past the end", 150, 600, 300.0},
+                             move_case{"runs to the end: only its in point limits it", 470, 600, 50.0},
+                             move_case{"dragged out and back: offset 0 reports nothing", 150, 150, 0.0}}) {
+    SCOPED_TRACE(m.what);
+    events.clear();
+    send(m.from, 5, 0, press);
+    send(m.from + 40, 5, -1, drag);
+    send(m.to, 5, -1, drag);
+    send(m.to, 5, 0, release);
+    std::vector<int> moved;
+    double offset = 0.0;
+    for (const event& e : events)
+      if (e.event_type == event_type::selection_moved) {
+        moved.push_back(e.event_type);
+        offset = e.d_value;
+      }
+    EXPECT_EQ(moved.size(), m.offset != 0.0 ? 1u : 0u);
+    EXPECT_DOUBLE_EQ(offset, m.offset);
+  }
+}
+
+TEST_F(region_bar_gestures, a_trim_reports_its_amount_and_edge_and_keeps_the_region_in_the_show) {
+  struct trim_case {
+    const char* what;
+    int from;
+    int to;
+    std::int64_t ghost_in;
+    std::int64_t ghost_out;
+    double amount;
+    double edge;
+  };
+  for (const trim_case& t : {trim_case{"out point later", 398, 420, 300, 422, 22.0, 0.0},
+                             trim_case{"out point past the show's end", 398, 650, 300, 500, 100.0, 0.0},
+                             trim_case{"out point before the in point", 398, 200, 300, 300, -100.0, 0.0},
+                             trim_case{"in point earlier", 302, 250, 248, 400, -52.0, 1.0},
+                             trim_case{"in point before frame 0", 302, -90, 0, 400, -300.0, 1.0}}) {
+    SCOPED_TRACE(t.what);
+    events.clear();
+    send(t.from, 5, 0, press);
+    send(t.from + 1, 5, -1, drag);
+    EXPECT_TRUE(bar->trimming) << "a trim starts at the first drag step";
+    send(t.to, 5, -1, drag);
+    ASSERT_NE(bar->get_ghost_region(), nullptr);
+    EXPECT_EQ(bar->get_ghost_region()->in_time, t.ghost_in);
+    EXPECT_EQ(bar->get_ghost_region()->out_time, t.ghost_out);
+    EXPECT_EQ(second->in_time, 300);
+    EXPECT_EQ(second->out_time, 400);
+    send(t.to, 5, 0, release);
+    ASSERT_EQ(kinds(), (std::vector<int>{15}));
+    EXPECT_DOUBLE_EQ(events[0].d_value, t.amount);
+    EXPECT_EQ(events[0].a_data, t.edge);
+  }
+}
+
+TEST_F(region_bar_gestures, a_rebuild_of_the_regions_during_a_move_ends_it_without_a_report) {
+  send(150, 5, 0, press);
+  send(200, 5, -1, drag);
+  ASSERT_TRUE(bar->moving);
+  bar->clear_regions();
+  EXPECT_TRUE(bar->get_items().empty());
+  EXPECT_FALSE(ruler->shows_reference_time());
+  send(220, 5, -1, drag);
+  send(220, 5, 0, release);
+  EXPECT_EQ(kinds(), (std::vector<int>{event_type::selection_changed})) << "only the press's selection";
 }
 
 }  // namespace

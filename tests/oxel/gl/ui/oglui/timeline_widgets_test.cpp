@@ -67,7 +67,7 @@ TEST_F(timeline_widgets, each_record_reads_back_into_a_fresh_object_and_writes_t
   std::istringstream region_in(region_text);
   region_back.read(region_in);
   EXPECT_EQ(region_back.region_id, 4);
-  EXPECT_FALSE(region_back.value);
+  EXPECT_FALSE(region_back.selected);
   EXPECT_EQ(record_of(region_back), region_text);
 
   timeline_widget timeline("timeline", 13);
