@@ -53,10 +53,22 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # while the tests spend their CPU in the display driver and in a few
 # compute-heavy areas. Those, OXEL_OPTIMISED_AREAS, keep the build type's flags.
 set(OXEL_OPTIMISED_AREAS prores prores_kernels prores_tables oxel_video oxel_picture
-  oxel_math platform_cuda CACHE STRING "Areas the sanitizer build still optimises")
+  oxel_math oxel_font platform_cg platform_cuda CACHE STRING "Areas the sanitizer build still optimises")
 set(OXEL_UNOPTIMISED_AREA_FLAGS)
 if(OXEL_SANITIZE)
   set(OXEL_UNOPTIMISED_AREA_FLAGS -O0)
+endif()
+# OXEL_OPTIMISED_SOURCES (paths from the checkout) are the hot spots of the
+# unoptimised areas: each compiles alone with the build type's optimisation.
+# The half-edge mesh of the model library's built-in shapes is built once in
+# every process that makes an application model (the program at each of the
+# program tests' starts, most test programs): unoptimised it took 0.8 CPU-s.
+set(OXEL_OPTIMISED_SOURCES oxel/sg/mesh_model.cpp oxel/sg/builtin_shapes.cpp oxel/sg/model_library.cpp
+  CACHE STRING "Sources of unoptimised areas the sanitizer build still optimises")
+set(OXEL_OPTIMISED_SOURCE_FLAGS)
+if(OXEL_SANITIZE)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" _oxel_config)
+  string(REGEX MATCH "-O[0-9sgz]" OXEL_OPTIMISED_SOURCE_FLAGS "${CMAKE_CXX_FLAGS_${_oxel_config}}")
 endif()
 
 # Unity builds: a library area or a test program compiles its sources in
@@ -64,7 +76,8 @@ endif()
 # their inline code instrumented once per batch instead of once per file.
 option(OXEL_UNITY_AREAS "Compile the sources of each library area in batches" ON)
 set(OXEL_AREA_BATCH_SIZE 32 CACHE STRING "Library sources per unity batch")
-# OXEL_UNBATCHED lists sources (full paths) that must compile alone (none today).
+# OXEL_UNBATCHED lists sources (full paths) that must compile alone (the
+# areas' OXEL_OPTIMISED_SOURCES join it).
 set(OXEL_UNBATCHED)
 
 # oxel_unity_batches(<prefix> <size> <sources...>): puts the sources into
@@ -255,6 +268,16 @@ function(oxel_area name)
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    if(OXEL_UNOPTIMISED_AREA_FLAGS AND OXEL_OPTIMISED_SOURCE_FLAGS AND NOT name IN_LIST OXEL_OPTIMISED_AREAS)
+      foreach(hot IN LISTS OXEL_OPTIMISED_SOURCES)
+        set(hot ${CMAKE_SOURCE_DIR}/${hot})
+        if(hot IN_LIST srcs)
+          list(APPEND OXEL_UNBATCHED ${hot})
+          # After the area's own flags: the last -O wins.
+          set_source_files_properties(${hot} PROPERTIES COMPILE_OPTIONS ${OXEL_OPTIMISED_SOURCE_FLAGS})
+        endif()
+      endforeach()
+    endif()
     if(OXEL_UNITY_AREAS)
       oxel_unity_target(${name} ${name} ${OXEL_AREA_BATCH_SIZE} ${srcs})
     endif()

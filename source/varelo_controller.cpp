@@ -140,6 +140,11 @@ void varelo_controller::register_show_menu_windows() {
        with_show([](show_t& s) { return s.is_timeline_in_front(); }),
        with_show([](show_t& s, bool visible) { s.show_timeline_panel(visible); })});
   model->set_menu_window(
+      130002014,
+      {with_show([](show_t& s) { return s.is_screen_mixer_displayed(); }),
+       with_show([](show_t& s) { return s.is_screen_mixer_in_front(); }),
+       with_show([](show_t& s, bool visible) { s.show_screen_mixer(visible); })});
+  model->set_menu_window(
       130002002,
       {with_show([](show_t& s) { return s.get_media_file_interface().is_oglui_displayed(); }),
        with_show([](show_t& s) { return s.get_media_file_interface().is_in_front(); }),

@@ -37,6 +37,8 @@ class mesh_attribute final : public mesh_attribute_base {
   const T& operator[](std::size_t i) const { return values_[i]; }
   std::size_t size() const { return values_.size(); }
   const std::vector<T>& values() const { return values_; }
+  // Takes the other attribute's values (its set has as many elements).
+  void assign(const mesh_attribute& other) { values_ = other.values_; }
   const T& get_default() const { return default_; }
 
  private:

@@ -482,6 +482,24 @@ void mesh_model::append_transformed(const mesh_model& source, const math::matrix
   }
 }
 
+void mesh_model::assign_geometry(const mesh_model& source) {
+  if (&source == this) return;
+  clear();
+  vertices_.resize(source.vertices_.size());
+  halfedges_.resize(source.halfedges_.size());
+  edges_.resize(source.edges_.size());
+  facets_.resize(source.facets_.size());
+  vertex_halfedge_->assign(*source.vertex_halfedge_);
+  positions_->assign(*source.positions_);
+  links_->assign(*source.links_);
+  normal_index_->assign(*source.normal_index_);
+  texcoord_index_->assign(*source.texcoord_index_);
+  facet_halfedge_->assign(*source.facet_halfedge_);
+  normals_ = source.normals_;
+  texcoords_ = source.texcoords_;
+  compute_bounding_box();
+}
+
 std::vector<point> mesh_model::get_vertex_positions() const { return positions_->values(); }
 
 void mesh_model::draw_points(const std::vector<point>* replacement) const {

@@ -158,6 +158,10 @@ class mesh_model : public composite<mesh_model> {
   void clear();
   // Adds the source's vertices through m (as points) and its facets.
   void append_transformed(const mesh_model& source, const math::matrix<4, 4, double>& m);
+  // Clears the model, then gives it the vertices, edges, facets, normals and
+  // texture coordinates of `source` as they stand (not its children, name,
+  // colours or display list): the same mesh without building it facet by facet.
+  void assign_geometry(const mesh_model& source);
   // Every vertex position, in vertex order.
   std::vector<point> get_vertex_positions() const;
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "oxel/sg/builtin_shapes.h"
@@ -16,6 +19,39 @@ namespace {
 std::mutex& loader_mutex() {
   static std::mutex mutex;
   return mutex;
+}
+
+// The mesh of a built-in shape, built from its tables once per process:
+// every library of the process (each application model fills one) copies it.
+const mesh_model& builtin_mesh(int shape_id) {
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<mesh_model>> built;
+  std::lock_guard lock(mutex);
+  std::unique_ptr<mesh_model>& mesh = built[shape_id];
+  if (mesh) return *mesh;
+  mesh = std::make_unique<mesh_model>();
+  const shape_tables& shape = get_shape_tables(shape_id);
+  const std::size_t vertex_count = shape.positions.size() / 3;
+  for (std::size_t v = 0; v < vertex_count; ++v)
+    mesh->add_vertex({shape.positions[3 * v], shape.positions[3 * v + 1], shape.positions[3 * v + 2]});
+  for (std::size_t i = 0; i + 2 < shape.normals.size(); i += 3)
+    mesh->get_normals().push_back({shape.normals[i], shape.normals[i + 1], shape.normals[i + 2]});
+  if (shape.normals.empty())
+    mesh->get_normals().assign(vertex_count, mesh_model::point{-1.0, -1.0, -1.0});
+  for (std::size_t i = 0; i + 1 < shape.texcoords.size(); i += 2)
+    mesh->get_texcoords().push_back({shape.texcoords[i], shape.texcoords[i + 1], 0.0});
+  for (std::size_t t = 0; t + 8 < shape.triangles.size(); t += 9) {
+    const int* entry = &shape.triangles[t];
+    const std::int32_t facet = mesh->add_triangle(entry[0], entry[1], entry[2]);
+    if (facet < 0) continue;
+    mesh_model::element_circulator corner(*mesh, mesh->get_mapped_index(facet));
+    for (int k = 0; k < 3 && !corner.done(); ++k, corner.next()) {
+      mesh->set_normal_index(*corner, entry[3 + k]);
+      mesh->set_texcoord_index(*corner, entry[6 + k]);
+    }
+  }
+  mesh->compute_bounding_box();
+  return *mesh;
 }
 
 std::string file_part(const std::string& path) {
@@ -117,27 +153,7 @@ void model_library::register_builtin_models() {
 
 void model_library::create_builtin_model(const std::string& name, int shape_id) {
   auto model = std::make_shared<mesh_model>();
-  const shape_tables& shape = get_shape_tables(shape_id);
-  const std::size_t vertex_count = shape.positions.size() / 3;
-  for (std::size_t v = 0; v < vertex_count; ++v)
-    model->add_vertex({shape.positions[3 * v], shape.positions[3 * v + 1], shape.positions[3 * v + 2]});
-  for (std::size_t i = 0; i + 2 < shape.normals.size(); i += 3)
-    model->get_normals().push_back({shape.normals[i], shape.normals[i + 1], shape.normals[i + 2]});
-  if (shape.normals.empty())
-    model->get_normals().assign(vertex_count, mesh_model::point{-1.0, -1.0, -1.0});
-  for (std::size_t i = 0; i + 1 < shape.texcoords.size(); i += 2)
-    model->get_texcoords().push_back({shape.texcoords[i], shape.texcoords[i + 1], 0.0});
-  for (std::size_t t = 0; t + 8 < shape.triangles.size(); t += 9) {
-    const int* entry = &shape.triangles[t];
-    const std::int32_t facet = model->add_triangle(entry[0], entry[1], entry[2]);
-    if (facet < 0) continue;
-    mesh_model::element_circulator corner(*model, model->get_mapped_index(facet));
-    for (int k = 0; k < 3 && !corner.done(); ++k, corner.next()) {
-      model->set_normal_index(*corner, entry[3 + k]);
-      model->set_texcoord_index(*corner, entry[6 + k]);
-    }
-  }
-  model->compute_bounding_box();
+  model->assign_geometry(builtin_mesh(shape_id));
   // Named before it is added, so that it replaces a model of that name.
   std::lock_guard lock(mutex_);
   rename_model(*model, name);

@@ -34,6 +34,10 @@ class sequence {
   // sub-sequences and the clips' layer references follow the copies.
   sequence(const std::string& name, int id, show_data* data, sg::scene_graph* sg, const sequence* source);
   virtual ~sequence();
+  // Gives every sub-sequence, layer and clip a fresh id from the show's
+  // counters; links between sub-sequences, clips' layer sources and the
+  // current layers follow the new ids (a sequence read from a file).
+  void renew_ids();
   sequence(const sequence&) = delete;
   sequence& operator=(const sequence&) = delete;
 

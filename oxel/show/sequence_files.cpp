@@ -16,17 +16,24 @@ namespace oxel::show {
 namespace {
 
 void report_file_error(const char* what, const char* problem, const std::string& path) {
-  singleton<log_manager>::get_instance()->add_message(std::string(what) + "\n" + problem + path, ERROR,
+  singleton<log_manager>::get_instance()->add_message(std::string(what) + "\n" + problem + path, WARNING,
                                                       "sequence_interface");
+}
+
+std::string sequence_file_path(const std::string& path) {
+  return path.find(".seq") == std::string::npos ? path + ".seq" : path;
 }
 
 }  // namespace
 
-bool sequence_interface::export_sequence(const std::string& path) const {
+bool sequence_interface::export_sequence(const std::string& chosen) const {
   const sequence* current = get_current_sequence();
-  if (current == nullptr) return false;
+  if (current == nullptr || chosen.size() <= 2) return false;
+  const std::string path = sequence_file_path(chosen);
   std::ostringstream text;
   write_sequence(text, *current);
+  // Written beside the file and renamed over it: a failed write keeps the
+  // file that was there.
   const auto result = platform::os::write_file_atomically(path, text.str());
   if (!result) {
     report_file_error("Export sequence error: ", "unable to write to file : ", path);
@@ -38,6 +45,8 @@ bool sequence_interface::export_sequence(const std::string& path) const {
 int sequence_interface::import_sequence_files(const std::vector<std::string>& paths) {
   int added = 0;
   for (const std::string& path : paths) {
+    // A list ends at an empty (or too short) entry.
+    if (path.size() < 4) break;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
       report_file_error("Import sequence error: ", "unable to find file : ", path);
@@ -52,13 +61,17 @@ int sequence_interface::import_sequence_files(const std::vector<std::string>& pa
     }
     content.clear();
     content.seekg(0);
+    recompute_next_ids();
     sequence* created = add_sequence();
-    if (created == nullptr) break;  // the 99-sequence limit
-    // The sequence keeps the id it was given here; the file's id may be that
-    // of a sequence of this show.
+    if (created == nullptr) continue;  // the 99-sequence limit
+    // The file's ids may be those of this show (a sequence exported from
+    // it, or the same file imported twice): the sequence keeps the id it
+    // was given here and everything in it gets a fresh one.
     const int id = created->id;
     read_sequence(content, *created);
     created->id = id;
+    created->renew_ids();
+    set_current_sequence(id);
     ++added;
   }
   if (added > 0) recompute_next_ids();

@@ -69,10 +69,13 @@ class sequence_interface {
   // follows the scene's screens.
   void set_scene_graph(sg::scene_graph* scene);
   // ".seq" files (sequence_files.cpp): the current sequence's record written
-  // atomically; false (logged) when it cannot be written.
+  // atomically to the path (".seq" added when the path lacks it anywhere);
+  // false (logged) when it cannot be written or the path is 2 characters or less.
   bool export_sequence(const std::string& path) const;
-  // Each file that opens becomes a new sequence (at most 99); a file that
-  // cannot be read is logged. Answers how many sequences were added.
+  // Each file that opens becomes a new sequence (at most 99) with fresh ids
+  // throughout, the last one current; a file that cannot be read is logged
+  // and the next one read; an entry shorter than 4 characters ends the list.
+  // Answers how many sequences were added.
   int import_sequence_files(const std::vector<std::string>& paths);
   // Asks the open dialog for ".seq" files (the toolkit's dialog) and
   // imports what it answers through `result_id`.

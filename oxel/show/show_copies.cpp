@@ -1,6 +1,7 @@
 // Copies of layers and sub-sequences: deep copies with their own clips, and
 // the copies a sequence transition keeps playing.
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "oxel/assert.h"
@@ -238,6 +239,39 @@ sequence::sequence(const std::string& sequence_name, int sequence_id, show_data*
   const auto root_size = source->resolutions.find(-1);
   resolutions[-1] = root_size != source->resolutions.end() ? root_size->second : std::pair{1920, 1080};
   update_screens();
+}
+
+void sequence::renew_ids() {
+  std::map<int, int> part_ids;
+  std::map<int, int> layer_ids;
+  for (sub_sequence* part : sub_sequences) {
+    if (part == nullptr) continue;
+    const int part_id = take_generated_id(next_generate_sub_sequence_id, "next_generate_sub_sequence_id",
+                                          [this] { return data ? data->get_largest_sub_sequence_id() : 0; });
+    part_ids[part->id] = part_id;
+    part->id = part_id;
+    for (layer* row : part->layers) {
+      if (row == nullptr) continue;
+      const int layer_id = take_generated_id(next_generate_layer_id, "next_generate_layer_id",
+                                             [this] { return data ? data->get_largest_layer_id() : 0; });
+      if (part->current_layer_id == row->id) part->current_layer_id = layer_id;
+      layer_ids[row->id] = layer_id;
+      row->id = layer_id;
+      for (const auto& clip : row->containers)
+        clip->set_id(take_generated_id(next_generate_container_id, "next_generate_container_id",
+                                       [this] { return data ? data->get_largest_container_id() : 0; }));
+    }
+  }
+  for (sub_sequence* part : sub_sequences) {
+    if (part == nullptr || part->linked_id < 0) continue;
+    const auto found = part_ids.find(part->linked_id);
+    part->linked_id = found != part_ids.end() ? found->second : -1;
+  }
+  for (sub_sequence* part : sub_sequences)
+    if (part != nullptr)
+      for (layer* row : part->layers)
+        if (row != nullptr)
+          for (const auto& clip : row->containers) clip->remap_layer_ids(layer_ids, true);
 }
 
 bool compare_container_start(const sequence& seq, int a, int b) {

@@ -3722,6 +3722,151 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
+// The Timeline Editor's windows and files in the running program: the Show
+// menu's Shift+Alt+T shows the Screen Mixer; with the focus in it, L, J, L
+// and K pressed through xdotool (the X server's own key input) strobe the
+// show forward, backward, forward and pause it; Edit > Push/Agglutinate opens its window, whose Push moves the clips
+// later; the sequence tab's Export writes a ".seq" file and File > Import
+// Sequence reads it back as a second sequence, as the saved project shows.
+TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports_and_imports_a_sequence) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is not installed (scripts/packages.txt)";
+  const std::int64_t duration = write_two_clip_project(project());
+  ASSERT_GT(duration, 0);
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const timeline_screen screen(x, *process);
+  if (screen.show_first_clip(window)[0] < 0) {
+    x.request_close(window);
+    const auto result = process->finish(60000);
+    FAIL() << "the timeline shows no clips; the program said:\n" << result.output;
+  }
+  const auto click = [&](int at_x, int at_y) {
+    x.send_pointer(window, at_x, at_y, 1, 0);
+    x.send_pointer(window, at_x, at_y, 1, 2);
+    process->collect(300);
+  };
+  const auto type = [&](const std::string& text) {
+    for (const char c : text) x.send_chord(window, {}, c == '.' ? std::string("period") : std::string(1, c));
+  };
+  const auto wait_until = [&](const std::function<bool()>& done) {
+    bool held = done();
+    for (int look = 0; look < 8 && !held; ++look) {
+      process->collect(250);
+      held = done();
+    }
+    return held;
+  };
+  const std::string saved = project() + "/config/default_save.vrx";
+  const auto saved_text = [&] {
+    count_in_saved_show(x, window, *process, saved, "<ssd>");
+    std::ifstream in(saved);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto saved_speed = [&] {
+    const std::string text = saved_text();
+    const auto at = text.find("<play_speed>");
+    double speed = -99.0;
+    if (at != std::string::npos) std::istringstream(text.substr(at + 12)) >> speed;
+    return speed;
+  };
+  // The mixer's window opens at (100, 100); its title bar is the lightest
+  // thing there.
+  const auto mixer_shown = [&] { return x.capture(110, 108, 1, 1)[0] > 200; };
+  EXPECT_FALSE(mixer_shown());
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    x.send_chord(window, {"Shift_L", "Alt_L"}, "t");
+    shown = wait_until(mixer_shown);
+  }
+  ASSERT_TRUE(shown) << "Shift+Alt+T shows the Screen Mixer";
+  // The mixer window has the focus; the keys come through the X server. A
+  // key a starved program missed (the speed saved unchanged) is pressed again.
+  click(400, 108);
+  struct key_step {
+    const char* key;
+    double from, to;
+    const char* what;
+  };
+  const key_step keys[] = {{"l", 0.0, 1.0, "L strobes forward"},
+                           {"j", 1.0, 0.0, "J strobes backward"},
+                           {"l", 0.0, 1.0, "L again"},
+                           {"k", 1.0, 0.0, "K pauses"}};
+  for (const key_step& k : keys) {
+    double speed = k.from;
+    for (int attempt = 0; attempt < 3 && speed == k.from; ++attempt) {
+      EXPECT_EQ(std::system((std::string("xdotool key ") + k.key).c_str()), 0);
+      for (int look = 0; look < 6 && (speed = saved_speed()) == k.from; ++look) process->collect(250);
+    }
+    EXPECT_EQ(speed, k.to) << k.what;
+  }
+  x.send_chord(window, {"Shift_L", "Alt_L"}, "t");
+  EXPECT_TRUE(wait_until([&] { return !mixer_shown(); })) << "Shift+Alt+T again hides the mixer in front";
+
+  // Edit > Push/Agglutinate: the window at the middle of the surface. A drag
+  // along its offset slider gives an offset, "Apply To Current Screen"
+  // pushes every clip from the play head on by it.
+  const std::int64_t second_start = saved_clips(saved_text())["second"].start;
+  ASSERT_EQ(second_start, duration / 2);
+  bool pushed = false;
+  for (int attempt = 0; attempt < 3 && !pushed; ++attempt) {
+    click(180, 481);
+    click(176, 543);
+    x.send_pointer(window, 1040, 692, 1, 0);
+    x.send_pointer(window, 1060, 692, 1, 1);
+    x.send_pointer(window, 1080, 692, 1, 1);
+    x.send_pointer(window, 1080, 692, 1, 2);
+    process->collect(300);
+    click(1060, 780);
+    pushed = wait_until([&] { return saved_clips(saved_text())["second"].start > second_start; });
+  }
+  EXPECT_TRUE(pushed) << "Push moved the second clip later";
+  x.send_chord(window, {}, "Escape");
+
+  // The tab's Export writes the sequence file; File > Import Sequence reads
+  // it back as a second sequence.
+  const std::string exported = project() + "/config/exported.seq";
+  const auto dialog = [&](int menu_x, int menu_y, bool right, int entry_x, int entry_y, const std::string& name) {
+    x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 0);
+    x.send_pointer(window, menu_x, menu_y, right ? 3 : 1, 2);
+    process->collect(300);
+    click(entry_x, entry_y);
+    process->collect(500);
+    type(name);
+    process->collect(300);
+    click(1125, 719);  // "Export" / "Import"
+  };
+  bool written = false;
+  for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+    dialog(267, 499, true, 292, 527, "exported");
+    written = wait_until([&] { return fs::exists(exported); });
+  }
+  ASSERT_TRUE(written) << "Export wrote " << exported;
+  std::ifstream in(exported);
+  const std::string file_text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(file_text.rfind("<ssd>", 0), 0u) << "one sequence record";
+  const auto sequences_saved = [&] { return count_in_saved_show(x, window, *process, saved, "<ssd_id>"); };
+  ASSERT_EQ(sequences_saved(), 1);
+  bool imported = false;
+  for (int attempt = 0; attempt < 3 && !imported; ++attempt) {
+    dialog(58, 481, false, 55, 517, "exported.seq");
+    imported = wait_until([&] { return sequences_saved() == 2; });
+  }
+  EXPECT_TRUE(imported) << "Import Sequence added the file's sequence";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1280, 1024), 1280, 1024);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 namespace {
 
 // A second copy of the program on this machine, "bravo", with the project
@@ -4103,8 +4248,10 @@ TEST_F(program, choosing_a_scene_preset_in_the_3d_scene_window_recalls_it) {
     process->collect(250);
     shown = x.capture(0, 0, 1920, 1080);
   }
+  // A starved program may draw no frame for a quarter of a second: the
+  // screen holds still when it stays the same for three quarters.
   for (int look = 0; look < 40; ++look) {
-    process->collect(250);
+    process->collect(750);
     std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
     const bool still = now == shown;
     shown = std::move(now);
@@ -4180,8 +4327,10 @@ bool open_3d_scene_window(oxel::test::x_window_client& x, oxel::test::child_proc
     process.collect(250);
     shown = x.capture(0, 0, 1920, 1080);
   }
+  // A starved program may draw no frame for a quarter of a second: the
+  // screen holds still when it stays the same for three quarters.
   for (int look = 0; look < 40; ++look) {
-    process.collect(250);
+    process.collect(750);
     std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
     const bool still = now == shown;
     shown = std::move(now);

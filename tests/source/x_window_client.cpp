@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -198,14 +199,31 @@ std::vector<std::uint8_t> x_window_client::capture(int x, int y, int width, int 
   XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return rgb;
-  rgb.reserve(static_cast<std::size_t>(width) * height * 3);
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column) {
-      const unsigned long pixel = XGetPixel(image, column, row);
-      rgb.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
-      rgb.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
-      rgb.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
+  rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  std::uint8_t* out = rgb.data();
+  if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
+      image->green_mask == 0xff00 && image->blue_mask == 0xff) {
+    // The virtual server's 24-bit screen: blue, green, red and a spare byte
+    // per pixel, read straight from the rows (a whole screen a poll costs
+    // the test a few hundredths of a second instead of half a second).
+    for (int row = 0; row < height; ++row) {
+      const auto* in = reinterpret_cast<const std::uint8_t*>(image->data) +
+                       static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
+      for (int column = 0; column < width; ++column, in += 4, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      }
     }
+  } else {
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column, out += 3) {
+        const unsigned long pixel = XGetPixel(image, column, row);
+        out[0] = static_cast<std::uint8_t>((pixel & image->red_mask) >> 16);
+        out[1] = static_cast<std::uint8_t>((pixel & image->green_mask) >> 8);
+        out[2] = static_cast<std::uint8_t>(pixel & image->blue_mask);
+      }
+  }
   XDestroyImage(image);
   return rgb;
 }

@@ -14,6 +14,7 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
+#include "oxel/show/show_edits.h"
 #include "oxel/show/show_mappings.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
@@ -159,6 +160,8 @@ int time_line::on_sequence_event(const oglui::event& e) {
   const auto import_paths = [&](const std::vector<std::string>& paths) {
     push(push_modify_sequences_action("Import Sequence", false));
     switch_current_mappings_off();
+    if (sequence* current = sequences != nullptr ? sequences->get_current_sequence() : nullptr)
+      clear_container_selection(*current);
     if (sequences != nullptr) sequences->import_sequence_files(paths);
     refresh_sequence_list(sequence_list_locked);
     call_update_callback(1);

@@ -149,7 +149,14 @@ void show_widget(int id, bool visible) {
 }  // namespace
 
 void show_interface::show_timeline_panel(bool visible) const { show_widget(ui_id_base + 50, visible); }
-void show_interface::show_screen_mixer(bool visible) const { show_widget(ui_id_base + 51300001, visible); }
+void show_interface::show_screen_mixer(bool visible) const {
+  show_widget(ui_id_base + 51300001, visible);
+  // Built hidden with the timeline, behind the windows made after it.
+  oglui::oglui_interface* ui = services_ui();
+  if (visible && ui != nullptr)
+    if (oglui::container* mixer = ui->get_container(ui_id_base + 51300001, oglui::type_widget))
+      ui->set_foreground_container(mixer);
+}
 void layer_interface::show_panel(bool visible) const { show_widget(ui_id_base + 4, visible); }
 void fx_graph_interface::show_panel(bool visible) const { show_widget(get_editor_window_id(), visible); }
 void rendering_interface::show_panel(bool visible) const { show_widget(ui_id_base + rendering_window_offset, visible); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oxel/show/show_player.h"
+#include "oxel/show/ui/screen_mixer.h"
 #include "oxel/show/ui/show_controller_module.h"
 #include "oxel/show/ui/show_undo.h"
 #include "oxel/timing/time.h"
@@ -365,7 +366,13 @@ class time_line : public undoable_object, public show_controller_module {
   // The floating "Timeline Search" and "Push / Agglutinate" windows, made on
   // first use, then shown in front (time_line_windows.cpp).
   void open_search_window();
+  // The "Push / Agglutinate" window, made (with a current sequence) on
+  // first use in the middle of the surface; each opening sets its
+  // reference time to the current frame and raises it.
   void open_push_window();
+  // Fills the window: mode, reference and offset times (0 .. duration),
+  // "Move Regions" (on) and the two apply buttons.
+  void build_push_agglutinate_panel(oglui::container& box);
 
   // The sequence list and its buttons (sequence_list_events.cpp): 1 when
   // the event's item is one of them (the update callback was called with
@@ -510,14 +517,16 @@ class time_line : public undoable_object, public show_controller_module {
   bool handle_clip_panel_event(const oglui::event& e);
   // "Timeline Pan Zoom" and the timeline window's resize.
   bool handle_view_event(const oglui::event& e);
-  // Moves the show to the next / previous keyframe time of the current
-  // sequence after `t` (with `also_regions` a nearer region edge of the
-  // master screen counts too; `selected_only`: keyframes of selected clips).
-  void go_to_next_key(const timing::time& t, bool also_regions, bool selected_only);
-  void go_to_previous_key(const timing::time& t, bool also_regions, bool selected_only);
-  // Both: at a negative play speed a key within speed x -30 frames is
-  // stepped over; with the pan-zoom the view is centred on the key.
-  void go_to_key(const timing::time& t, bool also_regions, bool selected_only, bool forward);
+  // Moves the show to the next / previous key of the current sequence after
+  // / before `t`: a clip start, or (`key_mode` clear) the end of the clip
+  // holding `t`; `selected_only`: keys of selected clips. With
+  // `with_keyframes` the nearer keyframe time wins (or the keyframe when no
+  // key is found). While playing against the jump (backwards for next,
+  // forwards for previous) a key within 30 x |speed| frames is passed once.
+  // The view keeps the key at a fifth of its width.
+  void go_to_next_key(const timing::time& t, bool with_keyframes, bool selected_only);
+  void go_to_previous_key(const timing::time& t, bool with_keyframes, bool selected_only);
+  void go_to_key(const timing::time& t, bool with_keyframes, bool selected_only, bool forward);
   // The "Duration" field of a sequence's properties (the event's string id
   // is the sequence id): a time above 1 s and not above the show's longest
   // sequence time; clips that now end after it stay, with a warning.
@@ -703,6 +712,9 @@ class time_line : public undoable_object, public show_controller_module {
   double view_min = 0.0;
   double view_max = 1.0;
   double play_speed = 0.0;
+  // Keys of the key jumps: clip starts only (set), or starts and the end of
+  // the clip holding the time (clear).
+  bool key_mode = false;
   int value_a = 15;
   int value_b = -1;
   int value_c = -1;
@@ -718,6 +730,8 @@ class time_line : public undoable_object, public show_controller_module {
   double real_a = 0.0;
   int value_e = 1;
   wave_viewer wave;
+  // The "Screen Mixer" window, built with the editor (base + 51300000).
+  screen_mixer mixer;
   show_data* toolbar_data = nullptr;
   // The size of the timeline window while it exists.
   std::optional<std::pair<int, int>> window_size;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/gl/ui/oglui/check_box.h"
+#include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/event.h"
@@ -132,9 +132,9 @@ bool time_line::read_push_panel(push_values& out) const {
   auto* mode = dynamic_cast<oglui::combo*>(find(clip_item::push_mode));
   auto* ref = dynamic_cast<oglui::slider_ltc*>(find(clip_item::push_ref));
   auto* offset = dynamic_cast<oglui::slider_ltc*>(find(clip_item::push_offset));
-  auto* regions = dynamic_cast<oglui::check_box*>(find(clip_item::push_move_regions));
+  auto* regions = dynamic_cast<oglui::toggle*>(find(clip_item::push_move_regions));
   if (mode == nullptr || ref == nullptr || offset == nullptr || regions == nullptr) return false;
-  out.mode = mode->get_selected_index() + 1;
+  out.mode = mode->get_selected_id();
   out.ref_frames = static_cast<std::int64_t>(ref->get_value());
   out.offset_frames = static_cast<std::int64_t>(offset->get_value());
   out.move_regions = regions->get_value();

@@ -123,7 +123,7 @@ const event_link event_links[] = {
     {"pan_zoom_and_editing_area", [](time_line& line, oglui::event& e) { return line.handle_view_event(e); }},
     {"sources_adjustment", [](time_line& line, oglui::event& e) { return line.sources_adjustment_callback(e); }},
     {"find_panel", [](time_line& line, oglui::event& e) { return line.find_callback(e); }},
-    {"screen_mixer", nullptr},
+    {"screen_mixer", [](time_line& line, oglui::event& e) { return line.mixer.oglui_callback(e); }},
 };
 
 }  // namespace
@@ -455,52 +455,60 @@ bool time_line::handle_view_event(const oglui::event& e) {
 
 namespace {
 
-// The nearer of the keyframe target and, with `also_regions`, the master
-// screen's region edge on the same side of `t`.
-timing::time pick_key(const sequence& seq, const timing::time& t, bool also_regions, bool selected_only,
-                      bool forward) {
-  timing::time target = forward ? seq.get_next_keyframe_time(t, selected_only)
-                                : seq.get_previous_keyframe_time(t, selected_only);
-  const bool found = target != t && !(forward ? target < t : target > t);
-  if (!also_regions || seq.sub_sequences.empty()) return found ? target : t;
-  sub_sequence* root = seq.sub_sequences.front();
-  const timing::time edge = forward ? root->get_next_region_edge_at(t, false) : root->get_previous_region_edge_at(t, false);
-  const bool edge_found = edge != t && !(forward ? edge < t : edge > t);
-  if (!edge_found) return found ? target : t;
-  if (!found) return edge;
-  return (forward ? edge < target : edge > target) ? edge : target;
+// A key strictly on the searched side of `t`, else `t` itself (the
+// sequence answers 0 when it finds none).
+timing::time key_or_none(const timing::time& key, const timing::time& t, bool forward) {
+  return (forward ? key.to_frames() > t.to_frames() : key.to_frames() < t.to_frames()) ? key : t;
 }
 
 }  // namespace
 
-void time_line::go_to_key(const timing::time& t, bool also_regions, bool selected_only, bool forward) {
+void time_line::go_to_key(const timing::time& t, bool with_keyframes, bool selected_only, bool forward) {
   show_data* data = get_show_data();
   const sequence* seq = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
   if (seq == nullptr) return;
-  timing::time target = pick_key(*seq, t, also_regions, selected_only, forward);
-  // Playing backwards, a key the play head would pass at once is skipped.
-  if (play_speed < 0.0 &&
-      static_cast<double>(std::llabs(target.to_frames() - t.to_frames())) <= play_speed * -30.0)
-    target = pick_key(*seq, target, also_regions, selected_only, forward);
-  call_update_callback_time(target, 0, false, true);
-  if (zoom_slider != nullptr) {
-    // The view is centred on the key.
-    const double frames = static_cast<double>(seq->duration.to_frames());
-    if (frames > 0.0) {
-      const double half = (time_pos_max - time_pos_min) / 2.0;
-      const double centre = static_cast<double>(target.to_frames()) / frames;
-      set_view_range(centre - half, centre + half);
-      update_widget_sizes();
-    }
+  const auto edge = [&](const timing::time& from) {
+    return key_or_none(forward ? seq->get_next_edge(from, key_mode, selected_only)
+                               : seq->get_previous_edge(from, key_mode, selected_only),
+                       from, forward);
+  };
+  const auto keyframe = [&](const timing::time& from) {
+    return key_or_none(forward ? seq->get_next_keyframe_time(from, selected_only)
+                               : seq->get_previous_keyframe_time(from, selected_only),
+                       from, forward);
+  };
+  // A key the play head has just crossed (it lies behind the direction of
+  // play, within a second of frames at this speed) is passed over once.
+  const double skip = 30.0 * std::fabs(play_speed);
+  const bool skipping = forward ? play_speed < 0.0 : play_speed > 0.0;
+  const auto passed = [&](const timing::time& key) {
+    return skipping && static_cast<double>(std::llabs(key.to_frames() - t.to_frames())) < skip;
+  };
+  timing::time target = edge(t);
+  if (passed(target)) target = edge(target);
+  if (with_keyframes) {
+    timing::time k = keyframe(t);
+    if (passed(k)) k = keyframe(k);
+    const std::int64_t now = t.to_frames();
+    if (target.to_frames() == now ||
+        (k.to_frames() != now && std::llabs(now - k.to_frames()) < std::llabs(now - target.to_frames())))
+      target = k;
   }
+  call_update_callback_time(target, 0, false, true);
+  if (zoom_slider != nullptr && seq->duration.to_frames() > 0) {
+    zoom_slider->set_cursor_value(static_cast<double>(target.to_frames()) /
+                                  static_cast<double>(seq->duration.to_frames()));
+    scroll_view(0.2);
+  }
+  call_update_callback(1);
 }
 
-void time_line::go_to_next_key(const timing::time& t, bool also_regions, bool selected_only) {
-  go_to_key(t, also_regions, selected_only, true);
+void time_line::go_to_next_key(const timing::time& t, bool with_keyframes, bool selected_only) {
+  go_to_key(t, with_keyframes, selected_only, true);
 }
 
-void time_line::go_to_previous_key(const timing::time& t, bool also_regions, bool selected_only) {
-  go_to_key(t, also_regions, selected_only, false);
+void time_line::go_to_previous_key(const timing::time& t, bool with_keyframes, bool selected_only) {
+  go_to_key(t, with_keyframes, selected_only, false);
 }
 
 }  // namespace oxel::show

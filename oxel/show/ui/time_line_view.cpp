@@ -9,6 +9,7 @@
 
 #include "oxel/assert.h"
 #include "oxel/gl/engine.h"
+#include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/custom_item.h"
@@ -513,9 +514,13 @@ void time_line::build_window_items() {
   region_row->set_visible(show_current_region);
   update_region_list_w();
   update_info_panel(7);
+  if (!mixer.find_icon)
+    mixer.find_icon = [](int style) -> const gl::texture_rectangle* { return ui().find_skin_picture(style); };
+  mixer.build_oglui(ui_id_base + 51300000, nullptr);
 }
 
 void time_line::destroy_window() {
+  mixer.destroy_oglui();
   for (oglui::container** floating : {&search_window, &push_window}) {
     if (*floating != nullptr) ui().remove_container(*floating, true);
     *floating = nullptr;
@@ -722,6 +727,7 @@ void time_line::update_toolbar_oglui() {
     return;
   }
   if (!dirty && !ui().is_ui_visible()) return;
+  mixer.update_oglui();
   if (is_window_displayed()) {
     update_duration_w();
     if (screen_filter_w != nullptr && screen_filter_w->get_label() != search_filter)

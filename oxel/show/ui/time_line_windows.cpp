@@ -4,14 +4,17 @@
 #include <utility>
 
 #include "oxel/gl/ui/oglui/button.h"
-#include "oxel/gl/ui/oglui/check_box.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/line.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
+#include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/show/clip_kind.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_data.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 
@@ -125,24 +128,62 @@ void time_line::build_find_panel(oglui::container& box) {
 
 void time_line::open_push_window() {
   if (push_window == nullptr) {
+    show_data* data = get_show_data();
+    if (data == nullptr || data->sequence_iface.get_current_sequence() == nullptr) return;
     push_window = new oglui::widget("Push / Agglutinate", anonymous_id, true, true, false, middle_of_surface());
-    push_window->set_size(260, 170);
     ui().add_container(push_window);
     push_window->set_position(middle_of_surface().x(), middle_of_surface().y());
-    auto* mode = new oglui::combo("Mode", ui_id_base + push_mode_offset);
-    mode->add_item(oglui::combo_item("Push", 1));
-    mode->add_item(oglui::combo_item("Agglutine", 2));
-    push_window->add_item(mode);
-    push_window->add_item(new oglui::slider_ltc("Ref Time : ", ui_id_base + push_frame_offset, 0.0, 0.0, 1e12));
-    push_window->add_item(new oglui::slider_ltc("Offset Time : ", ui_id_base + push_amount_offset, 0.0, 0.0, 1e12));
-    push_window->add_item(new oglui::check_box("Move Regions", ui_id_base + push_move_regions_offset, false));
-    push_window->add_item(new oglui::button("Apply To Current Screen", ui_id_base + push_current_screen_offset));
-    push_window->add_item(new oglui::button("Apply To All Screens", ui_id_base + push_all_screens_offset));
+    build_push_agglutinate_panel(*push_window);
   }
   if (auto* frame = dynamic_cast<oglui::slider_ltc*>(
           push_window->find_item(ui_id_base + push_frame_offset, oglui::type_any)))
     frame->set_value(static_cast<double>(time_current.to_frames()), true);
+  push_window->show();
   ui().set_foreground_container(push_window);
+}
+
+void time_line::build_push_agglutinate_panel(oglui::container& box) {
+  show_data* data = get_show_data();
+  const sequence* current = data != nullptr ? data->sequence_iface.get_current_sequence() : nullptr;
+  if (current == nullptr) return;
+  box.delete_all_items(false);
+  box.set_margin(20);
+  box.set_layout_alignment(1, 0);
+  box.set_size(220, 300);
+  const int b = ui_id_base;
+  const double frames = static_cast<double>(current->duration.to_frames());
+  const auto sized = [&box](oglui::item* made) {
+    made->set_size(160, 20);
+    box.add_item(made);
+  };
+  const auto separator = [&sized] { sized(new oglui::line(160, 20, 1.0F, false, anonymous_id)); };
+  auto* mode = new oglui::combo("Mode", b + push_mode_offset);
+  mode->add_item(oglui::combo_item("Push", 1));
+  mode->add_item(oglui::combo_item("Agglutine", 2));
+  mode->set_selected_index(0);
+  sized(mode);
+  separator();
+  box.add_item(new oglui::label("Ref Time : ", anonymous_id));
+  sized(new oglui::slider_ltc("", b + push_frame_offset, static_cast<double>(time_current.to_frames()), 0.0, frames));
+  box.add_item(new oglui::label("Offset Time : ", anonymous_id));
+  sized(new oglui::slider_ltc("", b + push_amount_offset, 0.0, 0.0, frames));
+  separator();
+  auto* regions_row = new oglui::widget("", anonymous_id, true, false, true, oglui::vector2i(0, 0));
+  regions_row->set_layout_mode(1);
+  regions_row->set_margin(0);
+  regions_row->set_spacing(4);
+  regions_row->set_scroll_bars(false, false);
+  regions_row->set_size(160, 20);
+  auto* move_regions = new oglui::toggle("", b + push_move_regions_offset, true);
+  move_regions->set_style(115);
+  move_regions->set_colors(oglui::color4(1, 1, 1, 1), oglui::color4(1, 1, 1, 1));
+  move_regions->set_size(20, 20);
+  regions_row->add_item(move_regions);
+  regions_row->add_item(new oglui::label("Move Regions", anonymous_id));
+  box.add_item(regions_row);
+  separator();
+  sized(new oglui::button("Apply To Current Screen", b + push_current_screen_offset));
+  sized(new oglui::button("Apply To All Screens", b + push_all_screens_offset));
 }
 
 }  // namespace oxel::show

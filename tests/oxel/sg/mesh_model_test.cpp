@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 namespace oxel::sg {
@@ -195,6 +196,56 @@ TEST(mesh_model, normals_boxes_clear_and_copies) {
   EXPECT_EQ(moved.get_vertex_position(5), (point{5.5, 0, 0}));
   EXPECT_EQ(moved.get_facet_vertices(1), (std::vector<std::int32_t>{4, 5, 6}));
   EXPECT_FALSE(moved.has_color_attribute());
+}
+
+TEST(mesh_model, assigned_geometry_is_the_source_mesh_and_grows_on_its_own) {
+  // Two facets on a shared edge, normals and texture coordinates on the corners.
+  auto source = make({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 1}, {3, 3, 0}}, {{0, 1, 2, 3}, {1, 4, 2}}, true);
+  source->get_texcoords() = {{0.5, 0.25, 0.0}};
+  source->set_texcoord_index(source->get_mapped_index(1), 0);
+  source->get_color_attribute()[1] = {9.0, 9.0, 9.0};
+  source->compute_bounding_box();
+
+  mesh_model copy;
+  copy.add_vertex({7, 7, 7});
+  copy.add_child(std::make_shared<mesh_model>());
+  copy.assign_geometry(*source);
+  ASSERT_EQ(copy.get_element_count(), source->get_element_count());
+  ASSERT_EQ(copy.get_halfedge_count(), source->get_halfedge_count());
+  EXPECT_EQ(copy.get_edge_count(), source->get_edge_count());
+  ASSERT_EQ(copy.get_facet_count(), 2);
+  for (std::int32_t v = 0; v < copy.get_element_count(); ++v) {
+    EXPECT_EQ(copy.get_vertex_position(v), source->get_vertex_position(v)) << v;
+    EXPECT_EQ(copy.get_vertex_halfedge(v), source->get_vertex_halfedge(v)) << v;
+  }
+  for (std::int32_t h = 0; h < copy.get_halfedge_count(); ++h) {
+    const auto& a = copy.get_links(h);
+    const auto& b = source->get_links(h);
+    EXPECT_EQ(std::tie(a.facet, a.origin, a.next, a.previous), std::tie(b.facet, b.origin, b.next, b.previous)) << h;
+    EXPECT_EQ(copy.get_normal_index(h), source->get_normal_index(h)) << h;
+    EXPECT_EQ(copy.get_texcoord_index(h), source->get_texcoord_index(h)) << h;
+  }
+  for (std::int32_t f = 0; f < 2; ++f) EXPECT_EQ(copy.get_facet_vertices(f), source->get_facet_vertices(f)) << f;
+  EXPECT_EQ(copy.get_normals(), source->get_normals());
+  EXPECT_EQ(copy.get_texcoords(), source->get_texcoords());
+  EXPECT_EQ(copy.get_bbox_min(), (point{0, 0, 0}));
+  EXPECT_EQ(copy.get_bbox_max(), (point{3, 3, 1}));
+  EXPECT_EQ(copy.get_radius(), source->get_radius());
+  EXPECT_EQ(copy.get_child_count(), 0u) << "what the model held before is gone";
+  EXPECT_FALSE(copy.has_color_attribute()) << "colours stay with the source";
+  expect_consistent(copy);
+
+  // The copy is a mesh of its own: a facet on its border shares the edge.
+  copy.set_vertex_position(0, {-1, -1, -1});
+  const std::int32_t below = copy.add_vertex({1, -1, 0});
+  const std::int32_t edges = copy.get_edge_count();
+  EXPECT_EQ(copy.add_triangle(0, below, 1), 2);
+  EXPECT_EQ(copy.get_edge_count(), edges + 2) << "the edge 0-1 is shared";
+  expect_consistent(copy);
+  EXPECT_EQ(source->get_vertex_position(0), (point{0, 0, 0}));
+  EXPECT_EQ(source->get_facet_count(), 2);
+  EXPECT_EQ(source->get_element_count(), 5);
+  expect_consistent(*source);
 }
 
 TEST(mesh_model, border_ribbons_lie_in_the_plane_on_the_inner_side) {

@@ -249,6 +249,31 @@ TEST(model_library, built_in_shapes_follow_their_rules) {
   EXPECT_GT(nodes, 1000);
 }
 
+TEST(model_library, each_library_holds_built_in_models_of_its_own) {
+  library()->reload();
+  model_library other;
+  other.reload();
+  for (const char* name : {"Sphere", "Hemisphere ISO", "Cube"}) {
+    mesh_model* mine = library()->find_model(name);
+    mesh_model* theirs = other.find_model(name);
+    ASSERT_NE(mine, nullptr) << name;
+    ASSERT_NE(theirs, nullptr) << name;
+    EXPECT_NE(mine, theirs) << name;
+    ASSERT_EQ(theirs->get_element_count(), mine->get_element_count()) << name;
+    ASSERT_EQ(theirs->get_facet_count(), mine->get_facet_count()) << name;
+    EXPECT_EQ(theirs->get_vertex_positions(), mine->get_vertex_positions()) << name;
+    EXPECT_EQ(theirs->get_facet_vertices(theirs->get_facet_count() - 1),
+              mine->get_facet_vertices(mine->get_facet_count() - 1)) << name;
+    EXPECT_EQ(theirs->get_bbox_max(), mine->get_bbox_max()) << name;
+    const point moved = mine->get_vertex_position(0) + point{1.0, 0.0, 0.0};
+    mine->set_vertex_position(0, moved);
+    EXPECT_NE(theirs->get_vertex_position(0), moved) << name << ": a change stays in its library";
+  }
+  library()->reload();
+  EXPECT_EQ(library()->find_model("Sphere")->get_vertex_positions(), other.find_model("Sphere")->get_vertex_positions())
+      << "a reload builds the models afresh";
+}
+
 TEST(model_library, adding_replaces_by_name_and_lists_loaded_models_only) {
   library()->reload();
   const std::size_t count = library()->get_model_count();

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,36 +224,136 @@ TEST_F(sequence_management, locking_the_selection_restyles_the_current_entry_and
   timeline->sequence_list = nullptr;
 }
 
-TEST_F(sequence_management, export_then_import_gives_the_same_sequence) {
+// Every id of a sequence in order: sub-sequences (with their links and
+// current layers), layers, clips (with their layer sources).
+std::vector<int> sequence_file_ids_of(const sequence& s) {
+  std::vector<int> ids;
+  for (const sub_sequence* part : s.sub_sequences) {
+    ids.insert(ids.end(), {part->id, part->linked_id, part->current_layer_id});
+    for (const layer* row : part->layers) {
+      ids.push_back(row->id);
+      for (const auto& clip : row->containers) ids.insert(ids.end(), {clip->id, clip->state.id, clip->state.fs1});
+    }
+  }
+  return ids;
+}
+
+// Puts the ids of `from` back over those of the same objects in `to`
+// (references included), so that two texts compare apart from the ids.
+void sequence_file_restore_ids(sequence& to, const sequence& from) {
+  std::map<int, int> parts;
+  std::map<int, int> layers;
+  for (std::size_t p = 0; p < to.sub_sequences.size(); ++p) {
+    sub_sequence* part = to.sub_sequences[p];
+    const sub_sequence* old = from.sub_sequences[p];
+    parts[part->id] = old->id;
+    part->id = old->id;
+    for (std::size_t l = 0; l < part->layers.size(); ++l) {
+      layers[part->layers[l]->id] = old->layers[l]->id;
+      if (part->current_layer_id == part->layers[l]->id) part->current_layer_id = old->layers[l]->id;
+      part->layers[l]->id = old->layers[l]->id;
+      for (std::size_t c = 0; c < part->layers[l]->containers.size(); ++c)
+        part->layers[l]->containers[c]->set_id(old->layers[l]->containers[c]->id);
+    }
+  }
+  for (sub_sequence* part : to.sub_sequences) {
+    if (parts.count(part->linked_id) != 0) part->linked_id = parts[part->linked_id];
+    for (layer* row : part->layers)
+      for (const auto& clip : row->containers) clip->remap_layer_ids(layers, true);
+  }
+}
+
+TEST_F(sequence_management, export_then_import_gives_the_same_sequence_with_fresh_ids) {
   test::temp_folder folder;
   auto a = add_clip(row, 0.0, "a");
   a->add_keyframe_at(timing::time(5e5), 0);
-  add_clip(root->add_layer(false), 1e6, "b");
+  layer* second = root->add_layer(false);
+  add_clip(second, 1e6, "b");
+  // A Proxy clip showing the first layer, and a screen linked to the root.
+  auto proxy = second->create_container(second->id, timing::time(3e6), clip_kind_proxy);
+  proxy->duration = timing::time(1e6);
+  proxy->state.fs1 = row->id;
+  proxy->state.fs2 = row->id;
+  sub_sequence* screen = seq->add_sub_sequence(7);
+  screen->linked_id = root->id;
   root->set_name("Main");
   const std::string path = folder.file("one.seq");
   ASSERT_TRUE(data->sequence_iface.export_sequence(path));
+  const std::string file_text = text_of(*seq);
 
-  ASSERT_EQ(data->sequence_iface.import_sequence_files({path, path, path}), 3);
-  ASSERT_EQ(data->sequence_iface.sequences.size(), 4u);
-  sequence* imported = data->sequence_iface.sequences.back();
-  EXPECT_NE(imported->id, seq->id);
-  const int imported_id = imported->id;
-  imported->id = seq->id;
-  EXPECT_EQ(text_of(*imported), text_of(*seq));
-  imported->id = imported_id;
-  EXPECT_EQ(imported->sub_sequences.front()->layers.front()->name, "Main");
+  ASSERT_EQ(data->sequence_iface.import_sequence_files({path, path}), 2);
+  ASSERT_EQ(data->sequence_iface.sequences.size(), 3u);
+  sequence* first = data->sequence_iface.sequences[1];
+  sequence* last = data->sequence_iface.sequences[2];
+  EXPECT_EQ(data->sequence_iface.get_current_sequence(), last) << "the last one imported";
+  EXPECT_NE(first->id, seq->id);
+  EXPECT_NE(last->id, seq->id);
+  EXPECT_NE(first->id, last->id);
+  // No id of the file's sequence or of the first import is used again.
+  std::set<int> seen;
+  for (const sequence* s : data->sequence_iface.sequences)
+    for (const sub_sequence* part : s->sub_sequences) {
+      EXPECT_TRUE(seen.insert(part->id).second) << part->id;
+      for (const layer* r : part->layers) {
+        EXPECT_TRUE(seen.insert(1000000 + r->id).second) << r->id;
+        for (const auto& clip : r->containers) {
+          EXPECT_TRUE(seen.insert(2000000 + clip->id).second) << clip->id;
+          EXPECT_EQ(clip->state.id, clip->id);
+        }
+      }
+    }
+  for (sequence* imported : {first, last}) {
+    sub_sequence* imported_root = imported->sub_sequences.front();
+    ASSERT_EQ(imported->sub_sequences.size(), 2u);
+    EXPECT_EQ(imported->sub_sequences.back()->linked_id, imported_root->id) << "the link follows";
+    const layer* imported_first = imported_root->layers[1];
+    EXPECT_EQ(imported_root->layers[2]->containers.back()->state.fs1, imported_first->id)
+        << "the Proxy still names its layer";
+    EXPECT_EQ(imported_root->layers.front()->name, "Main");
+    EXPECT_NE(sequence_file_ids_of(*imported), sequence_file_ids_of(*seq));
+    // With the old ids put back the record is the file's.
+    const int imported_id = imported->id;
+    sequence_file_restore_ids(*imported, *seq);
+    imported->id = seq->id;
+    EXPECT_TRUE(text_of(*imported) == file_text) << "(the texts are long: compared without printing)";
+    imported->id = imported_id;
+  }
+}
+
+TEST_F(sequence_management, sequence_file_paths_take_the_extension_and_lists_read_on_past_errors) {
+  test::temp_folder folder;
+  add_clip(row, 0.0, "a");
+  struct case_row {
+    std::string chosen;
+    std::string written;
+  };
+  for (const case_row& c : {case_row{"plain", "plain.seq"}, case_row{"kept.seq", "kept.seq"},
+                            case_row{"odd.seq.bak", "odd.seq.bak"}, case_row{"a.seqx", "a.seqx"}}) {
+    const std::string chosen = folder.file(c.chosen);
+    ASSERT_TRUE(data->sequence_iface.export_sequence(chosen)) << c.chosen;
+    EXPECT_TRUE(std::filesystem::exists(folder.file(c.written))) << c.chosen;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 4);
+  EXPECT_FALSE(data->sequence_iface.export_sequence("ab")) << "two characters: nothing";
+  EXPECT_FALSE(std::filesystem::exists("ab.seq"));
+
+  test::log_capture log;
+  const std::string missing = folder.file("missing.seq");
+  const std::string good = folder.file("plain.seq");
+  EXPECT_EQ(data->sequence_iface.import_sequence_files({missing, good}), 1) << "the next file is read";
+  EXPECT_EQ(log.count(WARNING, "Import sequence error: \nunable to find file : " + missing), 1);
+  const auto all = log.messages();
+  ASSERT_FALSE(all.empty());
+  EXPECT_NE(all.front().channel.find("sequence_interface"), std::string::npos);
+  EXPECT_EQ(data->sequence_iface.sequences.size(), 2u);
+  // An empty entry ends the list.
+  EXPECT_EQ(data->sequence_iface.import_sequence_files({good, "", good}), 1);
+  EXPECT_EQ(data->sequence_iface.sequences.size(), 3u);
 }
 
 TEST_F(sequence_management, import_and_export_errors) {
   test::temp_folder folder;
   test::log_capture log;
-  const std::string missing = folder.file("missing.seq");
-  EXPECT_EQ(data->sequence_iface.import_sequence_files({missing}), 0);
-  EXPECT_EQ(log.count(ERROR, "Import sequence error: \nunable to find file : " + missing), 1);
-  const auto all = log.messages();
-  ASSERT_FALSE(all.empty());
-  EXPECT_NE(all.back().channel.find("sequence_interface"), std::string::npos);
-
   // A file without a sequence adds nothing.
   const std::string junk = folder.file("junk.seq");
   std::ofstream(junk) << "not a sequence";
@@ -260,7 +362,7 @@ TEST_F(sequence_management, import_and_export_errors) {
 
   const std::string unwritable = folder.file("no/such/folder.seq");
   EXPECT_FALSE(data->sequence_iface.export_sequence(unwritable));
-  EXPECT_EQ(log.count(ERROR, "Export sequence error: \nunable to write to file : " + unwritable), 1);
+  EXPECT_EQ(log.count(WARNING, "Export sequence error: \nunable to write to file : " + unwritable), 1);
 
   // A write that fails half-way keeps the old file as it was.
   for (int i = 0; i < 40; ++i) add_clip(row, i * 1e6, "clip with a longish name " + std::to_string(i));
@@ -286,10 +388,35 @@ TEST_F(sequence_management, import_moves_the_id_counters_past_the_file) {
   next_generate_container_id = 3;
   next_generate_layer_id = 1;
   ASSERT_EQ(data->sequence_iface.import_sequence_files({path}), 1);
-  EXPECT_EQ(next_generate_container_id, 58);
-  EXPECT_GT(next_generate_layer_id, row->id);
+  const layer* imported_row = data->sequence_iface.sequences.back()->sub_sequences.front()->layers.back();
+  ASSERT_EQ(imported_row->containers.size(), 1u);
+  const int imported_clip = imported_row->containers.front()->id;
+  EXPECT_GT(imported_clip, 57) << "numbered past every id in use";
+  EXPECT_EQ(next_generate_container_id, imported_clip + 1);
+  EXPECT_GT(next_generate_layer_id, imported_row->id);
   EXPECT_EQ(data->sequence_iface.next_generate_sequence_id, data->sequence_iface.sequences.back()->id + 1);
-  EXPECT_EQ(add_clip(row, 5e6, "next")->id, 58);
+  EXPECT_EQ(add_clip(row, 5e6, "next")->id, imported_clip + 1);
+}
+
+TEST_F(sequence_management, the_import_answer_clears_the_selection_records_undo_and_shows_the_new_sequence) {
+  test::temp_folder folder;
+  auto clip = add_clip(row, 0.0, "a");
+  const std::string path = folder.file("s.seq");
+  ASSERT_TRUE(data->sequence_iface.export_sequence(path));
+  clip->selected = true;
+  const std::string before = text_of(*seq);
+  EXPECT_EQ(send(1852, -1, 0, true, path + "|" + path), 1);
+  EXPECT_FALSE(clip->selected);
+  ASSERT_EQ(data->sequence_iface.sequences.size(), 3u);
+  EXPECT_EQ(data->sequence_iface.get_current_sequence(), data->sequence_iface.sequences.back());
+  EXPECT_EQ(manager()->get_undo_count(), 1u);
+  // An answer without the user's yes imports nothing.
+  send(1852, -1, 0, false, path);
+  EXPECT_EQ(data->sequence_iface.sequences.size(), 3u);
+  const int first_id = seq->id;
+  manager()->undo();
+  ASSERT_EQ(data->sequence_iface.sequences.size(), 1u);
+  EXPECT_EQ(data->sequence_iface.sequences.front()->id, first_id);
 }
 
 TEST_F(sequence_management, screens_links_and_resolutions) {

@@ -174,28 +174,79 @@ TEST_F(time_line_controls_test, next_key_uses_the_local_frame_unless_replayed) {
   auto clip = clip_on(row, 0.0, 10.0);
   clip->add_keyframe_at(at_frame(30), 0);
   clip->add_keyframe_at(at_frame(90), 0);
+  const auto jumps = [this] {
+    std::vector<std::int64_t> frames;
+    for (const sent_report& r : reports)
+      if (r.kind == 2) frames.push_back(r.time.to_frames());
+    return frames;
+  };
   timeline.time_current = at_frame(40);
   oglui::event local = at(1043);
   local.d_data = 5.0;
+  local.c_data = 1.0;  // keyframes count
   timeline.handle_toolbar_event(local);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].time.to_frames(), 90);
-  EXPECT_TRUE(reports[0].flags[2]);
+  ASSERT_EQ(jumps().size(), 1u);
+  EXPECT_EQ(jumps()[0], 90) << "the keyframe is nearer than the clip's end";
+  EXPECT_EQ(local.d_data, 40.0) << "the frame it jumped from travels with the event";
+  EXPECT_TRUE(reports.front().flags[2]);
+  EXPECT_EQ(reports.back().kind, 1) << "and the change is reported";
 
-  oglui::event replayed = at(1043);
+  oglui::event replayed = local;
   replayed.network_event = true;
   replayed.d_data = 5.0;
   timeline.handle_toolbar_event(replayed);
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[1].time.to_frames(), 30);
+  ASSERT_EQ(jumps().size(), 2u);
+  EXPECT_EQ(jumps()[1], 30);
 
-  // Backwards at speed -2, the key 10 frames back is stepped over.
-  timeline.play_speed = -2.0;
-  timeline.time_current = at_frame(100);
-  oglui::event previous = at(1042);
-  timeline.handle_toolbar_event(previous);
-  ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports[2].time.to_frames(), 30);
+  // Without keyframes the keys are the clip's start and end only.
+  oglui::event plain = at(1043);
+  timeline.handle_toolbar_event(plain);
+  ASSERT_EQ(jumps().size(), 3u);
+  EXPECT_EQ(jumps()[2], clip->duration.to_frames());
+}
+
+// Key jumps: (speed, cursor frame, next?, keyframes?, starts only?) -> frame.
+// Clips: [0, 50) and [100, 200) with a keyframe at 125 on one layer, a
+// clip starting at 140 on another.
+TEST_F(time_line_controls_test, key_jumps_pass_a_key_just_crossed_and_take_the_nearer_keyframe) {
+  clip_on(row, 0.0, 0.0)->duration = at_frame(50);
+  auto spanning = row->create_container(row->id, at_frame(100), clip_kind_media);
+  spanning->duration = at_frame(100);
+  ASSERT_NE(spanning->add_keyframe_at(at_frame(125), 0), nullptr);
+  layer* other = root->add_layer(false);
+  other->create_container(other->id, at_frame(140), clip_kind_media)->duration = at_frame(10);
+  struct jump {
+    double speed;
+    std::int64_t from;
+    bool next;
+    bool keyframes;
+    bool starts_only;
+    std::int64_t lands;
+  };
+  const jump rows[] = {
+      {1.0, 110, false, false, false, 50},   // 10 frames past a start while playing: passed
+      {1.0, 140, false, false, true, 100},   // 40 frames past it: taken
+      {0.0, 110, false, false, false, 100},  // stopped: nothing is passed
+      {2.0, 150, false, false, true, 100},   // the start 10 back, within 60 at speed 2, is passed
+      {0.0, 120, true, true, true, 125},     // a keyframe 5 ahead beats a start 20 ahead
+      {0.0, 120, true, false, true, 140},    // without keyframes the start
+      {-1.0, 130, true, false, true, 140},   // backwards: the start 10 ahead has nothing after it
+      {0.0, 120, true, false, false, 140},   // inside a clip the nearer of its end and the next start
+      {-1.0, 300, true, true, true, 300},    // no key and no keyframe: stays
+  };
+  for (const jump& j : rows) {
+    reports.clear();
+    timeline.play_speed = j.speed;
+    timeline.key_mode = j.starts_only;
+    if (j.next)
+      timeline.go_to_next_key(at_frame(j.from), j.keyframes, false);
+    else
+      timeline.go_to_previous_key(at_frame(j.from), j.keyframes, false);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().kind, 2);
+    EXPECT_EQ(reports.front().time.to_frames(), j.lands)
+        << "speed " << j.speed << " from " << j.from << (j.next ? " next" : " previous");
+  }
 }
 
 TEST_F(time_line_controls_test, duration_edits) {

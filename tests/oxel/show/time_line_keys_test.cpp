@@ -510,3 +510,38 @@ TEST_F(time_line_keys, an_add_command_from_the_empty_layer_menu_lands_on_its_row
 
 }  // namespace
 }  // namespace oxel::show
+
+namespace oxel::show {
+namespace {
+
+// The editor builds the Screen Mixer hidden, once however often it is
+// built, and its chain hands the mixer's table events to it last.
+TEST_F(time_line_keys, the_editor_builds_the_screen_mixer_hidden_and_passes_it_its_table_events) {
+  const auto mixers = [] {
+    int count = 0;
+    for (const oglui::container* top : ui().get_top_containers()) count += top->get_id() == base + 51300001 ? 1 : 0;
+    return count;
+  };
+  ASSERT_EQ(mixers(), 1);
+  oglui::container* mixer = ui().get_container(base + 51300001, oglui::type_widget);
+  EXPECT_EQ(mixer->get_label(), "Screen Mixer");
+  EXPECT_FALSE(mixer->is_visible());
+  oglui::container* front = ui().get_top_container();
+  local.line->build_editor_window(base, parent);
+  EXPECT_EQ(mixers(), 1) << "a rebuild leaves one";
+  EXPECT_EQ(ui().get_top_container(), front) << "the window in front stays in front";
+
+  oglui::event cell;
+  cell.id = base + 51300002;
+  cell.event_type = oglui::event_type::selection_changed;
+  cell.string_id = std::to_string(seq->id) + " " + std::to_string(root->id) + " -1";
+  const double before = root->get_time_engine().get_play_speed();
+  EXPECT_TRUE(local.line->oglui_callback(cell));
+  EXPECT_NE(root->get_time_engine().get_play_speed(), before) << "the channel header toggles the clock";
+  local.line->destroy_window();
+  EXPECT_EQ(mixers(), 0);
+  local.line->build_editor_window(base, parent);
+}
+
+}  // namespace
+}  // namespace oxel::show

@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,8 +151,39 @@ class time_line_replay_test : public show_test {
   static std::string text_of(const side& s) {
     std::ostringstream out;
     write_sequence_interface(out, s.data->sequence_iface);
-    static const std::regex counter("<next_generate_[a-z_]+>[^<]*</next_generate_[a-z_]+>\n?");
-    return std::regex_replace(out.str(), counter, "");
+    return without_id_counters(out.str());
+  }
+
+  // The text without its elements <next_generate_NAME>VALUE</next_generate_NAME>
+  // (NAME of lower-case letters and '_', VALUE without '<') and the line end
+  // after each. Scanned by hand: the sends of a test take the text before and
+  // after each event, which a regular expression made the bulk of their time.
+  static std::string without_id_counters(const std::string& text) {
+    static const std::string open = "<next_generate_";
+    static const std::string close = "</next_generate_";
+    // The end of [a-z_]+ followed by '>' from `at`, past the '>'; npos when none.
+    const auto name_end = [&text](std::size_t at) {
+      std::size_t end = at;
+      while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '_')) ++end;
+      return end > at && end < text.size() && text[end] == '>' ? end + 1 : std::string::npos;
+    };
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t copied = 0;
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+      const std::size_t value = name_end(at + open.size());
+      if (value == std::string::npos) continue;
+      const std::size_t value_end = text.find('<', value);
+      if (value_end == std::string::npos || text.compare(value_end, close.size(), close) != 0) continue;
+      std::size_t end = name_end(value_end + close.size());
+      if (end == std::string::npos) continue;
+      if (end < text.size() && text[end] == '\n') ++end;
+      kept.append(text, copied, at - copied);
+      copied = end;
+      at = end - 1;
+    }
+    kept.append(text, copied, std::string::npos);
+    return kept;
   }
 
   virtual bool dispatch(side& s, oglui::event& e) {

@@ -16,6 +16,7 @@
 #include "oxel/gl/ui/oglui/tab_widget.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
+#include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/log_level.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence.h"
@@ -658,6 +659,87 @@ TEST_F(time_line_view_test, the_floating_windows_open_once_in_the_middle_and_com
   EXPECT_EQ(ui().get_top_container(), search);
   timeline.destroy_window();
   EXPECT_EQ(timeline.search_table, nullptr) << "no pointer into a removed window";
+}
+
+// The Push / Agglutinate window's items in order, then Push and
+// Agglutinate read from it: the offset of a Push that would carry the last
+// clip past the end is cut so that it ends there.
+TEST_F(time_line_view_test, the_push_window_lists_its_items_and_applies_what_it_shows) {
+  timeline.set_update_callback([](const type::show_update_event&) {});
+  timeline.time_current = at_frame(100);
+  timeline.open_push_window();
+  ASSERT_NE(timeline.push_window, nullptr);
+  std::vector<std::pair<std::string, int>> seen;
+  for (const oglui::item* it : timeline.push_window->get_items()) seen.emplace_back(it->get_label(), it->get_id());
+  const int anon = -999999999;
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"Push", 6064},
+                                                            {"", anon},
+                                                            {"Ref Time : ", anon},
+                                                            {"", 6065},
+                                                            {"Offset Time : ", anon},
+                                                            {"", 6066},
+                                                            {"", anon},
+                                                            {"", anon},
+                                                            {"", anon},
+                                                            {"Apply To Current Screen", 6067},
+                                                            {"Apply To All Screens", 6234}}));
+  const auto find = [this](int id) { return timeline.push_window->find_item(id, oglui::type_any); };
+  auto* mode = dynamic_cast<oglui::combo*>(find(6064));
+  auto* ref = dynamic_cast<oglui::slider_ltc*>(find(6065));
+  auto* offset = dynamic_cast<oglui::slider_ltc*>(find(6066));
+  auto* regions = dynamic_cast<oglui::toggle*>(find(6351));
+  ASSERT_TRUE(mode && ref && offset && regions);
+  EXPECT_EQ(mode->get_selected_id(), 1);
+  EXPECT_EQ(mode->get_item_count(), 2);
+  EXPECT_EQ(ref->get_value(), 100.0);
+  EXPECT_EQ(ref->get_max_value(), 300.0);
+  EXPECT_EQ(offset->get_value(), 0.0);
+  EXPECT_EQ(offset->get_max_value(), 300.0);
+  EXPECT_TRUE(regions->get_value());
+  EXPECT_EQ(regions->get_style(), 115);
+  seq->duration = at_frame(400);
+  timeline.update_duration_w();
+  EXPECT_EQ(offset->get_max_value(), 400.0) << "the maxima follow the duration";
+  seq->duration = at_frame(300);
+
+  undo_manager* undo = singleton<undo_manager>::get_instance();
+  undo->clear();
+  const std::shared_ptr<layer_container> first = root->layers[1]->containers.front();
+  const std::shared_ptr<layer_container> second = root->layers[1]->containers.back();
+  const auto apply = [this](int id) {
+    oglui::event e;
+    e.id = id;
+    return timeline.containers_callback(e);
+  };
+  // Push by 200 from frame 40: the second clip may go 120 frames only, the
+  // first (spanning 40) grows by as much; the region (30 .. 60) spans it too.
+  ref->set_value(40.0, false);
+  offset->set_value(200.0, false);
+  EXPECT_TRUE(apply(6067));
+  EXPECT_EQ(second->start.to_frames(), 270);
+  EXPECT_EQ((second->start + second->duration).to_frames(), 300) << "ends exactly at the end";
+  EXPECT_EQ(first->duration.to_frames(), 180);
+  EXPECT_EQ(root->regions.front().duration.to_frames(), 150);
+  EXPECT_EQ(undo->get_undo_count(), 1u);
+
+  // Agglutinate by 50 from frame 200 on all screens, regions left alone.
+  mode->set_selected_by_id(2);
+  ref->set_value(200.0, false);
+  offset->set_value(50.0, false);
+  regions->set_value(false);
+  EXPECT_TRUE(apply(6234));
+  EXPECT_EQ(second->start.to_frames(), 220);
+  EXPECT_EQ(first->duration.to_frames(), 180) << "ends before the reference: untouched";
+  EXPECT_EQ(root->regions.front().duration.to_frames(), 150);
+  EXPECT_EQ(undo->get_undo_count(), 2u);
+  const auto second_start = [this] {
+    return data->sequence_iface.get_current_sequence()->sub_sequences.front()->layers[1]->containers.back()->start;
+  };
+  undo->undo();
+  EXPECT_EQ(second_start().to_frames(), 270);
+  undo->undo();
+  EXPECT_EQ(second_start().to_frames(), 150);
+  undo->clear();
 }
 
 }  // namespace
