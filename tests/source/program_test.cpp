@@ -5162,7 +5162,10 @@ void write_clip_page_project(const std::string& project, int kind, const std::st
 // The page of the clip selected on the timeline edits it: a click on the
 // Proxy page's "draw only in composer" sets the clip's flag, one on the
 // Composer page's "Add Source" gives the composer a source (a new row on the
-// page); the project saved on close keeps the edit.
+// page), one on the Composition page's "Custom Resolution" gives the
+// composition its own size, and one on the Screen page's "Internal Time
+// Enabled" gives the root its own clock; the project saved on close keeps
+// the edit.
 TEST_F(program, a_clicked_proxy_or_composer_clip_is_edited_on_its_page) {
   struct page_case {
     const char* name;
@@ -5170,10 +5173,15 @@ TEST_F(program, a_clicked_proxy_or_composer_clip_is_edited_on_its_page) {
     std::array<int, 2> item;   // clicked
     std::array<int, 4> watch;  // the area that shows the click: x, y, width, height
     const char* saved;         // in the clip's saved record, from its start to its end
+    bool in_sub_sequence;      // `saved` is in the saved show instead: the Screen page edits the sub-sequence
   };
   const std::vector<page_case> cases = {
-      {"Proxy", oxel::show::clip_kind_proxy, {1070, 104}, {980, 97, 180, 14}, "<pd> 1 </pd>"},
-      {"Composer", oxel::show::clip_kind_composer, {1070, 92}, {880, 60, 460, 200}, "<composer_source_iter_v2>"},
+      {"Proxy", oxel::show::clip_kind_proxy, {1070, 104}, {980, 97, 180, 14}, "<pd> 1 </pd>", false},
+      {"Composer", oxel::show::clip_kind_composer, {1070, 92}, {880, 60, 460, 200}, "<composer_source_iter_v2>",
+       false},
+      {"Composition", oxel::show::clip_kind_composition, {1135, 118}, {1000, 108, 240, 20}, "<custom>\n1\n</custom>",
+       false},
+      {"Screen", oxel::show::clip_kind_master, {1070, 162}, {880, 150, 460, 100}, "<ite> 1 </ite>", true},
   };
   for (const page_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -5187,6 +5195,10 @@ TEST_F(program, a_clicked_proxy_or_composer_clip_is_edited_on_its_page) {
     ASSERT_FALSE(head.empty());
     std::ifstream in(project() + "/config/default_save.vrx");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (c.in_sub_sequence) {
+      EXPECT_NE(text.find(c.saved), std::string::npos) << text.substr(0, 2000);
+      continue;
+    }
     const std::size_t from = text.find(head);
     const std::string clip = text.substr(from, text.find("</lc_v4>", from) - from);
     EXPECT_NE(clip.find(c.saved), std::string::npos) << clip;

@@ -64,7 +64,7 @@ oglui::widget* box(const std::string& label, int id, int layout_mode, bool title
 }
 
 template <typename T>
-T* find_in(oglui::container* holder, int id, int type) {
+T* fx_graph_find(oglui::container* holder, int id, int type) {
   return holder != nullptr ? dynamic_cast<T*>(holder->find_item(id, type)) : nullptr;
 }
 
@@ -307,7 +307,7 @@ void layer_interface::update_fx_graph_properties_w() {
   if (!clip) return;
   // 2. The graph combo.
   graph::graph_manager& manager = graphs();
-  if (auto* chooser = find_in<oglui::combo>(page, ui_id_base + graph_combo, oglui::type_combo)) {
+  if (auto* chooser = fx_graph_find<oglui::combo>(page, ui_id_base + graph_combo, oglui::type_combo)) {
     std::vector<std::pair<std::string, int>> entries;
     for (int i = 0; i < manager.get_graph_count(); ++i) {
       const graph::graph* g = manager.get_graph_by_index(i);
@@ -327,11 +327,11 @@ void layer_interface::update_fx_graph_properties_w() {
       update_fx_graph_numeric_sources(*rows, *seq, current->id, *clip, *g);
   }
   // 6. The clip's own parameters.
-  if (auto* scaling = find_in<oglui::combo>(page, ui_id_base + scaling_combo, oglui::type_combo))
+  if (auto* scaling = fx_graph_find<oglui::combo>(page, ui_id_base + scaling_combo, oglui::type_combo))
     scaling->set_selected_by_id(static_cast<int>(clip->get_default_value(144)));
-  if (auto* snap = find_in<oglui::toggle>(page, ui_id_base + snap_toggle, oglui::type_toggle))
+  if (auto* snap = fx_graph_find<oglui::toggle>(page, ui_id_base + snap_toggle, oglui::type_toggle))
     if (snap->is_enabled()) snap->set_value(clip->get_default_value(7) > 0.5);
-  if (auto* run = find_in<oglui::toggle>(page, ui_id_base + free_run_toggle, oglui::type_toggle))
+  if (auto* run = fx_graph_find<oglui::toggle>(page, ui_id_base + free_run_toggle, oglui::type_toggle))
     run->set_value(clip->get_default_value(9) > 0.5);
 }
 

@@ -69,7 +69,7 @@ oglui::widget* box(const std::string& title, bool bar, int layout_mode) {
 }
 
 template <typename T>
-T* find_in(oglui::container* page, int id, int type) {
+T* fx_stack_find(oglui::container* page, int id, int type) {
   return page != nullptr ? static_cast<T*>(page->find_item(id, type)) : nullptr;
 }
 
@@ -116,7 +116,7 @@ std::vector<source_candidate> source_candidates(const show_data& data, const sub
 
 oglui::list* layer_interface::fx_stack_list(int offset) const {
   oglui::container* page = get_kind_page(clip_kind_fx_stack);
-  return has_window() ? find_in<oglui::list>(page, ui_id_base + offset, oglui::type_list) : nullptr;
+  return has_window() ? fx_stack_find<oglui::list>(page, ui_id_base + offset, oglui::type_list) : nullptr;
 }
 
 void layer_interface::build_fx_properties_w() {
@@ -220,7 +220,7 @@ void layer_interface::update_fx_properties_w() {
   if (stack == nullptr) return;
 
   // 2. The FX List marks the stacked effects.
-  if (auto* effects = find_in<oglui::list>(page, base + fx_list_item, oglui::type_list)) {
+  if (auto* effects = fx_stack_find<oglui::list>(page, base + fx_list_item, oglui::type_list)) {
     if (preview_container_w_ != nullptr) {
       const int height = std::max(16, preview_container_w_->get_height() - 60);
       effects->set_min_size(effects->get_width(), height);
@@ -238,8 +238,8 @@ void layer_interface::update_fx_properties_w() {
   }
 
   // 3. The stacked effects and their eyes.
-  auto* stacked = find_in<oglui::list>(page, base + stacked_list_item, oglui::type_list);
-  auto* active = find_in<oglui::list>(page, base + active_list_item, oglui::type_list);
+  auto* stacked = fx_stack_find<oglui::list>(page, base + stacked_list_item, oglui::type_list);
+  auto* active = fx_stack_find<oglui::list>(page, base + active_list_item, oglui::type_list);
   if (stacked != nullptr && active != nullptr) {
     const auto name_of = [](const media::fx::stack_fx::entry& e) { return e.fx ? e.fx->get_name() : std::string(); };
     if (stacked->get_row_count() != static_cast<int>(stack->entries.size())) {
@@ -272,16 +272,16 @@ void layer_interface::update_fx_properties_w() {
 
   // 4. Scaling, snap and free run.
   const auto value = [&](std::int64_t id) { return clip->has_default_keyframe(id) ? clip->get_default_value(id) : 0.0; };
-  if (auto* scaling = find_in<oglui::combo>(page, base + scaling_quality_item, oglui::type_combo))
+  if (auto* scaling = fx_stack_find<oglui::combo>(page, base + scaling_quality_item, oglui::type_combo))
     scaling->set_selected_by_id(static_cast<int>(value(144)));
-  auto* snap = find_in<oglui::toggle>(page, base + snap_to_source_item, oglui::type_toggle);
+  auto* snap = fx_stack_find<oglui::toggle>(page, base + snap_to_source_item, oglui::type_toggle);
   if (snap != nullptr && snap->is_enabled()) snap->set_value(value(7) > 0.5);
-  if (auto* free_run = find_in<oglui::toggle>(page, base + free_run_item, oglui::type_toggle))
+  if (auto* free_run = fx_stack_find<oglui::toggle>(page, base + free_run_item, oglui::type_toggle))
     free_run->set_value(value(9) > 0.5);
 
   // 5. The source combos.
-  auto* first = find_in<oglui::combo>(page, base + first_source_item, oglui::type_combo);
-  auto* second = find_in<oglui::combo>(page, base + second_source_item, oglui::type_combo);
+  auto* first = fx_stack_find<oglui::combo>(page, base + first_source_item, oglui::type_combo);
+  auto* second = fx_stack_find<oglui::combo>(page, base + second_source_item, oglui::type_combo);
   const layer* holder = seq->find_layer_of_container(clip);
   if (first != nullptr && second != nullptr && holder != nullptr && part != nullptr) {
     int index = -1;

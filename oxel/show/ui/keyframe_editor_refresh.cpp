@@ -35,7 +35,7 @@ namespace {
 constexpr const char* no_clip_message = "keyframe_editor::on_keyframe_parameter_enable : no clip selected";
 
 template <typename T>
-T* find_in(oglui::container* window, int id) {
+T* keyframe_find(oglui::container* window, int id) {
   return window != nullptr ? dynamic_cast<T*>(window->find_item(id, oglui::type_any)) : nullptr;
 }
 
@@ -78,8 +78,8 @@ void keyframe_editor::update_oglui_interface() {
 
 void keyframe_editor::update_parameter_lists(const std::shared_ptr<layer_container>& clip, int view) {
   oglui::container* window = find_view_window(view);
-  auto* parameters = find_in<oglui::list>(window, ui_id_base + parameter_list_offset);
-  auto* eyes = find_in<oglui::list>(window, ui_id_base + visibility_list_offset);
+  auto* parameters = keyframe_find<oglui::list>(window, ui_id_base + parameter_list_offset);
+  auto* eyes = keyframe_find<oglui::list>(window, ui_id_base + visibility_list_offset);
   if (parameters == nullptr || eyes == nullptr) return;
   if (!clip) {
     parameters->clear();
@@ -120,7 +120,7 @@ void keyframe_editor::update_parameter_lists(const std::shared_ptr<layer_contain
 
 void keyframe_editor::update_edit_panel(const std::shared_ptr<layer_container>& clip, int view) {
   oglui::container* window = find_view_window(view);
-  auto* panel = find_in<oglui::container>(window, ui_id_base + edit_box_offset);
+  auto* panel = keyframe_find<oglui::container>(window, ui_id_base + edit_box_offset);
   if (panel == nullptr) return;
   const std::int64_t c = clip ? clip->current_parameter : -1;
   const parameter_entry* state = clip && c >= 0 && c != all_parameters_id ? clip->find_parameter_state(c) : nullptr;
@@ -169,7 +169,7 @@ void keyframe_editor::update_edit_panel(const std::shared_ptr<layer_container>& 
 }
 
 void keyframe_editor::update_curve_widget(const std::shared_ptr<layer_container>& clip, int view) {
-  auto* graph = find_in<oglui::keyframe_editor_widget>(find_view_window(view), ui_id_base + graph_offset);
+  auto* graph = keyframe_find<oglui::keyframe_editor_widget>(find_view_window(view), ui_id_base + graph_offset);
   show_data* data = get_show_data();
   const sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
   if (graph == nullptr || s == nullptr) return;

@@ -33,21 +33,21 @@ namespace oxel::show {
 
 namespace {
 
-constexpr int anonymous = oglui::invalid_id;
-constexpr int page_width = 425;
+constexpr int proxy_anonymous = oglui::invalid_id;
+constexpr int projector_page_width = 425;
 constexpr int proxy_source_item = 50643040;
 constexpr int draw_only_in_composer_item = 50643041;
-constexpr int source_item = 137;
-constexpr int scaling_quality_item = 202;
-constexpr int camera_list_item = 3075;
-constexpr int shadows_item = 3089;
-constexpr int shading_item = 3090;
-constexpr int camera_row_width = 405;
+constexpr int projector_source_item = 137;
+constexpr int projector_scaling_item = 202;
+constexpr int projector_camera_list_item = 3075;
+constexpr int projector_shadows_item = 3089;
+constexpr int projector_shading_item = 3090;
+constexpr int projector_camera_row_width = 405;
 // The camera list leaves this much of the page area's height below it.
-constexpr int camera_list_margin = 100;
+constexpr int projector_camera_list_margin = 100;
 
-oglui::widget* stacked_page() {
-  auto* page = new oglui::widget("", anonymous, true, false, true);
+oglui::widget* proxy_stacked_page() {
+  auto* page = new oglui::widget("", proxy_anonymous, true, false, true);
   page->set_margin(0);
   page->set_spacing(0);
   page->set_layout_mode(0);
@@ -55,14 +55,14 @@ oglui::widget* stacked_page() {
 }
 
 template <typename T>
-T* find_in(oglui::container* holder, int id, int type) {
+T* proxy_find(oglui::container* holder, int id, int type) {
   return holder != nullptr ? dynamic_cast<T*>(holder->find_item(id, type)) : nullptr;
 }
 
 // A source combo holds "No source" and the candidates; it is refilled only
 // when their ids differ, so a renamed layer keeps its text until then.
 // Answers whether it was refilled.
-bool fill_source_combo(oglui::combo& c, const std::vector<std::pair<std::string, int>>& candidates) {
+bool proxy_fill_source_combo(oglui::combo& c, const std::vector<std::pair<std::string, int>>& candidates) {
   bool same = c.get_item_count() == static_cast<int>(candidates.size()) + 1 && c.get_item(0)->id == -1;
   for (std::size_t k = 0; same && k < candidates.size(); ++k)
     same = c.get_item(static_cast<int>(k) + 1)->id == candidates[k].second;
@@ -75,7 +75,7 @@ bool fill_source_combo(oglui::combo& c, const std::vector<std::pair<std::string,
 
 // The source combo's selection shows the clip's source; a source that is no
 // candidate shows none, and the clip keeps it.
-void select_source(oglui::combo& c, int layer_id) {
+void proxy_select_source(oglui::combo& c, int layer_id) {
   if (!c.set_selected_by_id(layer_id)) c.set_selected_index(-1);
 }
 
@@ -83,7 +83,7 @@ void select_source(oglui::combo& c, int layer_id) {
 
 void layer_interface::build_proxy_properties_w() {
   if (!has_window() || page_area_w_ == nullptr || get_kind_page(clip_kind_proxy) != nullptr) return;
-  oglui::widget* page = stacked_page();
+  oglui::widget* page = proxy_stacked_page();
   auto* source = new oglui::combo("Proxy source selection", ui_id_base + proxy_source_item);
   source->set_size(200, source->get_height());
   source->add_item(oglui::combo_item("No source", -1));
@@ -104,12 +104,12 @@ void layer_interface::update_proxy_properties_w() {
   if (current == nullptr || seq->find_sub_sequence_by_screen(-1) == nullptr) return;
   const std::shared_ptr<layer_container> clip = seq->get_single_selected_container();
   if (!clip) return;
-  auto* source = find_in<oglui::combo>(page, ui_id_base + proxy_source_item, oglui::type_combo);
+  auto* source = proxy_find<oglui::combo>(page, ui_id_base + proxy_source_item, oglui::type_combo);
   if (source != nullptr && seq->find_layer_of_container(clip) != nullptr) {
-    if (fill_source_combo(*source, get_source_candidates(*seq, clip)))
+    if (proxy_fill_source_combo(*source, get_source_candidates(*seq, clip)))
       page->set_string_id_recursive(encode_selection_item(seq->id, current->id, clip->id, clip->state.mm, -1, -1),
                                     true, true);
-    select_source(*source, clip->state.fs1);
+    proxy_select_source(*source, clip->state.fs1);
   }
   page->set_toggle_value_by_id(ui_id_base + draw_only_in_composer_item, clip->state.pd, false);
 }
@@ -147,28 +147,28 @@ void layer_interface::on_proxy_draw_only_in_composer_event(const oglui::event& e
 void layer_interface::build_virtual_projector_properties_w() {
   if (!has_window() || page_area_w_ == nullptr || get_kind_page(clip_kind_virtual_projector) != nullptr) return;
   const int base = ui_id_base;
-  oglui::widget* page = stacked_page();
-  auto* source = new oglui::combo(" ", base + source_item);
-  source->set_min_size(page_width, source->get_min_size().y());
-  source->set_max_size(page_width, source->get_max_size().y());
+  oglui::widget* page = proxy_stacked_page();
+  auto* source = new oglui::combo(" ", base + projector_source_item);
+  source->set_min_size(projector_page_width, source->get_min_size().y());
+  source->set_max_size(projector_page_width, source->get_max_size().y());
   source->add_item(oglui::combo_item("No source", -1));
   page->add_item(source);
-  auto* row = new oglui::widget("", anonymous, true, false, true);
+  auto* row = new oglui::widget("", proxy_anonymous, true, false, true);
   row->set_layout_mode(1);
-  auto* scaling = new oglui::combo("Scaling Quality", base + scaling_quality_item);
+  auto* scaling = new oglui::combo("Scaling Quality", base + projector_scaling_item);
   scaling->add_item(oglui::combo_item("Scaling Low", 0));
   scaling->add_item(oglui::combo_item("Scaling Normal", 1));
   scaling->add_item(oglui::combo_item("Scaling High", 2));
   row->add_item(scaling);
   page->add_item(row);
-  auto* shadows = new oglui::toggle("Enable Shadows", base + shadows_item, false);
-  shadows->set_size(page_width, shadows->get_height());
+  auto* shadows = new oglui::toggle("Enable Shadows", base + projector_shadows_item, false);
+  shadows->set_size(projector_page_width, shadows->get_height());
   page->add_item(shadows);
-  auto* shading = new oglui::slider("Normal Shading", base + shading_item, 0.0, 0.0, 1.0);
-  shading->set_size(page_width, shading->get_height());
+  auto* shading = new oglui::slider("Normal Shading", base + projector_shading_item, 0.0, 0.0, 1.0);
+  shading->set_size(projector_page_width, shading->get_height());
   page->add_item(shading);
-  page->add_item(new oglui::line(page_width, 8, 1.0f, false, anonymous));
-  auto* cameras = new oglui::list("Select Virtual Projector", base + camera_list_item, true, true, true);
+  page->add_item(new oglui::line(projector_page_width, 8, 1.0f, false, proxy_anonymous));
+  auto* cameras = new oglui::list("Select Virtual Projector", base + projector_camera_list_item, true, true, true);
   cameras->set_selection_mode(1);
   page->add_item(cameras);
   page_area_w_->add_item(page);
@@ -187,11 +187,11 @@ void layer_interface::update_virtual_projector_properties_w() {
   sg::scene_graph* scene = data_->sequence_iface.scene_graph;
   if (scene == nullptr) return;
   // 2. The virtual cameras.
-  if (auto* cameras = find_in<oglui::list>(page, ui_id_base + camera_list_item, oglui::type_list)) {
+  if (auto* cameras = proxy_find<oglui::list>(page, ui_id_base + projector_camera_list_item, oglui::type_list)) {
     const std::vector<int> ids = scene->get_virtual_camera_ids();
     const std::vector<std::string> labels = scene->get_virtual_camera_labels();
-    cameras->set_size(page_width, page_area_w_->get_height() - camera_list_margin);
-    cameras->set_items_size(camera_row_width, cameras->get_items_size().y());
+    cameras->set_size(projector_page_width, page_area_w_->get_height() - projector_camera_list_margin);
+    cameras->set_items_size(projector_camera_row_width, cameras->get_items_size().y());
     const bool rebuild = cameras->get_row_count() != static_cast<int>(labels.size());
     if (rebuild) cameras->clear();
     cameras->select_item(-1);
@@ -204,16 +204,16 @@ void layer_interface::update_virtual_projector_properties_w() {
     }
   }
   // 3. The source layer, and the FX Stack page's snap follows it.
-  if (auto* source = find_in<oglui::combo>(page, ui_id_base + source_item, oglui::type_combo)) {
-    fill_source_combo(*source, get_source_candidates(*seq, clip));
-    select_source(*source, clip->state.fs1);
+  if (auto* source = proxy_find<oglui::combo>(page, ui_id_base + projector_source_item, oglui::type_combo)) {
+    proxy_fill_source_combo(*source, get_source_candidates(*seq, clip));
+    proxy_select_source(*source, clip->state.fs1);
   }
   update_snap_to_source_toggle(clip->state.fs1);
   // 4. Scaling, shadows and shading.
-  if (auto* scaling = find_in<oglui::combo>(page, ui_id_base + scaling_quality_item, oglui::type_combo))
+  if (auto* scaling = proxy_find<oglui::combo>(page, ui_id_base + projector_scaling_item, oglui::type_combo))
     scaling->set_selected_by_id(static_cast<int>(clip->get_default_value(144)));
-  page->set_toggle_value_by_id(ui_id_base + shadows_item, clip->state.vrs, false);
-  page->set_slider_value(ui_id_base + shading_item, clip->state.vra, false);
+  page->set_toggle_value_by_id(ui_id_base + projector_shadows_item, clip->state.vrs, false);
+  page->set_slider_value(ui_id_base + projector_shading_item, clip->state.vra, false);
 }
 
 }  // namespace oxel::show

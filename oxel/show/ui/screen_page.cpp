@@ -79,11 +79,12 @@ oglui::item* screen_page_box_of(oglui::container* page, int id, int type) {
   return it != nullptr ? it->get_parent() : nullptr;
 }
 
-// Every other sub-sequence with a screen can be this one's input.
+// Every other sub-sequence whose screen takes content (the surface flag the
+// sequence keeps from its scene object) can be this one's input.
 std::vector<const sub_sequence*> screen_page_inputs(const sequence& seq, const sub_sequence& part) {
   std::vector<const sub_sequence*> out;
   for (const sub_sequence* other : seq.get_sub_sequences())
-    if (other != nullptr && other != &part && other->screen_id != -1) out.push_back(other);
+    if (other != nullptr && other != &part && other->surface_flag) out.push_back(other);
   return out;
 }
 

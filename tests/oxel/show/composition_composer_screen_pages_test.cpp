@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/combo.h"
@@ -18,6 +19,7 @@
 #include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/gl/ui/oglui/slider_ltc.h"
 #include "oxel/gl/ui/oglui/toggle.h"
+#include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
@@ -284,8 +286,24 @@ constexpr int screen_kind = clip_kind_master;
 // other screens but itself; the own clock's group shows only while it is
 // enabled, Play and Pause follow its speed and the region list its time.
 TEST_F(clip_pages, the_screen_page_shows_its_sub_sequence_and_its_own_clock) {
-  sub_sequence* other = seq->add_sub_sequence(scene.add_primitive("floor.obj", nullptr)->get_id());
-  other->name = "floor";
+  // The inputs are the other screens that take content: a blocker and a
+  // decorative object are left out; the names come from the scene.
+  sg::primitive* floor = scene.add_primitive("floor.obj", nullptr);
+  floor->set_label("floor");
+  for (const auto& [label, blend, display] :
+       {std::tuple{"curtain", sg::blending_blocker, sg::display_projection_surface},
+        {"statue", sg::blending_use_in_blending, sg::display_decorative}}) {
+    sg::primitive* p = scene.add_primitive("extra.obj", nullptr);
+    p->set_label(label);
+    sg::object* o = scene.get_object_primitive(p->get_id());
+    ASSERT_NE(o, nullptr);
+    o->blend_mode = blend;
+    o->display_mode = display;
+  }
+  seq->update_screens();
+  const sub_sequence* other = seq->find_sub_sequence_by_screen(floor->get_id());
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(seq->get_sub_sequences().size(), 5u) << "root, wall, floor, curtain, statue";
   select_screen_clip(root);
   refresh();
   oglui::container* page = editor().get_kind_page(screen_kind);
@@ -305,7 +323,7 @@ TEST_F(clip_pages, the_screen_page_shows_its_sub_sequence_and_its_own_clock) {
   EXPECT_TRUE(box_shown(50863202, oglui::type_label));
   EXPECT_EQ(entries(find<oglui::combo>(screen_kind, 1112, oglui::type_combo)),
             (std::vector<std::string>{"Not Linked=-1", "floor=" + std::to_string(other->id)}))
-      << "never itself";
+      << "never itself, nor a blocker or a decorative object";
   EXPECT_EQ(find<oglui::label>(screen_kind, 50863202, oglui::type_label)->get_label(), "north wall");
 
   // Switching the own clock on shows its group, off hides it next frame.

@@ -6,6 +6,7 @@
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/oglui_drawing_internal.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_interface_internal.h"
 #include "oxel/singleton.h"
 
 namespace oxel::oglui {
@@ -13,6 +14,11 @@ namespace {
 
 constexpr int combo_style = 3;
 constexpr int down_arrow_style = 74;
+
+// How light a face of this colour drawn at this intensity looks (0 to 1).
+double combo_face_lightness(const color4& c, double intensity) {
+  return (0.299 * c.x() + 0.587 * c.y() + 0.114 * c.z()) * intensity;
+}
 
 }  // namespace
 
@@ -88,7 +94,16 @@ void combo::draw(const vector2i& origin, float alpha) {
     case 2: dy = 4; break;
     default: break;
   }
+  // The face is drawn in the container colour at full intensity, white by
+  // default, as the text colour is: over a light face the name is drawn in
+  // black, so that it shows.
+  const double lightness = auto_colors_ ? combo_face_lightness(ui->get_container_color(), 1.0)
+                                        : combo_face_lightness(foreground_colors_, a);
+  color4& text_color = detail::interface_state::default_item_color(*ui);
+  const color4 saved = text_color;
+  if (lightness > 0.5) text_color = color4(0.0, 0.0, 0.0, saved.w());
   ui->draw_text(label_cache_, x + dx, y + dy, displayed_label_, alpha, font_);
+  text_color = saved;
 }
 
 }  // namespace oxel::oglui

@@ -49,5 +49,34 @@ TEST_F(combo_frame, the_box_takes_the_arrows_height_and_draws_frame_face_and_arr
   EXPECT_EQ(red(40, 40), 0);
 }
 
+// The chosen entry's name shows on the light face: dark glyph pixels inside
+// it, where an empty choice leaves the face plain; a dark face of the
+// combo's own colours keeps the interface's light text.
+TEST_F(combo_frame, the_chosen_name_shows_on_the_face) {
+  combo* c = add_combo();
+  c->set_size(120, c->get_height());
+  const auto face_pixels = [&](bool dark) {
+    int count = 0;
+    for (int y = 22; y < 20 + c->get_height() - 2; ++y)
+      for (int x = 22; x < 120; ++x) count += dark ? red(x, y) < 100 : red(x, y) > 160;
+    return count;
+  };
+  clear();
+  ui().render_frame();
+  const int plain = face_pixels(true);
+  EXPECT_EQ(plain, 0) << "nothing chosen: no name";
+  c->add_item(combo_item("MMMM", 2));
+  ASSERT_TRUE(c->set_selected_by_id(2));
+  clear();
+  ui().render_frame();
+  EXPECT_GE(face_pixels(true), 10) << "the name in dark glyphs";
+
+  c->set_automatic_colors(false);
+  c->set_colors(color4(0.2, 0.2, 0.2, 1.0), color4(0.2, 0.2, 0.2, 1.0));
+  clear();
+  ui().render_frame();
+  EXPECT_GE(face_pixels(false), 10) << "light glyphs on a dark face";
+}
+
 }  // namespace
 }  // namespace oxel::oglui
