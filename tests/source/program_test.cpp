@@ -4838,18 +4838,26 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
 
 namespace {
 
-// One empty FX Stack clip "Stack" (green) on the second of two layers, a
-// quarter of the sequence long, with the show paused.
-void write_fx_stack_page_project(const std::string& project) {
-  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+// A project whose show stands still with one clip of `kind` named `name`,
+// a quarter of the sequence long, in `colour` (green by default) on the
+// root's second row, the first row below it.
+void write_clip_page_project(const std::string& project, int kind, const std::string& name,
+                             const std::array<double, 4>& colour = {0.2, 0.9, 0.2, 1.0}) {
+  write_paused_project(project, [kind, name, colour](oxel::varelo_model&, oxel::show::sequence& s) {
     s.sub_sequences.front()->add_layer(false);
     oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
-    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), kind);
     clip->duration.from_frames(s.duration.to_frames() / 4);
-    clip->name = "Stack";
-    clip->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
+    clip->name = name;
+    clip->state.cc_v2 = {colour[0], colour[1], colour[2], colour[3]};
     clip->selected = false;
   });
+}
+
+// One empty FX Stack clip "Stack" (green) on the second of two layers, with
+// the show paused.
+void write_fx_stack_page_project(const std::string& project) {
+  write_clip_page_project(project, oxel::show::clip_kind_fx_stack, "Stack");
 }
 
 // The green "Stack" block clicked on the timeline until the Clip Editor's
@@ -5141,23 +5149,6 @@ TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_projec
   EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
-namespace {
-
-// A project whose show stands still with one clip of `kind` named `name`
-// in green on the root's second row, the first row below it.
-void write_clip_page_project(const std::string& project, int kind, const std::string& name) {
-  write_paused_project(project, [kind, name](oxel::varelo_model&, oxel::show::sequence& s) {
-    s.sub_sequences.front()->add_layer(false);
-    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
-    auto clip = row->create_container(row->id, oxel::timing::time(0), kind);
-    clip->duration.from_frames(s.duration.to_frames() / 4);
-    clip->name = name;
-    clip->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
-    clip->selected = false;
-  });
-}
-
-}  // namespace
 
 // The page of the clip selected on the timeline edits it: a click on the
 // Proxy page's "draw only in composer" sets the clip's flag, one on the
@@ -5211,15 +5202,7 @@ namespace {
 // blue on the root's second row, and whose recorded input lists the sessions
 // "Morning" (id 10) and "Evening" (id 11).
 void write_shadow_page_project(const std::string& project) {
-  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
-    s.sub_sequences.front()->add_layer(false);
-    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
-    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_shadow_session);
-    clip->duration.from_frames(s.duration.to_frames() / 4);
-    clip->name = "Session";
-    clip->state.cc_v2 = {0.2, 0.2, 0.9, 1.0};
-    clip->selected = false;
-  });
+  write_clip_page_project(project, oxel::show::clip_kind_shadow_session, "Session", {0.2, 0.2, 0.9, 1.0});
   oxel::shadow::shadow_manager sessions;
   for (const auto& [label, id] : std::vector<std::pair<std::string, int>>{{"Morning", 10}, {"Evening", 11}}) {
     oxel::shadow::shadow_session session("", "", 0, id);
