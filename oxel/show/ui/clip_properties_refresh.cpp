@@ -69,11 +69,6 @@ std::string page_title(int kind) {
 // FX Stack and Volumetric FX clips share one page.
 int page_key(int kind) { return kind == clip_kind_volumetric_fx ? clip_kind_fx_stack : kind; }
 
-template <typename T>
-T* find_typed(oglui::container* holder, int id, int type) {
-  return holder != nullptr ? static_cast<T*>(holder->find_item(id, type)) : nullptr;
-}
-
 // A box of the page, when it is there and open.
 oglui::container* open_box(oglui::container* page, int id) {
   oglui::container* box = oglui::as_container(page != nullptr ? page->find_item(id, oglui::type_widget) : nullptr);
@@ -171,7 +166,7 @@ void layer_interface::update_shared_properties_w() {
 
   // 5. Clip Type.
   if (open_box(page, base + clip_type_box_offset) != nullptr)
-    if (auto* kinds = find_typed<oglui::combo>(page, base + clip_type_offset, oglui::type_combo)) {
+    if (auto* kinds = oglui::find_typed_item<oglui::combo>(page, base + clip_type_offset, oglui::type_combo)) {
       const bool fixed = !single || d.state.mm == clip_kind_master;
       kinds->set_enabled(!fixed);
       kinds->set_selected_by_id(fixed ? 0 : d.state.mm);
@@ -183,7 +178,7 @@ void layer_interface::update_shared_properties_w() {
     const std::pair<int, timing::time> values[] = {
         {in_slider_offset, d.start}, {out_slider_offset, d.start + d.duration}, {duration_slider_offset, d.duration}};
     for (const auto& [offset, t] : values)
-      if (auto* slider = find_typed<oglui::slider_ltc>(times, base + offset, oglui::type_slider_ltc)) {
+      if (auto* slider = oglui::find_typed_item<oglui::slider_ltc>(times, base + offset, oglui::type_slider_ltc)) {
         slider->set_max_value(frames);
         slider->set_time(t, true);
         if (offset == duration_slider_offset) slider->set_enabled(!duration_lock);
@@ -193,9 +188,9 @@ void layer_interface::update_shared_properties_w() {
 
   // 7. Geometry.
   oglui::container* geometry = open_box(page, base + geometry_box_offset);
-  auto* position = find_typed<oglui::slider_2d>(geometry, base + position_offset, oglui::type_slider_2d);
-  auto* size = find_typed<oglui::slider_2d>(geometry, base + size_offset, oglui::type_slider_2d);
-  auto* reset = find_typed<oglui::item>(geometry, base + geometry_reset_offset, oglui::type_button);
+  auto* position = oglui::find_typed_item<oglui::slider_2d>(geometry, base + position_offset, oglui::type_slider_2d);
+  auto* size = oglui::find_typed_item<oglui::slider_2d>(geometry, base + size_offset, oglui::type_slider_2d);
+  auto* reset = oglui::find_typed_item<oglui::item>(geometry, base + geometry_reset_offset, oglui::type_button);
   if (position != nullptr && size != nullptr && reset != nullptr) {
     reset->set_enabled(true);
     double px = 0.0;
@@ -371,7 +366,7 @@ void layer_interface::update_shared_properties_w() {
   alpha->set_toggle_value_by_id(base + alpha_from_intensity_offset, d.state.cats.afi, false);
   alpha->set_toggle_value_by_id(base + alpha_invert_offset, d.state.cats.aiv, false);
   alpha->set_toggle_value_by_id(base + show_alpha_offset, d.state.cats.sa, false);
-  auto* source = find_typed<oglui::combo>(alpha, base + alpha_source_offset, oglui::type_combo);
+  auto* source = oglui::find_typed_item<oglui::combo>(alpha, base + alpha_source_offset, oglui::type_combo);
   sub_sequence* sub = seq->get_current_sub_sequence();
   sub_sequence* root = data_->sequence_iface.get_root_sub_sequence(true);
   if (source == nullptr || sub == nullptr || root == nullptr) return;

@@ -83,11 +83,6 @@ oglui::widget* compo_box(int layout_mode, int spacing) {
   return w;
 }
 
-template <typename T>
-T* compo_find(oglui::container* page, int id, int type) {
-  return page != nullptr ? dynamic_cast<T*>(page->find_item(id, type)) : nullptr;
-}
-
 // Entries of the same number keep their place and take the new texts; an
 // entry whose id differs, or another number, makes the combo anew. Answers
 // whether it was made anew.
@@ -228,7 +223,7 @@ void layer_interface::update_composition_properties_w() {
   const com_st& c = clip->state.comst;
   const bool free_run = compo_parameter(*clip, 9) > 0.5;
   // 2. The compositions.
-  if (auto* sequences = compo_find<oglui::combo>(page, base + compo_sequence_item, oglui::type_combo)) {
+  if (auto* sequences = oglui::find_typed_item<oglui::combo>(page, base + compo_sequence_item, oglui::type_combo)) {
     compo_entries entries;
     for (const sequence* s : data_->sequence_iface.get_composition_sequences()) entries.emplace_back(s->name, s->id);
     compo_fill_combo(*sequences, entries);
@@ -236,9 +231,9 @@ void layer_interface::update_composition_properties_w() {
   }
   // 3. and 4. The linked composition and its regions.
   const sequence* linked = data_->sequence_iface.find_sequence(c.id);
-  auto* regions = compo_find<oglui::combo>(page, base + compo_region_item, oglui::type_combo);
+  auto* regions = oglui::find_typed_item<oglui::combo>(page, base + compo_region_item, oglui::type_combo);
   if (regions != nullptr) regions->set_enabled(free_run && !c.tc_enable);
-  if (auto* go = compo_find<oglui::item>(page, base + compo_go_to_region_item, oglui::type_button))
+  if (auto* go = oglui::find_typed_item<oglui::item>(page, base + compo_go_to_region_item, oglui::type_button))
     go->set_enabled(free_run && !c.tc_enable);
   const sub_sequence* linked_root = linked != nullptr ? linked->find_sub_sequence_by_screen(-1) : nullptr;
   if (regions != nullptr && linked_root != nullptr) {
@@ -249,7 +244,7 @@ void layer_interface::update_composition_properties_w() {
   }
   // 5. The time code.
   page->set_toggle_value_by_id(base + compo_time_code_enable_item, c.tc_enable, false);
-  if (auto* codes = compo_find<oglui::combo>(page, base + compo_time_code_item, oglui::type_combo)) {
+  if (auto* codes = oglui::find_typed_item<oglui::combo>(page, base + compo_time_code_item, oglui::type_combo)) {
     codes->set_enabled(free_run);
     compo_entries entries;
     for (const auto& [id, code] : data_->time_codes.time_codes)
@@ -261,7 +256,7 @@ void layer_interface::update_composition_properties_w() {
   const double length = static_cast<double>((linked != nullptr ? linked->duration : seq->duration).to_frames());
   for (const auto& [id, point] :
        {std::pair{compo_in_point_item, clip->state.os}, {compo_out_point_item, clip->state.oe}})
-    if (auto* s = compo_find<oglui::slider_ltc>(page, base + id, oglui::type_slider_ltc)) {
+    if (auto* s = oglui::find_typed_item<oglui::slider_ltc>(page, base + id, oglui::type_slider_ltc)) {
       s->set_max_value(length);
       s->set_value(static_cast<double>(point.to_frames()), true);
     }
@@ -286,10 +281,10 @@ void layer_interface::update_composition_properties_w() {
     absolute = clip->duration.to_frames();
   timing::time shown;
   shown.from_frames(std::max<std::int64_t>(0, absolute));
-  if (auto* label = compo_find<oglui::label>(page, base + compo_absolute_time_item, oglui::type_label))
+  if (auto* label = oglui::find_typed_item<oglui::label>(page, base + compo_absolute_time_item, oglui::type_label))
     label->apply_text(shown.to_string());
   // 9. The internal time and whether the layer's clock is held.
-  if (auto* internal = compo_find<oglui::slider_ltc>(page, base + compo_internal_time_item, oglui::type_slider_ltc)) {
+  if (auto* internal = oglui::find_typed_item<oglui::slider_ltc>(page, base + compo_internal_time_item, oglui::type_slider_ltc)) {
     internal->set_max_value(static_cast<double>(seq->duration.to_frames()));
     internal->set_enabled(free_run);
     std::int64_t played_frames = 0;
@@ -303,7 +298,7 @@ void layer_interface::update_composition_properties_w() {
     internal->set_value(static_cast<double>(played_frames), true);
   }
   // 10. The play speed.
-  if (auto* speed = compo_find<oglui::slider>(page, base + compo_speed_item, oglui::type_slider))
+  if (auto* speed = oglui::find_typed_item<oglui::slider>(page, base + compo_speed_item, oglui::type_slider))
     speed->set_value(compo_parameter(*clip, 15), true);
 }
 
@@ -365,13 +360,13 @@ void composer::update_oglui(oglui::container& page, int id_base, const std::vect
     page.set_slider_value(id_base + composer_height_item, height, false);
     for (int k = 0; k < n; ++k) {
       const layer_parameters& s = source_ids[static_cast<std::size_t>(k)];
-      if (auto* c = compo_find<oglui::combo>(&page, id_base + composer_layer_item + k, oglui::type_combo)) {
+      if (auto* c = oglui::find_typed_item<oglui::combo>(&page, id_base + composer_layer_item + k, oglui::type_combo)) {
         compo_fill_combo(*c, layers);
         select_layer(*c, s.id);
       }
-      if (auto* c = compo_find<oglui::combo>(&page, id_base + composer_blend_item + k, oglui::type_combo))
+      if (auto* c = oglui::find_typed_item<oglui::combo>(&page, id_base + composer_blend_item + k, oglui::type_combo))
         c->set_selected_by_id(s.blend_mode);
-      if (auto* a = compo_find<oglui::slider>(&page, id_base + composer_alpha_item + k, oglui::type_slider))
+      if (auto* a = oglui::find_typed_item<oglui::slider>(&page, id_base + composer_alpha_item + k, oglui::type_slider))
         a->set_value(s.alpha, true);
     }
     return;

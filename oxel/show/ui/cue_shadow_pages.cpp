@@ -168,11 +168,6 @@ void fill_cue_shadow_rows(oglui::list& rows, const std::vector<cue_shadow_row>& 
   }
 }
 
-template <typename T>
-T* find_on_cue_shadow_page(oglui::container* page, int id, int type) {
-  return page != nullptr ? dynamic_cast<T*>(page->find_item(id, type)) : nullptr;
-}
-
 }  // namespace
 
 void layer_interface::build_cue_properties_w() {
@@ -203,10 +198,10 @@ void layer_interface::update_cue_properties_w() {
   if (!clip) return;
   const cue_interface& cues = *singleton<cue_interface>::get_instance();
   // 2. The cue lists.
-  if (auto* lists = find_on_cue_shadow_page<oglui::combo>(page, ui_id_base + cue_page_lists_item, oglui::type_combo))
+  if (auto* lists = oglui::find_typed_item<oglui::combo>(page, ui_id_base + cue_page_lists_item, oglui::type_combo))
     fill_cue_lists_combo(*lists, wanted_cue_lists(cues));
   // 3. to 7. The chosen list's cues that hold every search word.
-  auto* rows = find_on_cue_shadow_page<oglui::list>(page, ui_id_base + cue_page_cue_list_item, oglui::type_list);
+  auto* rows = oglui::find_typed_item<oglui::list>(page, ui_id_base + cue_page_cue_list_item, oglui::type_list);
   if (rows == nullptr) return;
   const std::vector<cue_container> listed = cues.get_cue_list_cues(current_playlist_index);
   fit_cue_shadow_list(*rows, page_area_w_);
@@ -253,7 +248,7 @@ void layer_interface::update_shadow_properties_w() {
   // 2. to 6. The sessions whose label and title hold every search word;
   // a row's custom id is the session's place among all of them.
   auto* rows =
-      find_on_cue_shadow_page<oglui::list>(page, ui_id_base + shadow_page_session_list_item, oglui::type_list);
+      oglui::find_typed_item<oglui::list>(page, ui_id_base + shadow_page_session_list_item, oglui::type_list);
   if (rows == nullptr) return;
   const std::vector<shadow::shadow_session> sessions = singleton<shadow::shadow_manager>::get_instance()->get_all_shadows();
   fit_cue_shadow_list(*rows, page_area_w_);

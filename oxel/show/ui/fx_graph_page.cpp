@@ -63,11 +63,6 @@ oglui::widget* box(const std::string& label, int id, int layout_mode, bool title
   return w;
 }
 
-template <typename T>
-T* fx_graph_find(oglui::container* holder, int id, int type) {
-  return holder != nullptr ? dynamic_cast<T*>(holder->find_item(id, type)) : nullptr;
-}
-
 std::vector<oglui::item*> children_with_id(const oglui::container* holder, int id) {
   std::vector<oglui::item*> found;
   if (holder == nullptr) return found;
@@ -307,7 +302,7 @@ void layer_interface::update_fx_graph_properties_w() {
   if (!clip) return;
   // 2. The graph combo.
   graph::graph_manager& manager = graphs();
-  if (auto* chooser = fx_graph_find<oglui::combo>(page, ui_id_base + graph_combo, oglui::type_combo)) {
+  if (auto* chooser = oglui::find_typed_item<oglui::combo>(page, ui_id_base + graph_combo, oglui::type_combo)) {
     std::vector<std::pair<std::string, int>> entries;
     for (int i = 0; i < manager.get_graph_count(); ++i) {
       const graph::graph* g = manager.get_graph_by_index(i);
@@ -327,11 +322,11 @@ void layer_interface::update_fx_graph_properties_w() {
       update_fx_graph_numeric_sources(*rows, *seq, current->id, *clip, *g);
   }
   // 6. The clip's own parameters.
-  if (auto* scaling = fx_graph_find<oglui::combo>(page, ui_id_base + scaling_combo, oglui::type_combo))
+  if (auto* scaling = oglui::find_typed_item<oglui::combo>(page, ui_id_base + scaling_combo, oglui::type_combo))
     scaling->set_selected_by_id(static_cast<int>(clip->get_default_value(144)));
-  if (auto* snap = fx_graph_find<oglui::toggle>(page, ui_id_base + snap_toggle, oglui::type_toggle))
+  if (auto* snap = oglui::find_typed_item<oglui::toggle>(page, ui_id_base + snap_toggle, oglui::type_toggle))
     if (snap->is_enabled()) snap->set_value(clip->get_default_value(7) > 0.5);
-  if (auto* run = fx_graph_find<oglui::toggle>(page, ui_id_base + free_run_toggle, oglui::type_toggle))
+  if (auto* run = oglui::find_typed_item<oglui::toggle>(page, ui_id_base + free_run_toggle, oglui::type_toggle))
     run->set_value(clip->get_default_value(9) > 0.5);
 }
 

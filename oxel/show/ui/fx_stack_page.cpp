@@ -68,11 +68,6 @@ oglui::widget* box(const std::string& title, bool bar, int layout_mode) {
   return w;
 }
 
-template <typename T>
-T* fx_stack_find(oglui::container* page, int id, int type) {
-  return page != nullptr ? static_cast<T*>(page->find_item(id, type)) : nullptr;
-}
-
 media::fx::stack_fx* shown_stack(layer_container& clip) {
   return dynamic_cast<media::fx::stack_fx*>(clip.state.fxs.get());
 }
@@ -116,7 +111,7 @@ std::vector<source_candidate> source_candidates(const show_data& data, const sub
 
 oglui::list* layer_interface::fx_stack_list(int offset) const {
   oglui::container* page = get_kind_page(clip_kind_fx_stack);
-  return has_window() ? fx_stack_find<oglui::list>(page, ui_id_base + offset, oglui::type_list) : nullptr;
+  return has_window() ? oglui::find_typed_item<oglui::list>(page, ui_id_base + offset, oglui::type_list) : nullptr;
 }
 
 void layer_interface::build_fx_properties_w() {
@@ -220,7 +215,7 @@ void layer_interface::update_fx_properties_w() {
   if (stack == nullptr) return;
 
   // 2. The FX List marks the stacked effects.
-  if (auto* effects = fx_stack_find<oglui::list>(page, base + fx_list_item, oglui::type_list)) {
+  if (auto* effects = oglui::find_typed_item<oglui::list>(page, base + fx_list_item, oglui::type_list)) {
     if (preview_container_w_ != nullptr) {
       const int height = std::max(16, preview_container_w_->get_height() - 60);
       effects->set_min_size(effects->get_width(), height);
@@ -238,8 +233,8 @@ void layer_interface::update_fx_properties_w() {
   }
 
   // 3. The stacked effects and their eyes.
-  auto* stacked = fx_stack_find<oglui::list>(page, base + stacked_list_item, oglui::type_list);
-  auto* active = fx_stack_find<oglui::list>(page, base + active_list_item, oglui::type_list);
+  auto* stacked = oglui::find_typed_item<oglui::list>(page, base + stacked_list_item, oglui::type_list);
+  auto* active = oglui::find_typed_item<oglui::list>(page, base + active_list_item, oglui::type_list);
   if (stacked != nullptr && active != nullptr) {
     const auto name_of = [](const media::fx::stack_fx::entry& e) { return e.fx ? e.fx->get_name() : std::string(); };
     if (stacked->get_row_count() != static_cast<int>(stack->entries.size())) {
@@ -272,16 +267,16 @@ void layer_interface::update_fx_properties_w() {
 
   // 4. Scaling, snap and free run.
   const auto value = [&](std::int64_t id) { return clip->has_default_keyframe(id) ? clip->get_default_value(id) : 0.0; };
-  if (auto* scaling = fx_stack_find<oglui::combo>(page, base + scaling_quality_item, oglui::type_combo))
+  if (auto* scaling = oglui::find_typed_item<oglui::combo>(page, base + scaling_quality_item, oglui::type_combo))
     scaling->set_selected_by_id(static_cast<int>(value(144)));
-  auto* snap = fx_stack_find<oglui::toggle>(page, base + snap_to_source_item, oglui::type_toggle);
+  auto* snap = oglui::find_typed_item<oglui::toggle>(page, base + snap_to_source_item, oglui::type_toggle);
   if (snap != nullptr && snap->is_enabled()) snap->set_value(value(7) > 0.5);
-  if (auto* free_run = fx_stack_find<oglui::toggle>(page, base + free_run_item, oglui::type_toggle))
+  if (auto* free_run = oglui::find_typed_item<oglui::toggle>(page, base + free_run_item, oglui::type_toggle))
     free_run->set_value(value(9) > 0.5);
 
   // 5. The source combos.
-  auto* first = fx_stack_find<oglui::combo>(page, base + first_source_item, oglui::type_combo);
-  auto* second = fx_stack_find<oglui::combo>(page, base + second_source_item, oglui::type_combo);
+  auto* first = oglui::find_typed_item<oglui::combo>(page, base + first_source_item, oglui::type_combo);
+  auto* second = oglui::find_typed_item<oglui::combo>(page, base + second_source_item, oglui::type_combo);
   const layer* holder = seq->find_layer_of_container(clip);
   if (first != nullptr && second != nullptr && holder != nullptr && part != nullptr) {
     int index = -1;

@@ -34,11 +34,6 @@ namespace {
 
 constexpr const char* no_clip_message = "keyframe_editor::on_keyframe_parameter_enable : no clip selected";
 
-template <typename T>
-T* keyframe_find(oglui::container* window, int id) {
-  return window != nullptr ? dynamic_cast<T*>(window->find_item(id, oglui::type_any)) : nullptr;
-}
-
 // The parameters a menu offset acts on (a pair for position and size), -1
 // when the offset is none of the menu's; `kind` 0 Enable, 1 Reset, 2 Delete.
 std::array<std::int64_t, 2> menu_parameters(int offset, int& kind) {
@@ -78,8 +73,8 @@ void keyframe_editor::update_oglui_interface() {
 
 void keyframe_editor::update_parameter_lists(const std::shared_ptr<layer_container>& clip, int view) {
   oglui::container* window = find_view_window(view);
-  auto* parameters = keyframe_find<oglui::list>(window, ui_id_base + parameter_list_offset);
-  auto* eyes = keyframe_find<oglui::list>(window, ui_id_base + visibility_list_offset);
+  auto* parameters = oglui::find_typed_item<oglui::list>(window, ui_id_base + parameter_list_offset);
+  auto* eyes = oglui::find_typed_item<oglui::list>(window, ui_id_base + visibility_list_offset);
   if (parameters == nullptr || eyes == nullptr) return;
   if (!clip) {
     parameters->clear();
@@ -120,7 +115,7 @@ void keyframe_editor::update_parameter_lists(const std::shared_ptr<layer_contain
 
 void keyframe_editor::update_edit_panel(const std::shared_ptr<layer_container>& clip, int view) {
   oglui::container* window = find_view_window(view);
-  auto* panel = keyframe_find<oglui::container>(window, ui_id_base + edit_box_offset);
+  auto* panel = oglui::find_typed_item<oglui::container>(window, ui_id_base + edit_box_offset);
   if (panel == nullptr) return;
   const std::int64_t c = clip ? clip->current_parameter : -1;
   const parameter_entry* state = clip && c >= 0 && c != all_parameters_id ? clip->find_parameter_state(c) : nullptr;
@@ -169,7 +164,7 @@ void keyframe_editor::update_edit_panel(const std::shared_ptr<layer_container>& 
 }
 
 void keyframe_editor::update_curve_widget(const std::shared_ptr<layer_container>& clip, int view) {
-  auto* graph = keyframe_find<oglui::keyframe_editor_widget>(find_view_window(view), ui_id_base + graph_offset);
+  auto* graph = oglui::find_typed_item<oglui::keyframe_editor_widget>(find_view_window(view), ui_id_base + graph_offset);
   show_data* data = get_show_data();
   const sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
   if (graph == nullptr || s == nullptr) return;

@@ -132,11 +132,6 @@ oglui::slider_ltc* time_slider(const std::string& text, int id, double max) {
   return s;
 }
 
-template <typename T>
-T* media_find(oglui::container* page, int id, int type) {
-  return page != nullptr ? static_cast<T*>(page->find_item(id, type)) : nullptr;
-}
-
 media::media_library* library() {
   media::media_system* system = show_interface::get_media_system();
   return system != nullptr ? &system->get_media_library() : nullptr;
@@ -349,7 +344,7 @@ void layer_interface::update_media_properties_w() {
   media::media_library* lib = library();
   const media::media item = lib != nullptr ? lib->get_media(clip->state.mn2) : media::media();
   // 2. The playlist entries, renamed in place.
-  if (auto* playlists = media_find<oglui::combo>(page, base + playlist_item, oglui::type_combo); playlists && lib) {
+  if (auto* playlists = oglui::find_typed_item<oglui::combo>(page, base + playlist_item, oglui::type_combo); playlists && lib) {
     std::vector<std::string> names = lib->get_system_playlist_names();
     for (const std::string& name : lib->get_user_playlist_names()) names.push_back(name);
     while (playlists->get_item_count() > static_cast<int>(names.size()))
@@ -364,7 +359,7 @@ void layer_interface::update_media_properties_w() {
     playlists->set_selected_index(found != names.end() ? static_cast<int>(found - names.begin()) : -1);
   }
   // 3. The list's height follows the preview's.
-  if (auto* files = media_find<oglui::list>(page, base + file_list_item, oglui::type_list))
+  if (auto* files = oglui::find_typed_item<oglui::list>(page, base + file_list_item, oglui::type_list))
     fit_media_list_height(*files, preview_container_w_);
   // 4. The media list, refilled only when what it shows may differ.
   const std::size_t count = lib != nullptr ? lib->get_media_count() : 0;
@@ -374,16 +369,16 @@ void layer_interface::update_media_properties_w() {
   media_list_media_ = clip->state.mn2;
   media_list_playlist_ = clip->state.pname;
   // 5. The search text.
-  if (auto* search = media_find<oglui::label>(page, base + search_item, oglui::type_label);
+  if (auto* search = oglui::find_typed_item<oglui::label>(page, base + search_item, oglui::type_label);
       search != nullptr && search->get_label() != media_search_text)
     search->set_label(media_search_text);
   // 6. The thumbnail.
-  if (auto* icon = media_find<oglui::icon>(page, base + thumbnail_item, oglui::type_icon)) {
+  if (auto* icon = oglui::find_typed_item<oglui::icon>(page, base + thumbnail_item, oglui::type_icon)) {
     icon->set_texture(media_page_picture(media_thumbnails, lib, clip->state.mn2), false);
     icon->set_size(60, 60);
   }
   // 7. The file's name and whether it is here and on every server.
-  if (auto* file = media_find<oglui::label>(page, base + file_label_item, oglui::type_label)) {
+  if (auto* file = oglui::find_typed_item<oglui::label>(page, base + file_label_item, oglui::type_label)) {
     file->set_label(clip->state.mn2);
     if (!item.has_property(media::media_property_name)) {
       file->set_tooltip("File is missing locally");
@@ -400,7 +395,7 @@ void layer_interface::update_media_properties_w() {
   // 8. The facts.
   const bool has_duration = item.has_property(media::media_property_duration);
   const auto set_text = [&](int offset, const std::string& text) {
-    if (auto* l = media_find<oglui::label>(page, base + offset, oglui::type_label)) l->set_label(text);
+    if (auto* l = oglui::find_typed_item<oglui::label>(page, base + offset, oglui::type_label)) l->set_label(text);
   };
   set_text(duration_label_item,
            has_duration ? "Duration : " + item.get_duration().to_string() : std::string("Duration : 00:00:00 "));
@@ -441,22 +436,22 @@ void layer_interface::update_media_properties_w() {
   // 11. to 13. The in and out points and the length between them.
   const std::int64_t in_frames = clip->state.os.to_frames();
   const std::int64_t out_frames = clip->state.oe.to_frames();
-  if (auto* in = media_find<oglui::slider_ltc>(page, base + in_point_item, oglui::type_slider_ltc)) {
+  if (auto* in = oglui::find_typed_item<oglui::slider_ltc>(page, base + in_point_item, oglui::type_slider_ltc)) {
     in->set_max_value(static_cast<double>(d - 1));
     in->set_value(static_cast<double>(in_frames), true);
   }
-  if (auto* out = media_find<oglui::slider_ltc>(page, base + out_point_item, oglui::type_slider_ltc)) {
+  if (auto* out = oglui::find_typed_item<oglui::slider_ltc>(page, base + out_point_item, oglui::type_slider_ltc)) {
     out->set_max_value(static_cast<double>(d));
     out->set_value(static_cast<double>(out_frames), true);
   }
-  if (auto* length = media_find<oglui::slider_ltc>(page, base + duration_item, oglui::type_slider_ltc)) {
+  if (auto* length = oglui::find_typed_item<oglui::slider_ltc>(page, base + duration_item, oglui::type_slider_ltc)) {
     length->set_min_value(1);
     length->set_max_value(static_cast<double>(d));
     length->set_value(static_cast<double>(out_frames - in_frames), true);
   }
   static constexpr std::pair<int, int> lock_of[] = {{in_item, in_lock_item}, {out_item, out_lock_item}};
   for (const auto& [button_id, lock_id] : lock_of)
-    if (auto* b = media_find<oglui::button>(page, base + button_id, oglui::type_button)) {
+    if (auto* b = oglui::find_typed_item<oglui::button>(page, base + button_id, oglui::type_button)) {
       const bool locked = button_id == in_item ? clip->state.lip : clip->state.lop;
       b->set_style(locked ? lock_style : plain_style);
       b->set_size(30, 16);
@@ -466,9 +461,9 @@ void layer_interface::update_media_properties_w() {
           lock->set_value(locked);
     }
   // 14. Speed and volume as they are.
-  if (auto* s = media_find<oglui::slider>(page, base + speed_item, oglui::type_slider))
+  if (auto* s = oglui::find_typed_item<oglui::slider>(page, base + speed_item, oglui::type_slider))
     s->set_value(parameter(*clip, 15), true);
-  if (auto* s = media_find<oglui::slider>(page, base + volume_item, oglui::type_slider))
+  if (auto* s = oglui::find_typed_item<oglui::slider>(page, base + volume_item, oglui::type_slider))
     s->set_value(parameter(*clip, 14), true);
   // 15. The play position, when the clip's layer is in the current sequence.
   layer* owner = seq->find_layer_of_container(clip);
@@ -486,7 +481,7 @@ void layer_interface::update_media_properties_w() {
     absolute_text = time_code_ms(static_cast<double>(owner->get_composition_position()));
   set_text(absolute_time_item, absolute_text);
   page->set_toggle_value_by_id(base + internal_toggle_item, owner->clock_paused, false);
-  if (auto* internal = media_find<oglui::slider_ltc>(page, base + internal_slider_item, oglui::type_slider_ltc)) {
+  if (auto* internal = oglui::find_typed_item<oglui::slider_ltc>(page, base + internal_slider_item, oglui::type_slider_ltc)) {
     const layer_container& shown = playing ? *current : *clip;
     internal->set_min_value(static_cast<double>(shown.state.os.to_frames()));
     internal->set_max_value(static_cast<double>(shown.state.oe.to_frames()));
@@ -500,7 +495,7 @@ void layer_interface::update_media_file_list_w() {
   if (!has_window() || page == nullptr || data_ == nullptr) return;
   sequence* seq = data_->sequence_iface.get_current_sequence(true);
   const std::shared_ptr<layer_container> clip = seq != nullptr ? seq->get_single_selected_container() : nullptr;
-  auto* files = media_find<oglui::list>(page, ui_id_base + file_list_item, oglui::type_list);
+  auto* files = oglui::find_typed_item<oglui::list>(page, ui_id_base + file_list_item, oglui::type_list);
   if (!clip || files == nullptr) return;
   fit_media_list_height(*files, preview_container_w_);
   files->select_item(-1);

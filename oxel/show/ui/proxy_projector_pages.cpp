@@ -54,11 +54,6 @@ oglui::widget* proxy_stacked_page() {
   return page;
 }
 
-template <typename T>
-T* proxy_find(oglui::container* holder, int id, int type) {
-  return holder != nullptr ? dynamic_cast<T*>(holder->find_item(id, type)) : nullptr;
-}
-
 // A source combo holds "No source" and the candidates; it is refilled only
 // when their ids differ, so a renamed layer keeps its text until then.
 // Answers whether it was refilled.
@@ -104,7 +99,7 @@ void layer_interface::update_proxy_properties_w() {
   if (current == nullptr || seq->find_sub_sequence_by_screen(-1) == nullptr) return;
   const std::shared_ptr<layer_container> clip = seq->get_single_selected_container();
   if (!clip) return;
-  auto* source = proxy_find<oglui::combo>(page, ui_id_base + proxy_source_item, oglui::type_combo);
+  auto* source = oglui::find_typed_item<oglui::combo>(page, ui_id_base + proxy_source_item, oglui::type_combo);
   if (source != nullptr && seq->find_layer_of_container(clip) != nullptr) {
     if (proxy_fill_source_combo(*source, get_source_candidates(*seq, clip)))
       page->set_string_id_recursive(encode_selection_item(seq->id, current->id, clip->id, clip->state.mm, -1, -1),
@@ -187,7 +182,7 @@ void layer_interface::update_virtual_projector_properties_w() {
   sg::scene_graph* scene = data_->sequence_iface.scene_graph;
   if (scene == nullptr) return;
   // 2. The virtual cameras.
-  if (auto* cameras = proxy_find<oglui::list>(page, ui_id_base + projector_camera_list_item, oglui::type_list)) {
+  if (auto* cameras = oglui::find_typed_item<oglui::list>(page, ui_id_base + projector_camera_list_item, oglui::type_list)) {
     const std::vector<int> ids = scene->get_virtual_camera_ids();
     const std::vector<std::string> labels = scene->get_virtual_camera_labels();
     cameras->set_size(projector_page_width, page_area_w_->get_height() - projector_camera_list_margin);
@@ -204,13 +199,13 @@ void layer_interface::update_virtual_projector_properties_w() {
     }
   }
   // 3. The source layer, and the FX Stack page's snap follows it.
-  if (auto* source = proxy_find<oglui::combo>(page, ui_id_base + projector_source_item, oglui::type_combo)) {
+  if (auto* source = oglui::find_typed_item<oglui::combo>(page, ui_id_base + projector_source_item, oglui::type_combo)) {
     proxy_fill_source_combo(*source, get_source_candidates(*seq, clip));
     proxy_select_source(*source, clip->state.fs1);
   }
   update_snap_to_source_toggle(clip->state.fs1);
   // 4. Scaling, shadows and shading.
-  if (auto* scaling = proxy_find<oglui::combo>(page, ui_id_base + projector_scaling_item, oglui::type_combo))
+  if (auto* scaling = oglui::find_typed_item<oglui::combo>(page, ui_id_base + projector_scaling_item, oglui::type_combo))
     scaling->set_selected_by_id(static_cast<int>(clip->get_default_value(144)));
   page->set_toggle_value_by_id(ui_id_base + projector_shadows_item, clip->state.vrs, false);
   page->set_slider_value(ui_id_base + projector_shading_item, clip->state.vra, false);

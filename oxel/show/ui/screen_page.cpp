@@ -68,11 +68,6 @@ oglui::widget* screen_page_box(const std::string& title, int id, int layout_mode
   return w;
 }
 
-template <typename T>
-T* screen_page_find(oglui::container* page, int id, int type) {
-  return page != nullptr ? dynamic_cast<T*>(page->find_item(id, type)) : nullptr;
-}
-
 // The boxes have no id of their own: the box holding the item of `id`.
 oglui::item* screen_page_box_of(oglui::container* page, int id, int type) {
   oglui::item* it = page != nullptr ? page->find_item(id, type) : nullptr;
@@ -207,14 +202,14 @@ void layer_interface::update_screen_properties_w() {
     const double speed = clock.get_play_speed();
     page->set_toggle_value_by_id(base + screen_play_item, speed != 0.0, false);
     page->set_toggle_value_by_id(base + screen_pause_item, speed == 0.0, false);
-    if (auto* s = screen_page_find<oglui::slider>(page, base + screen_speed_item, oglui::type_slider))
+    if (auto* s = oglui::find_typed_item<oglui::slider>(page, base + screen_speed_item, oglui::type_slider))
       s->set_value(speed, true);
     const timing::time now = clock.get_current_time();
-    if (auto* s = screen_page_find<oglui::slider_ltc>(page, base + screen_internal_time_item, oglui::type_slider_ltc)) {
+    if (auto* s = oglui::find_typed_item<oglui::slider_ltc>(page, base + screen_internal_time_item, oglui::type_slider_ltc)) {
       s->set_max_value(static_cast<double>(seq->duration.to_frames()));
       s->set_value(static_cast<double>(now.to_frames()), true);
     }
-    if (auto* codes = screen_page_find<oglui::combo>(page, base + screen_time_code_item, oglui::type_combo)) {
+    if (auto* codes = oglui::find_typed_item<oglui::combo>(page, base + screen_time_code_item, oglui::type_combo)) {
       const auto& inputs = data_->time_codes.time_codes;
       bool same = codes->get_item_count() == static_cast<int>(inputs.size());
       if (same) {
@@ -239,7 +234,7 @@ void layer_interface::update_screen_properties_w() {
     // The regions of the current sequence's root, not followed into a composition.
     const sequence* unfollowed = data_->sequence_iface.get_current_sequence(false);
     const sub_sequence* root = unfollowed != nullptr ? unfollowed->find_sub_sequence_by_screen(-1) : nullptr;
-    auto* regions = screen_page_find<oglui::list>(page, base + screen_regions_item, oglui::type_list);
+    auto* regions = oglui::find_typed_item<oglui::list>(page, base + screen_regions_item, oglui::type_list);
     if (regions != nullptr && root != nullptr) {
       const std::vector<time_region>& list = root->regions;
       if (regions->get_row_count() == static_cast<int>(list.size())) {
@@ -266,7 +261,7 @@ void layer_interface::update_screen_properties_w() {
   if (oglui::item* box = screen_page_box_of(page, base + screen_metadata_item, oglui::type_label)) {
     if (box->is_visible() != has_screen) box->set_visible(has_screen);
   }
-  if (auto* text = screen_page_find<oglui::label>(page, base + screen_metadata_item, oglui::type_label)) {
+  if (auto* text = oglui::find_typed_item<oglui::label>(page, base + screen_metadata_item, oglui::type_label)) {
     sg::scene_graph* scene = data_->sequence_iface.scene_graph;
     sg::object* object = scene != nullptr && has_screen ? scene->get_object_primitive(part->screen_id) : nullptr;
     text->set_enabled(object != nullptr);
@@ -275,16 +270,16 @@ void layer_interface::update_screen_properties_w() {
   }
   // 5. The resolution and post processing.
   const std::pair<int, int> size = seq->get_screen_resolution(part->screen_id);
-  if (auto* s = screen_page_find<oglui::slider>(page, base + screen_width_item, oglui::type_slider))
+  if (auto* s = oglui::find_typed_item<oglui::slider>(page, base + screen_width_item, oglui::type_slider))
     s->set_value(size.first, true);
-  if (auto* s = screen_page_find<oglui::slider>(page, base + screen_height_item, oglui::type_slider))
+  if (auto* s = oglui::find_typed_item<oglui::slider>(page, base + screen_height_item, oglui::type_slider))
     s->set_value(size.second, true);
   page->set_toggle_value_by_id(base + screen_post_processing_item, part->has_master_layer_pass(), false);
   // 6. The input screen.
   if (oglui::item* box = screen_page_box_of(page, base + screen_input_item, oglui::type_combo)) {
     if (box->is_visible() != has_screen) box->set_visible(has_screen);
   }
-  if (auto* screens = screen_page_find<oglui::combo>(page, base + screen_input_item, oglui::type_combo)) {
+  if (auto* screens = oglui::find_typed_item<oglui::combo>(page, base + screen_input_item, oglui::type_combo)) {
     const std::vector<const sub_sequence*> inputs = screen_page_inputs(*seq, *part);
     if (screens->get_item_count() != static_cast<int>(inputs.size()) + 1) {
       screens->clear();

@@ -393,4 +393,11 @@ inline const container* as_container(const item* it) {
   return it && it->get_kind() == kind_container ? static_cast<const container*>(it) : nullptr;
 }
 
+// The item of `id` (and of `type_filter`) under `holder`, as a T; null
+// without the holder or the item, or when the item is no T.
+template <typename T>
+T* find_typed_item(container* holder, int id, int type_filter = type_any) {
+  return holder != nullptr ? dynamic_cast<T*>(holder->find_item(id, type_filter)) : nullptr;
+}
+
 }  // namespace oxel::oglui
