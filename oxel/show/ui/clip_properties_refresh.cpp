@@ -485,44 +485,23 @@ oglui::container* layer_interface::build_kind_page(int kind) {
   // The Cue page's builder also runs each time the selection turns to a Cue clip.
   if (key == clip_kind_cue) build_cue_properties_w();
   if (oglui::container* page = get_kind_page(key)) return page;
-  if (key == clip_kind_shadow_session) {
-    build_shadow_properties_w();
-    return get_kind_page(key);
+  // Kinds with a page builder of their own; the others get an empty page.
+  bool built = true;
+  switch (key) {
+    case clip_kind_shadow_session: build_shadow_properties_w(); break;
+    case multiple_selection_page: build_multiple_selection_properties_w(); break;
+    case clip_kind_fx_graph: build_fx_graph_properties_w(); break;
+    case clip_kind_media: build_media_properties_w(); break;
+    case clip_kind_input_device: build_input_device_properties_w(); break;
+    case clip_kind_fx_stack: build_fx_properties_w(); break;
+    case clip_kind_proxy: build_proxy_properties_w(); break;
+    case clip_kind_virtual_projector: build_virtual_projector_properties_w(); break;
+    case clip_kind_composition: build_composition_properties_w(); break;
+    case clip_kind_composer: build_composer_properties_w(); break;
+    case clip_kind_master: build_screen_properties_w(); break;
+    default: built = false; break;
   }
-  if (key == multiple_selection_page) {
-    build_multiple_selection_properties_w();
-    return get_kind_page(key);
-  }
-  if (key == clip_kind_fx_graph) {
-    build_fx_graph_properties_w();
-    return get_kind_page(key);
-  }
-  if (key == clip_kind_media) {
-    build_media_properties_w();
-    return get_kind_page(key);
-  }
-  if (key == clip_kind_input_device) {
-    build_input_device_properties_w();
-    return get_kind_page(key);
-  }
-  if (key == clip_kind_fx_stack) {
-    build_fx_properties_w();
-    return get_kind_page(key);
-  }
-  if (key == clip_kind_proxy) {
-    build_proxy_properties_w();
-    return get_kind_page(key);
-  }
-  if (key == clip_kind_virtual_projector) {
-    build_virtual_projector_properties_w();
-    return get_kind_page(key);
-  }
-  if (key == clip_kind_composition || key == clip_kind_composer || key == clip_kind_master) {
-    if (key == clip_kind_composition) build_composition_properties_w();
-    if (key == clip_kind_composer) build_composer_properties_w();
-    if (key == clip_kind_master) build_screen_properties_w();
-    return get_kind_page(key);
-  }
+  if (built) return get_kind_page(key);
   // The page's own items come with its kind's page builder.
   auto* page = new oglui::widget("", oglui::invalid_id, true, false, true);
   page->set_margin(0);
