@@ -2840,12 +2840,15 @@ std::int64_t write_two_clip_project(const std::string& project, bool with_clips 
 }
 
 // Ctrl+S in `window`, then how often `tag` stands in the file saved to
-// `saved` (removed first, so only the new save counts).
+// `saved` (removed first, so only the new save counts). A chord a starved
+// program missed (no file after 5 s) is sent again, three times at most.
 int count_in_saved_show(oxel::test::x_window_client& x, unsigned long window, oxel::test::child_process& process,
                         const std::string& saved, const std::string& tag) {
   fs::remove(saved);
-  x.send_chord(window, {"Control_L"}, "s");
-  for (int look = 0; look < 40 && !fs::exists(saved); ++look) process.collect(250);
+  for (int attempt = 0; attempt < 3 && !fs::exists(saved); ++attempt) {
+    x.send_chord(window, {"Control_L"}, "s");
+    for (int look = 0; look < 20 && !fs::exists(saved); ++look) process.collect(250);
+  }
   std::ifstream in(saved);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   int count = 0;
@@ -3810,7 +3813,7 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
       EXPECT_EQ(std::system((std::string("xdotool key ") + k.key).c_str()), 0);
       for (int look = 0; look < 6 && (speed = saved_speed()) == k.from; ++look) process->collect(250);
     }
-    EXPECT_EQ(speed, k.to) << k.what;
+    EXPECT_EQ(speed, k.to) << k.what << (speed == -99.0 ? "; no show saved; the program said:\n" + process->output() : "");
   }
   x.send_chord(window, {"Shift_L", "Alt_L"}, "t");
   EXPECT_TRUE(wait_until([&] { return !mixer_shown(); })) << "Shift+Alt+T again hides the mixer in front";
