@@ -47,6 +47,13 @@ class picture {
   const std::uint8_t* data() const { return data_.data(); }
   std::uint8_t* data() { return data_.data(); }
   std::size_t byte_count() const { return data_.size(); }
+  // Exchanges the bytes with `bytes` when it holds exactly byte_count() of
+  // them (the sides stay); false, both unchanged, otherwise or when empty.
+  bool swap_bytes(std::vector<std::uint8_t>& bytes) {
+    if (data_.empty() || bytes.size() != data_.size()) return false;
+    data_.swap(bytes);
+    return true;
+  }
 
   // Channel `channel` of pixel (x, y), the first (R) by default; 0 with an
   // assertion entry when the pixel or the channel lies outside the picture.

@@ -8,6 +8,9 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/media/cineform.h"
 #include "platform/media/setup.h"
@@ -170,8 +173,25 @@ bool wmf_media_file_decoder::process_next_frame() {
     return true;
   }
   current_time_ = static_cast<double>(s.time) * 1e-7;
-  if (!s.bytes.empty()) decode_sample(s.bytes.data(), s.bytes.size());
+  if (!s.bytes.empty() && !take_whole_frame(s.bytes)) decode_sample(s.bytes.data(), s.bytes.size());
   return true;
+}
+
+bool wmf_media_file_decoder::take_whole_frame(std::vector<std::uint8_t>& bytes) {
+  if (decode_kind_ != kind_rgb32 && decode_kind_ != kind_raw) return false;
+  const std::size_t pixels = pixels_of(width_, height_);
+  if (pixels == 0) return false;
+  // The kept frame and the sample trade storage: the sample's next read
+  // writes over the old frame's bytes instead of this frame being copied.
+  const auto take = [&](auto& frame) {
+    if (frame.width() == width_ && frame.height() == height_ && frame.swap_bytes(bytes)) return true;
+    frame = std::remove_reference_t<decltype(frame)>(width_, height_, std::move(bytes));
+    bytes.clear();
+    return true;
+  };
+  if (bytes.size() == pixels * 4) return take(frame4_);
+  if (bytes.size() == pixels * 3) return take(frame3_);
+  return false;
 }
 
 void wmf_media_file_decoder::decode_sample(const std::uint8_t* bytes, std::size_t size) {

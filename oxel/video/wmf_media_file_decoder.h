@@ -89,6 +89,9 @@ class wmf_media_file_decoder : public media_file_decoder {
   int configure_decoder();
   bool process_next_frame();
   void decode_sample(const std::uint8_t* bytes, std::size_t size);
+  // A raw or decoded sample holding exactly one frame becomes the current
+  // frame by exchanging storage with it; false for any other sample.
+  bool take_whole_frame(std::vector<std::uint8_t>& bytes);
   // Opens the file's sound, if it has one (muted).
   void open_sound(const std::string& path);
   // Moves the sound to `time` (media time) when it is further away than the tolerance.

@@ -151,11 +151,15 @@ result source_reader::set_rate(float rate) {
 result source_reader::read_sample(sample& out) {
   // The bytes' storage is kept for the next frame: a frame-sized buffer
   // taken afresh for every frame costs a page fault for every page of it.
+  // Its old bytes stay until they are written over, so that a decoded frame
+  // of the same size is not filled with zeros first.
   std::vector<std::uint8_t> storage = std::move(out.bytes);
-  storage.clear();
   out = {};
   out.bytes = std::move(storage);
-  if (!state_) return AVERROR(EINVAL);
+  if (!state_) {
+    out.bytes.clear();
+    return AVERROR(EINVAL);
+  }
   if (state_->has_pending) {
     state_->has_pending = false;
     out = std::move(state_->pending);
@@ -163,7 +167,9 @@ result source_reader::read_sample(sample& out) {
     if (out.end_of_stream) end_of_stream_ = true;
     return ok;
   }
-  return output_ == sample_output::compressed ? read_compressed(out) : read_decoded(out);
+  const result r = output_ == sample_output::compressed ? read_compressed(out) : read_decoded(out);
+  if (r < 0 || out.end_of_stream) out.bytes.clear();
+  return r;
 }
 
 result source_reader::read_compressed(sample& out) {
@@ -272,6 +278,7 @@ result source_reader::set_position(std::int64_t time, std::vector<sample>* lead_
     if (next.end_of_stream || next.time >= earliest) break;
     if (lead_in && output_ == sample_output::compressed) lead_in->push_back(std::move(next));
   }
+  if (next.end_of_stream) next.bytes.clear();
   s.pending = std::move(next);
   s.has_pending = true;
   end_of_stream_ = false;
