@@ -42,10 +42,10 @@ void draw_quad(const float (&s)[4], const float (&t)[4]) {
   e->pop_modelview();
 }
 
-void set_filter(gl::texture& tex, GLint filter) {
-  if (!tex.is_valid()) return;
-  tex.set_parameter(GL_TEXTURE_MIN_FILTER, filter);
-  tex.set_parameter(GL_TEXTURE_MAG_FILTER, filter);
+// On the texture itself: a plain glTexParameteri would set the filters of
+// whatever texture the active unit holds.
+void set_filter(const gl::texture& tex, GLint filter) {
+  if (tex.is_valid()) tex.set_filters({filter, filter});
 }
 
 void upload(gl::texture& tex, int width, int height, const void* pixels, GLenum format, GLint internal_format) {

@@ -295,6 +295,48 @@ TEST_F(yuv_hw_converter_test, packed_pass_reads_a_2d_texture_the_caller_filled) 
   }
 }
 
+// The minifying and magnifying filters of a rectangle texture.
+std::array<GLint, 2> filters_of(const gl::texture& tex) {
+  glBindTexture(GL_TEXTURE_RECTANGLE, tex.get_id());
+  std::array<GLint, 2> filters{};
+  glGetTexParameteriv(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, &filters[0]);
+  glGetTexParameteriv(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, &filters[1]);
+  return filters;
+}
+
+// A pass samples its planes nearest by setting the planes' own filters: a
+// texture the caller left bound keeps its filters, also on a program's first
+// pass, and the planes and the result end with the linear filter, whether the
+// pass reads one plane or two.
+TEST_F(yuv_hw_converter_test, a_pass_sets_the_filters_of_its_own_textures_only) {
+  const int w = 16;
+  const int h = 8;
+  const std::array<GLint, 2> linear = {GL_LINEAR, GL_LINEAR};
+  for (int code : {2, 3, 16}) {
+    SCOPED_TRACE(testing::Message() << "code " << code);
+    const auto frame = gl::test::random_bytes(frame_bytes(code, w, h), 70 + static_cast<unsigned>(code));
+    gl::texture_rectangle destination;
+    converter.convert(destination, frame.data(), w, h, code, 0, false);
+    // The next pass is its program's first: it binds no plane before it sets the filters.
+    yuv_hw_converter::release_all_programs();
+    gl::texture_rectangle other;
+    other.create(4, 4, frame.data(), GL_RED, GL_R8, GL_UNSIGNED_BYTE, false);
+    ASSERT_EQ(filters_of(other), linear);  // and left bound on the active unit
+    gl::texture& a = converter.get_plane_a();
+    if (code == 2)
+      converter.yv12_2_rgb_pack(a, converter.get_plane_b(), destination, w, h);
+    else if (code == 3)
+      converter.uyvy_2_rgb(a, destination, code, w, h, 0);
+    else
+      converter.ya16_2_rgb_pack(a, destination, w, h, false);
+    expect_matches(destination, frame, code, w, h);
+    EXPECT_EQ(filters_of(other), linear);
+    EXPECT_EQ(filters_of(a), linear);
+    if (code == 2) EXPECT_EQ(filters_of(converter.get_plane_b()), linear);
+    EXPECT_EQ(filters_of(destination), linear);
+  }
+}
+
 TEST_F(yuv_hw_converter_test, video_range_white_and_black_reach_the_ends) {
   config_singleton::set_static_menu_state(36, true);  // float destinations show the exact value
   const int w = 4;
