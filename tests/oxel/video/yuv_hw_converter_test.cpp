@@ -386,6 +386,48 @@ TEST_F(yuv_hw_converter_test, field_modes_halve_the_height_and_pick_their_lines)
   }
 }
 
+// Field mode 1 shows each line as the mean of it and the line below it (the
+// last line on its own), from memory and from a pixel buffer; the formulas are
+// affine, so the mean of the two lines' colours before clamping.
+TEST_F(yuv_hw_converter_test, blended_field_mode_averages_each_line_with_the_next) {
+  const int w = 16;
+  const int h = 8;
+  for (const conversion_case c : {conversion_case{3, false}, conversion_case{15, false}, conversion_case{4, true}}) {
+    SCOPED_TRACE(testing::Message() << "code " << c.code << (c.from_pixel_buffer ? " from a pixel buffer" : ""));
+    const auto frame = gl::test::random_bytes(frame_bytes(c.code, w, h), 80 + static_cast<unsigned>(c.code));
+    gl::texture_rectangle destination;
+    if (c.from_pixel_buffer) {
+      gl::pbo buffer;
+      converter.convert(destination, buffer, w, h, c.code, 1, false);
+      auto* memory = static_cast<std::uint8_t*>(buffer.get_write_buffer());
+      ASSERT_NE(memory, nullptr);
+      std::memcpy(memory, frame.data(), frame.size());
+      buffer.release_write_buffer();
+      converter.convert(destination, buffer, w, h, c.code, 1, false);
+    } else {
+      converter.convert(destination, frame.data(), w, h, c.code, 1, false);
+    }
+    ASSERT_EQ(destination.get_height(), h);
+    const auto pixels = gl::test::read_texture_rgba(destination);
+    int failures = 0;
+    for (int row = 0; row < h && failures < 5; ++row)
+      for (int x = 0; x < w && failures < 5; ++x) {
+        // Rows count from the bottom: the line below is the row under this one.
+        const rgba_d line = reference(frame, c.code, w, h, x, row);
+        const rgba_d next = reference(frame, c.code, w, h, x, std::max(row - 1, 0));
+        for (int k = 0; k < 3; ++k) {
+          const double expected = std::clamp((line[k] + next[k]) / 2.0, 0.0, 1.0) * 255.0;
+          const int got = pixels[(static_cast<std::size_t>(row) * w + x) * 4 + k];
+          if (std::abs(got - expected) > 1.0) {
+            ADD_FAILURE() << "pixel (" << x << ", " << row << ") channel " << k << ": " << got << " instead of "
+                          << expected;
+            ++failures;
+          }
+        }
+      }
+  }
+}
+
 TEST_F(yuv_hw_converter_test, alpha_422_with_a_field_mode_and_unknown_codes_leave_the_target_alone) {
   const int w = 8;
   const int h = 4;
@@ -419,6 +461,7 @@ TEST(yuv_conversion_shader_source, every_entry_lists_its_own_uniforms_in_order) 
   const entry_case cases[] = {
       {"bgra_2_rgba_fp", {{"texture", "sampler2DRect"}, {"params", "vec4"}}},
       {"uyvy_2_rgb_fp", {{"texture", "sampler2DRect"}, {"params", "vec4"}}},
+      {"uyvy_2_rgb_blend_fp", {{"texture", "sampler2DRect"}, {"params", "vec4"}}},
       {"uyvy_2_rgb_tex2d_fp", {{"texture", "sampler2D"}, {"params", "vec4"}}},
       {"uyva_2_rgba_fp", {{"texture_uyvy", "sampler2DRect"}, {"texture_alpha", "sampler2DRect"}, {"tex_ratio", "vec2"}}},
       {"yv12_2_rgb_fp_pack", {{"texture_Y", "sampler2DRect"}, {"texture_VU", "sampler2DRect"}, {"tex_ratio", "vec4"}}},
