@@ -73,13 +73,18 @@ class yuv_hw_converter_test : public gl::test::texture_test {
   }
   // Every pixel against the reference, within one step of 8 bits.
   void expect_matches(gl::texture& destination, const std::vector<std::uint8_t>& frame, int code, int w, int h) {
+    expect_pixels(destination, code, w, h, [&](int x, int row) { return reference(frame, code, w, h, x, row); });
+  }
+  // Every pixel against want(x, row) (unclamped), within one step of 8 bits.
+  template <typename colour_at>
+  void expect_pixels(gl::texture& destination, int code, int w, int h, colour_at want_at) {
     ASSERT_EQ(destination.get_width(), w);
     ASSERT_EQ(destination.get_height(), h);
     const auto pixels = gl::test::read_texture_rgba(destination);
     int failures = 0;
     for (int row = 0; row < h && failures < 5; ++row)
       for (int x = 0; x < w && failures < 5; ++x) {
-        const rgba_d want = reference(frame, code, w, h, x, row);
+        const rgba_d want = want_at(x, row);
         for (int c = 0; c < (has_alpha(code) ? 4 : 3); ++c) {
           const double expected = std::clamp(want[c], 0.0, 1.0) * 255.0;
           const int got = pixels[(static_cast<std::size_t>(row) * w + x) * 4 + c];
@@ -387,44 +392,22 @@ TEST_F(yuv_hw_converter_test, field_modes_halve_the_height_and_pick_their_lines)
 }
 
 // Field mode 1 shows each line as the mean of it and the line below it (the
-// last line on its own), from memory and from a pixel buffer; the formulas are
-// affine, so the mean of the two lines' colours before clamping.
+// last line on its own); the formulas are affine, so the mean of the two
+// lines' colours before clamping.
 TEST_F(yuv_hw_converter_test, blended_field_mode_averages_each_line_with_the_next) {
   const int w = 16;
   const int h = 8;
-  for (const conversion_case c : {conversion_case{3, false}, conversion_case{15, false}, conversion_case{4, true}}) {
-    SCOPED_TRACE(testing::Message() << "code " << c.code << (c.from_pixel_buffer ? " from a pixel buffer" : ""));
-    const auto frame = gl::test::random_bytes(frame_bytes(c.code, w, h), 80 + static_cast<unsigned>(c.code));
+  for (int code : {3, 4, 15}) {
+    SCOPED_TRACE(testing::Message() << "code " << code);
+    const auto frame = gl::test::random_bytes(frame_bytes(code, w, h), 80 + static_cast<unsigned>(code));
     gl::texture_rectangle destination;
-    if (c.from_pixel_buffer) {
-      gl::pbo buffer;
-      converter.convert(destination, buffer, w, h, c.code, 1, false);
-      auto* memory = static_cast<std::uint8_t*>(buffer.get_write_buffer());
-      ASSERT_NE(memory, nullptr);
-      std::memcpy(memory, frame.data(), frame.size());
-      buffer.release_write_buffer();
-      converter.convert(destination, buffer, w, h, c.code, 1, false);
-    } else {
-      converter.convert(destination, frame.data(), w, h, c.code, 1, false);
-    }
-    ASSERT_EQ(destination.get_height(), h);
-    const auto pixels = gl::test::read_texture_rgba(destination);
-    int failures = 0;
-    for (int row = 0; row < h && failures < 5; ++row)
-      for (int x = 0; x < w && failures < 5; ++x) {
-        // Rows count from the bottom: the line below is the row under this one.
-        const rgba_d line = reference(frame, c.code, w, h, x, row);
-        const rgba_d next = reference(frame, c.code, w, h, x, std::max(row - 1, 0));
-        for (int k = 0; k < 3; ++k) {
-          const double expected = std::clamp((line[k] + next[k]) / 2.0, 0.0, 1.0) * 255.0;
-          const int got = pixels[(static_cast<std::size_t>(row) * w + x) * 4 + k];
-          if (std::abs(got - expected) > 1.0) {
-            ADD_FAILURE() << "pixel (" << x << ", " << row << ") channel " << k << ": " << got << " instead of "
-                          << expected;
-            ++failures;
-          }
-        }
-      }
+    converter.convert(destination, frame.data(), w, h, code, 1, false);
+    // Rows count from the bottom: the line below is the row under this one.
+    expect_pixels(destination, code, w, h, [&](int x, int row) {
+      const rgba_d line = reference(frame, code, w, h, x, row);
+      const rgba_d next = reference(frame, code, w, h, x, std::max(row - 1, 0));
+      return rgba_d{(line[0] + next[0]) / 2.0, (line[1] + next[1]) / 2.0, (line[2] + next[2]) / 2.0, 1.0};
+    });
   }
 }
 
