@@ -7,7 +7,11 @@
 //     pass and glFinish, so the RGB texture is complete, as swscale's output
 //     is when its call returns. The GL renderer's threads come from
 //     LP_NUM_THREADS when the run starts: run the program once with
-//     LP_NUM_THREADS=1 and once with LP_NUM_THREADS=8.
+//     LP_NUM_THREADS=1 and once with LP_NUM_THREADS=8. Each row also times
+//     libswscale (as the swscale rows below) on the same frames with as many
+//     threads as LP_NUM_THREADS names (1 when unset) in the same run, and
+//     prints its "swscale fps" and "ratio" = the converter's fps over
+//     swscale's.
 //   converter_parts/<format>/<size>/<part>: the uploads alone and the pass
 //     alone, to see where the converter's time goes.
 //   swscale/<format>/<size>/<threads>: libswscale turning the same frames into
@@ -32,6 +36,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +74,94 @@ std::vector<std::uint8_t> random_frame(std::size_t bytes) {
 }
 
 using oxel::bench::lp_threads;
+using clock_type = std::chrono::steady_clock;
+
+void no_free(void*, std::uint8_t*) {}
+
+// libswscale turning frames of a converter layout into packed RGB (YA16 is
+// compared with 4:2:0 with alpha to RGBA, its nearest layout), one
+// sws_scale_frame call per frame into a target allocated once: the older
+// sws_scale call runs on one thread whatever the context's thread count.
+class swscale_conversion {
+ public:
+  swscale_conversion(int code, int w, int h, int threads) {
+    const AVPixelFormat source_format =
+        code == 3 ? AV_PIX_FMT_UYVY422 : code == 2 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUVA420P;
+    const AVPixelFormat target_format = code == 16 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+    frame_ = random_frame(code == 16 ? static_cast<std::size_t>(w) * h * 5 / 2 : frame_bytes(code, w, h));
+    context_ = sws_alloc_context();
+    av_opt_set_int(context_, "srcw", w, 0);
+    av_opt_set_int(context_, "srch", h, 0);
+    av_opt_set_int(context_, "src_format", source_format, 0);
+    av_opt_set_int(context_, "dstw", w, 0);
+    av_opt_set_int(context_, "dsth", h, 0);
+    av_opt_set_int(context_, "dst_format", target_format, 0);
+    av_opt_set_int(context_, "sws_flags", SWS_POINT, 0);
+    av_opt_set_int(context_, "threads", threads, 0);
+    if (sws_init_context(context_, nullptr, nullptr) < 0) return;
+    // The source frame wraps the bytes (a frame without a buffer would be
+    // copied by every call).
+    source_ = av_frame_alloc();
+    target_ = av_frame_alloc();
+    source_->format = source_format;
+    source_->width = w;
+    source_->height = h;
+    source_->buf[0] = av_buffer_create(frame_.data(), frame_.size(), no_free, nullptr, 0);
+    source_->data[0] = frame_.data();
+    source_->linesize[0] = code == 3 ? w * 2 : w;
+    if (code != 3) {
+      const std::size_t n = static_cast<std::size_t>(w) * h;
+      // YV12 keeps V before U.
+      source_->data[1] = frame_.data() + n + (code == 2 ? n / 4 : 0);
+      source_->data[2] = frame_.data() + n + (code == 2 ? 0 : n / 4);
+      source_->linesize[1] = source_->linesize[2] = w / 2;
+      if (code == 16) {
+        source_->data[3] = frame_.data() + n * 3 / 2;
+        source_->linesize[3] = w;
+      }
+    }
+    target_->format = target_format;
+    target_->width = w;
+    target_->height = h;
+    ready_ = av_frame_get_buffer(target_, 0) >= 0;
+  }
+  swscale_conversion(const swscale_conversion&) = delete;
+  swscale_conversion& operator=(const swscale_conversion&) = delete;
+  ~swscale_conversion() {
+    av_frame_free(&source_);
+    av_frame_free(&target_);
+    sws_freeContext(context_);
+  }
+
+  // Whether swscale took the conversion and the target was allocated.
+  bool ready() const { return ready_; }
+  bool convert() {
+    if (sws_scale_frame(context_, target_, source_) < 0) return false;
+    benchmark::DoNotOptimize(target_->data[0]);
+    return true;
+  }
+  // Frames per second over `frames` conversions; 0 when one fails.
+  double fps(int frames) {
+    if (!ready_ || frames < 1) return 0.0;
+    const auto start = clock_type::now();
+    for (int i = 0; i < frames; ++i)
+      if (!convert()) return 0.0;
+    return frames / std::chrono::duration<double>(clock_type::now() - start).count();
+  }
+
+ private:
+  std::vector<std::uint8_t> frame_;
+  SwsContext* context_ = nullptr;
+  AVFrame* source_ = nullptr;
+  AVFrame* target_ = nullptr;
+  bool ready_ = false;
+};
+
+// The renderer's thread count for swscale's peer figure: 1 when unset.
+int peer_threads() {
+  const int threads = std::atoi(lp_threads());
+  return threads > 0 ? threads : 1;
+}
 
 // args: pixel format code, height (1080 or 2160), 0 memory / 1 pixel buffer.
 void converter(benchmark::State& state) {
@@ -90,6 +183,7 @@ void converter(benchmark::State& state) {
       conv.convert(destination, frame.data(), w, h, code, 0, false);
   }
   glFinish();
+  const auto start = clock_type::now();
   for (auto _ : state) {
     if (from_buffer) {
       void* memory = buffer.get_write_buffer();
@@ -102,6 +196,14 @@ void converter(benchmark::State& state) {
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+  const double ours = seconds > 0 ? static_cast<double>(state.iterations()) / seconds : 0.0;
+  // The peer on the same frames, as many of them, right after ours.
+  swscale_conversion peer(code, w, h, peer_threads());
+  peer.convert();
+  const double theirs = peer.fps(static_cast<int>(state.iterations()));
+  state.counters["swscale fps"] = theirs;
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
   state.SetLabel(std::string("LP_NUM_THREADS=") + lp_threads());
 }
 
@@ -147,72 +249,22 @@ void converter_parts(benchmark::State& state) {
   state.SetLabel(std::string("LP_NUM_THREADS=") + lp_threads());
 }
 
-void no_free(void*, std::uint8_t*) {}
-
-// args: pixel format code, height, threads. Frames go through
-// sws_scale_frame: the older sws_scale call runs on one thread whatever the
-// context's thread count.
+// args: pixel format code, height, threads.
 void swscale(benchmark::State& state) {
   const int code = static_cast<int>(state.range(0));
   const int h = static_cast<int>(state.range(1));
   const int w = h * 16 / 9;
-  const int threads = static_cast<int>(state.range(2));
-  const AVPixelFormat source_format =
-      code == 3 ? AV_PIX_FMT_UYVY422 : code == 2 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUVA420P;
-  const AVPixelFormat target_format = code == 16 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
-  auto frame = random_frame(code == 16 ? static_cast<std::size_t>(w) * h * 5 / 2 : frame_bytes(code, w, h));
-  SwsContext* context = sws_alloc_context();
-  av_opt_set_int(context, "srcw", w, 0);
-  av_opt_set_int(context, "srch", h, 0);
-  av_opt_set_int(context, "src_format", source_format, 0);
-  av_opt_set_int(context, "dstw", w, 0);
-  av_opt_set_int(context, "dsth", h, 0);
-  av_opt_set_int(context, "dst_format", target_format, 0);
-  av_opt_set_int(context, "sws_flags", SWS_POINT, 0);
-  av_opt_set_int(context, "threads", threads, 0);
-  if (sws_init_context(context, nullptr, nullptr) < 0) {
+  swscale_conversion conversion(code, w, h, static_cast<int>(state.range(2)));
+  if (!conversion.ready()) {
     state.SkipWithError("swscale refused the conversion");
-    sws_freeContext(context);
     return;
   }
-  // The source frame wraps the bytes (a frame without a buffer would be
-  // copied by every call); the target is allocated once.
-  AVFrame* source = av_frame_alloc();
-  AVFrame* target = av_frame_alloc();
-  source->format = source_format;
-  source->width = w;
-  source->height = h;
-  source->buf[0] = av_buffer_create(frame.data(), frame.size(), no_free, nullptr, 0);
-  source->data[0] = frame.data();
-  source->linesize[0] = code == 3 ? w * 2 : w;
-  if (code != 3) {
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-    // YV12 keeps V before U.
-    source->data[1] = frame.data() + n + (code == 2 ? n / 4 : 0);
-    source->data[2] = frame.data() + n + (code == 2 ? 0 : n / 4);
-    source->linesize[1] = source->linesize[2] = w / 2;
-    if (code == 16) {
-      source->data[3] = frame.data() + n * 3 / 2;
-      source->linesize[3] = w;
+  for (auto _ : state) {
+    if (!conversion.convert()) {
+      state.SkipWithError("swscale failed");
+      break;
     }
   }
-  target->format = target_format;
-  target->width = w;
-  target->height = h;
-  if (av_frame_get_buffer(target, 0) < 0) {
-    state.SkipWithError("no target frame");
-  } else {
-    for (auto _ : state) {
-      if (sws_scale_frame(context, target, source) < 0) {
-        state.SkipWithError("swscale failed");
-        break;
-      }
-      benchmark::DoNotOptimize(target->data[0]);
-    }
-  }
-  av_frame_free(&source);
-  av_frame_free(&target);
-  sws_freeContext(context);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 

@@ -101,6 +101,22 @@ void texture::disable() {
 
 void texture::set_parameter(GLenum name, GLint value) { glTexParameteri(target_, name, value); }
 
+std::array<GLint, 2> texture::set_filters(std::array<GLint, 2> filters) const {
+  const GLenum binding = target_ == GL_TEXTURE_RECTANGLE ? GL_TEXTURE_BINDING_RECTANGLE
+                         : target_ == GL_TEXTURE_3D      ? GL_TEXTURE_BINDING_3D
+                                                         : GL_TEXTURE_BINDING_2D;
+  GLint bound = 0;
+  glGetIntegerv(binding, &bound);
+  glBindTexture(target_, get_id());
+  std::array<GLint, 2> previous{};
+  glGetTexParameteriv(target_, GL_TEXTURE_MIN_FILTER, &previous[0]);
+  glGetTexParameteriv(target_, GL_TEXTURE_MAG_FILTER, &previous[1]);
+  glTexParameteri(target_, GL_TEXTURE_MIN_FILTER, filters[0]);
+  glTexParameteri(target_, GL_TEXTURE_MAG_FILTER, filters[1]);
+  glBindTexture(target_, static_cast<GLuint>(bound));
+  return previous;
+}
+
 void texture::create_2d(int width_p, int height_p, int depth, GLenum format,
                         GLint internal_format, GLenum type, const void* pixels, bool from_pbo, bool opaque) {
   if (!OXEL_ASSERT(width_p > 0 && height_p > 0) || !data_) return;

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <array>
 #include <memory>
 
 namespace oxel::gl {
@@ -59,7 +60,11 @@ class texture {
   void bind();
   void enable();
   void disable();
+  // Sets a parameter of the texture bound to the active unit's target.
   void set_parameter(GLenum name, GLint value);
+  // Sets this texture's minifying and magnifying filters without disturbing
+  // the active unit's binding; gives the ones it had.
+  std::array<GLint, 2> set_filters(std::array<GLint, 2> filters) const;
 
   // Storage without texels; nothing when the size and format already match.
   void allocate(int width, int height, GLint internal_format);

@@ -19,6 +19,7 @@ extern const std::string yuv_conversion_shader_source;
 // converter of the process; each compiles on its first conversion.
 extern gl::cg::fragment_program bgra_2_rgba_program;             // codes 9, 12, 13
 extern gl::cg::fragment_program uyvy_2_rgb_program;              // the packed 4:2:2 codes
+extern gl::cg::fragment_program uyvy_2_rgb_blend_program;        // the same in field mode 1
 extern gl::cg::fragment_program uyvy_2_rgb_tex2d_program;        // 4:2:2 in a capture device's 2D texture
 extern gl::cg::fragment_program uyva_2_rgba_program;             // code 17
 extern gl::cg::fragment_program yv12_2_rgb_pack_program;         // code 2 as planes

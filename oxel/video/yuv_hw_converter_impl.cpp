@@ -18,9 +18,9 @@ inline constexpr int option_rgba_16bit_fp_timeline = 36; // "RGBA 16-bit FP time
 
 namespace {
 
-// The six programs a Media Foundation decoder's release unloads.
-constexpr std::array<gl::cg::fragment_program*, 6> releasable_programs = {
-    &bgra_2_rgba_program,     &uyvy_2_rgb_program,      &uyvy_2_rgb_tex2d_program,
+// The programs a Media Foundation decoder's release unloads.
+constexpr std::array<gl::cg::fragment_program*, 7> releasable_programs = {
+    &bgra_2_rgba_program,     &uyvy_2_rgb_program,      &uyvy_2_rgb_blend_program, &uyvy_2_rgb_tex2d_program,
     &yv12_2_rgb_pack_program, &ya14_2_rgb_pack_program, &ya16_2_rgb_pack_program,
 };
 
@@ -42,10 +42,10 @@ void draw_quad(const float (&s)[4], const float (&t)[4]) {
   e->pop_modelview();
 }
 
-void set_filter(gl::texture& tex, GLint filter) {
-  if (!tex.is_valid()) return;
-  tex.set_parameter(GL_TEXTURE_MIN_FILTER, filter);
-  tex.set_parameter(GL_TEXTURE_MAG_FILTER, filter);
+// On the texture itself: a plain glTexParameteri would set the filters of
+// whatever texture the active unit holds.
+void set_filter(const gl::texture& tex, GLint filter) {
+  if (tex.is_valid()) tex.set_filters({filter, filter});
 }
 
 void upload(gl::texture& tex, int width, int height, const void* pixels, GLenum format, GLint internal_format) {
@@ -196,7 +196,10 @@ void yuv_hw_converter::uyvy_2_rgb(gl::texture& source, gl::texture& destination,
   const packed_layout layout = packed_pass_layout(pixel_format, width, height, deinterlace_mode);
   const float params[4] = {static_cast<float>(source.get_width()), static_cast<float>(source.get_height()),
                            static_cast<float>(pixel_format), layout.mode};
-  run_program(uyvy_2_rgb_program, "uyvy_2_rgb_fp", source, nullptr, destination, GL_RGB, width, layout.out_height,
+  // Mode 1 blends two rows (code 11 is not deinterlaced).
+  const bool blend = deinterlace_mode == 1 && pixel_format != 11;
+  run_program(blend ? uyvy_2_rgb_blend_program : uyvy_2_rgb_program, blend ? "uyvy_2_rgb_blend_fp" : "uyvy_2_rgb_fp",
+              source, nullptr, destination, GL_RGB, width, layout.out_height,
               {{layout.s[0], layout.s[1], layout.s[2], layout.s[3]}, {layout.t[0], layout.t[1], layout.t[2], layout.t[3]}},
               params, 4);
 }

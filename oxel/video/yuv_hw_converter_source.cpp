@@ -104,26 +104,35 @@ void bgra_2_rgba_fp() {
 }
 #endif
 
-// The 4:2:2 entries read one texel per pixel whatever the mode, plus one for
-// mode 1: a software renderer runs every branch, texel reads included.
-#ifdef ENTRY_uyvy_2_rgb_fp
-uniform sampler2DRect texture;
-uniform vec4 params;
-
-void uyvy_2_rgb_fp() {
-  vertex_to_fragment IN = conversion_input();
-  float x = IN.tex_coord_0.x;
+// The colour of a packed 4:2:2 rectangle at the quad coordinate; `blend`
+// (mode 1) averages the field row with the row below it. The blend has an
+// entry of its own: a software renderer runs every branch, texel reads
+// included, so the other modes read one texel per pixel only.
+vec4 packed_pixel(sampler2DRect pairs, vec4 params, vec2 coordinate, bool blend) {
+  float x = coordinate.x;
   float h = params.y;
   float code = params.z;
   float mode = params.w;
   float odd = floor(frac(floor(x) / 2.0) * 2.0);
   float sx = floor(x / 2.0) + 0.5;
-  float row = field_row(IN.tex_coord_0.y, h, mode);
-  vec4 t = texture2DRect(texture, vec2(sx, row + 0.5));
-  if (mode > 0.5 && mode < 1.5)
-    t = lerp(t, texture2DRect(texture, vec2(sx, min(row + 1.0, h - 1.0) + 0.5)), 0.5);
-  gl_FragColor = vec4(packed_rgb(packed_yuv(t, odd, code), code), 1.0);
+  float row = field_row(coordinate.y, h, mode);
+  vec4 t = texture2DRect(pairs, vec2(sx, row + 0.5));
+  if (blend) t = lerp(t, texture2DRect(pairs, vec2(sx, min(row + 1.0, h - 1.0) + 0.5)), 0.5);
+  return vec4(packed_rgb(packed_yuv(t, odd, code), code), 1.0);
 }
+
+#ifdef ENTRY_uyvy_2_rgb_fp
+uniform sampler2DRect texture;
+uniform vec4 params;
+
+void uyvy_2_rgb_fp() { gl_FragColor = packed_pixel(texture, params, conversion_input().tex_coord_0, false); }
+#endif
+
+#ifdef ENTRY_uyvy_2_rgb_blend_fp
+uniform sampler2DRect texture;
+uniform vec4 params;
+
+void uyvy_2_rgb_blend_fp() { gl_FragColor = packed_pixel(texture, params, conversion_input().tex_coord_0, true); }
 #endif
 
 #ifdef ENTRY_uyvy_2_rgb_tex2d_fp
@@ -252,6 +261,7 @@ void yv12_2_rgb_fp_pack_single() {
 // Built empty; each compiles on its first conversion.
 gl::cg::fragment_program bgra_2_rgba_program;
 gl::cg::fragment_program uyvy_2_rgb_program;
+gl::cg::fragment_program uyvy_2_rgb_blend_program;
 gl::cg::fragment_program uyvy_2_rgb_tex2d_program;
 gl::cg::fragment_program uyva_2_rgba_program;
 gl::cg::fragment_program yv12_2_rgb_pack_program;

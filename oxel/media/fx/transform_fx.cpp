@@ -49,22 +49,6 @@ bool maps_texels_to_pixels(float x0, float y0, float x1, float y1, float z, floa
          std::abs(bx - ax - width) <= tolerance && std::abs(by - ay - height) <= tolerance;
 }
 
-// Sets the filters of the texture without disturbing the active unit's
-// binding; gives the ones it had.
-std::array<GLint, 2> set_filters(const gl::texture& texture, std::array<GLint, 2> filters) {
-  const GLenum target = texture.get_target();
-  GLint bound = 0;
-  glGetIntegerv(target == GL_TEXTURE_RECTANGLE ? GL_TEXTURE_BINDING_RECTANGLE : GL_TEXTURE_BINDING_2D, &bound);
-  glBindTexture(target, texture.get_id());
-  std::array<GLint, 2> previous{};
-  glGetTexParameteriv(target, GL_TEXTURE_MIN_FILTER, &previous[0]);
-  glGetTexParameteriv(target, GL_TEXTURE_MAG_FILTER, &previous[1]);
-  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filters[0]);
-  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filters[1]);
-  glBindTexture(target, static_cast<GLuint>(bound));
-  return previous;
-}
-
 // The uniforms of the layer programs, by declaration index.
 enum uniform : int {
   u_texture, u_alpha_texture, u_texture_size, u_alpha_texture_size, u_crop_params, u_crop_params_2,
@@ -311,7 +295,7 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   const bool nearest = last_straight_ && source.get_target() == GL_TEXTURE_RECTANGLE &&
                        maps_texels_to_pixels(x0, y0, x1, y1, centre_z, tw, th);
   std::array<GLint, 2> filters{};
-  if (nearest) filters = set_filters(source, {GL_NEAREST, GL_NEAREST});
+  if (nearest) filters = source.set_filters({GL_NEAREST, GL_NEAREST});
   // Rectangle textures take texel coordinates.
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
@@ -323,7 +307,7 @@ void transform_fx::apply(int width, int height, float centre_x, float centre_y, 
   glTexCoord2f(0, th);
   glVertex3f(x0, y1, centre_z);
   glEnd();
-  if (nearest) set_filters(source, filters);
+  if (nearest) source.set_filters(filters);
   glPopMatrix();
   program.unbind();
 }

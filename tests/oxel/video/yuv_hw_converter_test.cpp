@@ -73,13 +73,18 @@ class yuv_hw_converter_test : public gl::test::texture_test {
   }
   // Every pixel against the reference, within one step of 8 bits.
   void expect_matches(gl::texture& destination, const std::vector<std::uint8_t>& frame, int code, int w, int h) {
+    expect_pixels(destination, code, w, h, [&](int x, int row) { return reference(frame, code, w, h, x, row); });
+  }
+  // Every pixel against want(x, row) (unclamped), within one step of 8 bits.
+  template <typename colour_at>
+  void expect_pixels(gl::texture& destination, int code, int w, int h, colour_at want_at) {
     ASSERT_EQ(destination.get_width(), w);
     ASSERT_EQ(destination.get_height(), h);
     const auto pixels = gl::test::read_texture_rgba(destination);
     int failures = 0;
     for (int row = 0; row < h && failures < 5; ++row)
       for (int x = 0; x < w && failures < 5; ++x) {
-        const rgba_d want = reference(frame, code, w, h, x, row);
+        const rgba_d want = want_at(x, row);
         for (int c = 0; c < (has_alpha(code) ? 4 : 3); ++c) {
           const double expected = std::clamp(want[c], 0.0, 1.0) * 255.0;
           const int got = pixels[(static_cast<std::size_t>(row) * w + x) * 4 + c];
@@ -295,6 +300,48 @@ TEST_F(yuv_hw_converter_test, packed_pass_reads_a_2d_texture_the_caller_filled) 
   }
 }
 
+// The minifying and magnifying filters of a rectangle texture.
+std::array<GLint, 2> filters_of(const gl::texture& tex) {
+  glBindTexture(GL_TEXTURE_RECTANGLE, tex.get_id());
+  std::array<GLint, 2> filters{};
+  glGetTexParameteriv(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, &filters[0]);
+  glGetTexParameteriv(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, &filters[1]);
+  return filters;
+}
+
+// A pass samples its planes nearest by setting the planes' own filters: a
+// texture the caller left bound keeps its filters, also on a program's first
+// pass, and the planes and the result end with the linear filter, whether the
+// pass reads one plane or two.
+TEST_F(yuv_hw_converter_test, a_pass_sets_the_filters_of_its_own_textures_only) {
+  const int w = 16;
+  const int h = 8;
+  const std::array<GLint, 2> linear = {GL_LINEAR, GL_LINEAR};
+  for (int code : {2, 3, 16}) {
+    SCOPED_TRACE(testing::Message() << "code " << code);
+    const auto frame = gl::test::random_bytes(frame_bytes(code, w, h), 70 + static_cast<unsigned>(code));
+    gl::texture_rectangle destination;
+    converter.convert(destination, frame.data(), w, h, code, 0, false);
+    // The next pass is its program's first: it binds no plane before it sets the filters.
+    yuv_hw_converter::release_all_programs();
+    gl::texture_rectangle other;
+    other.create(4, 4, frame.data(), GL_RED, GL_R8, GL_UNSIGNED_BYTE, false);
+    ASSERT_EQ(filters_of(other), linear);  // and left bound on the active unit
+    gl::texture& a = converter.get_plane_a();
+    if (code == 2)
+      converter.yv12_2_rgb_pack(a, converter.get_plane_b(), destination, w, h);
+    else if (code == 3)
+      converter.uyvy_2_rgb(a, destination, code, w, h, 0);
+    else
+      converter.ya16_2_rgb_pack(a, destination, w, h, false);
+    expect_matches(destination, frame, code, w, h);
+    EXPECT_EQ(filters_of(other), linear);
+    EXPECT_EQ(filters_of(a), linear);
+    if (code == 2) EXPECT_EQ(filters_of(converter.get_plane_b()), linear);
+    EXPECT_EQ(filters_of(destination), linear);
+  }
+}
+
 TEST_F(yuv_hw_converter_test, video_range_white_and_black_reach_the_ends) {
   config_singleton::set_static_menu_state(36, true);  // float destinations show the exact value
   const int w = 4;
@@ -344,6 +391,26 @@ TEST_F(yuv_hw_converter_test, field_modes_halve_the_height_and_pick_their_lines)
   }
 }
 
+// Field mode 1 shows each line as the mean of it and the line below it (the
+// last line on its own); the formulas are affine, so the mean of the two
+// lines' colours before clamping.
+TEST_F(yuv_hw_converter_test, blended_field_mode_averages_each_line_with_the_next) {
+  const int w = 16;
+  const int h = 8;
+  for (int code : {3, 4, 15}) {
+    SCOPED_TRACE(testing::Message() << "code " << code);
+    const auto frame = gl::test::random_bytes(frame_bytes(code, w, h), 80 + static_cast<unsigned>(code));
+    gl::texture_rectangle destination;
+    converter.convert(destination, frame.data(), w, h, code, 1, false);
+    // Rows count from the bottom: the line below is the row under this one.
+    expect_pixels(destination, code, w, h, [&](int x, int row) {
+      const rgba_d line = reference(frame, code, w, h, x, row);
+      const rgba_d next = reference(frame, code, w, h, x, std::max(row - 1, 0));
+      return rgba_d{(line[0] + next[0]) / 2.0, (line[1] + next[1]) / 2.0, (line[2] + next[2]) / 2.0, 1.0};
+    });
+  }
+}
+
 TEST_F(yuv_hw_converter_test, alpha_422_with_a_field_mode_and_unknown_codes_leave_the_target_alone) {
   const int w = 8;
   const int h = 4;
@@ -377,6 +444,7 @@ TEST(yuv_conversion_shader_source, every_entry_lists_its_own_uniforms_in_order) 
   const entry_case cases[] = {
       {"bgra_2_rgba_fp", {{"texture", "sampler2DRect"}, {"params", "vec4"}}},
       {"uyvy_2_rgb_fp", {{"texture", "sampler2DRect"}, {"params", "vec4"}}},
+      {"uyvy_2_rgb_blend_fp", {{"texture", "sampler2DRect"}, {"params", "vec4"}}},
       {"uyvy_2_rgb_tex2d_fp", {{"texture", "sampler2D"}, {"params", "vec4"}}},
       {"uyva_2_rgba_fp", {{"texture_uyvy", "sampler2DRect"}, {"texture_alpha", "sampler2DRect"}, {"tex_ratio", "vec2"}}},
       {"yv12_2_rgb_fp_pack", {{"texture_Y", "sampler2DRect"}, {"texture_VU", "sampler2DRect"}, {"tex_ratio", "vec4"}}},
