@@ -1,6 +1,9 @@
 // Reading frames of uncompressed clips and bringing them into textures.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "oxel/assert.h"
@@ -78,7 +81,15 @@ bool vci_media_file_decoder::read_file_frame(std::int32_t k, bool to_memory) {
       log_info.begin_message("") << "PBO - no write buffer available" << log_end;
       return false;
     }
-    pixel_buffer().set_write_offset(static_cast<int>(range.misalignment));
+    // A direct read into memory that starts off a sector goes through a bounce
+    // buffer and a copy: the frame is read from the buffer's first sector-aligned
+    // byte on when the buffer has room for it.
+    const auto address = reinterpret_cast<std::uintptr_t>(destination);
+    std::uint64_t lead = (sector - address % sector) % sector;
+    const std::shared_ptr<gl::pbo_buffers> buffers = pixel_buffer().get_buffers();
+    if (!buffers || lead + range.length > static_cast<std::uint64_t>(std::max(buffers->size_, 0))) lead = 0;
+    destination = static_cast<std::uint8_t*>(destination) + lead;
+    pixel_buffer().set_write_offset(static_cast<int>(lead + range.misalignment));
     pbo_write_frame_ = k;
   } else {
     read_slot_ = pool_.acquire_free();
