@@ -60,11 +60,15 @@ void* pbo::get_write_buffer() {
   }
   current_buffer_ = (current_buffer_ + 1) % pbo_buffers_->count();
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pbo_buffers_->buffer_id(current_buffer_));
-  // With two buffers, fresh storage keeps the map from waiting for the GPU's
-  // last read; with three the GPU is done with the buffer by now.
-  if (pbo_buffers_->count() < 3)
-    glBufferData(GL_PIXEL_UNPACK_BUFFER, pbo_buffers_->size_, nullptr, GL_STREAM_DRAW);
-  void* pPixelsPBO = glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY);
+  // With two buffers the old contents are given up, so that a driver whose
+  // GPU still reads the buffer may hand out other storage rather than wait;
+  // a driver that keeps the storage keeps its pages, which a fresh
+  // specification would make the writer fault in again on every frame. With
+  // three the GPU is done with the buffer by now.
+  void* pPixelsPBO = pbo_buffers_->count() < 3
+                         ? glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, pbo_buffers_->size_,
+                                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT)
+                         : glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY);
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   if (!PBO_ASSERT(pPixelsPBO != 0)) {
     log_failure("get_write_buffer - failed, unable to map pbo buffer.");
@@ -140,6 +144,14 @@ void pbo::upload_into(texture_rectangle* own_or_target, int width, int height, G
     target.create_opaque(width, height, offset, format, true);
   else
     target.create(width, height, offset, format, internal_format, type, true);
+  if (own_or_target == nullptr) {
+    // The passes read these frames texel for texel, at texel centres, where
+    // nearest sampling gives the picture linear weighting does, for less work.
+    target.bind();
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+  }
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 

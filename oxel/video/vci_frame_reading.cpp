@@ -1,6 +1,9 @@
 // Reading frames of uncompressed clips and bringing them into textures.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "oxel/assert.h"
@@ -78,7 +81,15 @@ bool vci_media_file_decoder::read_file_frame(std::int32_t k, bool to_memory) {
       log_info.begin_message("") << "PBO - no write buffer available" << log_end;
       return false;
     }
-    pixel_buffer().set_write_offset(static_cast<int>(range.misalignment));
+    // A direct read into memory that starts off a sector goes through a bounce
+    // buffer and a copy: the frame is read from the buffer's first sector-aligned
+    // byte on when the buffer has room for it.
+    const auto address = reinterpret_cast<std::uintptr_t>(destination);
+    std::uint64_t lead = (sector - address % sector) % sector;
+    const std::shared_ptr<gl::pbo_buffers> buffers = pixel_buffer().get_buffers();
+    if (!buffers || lead + range.length > static_cast<std::uint64_t>(std::max(buffers->size_, 0))) lead = 0;
+    destination = static_cast<std::uint8_t*>(destination) + lead;
+    pixel_buffer().set_write_offset(static_cast<int>(lead + range.misalignment));
     pbo_write_frame_ = k;
   } else {
     read_slot_ = pool_.acquire_free();
@@ -193,14 +204,23 @@ void vci_media_file_decoder::reader_loop() {
       continue;
     }
     if (kind_ != vci_kind_uncompressed) continue;
-    pool_.update_window(current_frame_, in_point_, out_point_, play_speed_);
-    const int slots = pool_.get_count();
-    for (int i = 0; i <= slots - 2; ++i) {
-      const std::int32_t c = prefetch_candidate(current_frame_, i);
-      if (c >= 0 && c < video_length_ && !pool_.holds(c)) {
-        read_file_frame(c, true);
-        break;
-      }
+    read_ahead_once(false);
+  }
+}
+
+void vci_media_file_decoder::read_ahead_once(bool only_when_idle) {
+  std::lock_guard state(state_mutex_);
+  {
+    std::lock_guard async(async_mutex_);
+    if (only_when_idle && picture_update_) return;
+  }
+  pool_.update_window(current_frame_, in_point_, out_point_, play_speed_);
+  const int slots = pool_.get_count();
+  for (int i = 0; i <= slots - 2; ++i) {
+    const std::int32_t c = prefetch_candidate(current_frame_, i);
+    if (c >= 0 && c < video_length_ && !pool_.holds(c)) {
+      read_file_frame(c, true);
+      return;
     }
   }
 }
@@ -347,6 +367,10 @@ bool vci_media_file_decoder::get_texture_uncompressed(gl::texture& texture, std:
   }
   bool delivered = false;
   if (slot) {
+    // The renderer holds the decoder while it converts, which keeps the
+    // reader thread out: the next frame's read starts here instead, and
+    // runs while this frame converts.
+    if (read_ahead_) read_ahead_once(true);
     convert_from(texture, slot->data.data() + slot->data_offset);
     pool_.release(slot->frame);
     delivered = true;

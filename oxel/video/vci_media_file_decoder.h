@@ -201,6 +201,10 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   void stop_reader();
   void reader_loop();
   std::int32_t prefetch_candidate(std::int32_t a, int i);
+  // Starts the read of the first frame ahead of the play head that the pool
+  // lacks; with `only_when_idle`, only when no read is in flight (so that
+  // the caller never waits for one).
+  void read_ahead_once(bool only_when_idle);
   bool is_band_format() const;
   bool band_on_columns() const;
   void reset_state();
