@@ -62,8 +62,8 @@ void* pbo::get_write_buffer() {
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pbo_buffers_->buffer_id(current_buffer_));
   // With two buffers the old contents are given up, so that a driver whose
   // GPU still reads the buffer may hand out other storage rather than wait;
-  // a driver that keeps the storage keeps its pages, which a fresh
-  // specification would make the writer fault in again on every frame. With
+  // a driver that keeps the storage keeps its pages, which new storage from
+  // glBufferData would make the writer fault in again on every frame. With
   // three the GPU is done with the buffer by now.
   void* pPixelsPBO = pbo_buffers_->count() < 3
                          ? glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, pbo_buffers_->size_,
