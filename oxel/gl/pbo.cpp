@@ -144,14 +144,6 @@ void pbo::upload_into(texture_rectangle* own_or_target, int width, int height, G
     target.create_opaque(width, height, offset, format, true);
   else
     target.create(width, height, offset, format, internal_format, type, true);
-  if (own_or_target == nullptr) {
-    // The passes read these frames texel for texel, at texel centres, where
-    // nearest sampling gives the picture linear weighting does, for less work.
-    target.bind();
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-  }
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 

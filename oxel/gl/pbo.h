@@ -35,8 +35,7 @@ class pbo {
   int get_write_offset();
   // Unmaps the buffer filled since get_write_buffer.
   void release_write_buffer();
-  // Uploads the last released buffer into its texture (again on every call),
-  // which samples nearest: its readers take whole texels.
+  // Uploads the last released buffer into its texture (again on every call).
   void put_data(int width, int height, GLenum format, GLint internal_format, GLenum type);
   // Uploads the last released buffer into `target` instead, so that a frame
   // whose pixels need no pass reaches its texture without a copy. With
