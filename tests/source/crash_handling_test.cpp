@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +13,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -177,21 +178,47 @@ TEST_F(crash_handling, restart_runs_the_bin32_launcher_once) {
   EXPECT_FALSE(is_crash_filter_installed());
 }
 
+// The faults happen in child processes (see oxel::test::run_disabled_test),
+// which find the report folder in the environment.
+namespace {
+
+constexpr const char* report_folder_variable = "OXEL_TEST_CRASH_REPORT_FOLDER";
+
+oxel::test::process_result run_faulting_child(const std::string& test_name,
+                                              const std::string& report_folder) {
+  return oxel::test::run_disabled_test("crash_handling.DISABLED_" + test_name,
+                                       {std::string(report_folder_variable) + "=" + report_folder});
+}
+
+void install_the_filter_of_a_faulting_child() {
+  const char* folder = std::getenv(report_folder_variable);
+  if (folder == nullptr) _exit(2);
+  crash_handling_detail::set_report_folder(folder);
+  set_restart_on_crash(false);
+}
+
+}  // namespace
+
+// Run only by the next two tests, each in a child process of this test program.
+TEST_F(crash_handling, DISABLED_reads_address_0x10) {
+  install_the_filter_of_a_faulting_child();
+  volatile int* address = reinterpret_cast<volatile int*>(0x10);
+  [[maybe_unused]] const int value = *address;
+  _exit(0);
+}
+TEST_F(crash_handling, DISABLED_raises_a_tolerated_floating_point_fault) {
+  set_tolerated_exceptions(2);
+  install_the_filter_of_a_faulting_child();
+  raise(SIGFPE);
+  _exit(0);
+}
+
 TEST_F(crash_handling, fault_in_a_child_leaves_a_report_with_code_and_backtrace) {
   oxel::test::temp_folder folder;
-  const pid_t child = fork();
-  if (child == 0) {
-    crash_handling_detail::reset_for_tests();
-    crash_handling_detail::set_report_folder(folder.path());
-    set_restart_on_crash(false);
-    volatile int* address = reinterpret_cast<volatile int*>(0x10);
-    [[maybe_unused]] const int value = *address;
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), crash_exit_code);
+  const auto child = run_faulting_child("reads_address_0x10", folder.path());
+  ASSERT_FALSE(child.timed_out) << child.output << child.errors;
+  ASSERT_EQ(child.signal, 0) << "ended by signal " << child.signal << child.errors;
+  EXPECT_EQ(child.exit_code, crash_exit_code) << child.output << child.errors;
 
   std::string report;
   for (const auto& entry : fs::directory_iterator(folder.path()))
@@ -203,24 +230,14 @@ TEST_F(crash_handling, fault_in_a_child_leaves_a_report_with_code_and_backtrace)
   EXPECT_NE(report.find("Exception Code : 0xc0000005\n"), std::string::npos);
   const auto trace = report.find("Backtrace :\n");
   ASSERT_NE(trace, std::string::npos);
-  // Named frames, this test's among them (the test program exports its symbols).
-  EXPECT_NE(report.find("fault_in_a_child", trace), std::string::npos) << report;
+  // Named frames, the faulting test's among them (the test program exports its symbols).
+  EXPECT_NE(report.find("DISABLED_reads_address_0x10", trace), std::string::npos) << report;
   EXPECT_NE(report.find("Now Exiting"), std::string::npos);
 }
 
 TEST_F(crash_handling, tolerated_fault_ends_the_child_by_its_signal) {
   oxel::test::temp_folder folder;
-  const pid_t child = fork();
-  if (child == 0) {
-    crash_handling_detail::reset_for_tests();
-    crash_handling_detail::set_report_folder(folder.path());
-    set_tolerated_exceptions(2);
-    set_restart_on_crash(false);
-    raise(SIGFPE);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGFPE);
+  const auto child = run_faulting_child("raises_a_tolerated_floating_point_fault", folder.path());
+  ASSERT_FALSE(child.timed_out) << child.output << child.errors;
+  EXPECT_EQ(child.signal, SIGFPE) << child.output << child.errors;
 }

@@ -2,10 +2,10 @@
 // only a whole project, the compressed form, the side files and the File menu.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +20,7 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_manager.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -78,6 +79,8 @@ class project_files_test : public ::testing::Test {
     EXPECT_EQ(model->get_local_station().get_output_count(), outputs);
   }
   std::string base() const { return folder.file("proj"); }
+  // Where the save of the killed child process goes.
+  static constexpr const char* killed_save_variable = "OXEL_TEST_KILLED_SAVE_PATH";
 
   oxel::test::temp_folder folder;
   std::unique_ptr<varelo_model> model;
@@ -123,23 +126,29 @@ TEST_F(project_files_test, failed_save_keeps_the_old_files_and_logs_an_error) {
   EXPECT_EQ(files_in(folder.path()), (std::vector<std::string>{"proj.io", "proj.uuc", "proj.vrx"}));
 }
 
+// Run only by the next test, in a child process of this test program: saves a
+// changed project over the one at the environment's path and is killed while
+// writing its .vrx.
+TEST_F(project_files_test, DISABLED_killed_while_saving_over_the_project) {
+  const char* path = std::getenv(killed_save_variable);
+  if (path == nullptr) _exit(2);
+  fs::remove_all(folder.path());  // its own, unused: this process ends without removing it
+  mark(model->get_data(), 24.0, 5);
+  varelo_model::set_save_hook([](const std::string& written) {
+    if (written.size() > 4 && written.substr(written.size() - 4) == ".vrx") raise(SIGKILL);
+  });
+  model->save(path);
+  _exit(0);
+}
+
 TEST_F(project_files_test, process_killed_in_the_middle_of_a_save_leaves_the_old_project) {
   ASSERT_TRUE(model->save(base()));
   const std::string before = read_file(base() + ".vrx");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    mark(model->get_data(), 24.0, 5);
-    varelo_model::set_save_hook([](const std::string& path) {
-      if (path.size() > 4 && path.substr(path.size() - 4) == ".vrx") raise(SIGKILL);
-    });
-    model->save(base());
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  const auto child = oxel::test::run_disabled_test(
+      "project_files_test.DISABLED_killed_while_saving_over_the_project",
+      {std::string(killed_save_variable) + "=" + base()});
+  ASSERT_FALSE(child.timed_out) << child.output << child.errors;
+  EXPECT_EQ(child.signal, SIGKILL) << child.output << child.errors;
   EXPECT_EQ(read_file(base() + ".vrx"), before);
   mark(model->get_data(), 30.0, 0);
   EXPECT_TRUE(model->load(base() + ".vrx"));

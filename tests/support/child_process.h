@@ -152,4 +152,17 @@ inline process_result run_process(const std::string& program,
   return child.finish(timeout_ms);
 }
 
+// Runs `test_name` ("suite.DISABLED_name") of this test program in a child
+// process started afresh, with `environment` added. Tests use it instead of a
+// fork: a forked copy of a test program could wait for ever on a lock (the
+// allocator's, say) that another of its threads, such as the log's writer,
+// held at the fork.
+inline process_result run_disabled_test(const std::string& test_name,
+                                        const std::vector<std::string>& environment = {},
+                                        int timeout_ms = 60000) {
+  const std::vector<std::string> arguments = {
+      "test_program", "--gtest_also_run_disabled_tests", "--gtest_filter=" + test_name};
+  return run_process("/proc/self/exe", arguments, environment, "", timeout_ms);
+}
+
 }  // namespace oxel::test
