@@ -32,6 +32,22 @@ long window_pid(Display* display, Window window) {
   return pid;
 }
 
+// The X server's time now, as it stamps the events it makes: a zero-length
+// append to a property of a window of this client's makes the server report
+// the change with its time.
+Time server_time(Display* display) {
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  const Window probe = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, CopyFromParent,
+                                     InputOnly, CopyFromParent, CWEventMask, &attributes);
+  const Atom name = XInternAtom(display, "OXEL_TEST_SERVER_TIME", False);
+  XChangeProperty(display, probe, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent event{};
+  XWindowEvent(display, probe, PropertyChangeMask, &event);
+  XDestroyWindow(display, probe);
+  return event.xproperty.time;
+}
+
 // One key event with the modifier `state` sent to the window.
 void send_key_event(Display* display, Window window, const std::string& name, bool press, unsigned state) {
   XEvent e{};
@@ -40,6 +56,11 @@ void send_key_event(Display* display, Window window, const std::string& name, bo
   e.xkey.window = window;
   e.xkey.root = DefaultRootWindow(display);
   e.xkey.same_screen = True;
+  // Stamped like a typed key. Sent with no time (CurrentTime) every key had
+  // the same one, and a toolkit that sees a release and a later press of one
+  // key at the same time takes them for auto-repeat and drops the release: a
+  // modifier then stayed down for the keys the program read after it.
+  e.xkey.time = server_time(display);
   e.xkey.state = state;
   e.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
   XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &e);
