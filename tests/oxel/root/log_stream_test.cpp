@@ -160,10 +160,7 @@ TEST(assertion, DISABLED_expected_assertion_passes) {
 
 TEST(assertion, test_main_fails_a_test_on_an_unexpected_assertion_only) {
   const auto run = [](const std::string& test_name) {
-    test::child_process child("/proc/self/exe",
-                              {"test_oxel_root", "--gtest_also_run_disabled_tests",
-                               "--gtest_filter=assertion.DISABLED_" + test_name});
-    return child.finish();
+    return test::run_disabled_test("assertion.DISABLED_" + test_name);
   };
   const test::process_result failing = run("unexpected_assertion_fails_the_test");
   EXPECT_EQ(failing.exit_code, 1) << failing.output << failing.errors;
