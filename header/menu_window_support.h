@@ -25,6 +25,13 @@ inline oxel::oglui::widget* make_box(const std::string& name = {}) {
   return new oxel::oglui::widget(name, oxel::oglui::invalid_id, true, false, true);
 }
 
+// Gives a container its width while its height keeps following its content
+// (`set_width` would fix the height at what it is before the children come).
+inline void set_content_width(oxel::oglui::container& box, int width) {
+  box.set_min_size(width, box.get_min_size().y());
+  box.set_max_size(width, box.get_max_size().y());
+}
+
 // The scene the model's show renders, else the project's own; null without a model.
 oxel::sg::scene_graph* scene_of(oxel::varelo_model* model);
 

@@ -362,6 +362,13 @@ class varelo_model : public undoable_object {
   // Test seams: work run inside timer_update (a test throws from it), and a
   // hook called with each save file's name as it is written.
   void set_timer_update_hook(std::function<void()> hook) { timer_update_hook_ = std::move(hook); }
+  // Runs `hook` after the hook already set, in every timer update.
+  void add_timer_update_hook(std::function<void()> hook) {
+    timer_update_hook_ = [first = std::move(timer_update_hook_), then = std::move(hook)] {
+      if (first) first();
+      then();
+    };
+  }
   static void set_save_hook(std::function<void(const std::string&)> hook);
 
  private:

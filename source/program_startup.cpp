@@ -8,6 +8,7 @@
 #include "header/console_control.h"
 #include "header/crash_handling.h"
 #include "header/display_layout.h"
+#include "header/item_tree_seam.h"
 #include "header/program_folders.h"
 #include "header/project_change.h"
 #include "header/single_instance_check.h"
@@ -145,6 +146,7 @@ void apply_test_seams(application& application) {
       restart != nullptr && std::string(restart) == "1")
     oxel::singleton<oxel::config_singleton>::get_instance()->set_restart_on_thread_crash(true);
   install_project_change_test_seam(application.get_model());
+  install_item_tree_test_seam(application.get_model());
 }
 
 // The application from its construction to the end of its message loop.

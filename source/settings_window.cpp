@@ -212,7 +212,7 @@ container* create_frame_rate_box() {
   widget* timeline = framed_box("", invalid_id);
   timeline->set_margin(5);
   timeline->set_spacing(4);
-  timeline->set_width(160);
+  set_content_width(*timeline, 160);
   timeline->add_item(new label("Default values", invalid_id));
   timeline->add_item(separator(150, 8));
   const std::pair<const char*, int> rows[] = {
@@ -222,7 +222,7 @@ container* create_frame_rate_box() {
     row->set_layout_mode(1);
     row->set_margin(0);
     row->set_spacing(0);
-    row->set_width(150);
+    set_content_width(*row, 150);
     auto* name = new label(caption, invalid_id);
     name->set_position_policy(position_policy::middle_left);
     auto* time = new label("00:00:00:00", id);

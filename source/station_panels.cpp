@@ -141,7 +141,7 @@ void set_page_key(container* page, const std::string& key) { page->set_string_id
 void build_outputs_block(container* column, oxel::varelo_model* model, varelo_data* station) {
   auto* outputs = new widget("Outputs", invalid_id, true, true, true);
   outputs->set_margin(0);
-  outputs->set_width(266);
+  set_content_width(*outputs, 266);
   auto* add = new button("add", add_output_id);
   add->set_width(60);
   // Its event asks the model's question (whether a projector comes with the output).
@@ -175,7 +175,7 @@ void build_resolution_blocks(container* column) {
 
   auto* projector = new widget("Output Resolution", output_resolution_widget_id, true, true, true);
   projector->set_margin(8);
-  projector->set_width(160);
+  set_content_width(*projector, 160);
   auto* presets = new combo("Projector resolution", projector_resolution_id);
   for (const resolution_entry& e : projector_presets) presets->add_item(combo_item(e.text, e.id));
   projector->add_item(presets);
@@ -187,7 +187,7 @@ void build_resolution_blocks(container* column) {
 
   auto* controller = new widget("Controller Resolution", controller_resolution_widget_id, true, true, true);
   controller->set_margin(8);
-  controller->set_width(160);
+  set_content_width(*controller, 160);
   auto* sizes = new combo("Controller resolution", controller_resolution_id);
   for (const resolution_entry& e : controller_presets) sizes->add_item(combo_item(e.text, e.id));
   controller->add_item(sizes);
@@ -280,7 +280,7 @@ void build_station_panel(container* page, oxel::varelo_model* model) {
   const std::string key = selected != nullptr ? selected->get_ip_id() : std::string();
 
   auto* selection = new widget("Varelo-Drevan Selection", station_selection_id, true, true, true);
-  selection->set_width(160);
+  set_content_width(*selection, 160);
   auto* stations = new list("Varelo List", station_list_id, true, false, true);
   stations->set_items_size(140, 16);
   stations->set_size(150, 160);
@@ -478,7 +478,7 @@ void update_undo_panel() {
   if (box == nullptr) return;
   box->delete_all_items(true);
   box->set_margin(10);
-  box->set_width(160);
+  set_content_width(*box, 160);
   oxel::undo_manager* undo = oxel::singleton<oxel::undo_manager>::get_instance();
   for (const std::string& name : undo->get_object_names()) {
     std::string shown = name;

@@ -1,5 +1,7 @@
 #include "oxel/video/wmf_media_file_decoder.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "platform/media/setup.h"
 #include "platform/media/sound.h"
 #include "platform/media/source_reader.h"
+#include "oxel/gl/state_keeper.h"
 #include "oxel/video/mp4_frame_rate_probe.h"
 #include "oxel/video/qt_animation.h"
 #include "prores/prores_decoder.h"
@@ -461,16 +464,32 @@ bool wmf_media_file_decoder::render_current_frame(gl::texture& texture) {
     return true;
   }
   if (!frame4_.empty()) {
-    converter_.convert(texture, frame4_.data(), frame4_.width(), frame4_.height(),
+    converter_.convert(staging_, frame4_.data(), frame4_.width(), frame4_.height(),
                        static_cast<int>(pixel_format_code_), 0, false);
   } else if (!frame3_.empty()) {
-    converter_.convert(texture, frame3_.data(), frame3_.width(), frame3_.height(), pixel_format_rgb, 0, false);
+    converter_.convert(staging_, frame3_.data(), frame3_.width(), frame3_.height(), pixel_format_rgb, 0, false);
   } else {
     return false;
   }
-  // Top row first: the texture is drawn flipped.
-  texture.set_flip(true);
+  copy_upright(texture);
   return true;
+}
+
+void wmf_media_file_decoder::copy_upright(gl::texture& texture) {
+  // The rows came top row first: the staging texture is drawn flipped into
+  // the caller's, which every reader then takes as it lies.
+  staging_.set_flip(true);
+  const GLint format = staging_.get_format();
+  if (!four_channel_) staging_.set_format(GL_RGB);
+  {
+    gl::enable_state_keeper blend(GL_BLEND);
+    gl::enable_state_keeper depth(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    texture.copy_from_texture(staging_);
+  }
+  staging_.set_format(format);
+  texture.set_flip(false);
 }
 
 bool wmf_media_file_decoder::current_rgba(picture<4>& out) {
@@ -550,6 +569,7 @@ void wmf_media_file_decoder::close_file() {
   sound_.reset();
   audio_volume_ = 0.0;
   wmf_file_.reset();
+  staging_.reset();
   if (was_open) {
     if (converter_.get_plane_a().is_valid()) converter_.get_plane_a().reset();
     if (converter_.get_plane_b().is_valid()) converter_.get_plane_b().reset();

@@ -26,11 +26,11 @@ namespace oxel::video {
 // Most codecs arrive decoded as B, G, R, A rows; QuickTime raw and Animation
 // frames, CineForm frames and ProRes frames are decoded here from the stored
 // samples (ProRes into packed 8-bit 4:2:2 rows that the converter turns into
-// RGB on the GPU). Frames are kept top row first (CineForm: bottom row first)
-// and uploaded through the YUV converter. The file's sound plays through the
-// audio output on its own clock, muted at open until a volume is set; it
-// follows the play speed and is moved with the frames when it is further than
-// the sync tolerance from them. No lock: used from the main thread only.
+// RGB on the GPU). Frames are kept top row first (CineForm: bottom row first),
+// uploaded through the YUV converter and handed over upright. The file's
+// sound plays through the audio output on its own clock, muted at open until
+// a volume is set; it follows the play speed and is moved with the frames
+// when it is further than the sync tolerance from them. No lock: used from the main thread only.
 class wmf_media_file_decoder : public media_file_decoder {
  public:
   // Decode kinds.
@@ -105,7 +105,12 @@ class wmf_media_file_decoder : public media_file_decoder {
   // The current frame as R, G, B, A rows, top row first; false without one.
   bool current_rgba(picture<4>& out);
 
+  // Draws the staging texture, which holds the frame top row first, upright into `texture`.
+  void copy_upright(gl::texture& texture);
+
   yuv_hw_converter converter_;
+  // The converted frame as it came, top row first.
+  gl::texture_rectangle staging_;
   picture<4> frame4_;
   picture<3> frame3_;
   std::string fourcc_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "header/about_window.h"
+#include "header/item_tree_seam.h"
 #include "header/program_folders.h"
 #include "header/settings_window.h"
 #include "header/station_panels.h"
@@ -36,6 +37,7 @@
 #include "oxel/system/folder_registry.h"
 #include "oxel/undo_manager.h"
 #include "oxel/undoable_object.h"
+#include "tests/source/item_tree.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -422,6 +424,40 @@ TEST_F(station_page_test, projector_resolution_presets) {
     EXPECT_FALSE(find<label>(40019, type_label)->get_parent()->is_visible()) << r.width;
     EXPECT_FALSE(find<label>(40020, type_label)->get_parent()->is_visible()) << r.width;
   }
+}
+
+// At the window's default size every control of every tab lies inside its
+// parent's client area, and the station's output is listed; the Output
+// Control window shows its controls too.
+TEST_F(station_page_test, every_tab_shows_its_controls_inside_their_parents) {
+  station().add_output();
+  mw::update_station_panel(model.get());
+  auto* settings = dynamic_cast<tab_widget*>(window(mw::settings_window_id));
+  ASSERT_NE(settings, nullptr);
+  settings->show();
+  ASSERT_EQ(settings->get_tab_count(), 4);
+  for (int tab = 0; tab < settings->get_tab_count(); ++tab) {
+    settings->set_current_tab(tab);
+    SCOPED_TRACE(settings->get_tab(tab)->get_label());
+    const oxel::test::item_tree tree(describe_item_tree(ui()));
+    const int root = tree.index_of(tree.find(mw::settings_window_id));
+    ASSERT_GE(root, 0);
+    for (const std::string& outside : oxel::test::items_outside_their_parents(tree, root)) ADD_FAILURE() << outside;
+  }
+  settings->set_current_tab(0);
+  mw::create_output_control_window(model.get());
+  window(mw::output_control_window_id)->show();
+  mw::update_output_control(model.get());
+  const oxel::test::item_tree tree(describe_item_tree(ui()));
+  const int control = tree.index_of(tree.find(mw::output_control_window_id));
+  ASSERT_GE(control, 0);
+  for (const std::string& outside : oxel::test::items_outside_their_parents(tree, control))
+    ADD_FAILURE() << "Output Control: " << outside;
+  const auto* rows = tree.find(mw::output_list_id);
+  ASSERT_NE(rows, nullptr);
+  const auto* row = tree.find_label("SRV 01", tree.index_of(rows));
+  ASSERT_NE(row, nullptr) << "the output's row";
+  EXPECT_TRUE(rows->client.holds(row->area)) << "shown in the list";
 }
 
 TEST_F(station_page_test, output_control_keeps_selection_when_the_scene_reorders) {

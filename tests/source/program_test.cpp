@@ -52,6 +52,7 @@
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/machine.h"
+#include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/disk_audio.h"
@@ -107,35 +108,8 @@ class other_instance {
   bool holding_ = false;
 };
 
-class program : public ::testing::Test {
+class program : public oxel::test::program_fixture {
  protected:
-  void SetUp() override {
-    std::ofstream(folder_.file("registry.txt"))
-        << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
-        << "ProjectsDir=string:" << folder_.path() << "\nCurrentProject=string:show\n";
-    ASSERT_NE(oxel::test::give_private_network_ports(project()), 0);
-  }
-
-  oxel::test::process_result run(std::vector<std::string> arguments) const {
-    return oxel::test::run_process(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)), environment_,
-                                   folder_.path());
-  }
-  std::unique_ptr<oxel::test::child_process> start(std::vector<std::string> arguments) const {
-    return std::make_unique<oxel::test::child_process>(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)),
-                                                       environment_, folder_.path());
-  }
-  // The program's name first; the media helpers' ports last, ten free ones of
-  // the copy's own (other copies of the program may run on this machine).
-  static std::vector<std::string> with_private_ports(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), VARELO_EXECUTABLE);
-    std::set<int> taken;
-    if (const int helpers = oxel::test::free_port_run(10, taken)) {
-      arguments.push_back("-helper_port");
-      arguments.push_back(std::to_string(helpers));
-    }
-    return arguments;
-  }
-  std::string project() const { return folder_.file("show"); }
   // Starts the program with `arguments`, waits past its windows' fade-in
   // (up to 120 looks of at most 250 ms: effects that settle over frames need
   // many of them on a starved machine) until the centre and two corners of
@@ -147,12 +121,6 @@ class program : public ::testing::Test {
       oxel::test::x_window_client& x, const std::array<int, 3>& colour,
       std::vector<std::string> arguments = {"-no_splash", "-no_gui"},
       const screen_points& points = {{960, 540}, {5, 5}, {1914, 1074}}) const;
-
-  oxel::test::temp_folder folder_;
-  // The same lock folder here, where the other instance takes the lock.
-  oxel::test::scoped_environment lock_dir_{"OXEL_INSTANCE_LOCK_DIR", folder_.path()};
-  std::vector<std::string> environment_ = {"OXEL_REGISTRY_FILE=" + folder_.file("registry.txt"),
-                                           "OXEL_INSTANCE_LOCK_DIR=" + folder_.path()};
 };
 
 }  // namespace
@@ -266,18 +234,7 @@ TEST_F(program, without_a_display_logs_it_and_ends_cleanly) {
 
 namespace {
 
-// Waits (bounded: 600 looks of at most 100 ms of output) until process
-// `process` maps a window titled `title`; 0 when it never does.
-unsigned long wait_for_window(oxel::test::child_process& process, oxel::test::x_window_client& x,
-                              const std::string& title, const std::string& after_output = {}) {
-  for (int look = 0; look < 600; ++look) {
-    if (!process.collect(100)) return 0;
-    if (!after_output.empty() && process.output().find(after_output) == std::string::npos)
-      continue;
-    if (const unsigned long window = x.find_window(process.pid(), title)) return window;
-  }
-  return 0;
-}
+using oxel::test::wait_for_window;
 
 // Positions of `lines` in `text`, each looked for after the previous one;
 // npos for a line missing in that order.

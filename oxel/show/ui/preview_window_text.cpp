@@ -1,6 +1,9 @@
 // The preview windows of the show section.
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "oxel/show/show_text.h"
 #include "oxel/show/ui/panel_text.h"
@@ -62,7 +65,10 @@ void read_pair(std::istream& in, std::string& token, preview_window* window, dou
 std::istream& read_preview_windows(std::istream& in, preview_window_manager& manager) {
   std::string token;
   if (!text::open_record(in, token, {"<pwm>", "<canvas>"})) return in;
-  if (token == "<pwm>"sv) manager.preview_windows.clear();
+  // The windows built before the show was read name their records by index:
+  // those beyond the list read keep theirs.
+  std::vector<preview_window> built;
+  if (token == "<pwm>"sv) built = std::exchange(manager.preview_windows, {});
   std::size_t index = 0;
   while (in && token != "</pwm>"sv && token != "</canvas>"sv) {
     if (!(in >> token)) break;
@@ -91,6 +97,11 @@ std::istream& read_preview_windows(std::istream& in, preview_window_manager& man
   }
   text::expect(token == "</pwm>"sv || token == "</canvas>"sv,
                "token == ::std::string( \"</pwm>\" ) || token == ::std::string( \"</canvas>\" )");
+  const auto last_built = std::find_if(built.rbegin(), built.rend(), [](const preview_window& w) {
+    return w.base_container_id != -1;
+  });
+  const std::size_t keep = static_cast<std::size_t>(built.rend() - last_built);
+  for (std::size_t i = manager.preview_windows.size(); i < keep; ++i) manager.preview_windows.push_back(built[i]);
   for (std::size_t i = 0; i < manager.preview_windows.size(); ++i)
     manager.set_size(i, manager.preview_windows[i].width, manager.preview_windows[i].height);
   return in;

@@ -115,5 +115,39 @@ TEST_F(clip_gl_test, mkv_frames_reach_the_texture_through_the_graph) {
   EXPECT_FALSE(p.draw_frame(target, 0, true));
 }
 
+// Files whose frames arrive top row first reach the texture upright (bottom
+// row first, as everything drawn in GL), so that the layer's drawing, which
+// reads a texture as it lies, shows their top rows at the top.
+TEST_F(clip_gl_test, top_down_frames_reach_the_texture_upright) {
+  struct clip_case {
+    const char* name;
+    const char* codec;
+  };
+  const clip_case cases[] = {{"band_h264.mp4", "-c:v libx264 -pix_fmt yuv420p"},
+                             {"band_animation.mov", "-c:v qtrle -pix_fmt argb"}};
+  constexpr int w = 64, h = 48, band = 12;
+  for (const clip_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = oxel::test::media_clip(
+        c.name, std::string("-f lavfi -i color=black:size=64x48:rate=10 -vf drawbox=x=0:y=0:w=64:h=12:color=white:t=fill ") +
+                    "-frames:v 2 " + c.codec);
+    ASSERT_FALSE(path.empty());
+    oxel::test::cout_capture quiet;
+    player p(true);
+    ASSERT_TRUE(p.open(path));
+    gl::texture_rectangle target;
+    ASSERT_TRUE(p.draw_frame(target, 0, true));
+    ASSERT_EQ(target.get_width(), w);
+    ASSERT_EQ(target.get_height(), h);
+    EXPECT_FALSE(target.get_flip()) << "stored upright";
+    const auto rows = gl::test::read_texture_rgba(target);
+    const auto level = [&](int row) { return rows[(static_cast<std::size_t>(row) * w + w / 2) * 4]; };
+    EXPECT_GT(level(h - 1), 240) << "the file's top row, last in the texture";
+    EXPECT_GT(level(h - band + 2), 240);
+    EXPECT_LT(level(h - band - 3), 16);
+    EXPECT_LT(level(0), 16) << "the file's bottom row, first";
+  }
+}
+
 }  // namespace
 }  // namespace oxel::media

@@ -653,5 +653,23 @@ TEST_F(show_section_test, a_preview_record_replaces_the_windows_and_an_older_one
   EXPECT_EQ(manager.preview_windows[0].zoom, 3.0);
 }
 
+// The panels are built before the project's show is read: a window built
+// beyond the records read (the Clip Editor's, for a show that holds only the
+// free-standing window's) keeps its own record, an unbuilt one does not.
+TEST_F(show_section_test, a_preview_record_keeps_the_records_of_windows_built_beyond_it) {
+  show_interface show;
+  preview_window_manager& manager = show.get_preview_window_manager();
+  for (const int container : {20000037, 20000321, -1}) {
+    manager.add_window();
+    manager.preview_windows.back().base_container_id = container;
+  }
+  std::istringstream one("<pwm>\n<pwm_data_iter>\n<preview_mode>\n1\n</preview_mode>\n</pwm_data_iter>\n</pwm>\n");
+  read_preview_windows(one, manager);
+  ASSERT_EQ(manager.preview_windows.size(), 2u);
+  EXPECT_EQ(manager.preview_windows[0].preview_mode, 1);
+  EXPECT_EQ(manager.preview_windows[0].base_container_id, -1) << "the record read";
+  EXPECT_EQ(manager.preview_windows[1].base_container_id, 20000321);
+}
+
 }  // namespace
 }  // namespace oxel::show

@@ -83,10 +83,12 @@ void widget_gl::draw_items(const vector2i& origin, float alpha, const std::array
   oglui_interface* ui = singleton<oglui_interface>::get_instance();
   ui->set_shader_state(0, alpha, 1.0f, ignore_global_brightness_);
   if (!render_texture_.is_valid()) return;
+  // The texture holds GL's rows, bottom row first; the toolkit counts y down
+  // the screen, so its last row goes on top.
   detail::draw_texture(render_texture_, static_cast<float>(origin.x() + margin_),
                        static_cast<float>(origin.y() + get_bar_size().y() + margin_),
                        static_cast<float>(content_size_.x()), static_cast<float>(content_size_.y()),
-                       false, false);
+                       false, true);
 }
 
 void widget_gl::write(std::ostream& out) const {

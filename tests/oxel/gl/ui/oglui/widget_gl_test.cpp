@@ -23,7 +23,8 @@ widget_gl* add_view(int x, int y, int width, int height) {
 }
 
 // Renders into the view: a red background and a green quad over the first
-// half of the y range in the view's own coordinates.
+// half of the y range in the view's own coordinates: the lower half with GL's
+// projection (y up), the upper half with the flipped one (y down).
 void render_half_green(widget_gl& view, bool flip, float green = 1.0f) {
   glUseProgram(0);
   glClearColor(1, 0, 0, 1);
@@ -93,8 +94,8 @@ TEST_P(widget_gl_flip, the_rendered_picture_fills_the_client_area_the_right_way_
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, widget_gl_flip,
-                         ::testing::Values(flip_case{"upright", false, true},
-                                           flip_case{"flipped", true, false}),
+                         ::testing::Values(flip_case{"y_up", false, false},
+                                           flip_case{"y_down", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The hook runs inside the view's drawing bracket, so what it draws lands in the view's picture.
@@ -124,7 +125,7 @@ TEST_F(widget_gl_frame, a_resized_view_renders_at_its_new_size) {
 
 TEST_F(widget_gl_frame, only_the_ignore_flag_decides_whether_global_brightness_lights_the_picture) {
   widget_gl* view = add_view(20, 30, 100, 60);
-  render_half_green(*view, false, 0.4f);
+  render_half_green(*view, true, 0.4f);
   ui().set_global_brightness(2.0f);
 
   clear();

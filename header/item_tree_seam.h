@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace oxel {
+class varelo_model;
+namespace oglui {
+class oglui_interface;
+}
+}  // namespace oxel
+
+// The tests that run the program read what its windows hold from a file:
+// with VARELO_TEST_ITEM_TREE naming one, the displayed windows of the
+// toolkit, with every displayed item in them, are written there every few
+// steps (to a temporary file first, then renamed over it).
+
+// One line per displayed item, parents before their children: depth, id,
+// type, the rectangle on the surface (x, y, width, height), the client area
+// below the title bar (the rectangle itself for an item that is not a
+// container), whether a scroll bar is in use (1 or 0), then the label, its
+// line breaks written as "\n". Minimised windows show their bar only.
+std::string describe_item_tree(const oxel::oglui::oglui_interface& ui);
+
+void install_item_tree_test_seam(oxel::varelo_model& model);

@@ -1,0 +1,76 @@
+#include "header/item_tree_seam.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+
+#include "header/varelo_model.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/singleton.h"
+
+namespace {
+
+using oxel::oglui::container;
+using oxel::oglui::item;
+
+// Steps between two writes: often enough for a test's bounded wait, rare
+// enough to leave the program's frame alone.
+constexpr int steps_between_writes = 5;
+
+std::string one_line(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c != '\r')
+      out += c;
+  }
+  return out;
+}
+
+void describe(const item& it, int depth, std::ostringstream& out) {
+  const oxel::oglui::vector2i at = it.get_absolute_position();
+  const oxel::oglui::vector2i size = it.get_size();
+  const auto* c = dynamic_cast<const container*>(&it);
+  const int bar = c != nullptr ? c->get_bar_size().y() : 0;
+  const bool scrolls = c != nullptr && (c->is_vertical_scroll_active() || c->is_horizontal_scroll_active());
+  // A plain container has no type of its own (and reports asking for one).
+  const int type = typeid(it) == typeid(container) ? oxel::oglui::type_any : it.get_type();
+  out << depth << ' ' << it.get_id() << ' ' << type << ' ' << at.x() << ' ' << at.y() << ' ' << size.x()
+      << ' ' << size.y() << ' ' << at.x() << ' ' << at.y() + bar << ' ' << size.x() << ' ' << size.y() - bar << ' '
+      << (scrolls ? 1 : 0) << ' ' << one_line(it.get_label()) << '\n';
+  if (c == nullptr || c->is_minimized()) return;
+  for (const item* child : c->get_items())
+    if (child != nullptr && child->is_visible()) describe(*child, depth + 1, out);
+}
+
+}  // namespace
+
+std::string describe_item_tree(const oxel::oglui::oglui_interface& ui) {
+  std::ostringstream out;
+  if (!ui.is_ui_visible()) return {};
+  for (const container* window : ui.get_top_containers())
+    if (window != nullptr && window->is_visible()) describe(*window, 0, out);
+  if (const container* popup = ui.get_popup(); popup != nullptr && popup->is_visible()) describe(*popup, 0, out);
+  return out.str();
+}
+
+void install_item_tree_test_seam(oxel::varelo_model& model) {
+  const char* path = std::getenv("VARELO_TEST_ITEM_TREE");
+  if (path == nullptr || *path == '\0') return;
+  model.add_timer_update_hook([target = std::string(path), step = 0]() mutable {
+    if (step++ % steps_between_writes != 0 || !oxel::singleton<oxel::oglui::oglui_interface>::exists()) return;
+    const std::string temporary = target + ".part";
+    {
+      std::ofstream out(temporary, std::ios::trunc);
+      out << describe_item_tree(*oxel::singleton<oxel::oglui::oglui_interface>::get_instance());
+      if (!out) return;
+    }
+    std::rename(temporary.c_str(), target.c_str());
+  });
+}

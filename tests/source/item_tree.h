@@ -1,0 +1,117 @@
+#pragma once
+// The program's displayed windows as it writes them for the tests
+// (VARELO_TEST_ITEM_TREE, header/item_tree_seam.h): every displayed item
+// with its rectangle on the screen and its parent.
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace oxel::test {
+
+struct rectangle {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int right() const { return x + width; }
+  int bottom() const { return y + height; }
+  int centre_x() const { return x + width / 2; }
+  int centre_y() const { return y + height / 2; }
+  bool holds(const rectangle& r) const { return r.x >= x && r.y >= y && r.right() <= right() && r.bottom() <= bottom(); }
+};
+
+struct shown_item {
+  int depth = 0;
+  int id = 0;
+  int type = 0;
+  rectangle area;
+  rectangle client;
+  bool scrolls = false;
+  std::string label;
+  int parent = -1;  // index in the tree, -1 for a window
+};
+
+class item_tree {
+ public:
+  item_tree() = default;
+  explicit item_tree(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    std::vector<int> path;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      shown_item it;
+      int scrolls = 0;
+      if (!(fields >> it.depth >> it.id >> it.type >> it.area.x >> it.area.y >> it.area.width >> it.area.height >>
+            it.client.x >> it.client.y >> it.client.width >> it.client.height >> scrolls))
+        continue;
+      it.scrolls = scrolls != 0;
+      std::getline(fields, it.label);
+      if (!it.label.empty() && it.label.front() == ' ') it.label.erase(0, 1);
+      path.resize(static_cast<std::size_t>(it.depth));
+      it.parent = path.empty() ? -1 : path.back();
+      path.push_back(static_cast<int>(items_.size()));
+      items_.push_back(it);
+    }
+  }
+  static item_tree read(const std::string& path) {
+    std::ifstream in(path);
+    return item_tree(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+
+  const std::vector<shown_item>& items() const { return items_; }
+  bool empty() const { return items_.empty(); }
+  // The first item of the id (and label, when given), in the subtree of
+  // `under` (an index) when given; null when none.
+  const shown_item* find(int id, const std::string& label = {}, int under = -1) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (items_[i].id == id && (label.empty() || items_[i].label == label) && (under < 0 || inside(static_cast<int>(i), under)))
+        return &items_[i];
+    return nullptr;
+  }
+  const shown_item* find_label(const std::string& label, int under = -1) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (items_[i].label == label && (under < 0 || inside(static_cast<int>(i), under))) return &items_[i];
+    return nullptr;
+  }
+  int index_of(const shown_item* it) const { return it == nullptr ? -1 : static_cast<int>(it - items_.data()); }
+  const shown_item* parent_of(const shown_item& it) const {
+    return it.parent < 0 ? nullptr : &items_[static_cast<std::size_t>(it.parent)];
+  }
+  // Whether item `index` lies in the subtree of item `root` (itself included).
+  bool inside(int index, int root) const {
+    for (int i = index; i >= 0; i = items_[static_cast<std::size_t>(i)].parent)
+      if (i == root) return true;
+    return false;
+  }
+
+ private:
+  std::vector<shown_item> items_;
+};
+
+// The items of the subtree of item `root` that do not lie inside their
+// parent's client area, each as "label (id) x,y wxh outside parent (id)
+// x,y wxh". The rows of a list are let be: the list scrolls them.
+inline std::vector<std::string> items_outside_their_parents(const item_tree& tree, int root) {
+  constexpr int list_type = 13;
+  std::vector<std::string> out;
+  const auto describe = [](const shown_item& it, const rectangle& r) {
+    return "\"" + it.label + "\" (" + std::to_string(it.id) + ") " + std::to_string(r.x) + "," + std::to_string(r.y) +
+           " " + std::to_string(r.width) + "x" + std::to_string(r.height);
+  };
+  for (std::size_t i = 0; i < tree.items().size(); ++i) {
+    const shown_item& it = tree.items()[i];
+    if (it.parent < 0 || !tree.inside(static_cast<int>(i), root) || static_cast<int>(i) == root) continue;
+    const shown_item& parent = tree.items()[static_cast<std::size_t>(it.parent)];
+    if (parent.type == list_type) continue;
+    if (!parent.client.holds(it.area))
+      out.push_back(describe(it, it.area) + " outside " + describe(parent, parent.client));
+  }
+  return out;
+}
+
+}  // namespace oxel::test

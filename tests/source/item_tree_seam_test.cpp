@@ -1,0 +1,69 @@
+// The item tree the program writes for the tests that run it, read back
+// with their reader.
+#include "header/item_tree_seam.h"
+
+#include <gtest/gtest.h>
+
+#include "oxel/gl/ui/oglui/button.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/singleton.h"
+#include "tests/source/item_tree.h"
+
+namespace {
+
+using namespace oxel::oglui;
+
+class item_tree_seam : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    while (!ui().get_top_containers().empty()) ui().remove_container(ui().get_top_containers().back(), true);
+  }
+  static oglui_interface& ui() { return *oxel::singleton<oglui_interface>::get_instance(); }
+};
+
+TEST_F(item_tree_seam, lists_the_displayed_items_with_their_places_under_their_windows) {
+  auto* window = new widget("Two\nlines", 501, true, true, false, vector2i(100, 50));
+  auto* shown = new button("shown", 502);
+  auto* hidden = new button("hidden", 503);
+  hidden->set_visible(false);
+  window->add_item(shown);
+  window->add_item(hidden);
+  ui().add_container(window);
+  auto* folded = new widget("Folded", 504, true, true, false, vector2i(400, 50));
+  folded->add_item(new button("inside", 505));
+  ui().add_container(folded);
+  folded->minimize();
+
+  const oxel::test::item_tree tree(describe_item_tree(ui()));
+  const auto* w = tree.find(501);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->depth, 0);
+  EXPECT_EQ(w->label, "Two\\nlines");
+  EXPECT_EQ(w->type, type_widget);
+  EXPECT_EQ(w->area.x, window->get_absolute_position().x());
+  EXPECT_EQ(w->area.y, window->get_absolute_position().y());
+  EXPECT_EQ(w->area.width, window->get_width());
+  EXPECT_GT(window->get_bar_size().y(), 0);
+  EXPECT_EQ(w->client.y, w->area.y + window->get_bar_size().y()) << "the client area starts below the title bar";
+  EXPECT_EQ(w->client.bottom(), w->area.bottom());
+
+  const auto* b = tree.find(502);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(tree.parent_of(*b), w);
+  EXPECT_EQ(b->area.x, shown->get_absolute_position().x());
+  EXPECT_EQ(b->area.y, shown->get_absolute_position().y());
+  EXPECT_EQ(b->area.width, shown->get_width());
+  EXPECT_TRUE(w->client.holds(b->area));
+  EXPECT_EQ(b->client.y, b->area.y) << "no title bar";
+
+  EXPECT_EQ(tree.find(503), nullptr) << "hidden";
+  ASSERT_NE(tree.find(504), nullptr);
+  EXPECT_EQ(tree.find(505), nullptr) << "inside a minimised window";
+
+  ui().set_ui_visible(false);
+  EXPECT_TRUE(describe_item_tree(ui()).empty());
+  ui().set_ui_visible(true);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// What the tests that run the program itself share: a project folder with
+// its own registry and single-instance lock, private ports for each copy,
+// and a bounded wait for the program's windows.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/source/x_window_client.h"
+#include "tests/support/child_process.h"
+#include "tests/support/free_ports.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
+
+namespace oxel::test {
+
+// Runs the program with its registry and single-instance lock kept in a
+// temporary folder whose "show" folder is the current project.
+class program_fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(folder_.file("registry.txt"))
+        << "[machine\\Software\\Tavix\\software\\varelo_drevan]\n"
+        << "ProjectsDir=string:" << folder_.path() << "\nCurrentProject=string:show\n";
+    ASSERT_NE(give_private_network_ports(project()), 0);
+  }
+
+  process_result run(std::vector<std::string> arguments) const {
+    return run_process(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)), environment_, folder_.path());
+  }
+  std::unique_ptr<child_process> start(std::vector<std::string> arguments) const {
+    return std::make_unique<child_process>(VARELO_EXECUTABLE, with_private_ports(std::move(arguments)), environment_,
+                                           folder_.path());
+  }
+  // The program's name first; the media helpers' ports last, ten free ones of
+  // the copy's own (other copies of the program may run on this machine).
+  static std::vector<std::string> with_private_ports(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VARELO_EXECUTABLE);
+    std::set<int> taken;
+    if (const int helpers = free_port_run(10, taken)) {
+      arguments.push_back("-helper_port");
+      arguments.push_back(std::to_string(helpers));
+    }
+    return arguments;
+  }
+  std::string project() const { return folder_.file("show"); }
+
+  temp_folder folder_;
+  // The same lock folder here, where the other instance takes the lock.
+  scoped_environment lock_dir_{"OXEL_INSTANCE_LOCK_DIR", folder_.path()};
+  std::vector<std::string> environment_ = {"OXEL_REGISTRY_FILE=" + folder_.file("registry.txt"),
+                                           "OXEL_INSTANCE_LOCK_DIR=" + folder_.path()};
+};
+
+// Waits (bounded: 600 looks of at most 100 ms of output) until process
+// `process` maps a window titled `title`; 0 when it never does.
+inline unsigned long wait_for_window(child_process& process, x_window_client& x, const std::string& title,
+                                     const std::string& after_output = {}) {
+  for (int look = 0; look < 600; ++look) {
+    if (!process.collect(100)) return 0;
+    if (!after_output.empty() && process.output().find(after_output) == std::string::npos) continue;
+    if (const unsigned long window = x.find_window(process.pid(), title)) return window;
+  }
+  return 0;
+}
+
+}  // namespace oxel::test

@@ -1,0 +1,407 @@
+// Runs the program and looks at what a user sees: previews the right way up,
+// windows that show their controls, the colour correction panel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "header/settings_window.h"
+#include "header/station_panels.h"
+#include "header/varelo_model.h"
+#include "oxel/gl/gl_window.h"
+#include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/media/fx/stack_fx.h"
+#include "oxel/media/media.h"
+#include "oxel/panels/log_panel.h"
+#include "oxel/show/clip_kind.h"
+#include "oxel/show/layer.h"
+#include "oxel/show/layer_container.h"
+#include "oxel/show/sequence.h"
+#include "oxel/show/show_player.h"
+#include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_interface.h"
+#include "oxel/singleton.h"
+#include "platform/window/window.h"
+#include "tests/source/item_tree.h"
+#include "tests/source/program_run.h"
+#include "tests/source/x_window_client.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using oxel::test::item_tree;
+using oxel::test::rectangle;
+using oxel::test::wait_for_window;
+using colour = std::array<int, 3>;
+
+constexpr int screen_width = 1920;
+constexpr int screen_height = 1080;
+
+// The program with the item tree it writes for the tests.
+class screen_program : public oxel::test::program_fixture {
+ protected:
+  void SetUp() override {
+    program_fixture::SetUp();
+    environment_.push_back("VARELO_TEST_ITEM_TREE=" + tree_file());
+  }
+  std::string tree_file() const { return folder_.file("items.txt"); }
+
+  // Starts the program and waits for its main window; 0 when it never came.
+  unsigned long start_program() {
+    process_ = start({"-no_splash"});
+    const unsigned long window = wait_for_window(*process_, x_, "Varelo Drevan", "Singleton - light_sensor_config");
+    if (window != 0) {
+      x_.focus(window);
+      x_.raise(window);
+    }
+    return window;
+  }
+  // Waits (bounded: 80 looks of at most 250 ms) until the tree the program
+  // wrote last passes `done`, and returns it.
+  item_tree wait_for_tree(const std::function<bool(const item_tree&)>& done) {
+    item_tree tree = item_tree::read(tree_file());
+    for (int look = 0; look < 80 && !done(tree); ++look) {
+      process_->collect(250);
+      tree = item_tree::read(tree_file());
+    }
+    return tree;
+  }
+  // Waits (bounded as above) until the screen passes `done`.
+  std::vector<std::uint8_t> wait_for_screen(const std::function<bool(const std::vector<std::uint8_t>&)>& done) {
+    std::vector<std::uint8_t> screen = x_.capture(0, 0, screen_width, screen_height);
+    for (int look = 0; look < 80 && !done(screen); ++look) {
+      process_->collect(250);
+      screen = x_.capture(0, 0, screen_width, screen_height);
+    }
+    return screen;
+  }
+  // The Logs window (Alt+L) out of the way when it is shown.
+  void hide_logs(unsigned long window) {
+    const auto shown = [](const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; };
+    if (!shown(wait_for_tree([](const item_tree& t) { return !t.empty(); }))) return;
+    x_.send_chord(window, {"Alt_L"}, "l");
+    wait_for_tree([&](const item_tree& t) { return !shown(t); });
+  }
+  void shoot(const std::string& name) {
+    if (const char* folder = std::getenv("VARELO_TEST_SHOTS"))
+      x_.write_ppm(std::string(folder) + "/" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
+                   screen_width, screen_height);
+  }
+  // Closes the main window and checks that the program ended well.
+  void finish(unsigned long window) {
+    x_.request_close(window);
+    const auto result = process_->finish(60000);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  }
+
+  oxel::test::x_window_client x_;
+  std::unique_ptr<oxel::test::child_process> process_;
+};
+
+// The colours of the band clip and of the text drawn over it.
+constexpr colour band_colour{230, 0, 230};
+constexpr colour body_colour{0, 0, 140};
+constexpr colour text_colour{0, 255, 255};
+
+bool near(const std::vector<std::uint8_t>& screen, int x, int y, const colour& want, int tolerance = 40) {
+  const std::size_t i = (static_cast<std::size_t>(y) * screen_width + x) * 3;
+  if (i + 2 >= screen.size()) return false;
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(screen[i + c] - want[static_cast<std::size_t>(c)]) > tolerance) return false;
+  return true;
+}
+
+// In column x of `area`, whether the band's rows (at least `least` of them)
+// all lie above the body's (as many), each counted from the top.
+bool band_above_body(const std::vector<std::uint8_t>& screen, const rectangle& area, int x, int least) {
+  int band_rows = 0, body_rows = 0, lowest_band = -1, highest_body = screen_height;
+  for (int y = area.y; y < area.bottom(); ++y) {
+    if (near(screen, x, y, band_colour)) {
+      ++band_rows;
+      lowest_band = y;
+    } else if (near(screen, x, y, body_colour)) {
+      ++body_rows;
+      highest_body = std::min(highest_body, y);
+    }
+  }
+  return band_rows >= least && body_rows >= least && lowest_band < highest_body;
+}
+
+// The topmost row of the band in column x of `area`; -1 when there is none.
+int band_top(const std::vector<std::uint8_t>& screen, const rectangle& area, int x) {
+  for (int y = area.y; y < area.bottom(); ++y)
+    if (near(screen, x, y, band_colour) && near(screen, x, y + 1, band_colour)) return y;
+  return -1;
+}
+
+// Whether the text's "T" in `area` stands upright: the widest of its rows
+// in its upper third (the bar) is much wider than the widest in its lower third (the stem).
+bool text_upright(const std::vector<std::uint8_t>& screen, const rectangle& area) {
+  std::vector<int> widths;
+  int top = -1, bottom = -1;
+  for (int y = area.y; y < area.bottom(); ++y) {
+    int n = 0;
+    for (int x = area.x; x < area.right(); ++x) n += near(screen, x, y, text_colour, 60) ? 1 : 0;
+    widths.push_back(n);
+    if (n > 0) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  if (top < 0 || bottom - top < 10) return false;
+  const auto widest = [&](int from, int to) {
+    return *std::max_element(widths.begin() + (from - area.y), widths.begin() + (to - area.y));
+  };
+  const int third = (bottom - top + 1) / 3;
+  return widest(top, top + third) > 2 * widest(bottom + 1 - third, bottom + 1);
+}
+
+// A 160 x 90 MP4 clip whose top 20 rows are the band colour and the others the body colour.
+bool write_band_clip(const std::string& path) {
+  const std::string raw = path + ".rgb";
+  {
+    std::ofstream out(raw, std::ios::binary);
+    for (int frame = 0; frame < 25; ++frame)
+      for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 160; ++x)
+          for (const int c : y < 20 ? band_colour : body_colour) out.put(static_cast<char>(c));
+  }
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 160x90 -r 25 -i '" + raw +
+      "' -c:v libx264 -pix_fmt yuv420p '" + path + "' > /dev/null 2>&1";
+  const bool made = std::system(command.c_str()) == 0;
+  fs::remove(raw);
+  return made && fs::exists(path);
+}
+
+// The project of the preview tests: the band clip over the whole screen on
+// the first layer (the current layer, its clip selected) and a text effect's
+// "T" above it, centred at 30 % of the height from the bottom; the show's
+// preview window; the show stands still. The station's one output's name goes to `output_name`.
+void write_band_project(const std::string& project, std::string* output_name = nullptr) {
+  fs::create_directories(project + "/config");
+  fs::create_directories(project + "/content");
+  ASSERT_TRUE(write_band_clip(project + "/content/band.mp4"));
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    if (output_name != nullptr) *output_name = station.get_output(0)->name;
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::media::media item = oxel::media::media::make_named("band.mp4");
+    item.create_property(oxel::media::media_property_directory);
+    item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
+    model.get_data().get_media_system().get_media_library().add_media(item);
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* row = root->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+    clip->state.mn2 = "band.mp4";
+    clip->duration = oxel::timing::time(0);
+    clip->selected = true;
+
+    oxel::show::layer* top = root->add_layer(false);
+    auto words = top->create_container(top->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    words->duration = oxel::timing::time(0);
+    words->set_default_value(1, 0.3);
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(words->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    auto* entry = stack->add_fx("text engine");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->fx, nullptr);
+    entry->fx->set_parameter_string(3, "T", false);
+    entry->fx->apply_parameters();
+    words->add_stack_fx_keyframes();
+    // Scale 8, colour cyan (percent).
+    for (const auto& [parameter, value] : {std::pair{5, 8.0}, {6, 0.0}, {7, 100.0}, {8, 100.0}}) {
+      ASSERT_EQ(words->default_keyframes.count(entry->id + parameter), 1u) << parameter;
+      words->default_keyframes[entry->id + parameter].default_keyframe.d_value = value;
+    }
+
+    root->current_layer_id = row->id;
+    show.get_preview_window_manager().add_window();
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+// Ids of the show's preview windows (the show's panels start at 20000000).
+constexpr int preview_window_id = 20000037;
+constexpr int preview_view_id = 20000127;
+constexpr int preview_view_types_id = 20001848;
+
+// The GL view of the preview window, or (with `embedded`) the one the Clip
+// Editor holds; null when it is not shown.
+const oxel::test::shown_item* preview_view(const item_tree& tree, bool embedded) {
+  const int window = tree.index_of(tree.find(preview_window_id));
+  for (const auto& it : tree.items())
+    if (it.id == preview_view_id && (window >= 0 && tree.inside(tree.index_of(&it), window)) != embedded)
+      return &it;
+  return nullptr;
+}
+
+// The part of a view that shows the picture: without the tools panel over its top.
+rectangle picture_part(const rectangle& view) { return {view.x, view.y + 60, view.width, view.height - 60}; }
+
+}  // namespace
+
+// With a clip whose top rows are the band colour and a text effect's "T"
+// over it, the main output, the preview window (in "Preview 2D" and "Layer
+// View") and the Clip Editor's preview all show the band at the top and the
+// "T" upright; dragging the clip's centre in the preview moves it the way
+// the pointer moves. With VARELO_TEST_SHOTS naming a folder the screens are
+// written there (PPM).
+TEST_F(screen_program, previews_show_the_picture_upright_and_a_drag_moves_the_clip_with_the_pointer) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_band_project(project());
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+
+  // The output, right of where the windows stand.
+  const rectangle output_column{1800, 0, 1, screen_height};
+  auto screen = wait_for_screen([&](const auto& s) { return band_above_body(s, output_column, 1800, 100); });
+  EXPECT_TRUE(band_above_body(screen, output_column, 1800, 100)) << "the output";
+  EXPECT_TRUE(text_upright(screen, {860, 600, 200, 320})) << "the output's text";
+  const int output_band_top = band_top(screen, output_column, 1800);
+
+  hide_logs(window);
+
+  // The preview window (Alt+V), in "Preview 2D".
+  x_.send_chord(window, {"Alt_L"}, "v");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return preview_view(t, false) != nullptr; });
+  const auto* view = preview_view(tree, false);
+  ASSERT_NE(view, nullptr) << "no preview window";
+  const rectangle picture = picture_part(view->area);
+  const int column = picture.x + picture.width * 4 / 5;
+  screen = wait_for_screen([&](const auto& s) { return band_above_body(s, picture, column, 20); });
+  shoot("preview_2d");
+  EXPECT_TRUE(band_above_body(screen, picture, column, 20)) << "the preview window";
+  EXPECT_TRUE(text_upright(screen, picture)) << "the preview window's text";
+
+  // A drag of the clip's centre 30 pixels down moves the clip down, in the
+  // preview and on the output.
+  const int preview_band_top = band_top(screen, picture, column);
+  const rectangle view_area = view->area;
+  const int cx = view_area.centre_x();
+  const int cy = view_area.centre_y();
+  x_.send_pointer(window, cx, cy, 1, 0);
+  for (int step = 1; step <= 3; ++step) x_.send_pointer(window, cx, cy + 10 * step, 1, 1);
+  // The release waits for the last step to be seen: a frame that reads both
+  // takes the release alone.
+  wait_for_screen([&](const auto& s) { return band_top(s, picture, column) >= preview_band_top + 26; });
+  x_.send_pointer(window, cx, cy + 30, 1, 2);
+  x_.send_pointer(window, view_area.right() + 40, cy, 1, 1);
+  screen = wait_for_screen([&](const auto& s) { return band_top(s, output_column, 1800) > output_band_top + 40; });
+  shoot("preview_dragged");
+  EXPECT_NEAR(band_top(screen, picture, column), preview_band_top + 30, 6) << "the preview follows the pointer";
+  EXPECT_GT(band_top(screen, output_column, 1800), output_band_top + 40) << "the output follows the pointer";
+  x_.send_chord(window, {"Control_L"}, "z");
+  screen = wait_for_screen([&](const auto& s) { return band_top(s, picture, column) <= preview_band_top + 2; });
+
+  // "Layer View", chosen in the window's view combo: the current layer, the band.
+  const auto* views = tree.find(preview_view_types_id);
+  ASSERT_NE(views, nullptr);
+  x_.send_pointer(window, views->area.centre_x(), views->area.centre_y(), 1, 0);
+  x_.send_pointer(window, views->area.centre_x(), views->area.centre_y(), 1, 2);
+  tree = wait_for_tree([](const item_tree& t) { return t.find_label("Layer View") != nullptr; });
+  const auto* entry = tree.find_label("Layer View");
+  ASSERT_NE(entry, nullptr) << "the combo did not open";
+  x_.send_pointer(window, entry->area.centre_x(), entry->area.centre_y(), 1, 0);
+  x_.send_pointer(window, entry->area.centre_x(), entry->area.centre_y(), 1, 2);
+  x_.send_pointer(window, view_area.right() + 40, cy, 1, 1);
+  const auto layer_view_shown = [&](const auto& s) {
+    return !text_upright(s, picture) && band_above_body(s, picture, column, 20);
+  };
+  screen = wait_for_screen(layer_view_shown);
+  shoot("preview_layer_view");
+  EXPECT_TRUE(layer_view_shown(screen)) << "the layer view shows the band at the top and no text";
+
+  // The Clip Editor's preview, in the Timeline window (Alt+T), once the
+  // preview window is out of the way.
+  x_.send_chord(window, {"Alt_L"}, "v");
+  x_.send_chord(window, {"Alt_L"}, "t");
+  tree = wait_for_tree([](const item_tree& t) {
+    return t.find(preview_window_id) == nullptr && preview_view(t, true) != nullptr;
+  });
+  ASSERT_NE(preview_view(tree, true), nullptr) << "no Clip Editor preview";
+  hide_logs(window);
+  tree = wait_for_tree([](const item_tree& t) { return preview_view(t, true) != nullptr; });
+  const auto* embedded = preview_view(tree, true);
+  ASSERT_NE(embedded, nullptr) << "no Clip Editor preview";
+  const rectangle editor_picture = picture_part(embedded->area);
+  const int editor_column = editor_picture.x + editor_picture.width * 4 / 5;
+  screen = wait_for_screen([&](const auto& s) { return band_above_body(s, editor_picture, editor_column, 20); });
+  shoot("clip_editor_preview");
+  EXPECT_TRUE(band_above_body(screen, editor_picture, editor_column, 20)) << "the Clip Editor's preview";
+  EXPECT_TRUE(text_upright(screen, editor_picture)) << "the Clip Editor's preview text";
+  finish(window);
+}
+
+
+// System > Settings (Alt+S) at its default size: on every tab, chosen with
+// the pointer, every control lies inside its parent's client area, and the
+// station page lists the project's output.
+TEST_F(screen_program, every_settings_tab_shows_its_controls_inside_the_window_and_the_projects_output) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  std::string output_name;
+  write_band_project(project(), &output_name);
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(output_name.empty());
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  hide_logs(window);
+  x_.send_chord(window, {"Alt_L"}, "s");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(menu_windows::station_page_id) != nullptr; });
+  ASSERT_NE(tree.find(menu_windows::settings_window_id), nullptr) << "no Settings window";
+
+  const std::pair<const char*, int> tabs[] = {{"General", menu_windows::general_page_id},
+                                              {"Sync", menu_windows::sync_page_id},
+                                              {"Control", menu_windows::control_page_id},
+                                              {"Varelo", menu_windows::station_page_id}};
+  for (const auto& [name, page] : tabs) {
+    SCOPED_TRACE(name);
+    const int settings = tree.index_of(tree.find(menu_windows::settings_window_id));
+    const auto* tab = tree.find_label(name, settings);
+    ASSERT_NE(tab, nullptr) << "no tab";
+    x_.send_pointer(window, tab->area.centre_x(), tab->area.centre_y(), 1, 0);
+    x_.send_pointer(window, tab->area.centre_x(), tab->area.centre_y(), 1, 2);
+    tree = wait_for_tree([page = page](const item_tree& t) { return t.find(page) != nullptr; });
+    ASSERT_NE(tree.find(page), nullptr) << "the tab's page is not shown";
+    shoot(std::string("settings_") + name);
+    for (const std::string& outside :
+         oxel::test::items_outside_their_parents(tree, tree.index_of(tree.find(menu_windows::settings_window_id))))
+      ADD_FAILURE() << outside;
+  }
+  const auto* rows = tree.find(menu_windows::output_list_id);
+  ASSERT_NE(rows, nullptr);
+  const auto* output = tree.find_label(output_name, tree.index_of(rows));
+  ASSERT_NE(output, nullptr) << "no row for " << output_name;
+  EXPECT_TRUE(rows->client.holds(output->area));
+  finish(window);
+}
