@@ -4,18 +4,22 @@
 #include FT_FREETYPE_H
 
 #include <filesystem>
+#include <utility>
 
 #include "oxel/assert.h"
 #include "oxel/file_utils.h"
 #include "oxel/font/font_manager_internal.h"
+#include "oxel/font/system_faces.h"
 #include "oxel/log_stream.h"
+#include "oxel/string_utils.h"
 
 namespace oxel {
 namespace {
 
 constexpr const char* channel = "font_manager";
 
-// The system's own sans-serif face, used when a face file is missing.
+// The system's own sans-serif face, used when neither a face file nor the
+// system's fonts give a face.
 constexpr const char* fallback_face_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 bool names_font_file(const std::string& name) {
@@ -49,10 +53,16 @@ bool font_manager::first_report(const std::string& problem) {
   return reported_.insert(problem).second;
 }
 
-std::string font_manager::resolve_path(const std::string& name) const {
-  std::string path = requested_path(fonts_folder_, name);
-  return is_file(path) ? path : std::string(fallback_face_path);
+font_manager::resolved_face font_manager::resolve(const std::string& name) const {
+  if (std::string path = requested_path(fonts_folder_, name); is_file(path)) return {std::move(path), {}, false};
+  if (!names_font_file(name)) {
+    detail::system_face face = detail::find_system_face(name);
+    if (!face.path.empty() && is_file(face.path)) return {std::move(face.path), std::move(face.family), face.substitute};
+  }
+  return {fallback_face_path, "DejaVu Sans", true};
 }
+
+std::string font_manager::resolve_path(const std::string& name) const { return resolve(name).path; }
 
 std::unique_ptr<font_rasterizer> font_manager::open_rasterizer(const std::string& name, int size) {
   const std::string described = "\"" + name + "\" at " + std::to_string(size) + " pixels";
@@ -63,14 +73,12 @@ std::unique_ptr<font_rasterizer> font_manager::open_rasterizer(const std::string
     return nullptr;
   }
   if (font_library_ == nullptr) return nullptr;
-  const std::string path = resolve_path(name);
-  if (path == fallback_face_path) {
-    const std::string requested = requested_path(fonts_folder_, name);
-    if (requested != path && first_report("missing " + requested))
-      log_warning.begin_message(channel)
-          << "font_manager : no font file " << requested << " for \"" << name << "\"; using "
-          << fallback_face_path << log_end;
-  }
+  const resolved_face resolved = resolve(name);
+  const std::string& path = resolved.path;
+  if (resolved.substitute && first_report("missing " + string_utils::to_lower(name)))
+    log_warning.begin_message(channel) << "font_manager : no font file " << requested_path(fonts_folder_, name)
+                                       << " and no face of the family \"" << name << "\" here; using " << path
+                                       << " (" << resolved.family << ")" << log_end;
   FT_Face face = nullptr;
   if (const FT_Error error = FT_New_Face(font_library_, path.c_str(), 0, &face); error != 0) {
     if (first_report("open " + path))

@@ -61,8 +61,10 @@ class font_manager {
   void draw_cached_text(const font_text& record, float x, float y) { draw_text(record, x, y); }
 
   // The file a face name resolves to: the name with ".ttf" appended unless it
-  // names a font file type, inside the fonts folder; the system's sans-serif
-  // face when no such file exists.
+  // names a font file type, inside the fonts folder; else, for a family name,
+  // the face the system's font configuration gives for the family (as on any
+  // desktop: "Arial" finds a metric-compatible face); else the system's
+  // sans-serif face. A face that is not the family's own is logged once per name.
   std::string resolve_path(const std::string& name) const;
   // Opens the face file of a name at a pixel size, for renderers that draw
   // glyphs of their own; null (with an error entry) when it cannot be opened
@@ -72,6 +74,12 @@ class font_manager {
  private:
   using face_key = std::pair<std::string, unsigned>;
 
+  struct resolved_face {
+    std::string path;
+    std::string family;  // empty for a file of the fonts folder
+    bool substitute;     // not the family's own face
+  };
+  resolved_face resolve(const std::string& name) const;
   font_face* find_or_load(const gl::font_style& style);
   // True the first time a problem is seen, so each is logged once.
   bool first_report(const std::string& problem);

@@ -118,7 +118,7 @@ TEST(font_manager, names_are_looked_up_in_the_fonts_folder) {
       << "the monospaced face from the folder was loaded";
 }
 
-TEST(font_manager, a_missing_file_falls_back_to_the_system_face_with_one_warning) {
+TEST(font_manager, a_family_missing_here_falls_back_to_the_system_face_with_one_warning) {
   test::temp_folder folder;
   font_manager fonts;
   fonts.set_fonts_folder(folder.path());
@@ -129,9 +129,53 @@ TEST(font_manager, a_missing_file_falls_back_to_the_system_face_with_one_warning
   test::system_fonts reference;
   EXPECT_EQ(fonts.get_text_width("Hello", missing), reference.get_text_width("Hello", sans(13)));
   ASSERT_NE(fonts.get_face(gl::font_style("tahoma", 20)), nullptr);
-  EXPECT_EQ(log.count(WARNING), 1) << "one warning for the name, whatever the size";
+  ASSERT_NE(fonts.get_face(gl::font_style("Tahoma", 9)), nullptr);
+  EXPECT_EQ(log.count(WARNING), 1) << "one warning for the family, whatever the size or case";
   EXPECT_EQ(log.count(WARNING, folder.file("tahoma.ttf")), 1);
   EXPECT_EQ(log.count(WARNING, test::system_sans), 1);
+  ASSERT_NE(fonts.get_face(gl::font_style("Verdana", 13)), nullptr);
+  EXPECT_EQ(log.count(WARNING, "\"Verdana\""), 1) << "another family has its own warning";
+}
+
+// Names of families resolve as on any desktop: through the system's font
+// configuration, which gives the metric-compatible faces of the common
+// Windows families; none of them is a fallback.
+struct family_case {
+  const char* family;
+  const char* face_file;
+};
+
+class font_manager_family : public ::testing::TestWithParam<family_case> {};
+
+TEST_P(font_manager_family, resolves_through_the_systems_fonts_without_a_warning) {
+  test::temp_folder folder;
+  font_manager fonts;
+  fonts.set_fonts_folder(folder.path());
+  test::log_capture log;
+  const std::string path = fonts.resolve_path(GetParam().family);
+  EXPECT_EQ(std::filesystem::path(path).filename(), GetParam().face_file);
+  EXPECT_NE(fonts.get_face(gl::font_style(GetParam().family, 14)), nullptr);
+  EXPECT_EQ(log.count(WARNING), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(families, font_manager_family,
+                         ::testing::Values(family_case{"Arial", "LiberationSans-Regular.ttf"},
+                                           family_case{"Times New Roman", "LiberationSerif-Regular.ttf"},
+                                           family_case{"Courier New", "LiberationMono-Regular.ttf"},
+                                           family_case{"DejaVu Sans", "DejaVuSans.ttf"}),
+                         [](const auto& info) {
+                           std::string name = info.param.family;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
+
+TEST(font_manager, a_file_of_the_fonts_folder_comes_before_the_systems_family) {
+  test::temp_folder folder;
+  std::filesystem::copy_file(test::system_mono, folder.file("Arial.ttf"));
+  font_manager fonts;
+  fonts.set_fonts_folder(folder.path());
+  EXPECT_EQ(fonts.resolve_path("Arial"), folder.file("Arial.ttf"));
 }
 
 TEST(font_manager, a_file_that_is_no_face_gives_nothing_and_one_error) {
