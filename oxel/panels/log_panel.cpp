@@ -238,7 +238,9 @@ void log_manager::update_oglui() {
     }
   }
   if (new_error) show_recent_errors(true);
-  if ((new_error && auto_show_on_error_) || new_warning) panel->set_visible(true);
+  // A message brings the window up without taking what the operator is pointing at.
+  if ((new_error && auto_show_on_error_) || new_warning)
+    singleton<oglui::oglui_interface>::get_instance()->bring_up(*panel);
   if (!panel->is_displayed()) return;
   // The operator may have resized the window since the last refresh.
   fit_message_list(*panel);

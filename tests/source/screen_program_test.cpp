@@ -96,10 +96,12 @@ class screen_program : public oxel::test::program_fixture {
       x_.write_ppm(std::string(folder) + "/" + name + ".ppm", x_.capture(0, 0, screen_width, screen_height),
                    screen_width, screen_height);
   }
-  // Closes the main window and checks that the program ended well.
+  // Closes the main window and checks that the program ended well; its
+  // output is kept in `result_output_`.
   void finish(unsigned long window) {
     x_.request_close(window);
     const auto result = process_->finish(60000);
+    result_output_ = result.output;
     ASSERT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
@@ -107,6 +109,7 @@ class screen_program : public oxel::test::program_fixture {
 
   oxel::test::x_window_client x_;
   std::unique_ptr<oxel::test::child_process> process_;
+  std::string result_output_;
 };
 
 // The colours of the band clip and of the text drawn over it.
@@ -404,4 +407,126 @@ TEST_F(screen_program, every_settings_tab_shows_its_controls_inside_the_window_a
   ASSERT_NE(output, nullptr) << "no row for " << output_name;
   EXPECT_TRUE(rows->client.holds(output->area));
   finish(window);
+}
+
+namespace {
+
+// A project whose only layer holds an FX Stack clip "Stack", empty and
+// selected: the Clip Editor shows its FX Stack page.
+void write_stack_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* row = root->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->name = "Stack";
+    clip->selected = true;
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::show::set_player_factory(nullptr);
+}
+
+constexpr int fx_search_id = 20003030;
+constexpr int fx_list_id = 20025000;
+constexpr int stacked_fx_list_id = 20025001;
+
+}  // namespace
+
+// A warning brings the Logs window up where it stood, over the FX Stack
+// page's effect list here (dragged there, then hidden): the effect
+// double-clicked first (the text effect, whose font falls back with a
+// warning when no system face is found) joins the stack, and so does the
+// one double-clicked under the Logs window next.
+TEST_F(screen_program, the_logs_window_a_warning_brings_up_takes_no_click_meant_for_the_window_under_it) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_stack_project(project());
+  if (HasFatalFailure()) return;
+  std::ofstream(folder_.file("fonts.conf")) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  environment_.push_back("FONTCONFIG_FILE=" + folder_.file("fonts.conf"));
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  x_.send_chord(window, {"Alt_L"}, "t");
+  item_tree tree = wait_for_tree([](const item_tree& t) { return t.find(fx_list_id) != nullptr; });
+  const auto* list = tree.find(fx_list_id);
+  ASSERT_NE(list, nullptr) << "no FX Stack page";
+  const rectangle rows = list->client;
+
+  // The Logs window, dragged by its title bar over the effect list, then hidden.
+  const auto logs_shown = [](const item_tree& t) { return t.find(oxel::log_panel::widget_id) != nullptr; };
+  if (!logs_shown(tree)) x_.send_chord(window, {"Alt_L"}, "l");
+  tree = wait_for_tree(logs_shown);
+  const auto* logs = tree.find(oxel::log_panel::widget_id);
+  ASSERT_NE(logs, nullptr);
+  const int grab_x = logs->area.x + 60;
+  const int grab_y = (logs->area.y + logs->client.y) / 2;
+  const int to_x = rows.x - 40 - logs->area.x;
+  const int to_y = rows.y - 10 - logs->area.y;
+  x_.send_pointer(window, grab_x, grab_y, 1, 0);
+  for (int step = 1; step <= 4; ++step) x_.send_pointer(window, grab_x + to_x * step / 4, grab_y + to_y * step / 4, 1, 1);
+  const auto logs_over_rows = [&](const item_tree& t) {
+    const auto* l = t.find(oxel::log_panel::widget_id);
+    return l != nullptr && l->area.holds({rows.x, rows.y, rows.width, 60});
+  };
+  wait_for_tree(logs_over_rows);
+  x_.send_pointer(window, grab_x + to_x, grab_y + to_y, 1, 2);
+  x_.send_chord(window, {"Alt_L"}, "l");
+  tree = wait_for_tree([&](const item_tree& t) { return !logs_shown(t); });
+  ASSERT_FALSE(logs_shown(tree)) << "the Logs window did not hide";
+
+  // The search narrows the list to a few names holding "te".
+  const auto* search = tree.find(fx_search_id);
+  ASSERT_NE(search, nullptr);
+  x_.send_pointer(window, search->area.centre_x(), search->area.centre_y(), 1, 0);
+  x_.send_pointer(window, search->area.centre_x(), search->area.centre_y(), 1, 2);
+  for (const char* key : {"t", "e"}) x_.send_chord(window, {}, key);
+  const auto row_of = [](const item_tree& t, const std::string& name) -> const oxel::test::shown_item* {
+    const auto* l = t.find(fx_list_id);
+    const auto* row = l != nullptr ? t.find_label(name, t.index_of(l)) : nullptr;
+    return row != nullptr && l->client.holds(row->area) ? row : nullptr;
+  };
+  tree = wait_for_tree([&](const item_tree& t) { return row_of(t, "text engine") && row_of(t, "test pattern"); });
+  const auto* text = row_of(tree, "text engine");
+  const auto* pattern = row_of(tree, "test pattern");
+  ASSERT_TRUE(text != nullptr && pattern != nullptr) << "the search did not narrow the list";
+  const std::pair<int, int> text_at{text->area.centre_x(), text->area.centre_y()};
+  const std::pair<int, int> pattern_at{pattern->area.centre_x(), pattern->area.centre_y()};
+  const auto stacked = [](const item_tree& t, const std::string& name) {
+    const auto* l = t.find(stacked_fx_list_id);
+    return l != nullptr && t.find_label(name, t.index_of(l)) != nullptr;
+  };
+
+  // The text effect joins the stack; its font's warning brings the Logs window up.
+  x_.send_double_click(window, text_at.first, text_at.second);
+  tree = wait_for_tree([&](const item_tree& t) { return stacked(t, "text engine") && logs_shown(t); });
+  EXPECT_TRUE(stacked(tree, "text engine"));
+  ASSERT_TRUE(logs_shown(tree)) << "no warning brought the Logs window up";
+  ASSERT_TRUE(tree.find(oxel::log_panel::widget_id)->area.holds({pattern_at.first, pattern_at.second, 1, 1}))
+      << "the Logs window stands over the next effect";
+  shoot("logs_up");
+
+  // The next double-click goes to the effect list under the Logs window.
+  x_.send_double_click(window, pattern_at.first, pattern_at.second);
+  tree = wait_for_tree([&](const item_tree& t) { return stacked(t, "test pattern"); });
+  EXPECT_TRUE(stacked(tree, "test pattern")) << "the click went to the Logs window";
+  EXPECT_TRUE(stacked(tree, "text engine"));
+  finish(window);
+  EXPECT_NE(result_output_.find("\"Arial\""), std::string::npos) << "the font's warning";
 }

@@ -66,6 +66,7 @@ void oglui_interface::forget_container(container* c) {
   std::erase(modal_containers_, c);
   if (top_bar_ == c) top_bar_ = nullptr;
   if (bottom_bar_ == c) bottom_bar_ = nullptr;
+  if (passed_through_ == c) passed_through_ = nullptr;
   forget_item(c);
 }
 
@@ -83,6 +84,7 @@ void oglui_interface::remove_container(container* c, bool delete_it) {
   const auto found = std::find(top_containers_.begin(), top_containers_.end(), c);
   if (!c || found == top_containers_.end()) return;
   top_containers_.erase(found);
+  if (passed_through_ == c) passed_through_ = nullptr;
   if (delete_it) delete c;
 }
 

@@ -130,6 +130,13 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   void gather_containers();
   // Moves a registered container to the front, shows it and gives it the focus.
   void set_foreground_container(container* c);
+  // Shows a registered container that the program brings up by itself, not
+  // at the operator's request, in front of the others: the focus stays where
+  // it is, so a gesture in progress keeps its target, and when it comes up
+  // under the pointer the pointer goes through it to what lies below until
+  // the pointer has left it.
+  void bring_up(container& c);
+  const container* get_passed_through() const { return passed_through_; }
   // Gives the container the focus, closes the pop-up, ends menu tracking and
   // pushes it on the modal stack, centred when asked.
   void push_modal_container(container* c, bool centre);
@@ -410,6 +417,8 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
     bool stopped_consumed = false;
   };
   vector2i take_pointer(int x, int y);
+  // Ends the pass-through of `passed_through_` once the pointer is off it.
+  void update_pass_through();
   vector2i local_pointer(const item& it) const;
   void update_hover(item* found);
   void set_local_positions(item& it);
@@ -441,6 +450,9 @@ class oglui_interface : public undoable_object, public gl::input_receiver {
   item* background_menu_ = nullptr;
   container* bottom_bar_ = nullptr;
   container* popup_ = nullptr;
+  // The container brought up under the pointer, which the pointer goes
+  // through until it leaves it (not owned).
+  container* passed_through_ = nullptr;
   std::map<int, int> item_container_ids_;
   std::int64_t ui_visibility_time_ = 0;
   bool ui_visible_ = true;

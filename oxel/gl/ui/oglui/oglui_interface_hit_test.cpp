@@ -45,6 +45,20 @@ container_answer ask(container& c, const vector2i& pointer, const item_query& qu
 
 }  // namespace
 
+void oglui_interface::bring_up(container& c) {
+  const auto found = std::find(top_containers_.begin(), top_containers_.end(), &c);
+  if (found == top_containers_.end()) return;
+  if (!c.is_visible()) c.set_visible_in_place(true);
+  top_containers_.erase(found);
+  top_containers_.push_back(&c);
+  passed_through_ = ask(c, mouse_.pointer, item_query()).hit != nullptr ? &c : nullptr;
+}
+
+void oglui_interface::update_pass_through() {
+  if (passed_through_ != nullptr && ask(*passed_through_, mouse_.pointer, item_query()).hit == nullptr)
+    passed_through_ = nullptr;
+}
+
 item* oglui_interface::find_item_at_pointer(const item_query& query, bool bring_to_front) {
   if (popup_) {
     const vector2i at = popup_->is_zoomable() ? mouse_.pointer : unzoomed_pointer_;
@@ -70,7 +84,7 @@ item* oglui_interface::find_item_at_pointer(const item_query& query, bool bring_
   for (int layer = 2; layer >= 0; --layer) {
     for (auto it = top_containers_.rbegin(); it != top_containers_.rend(); ++it) {
       container* c = *it;
-      if (c->get_layer() != layer) continue;
+      if (c->get_layer() != layer || c == passed_through_) continue;
       const container_answer answer = ask(*c, mouse_.pointer, query);
       if (answer.hit) {
         if (bring_to_front) set_foreground_container(c);

@@ -30,6 +30,7 @@ vector2i oglui_interface::take_pointer(int x, int y) {
   }
   unzoomed_pointer_ = screen_to_unzoomed(raw);
   mouse_.pointer = p;
+  update_pass_through();
   return raw;
 }
 

@@ -330,6 +330,45 @@ TEST_F(interface_focus, bringing_to_front_moves_shows_and_focuses) {
   EXPECT_EQ(log.count(ERROR, "oglui_interface::set_foreground_container : invalid top container"), 1);
 }
 
+// A window the program brings up by itself comes to the front and keeps the
+// focus where it is; brought up under the pointer, it lets the pointer through
+// to the window below until the pointer has left it.
+TEST_F(interface_focus, a_window_brought_up_takes_neither_the_focus_nor_the_pointer_it_came_under) {
+  auto* left = registered("left", 1);
+  auto* right = registered("right", 2);
+  auto* logs = registered("logs", 3);
+  for (container* c : {left, right, logs}) c->set_size(200, 100);
+  left->set_position(0, 100);
+  right->set_position(300, 100);
+  logs->set_position(100, 120);
+  auto* leaf = new probe_item("leaf", 4);
+  right->add_item(leaf);
+  logs->hide();
+  ui().set_focus_item(leaf);
+
+  ui().on_mouse_move(400, 150);  // over "right" only
+  ui().bring_up(*logs);
+  EXPECT_TRUE(logs->is_visible());
+  EXPECT_EQ(ui().get_top_container(), logs);
+  EXPECT_EQ(ui().get_focus_item(), leaf) << "the gesture in progress keeps its target";
+  EXPECT_EQ(ui().get_passed_through(), nullptr);
+
+  logs->hide();
+  ui().on_mouse_move(150, 150);  // over "left", where the window comes up
+  ui().bring_up(*logs);
+  EXPECT_EQ(ui().get_top_container(), logs);
+  EXPECT_EQ(ui().find_item_at_pointer(item_query(), false), left) << "the pointer goes through";
+  ui().on_mouse_move(160, 150);
+  EXPECT_EQ(ui().find_item_at_pointer(item_query(), false), left) << "while it stays over the window";
+  ui().on_mouse_move(50, 150);  // off the window, still over "left"
+  ui().on_mouse_move(160, 150);  // and back
+  EXPECT_EQ(ui().find_item_at_pointer(item_query(), false), logs) << "the window takes the pointer again";
+
+  probe_container stranger("s", 5);
+  ui().bring_up(stranger);
+  EXPECT_EQ(ui().get_top_containers().size(), 3u) << "an unregistered container is left alone";
+}
+
 TEST_F(interface_focus, a_new_popup_hides_the_old_one_and_takes_the_focus) {
   probe_container first("first", 1);
   probe_container second("second", 2);
