@@ -369,12 +369,14 @@ uniform sampler2DRect histogram;
 uniform vec2 tex_ratio;
 uniform float histogram_size;
 // The value replaced by the histogram's new intensity; hue and saturation
-// kept, alpha too.
+// kept, alpha too. The table is read at the bin the effect counted the
+// pixel in (the byte mean of its channels, truncated), at the texel's
+// centre: a reading between bins would take the bin below's level.
 void equalize_histogram_fp() {
   vec4 c = texture2DRect(texture, effect_input().tex_coord_0);
-  float intensity = 0.33 * (c.r + c.g + c.b);
+  float bin = floor((c.r + c.g + c.b) / 3.0 * (histogram_size - 1.0) + 0.001);
   vec3 hsv = rgb_2_hsv(c.rgb);
-  hsv.z = texture2DRect(histogram, vec2(intensity * histogram_size, 0.5)).r;
+  hsv.z = texture2DRect(histogram, vec2(bin + 0.5, 0.5)).r;
   gl_FragColor = vec4(hsv_2_rgb(hsv), c.a);
 }
 #endif
