@@ -254,11 +254,14 @@ uniform sampler2DRect texture_tile;
 uniform vec2 texture_tile_size;
 uniform vec2 tile_res;
 uniform vec3 parameters;
-// The tile picture repeated tile_res times, modulated by the image.
+// The tile picture repeated tile_res times, modulated by the image. The
+// place inside a cell is the fraction of uv x tile_res (toward zero, as a
+// remainder by the cell size would give), so that a resolution of 0, which
+// the sliders allow, divides by nothing: it spreads a cell's corner.
 void tile_fp() {
   vec2 uv = effect_input().tex_coord_0;
-  vec2 cell = texture_tile_size / tile_res;
-  vec2 tc = fmod(uv * texture_tile_size, cell) / cell * texture_size;
+  vec2 cells = uv * tile_res;
+  vec2 tc = (cells - trunc(cells)) * texture_size;
   vec3 rgb = texture2DRect(texture_tile, tc).rgb * texture2DRect(texture, uv * texture_size).rgb * parameters.x;
   gl_FragColor = vec4(rgb, 1.0);
 }
