@@ -265,5 +265,29 @@ TEST_F(player_sync, a_composition_clip_folds_its_time_by_play_mode_and_speed) {
   EXPECT_EQ(out.get_usec(), 0.0);
 }
 
+// The layer's free-running clock drives a composition only under the clip's
+// own free run: the show's global free run lets media run freely but leaves
+// a composition on the show time.
+TEST_F(player_sync, a_composition_follows_the_free_running_clock_only_under_its_own_free_run) {
+  clip->state.mm = clip_kind_composition;
+  clip->default_keyframes[15] = parameter_entry::from_row(*find_clip_parameter(15));
+  clip->set_default_value(15, 1.0);
+  clip->state.os = seconds(0.0);
+  clip->state.oe = seconds(100.0);
+  row->pause_clock();
+  row->seek_composition(7000);  // the held clock reads 7 s
+  const struct {
+    bool global, own;
+    double expected;
+  } cases[] = {{false, false, 3.0}, {true, false, 3.0}, {false, true, 7.0}, {true, true, 7.0}};
+  for (const auto& c : cases) {
+    data->global_free_run = c.global;
+    clip->values.free_run = c.own;
+    timing::time out;
+    ASSERT_TRUE(row->get_composition_time(out, clip->start + seconds(3.0), seconds(2.0)));
+    EXPECT_NEAR(out.get_usec(), c.expected * 1e6, 1.0) << "global " << c.global << " own " << c.own;
+  }
+}
+
 }  // namespace
 }  // namespace oxel::show
