@@ -214,16 +214,29 @@ TEST_F(player_sync, fades_rise_and_fall_over_their_lengths) {
   EXPECT_EQ(log.count(ERROR, "(bool)lc"), 1);
 }
 
+// The volume runs 0 to 100, as the media page and the keyframes write it,
+// which is the percent the decoders take.
 TEST_F(player_sync, the_audio_level_never_uses_a_fade_below_one_hundredth) {
-  clip->values.volume = 0.8;
+  clip->values.volume = 80.0;
   row->render_factor = 0.5;
   clip->fade_level = 0.0;
   row->update_audio_play_speed();
   ASSERT_TRUE(player->audio.has_value());
-  EXPECT_NEAR(*player->audio, 0.8 * 0.5 * 0.01 * 100.0, 1e-12);  // the decoders take percent
+  EXPECT_NEAR(*player->audio, 80.0 * 0.5 * 0.01, 1e-12);
   clip->fade_level = 0.5;
   row->update_audio_play_speed();
-  EXPECT_NEAR(*player->audio, 0.8 * 0.5 * 0.5 * 100.0, 1e-12);
+  EXPECT_NEAR(*player->audio, 80.0 * 0.5 * 0.5, 1e-12);
+}
+
+TEST_F(player_sync, a_volume_keyframe_reaches_the_sound_on_the_same_scale) {
+  container_keyframe key;
+  key.parameter_name = 14;
+  key.d_value = 50.0;
+  ASSERT_NE(clip->set_keyframe(key), nullptr);
+  clip->apply_keyframed_values(clip->start);
+  row->update_audio_play_speed();
+  ASSERT_TRUE(player->audio.has_value());
+  EXPECT_NEAR(*player->audio, 50.0, 1e-12) << "half the volume slider is half the decoder's percent";
 }
 
 TEST_F(player_sync, a_composition_clip_folds_its_time_by_play_mode_and_speed) {
