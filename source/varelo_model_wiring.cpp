@@ -7,7 +7,7 @@
 #include "header/program_folders.h"
 #include "header/varelo_model.h"
 #include "header/views.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/callback_list.h"
 #include "oxel/graph/graph_module.h"
 #include "oxel/media/fx/light_fx_factory.h"

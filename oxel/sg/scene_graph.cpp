@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "oxel/assert.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_manager.h"
 #include "oxel/notification_center.h"
 #include "oxel/sg/automation_primitive.h"

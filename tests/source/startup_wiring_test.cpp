@@ -11,7 +11,7 @@
 #include "header/program_folders.h"
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/graph/graph_module.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/fx/light_fx_factory.h"

@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_level.h"
 #include "oxel/sg/automation_primitive.h"
 #include "oxel/sg/led_processor.h"
