@@ -249,6 +249,17 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
   EXPECT_EQ(slac->get_scene_graph(), nullptr);
 }
 
+TEST(scene_graph, a_scene_destroyed_after_the_next_one_was_built_leaves_the_service_to_it) {
+  auto* slac = singleton<calibration::structured_light_auto_calibration>::get_instance();
+  auto old_scene = std::make_unique<scene_graph>();
+  {
+    scene_graph next;
+    old_scene.reset();
+    EXPECT_EQ(slac->get_scene_graph(), &next);
+  }
+  EXPECT_EQ(slac->get_scene_graph(), nullptr);
+}
+
 TEST(scene_graph, the_editor_names_its_selected_primitive_while_the_scene_holds_it) {
   scene_graph scene;
   EXPECT_EQ(scene.sg_ui_.get_selected_primitive(), nullptr) << "nothing selected";
