@@ -10,7 +10,6 @@ namespace {
 struct installed_hooks {
   volumetric_effects_hook volumetric;
   particle_render_hook particles;
-  volumetric_viewport_origin origin;
 };
 
 installed_hooks& hooks() {
@@ -22,8 +21,6 @@ installed_hooks& hooks() {
 
 void set_volumetric_effects_hook(volumetric_effects_hook hook) { hooks().volumetric = std::move(hook); }
 const volumetric_effects_hook& get_volumetric_effects_hook() { return hooks().volumetric; }
-volumetric_viewport_origin get_volumetric_viewport_origin() { return hooks().origin; }
-void set_volumetric_viewport_origin(volumetric_viewport_origin origin) { hooks().origin = origin; }
 void set_particle_render_hook(particle_render_hook hook) { hooks().particles = std::move(hook); }
 const particle_render_hook& get_particle_render_hook() { return hooks().particles; }
 

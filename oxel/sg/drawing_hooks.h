@@ -30,15 +30,6 @@ using volumetric_effects_hook = std::function<std::vector<volumetric_effect>()>;
 void set_volumetric_effects_hook(volumetric_effects_hook hook);
 const volumetric_effects_hook& get_volumetric_effects_hook();
 
-// The view's origin in the window while the volumetric pass runs (0, 0
-// otherwise), for the effects that read back the view.
-struct volumetric_viewport_origin {
-  int x = 0;
-  int y = 0;
-};
-volumetric_viewport_origin get_volumetric_viewport_origin();
-void set_volumetric_viewport_origin(volumetric_viewport_origin origin);
-
 // The graph modules a particle system draws: its particle renderers.
 constexpr int particle_renderer_module_type = 104;
 

@@ -20,6 +20,7 @@
 #include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/capture_origin.h"
 #include "oxel/sg/volumetric_model.h"
 #include "oxel/singleton.h"
 
@@ -158,7 +159,8 @@ void volumetric_model::render(const render_options& /*options*/) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
-  set_volumetric_viewport_origin({viewport[0], viewport[1]});
+  // The effects copy what they draw from the view's corner, not the window's.
+  fx_capture_origin = {viewport[0], viewport[1]};
   for (const volumetric_effect& effect : effects) {
     glColor4d(1.0, 1.0, 1.0, 1.0);
     view_copy.copy_from_framebuffer(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_RGB,
@@ -179,7 +181,7 @@ void volumetric_model::render(const render_options& /*options*/) {
     }
     gl::set_blend_mode(1, 1.0f);
   }
-  set_volumetric_viewport_origin({});
+  fx_capture_origin = {};
   glColor4d(1.0, 1.0, 1.0, 1.0);
   glPopAttrib();
   glDepthMask(GL_TRUE);

@@ -12,6 +12,7 @@
 #include "oxel/font/font_manager.h"
 #include "oxel/graph/graph.h"
 #include "oxel/graph/graph_manager.h"
+#include "oxel/sg/capture_origin.h"
 #include "oxel/sg/drawing_hooks.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/model_library.h"
@@ -380,8 +381,27 @@ TEST_F(primitive_render, a_volumetric_model_lays_each_effect_over_the_view_by_it
   GLboolean depth_writes = GL_FALSE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
   EXPECT_EQ(depth_writes, GL_TRUE);
-  EXPECT_EQ(get_volumetric_viewport_origin().x, 0);
   glDisable(GL_DEPTH_TEST);
+}
+
+// Drawn into a view that does not start at the target's corner, the effects
+// copy from the view's corner (the capture origin), which is (0, 0) again after.
+TEST_F(primitive_render, the_volumetric_pass_gives_its_effects_the_views_corner_as_capture_origin) {
+  volumetric_model haze("haze");
+  std::vector<std::array<int, 4>> seen;
+  set_volumetric_effects_hook([&] {
+    volumetric_effect probe;
+    probe.process = [&](int w, int h) { seen.push_back({fx_capture_origin.x, fx_capture_origin.y, w, h}); };
+    return std::vector<volumetric_effect>{probe, probe};
+  });
+  glViewport(5, 3, target_w - 5, target_h - 3);
+  haze.render(render_options());
+  glViewport(0, 0, target_w, target_h);
+  set_volumetric_effects_hook({});
+  const std::array<int, 4> expected{5, 3, target_w - 5, target_h - 3};
+  EXPECT_EQ(seen, (std::vector<std::array<int, 4>>{expected, expected}));
+  EXPECT_EQ(fx_capture_origin.x, 0);
+  EXPECT_EQ(fx_capture_origin.y, 0);
 }
 
 TEST_F(primitive_render, a_particle_system_draws_the_renderers_of_its_graph_when_it_updated_this_frame) {
