@@ -19,6 +19,7 @@
 #include "oxel/gl/gl_window.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
+#include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/media/media.h"
 #include "oxel/panels/log_panel.h"
 #include "oxel/show/clip_kind.h"
@@ -529,4 +530,96 @@ TEST_F(screen_program, the_logs_window_a_warning_brings_up_takes_no_click_meant_
   EXPECT_TRUE(stacked(tree, "text engine"));
   finish(window);
   EXPECT_NE(result_output_.find("\"Arial\""), std::string::npos) << "the font's warning";
+}
+
+namespace {
+
+// Two layers: "Source", hidden, whose FX Stack clip draws a solid colour, and
+// "Effect", whose FX Stack clip blurs the first layer's picture.
+void write_hidden_source_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    const auto add_stack = [&](const std::string& name, const std::string& effect) {
+      oxel::show::layer* row = root->add_layer(false);
+      row->name = name;
+      auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+      clip->duration = oxel::timing::time(0);
+      auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+      if (stack != nullptr) stack->add_fx(effect);
+      clip->add_stack_fx_keyframes();
+      return std::make_pair(row, clip);
+    };
+    const auto [source, colour] = add_stack("Source", "solid color");
+    source->visible = false;
+    const auto [effect, blur] = add_stack("Effect", "blur_gauss");
+    blur->state.fs1 = source->id;
+    (void)colour;
+    (void)effect;
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+constexpr int layer_names_id = 20001052;
+
+}  // namespace
+
+// The timeline's row of an effect layer whose source layer is hidden says
+// why it shows nothing: its tooltip, with the pointer resting on the row,
+// names the hidden source; the source's own row says it is hidden.
+TEST_F(screen_program, an_effect_layer_row_names_its_hidden_source_layer) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_hidden_source_project(project());
+  if (HasFatalFailure()) return;
+  const unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  hide_logs(window);
+  x_.send_chord(window, {"Alt_L"}, "t");
+  const auto row_of = [](const item_tree& t, const std::string& name) {
+    const auto* names = t.find(layer_names_id);
+    return names != nullptr ? t.find_label(name, t.index_of(names)) : nullptr;
+  };
+  item_tree tree = wait_for_tree([&](const item_tree& t) { return row_of(t, "Effect") && row_of(t, "Source"); });
+  hide_logs(window);
+  const auto tooltip_of = [&](const std::string& name) {
+    tree = wait_for_tree([&](const item_tree& t) { return row_of(t, name) != nullptr; });
+    const auto* row = row_of(tree, name);
+    if (row == nullptr) return std::string("no row");
+    x_.send_pointer(window, row->area.x + 20, row->area.centre_y(), 1, 1);
+    x_.send_pointer(window, row->area.x + 22, row->area.centre_y(), 1, 1);
+    // The tooltip's text, once the tooltip stands 20 pixels below the pointer on this row.
+    const int below = row->area.centre_y() + 20;
+    const auto tip = [below](const item_tree& t) -> const oxel::test::shown_item* {
+      for (const auto& it : t.items())
+        if (it.depth == 1 && it.type == oxel::oglui::type_label && t.parent_of(it) != nullptr &&
+            t.parent_of(it)->label == " " && t.parent_of(it)->area.y == below)
+          return &it;
+      return nullptr;
+    };
+    tree = wait_for_tree([&](const item_tree& t) { return tip(t) != nullptr; });
+    return tip(tree) != nullptr ? tip(tree)->label : std::string("no tooltip");
+  };
+  EXPECT_EQ(tooltip_of("Effect"), "Source layer is hidden.");
+  EXPECT_EQ(tooltip_of("Source"), "Layer is hidden.");
+  finish(window);
 }

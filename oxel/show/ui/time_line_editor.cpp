@@ -130,6 +130,42 @@ std::string row_string_id(const sub_sequence& screen, const layer& row) {
   return std::to_string(screen.id) + " " + std::to_string(row.id);
 }
 
+// The layer ids a clip takes its pictures from: the two effect sources of
+// the kinds that have them, a composer's sources, a graph's texture sources.
+std::vector<int> source_layer_ids(const layer_container& clip) {
+  std::vector<int> ids;
+  switch (clip.state.mm) {
+    case clip_kind_fx_stack:
+    case clip_kind_volumetric_fx:
+    case clip_kind_proxy:
+    case clip_kind_virtual_projector:
+      ids = {clip.state.fs1, clip.state.fs2};
+      break;
+    case clip_kind_composer:
+      for (const layer_parameters& source : clip.composer_.source_ids) ids.push_back(source.id);
+      break;
+    case clip_kind_fx_graph:
+      for (const auto& [slot, id] : clip.state.fxts.fxtsrcs) ids.push_back(id);
+      break;
+    default:
+      break;
+  }
+  return ids;
+}
+
+// Whether a layer the clip takes its picture from is hidden (a hidden layer
+// never renders, so the clip has nothing to show).
+bool has_hidden_source(const show_data& data, const sub_sequence& screen, const layer_container& clip) {
+  const sequence* current = data.sequence_iface.get_current_sequence(true);
+  for (const int id : source_layer_ids(clip)) {
+    if (id < 0) continue;
+    const layer* source = screen.find_layer(id);
+    if (source == nullptr && current != nullptr) source = current->find_layer(id);
+    if (source != nullptr && !source->visible) return true;
+  }
+  return false;
+}
+
 // Style and tooltip of one layer row, by the first condition that holds.
 std::pair<int, std::string> layer_status(const show_data& data, const sub_sequence& screen, const layer& row) {
   sg::scene_graph* scene = data.sequence_iface.scene_graph;
@@ -142,6 +178,7 @@ std::pair<int, std::string> layer_status(const show_data& data, const sub_sequen
   if (!clip || clip->state.mm == clip_kind_empty || clip->state.mm == clip_kind_cue) return {style_fine, ""};
   if (!(clip->get_default_value(alpha_parameter) > 0.0)) return {style_warning, "Clip's alpha/opacity at 0%."};
   if (row.output_valid) return {style_fine, ""};
+  if (has_hidden_source(data, screen, *clip)) return {style_warning, "Source layer is hidden."};
   return {style_warning, "Media source unavailable or broken."};
 }
 

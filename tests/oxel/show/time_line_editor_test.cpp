@@ -228,6 +228,27 @@ TEST_F(time_line_editor, a_layer_row_shows_the_first_state_that_holds) {
   EXPECT_EQ(row(0)->get_style(), 7) << "the screen's row";
 }
 
+// An effect clip that draws nothing because the layer it takes its picture
+// from is hidden says so; with the source shown again the row names the
+// broken source as before.
+TEST_F(time_line_editor, an_effect_row_without_a_picture_names_its_hidden_source) {
+  layer* source = root->layers[1];
+  layer* row_layer = root->layers[2];
+  auto clip = row_layer->create_container(row_layer->id, frames(0), clip_kind_fx_stack);
+  clip->duration = frames(100);
+  clip->state.fs1 = source->id;
+  row_layer->current_container_id = clip->id;
+  row_layer->output_valid = false;
+  source->visible = false;
+  timeline.update_toolbar_oglui();
+  EXPECT_EQ(row(2)->get_tooltip(), "Source layer is hidden.");
+  EXPECT_EQ(row(2)->get_style(), 18);
+  EXPECT_EQ(row(1)->get_tooltip(), "Layer is hidden.");
+  source->visible = true;
+  timeline.update_toolbar_oglui();
+  EXPECT_EQ(row(2)->get_tooltip(), "Media source unavailable or broken.");
+}
+
 // One tab per sequence, the current one selected; a renamed sequence
 // renames its tab; choosing a tab makes its sequence current.
 // The timeline proper (the centre area) stands in the current sequence's tab

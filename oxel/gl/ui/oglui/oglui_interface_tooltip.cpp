@@ -3,6 +3,8 @@
 #include <string>
 
 #include "oxel/gl/texture.h"
+#include "oxel/gl/ui/oglui/icon.h"
+#include "oxel/gl/ui/oglui/label.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/timing/clock.h"
@@ -31,9 +33,14 @@ class tooltip_window : public widget {
 void oglui_interface::update_tooltip() {
   const double now = timing::get_system_time_ms();
   if (tooltip_ == nullptr) {
-    // The text label and the picture icon join the window as children 0 and 1
-    // once the toolkit has label and icon items; until then it shows nothing.
+    // Child 0 shows the text, child 1 the picture.
     tooltip_ = new tooltip_window();
+    auto* text = new label("", invalid_id);
+    text->set_alignment(1, 0);
+    text->set_text_mode(2);
+    text->set_style(15);
+    tooltip_->add_item(text);
+    tooltip_->add_item(new icon("", invalid_id));
     tooltip_->hide();
     tooltip_time_ = now;
   }

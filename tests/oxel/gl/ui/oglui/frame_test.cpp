@@ -402,9 +402,12 @@ TEST_F(frame_test, tooltip_waits_for_the_rest_stays_inside_the_surface_and_hides
   ui().render_frame();
   widget* tip = ui().get_tooltip();
   ASSERT_NE(tip, nullptr);
-  auto* label = new probe_item("label", invalid_id, type_label);
-  auto* icon = new probe_item("icon", invalid_id, type_icon);
-  tip->add_items({label, icon});
+  // Its own text label and picture icon, children 0 and 1.
+  ASSERT_EQ(tip->get_items().size(), 2u);
+  item* label = tip->get_items()[0];
+  item* icon = tip->get_items()[1];
+  ASSERT_EQ(label->get_type(), type_label);
+  ASSERT_EQ(icon->get_type(), type_icon);
 
   state::tooltip_time(ui()) = 1e12;  // the pointer has just moved
   ui().render_frame();
