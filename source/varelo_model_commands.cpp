@@ -12,6 +12,7 @@
 #include "header/views.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_stream.h"
+#include "oxel/panels/color_correction_interface.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/socket/network_assistant_defs.h"
 #include "oxel/socket/network_communication.h"
@@ -123,8 +124,8 @@ void varelo_model::dispatch_command(oglui::event& e) {
     return;
   }
   // The other subsystems' ranges (3D editor, input recording, I/O host,
-  // mappings, the other menus, configuration and log panels, colour
-  // correction) are theirs; their handlers are not part of the model.
+  // mappings, the other menus, configuration and log panels) are theirs;
+  // their handlers are not part of the model.
   if (id >= 120000000 && id <= 120199999) {
     on_scene_editor_event(e);
     return;
@@ -133,10 +134,14 @@ void varelo_model::dispatch_command(oglui::event& e) {
     varelo_oglui_menu::on_advanced_options_event(id, e.b_value, e.d_value);
     return;
   }
+  if (id >= 120312001 && id <= 120314000) {
+    oxel::singleton<oxel::color_correction_interface>::get_instance()->oglui_callback(e);
+    return;
+  }
   if ((id >= 120500000 && id <= 120509999) ||
       (id >= 10147000 && id <= 10246999) || (id >= 10500000 && id <= 10599999) ||
       (id >= 120215000 && id <= 120215499) ||
-      (id >= 120237000 && id <= 120237099) || (id >= 120312001 && id <= 120314000))
+      (id >= 120237000 && id <= 120237099))
     return;
   if (id >= 400 && id <= 598) {
     if (id == 402 && show_ != nullptr) {

@@ -4,7 +4,6 @@
 
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
-#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/panels/color_correction_hue_wheel.h"
 #include "oxel/singleton.h"
 #include "oxel/undo_action.h"
@@ -15,15 +14,6 @@ namespace {
 
 const std::vector<std::shared_ptr<color_correction>> no_corrections;
 const std::string no_name;
-
-// The value an event carries, by the field its sender filled.
-std::int32_t event_int_value(const oglui::event& e) {
-  switch (e.value_type) {
-    case oglui::value_type::real: return static_cast<std::int32_t>(e.d_value);
-    case oglui::value_type::boolean: return e.b_value ? 1 : 0;
-    default: return e.i_value;
-  }
-}
 
 }  // namespace
 
@@ -117,23 +107,6 @@ void color_correction_interface::set_panel_visible(bool visible) {
   if (!singleton<oglui::oglui_interface>::exists()) return;
   oglui::item* panel = singleton<oglui::oglui_interface>::get_instance()->get_item(base_id_, oglui::type_any);
   if (panel != nullptr) panel->set_visible(visible);
-}
-
-void color_correction_interface::fill_oglui(int id_base) {
-  base_id_ = id_base;
-  oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
-  if (ui->get_container(base_id_, oglui::type_widget) != nullptr) return;
-  auto* window = new oglui::widget("Color Correction", base_id_, true, true, false);
-  window->set_size(800, 500);
-  ui->add_container(window);
-}
-
-bool color_correction_interface::on_oglui_event(const oglui::event& e) {
-  if (e.id == base_id_ + preview_source_offset) {
-    preview_source_mode_ = event_int_value(e);
-    return true;
-  }
-  return false;
 }
 
 void color_correction_interface::apply_correction(const color_correction& correction) {

@@ -61,6 +61,13 @@ class color_correction_interface : public undoable_object {
   static constexpr int midtones_wheel_offset = 22;
   static constexpr int highlights_wheel_offset = 27;
   static constexpr int preview_source_offset = 62;
+  static constexpr int target_label_offset = 1;
+  static constexpr int curve_channel_offset = 30;
+  static constexpr int curve_editor_offset = 31;
+  // The slider of auto parameter slot s has the id base + this + s.
+  static constexpr int slot_item_offset = 100;
+  // The panel's events are the ids base .. base + this - 1.
+  static constexpr int panel_id_count = 2000;
 
   // Registered with the undo manager; target 1 current, no corrections,
   // preview source mode 0.
@@ -79,13 +86,29 @@ class color_correction_interface : public undoable_object {
   // Shows or hides the panel (its base id) when the toolkit holds it.
   void set_panel_visible(bool visible);
   // Builds the panel with item ids from `id_base`: its window "Color
-  // Correction" (the base id), registered with the toolkit once.
+  // Correction" (the base id), registered with the toolkit once, with the
+  // current target's name, a slider per setting it shows (brightness,
+  // contrast, gamma and gain of red, green and blue, hue) and the tone
+  // curves in the curve editor, one channel at a time.
   void fill_oglui(int id_base);
   // Refreshes the panel from the current correction.
-  void update_oglui() { ++panel_revision_; }
+  void update_oglui();
   std::uint64_t get_panel_revision() const { return panel_revision_; }
-  // Handles the panel's events; true when the event was one of its items.
-  bool on_oglui_event(const oglui::event& e);
+  // Handles the events of the panel's id range (true for every id of it):
+  // a slider applies its setting to the targets, the curve editor its
+  // channel's curve, the combos choose the curve channel and the preview source.
+  bool oglui_callback(const oglui::event& e);
+  // Applies the event's value to auto parameter slot `parameter_id` of the
+  // correction of id `correction_id` (-1: of every target the panel edits)
+  // and applies the changed corrections.
+  void apply_parameter_event(int correction_id, int parameter_id, const oglui::event& e, bool flag, int option);
+  // Writes the correction's value of the slot into the event's value fields.
+  void read_parameter_event(const color_correction& correction, int parameter_id, oglui::event& e) const;
+  // The corrections of the clips a target stands for (the selected clips),
+  // which the panel's edits reach besides the current correction.
+  void set_target_clips(int target, std::vector<std::shared_ptr<color_correction>> corrections) {
+    target_clips_[target] = std::move(corrections);
+  }
 
   // Which picture the panel previews: 1 the current layer of the show's
   // current sequence, 0 the selected clips. Read by the show every frame.
@@ -197,6 +220,19 @@ class color_correction_interface : public undoable_object {
   std::vector<std::pair<int, exposable_parameter_callback>> exposable_callbacks_;
   int next_callback_handle_ = 1;
   const gl::texture* preview_source_ = nullptr;
+  std::map<int, std::vector<std::shared_ptr<color_correction>>> target_clips_;
+  // The curve channel the panel edits (3: the master curve), and what its
+  // curve editor was last given.
+  int curve_channel_ = color_curves::master;
+  const color_correction* shown_correction_ = nullptr;
+  int shown_channel_ = -1;
+  color_curves::curve shown_curve_;
+
+  void apply_curve_event(const oglui::event& e);
+  // The corrections an edit reaches: the current one and the target's clips'
+  // (all of them for id -1, else those of that id).
+  std::vector<std::shared_ptr<color_correction>> targets_of(int correction_id) const;
+  static std::int32_t event_int_value(const oglui::event& e);
 };
 
 }  // namespace oxel

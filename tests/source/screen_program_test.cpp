@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -621,5 +622,118 @@ TEST_F(screen_program, an_effect_layer_row_names_its_hidden_source_layer) {
   };
   EXPECT_EQ(tooltip_of("Effect"), "Source layer is hidden.");
   EXPECT_EQ(tooltip_of("Source"), "Layer is hidden.");
+  finish(window);
+}
+
+namespace {
+
+// One layer whose FX Stack clip, selected, fills the output with a grey of
+// 0.3 (77 of 255).
+void write_grey_project(const std::string& project) {
+  fs::create_directories(project + "/config");
+  ASSERT_TRUE(platform::window::init_video());
+  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
+  window->init_context(false, false, true);
+  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
+  oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  {
+    oxel::varelo_model model;
+    oxel::show::show_interface show;
+    model.attach_show(&show);
+    varelo_data& station = model.get_local_station();
+    station.add_output();
+    station.auto_window_creation = true;
+    station.ui.draw_canvas_view = false;
+    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::layer* row = root->add_layer(false);
+    auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
+    clip->duration = oxel::timing::time(0);
+    clip->name = "Grey";
+    clip->selected = true;
+    auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
+    ASSERT_NE(stack, nullptr);
+    auto* entry = stack->add_fx("solid color");
+    ASSERT_NE(entry, nullptr);
+    clip->add_stack_fx_keyframes();
+    for (int k = 0; k < 4; ++k) {
+      const std::int64_t id = static_cast<std::int64_t>(entry->id) + 2 + k;
+      ASSERT_EQ(clip->default_keyframes.count(id), 1u);
+      clip->default_keyframes[id].default_keyframe.d_value = k < 3 ? 0.3 : 1.0;
+    }
+    double speed = 0.0;
+    oxel::show::type::show_update_event still;
+    still.kind = oxel::show::type::show_update_event::set_play_speed;
+    still.data = &speed;
+    show.on_update_event(still);
+    ASSERT_TRUE(model.save(project + "/config/default_save"));
+    model.attach_show(nullptr);
+  }
+  oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+  oxel::show::set_player_factory(nullptr);
+}
+
+constexpr int color_correction_window_id = 120312001;
+constexpr int brightness_slider_id = 120312001 + 100 + 3;
+
+// The value of `<tag>` in the correction record of the first clip named `clip` in a saved project.
+double saved_correction_value(const std::string& text, const std::string& clip, const std::string& tag) {
+  // A clip record starts with "<lc_v4>" and ends with its name.
+  const std::size_t named = text.find("<na>\n" + clip + "\n</na>");
+  const std::size_t start = named == std::string::npos ? named : text.rfind("<lc_v4>", named);
+  const std::size_t found = start == std::string::npos ? start : text.find("<ccs>", start);
+  const std::size_t record = found < named ? found : std::string::npos;
+  const std::size_t at = record == std::string::npos ? record : text.find("<" + tag + ">", record);
+  if (at == std::string::npos) return -1e9;
+  return std::atof(text.c_str() + at + tag.size() + 2);
+}
+
+}  // namespace
+
+// Show > Color Correction (Alt+G) shows the selected clip's correction; a
+// drag of its Brightness slider to the right brightens the output, the
+// project saved on close holds the raised brightness in the clip's
+// correction, and the program started again on it shows the brighter output.
+TEST_F(screen_program, the_color_correction_panel_brightens_the_selected_clip_and_the_project_keeps_it) {
+  ASSERT_TRUE(x_.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_grey_project(project());
+  if (HasFatalFailure()) return;
+  constexpr int px = 1880, py = 1040;
+  const auto level = [&](const std::vector<std::uint8_t>& s) {
+    return s.empty() ? -1 : static_cast<int>(s[(static_cast<std::size_t>(py) * screen_width + px) * 3]);
+  };
+  unsigned long window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  auto screen = wait_for_screen([&](const auto& s) { return std::abs(level(s) - 77) <= 3; });
+  ASSERT_NEAR(level(screen), 77, 3) << "the grey output";
+  hide_logs(window);
+  x_.send_chord(window, {"Alt_L"}, "g");
+  const auto slider_ready = [](const item_tree& t) {
+    const auto* window = t.find(color_correction_window_id);
+    return window != nullptr && t.find(brightness_slider_id, {}, t.index_of(window)) != nullptr &&
+           t.find_label("Grey", t.index_of(window)) != nullptr;
+  };
+  item_tree tree = wait_for_tree(slider_ready);
+  ASSERT_TRUE(slider_ready(tree)) << "the panel shows no Brightness slider for the clip \"Grey\"";
+  shoot("color_correction");
+  const rectangle slider = tree.find(brightness_slider_id)->area;
+  ASSERT_FALSE(slider.holds({px, py, 1, 1}));
+  const int sx = slider.centre_x();
+  const int sy = slider.centre_y();
+  x_.send_pointer(window, sx, sy, 1, 0);
+  for (int step = 1; step <= 3; ++step) x_.send_pointer(window, sx + 10 * step, sy, 1, 1);
+  screen = wait_for_screen([&](const auto& s) { return level(s) >= 77 + 30; });
+  x_.send_pointer(window, sx + 30, sy, 1, 2);
+  const int raised = level(screen);
+  EXPECT_GE(raised, 77 + 30) << "raising brightness raises the output";
+  finish(window);
+  std::ifstream in(project() + "/config/default_save.vrx");
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GT(saved_correction_value(saved, "Grey", "brightness"), 0.1) << "the clip's correction is saved";
+
+  // Read back: the program started again shows the brighter output.
+  window = start_program();
+  ASSERT_NE(window, 0u) << process_->output();
+  screen = wait_for_screen([&](const auto& s) { return level(s) >= 77 + 30; });
+  EXPECT_GE(level(screen), 77 + 30) << "the saved correction is read back";
   finish(window);
 }

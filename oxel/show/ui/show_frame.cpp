@@ -176,8 +176,13 @@ void show_interface::update_color_correction_selected_clips() {
     correction = selected.front()->state.ccs;
     name = display_name(*selected.front());
   }
-  for (const auto& clip : selected) ids.push_back(clip->state.ccs ? clip->state.ccs->id : -1);
+  std::vector<std::shared_ptr<color_correction>> corrections;
+  for (const auto& clip : selected) {
+    ids.push_back(clip->state.ccs ? clip->state.ccs->id : -1);
+    if (clip->state.ccs) corrections.push_back(clip->state.ccs);
+  }
   const std::string label = ids.size() <= 1 ? name : "Multiple Clips Selected";
+  service->set_target_clips(1, std::move(corrections));
   service->set_target(1, correction, ids, label);
 }
 

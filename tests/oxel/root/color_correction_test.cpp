@@ -2,7 +2,14 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <utility>
 
+#include "oxel/gl/splines/curve_interface_impl.h"
+#include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider.h"
 #include "oxel/panels/color_correction_hue_wheel.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/singleton.h"
@@ -72,9 +79,11 @@ TEST_F(color_correction_test, interface_is_undoable_under_its_own_name) {
 
 TEST_F(color_correction_test, preview_source_follows_its_panel_item_until_cleared) {
   EXPECT_EQ(cc.get_preview_source_mode(), 0);
-  EXPECT_TRUE(cc.on_oglui_event(preview_source_event(1)));
+  EXPECT_TRUE(cc.oglui_callback(preview_source_event(1)));
   EXPECT_EQ(cc.get_preview_source_mode(), 1);
-  EXPECT_FALSE(cc.on_oglui_event(oglui::event(oglui::type_combo, base + 61, 0)));
+  EXPECT_TRUE(cc.oglui_callback(oglui::event(oglui::type_combo, base + 61, 0))) << "an id of the panel's range";
+  EXPECT_FALSE(cc.oglui_callback(oglui::event(oglui::type_combo, base - 1, 0)));
+  EXPECT_FALSE(cc.oglui_callback(oglui::event(oglui::type_combo, base + color_correction_interface::panel_id_count, 0)));
   EXPECT_EQ(cc.get_preview_source_mode(), 1);
   cc.clear();
   EXPECT_EQ(cc.get_preview_source_mode(), 0);
@@ -145,6 +154,120 @@ TEST_F(color_correction_test, hue_wheels_show_the_current_corrections_hues) {
   EXPECT_EQ(cc.get_wheel_hue(midtones), 150.0);
   EXPECT_EQ(cc.get_wheel_hue(highlights), 270.0);
   EXPECT_EQ(cc.get_wheel_hue(base + 18), 0.0);
+}
+
+// The panel's slider of a setting, as it posts a drag step.
+oglui::event slider_event(int slot, double value) {
+  oglui::event e(oglui::type_slider, base + color_correction_interface::slot_item_offset + slot, 0);
+  e.event_type = oglui::event_type::value_changed;
+  e.value_type = oglui::value_type::none;
+  e.d_value = value;
+  return e;
+}
+
+// A slider edits the setting of every clip the panel corrects (the selected
+// clips), and applies the changed corrections; a correction id narrows it
+// to that clip's.
+TEST_F(color_correction_test, a_slider_sets_its_setting_on_every_corrected_clip) {
+  const auto first = graded(0, 1.0);
+  first->id = 7;
+  const auto second = graded(0, 1.0);
+  second->id = 8;
+  cc.set_target_clips(1, {first, second});
+  cc.set_target(1, first, {7, 8}, "Multiple Clips Selected");
+  struct setting_case {
+    int slot;
+    double value;
+    double color_correction::*field;
+  };
+  const setting_case cases[] = {{3, 0.4, &color_correction::brightness}, {4, -0.2, &color_correction::contrast},
+                                {5, 1.5, &color_correction::gamma_r},    {7, 0.6, &color_correction::gamma_b},
+                                {0, 90.0, &color_correction::hue},       {9, 1.8, &color_correction::gain_g}};
+  for (const setting_case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_TRUE(cc.oglui_callback(slider_event(c.slot, c.value)));
+    EXPECT_EQ((*first).*c.field, c.value);
+    EXPECT_EQ((*second).*c.field, c.value);
+    oglui::event read;
+    cc.read_parameter_event(*second, c.slot, read);
+    EXPECT_EQ(read.d_value, c.value);
+  }
+  ASSERT_NE(cc.get_look(0), nullptr);
+  EXPECT_EQ(cc.get_look(0)->correction->gain_g, 1.8) << "applied";
+
+  cc.apply_parameter_event(8, 3, slider_event(3, 0.9), true, 0);
+  EXPECT_EQ(second->brightness, 0.9);
+  EXPECT_EQ(first->brightness, 0.4) << "the other clip's correction is left alone";
+  cc.apply_parameter_event(-1, color_correction_interface::auto_parameter_slot_count, slider_event(3, 0.1), true, 0);
+  EXPECT_EQ(first->brightness, 0.4) << "no such setting";
+}
+
+// The curve editor's edit gives the chosen channel (the master curve first)
+// of every corrected clip its points, sorted and kept in the unit square.
+TEST_F(color_correction_test, the_curve_editor_sets_the_chosen_channels_curve_of_every_corrected_clip) {
+  const auto first = graded(0, 1.0);
+  const auto second = graded(0, 1.0);
+  cc.set_target_clips(1, {first, second});
+  cc.set_target(1, first, {}, "clips");
+  oglui::event channel(oglui::type_combo, base + color_correction_interface::curve_channel_offset, 0);
+  channel.value_type = oglui::value_type::integer;
+  channel.i_value = color_curves::green;
+  cc.oglui_callback(channel);
+
+  gl::splines::curve_interface edited;
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {1.0, 1.2}, {0.5, 0.8}}) edited.add_control_point({x, y});
+  std::ostringstream text;
+  edited.write_xml(text);
+  oglui::event change(oglui::type_color_curves_editor, base + color_correction_interface::curve_editor_offset, 0);
+  change.s_value = text.str();
+  cc.oglui_callback(change);
+  for (const auto& c : {first, second}) {
+    const color_curves::curve& green = c->curves.curves[color_curves::green];
+    ASSERT_EQ(green.size(), 3u);
+    EXPECT_EQ(green[1][0], 0.5);
+    EXPECT_EQ(green[1][1], 0.8);
+    EXPECT_EQ(green[2][1], 1.0) << "kept in the unit square";
+    EXPECT_FALSE(c->curves.is_identity);
+    EXPECT_GT(c->curves.lookup_picture.data()[4 * 128 + 1], 160) << "the lookup follows the curve";
+    EXPECT_EQ(c->curves.curves[color_curves::master].size(), 2u) << "the other channels stay";
+  }
+  oglui::event broken = change;
+  broken.s_value = "<nothing/>";
+  cc.oglui_callback(broken);
+  EXPECT_EQ(first->curves.curves[color_curves::green].size(), 3u) << "a text without a curve changes nothing";
+}
+
+// The panel built in the toolkit shows the current correction's settings
+// and its target's name; without a target its sliders are disabled.
+TEST(color_correction_panel, shows_the_current_corrections_settings_and_target) {
+  oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
+  {
+    color_correction_interface cc;
+    cc.fill_oglui(base);
+    oglui::container* window = ui->get_container(base, oglui::type_widget);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->get_label(), "Color Correction");
+    const auto slider_of = [&](int slot) {
+      return dynamic_cast<oglui::slider*>(
+          window->find_item(base + color_correction_interface::slot_item_offset + slot, oglui::type_slider));
+    };
+    for (int slot : {0, 3, 4, 5, 6, 7, 8, 9, 10}) ASSERT_NE(slider_of(slot), nullptr) << slot;
+    EXPECT_FALSE(slider_of(3)->is_enabled()) << "no target yet";
+
+    const auto clip = graded(0, 1.0);
+    clip->brightness = 0.25;
+    clip->gain_b = 1.5;
+    cc.set_target(1, clip, {clip->id}, "Clip A");
+    EXPECT_TRUE(slider_of(3)->is_enabled());
+    EXPECT_EQ(slider_of(3)->get_value(), 0.25);
+    EXPECT_EQ(slider_of(10)->get_value(), 1.5);
+    auto* target = dynamic_cast<oglui::label*>(
+        window->find_item(base + color_correction_interface::target_label_offset, oglui::type_label));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->get_label(), "Clip A");
+    ui->remove_container(window, true);
+  }
+  singleton<oglui::oglui_interface>::destroy_instance();
 }
 
 TEST(color_histogram, release_twice_leaves_null_buffers_and_zero_sizes) {

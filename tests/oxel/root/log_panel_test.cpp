@@ -78,6 +78,12 @@ class log_panel_test : public oglui::test::oglui_fixture {
     ui().on_mouse_button(at.x(), at.y(), 0, 1);
     ui().deliver_events();
   }
+  // Moves the pointer off the panel.
+  void leave_panel() {
+    const oglui::item* panel = ui().get_item(log_panel::widget_id, oglui::type_any);
+    ASSERT_NE(panel, nullptr);
+    ui().on_mouse_move(panel->get_absolute_position().x() + panel->get_width() + 10, 5);
+  }
   void choose_channel(const std::string& channel) {
     ASSERT_TRUE(modules()->select_by_name(channel)) << channel;
     modules()->post_selection_changed();
@@ -216,6 +222,8 @@ TEST_F(log_panel_test, without_auto_show_an_error_only_shows_recent_errors_whose
   // The warning still opens the window: auto-show on warning is on.
   ASSERT_TRUE(log->is_oglui_visible());
   EXPECT_TRUE(box(log_panel::recent_errors)->is_visible());
+  // It came up under the pointer, which goes through it until it leaves it.
+  leave_panel();
 
   click(get<oglui::button>(log_panel::show_errors, oglui::type_button));
   EXPECT_FALSE(box(log_panel::recent_errors)->is_visible());

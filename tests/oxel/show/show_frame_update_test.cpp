@@ -168,7 +168,7 @@ TEST_F(show_frame_update_test, colour_correction_gets_the_selected_clips) {
 TEST_F(show_frame_update_test, colour_correction_of_the_screen_output_previews_the_current_screen) {
   auto* service = singleton<color_correction_interface>::get_instance();
   const int chooser = service->get_base_id() + color_correction_interface::preview_source_offset;
-  ASSERT_TRUE(service->on_oglui_event(oglui::event(12, chooser, 1)));
+  ASSERT_TRUE(service->oglui_callback(oglui::event(12, chooser, 1)));
   ASSERT_EQ(service->get_target_mode(), 1);
   sequence* current = show->get_sequence_interface().get_current_sequence();
   sub_sequence* root = current->sub_sequences.front();
@@ -188,7 +188,7 @@ TEST_F(show_frame_update_test, colour_correction_of_the_screen_output_previews_t
   EXPECT_EQ(service->get_preview_source(), &second->output_texture);
 
   // Back on the selected clips: the current layer's picture and the selection.
-  service->on_oglui_event(oglui::event(12, chooser, 0));
+  service->oglui_callback(oglui::event(12, chooser, 0));
   root->current_layer_id = root->layers.back()->id;
   show->render();
   EXPECT_EQ(service->get_preview_source(), &root->layers.back()->output_texture);

@@ -55,6 +55,7 @@ void oglui_interface::bring_up(container& c) {
 }
 
 void oglui_interface::update_pass_through() {
+  // Once the pointer has left the window, pointing at it again means it.
   if (passed_through_ != nullptr && ask(*passed_through_, mouse_.pointer, item_query()).hit == nullptr)
     passed_through_ = nullptr;
 }

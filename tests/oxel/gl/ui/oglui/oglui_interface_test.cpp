@@ -358,11 +358,19 @@ TEST_F(interface_focus, a_window_brought_up_takes_neither_the_focus_nor_the_poin
   ui().bring_up(*logs);
   EXPECT_EQ(ui().get_top_container(), logs);
   EXPECT_EQ(ui().find_item_at_pointer(item_query(), false), left) << "the pointer goes through";
-  ui().on_mouse_move(160, 150);
-  EXPECT_EQ(ui().find_item_at_pointer(item_query(), false), left) << "while it stays over the window";
-  ui().on_mouse_move(50, 150);  // off the window, still over "left"
-  ui().on_mouse_move(160, 150);  // and back
-  EXPECT_EQ(ui().find_item_at_pointer(item_query(), false), logs) << "the window takes the pointer again";
+  ui().on_mouse_button(151, 151, 0, 0);
+  EXPECT_EQ(ui().get_focus_item(), left) << "a press where the pointer rests reaches the window below";
+  ui().on_mouse_button(151, 151, 0, 1);
+  EXPECT_EQ(ui().get_top_container(), left) << "which its press raised";
+
+  ui().set_foreground_container(right);
+  logs->hide();
+  ui().bring_up(*logs);
+  ui().on_mouse_move(180, 150);
+  EXPECT_EQ(ui().find_item_at_pointer(item_query(), false), left) << "moving over it still goes through";
+  ui().on_mouse_move(50, 150);   // off the window, still over "left"
+  ui().on_mouse_move(180, 150);  // and back
+  EXPECT_EQ(ui().find_item_at_pointer(item_query(), false), logs) << "back over it, the pointer is the window's";
 
   probe_container stranger("s", 5);
   ui().bring_up(stranger);

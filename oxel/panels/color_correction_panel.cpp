@@ -1,0 +1,224 @@
+// The colour-correction panel: the current target's correction as sliders
+// and its four tone curves in the curve editor; every change goes through
+// `apply_parameter_event` (sliders) or into the curves of every target.
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "oxel/gl/splines/editor/curve_editor_widget_impl.h"
+#include "oxel/gl/ui/oglui/combo.h"
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/slider.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/panels/color_correction_interface.h"
+#include "oxel/singleton.h"
+#include "oxel/xml_utils.h"
+
+namespace oxel {
+
+namespace {
+
+// The panel's sliders: the correction setting (auto parameter slot), its
+// label and range, in the order shown.
+struct slot_slider {
+  int slot;
+  const char* label;
+  double minimum;
+  double maximum;
+};
+constexpr slot_slider slot_sliders[] = {
+    {3, "Brightness", -1.0, 1.0}, {4, "Contrast", -1.0, 1.0}, {5, "Gamma R", 0.0, 2.0}, {6, "Gamma G", 0.0, 2.0},
+    {7, "Gamma B", 0.0, 2.0},     {0, "Hue", 0.0, 360.0},     {8, "Gain R", 0.0, 2.0},  {9, "Gain G", 0.0, 2.0},
+    {10, "Gain B", 0.0, 2.0}};
+
+constexpr const char* curve_names[color_curves::count] = {"Red", "Green", "Blue", "Master"};
+constexpr std::array<double, 4> curve_colours[color_curves::count] = {
+    {{1.0, 0.3, 0.3, 1.0}}, {{0.3, 1.0, 0.3, 1.0}}, {{0.4, 0.5, 1.0, 1.0}}, {{1.0, 1.0, 1.0, 1.0}}};
+
+oglui::oglui_interface* toolkit() {
+  return singleton<oglui::oglui_interface>::exists() ? singleton<oglui::oglui_interface>::get_instance() : nullptr;
+}
+
+// A tone curve as the curve editor edits it: its points, joined smoothly.
+gl::splines::curve_entry curve_entry_of(const color_curves::curve& points, int channel) {
+  gl::splines::curve_entry entry;
+  entry.active = 1;
+  entry.id = channel;
+  entry.name = curve_names[channel];
+  entry.color = curve_colours[channel];
+  // The handles lie on the line through the neighbours, a third of the way
+  // to each, so that a straight curve is drawn straight.
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const color_curves::point& before = points[i > 0 ? i - 1 : i];
+    const color_curves::point& after = points[i + 1 < points.size() ? i + 1 : i];
+    const double dx = after[0] - before[0];
+    const double slope = dx > 0.0 ? (after[1] - before[1]) / dx : 0.0;
+    const double in = i > 0 ? (points[i][0] - points[i - 1][0]) / 3.0 : 0.0;
+    const double out = i + 1 < points.size() ? (points[i + 1][0] - points[i][0]) / 3.0 : 0.0;
+    gl::splines::control_point point;
+    point.position = gl::splines::vector2d(points[i][0], points[i][1]);
+    point.ease_in = gl::splines::vector2d(points[i][0] - in, points[i][1] - slope * in);
+    point.ease_out = gl::splines::vector2d(points[i][0] + out, points[i][1] + slope * out);
+    // The editor keeps moved points smooth, and their handles' slopes.
+    point.interpolation = 1;
+    entry.curve.add_control_point(point);
+  }
+  return entry;
+}
+
+}  // namespace
+
+std::int32_t color_correction_interface::event_int_value(const oglui::event& e) {
+  switch (e.value_type) {
+    case oglui::value_type::real: return static_cast<std::int32_t>(e.d_value);
+    case oglui::value_type::boolean: return e.b_value ? 1 : 0;
+    default: return e.i_value;
+  }
+}
+
+void color_correction_interface::fill_oglui(int id_base) {
+  base_id_ = id_base;
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr || ui->get_container(base_id_, oglui::type_widget) != nullptr) return;
+  auto* window = new oglui::widget("Color Correction", base_id_, true, true, false);
+  window->set_layout_mode(1);
+  window->set_margin(8);
+  window->set_spacing(8);
+  window->set_layout_alignment(1, 0);
+
+  auto* settings = new oglui::widget("", oglui::invalid_id, true, false, true);
+  settings->set_layout_alignment(1, 0);
+  auto* target = new oglui::label("No target", base_id_ + target_label_offset);
+  target->set_size(200, oglui::default_item_height);
+  settings->add_item(target);
+  for (const slot_slider& s : slot_sliders) {
+    auto* item = new oglui::slider(s.label, base_id_ + slot_item_offset + s.slot, 0.0, s.minimum, s.maximum);
+    item->set_size(200, oglui::default_item_height);
+    settings->add_item(item);
+  }
+  window->add_item(settings);
+
+  auto* curves = new oglui::widget("", oglui::invalid_id, true, false, true);
+  curves->set_layout_alignment(1, 0);
+  auto* channel = new oglui::combo("Curve", base_id_ + curve_channel_offset);
+  for (int k = 0; k < color_curves::count; ++k) channel->add_item(oglui::combo_item(curve_names[k], k));
+  channel->set_selected_index(curve_channel_);
+  channel->set_width(256);
+  curves->add_item(channel);
+  auto* editor = new gl::splines::curve_editor_widget("Curves", base_id_ + curve_editor_offset);
+  editor->set_size(256, 256);
+  curves->add_item(editor);
+  window->add_item(curves);
+
+  ui->add_container(window);
+  shown_curve_ = {};
+  update_oglui();
+}
+
+void color_correction_interface::update_oglui() {
+  ++panel_revision_;
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr || base_id_ == 0) return;
+  auto* window = dynamic_cast<oglui::container*>(ui->get_container(base_id_, oglui::type_widget));
+  if (window == nullptr) return;
+  if (auto* target = dynamic_cast<oglui::label*>(window->find_item(base_id_ + target_label_offset, oglui::type_label))) {
+    const std::string& name = get_target_name(current_target_);
+    target->set_label(!current_ ? std::string("No target") : name.empty() ? std::string("Target") : name);
+  }
+  for (const slot_slider& s : slot_sliders) {
+    auto* item = dynamic_cast<oglui::slider*>(window->find_item(base_id_ + slot_item_offset + s.slot, oglui::type_slider));
+    if (item == nullptr) continue;
+    double value = 0.0;
+    if (current_) read_auto_parameter(*current_, s.slot, value);
+    item->set_enabled(current_ != nullptr);
+    if (item->get_value() != value) item->set_value(value, true);
+  }
+  // The curve editor keeps its own copy while the operator edits it: it is
+  // given the correction's curve only when the correction, the channel or
+  // the curve itself changed.
+  auto* editor = dynamic_cast<gl::splines::curve_editor_widget*>(
+      window->find_item(base_id_ + curve_editor_offset, oglui::type_color_curves_editor));
+  if (editor == nullptr) return;
+  editor->set_enabled(current_ != nullptr);
+  const color_curves::curve shown = current_ ? current_->curves.curves[static_cast<std::size_t>(curve_channel_)]
+                                             : color_curves::curve{};
+  if (shown_correction_ != current_.get() || shown_channel_ != curve_channel_ || shown_curve_ != shown) {
+    editor->set_curve(curve_entry_of(shown, curve_channel_));
+    editor->update_handles();
+    shown_correction_ = current_.get();
+    shown_channel_ = curve_channel_;
+    shown_curve_ = shown;
+  }
+}
+
+bool color_correction_interface::oglui_callback(const oglui::event& e) {
+  if (e.id < base_id_ || e.id > base_id_ + panel_id_count - 1) return false;
+  const int offset = e.id - base_id_;
+  if (offset == preview_source_offset) {
+    preview_source_mode_ = event_int_value(e);
+  } else if (offset == curve_channel_offset) {
+    curve_channel_ = std::clamp(event_int_value(e), 0, color_curves::count - 1);
+  } else if (offset == curve_editor_offset) {
+    apply_curve_event(e);
+  } else if (offset >= slot_item_offset && offset < slot_item_offset + auto_parameter_slot_count) {
+    apply_parameter_event(-1, offset - slot_item_offset, e, true, 0);
+  }
+  update_oglui();
+  return true;
+}
+
+void color_correction_interface::apply_parameter_event(int correction_id, int parameter_id, const oglui::event& e,
+                                                       bool, int) {
+  if (parameter_id < 0 || parameter_id >= auto_parameter_slot_count) return;
+  // A slider sends its value as a real whatever type the event names.
+  const double value = e.value_type == oglui::value_type::integer || e.value_type == oglui::value_type::boolean
+                           ? event_int_value(e)
+                           : e.d_value;
+  for (const std::shared_ptr<color_correction>& c : targets_of(correction_id)) {
+    apply_auto_parameter(*c, parameter_id, value, value);
+    apply_correction(*c);
+  }
+}
+
+void color_correction_interface::read_parameter_event(const color_correction& correction, int parameter_id,
+                                                      oglui::event& e) const {
+  double value = 0.0;
+  if (!read_auto_parameter(correction, parameter_id, value)) return;
+  e.d_value = value;
+  e.i_value = static_cast<int>(value);
+  e.b_value = value > 0.5;
+}
+
+void color_correction_interface::apply_curve_event(const oglui::event& e) {
+  std::istringstream text(e.s_value);
+  if (!xml_utils::read_open_tag(text, "curve_interface")) return;
+  text.seekg(0);
+  gl::splines::curve_interface edited;
+  edited.read_xml(text);
+  color_curves::curve points;
+  for (const gl::splines::control_point& p : edited.control_points)
+    points.push_back({std::clamp(p.position.x(), 0.0, 1.0), std::clamp(p.position.y(), 0.0, 1.0)});
+  std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
+  for (const std::shared_ptr<color_correction>& c : targets_of(-1)) {
+    c->curves.curves[static_cast<std::size_t>(curve_channel_)] = points;
+    c->curves.update_identity_flag();
+    apply_correction(*c);
+  }
+  // The editor already shows what it made.
+  if (current_) shown_curve_ = current_->curves.curves[static_cast<std::size_t>(curve_channel_)];
+}
+
+std::vector<std::shared_ptr<color_correction>> color_correction_interface::targets_of(int correction_id) const {
+  std::vector<std::shared_ptr<color_correction>> out;
+  const auto add = [&](const std::shared_ptr<color_correction>& c) {
+    if (c && (correction_id < 0 || c->id == correction_id) && std::find(out.begin(), out.end(), c) == out.end())
+      out.push_back(c);
+  };
+  add(current_);
+  if (const auto found = target_clips_.find(current_target_); found != target_clips_.end())
+    for (const auto& c : found->second) add(c);
+  return out;
+}
+
+}  // namespace oxel
