@@ -52,6 +52,7 @@
 #include "platform/window/window.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/machine.h"
+#include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
 #include "tests/support/child_process.h"
@@ -4396,35 +4397,7 @@ TEST_F(program, the_delete_icon_of_a_key_row_removes_the_key_and_ctrl_z_brings_i
 
 namespace {
 
-// A project of one output whose show stands still, saved as the default
-// save after `fill` put its clips into the current sequence.
-void write_paused_project(const std::string& project,
-                          const std::function<void(oxel::varelo_model&, oxel::show::sequence&)>& fill) {
-  fs::create_directories(project + "/config");
-  ASSERT_TRUE(platform::window::init_video());
-  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
-  window->init_context(false, false, true);
-  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
-  {
-    oxel::varelo_model model;
-    oxel::show::show_interface show;
-    model.attach_show(&show);
-    varelo_data& station = model.get_local_station();
-    station.add_output();
-    station.auto_window_creation = true;
-    station.ui.draw_canvas_view = false;
-    fill(model, *show.get_sequence_interface().get_current_sequence());
-    if (::testing::Test::HasFatalFailure()) return;
-    double speed = 0.0;
-    oxel::show::type::show_update_event still;
-    still.kind = oxel::show::type::show_update_event::set_play_speed;
-    still.data = &speed;
-    show.on_update_event(still);
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
-  }
-  oxel::show::set_player_factory(nullptr);
-}
+using oxel::test::write_paused_project;
 
 // A project whose show's one layer holds two Media clips in colours of their
 // own, none selected: "Intro" (position x 0.25) over the show's first

@@ -17,7 +17,6 @@
 #include "header/settings_window.h"
 #include "header/station_panels.h"
 #include "header/varelo_model.h"
-#include "oxel/gl/gl_window.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
@@ -27,12 +26,11 @@
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
 #include "oxel/show/sequence.h"
-#include "oxel/show/show_player.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
-#include "platform/window/window.h"
 #include "tests/source/item_tree.h"
+#include "tests/source/paused_project.h"
 #include "tests/source/program_run.h"
 #include "tests/source/x_window_client.h"
 
@@ -195,28 +193,16 @@ bool write_band_clip(const std::string& path) {
 // "T" above it, centred at 30 % of the height from the bottom; the show's
 // preview window; the show stands still. The station's one output's name goes to `output_name`.
 void write_band_project(const std::string& project, std::string* output_name = nullptr) {
-  fs::create_directories(project + "/config");
   fs::create_directories(project + "/content");
   ASSERT_TRUE(write_band_clip(project + "/content/band.mp4"));
-  ASSERT_TRUE(platform::window::init_video());
-  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
-  window->init_context(false, false, true);
-  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
-  {
-    oxel::varelo_model model;
-    oxel::show::show_interface show;
-    model.attach_show(&show);
-    varelo_data& station = model.get_local_station();
-    station.add_output();
-    if (output_name != nullptr) *output_name = station.get_output(0)->name;
-    station.auto_window_creation = true;
-    station.ui.draw_canvas_view = false;
+  oxel::test::write_paused_project(project, [&](oxel::varelo_model& model, oxel::show::sequence& s) {
+    if (output_name != nullptr) *output_name = model.get_local_station().get_output(0)->name;
     oxel::media::media item = oxel::media::media::make_named("band.mp4");
     item.create_property(oxel::media::media_property_directory);
     item.set_property_value(oxel::media::media_property_directory, static_cast<std::uint32_t>(folder_content));
     model.get_data().get_media_system().get_media_library().add_media(item);
-    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::sub_sequence* root = s.sub_sequences.front();
     oxel::show::layer* row = root->add_layer(false);
     auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
     clip->state.mn2 = "band.mp4";
@@ -240,19 +226,10 @@ void write_band_project(const std::string& project, std::string* output_name = n
       ASSERT_EQ(words->default_keyframes.count(entry->id + parameter), 1u) << parameter;
       words->default_keyframes[entry->id + parameter].default_keyframe.d_value = value;
     }
-
     root->current_layer_id = row->id;
-    show.get_preview_window_manager().add_window();
-    double speed = 0.0;
-    oxel::show::type::show_update_event still;
-    still.kind = oxel::show::type::show_update_event::set_play_speed;
-    still.data = &speed;
-    show.on_update_event(still);
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
-  }
+    model.get_show()->get_preview_window_manager().add_window();
+  });
   oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
-  oxel::show::set_player_factory(nullptr);
 }
 
 // Ids of the show's preview windows (the show's panels start at 20000000).
@@ -416,34 +393,13 @@ namespace {
 // A project whose only layer holds an FX Stack clip "Stack", empty and
 // selected: the Clip Editor shows its FX Stack page.
 void write_stack_project(const std::string& project) {
-  fs::create_directories(project + "/config");
-  ASSERT_TRUE(platform::window::init_video());
-  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
-  window->init_context(false, false, true);
-  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
-  {
-    oxel::varelo_model model;
-    oxel::show::show_interface show;
-    model.attach_show(&show);
-    varelo_data& station = model.get_local_station();
-    station.add_output();
-    station.auto_window_creation = true;
-    station.ui.draw_canvas_view = false;
-    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
-    oxel::show::layer* row = root->add_layer(false);
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
     auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
     clip->duration = oxel::timing::time(0);
     clip->name = "Stack";
     clip->selected = true;
-    double speed = 0.0;
-    oxel::show::type::show_update_event still;
-    still.kind = oxel::show::type::show_update_event::set_play_speed;
-    still.data = &speed;
-    show.on_update_event(still);
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
-  }
-  oxel::show::set_player_factory(nullptr);
+  });
 }
 
 constexpr int fx_search_id = 20003030;
@@ -538,21 +494,9 @@ namespace {
 // Two layers: "Source", hidden, whose FX Stack clip draws a solid colour, and
 // "Effect", whose FX Stack clip blurs the first layer's picture.
 void write_hidden_source_project(const std::string& project) {
-  fs::create_directories(project + "/config");
-  ASSERT_TRUE(platform::window::init_video());
-  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
-  window->init_context(false, false, true);
-  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
-  {
-    oxel::varelo_model model;
-    oxel::show::show_interface show;
-    model.attach_show(&show);
-    varelo_data& station = model.get_local_station();
-    station.add_output();
-    station.auto_window_creation = true;
-    station.ui.draw_canvas_view = false;
-    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    oxel::show::sub_sequence* root = s.sub_sequences.front();
     const auto add_stack = [&](const std::string& name, const std::string& effect) {
       oxel::show::layer* row = root->add_layer(false);
       row->name = name;
@@ -563,22 +507,11 @@ void write_hidden_source_project(const std::string& project) {
       clip->add_stack_fx_keyframes();
       return std::make_pair(row, clip);
     };
-    const auto [source, colour] = add_stack("Source", "solid color");
+    oxel::show::layer* source = add_stack("Source", "solid color").first;
     source->visible = false;
-    const auto [effect, blur] = add_stack("Effect", "blur_gauss");
-    blur->state.fs1 = source->id;
-    (void)colour;
-    (void)effect;
-    double speed = 0.0;
-    oxel::show::type::show_update_event still;
-    still.kind = oxel::show::type::show_update_event::set_play_speed;
-    still.data = &speed;
-    show.on_update_event(still);
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
-  }
+    add_stack("Effect", "blur_gauss").second->state.fs1 = source->id;
+  });
   oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
-  oxel::show::set_player_factory(nullptr);
 }
 
 constexpr int layer_names_id = 20001052;
@@ -630,22 +563,9 @@ namespace {
 // One layer whose FX Stack clip, selected, fills the output with a grey of
 // 0.3 (77 of 255).
 void write_grey_project(const std::string& project) {
-  fs::create_directories(project + "/config");
-  ASSERT_TRUE(platform::window::init_video());
-  auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
-  window->init_context(false, false, true);
-  oxel::show::set_player_factory([](int option) { return std::make_unique<oxel::show::null_player>(option); });
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
-  {
-    oxel::varelo_model model;
-    oxel::show::show_interface show;
-    model.attach_show(&show);
-    varelo_data& station = model.get_local_station();
-    station.add_output();
-    station.auto_window_creation = true;
-    station.ui.draw_canvas_view = false;
-    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
-    oxel::show::layer* row = root->add_layer(false);
+  oxel::test::write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
     auto clip = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_fx_stack);
     clip->duration = oxel::timing::time(0);
     clip->name = "Grey";
@@ -660,16 +580,8 @@ void write_grey_project(const std::string& project) {
       ASSERT_EQ(clip->default_keyframes.count(id), 1u);
       clip->default_keyframes[id].default_keyframe.d_value = k < 3 ? 0.3 : 1.0;
     }
-    double speed = 0.0;
-    oxel::show::type::show_update_event still;
-    still.kind = oxel::show::type::show_update_event::set_play_speed;
-    still.data = &speed;
-    show.on_update_event(still);
-    ASSERT_TRUE(model.save(project + "/config/default_save"));
-    model.attach_show(nullptr);
-  }
+  });
   oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
-  oxel::show::set_player_factory(nullptr);
 }
 
 constexpr int color_correction_window_id = 120312001;
