@@ -7,9 +7,9 @@ namespace oxel::calibration {
 
 namespace {
 
-using vector2 = projection_model::vector2;
-using vector3 = projection_model::vector3;
-using matrix3 = projection_model::matrix3;
+using vector2 = math::vector<2, double>;
+using vector3 = math::vector<3, double>;
+using matrix3 = math::matrix<3, 3, double>;
 
 constexpr double min_depth = 1e-8;
 constexpr double parallel_limit = 0x1p-52;

@@ -10,15 +10,15 @@
 #include "oxel/calibration/dense_matrix.h"
 #include "oxel/calibration/homography_estimator.h"
 #include "oxel/calibration/svd.h"
-#include "tests/oxel/math/math_test_support.h"
+#include "tests/calibration_core/calibration_test_support.h"
 
 namespace oxel::calibration {
 namespace {
 
 using math::math_test::is_near_matrix;
 using math::math_test::is_near_vector;
-using vector2 = homography_estimator::vector2;
-using matrix3 = homography_estimator::matrix3;
+using calibration_test::matrix3;
+using calibration_test::vector2;
 using ids = std::vector<std::uint64_t>;
 
 const std::vector<vector2> unit_square = {vector2(0, 0), vector2(1, 0), vector2(1, 1), vector2(0, 1)};
