@@ -319,9 +319,16 @@ class layer_interface : public undoable_object, public show_controller_module {
   // are the stored ones; points are the page's percent of the stored values.
   bool get_shared_property_value(oglui::event& e);
   bool get_page_value(oglui::event& e);
-  static double get_parameter_value(const layer_container& clip, std::int64_t parameter_id);
-  // Parameters x and x + 1 as shown, (stored + offset) x scale, into a and b data.
-  static void get_point_value(oglui::event& e, layer_container& clip, std::int64_t x_parameter);
+  // The answers' writers: a parameter's stored value (0 when the clip lacks
+  // it) as a real or truncated to an integer; the position (parameters 0, 1)
+  // or size (2, 3) as shown, (stored + offset) x scale, into a and b data; a
+  // clip time in whole frames; one real of the clip's state.
+  static void get_parameter_value(oglui::event& e, const layer_container& clip, std::int64_t parameter_id);
+  static void get_parameter_index_value(oglui::event& e, const layer_container& clip, std::int64_t parameter_id);
+  static void get_position_value(oglui::event& e, layer_container& clip);
+  static void get_size_value(oglui::event& e, layer_container& clip);
+  static void get_container_time_value(oglui::event& e, const timing::time& t);
+  static void get_container_field_value(oglui::event& e, double field);
   // Moves parameters 0 and 1 of the item's clips by (a data, b data) screen pixels.
   void nudge_clip_position(oglui::event& e);
   // The shared page's clip edits (clip_property_edits.cpp). Continuous
