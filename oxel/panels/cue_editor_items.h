@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/panels/cue_interface.h"
+#include "oxel/singleton.h"
+
+namespace oxel {
+
+// What the cue system keeps of its editor: the widget, owned by the toolkit
+// once registered, and the contextual menus of its three lists, shared with
+// the lists.
+struct cue_interface::editor_items {
+  oglui::widget* widget = nullptr;
+  std::shared_ptr<oglui::contextual_menu> playlist_menu;
+  std::shared_ptr<oglui::contextual_menu> cue_menu;
+  std::shared_ptr<oglui::contextual_menu> event_menu;
+};
+
+template <typename T>
+T* cue_interface::find_editor_item(int item_offset, int type) const {
+  oglui::widget* w = get_editor_widget();
+  if (w == nullptr) return nullptr;
+  return dynamic_cast<T*>(w->find_item(base_id + item_offset, type));
+}
+
+}  // namespace oxel
