@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_level.h"
 #include "oxel/sg/automation_primitive.h"
 #include "oxel/sg/led_processor.h"
@@ -238,6 +238,17 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
     EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &camera->get_view_control());
     scene.sg_ui_.set_active_camera(scene.add_primitive("wall", nullptr)->get_id());
     EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.get_free_view()) << "not a camera";
+  }
+  EXPECT_EQ(slac->get_scene_graph(), nullptr);
+}
+
+TEST(scene_graph, a_scene_destroyed_after_the_next_one_was_built_leaves_the_service_to_it) {
+  auto* slac = singleton<calibration::structured_light_auto_calibration>::get_instance();
+  auto old_scene = std::make_unique<scene_graph>();
+  {
+    scene_graph next;
+    old_scene.reset();
+    EXPECT_EQ(slac->get_scene_graph(), &next);
   }
   EXPECT_EQ(slac->get_scene_graph(), nullptr);
 }
