@@ -43,7 +43,6 @@ oglui::label* header_label(const std::string& text, int width) {
 
 oglui::item* spacer(int width, int height) {
   auto* l = new oglui::label("", anonymous);
-  l->set_style(stretched_style);
   l->set_size(width, height);
   return l;
 }
@@ -135,7 +134,6 @@ void cue_interface::build_ui(int id_base) {
 void cue_interface::build_playlist_area(oglui::widget& column) {
   oglui::widget* area = box("Cue playlist", base_id + offset::playlist_area);
   area->set_min_size(170, 0);
-  area->set_width(170);
   const std::vector<media_playlist> system = get_system_cue_lists();
   for (std::size_t i = 0; i < system.size(); ++i)
     area->add_item(new oglui::toggle(system[i].name, base_id + offset::system_playlist + static_cast<int>(i), false));
@@ -280,26 +278,18 @@ void cue_interface::apply_view_mode() {
 void cue_interface::layout_ui() {
   oglui::widget* w = get_editor_widget();
   if (w == nullptr) return;
-  // What the widget's height leaves below its title, menu and frame.
-  const int inner = std::max(w->get_height() - w->get_bar_size().y() - w->get_menu_bar_height() - 16, 200);
-  auto* playlist_area = find_editor_item<oglui::widget>(offset::playlist_area, oglui::type_widget);
-  auto* cue_area = find_editor_item<oglui::widget>(offset::cue_area, oglui::type_widget);
-  auto* lists = find_editor_item<oglui::list>(offset::playlist_list, oglui::type_list);
-  auto* cue_box = find_editor_item<oglui::widget>(offset::cue_box, oglui::type_widget);
-  auto* edit_body = find_editor_item<oglui::widget>(offset::edit_body, oglui::type_widget);
-  auto* progress_body = find_editor_item<oglui::widget>(offset::progress_body, oglui::type_widget);
-  // The playlists take a third of the column, the cues the rest.
-  const int playlist_height = std::max(inner / 3, 120);
-  const int cue_height = std::max(inner - playlist_height - 8, 140);
-  if (playlist_area != nullptr) playlist_area->set_height(playlist_height);
-  if (lists != nullptr) lists->set_size(160, std::max(playlist_height - 80, 40));
-  if (cue_area != nullptr) cue_area->set_height(cue_height);
-  if (cue_box != nullptr) cue_box->set_size(165, std::max(cue_height - 60, 60));
-  // The edit area's rows take two thirds of the right column, the Progress view the rest.
-  const int edit_height = std::max(inner * 2 / 3 - 70, 80);
-  if (edit_body != nullptr) edit_body->set_size(std::max(w->get_width() - 200, 600), edit_height);
-  if (progress_body != nullptr)
-    progress_body->set_size(std::max(w->get_width() - 200, 600), std::max(inner - edit_height - 140, 40));
+  // The height above the smallest editor goes two thirds to the cue list and
+  // the event rows, a third to the playlists and the Progress view.
+  const int extra = std::max(w->get_height() - minimum_height, 0);
+  if (auto* lists = find_editor_item<oglui::list>(offset::playlist_list, oglui::type_list))
+    lists->set_size(160, 80 + extra / 3);
+  if (auto* cue_box = find_editor_item<oglui::widget>(offset::cue_box, oglui::type_widget))
+    cue_box->set_size(165, 100 + extra * 2 / 3);
+  const int body_width = std::max(w->get_width() - 200, 600);
+  if (auto* edit_body = find_editor_item<oglui::widget>(offset::edit_body, oglui::type_widget))
+    edit_body->set_size(body_width, 120 + extra * 2 / 3);
+  if (auto* progress_body = find_editor_item<oglui::widget>(offset::progress_body, oglui::type_widget))
+    progress_body->set_size(body_width, 60 + extra / 3);
   if (view_mode == 0) last_full_widget_width = w->get_width();
 }
 

@@ -21,6 +21,7 @@ namespace {
 constexpr int anonymous = oglui::invalid_id;
 constexpr int stretched_style = 15;
 constexpr int execute_button_style = 33;
+constexpr int execute_button_width = 36;
 constexpr int control_width = 120;
 constexpr int control_height = 16;
 
@@ -92,10 +93,18 @@ void cue_interface::update_cue_list_view() {
       if (!matches) continue;
       if (c->id == selected_cue_id) selected_row = rows->get_row_count();
       rows->add_item(new oglui::list_item(c->name, c->id));
+      // Beside the 120-pixel rows in the 165-pixel box; the ids above 2999
+      // would reach the event rows' controls, so such a cue gets no button.
+      if (c->id < 0 || c->id > offset::execute_cue_last - offset::execute_cue) {
+        auto* none = new oglui::label("", anonymous);
+        none->set_size(execute_button_width, rows->get_items_size().y());
+        buttons->add_item(none);
+        continue;
+      }
       auto* execute = new oglui::button("Execute Cue", base_id + offset::execute_cue + c->id);
       execute->set_tooltip("Execute Cue");
       execute->set_style(execute_button_style);
-      execute->set_size(rows->get_items_size().x(), rows->get_items_size().y());
+      execute->set_size(execute_button_width, rows->get_items_size().y());
       buttons->add_item(execute);
     }
     rows->select_item(selected_row);
@@ -220,8 +229,11 @@ void cue_interface::update_progress_view() {
       find_editor_item<oglui::widget>(offset::progress_status_column, oglui::type_widget),
       find_editor_item<oglui::widget>(offset::progress_value_column, oglui::type_widget)};
   const char* titles[3] = {"Name", "Status", "Progress"};
+  for (const oglui::widget* c : columns)
+    if (c == nullptr) return;
+  // Nothing ran and nothing shows: the frame's refresh has nothing to redo.
+  if (active_events.empty() && columns[0]->get_item_count() == 1) return;
   for (int i = 0; i < 3; ++i) {
-    if (columns[i] == nullptr) return;
     columns[i]->delete_all_items(true);
     auto* title = sized(new oglui::label(titles[i], anonymous));
     title->set_style(stretched_style);

@@ -62,6 +62,8 @@ cue& cue_interface::new_cue(cue& out) {
   cues.push_back(made);
   selected_cue_id = made.id;
   if (media_playlist* current = current_playlist()) current->items.push_back({made.name, true});
+  // "All" lists every cue also while a user playlist is current.
+  if (playlists.get_current_playlist() < media_playlist_interface::first_built_in_number) update_system_playlists();
   out = made;
   return out;
 }
@@ -84,6 +86,7 @@ void cue_interface::copy_cue() {
   cues.push_back(std::move(made));
   selected_cue_id = cues.back().id;
   if (media_playlist* current = current_playlist()) current->items.push_back({cues.back().name, true});
+  if (playlists.get_current_playlist() < media_playlist_interface::first_built_in_number) update_system_playlists();
 }
 
 void cue_interface::delete_cue(std::int32_t id) {
