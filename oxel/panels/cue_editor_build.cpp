@@ -20,10 +20,10 @@ namespace oxel {
 
 namespace {
 
-constexpr int anonymous = oglui::invalid_id;
+using cue_editor::anonymous;
+using cue_editor::row_height;
+using cue_editor::stretched_style;
 constexpr int add_button_style = 60;
-constexpr int stretched_style = 15;
-constexpr int row_height = 16;
 constexpr const char* shortcut_group = "Cue Editor";
 
 oglui::widget* box(const std::string& title, int id = anonymous, int layout = oglui::layout_mode::stacked) {
@@ -207,7 +207,7 @@ void cue_interface::build_edit_area(oglui::widget& column) {
   area->add_item(tools);
 
   constexpr int name_width = 140;
-  constexpr int column_width = 120;
+  constexpr int column_width = cue_editor::control_width;
   oglui::widget* header = box("", anonymous, oglui::layout_mode::row);
   header->add_item(header_label("Name", name_width));
   header->add_item(spacer(20, row_height));

@@ -10,6 +10,18 @@
 
 namespace oxel {
 
+namespace cue_editor {
+
+// The look the editor's builders and refreshes share.
+inline constexpr int anonymous = oglui::invalid_id;
+// A skin style that keeps the size it is given.
+inline constexpr int stretched_style = 15;
+inline constexpr int row_height = 16;
+// Controls in the editor's columns.
+inline constexpr int control_width = 120;
+
+}  // namespace cue_editor
+
 // What the cue system keeps of its editor: the widget, owned by the toolkit
 // once registered, and the contextual menus of its three lists, shared with
 // the lists.

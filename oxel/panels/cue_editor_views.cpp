@@ -18,16 +18,13 @@ namespace oxel {
 
 namespace {
 
-constexpr int anonymous = oglui::invalid_id;
-constexpr int stretched_style = 15;
+using cue_editor::anonymous;
 constexpr int execute_button_style = 33;
 constexpr int execute_button_width = 36;
-constexpr int control_width = 120;
-constexpr int control_height = 16;
 
 template <typename T>
 T* sized(T* it) {
-  it->set_size(control_width, control_height);
+  it->set_size(cue_editor::control_width, cue_editor::row_height);
   return it;
 }
 
@@ -236,7 +233,7 @@ void cue_interface::update_progress_view() {
   for (int i = 0; i < 3; ++i) {
     columns[i]->delete_all_items(true);
     auto* title = sized(new oglui::label(titles[i], anonymous));
-    title->set_style(stretched_style);
+    title->set_style(cue_editor::stretched_style);
     columns[i]->add_item(title);
   }
   for (const cue_event_info& e : active_events) {

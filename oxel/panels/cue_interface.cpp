@@ -67,11 +67,12 @@ void cue_interface::apply_action(const undo_action& action) {
   const xml_stream_ptr data = action.get_undo_data();
   if (data == nullptr) return;
   std::istringstream in(data->to_string());
-  if (action.get_name() == playlist_step_name) {
-    playlists.read_xml(in);
-  } else {
-    read(in);
+  if (action.get_name() != playlist_step_name) {
+    read(in);  // which shows the cues read
+    return;
   }
+  playlists.read_xml(in);
+  reselect_cue();
   apply_view_mode();
 }
 
@@ -109,19 +110,6 @@ media_playlist* cue_interface::current_playlist() { return playlists.get_playlis
 
 const media_playlist* cue_interface::current_playlist() const {
   return playlists.get_playlist(playlists.get_current_playlist());
-}
-
-bool cue_interface::select_playlist(int number) {
-  if (playlists.get_playlist(number) == nullptr) return false;
-  playlists.set_current_playlist(number);
-  return true;
-}
-
-bool cue_interface::rename_playlist(int id, const std::string& name) {
-  media_playlist* playlist = playlists.find_playlist(id);
-  if (playlist == nullptr) return false;
-  playlist->name = name;
-  return true;
 }
 
 void cue_interface::update_system_playlists() {

@@ -209,11 +209,6 @@ class cue_interface : public undoable_object, public notifier {
   // The playlist that the current number designates, or null.
   media_playlist* current_playlist();
   const media_playlist* current_playlist() const;
-  // Makes the playlist of that number (a user playlist's position, or 500
-  // and up for the built-in ones) current; false when there is none.
-  bool select_playlist(int number);
-  // Renames the user playlist with that id; false when there is none.
-  bool rename_playlist(int id, const std::string& name);
   // Refills "All" with every cue in list order and "Recently Added" with the
   // cues made in the last 48 hours.
   void update_system_playlists();

@@ -160,7 +160,7 @@ TEST_F(cue_test, new_and_copied_cues_join_whichever_playlist_is_current) {
   for (const int number : {0, 501}) {
     cue_interface fresh;
     fresh.playlists.add_playlist();
-    ASSERT_TRUE(fresh.select_playlist(number));
+    fresh.playlists.set_current_playlist(number);
     cue made;
     fresh.new_cue(made);
     fresh.copy_cue();
@@ -176,7 +176,7 @@ TEST_F(cue_test, deleting_a_cue_removes_every_entry_of_its_name_from_every_playl
   media_playlist* mine = cues.playlists.add_playlist();
   mine->items = {{"B", true}, {"A", true}, {"B", true}};
   cues.playlists.get_playlist(501)->items = {{"B", true}};
-  cues.select_playlist(0);
+  cues.playlists.set_current_playlist(0);
   cues.selected_cue_id = b;
   cues.delete_cue(b);
   EXPECT_EQ(cues.find_cue(b), nullptr);
@@ -365,20 +365,30 @@ TEST_F(cue_test, with_undo_off_commands_still_work_and_push_nothing) {
   cues.set_undo_enabled(true);
 }
 
-TEST_F(cue_test, playlists_are_selected_by_number_and_renamed_by_id) {
+TEST_F(cue_test, playlists_are_chosen_by_their_row_or_toggle_and_renamed_by_id) {
   media_playlist* mine = cues.playlists.add_playlist();
   ASSERT_NE(mine, nullptr);
   const int id = mine->id;
-  EXPECT_TRUE(cues.select_playlist(0));
+  oglui::event row(oglui::type_list, base + offset::playlist_list, 0);
+  row.event_type = oglui::event_type::selection_changed;
+  cues.select_playlist_row(row);
   EXPECT_EQ(cues.playlists.get_current_playlist(), 0);
-  EXPECT_TRUE(cues.select_playlist(media_playlist_interface::first_built_in_number + 1));
+  cues.select_system_playlist(oglui::event(oglui::type_toggle, base + offset::system_playlist + 1, true));
   EXPECT_EQ(cues.playlists.get_current_playlist(), 501);
-  EXPECT_FALSE(cues.select_playlist(7));
-  EXPECT_EQ(cues.playlists.get_current_playlist(), 501);
+  row.i_value = -1;
+  cues.select_playlist_row(row);
+  EXPECT_EQ(cues.playlists.get_current_playlist(), 500) << "no row: All";
 
-  EXPECT_TRUE(cues.rename_playlist(id, "Act two"));
+  oglui::event renamed(oglui::type_list, base + offset::playlist_list, 0);
+  renamed.event_type = oglui::event_type::rename;
+  renamed.caller_id = id;
+  renamed.s_value = "Act two";
+  cues.rename_playlist(renamed);
   EXPECT_EQ(cues.playlists.get_playlist(0)->name, "Act two");
-  EXPECT_FALSE(cues.rename_playlist(id + 100, "nobody"));
+  renamed.caller_id = id + 100;
+  renamed.s_value = "nobody";
+  cues.rename_playlist(renamed);
+  EXPECT_EQ(cues.playlists.get_playlist(0)->name, "Act two");
 }
 
 TEST_F(cue_test, system_playlists_list_every_cue_and_the_recent_ones) {
