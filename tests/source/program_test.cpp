@@ -4559,7 +4559,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
     x.send_pointer(window, px, py, 1, 2);
     rest();
   };
-  // Waits (bounded) until the area shows something other than `before`, or the same as `wanted`.
+  // What the area shows once `done` holds for it, or after 40 looks 250 ms apart.
   const auto wait_area = [&](const std::array<int, 4>& area, const auto& done) {
     std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
     for (int look = 0; look < 40 && !done(seen); ++look) {
@@ -4578,6 +4578,12 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
     }
     return seen;
   };
+  // What the area shows once it changed from `before` and settled (an
+  // editor open over it while keys are typed is a change too).
+  const auto changed_area = [&](const std::array<int, 4>& area, const std::vector<std::uint8_t>& before) {
+    wait_area(area, [&](const auto& seen) { return seen != before; });
+    return steady_area(area);
+  };
   const auto type = [&](const std::vector<std::string>& keys) {
     for (const std::string& key : keys) x.send_chord(window, {}, key);
     process->collect(300);
@@ -4594,7 +4600,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   const std::array<int, 4> editor_corner{0, 16, 180, 300};
   const std::vector<std::uint8_t> without_editor = x.capture(0, 16, 180, 300);
   x.send_chord(window, {"Alt_L"}, "q");
-  const auto with_editor = wait_area(editor_corner, [&](const auto& seen) { return seen != without_editor; });
+  const auto with_editor = changed_area(editor_corner, without_editor);
   EXPECT_TRUE(with_editor != without_editor) << "Alt+Q shows the Cue Editor";
   x.send_pointer(window, 40, 22, 1, 0);
   for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
@@ -4618,7 +4624,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   x.send_double_click(window, 90, 456);
   process->collect(500);
   type({"0", "period", "8", "Return"});
-  const auto opacity_high = wait_area(opacity_text, [&](const auto& seen) { return seen != opacity_zero; });
+  const auto opacity_high = changed_area(opacity_text, opacity_zero);
   EXPECT_TRUE(opacity_high != opacity_zero) << "the Clip Editor takes 0.8";
   click(ex + 380, ey + 64);
   process->collect(300);
@@ -4639,10 +4645,10 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   x.send_chord(window, {"Control_L"}, "equal");
   process->collect(500);
   x.send_chord(window, {}, "Escape");
-  const auto two_cues = wait_area(cue_rows, [&](const auto& seen) { return seen != one_cue; });
+  const auto two_cues = changed_area(cue_rows, one_cue);
   EXPECT_TRUE(two_cues != one_cue) << "Ctrl+= adds a second cue";
   x.send_chord(window, {"Control_L"}, "z");
-  const auto undone = wait_area(cue_rows, [&](const auto& seen) { return seen != two_cues; });
+  const auto undone = changed_area(cue_rows, two_cues);
   EXPECT_TRUE(undone != two_cues) << "Ctrl+Z takes the second cue back";
 
   // Saved and loaded again: the Cue clip's page lists the cue.
@@ -4653,8 +4659,7 @@ TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_i
   x.send_chord(window, {}, "Return");
   process->collect(2000);
   click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
-  wait_area(cue_row, [&](const auto& seen) { return seen != no_cue_row; });
-  EXPECT_TRUE(steady_area(cue_row) != no_cue_row) << "after the reload the Cue page lists the cue";
+  EXPECT_TRUE(changed_area(cue_row, no_cue_row) != no_cue_row) << "after the reload the Cue page lists the cue";
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
 
   x.request_close(window);
