@@ -45,7 +45,7 @@ inline GLuint rectangle_texture(int width, int height, const std::vector<std::ui
 // bound with the viewport on it for the target's life.
 class rgba_target {
  public:
-  rgba_target(int width, int height, GLint internal_format = GL_RGBA8) {
+  rgba_target(int width, int height, GLint internal_format = GL_RGBA8) : width_(width), height_(height) {
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexImage2D(GL_TEXTURE_2D, 0, internal_format, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -63,7 +63,15 @@ class rgba_target {
   rgba_target(const rgba_target&) = delete;
   rgba_target& operator=(const rgba_target&) = delete;
 
+  // Binds it again, with its viewport, after other targets were drawn.
+  void bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, width_, height_);
+  }
+
  private:
+  int width_;
+  int height_;
   GLuint texture_ = 0;
   GLuint framebuffer_ = 0;
 };
