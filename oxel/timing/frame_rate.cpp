@@ -18,8 +18,11 @@ constexpr std::int64_t min_rounded_frame_rate_milli = 1000;
 std::atomic<std::int64_t> frame_rate_milli{default_frame_rate_milli};
 }  // namespace
 
+std::recursive_mutex frame_rate_mutex;
+
 void set_frame_rate_milli(std::int64_t frame_rate_p) {
   OXEL_ASSERT(frame_rate_p >= 0);
+  std::lock_guard lock(frame_rate_mutex);
   frame_rate_milli.store(frame_rate_p < 0 ? 0 : frame_rate_p);
 }
 
