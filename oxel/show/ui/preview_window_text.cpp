@@ -100,10 +100,11 @@ std::istream& read_preview_windows(std::istream& in, preview_window_manager& man
   const auto last_built = std::find_if(built.rbegin(), built.rend(), [](const preview_window& w) {
     return w.base_container_id != -1;
   });
-  const std::size_t keep = static_cast<std::size_t>(built.rend() - last_built);
-  for (std::size_t i = manager.preview_windows.size(); i < keep; ++i) manager.preview_windows.push_back(built[i]);
+  // The windows of the records read take their saved sizes; the kept ones stay as they were built.
   for (std::size_t i = 0; i < manager.preview_windows.size(); ++i)
     manager.set_size(i, manager.preview_windows[i].width, manager.preview_windows[i].height);
+  const std::size_t keep = static_cast<std::size_t>(built.rend() - last_built);
+  for (std::size_t i = manager.preview_windows.size(); i < keep; ++i) manager.preview_windows.push_back(built[i]);
   return in;
 }
 
