@@ -214,6 +214,12 @@ std::string media_task_import::get_source_path() const {
   std::lock_guard lock(mutex_);
   return source_path_;
 }
+std::string media_task_import::get_media_name() const {
+  std::lock_guard lock(mutex_);
+  if (sequence_.is_valid()) return sequence_.get_sequence_name();
+  const std::size_t slash = source_path_.find_last_of("/\\");
+  return slash == std::string::npos ? source_path_ : source_path_.substr(slash + 1);
+}
 std::int32_t media_task_import::get_destination_directory() const {
   std::lock_guard lock(mutex_);
   return destination_directory_;

@@ -26,7 +26,7 @@
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_executor.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
@@ -158,7 +158,7 @@ TEST(varelo_model_media, an_import_posted_after_start_lands_in_content_and_in_th
     ASSERT_EQ(media::media_32_bits_task_manager::get_program_folder(), std::string(MEDIA_TASK_MANAGER_FOLDER) + "/");
 
     auto task = std::make_shared<media::media_task_import>(root.file("still frame.png"), folder_content, size, "Stage");
-    system.get_module().post_task(task, true);
+    system.get_task_manager().post_task(task, true);
     for (int i = 0; i < 1000 && task->get_state() < 3; ++i) {
       model.timer_update();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
