@@ -102,6 +102,11 @@ std::uint64_t get_transfer_rate_estimate() {
   return rate_estimate;
 }
 
+void set_transfer_rate_estimate(std::uint64_t rate) {
+  std::lock_guard lock(rate_mutex());
+  rate_estimate = rate;
+}
+
 media_task_executor::media_task_executor() : threading::thread("media_task_executor") {}
 
 media_task_executor::~media_task_executor() { wait_until_finished(); }

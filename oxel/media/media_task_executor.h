@@ -189,8 +189,10 @@ class media_preferences_task_executor : public media_task_executor {
 // The error text of a failed task: prefix, name, "' failed with error : ", reason.
 std::string task_error_text(const std::string& prefix_and_name, const std::string& reason);
 
-// The process-wide estimate of the import transfer rate in bytes per second.
+// The process-wide estimate of the import transfer rate in bytes per second;
+// the setter starts it over (a test seam).
 std::uint64_t get_transfer_rate_estimate();
+void set_transfer_rate_estimate(std::uint64_t rate);
 inline std::uint64_t get_import_rate() { return get_transfer_rate_estimate(); }
 
 }  // namespace oxel::media

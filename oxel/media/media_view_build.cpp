@@ -57,6 +57,8 @@ oglui::widget* media_view::build(int base_id) {
   settings.build(base_id);
   dialogs.build(base_id);
 
+  // The new widgets are filled at once.
+  for (media_sub_view* panel : get_sub_views()) panel->dirty = panel != &dialogs || !dialogs.get_queue().empty();
   update(true);
   body_->set_size(1000, 880);
   layout_panels(1000, 800);

@@ -245,10 +245,11 @@ TEST(varelo_media_setup, the_reported_task_progress_prefers_the_first_import_lan
   refresh->set_progress(10.0);
   tasks.post_task(refresh);
   EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 10.0);
-  // Three imports fill the three lanes (categories 0, 1 and 2).
+  // Three imports (of three names: one name is imported once) fill the three
+  // lanes (categories 0, 1 and 2).
   std::shared_ptr<oxel::media::media_task_import> lane[3];
   for (int i = 0; i < 3; ++i) {
-    auto import = std::make_shared<oxel::media::media_task_import>("/x/a.png", 7, 1, "");
+    auto import = std::make_shared<oxel::media::media_task_import>("/x/a" + std::to_string(i) + ".png", 7, 1, "");
     import->set_progress(20.0 + import->get_category());
     lane[import->get_category()] = import;
   }

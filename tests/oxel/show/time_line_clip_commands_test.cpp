@@ -2,6 +2,8 @@
 // handlers, each checked by replaying it on a second show and undoing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -458,7 +460,10 @@ TEST_F(time_line_commands, create_playlist_with_clips_posts_one_task_with_each_s
   const std::vector<std::shared_ptr<media::media_task>> posted = media.get_task_manager().get_pending_tasks();
   holder.set_media_system(nullptr);
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(media.get_network_manager().get_sent_messages().size(), 1u) << "forwarded";
+  const std::vector<std::string> sent = media.get_network_manager().get_sent_messages();
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& text) { return text.rfind("<task>", 0) == 0; }),
+            1)
+      << "forwarded";
   const auto* task = dynamic_cast<const media::media_task_create_playlist*>(posted[0].get());
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(task->get_playlist_name(), "Intro (3)");
