@@ -54,7 +54,6 @@ class media_network_manager : public media_system_module, public notification_li
   // Starts the 100 ms update timer (unless switched off).
   void initialize() override;
   void release() override;
-  void stop() { release(); }
   // With false the step runs only when update is called.
   void set_timer_enabled(bool on) { timer_enabled_ = on; }
   // Links to the cluster communication (null unlinks): the handler leaves the

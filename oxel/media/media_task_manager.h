@@ -41,7 +41,6 @@ class media_task_manager : public media_system_module {
   // Stops the timer, drops the waiting tasks, cancels the running ones and
   // waits for the executors (at most 50 looks 100 ms apart).
   void release() override;
-  void stop() { release(); }
   // With false the periodic step runs only when called (tests, a media
   // system started without timers).
   void set_timer_enabled(bool on) { timer_enabled_ = on; }

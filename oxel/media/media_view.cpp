@@ -36,14 +36,10 @@ class media_view::listener : public queued_notification_listener {
     const std::shared_ptr<media_task>& task = note.get_task();
     if (note.get_code() != media_task_notification::code_started || !task) return;
     if (task->get_type() != media_task_import::type && task->get_type() != media_task_convert::type) return;
-    task_view_before_ = view_.preferences.task_view_visible;
     media_view_preferences changed = view_.preferences;
     changed.task_view_visible = true;
     view_.set_preferences(changed);
   }
-  // Whether the overview showed before the last import or conversion opened it.
-  bool task_view_before_ = true;
-
  private:
   media_view& view_;
 };

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/check_box.h"
+#include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/contextual_menu.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/list.h"
+#include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/message_box.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/table_widget.h"
@@ -426,6 +429,32 @@ TEST_F(file_manager, a_window_built_again_keeps_the_columns) {
   EXPECT_EQ(table().get_column(column_of(media_property_name)).width, 321);
   EXPECT_FALSE(table().get_column(column_of(media_property_codec)).visible);
   EXPECT_EQ(table().get_column_header(column_of(media_property_codec)), "Codec");
+}
+
+// The thumbnail view lists the same media, one item each, with the sort
+// controls and the size slider showing the preferences.
+TEST_F(file_manager, the_thumbnail_view_lists_the_media_with_their_sort_and_size) {
+  EXPECT_TRUE(dispatch(make_event(7, 12)));
+  oglui::event search = make_event(8, 7);
+  search.s_value = "clip";
+  EXPECT_TRUE(dispatch(search));
+  oglui::event size = make_event(34, 12);
+  size.d_value = 96.0;
+  EXPECT_TRUE(dispatch(size));
+  system.get_media_library().select_medias({"clip.vci"});
+  view().update(true);
+  view().update(true);
+  EXPECT_FALSE(view().detail.get_root()->is_visible());
+  oglui::list& list = *view().thumbnail.get_list();
+  ASSERT_EQ(list.get_row_count(), 2);
+  std::vector<std::string> labels;
+  for (oglui::list_item* it : list.get_list_items()) labels.push_back(it->get_label());
+  EXPECT_EQ(labels, (std::vector<std::string>{"clip.mov", "clip.vci"})) << "by extension, ascending";
+  EXPECT_EQ(list.get_items_size(), oglui::vector2i(96, 116));
+  EXPECT_EQ(list.get_selection(), std::vector<int>{1});
+  const auto* sort = dynamic_cast<const oglui::combo*>(ui().get_item(base + 32, 0));
+  ASSERT_NE(sort, nullptr);
+  EXPECT_EQ(sort->get_selected_name(), "Extension");
 }
 
 // "Show Error(s)" opens the log view on the media errors.

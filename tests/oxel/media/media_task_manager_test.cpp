@@ -135,7 +135,7 @@ TEST(media_task_manager, a_task_runs_on_its_category_and_reports_posted_progress
   EXPECT_EQ(seen[2], 4);
   EXPECT_EQ(seen[3], 8);
   EXPECT_EQ(seen[4], 0);  // the follow-up posted
-  manager.stop();
+  manager.release();
 }
 
 // A task whose work waits for the main thread, as a media lock notification
@@ -168,7 +168,7 @@ TEST(media_task_manager, stopping_while_a_task_waits_for_the_main_thread_does_no
   manager.post_task(library_task());
   manager.run_periodic_step();
   while (!waiting->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  manager.stop();
+  manager.release();
   EXPECT_TRUE(waiting->ran_on_main);
   EXPECT_NE(manager.get_executor(0)->get_state(), media_task_executor::state_running);
 }
@@ -246,7 +246,7 @@ TEST(media_task_manager, control_tasks_cancel_fail_reorder_and_pause) {
   EXPECT_TRUE(manager.is_paused());
   manager.resume_all();
   EXPECT_FALSE(manager.is_paused());
-  manager.stop();
+  manager.release();
   EXPECT_TRUE(manager.get_pending_tasks().empty());
 }
 
@@ -265,7 +265,7 @@ TEST(media_task_manager, stop_gives_up_on_a_hung_executor_after_fifty_looks) {
   manager.run_periodic_step();
   hung->wait_started();
   const auto start = std::chrono::steady_clock::now();
-  manager.stop();
+  manager.release();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(running->get_state(), 4);
   EXPECT_TRUE(manager.get_pending_tasks().empty());
