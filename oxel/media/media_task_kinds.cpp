@@ -170,7 +170,10 @@ xml_stream_ptr media_task_import::write_xml() const {
     add_record(*kind, "sequence_info_", [this](std::ostream& out) { sequence_.write_xml(out); });
   if (!sequence_files_size_.empty()) {
     std::string text = std::to_string(sequence_files_size_.size());
-    for (std::uint64_t size : sequence_files_size_) text += " " + std::to_string(size);
+    for (std::uint64_t size : sequence_files_size_) {
+      text += ' ';
+      text += std::to_string(size);
+    }
     kind->add_child(xml_stream::make_shared_element("sequence_files_size_", text));
   }
   return kind;

@@ -139,19 +139,23 @@ std::vector<std::shared_ptr<media_task>> media_view_tasks::get_finished_conversi
   return conversions;
 }
 
-void media_view_tasks::prune_tasks(bool keep_finished) {
+void media_view_tasks::prune_ended(bool keep_finished, bool selected_only) {
   media_system* system = keep_finished ? get_media_system() : nullptr;
   if (keep_finished && !system) return;
   std::lock_guard lock(lists_mutex_);
   auto& ended = task_lists_[ended_list];
   ended.erase(std::remove_if(ended.begin(), ended.end(),
                              [&](const std::shared_ptr<media_task>& task) {
+                               if (selected_only && selected_task_ids_.count(task->get_id()) == 0) return false;
+                               // A done task stays while the media system keeps its record.
                                return !(keep_finished && task->get_state() == 3 &&
                                         system->get_task_record(task->get_id()) >= 0);
                              }),
               ended.end());
   dirty = true;
 }
+
+void media_view_tasks::prune_tasks(bool keep_finished) { prune_ended(keep_finished, false); }
 
 void media_view_tasks::set_selected_task_ids(std::set<std::string> ids) {
   std::lock_guard lock(lists_mutex_);
@@ -163,20 +167,7 @@ std::set<std::string> media_view_tasks::get_selected_task_ids() const {
   return selected_task_ids_;
 }
 
-void media_view_tasks::prune_tasks_by_ids(bool keep_finished) {
-  media_system* system = keep_finished ? get_media_system() : nullptr;
-  if (keep_finished && !system) return;
-  std::lock_guard lock(lists_mutex_);
-  auto& ended = task_lists_[ended_list];
-  ended.erase(std::remove_if(ended.begin(), ended.end(),
-                             [&](const std::shared_ptr<media_task>& task) {
-                               if (selected_task_ids_.count(task->get_id()) == 0) return false;
-                               return !(keep_finished && task->get_state() == 3 &&
-                                        system->get_task_record(task->get_id()) >= 0);
-                             }),
-              ended.end());
-  dirty = true;
-}
+void media_view_tasks::prune_tasks_by_ids(bool keep_finished) { prune_ended(keep_finished, true); }
 
 void media_view_tasks::prune_pending_tasks_by_ids() {
   std::lock_guard lock(lists_mutex_);

@@ -90,6 +90,8 @@ class media_view_tasks : public media_sub_view {
  private:
   template <class T>
   void post_category_tasks(bool forward);
+  // Takes tasks out of the ended list (with `selected_only` the selected ones).
+  void prune_ended(bool keep_finished, bool selected_only);
 
   mutable std::mutex lists_mutex_;
   std::array<std::vector<std::shared_ptr<media_task>>, 3> task_lists_;

@@ -26,6 +26,7 @@
 #include "oxel/log_manager.h"
 #include "oxel/media/media_task_executor.h"
 #include "oxel/media/media_controller.h"
+#include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
@@ -429,6 +430,40 @@ TEST_F(file_manager, a_window_built_again_keeps_the_columns) {
   EXPECT_EQ(table().get_column(column_of(media_property_name)).width, 321);
   EXPECT_FALSE(table().get_column(column_of(media_property_codec)).visible);
   EXPECT_EQ(table().get_column_header(column_of(media_property_codec)), "Codec");
+}
+
+// The commands on the selected media post their tasks, forwarded: Force
+// Refresh the names with the monitored folders, Remove From Playlist the
+// names and the current playlist, Cancel Refresh a cancel of the id its
+// button carries.
+TEST_F(file_manager, the_media_commands_post_their_tasks_for_the_selection) {
+  media_system_preferences preferences = system.get_system_preferences();
+  preferences.monitored_directories = {7, 9};
+  system.set_system_preferences(preferences);
+  system.get_media_library().select_playlist("Show");
+  system.get_media_library().select_medias({"clip.mov", "tone.wav"});
+  EXPECT_TRUE(dispatch(make_event(27, 0)));
+  EXPECT_TRUE(dispatch(make_event(28, 0)));
+  const auto tasks = posted();
+  ASSERT_EQ(tasks.size(), 2u);
+  const auto& refresh = static_cast<const media_task_refresh_media&>(*tasks[0]);
+  EXPECT_EQ(refresh.get_media_names(), (std::set<std::string>{"clip.mov", "tone.wav"}));
+  EXPECT_EQ(refresh.get_directories(), (std::vector<std::int32_t>{7, 9}));
+  const auto& removal = static_cast<const media_task_remove_medias_from_playlist&>(*tasks[1]);
+  EXPECT_EQ(removal.get_media_names(), (std::set<std::string>{"clip.mov", "tone.wav"}));
+  EXPECT_EQ(removal.get_playlist_name(), "Show");
+  std::size_t forwarded = 0;
+  for (const std::string& text : system.get_network_manager().get_sent_messages())
+    forwarded += text.rfind("<task>", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(forwarded, 2u);
+
+  // A refresh waiting in the queue is cancelled by the id Cancel Refresh carries.
+  system.get_task_manager().post_task(std::make_shared<media_task_refresh_library>(std::vector<std::int32_t>{}));
+  const std::shared_ptr<media_task> waiting = posted().back();
+  oglui::event cancel = make_event(5, 0);
+  cancel.string_id = waiting->get_id();
+  EXPECT_TRUE(dispatch(cancel));
+  EXPECT_EQ(waiting->get_state(), 4);
 }
 
 // The thumbnail view lists the same media, one item each, with the sort

@@ -9,7 +9,6 @@
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_undo_module.h"

@@ -10,7 +10,6 @@
 #include "oxel/log_level.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_view.h"
-#include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task_refresh_library.h"
 #include "tests/oxel/media/media_section_golden.h"
 #include "tests/support/log_capture.h"
