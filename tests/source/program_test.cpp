@@ -4888,7 +4888,7 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   ASSERT_NE(shown, empty_page) << "the Media page shows the selected clip";
   // Left of the facts the icon shows the file's thumbnail, the test picture's
   // coloured bars, once the library has measured the file.
-  const auto thumbnail = [&] { return x.capture(856, 90, 56, 56); };
+  const auto thumbnail = [&] { return x.capture(897, 90, 56, 56); };
   const auto coloured_pixels = [](const std::vector<std::uint8_t>& rgb) {
     int n = 0;
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
@@ -4909,19 +4909,19 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   };
   // "Set Original Length", right below "Set Original Size": "RT-Splitting"
   // is not offered, the clip's screen being no splitting object.
-  click(1213, 262);
+  click(1254, 262);
   // "Out" while the paused show shows the file's first picture: the out point
   // becomes one frame after it. Clicked again while its slider shows no
   // change (the layer may not hold the file open yet).
-  const auto out_slider = [&] { return x.capture(900, 184, 85, 14); };
+  const auto out_slider = [&] { return x.capture(941, 184, 85, 14); };
   const std::vector<std::uint8_t> before_out = out_slider();
   for (int attempt = 0; attempt < 3 && out_slider() == before_out; ++attempt) {
-    click(880, 191);
+    click(921, 191);
     for (int look = 0; look < 8 && out_slider() == before_out; ++look) process->collect(250);
   }
-  const auto config_area = [&] { return x.capture(1069, 212, 300, 200); };
+  const auto config_area = [&] { return x.capture(1110, 212, 300, 200); };
   const std::vector<std::uint8_t> before_config = config_area();
-  click(1069, 212);  // "Audio Config": the window opens at the pointer
+  click(1110, 212);  // "Audio Config": the window opens at the pointer
   std::vector<std::uint8_t> config = config_area();
   for (int look = 0; look < 40 && config == before_config; ++look) {
     process->collect(250);
@@ -4929,7 +4929,7 @@ TEST_F(program, the_media_page_sets_the_files_length_and_its_audio_config_routes
   }
   EXPECT_NE(config, before_config) << "the Audio Config window opens at the pointer";
   // "Auto Assign Channels", below the window's title and device line.
-  click(1069 + 128, 212 + 65);
+  click(1110 + 128, 212 + 65);
   if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
   x.request_close(window);
   const auto result = process->finish(60000);
@@ -5048,21 +5048,21 @@ TEST_F(program, an_effect_clicked_in_the_fx_stack_page_joins_the_clips_stack_and
     return seen;
   };
   // The search field narrows the effect list to the names holding "gauss".
-  const auto effect_list = [&] { return x.capture(860, 126, 150, 330); };
+  const auto effect_list = [&] { return x.capture(901, 126, 150, 330); };
   const std::vector<std::uint8_t> full_list = effect_list();
   std::vector<std::uint8_t> narrowed = full_list;
   for (int attempt = 0; attempt < 2 && narrowed == full_list; ++attempt) {
-    click(932, 96);
+    click(973, 96);
     for (const char* key : {"g", "a", "u", "s", "s"}) x.send_chord(window, {}, key);
     narrowed = look_until_changed(effect_list, full_list);
   }
   ASSERT_NE(narrowed, full_list) << "typing in the search field narrows the effect list";
   // Its first row clicked: the stacked list names it and the parameter box fills.
-  const auto stacked = [&] { return x.capture(1034, 190, 290, 200); };
+  const auto stacked = [&] { return x.capture(1075, 190, 290, 200); };
   const std::vector<std::uint8_t> before_stacked = stacked();
   std::vector<std::uint8_t> after = before_stacked;
   for (int attempt = 0; attempt < 2 && after == before_stacked; ++attempt) {
-    click(900, 135);
+    click(941, 135);
     after = look_until_changed(stacked, before_stacked);
   }
   EXPECT_NE(after, before_stacked) << "the stacked effect and its parameters show";
