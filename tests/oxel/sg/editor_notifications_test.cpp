@@ -24,14 +24,15 @@ TEST(editor_notifications, texts_sent_from_a_worker_during_frames_are_all_handle
   sg_ui& editor = scene.sg_ui_;
   editor.process_notifications();
   editor.dirty = false;
+  constexpr int texts = 2000;
   constexpr int cameras = 12;
   std::atomic<bool> done{false};
   std::thread worker([&] {
+    // Texts alone first: nothing but the editor's queue is shared with the frames.
     const notifier other_scene("SCENE_GRAPH");
-    for (int id = 1; id <= cameras; ++id) {
-      send_notification_text(&other_scene, "DIRTY_NOTIFICATION_MESSAGE");
+    for (int i = 0; i < texts; ++i) send_notification_text(&other_scene, "DIRTY_NOTIFICATION_MESSAGE");
+    for (int id = 1; id <= cameras; ++id)
       devices.add_input_device(id, "tracker " + std::to_string(id), input_device::tracking_camera_kind);
-    }
     done = true;
   });
   // Frames until the worker is through, then one more for what came last.
