@@ -12,7 +12,6 @@
 
 #include "oxel/gl/texture.h"
 #include "oxel/gl/ui/oglui/event.h"
-#include "oxel/math/matrix.h"
 #include "oxel/math/vector.h"
 #include "oxel/notification_listener.h"
 #include "oxel/picture/picture.h"
