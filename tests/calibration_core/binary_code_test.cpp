@@ -10,6 +10,7 @@
 #include "oxel/assert.h"
 #include "oxel/structured_light/binary_code.h"
 #include "oxel/timing/clock.h"
+#include "tests/calibration_core/structured_light_scene.h"
 #include "tests/oxel/gl/shader_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
 #include "tests/support/expect_assertions.h"
@@ -21,18 +22,8 @@ namespace {
 using gl::test::rgba_f;
 using gl::test::shader_target;
 
-binary_code make_code(int resolution, std::uint32_t mode, int total_resolution = 0, bool both_axes = true) {
-  binary_code code;
-  code.resolution_ = resolution;
-  code.max_iteration_ = binary_code::bit_count_for(resolution);
-  code.pattern_mode_ = mode;
-  code.total_resolution_ = total_resolution;
-  code.both_axes_ = both_axes;
-  return code;
-}
-
-// Bit k of the Gray value of i, written out independently of the code.
-bool gray_bit_set(int k, int i) { return (((i ^ (i >> 1)) >> k) & 1) != 0; }
+using calibration::structured_light_test::gray_bit_set;
+using calibration::structured_light_test::make_code;
 
 TEST(binary_code, bit_count_is_log2_rounded_to_the_nearest_integer) {
   const std::array<std::array<int, 2>, 8> rows = {{{1024, 10}, {256, 8}, {16, 4}, {3, 2}, {5, 2}, {6, 3}, {1, 0}, {0, 0}}};
@@ -67,7 +58,7 @@ TEST(binary_code, frame_counts_follow_the_pattern_mode) {
 }
 
 TEST(binary_code, decodes_plain_binary_bit_zero_first) {
-  const binary_code code = make_code(256, binary_code::plain_stripes);
+  const binary_code code = make_code(256, binary_code::plain_stripes, 0);
   struct row {
     std::vector<int> states;
     int value;
@@ -91,7 +82,7 @@ class binary_code_bits : public ::testing::Test {
 };
 
 TEST_F(binary_code_bits, get_bit_is_the_shifted_bit_and_reports_out_of_range_at_most_once_a_second) {
-  const binary_code code = make_code(1024, binary_code::gaussian_grid);
+  const binary_code code = make_code(1024, binary_code::gaussian_grid, 0);
   int wrong = 0;
   for (int v = 0; v < 1024; ++v)
     for (int i = 0; i < 10; ++i)

@@ -16,10 +16,9 @@ namespace oxel::calibration {
 namespace {
 
 using structured_light_test::binary_code;
+using structured_light_test::gray_bit_set;
 using structured_light_test::make_code;
 using structured_light_test::structured_light_scene;
-
-bool gray_bit_set(int k, int i) { return (((i ^ (i >> 1)) >> k) & 1) != 0; }
 
 // `count` pictures of width x 1 pixels, all at `level`.
 std::vector<picture<3>> flat_pictures(std::size_t count, int width, std::uint8_t level) {

@@ -20,10 +20,9 @@ namespace oxel::calibration {
 namespace {
 
 using structured_light_test::binary_code;
+using structured_light_test::gray_bit_set;
 using structured_light_test::make_code;
 using structured_light_test::structured_light_scene;
-
-bool gray_bit_set(int k, int i) { return (((i ^ (i >> 1)) >> k) & 1) != 0; }
 
 // A decode whose valid pixels fall into cells of the given pixel counts.
 decoded_image decode_with_cells(const std::vector<int>& pixels_per_cell) {

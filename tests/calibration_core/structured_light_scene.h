@@ -16,15 +16,19 @@ namespace oxel::calibration::structured_light_test {
 
 using structured_light::binary_code;
 
-inline binary_code make_code(int resolution, std::uint32_t mode, int total_resolution) {
+// A code as the engine builds it from a preset.
+inline binary_code make_code(int resolution, std::uint32_t mode, int total_resolution, bool both_axes = true) {
   binary_code code;
   code.resolution_ = resolution;
   code.max_iteration_ = binary_code::bit_count_for(resolution);
   code.pattern_mode_ = mode;
   code.total_resolution_ = total_resolution;
-  code.both_axes_ = true;
+  code.both_axes_ = both_axes;
   return code;
 }
+
+// Bit k of the Gray value of position i, written out apart from the code.
+inline bool gray_bit_set(int k, int i) { return (((i ^ (i >> 1)) >> k) & 1) != 0; }
 
 // A plane homography in double precision: (x, y) -> (X / W, Y / W).
 struct homography {
