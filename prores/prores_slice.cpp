@@ -135,11 +135,10 @@ struct windowed_coefficient {
   bool ok;    // false when the component ends
   bool fits;  // false when the loaded bits may not hold the whole coefficient
 };
-[[gnu::noinline]] windowed_coefficient read_long_codewords(std::uint64_t window, int valid, std::uint32_t row) {
+[[gnu::noinline]] windowed_coefficient read_long_codewords(std::uint64_t window, int valid, std::uint32_t entry) {
   using namespace prores_tables;
   windowed_coefficient out{};
-  const codeword run = decode_codeword(static_cast<std::uint32_t>(window >> 32),
-                                       codebooks[step_run_books[row / step_level_classes]]);
+  const codeword run = decode_codeword(static_cast<std::uint32_t>(window >> 32), step::run_codebook(entry));
   if (run.length == 0) return out;
   // The bits past `valid` read as zeros: a level taken from them is no level.
   const std::uint32_t rest = static_cast<std::uint32_t>((window << run.length) >> 32);
@@ -147,7 +146,7 @@ struct windowed_coefficient {
     out.fits = run.length + 32 <= valid;
     return out;
   }
-  const codeword level = decode_codeword(rest, codebooks[step_level_books[row % step_level_classes]]);
+  const codeword level = decode_codeword(rest, step::level_codebook(entry));
   const int length = run.length + level.length + 1;
   if (level.length == 0 || length > valid) {
     out.fits = level.length != 0 || run.length + 32 <= valid;
@@ -196,7 +195,7 @@ struct windowed_coefficient {
     run = step::run(e);
     value = step::level(e);
     lane.row = step::next_class(e);
-  } else if (const windowed_coefficient w = read_long_codewords(r.window, r.valid, lane.row); w.fits) [[likely]] {
+  } else if (const windowed_coefficient w = read_long_codewords(r.window, r.valid, e); w.fits) [[likely]] {
     if (!w.ok) return false;
     r.window <<= w.length;
     r.valid -= w.length;

@@ -109,13 +109,18 @@ std::vector<std::uint32_t> build_step_table() {
       for (std::uint32_t next = 0; next < (1u << run_level_bits); ++next) {
         const run_level_entry e = joint[(joint_row << run_level_bits) + next];
         const int length = e.length + 1;
-        if (e.length == 0 || length > run_level_bits || e.run > 63) continue;
+        std::uint32_t& entry = table[((static_cast<std::size_t>(r) * step_level_classes + l) << run_level_bits) + next];
+        if (e.length == 0 || length > run_level_bits || e.run > 63) {
+          // Decoded one by one: the entry names the class's two codebooks.
+          entry = (std::uint32_t{codebooks[step_run_books[r]]} << 16) |
+                  (std::uint32_t{codebooks[step_level_books[l]]} << 24);
+          continue;
+        }
         const bool negative = ((next >> (run_level_bits - length)) & 1) != 0;
         const int magnitude = e.level_minus_one + 1;
         const auto value = static_cast<std::uint16_t>(negative ? -magnitude : magnitude);
-        table[((static_cast<std::size_t>(r) * step_level_classes + l) << run_level_bits) + next] =
-            static_cast<std::uint32_t>(length) | (step_class(e.run, static_cast<std::uint64_t>(magnitude)) << 4) |
-            (std::uint32_t{e.run} << 10) | (std::uint32_t{value} << 16);
+        entry = static_cast<std::uint32_t>(length) | (step_class(e.run, static_cast<std::uint64_t>(magnitude)) << 4) |
+                (std::uint32_t{e.run} << 10) | (std::uint32_t{value} << 16);
       }
     }
   }

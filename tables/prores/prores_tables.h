@@ -87,7 +87,9 @@ const run_level_entry* run_level_table();
 // next 10 stream bits gives, packed in 32 bits: bits 0-3 the bits the run
 // codeword, the level codeword and the sign take together (0 when they need
 // more than 10 bits: then the codewords are decoded one by one), bits 4-9
-// the class that follows, bits 10-15 the run, bits 16-31 the signed level.
+// the class that follows, bits 10-15 the run, bits 16-31 the signed level;
+// an entry of length 0 holds the class's run codebook in bits 16-23 and its
+// level codebook in bits 24-31.
 // One load per coefficient, with the next row read straight from the entry.
 inline constexpr int step_run_classes = 6;
 inline constexpr int step_level_classes = 6;
@@ -99,6 +101,8 @@ struct step {
   static std::uint32_t next_class(std::uint32_t e) { return (e >> 4) & 63; }
   static std::uint32_t run(std::uint32_t e) { return (e >> 10) & 63; }
   static std::int16_t level(std::uint32_t e) { return static_cast<std::int16_t>(e >> 16); }
+  static std::uint8_t run_codebook(std::uint32_t e) { return static_cast<std::uint8_t>(e >> 16); }
+  static std::uint8_t level_codebook(std::uint32_t e) { return static_cast<std::uint8_t>(e >> 24); }
 };
 namespace detail {
 constexpr std::uint8_t class_of(const std::uint8_t* books, int position) {
