@@ -73,9 +73,10 @@ void bundle_adjustment_lbfgs::unpack(const std::vector<double>& x) {
     device = read_device(x.data() + at);
     at += device_size;
   }
-  point_index_.clear();
+  // The ids stay for a whole solve: the index is built once, by prepare.
+  const bool index_points = point_index_.size() != points_.size();
   for (auto& [id, point] : points_) {
-    point_index_[id] = at;
+    if (index_points) point_index_[id] = at;
     point = vector3::from_data(x.data() + at);
     at += 3;
   }
@@ -125,6 +126,7 @@ std::vector<double> bundle_adjustment_lbfgs::prepare(const bundle_adjustment_pro
   // Without any usable observation the priors alone are solved, unscaled.
   observation_scale_ = usable > 0 ? 1.0 / static_cast<double>(usable) : 1.0;
   std::vector<double> x = pack();
+  point_index_.clear();
   unpack(x);
   return x;
 }
@@ -143,9 +145,16 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
 
     // Reprojection: pseudo-Huber, saturated for far or hidden points.
     if (const auto seen = problem_.observations.find(id); seen != problem_.observations.end()) {
+      // Both maps ascend by point id: one walk finds every observed point.
+      auto point = points_.begin();
+      std::size_t point_at = device_size * devices_.size();
       for (const auto& [point_id, o] : seen->second) {
-        const auto point = points_.find(point_id);
-        if (point == points_.end()) continue;
+        while (point != points_.end() && point->first < point_id) {
+          ++point;
+          point_at += 3;
+        }
+        if (point == points_.end()) break;
+        if (point->first != point_id) continue;
         const vector3& X = point->second;
         const math::vector<2, double> p =
             device.project_with_jacobian(X, point_jacobian, model_jacobian, options_.optimize_distortion);
@@ -163,7 +172,7 @@ double bundle_adjustment_lbfgs::objective(const std::vector<double>& x, std::vec
         if (saturated || !(s < 1.0)) continue;
         const double w = a / e;
         if (options_.optimize_points) {
-          double* gp = gradient.data() + point_index_.at(point_id);
+          double* gp = gradient.data() + point_at;
           for (int c = 0; c < 3; ++c) gp[c] += w * (rx * point_jacobian(0, c) + ry * point_jacobian(1, c));
         }
         for (std::size_t c = 0; c < device_size; ++c)

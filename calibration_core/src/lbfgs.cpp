@@ -50,7 +50,14 @@ double LBFGS::dot(const double* a, const double* b, std::size_t n, bool parallel
 #pragma omp parallel for schedule(static) reduction(+ : sum)
     for (std::ptrdiff_t i = 0; i < count; ++i) sum += a[i] * b[i];
   } else {
-    for (std::ptrdiff_t i = 0; i < count; ++i) sum += a[i] * b[i];
+    // Four partial sums let the compiler use vector registers, which strict
+    // floating-point order forbids for a single running sum.
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    std::ptrdiff_t i = 0;
+    for (; i + 4 <= count; i += 4)
+      for (int k = 0; k < 4; ++k) partial[k] += a[i + k] * b[i + k];
+    for (; i < count; ++i) partial[0] += a[i] * b[i];
+    sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
   }
   return sum;
 }
