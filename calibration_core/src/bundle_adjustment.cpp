@@ -8,6 +8,27 @@ projection_model with_pose(const projection_model& model, const math::matrix<3, 
                           model.get_distortion(), rotation, translation);
 }
 
+intrinsic_values intrinsics_of(const projection_model& model) {
+  return {model.get_aspect_ratio(),        model.get_focal(),          model.get_skew(),
+          model.get_principal_offset()[0], model.get_principal_offset()[1], model.get_distortion()[0],
+          model.get_distortion()[1]};
+}
+
+projection_model with_intrinsics(const projection_model& model, const intrinsic_values& v) {
+  return projection_model(v[0], v[1], v[2], math::vector<2, double>(v[3], v[4]), math::vector<2, double>(v[5], v[6]),
+                          model.get_rotation(), model.get_translation());
+}
+
+std::array<prior_term, 7> intrinsic_terms(const intrinsic_prior& p) {
+  return {{{p.aspect_ratio, p.aspect_ratio_variance},
+           {p.focal, p.focal_variance},
+           {p.skew, p.skew_variance},
+           {p.principal_point[0] - 0.5, p.principal_point_variance[0]},
+           {p.principal_point[1] - 0.5, p.principal_point_variance[1]},
+           {p.k1, p.k1_variance},
+           {p.k2, p.k2_variance}}};
+}
+
 void bundle_adjustment::normalize_focal_sign() {
   for (auto& [id, device] : devices_) {
     if (!(device.get_focal() < 0.0)) continue;

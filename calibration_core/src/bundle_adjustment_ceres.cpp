@@ -6,6 +6,7 @@
 #include <ceres/rotation.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -150,22 +151,18 @@ device_block to_device_block(const projection_model& model) {
   const math::matrix<3, 3, double>& rotation = model.get_rotation();
   ceres::RotationMatrixToAngleAxis(ceres::RowMajorAdapter3x3(&rotation(0, 0)), block.data());
   for (int i = 0; i < 3; ++i) block[3 + i] = model.get_translation()[i];
-  block[6] = model.get_aspect_ratio();
-  block[7] = model.get_focal();
-  block[8] = model.get_skew();
-  block[9] = model.get_principal_offset()[0];
-  block[10] = model.get_principal_offset()[1];
-  block[11] = model.get_distortion()[0];
-  block[12] = model.get_distortion()[1];
+  const intrinsic_values intrinsics = intrinsics_of(model);
+  std::copy(intrinsics.begin(), intrinsics.end(), block.begin() + 6);
   return block;
 }
 
 projection_model from_device_block(const device_block& block) {
   math::matrix<3, 3, double> rotation;
   ceres::AngleAxisToRotationMatrix(block.data(), ceres::RowMajorAdapter3x3(&rotation(0, 0)));
-  return projection_model(block[6], block[7], block[8], math::vector<2, double>(block[9], block[10]),
-                          math::vector<2, double>(block[11], block[12]), rotation,
-                          math::vector<3, double>(block[3], block[4], block[5]));
+  intrinsic_values intrinsics;
+  std::copy(block.begin() + 6, block.end(), intrinsics.begin());
+  return with_intrinsics(
+      with_pose(projection_model(), rotation, math::vector<3, double>(block[3], block[4], block[5])), intrinsics);
 }
 
 void evaluate_reprojection_error(const device_block& block, const math::vector<3, double>& point, double observed_x,
@@ -270,24 +267,18 @@ void bundle_adjustment_ceres::solve(const bundle_adjustment_problem& problem_in,
   for (auto& [id, block] : device_blocks) {
     std::vector<int> constant;
     if (const auto prior = problem_.intrinsic_priors.find(id); prior != problem_.intrinsic_priors.end()) {
-      const intrinsic_prior& p = prior->second;
-      const double values[7][2] = {{p.aspect_ratio, p.aspect_ratio_variance},
-                                   {p.focal, p.focal_variance},
-                                   {p.skew, p.skew_variance},
-                                   {p.principal_point[0] - 0.5, p.principal_point_variance[0]},
-                                   {p.principal_point[1] - 0.5, p.principal_point_variance[1]},
-                                   {p.k1, p.k1_variance},
-                                   {p.k2, p.k2_variance}};
+      const std::array<prior_term, 7> terms = intrinsic_terms(prior->second);
       for (int k = 0; k < 7; ++k) {
         const int index = 6 + k;
         const bool enabled = index <= 10 || options_.optimize_distortion;
         if (!enabled) {
           constant.push_back(index);
-        } else if (values[k][1] <= 0.0) {
-          block[index] = values[k][0];
+        } else if (terms[k].variance <= 0.0) {
+          block[index] = terms[k].value;
           constant.push_back(index);
         } else {
-          add_trivial_error<13>(problem, block.data(), values[k][0], static_cast<std::uint64_t>(index), values[k][1]);
+          add_trivial_error<13>(problem, block.data(), terms[k].value, static_cast<std::uint64_t>(index),
+                                terms[k].variance);
         }
       }
     }

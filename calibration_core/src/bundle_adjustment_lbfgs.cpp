@@ -1,5 +1,6 @@
 #include "oxel/calibration/bundle_adjustment_lbfgs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -21,13 +22,8 @@ using vector3 = math::vector<3, double>;
 using matrix3 = math::matrix<3, 3, double>;
 
 void write_device(const projection_model& device, double* v) {
-  v[0] = device.get_aspect_ratio();
-  v[1] = device.get_focal();
-  v[2] = device.get_skew();
-  v[3] = device.get_principal_offset()[0];
-  v[4] = device.get_principal_offset()[1];
-  v[5] = device.get_distortion()[0];
-  v[6] = device.get_distortion()[1];
+  const intrinsic_values intrinsics = intrinsics_of(device);
+  std::copy(intrinsics.begin(), intrinsics.end(), v);
   for (int k = 0; k < 9; ++k) v[rotation_at + k] = device.get_rotation().data()[k];
   for (int i = 0; i < 3; ++i) v[translation_at + i] = device.get_translation()[i];
 }
@@ -86,18 +82,11 @@ void bundle_adjustment_lbfgs::apply_fixed_priors() {
   for (const auto& [id, p] : problem_.intrinsic_priors) {
     const auto found = devices_.find(id);
     if (found == devices_.end()) continue;
-    double v[device_size];
-    write_device(found->second, v);
-    const double priors[7][2] = {{p.aspect_ratio, p.aspect_ratio_variance},
-                                 {p.focal, p.focal_variance},
-                                 {p.skew, p.skew_variance},
-                                 {p.principal_point[0] - 0.5, p.principal_point_variance[0]},
-                                 {p.principal_point[1] - 0.5, p.principal_point_variance[1]},
-                                 {p.k1, p.k1_variance},
-                                 {p.k2, p.k2_variance}};
+    intrinsic_values v = intrinsics_of(found->second);
+    const std::array<prior_term, 7> terms = intrinsic_terms(p);
     for (int k = 0; k < 7; ++k)
-      if (priors[k][1] <= 0.0) v[k] = priors[k][0];
-    found->second = read_device(v);
+      if (terms[k].variance <= 0.0) v[k] = terms[k].value;
+    found->second = with_intrinsics(found->second, v);
   }
   for (const auto& [id, p] : problem_.pose_priors) {
     const auto found = devices_.find(id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -121,5 +122,19 @@ class bundle_adjustment {
 // A model with another rotation and translation, the rest kept.
 projection_model with_pose(const projection_model& model, const math::matrix<3, 3, double>& rotation,
                            const math::vector<3, double>& translation);
+
+// The seven intrinsics in the model's order: aspect ratio, focal, skew,
+// principal offset x and y, k1, k2.
+using intrinsic_values = std::array<double, 7>;
+intrinsic_values intrinsics_of(const projection_model& model);
+projection_model with_intrinsics(const projection_model& model, const intrinsic_values& intrinsics);
+
+struct prior_term {
+  double value;
+  double variance;
+};
+// An intrinsic prior's seven terms in the model's order, its principal point
+// as an offset from the image centre.
+std::array<prior_term, 7> intrinsic_terms(const intrinsic_prior& prior);
 
 }  // namespace oxel::calibration
