@@ -191,8 +191,11 @@ class layer {
   // in the colour (brightness, brightness, brightness, a), and, with
   // `apply_blend`, blended by its blend mode (the blend state is restored
   // afterwards). The shader blend modes get a copy of the destination (the
-  // width x height rectangle, the viewport when both are at most 1). Nothing
-  // without the effect or a valid picture.
+  // width x height rectangle, the viewport when both are at most 1). A
+  // picture that holds only part of the whole one (the Media clip's player's
+  // frame region, else the layer's `sub_picture`) is placed where that part
+  // lies in the whole picture, nothing around it. Nothing without the effect
+  // or a valid picture.
   void draw_clip(const layer_container& clip, int width, int height, bool wrap, gl::texture& picture,
                  gl::texture* second_input, double brightness, bool apply_blend);
   // Releases the four output textures and clears `output_valid`.
@@ -260,6 +263,11 @@ class layer {
   gl::texture_rectangle fade_b;
   // The copy of the destination that the shader blend modes read.
   gl::texture_rectangle destination_copy;
+  // The part of the whole picture the layer's own texture holds: whole size
+  // (frame), size and corner of the part (region), in pixels. A frame width
+  // of 0 or less: the texture is the whole picture. A Media clip's player
+  // gives its own record instead (`draw_clip`).
+  video::frame_region sub_picture;
   double play_speed = 0.0;
   double alpha = 1.0;
   double render_factor = 1.0;
