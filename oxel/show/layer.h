@@ -198,6 +198,8 @@ class layer {
   // or a valid picture.
   void draw_clip(const layer_container& clip, int width, int height, bool wrap, gl::texture& picture,
                  gl::texture* second_input, double brightness, bool apply_blend);
+  // The layer's rendered picture as another clip's matte; null while it has none.
+  gl::texture* matte_texture() { return output_valid && output_texture.is_valid() ? &output_texture : nullptr; }
   // Releases the four output textures and clears `output_valid`.
   void release_outputs();
   // Closes both players and clears `clock_paused`.

@@ -463,7 +463,8 @@ void composer::render(int w, int h) const {
       clip->values.blend_mode = source.blend_mode;
       clip->values.alpha = source.alpha;
     }
-    // Mattes need the blend shaders of the effects; none is drawn yet.
+    layer* matte_layer = clip->state.cats.lsi >= 0 ? find_source_layer(clip->state.cats.lsi) : nullptr;
+    gl::texture* matte = matte_layer != nullptr && matte_layer != row ? matte_layer->matte_texture() : nullptr;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -471,7 +472,7 @@ void composer::render(int w, int h) const {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    row->draw_output(w, h, false, nullptr, nullptr, 1.0);
+    row->draw_output(w, h, false, nullptr, matte, 1.0);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
