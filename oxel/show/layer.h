@@ -200,6 +200,11 @@ class layer {
                  gl::texture* second_input, double brightness, bool apply_blend);
   // The layer's rendered picture as another clip's matte; null while it has none.
   gl::texture* matte_texture() { return output_valid && output_texture.is_valid() ? &output_texture : nullptr; }
+  // After a clip changed its kind: when the current clip is no longer of the
+  // kind it became current as, the layer lets go of what it held for it
+  // (its players, outputs and effect resources) and takes it up again, as
+  // its new kind, at the next update. Other layers keep playing.
+  void refresh();
   // Releases the four output textures and clears `output_valid`.
   void release_outputs();
   // Closes both players and clears `clock_paused`.
@@ -250,6 +255,8 @@ class layer {
   int current_container_id = -1;
   int previous_container_id = -1;
   int current_container_index = -1;
+  // The kind the current clip had when it became current.
+  int current_container_kind = -1;
   bool lock = false;
   bool visible = true;
   bool offline_render = false;  // `or`

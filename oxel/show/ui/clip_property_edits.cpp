@@ -360,6 +360,7 @@ void layer_interface::on_container_kind_event(const oglui::event& e) {
       singleton<undo_manager>::get_instance()->push_action(std::move(action));
   item.seq->set_container_kind(clip->id, kind);
   clip->state.cc_v2 = data_->default_clips_color[static_cast<std::size_t>(kind)];
+  for (sub_sequence* part : item.seq->sub_sequences) part->refresh_layers();
 }
 
 void layer_interface::on_container_color_component_event(const oglui::event& e) {
