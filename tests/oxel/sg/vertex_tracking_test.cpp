@@ -292,6 +292,19 @@ TEST(camera_pose_reset, a_projector_stands_at_its_reset_current_view_and_only_th
   camera.reset_transformation();
   EXPECT_EQ(camera.get_view_control().get_position(), fresh.get_position()) << "a virtual camera's own view";
   EXPECT_EQ(camera.get_translation(), fresh.get_position());
+
+  // The reset ends with the class's refresh: a projector lays its array out
+  // again around its new place.
+  projector parent("array");
+  auto cell = std::make_shared<projector>("cell");
+  parent.add_child(cell);
+  parent.array.aw = 2;
+  parent.array.ah = 1;
+  parent.array.awo = 3.0;
+  parent.set_translation({5.0, 1.0, 0.0}, false);
+  EXPECT_EQ(cell->get_translation(), (vector3{2.0, 1.0, 0.0}));
+  parent.reset_transformation();
+  EXPECT_EQ(cell->get_translation(), (vector3{-3.0, 0.0, 0.0}) + parent.get_translation());
 }
 
 }  // namespace
