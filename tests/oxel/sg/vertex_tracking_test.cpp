@@ -1,10 +1,12 @@
 // Vertex tracking and mesh warping of the primitive base, on a model from
 // the library, and aligning one primitive onto another by markers.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "oxel/config_singleton.h"
@@ -16,6 +18,7 @@
 #include "oxel/sg/projector.h"
 #include "oxel/math/rotation.h"
 #include "oxel/singleton.h"
+#include "tests/oxel/gl/gl_test_support.h"
 
 namespace oxel::sg {
 namespace {
@@ -209,6 +212,61 @@ double world_gap(const primitive& a, std::size_t i, const primitive& b, std::siz
   const auto pa = a.get_ps_items_world(false, false);
   const auto pb = b.get_ps_items_world(false, false);
   return math::length(pa[i].position - pb[j].position);
+}
+
+// The marker tool through real GL matrices: a 100 x 100 viewport showing x
+// from -0.25 to 2.25, so vertex i (x = 0.25 i) projects to pixel column
+// 10 i + 10 on the middle row.
+class marker_picking : public gl::test::display_test {
+ protected:
+  void SetUp() override {
+    display_test::SetUp();
+    if (HasFatalFailure()) return;
+    window = gl::test::make_current_window(0, 0, 100);
+    auto model = std::make_shared<mesh_model>();
+    for (int i = 0; i < 10; ++i) model->add_vertex({0.25 * i, 0.0, 0.0});
+    singleton<model_library>::get_instance()->rename_model(*model, name);
+    singleton<model_library>::get_instance()->add_model(model);
+    glViewport(0, 0, 100, 100);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-0.25, 2.25, -1.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  }
+  void TearDown() override {
+    singleton<model_library>::get_instance()->remove_model(name);
+    window.reset();
+    display_test::TearDown();
+  }
+  const std::string name = "picking_line.obj";
+  decltype(gl::test::make_current_window(0, 0, 1)) window;
+};
+
+TEST_F(marker_picking, the_marker_tool_toggles_and_selects_markers_at_the_vertex_nearest_the_pointer) {
+  object o(name);
+  constexpr int toggle = 4, select = 1, tool = primitive::marker_tool_mode;
+  o.pick_ps_item(31, 52, toggle, false, tool);
+  ASSERT_EQ(o.get_ps_items().size(), 1u) << "a marker on vertex 2";
+  EXPECT_EQ(o.get_ps_items()[0].position, (vector3{0.5, 0.0, 0.0}));
+  EXPECT_EQ(o.get_selected_ps_item(), 0);
+  o.pick_ps_item(78, 49, toggle, false, tool);
+  ASSERT_EQ(o.get_ps_items().size(), 2u) << "and one on vertex 7";
+  EXPECT_EQ(o.get_ps_items()[1].position, (vector3{1.75, 0.0, 0.0}));
+  o.pick_ps_item(29, 50, select, false, tool);
+  EXPECT_EQ(o.get_selected_ps_item(), 0) << "selects vertex 2's marker";
+  o.pick_ps_item(50, 50, select, false, tool);
+  EXPECT_EQ(o.get_selected_ps_item(), -1) << "vertex 4 holds none";
+  // Too far from any vertex, another mode, the modifier or another event kind: nothing.
+  for (const auto& [x, y, kind, modifier, mode] :
+       {std::tuple{31, 65, toggle, false, tool}, std::tuple{31, 50, toggle, false, 2},
+        std::tuple{31, 50, toggle, true, tool}, std::tuple{31, 50, 2, false, tool}}) {
+    o.pick_ps_item(x, y, kind, modifier, mode);
+    EXPECT_EQ(o.get_ps_items().size(), 2u) << x << " " << y << " " << kind << " " << modifier << " " << mode;
+  }
+  o.pick_ps_item(30, 50, toggle, false, tool);
+  ASSERT_EQ(o.get_ps_items().size(), 1u) << "toggling vertex 2 again removes its marker";
+  EXPECT_EQ(o.get_ps_items()[0].position, (vector3{1.75, 0.0, 0.0}));
 }
 
 TEST(primitive_alignment, by_id_uses_exactly_the_markers_that_share_an_id) {
