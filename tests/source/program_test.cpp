@@ -2100,7 +2100,10 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
 // A tracking effect ahead of the camera effect in an FX Stack drives the
 // camera that effect looks through: while datagrams put the camera at (0, 0,
 // 2) the box is white in the middle of the output; datagrams that move it 3
-// units aside leave the middle black. The datagrams go to the port the
+// units aside leave the middle black. The tracked camera zoomed in (its
+// field of view 45 degrees across instead of 90) shows the box larger: from
+// a third of the output's half width to four fifths of it, so a point half
+// way to the right edge turns white. The datagrams go to the port the
 // effect's port text names, from the test, until the screen answers.
 TEST_F(program, a_tracking_effect_moves_the_scene_camera_that_the_camera_effect_looks_through) {
   oxel::test::x_window_client x;
@@ -2126,9 +2129,9 @@ TEST_F(program, a_tracking_effect_moves_the_scene_camera_that_the_camera_effect_
   ASSERT_NE(window, 0u) << process->output();
   // A datagram: header 0x0F, 5 bytes, then X, Y, Z, pan, tilt, roll, FovX,
   // aspect, focus, zoom, k1, k2, centre x and y, PA_width, one more byte.
-  const auto datagram = [](float x_position) {
+  const auto datagram = [](float x_position, float fov_x) {
     std::string bytes("\x0F\x01\0\0\0\0", 6);
-    for (const float v : {x_position, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 90.0f, 16.0f / 9.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+    for (const float v : {x_position, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, fov_x, 16.0f / 9.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                           0.0f, 0.0f, 1.0f})
       bytes.append(reinterpret_cast<const char*>(&v), sizeof v);  // little-endian on this machine
     bytes.push_back('\0');
@@ -2136,23 +2139,38 @@ TEST_F(program, a_tracking_effect_moves_the_scene_camera_that_the_camera_effect_
   };
   oxel::test::raw_fd sender(::socket(AF_INET, SOCK_DGRAM, 0));
   const sockaddr_in to = oxel::test::loopback_address(port);
-  for (const auto& [x_position, centre] : {std::pair{3.0f, std::array<int, 3>{0, 0, 0}},
-                                           std::pair{0.0f, std::array<int, 3>{255, 255, 255}}}) {
-    SCOPED_TRACE(x_position);
-    const std::string bytes = datagram(x_position);
+  constexpr std::array<int, 3> black{0, 0, 0};
+  constexpr std::array<int, 3> white{255, 255, 255};
+  struct step {
+    float x_position, fov_x;
+    // Screen points and what each shows.
+    std::vector<std::pair<std::array<int, 2>, std::array<int, 3>>> probes;
+  };
+  const step steps[] = {
+      {3.0f, 90.0f, {{{960, 540}, black}}},
+      {0.0f, 90.0f, {{{960, 540}, white}, {{1440, 540}, black}}},
+      {0.0f, 45.0f, {{{960, 540}, white}, {{1440, 540}, white}}},
+  };
+  for (const step& st : steps) {
+    SCOPED_TRACE(::testing::Message() << st.x_position << " across " << st.fov_x);
+    const std::string bytes = datagram(st.x_position, st.fov_x);
     bool shown = false;
     std::string seen;
     for (int look = 0; look < 120 && !shown; ++look) {
       ::sendto(sender.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
       process->collect(250);
       x.raise(window);
-      const auto picture = x.capture(960, 540, 1, 1);
       seen.clear();
-      for (const int v : picture) seen += std::to_string(v) + ",";
-      shown = picture.size() == 3u;
-      for (std::size_t k = 0; shown && k < 3; ++k) shown = std::abs(picture[k] - centre[k]) <= 2;
+      shown = true;
+      for (const auto& [at, want] : st.probes) {
+        const auto picture = x.capture(at[0], at[1], 1, 1);
+        for (const int v : picture) seen += std::to_string(v) + ",";
+        seen += " ";
+        shown = shown && picture.size() == 3u;
+        for (std::size_t k = 0; shown && k < 3; ++k) shown = std::abs(picture[k] - want[k]) <= 2;
+      }
     }
-    EXPECT_TRUE(shown) << "the middle of the screen shows " << seen;
+    EXPECT_TRUE(shown) << "the screen shows " << seen;
   }
   x.request_close(window);
   const auto result = process->finish(60000);
