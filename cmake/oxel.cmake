@@ -53,7 +53,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # while the tests spend their CPU in the display driver and in a few
 # compute-heavy areas. Those, OXEL_OPTIMISED_AREAS, keep the build type's flags.
 set(OXEL_OPTIMISED_AREAS prores prores_kernels prores_tables oxel_video oxel_picture
-  oxel_math oxel_font platform_cg platform_cuda CACHE STRING "Areas the sanitizer build still optimises")
+  oxel_math oxel_font oxel_calibration_core platform_cg platform_cuda CACHE STRING "Areas the sanitizer build still optimises")
 set(OXEL_UNOPTIMISED_AREA_FLAGS)
 if(OXEL_SANITIZE)
   set(OXEL_UNOPTIMISED_AREA_FLAGS -O0)
@@ -247,17 +247,21 @@ function(oxel_unity_target target prefix size)
   endif()
 endfunction()
 
-# oxel_area(<target> DIRS <folders...> [EXCLUDE <files...>] [USES <areas/libraries...>])
+# oxel_area(<target> DIRS <folders...> [EXCLUDE <files...>] [INCLUDES <folders...>]
+#           [USES <areas/libraries...>])
 # One static library made of the .cpp files directly inside the folders (an
-# INTERFACE library when they hold headers only). USES names every area and
-# library the area calls: an area may include and call only what its USES
+# INTERFACE library when they hold headers only). INCLUDES names folders (from
+# the checkout) that join the include path of the area and of everything that
+# uses it, for an area whose public headers live under an include folder of
+# their own; the layers check resolves includes against them too. USES names
+# every area and library the area calls: an area may include and call only what its USES
 # reach, directly or through the areas it uses, and the areas form layers
 # without cycles. The link check (one program per area that links the whole
 # area with only what it declares) fails on an undeclared call; the layers
 # check (scripts/check_layers.py, run by CTest) fails on an undeclared include
 # and on any cycle. A new area is one oxel_area line.
 function(oxel_area name)
-  cmake_parse_arguments(A "" "" "DIRS;EXCLUDE;USES" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;EXCLUDE;INCLUDES;USES" ${ARGN})
   set(srcs)
   foreach(dir IN LISTS A_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -292,6 +296,14 @@ function(oxel_area name)
   endif()
   set_property(GLOBAL APPEND PROPERTY OXEL_AREAS ${name})
   set_property(GLOBAL PROPERTY OXEL_AREA_DIRS_${name} ${A_DIRS})
+  set_property(GLOBAL PROPERTY OXEL_AREA_INCLUDES_${name} ${A_INCLUDES})
+  foreach(dir IN LISTS A_INCLUDES)
+    if(srcs)
+      target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/${dir})
+    else()
+      target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/${dir})
+    endif()
+  endforeach()
   if(A_USES)
     oxel_area_uses(${name} ${A_USES})
   endif()
@@ -319,10 +331,11 @@ function(oxel_framework_areas)
   add_library(oxel_framework INTERFACE)
   target_link_libraries(oxel_framework INTERFACE ${areas} Threads::Threads)
 
-  # One line per area: <target>|<folders>|<areas it uses>.
+  # One line per area: <target>|<folders>|<areas it uses>|<include folders>.
   set(map "# Written by CMake from the oxel_area declarations; read by scripts/check_layers.py.\n")
   foreach(area IN LISTS areas)
     get_property(dirs GLOBAL PROPERTY OXEL_AREA_DIRS_${area})
+    get_property(includes GLOBAL PROPERTY OXEL_AREA_INCLUDES_${area})
     get_property(uses GLOBAL PROPERTY OXEL_AREA_USES_${area})
     set(area_uses)
     foreach(used IN LISTS uses)
@@ -332,7 +345,8 @@ function(oxel_framework_areas)
     endforeach()
     list(JOIN dirs "," dirs_text)
     list(JOIN area_uses "," uses_text)
-    string(APPEND map "${area}|${dirs_text}|${uses_text}\n")
+    list(JOIN includes "," includes_text)
+    string(APPEND map "${area}|${dirs_text}|${uses_text}|${includes_text}\n")
   endforeach()
   set(OXEL_AREA_MAP ${CMAKE_BINARY_DIR}/oxel_areas.txt PARENT_SCOPE)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/oxel_areas.txt CONTENT "${map}")

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/calibration/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/math/quad.h"
 
 // The calibration records of older project files. Projector calibration used

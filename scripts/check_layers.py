@@ -3,8 +3,11 @@
 form layers without cycles.
 
 The map of areas is written by CMake from the oxel_area declarations
-(build/oxel_areas.txt, one line per area: <target>|<folders>|<areas it uses>),
-so a new area is checked as soon as it is declared. An area's files (the
+(build/oxel_areas.txt, one line per area: <target>|<folders>|<areas it uses>|
+<include folders>), so a new area is checked as soon as it is declared. An
+include is looked for under the checkout, beside the including file and under
+every area's include folders (an area whose public headers are included as
+"oxel/calibration/x.h" from calibration_core/include). An area's files (the
 sources and headers directly inside its folders) may include files of their own
 area and of every area its USES reach, directly or through the areas it uses:
 the same areas its library is linked with. An include of any other area's file,
@@ -29,10 +32,11 @@ TABLE_END = '<!-- layers:end -->'
 
 
 class Area:
-    def __init__(self, name, folders, uses):
+    def __init__(self, name, folders, uses, includes=()):
         self.name = name
         self.folders = folders
         self.uses = uses
+        self.includes = list(includes)
 
 
 def read_map(path):
@@ -42,9 +46,10 @@ def read_map(path):
             line = line.strip()
             if not line or line.startswith('#'):
                 continue
-            name, folders, uses = (line.split('|') + ['', ''])[:3]
+            name, folders, uses, includes = (line.split('|') + ['', '', ''])[:4]
             split = lambda text: [x for x in text.split(',') if x]
-            areas[name] = Area(name, [os.path.normpath(x) for x in split(folders)], split(uses))
+            areas[name] = Area(name, [os.path.normpath(x) for x in split(folders)], split(uses),
+                               [os.path.normpath(x) for x in split(includes)])
     return areas
 
 
@@ -106,6 +111,7 @@ def check_includes(areas, root):
                 faults.append(f'{folder}: folder of both {owner[folder]} and {area.name}')
             owner[folder] = area.name
     project_tops = {folder.split(os.sep)[0] for folder in owner}
+    include_roots = [root_folder for area in areas.values() for root_folder in area.includes]
 
     for area in areas.values():
         allowed = reach(areas, area.name)
@@ -122,7 +128,7 @@ def check_includes(areas, root):
                         match = INCLUDE.match(line)
                         if not match:
                             continue
-                        target = resolve(root, folder, match.group(1))
+                        target = resolve(root, folder, match.group(1), include_roots)
                         if target is None:
                             continue  # a system or generated header
                         target_folder = os.path.dirname(target)
@@ -138,8 +144,10 @@ def check_includes(areas, root):
     return faults
 
 
-def resolve(root, folder, included):
-    for candidate in (included, os.path.join(folder, included)):
+def resolve(root, folder, included, include_roots=()):
+    candidates = [included, os.path.join(folder, included)]
+    candidates += [os.path.join(include_root, included) for include_root in include_roots]
+    for candidate in candidates:
         candidate = os.path.normpath(candidate)
         if not candidate.startswith('..') and os.path.isfile(os.path.join(root, candidate)):
             return candidate

@@ -16,7 +16,7 @@
 #include "oxel/audio/asio_driver_manager.h"
 #include "oxel/audio/audio_analysis_interface.h"
 #include "oxel/audio/audio_device_manager.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/config_singleton.h"
 #include "oxel/device/optitrack.h"
 #include "oxel/duration_log.h"

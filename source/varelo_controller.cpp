@@ -9,7 +9,7 @@
 #include "header/menu_window_support.h"
 #include "header/varelo_model.h"
 #include "oxel/assert.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/gl/ui/oglui/button.h"
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/key_shortcut.h"

@@ -7,7 +7,7 @@
 #include "header/program_folders.h"
 #include "header/varelo_model.h"
 #include "header/views.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/callback_list.h"
 #include "oxel/graph/graph_module.h"
 #include "oxel/media/fx/light_fx_factory.h"
@@ -110,6 +110,7 @@ void varelo_model::link_show() {
 
   sg::scene_graph* scene = &data_->get_scene_graph();
   singleton<media::fx::light_fx_factory>::get_instance()->scene = scene;
+  singleton<calibration::structured_light_auto_calibration>::get_instance()->set_scene_graph(scene);
   graph::graph_module::set_scene_graph(scene);
   graph::graph_module::set_media_system(&media);
   if (show_ == nullptr) return;

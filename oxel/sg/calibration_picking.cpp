@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/calibration/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/gl/camera.h"
 #include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/sg/mesh_model.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/calibration/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/clipboard.h"
 #include "oxel/clipboard_data.h"
 #include "oxel/gl/ui/oglui/event.h"

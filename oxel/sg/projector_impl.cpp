@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <string>
 
 #include "oxel/assert.h"
 #include "oxel/gl/engine.h"
@@ -190,7 +191,15 @@ std::istream& projector::load(std::istream& in) {
   while (in >> token && token != "</projector>") {
     if (read_camera_element(in, token, projector_source)) continue;
     if (token == "<type>") {
-      read(type_, "</type>");
+      // Only the three kinds this class draws: another id would be saved as
+      // a child type the reader cannot make, and the child lost.
+      std::int32_t kind = type_;
+      read(kind, "</type>");
+      if (kind == projector_type || kind == camera_type || kind == moving_light_type)
+        type_ = kind;
+      else
+        xml::report_mismatch("type " + std::to_string(kind) + " is a projector, camera or moving light",
+                             projector_source);
     } else if (token == "<cam_mode>") {
       bool camera = false;
       read(camera, "</cam_mode>");

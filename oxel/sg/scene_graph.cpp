@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "oxel/assert.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_manager.h"
 #include "oxel/notification_center.h"
 #include "oxel/sg/automation_primitive.h"
@@ -39,7 +39,9 @@ scene_graph::scene_graph() : notifier("SCENE_GRAPH"), root_primitive_("") {
 }
 
 scene_graph::~scene_graph() {
-  slac()->set_scene_graph(nullptr);
+  // A project load builds the next scene before this one goes: the service
+  // keeps the scene that registered last.
+  if (slac()->get_scene_graph() == this) slac()->set_scene_graph(nullptr);
   clear();
 }
 
@@ -169,8 +171,7 @@ void scene_graph::clear() {
   for (const primitive* p : root_primitive_.get_flattened())
     sg_animation_key_interface_.remove_primitive_from_presets(p->get_id());
   root_primitive_.clear();
-  sg_renderer_.primitive_cache.clear();
-  sg_renderer_.depth_maps_dirty = true;
+  sg_renderer_.invalidate_depth_maps();
   mark_for_update();
 }
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "oxel/assert.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/notification_center.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "oxel/blending/blending_parameters_data.h"
-#include "oxel/calibration/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/math/matrix.h"
 #include "oxel/math/vector.h"
 

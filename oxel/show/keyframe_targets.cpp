@@ -108,8 +108,12 @@ parameter_entry* layer_container::add_default_keyframe(std::int64_t parameter_id
   if (fx == nullptr) return nullptr;
   const media::fx::fx_parameter p = fx->get_parameter(own_id);
   if (p.id < 0 || p.id + (parameter_id - own_id) <= 0) return nullptr;
-  return &(default_keyframes[parameter_id] =
-               new_entry(parameter_id, "fx_" + p.name, p.min_value, p.max_value, p.default_value));
+  parameter_entry& entry = default_keyframes[parameter_id] =
+      new_entry(parameter_id, "fx_" + p.name, p.min_value, p.max_value, p.default_value);
+  // The keyframe starts at the effect's own value: a stack read from a show
+  // holds its saved settings, which the default would overwrite every frame.
+  entry.default_keyframe.d_value = p.value;
+  return &entry;
 }
 
 parameter_entry* layer_container::add_graph_default_keyframe(std::int64_t parameter_id) {

@@ -165,7 +165,10 @@ bool layer::get_composition_time(timing::time& out, const timing::time& show_tim
   };
   std::int64_t length = (clip->state.oe - clip->state.os).get_milliseconds();
   if (length <= 0) length = duration.get_milliseconds();
-  std::int64_t elapsed = is_free_run() ? get_composition_position() : (show_time - clip->start).get_milliseconds();
+  // The clip's own free run: the show's global one lets media run freely but
+  // leaves a composition on the show time.
+  std::int64_t elapsed =
+      clip->values.free_run ? get_composition_position() : (show_time - clip->start).get_milliseconds();
   const double speed = default_of(15);
   elapsed = static_cast<std::int64_t>(static_cast<double>(elapsed) * std::abs(speed));
   const int mode = static_cast<int>(clip->values.play_mode);

@@ -144,8 +144,7 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
   const int own_h = fx->get_output_height();
   if (own_w >= 1 && own_h >= 1) fx->process(own_w, own_h);
   else fx->process(w, h);
-  gl::texture_rectangle out;
-  if (stack != nullptr) out = stack->get_output();
+  gl::texture_rectangle out = fx->get_output_texture();
   if (out.is_valid()) output_texture.copy_from_texture(out);
   else output_texture.reset();
   output_valid = true;
@@ -268,8 +267,9 @@ void layer::sync_media_player(double engine_speed) {
 double layer::get_audio_level() const {
   const auto clip = get_current_container();
   if (!clip) return 0.0;
-  // The decoders take the level in percent.
-  return clip->values.volume * render_factor * std::max(clip->fade_level, 0.01) * 100.0;
+  // The volume runs 0 to 100 (the media page's and the keyframes' scale),
+  // the percent the decoders take.
+  return clip->values.volume * render_factor * std::max(clip->fade_level, 0.01);
 }
 
 void layer::update_audio_play_speed() {
@@ -313,10 +313,10 @@ void layer::render(int width, int height, double speed, gl::texture* input1, gl:
         p = std::max(p, 0.0);
         player->set_frame_blending(false);
         if (previous_player) previous_player->set_frame_blending(false);
-        const double base = clip->values.volume * render_factor * 100.0;
+        const double base = clip->values.volume * render_factor;
         player->set_audio_play_speed(base * std::max(p, 0.01));
         if (previous_player && previous_container)
-          previous_player->set_audio_play_speed(previous_container->values.volume * render_factor * 100.0 *
+          previous_player->set_audio_play_speed(previous_container->values.volume * render_factor *
                                                 std::max(1.0 - p, 0.01));
       }
     }

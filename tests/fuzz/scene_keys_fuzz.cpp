@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "oxel/calibration/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/sg/primitive_animation_key.h"
 #include "oxel/sg/view_control.h"
 #include "tests/fuzz/fuzz_support.h"

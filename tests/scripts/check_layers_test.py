@@ -16,7 +16,8 @@ import check_layers  # noqa: E402
 class LayersCheck(unittest.TestCase):
     def run_check(self, declarations, files, readme=None, write_readme=False):
         """Runs the check on a tree made of `files` ({path: text}) whose map holds
-        `declarations` ({area: (folders, uses)}); returns (status, output lines)."""
+        `declarations` ({area: (folders, uses[, include folders])}); returns
+        (status, output lines)."""
         self.root = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.root)
         for path, text in files.items():
@@ -26,8 +27,9 @@ class LayersCheck(unittest.TestCase):
         map_path = os.path.join(self.root, 'oxel_areas.txt')
         with open(map_path, 'w') as f:
             f.write('# map\n')
-            for name, (folders, uses) in declarations.items():
-                f.write(f'{name}|{",".join(folders)}|{",".join(uses)}\n')
+            for name, (folders, uses, *includes) in declarations.items():
+                includes = includes[0] if includes else []
+                f.write(f'{name}|{",".join(folders)}|{",".join(uses)}|{",".join(includes)}\n')
         args = ['--map', map_path, '--root', self.root]
         if readme is not None:
             self.readme = os.path.join(self.root, 'README.md')
@@ -66,6 +68,25 @@ class LayersCheck(unittest.TestCase):
                 else:
                     self.assertEqual(status, 1)
                     self.assertEqual(lines, [fault])
+
+    def test_includes_under_an_area_include_folder_are_checked(self):
+        # lib's headers are included as "ox/cal/x.h" from lib/include.
+        declarations = {'lib': (['lib/src', 'lib/include/ox/cal'], [], ['lib/include']),
+                        'user': (['user'], ['lib']), 'other': (['other'], [])}
+        base = {'lib/include/ox/cal/x.h': '', 'lib/src/x.cpp': '#include "ox/cal/x.h"\n'}
+        cases = [
+            ('user/u.cpp', '#include "ox/cal/x.h"\n', None),
+            ('other/o.cpp', '#include "ox/cal/x.h"\n',
+             'other/o.cpp:1: includes "ox/cal/x.h" of lib, which other does not use (USES)'),
+            ('other/p.cpp', '#include "ox/cal/missing.h"\n', None),  # no such file: a system header
+        ]
+        for path, text, fault in cases:
+            with self.subTest(path=path):
+                status, lines = self.run_check(declarations, {**base, path: text})
+                if fault is None:
+                    self.assertEqual(status, 0, lines)
+                else:
+                    self.assertEqual((status, lines), (1, [fault]))
 
     def test_cycles_between_areas_are_reported(self):
         declarations = {'a': (['a'], ['b']), 'b': (['b'], ['c']), 'c': (['c'], ['a']),

@@ -465,7 +465,8 @@ bool write_clip(const std::string& path) {
 // Writes the project "project/config/default_save": one local station with
 // one output, automatic windows, no canvas view; its show holds the clip
 // `clip_name` (already in the project's content folder) on one layer from
-// time 0 at the clip volume `volume` (0 to 1), and its timeline plays at `play_speed`.
+// time 0 at the clip volume `volume` (0 to 100, the media page's scale), and its timeline plays at
+// `play_speed`.
 void write_project(const std::string& project, const std::string& clip_name, double play_speed,
                    double volume = 0.0, int top_blend_mode = 0, double top_crop_right = 1.0) {
   ASSERT_TRUE(platform::window::init_video());
@@ -860,7 +861,7 @@ long matching_frame(const std::vector<float>& heard, const std::vector<float>& r
 }  // namespace
 
 // A clip with sound on a playing show sounds through the audio output at the
-// clip's volume (94 % is -6 dB, a gain of 0.501): the output, SDL's
+// clip's volume (94 of 100 is -6 dB, a gain of 0.501): the output, SDL's
 // file-writing driver here, holds ffmpeg's decode of the clip from near its
 // start, scaled by that gain, for MP4 and MKV files.
 TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
@@ -883,7 +884,7 @@ TEST_F(program, a_clip_with_sound_on_a_playing_show_sounds_at_its_volume) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<float> reference = oxel::test::ffmpeg_samples(file);
     ASSERT_FALSE(reference.empty());
-    write_project(project(), name, 1.0, 0.94);
+    write_project(project(), name, 1.0, 94.0);
     if (HasFatalFailure()) return;
 
     const auto process = start({"-no_splash", "-no_gui"});

@@ -11,7 +11,7 @@
 #include "header/program_folders.h"
 #include "header/varelo_model.h"
 #include "header/varelo_project_data.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/graph/graph_module.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/fx/light_fx_factory.h"
@@ -79,6 +79,9 @@ TEST_F(startup_wiring, the_show_the_effects_and_the_graph_modules_follow_the_pro
     EXPECT_EQ(show.get_sequence_interface().scene_graph, scene());
     EXPECT_EQ(oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->scene, scene());
     EXPECT_EQ(oxel::graph::graph_module::get_scene_graph(), scene());
+    EXPECT_EQ(oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()
+                  ->get_scene_graph(),
+              scene());
     EXPECT_EQ(oxel::graph::graph_module::get_media_system(), &model->get_data().get_media_system());
     EXPECT_EQ(oxel::show::show_interface::get_media_system(), &model->get_data().get_media_system());
   };

@@ -19,7 +19,7 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/panels/log_panel.h"
 #include "oxel/gl/ui/oglui/oglui_interface_internal.h"
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/mapping/keyboard_mapping_source.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/panels/color_correction_interface.h"

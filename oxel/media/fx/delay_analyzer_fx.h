@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "oxel/calibration/binary_code.h"
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/monitoring/value_history.h"
 #include "oxel/picture/picture.h"
+#include "oxel/structured_light/binary_code.h"
 
 namespace oxel::media::fx {
 

@@ -163,9 +163,11 @@ uniform vec2 noise_scale_parameters;
 vec3 fade(vec3 f) { return f * f * f * (f * (f * 6.0 - 15.0) + 10.0); }
 
 // The gradient of a lattice point: three permutation look-ups, one per axis.
-// Look-ups read the texel the index names (at its centre).
+// Look-ups read the texel the index names (at its centre). Every axis wraps,
+// so the corner past the last lattice point is the first one: the noise
+// repeats with the lattice size without a seam.
 vec3 fold(vec3 g) {
-  float v = texture2DRect(permutations, vec2(floor(g.x) + 0.5, 0.5)).r * noise_dims.x;
+  float v = texture2DRect(permutations, vec2(floor(fmod(g.x, noise_dims.x)) + 0.5, 0.5)).r * noise_dims.x;
   v = texture2DRect(permutations, vec2(floor(fmod(v + g.y, noise_dims.y)) + 0.5, 0.5)).r * noise_dims.y;
   v = texture2DRect(permutations, vec2(floor(fmod(v + g.z, noise_dims.z)) + 0.5, 0.5)).r * noise_dims.z;
   return texture2DRect(gradients, vec2(v, 0.5)).rgb;

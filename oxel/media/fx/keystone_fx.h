@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/calibration/calibration_2d_interface.h"
+#include "oxel/calibration_tools/calibration_2d_interface.h"
 #include "oxel/math/matrix.h"
 #include "oxel/math/vector.h"
 #include "oxel/media/fx/effect_programs.h"

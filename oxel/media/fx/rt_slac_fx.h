@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "oxel/calibration/binary_code.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/math/vector.h"
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/media/fx/light_fx.h"
 #include "oxel/picture/picture.h"
+#include "oxel/structured_light/binary_code.h"
 
 namespace oxel::sg {
 class mesh_model;

@@ -254,11 +254,14 @@ uniform sampler2DRect texture_tile;
 uniform vec2 texture_tile_size;
 uniform vec2 tile_res;
 uniform vec3 parameters;
-// The tile picture repeated tile_res times, modulated by the image.
+// The tile picture repeated tile_res times, modulated by the image. The
+// place inside a cell is the fraction of uv x tile_res (toward zero, as a
+// remainder by the cell size would give), so that a resolution of 0, which
+// the sliders allow, divides by nothing: it spreads a cell's corner.
 void tile_fp() {
   vec2 uv = effect_input().tex_coord_0;
-  vec2 cell = texture_tile_size / tile_res;
-  vec2 tc = fmod(uv * texture_tile_size, cell) / cell * texture_size;
+  vec2 cells = uv * tile_res;
+  vec2 tc = (cells - trunc(cells)) * texture_size;
   vec3 rgb = texture2DRect(texture_tile, tc).rgb * texture2DRect(texture, uv * texture_size).rgb * parameters.x;
   gl_FragColor = vec4(rgb, 1.0);
 }
@@ -369,12 +372,14 @@ uniform sampler2DRect histogram;
 uniform vec2 tex_ratio;
 uniform float histogram_size;
 // The value replaced by the histogram's new intensity; hue and saturation
-// kept, alpha too.
+// kept, alpha too. The table is read at the bin the effect counted the
+// pixel in (the byte mean of its channels, truncated), at the texel's
+// centre: a reading between bins would take the bin below's level.
 void equalize_histogram_fp() {
   vec4 c = texture2DRect(texture, effect_input().tex_coord_0);
-  float intensity = 0.33 * (c.r + c.g + c.b);
+  float bin = floor((c.r + c.g + c.b) / 3.0 * (histogram_size - 1.0) + 0.001);
   vec3 hsv = rgb_2_hsv(c.rgb);
-  hsv.z = texture2DRect(histogram, vec2(intensity * histogram_size, 0.5)).r;
+  hsv.z = texture2DRect(histogram, vec2(bin + 0.5, 0.5)).r;
   gl_FragColor = vec4(hsv_2_rgb(hsv), c.a);
 }
 #endif

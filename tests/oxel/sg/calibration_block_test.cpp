@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "oxel/calibration/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 
 namespace oxel::calibration {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_level.h"
 #include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"

@@ -371,6 +371,25 @@ TEST(primitive_blocks, a_child_of_unknown_type_is_passed_and_the_next_one_read) 
   EXPECT_EQ(dynamic_cast<virtual_camera&>(*root.get_children()[0]).light_channel, 6u);
 }
 
+TEST(primitive_blocks, a_projector_block_naming_another_kind_keeps_its_own_and_survives_a_second_read) {
+  // A moving light (child type 10) whose own block says type 20, cut short.
+  const std::string text =
+      "<null_primitive> <base> <primitive> <children> <child_iter> <y> <type> 10e> <data> <projector> <type> 20";
+  test::log_capture log;
+  null_primitive first("");
+  std::istringstream in(text);
+  first.load(in);
+  ASSERT_EQ(first.get_children().size(), 1u);
+  EXPECT_EQ(first.get_children()[0]->type(), moving_light_type);
+  EXPECT_GE(log.count(ERROR, "type 20"), 1);
+  std::stringstream out(saved(first));
+  null_primitive again("");
+  again.load(out);
+  ASSERT_EQ(again.get_children().size(), 1u);
+  EXPECT_EQ(again.get_children()[0]->type(), moving_light_type);
+  EXPECT_EQ(saved(again), saved(first));
+}
+
 TEST(primitive_blocks, vertex_weight_and_array_records_round_trip) {
   vertex_info info{{1.0, -2.0, 0.5}, {{3, 0.25, 17}, {-1, 1.5, -1}}};
   std::stringstream text;

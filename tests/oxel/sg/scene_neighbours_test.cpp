@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "oxel/calibration/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 #include "oxel/io/artnet.h"
 #include "oxel/singleton.h"
 

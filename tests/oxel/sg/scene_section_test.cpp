@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "oxel/calibration/structured_light_auto_calibration.h"
+#include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/notification_center.h"
 #include "oxel/notification_listener.h"
 #include "oxel/sg/scene_graph.h"

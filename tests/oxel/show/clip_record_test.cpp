@@ -669,6 +669,42 @@ TEST_F(clip_record_test, a_built_in_effect_reads_its_saved_block_beside_one_kept
   singleton<media::fx::light_fx_factory>::destroy_instance();
 }
 
+// An effect's own values survive a save and a load, whether the clip holds
+// default keyframes for them (set through the clip's page) or only the
+// effect's saved block (written where the stack kept no keyframes for it,
+// as a stack read where its effects could not be made).
+TEST_F(clip_record_test, the_values_of_stacked_effects_survive_a_save_and_a_load) {
+  singleton<media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
+  for (const bool with_keyframes : {true, false}) {
+    SCOPED_TRACE(with_keyframes ? "with default keyframes" : "with the effects' blocks alone");
+    layer_container clip;
+    clip.state.set_kind(clip_kind_fx_stack);
+    auto& stack = dynamic_cast<media::fx::stack_fx&>(*clip.state.fxs);
+    const std::int64_t font_height = stack.add_fx("ascii")->id + 4;
+    const std::int64_t radius = stack.add_fx("blur_gauss")->id + 3;
+    if (with_keyframes) clip.add_stack_fx_keyframes();
+    for (const auto& [id, value] : {std::pair{font_height, 24.0}, std::pair{radius, 7.0}}) {
+      stack.set_parameter_value(id, value, true);
+      if (with_keyframes) clip.set_default_value(id, value);
+    }
+    std::string text = written(clip);
+    for (int load = 0; load < 2; ++load) {
+      layer_container loaded;
+      std::istringstream in(text);
+      in >> loaded;
+      loaded.apply_keyframed_values(frames(1));
+      const auto& read = dynamic_cast<const media::fx::stack_fx&>(*loaded.state.fxs);
+      EXPECT_EQ(read.get_parameter(font_height).value, 24.0) << "load " << load;
+      EXPECT_EQ(read.get_parameter(radius).value, 7.0) << "load " << load;
+      EXPECT_EQ(loaded.get_default_value(font_height), 24.0) << "load " << load;
+      // The declared default stays the parameter's default.
+      EXPECT_EQ(loaded.default_keyframes.at(font_height).value_default, 10.0) << "load " << load;
+      text = written(loaded);
+    }
+  }
+  singleton<media::fx::light_fx_factory>::destroy_instance();
+}
+
 TEST_F(clip_record_test, keyframes_of_effects_kept_as_text_are_kept_too) {
   layer_container clip;
   std::istringstream in(fx_stack_clip_text({unknown_glow, unknown_chain}, 720));

@@ -214,16 +214,29 @@ TEST_F(player_sync, fades_rise_and_fall_over_their_lengths) {
   EXPECT_EQ(log.count(ERROR, "(bool)lc"), 1);
 }
 
+// The volume runs 0 to 100, as the media page and the keyframes write it,
+// which is the percent the decoders take.
 TEST_F(player_sync, the_audio_level_never_uses_a_fade_below_one_hundredth) {
-  clip->values.volume = 0.8;
+  clip->values.volume = 80.0;
   row->render_factor = 0.5;
   clip->fade_level = 0.0;
   row->update_audio_play_speed();
   ASSERT_TRUE(player->audio.has_value());
-  EXPECT_NEAR(*player->audio, 0.8 * 0.5 * 0.01 * 100.0, 1e-12);  // the decoders take percent
+  EXPECT_NEAR(*player->audio, 80.0 * 0.5 * 0.01, 1e-12);
   clip->fade_level = 0.5;
   row->update_audio_play_speed();
-  EXPECT_NEAR(*player->audio, 0.8 * 0.5 * 0.5 * 100.0, 1e-12);
+  EXPECT_NEAR(*player->audio, 80.0 * 0.5 * 0.5, 1e-12);
+}
+
+TEST_F(player_sync, a_volume_keyframe_reaches_the_sound_on_the_same_scale) {
+  container_keyframe key;
+  key.parameter_name = 14;
+  key.d_value = 50.0;
+  ASSERT_NE(clip->set_keyframe(key), nullptr);
+  clip->apply_keyframed_values(clip->start);
+  row->update_audio_play_speed();
+  ASSERT_TRUE(player->audio.has_value());
+  EXPECT_NEAR(*player->audio, 50.0, 1e-12) << "half the volume slider is half the decoder's percent";
 }
 
 TEST_F(player_sync, a_composition_clip_folds_its_time_by_play_mode_and_speed) {
@@ -263,6 +276,30 @@ TEST_F(player_sync, a_composition_clip_folds_its_time_by_play_mode_and_speed) {
   timing::time out = seconds(9.0);
   EXPECT_FALSE(row->get_composition_time(out, seconds(1.0), seconds(2.0)));
   EXPECT_EQ(out.get_usec(), 0.0);
+}
+
+// The layer's free-running clock drives a composition only under the clip's
+// own free run: the show's global free run lets media run freely but leaves
+// a composition on the show time.
+TEST_F(player_sync, a_composition_follows_the_free_running_clock_only_under_its_own_free_run) {
+  clip->state.mm = clip_kind_composition;
+  clip->default_keyframes[15] = parameter_entry::from_row(*find_clip_parameter(15));
+  clip->set_default_value(15, 1.0);
+  clip->state.os = seconds(0.0);
+  clip->state.oe = seconds(100.0);
+  row->pause_clock();
+  row->seek_composition(7000);  // the held clock reads 7 s
+  const struct {
+    bool global, own;
+    double expected;
+  } cases[] = {{false, false, 3.0}, {true, false, 3.0}, {false, true, 7.0}, {true, true, 7.0}};
+  for (const auto& c : cases) {
+    data->global_free_run = c.global;
+    clip->values.free_run = c.own;
+    timing::time out;
+    ASSERT_TRUE(row->get_composition_time(out, clip->start + seconds(3.0), seconds(2.0)));
+    EXPECT_NEAR(out.get_usec(), c.expected * 1e6, 1.0) << "global " << c.global << " own " << c.own;
+  }
 }
 
 }  // namespace

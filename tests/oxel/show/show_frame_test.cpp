@@ -327,7 +327,7 @@ TEST_F(show_frame_test, cross_dissolve_mixes_pictures_and_audio_by_its_progress)
   auto a = add_media_clip("old", 0.0, 10.0);
   auto b = add_media_clip("new", 1.0, 0.0);
   b->state.cd = 2.0;
-  for (auto* clip : {a.get(), b.get()}) clip->default_keyframes[14].default_keyframe.d_value = 1.0;
+  for (auto* clip : {a.get(), b.get()}) clip->default_keyframes[14].default_keyframe.d_value = 100.0;
 
   render_at(0.5, 32, 32);
   expect_near(pixel(16, 16), {200, 40, 0}, 0.0, "before the switch");
@@ -341,7 +341,7 @@ TEST_F(show_frame_test, cross_dissolve_mixes_pictures_and_audio_by_its_progress)
   auto* new_player = dynamic_cast<recording_player*>(row->player.get());
   ASSERT_NE(old_player, nullptr);
   ASSERT_NE(new_player, nullptr);
-  // Audio levels go to the players in percent.
+  // Audio levels go to the players in percent of the full volume, 100.
   EXPECT_NEAR(old_player->audio, 50.0, 1e-7);
   EXPECT_NEAR(new_player->audio, 50.0, 1e-7);
   EXPECT_TRUE(row->cross_faded);

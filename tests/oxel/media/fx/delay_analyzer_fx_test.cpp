@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "oxel/assert.h"
-#include "oxel/calibration/binary_code.h"
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/media/fx/delay_analyzer_fx.h"
+#include "oxel/structured_light/binary_code.h"
 #include "tests/oxel/media/fx/time_fx_test_support.h"
 #include "tests/support/expect_assertions.h"
 #include "tests/support/log_capture.h"

@@ -538,17 +538,24 @@ TEST_F(tile_test, a_ten_by_ten_grid_shows_a_hundred_tinted_copies) {
   }
 }
 
-TEST_F(tile_test, cells_of_odd_resolution_against_the_reference) {
+// Odd and fractional resolutions leave partial cells; a resolution of 0 (the
+// sliders' low end) is the limit of ever fewer cells: the corner of one cell
+// spread over the output, drawn without a division by zero.
+TEST_F(tile_test, cells_of_odd_fractional_or_zero_resolution_against_the_reference) {
   std::mt19937 random = gl::test::seeded_generator("tile odd");
   const image picture = test::random_image(random, 15, 15);
   const image tile = test::random_image(random, 15, 15);
-  tile_fx fx;
-  fx.set_parameter_value(4, 5, false);
-  fx.set_parameter_value(5, 3, true);
-  give(fx, picture, 0);
-  give(fx, tile, 1);
-  test::expect_pixels_near(frame(fx, 15, 15), tile_reference(picture, tile, 5, 3, 0.18f));
-  fx.release_gl_resources();
+  for (const auto& [rx, ry] : {std::pair{5.0f, 3.0f}, std::pair{2.5f, 0.5f}, std::pair{0.0f, 3.0f},
+                               std::pair{0.0f, 0.0f}}) {
+    SCOPED_TRACE(std::to_string(rx) + " x " + std::to_string(ry));
+    tile_fx fx;
+    fx.set_parameter_value(4, rx, false);
+    fx.set_parameter_value(5, ry, true);
+    give(fx, picture, 0);
+    give(fx, tile, 1);
+    test::expect_pixels_near(frame(fx, 15, 15), tile_reference(picture, tile, rx, ry, 0.18f));
+    fx.release_gl_resources();
+  }
 }
 
 TEST_F(tile_test, one_or_three_inputs_draw_nothing) {

@@ -147,7 +147,7 @@ struct perlin {
       return permutation_texels[static_cast<std::size_t>(i)][0];
     };
     auto fold = [&](float gx, float gy, float gz) {
-      float t = perm(std::floor(gx) + 0.5f) * nf;
+      float t = perm(std::floor(effect_test::cg_fmod(gx, nf)) + 0.5f) * nf;
       t = perm(std::floor(effect_test::cg_fmod(t + gy, nf)) + 0.5f) * nf;
       t = perm(std::floor(effect_test::cg_fmod(t + gz, nf)) + 0.5f) * nf;
       return gradient_texels[static_cast<std::size_t>(std::clamp(static_cast<int>(std::floor(t)), 0, n - 1))];

@@ -380,9 +380,9 @@ TEST_F(stylise_shaders_test, entries_match_their_reference) {
                  },
                  [&](float x, float y) {
                    const rgba_f c = image.at(x, y);
-                   const float i = 0.33f * (c[0] + c[1] + c[2]);
+                   const float bin = std::floor((c[0] + c[1] + c[2]) / 3.0f * 63.0f + 0.001f);
                    auto hsv = effect_test::rgb_2_hsv(c[0], c[1], c[2]);
-                   hsv[2] = histogram.at(i * 64, 0.5f)[0];
+                   hsv[2] = histogram.at(bin + 0.5f, 0.5f)[0];
                    const auto rgb = effect_test::hsv_2_rgb_fraction(hsv[0], hsv[1], hsv[2]);
                    return rgba_f{rgb[0], rgb[1], rgb[2], c[3]};
                  }),

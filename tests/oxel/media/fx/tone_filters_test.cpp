@@ -243,18 +243,25 @@ TEST_F(tone_filter_test, equalize_histogram_of_a_two_tone_picture_gives_the_refe
     const int want = i < 40 ? 0 : (i < 200 ? 127 : 255);
     EXPECT_EQ(fx.lut[static_cast<std::size_t>(i)], want) << i;
   }
-  // The program reads the table (filtered) at 0.33 x (r + g + b) x 256.
-  const auto mapped = [&](float v) {
-    const float at = 0.33f * 3.0f * v * 256.0f - 0.5f;
-    const int i = static_cast<int>(std::floor(at));
-    const float f = at - static_cast<float>(i);
-    return (1 - f) * fx.lut[static_cast<std::size_t>(i)] + f * fx.lut[static_cast<std::size_t>(i + 1)];
-  };
-  EXPECT_NEAR(out[5][0], mapped(40.0f / 255.0f), 2.0f);
-  EXPECT_NEAR(out[60][0], mapped(200.0f / 255.0f), 2.0f);
-  EXPECT_NEAR(out[60][0], 127.0f, 2.0f);
+  // Each pixel takes the table's value of the bin it was counted in.
+  EXPECT_NEAR(out[5][0], 127.0f, 1.0f);
+  EXPECT_NEAR(out[60][0], 255.0f, 1.0f);
   EXPECT_EQ(out[60][0], out[60][2]);
   fx.release_gl_resources();
+}
+
+TEST_F(tone_filter_test, equalize_histogram_of_a_solid_colour_keeps_its_hue_at_its_own_bins_level) {
+  // Every pixel in one bin: the table holds 255 from that bin on, 0 below.
+  for (const rgba_f colour : {rgba_f{0.2f, 0.4f, 0.6f, 1}, rgba_f{1, 1, 1, 1}, rgba_f{0.5f, 0.0f, 0.25f, 1}}) {
+    SCOPED_TRACE(colour[0]);
+    equalize_fx fx;
+    fx.set_parameter_value(3, 1.0, true);
+    give(fx, image(64, 16, colour), 0);
+    const std::vector<rgba_f> out = frame(fx, 64, 16);
+    const float largest = std::max({colour[0], colour[1], colour[2]});
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(out[300][k], colour[k] / largest * 255.0f, 2.0f) << k;
+    fx.release_gl_resources();
+  }
 }
 
 TEST_F(tone_filter_test, equalize_strips_show_only_in_histogram_mode) {

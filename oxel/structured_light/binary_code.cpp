@@ -1,4 +1,4 @@
-#include "oxel/calibration/binary_code.h"
+#include "oxel/structured_light/binary_code.h"
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "oxel/calibration/calibration_3d_interface.h"
+#include "oxel/calibration_tools/calibration_3d_interface.h"
 
 #include <algorithm>
 #include <cmath>

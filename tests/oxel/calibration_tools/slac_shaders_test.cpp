@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "oxel/calibration/slac_shader_sources.h"
+#include "oxel/calibration_tools/slac_shader_sources.h"
 #include "oxel/gl/cg/vertex_program.h"
 #include "tests/oxel/media/fx/effect_shader_test_support.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "oxel/calibration/calibration_2d_interface.h"
+#include "oxel/calibration_tools/calibration_2d_interface.h"
 
 namespace oxel::calibration {
 namespace {

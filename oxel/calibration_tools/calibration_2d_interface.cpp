@@ -1,4 +1,4 @@
-#include "oxel/calibration/calibration_2d_interface.h"
+#include "oxel/calibration_tools/calibration_2d_interface.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "oxel/calibration/slac_shader_sources.h"
+#include "oxel/calibration_tools/slac_shader_sources.h"
 
 namespace oxel::calibration {
 
