@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "oxel/assert.h"
@@ -174,6 +175,28 @@ void calibration_3d_interface::set_affine_matrix(const matrix4& m) {
   gl_projection_matrix = with_depth_range(affine_matrix, config->get_gl_near_plane(), config->get_gl_far_plane());
   gl_modelview_matrix = matrix4::identity();
   update_intrinsics();
+}
+
+calibration_3d_interface::vector3 calibration_3d_interface::unproject(const vector2& point, double depth,
+                                                                     const matrix4& parent) const {
+  // u d = a0 . X + a03, v d = a1 . X + a13, d = a3 . X + a33: three equations in X.
+  const int rows[3] = {0, 1, 3};
+  const double targets[3] = {point[0] * depth, point[1] * depth, depth};
+  matrix3 m;
+  vector3 b;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m(i, j) = affine_matrix(rows[i], j);
+    b[i] = targets[i] - affine_matrix(rows[i], 3);
+  }
+  bool regular = true;
+  const matrix3 inverse = m.inverse(regular);
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const vector3 local = regular ? inverse.transform(b) : vector3{none, none, none};
+  const vector3 world = parent.transform_point(local);
+  if (!std::isfinite(world[0]) || !std::isfinite(world[1]) || !std::isfinite(world[2]))
+    log_warning.begin_message("calibration") << "Point projection infinite or nan detected :  " << point[0] << " "
+                                             << point[1] << " " << depth << log_end;
+  return world;
 }
 
 void calibration_3d_interface::update_intrinsics() {

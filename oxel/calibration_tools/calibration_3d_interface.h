@@ -105,6 +105,11 @@ class calibration_3d_interface {
   // The device position: the translation of its pose, through `parent`
   // when `world` is set.
   vector3 get_position(bool world, const matrix4& parent = matrix4::identity()) const;
+  // The 3D point that the device's projection (the affine matrix: image
+  // rows 0 and 1, depth row 3) sends to the image point at that depth,
+  // through `parent` into world coordinates. A result that is not finite
+  // (no projection, a point it cannot reach) is logged.
+  vector3 unproject(const vector2& point, double depth, const matrix4& parent = matrix4::identity()) const;
 
   // ---- The <calibration_3d_interface> block ----
   void write(std::ostream& out) const;

@@ -2,6 +2,7 @@
 // forms and the repairs after reading.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -253,6 +254,40 @@ TEST(calibration_block, solved_model_and_lens_queries) {
   c.select_point(5);
   EXPECT_EQ(c.current_point, 0);
   (void)unused;
+}
+
+// A point that the device's projection sends to an image point at a depth
+// comes back from that image point and depth, into the parent's frame too.
+TEST(calibration_unproject, a_projected_point_comes_back_from_its_image_point_and_depth) {
+  // Image rows 0 and 1 and depth row 3 of a device 5 units away, turned about y.
+  mat4 affine = mat4::identity();
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  const double rows[4][4] = {{1.4 * c, 0.0, -1.4 * s, 0.2},
+                             {0.05, 1.4, 0.0, -0.1},
+                             {0.0, 0.0, 1.0, 0.0},
+                             {s, 0.0, c, 5.0}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) affine(i, j) = rows[i][j];
+  calibration_3d_interface calibration;
+  calibration.set_affine_matrix(affine);
+  const mat4 parent = mat4::translation(1.0, -2.0, 3.0);
+  for (const vec3& p : {vec3{0.0, 0.0, 0.0}, vec3{0.7, -0.4, 1.2}, vec3{-2.5, 3.0, -0.5}}) {
+    const mat4& a = calibration.affine_matrix;
+    const auto row = [&](int r) { return a(r, 0) * p[0] + a(r, 1) * p[1] + a(r, 2) * p[2] + a(r, 3); };
+    const double depth = row(3);
+    const calibration_3d_interface::vector2 image{row(0) / depth, row(1) / depth};
+    const vec3 back = calibration.unproject(image, depth);
+    const vec3 in_world = calibration.unproject(image, depth, parent);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(back[k], p[k], 1e-6) << k;
+      EXPECT_NEAR(in_world[k], parent.transform_point(p)[k], 1e-6) << k;
+    }
+  }
+  // Without a projection no point is reached.
+  calibration_3d_interface empty;
+  empty.affine_matrix = mat4::zero();
+  const vec3 nowhere = empty.unproject({0.5, 0.5}, 1.0);
+  EXPECT_TRUE(std::isnan(nowhere[0]));
 }
 
 }  // namespace
