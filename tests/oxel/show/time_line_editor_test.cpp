@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/button.h"
-#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/combo.h"
 #include "oxel/gl/ui/oglui/container.h"
+#include "oxel/gl/ui/oglui/layout_constants.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
