@@ -1055,6 +1055,47 @@ namespace {
 // the Tools menu's keys its Time Code and Rendering windows, built once at start-up from the
 // show's id base. With VARELO_TEST_SHOT set the screen is written there (PPM)
 // while they are shown.
+// Alt+D shows the Time Code window; its "Preview" view shows the time-code
+// display: the code in light digits on black.
+TEST_F(program, the_time_code_window_shows_the_code_in_its_preview) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  process->collect(500);
+  const std::vector<std::uint8_t> before = x.capture(0, 0, 1920, 1080);
+  // What changed on screen: the window; in it the preview's black with light digits.
+  int black = 0;
+  int light = 0;
+  const auto look = [&] {
+    const std::vector<std::uint8_t> now = x.capture(0, 0, 1920, 1080);
+    black = light = 0;
+    for (std::size_t i = 0; i + 2 < now.size() && now.size() == before.size(); i += 3) {
+      if (now[i] == before[i] && now[i + 1] == before[i + 1] && now[i + 2] == before[i + 2]) continue;
+      if (now[i] == 0 && now[i + 1] == 0 && now[i + 2] == 0) ++black;
+      if (now[i] > 200 && now[i + 1] > 200 && now[i + 2] > 200) ++light;
+    }
+    return black > 330 * 64 / 2 && light > 50;
+  };
+  bool shown = false;
+  for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "d");
+    for (int wait = 0; wait < 20 && !shown; ++wait) {
+      process->collect(250);
+      shown = look();
+    }
+  }
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_TRUE(shown) << black << " black and " << light << " light pixels came";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+}
+
 TEST_F(program, the_show_menu_keys_show_the_timeline_and_the_file_manager) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
@@ -4994,10 +5035,14 @@ namespace {
 
 // Two layers of the paused show: the first an FX Stack clip "Colour" (blue on
 // the timeline) of an opaque solid `colour`, the second an FX Stack clip
-// "Stack" (green) whose clip recorder takes the first layer as its input and
-// records `length` frames into its first slot. The recorder is the stack's
-// selected entry, so the FX Stack page shows its buttons.
-void write_recorder_project(const std::string& project, const std::array<double, 3>& colour, int length) {
+// "Stack" (green) holding the effect `effect`, which takes the first layer as
+// its input and whose parameters get the values `keys` (their default
+// keyframes); `prepare` may set the effect further. The effect is the
+// stack's selected entry, so the FX Stack page shows its panel.
+void write_effect_over_colour_project(const std::string& project, const std::array<double, 3>& colour,
+                                      const std::string& effect,
+                                      std::initializer_list<std::pair<int, double>> keys,
+                                      const std::function<void(oxel::media::fx::light_fx&)>& prepare = {}) {
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
   write_paused_project(project, [&](oxel::varelo_model&, oxel::show::sequence& s) {
     // Sets the keyframe of each listed parameter of the stack's first entry.
@@ -5030,12 +5075,20 @@ void write_recorder_project(const std::string& project, const std::array<double,
     clip->selected = false;
     auto* stack = dynamic_cast<oxel::media::fx::stack_fx*>(clip->state.fxs.get());
     ASSERT_NE(stack, nullptr);
-    auto* recorder = stack->add_fx("VCI Recorder V2");
-    ASSERT_NE(recorder, nullptr);
-    ASSERT_NE(recorder->fx, nullptr);
-    key(*clip, {{oxel::media::fx::vci_recorder_v2_fx::length_id, static_cast<double>(length)}});
+    auto* entry = stack->add_fx(effect);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->fx, nullptr);
+    if (prepare) prepare(*entry->fx);
+    key(*clip, keys);
   });
   oxel::singleton<oxel::media::fx::light_fx_factory>::destroy_instance();
+}
+
+// The "Colour" layer and the "Stack" whose clip recorder records `length`
+// frames of it into its first slot, the recorder's buttons on the page.
+void write_recorder_project(const std::string& project, const std::array<double, 3>& colour, int length) {
+  write_effect_over_colour_project(project, colour, "VCI Recorder V2",
+                                   {{oxel::media::fx::vci_recorder_v2_fx::length_id, static_cast<double>(length)}});
 }
 
 // Every frame of a recorded clip, as stored (blue-green-red).
@@ -5113,6 +5166,76 @@ TEST_F(program, the_fx_stack_pages_recorder_buttons_record_a_layer_and_play_it_b
       if (std::abs(frames[k][b] - expected[b % 3]) > 1) ++off;
     EXPECT_EQ(off, 0) << "frame " << k << " of " << frames[k].size() / 3 << " pixels";
   }
+}
+
+// The freeze frame of an FX Stack clip, driven from the FX Stack page: its
+// "Freeze Frame" button grabs the layer below and exports the grab as a PNG
+// file, the grab's delete button appears and, pressed, goes again; the
+// "Export Quality" slider's menu animates the parameter (the slider is then
+// disabled) and stops the animation again.
+TEST_F(program, the_fx_stack_page_grabs_deletes_and_exports_freeze_frames_and_animates_a_parameter) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  const std::string exported = project() + "/content/frozen.png";
+  fs::create_directories(project() + "/content");
+  constexpr int enable_export_id = 28;
+  constexpr int export_path_id = 29;
+  write_effect_over_colour_project(project(), {0.2, 0.6, 0.4}, "freeze_frame", {{enable_export_id, 1.0}},
+                                   [&](oxel::media::fx::light_fx& fx) {
+                                     fx.set_parameter_string(export_path_id, exported, true);
+                                   });
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  ASSERT_TRUE(show_stack_clip_page(x, *process, window));
+  const auto click = [&](int px, int py) { click_and_wait(x, *process, window, px, py); };
+  const auto look_until = [&](const auto& area, const auto& done) { return capture_until(*process, area, done); };
+  // The second column of the effect's box, below "Clear": the grabs' delete buttons.
+  const auto delete_column = [&] { return x.capture(1170, 302, 110, 20); };
+  const std::vector<std::uint8_t> no_grab = delete_column();
+  // "Freeze Frame": a grab, exported, and its delete button.
+  std::vector<std::uint8_t> one_grab = no_grab;
+  for (int attempt = 0; attempt < 2 && one_grab == no_grab; ++attempt) {
+    click(1098, 276);
+    one_grab = look_until(delete_column, [&](const std::vector<std::uint8_t>& seen) { return seen != no_grab; });
+  }
+  EXPECT_NE(one_grab, no_grab) << "the grab's delete button shows";
+  for (int look = 0; look < 40 && !fs::exists(exported); ++look) process->collect(250);
+  EXPECT_TRUE(fs::exists(exported)) << "the grab is exported";
+
+  // "Export Quality": its menu's first entry (the pointer's place + (28, 10))
+  // animates it, which disables the slider; then it stops the animation.
+  const auto slider = [&] { return x.capture(1170, 270, 110, 12); };
+  const auto menu_entry = [&](const std::vector<std::uint8_t>& before) {
+    std::vector<std::uint8_t> seen = before;
+    for (int attempt = 0; attempt < 2 && seen == before; ++attempt) {
+      x.send_pointer(window, 1220, 276, 3, 0);
+      x.send_pointer(window, 1220, 276, 3, 2);
+      process->collect(500);
+      click(1248, 286);
+      seen = look_until(slider, [&](const std::vector<std::uint8_t>& now) { return now != before; });
+    }
+    return seen;
+  };
+  const std::vector<std::uint8_t> enabled = slider();
+  const std::vector<std::uint8_t> animated = menu_entry(enabled);
+  EXPECT_NE(animated, enabled) << "Animate disables the slider";
+  EXPECT_EQ(menu_entry(animated), enabled) << "Disable animation enables it again";
+
+  // The grab's delete button takes the grab away, and the button goes.
+  std::vector<std::uint8_t> deleted = one_grab;
+  for (int attempt = 0; attempt < 2 && deleted == one_grab; ++attempt) {
+    click(1225, 312);
+    deleted = look_until(delete_column, [&](const std::vector<std::uint8_t>& seen) { return seen != one_grab; });
+  }
+  EXPECT_NE(deleted, one_grab) << "the delete button goes with its grab";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 TEST_F(program, the_fx_graph_window_keys_create_and_delete_graphs_and_the_project_saves_them) {
