@@ -596,14 +596,25 @@ struct sub_picture_placement {
   double sy = 1.0;
   bool active = false;
 
-  // Texel coordinates over the whole picture: shifted by `x_shift` texels
-  // and by the part's corner upwards, scaled by whole / part.
+  // The texture matrix of the picture's unit (0), which the programs read
+  // their coordinates through: texel coordinates over the whole picture,
+  // shifted by `x_shift` texels and by the part's corner upwards, scaled by
+  // whole / part.
   void load_matrix(double x_shift) const {
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glTranslated(x_shift, -sy * region.region_y, 0.0);
     if (region.region_width > 0 && region.region_height > 0)
       glScaled(static_cast<double>(region.frame_width) / region.region_width,
                static_cast<double>(region.frame_height) / region.region_height, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+  }
+  static void reset_matrix() {
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
   }
 };
 
@@ -700,19 +711,13 @@ void layer::draw_clip(const layer_container& clip, int width, int height, bool w
     // The picture's texels are moved to where its part lies in the whole
     // picture; around the part the picture is transparent.
     const border_clamp clamped(picture);
-    glMatrixMode(GL_TEXTURE);
     part.load_matrix(-part.sx * part.region.region_x);
-    glMatrixMode(GL_MODELVIEW);
     place(v.position_x);
     if (wrap) {
-      glMatrixMode(GL_TEXTURE);
       part.load_matrix((part.region.frame_width - part.region.region_x) * part.sx);
-      glMatrixMode(GL_MODELVIEW);
       place(v.position_x + 1.0);
     }
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    sub_picture_placement::reset_matrix();
   }
   // The effect is shared by every layer and outlives their pictures: it keeps
   // no handle on them between draws.
