@@ -419,6 +419,8 @@ void particle_gen_fx::push_settings() {
   cloud.set_sprite_movement_speed(static_cast<float>(sprite_movement_speed_));
   cloud.set_max_particles(particle_number_);
   cloud.set_max_trails(particle_number_);
+  // The input's analysis gives the image force while the power is positive.
+  if (!(image_force_power_ > 0)) cloud.set_image_force({}, 0.0f);
   cloud.set_bounce(bounce_);
   cloud.set_kill_outside_margin(wide_margin_);
   cloud.set_keep_depth(particles_mode_ == mode_dirt || particles_mode_ == mode_swirl);

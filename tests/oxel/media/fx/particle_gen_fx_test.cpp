@@ -174,6 +174,25 @@ TEST_F(particle_generator, its_parameters_give_the_cloud_its_walls_image_force_a
   fx.release_gl_resources();
 }
 
+TEST_F(particle_generator, an_image_force_turned_off_stops_pushing) {
+  particle_gen_fx fx;
+  fx.set_parameter_value(15, 2, true);
+  const rect_texture input(8, 8, test::flat(8, 8, {1, 1, 1, 1}));
+  frame(fx, input);
+  frame(fx, input);
+  {
+    std::lock_guard lock(fx.get_cloud().get_mutex());
+    EXPECT_FALSE(fx.get_cloud().get_image_force_picture().empty());
+  }
+  fx.set_parameter_value(15, 0, true);
+  frame(fx, input);
+  {
+    std::lock_guard lock(fx.get_cloud().get_mutex());
+    EXPECT_TRUE(fx.get_cloud().get_image_force_picture().empty()) << "no analysis runs, the force goes all the same";
+  }
+  fx.release_gl_resources();
+}
+
 TEST_F(particle_generator, saved_numbers_are_held_and_a_negative_birth_probability_is_stored_as_zero) {
   struct row {
     double saved;
