@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "oxel/assert.h"
+#include "oxel/calibration/pan_tilt.h"
 #include "oxel/config_singleton.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/math/affine.h"
 #include "oxel/math/matrix_io.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr const char* source = "oxel/calibration_tools/calibration_3d_interface";
 constexpr double pi = 3.14159265358979323846;
+constexpr double degree = 0.017453292519943295;
 
 using vector2 = calibration_3d_interface::vector2;
 using vector3 = calibration_3d_interface::vector3;
@@ -197,6 +200,20 @@ calibration_3d_interface::vector3 calibration_3d_interface::unproject(const vect
     log_warning.begin_message("calibration") << "Point projection infinite or nan detected :  " << point[0] << " "
                                              << point[1] << " " << depth << log_end;
   return world;
+}
+
+void calibration_3d_interface::update_pose_from_fixture() {
+  if (linked_fixture_id < 0) return;
+  const io::dmx::artnet_fixture_manager& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  std::int32_t pan_min = 0, pan_max = 65535, tilt_min = 0, tilt_max = 65535;
+  fixtures.get_fixture_pan_tilt_dmx_range(linked_fixture_id, pan_min, pan_max, tilt_min, tilt_max);
+  double pan = fixtures.get_fixture_limits_a(linked_fixture_id);
+  double tilt = fixtures.get_fixture_limits_b(linked_fixture_id);
+  if (fixtures.get_fixture_invert_pan(linked_fixture_id)) pan = pan_max - (pan - pan_min);
+  if (fixtures.get_fixture_invert_tilt(linked_fixture_id)) tilt = tilt_max - (tilt - tilt_min);
+  const math::matrix<3, 3, double> turn =
+      pan_tilt_rotation(pan * degree, tilt * degree, fixtures.get_fixture_pan_direction_flag(linked_fixture_id));
+  set_pose_transform(math::matrix<3, 4, double>(turn, vector3{0.0, 0.0, 0.0}).to_matrix4());
 }
 
 void calibration_3d_interface::update_intrinsics() {

@@ -110,6 +110,11 @@ class calibration_3d_interface {
   // through `parent` into world coordinates. A result that is not finite
   // (no projection, a point it cannot reach) is logged.
   vector3 unproject(const vector2& point, double depth, const matrix4& parent = matrix4::identity()) const;
+  // A moving head's pose from its linked fixture: the fixture's current
+  // pan and tilt (mirrored inside their ranges when the fixture inverts
+  // them), as degrees, turn the device about its head axes; no translation.
+  // Nothing without a linked fixture.
+  void update_pose_from_fixture();
 
   // ---- The <calibration_3d_interface> block ----
   void write(std::ostream& out) const;

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "oxel/calibration_tools/calibration_3d_interface.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
+#include "oxel/math/rotation.h"
+#include "oxel/singleton.h"
 
 namespace oxel::calibration {
 namespace {
@@ -288,6 +291,55 @@ TEST(calibration_unproject, a_projected_point_comes_back_from_its_image_point_an
   empty.affine_matrix = mat4::zero();
   const vec3 nowhere = empty.unproject({0.5, 0.5}, 1.0);
   EXPECT_TRUE(std::isnan(nowhere[0]));
+}
+
+// A moving head's pose follows its linked fixture: pan and tilt as degrees,
+// mirrored inside their ranges when the fixture inverts them, the pan turned
+// the other way by the direction flag; no translation.
+TEST(calibration_pose_from_fixture, the_linked_fixtures_pan_and_tilt_turn_the_device) {
+  auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  const auto add = [&](std::int32_t id, bool invert_pan, bool invert_tilt, bool reversed) {
+    io::dmx::artnet_fixture f;
+    f.id = id;
+    f.controls = {{3, 0, 0, 360}, {4, 2, 0, 270}};
+    f.pan = 90.0;
+    f.tilt = 30.0;
+    f.pan_inverted = invert_pan;
+    f.tilt_inverted = invert_tilt;
+    f.pan_reversed = reversed;
+    fixtures.add_fixture(f);
+  };
+  add(7401, false, false, false);
+  add(7402, true, false, false);
+  add(7403, false, true, false);
+  add(7404, false, false, true);
+  const struct {
+    std::int32_t id;
+    double pan, tilt;  // degrees the rotation must show
+    const char* what;
+  } cases[] = {{7401, 90.0, 30.0, "as the fixture stands"},
+               {7402, 270.0, 30.0, "pan mirrored in 0..360"},
+               {7403, 90.0, 240.0, "tilt mirrored in 0..270"},
+               {7404, -90.0, 30.0, "pan turning the other way"},
+               {7499, 0.0, 0.0, "a fixture no one has: pan and tilt 0"}};
+  const double degree = std::acos(-1.0) / 180.0;
+  for (const auto& c : cases) {
+    calibration_3d_interface calibration;
+    calibration.linked_fixture_id = c.id;
+    calibration.set_pose_transform(mat4::translation(1.0, 2.0, 3.0));
+    calibration.update_pose_from_fixture();
+    const auto expected = math::rotation_y(c.pan * degree) * math::rotation_x(c.tilt * degree);
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        const double want = i < 3 && j < 3 ? expected(i, j) : (i == j ? 1.0 : 0.0);
+        EXPECT_NEAR(calibration.pose_transform(i, j), want, 1e-12) << c.what << " " << i << j;
+        EXPECT_NEAR((calibration.pose_inv * calibration.pose_transform)(i, j), i == j ? 1.0 : 0.0, 1e-12) << c.what;
+      }
+  }
+  calibration_3d_interface unlinked;
+  unlinked.set_pose_transform(mat4::translation(1.0, 2.0, 3.0));
+  unlinked.update_pose_from_fixture();
+  EXPECT_EQ(unlinked.pose_transform, mat4::translation(1.0, 2.0, 3.0)) << "no linked fixture: the pose stays";
 }
 
 }  // namespace

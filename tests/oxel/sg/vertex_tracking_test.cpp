@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "oxel/config_singleton.h"
+#include "oxel/io/dmx/artnet_fixture_manager.h"
 #include "oxel/sg/mesh_model.h"
 #include "oxel/sg/morvane_primitive.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/object.h"
 #include "oxel/sg/primitive.h"
 #include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
 #include "oxel/math/rotation.h"
 #include "oxel/singleton.h"
 #include "tests/oxel/gl/gl_test_support.h"
@@ -363,6 +365,41 @@ TEST(camera_pose_reset, a_projector_stands_at_its_reset_current_view_and_only_th
   EXPECT_EQ(cell->get_translation(), (vector3{2.0, 1.0, 0.0}));
   parent.reset_transformation();
   EXPECT_EQ(cell->get_translation(), (vector3{-3.0, 0.0, 0.0}) + parent.get_translation());
+}
+
+// The fixture reference of a device's current key comes from its first view;
+// a moving light's view first takes its pose from the fixture's pan and tilt
+// (pan 90, tilt 90 turn the head axis to +x), a projector's view stays.
+TEST(fixture_home, a_moving_light_looks_where_its_fixture_points_and_the_key_keeps_that_reference) {
+  auto& fixtures = *singleton<io::dmx::artnet_fixture_manager>::get_instance();
+  io::dmx::artnet_fixture fixture;
+  fixture.id = 7501;
+  fixture.pan = 90.0;
+  fixture.tilt = 90.0;
+  fixtures.add_fixture(fixture);
+  for (const bool moving : {true, false}) {
+    projector device(moving ? "light" : "projector");
+    if (moving) device.set_type(moving_light_type);
+    projector_animation_key* key = device.get_current_projector_key();
+    ASSERT_NE(key, nullptr);
+    key->add_view();  // the first view is the reference, not the current one
+    key->set_fix_id(7501);
+    view_control& first = *key->get_view(0);
+    calibration::calibration_3d_interface& calibration = first.get_calib_interface();
+    calibration.set_calibration_mode(1);
+    calibration.affine_matrix = matrix4(-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
+    first.set_position({0.0, 0.0, 0.0});
+
+    device.refresh_fixture_home();
+    const vector3 direction = key->get_fix_direction();
+    const vector3 expected = moving ? vector3{1.0, 0.0, 0.0} : vector3{0.0, 0.0, -1.0};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(direction[k], expected[k], 1e-9) << moving << " " << k;
+    EXPECT_EQ(key->get_fix_center(), first.get_position());
+    EXPECT_EQ(key->get_fix_up_vector(), (vector3{0.0, 1.0, 0.0}));
+    EXPECT_EQ(key->get_fix_pt()[0], 90.0);
+    EXPECT_EQ(key->get_fix_pt()[1], 90.0);
+    EXPECT_EQ(calibration.pose_transform == matrix4::identity(), !moving) << "only a moving light follows the fixture";
+  }
 }
 
 }  // namespace
