@@ -48,7 +48,10 @@ class projector : public virtual_camera {
   void draw_device_model(const std::array<double, 4>& color);
 
   gl::texture_rectangle mask_texture;
+  // Raised for a static blend (blending type 8); the editor bakes the preview then.
   bool mask_stale = true;
+  // The baked static blend preview; never saved.
+  gl::texture_rectangle static_blend_texture;
   std::int32_t view_flip = 0;
   std::int32_t view_rotation = 0;
   bool calib_view = true;
