@@ -253,7 +253,8 @@ view_control& sg_ui::get_active_view_control() {
   if (active_camera_id_ != -1 && scene_ != nullptr) {
     primitive* p = scene_->get_primitive(active_camera_id_);
     if (p != nullptr && p->is_type_of(virtual_camera_type)) {
-      if (auto* camera = dynamic_cast<virtual_camera*>(p)) return camera->get_view_control();
+      // A projector's current view is the one its current key names.
+      if (auto* camera = dynamic_cast<virtual_camera*>(p)) return camera->get_current_view_control();
     }
   }
   return free_view_;
