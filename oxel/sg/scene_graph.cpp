@@ -171,8 +171,7 @@ void scene_graph::clear() {
   for (const primitive* p : root_primitive_.get_flattened())
     sg_animation_key_interface_.remove_primitive_from_presets(p->get_id());
   root_primitive_.clear();
-  sg_renderer_.primitive_cache.clear();
-  sg_renderer_.depth_maps_dirty = true;
+  sg_renderer_.invalidate_depth_maps();
   mark_for_update();
 }
 

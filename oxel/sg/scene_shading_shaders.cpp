@@ -248,6 +248,9 @@ uniform vec4 specular_color;
 uniform vec4 blend_params;
 uniform vec4 uv_resize_params;
 
+// The most projectors one pass takes.
+const int max_num_pj = MAX_NUM_PJ;
+
 // Every projector's light on the surface: its colour or content, its
 // illuminance in lux, its blend share, its shadow from its depth map, a
 // moving light's round spot and the portal pattern; or the heat chart of the
@@ -272,12 +275,12 @@ void single_pass_fp() {
   vec3 eye = normalize(cam_center - x_world);
 
   bool blending = blend_params.x * global_params.w > 0.5;
-  float b[MAX_NUM_PJ];
+  float b[max_num_pj];
   float sums[16];
   for (int k = 0; k < 16; ++k) sums[k] = 0.0;
   if (blending) {
     float largest = 0.0;
-    for (int i = 0; i < MAX_NUM_PJ; ++i) {
+    for (int i = 0; i < max_num_pj; ++i) {
       if (i >= n) break;
       float row = float(i);
       vec4 p = get_pov_tex(pj_pov_tex, row) * vec4(x_world, 1.0);
@@ -293,7 +296,7 @@ void single_pass_fp() {
       largest = max(largest, b[i]);
     }
     float threshold = largest * blend_params.y;
-    for (int i = 0; i < MAX_NUM_PJ; ++i) {
+    for (int i = 0; i < max_num_pj; ++i) {
       if (i >= n) break;
       float row = float(i);
       b[i] = saturate(b[i] - threshold) * get_param_tex(pj_params_tex, shader_params_array, row).w;
@@ -302,7 +305,7 @@ void single_pass_fp() {
     }
   }
 
-  for (int a = 0; a < MAX_NUM_PJ; ++a) {
+  for (int a = 0; a < max_num_pj; ++a) {
     if (a >= n) break;
     if (blending && b[a] <= 0.0) continue;
     float row = float(a);
@@ -412,8 +415,6 @@ void substitute_projector_count() {
 }
 
 bool scene_shader_set::load() {
-  if (loaded) return all_loaded();
-  loaded = true;
   substitute_projector_count();
   const std::string& text = scene_shading_shader_source;
   shadow_gl_vp.load(text, "shadow_gl_vp");
@@ -427,17 +428,23 @@ bool scene_shader_set::load() {
   color_invert_fp.load(text, "color_invert_fp");
   const std::string projection = with_color_correction(projection_shader_source);
   projector_render_fp.load(projection, "projector_render_fp");
-  projection_gl_vp.load(projection, "projection_gl_vp");
   led_processor_render_fp.load(with_color_correction(led_processor_shader_source), "led_processor_render_fp");
+  projection_gl_vp.load(projection, "projection_gl_vp");
   return all_loaded();
 }
 
-bool scene_shader_set::all_loaded() const {
-  return shadow_gl_vp.is_loaded() && texture_rendering_vp.is_loaded() && single_pass_fp.is_loaded() &&
-         shading_gl_vp.is_loaded() && shading_gl_fp.is_loaded() && light_beam_fp.is_loaded() &&
-         led_gl_fp.is_loaded() && tex_coord_fp.is_loaded() && color_invert_fp.is_loaded() &&
-         projector_render_fp.is_loaded() && projection_gl_vp.is_loaded() && led_processor_render_fp.is_loaded();
+int scene_shader_set::loaded_count() const {
+  int count = 0;
+  for (const gl::cg::vertex_program* p : {&shadow_gl_vp, &texture_rendering_vp, &shading_gl_vp, &projection_gl_vp})
+    count += p->is_loaded() ? 1 : 0;
+  for (const gl::cg::fragment_program* p : {&single_pass_fp, &light_beam_fp, &led_gl_fp, &tex_coord_fp,
+                                             &color_invert_fp, &shading_gl_fp, &projector_render_fp,
+                                             &led_processor_render_fp})
+    count += p->is_loaded() ? 1 : 0;
+  return count;
 }
+
+bool scene_shader_set::all_loaded() const { return loaded_count() == 12; }
 
 bool depth_programs::load() {
   if (!depth_gl_vp.is_initialized()) depth_gl_vp.load(scene_shading_shader_source, "depth_gl_vp");

@@ -34,28 +34,30 @@ inline constexpr float shadow_map_factor = 100.0f;
 // Replaces every "MAX_NUM_PJ" of the text by "500"; later calls find none.
 void substitute_projector_count();
 
-// The scene renderer's programs, loaded together on first use.
+// The scene renderer's twelve programs, constructed empty.
 struct scene_shader_set {
   gl::cg::vertex_program shadow_gl_vp;
   gl::cg::vertex_program texture_rendering_vp;
   gl::cg::fragment_program single_pass_fp;
-  gl::cg::vertex_program shading_gl_vp;
-  gl::cg::fragment_program shading_gl_fp;
   gl::cg::fragment_program light_beam_fp;
   gl::cg::fragment_program led_gl_fp;
   gl::cg::fragment_program tex_coord_fp;
   gl::cg::fragment_program color_invert_fp;
-  gl::cg::fragment_program projector_render_fp;
+  gl::cg::vertex_program shading_gl_vp;
+  gl::cg::fragment_program shading_gl_fp;
   gl::cg::vertex_program projection_gl_vp;
+  gl::cg::fragment_program projector_render_fp;
   gl::cg::fragment_program led_processor_render_fp;
-  bool loaded = false;
 
-  // On the first call (a GL context current): the substitution, then the
-  // programs in the order above; the projection and LED processor texts are
-  // compiled after the small colour corrections. True when every program
-  // compiled.
+  // With a GL context current: the substitution, then the programs of the
+  // scene text, then the projector output and LED processor programs, each
+  // compiled after the small colour corrections. A program that fails is
+  // logged by the program layer and stays unloaded; every call compiles
+  // again (the renderer calls it once). True when every program compiled.
   bool load();
   bool all_loaded() const;
+  // How many of the twelve hold a compiled program.
+  int loaded_count() const;
 };
 
 // The depth renderer's programs, compiled the first time it is given a size.

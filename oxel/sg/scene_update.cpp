@@ -85,7 +85,7 @@ void scene_graph::update() {
     const std::int64_t now = timing::get_system_time_ms_64();
     bool fading = false;
     for (primitive* child : root_primitive_.get_children()) fading = update_fades(*child, now) || fading;
-    if (fading) sg_renderer_.depth_maps_dirty = true;
+    if (fading) sg_renderer_.get_depth_renderer().request_update();
   }
   {
     const monitoring::profiler_scope section("scene_graph::update() - update_automation");

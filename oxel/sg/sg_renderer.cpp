@@ -1,100 +1,94 @@
 #include "oxel/sg/sg_renderer.h"
 
-#include <GL/glew.h>
-
-#include "oxel/assert.h"
-#include "oxel/sg/object.h"
+#include "oxel/monitoring/profiler_scope.h"
 #include "oxel/sg/primitive.h"
+#include "oxel/sg/sg_renderer_internal.h"
 #include "oxel/sg/view_control.h"
 
 namespace oxel::sg {
 
-namespace {
-// The kinds of the twelve programs in their order: true for a vertex program.
-constexpr bool program_is_vertex[sg_renderer::program_count] = {true,  true,  false, false, false, false,
-                                                                false, true,  false, true,  false, false};
-}  // namespace
-
-sg_renderer::sg_renderer() {
-  for (auto& p : vertex_programs_) p = std::make_unique<gl::cg::vertex_program>();
-  for (auto& p : fragment_programs_) p = std::make_unique<gl::cg::fragment_program>();
-}
-
 gl::texture_rectangle grid_texture;
 
-void sg_renderer::request_depth_map_update(int primitive_id) {
-  depth_map_requests_[primitive_id] = true;
-  depth_maps_dirty = true;
+void sg_renderer::render_primitives(const std::vector<primitive*>& primitives, object_manipulator& manipulator,
+                                    object_manipulator& point_manipulator, primitive* selected,
+                                    primitive* calibration_display, const math::matrix<4, 4, double>& model_matrix,
+                                    view_control& view, const sg_render_options& options,
+                                    const gl::texture_rectangle* mask_texture,
+                                    const blending::blend_settings* blend_settings,
+                                    const blending::blending_cache* blending_cache,
+                                    const blending::blending_cache_info* blending_cache_info) {
+  const monitoring::profiler_scope section("sg_renderer::render_primitives");
+  load_shaders();
+  update_depth_maps(primitives, primitives, all_projectors_ && options.rendering_mode == sg_render_options::shadows);
+  if (options.rendering_mode == sg_render_options::projection || options.rendering_mode == sg_render_options::shadows)
+    render_projection(primitives, manipulator, selected, model_matrix, view, options);
+  else
+    render_primitive_pass(primitives, manipulator, point_manipulator, selected, calibration_display, model_matrix,
+                          view, options, mask_texture, blend_settings, blending_cache, blending_cache_info);
 }
 
-void sg_renderer::render_primitives(const std::vector<primitive*>& primitives, primitive* highlighted,
-                                    primitive* viewing, const math::matrix<4, 4, double>& parent, view_control& view,
-                                    const sg_render_options& options) {
-  last_render_.count += 1;
-  last_render_.drawn_ids.clear();
-  last_render_.highlighted_id = highlighted != nullptr ? highlighted->get_id() : -1;
-  last_render_.viewing_id = viewing != nullptr ? viewing->get_id() : -1;
-  last_render_.options = options;
-  glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-  if (options.background) {
-    // Only the viewport: views that share one target keep each other's cells.
-    GLfloat kept[4] = {};
-    GLint box[4] = {};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
-    glGetIntegerv(GL_VIEWPORT, box);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(box[0], box[1], box[2], box[3]);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(kept[0], kept[1], kept[2], kept[3]);
-  }
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_TEXTURE_RECTANGLE);
-  if (options.rendering_mode == sg_render_options::wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  view.push_gl_matrices(parent, options.aspect_ratio, math::matrix<4, 4, double>::identity());
-  for (primitive* p : primitives) {
+void sg_renderer::load_shaders() {
+  if (shaders_loaded_) return;
+  // Set first: a program that fails is not compiled again.
+  shaders_loaded_ = true;
+  shaders_.load();
+}
+
+void sg_renderer::update_depth_maps(const std::vector<primitive*>& projectors,
+                                    const std::vector<primitive*>& /*occluders*/, bool /*force*/) {
+  if (!depth_renderer_.is_update_needed()) return;
+  depth_projector_ids_.clear();
+  for (const primitive* p : projectors) {
     if (p == nullptr || !(p->get_opacity() > 0.0)) continue;
-    render_options drawing;
-    glColor4d(1, 1, 1, 1);
-    p->render(drawing);
-    last_render_.drawn_ids.push_back(p->get_id());
+    if (!p->is_type_of(projector_type) && !p->is_type_of(moving_light_type)) continue;
+    if (all_projectors_ || dirty_projector_ids_.count(p->get_id()) != 0) depth_projector_ids_.insert(p->get_id());
   }
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopAttrib();
+  std::erase_if(depth_maps_, [this](const auto& entry) { return depth_projector_ids_.count(entry.first) == 0; });
+  dirty_projector_ids_.clear();
+  depth_renderer_.clear_update_request();
 }
 
-void sg_renderer::update_depth_maps(const std::vector<primitive*>& projectors, const std::vector<primitive*>& primitives,
-                                    bool shadows) {
-  depth_map_updates_.count += 1;
-  depth_map_updates_.projector_ids.clear();
-  for (primitive* p : projectors) {
-    if (p == nullptr) continue;
-    depth_map_updates_.projector_ids.push_back(p->get_id());
-    depth_map_requests_.erase(p->get_id());
-  }
-  depth_map_updates_.geometry = primitives.size();
-  depth_map_updates_.shadows = shadows;
+void sg_renderer::mark_depth_map_dirty(int projector_id) {
+  dirty_projector_ids_.insert(projector_id);
+  depth_renderer_.request_update();
+}
+
+void sg_renderer::invalidate_depth_maps() {
+  depth_maps_.clear();
+  depth_renderer_.request_update();
+}
+
+void sg_renderer::render_primitive_pass(const std::vector<primitive*>& primitives, object_manipulator& /*manipulator*/,
+                                        object_manipulator& /*point_manipulator*/, primitive* /*selected*/,
+                                        primitive* /*calibration_display*/,
+                                        const math::matrix<4, 4, double>& model_matrix, view_control& view,
+                                        const sg_render_options& options,
+                                        const gl::texture_rectangle* /*mask_texture*/,
+                                        const blending::blend_settings* /*blend_settings*/,
+                                        const blending::blending_cache* /*blending_cache*/,
+                                        const blending::blending_cache_info* /*blending_cache_info*/) {
+  const detail::frame_states kept;
+  const gl::state_keeper depth_test(gl::graphic_state::depth_test);
+  if (options.draw_background) detail::draw_background(options);
+  view.push_gl_matrices(model_matrix, options.aspect_ratio, math::matrix<4, 4, double>::identity());
+  detail::draw_plain(primitives, options.rendering_mode == sg_render_options::wireframe);
+  detail::pop_gl_matrices();
+}
+
+void sg_renderer::render_projection(const std::vector<primitive*>& primitives, object_manipulator& /*manipulator*/,
+                                    primitive* /*selected*/, const math::matrix<4, 4, double>& model_matrix,
+                                    view_control& view, const sg_render_options& options) {
+  const monitoring::profiler_scope section("sg_renderer::render_projection()");
+  const detail::frame_states kept;
+  const gl::state_keeper texture_2d(gl::graphic_state::texture_2d);
+  view.push_gl_matrices(model_matrix, options.aspect_ratio, math::matrix<4, 4, double>::identity());
+  if (options.draw_background) detail::draw_background(options);
+  detail::draw_plain(primitives, false);
+  detail::pop_gl_matrices();
 }
 
 const gl::texture_rectangle* sg_renderer::get_texture_override(int render_mode) {
   return render_mode == grid_render_mode && grid_texture.is_valid() ? &grid_texture : nullptr;
-}
-
-bool sg_renderer::is_vertex_program(int index) const {
-  return index >= 0 && index < program_count && program_is_vertex[index];
-}
-
-int sg_renderer::get_compiled_program_count() const {
-  int loaded = 0;
-  for (const auto& p : vertex_programs_) loaded += p->is_initialized() ? 1 : 0;
-  for (const auto& p : fragment_programs_) loaded += p->is_initialized() ? 1 : 0;
-  return loaded;
 }
 
 }  // namespace oxel::sg

@@ -3,57 +3,92 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
-#include "oxel/gl/cg/fragment_program.h"
-#include "oxel/gl/cg/vertex_program.h"
+#include "oxel/blending/blending_cache.h"
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/math/matrix.h"
+#include "oxel/sg/depth_renderer.h"
+#include "oxel/sg/scene_shading_shaders.h"
+#include "oxel/sg/sg_render_options.h"
 
 namespace oxel::sg {
 
+class object_manipulator;
 class primitive;
 class scene_graph;
 class view_control;
 
-// The option record of one scene render.
-struct sg_render_options {
-  // Task modes and rendering modes.
-  static constexpr int modeling = 0, calibration = 1, projection_study = 2, operation = 3;
-  static constexpr int wireframe = 0, shaded = 1, shaded_shadows = 2, texture = 3;
-
-  std::array<std::uint8_t, 2> grid{0, 0};
-  bool background = true;
-  bool show_blending = false;
-  int task_mode = modeling;
-  int rendering_mode = shaded;
-  // The editor view's own settings.
-  std::array<int, 4> settings{1, 10, 500, 3};
-  int viewport_width = 0;
-  int viewport_height = 0;
-  std::array<int, 2> calibration_display{-1, -1};
-  int view_flip = 0;
-  int view_rotation = 0;
-  double aspect_ratio = 1.0;
-};
-
-// The scene renderer's state that the scene itself touches: its shader
-// programs (not compiled until the renderer first draws), the depth-map
-// record with its dirty flag, and the per-primitive cache.
+// The scene renderer, one per scene graph: it draws the scene's primitives
+// through a view into the current GL viewport, for the editor, the views
+// through cameras and projectors and the scene effects, each of which
+// describes what it wants in an `sg_render_options` record. It owns the
+// shader set (compiled by the first frame), the depth renderer and the
+// projectors' depth-map tables. Main thread only, the main GL context current.
 class sg_renderer {
  public:
-  sg_renderer();
+  // Which program pair the projection pass has bound.
+  enum render_pass { pass_shading = 0, pass_beams = 3, pass_led = 4, pass_single = 5 };
+
+  sg_renderer() = default;
   sg_renderer(const sg_renderer&) = delete;
   sg_renderer& operator=(const sg_renderer&) = delete;
 
-  // Marks the projector's depth map for redrawing (any id is accepted) and
-  // asks the depth-map pass to run at its next turn.
-  void request_depth_map_update(int primitive_id);
-  // The projectors whose depth map is to be redrawn, by primitive id.
-  const std::map<int, bool>& get_depth_map_requests() const { return depth_map_requests_; }
+  // Draws one frame of `primitives` (in drawing order; null entries are
+  // skipped) through `view` after `model_matrix`: the shader set is loaded
+  // on the first call and the depth maps refreshed, then rendering modes 1
+  // and 2 take the projection pass and every other mode the primitive pass.
+  // `selected` is the selected primitive, `calibration_display` the one shown
+  // for calibration (both may be null); `mask_texture` and the blending
+  // inputs are a projector output's, null when unused. The caller's matrices
+  // and the GL states the passes touch are as they were afterwards.
+  void render_primitives(const std::vector<primitive*>& primitives, object_manipulator& manipulator,
+                         object_manipulator& point_manipulator, primitive* selected, primitive* calibration_display,
+                         const math::matrix<4, 4, double>& model_matrix, view_control& view,
+                         const sg_render_options& options, const gl::texture_rectangle* mask_texture,
+                         const blending::blend_settings* blend_settings,
+                         const blending::blending_cache* blending_cache,
+                         const blending::blending_cache_info* blending_cache_info);
+
+  // Compiles the shader set the first time; later calls do nothing, whether
+  // or not every program compiled.
+  void load_shaders();
+
+  // The depth maps of the `projectors` against the `occluders`, when the
+  // depth renderer's update-needed flag is set: the projectors that get a
+  // map this time (every visible projector or moving light when
+  // `all_projectors_` is set, else the dirty ones) form the depth set, the
+  // entries of the others are dropped, the dirty set is emptied and the flag
+  // lowered. Drawing the maps and their tables comes with the projection
+  // pass; `force` is for it.
+  void update_depth_maps(const std::vector<primitive*>& projectors, const std::vector<primitive*>& occluders,
+                         bool force);
+  // Marks the projector's depth map to be drawn again (any id is accepted)
+  // and raises the update-needed flag.
+  void mark_depth_map_dirty(int projector_id);
+  // Forgets every depth map and raises the update-needed flag, so that the
+  // next frame draws them all again (after an undo, or when the scene is
+  // emptied).
+  void invalidate_depth_maps();
+
+  // Set by the application at every step: every visible projector gets a
+  // depth map, not only the dirty ones.
+  void set_all_projectors(bool all) { all_projectors_ = all; }
+  bool get_all_projectors() const { return all_projectors_; }
+
+  scene_shader_set& get_shaders() { return shaders_; }
+  const scene_shader_set& get_shaders() const { return shaders_; }
+  bool are_shaders_loaded() const { return shaders_loaded_; }
+  depth_renderer& get_depth_renderer() { return depth_renderer_; }
+  const depth_renderer& get_depth_renderer() const { return depth_renderer_; }
+  // The depth map entries by primitive id.
+  std::map<int, depth_map_entry>& get_depth_maps() { return depth_maps_; }
+  const std::map<int, depth_map_entry>& get_depth_maps() const { return depth_maps_; }
+  const std::set<int>& get_depth_projector_ids() const { return depth_projector_ids_; }
+  const std::set<int>& get_dirty_projector_ids() const { return dirty_projector_ids_; }
+  int get_current_pass() const { return current_pass_; }
 
   // Render mode 1 draws every primitive with the grid picture in place of its
   // own texture, when that picture is loaded.
@@ -61,47 +96,6 @@ class sg_renderer {
   // The texture a primitive is drawn with in `render_mode` instead of its own;
   // null when it keeps its own.
   static const gl::texture_rectangle* get_texture_override(int render_mode);
-
-  // Draws the listed primitives as seen through `view` (its GL matrices under
-  // `parent`, at the options' aspect ratio) into the bound target: the
-  // background first (opaque black) when the options ask for it, each
-  // primitive of some opacity by its own drawing, as outlines in the
-  // wireframe mode. This stand-in has no shading, shadows, grid or blending
-  // of its own; it remembers what it was asked (`get_last_render`).
-  void render_primitives(const std::vector<primitive*>& primitives, primitive* highlighted, primitive* viewing,
-                         const math::matrix<4, 4, double>& parent, view_control& view,
-                         const sg_render_options& options);
-  // Refreshes the depth maps of the listed projectors against the listed
-  // geometry: their refresh requests are answered (removed). This stand-in
-  // draws no map; it counts the calls (`get_depth_map_updates`).
-  void update_depth_maps(const std::vector<primitive*>& projectors, const std::vector<primitive*>& primitives,
-                         bool shadows);
-
-  struct render_call {
-    int count = 0;  // renders so far
-    std::vector<int> drawn_ids;
-    int highlighted_id = -1;
-    int viewing_id = -1;
-    sg_render_options options;
-  };
-  const render_call& get_last_render() const { return last_render_; }
-  struct depth_map_update {
-    int count = 0;  // updates so far
-    std::vector<int> projector_ids;
-    std::size_t geometry = 0;
-    bool shadows = false;
-  };
-  const depth_map_update& get_depth_map_updates() const { return depth_map_updates_; }
-
-  struct depth_map_record {
-    gl::cg::vertex_program vertex;
-    gl::cg::fragment_program fragment;
-    gl::framebuffer target;
-    gl::texture_rectangle texture;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    gl::texture_3d volume;
-  };
 
   // Resets the coverage quad of every 3D object (exact type 0); then, with
   // a current GL context, draws through each projector every such object
@@ -111,29 +105,28 @@ class sg_renderer {
   void compute_coverage(scene_graph& scene, const std::vector<primitive*>& objects,
                         const std::vector<primitive*>& projectors);
 
-  // The scene's twelve programs in their fixed order.
-  static constexpr int program_count = 12;
-  int get_compiled_program_count() const;
-  bool is_vertex_program(int index) const;
-
-  depth_map_record depth_map;
-  // Raised when the depth maps must be drawn again; the depth-map pass
-  // clears it at its end.
-  bool depth_maps_dirty = true;
-  // Per-primitive cached drawing state, emptied when the scene is cleared.
-  std::map<int, std::shared_ptr<void>> primitive_cache;
-  std::map<int, int> shadow_maps;
-  std::map<int, int> beam_maps;
-  int pass = 0;
-  bool override_active = false;
-  bool picking = false;
-
  private:
-  std::unique_ptr<gl::cg::vertex_program> vertex_programs_[5];
-  std::unique_ptr<gl::cg::fragment_program> fragment_programs_[7];
-  std::map<int, bool> depth_map_requests_;
-  render_call last_render_;
-  depth_map_update depth_map_updates_;
+  // The frame of the rendering modes 0 and 3 (and any mode but 1 and 2).
+  void render_primitive_pass(const std::vector<primitive*>& primitives, object_manipulator& manipulator,
+                             object_manipulator& point_manipulator, primitive* selected,
+                             primitive* calibration_display, const math::matrix<4, 4, double>& model_matrix,
+                             view_control& view, const sg_render_options& options,
+                             const gl::texture_rectangle* mask_texture, const blending::blend_settings* blend_settings,
+                             const blending::blending_cache* blending_cache,
+                             const blending::blending_cache_info* blending_cache_info);
+  // The frame of the rendering modes 1 (projection) and 2 (shadows).
+  void render_projection(const std::vector<primitive*>& primitives, object_manipulator& manipulator,
+                         primitive* selected, const math::matrix<4, 4, double>& model_matrix, view_control& view,
+                         const sg_render_options& options);
+
+  scene_shader_set shaders_;
+  depth_renderer depth_renderer_;
+  std::map<int, depth_map_entry> depth_maps_;
+  std::set<int> depth_projector_ids_;
+  std::set<int> dirty_projector_ids_;
+  int current_pass_ = pass_shading;
+  bool all_projectors_ = false;
+  bool shaders_loaded_ = false;
   // The coverage target and the texture that colours texture coordinates.
   gl::framebuffer coverage_target_;
   gl::texture_2d coverage_texture_;

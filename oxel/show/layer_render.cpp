@@ -145,8 +145,7 @@ void layer::render_light_fx(const layer_container& clip, int w, int h, double de
   const int own_h = fx->get_output_height();
   if (own_w >= 1 && own_h >= 1) fx->process(own_w, own_h);
   else fx->process(w, h);
-  gl::texture_rectangle out;
-  if (stack != nullptr) out = stack->get_output();
+  gl::texture_rectangle out = fx->get_output_texture();
   if (out.is_valid()) output_texture.copy_from_texture(out);
   else output_texture.reset();
   output_valid = true;

@@ -126,18 +126,7 @@ void camera_fx::draw_scene(sg::scene_graph& scene, const scene_view& seen, int w
   glEnable(GL_DEPTH_TEST);
   if (framebuffer->get_samples() > 0) glEnable(GL_MULTISAMPLE);
 
-  sg::sg_render_options options;
-  const std::uint8_t grid = get_parameter(show_grid_parameter).value > 0.5 ? 1 : 0;
-  options.grid = {grid, grid};
-  options.background = !(get_parameter(alpha_parameter).value > 0.5);
-  options.show_blending = get_parameter(show_blending_parameter).value > 0.5;
-  options.task_mode = seen.task_mode;
-  options.rendering_mode = seen.rendering_mode;
-  options.viewport_width = width;
-  options.viewport_height = height;
-  options.view_flip = seen.view_flip;
-  options.view_rotation = seen.view_rotation;
-  options.aspect_ratio = seen.aspect;
+  const sg::sg_render_options options = make_render_options(seen, width, height);
 
   // Every primitive, or the descendants of the chosen one (none when it is gone).
   const int root = detail::to_int(get_parameter(root_primitive_parameter).value);
@@ -153,21 +142,35 @@ void camera_fx::draw_scene(sg::scene_graph& scene, const scene_view& seen, int w
   for (sg::primitive* p : list)
     if (devices || !p->is_type_of(sg::virtual_camera_type)) geometry.push_back(p);
 
-  // The shaded modes refresh the depth maps of the projectors drawn.
-  if (seen.rendering_mode == sg::sg_render_options::shaded ||
-      seen.rendering_mode == sg::sg_render_options::shaded_shadows) {
+  // The projection modes refresh the depth maps of the projectors drawn.
+  if (seen.rendering_mode == sg::sg_render_options::projection ||
+      seen.rendering_mode == sg::sg_render_options::shadows) {
     std::vector<sg::primitive*> projectors;
     for (sg::primitive* p : list)
       if (p->is_type_of(sg::projector_type)) {
         projectors.push_back(p);
-        scene.sg_renderer_.request_depth_map_update(p->get_id());
+        scene.sg_renderer_.mark_depth_map_dirty(p->get_id());
       }
-    scene.sg_renderer_.update_depth_maps(projectors, list,
-                                         seen.rendering_mode == sg::sg_render_options::shaded_shadows);
+    scene.sg_renderer_.update_depth_maps(projectors, list, seen.rendering_mode == sg::sg_render_options::shadows);
   }
-  scene.sg_renderer_.render_primitives(geometry, scene.sg_ui_.get_selected_primitive(), seen.viewing,
-                                       seen.parent, *seen.view, options);
+  scene.sg_renderer_.render_primitives(geometry, scene.primary_manipulator_, scene.secondary_manipulator_,
+                                       scene.sg_ui_.get_selected_primitive(), seen.viewing, seen.parent, *seen.view,
+                                       options, nullptr, nullptr, nullptr, nullptr);
   glPopAttrib();
+}
+
+sg::sg_render_options camera_fx::make_render_options(const scene_view& seen, int width, int height) const {
+  sg::sg_render_options options = detail::scene_effect_render_options(width, height, seen.aspect);
+  const bool grid = get_parameter(show_grid_parameter).value > 0.5;
+  options.show_grid = grid;
+  options.show_axis = grid;
+  options.draw_background = !(get_parameter(alpha_parameter).value > 0.5);
+  options.blending_enabled = get_parameter(show_blending_parameter).value > 0.5;
+  options.task_mode = seen.task_mode;
+  options.rendering_mode = seen.rendering_mode;
+  options.view_flip = seen.view_flip;
+  options.view_rotation = seen.view_rotation;
+  return options;
 }
 
 void camera_fx::draw_undistorted(const gl::texture_rectangle& source, const sg::view_control& view) {

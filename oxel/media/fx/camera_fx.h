@@ -9,6 +9,7 @@
 #include "oxel/media/fx/effect_programs.h"
 #include "oxel/math/matrix.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/sg/sg_render_options.h"
 
 namespace oxel::sg {
 class scene_graph;
@@ -68,9 +69,6 @@ class camera_fx : public light_fx {
   // Whether the last render bent its picture through the lens pass.
   bool ran_lens_pass() const { return lens_pass_; }
 
- private:
-  // The camera primitive looked through: the chosen one, or for -1 the one
-  // the editor looks through; null for the editor's free view.
   // What a render looks through: the view, the primitive that owns it (none
   // for the editor's view) with its parent's world matrix, the modes, the
   // device's flip and rotation and the aspect ratio.
@@ -84,6 +82,13 @@ class camera_fx : public light_fx {
     int view_rotation = 0;
     double aspect = 1.0;
   };
+  // The scene renderer's record of a render through `seen` at that size:
+  // the scene effects' colours, both grid flags from "show grid", the
+  // background unless "alpha", the blending switch from "show blending", the
+  // modes, flip, rotation and aspect of `seen`.
+  sg::sg_render_options make_render_options(const scene_view& seen, int width, int height) const;
+
+ private:
   void draw_scene(sg::scene_graph& scene, const scene_view& seen, int width, int height);
   // Draws `source` over the bound target through the lens of `view`.
   void draw_undistorted(const gl::texture_rectangle& source, const sg::view_control& view);

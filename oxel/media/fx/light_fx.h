@@ -54,6 +54,10 @@ class light_fx {
   // The holders, still owned by the effect; null output before init.
   virtual std::vector<fx_data*> get_input_data() const;
   virtual fx_data* get_output_data() const { return output_data_.get(); }
+  // A new handle on the effect's output texture, sharing its storage (no GL
+  // call), for hosts that take the picture after process; an empty texture
+  // for an effect that only draws into its host's target.
+  virtual gl::texture_rectangle get_output_texture() const { return gl::texture_rectangle(); }
   virtual int get_input_count() const { return input_count_; }
   // 0: the host's size; effects that impose their own size override.
   virtual int get_output_width() const { return 0; }

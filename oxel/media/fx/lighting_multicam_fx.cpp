@@ -136,20 +136,15 @@ void lighting_multicam_fx::render(int width, int height) {
   } else {
     for (sg::primitive* p : geometry) scene->request_render(p->get_id());
     std::erase_if(geometry, [](const sg::primitive* p) { return p->is_type_of(sg::virtual_camera_type); });
-    sg::sg_render_options options;
-    options.task_mode = sg::sg_render_options::modeling;
-    options.rendering_mode = sg::sg_render_options::texture;
-    options.background = true;
-    options.viewport_width = grid.cell_width;
-    options.viewport_height = grid.cell_height;
     const GLboolean depth_was_on = glIsEnabled(GL_DEPTH_TEST);
     glEnable(GL_DEPTH_TEST);
     for (std::size_t i = 0; i < cameras.size(); ++i) {
       cell_viewport(i);
       sg::view_control& view = cameras[i]->get_current_view_control();
-      options.aspect_ratio = view.view_aspect_ratio;
-      scene->sg_renderer_.render_primitives(geometry, nullptr, cameras[i], cameras[i]->get_parent_world_matrix(), view,
-                                            options);
+      const sg::sg_render_options options = make_render_options(grid.cell_width, grid.cell_height, view.view_aspect_ratio);
+      scene->sg_renderer_.render_primitives(geometry, scene->primary_manipulator_, scene->secondary_manipulator_,
+                                            nullptr, cameras[i], cameras[i]->get_parent_world_matrix(), view,
+                                            options, nullptr, nullptr, nullptr, nullptr);
       if (labels) draw_cell_label(cameras[i]->get_label(), grid.cell_width, grid.cell_height, 10, 28, 14);
     }
     if (!depth_was_on) glDisable(GL_DEPTH_TEST);
@@ -161,6 +156,14 @@ void lighting_multicam_fx::render(int width, int height) {
   glColor4f(1, 1, 1, 1);
   detail::draw_full(picture);
   glDisable(GL_TEXTURE_RECTANGLE);
+}
+
+sg::sg_render_options lighting_multicam_fx::make_render_options(int cell_width, int cell_height, double aspect_ratio) {
+  sg::sg_render_options options = detail::scene_effect_render_options(cell_width, cell_height, aspect_ratio);
+  options.task_mode = sg::sg_render_options::modeling;
+  options.rendering_mode = sg::sg_render_options::texture;
+  options.draw_background = true;
+  return options;
 }
 
 void lighting_multicam_fx::refresh_parameter_choices() {

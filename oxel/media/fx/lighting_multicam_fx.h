@@ -8,6 +8,7 @@
 #include "oxel/gl/framebuffer.h"
 #include "oxel/gl/texture.h"
 #include "oxel/media/fx/light_fx.h"
+#include "oxel/sg/sg_render_options.h"
 
 namespace oxel::sg {
 class scene_graph;
@@ -59,6 +60,11 @@ class lighting_multicam_fx : public light_fx {
 
   const gl::framebuffer* get_framebuffer() const { return framebuffer.get(); }
   const gl::texture_rectangle& get_picture() const { return picture; }
+  // The scene renderer's record of one camera's cell, as the editor's view
+  // would draw it: the scene effects' colours, task mode Modeling, the
+  // texture rendering mode, the background and no other flag, the cell's
+  // size and the camera view's aspect.
+  static sg::sg_render_options make_render_options(int cell_width, int cell_height, double aspect_ratio);
 
  private:
   std::unique_ptr<gl::framebuffer> framebuffer;

@@ -27,6 +27,20 @@ void list_virtual_cameras(light_fx& fx, int parameter_id) {
   fx.set_parameter(parameter_id, list);
 }
 
+sg::sg_render_options scene_effect_render_options(int width, int height, double aspect_ratio) {
+  sg::sg_render_options options;
+  options.width = width;
+  options.height = height;
+  options.aspect_ratio = aspect_ratio;
+  options.background_color = {0.0, 0.0, 0.0, 1.0};
+  const sg::sg_render_options::color white{1.0, 1.0, 1.0, 1.0};
+  for (sg::sg_render_options::color* c :
+       {&options.highlight_color, &options.selected_color, &options.default_color, &options.reference_color,
+        &options.visible_color, &options.tool_color, &options.tool_highlight_color})
+    *c = white;
+  return options;
+}
+
 std::unique_ptr<oglui::widget> begin_scene_panel(light_fx& fx, oglui::container& panel, bool single_column,
                                                  int window_offset) {
   constexpr int row_layout = 1;

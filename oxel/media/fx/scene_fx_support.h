@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/sg/sg_render_options.h"
 
 namespace oxel::oglui {
 class container;
@@ -25,6 +26,11 @@ sg::scene_graph* factory_scene();
 // cameras (label and id, in the scene's order) and widens its range to their
 // ids; nothing without a scene or without that parameter.
 void list_virtual_cameras(light_fx& fx, int parameter_id);
+
+// The scene renderer's record as the scene effects start it: a black
+// background and white for every other colour, the render size and aspect;
+// the rest as the 3D editor's own view has it.
+sg::sg_render_options scene_effect_render_options(int width, int height, double aspect_ratio);
 
 // Steps shared by the scene effects' panels: empties the container, makes
 // the panel window (item id base + `window_offset`), sizes the container

@@ -71,6 +71,7 @@ class stack_fx : public light_fx {
   void render(int width, int height) override;
   // The latest picture of the chain, sharing the stack's storage (no GL call).
   gl::texture_rectangle get_output() const { return output_; }
+  gl::texture_rectangle get_output_texture() const override { return get_output(); }
   // A stack-wide id reaches the effect whose block of 100 holds it, as that
   // effect's id (the offset into the block); other ids reach nothing.
   void set_parameter_value(int id, double value, bool apply) override;

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <array>
+#include <map>
 #include <vector>
 
 #include "oxel/gl/ui/oglui/combo.h"
@@ -172,7 +173,7 @@ void zephrin_fx::draw_model(const gl::texture_rectangle& input, bool bake, sg::v
   bool normal_invert = false;
   if (camera != nullptr) {
     sg::view_control& view = camera->get_current_view_control();
-    if (use_shadows) scene->sg_renderer_.request_depth_map_update(camera->get_id());
+    if (use_shadows) scene->sg_renderer_.mark_depth_map_dirty(camera->get_id());
     camera->push_gl_view(view.view_aspect_ratio);
     const calibration::calibration_3d_interface& calibration = view.get_calib_interface();
     projection_mode = view.projection_mode;
@@ -263,14 +264,15 @@ void zephrin_fx::draw_model(const gl::texture_rectangle& input, bool bake, sg::v
         // Shadows in the perspective mode only; every other draw clears them,
         // so that one camera's depth map never shadows another's bake.
         const sg::sg_renderer& renderer = scene->sg_renderer_;
-        const auto slice = camera != nullptr ? renderer.shadow_maps.find(camera->get_id()) : renderer.shadow_maps.end();
-        const gl::texture_3d& maps = renderer.depth_map.volume;
-        if (projection_mode == 0 && use_shadows && slice != renderer.shadow_maps.end() && maps.is_valid() &&
+        const std::map<int, sg::depth_map_entry>& entries = renderer.get_depth_maps();
+        const auto entry = camera != nullptr ? entries.find(camera->get_id()) : entries.end();
+        const gl::texture_3d& maps = renderer.get_depth_renderer().get_depth_tex();
+        if (projection_mode == 0 && use_shadows && entry != entries.end() && maps.is_valid() &&
             maps.get_depth() > 0) {
           fp->set_texture_parameter(zf_shadow_map, maps.get_id());
           fp->set_parameter_4f(zf_shadow_params, static_cast<float>(maps.get_width()),
                                static_cast<float>(maps.get_height()),
-                               (static_cast<float>(slice->second) + 0.5f) / static_cast<float>(maps.get_depth()),
+                               (static_cast<float>(entry->second.layer) + 0.5f) / static_cast<float>(maps.get_depth()),
                                static_cast<float>(camera->shadow_map_z_offset));
         } else {
           fp->set_parameter_4f(zf_shadow_params, 0.0f, 0.0f, 0.0f, 0.0f);

@@ -148,10 +148,13 @@ TEST(scene_graph, a_subtree_takes_ids_descendants_first_and_clear_keeps_the_coun
   EXPECT_NE(scene.get_scene_presets().get_current_scene_preset()->find_entry(a->get_id()), nullptr);
   EXPECT_EQ(scene.get_primitive(n + 1), b.get());
 
+  scene.sg_renderer_.get_depth_maps()[a->get_id()].layer = 0;
+  scene.sg_renderer_.get_depth_renderer().clear_update_request();
   scene.clear();
   EXPECT_TRUE(scene.get_primitive_list().empty());
   EXPECT_TRUE(scene.get_scene_presets().get_current_scene_preset()->get_entries().empty());
-  EXPECT_TRUE(scene.sg_renderer_.depth_maps_dirty);
+  EXPECT_TRUE(scene.sg_renderer_.get_depth_maps().empty()) << "no depth map of a primitive that is gone";
+  EXPECT_TRUE(scene.sg_renderer_.get_depth_renderer().is_update_needed());
   EXPECT_EQ(scene.add_primitive("Projector", nullptr)->get_id(), n + 3) << "ids are never handed out twice";
 }
 
@@ -217,9 +220,13 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
     EXPECT_EQ(scene.sg_ui_.sg_tm, 3);
     EXPECT_EQ(scene.sg_ui_.view_size, (std::array<std::int32_t, 2>{640, 640}));
     EXPECT_EQ(scene.sg_ui_.filter.text, "All Types");
-    EXPECT_EQ(scene.sg_renderer_.program_count, 12);
-    EXPECT_EQ(scene.sg_renderer_.get_compiled_program_count(), 0);
-    EXPECT_TRUE(scene.sg_renderer_.depth_maps_dirty);
+    EXPECT_FALSE(scene.sg_renderer_.are_shaders_loaded());
+    EXPECT_EQ(scene.sg_renderer_.get_shaders().loaded_count(), 0) << "nothing compiled before the first frame";
+    EXPECT_TRUE(scene.sg_renderer_.get_depth_renderer().is_update_needed());
+    EXPECT_EQ(scene.sg_renderer_.get_depth_renderer().get_target_size(), (std::array<std::uint32_t, 2>{0, 0}));
+    EXPECT_TRUE(scene.sg_renderer_.get_depth_maps().empty());
+    EXPECT_EQ(scene.sg_renderer_.get_current_pass(), sg_renderer::pass_shading);
+    EXPECT_FALSE(scene.sg_renderer_.get_all_projectors());
     for (const object_manipulator* m : {&scene.primary_manipulator_, &scene.secondary_manipulator_}) {
       EXPECT_EQ(m->get_scene_graph(), &scene);
       EXPECT_DOUBLE_EQ(m->handle_length, 0.5);
@@ -291,10 +298,10 @@ TEST(scene_graph, effects_marks_and_render_requests_gather_in_the_fx_set_until_t
   scene.mark_primitive(5);
   scene.request_render(2);
   scene.mark_primitive(5);
-  scene.sg_renderer_.request_depth_map_update(99);
+  scene.sg_renderer_.mark_depth_map_dirty(99);
   EXPECT_EQ(scene.take_fx_primitives(), (std::vector<int>{2, 5}));
   EXPECT_TRUE(scene.take_fx_primitives().empty());
-  EXPECT_EQ(scene.sg_renderer_.get_depth_map_requests().count(99), 1u);
+  EXPECT_EQ(scene.sg_renderer_.get_dirty_projector_ids().count(99), 1u);
   EXPECT_FALSE(scene.needs_update());
   scene.create_projector();
   EXPECT_TRUE(scene.needs_update());

@@ -716,10 +716,11 @@ TEST_F(scene_shading_shaders_test, vertex_entries_place_points_and_pass_world_po
 
 TEST_F(scene_shading_shaders_test, the_renderer_loads_its_shader_set_and_the_depth_programs) {
   sg::scene_shader_set set;
+  EXPECT_EQ(set.loaded_count(), 0);
   EXPECT_TRUE(set.load());
-  EXPECT_TRUE(set.all_loaded());
+  EXPECT_EQ(set.loaded_count(), 12);
   EXPECT_EQ(sg::scene_shading_shader_source.find("MAX_NUM_PJ"), std::string::npos);
-  EXPECT_TRUE(set.load());
+  EXPECT_TRUE(set.load()) << "the text keeps compiling once the count is in place";
   sg::depth_programs depth;
   EXPECT_TRUE(depth.load());
 }

@@ -46,16 +46,16 @@ TEST(scene_update, a_fade_of_duration_zero_ends_on_the_first_update_and_dirties_
   scene_graph scene;
   primitive* p = scene.add_primitive("wall.obj", nullptr);
   scene.update();
-  scene.sg_renderer_.depth_maps_dirty = false;
+  scene.sg_renderer_.get_depth_renderer().clear_update_request();
   p->set_fade_duration(0);
   p->start_fade(0.25, timing::get_system_time_ms_64());
   scene.update();
   EXPECT_DOUBLE_EQ(p->get_opacity(), 0.25);
   EXPECT_FALSE(p->is_fading());
-  EXPECT_TRUE(scene.sg_renderer_.depth_maps_dirty);
-  scene.sg_renderer_.depth_maps_dirty = false;
+  EXPECT_TRUE(scene.sg_renderer_.get_depth_renderer().is_update_needed());
+  scene.sg_renderer_.get_depth_renderer().clear_update_request();
   scene.update();
-  EXPECT_FALSE(scene.sg_renderer_.depth_maps_dirty) << "no fade ran";
+  EXPECT_FALSE(scene.sg_renderer_.get_depth_renderer().is_update_needed()) << "no fade ran";
 }
 
 TEST(scene_update, a_fade_runs_linearly_over_its_duration) {

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "oxel/log_level.h"
 #include "oxel/media/fx/camera_fx.h"
 #include "oxel/media/fx/light_fx_factory.h"
+#include "oxel/sg/mesh_model.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_renderer.h"
@@ -154,73 +157,162 @@ TEST_F(camera_fx_test, without_a_scene_nothing_is_drawn_and_no_framebuffer_is_ma
   EXPECT_EQ(read_pixel(32, 32), clear);
 }
 
-TEST_F(camera_fx_test, the_editor_view_brings_its_own_modes_and_a_camera_the_effect_modes) {
-  scene->sg_ui_.task_mode = sg::sg_render_options::projection_study;
-  scene->sg_ui_.rendering_mode = sg::sg_render_options::texture;
-  fx.set_parameter_value(camera_fx::render_mode_parameter, sg::sg_render_options::shaded, false);
-  fx.set_parameter_value(camera_fx::task_mode_parameter, sg::sg_render_options::operation, false);
-  fx.set_parameter_value(camera_fx::camera_resolution_parameter, 0, false);
-  draw();
-  const sg::sg_renderer::render_call& seen = scene->sg_renderer_.get_last_render();
-  EXPECT_EQ(seen.options.task_mode, sg::sg_render_options::projection_study) << "-1: the editor's modes";
-  EXPECT_EQ(seen.options.rendering_mode, sg::sg_render_options::texture);
-  EXPECT_EQ(seen.viewing_id, -1);
-  EXPECT_EQ(seen.drawn_ids, std::vector<int>{box->get_id()}) << "the camera family is left out";
-  EXPECT_TRUE(seen.options.background);
-  EXPECT_EQ(seen.options.viewport_width, size);
-  scene->sg_ui_.rendering_mode = sg::sg_render_options::wireframe;
-  draw();
-  EXPECT_EQ(scene->sg_renderer_.get_last_render().options.rendering_mode, sg::sg_render_options::wireframe)
-      << "switching the editor's mode changes the effect's";
-
-  fx.set_parameter_value(camera_fx::virtual_camera_id_parameter, camera->get_id(), false);
-  fx.set_parameter_value(camera_fx::render_devices_parameter, 1, false);
-  fx.set_parameter_value(camera_fx::alpha_parameter, 1, false);
-  draw();
-  const sg::sg_renderer::render_call& through = scene->sg_renderer_.get_last_render();
-  EXPECT_EQ(through.options.task_mode, sg::sg_render_options::operation);
-  EXPECT_EQ(through.options.rendering_mode, sg::sg_render_options::shaded);
-  EXPECT_EQ(through.viewing_id, camera->get_id());
-  EXPECT_EQ(through.drawn_ids, (std::vector<int>{camera->get_id(), box->get_id()})) << "render camera/projectors";
-  EXPECT_FALSE(through.options.background) << "alpha: no background";
-  EXPECT_EQ(scene->sg_renderer_.get_last_render().count, 3);
-
-  fx.set_parameter_value(camera_fx::virtual_camera_id_parameter, box->get_id(), false);
-  draw();
-  EXPECT_EQ(scene->sg_renderer_.get_last_render().count, 3) << "a primitive without a view draws nothing";
-  EXPECT_EQ(read_pixel(32, 32), clear);
+// The scene renderer's record the effect fills: the scene effects' black
+// background and white colours, the settings it has parameters for, the
+// modes, flip, rotation and aspect it looks with.
+TEST_F(camera_fx_test, the_render_record_takes_the_effect_settings_and_the_scene_effect_colours) {
+  camera_fx::scene_view seen;
+  seen.task_mode = sg::sg_render_options::projection_study;
+  seen.rendering_mode = sg::sg_render_options::shadows;
+  seen.view_flip = 4;
+  seen.view_rotation = 1;
+  seen.aspect = 2.0;
+  struct row {
+    bool grid, alpha, blending;
+  };
+  for (const row& r : {row{false, false, false}, row{true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << r.grid << r.alpha << r.blending);
+    fx.set_parameter_value(camera_fx::show_grid_parameter, r.grid, false);
+    fx.set_parameter_value(camera_fx::alpha_parameter, r.alpha, false);
+    fx.set_parameter_value(camera_fx::show_blending_parameter, r.blending, false);
+    const sg::sg_render_options o = fx.make_render_options(seen, 320, 160);
+    EXPECT_EQ(o.show_grid, r.grid);
+    EXPECT_EQ(o.show_axis, r.grid);
+    EXPECT_EQ(o.draw_background, !r.alpha);
+    EXPECT_EQ(o.blending_enabled, r.blending);
+    EXPECT_EQ(o.task_mode, sg::sg_render_options::projection_study);
+    EXPECT_EQ(o.rendering_mode, sg::sg_render_options::shadows);
+    EXPECT_EQ(o.width, 320);
+    EXPECT_EQ(o.height, 160);
+    EXPECT_EQ(o.view_flip, 4);
+    EXPECT_EQ(o.view_rotation, 1);
+    EXPECT_DOUBLE_EQ(o.aspect_ratio, 2.0);
+    EXPECT_EQ(o.background_color, (sg::sg_render_options::color{0, 0, 0, 1}));
+    for (const sg::sg_render_options::color& c : {o.highlight_color, o.selected_color, o.default_color,
+                                                  o.reference_color, o.visible_color, o.tool_color,
+                                                  o.tool_highlight_color})
+      EXPECT_EQ(c, (sg::sg_render_options::color{1, 1, 1, 1}));
+    // The rest as the editor's own view has them.
+    EXPECT_FALSE(o.show_manipulator || o.show_calibration_tools || o.calibration_mode || o.projector_output);
+    EXPECT_EQ(o.study_mode, 1);
+    EXPECT_EQ(o.lux_min, 10);
+    EXPECT_EQ(o.lux_max, 500);
+    EXPECT_DOUBLE_EQ(o.opacity, 1.0);
+    EXPECT_DOUBLE_EQ(o.view_scale, 1.0);
+  }
 }
 
-TEST_F(camera_fx_test, only_the_shaded_modes_refresh_the_depth_maps_of_the_projectors_drawn) {
+// Pixels of the picture that are not black.
+int lit_pixels() {
+  int lit = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const rgba p = read_pixel(x, y);
+      if (p[0] > 64 || p[1] > 64 || p[2] > 64) ++lit;
+    }
+  return lit;
+}
+
+TEST_F(camera_fx_test, the_editor_view_draws_in_the_editor_modes_and_a_camera_in_the_effect_modes) {
+  fx.set_parameter_value(camera_fx::camera_resolution_parameter, 0, false);
+  fx.set_parameter_value(camera_fx::camera_aspect_parameter, 0, false);
+  // One quad in place of the box's front face, so that its outline leaves
+  // the inside dark; the editor looks from where the camera is.
+  auto model = std::make_shared<sg::mesh_model>();
+  model->name = "camera_fx_quad";
+  const std::int32_t a = model->add_vertex({-0.5, -0.5, 0.5});
+  const std::int32_t b = model->add_vertex({0.5, -0.5, 0.5});
+  const std::int32_t c = model->add_vertex({0.5, 0.5, 0.5});
+  const std::int32_t d = model->add_vertex({-0.5, 0.5, 0.5});
+  model->add_quad(a, b, c, d);
+  model->compute_bounding_box();
+  singleton<sg::model_library>::get_instance()->add_model(model);
+  ASSERT_NE(scene->add_primitive("camera_fx_quad", nullptr), nullptr);
+  box->set_opacity(0.0, false);
+  scene->sg_ui_.get_free_view() = sg::view_control();
+  struct row {
+    int viewed_through;  // -1 the editor's view
+    int editor_mode, effect_mode;
+    rgba inside;  // black: only the quad's outline is drawn
+  };
+  const int through = camera->get_id();
+  const row rows[] = {
+      {-1, sg::sg_render_options::wireframe, sg::sg_render_options::texture, black},
+      {-1, sg::sg_render_options::texture, sg::sg_render_options::wireframe, white},
+      {through, sg::sg_render_options::texture, sg::sg_render_options::wireframe, black},
+      {through, sg::sg_render_options::wireframe, sg::sg_render_options::projection, white},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.viewed_through << ": " << r.editor_mode << ", " << r.effect_mode);
+    fx.set_parameter_value(camera_fx::virtual_camera_id_parameter, r.viewed_through, false);
+    scene->sg_ui_.rendering_mode = r.editor_mode;
+    fx.set_parameter_value(camera_fx::render_mode_parameter, r.effect_mode, false);
+    draw();
+    EXPECT_EQ(read_pixel(32, 20), r.inside) << "off the quad's diagonal";
+    EXPECT_GT(lit_pixels(), 0) << "the quad is seen";
+    EXPECT_EQ(read_pixel(2, 2), black) << "on the opaque background";
+  }
+  singleton<sg::model_library>::get_instance()->remove_model("camera_fx_quad");
+  fx.set_parameter_value(camera_fx::virtual_camera_id_parameter, box->get_id(), false);
+  draw();
+  EXPECT_EQ(read_pixel(32, 32), clear) << "a primitive without a view draws nothing";
+}
+
+TEST_F(camera_fx_test, an_empty_scene_gives_a_black_picture) {
+  fx.set_parameter_value(camera_fx::virtual_camera_id_parameter, camera->get_id(), false);
+  fx.set_parameter_value(camera_fx::camera_resolution_parameter, 0, false);
+  fx.set_parameter_value(camera_fx::root_primitive_parameter, box->get_id(), false);  // the box has no descendants
+  for (int mode = 0; mode < 4; ++mode) {
+    fx.set_parameter_value(camera_fx::render_mode_parameter, mode, false);
+    draw();
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 32}, std::pair{63, 63}})
+      EXPECT_EQ(read_pixel(x, y), black) << "mode " << mode << " at " << x << ", " << y;
+  }
+}
+
+// Devices are drawn only when asked: a second camera beside the box shows
+// its frustum through the first.
+TEST_F(camera_fx_test, the_camera_family_is_drawn_only_with_render_camera_projectors) {
+  sg::primitive* other = scene->add_primitive("Virtual Camera", nullptr);
+  ASSERT_NE(other, nullptr);
+  other->set_translation({0.8, 0.0, 0.5}, true);
+  fx.set_parameter_value(camera_fx::virtual_camera_id_parameter, camera->get_id(), false);
+  fx.set_parameter_value(camera_fx::camera_resolution_parameter, 0, false);
+  fx.set_parameter_value(camera_fx::render_mode_parameter, sg::sg_render_options::texture, false);
+  draw();
+  const int without = lit_pixels();
+  fx.set_parameter_value(camera_fx::render_devices_parameter, 1, false);
+  draw();
+  EXPECT_GT(lit_pixels(), without) << "the other camera's frustum";
+}
+
+TEST_F(camera_fx_test, only_the_projection_modes_mark_the_projectors_drawn_for_new_depth_maps) {
   sg::primitive* projector = scene->add_primitive("Projector", nullptr);
   ASSERT_NE(projector, nullptr);
   fx.set_parameter_value(camera_fx::virtual_camera_id_parameter, camera->get_id(), false);
   fx.set_parameter_value(camera_fx::camera_resolution_parameter, 0, false);
+  sg::sg_renderer& renderer = scene->sg_renderer_;
   struct row {
     int mode;
-    int updates;  // depth-map updates so far
-    bool shadows;
+    std::set<int> depth_set;  // the projectors of the last update
   };
-  const row rows[] = {{sg::sg_render_options::wireframe, 0, false},
-                      {sg::sg_render_options::texture, 0, false},
-                      {sg::sg_render_options::shaded, 1, false},
-                      {sg::sg_render_options::shaded_shadows, 2, true}};
+  const row rows[] = {{sg::sg_render_options::wireframe, {}},
+                      {sg::sg_render_options::texture, {}},
+                      {sg::sg_render_options::projection, {projector->get_id()}},
+                      {sg::sg_render_options::shadows, {projector->get_id()}}};
   for (const row& r : rows) {
+    // The frame's own update finds nothing dirty unless the effect marked it.
+    renderer.invalidate_depth_maps();
     fx.set_parameter_value(camera_fx::render_mode_parameter, r.mode, false);
     draw();
-    const sg::sg_renderer::depth_map_update& u = scene->sg_renderer_.get_depth_map_updates();
-    EXPECT_EQ(u.count, r.updates) << "mode " << r.mode;
-    if (u.count == 0) continue;
-    EXPECT_EQ(u.projector_ids, std::vector<int>{projector->get_id()}) << "mode " << r.mode;
-    EXPECT_EQ(u.geometry, 3u) << "against the whole list";
-    EXPECT_EQ(u.shadows, r.shadows) << "mode " << r.mode;
-    EXPECT_TRUE(scene->sg_renderer_.get_depth_map_requests().empty()) << "the requests are answered";
+    EXPECT_EQ(renderer.get_depth_projector_ids(), r.depth_set) << "mode " << r.mode;
+    EXPECT_TRUE(renderer.get_dirty_projector_ids().empty()) << "the marks are answered";
+    EXPECT_FALSE(renderer.get_depth_renderer().is_update_needed());
   }
+  renderer.invalidate_depth_maps();
   fx.set_parameter_value(camera_fx::root_primitive_parameter, box->get_id(), false);
   draw();
-  EXPECT_EQ(scene->sg_renderer_.get_depth_map_updates().projector_ids, std::vector<int>{})
-      << "the box has no descendants: no projector in the list";
-  EXPECT_EQ(scene->sg_renderer_.get_last_render().drawn_ids, std::vector<int>{});
+  EXPECT_TRUE(renderer.get_depth_projector_ids().empty()) << "the box has no descendants: no projector in the list";
 }
 
 TEST_F(camera_fx_test, the_lens_pass_runs_only_for_a_distorting_or_shifted_lens_and_quality_remakes_both_targets) {

@@ -725,7 +725,7 @@ TEST_F(multicam_test, live_pictures_of_capturing_tracking_cameras_fill_the_grid_
   EXPECT_EQ(read_pixel(8, 24), (rgba{0, 0, 255, 255}));
   EXPECT_EQ(read_pixel(24, 24), (rgba{0, 0, 0, 255}));
   EXPECT_TRUE(holder->scene.take_fx_primitives().empty()) << "live pictures ask the show for nothing";
-  EXPECT_EQ(holder->scene.sg_renderer_.get_last_render().count, 0) << "nor the scene renderer";
+  EXPECT_FALSE(holder->scene.sg_renderer_.are_shaders_loaded()) << "nor the scene renderer";
 }
 
 TEST_F(multicam_test, without_a_capturing_camera_or_a_scene_nothing_is_drawn) {
@@ -774,30 +774,40 @@ TEST_F(multicam_test, a_chosen_primitive_is_drawn_through_every_camera_into_its_
   for (const row& r : rows) {
     fx.set_parameter_value(lighting_multicam_fx::root_primitive_id, r.root, false);
     fx.set_parameter_value(lighting_multicam_fx::display_name_id, r.labels ? 1 : 0, false);
-    const int before = holder->scene.sg_renderer_.get_last_render().count;
     draw(64, 64);
-    const sg::sg_renderer::render_call& last = holder->scene.sg_renderer_.get_last_render();
-    EXPECT_EQ(last.count - before, 4) << "one view per camera primitive, root " << r.root;
-    EXPECT_EQ(last.drawn_ids, r.drawn);
-    EXPECT_EQ(last.viewing_id, child->get_id()) << "the last camera of the list";
-    EXPECT_EQ(last.options.rendering_mode, sg::sg_render_options::texture);
-    EXPECT_EQ(last.options.viewport_width, 32);
     std::vector<int> asked = holder->scene.take_fx_primitives();
     std::sort(asked.begin(), asked.end());
-    if (r.root == 9999) {
-      EXPECT_TRUE(asked.empty());
-      for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 0}, std::pair{0, 32}, std::pair{32, 32}})
-        if (r.labels) EXPECT_GT(lit_pixels(x, y + 16, 32, 16), 0) << "a label in the cell at " << x << ", " << y;
-        else EXPECT_EQ(lit_pixels(x, y, 32, 32), 0) << "an empty view at " << x << ", " << y;
-    } else {
-      EXPECT_EQ(asked, (std::vector<int>{plane->get_id(), child->get_id()})) << "the show renders what feeds them";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 0}, std::pair{0, 32}, std::pair{32, 32}}) {
+      const int lit = lit_pixels(x, y, 32, 32);
+      if (!r.drawn.empty()) EXPECT_GT(lit, 0) << "the plane through the camera of the cell at " << x << ", " << y;
+      else if (r.labels) EXPECT_GT(lit_pixels(x, y + 16, 32, 16), 0) << "a label in the cell at " << x << ", " << y;
+      else EXPECT_EQ(lit, 0) << "an empty view at " << x << ", " << y;
     }
+    if (r.root == 9999) EXPECT_TRUE(asked.empty());
+    else EXPECT_EQ(asked, (std::vector<int>{plane->get_id(), child->get_id()})) << "the show renders what feeds them";
   }
-  fx.set_parameter_value(lighting_multicam_fx::root_primitive_id, 9999, false);
+  // Each view at its camera's aspect: the plane narrower through the last camera.
+  fx.set_parameter_value(lighting_multicam_fx::root_primitive_id, plane->get_id(), false);
+  fx.set_parameter_value(lighting_multicam_fx::display_name_id, 0, false);
   holder->scene.remove_primitive(child->get_id());
+  last_camera->get_current_view_control().view_aspect_ratio = 4.0;
   draw(64, 64);
-  EXPECT_DOUBLE_EQ(holder->scene.sg_renderer_.get_last_render().options.aspect_ratio, 2.0)
-      << "each view at its camera's aspect";
+  EXPECT_LT(2 * lit_pixels(0, 32, 32, 32), lit_pixels(0, 0, 32, 32));
+}
+
+TEST_F(multicam_test, a_cell_is_drawn_as_the_editor_view_would_draw_it) {
+  const sg::sg_render_options o = lighting_multicam_fx::make_render_options(32, 16, 2.5);
+  EXPECT_EQ(o.task_mode, sg::sg_render_options::modeling);
+  EXPECT_EQ(o.rendering_mode, sg::sg_render_options::texture);
+  EXPECT_TRUE(o.draw_background);
+  EXPECT_FALSE(o.show_grid || o.show_axis || o.show_manipulator || o.show_calibration_tools || o.calibration_mode ||
+               o.projector_output || o.display_lines || o.silent_calibration || o.display_cross ||
+               o.blending_enabled);
+  EXPECT_EQ(o.width, 32);
+  EXPECT_EQ(o.height, 16);
+  EXPECT_DOUBLE_EQ(o.aspect_ratio, 2.5);
+  EXPECT_EQ(o.background_color, (sg::sg_render_options::color{0, 0, 0, 1}));
+  EXPECT_EQ(o.default_color, (sg::sg_render_options::color{1, 1, 1, 1}));
 }
 
 TEST_F(multicam_test, the_same_size_keeps_the_framebuffer_another_size_replaces_it) {

@@ -242,6 +242,12 @@ TEST_F(stack_fx_render_test, active_effects_chain_in_order) {
       const double expected = stage(stage(stage(1.0 - in) + 0.1) * 0.5) * 255.0;
       EXPECT_NEAR(out[static_cast<std::size_t>(i * 4 + c)], expected, 1.0) << "pixel " << i << " channel " << c;
     }
+  // A host that knows only the effect base takes the same picture.
+  const light_fx& effect = stack;
+  const gl::texture_rectangle handle = effect.get_output_texture();
+  EXPECT_TRUE(handle.shares_record_with(stack.get_output())) << "the stack's storage, not a copy of it";
+  EXPECT_EQ(handle.get_width(), w);
+  EXPECT_FALSE(stack.entries[0].fx->get_output_texture().is_valid()) << "an effect that draws into its host's target";
   stack.release_gl_resources();
   EXPECT_FALSE(stack.get_output().is_valid());
 }

@@ -170,9 +170,10 @@ TEST_F(zephrin_fx_test, baking_maps_each_texel_by_the_cameras_projection_mode) {
   }
   // The camera's depth map: one slice, every depth 0, so that every point
   // lies behind it.
-  scene->sg_renderer_.shadow_maps[camera_id] = 0;
+  scene->sg_renderer_.get_depth_maps()[camera_id].layer = 0;
   const std::vector<float> depths(4 * 4, 0.0f);
-  scene->sg_renderer_.depth_map.volume.create_3d(4, 4, 1, depths.data(), GL_RED, GL_R32F, GL_FLOAT);
+  scene->sg_renderer_.get_depth_renderer().get_depth_tex().create_3d(4, 4, 1, depths.data(), GL_RED, GL_R32F,
+                                                                     GL_FLOAT);
   struct shadow_row {
     bool use_shadows;
     int projection_mode;
@@ -186,7 +187,7 @@ TEST_F(zephrin_fx_test, baking_maps_each_texel_by_the_cameras_projection_mode) {
   for (const shadow_row& r : shadow_rows) {
     bake(r.projection_mode, r.use_shadows);
     EXPECT_EQ(read_pixel(32, 40), r.expected) << "use_shadows " << r.use_shadows << ", mode " << r.projection_mode;
-    EXPECT_EQ(scene->sg_renderer_.get_depth_map_requests().count(camera_id), r.use_shadows ? 1u : 0u)
+    EXPECT_EQ(scene->sg_renderer_.get_dirty_projector_ids().count(camera_id), r.use_shadows ? 1u : 0u)
         << "the camera's depth map is refreshed for shadows";
   }
 

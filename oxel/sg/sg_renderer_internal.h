@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "oxel/gl/state_keeper.h"
+#include "oxel/sg/sg_render_options.h"
+
+namespace oxel::sg {
+class primitive;
+}
+
+namespace oxel::sg::detail {
+
+// The GL states every pass of the renderer keeps for its caller: the blend,
+// line smooth, polygon smooth and point smooth enables, the current colour,
+// the point size and the line width. Point smoothing is on for the frame.
+class frame_states {
+ public:
+  frame_states();
+  frame_states(const frame_states&) = delete;
+  frame_states& operator=(const frame_states&) = delete;
+
+ private:
+  gl::state_keeper blend_{gl::graphic_state::blend};
+  gl::state_keeper line_smooth_{gl::graphic_state::line_smooth};
+  gl::state_keeper polygon_smooth_{gl::graphic_state::polygon_smooth};
+  gl::state_keeper point_smooth_{gl::graphic_state::point_smooth};
+  gl::state_keeper colour_{gl::graphic_state::current_color};
+  gl::state_keeper point_size_{gl::graphic_state::point_size};
+  gl::state_keeper line_width_{gl::graphic_state::line_width};
+};
+
+// Fills the viewport with the background colour at the options' opacity (its
+// own alpha unused), the depth test off meanwhile and the matrices kept.
+void draw_background(const sg_render_options& options);
+
+// Each primitive of some opacity by its own drawing in white, untextured and
+// unblended; as outlines when `wireframe` is set. The GL enables, polygon
+// mode, colour and blend factors are as they were afterwards.
+void draw_plain(const std::vector<primitive*>& primitives, bool wireframe);
+
+// Pops the projection and the modelview matrix a view pushed; the matrix
+// mode is the modelview afterwards.
+void pop_gl_matrices();
+
+}  // namespace oxel::sg::detail
