@@ -104,8 +104,8 @@ std::istream& scene_graph::read_xml(std::istream& in) {
       sg_ui_.read_data(in, "</sg_ui>");
       expect_close(in, "</sg_ui>");
     } else if (token == "<sg_ui_view_control>") {
-      // Older files: the view the editor looks through, read by the view's
-      // own reader once views persist; never written.
+      // Older files: the view the editor looks through; never written.
+      sg_ui_.get_active_view_control().load_xml(in);
       skip_to(in, "</sg_ui_view_control>");
       expect_close(in, "</sg_ui_view_control>");
     } else if (token == "<sg_animation_key_interface>") {

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
+#include "oxel/log_level.h"
 #include "oxel/notification_center.h"
 #include "oxel/notification_listener.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
 #include "tests/support/expect_assertions.h"
+#include "tests/support/log_capture.h"
 
 namespace oxel::sg {
 namespace {
@@ -120,6 +122,20 @@ TEST(scene_section, tags_come_in_any_order_and_each_read_notifies_once) {
   EXPECT_EQ(again.get_automation().get_interface_address(), "127.0.0.1");
   EXPECT_EQ(written(again), text);
   EXPECT_EQ(listener.texts.size(), 2u);
+}
+
+// An older project kept the editor's view in <sg_ui_view_control>: it is read
+// into the view the editor looks through (its free view here).
+TEST(scene_section, an_older_projects_editor_view_reaches_the_editors_view) {
+  scene_graph scene;
+  std::istringstream in(
+      "<sg>\n<sg_ui_view_control>\n<view_control>\n<view_fovy> 33 </view_fovy>\n<pan> 0.5 </pan>\n"
+      "</view_control>\n</sg_ui_view_control>\n</sg>\n");
+  const test::log_capture log;
+  scene.read_xml(in);
+  EXPECT_EQ(log.count(ERROR), 0);
+  EXPECT_EQ(scene.sg_ui_.get_active_view_control().get_view_fovy(), 33.0);
+  EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.get_free_view());
 }
 
 TEST(scene_section, the_id_counter_is_never_below_an_id_of_the_tree) {
