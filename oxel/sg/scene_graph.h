@@ -60,6 +60,14 @@ class scene_graph : public notifier {
   int deselect_all();
   int clear_animation_selection();
   void add_surfaces_to_current_views(const std::vector<std::int32_t>& ids);
+  // The views of every projector, camera and moving light calibrated against
+  // the primitive take its base matrix as their reference pose and, in point
+  // mode, are computed again. Null does nothing.
+  void rebase_view_calibrations(primitive* p);
+  // Rebases the views against a primitive whose base matrix changed (it
+  // moved or was frozen) since the last call; the scene update runs it every
+  // frame. A reference first seen keeps the views as they were read.
+  void rebase_moved_view_references();
 
   // ---- Queries ----
   primitive* get_primitive(std::int32_t id);
@@ -183,6 +191,8 @@ class scene_graph : public notifier {
 
  public:
   std::map<int, bool> active_projectors_;
+  // The base matrix of each view reference primitive at the last rebase check.
+  std::map<std::int32_t, matrix4> reference_bases_;
   std::map<int, bool> fx_primitives_;
 
  private:
