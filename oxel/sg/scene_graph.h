@@ -165,8 +165,13 @@ class scene_graph : public notifier {
                         const std::array<double, 4>& color, double line_width);
 
   // ---- The <sg> section ----
+  // Why a section was not read whole; the read keeps what it could read and
+  // says so in one log line.
+  enum class read_error { none, cut_short, mismatched_tag, legacy_count };
   std::ostream& write_xml(std::ostream& out);
-  std::istream& read_xml(std::istream& in);
+  // Reads the section when one starts here (otherwise nothing changes and
+  // the stream stays where it was).
+  read_error read_xml(std::istream& in);
 
   std::int32_t get_next_primitive_id() const { return next_primitive_id_; }
   // The last read section held the presets' block.
@@ -197,7 +202,8 @@ class scene_graph : public notifier {
 
  private:
   void register_in_presets(primitive& p);
-  void read_legacy_list(std::istream& in);
+  struct read_faults;
+  void read_legacy_list(std::istream& in, read_faults& faults);
   void keep_unknown(std::istream& in, const std::string& token, std::streampos token_start);
   primitive* add_made(const std::shared_ptr<primitive>& made, primitive* parent);
 

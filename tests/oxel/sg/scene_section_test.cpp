@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/assert.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
 #include "oxel/log_level.h"
 #include "oxel/notification_center.h"
@@ -174,12 +175,43 @@ TEST(scene_section, a_section_cut_short_still_finishes_its_read) {
   scene_graph scene;
   scene_listener listener;
   std::istringstream in("<sg> <world_size> 4 5 6 </world_size>");
-  {
-    test::expect_assertions expected;
-    scene.read_xml(in);
-  }
+  const test::log_capture log;
+  EXPECT_EQ(scene.read_xml(in), scene_graph::read_error::cut_short);
   EXPECT_EQ(scene.get_world_size(), (std::array<double, 3>{4.0, 5.0, 6.0}));
   EXPECT_EQ(listener.texts.size(), 1u);
+  EXPECT_EQ(log.count(ERROR, "</sg>"), 1);
+}
+
+// Broken sections: each read gives its typed error and one log line of the
+// section reader, never an assertion, and keeps what came before the fault.
+TEST(scene_section, a_broken_section_gives_a_typed_error_and_one_log_line) {
+  const struct {
+    const char* what;
+    std::string text;
+    scene_graph::read_error error;
+  } cases[] = {
+      {"whole", "<sg> <world_size> 1 2 3 </world_size> </sg>", scene_graph::read_error::none},
+      {"a wrong closing tag", "<sg> <world_size> 1 2 3 </world> <next_ad_id> 4 </next_ad_id> </sg>",
+       scene_graph::read_error::mismatched_tag},
+      {"two wrong closing tags", "<sg> <world_size> 1 2 3 </world> <next_ad_id> 4 </next> </sg>",
+       scene_graph::read_error::mismatched_tag},
+      {"cut inside a value", "<sg> <next_primitive_id> 12", scene_graph::read_error::mismatched_tag},
+      {"an older list of the wrong size",
+       "<sg> <sg_size> 3 </sg_size> <sg_list> <sg_list_iter> <key> 2 </key> <type> 0 </type> <data> </data> "
+       "</sg_list_iter> </sg_list> </sg>",
+       scene_graph::read_error::legacy_count},
+      {"an older list cut short", "<sg> <sg_list> <sg_list_iter> <key> 2", scene_graph::read_error::mismatched_tag},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene_graph scene;
+    std::istringstream in(c.text);
+    const test::log_capture log;
+    const std::uint64_t assertions = reported_assertion_count();
+    EXPECT_EQ(scene.read_xml(in), c.error);
+    EXPECT_EQ(reported_assertion_count(), assertions);
+    EXPECT_EQ(log.count(ERROR, "oxel/sg/scene_graph"), c.error == scene_graph::read_error::none ? 0 : 1);
+  }
 }
 
 }  // namespace
