@@ -87,7 +87,7 @@ void BM_vc4_tiles(benchmark::State& state) {
     state.SkipWithError("the clip does not open");
     return;
   }
-  if (state.range(0) == 1) d.set_visible_region(0.5, 0.5, 1.0, 1.0);
+  if (state.range(0) == 1) d.set_visible_area(0.5, 0.5, 1.0, 1.0);
   drop_page_cache(path);
   double bytes = 0;
   std::int64_t frame = 0;

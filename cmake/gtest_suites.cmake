@@ -7,18 +7,23 @@
 # failed case.
 # A case of OXEL_OWN_PROCESS ("suite.case", comma-separated) runs alone, as the
 # test <prefix>/<suite>.<case>, and its suite's process leaves it out.
-# The suites of OXEL_PROGRAM_SUITES (comma-separated) start the program and
-# share the resource lock "varelo_program"; each runs under
-# OXEL_PRIVATE_DISPLAY_RUNNER (xvfb-run: a display server of its own) when
-# there is one, else with no other test beside them. They and the suites of
-# OXEL_ALONE_SUITES run in a process of their own, as <prefix>/<suite>.
+# The suites of OXEL_PROGRAM_SUITES (comma-separated) start the program; each
+# runs under OXEL_PRIVATE_DISPLAY_RUNNER (xvfb-run: a display server of its
+# own) when there is one, beside the other tests, else alone under the resource
+# lock "varelo_program". A program suite of more than
+# OXEL_PROGRAM_CASES_PER_SHARD cases on private displays is cut into shards
+# (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), <prefix>/<suite>/<n>,
+# which run side by side: every copy of the program a test starts has ports and
+# a display of its own. They and the suites of OXEL_ALONE_SUITES run in a
+# process of their own, as <prefix>/<suite>.
 # A test holding a suite of OXEL_CLIPBOARD_SUITES (comma-separated) takes the
 # resource lock "desktop_clipboard": those suites copy to and paste from the
 # shared display's clipboard, which a test process beside them could take over
 # or leave without an owner in between.
 # Inputs: OXEL_EXE, OXEL_PREFIX, OXEL_WORK, OXEL_CASE_TIMEOUT, OXEL_MAX_TIMEOUT,
 # OXEL_ENVIRONMENT, OXEL_OWN_PROCESS, OXEL_PROGRAM_SUITES, OXEL_ALONE_SUITES,
-# OXEL_CLIPBOARD_SUITES, OXEL_SUITE_LOCKS, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE.
+# OXEL_CLIPBOARD_SUITES, OXEL_SUITE_LOCKS, OXEL_PRIVATE_DISPLAY_RUNNER, OXEL_SUITES_FILE,
+# OXEL_PROGRAM_CASES_PER_SHARD.
 # A test holding a suite named in OXEL_SUITE_LOCKS ("suite:lock", comma-separated)
 # takes that lock as well.
 cmake_policy(VERSION 3.25)
@@ -63,6 +68,10 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+if(NOT DEFINED OXEL_PROGRAM_CASES_PER_SHARD)
+  set(OXEL_PROGRAM_CASES_PER_SHARD 12)
+endif()
+set(shard_environment)
 set(text "# Written by cmake/gtest_suites.cmake from ${OXEL_EXE} --gtest_list_tests.\n")
 # add_one(<test name> <filter> <cases> <enabled cases> <suite>)
 macro(add_one name filter cases enabled suite_name)
@@ -81,8 +90,10 @@ macro(add_one name filter cases enabled suite_name)
     string(APPEND text "add_test([==[${name}]==] [==[${OXEL_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
   endif()
   set(properties "WORKING_DIRECTORY [==[${OXEL_WORK}]==] TIMEOUT ${timeout}")
-  if(OXEL_ENVIRONMENT)
-    string(APPEND properties " ENVIRONMENT [==[${OXEL_ENVIRONMENT}]==]")
+  set(environment ${OXEL_ENVIRONMENT} ${shard_environment})
+  if(environment)
+    list(JOIN environment ";" environment)
+    string(APPEND properties " ENVIRONMENT [==[${environment}]==]")
   endif()
   if(${enabled} EQUAL 0)
     string(APPEND properties " DISABLED TRUE")
@@ -103,9 +114,6 @@ macro(add_one name filter cases enabled suite_name)
       list(APPEND locks ${lock})
     endif()
   endforeach()
-  if(private_display)
-    list(APPEND locks varelo_program)
-  endif()
   if(NOT private_display AND "${suite_name}" IN_LIST program_suites)
     # On the shared display they run with no other test beside them: they
     # drive the program by keys and read its picture off the display, where the
@@ -166,6 +174,26 @@ macro(flush_group)
 endmacro()
 foreach(suite IN LISTS suites)
   if(cases_${suite} EQUAL 0)
+    continue()
+  endif()
+  if("${suite}" IN_LIST program_suites AND OXEL_PRIVATE_DISPLAY_RUNNER
+     AND enabled_${suite} GREATER OXEL_PROGRAM_CASES_PER_SHARD)
+    # Round up: every shard runs at most that many of the suite's cases.
+    math(EXPR shards "(${enabled_${suite}} + ${OXEL_PROGRAM_CASES_PER_SHARD} - 1) / ${OXEL_PROGRAM_CASES_PER_SHARD}")
+    math(EXPR shard_cases "(${cases_${suite}} + ${shards} - 1) / ${shards}")
+    math(EXPR shard_enabled "(${enabled_${suite}} + ${shards} - 1) / ${shards}")
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      set(shard_environment "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${index}")
+      math(EXPR number "${index} + 1")
+      set(filter "${suite}.*")
+      if(alone_${suite})
+        list(JOIN alone_${suite} ":" left_out)
+        string(APPEND filter "-${left_out}")
+      endif()
+      add_one("${OXEL_PREFIX}/${suite}/${number}" "${filter}" ${shard_cases} ${shard_enabled} "${suite}")
+    endforeach()
+    set(shard_environment)
     continue()
   endif()
   if("${suite}" IN_LIST program_suites OR "${suite}" IN_LIST alone_suites OR enabled_${suite} EQUAL 0)

@@ -72,12 +72,12 @@ class aci_media_file_decoder : public video::media_file_decoder, public video::a
   int get_loop_mode() override;
   bool has_audio() override { return true; }
   int get_audio_channel_count() override;
-  double get_audio_volume() override;
-  void set_audio_volume(double volume) override;
-  video::audio_channel_routing get_audio_channel_routing() override;
-  void set_audio_channel_routing(const video::audio_channel_routing& routing) override;
-  video::audio_channel_gains get_audio_channel_gains() override;
-  void set_audio_channel_gains(const video::audio_channel_gains& gains) override;
+  double get_volume() override;
+  void set_volume(double volume) override;
+  video::audio_channel_routing get_channel_map() override;
+  void set_channel_map(const video::audio_channel_routing& routing) override;
+  video::audio_channel_gains get_output_volumes() override;
+  void set_output_volumes(const video::audio_channel_gains& gains) override;
   bool get_waveform(const std::string& path, std::shared_ptr<audio_block>& buffer, bool& is_float) override;
 
   // Opens base path + ".aci" and ".acd"; starts the audio thread when asked.

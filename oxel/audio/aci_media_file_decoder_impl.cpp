@@ -506,27 +506,27 @@ int aci_media_file_decoder::get_audio_channel_count() {
   return static_cast<int>(channels_);
 }
 
-double aci_media_file_decoder::get_audio_volume() {
+double aci_media_file_decoder::get_volume() {
   std::lock_guard lock(mutex_);
   return volume_;
 }
 
-void aci_media_file_decoder::set_audio_volume(double volume) {
+void aci_media_file_decoder::set_volume(double volume) {
   std::lock_guard lock(mutex_);
   volume_ = volume;
 }
 
-video::audio_channel_routing aci_media_file_decoder::get_audio_channel_routing() {
+video::audio_channel_routing aci_media_file_decoder::get_channel_map() {
   return queue_.get_channel_routing();
 }
 
-void aci_media_file_decoder::set_audio_channel_routing(const video::audio_channel_routing& routing) {
+void aci_media_file_decoder::set_channel_map(const video::audio_channel_routing& routing) {
   queue_.set_channel_routing(routing);
 }
 
-video::audio_channel_gains aci_media_file_decoder::get_audio_channel_gains() { return queue_.get_channel_gains(); }
+video::audio_channel_gains aci_media_file_decoder::get_output_volumes() { return queue_.get_channel_gains(); }
 
-void aci_media_file_decoder::set_audio_channel_gains(const video::audio_channel_gains& gains) {
+void aci_media_file_decoder::set_output_volumes(const video::audio_channel_gains& gains) {
   queue_.set_channel_gains(gains);
 }
 

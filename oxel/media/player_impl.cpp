@@ -325,23 +325,23 @@ void player::set_loop_mode(int mode) {
 int player::get_loop_mode() { return decoder_ ? decoder_->get_loop_mode() : -1; }
 bool player::has_frame_region() { return decoder_ && decoder_->has_frame_region(); }
 video::frame_region player::get_frame_region() { return decoder_ ? decoder_->get_frame_region() : video::frame_region{}; }
-bool player::is_read_ahead() { return decoder_ && decoder_->is_read_ahead(); }
-void player::set_read_ahead(bool read_ahead) {
-  if (decoder_) decoder_->set_read_ahead(read_ahead);
+bool player::get_open_option() { return decoder_ && decoder_->get_open_option(); }
+void player::set_open_option(bool read_ahead) {
+  if (decoder_) decoder_->set_open_option(read_ahead);
 }
-void player::set_visible_region(double x0, double y0, double x1, double y1) {
-  if (decoder_) decoder_->set_visible_region(x0, y0, x1, y1);
+void player::set_visible_area(double x0, double y0, double x1, double y1) {
+  if (decoder_) decoder_->set_visible_area(x0, y0, x1, y1);
 }
 int player::get_audio_channel_count() { return decoder_ ? decoder_->get_audio_channel_count() : 0; }
-double player::get_audio_volume() { return decoder_ ? decoder_->get_audio_volume() : 0.0; }
-void player::set_audio_volume(double volume) {
-  if (decoder_) decoder_->set_audio_volume(volume);
+double player::get_volume() { return decoder_ ? decoder_->get_volume() : 0.0; }
+void player::set_volume(double volume) {
+  if (decoder_) decoder_->set_volume(volume);
 }
-void player::set_audio_channel_routing(const video::audio_channel_routing& routing) {
-  if (decoder_) decoder_->set_audio_channel_routing(routing);
+void player::set_channel_map(const video::audio_channel_routing& routing) {
+  if (decoder_) decoder_->set_channel_map(routing);
 }
-void player::set_audio_channel_gains(const video::audio_channel_gains& gains) {
-  if (decoder_) decoder_->set_audio_channel_gains(gains);
+void player::set_output_volumes(const video::audio_channel_gains& gains) {
+  if (decoder_) decoder_->set_output_volumes(gains);
 }
 void player::set_audio_sync_tolerance(double seconds) {
   if (decoder_) decoder_->set_audio_sync_tolerance(seconds);

@@ -80,23 +80,23 @@ class player {
   int get_loop_mode();
   bool has_frame_region();
   video::frame_region get_frame_region();
-  bool is_read_ahead();
-  void set_read_ahead(bool read_ahead);
-  void set_visible_region(double x0, double y0, double x1, double y1);
+  bool get_open_option();
+  void set_open_option(bool read_ahead);
+  void set_visible_area(double x0, double y0, double x1, double y1);
   int get_audio_channel_count();
-  double get_audio_volume();
-  void set_audio_volume(double volume);
-  void set_audio_channel_routing(const video::audio_channel_routing& routing);
-  void set_audio_channel_gains(const video::audio_channel_gains& gains);
+  double get_volume();
+  void set_volume(double volume);
+  void set_channel_map(const video::audio_channel_routing& routing);
+  void set_output_volumes(const video::audio_channel_gains& gains);
   void set_audio_sync_tolerance(double seconds);
 
   // The names the show's layers use for some of the operations above.
-  double get_audio_play_speed() { return get_audio_volume(); }
-  void set_audio_play_speed(double volume) { set_audio_volume(volume); }
-  void set_source_rect(double x0, double y0, double x1, double y1) { set_visible_region(x0, y0, x1, y1); }
+  double get_audio_play_speed() { return get_volume(); }
+  void set_audio_play_speed(double volume) { set_volume(volume); }
+  void set_source_rect(double x0, double y0, double x1, double y1) { set_visible_area(x0, y0, x1, y1); }
   void set_sync_tolerance(double seconds) { set_audio_sync_tolerance(seconds); }
-  bool get_frame_accurate() { return is_read_ahead(); }
-  void set_frame_accurate(bool on) { set_read_ahead(on); }
+  bool get_frame_accurate() { return get_open_option(); }
+  void set_frame_accurate(bool on) { set_open_option(on); }
 
   // The frames the blending cache holds; -1 for none.
   int get_newest_frame_index() const { return newest_index_; }

@@ -314,7 +314,7 @@ void sequence::move_selected_containers(double frames, int grabbed_layer_id, int
   }
   if (!adjust_sources) return;
   for (const auto& [user_id, mapped_id] : users)
-    if (const auto user = find_container(mapped_id)) user->remap_layer_ids(layer_map, true);
+    if (const auto user = find_container(mapped_id)) user->remap_source_layers(layer_map);
 }
 
 void sequence::agglutinate_containers(const time& ref, time& offset, int screen_id, bool move_regions) {

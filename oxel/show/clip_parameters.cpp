@@ -1,11 +1,17 @@
 #include "oxel/show/clip_parameters.h"
 
+#include <mutex>
+
 #include "oxel/show/clip_kind.h"
 
 namespace oxel::show {
 
+std::vector<clip_parameter> clip_parameter_descriptors;
+
 const std::vector<clip_parameter>& get_clip_parameters() {
-  static const std::vector<clip_parameter> table = {
+  static std::once_flag built;
+  std::call_once(built, [] {
+    clip_parameter_descriptors = {
       {"position x", 0, -1.5, 2.5, 0.5, 0, 100},
       {"position y", 1, -1.5, 2.5, 0.5, 0, 100},
       {"size x", 2, -1.0, 3.0, 1.0, 0, 100},
@@ -47,8 +53,9 @@ const std::vector<clip_parameter>& get_clip_parameters() {
       {"resize", 141, 0, 1, 1, 0, 1},
       {"center x", 142, -5, 5, 0, 0, 1},
       {"center y", 143, -5, 5, 0, 0, 1},
-  };
-  return table;
+    };
+  });
+  return clip_parameter_descriptors;
 }
 
 int get_clip_parameter_count() { return static_cast<int>(get_clip_parameters().size()); }

@@ -29,7 +29,10 @@ struct clip_parameter {
   double from_display(double typed) const { return typed / display_scale - display_offset; }
 };
 
-// The process-wide table in creation order, built on first use.
+// The process-wide table of the built-in clip parameters in creation order:
+// empty until `get_clip_parameters` first builds it (main thread).
+extern std::vector<clip_parameter> clip_parameter_descriptors;
+// The table, built on first use.
 const std::vector<clip_parameter>& get_clip_parameters();
 // Its row count (41).
 int get_clip_parameter_count();

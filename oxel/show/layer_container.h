@@ -229,10 +229,11 @@ class layer_container {
   // Sets the clip's id and hands it to its state.
   void set_id(int clip_id);
   // Rewrites the clip's references to layers through `layer_ids` (old id ->
-  // new id): its two source layers, its matte layer, its composer sources
-  // and, with `graph_inputs`, the layers of its graph input map. Ids not in
-  // the map stay.
-  void remap_layer_ids(const std::map<int, int>& layer_ids, bool graph_inputs);
+  // new id): its two source layers, its matte layer, its composer sources,
+  // the layers of its graph input map and of its particle system's source
+  // map. Every reference is rewritten whatever the clip's kind, so that a
+  // renumbered sequence keeps them all. Ids not in the map stay.
+  void remap_source_layers(const std::map<int, int>& layer_ids);
 
   // Keyframe order and selection (clip_slicing.cpp).
   // Orders the parameter's keyframes by time (creates the empty list).

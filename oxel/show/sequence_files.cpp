@@ -42,7 +42,7 @@ bool sequence_interface::export_sequence(const std::string& chosen) const {
   return true;
 }
 
-int sequence_interface::import_sequence_files(const std::vector<std::string>& paths) {
+int sequence_interface::import_sequences(const std::vector<std::string>& paths) {
   int added = 0;
   for (const std::string& path : paths) {
     // A list ends at an empty (or too short) entry.
@@ -77,7 +77,5 @@ int sequence_interface::import_sequence_files(const std::vector<std::string>& pa
   if (added > 0) recompute_next_ids();
   return added;
 }
-
-void sequence_interface::import_sequences_with_open_dialog(int result_id) { open_import_dialog(result_id); }
 
 }  // namespace oxel::show

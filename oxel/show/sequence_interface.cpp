@@ -65,11 +65,12 @@ show_file_dialog sequence_interface::make_sequence_dialog(int result_id, int mod
   return dialog;
 }
 
-void sequence_interface::open_export_dialog(int result_id) {
+void sequence_interface::export_current_sequence_dialog(int result_id) {
+  if (get_current_sequence(false) == nullptr) return;
   run_show_file_dialog(make_sequence_dialog(result_id, dialog_mode_export));
 }
 
-void sequence_interface::open_import_dialog(int result_id) {
+void sequence_interface::import_sequences_dialog(int result_id) {
   run_show_file_dialog(make_sequence_dialog(result_id, dialog_mode_import));
 }
 

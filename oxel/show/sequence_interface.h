@@ -76,14 +76,14 @@ class sequence_interface {
   // throughout, the last one current; a file that cannot be read is logged
   // and the next one read; an entry shorter than 4 characters ends the list.
   // Answers how many sequences were added.
-  int import_sequence_files(const std::vector<std::string>& paths);
-  // Asks the open dialog for ".seq" files (the toolkit's dialog) and
-  // imports what it answers through `result_id`.
-  void import_sequences_with_open_dialog(int result_id);
-  // The dialogs for ".seq" sequence files, starting in the config folder of
-  // the working directory; the answer comes as the event `result_id`.
-  void open_export_dialog(int result_id);
-  void open_import_dialog(int result_id);
+  int import_sequences(const std::vector<std::string>& paths);
+  // The dialogs for ".seq" sequence files (the toolkit's dialog), starting in
+  // the config folder of the working directory; the chosen path, or for an
+  // import the chosen paths joined by "|", comes as the event `result_id`,
+  // which exports or imports. The export dialog opens only while there is a
+  // current sequence.
+  void export_current_sequence_dialog(int result_id);
+  void import_sequences_dialog(int result_id);
   static show_file_dialog make_sequence_dialog(int result_id, int mode);
   // Queries. With `follow` and `follow_composition` set, the current
   // sequence is the one the single selected Composition clip plays.

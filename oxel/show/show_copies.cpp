@@ -161,7 +161,7 @@ void sub_sequence::assign_from(sub_sequence* other) {
   current_region_id = other->current_region_id;
 }
 
-void layer_container::remap_layer_ids(const std::map<int, int>& layer_ids, bool graph_inputs) {
+void layer_container::remap_source_layers(const std::map<int, int>& layer_ids) {
   const auto remap = [&layer_ids](int& layer_id) {
     const auto found = layer_ids.find(layer_id);
     if (found != layer_ids.end()) layer_id = found->second;
@@ -170,8 +170,8 @@ void layer_container::remap_layer_ids(const std::map<int, int>& layer_ids, bool 
   remap(state.fs2);
   remap(state.cats.lsi);
   for (layer_parameters& source : composer_.source_ids) remap(source.id);
-  if (graph_inputs)
-    for (auto& [input, layer_id] : state.fxts.fxtsrcs) remap(layer_id);
+  for (auto& [input, layer_id] : state.fxts.fxtsrcs) remap(layer_id);
+  for (auto& [slot, layer_id] : state.pss.tsid) remap(layer_id);
 }
 
 sub_sequence::sub_sequence(const std::string& sub_sequence_name, int sub_sequence_id, int screen,
@@ -235,7 +235,7 @@ sequence::sequence(const std::string& sequence_name, int sequence_id, show_data*
   }
   for (sub_sequence* part : sub_sequences)
     for (layer* row : part->layers)
-      for (const auto& clip : row->containers) clip->remap_layer_ids(layer_ids, true);
+      for (const auto& clip : row->containers) clip->remap_source_layers(layer_ids);
   const auto root_size = source->resolutions.find(-1);
   resolutions[-1] = root_size != source->resolutions.end() ? root_size->second : std::pair{1920, 1080};
   update_screens();
@@ -271,7 +271,7 @@ void sequence::renew_ids() {
     if (part != nullptr)
       for (layer* row : part->layers)
         if (row != nullptr)
-          for (const auto& clip : row->containers) clip->remap_layer_ids(layer_ids, true);
+          for (const auto& clip : row->containers) clip->remap_source_layers(layer_ids);
 }
 
 bool compare_container_start(const sequence& seq, int a, int b) {

@@ -50,7 +50,7 @@ void follow_new_ids(sequence& seq, const std::map<int, int>& sub_sequence_ids, c
       if (found != sub_sequence_ids.end()) part->linked_id = found->second;
     }
     for (layer* row : part->layers)
-      for (const auto& clip : row->containers) clip->remap_layer_ids(layer_ids, true);
+      for (const auto& clip : row->containers) clip->remap_source_layers(layer_ids);
   }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 namespace oxel::timing {
 
 // The process-wide frame rate in thousandths of a frame per second (29970 is
 // 29.97 fps), through which every time value is turned into frames. It is
-// 29970 at start-up; every access takes the timing mutex.
+// 29970 at start-up; every access takes `frame_rate_mutex`.
+extern std::recursive_mutex frame_rate_mutex;
 
 // Stores the show's frame rate; a negative rate is reported and stored as 0.
 void set_frame_rate_milli(std::int64_t frame_rate_p);

@@ -104,9 +104,16 @@ bool dshow_media_file_decoder::open_file(const std::string& path) {
     requested_ = saved;
     return result;
   }
-  callback_installed_ = true;
+  install_sample_callback();
   set_play_speed(play_speed_);
   return true;
+}
+
+void dshow_media_file_decoder::install_sample_callback() {
+  lock_t lock(mutex_);
+  // The graph hands each sample to the callback it was connected with.
+  if (callback_installed_ || !graph_ || !graph_->is_connected()) return;
+  callback_installed_ = true;
 }
 
 bool dshow_media_file_decoder::set_sample_graber() {
@@ -293,7 +300,7 @@ void dshow_media_file_decoder::initialize_callback() {
   connected_ = graph_->get_subtype() == av::graph_subtype::uyvy ? dshow_subtype::uyvy : dshow_subtype::rgb24;
   buffer_size_ = graph_->get_sample_size();
   buffer_.assign(buffer_size_, 0);
-  callback_.set_size(frame_width_, frame_height_);
+  callback_.allocate_buffers(frame_width_, frame_height_);
 }
 
 int dshow_media_file_decoder::get_width() {
@@ -353,12 +360,12 @@ bool dshow_media_file_decoder::has_audio() {
   return graph_ && graph_->has_audio();
 }
 
-double dshow_media_file_decoder::get_audio_volume() {
+double dshow_media_file_decoder::get_volume() {
   lock_t lock(mutex_);
   return audio_volume_;
 }
 
-void dshow_media_file_decoder::set_audio_volume(double volume) {
+void dshow_media_file_decoder::set_volume(double volume) {
   lock_t lock(mutex_);
   audio_volume_ = volume;
   // A percentage into hundredths of a decibel: 100 full, 0 silent (-10000).

@@ -60,8 +60,8 @@ class dshow_media_file_decoder : public media_file_decoder {
   void set_pixel_format(int format) override;
   int get_pixel_format() override;
   bool has_audio() override;
-  double get_audio_volume() override;
-  void set_audio_volume(double volume) override;
+  double get_volume() override;
+  void set_volume(double volume) override;
   bool render_current_frame(gl::texture& texture) override;
   bool get_picture_rgba(picture<4>& out) override;
   bool get_picture_rgb(picture<3>& out) override;
@@ -82,6 +82,9 @@ class dshow_media_file_decoder : public media_file_decoder {
   void init_filter_graph();
   bool set_sample_graber();
   void initialize_callback();
+  // Once per open, after the grabber chain stands: the callback receives
+  // the graph's samples from then on.
+  void install_sample_callback();
   void end_of_file_check();
   // The pixel format code of a subtype; -1 unknown.
   static int code_of(dshow_subtype subtype);

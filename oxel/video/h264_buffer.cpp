@@ -1,5 +1,6 @@
 #include "oxel/video/h264_buffer.h"
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -77,12 +78,24 @@ void h264_buffer::dump() {
   std::cout << line.str() << std::endl;
 }
 
-void h264_buffer::free_stale(std::int32_t a, std::int32_t length) {
+void h264_buffer::release_stale_frames(std::int32_t a, std::int32_t length) {
   std::lock_guard lock(mutex_);
   if (!OXEL_ASSERT(length > 0, "video_length > 0")) return;
   const auto n = static_cast<std::int32_t>(slots_.size());
   for (auto& s : slots_)
     if (!s->locked && s->frame >= 0 && !keeps_stale_slot(s->frame, a, length, n)) s->frame = -1;
+}
+
+std::int32_t h264_buffer::get_next_frame_to_fetch(std::int32_t a, std::int32_t length) {
+  std::lock_guard lock(mutex_);
+  if (length < 1) return -1;
+  const auto n = slots_.empty() ? std::min<std::int32_t>(length, 10) : static_cast<std::int32_t>(slots_.size());
+  for (std::int32_t i = 0; i < n; ++i) {
+    const auto candidate = static_cast<std::int32_t>((static_cast<std::int64_t>(a) + i) % length);
+    if (!keeps_stale_slot(candidate, a, length, n)) return -1;
+    if (!holds(candidate)) return candidate;
+  }
+  return -1;
 }
 
 }  // namespace oxel::video

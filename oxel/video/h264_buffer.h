@@ -44,7 +44,11 @@ class h264_buffer {
   // The frames of the unlocked slots, to the console.
   void dump();
   // Frees the unlocked slots the play head at `a` in `length` frames has passed.
-  void free_stale(std::int32_t a, std::int32_t length);
+  void release_stale_frames(std::int32_t a, std::int32_t length);
+  // The first frame from `a` on (wrapping at `length`) inside the kept
+  // window that the buffer lacks; -1 when the window is full. An empty
+  // buffer counts a window of 10 frames.
+  std::int32_t get_next_frame_to_fetch(std::int32_t a, std::int32_t length);
 
  private:
   std::recursive_mutex mutex_;

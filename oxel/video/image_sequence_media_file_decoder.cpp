@@ -25,7 +25,7 @@ bool image_sequence_media_file_decoder::open_file(const std::string& path) {
     sequences_ = std::move(found);
     if (sequences_.empty()) return false;
   }
-  return load({0, 0});
+  return load_frame({0, 0});
 }
 
 bool image_sequence_media_file_decoder::is_open() {
@@ -118,7 +118,7 @@ void image_sequence_media_file_decoder::step_forward(int frames) {
   position target;
   if (!find_target(get_current_position(), static_cast<unsigned>(frames), target)) return;
   if (!is_asynchronous()) {
-    load(target);
+    load_frame(target);
     return;
   }
   std::lock_guard lock(mutex_);
@@ -142,12 +142,12 @@ void image_sequence_media_file_decoder::on_timer() {
     if (!asynchronous_ || requested_.x < 0) return;
     request = requested_;
   }
-  load(request);
+  load_frame(request);
   std::lock_guard lock(mutex_);
   requested_.x = -1;
 }
 
-bool image_sequence_media_file_decoder::load(position frame) {
+bool image_sequence_media_file_decoder::load_frame(position frame) {
   std::string path;
   {
     std::lock_guard lock(mutex_);

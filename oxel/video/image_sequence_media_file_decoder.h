@@ -52,7 +52,9 @@ class image_sequence_media_file_decoder : public image_media_file_decoder, publi
  private:
   // The frame `frames` files after `from`, or none at the end of the last sequence.
   bool find_target(position from, unsigned frames, position& target);
-  bool load(position frame);
+  // Makes the picture file of that frame the decoder's picture; on success it
+  // becomes the frame shown.
+  bool load_frame(position frame);
 
   bool loaded_ = false;
   position current_;

@@ -144,21 +144,21 @@ class media_file_decoder {
   virtual int get_loop_mode() { return loop_mode_none; }
   virtual bool has_frame_region() { return false; }
   virtual frame_region get_frame_region() { return {}; }
-  virtual bool is_read_ahead() { return false; }
-  virtual void set_read_ahead(bool read_ahead) { (void)read_ahead; }
-  virtual void set_visible_region(double x0, double y0, double x1, double y1) {
+  virtual bool get_open_option() { return false; }
+  virtual void set_open_option(bool read_ahead) { (void)read_ahead; }
+  virtual void set_visible_area(double x0, double y0, double x1, double y1) {
     (void)x0, (void)y0, (void)x1, (void)y1;
   }
   virtual void set_max_level(int level) { (void)level; }
   virtual int get_max_level() { return 0; }
   virtual bool has_audio() { return false; }
   virtual int get_audio_channel_count() { return 0; }
-  virtual double get_audio_volume() { return 0.0; }
-  virtual void set_audio_volume(double volume) { (void)volume; }
-  virtual audio_channel_routing get_audio_channel_routing() { return {}; }
-  virtual void set_audio_channel_routing(const audio_channel_routing& routing) { (void)routing; }
-  virtual audio_channel_gains get_audio_channel_gains() { return {}; }
-  virtual void set_audio_channel_gains(const audio_channel_gains& gains) { (void)gains; }
+  virtual double get_volume() { return 0.0; }
+  virtual void set_volume(double volume) { (void)volume; }
+  virtual audio_channel_routing get_channel_map() { return {}; }
+  virtual void set_channel_map(const audio_channel_routing& routing) { (void)routing; }
+  virtual audio_channel_gains get_output_volumes() { return {}; }
+  virtual void set_output_volumes(const audio_channel_gains& gains) { (void)gains; }
   virtual double get_audio_sync_tolerance() { return 0.0; }
   virtual void set_audio_sync_tolerance(double seconds) { (void)seconds; }
   // Loads an overview of the file's whole sound (one sample frame in 441 per channel).

@@ -45,7 +45,7 @@ bool known_code(int code) {
 
 }  // namespace
 
-void sample_graber_callback::set_size(int width, int height) {
+void sample_graber_callback::allocate_buffers(int width, int height) {
   std::lock_guard<std::mutex> lock(mutex_);
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);

@@ -27,7 +27,7 @@ class sample_graber_callback : public platform::media::graph_sink {
   sample_graber_callback& operator=(const sample_graber_callback&) = delete;
 
   // Sizes the frame buffer (width x height x 3 bytes) and forgets any frame.
-  void set_size(int width, int height);
+  void allocate_buffers(int width, int height);
   int get_width() const;
   int get_height() const;
 

@@ -372,7 +372,7 @@ frame_region vc4_media_file_decoder::get_frame_region() {
           uploaded_.width, uploaded_.height, uploaded_.first_column * t, uploaded_.first_row * t};
 }
 
-void vc4_media_file_decoder::set_visible_region(double x0, double y0, double x1, double y1) {
+void vc4_media_file_decoder::set_visible_area(double x0, double y0, double x1, double y1) {
   x0_ = std::min(x0, x1);
   x1_ = std::max(x0, x1);
   y0_ = std::min(y0, y1);

@@ -104,7 +104,7 @@ class vc4_media_file_decoder : public media_file_decoder {
   int get_pixel_format() override { return static_cast<int>(parameters_.pixel_format); }
   bool has_frame_region() override { return true; }
   frame_region get_frame_region() override;
-  void set_visible_region(double x0, double y0, double x1, double y1) override;
+  void set_visible_area(double x0, double y0, double x1, double y1) override;
   void set_max_level(int level) override { max_level_ = level; }
   int get_max_level() override { return max_level_; }
   bool render_frame(gl::texture& texture, int frame, bool force) override;

@@ -163,7 +163,13 @@ std::uint64_t vci_media_file_decoder::complete_async_read(bool wait) {
 
 void vci_media_file_decoder::run(void* argument) {
   (void)argument;
-  reader_loop();
+  std::int32_t kind = 0;
+  {
+    std::lock_guard state(state_mutex_);
+    kind = kind_;
+  }
+  if (kind == vci_kind_uncompressed) read_ahead_uncompressed();
+  else if (kind == vci_kind_h264 || kind == vci_kind_h264_alpha) read_ahead_h264();
   std::lock_guard async(async_mutex_);
   reader_finished_ = true;
 }
@@ -188,23 +194,30 @@ std::int32_t vci_media_file_decoder::prefetch_candidate(std::int32_t a, int i) {
   return static_cast<std::int32_t>(c);
 }
 
-void vci_media_file_decoder::reader_loop() {
+bool vci_media_file_decoder::stop_requested() {
+  std::lock_guard async(async_mutex_);
+  return stop_request_;
+}
+
+void vci_media_file_decoder::read_ahead_uncompressed() {
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     complete_async_read(true);
     std::this_thread::yield();
-    {
-      std::lock_guard async(async_mutex_);
-      if (stop_request_) return;
-    }
+    if (stop_requested()) return;
     std::lock_guard state(state_mutex_);
     if (!read_ahead_ || !valid_) return;
-    if (kind_ == vci_kind_h264 || kind_ == vci_kind_h264_alpha) {
-      h264_reader_pass();
-      continue;
-    }
-    if (kind_ != vci_kind_uncompressed) continue;
     read_ahead_once(false);
+  }
+}
+
+void vci_media_file_decoder::read_ahead_h264() {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (stop_requested()) return;
+    std::lock_guard state(state_mutex_);
+    if (!read_ahead_ || !valid_) return;
+    h264_reader_pass();
   }
 }
 

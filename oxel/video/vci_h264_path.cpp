@@ -250,7 +250,7 @@ void vci_media_file_decoder::close_h264() {
   h264_file_size_ = 0;
 }
 
-void vci_media_file_decoder::decode_h264_frame(std::int32_t a) {
+void vci_media_file_decoder::fetch_h264_frame(std::int32_t a) {
   std::lock_guard state(state_mutex_);
   if (!OXEL_ASSERT(valid_, "valid_") || !OXEL_ASSERT(a >= 0, "frame_number >= 0") ||
       !OXEL_ASSERT(a < video_length_, "frame_number < video_length_"))
@@ -340,22 +340,15 @@ void vci_media_file_decoder::decode_h264_frame(std::int32_t a) {
 
 std::int32_t vci_media_file_decoder::next_h264_frame() {
   std::lock_guard state(state_mutex_);
-  const int n = h264_pool_.get_count() > 0 ? h264_pool_.get_count() : std::min(video_length_, 10);
-  if (video_length_ < 1) return -1;
-  for (int i = 0; i < n; ++i) {
-    const auto candidate = static_cast<std::int32_t>((static_cast<std::int64_t>(current_frame_) + i) % video_length_);
-    if (!keeps_stale_slot(candidate, current_frame_, video_length_, n)) return -1;
-    if (!h264_pool_.holds(candidate)) return candidate;
-  }
-  return -1;
+  return h264_pool_.get_next_frame_to_fetch(current_frame_, video_length_);
 }
 
 void vci_media_file_decoder::h264_reader_pass() {
   std::lock_guard state(state_mutex_);
-  h264_pool_.free_stale(current_frame_, video_length_);
+  h264_pool_.release_stale_frames(current_frame_, video_length_);
   if (play_speed_ >= 0.0 && play_speed_ <= 2.0) {
-    const std::int32_t next = next_h264_frame();
-    if (next >= 0) decode_h264_frame(next);
+    const std::int32_t next = h264_pool_.get_next_frame_to_fetch(current_frame_, video_length_);
+    if (next >= 0) fetch_h264_frame(next);
   }
 }
 
@@ -386,8 +379,8 @@ bool vci_media_file_decoder::get_texture_h264(gl::texture& texture, std::int32_t
     slot = h264_pool_.acquire_frame(e);
     if (!slot) {
       std::lock_guard async(async_mutex_);
-      h264_pool_.free_stale(current_frame_, video_length_);
-      decode_h264_frame(current_frame_);
+      h264_pool_.release_stale_frames(current_frame_, video_length_);
+      fetch_h264_frame(current_frame_);
       slot = h264_pool_.acquire_frame(e);
     }
   }

@@ -107,17 +107,17 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   int get_loop_mode() override;
   bool has_frame_region() override;
   frame_region get_frame_region() override;
-  bool is_read_ahead() override;
-  void set_read_ahead(bool read_ahead) override;
-  void set_visible_region(double x0, double y0, double x1, double y1) override;
+  bool get_open_option() override;
+  void set_open_option(bool read_ahead) override;
+  void set_visible_area(double x0, double y0, double x1, double y1) override;
   bool has_audio() override;
   int get_audio_channel_count() override;
-  double get_audio_volume() override;
-  void set_audio_volume(double volume) override;
-  audio_channel_routing get_audio_channel_routing() override;
-  void set_audio_channel_routing(const audio_channel_routing& routing) override;
-  audio_channel_gains get_audio_channel_gains() override;
-  void set_audio_channel_gains(const audio_channel_gains& gains) override;
+  double get_volume() override;
+  void set_volume(double volume) override;
+  audio_channel_routing get_channel_map() override;
+  void set_channel_map(const audio_channel_routing& routing) override;
+  audio_channel_gains get_output_volumes() override;
+  void set_output_volumes(const audio_channel_gains& gains) override;
   double get_audio_sync_tolerance() override;
   void set_audio_sync_tolerance(double seconds) override;
   bool render_frame(gl::texture& texture, int frame, bool force) override;
@@ -133,7 +133,7 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
 
   // The band of a BGR, BGRA, UYVY, UYVYT or YA16 frame that is read and
   // shown, as fractions of the long axis (rows, columns for UYVYT and wide YA16).
-  void set_band(double start, double length);
+  void set_read_region(double start, double length);
   // Byte offset of a fraction of the frame along the band axis: whole, even lines.
   std::uint64_t band_byte_offset(double fraction);
 
@@ -168,8 +168,9 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   // Unloads the programs of the H.264 kinds (compiled again on their next use).
   static void release_h264_programs();
   // H.264 clips: decodes frame a into the pool (reader thread or renderer).
-  void decode_h264_frame(std::int32_t a);
-  // The next frame the reader would decode, -1 when none.
+  void fetch_h264_frame(std::int32_t a);
+  // The next frame the reader would decode, -1 when none
+  // (h264_buffer::get_next_frame_to_fetch at the play head).
   std::int32_t next_h264_frame();
   // The surface the last decoded picture went to, and the frame it was.
   std::int32_t get_surface_counter();
@@ -199,7 +200,12 @@ class vci_media_file_decoder : public media_file_decoder, public threading::thre
   void convert_dimensions(int& w, int& h, bool& turned);
   void check_pool_size();
   void stop_reader();
-  void reader_loop();
+  // The reader thread's loops (`run` picks one by the clip kind): frames read
+  // ahead into the pool, or H.264 frames decoded ahead, every 2 ms until a
+  // stop request, a close or the open option's end.
+  void read_ahead_uncompressed();
+  void read_ahead_h264();
+  bool stop_requested();
   std::int32_t prefetch_candidate(std::int32_t a, int i);
   // Starts the read of the first frame ahead of the play head that the pool
   // lacks; with `only_when_idle`, only when no read is in flight (so that

@@ -576,12 +576,12 @@ frame_region vci_media_file_decoder::get_frame_region() {
   return region;
 }
 
-bool vci_media_file_decoder::is_read_ahead() {
+bool vci_media_file_decoder::get_open_option() {
   std::lock_guard state(state_mutex_);
   return read_ahead_;
 }
 
-void vci_media_file_decoder::set_read_ahead(bool read_ahead) {
+void vci_media_file_decoder::set_open_option(bool read_ahead) {
   std::string path;
   {
     std::lock_guard state(state_mutex_);
@@ -596,7 +596,7 @@ void vci_media_file_decoder::set_read_ahead(bool read_ahead) {
   if (!path.empty()) open_read_file(path, read_ahead);
 }
 
-void vci_media_file_decoder::set_visible_region(double x0, double y0, double x1, double y1) {
+void vci_media_file_decoder::set_visible_area(double x0, double y0, double x1, double y1) {
   std::lock_guard state(state_mutex_);
   double start = 0.0;
   double length = 1.0;
@@ -610,10 +610,10 @@ void vci_media_file_decoder::set_visible_region(double x0, double y0, double x1,
     start = (y0 >= 0.0 && y0 < 1.0) ? y0 : 0.0;
     length = (y0 < y1 && y1 < 2.0) ? y1 - y0 : 1.0;
   }
-  set_band(start, length);
+  set_read_region(start, length);
 }
 
-void vci_media_file_decoder::set_band(double start, double length) {
+void vci_media_file_decoder::set_read_region(double start, double length) {
   std::lock_guard state(state_mutex_);
   if (has_split_) start = 0.0, length = 1.0;
   if (start == band_start_ && length == band_length_) return;
@@ -650,12 +650,12 @@ int vci_media_file_decoder::get_audio_channel_count() {
   return companion_ ? companion_->get_audio_channel_count() : 0;
 }
 
-double vci_media_file_decoder::get_audio_volume() {
+double vci_media_file_decoder::get_volume() {
   std::lock_guard state(state_mutex_);
-  return companion_ ? companion_->get_audio_volume() : 0.0;
+  return companion_ ? companion_->get_volume() : 0.0;
 }
 
-void vci_media_file_decoder::set_audio_volume(double volume) {
+void vci_media_file_decoder::set_volume(double volume) {
   std::string reopen;
   {
     std::lock_guard state(state_mutex_);
@@ -702,27 +702,27 @@ void vci_media_file_decoder::set_audio_volume(double volume) {
     }
   }
   std::lock_guard state(state_mutex_);
-  if (companion_) companion_->set_audio_volume(volume);
+  if (companion_) companion_->set_volume(volume);
 }
 
-audio_channel_routing vci_media_file_decoder::get_audio_channel_routing() {
+audio_channel_routing vci_media_file_decoder::get_channel_map() {
   std::lock_guard state(state_mutex_);
-  return companion_ ? companion_->get_audio_channel_routing() : audio_channel_routing{};
+  return companion_ ? companion_->get_channel_map() : audio_channel_routing{};
 }
 
-void vci_media_file_decoder::set_audio_channel_routing(const audio_channel_routing& routing) {
+void vci_media_file_decoder::set_channel_map(const audio_channel_routing& routing) {
   std::lock_guard state(state_mutex_);
-  if (companion_) companion_->set_audio_channel_routing(routing);
+  if (companion_) companion_->set_channel_map(routing);
 }
 
-audio_channel_gains vci_media_file_decoder::get_audio_channel_gains() {
+audio_channel_gains vci_media_file_decoder::get_output_volumes() {
   std::lock_guard state(state_mutex_);
-  return companion_ ? companion_->get_audio_channel_gains() : audio_channel_gains{};
+  return companion_ ? companion_->get_output_volumes() : audio_channel_gains{};
 }
 
-void vci_media_file_decoder::set_audio_channel_gains(const audio_channel_gains& gains) {
+void vci_media_file_decoder::set_output_volumes(const audio_channel_gains& gains) {
   std::lock_guard state(state_mutex_);
-  if (companion_) companion_->set_audio_channel_gains(gains);
+  if (companion_) companion_->set_output_volumes(gains);
 }
 
 double vci_media_file_decoder::get_audio_sync_tolerance() {

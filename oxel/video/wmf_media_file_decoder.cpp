@@ -345,7 +345,7 @@ bool wmf_media_file_decoder::has_audio() { return sound_ != nullptr; }
 
 int wmf_media_file_decoder::get_audio_channel_count() { return sound_ ? sound_->get_channels() : 0; }
 
-void wmf_media_file_decoder::set_audio_volume(double volume) {
+void wmf_media_file_decoder::set_volume(double volume) {
   audio_volume_ = volume;
   // A percentage into hundredths of a decibel, as the playback graph takes it: 100 full, 0 silent.
   if (!sound_) return;

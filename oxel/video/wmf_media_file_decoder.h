@@ -64,8 +64,8 @@ class wmf_media_file_decoder : public media_file_decoder {
   bool get_picture_rgb(picture<3>& out) override;
   bool has_audio() override;
   int get_audio_channel_count() override;
-  double get_audio_volume() override { return audio_volume_; }
-  void set_audio_volume(double volume) override;
+  double get_volume() override { return audio_volume_; }
+  void set_volume(double volume) override;
   double get_audio_sync_tolerance() override { return audio_sync_tolerance_; }
   void set_audio_sync_tolerance(double seconds) override;
   // The sound of the open file; null without one.

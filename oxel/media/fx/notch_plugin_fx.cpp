@@ -80,12 +80,53 @@ std::string notch_plugin_fx::get_block_file_name(int idx) {
   return media_list[static_cast<std::size_t>(idx)].get_name();
 }
 
-void notch_plugin_fx::release_instance() {
-  if (instance == nullptr) return;
-  NOTCH_MANAGER->release_instance(instance, get_parameter(persistent_memory_id).value <= 0.5);
+bool notch_plugin_fx::unload_block() {
+  if (instance == nullptr) return false;
+  NOTCH_MANAGER->release_block(instance, get_parameter(persistent_memory_id).value <= 0.5);
   instance = nullptr;
   panel_dirty = true;
   parameters_dirty = true;
+  return true;
+}
+
+void notch_plugin_fx::load_block(const std::string& path) {
+  notch_manager& manager = *NOTCH_MANAGER;
+  if (!manager.is_ready()) return;
+  unload_block();
+  log_info.begin_message("fx.notch") << "Loading Notch plugin : " << path << log_end;
+  instance = manager.get_instance(manager.load_block(path, {"+logfile 0", "+debug 0"}));
+  if (instance == nullptr)
+    log_error.begin_message("fx.notch") << " Notch FX - failed to load plugin: " << path << log_end;
+  else
+    log_info.begin_message("fx.notch") << " Notch FX - loaded successfully" << log_end;
+}
+
+void notch_plugin_fx::prepare_surfaces(int output_width, int output_height, int input_width_now,
+                                       int input_height_now) {
+  notch_manager& manager = *NOTCH_MANAGER;
+  if (!manager.is_ready()) {
+    std::cout << "NOTCH_MANAGER->init_d3d_gl()" << std::endl;
+    manager.init_d3d_gl();
+    reload = true;
+  }
+  if (!manager.has_device() || output_width <= 0 || output_height <= 0) return;
+  if (output_width == render_width && output_height == render_height && input_width_now == input_width &&
+      input_height_now == input_height)
+    return;
+  render_width = output_width;
+  render_height = output_height;
+  input_width = input_width_now;
+  input_height = input_height_now;
+  log_info.begin_message("fx.notch") << "Notch FX - resetting render resolution : " << output_width << "x"
+                                     << output_height << log_end;
+  notch_gl_device& gl_side = *manager.get_gl_device();
+  notch_d3d_device& d3d = *manager.get_d3d_device();
+  shared_texture_free(output_texture);
+  shared_texture_free(input_texture);
+  output_texture.reset(gl_side.create_shared_texture(output_width, output_height, platform::notch::format_rgba8, d3d));
+  input_texture.reset(gl_side.create_shared_texture(input_width, input_height, platform::notch::format_rgba8, d3d));
+  std::cout << "NOTCH texture reset - complete" << std::endl;
+  panel_dirty = true;
 }
 
 void notch_plugin_fx::free_gl() {
@@ -93,7 +134,7 @@ void notch_plugin_fx::free_gl() {
   shared_texture_free(input_texture);
   parameter_to_property.clear();
   property_to_parameter.clear();
-  release_instance();
+  unload_block();
   render_width = render_height = input_width = input_height = 0;
   previous_time = 0.0;
   panel_dirty = true;
@@ -203,7 +244,7 @@ void notch_plugin_fx::rebuild_parameters() {
   parameters_dirty = false;
 }
 
-void notch_plugin_fx::send_parameter_values() {
+void notch_plugin_fx::push_properties() {
   const std::vector<notch_property*> list = NOTCH_MANAGER->get_current_properties(instance);
   for (const auto& [position, first_id] : property_to_parameter) {
     if (position >= static_cast<int>(list.size())) continue;
@@ -286,30 +327,9 @@ void notch_plugin_fx::render(int width, int height) {
   const gl::texture_rectangle* input = detail::valid_input(get_inputs(), 0);
   if (input == nullptr) return;
   notch_manager& manager = *NOTCH_MANAGER;
-  if (!manager.is_ready()) {
-    std::cout << "NOTCH_MANAGER->init_d3d_gl()" << std::endl;
-    manager.init_d3d_gl();
-  }
+  prepare_surfaces(width, height, input->get_width(), input->get_height());
   if (!manager.has_device()) return;
   notch_gl_device& gl_side = *manager.get_gl_device();
-  notch_d3d_device& d3d = *manager.get_d3d_device();
-  if (width > 0 && height > 0 &&
-      (width != render_width || height != render_height || input->get_width() != input_width ||
-       input->get_height() != input_height)) {
-    log_info.begin_message("fx.notch") << "Notch FX - resetting render resolution : " << width << "x" << height
-                                       << log_end;
-    shared_texture_free(output_texture);
-    shared_texture_free(input_texture);
-    output_texture.reset(gl_side.create_shared_texture(width, height, platform::notch::format_rgba8, d3d));
-    input_texture.reset(
-        gl_side.create_shared_texture(input->get_width(), input->get_height(), platform::notch::format_rgba8, d3d));
-    render_width = width;
-    render_height = height;
-    input_width = input->get_width();
-    input_height = input->get_height();
-    std::cout << "NOTCH texture reset - complete" << std::endl;
-    panel_dirty = true;
-  }
   const int position = detail::to_int(get_parameter(filename_id).value);
   const std::string name = get_block_file_name(position);
   // A saved position past the playlist (a file taken out of it) keeps the
@@ -328,13 +348,7 @@ void notch_plugin_fx::render(int width, int height) {
     reload = true;
   }
   if (reload && !block_file_name.empty()) {
-    release_instance();
-    log_info.begin_message("fx.notch") << "Loading Notch plugin : " << block_file_name << log_end;
-    instance = manager.get_instance(manager.load_block(block_file_name, {"+logfile 0", "+debug 0"}));
-    if (instance == nullptr)
-      log_error.begin_message("fx.notch") << " Notch FX - failed to load plugin: " << block_file_name << log_end;
-    else
-      log_info.begin_message("fx.notch") << " Notch FX - loaded successfully" << log_end;
+    load_block(block_file_name);
     panel_dirty = true;
     parameters_dirty = true;
     reload = false;
@@ -342,9 +356,9 @@ void notch_plugin_fx::render(int width, int height) {
   if (instance == nullptr || !input_texture || !output_texture) return;
 
   const int wanted_layer = detail::to_int(get_parameter(layer_id).value);
-  const int current_layer = manager.get_current_layer_index(instance);
+  const int current_layer = manager.get_layer(instance);
   if (wanted_layer != current_layer) {
-    if (manager.set_layer(instance, wanted_layer) && manager.get_current_layer_index(instance) == wanted_layer) {
+    if (manager.set_layer(instance, wanted_layer) && manager.get_layer(instance) == wanted_layer) {
       parameters_dirty = true;  // the layer shows other properties
       panel_dirty = true;
     } else {
@@ -354,7 +368,7 @@ void notch_plugin_fx::render(int width, int height) {
     }
   }
   if (parameters_dirty) rebuild_parameters();
-  send_parameter_values();
+  push_properties();
 
   // The input into the input shared texture, drawn under the lock; the
   // host's own target and viewport are put back afterwards.
@@ -390,7 +404,7 @@ void notch_plugin_fx::render(int width, int height) {
   double step = now - previous_time;
   if (step > 1.0 || step < 0.0) step = 0.0;
   previous_time = now;
-  manager.render(instance, input_texture->render_target.get(), output_texture->render_target.get(), now, step);
+  manager.render_block(instance, input_texture->render_target.get(), output_texture->render_target.get(), now, step);
   platform::notch::copy_texture(output_texture->shared_texture, output_texture->render_target->texture);
   glFlush();
   gl_side.draw_shared_texture(*output_texture);

@@ -78,6 +78,15 @@ class notch_plugin_fx : public light_fx {
   // to fill it from.
   bool set_scene_property(notch_property& property, int index);
 
+  // Loads the block file as this effect's instance (after releasing the
+  // one it held); logs the outcome. Needs the manager's devices.
+  void load_block(const std::string& path);
+  // Releases the instance; true when there was one.
+  bool unload_block();
+  // Makes the manager's devices when missing (and arms a reload), then
+  // remakes both shared surfaces when one of the four sizes changed.
+  void prepare_surfaces(int output_width, int output_height, int input_width_now, int input_height_now);
+
   notch_instance* get_instance() const { return instance; }
   const std::map<int, int>& get_parameter_map() const { return parameter_to_property; }
   const std::string& get_block_file() const { return block_file_name; }
@@ -85,8 +94,8 @@ class notch_plugin_fx : public light_fx {
  private:
   void rebuild_parameters();
   void declare_fixed_parameters(int filename_value, int layer_value, double persistent_value);
-  void send_parameter_values();
-  void release_instance();
+  // The parameters' values to the block's properties.
+  void push_properties();
 
   std::map<int, int> parameter_to_property;
   std::map<int, int> property_to_parameter;

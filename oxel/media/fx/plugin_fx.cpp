@@ -40,12 +40,12 @@ fx_parameter parameter_from_plugin_text(const char* text, std::uint64_t reported
 }
 
 plugin_fx::plugin_fx(std::string path) : light_fx(plugin_class, plugin_class, 2), path_(std::move(path)) {
-  bind_library(path_);
+  load_library(path_);
 }
 
 plugin_fx::~plugin_fx() { unload_library(); }
 
-bool plugin_fx::bind_library(const std::string& path) {
+bool plugin_fx::load_library(const std::string& path) {
   unload_library();
   const bool loaded = library_.open(path);
   if (!report_assertion(loaded, "module_ != 0", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__, nullptr)) {
@@ -77,7 +77,7 @@ bool plugin_fx::bind_library(const std::string& path) {
     return false;
   }
   set_name(string_utils::get_file_name(path, false));
-  load_parameters();
+  read_parameters();
   return true;
 }
 
@@ -98,7 +98,7 @@ void plugin_fx::unload_library() {
   render_ = nullptr;
 }
 
-void plugin_fx::load_parameters() {
+void plugin_fx::read_parameters() {
   const std::int32_t count = instance_ != nullptr && get_fx_param_count_ != nullptr ? get_fx_param_count_(instance_) : 0;
   std::vector<char> buffer(plugin_parameter_text_size);
   bool reported_oversize = false;
@@ -116,7 +116,7 @@ void plugin_fx::load_parameters() {
   }
 }
 
-void plugin_fx::push_parameter(std::size_t index) {
+void plugin_fx::send_parameter(std::size_t index) {
   const std::vector<fx_parameter>& list = list_of(*this);
   if (index >= list.size() || instance_ == nullptr || set_fx_param_ == nullptr) return;
   std::ostringstream out;
@@ -153,7 +153,7 @@ bool plugin_fx::on_panel_event(oglui::event& e, std::vector<fx_parameter*>& chan
   for (const fx_parameter* p : changed) {
     if (p == nullptr) continue;
     const auto found = std::find_if(list.begin(), list.end(), [p](const fx_parameter& q) { return q.id == p->id; });
-    if (found != list.end()) push_parameter(static_cast<std::size_t>(found - list.begin()));
+    if (found != list.end()) send_parameter(static_cast<std::size_t>(found - list.begin()));
   }
   return handled;
 }
@@ -168,7 +168,7 @@ void plugin_fx::set_parameter_value(int id, double value, bool apply) {
   if (found == list.end()) return;
   const std::size_t index = static_cast<std::size_t>(found - list.begin());
   light_fx::set_parameter_value(id, value, apply);
-  push_parameter(index);
+  send_parameter(index);
 }
 
 void plugin_fx::set_parameter_string(int id, const std::string& text, bool apply) {
@@ -179,12 +179,12 @@ void plugin_fx::set_parameter_string(int id, const std::string& text, bool apply
   if (found == list.end()) return;
   const std::size_t index = static_cast<std::size_t>(found - list.begin());
   light_fx::set_parameter_string(id, text, apply);
-  push_parameter(index);
+  send_parameter(index);
 }
 
 void plugin_fx::read(std::istream& in) {
   light_fx::read(in);
-  for (std::size_t i = 0; i < list_of(*this).size(); ++i) push_parameter(i);
+  for (std::size_t i = 0; i < list_of(*this).size(); ++i) send_parameter(i);
 }
 
 }  // namespace oxel::media::fx

@@ -42,12 +42,12 @@ class plugin_fx : public light_fx {
   void read(std::istream& in) override;
 
   // Writes the parameter at `index` as its full block to the plug-in.
-  void push_parameter(std::size_t index);
+  void send_parameter(std::size_t index);
 
  private:
-  bool bind_library(const std::string& path);
+  bool load_library(const std::string& path);
   void unload_library();
-  void load_parameters();
+  void read_parameters();
 
   std::string path_;
   system::shared_library library_;

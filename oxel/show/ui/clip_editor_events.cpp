@@ -400,7 +400,7 @@ bool layer_interface::on_shadow_selection_event(oglui::event& e) {
     return true;
   }
   if (offset == 291) {
-    if (e.event_type == oglui::event_type::selection_changed) on_container_shadow_session_event(e);
+    if (e.event_type == oglui::event_type::selection_changed) select_recorded_stream(e);
     return true;
   }
   return false;

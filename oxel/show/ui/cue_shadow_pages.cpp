@@ -262,7 +262,7 @@ void layer_interface::update_shadow_properties_w() {
   fill_cue_shadow_rows(*rows, entries, rebuild);
 }
 
-void layer_interface::on_container_shadow_session_event(const oglui::event& e) {
+void layer_interface::select_recorded_stream(const oglui::event& e) {
   const selection_item item = decode_selection_item(e.string_id);
   if (item.seq == nullptr || item.containers.empty()) return;
   const std::vector<shadow::shadow_session> sessions = singleton<shadow::shadow_manager>::get_instance()->get_all_shadows();

@@ -301,6 +301,31 @@ class layer_interface : public undoable_object, public show_controller_module {
   // Event routing (clip_editor_events.cpp). True when the clip editor
   // claimed the event; the window commands (sections, menus, preview modes,
   // moves, show / hide) act and leave the event to the later panels.
+  // The routing tables name several handlers by the edit they make; here
+  // they keep the names of the handlers themselves: set_auto_cross_mix,
+  // set_auto_fade_in, set_auto_fade_out, set_preload_time, set_slide_show
+  // (on_container_*_event), set_clip_in_point, set_clip_out_point,
+  // set_clip_duration, set_clip_position, set_clip_size, set_clip_kind
+  // (on_container_in_point_event ... on_container_kind_event), set_anchor
+  // (on_anchor_event), set_scaling_unit (on_scaling_mode_event),
+  // set_cc_v2_value (on_container_color_component_event), reset_section
+  // (reset_parameter_group), on_animation_menu_event
+  // (on_container_animation_event), on_auto_parameter_event
+  // (on_container_color_correction_parameter_event),
+  // select_previous_list_item and select_next_list_item (select_*_media),
+  // set_media_in_point, set_media_out_point, set_media_duration
+  // (on_media_*_event), set_original_length
+  // (on_media_file_set_original_length_event), set_clip_media and
+  // set_clip_playlist (on_container_media_file_event,
+  // on_container_playlist_event), update_playlist_items
+  // (update_media_file_list_w), open_audio_config (show_audio_config_w),
+  // close_audio_config, set_auto_assign_channels, set_audio_device,
+  // set_output_channel (on_audio_*_event), on_source_device_selected
+  // (on_input_device_event), on_source_cue_selected
+  // (on_container_source_cue_event), on_shadow_selected
+  // (select_recorded_stream), set_proxy_source and set_draw_only_in_composer
+  // (on_proxy_*_event); the layer's free-running clock is held, released and
+  // set by pause_clock, resume_clock and seek_composition.
   bool oglui_callback(oglui::event& e);
   bool on_property_event(oglui::event& e);
   bool on_shared_property_event(oglui::event& e);
@@ -319,9 +344,16 @@ class layer_interface : public undoable_object, public show_controller_module {
   // are the stored ones; points are the page's percent of the stored values.
   bool get_shared_property_value(oglui::event& e);
   bool get_page_value(oglui::event& e);
-  static double get_parameter_value(const layer_container& clip, std::int64_t parameter_id);
-  // Parameters x and x + 1 as shown, (stored + offset) x scale, into a and b data.
-  static void get_point_value(oglui::event& e, layer_container& clip, std::int64_t x_parameter);
+  // The answers' writers: a parameter's stored value (0 when the clip lacks
+  // it) as a real or truncated to an integer; the position (parameters 0, 1)
+  // or size (2, 3) as shown, (stored + offset) x scale, into a and b data; a
+  // clip time in whole frames; one real of the clip's state.
+  static void get_parameter_value(oglui::event& e, const layer_container& clip, std::int64_t parameter_id);
+  static void get_parameter_index_value(oglui::event& e, const layer_container& clip, std::int64_t parameter_id);
+  static void get_position_value(oglui::event& e, layer_container& clip);
+  static void get_size_value(oglui::event& e, layer_container& clip);
+  static void get_container_time_value(oglui::event& e, const timing::time& t);
+  static void get_container_field_value(oglui::event& e, double field);
   // Moves parameters 0 and 1 of the item's clips by (a data, b data) screen pixels.
   void nudge_clip_position(oglui::event& e);
   // The shared page's clip edits (clip_property_edits.cpp). Continuous
@@ -494,7 +526,7 @@ class layer_interface : public undoable_object, public show_controller_module {
   // clip's cue (`ci`, the row's custom id), the Shadow Session clip's
   // session (`s_id`); the clip's media name becomes the row's text.
   void on_container_source_cue_event(const oglui::event& e);
-  void on_container_shadow_session_event(const oglui::event& e);
+  void select_recorded_stream(const oglui::event& e);
   // The FX Stack page's "Snap To Source" (base + 139): enabled while the
   // first source names a layer, unchecked and disabled for -1.
   void update_snap_to_source_toggle(int first_source);

@@ -162,7 +162,7 @@ int time_line::on_sequence_event(const oglui::event& e) {
     switch_current_mappings_off();
     if (sequence* current = sequences != nullptr ? sequences->get_current_sequence() : nullptr)
       clear_container_selection(*current);
-    if (sequences != nullptr) sequences->import_sequence_files(paths);
+    if (sequences != nullptr) sequences->import_sequences(paths);
     refresh_sequence_list(sequence_list_locked);
     call_update_callback(1);
     focus_list();
@@ -232,14 +232,14 @@ int time_line::on_sequence_event(const oglui::event& e) {
       // This platform has only the toolkit's dialog; with the configuration
       // asking for the old one, full screen is still left first.
       if (new_dialog ? !network : !deferred_outside_fullscreen(e))
-        if (sequences != nullptr) sequences->open_export_dialog(ui_id_base + export_result_offset);
+        if (sequences != nullptr) sequences->export_current_sequence_dialog(ui_id_base + export_result_offset);
       break;
     case export_result_offset:
       if (!network && e.b_value && sequences != nullptr) sequences->export_sequence(e.s_value);
       break;
     case import_offset:
       if (new_dialog ? !network : !deferred_outside_fullscreen(e))
-        if (sequences != nullptr) sequences->import_sequences_with_open_dialog(ui_id_base + import_result_offset);
+        if (sequences != nullptr) sequences->import_sequences_dialog(ui_id_base + import_result_offset);
       break;
     case import_result_offset:
       if (!network && e.b_value) {

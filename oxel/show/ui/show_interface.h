@@ -270,7 +270,7 @@ class show_interface : public queued_notification_listener {
   void on_mouse_event(const oglui::mouse_event& e);
   std::function<void(const oglui::mouse_event&)> mouse_handler;
   // The value of one of the show's sliders or fields; true when answered.
-  bool on_value_query(oglui::event& e);
+  bool get_oglui_value(oglui::event& e);
   // The kind of the show's view entry at `index`: 2 the 3D scene, -1 an
   // invalid index. The entries are the show's preview views, in order.
   int get_view_kind(int index) const;

@@ -26,21 +26,39 @@ namespace {
 
 bool in_range(int n, int first, int last) { return n >= first && n <= last; }
 
-double to_frames(const timing::time& t) { return static_cast<double>(t.to_frames()); }
-
-}  // namespace
-
-double layer_interface::get_parameter_value(const layer_container& clip, std::int64_t parameter_id) {
+double stored_value(const layer_container& clip, std::int64_t parameter_id) {
   return clip.has_default_keyframe(parameter_id) ? clip.get_default_value(parameter_id) : 0.0;
 }
 
-void layer_interface::get_point_value(oglui::event& e, layer_container& clip, std::int64_t x_parameter) {
+// Parameters x and x + 1 as shown, (stored + offset) x scale, into a and b data.
+void shown_point(oglui::event& e, layer_container& clip, std::int64_t x_parameter) {
   const parameter_entry* x = clip.find_parameter_state(x_parameter);
   const parameter_entry* y = clip.find_parameter_state(x_parameter + 1);
   if (!OXEL_ASSERT(x != nullptr && y != nullptr, "kfi != 0")) return;
-  e.a_data = (get_parameter_value(clip, x_parameter) + x->display_offset) * x->display_scale;
-  e.b_data = (get_parameter_value(clip, x_parameter + 1) + y->display_offset) * y->display_scale;
+  e.a_data = (stored_value(clip, x_parameter) + x->display_offset) * x->display_scale;
+  e.b_data = (stored_value(clip, x_parameter + 1) + y->display_offset) * y->display_scale;
 }
+
+}  // namespace
+
+void layer_interface::get_parameter_value(oglui::event& e, const layer_container& clip, std::int64_t parameter_id) {
+  e.d_value = stored_value(clip, parameter_id);
+}
+
+void layer_interface::get_parameter_index_value(oglui::event& e, const layer_container& clip,
+                                                std::int64_t parameter_id) {
+  e.i_value = static_cast<int>(stored_value(clip, parameter_id));
+}
+
+void layer_interface::get_position_value(oglui::event& e, layer_container& clip) { shown_point(e, clip, 0); }
+
+void layer_interface::get_size_value(oglui::event& e, layer_container& clip) { shown_point(e, clip, 2); }
+
+void layer_interface::get_container_time_value(oglui::event& e, const timing::time& t) {
+  e.d_value = static_cast<double>(t.to_frames());
+}
+
+void layer_interface::get_container_field_value(oglui::event& e, double field) { e.d_value = field; }
 
 bool layer_interface::get_shared_property_value(oglui::event& e) {
   const int n = e.id - ui_id_base;
@@ -56,27 +74,27 @@ bool layer_interface::get_shared_property_value(oglui::event& e) {
   layer_container& clip = *item.containers.front();
   const container_state& s = clip.state;
   switch (n) {
-    case 46: e.d_value = s.cd; break;
-    case 152: e.d_value = s.fi; break;
-    case 153: e.d_value = s.fo; break;
-    case 225: e.d_value = s.pt; break;
-    case 30170: e.d_value = s.ad; break;
-    case 107: e.i_value = static_cast<int>(get_parameter_value(clip, 4)); break;
-    case 140: e.d_value = get_parameter_value(clip, 5); break;
-    case 142: e.d_value = to_frames(clip.start); break;
-    case 143: e.d_value = to_frames(clip.duration); break;
-    case 145: e.d_value = to_frames(clip.start + clip.duration); break;
-    case 148: get_point_value(e, clip, 0); break;
-    case 150: get_point_value(e, clip, 2); break;
-    case 245: e.d_value = s.cats.ab; break;
-    case 246: e.d_value = s.cats.ac; break;
-    case 247: e.d_value = s.cats.ag; break;
-    case 50643048: e.d_value = s.cc_v2.r; break;
-    case 50643049: e.d_value = s.cc_v2.g; break;
-    case 50643050: e.d_value = s.cc_v2.b; break;
+    case 46: get_container_field_value(e, s.cd); break;
+    case 152: get_container_field_value(e, s.fi); break;
+    case 153: get_container_field_value(e, s.fo); break;
+    case 225: get_container_field_value(e, s.pt); break;
+    case 30170: get_container_field_value(e, s.ad); break;
+    case 107: get_parameter_index_value(e, clip, 4); break;
+    case 140: get_parameter_value(e, clip, 5); break;
+    case 142: get_container_time_value(e, clip.start); break;
+    case 143: get_container_time_value(e, clip.duration); break;
+    case 145: get_container_time_value(e, clip.start + clip.duration); break;
+    case 148: get_position_value(e, clip); break;
+    case 150: get_size_value(e, clip); break;
+    case 245: get_container_field_value(e, s.cats.ab); break;
+    case 246: get_container_field_value(e, s.cats.ac); break;
+    case 247: get_container_field_value(e, s.cats.ag); break;
+    case 50643048: get_container_field_value(e, s.cc_v2.r); break;
+    case 50643049: get_container_field_value(e, s.cc_v2.g); break;
+    case 50643050: get_container_field_value(e, s.cc_v2.b); break;
     default: {
       const std::vector<std::int64_t> ids = get_item_parameter_ids(n);
-      if (!ids.empty()) e.d_value = get_parameter_value(clip, ids.front());
+      if (!ids.empty()) get_parameter_value(e, clip, ids.front());
       break;
     }
   }
@@ -93,14 +111,14 @@ bool layer_interface::get_page_value(oglui::event& e) {
   if (item.containers.empty()) return true;
   layer_container& clip = *item.containers.front();
   switch (n) {
-    case 157: e.d_value = get_parameter_value(clip, 14); break;
-    case 192: e.d_value = get_parameter_value(clip, 15); break;
-    case 207: e.d_value = get_parameter_value(clip, 16); break;
-    case 208: e.d_value = get_parameter_value(clip, 17); break;
-    case 181: e.d_value = to_frames(clip.state.os); break;
-    case 185: e.d_value = to_frames(clip.state.oe); break;
-    case 50643054: e.d_value = clip.composer_.width; break;
-    case 50643055: e.d_value = clip.composer_.height; break;
+    case 157: get_parameter_value(e, clip, 14); break;
+    case 192: get_parameter_value(e, clip, 15); break;
+    case 207: get_parameter_value(e, clip, 16); break;
+    case 208: get_parameter_value(e, clip, 17); break;
+    case 181: get_container_time_value(e, clip.state.os); break;
+    case 185: get_container_time_value(e, clip.state.oe); break;
+    case 50643054: get_container_field_value(e, clip.composer_.width); break;
+    case 50643055: get_container_field_value(e, clip.composer_.height); break;
     default: {
       if (item.seq == nullptr) break;
       const int screen = item.sub != nullptr ? item.sub->screen_id : -1;
@@ -138,7 +156,7 @@ bool fx_graph_interface::get_oglui_value(oglui::event& e) const {
   return true;
 }
 
-bool show_interface::on_value_query(oglui::event& e) {
+bool show_interface::get_oglui_value(oglui::event& e) {
   // Frame-rate and play-state fields read the master clock.
   const int offset = e.id - ui_id_base;
   if (offset == play_command_offset || offset == pause_command_offset) {

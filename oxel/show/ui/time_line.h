@@ -328,15 +328,15 @@ class time_line : public undoable_object, public show_controller_module {
   // composition's in the composition view), and with `with_region` the
   // current region of the master screen, as a "timeline containers" record
   // on the clipboard, which also puts its text on the desktop's clipboard
-  // (time_line_clipboard.cpp; copy_containers_to_clipboard).
-  void copy_clips(bool with_region);
+  // (time_line_clipboard.cpp).
+  void copy_containers(bool with_region);
   // Adds the clips of a "timeline containers" record at `at`, keeping their
   // distances in time and their layers, with new ids, selected; the record's
   // region too unless `skip_region`. A pasted clip takes the I/O mappings of
   // the clip it copies, and the pasted clips that took a copied clip's layer
   // as a source take that copy's new layer. Returns the number of clips
-  // added (paste_containers_from_clipboard).
-  int paste_clips(const timing::time& at, bool skip_region);
+  // added.
+  int paste_containers(const timing::time& at, bool skip_region);
 
   // The editor's key bindings (group "Timeline") and its menu bar (time_line_menus.cpp).
   // Each binding posts the event of its target id, as if that item or menu

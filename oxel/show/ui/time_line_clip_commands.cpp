@@ -232,10 +232,10 @@ bool time_line::containers_callback(oglui::event& e) {
     case clip_item::copy_request:
     case clip_item::paste_request:
       if (copy_event || item == clip_item::copy_request) {
-        copy_clips(false);
+        copy_containers(false);
       } else if (paste_event || item == clip_item::paste_request) {
         record(push_modify_sequence_action(s->id, "Copy/Paste Clip", true));
-        paste_clips(now, false);
+        paste_containers(now, false);
         full_refresh();
         request_layer_interface_update();
         call_update_callback_speed(play_speed);

@@ -55,7 +55,7 @@ timing::time from_frames(std::int64_t n) {
 
 }  // namespace
 
-void time_line::copy_clips(bool with_region) {
+void time_line::copy_containers(bool with_region) {
   clipboard_data record(record_type);
   xml_stream_ptr root = xml_stream::create("root");
   show_data* data = get_show_data();
@@ -110,7 +110,7 @@ void time_line::copy_clips(bool with_region) {
   singleton<clipboard>::get_instance()->write(record);
 }
 
-int time_line::paste_clips(const timing::time& at, bool skip_region) {
+int time_line::paste_containers(const timing::time& at, bool skip_region) {
   show_data* data = get_show_data();
   sequence* s = data != nullptr ? data->sequence_iface.get_current_sequence(true) : nullptr;
   if (s == nullptr) return 0;
@@ -225,7 +225,7 @@ int time_line::paste_clips(const timing::time& at, bool skip_region) {
   if (refused_rows > 0)
     log_warning.begin_message("show.timeline")
         << refused_rows << " pasted clip(s) name a row far past the last row; they were left out" << log_end;
-  for (const auto& clip : pasted) clip->remap_layer_ids(layer_map, true);
+  for (const auto& clip : pasted) clip->remap_source_layers(layer_map);
   if (!skip_region) {
     sub_sequence* master = s->find_sub_sequence_by_screen(-1);
     const xml_stream_ptr saved = root->find_child("region");

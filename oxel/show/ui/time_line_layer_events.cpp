@@ -242,7 +242,7 @@ sequence* time_line::merge_selection_into_composition(sequence& s) {
   s.remove_selected_containers();
   for (const auto& copy : copies) {
     copy->selected = true;
-    copy->remap_layer_ids(layer_map, true);
+    copy->remap_source_layers(layer_map);
   }
   data->sequence_iface.set_current_sequence(s.id);
   if (first_layer_id != -1) {

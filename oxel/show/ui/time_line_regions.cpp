@@ -245,7 +245,7 @@ bool time_line::on_region_event(const oglui::event& e) {
       rebuild_rows();
       return true;
     case copy_region_offset:
-      copy_clips(true);
+      copy_containers(true);
       return true;
     default:
       break;
@@ -286,7 +286,7 @@ bool time_line::on_region_event(const oglui::event& e) {
     case paste_region_offset: {
       singleton<undo_manager>::get_instance()->push_action(
           push_modify_sequence_action(current->id, "Copy/Paste Region", true));
-      paste_clips(region->start, true);
+      paste_containers(region->start, true);
       update_clip_items();
       break;
     }

@@ -27,7 +27,7 @@ std::string to_native_path(const std::string& path) {
 }
 
 std::uint64_t round_up_to_cluster(std::uint64_t bytes) {
-  const std::uint64_t cluster = file_stream_cluster_size;
+  const std::uint64_t cluster = detected_cluster_size;
   return (bytes + cluster - 1) / cluster * cluster;
 }
 

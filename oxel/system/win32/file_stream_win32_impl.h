@@ -15,8 +15,9 @@ struct file_calls;
 class write_worker;
 }  // namespace detail
 
-// All alignment of the streams is to this size.
-inline constexpr std::uint32_t file_stream_cluster_size = 4096;
+// All alignment of the streams is to this size, in bytes; fixed, not
+// measured from the disk.
+inline constexpr std::int32_t detected_cluster_size = 4096;
 
 // Bit of the open mode that makes a writer append instead of truncating.
 inline constexpr std::uint32_t file_open_append = 0x20;

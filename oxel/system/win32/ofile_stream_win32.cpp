@@ -18,7 +18,7 @@ namespace {
 constexpr const char* channel = "system.file_stream";
 constexpr std::uint64_t mebibyte = 1048576;
 
-bool is_cluster_aligned(std::uint64_t value) { return value % file_stream_cluster_size == 0; }
+bool is_cluster_aligned(std::uint64_t value) { return value % detected_cluster_size == 0; }
 
 }  // namespace
 
@@ -159,7 +159,7 @@ std::uint64_t ofile_stream_win32::write_async(const void* data, std::uint64_t co
 
 void ofile_stream_win32::set_buffer_size(std::uint64_t bytes) {
   log_debug.begin_message(channel) << "ofile_stream::set_buffer_size : " << bytes
-                                   << "\t detected cluster size : " << file_stream_cluster_size
+                                   << "\t detected cluster size : " << detected_cluster_size
                                    << log_end;
   if (bytes != 0 && !is_cluster_aligned(bytes)) {
     bytes = detail::round_up_to_cluster(bytes);

@@ -86,7 +86,7 @@ TEST_F(aci_decoder_test, blocks_hold_the_file_samples_forwards_and_reversed) {
   ASSERT_TRUE(d.open(write_pair("pair", 1000), false));
   EXPECT_EQ(d.get_frame_rate(), 48000.0);
   EXPECT_EQ(d.get_audio_channel_count(), 2);
-  d.set_audio_volume(100.0);
+  d.set_volume(100.0);
   d.set_play_speed(1.0);
   EXPECT_TRUE(d.is_playing());
   devices()->start_device(48000, 64);
@@ -141,7 +141,7 @@ TEST_F(aci_decoder_test, loop_modes_at_the_ends) {
     SCOPED_TRACE(c.name);
     aci_media_file_decoder d;
     ASSERT_TRUE(d.open(write_pair("loops", 1000), false));
-    d.set_audio_volume(100.0);
+    d.set_volume(100.0);
     d.set_loop_mode(c.mode);
     d.run_cycle();  // finds the device
     d.set_play_speed(c.speed);
@@ -166,7 +166,7 @@ TEST_F(aci_decoder_test, loop_modes_at_the_ends) {
 TEST_F(aci_decoder_test, device_rate_and_speed_set_the_file_frames_of_a_block) {
   aci_media_file_decoder d;
   ASSERT_TRUE(d.open(write_pair("rate", 2000), false));
-  d.set_audio_volume(100.0);
+  d.set_volume(100.0);
   devices()->start_device(44100, 64);
   for (const double speed : {1.0, 2.0, 0.5}) {
     SCOPED_TRACE(speed);
@@ -206,7 +206,7 @@ TEST_F(aci_decoder_test, volume_scales_float_and_truncates_integer_samples) {
   for (const double volume : {100.0, 50.0}) {
     aci_media_file_decoder ints;
     ASSERT_TRUE(ints.open(base, false));
-    ints.set_audio_volume(volume);
+    ints.set_volume(volume);
     const auto b = next_block(ints);
     ASSERT_TRUE(b);
     std::int32_t even = 0, odd = 0;
@@ -217,7 +217,7 @@ TEST_F(aci_decoder_test, volume_scales_float_and_truncates_integer_samples) {
   }
   aci_media_file_decoder floats;
   ASSERT_TRUE(floats.open(write_pair("half", 100), false));
-  floats.set_audio_volume(50.0);
+  floats.set_volume(50.0);
   const auto b = next_block(floats);
   ASSERT_TRUE(b);
   EXPECT_NEAR(at(*b, 1, 10), sample(10, 1) * 0.5f, 1e-5);
@@ -270,7 +270,7 @@ TEST_F(aci_decoder_test, clip_companion_resyncs_beyond_the_tolerance_and_its_thr
   ASSERT_TRUE(v.open_read_file(clip, false));
   EXPECT_TRUE(v.has_audio());
   EXPECT_FALSE(v.get_companion());
-  v.set_audio_volume(100.0);  // opens the companion
+  v.set_volume(100.0);  // opens the companion
   auto* sound = dynamic_cast<aci_media_file_decoder*>(v.get_companion());
   ASSERT_TRUE(sound);
   EXPECT_TRUE(sound->is_thread_running());
@@ -303,22 +303,22 @@ TEST_F(aci_decoder_test, a_clip_opens_its_sound_when_its_volume_rises_above_zero
   video::vci_media_file_decoder v;
   ASSERT_TRUE(v.open_read_file(clip, false));
   v.pause();
-  v.set_audio_volume(0.0);
+  v.set_volume(0.0);
   EXPECT_FALSE(v.get_companion());
   v.set_current_frame(7, false);
-  v.set_audio_volume(50.0);
+  v.set_volume(50.0);
   auto* sound = v.get_companion();
   ASSERT_TRUE(sound);
-  EXPECT_EQ(sound->get_audio_volume(), 50.0);
+  EXPECT_EQ(sound->get_volume(), 50.0);
   // The reopen keeps the paused clip on its frame.
   EXPECT_FALSE(v.is_playing());
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   EXPECT_EQ(v.get_current_frame(false), 7);
-  v.set_audio_volume(80.0);
+  v.set_volume(80.0);
   EXPECT_EQ(v.get_companion(), sound);
-  EXPECT_EQ(sound->get_audio_volume(), 80.0);
+  EXPECT_EQ(sound->get_volume(), 80.0);
   EXPECT_EQ(v.get_current_frame(false), 7);  // not reopened
-  v.set_audio_volume(0.0);
+  v.set_volume(0.0);
   EXPECT_FALSE(v.get_companion());
   EXPECT_TRUE(v.is_open());
 
@@ -327,9 +327,9 @@ TEST_F(aci_decoder_test, a_clip_opens_its_sound_when_its_volume_rises_above_zero
   video::vci_media_file_decoder quiet;
   ASSERT_TRUE(quiet.open_read_file(silent, false));
   quiet.pause();
-  quiet.set_audio_volume(50.0);
+  quiet.set_volume(50.0);
   quiet.set_current_frame(5, false);
-  quiet.set_audio_volume(80.0);
+  quiet.set_volume(80.0);
   EXPECT_EQ(quiet.get_current_frame(false), 5);
   EXPECT_FALSE(quiet.get_companion());
 }

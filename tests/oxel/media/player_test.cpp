@@ -202,11 +202,11 @@ TEST(player, without_a_decoder_every_forwarded_operation_is_neutral) {
   p.set_out_point(5);
   p.set_pixel_format(3);
   p.set_loop_mode(1);
-  p.set_read_ahead(true);
-  p.set_visible_region(0, 0, 1, 1);
-  p.set_audio_volume(50);
-  p.set_audio_channel_routing({{0, 0}});
-  p.set_audio_channel_gains({{0, 1.0f}});
+  p.set_open_option(true);
+  p.set_visible_area(0, 0, 1, 1);
+  p.set_volume(50);
+  p.set_channel_map({{0, 0}});
+  p.set_output_volumes({{0, 1.0f}});
   p.set_audio_sync_tolerance(0.1);
   EXPECT_EQ(p.get_type(), -1);
   EXPECT_FALSE(p.is_playing());
@@ -223,9 +223,9 @@ TEST(player, without_a_decoder_every_forwarded_operation_is_neutral) {
   EXPECT_EQ(p.get_loop_mode(), -1);
   EXPECT_FALSE(p.has_frame_region());
   EXPECT_EQ(p.get_frame_region(), video::frame_region{});
-  EXPECT_FALSE(p.is_read_ahead());
+  EXPECT_FALSE(p.get_open_option());
   EXPECT_EQ(p.get_audio_channel_count(), 0);
-  EXPECT_EQ(p.get_audio_volume(), 0.0);
+  EXPECT_EQ(p.get_volume(), 0.0);
   EXPECT_FALSE(p.needs_frame());
   gl::texture_rectangle target;
   EXPECT_FALSE(p.draw(target));

@@ -190,7 +190,7 @@ TEST_P(vc4_format_test, a_quadrant_reads_four_rows_of_four_tiles_and_equals_the_
   ASSERT_TRUE(d.open_file(path));
   EXPECT_EQ(d.get_width(), 4096);
   EXPECT_EQ(d.get_pixel_format(), GetParam());
-  d.set_visible_region(1.0, 1.0, 0.5, 0.5);  // corners in any order
+  d.set_visible_area(1.0, 1.0, 0.5, 0.5);  // corners in any order
   gl::texture_rectangle target;
   EXPECT_FALSE(d.render_frame(target, 0, false));  // the reads start
   EXPECT_EQ(d.get_last_read_count(), 4);
@@ -229,7 +229,7 @@ TEST_F(vc4_player_test, mipmap_level_setting_picks_the_level_read) {
   ASSERT_EQ(target.get_width(), 1024);
   expect_region(target, p, 2, 0, 0, 3);
   config->set_mipmap_level(0.0);
-  d.set_visible_region(0.0, 0.0, 0.1, 0.1);
+  d.set_visible_area(0.0, 0.0, 0.1, 0.1);
   d.render_frame(target, 0, false);
   EXPECT_EQ(d.get_requested_region().level, 0);
   EXPECT_EQ(d.get_requested_region().columns, 1);

@@ -150,10 +150,10 @@ TEST_F(vci_h264_player_test, surfaces_cycle_and_scrubbing_shows_the_last_intra_f
   video::vci_media_file_decoder playing;
   ASSERT_TRUE(playing.open_read_file(path, true));
   playing.set_play_speed(1.0);
-  playing.decode_h264_frame(7);
+  playing.fetch_h264_frame(7);
   EXPECT_FALSE(playing.get_h264_slot(7, shown));
-  playing.decode_h264_frame(5);
-  playing.decode_h264_frame(6);
+  playing.fetch_h264_frame(5);
+  playing.fetch_h264_frame(6);
   EXPECT_TRUE(playing.get_h264_slot(6, shown));
 }
 
@@ -300,7 +300,7 @@ TEST_F(vci_h264_player_test, a_clip_plays_with_its_sound) {
     player p(true);
     ASSERT_TRUE(p.open(path, false, true));
     p.set_frame_blending(false);
-    p.set_audio_volume(100.0);
+    p.set_volume(100.0);
     auto* clip = dynamic_cast<video::vci_media_file_decoder*>(p.get_decoder());
     ASSERT_TRUE(clip);
     auto* sound = dynamic_cast<audio::aci_media_file_decoder*>(clip->get_companion());

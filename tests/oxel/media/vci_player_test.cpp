@@ -117,7 +117,7 @@ TEST_F(vci_player_test, full_hd_clips_and_a_band_of_lines) {
       }
       if (format != 3) continue;
       // Lines 270 to 809: 540 lines of 3840 bytes.
-      p.set_visible_region(0.0, 0.25, 1.0, 0.75);
+      p.set_visible_area(0.0, 0.25, 1.0, 0.75);
       EXPECT_EQ(p.get_height(), 540);
       gl::texture_rectangle band;
       ASSERT_TRUE(p.draw_frame_exact(band, 1));
@@ -143,7 +143,7 @@ TEST_F(vci_player_test, bgr_and_bgra_clips_read_and_show_a_band_of_rows) {
       ASSERT_TRUE(p.open(path, false, true));
       EXPECT_FALSE(p.has_frame_region());
       // Lines 16 to 47.
-      p.set_visible_region(0.0, 0.25, 1.0, 0.75);
+      p.set_visible_area(0.0, 0.25, 1.0, 0.75);
       EXPECT_TRUE(p.has_frame_region());
       EXPECT_EQ(p.get_frame_region(), (video::frame_region{w, h, w, 32, 0, 16}));
       EXPECT_EQ(p.get_width(), w);
@@ -155,7 +155,7 @@ TEST_F(vci_player_test, bgr_and_bgra_clips_read_and_show_a_band_of_rows) {
                                             frame.begin() + static_cast<std::ptrdiff_t>(48 * line));
       expect_pixels(band, lines, format, w, 32, 1, 1);
       // The whole frame again.
-      p.set_visible_region(0.0, 0.0, 1.0, 1.0);
+      p.set_visible_area(0.0, 0.0, 1.0, 1.0);
       EXPECT_FALSE(p.has_frame_region());
       gl::texture_rectangle whole;
       ASSERT_TRUE(p.draw_frame_exact(whole, 2));

@@ -332,7 +332,7 @@ TEST_F(offline_render_test, file_dialogs_ask_for_their_files_in_their_folders) {
   std::vector<show_file_dialog> opened;
   set_show_file_dialog_runner([&](const show_file_dialog& d) { opened.push_back(d); });
   graphs.open_import_graph_dialog();
-  show->get_sequence_interface().open_export_dialog(3853);
+  show->get_sequence_interface().export_current_sequence_dialog(3853);
   rendering->open_export_file_dialog(1);
   set_show_file_dialog_runner(run_toolkit_file_dialog);
   ASSERT_EQ(opened.size(), 3u);

@@ -259,7 +259,7 @@ void sequence_file_restore_ids(sequence& to, const sequence& from) {
   for (sub_sequence* part : to.sub_sequences) {
     if (parts.count(part->linked_id) != 0) part->linked_id = parts[part->linked_id];
     for (layer* row : part->layers)
-      for (const auto& clip : row->containers) clip->remap_layer_ids(layers, true);
+      for (const auto& clip : row->containers) clip->remap_source_layers(layers);
   }
 }
 
@@ -281,7 +281,7 @@ TEST_F(sequence_management, export_then_import_gives_the_same_sequence_with_fres
   ASSERT_TRUE(data->sequence_iface.export_sequence(path));
   const std::string file_text = text_of(*seq);
 
-  ASSERT_EQ(data->sequence_iface.import_sequence_files({path, path}), 2);
+  ASSERT_EQ(data->sequence_iface.import_sequences({path, path}), 2);
   ASSERT_EQ(data->sequence_iface.sequences.size(), 3u);
   sequence* first = data->sequence_iface.sequences[1];
   sequence* last = data->sequence_iface.sequences[2];
@@ -340,14 +340,14 @@ TEST_F(sequence_management, sequence_file_paths_take_the_extension_and_lists_rea
   test::log_capture log;
   const std::string missing = folder.file("missing.seq");
   const std::string good = folder.file("plain.seq");
-  EXPECT_EQ(data->sequence_iface.import_sequence_files({missing, good}), 1) << "the next file is read";
+  EXPECT_EQ(data->sequence_iface.import_sequences({missing, good}), 1) << "the next file is read";
   EXPECT_EQ(log.count(WARNING, "Import sequence error: \nunable to find file : " + missing), 1);
   const auto all = log.messages();
   ASSERT_FALSE(all.empty());
   EXPECT_NE(all.front().channel.find("sequence_interface"), std::string::npos);
   EXPECT_EQ(data->sequence_iface.sequences.size(), 2u);
   // An empty entry ends the list.
-  EXPECT_EQ(data->sequence_iface.import_sequence_files({good, "", good}), 1);
+  EXPECT_EQ(data->sequence_iface.import_sequences({good, "", good}), 1);
   EXPECT_EQ(data->sequence_iface.sequences.size(), 3u);
 }
 
@@ -357,7 +357,7 @@ TEST_F(sequence_management, import_and_export_errors) {
   // A file without a sequence adds nothing.
   const std::string junk = folder.file("junk.seq");
   std::ofstream(junk) << "not a sequence";
-  EXPECT_EQ(data->sequence_iface.import_sequence_files({junk}), 0);
+  EXPECT_EQ(data->sequence_iface.import_sequences({junk}), 0);
   EXPECT_EQ(data->sequence_iface.sequences.size(), 1u);
 
   const std::string unwritable = folder.file("no/such/folder.seq");
@@ -387,7 +387,7 @@ TEST_F(sequence_management, import_moves_the_id_counters_past_the_file) {
   ASSERT_TRUE(data->sequence_iface.export_sequence(path));
   next_generate_container_id = 3;
   next_generate_layer_id = 1;
-  ASSERT_EQ(data->sequence_iface.import_sequence_files({path}), 1);
+  ASSERT_EQ(data->sequence_iface.import_sequences({path}), 1);
   const layer* imported_row = data->sequence_iface.sequences.back()->sub_sequences.front()->layers.back();
   ASSERT_EQ(imported_row->containers.size(), 1u);
   const int imported_clip = imported_row->containers.front()->id;

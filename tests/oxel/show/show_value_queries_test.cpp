@@ -47,7 +47,7 @@ class show_value_queries : public test_support::show_test {
     return clip;
   }
   // A query as the toolkit sends it: nothing but the item and its string id.
-  bool ask(oglui::event& q) { return show->on_value_query(q); }
+  bool ask(oglui::event& q) { return show->get_oglui_value(q); }
   oglui::event query(int offset, const std::string& string_id = "") {
     oglui::event q(31, base + offset);
     q.string_id = string_id;

@@ -77,7 +77,7 @@ class time_line_clipboard : public test_support::show_test {
 TEST_F(time_line_clipboard, clips_at_10_and_14_seconds_copy_with_their_frame_offset_and_paste_at_60_and_64) {
   const auto first = clip_on(root->layers[2], 10.0, 2.0);
   const auto second = clip_on(root->layers[4], 14.0, 2.0);
-  timeline.copy_clips(false);
+  timeline.copy_containers(false);
   ASSERT_EQ(singleton<clipboard>::get_instance()->get_data().get_type_name(), "timeline containers");
   const xml_stream_ptr tree = copied();
   ASSERT_NE(tree, nullptr);
@@ -89,7 +89,7 @@ TEST_F(time_line_clipboard, clips_at_10_and_14_seconds_copy_with_their_frame_off
   EXPECT_EQ(value_of(tree->find_children("container_iter").front(), "layer_index_in_ss"), "2");
 
   root->current_layer_id = root->layers[1]->id;
-  EXPECT_EQ(timeline.paste_clips(seconds(60.0), true), 2);
+  EXPECT_EQ(timeline.paste_containers(seconds(60.0), true), 2);
   // On the current screen from the current layer (index 1) on: indexes 1 and 3.
   ASSERT_EQ(root->layers[1]->containers.size(), 1u);
   ASSERT_EQ(root->layers[3]->containers.size(), 1u);
@@ -105,9 +105,9 @@ TEST_F(time_line_clipboard, clips_of_two_screens_paste_back_onto_their_own_scree
   other->add_layer(false);
   clip_on(root->layers[3], 1.0, 1.0);
   clip_on(other->layers[2], 2.0, 1.0);
-  timeline.copy_clips(false);
+  timeline.copy_containers(false);
   EXPECT_EQ(value_of(copied(), "multi_sub_seq"), "1");
-  EXPECT_EQ(timeline.paste_clips(seconds(20.0), true), 2);
+  EXPECT_EQ(timeline.paste_containers(seconds(20.0), true), 2);
   EXPECT_EQ(root->layers[3]->containers.back()->start, seconds(20.0));
   EXPECT_EQ(other->layers[2]->containers.back()->start, seconds(21.0));
 }
@@ -119,18 +119,18 @@ TEST_F(time_line_clipboard, a_region_sets_the_offset_and_master_clips_alone_give
   region.duration = seconds(4.0);
   root->add_time_region(region, true);
   root->set_current_region(root->regions.front().id);
-  timeline.copy_clips(true);
+  timeline.copy_containers(true);
   EXPECT_EQ(value_of(copied(), "time_offset"), "200");
   EXPECT_EQ(value_of(copied(), "multi_sub_seq"), "1");
   EXPECT_NE(copied()->find_child("region"), nullptr);
 
   clear_container_selection(*seq);
   root->layers[0]->containers.front()->selected = true;
-  timeline.copy_clips(false);
+  timeline.copy_containers(false);
   ASSERT_NE(copied(), nullptr);
   EXPECT_EQ(copied()->get_tag(), "root");
   EXPECT_TRUE(copied()->get_children().empty());
-  EXPECT_EQ(timeline.paste_clips(seconds(30.0), false), 0);
+  EXPECT_EQ(timeline.paste_containers(seconds(30.0), false), 0);
 }
 
 TEST_F(time_line_clipboard, a_paste_points_sources_at_the_pasted_layers_and_copies_the_clip_mappings) {
@@ -144,9 +144,9 @@ TEST_F(time_line_clipboard, a_paste_points_sources_at_the_pasted_layers_and_copi
   m.dynamic = true;
   auto* mappings = singleton<mapping::mapping_manager>::get_instance();
   mappings->add_mapping(m);
-  timeline.copy_clips(false);
+  timeline.copy_containers(false);
   root->current_layer_id = root->layers[3]->id;
-  ASSERT_EQ(timeline.paste_clips(seconds(10.0), true), 2);
+  ASSERT_EQ(timeline.paste_containers(seconds(10.0), true), 2);
   const auto pasted_effect = root->layers[4]->containers.back();
   EXPECT_EQ(pasted_effect->state.fs1, root->layers[3]->id) << "the pasted source's layer";
   EXPECT_EQ(effect->state.fs1, root->layers[1]->id) << "the original keeps its source";
@@ -184,11 +184,11 @@ TEST_F(time_line_clipboard, a_clip_reaching_before_zero_loses_its_head_and_one_w
     for (const auto& clip : seq->get_selected_containers()) clip->selected = false;
     const auto clip = clip_on(root->layers[1], 0.0, 0.0);
     clip->duration.from_frames(r.frames);
-    timeline.copy_clips(false);
+    timeline.copy_containers(false);
     rewrite_record("time_offset", "5", false);
     const std::size_t before = root->layers[1]->containers.size();
     root->current_layer_id = root->layers[1]->id;
-    ASSERT_EQ(timeline.paste_clips(time(), true), r.pasted);
+    ASSERT_EQ(timeline.paste_containers(time(), true), r.pasted);
     ASSERT_EQ(root->layers[1]->containers.size(), before + static_cast<std::size_t>(r.pasted));
     if (r.pasted == 0) continue;
     std::shared_ptr<layer_container> pasted;
@@ -202,7 +202,7 @@ TEST_F(time_line_clipboard, a_clip_reaching_before_zero_loses_its_head_and_one_w
 
 TEST_F(time_line_clipboard, a_row_index_far_past_the_rows_is_refused_with_one_line_and_no_rows_are_added) {
   clip_on(root->layers[1], 1.0, 2.0);
-  timeline.copy_clips(false);
+  timeline.copy_containers(false);
   const std::size_t rows = root->layers.size();
   for (const char* index : {"2147483647", "1000000", "7"}) {
     SCOPED_TRACE(index);
@@ -210,13 +210,13 @@ TEST_F(time_line_clipboard, a_row_index_far_past_the_rows_is_refused_with_one_li
     rewrite_record("layer_offset", "0", false);
     root->current_layer_id = root->layers[1]->id;
     const oxel::test::log_capture log;
-    EXPECT_EQ(timeline.paste_clips(seconds(20.0), true), 0);
+    EXPECT_EQ(timeline.paste_containers(seconds(20.0), true), 0);
     EXPECT_EQ(root->layers.size(), rows);
     EXPECT_EQ(log.count(WARNING, "far past the last row"), 1);
   }
   // One clip may open one row past the last: index 5 + base 1 on 5 rows.
   rewrite_record("layer_index_in_ss", "5", true);
-  EXPECT_EQ(timeline.paste_clips(seconds(20.0), true), 1);
+  EXPECT_EQ(timeline.paste_containers(seconds(20.0), true), 1);
   EXPECT_EQ(root->layers.size(), rows + 2);
   EXPECT_EQ(root->layers.back()->containers.size(), 1u);
 }
@@ -224,9 +224,9 @@ TEST_F(time_line_clipboard, a_row_index_far_past_the_rows_is_refused_with_one_li
 TEST_F(time_line_clipboard, without_a_current_layer_the_lowest_copied_row_lands_on_row_1) {
   clip_on(root->layers[2], 1.0, 2.0);
   clip_on(root->layers[3], 1.0, 2.0);
-  timeline.copy_clips(false);
+  timeline.copy_containers(false);
   root->current_layer_id = -1;
-  ASSERT_EQ(timeline.paste_clips(seconds(20.0), true), 2);
+  ASSERT_EQ(timeline.paste_containers(seconds(20.0), true), 2);
   EXPECT_EQ(root->layers[1]->containers.back()->start, seconds(20.0));
   EXPECT_EQ(root->layers[2]->containers.back()->start, seconds(20.0));
   EXPECT_TRUE(root->layers[1]->containers.back()->selected);
@@ -237,17 +237,17 @@ TEST_F(time_line_clipboard, without_a_current_layer_the_lowest_copied_row_lands_
 // the record itself; other text pastes nothing and logs nothing.
 TEST_F(time_line_clipboard, the_record_as_text_from_another_copy_pastes_and_other_text_does_not) {
   clip_on(root->layers[2], 1.0, 2.0);
-  timeline.copy_clips(false);
+  timeline.copy_containers(false);
   const std::string text = copied()->to_string();
   clipboard* board = singleton<clipboard>::get_instance();
   board->write(make_text_record("\n" + text));
   root->current_layer_id = root->layers[2]->id;
-  ASSERT_EQ(timeline.paste_clips(seconds(20.0), true), 1);
+  ASSERT_EQ(timeline.paste_containers(seconds(20.0), true), 1);
   EXPECT_EQ(root->layers[2]->containers.back()->start, seconds(20.0));
   const oxel::test::log_capture log;
   for (const char* other : {"hello", "", "text before <root>"}) {
     board->write(make_text_record(other));
-    EXPECT_EQ(timeline.paste_clips(seconds(40.0), true), 0) << other;
+    EXPECT_EQ(timeline.paste_containers(seconds(40.0), true), 0) << other;
   }
   EXPECT_EQ(log.count(WARNING, ""), 0);
   EXPECT_EQ(log.count(ERROR, ""), 0);
@@ -265,7 +265,7 @@ class time_line_desktop_clipboard : public time_line_clipboard {
 
 TEST_F(time_line_desktop_clipboard, xclip_reads_the_copied_record_as_text) {
   clip_on(root->layers[2], 10.0, 2.0);
-  timeline.copy_clips(false);
+  timeline.copy_containers(false);
   const std::string expected = copied()->to_string();
   ASSERT_NE(expected.find("<time_offset>"), std::string::npos);
   // xclip asks this process for the selection: the events are served while it reads.
@@ -289,7 +289,7 @@ TEST_F(time_line_desktop_clipboard, xclip_reads_the_copied_record_as_text) {
   ASSERT_EQ(read.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "xclip got no answer";
   EXPECT_EQ(read.get(), expected);
   // A paste in the program still finds its own record.
-  EXPECT_EQ(timeline.paste_clips(seconds(30.0), true), 1);
+  EXPECT_EQ(timeline.paste_containers(seconds(30.0), true), 1);
 }
 
 }  // namespace

@@ -588,13 +588,13 @@ TEST_F(time_line_view_test, region_clips_are_copied_to_the_clipboard_and_pasted_
   EXPECT_FALSE(copied->selected) << "the pasted clips are the selection";
   EXPECT_EQ(root->regions.size(), regions) << "the region is not pasted";
   // A paste with the region adds it at the paste time with its length.
-  EXPECT_EQ(timeline.paste_clips(at_frame(250), false), 1);
+  EXPECT_EQ(timeline.paste_containers(at_frame(250), false), 1);
   ASSERT_EQ(root->regions.size(), regions + 1);
   EXPECT_EQ(root->get_current_region()->start.to_frames(), 250);
   EXPECT_EQ(root->get_current_region()->duration.to_frames(), 30);
   // A clip that would start past the sequence's end (300) is left out.
   const std::size_t before_late = row->containers.size();
-  EXPECT_EQ(timeline.paste_clips(at_frame(295), true), 0);
+  EXPECT_EQ(timeline.paste_containers(at_frame(295), true), 0);
   EXPECT_EQ(row->containers.size(), before_late);
 
   // Without a current region the paste does nothing.
@@ -605,7 +605,7 @@ TEST_F(time_line_view_test, region_clips_are_copied_to_the_clipboard_and_pasted_
 
   // Another kind of record is not pasted; nor is a clip that is not one.
   singleton<clipboard>::get_instance()->write(make_text_record("not clips"));
-  EXPECT_EQ(timeline.paste_clips(at_frame(0), true), 0);
+  EXPECT_EQ(timeline.paste_containers(at_frame(0), true), 0);
   clipboard_data broken("timeline containers");
   xml_stream_ptr content = xml_stream::create("root");
   xml_stream_ptr entry = xml_stream::create("container_iter");
@@ -617,7 +617,7 @@ TEST_F(time_line_view_test, region_clips_are_copied_to_the_clipboard_and_pasted_
   singleton<clipboard>::get_instance()->write(broken);
   {
     const oxel::test::log_capture log;
-    EXPECT_EQ(timeline.paste_clips(at_frame(0), true), 0);
+    EXPECT_EQ(timeline.paste_containers(at_frame(0), true), 0);
     EXPECT_EQ(log.count(WARNING, "a copied clip cannot be read"), 1);
   }
   EXPECT_EQ(row->containers.size(), clips);

@@ -61,15 +61,15 @@ TEST(decoder_sound, plays_from_the_sought_frame_at_the_volume_in_percent) {
       auto d = c.make();
       ASSERT_TRUE(d->open_file(path));
       EXPECT_TRUE(d->has_audio());
-      EXPECT_EQ(d->get_audio_volume(), 0.0);
+      EXPECT_EQ(d->get_volume(), 0.0);
       const av::sound* s = c.sound(*d);
       ASSERT_NE(s, nullptr);
       EXPECT_EQ(s->get_volume(), -10000);
       d->set_play_speed(0.0);
       EXPECT_FALSE(s->is_running());
       d->set_current_frame(30, true);  // 1 s at 30 frames per second
-      d->set_audio_volume(94.0);
-      EXPECT_EQ(d->get_audio_volume(), 94.0);
+      d->set_volume(94.0);
+      EXPECT_EQ(d->get_volume(), 94.0);
       EXPECT_EQ(s->get_volume(), -600);
       d->set_play_speed(1.0);
       EXPECT_TRUE(s->is_running());
@@ -152,7 +152,7 @@ TEST(decoder_sound, without_an_audio_device_the_clip_plays_silently_and_says_so_
     for (int round = 0; round < 2; ++round) {
       auto d = c.make();
       ASSERT_TRUE(d->open_file(path));
-      d->set_audio_volume(100.0);
+      d->set_volume(100.0);
       EXPECT_FALSE(av::sound::output_ready());
       EXPECT_FALSE(av::sound::output_error().empty());
       const av::sound* s = c.sound(*d);

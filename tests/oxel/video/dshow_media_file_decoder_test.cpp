@@ -52,7 +52,7 @@ TEST(dshow_media_file_decoder, ten_second_file_counts_300_frames_at_30) {
   EXPECT_EQ(d.get_graph_volume(), -10000);  // muted at open
   // Percentages into hundredths of a decibel.
   for (const auto& [percent, hundredths] : {std::pair{100.0, 0L}, {50.0, -5000L}, {0.0, -10000L}, {100.0, 0L}}) {
-    d.set_audio_volume(percent);
+    d.set_volume(percent);
     EXPECT_EQ(d.get_graph_volume(), hundredths) << percent;
   }
   // Speeds: tiny ones change nothing, 0 pauses, 2 plays faster.

@@ -51,12 +51,12 @@ void expect_neutral(media_file_decoder& d) {
   d.set_frame_rate(50.0);
   d.set_pixel_format(3);
   d.set_loop_mode(2);
-  d.set_read_ahead(true);
-  d.set_visible_region(0.1, 0.1, 0.9, 0.9);
+  d.set_open_option(true);
+  d.set_visible_area(0.1, 0.1, 0.9, 0.9);
   d.set_max_level(3);
-  d.set_audio_volume(50.0);
-  d.set_audio_channel_routing({{0, 1}});
-  d.set_audio_channel_gains({{0, 0.5f}});
+  d.set_volume(50.0);
+  d.set_channel_map({{0, 1}});
+  d.set_output_volumes({{0, 0.5f}});
   d.set_audio_sync_tolerance(0.2);
 
   EXPECT_FALSE(d.is_open());
@@ -84,13 +84,13 @@ void expect_neutral(media_file_decoder& d) {
   EXPECT_EQ(d.get_loop_mode(), -1);
   EXPECT_FALSE(d.has_frame_region());
   EXPECT_EQ(d.get_frame_region(), frame_region{});
-  EXPECT_FALSE(d.is_read_ahead());
+  EXPECT_FALSE(d.get_open_option());
   EXPECT_EQ(d.get_max_level(), 0);
   EXPECT_FALSE(d.has_audio());
   EXPECT_EQ(d.get_audio_channel_count(), 0);
-  EXPECT_EQ(d.get_audio_volume(), 0.0);
-  EXPECT_TRUE(d.get_audio_channel_routing().empty());
-  EXPECT_TRUE(d.get_audio_channel_gains().empty());
+  EXPECT_EQ(d.get_volume(), 0.0);
+  EXPECT_TRUE(d.get_channel_map().empty());
+  EXPECT_TRUE(d.get_output_volumes().empty());
   EXPECT_EQ(d.get_audio_sync_tolerance(), 0.0);
   std::shared_ptr<audio::audio_block> block;
   bool is_float = true;

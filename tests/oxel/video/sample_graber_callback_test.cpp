@@ -30,7 +30,7 @@ TEST(sample_graber_callback, uyvy_picture_uses_bt601_and_clamps) {
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.y));
     sample_graber_callback cb;
-    cb.set_size(2, 1);
+    cb.allocate_buffers(2, 1);
     const std::uint8_t uyvy[4] = {c.u, c.y, c.v, c.y};
     cb.on_sample(uyvy, sizeof uyvy, 0);
     picture<3> out;
@@ -49,7 +49,7 @@ TEST(sample_graber_callback, ignores_samples_until_sized_and_cuts_long_ones) {
   const std::vector<std::uint8_t> big(100, 7);
   cb.on_sample(big.data(), big.size(), 0);
   EXPECT_FALSE(cb.has_new_frame());
-  cb.set_size(2, 2);
+  cb.allocate_buffers(2, 2);
   cb.on_sample(big.data(), big.size(), 0);  // 12 bytes kept
   picture<3> out;
   ASSERT_TRUE(cb.get_picture(out, pixel_format_bgr));
@@ -67,7 +67,7 @@ TEST(sample_graber_callback, counts_samples_per_second) {
   timing::set_time_source(clock.function());
   {
     sample_graber_callback cb;
-    cb.set_size(2, 1);
+    cb.allocate_buffers(2, 1);
     const std::uint8_t uyvy[4] = {128, 16, 128, 16};
     ::testing::internal::CaptureStdout();
     for (int i = 0; i < 25; ++i) {
@@ -93,7 +93,7 @@ TEST(sample_graber_callback, counts_samples_per_second) {
 
 TEST(sample_graber_callback, wait_mode_holds_the_streaming_thread_until_the_frame_is_taken) {
   sample_graber_callback cb;
-  cb.set_size(2, 2);
+  cb.allocate_buffers(2, 2);
   cb.set_wait(true);
   const std::vector<std::uint8_t> frame(12, 1);
   std::atomic<bool> returned{false};

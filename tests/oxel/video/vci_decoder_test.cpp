@@ -83,7 +83,7 @@ TEST_F(vci_decoder_test, bands_and_data_file_ranges) {
     clips::write_info(clip("bands"), c.format, c.w, c.h, 2000, c.per_file);
     vci_media_file_decoder d;
     ASSERT_TRUE(d.open_read_file(clip("bands"), false));
-    d.set_band(c.band_start, c.band_length);
+    d.set_read_region(c.band_start, c.band_length);
     const auto r = d.get_read_range(c.frame);
     EXPECT_EQ(r.data_file, c.data_file);
     EXPECT_EQ(r.frame_offset, c.frame_offset);
@@ -98,12 +98,12 @@ TEST_F(vci_decoder_test, bands_and_data_file_ranges) {
   clips::write_info(clip("bands"), 3, 1920, 1080, 10, 517);
   vci_media_file_decoder d;
   ASSERT_TRUE(d.open_read_file(clip("bands"), false));
-  d.set_band(0.25, 0.5);
+  d.set_read_region(0.25, 0.5);
   EXPECT_EQ(d.get_height(), 540);
   EXPECT_EQ(d.get_width(), 1920);
   EXPECT_TRUE(d.has_frame_region());
   EXPECT_EQ(d.get_frame_region(), (frame_region{1920, 1080, 1920, 540, 0, 270}));
-  d.set_visible_region(0.0, 0.0, 1.0, 1.0);
+  d.set_visible_area(0.0, 0.0, 1.0, 1.0);
   EXPECT_FALSE(d.has_frame_region());
 }
 
@@ -134,11 +134,11 @@ TEST_F(vci_decoder_test, the_visible_area_sets_the_band_that_is_read) {
     clips::write_info(clip("area"), c.format, c.w, c.h, 10, 100);
     vci_media_file_decoder d;
     ASSERT_TRUE(d.open_read_file(clip("area"), false));
-    d.set_band(0.1, 0.2);  // a band from before
-    d.set_visible_region(c.x0, c.y0, c.x1, c.y1);
+    d.set_read_region(0.1, 0.2);  // a band from before
+    d.set_visible_area(c.x0, c.y0, c.x1, c.y1);
     vci_media_file_decoder reference;
     ASSERT_TRUE(reference.open_read_file(clip("area"), false));
-    reference.set_band(c.start, c.length);
+    reference.set_read_region(c.start, c.length);
     const auto got = d.get_read_range(3);
     const auto expected = reference.get_read_range(3);
     EXPECT_EQ(got.frame_offset, expected.frame_offset);

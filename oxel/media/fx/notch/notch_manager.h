@@ -32,14 +32,14 @@ class notch_manager {
   int load_block(const std::string& file, const std::vector<std::string>& extra);
   // Removes the instance from its library, which is destroyed when it has
   // none left and `unload` is asked; always true.
-  bool release_instance(notch_instance* instance, bool unload);
+  bool release_block(notch_instance* instance, bool unload);
   // Renders one frame of the instance: the input to its image properties,
   // the time (seconds), the picture into the output render target.
-  void render(notch_instance* instance, notch_render_target* input, notch_render_target* output, double time,
-              double time_step);
+  void render_block(notch_instance* instance, notch_render_target* input, notch_render_target* output, double time,
+                    double time_step);
   // Makes layer `index` current; false without layers or out of range.
   bool set_layer(notch_instance* instance, int index);
-  int get_current_layer_index(notch_instance* instance) const;
+  int get_layer(notch_instance* instance) const;
   std::vector<notch_property*> get_current_properties(notch_instance* instance) const;
 
   notch_instance* get_instance(int position) const {

@@ -37,7 +37,7 @@ int notch_manager::load_block(const std::string& file, const std::vector<std::st
   return static_cast<int>(instances.size()) - 1;
 }
 
-bool notch_manager::release_instance(notch_instance* instance, bool unload) {
+bool notch_manager::release_block(notch_instance* instance, bool unload) {
   if (!OXEL_ASSERT(instance != nullptr, "inst != 0")) return true;
   for (auto it = libraries.begin(); it != libraries.end(); ++it) {
     notch_block_library& library = **it;
@@ -50,7 +50,7 @@ bool notch_manager::release_instance(notch_instance* instance, bool unload) {
   return true;
 }
 
-void notch_manager::render(notch_instance* instance, notch_render_target* input, notch_render_target* output,
+void notch_manager::render_block(notch_instance* instance, notch_render_target* input, notch_render_target* output,
                            double time, double time_step) {
   if (!has_device() || !OXEL_ASSERT(instance != nullptr, "inst != 0") || output == nullptr) return;
   if (libraries.empty()) return;
@@ -72,7 +72,7 @@ bool notch_manager::set_layer(notch_instance* instance, int index) {
   return true;
 }
 
-int notch_manager::get_current_layer_index(notch_instance* instance) const {
+int notch_manager::get_layer(notch_instance* instance) const {
   if (!OXEL_ASSERT(instance != nullptr, "inst != 0")) return 0;
   if (!instance->layer_list) return 0;
   const int v = instance->layer_list->value;

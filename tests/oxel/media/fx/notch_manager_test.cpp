@@ -100,9 +100,9 @@ TEST_F(notch_manager_test, two_loads_of_one_file_share_the_library_and_a_reload_
   EXPECT_EQ(NOTCH_MANAGER->get_libraries().size(), 1u);
   EXPECT_EQ(count_of(journal_of(full_block), "create "), 0) << "the engine is made once";
 
-  NOTCH_MANAGER->release_instance(first, true);
+  NOTCH_MANAGER->release_block(first, true);
   EXPECT_EQ(NOTCH_MANAGER->get_libraries().size(), 1u) << "an instance is left";
-  NOTCH_MANAGER->release_instance(second, true);
+  NOTCH_MANAGER->release_block(second, true);
   EXPECT_TRUE(NOTCH_MANAGER->get_libraries().empty());
   const std::string released = journal_of(full_block);
   EXPECT_EQ(count_of(released, "purge"), 2);
@@ -145,11 +145,11 @@ TEST_F(notch_manager_test, the_blocks_properties_and_layers_are_read_by_kind) {
   EXPECT_NE(journal_of(full_block).find("set layerlayerlayer = 0"), std::string::npos);
   EXPECT_EQ(NOTCH_MANAGER->get_current_properties(instance).size(), 6u);
   EXPECT_TRUE(NOTCH_MANAGER->set_layer(instance, 1));
-  EXPECT_EQ(NOTCH_MANAGER->get_current_layer_index(instance), 1);
+  EXPECT_EQ(NOTCH_MANAGER->get_layer(instance), 1);
   EXPECT_EQ(NOTCH_MANAGER->get_current_properties(instance).size(), 1u) << "layer 1 shows the position only";
   EXPECT_FALSE(NOTCH_MANAGER->set_layer(instance, 3));
   instance->layer_list->value = 7;
-  EXPECT_EQ(NOTCH_MANAGER->get_current_layer_index(instance), 0);
+  EXPECT_EQ(NOTCH_MANAGER->get_layer(instance), 0);
 }
 
 TEST_F(notch_manager_test, values_go_through_the_float_setter_or_as_text_and_a_bare_block_serves_every_call) {
@@ -191,7 +191,7 @@ TEST_F(notch_manager_test, shared_textures_need_a_size_and_carry_the_blocks_pict
   ASSERT_NE(output, nullptr);
   notch_instance* instance = load(full_block);
   ASSERT_NE(instance, nullptr);
-  NOTCH_MANAGER->render(instance, nullptr, output->render_target.get(), 0.5, 0.0);
+  NOTCH_MANAGER->render_block(instance, nullptr, output->render_target.get(), 0.5, 0.0);
   platform::notch::copy_texture(output->shared_texture, output->render_target->texture);
   const gl::test::offscreen_target target(4, 2);
   ASSERT_TRUE(target.complete());

@@ -221,7 +221,7 @@ TEST_F(notch_plugin_render, the_layer_parameter_chooses_the_blocks_layer_and_an_
   ASSERT_NE(fx->get_instance(), nullptr);
   fx->set_parameter_value(notch_plugin_fx::layer_id, 1, false);
   draw();
-  EXPECT_EQ(NOTCH_MANAGER->get_current_layer_index(fx->get_instance()), 1);
+  EXPECT_EQ(NOTCH_MANAGER->get_layer(fx->get_instance()), 1);
   EXPECT_EQ(fx->get_parameter_map().size(), 3u) << "layer 1 shows the position only";
   const oxel::test::log_capture log;
   fx->set_parameter_value(notch_plugin_fx::layer_id, 7, false);
@@ -271,7 +271,7 @@ TEST_F(notch_plugin_render, after_a_gl_release_the_text_and_the_layer_are_kept_a
   draw();
   ASSERT_NE(fx->get_instance(), nullptr);
   EXPECT_EQ(fx->get_parameter(notch_plugin_fx::layer_id).value, 2);
-  EXPECT_EQ(NOTCH_MANAGER->get_current_layer_index(fx->get_instance()), 2);
+  EXPECT_EQ(NOTCH_MANAGER->get_layer(fx->get_instance()), 2);
 }
 
 // The panel refresh shows what the block reports for the properties it
