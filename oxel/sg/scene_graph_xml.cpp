@@ -1,5 +1,6 @@
 // The <sg> section of the project file.
 #include <cmath>
+#include <limits>
 
 #include "oxel/log_stream.h"
 #include "oxel/calibration_tools/structured_light_auto_calibration.h"
@@ -66,6 +67,14 @@ struct scene_graph::read_faults {
 };
 
 std::ostream& scene_graph::write_xml(std::ostream& out) {
+  // Reals with as many digits as read back to the same value, so that a
+  // scene loaded and saved again writes the same text.
+  const std::streamsize precision = out.precision(std::numeric_limits<double>::max_digits10);
+  struct precision_restore {
+    std::ostream& out;
+    std::streamsize kept;
+    ~precision_restore() { out.precision(kept); }
+  } restore{out, precision};
   out << "<sg>\n";
   // The root's block carries the whole tree.
   out << "<root_primitive>\n";

@@ -11,7 +11,9 @@
 #include "oxel/log_level.h"
 #include "oxel/notification_center.h"
 #include "oxel/notification_listener.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
+#include "oxel/sg/view_control.h"
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
 #include "tests/support/expect_assertions.h"
@@ -137,6 +139,34 @@ TEST(scene_section, an_older_projects_editor_view_reaches_the_editors_view) {
   EXPECT_EQ(log.count(ERROR), 0);
   EXPECT_EQ(scene.sg_ui_.get_active_view_control().get_view_fovy(), 33.0);
   EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.get_free_view());
+}
+
+// Saving is idempotent: a scene edited in the program (poses, keys and views
+// set to values no short decimal holds) is written, read and written again
+// to the same text.
+TEST(scene_section, a_scene_written_read_and_written_again_gives_the_same_text) {
+  scene_graph scene;
+  primitive* wall = scene.add_primitive("wall", nullptr);
+  wall->set_translation({0.1234567891, 2.0 / 3.0, -1.0 / 7.0}, true);
+  wall->set_rotation({10.0 / 3.0, 47.123456789, -13.0 / 7.0}, true);
+  wall->set_scale({1.0 / 3.0, 1.25, 2.0 / 7.0}, true);
+  auto* device = static_cast<projector*>(scene.add_primitive("Projector", nullptr));
+  device->set_translation({1.0 / 3.0, 1.0 / 7.0, 5.0 / 9.0}, true);
+  device->set_rotation({20.0 / 3.0, 11.0 / 7.0, 3.0 / 11.0}, true);
+  view_control& view = device->get_current_view_control();
+  view.set_frame_rotation_euler(0.31, 1.13, -0.77);
+  view.set_position({1.0 / 3.0, 2.0 / 7.0, 3.0 / 11.0});
+  view.set_pan_tilt(0.123456789, 0.987654321);
+  view.set_view_fovy(100.0 / 3.0);
+  device->get_animation_keys().add_key("second");
+  device->freeze_transformation();
+  scene.sg_ui_.get_free_view().set_frame_rotation_euler(0.3, 1.1, -0.7);
+  scene.get_scene_presets().add_scene_preset("second");
+  const std::string first = written(scene);
+  scene_graph again;
+  std::istringstream in(first);
+  EXPECT_EQ(again.read_xml(in), scene_graph::read_error::none);
+  EXPECT_EQ(written(again), first);
 }
 
 TEST(scene_section, the_id_counter_is_never_below_an_id_of_the_tree) {
