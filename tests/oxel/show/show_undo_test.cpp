@@ -36,7 +36,8 @@ class show_undo : public test_support::show_test {
     show_test::SetUp();
     manager()->clear();
     manager()->is_enable_ = true;
-    mappings()->remove_all_mappings();
+    // A fresh manager: mapping ids count from 0 whatever earlier suites added.
+    singleton<mapping::mapping_manager>::destroy_instance();
     // Made after the id counters were reset, so ids do not repeat.
     data = std::make_unique<show_data>();
     timeline = std::make_unique<time_line>();
@@ -114,6 +115,7 @@ TEST_F(show_undo, mapping_state_text_reads_back_byte_for_byte_and_refuses_anothe
   EXPECT_EQ(get_mapping_state_text(), text);
   EXPECT_EQ(mappings()->get_next_mapping_id(), next_id);
   EXPECT_EQ(mappings()->get_mapping_count(), 3u);
+  ASSERT_NE(mappings()->find_mapping(0), nullptr);
   EXPECT_FALSE(mappings()->find_mapping(0)->active) << "a dynamic mapping waits for its clip";
 
   test::log_capture log;
