@@ -61,8 +61,10 @@ void picture<depth_>::convert_bgr_to_yv12(const picture<3>& source) requires(dep
   if (source.empty() || empty()) return;
 
   const std::size_t row_bytes = static_cast<std::size_t>(w) * 3;
-  const int chroma_w = w / 2;
-  const int chroma_h = h / 2;
+  // Odd sides keep their last column and row: the planes are half the size
+  // rounded up, as the frame readers lay such frames out.
+  const int chroma_w = (w + 1) / 2;
+  const int chroma_h = (h + 1) / 2;
   std::uint8_t* y_plane = data_.data();
   std::uint8_t* v_plane = y_plane + static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   std::uint8_t* u_plane = v_plane + static_cast<std::size_t>(chroma_w) * static_cast<std::size_t>(chroma_h);
@@ -76,14 +78,20 @@ void picture<depth_>::convert_bgr_to_yv12(const picture<3>& source) requires(dep
     std::fill(rows.cb_sum.begin(), rows.cb_sum.end(), 0);
     std::fill(rows.cr_sum.begin(), rows.cr_sum.end(), 0);
     convert_row(source_row(y), y_plane + static_cast<std::size_t>(y) * w, rows, w);
-    if (y + 1 >= h) break;  // a last odd row has no chroma
-    convert_row(source_row(y + 1), y_plane + static_cast<std::size_t>(y + 1) * w, rows, w);
+    const bool pair = y + 1 < h;  // a last odd row has its chroma alone
+    if (pair) convert_row(source_row(y + 1), y_plane + static_cast<std::size_t>(y + 1) * w, rows, w);
     const int r = y / 2;
     std::uint8_t* v = v_plane + static_cast<std::size_t>(r) * chroma_w;
     std::uint8_t* u = u_plane + static_cast<std::size_t>(r) * chroma_w;
-    for (int c = 0; c < chroma_w; ++c) {
-      v[c] = static_cast<std::uint8_t>((rows.cr_sum[2 * c] + rows.cr_sum[2 * c + 1]) / 4);
-      u[c] = static_cast<std::uint8_t>((rows.cb_sum[2 * c] + rows.cb_sum[2 * c + 1]) / 4);
+    const int whole = w / 2;
+    const int in_block = pair ? 4 : 2;
+    for (int c = 0; c < whole; ++c) {
+      v[c] = static_cast<std::uint8_t>((rows.cr_sum[2 * c] + rows.cr_sum[2 * c + 1]) / in_block);
+      u[c] = static_cast<std::uint8_t>((rows.cb_sum[2 * c] + rows.cb_sum[2 * c + 1]) / in_block);
+    }
+    if (whole < chroma_w) {  // a last odd column
+      v[whole] = static_cast<std::uint8_t>(rows.cr_sum[2 * whole] / (in_block / 2));
+      u[whole] = static_cast<std::uint8_t>(rows.cb_sum[2 * whole] / (in_block / 2));
     }
   }
 }
