@@ -13,6 +13,11 @@
 //     in per iteration; the counters count the frames that come out.
 // Goals, at equal threads: straight >= 0.5x ffmpeg_blend normal (uncorrected);
 // the corrected transform program >= 0.25x ffmpeg_blend normal corrected.
+// Every layer_program row also times the renderer's own floor in the same
+// run: the layer frame drawn as one quad through a pass-through fragment
+// program into the same target, ended by glFinish ("floor ms"), and prints
+// its time over that floor ("over floor"; goal: at most 1.5 for every blend
+// variant).
 // FFmpeg has no colour, linear burn, hue, saturation or luminosity blend: those
 // variants are reported on their own. Mesa reads LP_NUM_THREADS once: run the
 // program under xvfb-run once with LP_NUM_THREADS=1 and once with
@@ -29,6 +34,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -141,13 +148,26 @@ void layer_program(benchmark::State& state) {
     glFinish();
   };
   pass();  // the first pass sets the driver's state up
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) pass();
+  const double ours_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  // The floor in the same run: the layer alone through a pass-through program
+  // into the same target, as many passes.
+  const oxel::bench::plain_quad plain;
+  const double floor_ms = plain.ready() ? oxel::bench::milliseconds_per(static_cast<int>(state.iterations()), [&] {
+    plain.draw(layer, w, h, w, h);
+    glFinish();
+  })
+                                        : 0.0;
   const GLuint textures[] = {layer, back, curves};
   glDeleteTextures(3, textures);
   const double pixels = static_cast<double>(width) * height;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * pixels / 1e6,
                                                   benchmark::Counter::kIsRate);
+  state.counters["floor ms"] = floor_ms;
+  state.counters["over floor"] = floor_ms > 0 ? ours_ms / floor_ms : 0.0;
   state.SetLabel(std::string(variant < 0 ? "straight" : oxel::media::fx::blend_variant_name(
                                                             static_cast<blend_variant>(variant))) +
                  " LP_NUM_THREADS=" + lp_threads());

@@ -5,7 +5,8 @@
 // - one hop of the import ring between two servers on 127.0.0.1 and
 //   127.0.0.2 beside a plain TCP copy of the same bytes on loopback.
 // The "ratio" counters are import rate over reference rate (goal: 0.5 or
-// more; the import rests 1 ms per chunk). OXEL_BENCH_IMPORT_MB sets the local
+// more for the local import, 0.8 for the ring hop, whose copies are checked
+// against the source's checksum). OXEL_BENCH_IMPORT_MB sets the local
 // file size (1024 by default), OXEL_BENCH_RING_MB the ring's (256).
 
 #include <arpa/inet.h>
@@ -14,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +87,23 @@ struct work_folder {
     return file;
   }
 };
+
+// A 64-bit sum of a file's bytes, eight at a time (FNV-1a over words); 0
+// when it cannot be read.
+std::uint64_t file_checksum(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return 0;
+  std::uint64_t sum = 14695981039346656037ull;
+  std::vector<std::uint64_t> block(1 << 17);
+  while (in) {
+    std::fill(block.begin(), block.end(), 0);
+    in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+    const std::size_t words = (static_cast<std::size_t>(in.gcount()) + 7) / 8;
+    for (std::size_t i = 0; i < words; ++i) sum = (sum ^ block[i]) * 1099511628211ull;
+    sum ^= static_cast<std::uint64_t>(in.gcount());
+  }
+  return sum;
+}
 
 void use_temp_folder(oxel::media::media_system& system) {
   oxel::media::media_system_preferences preferences = system.get_system_preferences();
@@ -222,6 +241,11 @@ void BM_ring_hop_against_plain_tcp(benchmark::State& state) {
     receiver.join();
     ring_seconds = seconds_since(start);
     if (results[0] != 0 || results[1] != 0) state.SkipWithError("the ring import failed");
+    // Both servers' copies hold the source's bytes.
+    const std::uint64_t expected = file_checksum(source);
+    for (const char* copy : {"content0", "content1"})
+      if (file_checksum(work.path / copy / "payload.apk") != expected)
+        state.SkipWithError((std::string("the copy in ") + copy + " differs from the source").c_str());
   }
   const double tcp_seconds = plain_tcp_copy_seconds(bytes);
   const double megabytes = static_cast<double>(bytes) / 1e6;

@@ -1,21 +1,35 @@
-// The program's show frame without the interface: the show of a one-layer
-// 1080p project (an own-format BGR clip at alpha 1 on a 1920 x 1080 root
-// screen) renders through show_interface::render, the call the program's
-// loop makes once per frame, ended by glFinish where the program swaps; the
-// show time moves one clip frame per frame.
-// The profiler is on, as with its window open. Counters: "ms/frame", and
-// for every profiler section of the frame "% <section>", its share of the
+// The program's show frame: the show of a 1080p project (own-format BGR
+// clips on a 1920 x 1080 root screen) renders through show_interface::render,
+// the call the program's loop makes once per frame, ended by glFinish where
+// the program swaps; the show time moves one clip frame per frame.
+//   BM_program_frame/1/0: one layer at alpha 1, without the interface.
+//   BM_program_frame/4/1: four layers, the lowest at alpha 1 and the others
+//     at alpha 0.5, the second blended "Add" (2) and the third "Overlay"
+//     (10), with the interface shown as the program's window draws it: the
+//     show's output on the canvas, then the toolkit's windows (Timeline and
+//     the show's other panels, skin and fonts from beside the benchmark)
+//     over a 1920 x 1080 surface. Goal at LP_NUM_THREADS=8: 60 frames/s.
+// The profiler is on, as with its window open. Counters: "ms/frame", "fps",
+// and for every profiler section of the frame "% <section>", its share of the
 // frame's time (sections nest: a share includes those of its children).
 // Needs a display: run it under xvfb-run, with LP_NUM_THREADS=1 and 8.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench/gl_context.h"
+#include "bench/gl_frames.h"
 #include "bench/show_clip.h"
+#include "oxel/font/font_manager.h"
+#include "oxel/gl/ui/oglui/font_settings.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/media_library.h"
 #include "oxel/monitoring/profiler_repository.h"
@@ -43,39 +57,110 @@ void add_totals(const oxel::monitoring::profiler_row& row, const std::string& pa
   }
 }
 
+// The folder of the running benchmark, where the build stages the skin and fonts.
+std::string program_folder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("./") : (self.parent_path() / "").string();
+}
+
+// The toolkit as the program sets it up: its skin, fonts and default font,
+// over a surface of the window's size.
+oxel::oglui::oglui_interface& toolkit(int width, int height) {
+  auto* ui = oxel::singleton<oxel::oglui::oglui_interface>::get_instance();
+  ui->load_skin(program_folder() + "skin/");
+  oxel::singleton<oxel::font_manager>::get_instance()->set_fonts_folder(program_folder() + "fonts/");
+  ui->set_default_font(oxel::oglui::font_settings{"default_font", 11, {1.0, 1.0, 1.0, 1.0}});
+  ui->set_surface_size(width, height);
+  return *ui;
+}
+
+// args: layers (1 or 4), interface shown (0 or 1).
 void BM_program_frame(benchmark::State& state) {
+  const int layer_count = static_cast<int>(state.range(0));
+  const bool with_interface = state.range(1) != 0;
+  constexpr int width = 1920;
+  constexpr int height = 1080;
   oxel::bench::make_gl_context();
   oxel::singleton<oxel::media::fx::light_fx_factory>::get_instance()->register_all("", {}, "");
   oxel::media::media_library library;
-  const std::string clip_name = oxel::bench::add_clip(library, oxel::bench::bgr_clip(1920, 1080, clip_frames));
+  const std::string clip_name = oxel::bench::add_clip(library, oxel::bench::bgr_clip(width, height, clip_frames));
   oxel::show::layer::set_media_library(&library);
   auto* profiler = oxel::singleton<oxel::monitoring::profiler_repository>::get_instance();
   {
     oxel::show::show_interface show;
     oxel::show::sequence* current = show.get_sequence_interface().get_current_sequence();
-    current->resolutions[-1] = {1920, 1080};
-    oxel::show::layer* row = current->sub_sequences.front()->add_layer(false);
-    auto clip = row->create_container(row->id, oxel::timing::time(0.0), oxel::show::clip_kind_media);
-    clip->state.mn2 = clip_name;
-    // The clip opens on a thread of its own: frames run until it shows (at
-    // most 10 s), then two more settle it; the profiler measures from then on.
+    current->resolutions[-1] = {width, height};
+    std::vector<oxel::show::layer*> rows;
+    for (int i = 0; i < layer_count; ++i) {
+      oxel::show::layer* row = current->sub_sequences.front()->add_layer(false);
+      auto clip = row->create_container(row->id, oxel::timing::time(0.0), oxel::show::clip_kind_media);
+      clip->state.mn2 = clip_name;
+      if (i > 0) row->alpha = 0.5;
+      if (i == 1) clip->set_default_value(4, 2);   // Add
+      if (i == 2) clip->set_default_value(4, 10);  // Overlay
+      rows.push_back(row);
+    }
+    // The window the interface draws in: the canvas and the toolkit's windows.
+    std::unique_ptr<oxel::bench::rgba_target> window;
+    oxel::oglui::oglui_interface* ui = nullptr;
+    if (with_interface) {
+      ui = &toolkit(width, height);
+      show.build_oglui_interface(20000000);
+      window = std::make_unique<oxel::bench::rgba_target>(width, height);
+    }
+    const auto frame = [&] {
+      if (!with_interface) {
+        // The section the program's view puts round the call.
+        const oxel::monitoring::profiler_scope section("show_interface::render");
+        show.render();
+        return;
+      }
+      {
+        const oxel::monitoring::profiler_scope view("varelo_view::draw()");
+        {
+          const oxel::monitoring::profiler_scope section("show_interface::render");
+          show.render();
+        }
+        // The canvas: the show's output over the window.
+        window->bind();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        oxel::gl::texture_rectangle& output = current->sub_sequences.front()->get_output_texture();
+        if (output.is_valid()) {
+          glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+          output.draw(0.0f, 0.0f, 1.0f, 1.0f, true, false, false);
+          glDisable(GL_TEXTURE_RECTANGLE);
+        }
+      }
+      const oxel::monitoring::profiler_scope section("varelo_dialog - UI rendering");
+      const oxel::monitoring::profiler_scope ui_section("oglui::draw()");
+      ui->set_surface_origin(oxel::oglui::vector2i(0, 0));
+      ui->set_surface_size(width, height);
+      ui->render_frame();
+    };
+    const auto all_open = [&] {
+      for (oxel::show::layer* row : rows)
+        if (!(row->player && row->player->is_open() && row->output_valid)) return false;
+      return true;
+    };
+    // The clips open on threads of their own: frames run until they show (at
+    // most 10 s), then two more settle them; the profiler measures from then on.
     const auto opening = clock_type::now();
-    while (!(row->player && row->player->is_open() && row->output_valid) &&
-           clock_type::now() - opening < std::chrono::seconds(10)) {
-      show.render();
+    while (!all_open() && clock_type::now() - opening < std::chrono::seconds(10)) {
+      frame();
       glFinish();
     }
-    if (!(row->player && row->player->is_open())) {
-      state.SkipWithError("the clip did not open");
+    if (!all_open()) {
+      state.SkipWithError("the clips did not open");
       return;
     }
-    show.render();
-    show.render();
+    frame();
+    frame();
     glFinish();
     profiler->set_enabled(true);
     profiler->reset();
     const std::string frame_section = "frame";
-    const std::string render_section = "show_interface::render";
     double total_ms = 0.0;
     int frames = 0;
     for (auto _ : state) {
@@ -83,11 +168,7 @@ void BM_program_frame(benchmark::State& state) {
       // Every frame shows the clip's next frame, as a 30 fps clip played at 30 Hz.
       show.get_time_line().set_current_time(oxel::timing::time(static_cast<double>(frames % clip_frames) / 30.0 * 1e6));
       profiler->start_profiler(frame_section);
-      {
-        // The section the program's view puts round the call.
-        const oxel::monitoring::profiler_scope section(render_section);
-        show.render();
-      }
+      frame();
       glFinish();
       profiler->stop_profiler(frame_section);
       total_ms += std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
@@ -96,18 +177,26 @@ void BM_program_frame(benchmark::State& state) {
     std::map<std::string, double> totals;
     for (const auto& [thread, root] : profiler->take_snapshot()) add_totals(root, "", totals);
     const double frame_total = totals[frame_section];
-    state.counters["ms/frame"] = frames > 0 ? total_ms / frames : 0.0;
-    for (const auto& [name, total] : totals)
-      if (name != frame_section && frame_total > 0.0 && name.rfind(frame_section + " / ", 0) == 0)
-        state.counters["% " + name.substr(frame_section.size() + 3)] = 100.0 * total / frame_total;
-    state.counters["% glFinish and the rest"] =
-        frame_total > 0.0 ? 100.0 * (frame_total - totals[frame_section + " / " + render_section]) / frame_total
-                          : 0.0;
+    const double ms = frames > 0 ? total_ms / frames : 0.0;
+    state.counters["ms/frame"] = ms;
+    state.counters["fps"] = ms > 0 ? 1000.0 / ms : 0.0;
+    double drawn = 0.0;
+    for (const auto& [name, total] : totals) {
+      // Sections of an earlier row in this process stay listed, with nothing measured.
+      if (name == frame_section || frame_total <= 0.0 || total <= 0.0 || name.rfind(frame_section + " / ", 0) != 0)
+        continue;
+      const std::string inner = name.substr(frame_section.size() + 3);
+      state.counters["% " + inner] = 100.0 * total / frame_total;
+      if (inner.find(" / ") == std::string::npos) drawn += total;
+    }
+    state.counters["% glFinish and the rest"] = frame_total > 0.0 ? 100.0 * (frame_total - drawn) / frame_total : 0.0;
     profiler->set_enabled(false);
+    window.reset();
+    if (with_interface) oxel::singleton<oxel::oglui::oglui_interface>::destroy_instance();
   }
   oxel::show::layer::set_media_library(nullptr);
 }
 
-BENCHMARK(BM_program_frame)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_program_frame)->Args({1, 0})->Args({4, 1})->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

@@ -13,6 +13,10 @@
 // hue 30, saturation 1.2), which takes the transform program, and ffmpeg runs
 // `eq` and `hue` on every stream before `blend` (goals: at least 4 corrected
 // 1080p layers and 1 2160p layer in 16.6 ms at 8 threads; ratio at least 0.25).
+// "floor ms/frame" is the renderer's own floor in the same run: every layer's
+// new frame uploaded and drawn as one plain textured quad (a pass-through
+// program) at alpha 0.5 over the frame, ended by glFinish; "over floor" is
+// our time over it (goal: at most 1.25 for normal blending).
 // Mesa reads its thread count once: run it under xvfb-run once with
 // LP_NUM_THREADS=8 and once with LP_NUM_THREADS=1 (ffmpeg gets -threads to match).
 
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "bench/gl_context.h"
+#include "bench/gl_frames.h"
 #include "bench/show_clip.h"
 #include "oxel/gl/gl_window.h"
 #include "oxel/log_manager.h"
@@ -99,6 +104,53 @@ double ffmpeg_ms_per_frame(int width, int height, int layers, int frames, int bl
   return std::chrono::duration<double, std::milli>(clock_type::now() - start).count() / frames;
 }
 
+// The renderer's own floor for a frame of `layers` layers: each layer's new
+// frame uploaded as the clip's frames land (4-byte BGRA into RGBA8 storage of
+// the clip's size) and drawn as one quad through a pass-through program at
+// alpha 0.5 over the frame target, ended by glFinish; milliseconds per frame
+// over `count` frames.
+double floor_ms_per_frame(int width, int height, int layers, int count) {
+  const oxel::bench::plain_quad plain;
+  if (!plain.ready()) return 0.0;
+  std::vector<std::vector<std::uint8_t>> frames(clip_frames);
+  for (int k = 0; k < clip_frames; ++k) {
+    std::vector<std::uint8_t>& f = frames[static_cast<std::size_t>(k)];
+    f.resize(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t p = 0, i = 0; p < f.size(); p += 4, i += 3) {
+      for (std::size_t c = 0; c < 3; ++c) f[p + c] = static_cast<std::uint8_t>(k * 20 + (i + c) % 251);
+      f[p + 3] = 255;
+    }
+  }
+  std::vector<GLuint> textures;
+  for (int i = 0; i < layers; ++i) textures.push_back(oxel::bench::rectangle_texture(width, height, frames[0]));
+  GLint previous_framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_framebuffer);
+  double ms = 0.0;
+  {
+    const oxel::bench::rgba_target target(width, height);
+    oxel::bench::pixel_view(width, height);
+    glEnable(GL_BLEND);
+    glBlendColor(0, 0, 0, 0.5f);
+    glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+    int n = 0;
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    ms = oxel::bench::milliseconds_per(count, [&] {
+      const std::vector<std::uint8_t>& f = frames[static_cast<std::size_t>(n++ % clip_frames)];
+      for (const GLuint texture : textures) {
+        glBindTexture(GL_TEXTURE_RECTANGLE, texture);
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, f.data());
+        plain.draw(texture, w, h, w, h);
+      }
+      glFinish();
+    });
+    glDisable(GL_BLEND);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_framebuffer));
+  glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+  return ms;
+}
+
 void BM_show_compositing(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
   const int width = height * 16 / 9;
@@ -140,6 +192,9 @@ void BM_show_compositing(benchmark::State& state) {
       ++frame;
     }
     const double ours = frame > 0 ? total_ms / frame : 0.0;
+    const double floor = floor_ms_per_frame(width, height, layers, frame);
+    state.counters["floor ms/frame"] = floor;
+    state.counters["over floor"] = floor > 0 ? ours / floor : 0.0;
     const double theirs = ffmpeg_ms_per_frame(width, height, layers, 60, blend_mode, corrected);
     state.counters["ms/frame"] = ours;
     state.counters["layers/16.6ms"] = ours > 0 ? layers * 16.6 / ours : 0.0;

@@ -1,7 +1,8 @@
 // Packet rates on the loopback interface, one sender and one receiver: the
-// framework's marker-framed TCP peer link and its datagram socket, each beside
-// plain sockets moving the same bytes. The "ratio" counters are framework rate
-// over plain rate (goal: above 0.8).
+// framework's marker-framed TCP peer link (256-byte packets, and messages of
+// 64 KiB and 1 MiB) and its datagram socket, each beside plain sockets moving
+// the same bytes. The "ratio" counters are framework rate over plain rate
+// (goal: above 0.8).
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -10,10 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "oxel/socket/identity_marker.h"
 #include "oxel/socket/socket_udp.h"
@@ -99,6 +102,95 @@ double plain_tcp_rate() {
   close(listener);
   return rate;
 }
+
+// Large messages: 64 MiB in messages of `size` bytes through the framework's
+// link, all queued at once and checked once they are in, and the same framed
+// bytes through plain sockets, one send per message. Bytes per second of each.
+constexpr std::size_t large_total_bytes = 64 << 20;
+
+struct large_rates {
+  double framework = 0.0;
+  double plain = 0.0;
+};
+
+double framework_tcp_large_rate(std::size_t size) {
+  oxel::socket::tcp_server server(0);
+  oxel::socket::tcp_client client("127.0.0.1", server.get_listening_port(), std::string(oxel::socket::identity_marker));
+  client.set_line_mode(false);
+  for (int i = 0; i < 5000 && server.get_client_addresses().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the peer's timer starts after 500 ms
+  std::string message(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<char>(i * 13 + (i >> 10));
+  const int count = static_cast<int>(large_total_bytes / size);
+  std::vector<oxel::socket::peer_socket::shared_text> received;
+  // The server takes what arrived every millisecond, so its peer queue never fills.
+  const auto start = clock_type::now();
+  for (int queued = 0; queued < count; ++queued) client.queue_line(message);
+  for (int spin = 0; spin < 2000000 && static_cast<int>(received.size()) < count; ++spin) {
+    for (auto& text : server.take_received_texts()) received.push_back(std::move(text));
+    if (static_cast<int>(received.size()) < count) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  const double seconds = seconds_since(start);
+  const bool intact = static_cast<int>(received.size()) == count &&
+                      std::all_of(received.begin(), received.end(), [&](const auto& text) { return text && *text == message; });
+  return intact ? static_cast<double>(count) * static_cast<double>(size) / seconds : 0.0;
+}
+
+double plain_tcp_large_rate(std::size_t size) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = loopback(0);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  listen(listener, 1);
+  const int sender = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to = loopback(local_port(listener));
+  connect(sender, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+  const int receiver = accept(listener, nullptr, nullptr);
+  const std::string framed = std::string(size, 'p') + std::string(oxel::socket::identity_marker);
+  const std::size_t count = large_total_bytes / size;
+  const std::size_t total = framed.size() * count;
+  std::thread reader([&] {
+    std::string buffer(1 << 20, '\0');
+    for (std::size_t got = 0; got < total;) {
+      const ssize_t n = recv(receiver, buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  });
+  const auto start = clock_type::now();
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t sent = 0; sent < framed.size();) {
+      const ssize_t n = send(sender, framed.data() + sent, framed.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+  reader.join();
+  const double seconds = seconds_since(start);
+  close(sender);
+  close(receiver);
+  close(listener);
+  return static_cast<double>(count * size) / seconds;
+}
+
+void BM_peer_link_large_messages(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  large_rates rates;
+  for (auto _ : state) {
+    rates.framework = framework_tcp_large_rate(size);
+    rates.plain = plain_tcp_large_rate(size);
+  }
+  if (rates.framework == 0.0) state.SkipWithError("messages were lost or changed on the way");
+  state.counters["framework_MBps"] = rates.framework / 1e6;
+  state.counters["plain_MBps"] = rates.plain / 1e6;
+  state.counters["ratio"] = rates.plain > 0 ? rates.framework / rates.plain : 0;
+}
+BENCHMARK(BM_peer_link_large_messages)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false)
+    ->Unit(benchmark::kMillisecond);
 
 // Framework datagrams: SOCKET_UDP_V3 to SOCKET_UDP_V3; counts what arrived.
 double framework_udp_rate() {

@@ -11,7 +11,12 @@
 //     libswscale (as the swscale rows below) on the same frames with as many
 //     threads as LP_NUM_THREADS names (1 when unset) in the same run, and
 //     prints its "swscale fps" and "ratio" = the converter's fps over
-//     swscale's.
+//     swscale's. It also times the renderer's own floor in the same run:
+//     the same bytes uploaded from memory into the converter's planes and
+//     one quad of the first plane drawn through a pass-through program over
+//     a target of the output's size and format, ended by glFinish ("floor
+//     ms"), and prints the converter's time over it ("over floor"; goal: at
+//     most 1.5).
 //   converter_parts/<format>/<size>/<part>: the uploads alone and the pass
 //     alone, to see where the converter's time goes.
 //   swscale/<format>/<size>/<threads>: libswscale turning the same frames into
@@ -163,6 +168,48 @@ int peer_threads() {
   return threads > 0 ? threads : 1;
 }
 
+// The renderer's own floor for a conversion: the frame's bytes uploaded from
+// memory into the converter's planes with the converter's own calls (the same
+// formats and sizes), then one quad of the first plane through a
+// pass-through program over a target of the output's size and format, ended
+// by glFinish; milliseconds per frame over `count` frames.
+double floor_ms(int code, int w, int h, const std::vector<std::uint8_t>& frame, int count) {
+  const oxel::bench::plain_quad plain;
+  if (!plain.ready()) return 0.0;
+  oxel::gl::texture_rectangle a;
+  oxel::gl::texture_rectangle b;
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  GLint previous_framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_framebuffer);
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  double ms = 0.0;
+  {
+    const oxel::bench::rgba_target target(w, h, code == 16 ? GL_RGBA8 : GL_RGB8);
+    oxel::bench::pixel_view(w, h);
+    ms = oxel::bench::milliseconds_per(count, [&] {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      float plane_w = static_cast<float>(w);
+      float plane_h = static_cast<float>(h);
+      if (code == 3) {
+        a.create(w / 2, h, frame.data(), GL_BGRA, GL_RGBA, GL_UNSIGNED_BYTE, false);
+        plane_w = static_cast<float>(w / 2);
+      } else if (code == 2) {
+        a.create(w, h, frame.data(), GL_RED, GL_R8, GL_UNSIGNED_BYTE, false);
+        b.create(w / 2, h, frame.data() + n, GL_RED, GL_R8, GL_UNSIGNED_BYTE, false);
+      } else {
+        a.create(w, h / 2, frame.data(), GL_BGRA, GL_RGBA, GL_UNSIGNED_BYTE, false);
+        plane_h = static_cast<float>(h / 2);
+      }
+      plain.draw(a.get_id(), plane_w, plane_h, static_cast<float>(w), static_cast<float>(h));
+      glFinish();
+    });
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous_framebuffer));
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  return ms;
+}
+
 // args: pixel format code, height (1080 or 2160), 0 memory / 1 pixel buffer.
 void converter(benchmark::State& state) {
   oxel::bench::make_gl_context();
@@ -204,6 +251,9 @@ void converter(benchmark::State& state) {
   const double theirs = peer.fps(static_cast<int>(state.iterations()));
   state.counters["swscale fps"] = theirs;
   state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
+  const double floor = floor_ms(code, w, h, frame, static_cast<int>(state.iterations()));
+  state.counters["floor ms"] = floor;
+  state.counters["over floor"] = floor > 0 && ours > 0 ? 1000.0 / ours / floor : 0.0;
   state.SetLabel(std::string("LP_NUM_THREADS=") + lp_threads());
 }
 

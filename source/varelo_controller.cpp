@@ -315,7 +315,7 @@ void varelo_controller::init() {
   color_correction->fill_oglui(color_correction_id_base);
   color_correction->set_panel_visible(false);
   auto* cues = oxel::singleton<oxel::cue_interface>::get_instance();
-  cues->fill_oglui(cue_editor_id_base);
+  cues->build_ui(cue_editor_id_base);
   cues->set_panel_visible(false);
   // The undo stack's panel numbers its items from here.
   oxel::singleton<oxel::undo_manager>::get_instance()->build_oglui(undo_stack_id_base);

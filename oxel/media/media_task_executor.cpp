@@ -312,15 +312,17 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
     } else if (congested) {
       congested = in_flight > 80;
     }
+    bool moved = false;
     if (!congested && local && queued < chunk_count) {
       source.read(buffer.data(), static_cast<std::streamsize>(chunk));
       const std::streamsize got = source.gcount();
       if (got > 0) {
         transfer_->send_chunk(queued, buffer.data(), static_cast<std::uint64_t>(got));
         ++queued;
+        moved = true;
       }
     }
-    transfer_->update();
+    moved = transfer_->update() || moved;
     percentage = static_cast<double>(transfer_->get_written_count()) / static_cast<double>(chunk_count) * 100.0;
     const std::int64_t now = now_ms();
     if (congested || percentage != previous) {
@@ -337,9 +339,14 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
       diagnostic = "Task made no progress ";
       break;
     }
-    if (percentage < 100.0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A pass that moved nothing rests up to 1 ms, until a link has bytes.
+    if (percentage < 100.0 && !moved) transfer_->wait(1);
   }
   source.close();
+  // The last chunks written here may still wait to go on to the next server.
+  if (percentage >= 100.0 && !transfer_->finish_sending(2000))
+    log_warning.begin_message("media") << prefix << "' : the next server did not take the last chunks in time"
+                                       << log_end;
   if (percentage < 100.0) {
     if (state() == 4) return 1;
     return fail(task, prefix, "p2p transfer abort " + diagnostic);

@@ -6,13 +6,13 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
+#include <memory>
 
 #include "oxel/log_stream.h"
 #include "oxel/media/media_32_bits_task_manager.h"
@@ -28,6 +28,16 @@ const std::string& token() {
 
 void put_le(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// The 20 bytes before a chunk's bytes.
+std::string chunk_header(std::int32_t transfer_id, std::uint64_t index, std::uint64_t length) {
+  std::string header;
+  header.reserve(p2p_transfer::header_bytes);
+  put_le(header, static_cast<std::uint32_t>(transfer_id), 4);
+  put_le(header, index, 8);
+  put_le(header, length, 8);
+  return header;
 }
 
 std::uint64_t get_le(const char* in, int bytes) {
@@ -119,8 +129,8 @@ void p2p_transfer::close_link(link& l) {
   if (l.fd >= 0) ::close(l.fd);
   l.fd = -1;
   l.connected = false;
-  l.pending_in.clear();
-  l.pending_out.clear();
+  l.in.clear();
+  l.out.clear();
 }
 
 std::string p2p_transfer::successor_of(const std::string& own, std::vector<std::string> peers) {
@@ -133,11 +143,8 @@ std::string p2p_transfer::successor_of(const std::string& own, std::vector<std::
 
 std::string p2p_transfer::build_chunk_message(std::int32_t transfer_id, std::uint64_t index, const char* bytes,
                                               std::uint64_t length) {
-  std::string message;
+  std::string message = chunk_header(transfer_id, index, length);
   message.reserve(header_bytes + length + token().size());
-  put_le(message, static_cast<std::uint32_t>(transfer_id), 4);
-  put_le(message, index, 8);
-  put_le(message, length, 8);
   message.append(bytes, static_cast<std::size_t>(length));
   message += token();
   return message;
@@ -237,8 +244,7 @@ void p2p_transfer::connect_links() {
       sockaddr_in remote = address_of(address, port != 0 ? port : port_);
       if (::connect(l.fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
         l.connected = true;
-        l.pending_out = endpoint_ + token();
-        flush(l);
+        send_pieces(l, {endpoint_, token()});
         continue;
       }
       if (errno != EINPROGRESS) close_link(l);
@@ -252,8 +258,7 @@ void p2p_transfer::connect_links() {
     if (error == 0) {
       // The first bytes name this server.
       l.connected = true;
-      l.pending_out = endpoint_ + token();
-      flush(l);
+      send_pieces(l, {endpoint_, token()});
     } else {
       close_link(l);  // tried again on the next step
     }
@@ -277,7 +282,7 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
       close_link(it->second);
       it = outgoing_.erase(it);
     } else {
-      it->second.pending_in.clear();
+      it->second.in.clear();
       ++it;
     }
   }
@@ -286,7 +291,7 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
       close_link(it->second);
       it = accepted_.erase(it);
     } else {
-      it->second.pending_out.clear();
+      it->second.out.clear();
       ++it;
     }
   }
@@ -314,7 +319,7 @@ p2p_transfer::report p2p_transfer::initialize(std::int32_t transfer_id, std::uin
       result.text += "Unconnected clients : " + unconnected;
     }
     if (result.code == 0 || timing::get_system_time_ms_64() - start > wait_ms) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait(10);
   }
   return result;
 }
@@ -336,11 +341,10 @@ bool p2p_transfer::write_chunk(std::uint64_t index, const char* bytes, std::uint
   return true;
 }
 
-void p2p_transfer::queue_to_successor(const std::string& message) {
+void p2p_transfer::send_to_successor(std::initializer_list<std::string_view> pieces) {
   const auto found = accepted_.find(successor_);
   if (found == accepted_.end() || found->second.fd < 0) return;
-  found->second.pending_out += message;
-  flush(found->second);
+  send_pieces(found->second, pieces);
 }
 
 bool p2p_transfer::send_chunk(std::uint64_t index, const char* bytes, std::uint64_t length) {
@@ -350,45 +354,134 @@ bool p2p_transfer::send_chunk(std::uint64_t index, const char* bytes, std::uint6
     return true;
   }
   states_[static_cast<std::size_t>(index)] = chunk_sent;
-  queue_to_successor(build_chunk_message(transfer_id_, index, bytes, length));
+  // The header, the caller's bytes and the token go out as they are; only
+  // what the socket cannot take now is copied.
+  const std::string header = chunk_header(transfer_id_, index, length);
+  send_to_successor({header, std::string_view(bytes, static_cast<std::size_t>(length)), token()});
   return true;
 }
 
-void p2p_transfer::flush(link& l) {
-  while (l.fd >= 0 && !l.pending_out.empty()) {
-    const ssize_t sent = ::send(l.fd, l.pending_out.data(), l.pending_out.size(), MSG_NOSIGNAL);
-    if (sent > 0) {
-      l.pending_out.erase(0, static_cast<std::size_t>(sent));
+void p2p_transfer::send_pieces(link& l, std::initializer_list<std::string_view> pieces) {
+  if (!l.out.empty()) flush(l);
+  if (l.fd < 0) return;
+  std::size_t taken = 0;
+  if (l.out.empty()) {
+    iovec parts[4];
+    msghdr message{};
+    for (const std::string_view piece : pieces) {
+      parts[message.msg_iovlen].iov_base = const_cast<char*>(piece.data());
+      parts[message.msg_iovlen].iov_len = piece.size();
+      ++message.msg_iovlen;
+    }
+    message.msg_iov = parts;
+    const ssize_t sent = ::sendmsg(l.fd, &message, MSG_NOSIGNAL);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      log_error.begin_message("media") << "p2p : sending failed : " << std::strerror(errno) << log_end;
+      close_link(l);
+      return;
+    }
+    taken = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+  }
+  std::string rest;
+  for (const std::string_view piece : pieces) {
+    if (taken >= piece.size()) {
+      taken -= piece.size();
       continue;
     }
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    rest.append(piece.substr(taken));
+    taken = 0;
+  }
+  if (!rest.empty()) l.out.parts.push_back(std::move(rest));
+}
+
+bool p2p_transfer::flush(link& l) {
+  bool moved = false;
+  while (l.fd >= 0 && !l.out.empty()) {
+    constexpr std::size_t most_parts = 16;
+    iovec parts[most_parts];
+    msghdr message{};
+    for (const std::string& part : l.out.parts) {
+      const std::size_t skip = message.msg_iovlen == 0 ? l.out.sent : 0;
+      parts[message.msg_iovlen].iov_base = const_cast<char*>(part.data() + skip);
+      parts[message.msg_iovlen].iov_len = part.size() - skip;
+      if (++message.msg_iovlen == most_parts) break;
+    }
+    message.msg_iov = parts;
+    const ssize_t sent = ::sendmsg(l.fd, &message, MSG_NOSIGNAL);
+    if (sent > 0) {
+      moved = true;
+      std::size_t left = static_cast<std::size_t>(sent);
+      while (left > 0) {
+        const std::size_t rest_of_first = l.out.parts.front().size() - l.out.sent;
+        if (left < rest_of_first) {
+          l.out.sent += left;
+          break;
+        }
+        left -= rest_of_first;
+        l.out.parts.pop_front();
+        l.out.sent = 0;
+      }
+      continue;
+    }
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
     log_error.begin_message("media") << "p2p : sending failed : " << std::strerror(errno) << log_end;
     close_link(l);
   }
+  return moved;
 }
 
-void p2p_transfer::read_link(link& l) {
-  char buffer[65536];
-  while (l.fd >= 0) {
-    const ssize_t got = ::recv(l.fd, buffer, sizeof buffer, 0);
+char* p2p_transfer::receive_buffer::reserve(std::size_t room) {
+  if (capacity_ - end_ >= room) return bytes_.get() + end_;
+  const std::size_t kept = end_ - begin_;
+  if (begin_ >= kept && capacity_ - kept >= room) {
+    // What is left is no larger than what was read: moved to the front.
+    std::memmove(bytes_.get(), bytes_.get() + begin_, kept);
+  } else {
+    capacity_ = std::max(2 * capacity_, kept + room);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
+    if (kept > 0) std::memcpy(grown.get(), bytes_.get() + begin_, kept);
+    bytes_ = std::move(grown);
+  }
+  begin_ = 0;
+  end_ = kept;
+  return bytes_.get() + end_;
+}
+
+bool p2p_transfer::read_link(link& l) {
+  // Up to four chunk messages wait per link; each read takes what the socket holds, up to 1 MiB.
+  constexpr std::size_t most_per_read = 1 << 20;
+  const std::size_t enough = 4 * (chunk_size_ + header_bytes + token().size());
+  bool moved = false;
+  while (l.fd >= 0 && l.in.size() <= enough) {
+    char* into = l.in.reserve(most_per_read);
+    const ssize_t got = ::recv(l.fd, into, most_per_read, 0);
     if (got > 0) {
-      l.pending_in.append(buffer, static_cast<std::size_t>(got));
-      if (l.pending_in.size() > 4 * (chunk_size_ + header_bytes + token().size())) break;
+      l.in.commit(static_cast<std::size_t>(got));
+      moved = true;
       continue;
     }
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
     close_link(l);
   }
+  return moved;
 }
 
-void p2p_transfer::read_chunk_messages(std::string& in, std::uint64_t chunk_size, const chunk_reader& reader) {
+namespace {
+
+// Reads the chunk messages at the head of `in` (see read_chunk_messages) and
+// returns how many bytes it read; `take` gets each whole message in place.
+template <class Take, class Reject>
+std::size_t scan_chunk_messages(std::string_view in, std::uint64_t chunk_size, const Take& take,
+                                const Reject& reject) {
+  constexpr std::size_t header_bytes = p2p_transfer::header_bytes;
+  const std::string_view mark = token();
   std::size_t at = 0;
-  const std::string& mark = token();
   while (in.size() - at >= mark.size()) {
-    // A piece shorter than a header before the token: not a chunk.
-    const std::size_t early = in.find(mark, at);
-    if (early != std::string::npos && early - at < header_bytes) {
-      at = early + mark.size();
+    // A piece shorter than a header before the token: not a chunk. Only a
+    // token that starts inside the header's bytes can be one.
+    const std::size_t near = in.substr(at, header_bytes - 1 + mark.size()).find(mark);
+    if (near != std::string_view::npos) {
+      at += near + mark.size();
       continue;
     }
     if (in.size() - at < header_bytes) break;
@@ -397,12 +490,13 @@ void p2p_transfer::read_chunk_messages(std::string& in, std::uint64_t chunk_size
     const std::uint64_t length = get_le(in.data() + at + 12, 8);
     if (length > chunk_size) {
       // Out of range: rejected; reading resumes after the next token.
-      reader.reject(id, index);
-      if (early == std::string::npos) {
+      reject(id, index);
+      const std::size_t next = in.find(mark, at);
+      if (next == std::string_view::npos) {
         at = in.size() - std::min(in.size() - at, mark.size() - 1);
         break;
       }
-      at = early + mark.size();
+      at = next + mark.size();
       continue;
     }
     // The chunk size comes with the import task, from another server: the
@@ -411,29 +505,38 @@ void p2p_transfer::read_chunk_messages(std::string& in, std::uint64_t chunk_size
     const std::uint64_t after_header = in.size() - at - header_bytes;
     if (length > after_header || after_header - length < mark.size()) break;
     const std::size_t whole = header_bytes + static_cast<std::size_t>(length) + mark.size();
-    if (in.compare(at + header_bytes + static_cast<std::size_t>(length), mark.size(), mark) != 0) {
-      reader.reject(id, index);
+    if (in.substr(at + header_bytes + static_cast<std::size_t>(length), mark.size()) != mark) {
+      reject(id, index);
       const std::size_t next = in.find(mark, at + header_bytes);
-      at = next == std::string::npos ? in.size() : next + mark.size();
+      at = next == std::string_view::npos ? in.size() : next + mark.size();
       continue;
     }
-    reader.take(in.substr(at, whole));
+    take(in.substr(at, whole));
     at += whole;
   }
-  in.erase(0, at);
+  return at;
+}
+
+}  // namespace
+
+void p2p_transfer::read_chunk_messages(std::string& in, std::uint64_t chunk_size, const chunk_reader& reader) {
+  const std::size_t read = scan_chunk_messages(
+      in, chunk_size, [&reader](std::string_view message) { reader.take(std::string(message)); },
+      [&reader](std::int32_t id, std::uint64_t index) { reader.reject(id, index); });
+  in.erase(0, read);
 }
 
 void p2p_transfer::handle_messages(link& l) {
-  chunk_reader reader;
-  reader.take = [this](const std::string& message) { take_chunk(message); };
-  reader.reject = [this](std::int32_t id, std::uint64_t index) {
-    if (id == transfer_id_ && index < chunk_count_ && states_[static_cast<std::size_t>(index)] != chunk_written)
-      states_[static_cast<std::size_t>(index)] = chunk_rejected;
-  };
-  read_chunk_messages(l.pending_in, chunk_size_, reader);
+  const std::size_t read = scan_chunk_messages(
+      l.in.view(), chunk_size_, [this](std::string_view message) { take_chunk(message); },
+      [this](std::int32_t id, std::uint64_t index) {
+        if (id == transfer_id_ && index < chunk_count_ && states_[static_cast<std::size_t>(index)] != chunk_written)
+          states_[static_cast<std::size_t>(index)] = chunk_rejected;
+      });
+  l.in.consume(read);
 }
 
-void p2p_transfer::take_chunk(const std::string& message) {
+void p2p_transfer::take_chunk(std::string_view message) {
   const auto id = static_cast<std::int32_t>(get_le(message.data(), 4));
   const std::uint64_t index = get_le(message.data() + 4, 8);
   const std::uint64_t length = get_le(message.data() + 12, 8);
@@ -443,18 +546,45 @@ void p2p_transfer::take_chunk(const std::string& message) {
   const bool seen = state == chunk_written;
   if (!write_chunk(index, message.data() + header_bytes, length)) return;
   // Passed on once, unless it came back to the server that sent it.
-  if (!mine && !seen) queue_to_successor(message);
+  if (!mine && !seen) send_to_successor({message});
 }
 
-void p2p_transfer::update() {
+bool p2p_transfer::update() {
   accept_links();
   name_pending_links();
   connect_links();
+  bool moved = false;
   for (auto& [address, l] : outgoing_) {
-    read_link(l);
+    moved = read_link(l) || moved;
     handle_messages(l);
   }
-  for (auto& [address, l] : accepted_) flush(l);
+  for (auto& [address, l] : accepted_) moved = flush(l) || moved;
+  return moved;
+}
+
+void p2p_transfer::wait(int timeout_ms) {
+  std::vector<pollfd> watched;
+  if (listener_ >= 0) watched.push_back({listener_, POLLIN, 0});
+  for (const pending_link& p : pending_) watched.push_back({p.fd, POLLIN, 0});
+  for (const auto& [address, l] : outgoing_)
+    if (l.fd >= 0) watched.push_back({l.fd, static_cast<short>(l.connected ? POLLIN : POLLOUT), 0});
+  for (const auto& [address, l] : accepted_)
+    if (l.fd >= 0 && !l.out.empty()) watched.push_back({l.fd, POLLOUT, 0});
+  ::poll(watched.data(), watched.size(), timeout_ms);
+}
+
+bool p2p_transfer::finish_sending(int timeout_ms) {
+  const std::int64_t start = timing::get_system_time_ms_64();
+  for (;;) {
+    bool waiting = false;
+    for (auto& [address, l] : accepted_) {
+      flush(l);
+      waiting = waiting || (l.fd >= 0 && !l.out.empty());
+    }
+    if (!waiting) return true;
+    if (timing::get_system_time_ms_64() - start > timeout_ms) return false;
+    wait(1);
+  }
 }
 
 }  // namespace oxel::media

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace oxel::media {
@@ -68,8 +71,15 @@ class p2p_transfer {
   // Writes the chunk here (no peers) or sends it to the successor; false for
   // an index or a length out of range.
   bool send_chunk(std::uint64_t index, const char* bytes, std::uint64_t length);
-  // Receives, writes and forwards what the peers sent, and sends what waits.
-  void update();
+  // Receives, writes and forwards what the peers sent, and sends what waits;
+  // true when any bytes came in or went out.
+  bool update();
+  // Waits up to `timeout_ms` for a link to bring bytes, take bytes that wait
+  // to go out, finish connecting or arrive; returns at once when one does.
+  void wait(int timeout_ms);
+  // Sends what still waits for the successors, waiting up to `timeout_ms` for
+  // them to take it; true when nothing is left.
+  bool finish_sending(int timeout_ms);
 
   std::uint64_t get_written_count() const { return written_; }
   std::uint64_t get_chunk_count() const { return chunk_count_; }
@@ -95,10 +105,40 @@ class p2p_transfer {
   static void read_chunk_messages(std::string& in, std::uint64_t chunk_size, const chunk_reader& reader);
 
  private:
+  // Bytes received on a link and not yet read as messages: one block that
+  // the socket reads into directly, consumed from the front.
+  class receive_buffer {
+   public:
+    std::string_view view() const { return {bytes_.get() + begin_, end_ - begin_}; }
+    std::size_t size() const { return end_ - begin_; }
+    void consume(std::size_t count) { begin_ += count; }
+    // Room for `room` bytes after the end; commit what was written there.
+    char* reserve(std::size_t room);
+    void commit(std::size_t count) { end_ += count; }
+    void clear() { begin_ = end_ = 0; }
+
+   private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+  };
+
+  // Bytes waiting to go out on a link, in order; the first part is sent up to `sent`.
+  struct send_queue {
+    std::deque<std::string> parts;
+    std::size_t sent = 0;
+    bool empty() const { return parts.empty(); }
+    void clear() {
+      parts.clear();
+      sent = 0;
+    }
+  };
+
   struct link {
     int fd = -1;
-    std::string pending_in;
-    std::string pending_out;
+    receive_buffer in;
+    send_queue out;
     bool connected = false;
   };
 
@@ -113,12 +153,17 @@ class p2p_transfer {
   // Reads the first bytes of the links accepted and files them by endpoint.
   void name_pending_links();
   void connect_links();
-  void read_link(link& l);
-  void flush(link& l);
+  // True when bytes came in.
+  bool read_link(link& l);
+  // True when bytes went out.
+  bool flush(link& l);
+  // Sends the pieces in order after what waits on the link; what the socket
+  // does not take at once is copied into the link's queue.
+  void send_pieces(link& l, std::initializer_list<std::string_view> pieces);
   void handle_messages(link& l);
-  void take_chunk(const std::string& message);
+  void take_chunk(std::string_view message);
   bool write_chunk(std::uint64_t index, const char* bytes, std::uint64_t length);
-  void queue_to_successor(const std::string& message);
+  void send_to_successor(std::initializer_list<std::string_view> pieces);
   void close_link(link& l);
 
   std::string endpoint_;

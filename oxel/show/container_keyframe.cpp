@@ -80,10 +80,13 @@ parameter_entry parameter_entry::without_row(std::int64_t id, double default_val
 }
 
 double interpolate_linear(const container_keyframe& p, const container_keyframe& n, const timing::time& t) {
-  if (p == n) return p.d_value;
   const auto t0 = static_cast<double>(p.time.to_frames());
   const auto t1 = static_cast<double>(n.time.to_frames());
-  const double f = t1 - t0 > 0.0 ? (fractional_frames(t) - t0) / (t1 - t0) : 0.0;
+  const bool apart = t1 - t0 > 0.0;
+  // Keyframes on different frames are never equal: the full comparison is
+  // only needed for two of one frame.
+  if (!apart && p == n) return p.d_value;
+  const double f = apart ? (fractional_frames(t) - t0) / (t1 - t0) : 0.0;
   return (1.0 - f) * p.d_value + f * n.d_value;
 }
 

@@ -34,5 +34,8 @@ struct split_result {
 // marker, so the stream resumes with the packet after it. Memory held between
 // calls stays within the limit plus one marker.
 split_result split_packets(split_state& state, std::string_view data, const split_rules& rules);
+// The same for bytes the caller has already appended to `state.pending`,
+// which held `old_size` bytes before (a socket reads straight into it).
+split_result split_appended(split_state& state, std::size_t old_size, const split_rules& rules);
 
 }  // namespace oxel::socket::detail

@@ -79,7 +79,13 @@ int peer_socket::get_queue_limit() const {
 void peer_socket::step() {
   if (is_broken()) return;
   process_packets_to_send_async();
-  receive_pass();
+  // A stream that keeps arriving is read as it comes for up to one period,
+  // rather than one socket buffer a timer step apart.
+  const double until_us = timing::get_precise_time_us() + 1000.0;
+  while (receive_pass() && !is_broken()) {
+    const double left_us = until_us - timing::get_precise_time_us();
+    if (left_us <= 0.0 || !detail::wait_readable(get_handle(), 1)) break;
+  }
 }
 
 bool peer_socket::send_packet(const std::string& packet) {
@@ -125,34 +131,38 @@ void peer_socket::process_packets_to_send_async() {
     if (packet && !packet->empty()) send_packet(*packet);
 }
 
-void peer_socket::receive_pass() {
-  std::string received;
-  if (receive_bytes(received) < 0) check_error(get_last_socket_error());
-  if (!received.empty()) {
-    detail::split_state state;
-    std::string marker;
-    int limit = 0;
-    {
-      std::lock_guard lock(socket_mutex_);
-      state.pending = std::move(pending_);
-      state.discarding = discarding_;
-      marker = marker_;
-      limit = queue_limit_;
-    }
-    std::vector<std::string> packets;
-    if (marker.empty()) {
-      packets.push_back(std::move(received));
-    } else {
-      detail::split_result result = detail::split_packets(state, received, {marker, max_packet_size, true});
-      packets = std::move(result.packets);
-      for (std::size_t i = 0; i < result.oversized; ++i)
-        warn("receive - packet larger than " + std::to_string(max_packet_size) + " bytes dropped.");
-    }
-    {
-      std::lock_guard lock(socket_mutex_);
-      pending_ = std::move(state.pending);
-      discarding_ = state.discarding;
-    }
+bool peer_socket::receive_pass() {
+  detail::split_state state;
+  std::string marker;
+  int limit = 0;
+  {
+    std::lock_guard lock(socket_mutex_);
+    state.pending = std::move(pending_);
+    state.discarding = discarding_;
+    marker = marker_;
+    limit = queue_limit_;
+  }
+  // With a marker the bytes are read straight after the unfinished packet.
+  std::string unframed;
+  std::string& into = marker.empty() ? unframed : state.pending;
+  const std::size_t before = into.size();
+  if (receive_bytes(into) < 0) check_error(get_last_socket_error());
+  const bool received = into.size() > before;
+  std::vector<std::string> packets;
+  if (received && marker.empty()) {
+    packets.push_back(std::move(unframed));
+  } else if (received) {
+    detail::split_result result = detail::split_appended(state, before, {marker, max_packet_size, true});
+    packets = std::move(result.packets);
+    for (std::size_t i = 0; i < result.oversized; ++i)
+      warn("receive - packet larger than " + std::to_string(max_packet_size) + " bytes dropped.");
+  }
+  {
+    std::lock_guard lock(socket_mutex_);
+    pending_ = std::move(state.pending);
+    discarding_ = state.discarding;
+  }
+  if (!packets.empty()) {
     std::lock_guard lock(receive_mutex_);
     for (std::string& packet : packets) receive_queue_.push_back(std::make_shared<const std::string>(std::move(packet)));
     while (static_cast<int>(receive_queue_.size()) > limit && !receive_queue_.empty()) {
@@ -161,6 +171,7 @@ void peer_socket::receive_pass() {
     }
   }
   drop_unfinished_packet_of_ended_link();
+  return received;
 }
 
 void peer_socket::drop_unfinished_packet_of_ended_link() {

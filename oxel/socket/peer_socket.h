@@ -43,7 +43,8 @@ class peer_socket : public SOCKET {
   friend struct receive_seam;
 
   void step();
-  void receive_pass();
+  // True when bytes arrived.
+  bool receive_pass();
   // Sends one packet, retrying what is left for up to a second; false when given up.
   bool send_packet(const std::string& packet);
   void drop_unfinished_packet_of_ended_link();

@@ -260,7 +260,7 @@ void SOCKET::handle_send_failure() {
   check_error(code);
 }
 
-int SOCKET::send_bytes(const std::string& text) {
+int SOCKET::send_bytes(std::string_view text) {
   monitoring::profiler_scope section("send_bytes");
   std::lock_guard lock(socket_mutex_);
   const int result = send_raw(text.data(), text.size());

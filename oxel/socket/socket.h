@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oxel/loggable.h"
@@ -46,7 +47,7 @@ class SOCKET : public loggable {
   // Appends what is waiting to `text`; see the source for the result rules.
   int receive_bytes(std::string& text);
   int send_raw(const char* data, std::size_t length);
-  int send_bytes(const std::string& text);
+  int send_bytes(std::string_view text);
   // Sends the text followed by one line feed.
   int send_line(const std::string& text);
 

@@ -288,7 +288,7 @@ void tcp_client::send_messages(std::size_t count, const std::string& host, int p
   for (;;) {
     std::string line;
     bool whole_line = false;
-    std::string bytes;
+    std::string_view bytes;
     {
       std::lock_guard lock(client_mutex_);
       if (in_flight_.empty()) {
@@ -297,16 +297,21 @@ void tcp_client::send_messages(std::size_t count, const std::string& host, int p
         line = std::move(outgoing_.front());
         outgoing_.pop_front();
         whole_line = line_mode_;
-        in_flight_ = whole_line ? line + '\n' : line;
+        if (whole_line)
+          in_flight_ = line + '\n';
+        else
+          in_flight_ = std::move(line);
         in_flight_sent_ = 0;
       }
-      bytes = in_flight_.substr(in_flight_sent_);
+      // Only this thread changes the message in flight, so its bytes are
+      // sent in place, outside the lock.
+      bytes = std::string_view(in_flight_).substr(in_flight_sent_);
     }
     if (!send_part(bytes, whole_line ? &line : nullptr, host, port)) return;
   }
 }
 
-bool tcp_client::send_part(const std::string& bytes, const std::string* line, const std::string& host, int port) {
+bool tcp_client::send_part(std::string_view bytes, const std::string* line, const std::string& host, int port) {
   const int sent = line ? socket_.send_line(*line) : socket_.send_bytes(bytes);
   std::lock_guard lock(client_mutex_);
   if (sent >= static_cast<int>(bytes.size())) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "oxel/socket/socket_client.h"
@@ -81,7 +82,7 @@ class tcp_client : public threading::thread {
   void send_messages(std::size_t count, const std::string& host, int port);
   // Sends `bytes` (through send_line of `line` when given, which adds the final
   // line feed); false when not all of it went out.
-  bool send_part(const std::string& bytes, const std::string* line, const std::string& host, int port);
+  bool send_part(std::string_view bytes, const std::string* line, const std::string& host, int port);
   // A connection ended inside a message: it is sent whole on the next one (caller holds the client lock).
   void restart_message_in_flight();
   void broken_check();

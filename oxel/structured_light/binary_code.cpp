@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "oxel/assert.h"
+#include "oxel/rate_limited_assert.h"
 #include "oxel/timing/clock.h"
 
 namespace oxel::structured_light {
@@ -56,15 +57,7 @@ int binary_code::bit(int iteration, int position) const {
 }
 
 int binary_code::decode(const std::vector<int>& states) const {
-  // The first call starts the clock: no report in the first second.
-  static const std::int64_t first_call_ms = timing::get_system_time_ms_64();
-  static std::int64_t report_ms = first_call_ms;
-  const std::int64_t now = timing::get_system_time_ms_64();
-  if (now - report_ms > report_interval_ms && static_cast<int>(states.size()) != max_iteration_) {
-    report_assertion(false, "(int)states.size() == max_iteration_", OXEL_ASSERT_STRINGISE(__FILE__), __LINE__,
-                     nullptr);
-    report_ms = now;
-  }
+  OXEL_ASSERT_RATE_LIMITED(static_cast<int>(states.size()) == max_iteration_);
   if (max_iteration_ <= 0) return 0;
   int value = 0;
   const int bits = max_iteration_ < 31 ? max_iteration_ : 31;

@@ -7,7 +7,8 @@ namespace oxel::timing {
 
 // The process-wide frame rate in thousandths of a frame per second (29970 is
 // 29.97 fps), through which every time value is turned into frames. It is
-// 29970 at start-up; every access takes `frame_rate_mutex`.
+// 29970 at start-up. Every write takes `frame_rate_mutex`; the value itself
+// is one atomic, so the reads every frame conversion makes take no lock.
 extern std::recursive_mutex frame_rate_mutex;
 
 // Stores the show's frame rate; a negative rate is reported and stored as 0.

@@ -107,13 +107,6 @@ std::string time::to_string() const {
   return out.str();
 }
 
-bool time::operator==(const time& other) const { return whole_usec() == other.whole_usec(); }
-bool time::operator!=(const time& other) const { return whole_usec() != other.whole_usec(); }
-bool time::operator<(const time& other) const { return whole_usec() < other.whole_usec(); }
-bool time::operator<=(const time& other) const { return whole_usec() <= other.whole_usec(); }
-bool time::operator>(const time& other) const { return whole_usec() > other.whole_usec(); }
-bool time::operator>=(const time& other) const { return whole_usec() >= other.whole_usec(); }
-
 time& time::operator+=(const time& other) {
   usec_ += other.usec_;
   return *this;

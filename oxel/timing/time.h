@@ -61,13 +61,14 @@ class time {
   // the global frame rate; when none starts here, nothing is read.
   static std::istream& read(std::istream& in, time& value);
 
-  // Comparisons look at whole microseconds only.
-  bool operator==(const time& other) const;
-  bool operator!=(const time& other) const;
-  bool operator<(const time& other) const;
-  bool operator<=(const time& other) const;
-  bool operator>(const time& other) const;
-  bool operator>=(const time& other) const;
+  // Comparisons look at whole microseconds only (inline: keyframe searches
+  // make a dozen of them per value).
+  bool operator==(const time& other) const { return whole_usec() == other.whole_usec(); }
+  bool operator!=(const time& other) const { return whole_usec() != other.whole_usec(); }
+  bool operator<(const time& other) const { return whole_usec() < other.whole_usec(); }
+  bool operator<=(const time& other) const { return whole_usec() <= other.whole_usec(); }
+  bool operator>(const time& other) const { return whole_usec() > other.whole_usec(); }
+  bool operator>=(const time& other) const { return whole_usec() >= other.whole_usec(); }
 
   // Sums and differences keep the fractions of a microsecond.
   time operator+(const time& other) const { return time(usec_ + other.usec_); }

@@ -4496,7 +4496,185 @@ void write_two_media_clip_project(const std::string& project) {
   });
 }
 
+// A project whose show's one layer holds a selected Media clip "Intro" (red,
+// opacity 0) over its first quarter and a Cue clip "Trigger" (green) over its
+// third quarter; the show stands still.
+void write_cue_project(const std::string& project) {
+  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    const std::int64_t duration = s.duration.to_frames();
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto intro = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+    intro->duration.from_frames(duration / 4);
+    intro->name = "Intro";
+    intro->state.cc_v2 = {0.9, 0.2, 0.2, 1.0};
+    intro->selected = true;
+    intro->set_default_value(5, 0.0);
+    oxel::timing::time later;
+    later.from_frames(duration / 2);
+    auto trigger = row->create_container(row->id, later, oxel::show::clip_kind_cue);
+    trigger->duration.from_frames(duration / 4);
+    trigger->name = "Trigger";
+    trigger->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
+    trigger->selected = false;
+  });
+}
+
 }  // namespace
+
+// The Cue Editor (Alt+Q), moved aside by its title bar: V shows its full
+// view; Ctrl+= adds "new cue" (Escape keeps the name); with "Record" on, the
+// Clip Editor's opacity typed as 0.8 is recorded; "Record" off, the row's
+// timing typed as 0 and the opacity typed back to 0, the cue's "Execute Cue"
+// button sets it to 0.8 again. A second Ctrl+= adds "new cue (2)" and Ctrl+Z
+// takes it back. Ctrl+S saves, Ctrl+L and Enter load the project again, and
+// the Cue clip's page then lists the cue it had not listed at the start. The
+// project saved on close holds the cue with its recorded value and the clip at
+// 0.8. With VARELO_TEST_SHOT set the screen after the reload is written there (PPM).
+TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_it_in_the_project) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_cue_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const timeline_screen screen(x, *process);
+  const timeline_screen::colours red{{229, 51, 51}, {255, 102, 102}};
+  const timeline_screen::colours green{{51, 229, 51}, {102, 255, 102}};
+  const auto found = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  std::array<int, 4> intro{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && intro[0] < 0; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, attempt == 0 ? "t" : "l");
+    intro = screen.look_for_steady(red, found);
+  }
+  ASSERT_GE(intro[0], 0) << "the timeline shows no Intro block";
+  const std::array<int, 4> trigger = screen.look_for(green, found);
+  ASSERT_GE(trigger[0], 0) << "the timeline shows no Trigger block";
+  const auto rest = [&] { x.send_pointer(window, 300, 840, 1, 1); };
+  const auto click = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    rest();
+  };
+  // What the area shows once `done` holds for it, or after 40 looks 250 ms apart.
+  const auto wait_area = [&](const std::array<int, 4>& area, const auto& done) {
+    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
+    for (int look = 0; look < 40 && !done(seen); ++look) {
+      process->collect(250);
+      seen = x.capture(area[0], area[1], area[2], area[3]);
+    }
+    return seen;
+  };
+  const auto steady_area = [&](const std::array<int, 4>& area) {
+    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
+    for (int look = 0; look < 20; ++look) {
+      process->collect(250);
+      std::vector<std::uint8_t> again = x.capture(area[0], area[1], area[2], area[3]);
+      if (again == seen) break;
+      seen = std::move(again);
+    }
+    return seen;
+  };
+  // What the area shows once it changed from `before` and settled (an
+  // editor open over it while keys are typed is a change too).
+  const auto changed_area = [&](const std::array<int, 4>& area, const std::vector<std::uint8_t>& before) {
+    wait_area(area, [&](const auto& seen) { return seen != before; });
+    return steady_area(area);
+  };
+  const auto type = [&](const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) x.send_chord(window, {}, key);
+    process->collect(300);
+  };
+  // The Cue clip's page before any cue exists: its list's first row.
+  const std::array<int, 4> cue_row{860, 122, 200, 20};
+  click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
+  const std::vector<std::uint8_t> no_cue_row = steady_area(cue_row);
+  click((intro[0] + intro[2]) / 2, intro[1] + 3);
+  const std::array<int, 4> opacity_text{20, 450, 100, 12};
+  steady_area(opacity_text);
+
+  // Alt+Q: the editor opens at the top left; its title bar drags it aside.
+  const std::array<int, 4> editor_corner{0, 16, 180, 300};
+  const std::vector<std::uint8_t> without_editor = x.capture(0, 16, 180, 300);
+  x.send_chord(window, {"Alt_L"}, "q");
+  const auto with_editor = changed_area(editor_corner, without_editor);
+  EXPECT_TRUE(with_editor != without_editor) << "Alt+Q shows the Cue Editor";
+  x.send_pointer(window, 40, 22, 1, 0);
+  for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
+  x.send_pointer(window, 1101, 559, 1, 2);
+  process->collect(500);
+  // Where the editor's items stand once it is at (1061, 553) in its full view.
+  const int ex = 1061, ey = 553;
+  x.send_chord(window, {}, "v");
+  process->collect(500);
+  x.send_chord(window, {"Control_L"}, "equal");
+  process->collect(500);
+  x.send_chord(window, {}, "Escape");
+  process->collect(300);
+  const std::array<int, 4> cue_rows{ex + 10, ey + 320, 160, 40};
+  const auto one_cue = steady_area(cue_rows);
+
+  // Recorded: the opacity typed into the Clip Editor while "Record" is on.
+  click(ex + 380, ey + 64);
+  process->collect(300);
+  const std::vector<std::uint8_t> opacity_zero = steady_area(opacity_text);
+  x.send_double_click(window, 90, 456);
+  process->collect(500);
+  type({"0", "period", "8", "Return"});
+  const auto opacity_high = changed_area(opacity_text, opacity_zero);
+  EXPECT_TRUE(opacity_high != opacity_zero) << "the Clip Editor takes 0.8";
+  click(ex + 380, ey + 64);
+  process->collect(300);
+  // The recorded row's timing to 0; the opacity back to 0; "Execute Cue".
+  x.send_double_click(window, ex + 549, ey + 123);
+  process->collect(500);
+  type({"0", "Return"});
+  x.send_double_click(window, 90, 456);
+  process->collect(500);
+  type({"0", "Return"});
+  const auto opacity_back = wait_area(opacity_text, [&](const auto& seen) { return seen == opacity_zero; });
+  EXPECT_TRUE(opacity_back == opacity_zero) << "the opacity typed back to 0";
+  click(ex + 151, ey + 331);
+  const auto fired = wait_area(opacity_text, [&](const auto& seen) { return seen == opacity_high; });
+  EXPECT_TRUE(fired == opacity_high) << "Execute Cue sets the recorded opacity";
+
+  // Ctrl+Z takes back the editor's last command.
+  x.send_chord(window, {"Control_L"}, "equal");
+  process->collect(500);
+  x.send_chord(window, {}, "Escape");
+  const auto two_cues = changed_area(cue_rows, one_cue);
+  EXPECT_TRUE(two_cues != one_cue) << "Ctrl+= adds a second cue";
+  x.send_chord(window, {"Control_L"}, "z");
+  const auto undone = changed_area(cue_rows, two_cues);
+  EXPECT_TRUE(undone != two_cues) << "Ctrl+Z takes the second cue back";
+
+  // Saved and loaded again: the Cue clip's page lists the cue.
+  x.send_chord(window, {"Control_L"}, "s");
+  process->collect(1000);
+  x.send_chord(window, {"Control_L"}, "l");
+  process->collect(800);
+  x.send_chord(window, {}, "Return");
+  process->collect(2000);
+  click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
+  EXPECT_TRUE(changed_area(cue_row, no_cue_row) != no_cue_row) << "after the reload the Cue page lists the cue";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(project() + "/config/default_save.vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t cue = text.find("<cue_name>\nnew cue\n</cue_name>");
+  ASSERT_NE(cue, std::string::npos) << "the project holds the cue";
+  EXPECT_EQ(text.find("new cue (2)"), std::string::npos) << "undone before the save";
+  EXPECT_NE(text.find("0.8 </oglui_d_value>", cue), std::string::npos) << "with the recorded opacity";
+  EXPECT_DOUBLE_EQ(saved_clip_value(text, "Intro", 5), 0.8) << "the fired cue's value";
+}
 
 // The Timeline window (Alt+T) holds the Clip Editor, built at start-up; its
 // shared page follows the clip selected with the pointer on the timeline:

@@ -220,6 +220,23 @@ TEST(p2p_transfer, endpoints_are_an_address_with_an_optional_port) {
   EXPECT_FALSE(nowhere.is_listening());
 }
 
+// A link from `host` to the server on 127.0.0.1:`port`; `receive_buffer`
+// bytes of socket buffer when not 0.
+int link_to_server(int port, std::uint32_t host, int receive_buffer = 0) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(host);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(static_cast<std::uint16_t>(port));
+  remote.sin_addr.s_addr = htonl(0x7f000001);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+  return fd;
+}
+
 TEST(p2p_transfer, malformed_duplicate_and_stray_traffic_does_not_count) {
   const int port = free_ring_port();
   ASSERT_NE(port, 0);
@@ -232,19 +249,7 @@ TEST(p2p_transfer, malformed_duplicate_and_stray_traffic_does_not_count) {
   peer.sin_addr.s_addr = htonl(0x7f000002);
   ASSERT_EQ(::bind(peer_listener, reinterpret_cast<sockaddr*>(&peer), sizeof peer), 0);
   ::listen(peer_listener, 4);
-  const auto link_from = [port](std::uint32_t host) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(host);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(static_cast<std::uint16_t>(port));
-    remote.sin_addr.s_addr = htonl(0x7f000001);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
-    return fd;
-  };
+  const auto link_from = [port](std::uint32_t host) { return link_to_server(port, host); };
   const int stray = link_from(0x7f000005);
   const int to_server = link_from(0x7f000002);
   // A link's first bytes name the server that made it.
@@ -314,6 +319,60 @@ TEST(p2p_transfer, malformed_duplicate_and_stray_traffic_does_not_count) {
   }
   EXPECT_EQ(forwarded, p2p_transfer::build_chunk_message(9, 2, "ab", 2));
   for (int fd : {stray, impostor, to_server, from_server, peer_listener}) ::close(fd);
+}
+
+// The successor reads nothing at first: what its socket cannot take waits
+// in order, goes out as it reads, and finish_sending waits for the rest.
+TEST(p2p_transfer, a_successor_that_reads_late_gets_every_chunk_in_order) {
+  const int port = free_ring_port();
+  ASSERT_NE(port, 0);
+  p2p_transfer server("127.0.0.1", port);
+  const int peer_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<std::uint16_t>(port));
+  peer.sin_addr.s_addr = htonl(0x7f000002);
+  ASSERT_EQ(::bind(peer_listener, reinterpret_cast<sockaddr*>(&peer), sizeof peer), 0);
+  ::listen(peer_listener, 4);
+  const int to_server = link_to_server(port, 0x7f000002, 4096);
+  const std::string hello = "127.0.0.2" + mark;
+  ASSERT_EQ(::send(to_server, hello.data(), hello.size(), 0), static_cast<ssize_t>(hello.size()));
+  memory_file file;
+  constexpr std::uint64_t chunk = 65536;
+  constexpr std::uint64_t chunks = 48;
+  p2p_transfer::report ready;
+  std::thread setup([&] { ready = server.initialize(5, chunks, chunk, {"127.0.0.2"}, file.writer(), 2000); });
+  const int from_server = ::accept(peer_listener, nullptr, nullptr);
+  setup.join();
+  ASSERT_EQ(ready.code, 0) << ready.text;
+
+  std::string source(chunks * chunk - 1000, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>((i * 7) ^ (i >> 9));
+  std::string expected;
+  for (std::uint64_t index = 0; index < chunks; ++index) {
+    const std::uint64_t length = std::min<std::uint64_t>(chunk, source.size() - index * chunk);
+    ASSERT_TRUE(server.send_chunk(index, source.data() + index * chunk, length));
+    expected += p2p_transfer::build_chunk_message(5, index, source.data() + index * chunk, length);
+    server.update();
+  }
+  // Far more than a 4 KiB socket buffer holds is still waiting.
+  EXPECT_FALSE(server.finish_sending(0));
+  std::string got;
+  std::thread reader([&] {
+    char buffer[65536];
+    while (got.size() < expected.size()) {
+      pollfd q{to_server, POLLIN, 0};
+      if (::poll(&q, 1, 5000) <= 0) break;
+      const ssize_t n = ::recv(to_server, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+  });
+  EXPECT_TRUE(server.finish_sending(10000));
+  reader.join();
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);
+  for (int fd : {to_server, from_server, peer_listener}) ::close(fd);
 }
 
 // A peer that never links: set-up gives up once 5 s of the clock have passed

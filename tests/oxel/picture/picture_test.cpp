@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "oxel/picture/picture_yv12_internal.h"
+
 #include "oxel/log_level.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/expect_assertions.h"
@@ -169,6 +173,33 @@ TEST(picture_yv12, odd_sides_flip_and_keep_the_chroma_of_the_last_column_and_row
   // white), the right column's (blue over white), then the black bottom row's.
   EXPECT_EQ(std::vector<int>(y + 9, y + 13), (std::vector<int>{(240 + 3 * 128) / 4, (110 + 128) / 2, 128, 128}));
   EXPECT_EQ(std::vector<int>(y + 13, y + 17), (std::vector<int>{(90 + 3 * 128) / 4, (240 + 128) / 2, 128, 128}));
+}
+
+// The vector row kernel writes the plain kernel's bytes: random pixels with
+// the extremes mixed in, at widths around its 16-pixel step, with and
+// without a second row.
+TEST(picture_yv12, the_vector_rows_equal_the_plain_rows) {
+  const unsigned seed = 130;
+  std::mt19937 random(seed);
+  for (const int width : {1, 2, 15, 16, 17, 31, 32, 33, 53, 1920}) {
+    SCOPED_TRACE("width " + std::to_string(width) + ", seed " + std::to_string(seed));
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 6);
+    for (std::uint8_t& byte : bgr) {
+      const unsigned pick = random() % 8;
+      byte = static_cast<std::uint8_t>(pick == 0 ? 0 : pick == 1 ? 255 : random());
+    }
+    for (const bool pair : {true, false}) {
+      std::vector<std::uint8_t> fast(static_cast<std::size_t>(width) * 3, 7), plain = fast;
+      const auto rows = [&](std::vector<std::uint8_t>& out) {
+        std::uint8_t* base = out.data();
+        return detail::yv12_row_pair{bgr.data(), pair ? bgr.data() + 3 * width : nullptr, base, base + width,
+                                     base + 2 * width, base + 2 * width + width / 2};
+      };
+      detail::convert_yv12_row_pair(rows(fast), width);
+      detail::convert_yv12_row_pair_plain(rows(plain), 0, width);
+      EXPECT_EQ(fast, plain) << (pair ? "two rows" : "one row");
+    }
+  }
 }
 
 TEST(picture_yv12, keeps_its_buffer_for_the_same_size_and_converts_in_place) {

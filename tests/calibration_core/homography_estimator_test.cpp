@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "oxel/calibration/dense_matrix.h"
+#include "oxel/calibration/homography_estimator.h"
+#include "oxel/calibration/svd.h"
+#include "tests/calibration_core/calibration_test_support.h"
+
+namespace oxel::calibration {
+namespace {
+
+using math::math_test::is_near_matrix;
+using math::math_test::is_near_vector;
+using calibration_test::matrix3;
+using calibration_test::vector2;
+using ids = std::vector<std::uint64_t>;
+
+const std::vector<vector2> unit_square = {vector2(0, 0), vector2(1, 0), vector2(1, 1), vector2(0, 1)};
+
+// Sources mapped through `h`, ids 1, 2, ...
+homography_estimator::input correspondences(const std::vector<vector2>& sources, const matrix3& h) {
+  homography_estimator::input in;
+  std::uint64_t id = 1;
+  for (const vector2& s : sources) {
+    in.source_points[id] = s;
+    in.destination_points[id] = h.transform_homogeneous(s);
+    ++id;
+  }
+  return in;
+}
+
+// H scaled to end in 1.
+matrix3 normalised(const matrix3& h) { return h * (1.0 / h(2, 2)); }
+
+TEST(homography_estimator, the_unit_square_onto_itself_is_the_identity) {
+  homography_estimator estimator;
+  const homography_estimator::result r = estimator.compute(correspondences(unit_square, matrix3()));
+  EXPECT_THAT(normalised(r.homography), is_near_matrix(matrix3(), 1e-12));
+  EXPECT_NEAR(r.error, 0.0, 1e-15);
+  EXPECT_EQ(r.inliers, (ids{1, 2, 3, 4}));
+  double norm = 0.0;
+  for (int k = 0; k < 9; ++k) norm += r.homography.data()[k] * r.homography.data()[k];
+  EXPECT_NEAR(norm, 1.0, 1e-12);  // left at the decomposition's scale
+}
+
+TEST(homography_estimator, three_correspondences_give_the_identity_and_no_inliers) {
+  homography_estimator estimator;
+  const homography_estimator::result r = estimator.compute(
+      correspondences({vector2(0, 0), vector2(2, 0), vector2(0, 3)}, matrix3(2, 0, 1, 0, 2, 1, 0, 0, 1)));
+  EXPECT_EQ(r.homography, matrix3());
+  EXPECT_EQ(r.error, 0.0);
+  EXPECT_TRUE(r.inliers.empty());
+}
+
+TEST(homography_estimator, a_moved_square_maps_its_corners_with_a_positive_last_entry) {
+  const matrix3 scaled_and_moved(3, 0, 0.5, 0, 3, -0.25, 0, 0, 1);
+  homography_estimator estimator;
+  const homography_estimator::input in = correspondences(unit_square, scaled_and_moved);
+  const homography_estimator::result r = estimator.compute(in);
+  EXPECT_GT(r.homography(2, 2), 0.0);
+  for (const auto& [id, source] : in.source_points)
+    EXPECT_THAT(r.homography.transform_homogeneous(source), is_near_vector(in.destination_points.at(id), 1e-12)) << id;
+  EXPECT_LT(r.error, 1e-12);
+}
+
+TEST(homography_estimator, perspective_maps_are_recovered_from_many_points) {
+  const matrix3 perspective(1.1, 0.2, 0.1, -0.1, 0.9, 0.3, 0.2, -0.15, 1.0);
+  std::vector<vector2> grid;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) grid.push_back(vector2(0.3 * i, 0.4 * j));
+  homography_estimator estimator;
+  const homography_estimator::result r = estimator.compute(correspondences(grid, perspective));
+  EXPECT_THAT(normalised(r.homography), is_near_matrix(perspective, 1e-10));
+  EXPECT_EQ(r.inliers.size(), 12u);
+}
+
+TEST(homography_estimator, only_ids_in_both_maps_take_part) {
+  homography_estimator::input in = correspondences(unit_square, matrix3());
+  in.source_points[9] = vector2(5, 5);        // no destination
+  in.destination_points[8] = vector2(-5, 5);  // no source
+  homography_estimator estimator;
+  EXPECT_EQ(estimator.compute(in).inliers, (ids{1, 2, 3, 4}));
+  EXPECT_THROW(estimator.fit_direct({1, 2, 3, 9}), std::out_of_range);
+}
+
+// How many sources `h` maps to a negative third coordinate.
+int negative_side_count(const matrix3& h, const std::vector<vector2>& sources) {
+  int negative = 0;
+  for (const vector2& s : sources) negative += h(2, 0) * s[0] + h(2, 1) * s[1] + h(2, 2) < 0.0;
+  return negative;
+}
+
+TEST(homography_estimator, the_sign_follows_the_sources_third_coordinate) {
+  // The third coordinate of this map is x - 0.5.
+  const matrix3 h(0, 1, 0, 1, 0, 0, 1, 0, -0.5);
+  homography_estimator estimator;
+  // One of four on the negative side: whichever sign the decomposition
+  // gives, the result has the one negative.
+  const std::vector<vector2> one_negative = {vector2(0.2, 0.9), vector2(1, 0.1), vector2(0.9, 0.7), vector2(0.6, 0.4)};
+  const homography_estimator::result one = estimator.compute(correspondences(one_negative, h));
+  EXPECT_EQ(negative_side_count(one.homography, one_negative), 1);
+  EXPECT_LT(one.error, 1e-10);
+
+  // Two of four (exactly n / 2): the decomposition's vector is negated.
+  const std::vector<vector2> two_negative = {vector2(0, 0.2), vector2(0.2, 0.9), vector2(1, 0.1), vector2(0.9, 0.7)};
+  const homography_estimator::input in = correspondences(two_negative, h);
+  const homography_estimator::result two = estimator.compute(in);
+  dense_matrix a(9, 9);
+  std::uint64_t row = 0;
+  for (const auto& [id, s] : in.source_points) {
+    const vector2& d = in.destination_points.at(id);
+    const double rows[2][9] = {{s[0], s[1], 1, 0, 0, 0, -d[0] * s[0], -d[0] * s[1], -d[0]},
+                               {0, 0, 0, s[0], s[1], 1, -d[1] * s[0], -d[1] * s[1], -d[1]}};
+    for (const auto& r : rows) {
+      for (int c = 0; c < 9; ++c) a(row, c) = r[c];
+      ++row;
+    }
+  }
+  const svd decomposition(a);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(two.homography.data()[k], -decomposition.v(k, 8)) << k;
+  EXPECT_LT(two.error, 1e-10);
+}
+
+TEST(homography_estimator, ransac_votes_out_a_far_outlier) {
+  std::srand(1234);
+  SCOPED_TRACE("srand seed 1234");
+  const matrix3 perspective(1.1, 0.1, 0.05, -0.05, 0.95, 0.1, 0.1, -0.05, 1.0);
+  homography_estimator::input in =
+      correspondences({vector2(0, 0), vector2(1, 0), vector2(1, 1), vector2(0, 1), vector2(0.3, 0.6)}, perspective);
+  in.source_points[6] = vector2(0.5, 0.2);
+  in.destination_points[6] = vector2(3.0, -2.0);
+  homography_estimator::options settings;
+  settings.use_ransac = true;
+  homography_estimator estimator(settings);
+  const homography_estimator::result r = estimator.compute(in);
+  EXPECT_EQ(r.inliers, (ids{1, 2, 3, 4, 5}));
+  EXPECT_THAT(normalised(r.homography), is_near_matrix(perspective, 1e-9));
+  EXPECT_LT(r.error, 1e-10);
+}
+
+TEST(homography_estimator, a_failed_ransac_leaves_the_identity_and_dbl_max) {
+  homography_estimator::options settings;
+  settings.use_ransac = true;  // four correspondences, five inliers needed
+  homography_estimator estimator(settings);
+  const homography_estimator::result r = estimator.compute(correspondences(unit_square, matrix3::diagonal(2, 2, 1)));
+  EXPECT_EQ(r.homography, matrix3());
+  EXPECT_EQ(r.error, DBL_MAX);
+  EXPECT_TRUE(r.inliers.empty());
+}
+
+}  // namespace
+}  // namespace oxel::calibration
