@@ -172,6 +172,10 @@ void cloth::build() {
   const int w = num_particles_width;
   const int h = num_particles_height;
   constraints.clear();
+  // Neighbours, diagonals and their second-step twins: reserved at once.
+  const auto pairs = [](long long a, long long b) { return a > 0 && b > 0 ? a * b : 0; };
+  constraints.reserve(static_cast<std::size_t>(pairs(w - 1, h) + pairs(w, h - 1) + 2 * pairs(w - 1, h - 1) +
+                                               pairs(w - 2, h) + pairs(w, h - 2) + 2 * pairs(w - 2, h - 2)));
   particles.clear();
   particles.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   particles.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
