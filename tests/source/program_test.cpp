@@ -5415,3 +5415,202 @@ TEST_F(program, the_shadow_page_of_a_clicked_shadow_session_clip_picks_a_recorde
   EXPECT_NE(clip.find("<s_id>\n11\n</s_id>"), std::string::npos) << "the clip plays the second session";
   EXPECT_NE(clip.find("<mn2>\nEvening\n</mn2>"), std::string::npos) << "its media name is the session's label";
 }
+
+namespace {
+
+// The clip the File Manager imports: 64 x 48, ten frames of one colour.
+std::string write_import_clip(const std::string& project) {
+  const std::string clip = oxel::test::media_clip(
+      "file_manager_64x48.mp4", "-f lavfi -i color=c=0xC81E5A:size=64x48:rate=10 -frames:v 10 -c:v libx264 -pix_fmt yuv420p");
+  if (clip.empty()) return {};
+  fs::create_directories(project);
+  fs::copy_file(clip, project + "/shot.mp4", fs::copy_options::overwrite_existing);
+  return project + "/shot.mp4";
+}
+
+// The box of the pixels within `tolerance` of `want`; -1s when none.
+std::array<int, 4> near_colour_box(const std::vector<std::uint8_t>& rgb, int width, const std::array<int, 3>& want,
+                                   int tolerance) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  const int height = width > 0 ? static_cast<int>(rgb.size() / 3) / width : 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(rgb[i + c] - want[c]) <= tolerance;
+      if (!near) continue;
+      box = box[0] < 0 ? std::array<int, 4>{x, y, x, y}
+                       : std::array<int, 4>{std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                                            std::max(box[3], y)};
+    }
+  return box;
+}
+
+// The text of the first `open` ... `close` block of `text` that holds `part`.
+std::string block_holding(const std::string& text, const std::string& open, const std::string& close,
+                          const std::string& part) {
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const std::size_t end = text.find(close, at);
+    const std::string block = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (block.find(part) != std::string::npos) return block;
+  }
+  return {};
+}
+
+}  // namespace
+
+// Started without a project, the File Manager (Alt+F) imports a clip through
+// the toolkit's file dialog, chosen with the pointer: its row shows the clip's
+// picture as its thumbnail (not a kind's icon), the table's header menu hides
+// and shows the Resolution column, and the row dragged onto a layer of the
+// timeline makes a Media clip of that name there. The saved project holds
+// the clip on that layer and the library's record of the media, ".mp4" of
+// 64 x 48 pixels.
+TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer_makes_a_media_clip) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  ASSERT_FALSE(write_import_clip(project()).empty()) << "ffmpeg made no clip";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const auto finish = [&] {
+    x.request_close(window);
+    return process->finish(60000);
+  };
+  // Looks at the screen up to 40 times, 250 ms apart, until `done` holds for
+  // the rectangle's pixels.
+  const auto wait_for = [&](const std::array<int, 4>& area, const auto& done) {
+    for (int look = 0; look < 40; ++look) {
+      process->collect(250);
+      if (done(x.capture(area[0], area[1], area[2], area[3]))) return true;
+    }
+    return false;
+  };
+  const auto click = [&](int at_x, int at_y, int button = 1) {
+    x.send_pointer(window, at_x, at_y, button, 0);
+    x.send_pointer(window, at_x, at_y, button, 2);
+  };
+  // The File Manager's window (at 700, 0) with its toolbar, which Alt+F shows.
+  const std::array<int, 4> toolbar{700, 20, 600, 60};
+  const std::vector<std::uint8_t> hidden = x.capture(toolbar[0], toolbar[1], toolbar[2], toolbar[3]);
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "f");
+    shown = wait_for(toolbar, [&](const std::vector<std::uint8_t>& now) { return now != hidden; });
+  }
+  if (!shown) {
+    const auto result = finish();
+    FAIL() << "Alt+F shows no File Manager\n" << result.output;
+  }
+
+  // "Import" (the toolbar's first button) opens the toolkit's dialog, centred,
+  // in the project folder with its file name field white.
+  const std::array<int, 4> name_field{900, 668, 200, 10};
+  const auto all_white = [](const std::vector<std::uint8_t>& rgb) {
+    return !rgb.empty() && std::all_of(rgb.begin(), rgb.end(), [](std::uint8_t v) { return v > 240; });
+  };
+  bool dialog = false;
+  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+    click(718, 52);
+    dialog = wait_for(name_field, all_white);
+  }
+  ASSERT_TRUE(dialog) << "no import dialog";
+  // The clip is the first file, under the project's seven folders; a click
+  // writes its name into the field, then "Open".
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    click(870, 552);
+    chosen = wait_for(name_field, [&](const std::vector<std::uint8_t>& rgb) { return !all_white(rgb); });
+  }
+  ASSERT_TRUE(chosen) << "the dialog's list did not take the click";
+  click(1002, 718);
+
+  // The detail table (right of the playlists) lists the media of "All
+  // Playback Media": the clip's row and, once converted, its own-format copy,
+  // each with the clip's picture as thumbnail. The rows are steady once no
+  // task changes the library any more.
+  const std::array<int, 4> rows{900, 110, 400, 300};
+  const std::array<int, 3> picture{200, 30, 90};
+  std::array<int, 4> thumbnails{-1, -1, -1, -1};
+  wait_for(rows, [&](const std::vector<std::uint8_t>& rgb) {
+    thumbnails = near_colour_box(rgb, rows[2], picture, 8);
+    return thumbnails[0] >= 0 && thumbnails[3] - thumbnails[1] > 40;
+  });
+  if (thumbnails[0] < 0) {
+    const auto result = finish();
+    FAIL() << "no row with the clip's thumbnail\n" << result.output;
+  }
+  std::vector<std::uint8_t> before;
+  wait_for(rows, [&](const std::vector<std::uint8_t>& rgb) {
+    const bool steady = rgb == before;
+    before = rgb;
+    return steady;
+  });
+  const int row_y = rows[1] + thumbnails[1] + 16;  // the clip's row, first by its extension
+
+  // The header menu's Resolution entry hides the column, and again shows it.
+  const std::array<int, 4> row_strip{1150, row_y - 10, 300, 20};
+  const std::vector<std::uint8_t> with_resolution = x.capture(row_strip[0], row_strip[1], row_strip[2], row_strip[3]);
+  const auto toggle_resolution = [&] {
+    click(1212, 100, 3);
+    process->collect(500);
+    click(1260, 166);
+  };
+  toggle_resolution();
+  EXPECT_TRUE(wait_for(row_strip, [&](const std::vector<std::uint8_t>& rgb) { return rgb != with_resolution; }))
+      << "the Resolution column stays";
+  toggle_resolution();
+  EXPECT_TRUE(wait_for(row_strip, [&](const std::vector<std::uint8_t>& rgb) { return rgb == with_resolution; }))
+      << "the Resolution column does not come back";
+
+  // Alt+T shows the timeline, whose show holds the screen's row alone; its
+  // "Append Layer" button adds a layer under it.
+  const std::string saved = project() + "/config/default_save.vrx";
+  x.send_chord(window, {"Alt_L"}, "t");
+  process->collect(1000);
+  int layers = 0;
+  for (int attempt = 0; attempt < 3 && layers != 2; ++attempt) {
+    click(366, 554);
+    process->collect(500);
+    layers = count_in_saved_show(x, window, *process, saved, "<layer>");
+  }
+  ASSERT_EQ(layers, 2) << "Append Layer adds a layer under the screen's row";
+
+  // The clip's row dragged in steps onto the new layer's row, left of the
+  // File Manager.
+  const std::string clip_mark = "<mn2>\nshot.mp4\n</mn2>";
+  int clips = 0;
+  for (int attempt = 0; attempt < 3 && clips == 0; ++attempt) {
+    x.send_pointer(window, 1000, row_y, 1, 0);
+    for (const auto& [to_x, to_y] : std::vector<std::pair<int, int>>{
+             {990, row_y + 10}, {950, 250}, {850, 400}, {750, 500}, {640, 570}, {600, 587}})
+      x.send_pointer(window, to_x, to_y, 1, 1);
+    process->collect(300);
+    x.send_pointer(window, 600, 587, 1, 2);
+    process->collect(500);
+    clips = count_in_saved_show(x, window, *process, saved, clip_mark);
+  }
+  const auto result = finish();
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The second layer (the one added) holds a Media clip of the clip's name.
+  const std::size_t second_layer = text.find("<layer>", text.find("<layer>") + 1);
+  ASSERT_NE(second_layer, std::string::npos) << text;
+  const std::size_t clip_at = text.find(clip_mark, second_layer);
+  ASSERT_NE(clip_at, std::string::npos) << "no clip of the media on the added layer";
+  EXPECT_EQ(text.find("<layer>", second_layer + 1), std::string::npos) << "the clip's layer is the last one";
+  const std::size_t state = text.rfind("<cs2>", clip_at);
+  ASSERT_NE(state, std::string::npos);
+  EXPECT_NE(text.substr(state, clip_at - state).find("<mm> 1 </mm>"), std::string::npos) << "a Media clip";
+  // The library's record of the media: its extension and its resolution.
+  const std::string record = block_holding(text, "<media>\n<media>", "</media>\n</media>", "<value>\nshot.mp4\n</value>");
+  ASSERT_FALSE(record.empty()) << text.substr(0, 4000);
+  EXPECT_NE(record.find("<type>\n2\n</type>\n<value>\n.mp4\n</value>"), std::string::npos) << record;
+  EXPECT_NE(record.find("<type>\n6\n</type>\n<value>\n64 48\n</value>"), std::string::npos) << record;
+}
