@@ -18,7 +18,7 @@ using oxel::physics::cloth;
 
 // The cloths and curtains keep their worker threads from input to input:
 // a curtain's cloths are only made or ended when an input changes their
-// number, and every read starts from the defaults' text.
+// number, and each is set back to the defaults' text after the input.
 struct default_cloth : cloth {
   default_cloth() : cloth(cloth::vector3(), 1.0, 1.0, 20, 20, 1) {}
 };
@@ -32,13 +32,16 @@ void read_twice(const std::string& text, Save save, Load load) {
   using kept = oxel::fuzz::reused<T, Save, Load>;
   static kept first(save, load);
   static kept again(save, load);
-  T& read = first.fresh();
   std::istringstream in(text);
-  load(in, read);
+  load(in, first.get());
   std::ostringstream out;
-  save(out, read);
-  std::istringstream back(out.str());
-  load(back, again.fresh());
+  save(out, first.get());
+  const std::string written = out.str();
+  first.set_back(written);
+  if (written == first.fresh_text()) return;
+  std::istringstream back(written);
+  load(back, again.get());
+  again.set_back();
 }
 
 }  // namespace

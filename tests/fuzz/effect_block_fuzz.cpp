@@ -5,7 +5,7 @@
 // the smoke and of the particle generator (its base block: the particle number
 // sizes its pool), as one parameter block and as a warp grid, without a crash;
 // what was read is written and read again. The effects are made once and set
-// back to their defaults before every input.
+// back to their defaults after every input.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -38,19 +38,23 @@ void save_fx(std::ostream& out, oxel::media::fx::light_fx& fx) { oxel::media::fx
 void load_fx(std::istream& in, oxel::media::fx::light_fx& fx) { oxel::media::fx::read_fx(in, &fx); }
 
 // Two effects of the kind, kept for every input and set back to their
-// defaults before each read.
+// defaults after each. An input the kind's reader leaves (the effect writes
+// its defaults' text) is not read back: that read is the same every time.
 template <typename Fx>
 void read_twice(const std::string& text) {
   using kept = oxel::fuzz::reused<Fx, decltype(&save_fx), decltype(&load_fx)>;
   static kept first(&save_fx, &load_fx);
   static kept again(&save_fx, &load_fx);
-  Fx& fx = first.fresh();
   std::istringstream in(text);
-  oxel::media::fx::read_fx(in, &fx);
+  oxel::media::fx::read_fx(in, &first.get());
   std::ostringstream out;
-  oxel::media::fx::write_fx(out, &fx);
-  std::istringstream back(out.str());
-  oxel::media::fx::read_fx(back, &again.fresh());
+  oxel::media::fx::write_fx(out, &first.get());
+  const std::string written = out.str();
+  first.set_back(written);
+  if (written == first.fresh_text()) return;
+  std::istringstream back(written);
+  oxel::media::fx::read_fx(back, &again.get());
+  again.set_back();
 }
 
 }  // namespace

@@ -22,29 +22,41 @@ inline void silence_log() {
   (void)silenced;
 }
 
-// One object kept for every input and set back, before each, to the state
+// One object kept for every input and set back, after each, to the state
 // its own saved text gives. Building the effects, scenes and simulations
 // afresh for every input costs far more than reading it (worker threads
 // started and stopped, grids, particle pools, whole scenes), while the
-// readers reached are the same. `Save` and `Load` write and read the
-// object's text form.
+// readers reached are the same. Setting it back within the input frees
+// what the input made, so that the fuzzer's leak check (which runs an input
+// again when it allocated more than it freed) is not set off by the next
+// input's reset. `Save` and `Load` write and read the object's text form.
 template <class T, class Save, class Load>
 class reused {
  public:
-  reused(Save save, Load load) : load_(load) {
+  reused(Save save, Load load) : save_(save), load_(load) {
     std::ostringstream out;
-    save(out, object_);
+    save_(out, object_);
     fresh_ = out.str();
   }
-  // The object as its fresh text reads.
-  T& fresh() {
+  // The object in its fresh state.
+  T& get() { return object_; }
+  const std::string& fresh_text() const { return fresh_; }
+  // Sets the object back after an input: `written` is its text now, and
+  // when that is the fresh text there is nothing to set back.
+  void set_back(const std::string& written) {
+    if (written == fresh_) return;
     std::istringstream in(fresh_);
     load_(in, object_);
-    return object_;
+  }
+  void set_back() {
+    std::ostringstream out;
+    save_(out, object_);
+    set_back(out.str());
   }
 
  private:
   T object_;
+  Save save_;
   Load load_;
   std::string fresh_;
 };
