@@ -108,11 +108,13 @@ TEST(scene_section, tags_come_in_any_order_and_each_read_notifies_once) {
   EXPECT_EQ(slac->get_panel_refresh_count(), refreshes + 1);
   EXPECT_TRUE(scene.is_coverage_dirty());
 
-  // The editor's block is written back as it was read.
+  // The editor read its block (primitive 4 does not exist: no selection) and
+  // writes its own record in the scene's pair.
+  EXPECT_EQ(scene.sg_ui_.selected_sg_model, -1);
   const std::string text = written(scene);
-  EXPECT_NE(text.find("\n<sg_ui>\n<sg_ui_data>\n<selected_sg_model>\n4\n</selected_sg_model>\n</sg_ui_data>\n</sg_ui>\n"),
-            std::string::npos)
+  EXPECT_NE(text.find("\n<sg_ui>\n<sg_ui_data>\n<selected_sg_model> -1 </selected_sg_model>\n"), std::string::npos)
       << text;
+  EXPECT_NE(text.find("</sg_ui_data>\n\n</sg_ui>\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n<automation>\n<automation>\n<port> 7000 </port>\n"), std::string::npos)
       << "the receiver's block inside the scene's pair";
 
@@ -138,7 +140,7 @@ TEST(scene_section, an_older_projects_editor_view_reaches_the_editors_view) {
   scene.read_xml(in);
   EXPECT_EQ(log.count(ERROR), 0);
   EXPECT_EQ(scene.sg_ui_.get_active_view_control().get_view_fovy(), 33.0);
-  EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.get_free_view());
+  EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.view_control);
 }
 
 // Saving is idempotent: a scene edited in the program (poses, keys and views
@@ -160,7 +162,7 @@ TEST(scene_section, a_scene_written_read_and_written_again_gives_the_same_text) 
   view.set_view_fovy(100.0 / 3.0);
   device->get_animation_keys().add_key("second");
   device->freeze_transformation();
-  scene.sg_ui_.get_free_view().set_frame_rotation_euler(0.3, 1.1, -0.7);
+  scene.sg_ui_.view_control.set_frame_rotation_euler(0.3, 1.1, -0.7);
   scene.get_scene_presets().add_scene_preset("second");
   const std::string first = written(scene);
   scene_graph again;
