@@ -40,8 +40,15 @@ class projector : public virtual_camera {
   // array has one cell; false (nothing moved) when the children do not
   // match the array (aw x ah must be the child count plus one).
   bool update_array();
-  // The device body from the catalogue, at the eye of the current view.
-  void draw_device_model(const std::array<double, 4>& color);
+  // The body model named by the device record, from the model library, in
+  // the current colour where get_device_model_matrix puts it under the
+  // parent's world matrix; nothing for an unsolved calibration with enough
+  // points or a model the library lacks.
+  void draw_device_model();
+  // Whether the device sees the primitive: false without a projector key;
+  // else whether the key's current fixture preset lists it, or without one
+  // the current view; blockers count only when asked.
+  static bool is_primitive_visible(projector& device, const primitive* p, bool include_blockers);
 
   gl::texture_rectangle mask_texture;
   bool mask_stale = true;

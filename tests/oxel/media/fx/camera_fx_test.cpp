@@ -108,6 +108,8 @@ TEST_F(camera_fx_test, the_box_renders_at_its_place_through_the_camera) {
 
 TEST_F(camera_fx_test, alpha_takes_effect_when_the_framebuffer_is_next_rebuilt) {
   fx.set_parameter_value(camera_fx::camera_resolution_parameter, 0, false);
+  // The editor's view in the texture mode, where the box is filled.
+  scene->sg_ui_.rendering_mode = sg::sg_render_options::texture;
   draw();
   fx.set_parameter_value(camera_fx::alpha_parameter, 1, false);
   draw();
