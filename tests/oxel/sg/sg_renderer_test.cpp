@@ -317,6 +317,7 @@ TEST_F(sg_renderer_frame, every_mode_hands_back_the_callers_matrices_and_states)
   for (int mode : {0, 1, 2, 7, 3}) {
     sg_render_options options;
     options.rendering_mode = mode;
+    glClear(GL_DEPTH_BUFFER_BIT);  // as every caller does each frame
     render(renderer, {cube}, options);
     EXPECT_TRUE(read() == before) << "mode " << mode;
   }
