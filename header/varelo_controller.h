@@ -63,9 +63,6 @@ class varelo_controller {
   static constexpr int undo_stack_id_base = 120300000;
   static constexpr int color_correction_id_base = 120312001;
   static constexpr int cue_editor_id_base = 70000;
-  // The media system's item that imports the file an event names: the
-  // auto-calibration's result files arrive there.
-  static constexpr int auto_calibration_result_offset = 2;
   // The I/O modules in the order they are registered with the model's host, with their id bases.
   struct io_module_row {
     const char* name;

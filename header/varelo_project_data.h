@@ -132,6 +132,9 @@ class data {
 
  private:
   friend void finish_older_calibration(data&, std::istream&, std::streampos, int);
+  // The cue system's section, whose opening tag was just read: its text up to
+  // the closing tag goes to the cue system; a section cut short changes nothing.
+  static void read_cue_section(std::istream& in);
   void convert_legacy_projector(varelo_data& station, varelo_output& output,
                                 const std::vector<multi_calibration_data>& sets);
 
@@ -144,7 +147,6 @@ class data {
   section_holder show_interface{"show_interface"};
   oxel::media::media_system media_system;
   section_holder cc_interface{"data_cc_interface"};
-  section_holder cue_interface{"data_cue_interface"};
   section_holder slac{"slac_v2"};
   // Older files only: the video input devices' section, written back when read.
   section_holder media_input_manager{"media_input_manager"};

@@ -47,6 +47,9 @@ void varelo_model::open_cluster_communication() {
 void varelo_model::wire_media_network() {
   if (!cluster_open_ || communication_ == nullptr) return;
   data_->get_media_system().set_network(communication_.get());
+  // The servers and this server's transfer endpoint are known before the
+  // import lanes start listening.
+  update_media_servers();
 }
 
 void varelo_model::update_media_servers() {

@@ -51,6 +51,7 @@
 #include "oxel/singleton.h"
 #include "oxel/socket/network_adapter_manager.h"
 #include "oxel/media/media_32_bits_task_manager.h"
+#include "oxel/media/media_task_executor.h"
 #include "oxel/system/folder_registry.h"
 #include "platform/os/machine.h"
 #include "oxel/system/win32/desktop.h"
@@ -263,6 +264,9 @@ void win_main(const std::vector<std::string>& arguments) {
                                      << oxel::log_end;
   }
   if (settings.helper_port) oxel::media::media_32_bits_task_manager::set_next_port(*settings.helper_port);
+  // The import lanes of this program take the cluster's transfer ports.
+  oxel::media::media_import_task_executor::transfer_base_port =
+      oxel::media::media_import_task_executor::default_transfer_base_port;
   if (settings.tolerated_exceptions) set_tolerated_exceptions(*settings.tolerated_exceptions);
   if (settings.affinity_core && !apply_thread_affinity(*settings.affinity_core))
     oxel::log_warning.begin_message("")

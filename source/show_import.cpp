@@ -32,7 +32,7 @@ void data::import_show_data(const std::string& given_path) {
     if (token == "<show_interface>") {
       show_interface.read(file);
     } else if (token == "<data_cue_interface>") {
-      cue_interface.read(file);
+      read_cue_section(file);
     } else if (token == "<data_cc_interface>") {
       cc_interface.read(file);
     }

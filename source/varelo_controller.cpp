@@ -19,10 +19,12 @@
 #include "oxel/undo_manager.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/keyboard_mapping_source.h"
+#include "oxel/media/media_controller.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/panels/cue_interface.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/ui/show_interface.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
 #include "platform/os/input.h"
 #include "platform/window/events.h"
@@ -301,9 +303,10 @@ void varelo_controller::init() {
     // numbering their items from here.
     if (model_->get_show() != nullptr) model_->get_show()->build_oglui_interface(show_id_base);
     register_show_menu_windows();
-    // The auto-calibration hands its result files to the media system.
+    // The auto-calibration hands its result files to the File Manager's import.
     oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()->set_result_event_id(
-        model_->get_data().get_media_system().ui_id_base + auto_calibration_result_offset);
+        show_id_base + oxel::show::media_file_interface::media_manager_base_offset +
+        oxel::media::media_controller::import_files_offset);
   }
   register_io_modules();
   // The keys that nothing else uses go to the mappings from now on.
@@ -315,7 +318,7 @@ void varelo_controller::init() {
   color_correction->fill_oglui(color_correction_id_base);
   color_correction->set_panel_visible(false);
   auto* cues = oxel::singleton<oxel::cue_interface>::get_instance();
-  cues->fill_oglui(cue_editor_id_base);
+  cues->build_ui(cue_editor_id_base);
   cues->set_panel_visible(false);
   // The undo stack's panel numbers its items from here.
   oxel::singleton<oxel::undo_manager>::get_instance()->build_oglui(undo_stack_id_base);

@@ -67,11 +67,9 @@ void configure_media_system(oxel::media::media_system& system, bool project_load
   for (const int kind : {-1, 1, 2, 3, 4, 5, 6, 7})
     library.set_media_type_icon(kind,
                                 oxel::media::load_media_type_icon(folder(skin_folder) + get_media_type_icon_file(kind)));
-  oxel::media::media_view view = system.get_view();
+  oxel::media::media_view_detail& detail = system.get_view().detail;
   for (const oxel::media::media_category& category : oxel::media::make_media_categories({}))
-    for (const std::int32_t column : category.extra_columns)
-      view.detail.set_property_visible(library, category.name, column, true);
-  system.set_view(view);
+    for (const std::int32_t column : category.extra_columns) detail.set_property_visible(library, category.name, column, true);
   library.select_playlist(oxel::media::default_media_category);
   if (project_loaded) {
     oxel::media::media_system_callbacks callbacks = system.get_callbacks();

@@ -28,6 +28,7 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/cue_interface.h"
 #include "header/varelo_media_setup.h"
 #include "oxel/media/media_categories.h"
 #include "oxel/media/media_library.h"
@@ -284,7 +285,10 @@ void varelo_model::timer_update() {
     const monitoring::profiler_scope section("controller_update");
     if (views_ != nullptr) views_->update_controller();
   }
-  { const monitoring::profiler_scope section("update_active_cues"); }
+  {
+    const monitoring::profiler_scope section("update_active_cues");
+    singleton<cue_interface>::get_instance()->update();
+  }
   { const monitoring::profiler_scope section("tex_manager"); }
   {
     const monitoring::profiler_scope section("oglui_view_update");
@@ -591,6 +595,8 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
   singleton<undo_manager>::get_instance()->write_xml(undo_before);
   std::string mappings_before;
   singleton<mapping::mapping_manager>::get_instance()->write_xml(mappings_before);
+  std::ostringstream cues_before;
+  singleton<cue_interface>::get_instance()->write(cues_before);
 
   auto parsed = std::make_unique<Varelo::data>();
   parsed->set_local_station(data_->get_local_varelo());
@@ -604,6 +610,8 @@ std::unique_ptr<Varelo::data> varelo_model::parse_project(std::istream& in, cons
   singleton<undo_manager>::get_instance()->read_xml(undo_text);
   if (const xml_stream_ptr mappings = xml_stream::make_shared(mappings_before, true))
     singleton<mapping::mapping_manager>::get_instance()->read_xml(*mappings);
+  std::istringstream cue_text(cues_before.str());
+  singleton<cue_interface>::get_instance()->read(cue_text);
   log_error.begin_message("project") << "Varelo_model - the project file " << path
                                      << " is damaged or cut short: the open project is kept" << log_end;
   return nullptr;
@@ -776,6 +784,7 @@ void varelo_model::reset_project() {
   show::layer::set_media_library(&data_->get_media_system().get_media_library());
   singleton<undo_manager>::get_instance()->clear();
   singleton<mapping::mapping_manager>::get_instance()->remove_all_mappings();
+  singleton<cue_interface>::get_instance()->remove_all_cues();
   io_module_interface_.reset();
   set_canvas_view_mode(1);
   if (views_ != nullptr) views_->refresh_menus();

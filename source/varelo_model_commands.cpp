@@ -12,6 +12,7 @@
 #include "header/views.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_stream.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/socket/network_assistant_defs.h"
 #include "oxel/socket/network_communication.h"
@@ -96,6 +97,9 @@ void varelo_model::oglui_callback(oglui::event& e) {
     undo->is_enable_ = undo_enabled;
     return;
   }
+  // The cue system records the event into the cue being recorded, and
+  // handles it when it belongs to the Cue Editor.
+  singleton<cue_interface>::get_instance()->on_ui_event(e);
   if (takes_station_snapshot(e.id)) undo->push_action(save_varelo_data());
   dispatch_command(e);
   if (forward && e.id != anonymous_id && e.id >= 0 && cluster_hook_) {

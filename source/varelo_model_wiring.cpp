@@ -44,7 +44,8 @@ std::unique_ptr<callback_handle>& shadow_load_handle() {
 
 void varelo_model::wire_up() {
   // Cue events of the show's ranges go to the show as value requests.
-  singleton<cue_interface>::get_instance()->set_callback([this](oglui::event& e) { return cue_event_callback(e); });
+  singleton<cue_interface>::get_instance()->set_value_request_callback(
+      [this](oglui::event& e) { return cue_event_callback(e); });
   // The device models live in the assets' "models" folder, once the folders are known.
   auto* folders = singleton<system::folder_registry>::get_instance();
   const std::string& assets = folders->get_folder(folder_assets);
@@ -79,7 +80,7 @@ void varelo_model::wire_up() {
 }
 
 void varelo_model::unwire() {
-  if (singleton<cue_interface>::exists()) singleton<cue_interface>::get_instance()->set_callback(nullptr);
+  if (singleton<cue_interface>::exists()) singleton<cue_interface>::get_instance()->set_value_request_callback(nullptr);
   unlink_process_wide();
 }
 

@@ -12,6 +12,7 @@
 #include "oxel/duration_log.h"
 #include "oxel/log_stream.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
 #include "oxel/singleton.h"
@@ -65,13 +66,20 @@ void read_mappings_section(std::istream& in) {
 
 }  // namespace
 
+void data::read_cue_section(std::istream& in) {
+  section_holder section("data_cue_interface");
+  if (!section.read(in)) return;
+  std::istringstream text(section.get_text());
+  oxel::singleton<oxel::cue_interface>::get_instance()->read(text);
+}
+
 data::data() = default;
 
 data::~data() { oxel::duration_log trace("~data()"); }
 
 section_holder& data::get_section(const std::string& tag) {
   for (section_holder* holder :
-       {&show_interface, &cc_interface, &cue_interface, &slac, &media_input_manager}) {
+       {&show_interface, &cc_interface, &slac, &media_input_manager}) {
     if (holder->get_tag() == tag) return *holder;
   }
   OXEL_ASSERT(false, "no project section holder of that tag");
@@ -180,7 +188,9 @@ std::ostream& data::save(std::ostream& out) {
     nested.set_text("\n" + show_element_of(show_interface.get_text()) + "\n");
     nested.write(out);
   }
-  cue_interface.write(out);
+  out << "<data_cue_interface>\n";
+  oxel::singleton<oxel::cue_interface>::get_instance()->write(out);
+  out << "\n</data_cue_interface>\n";
   slac.write(out);
   std::string mappings;
   oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->write_xml(mappings);
@@ -267,7 +277,7 @@ bool data::load(std::istream& in) {
     } else if (token == "<media_input_manager>") {
       media_input_manager.read(in);
     } else if (token == "<data_cue_interface>") {
-      cue_interface.read(in);
+      read_cue_section(in);
     } else if (token == "<data_cc_interface>") {
       cc_interface.read(in);
     } else if (token == "<slac_v2>") {

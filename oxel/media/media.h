@@ -65,6 +65,8 @@ using resolution = math::vector<2, int>;
 
 // The column title of a kind ("" for kind 7 and for kinds without a type).
 const char* get_property_title(int kind);
+// The kind of a column title (kinds 0 to 16); -1 for an empty or unknown title.
+int get_property_type_from_title(const std::string& title);
 
 // One item of the media library: the attributes of one file as typed
 // properties by kind. Copies clone every property, so two items never share
@@ -157,6 +159,12 @@ class media {
  private:
   property_map properties_;
 };
+
+// What the media manager's lists show for one property of an item: the name,
+// folder path, extension, size in KB to TB with one decimal, dates with the
+// time of day, "WxH", the timecode, codec and encoding names, the frame rate,
+// counts, "1"/"0" for Net; "-" when the item lacks the property.
+std::string get_media_property_text(const media& item, int kind);
 
 // Sorts items by one property, ascending or descending; items without the
 // property come last either way.

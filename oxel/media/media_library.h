@@ -15,6 +15,7 @@
 #include "oxel/media/media.h"
 #include "oxel/picture/picture.h"
 #include "oxel/media/media_playlist.h"
+#include "oxel/media/thumbnail_textures.h"
 
 namespace oxel::media {
 
@@ -166,6 +167,20 @@ class media_library {
   void set_media_type_icon(int kind, const picture<3>& icon);
   picture<3> get_media_type_icon(int kind) const;
 
+  // The picture the lists show for a name: a name the library does not hold
+  // shows the icon of kind -1, an item its own thumbnail, else the icon of
+  // its media kind; an empty picture when there is none of these.
+  picture<3> get_thumbnail_picture(const std::string& name) const;
+  // A number that changes whenever that picture changes (another thumbnail
+  // stored, another icon set, the item gone); 0 while there is no picture.
+  std::uint64_t get_thumbnail_picture_stamp(const std::string& name) const;
+  // That picture as a texture, uploaded on first use and again once the
+  // picture changed; the empty texture, cached under no name, when there is
+  // no picture. Main thread only (a GL context current).
+  gl::texture_rectangle get_thumbnail_texture(const std::string& name) const;
+  // How many names have a texture.
+  std::size_t get_thumbnail_texture_count() const;
+
   // A running task holds the item: users must let go of its file. Each name
   // is held or not (locking twice and unlocking once frees it). Locking calls
   // the callbacks with the name.
@@ -224,6 +239,10 @@ class media_library {
   };
 
   void file_in_system_playlists(const media& item);
+  // Where a name's picture comes from: own_thumbnail, or the media kind whose
+  // icon it shows (-1 for a name the library does not hold).
+  static constexpr int own_thumbnail = -1000;
+  int thumbnail_source_kind(const std::string& name) const;
 
   mutable std::recursive_mutex mutex_;
   std::map<std::string, media> items_;  // by lower-case name
@@ -239,6 +258,8 @@ class media_library {
   std::map<std::string, picture<3>> thumbnails_;  // by lower-case name
   std::set<std::string> waiting_thumbnails_;      // lower-case names
   std::map<int, picture<3>> media_type_icons_;
+  std::map<int, std::uint64_t> media_type_icon_stamps_;  // from the thumbnails' revision
+  mutable thumbnail_textures textures_;
   std::set<std::string> locked_;
   media_callback callbacks_;
 };

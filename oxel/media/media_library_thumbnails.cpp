@@ -200,12 +200,48 @@ bool media_library::is_thumbnail_waiting(const std::string& name) const {
 void media_library::set_media_type_icon(int kind, const picture<3>& icon) {
   std::lock_guard lock(mutex_);
   media_type_icons_[kind] = icon;
+  media_type_icon_stamps_[kind] = ++thumbnails_revision_;
 }
 
 picture<3> media_library::get_media_type_icon(int kind) const {
   std::lock_guard lock(mutex_);
   const auto found = media_type_icons_.find(kind);
   return found == media_type_icons_.end() ? picture<3>() : found->second;
+}
+
+}  // namespace oxel::media
+
+namespace oxel::media {
+
+int media_library::thumbnail_source_kind(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const auto item = items_.find(key_of(name));
+  if (item == items_.end()) return -1;
+  return thumbnails_.count(key_of(name)) != 0 ? own_thumbnail : item->second.get_media_type();
+}
+
+std::uint64_t media_library::get_thumbnail_picture_stamp(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const int source = thumbnail_source_kind(name);
+  if (source == own_thumbnail) return get_thumbnail_stamp(name);
+  const auto icon = media_type_icon_stamps_.find(source);
+  return icon == media_type_icon_stamps_.end() || media_type_icons_.at(source).empty() ? 0 : icon->second;
+}
+
+picture<3> media_library::get_thumbnail_picture(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const int source = thumbnail_source_kind(name);
+  return source == own_thumbnail ? get_thumbnail(name) : get_media_type_icon(source);
+}
+
+gl::texture_rectangle media_library::get_thumbnail_texture(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  return textures_.get_picture_texture(*this, name);
+}
+
+std::size_t media_library::get_thumbnail_texture_count() const {
+  std::lock_guard lock(mutex_);
+  return textures_.size();
 }
 
 }  // namespace oxel::media

@@ -35,7 +35,7 @@ media_network_manager::media_network_manager() : notification_listener(media_tas
 
 media_network_manager::~media_network_manager() {
   unsubscribe();
-  stop();
+  release();
   set_network_communication(nullptr);
 }
 
@@ -44,13 +44,12 @@ std::uint32_t media_network_manager::get_channel_id() {
   return id;
 }
 
-void media_network_manager::initialize(media_system* system, bool run_timer) {
-  system_ = system;
+void media_network_manager::initialize() {
   timer_.set_callback([this] { update(); });
-  if (run_timer) timer_.start_timer();
+  if (timer_enabled_ && !timer_.is_running()) timer_.start_timer();
 }
 
-void media_network_manager::stop() {
+void media_network_manager::release() {
   if (timer_.is_running()) timer_.stop_timer();
 }
 
@@ -125,7 +124,9 @@ void media_network_manager::on_network_message(const std::string& text, const st
                                          << " is ignored" << log_end;
       return;
     }
-    if (system_) system_->get_task_manager().post_task(task);
+    // Run here as a copy of the sender's task: its undo is the sender's.
+    task->set_undoable(false);
+    if (media_system_) media_system_->get_task_manager().post_task(task, false);
   } else if (tag == "task_progress") {
     std::string id;
     double progress = 0.0;
@@ -194,9 +195,9 @@ void media_network_manager::send_library() {
   xml_stream_ptr message = xml_stream::create("sync_library");
   if (config_singleton::get_static_menu_state(option_synchronizable))
     message->add_child(xml_stream::make_shared_element("synchronizable", "1"));
-  if (system_) {
+  if (media_system_) {
     std::lock_guard announce(announce_mutex_);
-    const media_library& library = system_->get_media_library();
+    const media_library& library = media_system_->get_media_library();
     // The revision first: a change made meanwhile is announced again by the next step.
     announced_revision_ = library.get_items_revision();
     announced_sizes_ = library.get_media_sizes();
@@ -214,7 +215,7 @@ void media_network_manager::send_library() {
 }
 
 void media_network_manager::announce_changes() {
-  if (!system_) return;
+  if (!media_system_) return;
   bool newly_linked = false;
   {
     std::lock_guard lock(link_mutex_);
@@ -233,7 +234,7 @@ void media_network_manager::announce_changes() {
   std::set<std::string> changed;
   {
     std::lock_guard announce(announce_mutex_);
-    const media_library& library = system_->get_media_library();
+    const media_library& library = media_system_->get_media_library();
     const std::uint64_t revision = library.get_items_revision();
     if (announced_ && revision == announced_revision_) return;
     announced_revision_ = revision;
@@ -251,7 +252,7 @@ void media_network_manager::announce_changes() {
   // A media that another server holds stays in the local library: when the
   // library lost it (a refresh drops what its folders lack), it is merged
   // again and comes back as a placeholder.
-  const media_library& library = system_->get_media_library();
+  const media_library& library = media_system_->get_media_library();
   std::lock_guard lock(sync_mutex_);
   for (const std::string& server : known_servers_) {
     const auto found = peer_libraries_.find(server);
@@ -269,8 +270,8 @@ void media_network_manager::send_medias(const std::set<std::string>& names) {
   if (config_singleton::get_static_menu_state(option_synchronizable))
     message->add_child(xml_stream::make_shared_element("synchronizable", "1"));
   for (const std::string& key : keys) {
-    if (system_)
-      make_sync_media_element(system_->get_media_library(), key, *message);
+    if (media_system_)
+      make_sync_media_element(media_system_->get_media_library(), key, *message);
     else {
       media_library empty;
       make_sync_media_element(empty, key, *message);
@@ -323,8 +324,8 @@ void media_network_manager::merge_network_view() {
     availability_.clear();
   }
   std::set<std::string> names;
-  if (system_)
-    for (const std::string& name : system_->get_media_library().get_media_names()) names.insert(string_utils::to_lower(name));
+  if (media_system_)
+    for (const std::string& name : media_system_->get_media_library().get_media_names()) names.insert(string_utils::to_lower(name));
   for (const auto& [server, library] : peer_libraries_)
     for (const std::string& name : library->get_media_names()) names.insert(string_utils::to_lower(name));
   merge_names(names);
@@ -333,9 +334,9 @@ void media_network_manager::merge_network_view() {
 
 // Recomputes the holders of the names and the local items' Net property.
 void media_network_manager::merge_names(const std::set<std::string>& names) {
-  if (!system_) return;
+  if (!media_system_) return;
   std::lock_guard lock(sync_mutex_);
-  media_library& local = system_->get_media_library();
+  media_library& local = media_system_->get_media_library();
   const std::string own = get_local_name();
   // The servers of the list count; a copy kept for a server not (or no
   // longer) listed does not.
@@ -429,8 +430,8 @@ std::vector<std::string> media_network_manager::get_remote_addresses() const {
 }
 
 void media_network_manager::update_local_availability(const std::string& key) {
-  if (!system_) return;
-  const media item = system_->get_media_library().get_media(key);
+  if (!media_system_) return;
+  const media item = media_system_->get_media_library().get_media(key);
   const std::string name = get_local_name();
   std::lock_guard lock(availability_mutex_);
   std::set<std::string>& holders = availability_[key];
@@ -451,7 +452,7 @@ void media_network_manager::update_peer_availability(const std::string& peer, co
     holders.erase(peer);
     return;
   }
-  if (holders.empty() && system_) system_->get_media_library().add_media(media::make_named(item.get_name()));
+  if (holders.empty() && media_system_) media_system_->get_media_library().add_media(media::make_named(item.get_name()));
   holders.insert(peer);
 }
 
@@ -475,7 +476,7 @@ void media_network_manager::on_notification_object(const notifier*, const std::s
   const std::string id = note.get_task()->get_id();
   switch (note.get_code()) {
     case media_task_notification::code_posted: post_task_progress(id, 0.0); break;
-    case media_task_manager::code_released: {
+    case media_task_notification::code_released: {
       std::lock_guard lock(progress_mutex_);
       progress_table_.erase(id);
       break;

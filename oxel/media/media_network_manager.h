@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/media/media_system_module.h"
 #include "oxel/notification_listener.h"
 #include "oxel/notification_object.h"
 #include "oxel/notifier.h"
@@ -40,7 +41,7 @@ std::uint32_t one_at_a_time_hash(const std::string& text);
 // application's station map). Each 100 ms step announces the local library:
 // whole to the servers whose link has just connected, and as the media whose
 // Size changed, appeared or went since the last announcement otherwise.
-class media_network_manager : public notification_listener {
+class media_network_manager : public media_system_module, public notification_listener {
  public:
   static constexpr const char* notifier_name = "MEDIA_NETWORK_MANAGER";
   static constexpr const char* sync_completed = "MEDIA_NETWORK_SYNC_COMPLETED_NOTIFICATION_MSG";
@@ -50,9 +51,11 @@ class media_network_manager : public notification_listener {
 
   static std::uint32_t get_channel_id();
 
-  // Starts the 100 ms update timer (unless `run_timer` is false).
-  void initialize(media_system* system, bool run_timer = true);
-  void stop();
+  // Starts the 100 ms update timer (unless switched off).
+  void initialize() override;
+  void release() override;
+  // With false the step runs only when update is called.
+  void set_timer_enabled(bool on) { timer_enabled_ = on; }
   // Links to the cluster communication (null unlinks): the handler leaves the
   // previous service (waiting for a message it is handling) and is registered
   // on the new one under the channel id.
@@ -63,7 +66,8 @@ class media_network_manager : public notification_listener {
   void post_task(const media_task& task);
   void post_task_progress(const std::string& task_id, double progress);
   // A message received on the channel from server `sender`: a "task" is
-  // posted to this server's task manager (not forwarded again); a
+  // posted to this server's task manager (not forwarded again, and not
+  // undoable here); a
   // "task_progress" updates the progress table; "sync_library" and
   // "sync_medias" update the sender's library copy.
   void on_network_message(const std::string& text, const std::string& sender = "");
@@ -77,7 +81,7 @@ class media_network_manager : public notification_listener {
   void send_media(const std::string& name) { send_medias({name}); }
   // The 100 ms step: follows the list of other servers, merges the views,
   // then announces what changed in the local library.
-  void update();
+  void update() override;
   // Rebuilds which servers hold which media from every library copy and sets
   // each local item's Net property (held by every server).
   void merge_network_view();
@@ -104,6 +108,7 @@ class media_network_manager : public notification_listener {
   // Sends "MEDIA_NETWORK_SYNC_COMPLETED_NOTIFICATION_MSG" through the notifier.
   void notify_sync_completed();
 
+  const notifier& get_notifier() const { return notifier_; }
   // Texts handed to the cluster communication (the channel's sends), oldest first.
   std::vector<std::string> get_sent_messages() const;
 
@@ -123,7 +128,7 @@ class media_network_manager : public notification_listener {
   mutable std::mutex state_mutex_;
   mutable std::mutex availability_mutex_;
   socket::network_communication* communication_ = nullptr;
-  media_system* system_ = nullptr;
+  bool timer_enabled_ = true;
   std::string local_name_;
   std::string local_address_;
   std::vector<std::string> remote_names_;

@@ -12,7 +12,7 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/run_file_dialog.h"
 #include "oxel/log_stream.h"
-#include "oxel/media/media_system.h"
+#include "oxel/media/media_controller.h"
 
 extern char** environ;
 
@@ -120,7 +120,7 @@ void import_files(const oglui::event& trigger, const std::string& filter, int ow
 void open_import_dialog(const std::string& filter, int owner_id_base) {
   std::error_code error;
   const std::string current = fs::current_path(error).string();
-  run_dialog(owner_id_base + media_system::import_file_offset, parse_dialog_filter(filter), current,
+  run_dialog(owner_id_base + media_controller::import_files_offset, parse_dialog_filter(filter), current,
              oglui::file_dialog::open_files, "Import file(s)", "Open", true);
 }
 

@@ -4,12 +4,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/log_stream.h"
+#include "oxel/media/media_controller.h"
 #include "oxel/media/media_network_manager.h"
-#include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_undo_module.h"
+#include "oxel/media/media_view.h"
 #include "oxel/media/media_task_refresh_library.h"
 #include "oxel/media/media_text_internal.h"
 #include "oxel/xml_utils.h"
@@ -17,31 +17,32 @@
 namespace oxel::media {
 
 media_system::media_system()
-    : module_(std::make_unique<media_system_module>(*this)),
+    : view_(std::make_unique<media_view>()),
+      controller_(std::make_unique<media_controller>()),
       task_manager_(std::make_unique<media_task_manager>()),
       network_manager_(std::make_unique<media_network_manager>()) {
-  module_->set_media_system(this);
+  for (media_system_module* part : std::initializer_list<media_system_module*>{
+           view_.get(), controller_.get(), task_manager_.get(), network_manager_.get()})
+    part->set_media_system(this);
 }
 
 media_system::~media_system() {
-  module_->set_task_sink(nullptr);
-  // The undo module first, then the network manager, then the task manager.
+  // The undo part first, then the network manager, then the task manager.
   undo_module_.reset();
-  network_manager_.reset();
-  task_manager_.reset();
+  network_manager_->release();
+  task_manager_->release();
 }
 
 void media_system::start(bool run_timers) {
   if (started_) return;
   started_ = true;
-  task_manager_->initialize(this, run_timers);
-  network_manager_->initialize(this, run_timers);
-  // Registered with the undo manager only by a media system that runs tasks.
-  undo_module_ = std::make_unique<media_undo_module>(*this);
-  module_->set_task_sink([this](std::shared_ptr<media_task> task, bool forward) {
-    if (forward) network_manager_->post_task(*task);
-    task_manager_->post_task(task);
-  });
+  undo_module_ = std::make_unique<media_undo_module>();
+  undo_module_->set_media_system(this);
+  task_manager_->set_timer_enabled(run_timers);
+  network_manager_->set_timer_enabled(run_timers);
+  for (media_system_module* part : std::initializer_list<media_system_module*>{
+           view_.get(), controller_.get(), task_manager_.get(), network_manager_.get(), undo_module_.get()})
+    part->initialize();
 }
 
 void media_system::update() {
@@ -99,20 +100,10 @@ void parse_view_text(const std::string& text, media_view& view, std::string& ext
 
 }  // namespace
 
-media_view media_system::get_view() const {
-  std::lock_guard lock(mutex_);
-  return view_;
-}
-
-void media_system::set_view(const media_view& view) {
-  std::lock_guard lock(mutex_);
-  view_ = view;
-}
-
 std::string media_system::get_view_text() const {
   std::lock_guard lock(mutex_);
   std::ostringstream out;
-  view_.write(out);
+  view_->write(out);
   // What follows the view record is kept as read, less what would not read
   // back the same: the CRs ending its lines, or the whole of it when a line
   // would close the view.
@@ -134,7 +125,8 @@ bool media_system::read(std::istream& in) {
   if (!detail::take_open_tag(in, "<media_system>")) return false;
   media_system_preferences preferences = get_system_preferences();
   media_library::contents contents;
-  media_view view = get_view();
+  media_view view;
+  view.copy_records(*view_);
   std::string view_extra;
   {
     std::lock_guard lock(mutex_);
@@ -162,37 +154,11 @@ bool media_system::read(std::istream& in) {
   {
     std::lock_guard lock(mutex_);
     preferences_ = preferences;
-    view_ = view;
+    view_->copy_records(view);
     view_extra_ = view_extra;
     library_.replace_contents(std::move(contents));
   }
-  module_->post_task(std::make_shared<media_task_refresh_library>(preferences.monitored_directories), false);
-  return true;
-}
-
-bool media_system::on_event(const oglui::event& e) {
-  if (e.type != 0 || e.id != ui_id_base + import_file_offset) return false;
-  // The dialog answers a selection of several files with their paths joined by '|'.
-  std::vector<std::string> paths;
-  std::size_t start = 0;
-  while (start <= e.s_value.size()) {
-    std::size_t bar = e.s_value.find('|', start);
-    if (bar == std::string::npos) bar = e.s_value.size();
-    if (bar > start) paths.push_back(e.s_value.substr(start, bar - start));
-    start = bar + 1;
-  }
-  if (paths.empty()) return true;
-  imported_paths_.insert(imported_paths_.end(), paths.begin(), paths.end());
-  // A started system imports the files with their follow-up work (conversion,
-  // refresh, ...); before the start the names only join the library.
-  if (started_) {
-    module_->import_files(paths, {}, true);
-    return true;
-  }
-  for (const std::string& path : paths) {
-    const auto slash = path.find_last_of("/\\");
-    library_.put_media(media::make_named(slash == std::string::npos ? path : path.substr(slash + 1)));
-  }
+  task_manager_->post_task(std::make_shared<media_task_refresh_library>(preferences.monitored_directories), false);
   return true;
 }
 

@@ -10,12 +10,7 @@
 #include <vector>
 
 #include "oxel/media/media_library.h"
-#include "oxel/media/media_view.h"
 #include "oxel/media/media_system_preferences.h"
-
-namespace oxel::oglui {
-struct event;
-}
 
 namespace oxel::socket {
 class network_communication;
@@ -23,10 +18,11 @@ class network_communication;
 
 namespace oxel::media {
 
-class media_system_module;
+class media_controller;
 class media_task_manager;
 class media_network_manager;
 class media_undo_module;
+class media_view;
 
 // What the application tells the media system: the mode (1 once a project is
 // loaded: conversions then keep to the preview pixel limit) and the calls that
@@ -39,17 +35,13 @@ struct media_system_callbacks {
   std::function<void()> on_change;
 };
 
-// The media manager: owns the preferences, the media library, the view and
-// the window module through which media tasks are posted, and keeps them in
-// the project's "<media_system>" section. Text of the "<view>" element that
-// follows the view record (written by another version, say) is kept and
-// written back after it.
+// The media manager: the preferences, the media library and the five parts
+// (the view, the controller, the task manager, the network manager and the
+// undo part), kept in the project's "<media_system>" section. Text of the
+// "<view>" element that follows the view record (written by another version,
+// say) is kept and written back after it.
 class media_system {
  public:
-  // An event of type 0 on this item carries, as its string value, the path
-  // of a file to add to the library.
-  static constexpr int import_file_offset = 2;
-
   media_system();
   ~media_system();
   media_system(const media_system&) = delete;
@@ -57,19 +49,24 @@ class media_system {
 
   media_library& get_media_library() { return library_; }
   const media_library& get_media_library() const { return library_; }
-  media_system_module& get_module() { return *module_; }
+  media_view& get_view() { return *view_; }
+  const media_view& get_view() const { return *view_; }
+  media_controller& get_controller() { return *controller_; }
   media_task_manager& get_task_manager() { return *task_manager_; }
+  const media_task_manager& get_task_manager() const { return *task_manager_; }
   media_network_manager& get_network_manager() { return *network_manager_; }
+  const media_network_manager& get_network_manager() const { return *network_manager_; }
   // Null until started.
   media_undo_module* get_undo_module() { return undo_module_.get(); }
 
-  // Builds the executors, starts the task manager's and the network
-  // manager's timers and from then on hands posted tasks to the task manager
-  // (forwarded ones to the other servers too). With `run_timers` false the
-  // managers only run when their tick and update are called.
+  // Initialises the parts in order: the task manager builds its executors
+  // and from then on runs the tasks posted (those posted before waited in its
+  // queue), the task and network managers start their timers (unless
+  // `run_timers` is false: their steps then run only when called), and the
+  // undo part records the finished tasks.
   void start(bool run_timers = true);
   bool is_started() const { return started_; }
-  // Runs the update of the task manager's notifications' followers (undo).
+  // The undo part's step: it hands over the task manager's notifications.
   void update();
 
   // Copies taken and stored under the media system's mutex; setting marks
@@ -82,9 +79,6 @@ class media_system {
   media_system_callbacks get_callbacks() const;
   void set_callbacks(const media_system_callbacks& callbacks);
 
-  // Copies of the view (its preferences and sub-view records).
-  media_view get_view() const;
-  void set_view(const media_view& view);
   // The "<view>" element's content as it is written: the view record, then
   // any text that followed the record when it was read.
   std::string get_view_text() const;
@@ -98,15 +92,6 @@ class media_system {
   // posted. A cut or broken section keeps everything as it was, logs an ERROR
   // and posts nothing. True when the section was read and taken.
   bool read(std::istream& in);
-
-  // Handles an event of the media system's items; true when it was one.
-  // An import event imports the file (import_files of the module) once the
-  // system is started; before, it adds the file under its file name.
-  bool on_event(const oglui::event& e);
-  // The paths imported through on_event, oldest first.
-  const std::vector<std::string>& get_imported_paths() const { return imported_paths_; }
-
-  int ui_id_base = 0;
 
   // ---- Setters of the application and records of the media manager window.
   // set_network is the network manager's attach; the preferences' setter is
@@ -150,14 +135,15 @@ class media_system {
   bool preferences_changed_ = false;
   media_system_callbacks callbacks_;
   media_library library_;
-  media_view view_;
   std::string view_extra_;
-  std::unique_ptr<media_system_module> module_;
+  std::unique_ptr<media_view> view_;
+  std::unique_ptr<media_controller> controller_;
   std::unique_ptr<media_task_manager> task_manager_;
   std::unique_ptr<media_network_manager> network_manager_;
+  // Made when the system starts: a project read into a fresh copy registers
+  // no second undo part.
   std::unique_ptr<media_undo_module> undo_module_;
   bool started_ = false;
-  std::vector<std::string> imported_paths_;
 };
 
 }  // namespace oxel::media

@@ -102,19 +102,26 @@ std::uint64_t get_transfer_rate_estimate() {
   return rate_estimate;
 }
 
+void set_transfer_rate_estimate(std::uint64_t rate) {
+  std::lock_guard lock(rate_mutex());
+  rate_estimate = rate;
+}
+
 media_task_executor::media_task_executor() : threading::thread("media_task_executor") {}
 
 media_task_executor::~media_task_executor() { wait_until_finished(); }
 
-void media_task_executor::start_task(std::shared_ptr<media_task> task) {
-  wait_until_finished();
+bool media_task_executor::start_task(std::shared_ptr<media_task> task) {
   {
     std::lock_guard lock(mutex_);
+    if (state_ != state_idle) return false;
     task_ = std::move(task);
     state_ = state_running;
     progress_ = 0.0;
   }
+  wait_until_finished();
   start(nullptr);
+  return true;
 }
 
 int media_task_executor::get_state() const {
@@ -125,6 +132,13 @@ int media_task_executor::get_state() const {
 void media_task_executor::set_state(int state) {
   std::lock_guard lock(mutex_);
   state_ = state;
+}
+
+bool media_task_executor::change_state(int from, int to) {
+  std::lock_guard lock(mutex_);
+  if (state_ != from) return false;
+  state_ = to;
+  return true;
 }
 
 std::shared_ptr<media_task> media_task_executor::get_task() const {
@@ -165,13 +179,15 @@ media_library* media_task_executor::get_library() const {
 void media_task_executor::run(void*) {
   const std::shared_ptr<media_task> task = get_task();
   const int result = task ? execute(task) : 2;
+  // A run stopped because its task was failed on request ends failed.
+  const bool failed_on_request = result == 1 && task->get_state() == 5;
   std::lock_guard lock(mutex_);
   switch (result) {
     case 0:
       progress_ = 100.0;
       state_ = state_done;
       break;
-    case 1: state_ = state_cancelled; break;
+    case 1: state_ = failed_on_request ? state_error : state_cancelled; break;
     case 2: state_ = state_error; break;
     default: break;
   }
@@ -199,7 +215,7 @@ media_import_task_executor::media_import_task_executor() {
 
 void media_import_task_executor::reset_lane_count() { next_lane.store(0); }
 
-int media_import_task_executor::transfer_base_port = 5990;
+int media_import_task_executor::transfer_base_port = 0;
 
 std::string media_import_task_executor::lane_endpoint(const std::string& endpoint, int lane) {
   std::string address;
@@ -207,6 +223,18 @@ std::string media_import_task_executor::lane_endpoint(const std::string& endpoin
   if (!p2p_transfer::split_endpoint(endpoint, address, port) || port == 0) return endpoint;
   return address + ":" + std::to_string(port + lane);
 }
+
+p2p_transfer& media_import_task_executor::open_transfer() {
+  const int lane = get_category();
+  media_system* system = get_media_system();
+  const std::string own_address = system ? system->get_network_manager().get_local_address() : std::string();
+  const std::string own_endpoint = own_address.empty() ? std::string("127.0.0.1") : lane_endpoint(own_address, lane);
+  if (!transfer_ || transfer_->get_endpoint() != own_endpoint || !transfer_->is_listening())
+    transfer_ = std::make_unique<p2p_transfer>(own_endpoint, transfer_base_port == 0 ? 0 : transfer_base_port + lane);
+  return *transfer_;
+}
+
+void media_import_task_executor::open_links() { open_transfer(); }
 
 // The run ends before the lane's helper link and transfer go.
 media_import_task_executor::~media_import_task_executor() { wait_until_finished(); }
@@ -270,11 +298,8 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
     for (std::size_t i = 0; i < names.size() && i < addresses.size(); ++i)
       if (!task.is_excluded(names[i])) peers.push_back(lane_endpoint(addresses[i], lane));
   }
-  const std::string own_address = system ? system->get_network_manager().get_local_address() : std::string();
-  const std::string own_endpoint = own_address.empty() ? std::string("127.0.0.1") : lane_endpoint(own_address, lane);
-  if (!transfer_ || transfer_->get_endpoint() != own_endpoint)
-    transfer_ = std::make_unique<p2p_transfer>(own_endpoint, transfer_base_port == 0 ? 0 : transfer_base_port + lane);
-  const p2p_transfer::report ready = transfer_->initialize(
+  p2p_transfer& transfer = open_transfer();
+  const p2p_transfer::report ready = transfer.initialize(
       static_cast<std::int32_t>(transfer_hash(task.get_id())), chunk_count, chunk, peers,
       [out](std::uint64_t offset, const char* bytes, std::size_t length) {
         std::size_t done = 0;
@@ -305,7 +330,7 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
     }
     const int s = state();
     if (s == 4 || s == 5) break;
-    const std::uint64_t in_flight = queued - transfer_->get_written_count();
+    const std::uint64_t in_flight = queued - transfer.get_written_count();
     if (in_flight >= 100) {
       diagnostic += "Network congestion";
       congested = true;
@@ -317,13 +342,13 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
       source.read(buffer.data(), static_cast<std::streamsize>(chunk));
       const std::streamsize got = source.gcount();
       if (got > 0) {
-        transfer_->send_chunk(queued, buffer.data(), static_cast<std::uint64_t>(got));
+        transfer.send_chunk(queued, buffer.data(), static_cast<std::uint64_t>(got));
         ++queued;
         moved = true;
       }
     }
-    moved = transfer_->update() || moved;
-    percentage = static_cast<double>(transfer_->get_written_count()) / static_cast<double>(chunk_count) * 100.0;
+    moved = transfer.update() || moved;
+    percentage = static_cast<double>(transfer.get_written_count()) / static_cast<double>(chunk_count) * 100.0;
     const std::int64_t now = now_ms();
     if (congested || percentage != previous) {
       last_progress = now;
@@ -340,11 +365,11 @@ int media_import_task_executor::import_file(media_task_import& task, bool part_o
       break;
     }
     // A pass that moved nothing rests up to 1 ms, until a link has bytes.
-    if (percentage < 100.0 && !moved) transfer_->wait(1);
+    if (percentage < 100.0 && !moved) transfer.wait(1);
   }
   source.close();
   // The last chunks written here may still wait to go on to the next server.
-  if (percentage >= 100.0 && !transfer_->finish_sending(2000))
+  if (percentage >= 100.0 && !transfer.finish_sending(2000))
     log_warning.begin_message("media") << prefix << "' : the next server did not take the last chunks in time"
                                        << log_end;
   if (percentage < 100.0) {

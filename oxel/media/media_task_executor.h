@@ -21,12 +21,15 @@ class p2p_transfer;
 
 // A worker that runs one media task at a time on a thread of its own
 // ("media_task_executor"). The task manager hands it a task and starts it
-// (state 1); the run ends in 3 done, 4 cancelled or 5 failed, which the
-// manager collects on its next tick and turns back to 0 (idle).
+// (state 1); pausing its category makes it 2 until resumed, and the run,
+// which watches its task's state, waits meanwhile. The run ends in 3 done, 4
+// cancelled or 5 failed, which the manager's next scheduling step collects
+// before the executor becomes idle (0) again.
 class media_task_executor : public threading::thread {
  public:
   static constexpr int state_idle = 0;
   static constexpr int state_running = 1;
+  static constexpr int state_paused = 2;
   static constexpr int state_done = 3;
   static constexpr int state_cancelled = 4;
   static constexpr int state_error = 5;
@@ -40,10 +43,16 @@ class media_task_executor : public threading::thread {
   // Runs the task: 0 done, 1 cancelled, 2 failed (or not this executor's kind).
   virtual int execute(const std::shared_ptr<media_task>& task) = 0;
 
-  // Takes the task and starts the thread; the state becomes running.
-  void start_task(std::shared_ptr<media_task> task);
+  // An idle executor takes the task and starts its thread; the state becomes
+  // running. False, and nothing happens, when it is not idle.
+  bool start_task(std::shared_ptr<media_task> task);
   int get_state() const;
   void set_state(int state);
+  // The state becomes `to` when it is `from`; true when it changed.
+  bool change_state(int from, int to);
+  // Opens what the executor keeps between runs (the import lanes' transfer
+  // servers); called when the task manager starts.
+  virtual void open_links() {}
   std::shared_ptr<media_task> get_task() const;
   // Releases the task of a finished run and returns it.
   std::shared_ptr<media_task> take_task();
@@ -85,6 +94,12 @@ class media_import_task_executor : public media_task_executor {
   std::int32_t get_category() const override { return lane_ % 3; }
   int execute(const std::shared_ptr<media_task>& task) override;
   std::int32_t get_lane() const { return lane_; }
+  // The lane's transfer server listens from now on, on this server's
+  // endpoint at transfer_base_port + lane (an endpoint with a port of its
+  // own: that port + lane).
+  void open_links() override;
+  // The lane's transfer server; null before open_links and the first import.
+  const p2p_transfer* get_transfer() const { return transfer_.get(); }
 
   // Copies one file of the task into the destination folder: 0 done, 1
   // cancelled, 2 failed (the error text on the task). With `part_of_sequence`
@@ -94,8 +109,10 @@ class media_import_task_executor : public media_task_executor {
 
   // The lanes' process-wide count starts again at 0 (a new media system).
   static void reset_lane_count();
-  // Lane n's transfers listen on this port + n (5990; 0: any free port),
-  // unless the server's address names its own first transfer port.
+  // Lane n's transfers listen on this port + n (0: any free port), unless
+  // the server's address names its own first transfer port. The program
+  // sets the servers' first transfer port, default_transfer_base_port.
+  static constexpr int default_transfer_base_port = 5990;
   static int transfer_base_port;
   // The endpoint of lane `lane` of a server known by `endpoint`: an address
   // alone stays as it is (the lane's port is every server's), an address
@@ -106,8 +123,11 @@ class media_import_task_executor : public media_task_executor {
 
  private:
   std::int32_t lane_;
+  // The transfer server on this server's current endpoint (made again when
+  // that endpoint changed).
+  p2p_transfer& open_transfer();
+
   media_32_bits_task_manager helper_;
-  // Made by the first import, on this server's address.
   std::unique_ptr<p2p_transfer> transfer_;
 };
 
@@ -169,8 +189,10 @@ class media_preferences_task_executor : public media_task_executor {
 // The error text of a failed task: prefix, name, "' failed with error : ", reason.
 std::string task_error_text(const std::string& prefix_and_name, const std::string& reason);
 
-// The process-wide estimate of the import transfer rate in bytes per second.
+// The process-wide estimate of the import transfer rate in bytes per second;
+// the setter starts it over (a test seam).
 std::uint64_t get_transfer_rate_estimate();
+void set_transfer_rate_estimate(std::uint64_t rate);
 inline std::uint64_t get_import_rate() { return get_transfer_rate_estimate(); }
 
 }  // namespace oxel::media

@@ -170,7 +170,10 @@ xml_stream_ptr media_task_import::write_xml() const {
     add_record(*kind, "sequence_info_", [this](std::ostream& out) { sequence_.write_xml(out); });
   if (!sequence_files_size_.empty()) {
     std::string text = std::to_string(sequence_files_size_.size());
-    for (std::uint64_t size : sequence_files_size_) text += " " + std::to_string(size);
+    for (std::uint64_t size : sequence_files_size_) {
+      text += ' ';
+      text += std::to_string(size);
+    }
     kind->add_child(xml_stream::make_shared_element("sequence_files_size_", text));
   }
   return kind;
@@ -213,6 +216,12 @@ std::int32_t media_task_import::get_idx() const {
 std::string media_task_import::get_source_path() const {
   std::lock_guard lock(mutex_);
   return source_path_;
+}
+std::string media_task_import::get_media_name() const {
+  std::lock_guard lock(mutex_);
+  if (sequence_.is_valid()) return sequence_.get_sequence_name();
+  const std::size_t slash = source_path_.find_last_of("/\\");
+  return slash == std::string::npos ? source_path_ : source_path_.substr(slash + 1);
 }
 std::int32_t media_task_import::get_destination_directory() const {
   std::lock_guard lock(mutex_);

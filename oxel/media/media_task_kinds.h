@@ -36,6 +36,8 @@ class media_task_import : public media_task {
 
   std::int32_t get_idx() const;
   std::string get_source_path() const;
+  // The name the media gets: the sequence's name, else the source's file name.
+  std::string get_media_name() const;
   std::int32_t get_destination_directory() const;
   std::uint64_t get_size() const;
   std::uint64_t get_chunk_size() const;

@@ -71,7 +71,8 @@ std::shared_ptr<media_task_convert> make_conversion_task(const converter& parame
                                                          const std::string& source_text,
                                                          const media_system_preferences& preferences,
                                                          const std::map<std::int32_t, math::quad>& split_regions,
-                                                         std::int32_t source_directory_key) {
+                                                         std::int32_t source_directory_key,
+                                                         const std::string& user_playlist) {
   const int kind = conversion_kind_of_index(get_supported_extension_index(string_utils::get_extension(media_path)));
   if (kind == media_kind_none) return nullptr;
   converter params = parameters;
@@ -80,7 +81,7 @@ std::shared_ptr<media_task_convert> make_conversion_task(const converter& parame
   const auto region = split_regions.find(preferences.split_obj_id);
   params.video.split_bb = region == split_regions.end() ? math::quad() : region->second;
   const std::string file_name = file_name_of(media_path);
-  auto task = std::make_shared<media_task_convert>(file_name, params, "");
+  auto task = std::make_shared<media_task_convert>(file_name, params, user_playlist);
   const auto destination = preferences.prefered_import_directories.find(kind);
   task->set_destination_directory_key(destination == preferences.prefered_import_directories.end() ? -1
                                                                                                     : destination->second);

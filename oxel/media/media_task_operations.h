@@ -39,12 +39,14 @@ std::string get_first_text(const media_task& task);
 // codec for sound); the split region is the one of `split_regions` under the
 // preferences' split index (an empty region when that index has none); the
 // destination folder key is the preferences' import folder of the media kind
-// (-1 when none).
+// (-1 when none); the converted media joins `user_playlist` when that names a
+// playlist of the library.
 std::shared_ptr<media_task_convert> make_conversion_task(const converter& parameters, const std::string& media_path,
                                                          const std::string& source_text,
                                                          const media_system_preferences& preferences,
                                                          const std::map<std::int32_t, math::quad>& split_regions,
-                                                         std::int32_t source_directory_key);
+                                                         std::int32_t source_directory_key,
+                                                         const std::string& user_playlist = {});
 
 // A "Delete Media" task for the names; with a playlist name it carries a
 // "Remove Media from Playlist" follow-up for the same names and playlist.

@@ -2,7 +2,6 @@
 
 #include "oxel/log_stream.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_notification.h"
@@ -32,8 +31,7 @@ std::unique_ptr<undo_action> make_task_undo_action(undoable_object& owner, const
   return action;
 }
 
-media_undo_module::media_undo_module(media_system& system)
-    : queued_notification_listener(media_task_manager::notifier_name), system_(system) {}
+media_undo_module::media_undo_module() : queued_notification_listener(media_task_manager::notifier_name) {}
 
 media_undo_module::~media_undo_module() { unsubscribe(); }
 
@@ -59,7 +57,7 @@ void media_undo_module::apply_action(const undo_action& action) {
     return;
   }
   task->set_undoable(false);
-  system_.get_module().post_task(task, true);
+  if (media_system* system = get_media_system()) system->get_task_manager().post_task(task, true);
 }
 
 void media_undo_module::process_notification_object(const notifier*,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "oxel/media/media_system_module.h"
 #include "oxel/queued_notification_listener.h"
 #include "oxel/undo_action.h"
 #include "oxel/undoable_object.h"
@@ -18,25 +19,23 @@ class media_task;
 // is absent, not undoable or without an inverse.
 std::unique_ptr<undo_action> make_task_undo_action(undoable_object& owner, const media_task* task);
 
-// Records the media tasks that finish with an inverse task as undo actions,
-// and replays an action by posting the task its data describe (with its undo
-// flag cleared, so replaying records nothing new). Notifications queue on any
-// thread; update handles them on the main thread.
-class media_undo_module : public queued_notification_listener, public undoable_object {
+// The media system's undo part: records the media tasks that finish with an
+// inverse task as undo actions, and replays an action by posting the task its
+// data describe (with its undo flag cleared, so replaying records nothing
+// new). Notifications queue on any thread; update handles them on the main
+// thread.
+class media_undo_module : public media_system_module, public queued_notification_listener, public undoable_object {
  public:
-  explicit media_undo_module(media_system& system);
+  media_undo_module();
   ~media_undo_module() override;
 
-  void update() { dispatch_queued_events(); }
+  void update() override { dispatch_queued_events(); }
 
-  std::string get_name() const override { return "media_system"; }
+  std::string get_name() const override { return "File_Manager"; }
   std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
   void apply_action(const undo_action& action) override;
   void process_notification_object(const notifier* sender,
                                    const std::shared_ptr<notification_object>& payload) override;
-
- private:
-  media_system& system_;
 };
 
 }  // namespace oxel::media

@@ -4,250 +4,52 @@
 #include <istream>
 #include <ostream>
 
-#include "oxel/media/media.h"
+#include "oxel/gl/ui/oglui/contextual_menu.h"
+#include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/media/media_library.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_task.h"
+#include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_task_manager.h"
+#include "oxel/media/media_task_notification.h"
 #include "oxel/media/media_text_internal.h"
+#include "oxel/queued_notification_listener.h"
+#include "oxel/string_utils.h"
 #include "oxel/xml_utils.h"
 
 namespace oxel::media {
-namespace {
 
 namespace text = ::oxel::media::detail;
 
-void write_element(std::ostream& out, const char* name, const auto& value) {
-  out << '<' << name << ">\n" << value << "\n</" << name << ">\n";
-}
-
-void write_flag(std::ostream& out, const char* name, bool value) { write_element(out, name, value ? 1 : 0); }
-
-// A value read into a start value, then its closing tag checked.
-template <typename T>
-T read_value(std::istream& in, T start, const std::string& close_tag, const char* where) {
-  T value = start;
-  in >> value;
-  text::expect_token(in, close_tag, where);
-  return value;
-}
-
-bool read_flag(std::istream& in, const std::string& close_tag, const char* where) {
-  return read_value<std::int32_t>(in, 0, close_tag, where) > 0;
-}
-
-void write_properties(std::ostream& out, const std::set<std::int32_t>& types) {
-  for (const std::int32_t type : types) write_element(out, "property", type);
-}
-
-// "<property>" elements up to `close_tag` (then checked).
-std::set<std::int32_t> read_properties(std::istream& in, const std::string& close_tag, const char* where,
-                                       std::string* name = nullptr) {
-  std::set<std::int32_t> types;
-  std::string token;
-  while (in && token != close_tag) {
-    if (!(in >> token)) break;
-    if (token == "<property>")
-      types.insert(read_value<std::int32_t>(in, -1, "</property>", where));
-    else if (token == "<name>" && name)
-      *name = text::read_free_text(in, "</name>");
+// The view's own listener: when an import or a conversion starts, the tasks
+// overview appears.
+class media_view::listener : public queued_notification_listener {
+ public:
+  explicit listener(media_view& view) : queued_notification_listener(media_task_manager::notifier_name), view_(view) {}
+  ~listener() override { unsubscribe(); }
+  void process_notification_object(const notifier* sender,
+                                   const std::shared_ptr<notification_object>& payload) override {
+    const media_system* system = view_.get_owner();
+    if (system && sender && sender != &system->get_task_manager().get_notifier()) return;
+    if (!payload || payload->get_type_name() != media_task_notification::type_name) return;
+    const auto& note = static_cast<const media_task_notification&>(*payload);
+    const std::shared_ptr<media_task>& task = note.get_task();
+    if (note.get_code() != media_task_notification::code_started || !task) return;
+    if (task->get_type() != media_task_import::type && task->get_type() != media_task_convert::type) return;
+    media_view_preferences changed = view_.preferences;
+    changed.task_view_visible = true;
+    view_.set_preferences(changed);
   }
-  xml_utils::closes_as_expected(where, token, close_tag);
-  return types;
-}
+ private:
+  media_view& view_;
+};
 
-}  // namespace
+media_view::media_view() : listener_(std::make_unique<listener>(*this)) {}
 
-void media_view_preferences::write(std::ostream& out) const {
-  out << "<media_view_preferences>\n";
-  out << "<size>\n" << width << ' ' << height << "\n</size>\n";
-  write_flag(out, "hide_original_format", hide_original_format);
-  write_flag(out, "regroup_medias_by_base_name", regroup_by_base_name);
-  write_element(out, "view_mode", view_mode);
-  write_flag(out, "preview_view_visible", preview_visible);
-  write_flag(out, "task_view_visible", task_view_visible);
-  write_flag(out, "show_tasks_completed", show_completed_tasks);
-  out << "<sorting_preferences>\n";
-  write_element(out, "property_type", sort_property);
-  write_flag(out, "ascending", sort_ascending);
-  out << "\n</sorting_preferences>\n";
-  out << "<user_playlists_prefered_order>\n";
-  // A name that would not read back as itself is left out of the order.
-  for (const std::string& name : user_playlist_order)
-    if (text::is_writable_view_name(name, "</playlist_name>")) write_element(out, "playlist_name", name);
-  out << "\n</user_playlists_prefered_order>\n";
-  out << "\n</media_view_preferences>\n";
-}
+media_view::~media_view() = default;
 
-bool media_view_preferences::read(std::istream& in) {
-  static const char* const where = "media_view_preferences::read";
-  if (!text::take_open_tag(in, "<media_view_preferences>")) return false;
-  std::string token;
-  while (in && token != "</media_view_preferences>") {
-    if (!(in >> token)) break;
-    if (token == "<size>") {
-      in >> width >> height;
-      text::expect_token(in, "</size>", where);
-    } else if (token == "<hide_original_format>") {
-      hide_original_format = read_flag(in, "</hide_original_format>", where);
-    } else if (token == "<regroup_medias_by_base_name>") {
-      regroup_by_base_name = read_flag(in, "</regroup_medias_by_base_name>", where);
-    } else if (token == "<view_mode>") {
-      view_mode = read_value<std::int32_t>(in, 0, "</view_mode>", where);
-    } else if (token == "<preview_view_visible>") {
-      preview_visible = read_flag(in, "</preview_view_visible>", where);
-    } else if (token == "<task_view_visible>") {
-      task_view_visible = read_flag(in, "</task_view_visible>", where);
-    } else if (token == "<show_tasks_completed>") {
-      show_completed_tasks = read_flag(in, "</show_tasks_completed>", where);
-    } else if (token == "<sorting_preferences>") {
-      std::string inner;
-      while (in && inner != "</sorting_preferences>") {
-        if (!(in >> inner)) break;
-        if (inner == "<property_type>")
-          sort_property = read_value<std::int32_t>(in, 0, "</property_type>", where);
-        else if (inner == "<ascending>")
-          sort_ascending = read_flag(in, "</ascending>", where);
-      }
-    } else if (token == "<user_playlists_prefered_order>") {
-      user_playlist_order.clear();
-      std::string inner;
-      while (in && inner != "</user_playlists_prefered_order>") {
-        if (!(in >> inner)) break;
-        if (inner == "<playlist_name>") user_playlist_order.push_back(text::read_free_text(in, "</playlist_name>"));
-      }
-    }
-  }
-  return xml_utils::closes_as_expected(where, token, "</media_view_preferences>");
-}
-
-void media_view_playlist::write(std::ostream& out) const {
-  out << "<media_view_playlist>\n" << "\n</media_view_playlist>\n";
-}
-
-bool media_view_playlist::read(std::istream& in) {
-  if (!text::take_open_tag(in, "<media_view_playlist>")) return false;
-  std::string token;
-  while (in && token != "</media_view_playlist>") in >> token;
-  return xml_utils::closes_as_expected("media_view_playlist::read", token, "</media_view_playlist>");
-}
-
-media_view_detail::media_view_detail()
-    : column_widths{{media_property_name, 240u},       {media_property_directory, 300u},
-                    {media_property_extension, 60u},   {media_property_size, 60u},
-                    {media_property_creation_date, 180u}, {media_property_modification_date, 130u},
-                    {media_property_resolution, 75u},  {media_property_duration, 90u},
-                    {media_property_codec, 65u},       {media_property_encoding, 75u},
-                    {media_property_fps, 55u},         {media_property_audio, 25u},
-                    {media_property_video, 25u}},
-      user_visible{media_property_name,     media_property_extension, media_property_size,
-                   media_property_resolution, media_property_duration, media_property_codec,
-                   media_property_encoding, media_property_fps,       media_property_net} {}
-
-std::set<std::int32_t> media_view_detail::default_system_columns() {
-  return {media_property_name, media_property_extension, media_property_size, media_property_net};
-}
-
-void media_view_detail::write(std::ostream& out) const {
-  out << "<media_view_detail>\n";
-  out << "<user_playlists_visible_properties>\n";
-  write_properties(out, user_visible);
-  out << "\n</user_playlists_visible_properties>\n";
-  out << "<sys_playlist_clear_visible_properties>\n" << "\n</sys_playlist_clear_visible_properties>\n";
-  for (const auto& [name, types] : system_visible) {
-    // A name that would not read back as itself keeps the default columns.
-    if (!text::is_writable_view_name(name, "</name>")) continue;
-    out << "<sys_playlist_visible_properties>\n";
-    write_element(out, "name", name);
-    write_properties(out, types);
-    out << "\n</sys_playlist_visible_properties>\n";
-  }
-  out << "<column_width>\n";
-  for (const auto& [type, width] : column_widths) {
-    write_element(out, "name", type);
-    write_element(out, "width", width);
-  }
-  out << "\n</column_width>\n";
-  out << "\n</media_view_detail>\n";
-}
-
-bool media_view_detail::read(std::istream& in) {
-  static const char* const where = "media_view_detail::read";
-  if (!text::take_open_tag(in, "<media_view_detail>")) return false;
-  column_widths.clear();
-  std::string token;
-  while (in && token != "</media_view_detail>") {
-    if (!(in >> token)) break;
-    if (token == "<user_playlists_visible_properties>") {
-      user_visible = read_properties(in, "</user_playlists_visible_properties>", where);
-    } else if (token == "<sys_playlist_clear_visible_properties>") {
-      system_visible.clear();
-      text::expect_token(in, "</sys_playlist_clear_visible_properties>", where);
-    } else if (token == "<sys_playlist_visible_properties>") {
-      std::string name;
-      std::set<std::int32_t> types = read_properties(in, "</sys_playlist_visible_properties>", where, &name);
-      system_visible[name] = std::move(types);
-    } else if (token == "<column_width>") {
-      std::string inner;
-      std::int32_t type = -1;
-      bool have_type = false;
-      while (in && inner != "</column_width>") {
-        if (!(in >> inner)) break;
-        if (inner == "<name>") {
-          type = read_value<std::int32_t>(in, -1, "</name>", where);
-          have_type = true;
-        } else if (inner == "<width>") {
-          const auto width = read_value<std::uint32_t>(in, 0, "</width>", where);
-          if (have_type) column_widths[type] = width;
-          have_type = false;
-        }
-      }
-      xml_utils::closes_as_expected(where, inner, "</column_width>");
-    }
-  }
-  return xml_utils::closes_as_expected(where, token, "</media_view_detail>");
-}
-
-void media_view_detail::set_property_visible(const media_library& library, const std::string& name,
-                                             std::int32_t type, bool visible) {
-  dirty = true;
-  std::set<std::int32_t>* target = nullptr;
-  const auto system = library.get_system_playlist_names();
-  const auto user = library.get_user_playlist_names();
-  if (std::find(system.begin(), system.end(), name) != system.end()) {
-    auto found = system_visible.find(name);
-    if (found == system_visible.end()) found = system_visible.emplace(name, default_system_columns()).first;
-    target = &found->second;
-  } else if (std::find(user.begin(), user.end(), name) != user.end()) {
-    target = &user_visible;
-  } else {
-    return;
-  }
-  if (visible)
-    target->insert(type);
-  else
-    target->erase(type);
-}
-
-void media_view_detail::set_column_width(std::int32_t type, std::uint32_t width) {
-  column_widths[type] = width;
-  dirty = true;
-}
-
-void media_view_thumbnail::write(std::ostream& out) const {
-  out << "<media_view_thumbnail>\n";
-  write_element(out, "thumb_size", thumb_size);
-  out << "\n</media_view_thumbnail>\n";
-}
-
-bool media_view_thumbnail::read(std::istream& in) {
-  static const char* const where = "media_view_thumbnail::read";
-  if (!text::take_open_tag(in, "<media_view_thumbnail>")) return false;
-  std::string token;
-  in >> token;
-  if (token == "<thumb_size>") {
-    in >> thumb_size;
-    text::expect_token(in, "</thumb_size>", where);
-    in >> token;
-  }
-  return xml_utils::closes_as_expected(where, token, "</media_view_thumbnail>");
+std::vector<media_sub_view*> media_view::get_sub_views() {
+  return {&toolbar, &status_bar, &playlist, &detail, &thumbnail, &preview, &tasks, &settings, &dialogs};
 }
 
 void media_view::write(std::ostream& out) const {
@@ -277,32 +79,100 @@ bool media_view::read(std::istream& in) {
     }
   }
   const bool closed = xml_utils::closes_as_expected(where, token, "</media_view>");
-  detail.dirty = true;
-  refresh();
-  layout_panels(preferences.width, preferences.height, 0, 0, 0);
+  for (media_sub_view* panel : get_sub_views()) panel->dirty = true;
+  apply_visibility();
   return closed;
 }
 
-void media_view::refresh() {
-  detail.dirty = false;
-  detail_shown_ = preferences.view_mode == 0;
-  thumbnail_shown_ = preferences.view_mode == 1;
-  preview_shown_ = preferences.preview_visible;
-  task_view_shown_ = preferences.task_view_visible;
+void media_view::copy_records(const media_view& other) {
+  const std::string search = preferences.search_text;
+  preferences = other.preferences;
+  preferences.search_text = search;
+  detail.copy_record(other.detail);
+  thumbnail.thumb_size = other.thumbnail.thumb_size;
+  for (media_sub_view* panel : get_sub_views()) panel->dirty = true;
+  apply_visibility();
 }
 
-media_panel_sizes media_view::layout_panels(std::int32_t width, std::int32_t height, std::int32_t toolbar_height,
-                                            std::int32_t playlist_width, std::int32_t preview_height) {
-  media_panel_sizes sizes;
-  sizes.toolbar_width = width;
-  sizes.column_height = height - toolbar_height - 40;
-  sizes.list_width = width - playlist_width - 24;
-  if (task_view_shown_)
-    sizes.task_view_height = preview_shown_ ? sizes.column_height - preview_height : sizes.column_height;
-  sizes.status_bar_width = width;
+void media_view::apply_visibility() {
+  detail.set_visible(preferences.view_mode == 0);
+  thumbnail.set_visible(preferences.view_mode == 1);
+  preview.set_visible(preferences.preview_view_visible);
+  tasks.set_visible(preferences.task_view_visible);
+}
+
+void media_view::forget_widgets() {
+  body_ = nullptr;
+  for (media_sub_view* panel : get_sub_views()) panel->forget_widgets();
+}
+
+void media_view::update(bool full) {
+  listener_->dispatch_queued_events();
+  for (media_sub_view* panel : get_sub_views()) panel->dispatch_queued_notifications();
+  if (!full) return;
+  for (media_sub_view* panel : get_sub_views()) {
+    if (!panel->dirty) continue;
+    panel->dirty = false;
+    panel->update();
+  }
+  apply_visibility();
+}
+
+void media_view::layout_panels(int width, int height) {
+  toolbar.set_size(width, toolbar.get_size()[1]);
+  const int content = height - toolbar.get_size()[1] - 40;
+  playlist.set_size(playlist.get_size()[0], content);
+  const int list_width = width - playlist.get_size()[0] - 24;
+  detail.set_size(list_width, content);
+  thumbnail.set_size(list_width, content);
+  const bool both = preview.is_visible() && tasks.is_visible();
+  tasks.set_size(tasks.get_size()[0], both ? content - preview.get_size()[1] : content);
+  status_bar.set_size(width, status_bar.get_size()[1]);
   preferences.width = width;
   preferences.height = height;
-  return sizes;
+}
+
+void media_view::set_preferences(const media_view_preferences& changed) {
+  preferences = changed;
+  for (media_sub_view* panel : std::initializer_list<media_sub_view*>{&toolbar, &status_bar, &detail, &thumbnail})
+    panel->dirty = true;
+  layout_panels(preferences.width, preferences.height);
+}
+
+bool media_view::get_playlist_medias(const std::string& playlist_name, std::vector<media>& out,
+                                     const std::string& search) const {
+  out.clear();
+  const media_system* system = get_media_system();
+  if (!system) return false;
+  const media_library& library = system->get_media_library();
+  if (!library.has_playlist(playlist_name)) return false;
+  out = library.get_playlist_media_items(playlist_name);
+  if (!search.empty() || preferences.hide_original_format) {
+    const bool hide_originals = preferences.hide_original_format;
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](const media& item) {
+                               return (hide_originals && is_convertible_extension(item.get_extension())) ||
+                                      !string_utils::contains_all_words(item.get_name(), search);
+                             }),
+              out.end());
+  }
+  sort_medias(out, preferences.sorting_preferences.property_type, preferences.sorting_preferences.ascending);
+  return true;
+}
+
+std::shared_ptr<oglui::contextual_menu> media_view::get_media_menu() {
+  if (media_menu_) return media_menu_;
+  media_menu_ = std::make_shared<oglui::contextual_menu>("", base_id_ + media_menu_offset);
+  const std::pair<const char*, int> entries[] = {
+      {"Force Refresh", force_refresh_offset},  {"Convert", media_view_toolbar::convert_offset},
+      {"Delete", media_view_detail::delete_media_offset}, {"Remove From Playlist", remove_from_playlist_offset},
+      {"Show In Folder", show_in_folder_offset}, {"Sync Selected", sync_selected_offset}};
+  for (const auto& [label, offset] : entries) {
+    oglui::menu_button entry(label, base_id_ + offset);
+    entry.set_size(180, 24);
+    media_menu_->add_button(entry);
+  }
+  return media_menu_;
 }
 
 }  // namespace oxel::media

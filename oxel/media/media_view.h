@@ -2,29 +2,45 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "oxel/media/media.h"
+#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_view_bars.h"
+#include "oxel/media/media_view_dialogs.h"
+#include "oxel/media/media_view_lists.h"
+#include "oxel/media/media_view_preview.h"
+#include "oxel/media/media_view_system_preferences.h"
+#include "oxel/media/media_view_tasks.h"
+
+namespace oxel::oglui {
+class contextual_menu;
+class widget;
+}
+
 namespace oxel::media {
 
-class media_library;
+// The order of a media list: the property sorted by and the direction.
+struct media_sorting_preferences {
+  std::int32_t property_type = media_property_extension;
+  bool ascending = true;
+};
 
 // What the media manager window remembers of its looks: window size, the
-// list or grid mode, which panels show, the sort order and the order of the
-// user playlists. Saved inside "<media_view>".
+// detail or thumbnail mode, which panels show, the sort order and the order
+// of the user playlists. Saved inside "<media_view>".
 struct media_view_preferences {
   std::string search_text;  // not saved
-  std::int32_t sort_property = 2;  // Extension
-  bool sort_ascending = true;
+  media_sorting_preferences sorting_preferences;
   std::vector<std::string> user_playlist_order;
   std::int32_t width = 1000;
   std::int32_t height = 800;
   bool hide_original_format = false;
-  bool regroup_by_base_name = false;
-  std::int32_t view_mode = 0;  // 0 detail list, 1 thumbnail grid
-  bool preview_visible = true;
+  bool regroup_medias_by_base_name = false;
+  std::int32_t view_mode = 0;  // 0 detail, 1 thumbnail
+  bool preview_view_visible = true;
   bool task_view_visible = true;
   bool show_completed_tasks = false;
 
@@ -33,84 +49,95 @@ struct media_view_preferences {
   bool read(std::istream& in);
 };
 
-// The playlist panel saves no field; its record is empty.
-struct media_view_playlist {
-  void write(std::ostream& out) const;
-  bool read(std::istream& in);
-};
-
-// The detail list: which property columns show for the user playlists (one
-// set for all) and for each system playlist, and the column widths.
-struct media_view_detail {
-  media_view_detail();
-
-  // Columns a system playlist shows before it is given its own set.
-  static std::set<std::int32_t> default_system_columns();
-
-  std::map<std::int32_t, std::uint32_t> column_widths;  // by property type id
-  std::set<std::int32_t> user_visible;
-  std::map<std::string, std::set<std::int32_t>> system_visible;
-  bool dirty = false;
-
-  void write(std::ostream& out) const;
-  bool read(std::istream& in);
-  // Shows or hides column `type` for playlist `name`: a system playlist of
-  // the library gets its own set (from the default set first), a user
-  // playlist changes the set all user playlists share; any other name
-  // changes nothing. The list is marked dirty in every case.
-  void set_property_visible(const media_library& library, const std::string& name, std::int32_t type, bool visible);
-  void set_column_width(std::int32_t type, std::uint32_t width);
-};
-
-struct media_view_thumbnail {
-  std::int32_t thumb_size = 128;
-  void write(std::ostream& out) const;
-  bool read(std::istream& in);
-};
-
-// The sizes the window's panels take for a window size (positions stay).
-struct media_panel_sizes {
-  std::int32_t toolbar_width = 0;
-  std::int32_t column_height = 0;  // playlist panel, detail list, thumbnail grid
-  std::int32_t list_width = 0;     // detail list and thumbnail grid
-  std::int32_t task_view_height = 0;  // only when the task overview shows
-  std::int32_t status_bar_width = 0;
-};
-
-// The view part of the media manager window: preferences and the sub-view
-// records, in the order playlist panel, detail list, thumbnail grid.
-class media_view {
+// The media manager window, the media system's view part: a toolbar, the
+// playlists column, the media list as a detail table or as thumbnails, a
+// status line, the preview and the tasks overview in a side column, the
+// floating settings panel and the question queue. Its widgets are numbered
+// from the base id the application gives build (its window base + 51100000);
+// the media controller's command table handles their events. The window
+// never changes the library itself: it posts media tasks and redraws when
+// the task manager's notifications, handed over at its update, report them.
+// Main thread only.
+class media_view : public media_system_module {
  public:
-  media_view_preferences preferences;
-  media_view_playlist playlist;
-  media_view_detail detail;
-  media_view_thumbnail thumbnail;
+  using media_system_module::update;
 
-  // "<media_view>" with "<preferences>" and "<sub_views>".
+  // The window body's resize event.
+  static constexpr int body_offset = 0;
+  // The media list's context menu and its own entries (Convert and Delete
+  // share the toolbar's and the Delete key's ids).
+  static constexpr int force_refresh_offset = 27;
+  static constexpr int remove_from_playlist_offset = 28;
+  static constexpr int show_in_folder_offset = 29;
+  static constexpr int sync_selected_offset = 30;
+  static constexpr int media_menu_offset = 35;
+
+  media_view();
+  ~media_view() override;
+
+  media_view_preferences preferences;
+  // The nine panels, in the order the update walks them.
+  media_view_toolbar toolbar{*this};
+  media_view_status_bar status_bar{*this};
+  media_view_playlist playlist{*this};
+  media_view_detail detail{*this};
+  media_view_thumbnail thumbnail{*this};
+  media_view_preview preview{*this};
+  media_view_tasks tasks{*this};
+  media_view_system_preferences settings{*this};
+  media_view_dialogs dialogs{*this};
+
+  // "<media_view>" with "<preferences>" and "<sub_views>" (the playlists,
+  // detail and thumbnail records).
   void write(std::ostream& out) const;
-  // Reads the record and applies it: every sub-view is refreshed and the
-  // panels' visibility follows the view mode and the two visibility flags.
+  // Reads the record and applies it: the panels' visibility follows the view
+  // mode and the two visibility flags and every panel is marked dirty.
   // Absent: nothing changes and the stream stays. True when read.
   bool read(std::istream& in);
+  // The preferences and panel records of another view.
+  void copy_records(const media_view& other);
 
-  // Which panels show after the last refresh.
-  bool is_detail_shown() const { return detail_shown_; }
-  bool is_thumbnail_shown() const { return thumbnail_shown_; }
-  bool is_preview_shown() const { return preview_shown_; }
-  bool is_task_view_shown() const { return task_view_shown_; }
-  void refresh();
+  // Builds the window's content for base id `base_id` and returns its root
+  // (the window body A, id `base_id`, with the side column), for the
+  // application's "File Manager" window to own.
+  oglui::widget* build(int base_id);
+  // The window holding the widgets is gone.
+  void forget_widgets();
+  // Hands the queued notifications of the view and of each panel over; with
+  // `full` (the window is displayed) every dirty panel is refreshed, then the
+  // panels' visibility follows the preferences.
+  void update(bool full);
+  // Sizes the panels for a window body of width x height and keeps that size
+  // in the preferences.
+  void layout_panels(int width, int height);
+  // The write-back of a changed preference: the preferences are replaced, the
+  // toolbar, the status bar and both lists are marked dirty and the panels
+  // laid out again for the stored size.
+  void set_preferences(const media_view_preferences& changed);
 
-  // Panel sizes for a window of width x height given the toolbar's height,
-  // the playlist panel's width and the preview's height; the size becomes
-  // the preferences' size.
-  media_panel_sizes layout_panels(std::int32_t width, std::int32_t height, std::int32_t toolbar_height,
-                                  std::int32_t playlist_width, std::int32_t preview_height);
+  // Replaces `out` with the media of the playlist (system or user; empty
+  // for an unknown name), without those hidden as originals when
+  // hide_original_format is set and those whose name lacks a word of
+  // `search`, sorted by the sorting preferences (media without the property
+  // last either way). False when no playlist has the name.
+  bool get_playlist_medias(const std::string& playlist_name, std::vector<media>& out,
+                           const std::string& search) const;
+
+  // The media list's context menu, made on first use and shared by both lists.
+  std::shared_ptr<oglui::contextual_menu> get_media_menu();
+
+  int get_base_id() const { return base_id_; }
+  oglui::widget* get_root() const { return body_; }
+  std::vector<media_sub_view*> get_sub_views();
 
  private:
-  bool detail_shown_ = true;
-  bool thumbnail_shown_ = false;
-  bool preview_shown_ = true;
-  bool task_view_shown_ = true;
+  class listener;
+  void apply_visibility();
+
+  std::unique_ptr<listener> listener_;
+  int base_id_ = -999999999;
+  oglui::widget* body_ = nullptr;
+  std::shared_ptr<oglui::contextual_menu> media_menu_;
 };
 
 }  // namespace oxel::media

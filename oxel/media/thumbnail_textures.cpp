@@ -21,7 +21,21 @@ gl::texture_rectangle thumbnail_textures::get(const media_library& library, cons
   }
   if (platform::window::get_current_context() == nullptr) return {};
   // Read after the stamp, the picture is at least as new as it.
-  const picture<3> pixels = library.get_thumbnail(name);
+  return upload(key, stamp, library.get_thumbnail(name));
+}
+
+gl::texture_rectangle thumbnail_textures::get_picture_texture(const media_library& library, const std::string& name) {
+  const std::string key = string_utils::to_lower(name);
+  const std::uint64_t stamp = library.get_thumbnail_picture_stamp(name);
+  const auto found = textures_.find(key);
+  if (found != textures_.end() && found->second.stamp == stamp) return found->second.texture;
+  if (found != textures_.end()) textures_.erase(found);
+  if (stamp == 0 || platform::window::get_current_context() == nullptr) return {};
+  return upload(key, stamp, library.get_thumbnail_picture(name));
+}
+
+gl::texture_rectangle thumbnail_textures::upload(const std::string& key, std::uint64_t stamp,
+                                                 const picture<3>& pixels) {
   if (pixels.empty()) return {};
   entry& made = textures_[key];
   made.stamp = stamp;

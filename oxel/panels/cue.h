@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,13 @@ struct cue_event_info {
   // An empty name, a button press on item 0 with the integer value 0, no
   // delay and a 2-second transition.
   cue_event_info();
+
+  // The <cue_event_info> element; the runtime fields are not written.
+  void write(std::ostream& out) const;
+  // Reads a <cue_event_info> element into this record, which keeps its
+  // defaults for what the element lacks; when the next token opens no such
+  // element nothing more is read.
+  void read(std::istream& in);
 
   std::string name;
   oglui::event event;

@@ -1,14 +1,18 @@
 #include "oxel/panels/cue_interface.h"
 
-#include <cstdlib>
+#include <sstream>
+#include <utility>
 
 #include "oxel/assert.h"
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/notification_center.h"
+#include "oxel/panels/cue_editor_items.h"
 #include "oxel/singleton.h"
-#include "oxel/timing/clock.h"
 #include "oxel/undo_action.h"
+#include "oxel/undo_manager.h"
+#include "oxel/xml_stream.h"
 
 namespace oxel {
 
@@ -18,41 +22,119 @@ namespace {
 constexpr const char* panel_check_file = "oxel/cue_interface_impl";
 constexpr unsigned panel_check_line = 3063;
 
+constexpr const char* cue_step_name = "cue_interface_undo_action";
+constexpr const char* playlist_step_name = "playlist_undo_action";
+
+// An undo step owned by the cue system holding the element the writer gives.
+template <typename Writer>
+std::unique_ptr<undo_action> make_step(cue_interface* owner, const char* name, const Writer& write_element) {
+  if (!owner->is_undo_enabled() || !singleton<undo_manager>::get_instance()->is_enable_) return nullptr;
+  auto action = std::make_unique<undo_action>(owner, name);
+  std::ostringstream text;
+  write_element(text);
+  std::istringstream in(text.str());
+  action->set_undo_data(xml_stream::make_shared_from_stream(in, true));
+  return action;
+}
+
 }  // namespace
 
 cue_interface::cue_interface() : notifier("CUE_INTERFACE") {}
 
-std::unique_ptr<undo_action> cue_interface::make_inverse_action(const undo_action&) { return nullptr; }
+cue_interface::~cue_interface() { forget_editor(); }
 
-void cue_interface::apply_action(const undo_action&) {}
+void cue_interface::notify_dirty() const { send_notification_text(this, dirty_message); }
 
-void cue_interface::set_panel_visible(bool visible) {
-  oglui::item* w_0 =
-      singleton<oglui::oglui_interface>::get_instance()->get_item(base_id + widget_offset, oglui::type_widget);
-  if (!report_assertion(w_0 != 0, "w_0 != 0", panel_check_file, panel_check_line, nullptr)) return;
-  w_0->set_visible(visible);
+// --------------------------------------------------------------- undo
+
+std::unique_ptr<undo_action> cue_interface::make_undo_action() {
+  return make_step(this, cue_step_name, [this](std::ostream& out) { write(out); });
 }
 
-void cue_interface::fill_oglui(int id_base) {
-  base_id = id_base;
-  oglui::oglui_interface* ui = singleton<oglui::oglui_interface>::get_instance();
-  if (ui->get_container(base_id + widget_offset, oglui::type_widget) != nullptr) return;
-  auto* window = new oglui::widget("Cue Editor", base_id + widget_offset, true, true, false);
-  window->set_size(last_full_widget_width, 400);
-  ui->add_container(window);
+std::unique_ptr<undo_action> cue_interface::make_playlist_undo_action() {
+  return make_step(this, playlist_step_name, [this](std::ostream& out) { playlists.write_xml(out); });
 }
 
-bool cue_interface::select_playlist(int number) {
-  if (playlists.get_playlist(number) == nullptr) return false;
-  playlists.set_current_playlist(number);
-  return true;
+std::unique_ptr<undo_action> cue_interface::make_inverse_action(const undo_action& action) {
+  if (action.get_name() == playlist_step_name) return make_playlist_undo_action();
+  if (action.get_name() == cue_step_name) return make_undo_action();
+  return nullptr;
 }
 
-bool cue_interface::rename_playlist(int id, const std::string& name) {
-  media_playlist* playlist = playlists.find_playlist(id);
-  if (playlist == nullptr) return false;
-  playlist->name = name;
-  return true;
+void cue_interface::apply_action(const undo_action& action) {
+  if (oglui::widget* w = get_editor_widget())
+    singleton<oglui::oglui_interface>::get_instance()->set_foreground_container(w);
+  const xml_stream_ptr data = action.get_undo_data();
+  if (data == nullptr) return;
+  std::istringstream in(data->to_string());
+  if (action.get_name() != playlist_step_name) {
+    read(in);  // which shows the cues read
+    return;
+  }
+  playlists.read_xml(in);
+  reselect_cue();
+  apply_view_mode();
+}
+
+// --------------------------------------------------------------- queries
+
+cue* cue_interface::find_cue(std::int32_t id) {
+  for (cue& c : cues)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+const cue* cue_interface::find_cue(std::int32_t id) const {
+  return const_cast<cue_interface*>(this)->find_cue(id);
+}
+
+std::int32_t cue_interface::find_cue_id(const std::string& name) const {
+  for (const cue& c : cues)
+    if (c.name == name) return c.id;
+  return -1;
+}
+
+void cue_interface::remove_all_cues() {
+  cues.clear();
+  active_events.clear();
+  recording = cue_recording();
+  playlists = media_playlist_interface();
+  selected_cue_id = -1;
+  search_text.clear();
+  apply_view_mode();
+}
+
+// --------------------------------------------------------------- playlists
+
+media_playlist* cue_interface::current_playlist() { return playlists.get_playlist(playlists.get_current_playlist()); }
+
+const media_playlist* cue_interface::current_playlist() const {
+  return playlists.get_playlist(playlists.get_current_playlist());
+}
+
+void cue_interface::update_system_playlists() {
+  constexpr std::int64_t recent_seconds = 172800;
+  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  media_playlist* all = playlists.get_playlist(media_playlist_interface::first_built_in_number);
+  media_playlist* recent = playlists.get_playlist(media_playlist_interface::first_built_in_number + 1);
+  if (all != nullptr) all->items.clear();
+  if (recent != nullptr) recent->items.clear();
+  for (const cue& c : cues) {
+    if (all != nullptr) all->items.push_back({c.name, true});
+    if (recent != nullptr && c.creation_time >= now - recent_seconds) recent->items.push_back({c.name, true});
+  }
+}
+
+void cue_interface::reselect_cue() {
+  const media_playlist* list = current_playlist();
+  if (list == nullptr || list->items.empty()) {
+    selected_cue_id = -1;
+    return;
+  }
+  if (const cue* selected = find_cue(selected_cue_id))
+    for (const media_playlist_item_param& entry : list->items)
+      if (entry.name == selected->name) return;
+  selected_cue_id = find_cue_id(list->items.front().name);
 }
 
 std::vector<media_playlist> cue_interface::get_system_cue_lists() const {
@@ -75,70 +157,17 @@ std::vector<cue_container> cue_interface::get_cue_list_cues(int cue_list_id) con
     return out;
   }
   for (const media_playlist_item_param& item : list->items)
-    for (const cue& c : cues)
-      if (c.name == item.name) {
-        out.push_back({c.name, c.id});
-        break;
-      }
+    if (const cue* c = find_cue(find_cue_id(item.name))) out.push_back({c->name, c->id});
   return out;
 }
 
-cue* cue_interface::find_cue(std::int32_t id) {
-  for (cue& c : cues)
-    if (c.id == id) return &c;
-  return nullptr;
-}
+// --------------------------------------------------------------- panel
 
-const cue* cue_interface::find_cue(std::int32_t id) const {
-  return const_cast<cue_interface*>(this)->find_cue(id);
-}
-
-}  // namespace oxel
-
-namespace oxel {
-
-void cue_interface::start_cue(std::int32_t id, bool cue_triggered) {
-  cue* c = find_cue(id);
-  if (c == nullptr || c->event_list.empty()) return;
-  c->cue_triggered = cue_triggered;
-  const std::int64_t now = timing::get_system_time_ms_64();
-  const std::size_t count = c->event_list.size();
-  std::size_t first = 0;
-  std::size_t last = count;
-  if (c->random_mode) {
-    first = static_cast<std::size_t>(std::rand()) % count;
-    last = first + 1;
-  }
-  for (std::size_t i = first; i < last; ++i) {
-    cue_event_info& e = c->event_list[i];
-    e.start_time = now;
-    e.current_time = now;
-    e.event.cue_trigger = cue_triggered;
-    const std::int64_t start = now + e.execution_delay.get_milliseconds();
-    const std::int64_t end = start + e.execution_time.get_milliseconds();
-    cue_event_info* running = nullptr;
-    for (cue_event_info& r : active_events) {
-      if (r.event.id != e.event.id || r.event.string_id != e.event.string_id) continue;
-      const std::int64_t r_start = r.start_time + r.execution_delay.get_milliseconds();
-      const std::int64_t r_end = r_start + r.execution_time.get_milliseconds();
-      if ((start >= r_start && start <= r_end) || (end >= r_start && end <= r_end)) {
-        running = &r;
-        break;
-      }
-    }
-    if (running != nullptr) {
-      running->execution_time = e.execution_time;
-      running->execution_delay = e.execution_delay;
-      running->start_time = e.start_time;
-      running->current_time = e.current_time;
-      running->event = e.event;
-      running->start_value_taken = false;
-    } else {
-      e.active = true;
-      e.start_value_taken = false;
-      active_events.push_back(e);
-    }
-  }
+void cue_interface::set_panel_visible(bool visible) {
+  oglui::item* w_0 =
+      singleton<oglui::oglui_interface>::get_instance()->get_item(base_id + offset::widget, oglui::type_widget);
+  if (!report_assertion(w_0 != 0, "w_0 != 0", panel_check_file, panel_check_line, nullptr)) return;
+  w_0->set_visible(visible);
 }
 
 }  // namespace oxel

@@ -1,14 +1,17 @@
+// Making, copying and deleting cues, and recording the operator's events into them.
 #include <algorithm>
 #include <ctime>
 
-#include "oxel/log_stream.h"
+#include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/panels/cue_interface.h"
+#include "oxel/singleton.h"
+#include "platform/window/virtual_keys.h"
 
 namespace oxel {
 
 namespace {
 
-constexpr const char* log_channel = "cue";
 constexpr const char* new_cue_name = "new cue";
 constexpr double usec_per_second = 1e6;
 
@@ -19,7 +22,7 @@ bool is_recorded_kind(int kind) {
 }
 
 // Items whose recorded value glides from the item's value over the execution time.
-bool glides(int item_type) {
+bool glides_to_value(int item_type) {
   return item_type == oglui::type_slider || item_type == oglui::type_slider_ltc ||
          item_type == oglui::type_slider_2d;
 }
@@ -30,6 +33,12 @@ bool replaces(int new_state, int old_state) {
   const bool old_replaceable = old_state == button_pressed || old_state == mouse_move;
   return (new_state == mouse_move || new_state == mouse_down) && old_replaceable;
 }
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::int64_t calendar_now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
@@ -42,20 +51,59 @@ cue& cue_interface::new_cue(cue& out) {
   }
   cue made;
   made.id = highest + 1;
-  made.creation_time = static_cast<std::int64_t>(std::time(nullptr));
+  made.creation_time = calendar_now();
   made.name = new_cue_name;
   if (!taken.empty()) {
     for (int n = 2;; ++n) {
       made.name = std::string(new_cue_name) + " (" + std::to_string(n) + ")";
-      if (std::find(taken.begin(), taken.end(), made.name) == taken.end()) break;
+      if (!contains(taken, made.name)) break;
     }
   }
   cues.push_back(made);
   selected_cue_id = made.id;
-  if (media_playlist* current = playlists.get_playlist(playlists.get_current_playlist()))
-    current->items.push_back({made.name, true});
+  if (media_playlist* current = current_playlist()) current->items.push_back({made.name, true});
+  // "All" lists every cue also while a user playlist is current.
+  if (playlists.get_current_playlist() < media_playlist_interface::first_built_in_number) update_system_playlists();
   out = made;
   return out;
+}
+
+void cue_interface::copy_cue() {
+  const cue* source = find_cue(selected_cue_id);
+  if (source == nullptr) return;
+  std::vector<std::string> taken;
+  std::int32_t highest = -1;
+  for (const cue& c : cues) {
+    if (c.name.find("copy") != std::string::npos && c.name.find(source->name) != std::string::npos)
+      taken.push_back(c.name);
+    highest = std::max(highest, c.id);
+  }
+  cue made = *source;
+  made.id = highest + 1;
+  made.creation_time = calendar_now();
+  made.name = "copy of " + source->name;
+  for (int n = 2; contains(taken, made.name); ++n) made.name = "copy (" + std::to_string(n) + ") of " + source->name;
+  cues.push_back(std::move(made));
+  selected_cue_id = cues.back().id;
+  if (media_playlist* current = current_playlist()) current->items.push_back({cues.back().name, true});
+  if (playlists.get_current_playlist() < media_playlist_interface::first_built_in_number) update_system_playlists();
+}
+
+void cue_interface::delete_cue(std::int32_t id) {
+  const auto found = std::find_if(cues.begin(), cues.end(), [id](const cue& c) { return c.id == id; });
+  if (found == cues.end()) return;
+  const std::string name = found->name;
+  const auto drop_entries = [&name](media_playlist& list) {
+    std::erase_if(list.items, [&name](const media_playlist_item_param& entry) { return entry.name == name; });
+  };
+  for (media_playlist& list : playlists.get_user_playlists()) drop_entries(list);
+  for (int number = media_playlist_interface::first_built_in_number;; ++number) {
+    media_playlist* list = playlists.get_playlist(number);
+    if (list == nullptr) break;
+    drop_entries(*list);
+  }
+  cues.erase(found);
+  reselect_cue();
 }
 
 void cue_interface::start_recording(const cue& c) {
@@ -65,7 +113,7 @@ void cue_interface::start_recording(const cue& c) {
 }
 
 bool cue_interface::is_execute_cue_button(std::int32_t item_id) const {
-  return item_id >= base_id + execute_cue_offset && item_id <= base_id + execute_cue_last_offset;
+  return item_id >= base_id + offset::execute_cue && item_id <= base_id + offset::execute_cue_last;
 }
 
 bool cue_interface::leads_to(std::int32_t target_id, std::int32_t recording_id,
@@ -78,7 +126,7 @@ bool cue_interface::leads_to(std::int32_t target_id, std::int32_t recording_id,
   visited.push_back(target_id);
   for (const cue_event_info& step : target->event_list) {
     if (!is_execute_cue_button(step.event.id)) continue;
-    if (leads_to(step.event.id - base_id - execute_cue_offset, recording_id, visited)) return true;
+    if (leads_to(step.event.id - base_id - offset::execute_cue, recording_id, visited)) return true;
   }
   return false;
 }
@@ -88,12 +136,20 @@ bool cue_interface::check_cue_loop(std::int32_t target_id, std::int32_t recordin
   return leads_to(target_id, recording_id, visited);
 }
 
+void cue_interface::show_loop_warning() const {
+  auto* ui = singleton<oglui::oglui_interface>::get_instance();
+  auto* box = new oglui::message_box(loop_warning_title, loop_warning, oglui::invalid_id, oglui::vector2i(0, 0), true,
+                                     oglui::message_box_button("OK", 0, oglui::event(), platform::window::vk::enter));
+  const oglui::vector2i size = box->get_size();
+  box->set_position(ui->get_screen_width() / 2 - size.x() / 2, ui->get_screen_height() / 2 - size.y() / 2);
+  ui->push_modal_container(box, false);
+}
+
 int cue_interface::record_event(const oglui::event& e) {
   cue* target = find_cue(selected_cue_id);
   if (target == nullptr) return -1;
-  if (is_execute_cue_button(e.id) && check_cue_loop(e.id - base_id - execute_cue_offset, target->id)) {
-    if (!e.network_event)
-      log_warning.begin_message(log_channel) << loop_warning_title << " : " << loop_warning << log_end;
+  if (is_execute_cue_button(e.id) && check_cue_loop(e.id - base_id - offset::execute_cue, target->id)) {
+    if (!e.network_event) show_loop_warning();
     return -1;
   }
 
@@ -108,8 +164,9 @@ int cue_interface::record_event(const oglui::event& e) {
   step.event.external_trigger = false;
   step.name = e.event_name;
   step.execution_delay = timing::time();
-  step.execution_time = timing::time(glides(e.type) ? 2.0 * usec_per_second : 0.0);
+  step.execution_time = timing::time(glides_to_value(e.type) ? 2.0 * usec_per_second : 0.0);
   steps.push_back(std::move(step));
+  update_edit_view();
   return 0;
 }
 
@@ -117,21 +174,19 @@ bool cue_interface::is_recordable(const oglui::event& e) const {
   const bool kind = is_recorded_kind(e.event_type) ||
                     (e.type == oglui::type_label && e.event_type == oglui::event_type::rename);
   if (!kind || e.id < 0) return false;
-  const bool outside_editor = e.id < base_id || e.id > base_id + own_id_count - 1;
+  const bool outside_editor = e.id < base_id || e.id > base_id + offset::own_id_count - 1;
   if (!outside_editor && !is_execute_cue_button(e.id)) return false;
   return !e.external_trigger && !e.cue_trigger;
 }
 
 void cue_interface::filter_record_event(const oglui::event& e) {
-  if (e.id == base_id + record_toggle_offset) {
+  if (e.id == base_id + offset::record_toggle) {
     if (e.b_value) {
-      cue* target = find_cue(selected_cue_id);
-      if (target == nullptr) {
+      if (find_cue(selected_cue_id) == nullptr) {
         cue made;
         new_cue(made);
-        target = find_cue(selected_cue_id);
       }
-      if (target != nullptr) start_recording(*target);
+      if (const cue* target = find_cue(selected_cue_id)) start_recording(*target);
     } else {
       recording.recording = false;
       recording.event_count = static_cast<std::int32_t>(recording.snapshot.event_list.size());

@@ -25,7 +25,7 @@
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_controller.h"
 #include "oxel/media/media_task_executor.h"
 #include "oxel/picture/picture.h"
 #include "oxel/singleton.h"
@@ -233,7 +233,7 @@ TEST(cluster_program, two_programs_see_each_others_library_and_receive_an_import
     EXPECT_FALSE(net_of(tester.get_media_library(), "alpha_only.png"));
 
     // The import: the task goes to both copies, the bytes around the ring.
-    tester.get_module().import_files({source}, {}, true);
+    tester.get_controller().import_files({source}, {}, true);
     const bool landed = collect_until(
         [&] {
           return fs::exists(tester_root + "/content/shared.png") && fs::exists(copies[0].content("shared.png")) &&

@@ -4496,7 +4496,185 @@ void write_two_media_clip_project(const std::string& project) {
   });
 }
 
+// A project whose show's one layer holds a selected Media clip "Intro" (red,
+// opacity 0) over its first quarter and a Cue clip "Trigger" (green) over its
+// third quarter; the show stands still.
+void write_cue_project(const std::string& project) {
+  write_paused_project(project, [](oxel::varelo_model&, oxel::show::sequence& s) {
+    const std::int64_t duration = s.duration.to_frames();
+    oxel::show::layer* row = s.sub_sequences.front()->add_layer(false);
+    auto intro = row->create_container(row->id, oxel::timing::time(0), oxel::show::clip_kind_media);
+    intro->duration.from_frames(duration / 4);
+    intro->name = "Intro";
+    intro->state.cc_v2 = {0.9, 0.2, 0.2, 1.0};
+    intro->selected = true;
+    intro->set_default_value(5, 0.0);
+    oxel::timing::time later;
+    later.from_frames(duration / 2);
+    auto trigger = row->create_container(row->id, later, oxel::show::clip_kind_cue);
+    trigger->duration.from_frames(duration / 4);
+    trigger->name = "Trigger";
+    trigger->state.cc_v2 = {0.2, 0.9, 0.2, 1.0};
+    trigger->selected = false;
+  });
+}
+
 }  // namespace
+
+// The Cue Editor (Alt+Q), moved aside by its title bar: V shows its full
+// view; Ctrl+= adds "new cue" (Escape keeps the name); with "Record" on, the
+// Clip Editor's opacity typed as 0.8 is recorded; "Record" off, the row's
+// timing typed as 0 and the opacity typed back to 0, the cue's "Execute Cue"
+// button sets it to 0.8 again. A second Ctrl+= adds "new cue (2)" and Ctrl+Z
+// takes it back. Ctrl+S saves, Ctrl+L and Enter load the project again, and
+// the Cue clip's page then lists the cue it had not listed at the start. The
+// project saved on close holds the cue with its recorded value and the clip at
+// 0.8. With VARELO_TEST_SHOT set the screen after the reload is written there (PPM).
+TEST_F(program, the_cue_editor_records_a_clip_editor_change_fires_it_and_keeps_it_in_the_project) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  write_cue_project(project());
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const timeline_screen screen(x, *process);
+  const timeline_screen::colours red{{229, 51, 51}, {255, 102, 102}};
+  const timeline_screen::colours green{{51, 229, 51}, {102, 255, 102}};
+  const auto found = [](const std::array<int, 4>& box) { return box[0] >= 0; };
+  std::array<int, 4> intro{-1, -1, -1, -1};
+  for (int attempt = 0; attempt < 3 && intro[0] < 0; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, attempt == 0 ? "t" : "l");
+    intro = screen.look_for_steady(red, found);
+  }
+  ASSERT_GE(intro[0], 0) << "the timeline shows no Intro block";
+  const std::array<int, 4> trigger = screen.look_for(green, found);
+  ASSERT_GE(trigger[0], 0) << "the timeline shows no Trigger block";
+  const auto rest = [&] { x.send_pointer(window, 300, 840, 1, 1); };
+  const auto click = [&](int px, int py) {
+    x.send_pointer(window, px, py, 1, 0);
+    x.send_pointer(window, px, py, 1, 2);
+    rest();
+  };
+  // What the area shows once `done` holds for it, or after 40 looks 250 ms apart.
+  const auto wait_area = [&](const std::array<int, 4>& area, const auto& done) {
+    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
+    for (int look = 0; look < 40 && !done(seen); ++look) {
+      process->collect(250);
+      seen = x.capture(area[0], area[1], area[2], area[3]);
+    }
+    return seen;
+  };
+  const auto steady_area = [&](const std::array<int, 4>& area) {
+    std::vector<std::uint8_t> seen = x.capture(area[0], area[1], area[2], area[3]);
+    for (int look = 0; look < 20; ++look) {
+      process->collect(250);
+      std::vector<std::uint8_t> again = x.capture(area[0], area[1], area[2], area[3]);
+      if (again == seen) break;
+      seen = std::move(again);
+    }
+    return seen;
+  };
+  // What the area shows once it changed from `before` and settled (an
+  // editor open over it while keys are typed is a change too).
+  const auto changed_area = [&](const std::array<int, 4>& area, const std::vector<std::uint8_t>& before) {
+    wait_area(area, [&](const auto& seen) { return seen != before; });
+    return steady_area(area);
+  };
+  const auto type = [&](const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) x.send_chord(window, {}, key);
+    process->collect(300);
+  };
+  // The Cue clip's page before any cue exists: its list's first row.
+  const std::array<int, 4> cue_row{860, 122, 200, 20};
+  click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
+  const std::vector<std::uint8_t> no_cue_row = steady_area(cue_row);
+  click((intro[0] + intro[2]) / 2, intro[1] + 3);
+  const std::array<int, 4> opacity_text{20, 450, 100, 12};
+  steady_area(opacity_text);
+
+  // Alt+Q: the editor opens at the top left; its title bar drags it aside.
+  const std::array<int, 4> editor_corner{0, 16, 180, 300};
+  const std::vector<std::uint8_t> without_editor = x.capture(0, 16, 180, 300);
+  x.send_chord(window, {"Alt_L"}, "q");
+  const auto with_editor = changed_area(editor_corner, without_editor);
+  EXPECT_TRUE(with_editor != without_editor) << "Alt+Q shows the Cue Editor";
+  x.send_pointer(window, 40, 22, 1, 0);
+  for (int step = 1; step <= 4; ++step) x.send_pointer(window, 40 + 265 * step, 22 + 134 * step, 1, 1);
+  x.send_pointer(window, 1101, 559, 1, 2);
+  process->collect(500);
+  // Where the editor's items stand once it is at (1061, 553) in its full view.
+  const int ex = 1061, ey = 553;
+  x.send_chord(window, {}, "v");
+  process->collect(500);
+  x.send_chord(window, {"Control_L"}, "equal");
+  process->collect(500);
+  x.send_chord(window, {}, "Escape");
+  process->collect(300);
+  const std::array<int, 4> cue_rows{ex + 10, ey + 320, 160, 40};
+  const auto one_cue = steady_area(cue_rows);
+
+  // Recorded: the opacity typed into the Clip Editor while "Record" is on.
+  click(ex + 380, ey + 64);
+  process->collect(300);
+  const std::vector<std::uint8_t> opacity_zero = steady_area(opacity_text);
+  x.send_double_click(window, 90, 456);
+  process->collect(500);
+  type({"0", "period", "8", "Return"});
+  const auto opacity_high = changed_area(opacity_text, opacity_zero);
+  EXPECT_TRUE(opacity_high != opacity_zero) << "the Clip Editor takes 0.8";
+  click(ex + 380, ey + 64);
+  process->collect(300);
+  // The recorded row's timing to 0; the opacity back to 0; "Execute Cue".
+  x.send_double_click(window, ex + 549, ey + 123);
+  process->collect(500);
+  type({"0", "Return"});
+  x.send_double_click(window, 90, 456);
+  process->collect(500);
+  type({"0", "Return"});
+  const auto opacity_back = wait_area(opacity_text, [&](const auto& seen) { return seen == opacity_zero; });
+  EXPECT_TRUE(opacity_back == opacity_zero) << "the opacity typed back to 0";
+  click(ex + 151, ey + 331);
+  const auto fired = wait_area(opacity_text, [&](const auto& seen) { return seen == opacity_high; });
+  EXPECT_TRUE(fired == opacity_high) << "Execute Cue sets the recorded opacity";
+
+  // Ctrl+Z takes back the editor's last command.
+  x.send_chord(window, {"Control_L"}, "equal");
+  process->collect(500);
+  x.send_chord(window, {}, "Escape");
+  const auto two_cues = changed_area(cue_rows, one_cue);
+  EXPECT_TRUE(two_cues != one_cue) << "Ctrl+= adds a second cue";
+  x.send_chord(window, {"Control_L"}, "z");
+  const auto undone = changed_area(cue_rows, two_cues);
+  EXPECT_TRUE(undone != two_cues) << "Ctrl+Z takes the second cue back";
+
+  // Saved and loaded again: the Cue clip's page lists the cue.
+  x.send_chord(window, {"Control_L"}, "s");
+  process->collect(1000);
+  x.send_chord(window, {"Control_L"}, "l");
+  process->collect(800);
+  x.send_chord(window, {}, "Return");
+  process->collect(2000);
+  click((trigger[0] + trigger[2]) / 2, trigger[1] + 3);
+  EXPECT_TRUE(changed_area(cue_row, no_cue_row) != no_cue_row) << "after the reload the Cue page lists the cue";
+  if (const char* shot = std::getenv("VARELO_TEST_SHOT")) x.write_ppm(shot, x.capture(0, 0, 1920, 1080), 1920, 1080);
+
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(project() + "/config/default_save.vrx");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t cue = text.find("<cue_name>\nnew cue\n</cue_name>");
+  ASSERT_NE(cue, std::string::npos) << "the project holds the cue";
+  EXPECT_EQ(text.find("new cue (2)"), std::string::npos) << "undone before the save";
+  EXPECT_NE(text.find("0.8 </oglui_d_value>", cue), std::string::npos) << "with the recorded opacity";
+  EXPECT_DOUBLE_EQ(saved_clip_value(text, "Intro", 5), 0.8) << "the fired cue's value";
+}
 
 // The Timeline window (Alt+T) holds the Clip Editor, built at start-up; its
 // shared page follows the clip selected with the pointer on the timeline:
@@ -5236,4 +5414,203 @@ TEST_F(program, the_shadow_page_of_a_clicked_shadow_session_clip_picks_a_recorde
       click_page_item_and_close(x, *process, project(), {{51, 51, 229}, {102, 102, 255}}, {960, 150}, {900, 144, 120, 12}, "Session");
   EXPECT_NE(clip.find("<s_id>\n11\n</s_id>"), std::string::npos) << "the clip plays the second session";
   EXPECT_NE(clip.find("<mn2>\nEvening\n</mn2>"), std::string::npos) << "its media name is the session's label";
+}
+
+namespace {
+
+// The clip the File Manager imports: 64 x 48, ten frames of one colour.
+std::string write_import_clip(const std::string& project) {
+  const std::string clip = oxel::test::media_clip(
+      "file_manager_64x48.mp4", "-f lavfi -i color=c=0xC81E5A:size=64x48:rate=10 -frames:v 10 -c:v libx264 -pix_fmt yuv420p");
+  if (clip.empty()) return {};
+  fs::create_directories(project);
+  fs::copy_file(clip, project + "/shot.mp4", fs::copy_options::overwrite_existing);
+  return project + "/shot.mp4";
+}
+
+// The box of the pixels within `tolerance` of `want`; -1s when none.
+std::array<int, 4> near_colour_box(const std::vector<std::uint8_t>& rgb, int width, const std::array<int, 3>& want,
+                                   int tolerance) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  const int height = width > 0 ? static_cast<int>(rgb.size() / 3) / width : 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(rgb[i + c] - want[c]) <= tolerance;
+      if (!near) continue;
+      box = box[0] < 0 ? std::array<int, 4>{x, y, x, y}
+                       : std::array<int, 4>{std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                                            std::max(box[3], y)};
+    }
+  return box;
+}
+
+// The text of the first `open` ... `close` block of `text` that holds `part`.
+std::string block_holding(const std::string& text, const std::string& open, const std::string& close,
+                          const std::string& part) {
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const std::size_t end = text.find(close, at);
+    const std::string block = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (block.find(part) != std::string::npos) return block;
+  }
+  return {};
+}
+
+}  // namespace
+
+// Started without a project, the File Manager (Alt+F) imports a clip through
+// the toolkit's file dialog, chosen with the pointer: its row shows the clip's
+// picture as its thumbnail (not a kind's icon), the table's header menu hides
+// and shows the Resolution column, and the row dragged onto a layer of the
+// timeline makes a Media clip of that name there. The saved project holds
+// the clip on that layer and the library's record of the media, ".mp4" of
+// 64 x 48 pixels.
+TEST_F(program, the_file_manager_imports_a_clip_and_its_row_dragged_onto_a_layer_makes_a_media_clip) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  ASSERT_FALSE(write_import_clip(project()).empty()) << "ffmpeg made no clip";
+  const auto process = start({"-no_splash"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  x.focus(window);
+  x.raise(window);
+  process->collect(500);
+  const auto finish = [&] {
+    x.request_close(window);
+    return process->finish(60000);
+  };
+  // Looks at the screen up to 40 times, 250 ms apart, until `done` holds for
+  // the rectangle's pixels.
+  const auto wait_for = [&](const std::array<int, 4>& area, const auto& done) {
+    for (int look = 0; look < 40; ++look) {
+      process->collect(250);
+      if (done(x.capture(area[0], area[1], area[2], area[3]))) return true;
+    }
+    return false;
+  };
+  const auto click = [&](int at_x, int at_y, int button = 1) {
+    x.send_pointer(window, at_x, at_y, button, 0);
+    x.send_pointer(window, at_x, at_y, button, 2);
+  };
+  // The File Manager's window (at 700, 0) with its toolbar, which Alt+F shows.
+  const std::array<int, 4> toolbar{700, 20, 600, 60};
+  const std::vector<std::uint8_t> hidden = x.capture(toolbar[0], toolbar[1], toolbar[2], toolbar[3]);
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    x.send_chord(window, {"Alt_L"}, "f");
+    shown = wait_for(toolbar, [&](const std::vector<std::uint8_t>& now) { return now != hidden; });
+  }
+  if (!shown) {
+    const auto result = finish();
+    FAIL() << "Alt+F shows no File Manager\n" << result.output;
+  }
+
+  // "Import" (the toolbar's first button) opens the toolkit's dialog, centred,
+  // in the project folder with its file name field white.
+  const std::array<int, 4> name_field{900, 668, 200, 10};
+  const auto all_white = [](const std::vector<std::uint8_t>& rgb) {
+    return !rgb.empty() && std::all_of(rgb.begin(), rgb.end(), [](std::uint8_t v) { return v > 240; });
+  };
+  bool dialog = false;
+  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+    click(718, 52);
+    dialog = wait_for(name_field, all_white);
+  }
+  ASSERT_TRUE(dialog) << "no import dialog";
+  // The clip is the first file, under the project's seven folders; a click
+  // writes its name into the field, then "Open".
+  bool chosen = false;
+  for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+    click(870, 552);
+    chosen = wait_for(name_field, [&](const std::vector<std::uint8_t>& rgb) { return !all_white(rgb); });
+  }
+  ASSERT_TRUE(chosen) << "the dialog's list did not take the click";
+  click(1002, 718);
+
+  // The detail table (right of the playlists) lists the media of "All
+  // Playback Media": the clip's row and, once converted, its own-format copy,
+  // each with the clip's picture as thumbnail. The rows are steady once no
+  // task changes the library any more.
+  const std::array<int, 4> rows{900, 110, 400, 300};
+  const std::array<int, 3> picture{200, 30, 90};
+  std::array<int, 4> thumbnails{-1, -1, -1, -1};
+  wait_for(rows, [&](const std::vector<std::uint8_t>& rgb) {
+    thumbnails = near_colour_box(rgb, rows[2], picture, 8);
+    return thumbnails[0] >= 0 && thumbnails[3] - thumbnails[1] > 40;
+  });
+  if (thumbnails[0] < 0) {
+    const auto result = finish();
+    FAIL() << "no row with the clip's thumbnail\n" << result.output;
+  }
+  std::vector<std::uint8_t> before;
+  wait_for(rows, [&](const std::vector<std::uint8_t>& rgb) {
+    const bool steady = rgb == before;
+    before = rgb;
+    return steady;
+  });
+  const int row_y = rows[1] + thumbnails[1] + 16;  // the clip's row, first by its extension
+
+  // The header menu's Resolution entry hides the column, and again shows it.
+  const std::array<int, 4> row_strip{1150, row_y - 10, 300, 20};
+  const std::vector<std::uint8_t> with_resolution = x.capture(row_strip[0], row_strip[1], row_strip[2], row_strip[3]);
+  const auto toggle_resolution = [&] {
+    click(1212, 100, 3);
+    process->collect(500);
+    click(1260, 166);
+  };
+  toggle_resolution();
+  EXPECT_TRUE(wait_for(row_strip, [&](const std::vector<std::uint8_t>& rgb) { return rgb != with_resolution; }))
+      << "the Resolution column stays";
+  toggle_resolution();
+  EXPECT_TRUE(wait_for(row_strip, [&](const std::vector<std::uint8_t>& rgb) { return rgb == with_resolution; }))
+      << "the Resolution column does not come back";
+
+  // Alt+T shows the timeline, whose show holds the screen's row alone; its
+  // "Append Layer" button adds a layer under it.
+  const std::string saved = project() + "/config/default_save.vrx";
+  x.send_chord(window, {"Alt_L"}, "t");
+  process->collect(1000);
+  int layers = 0;
+  for (int attempt = 0; attempt < 3 && layers != 2; ++attempt) {
+    click(366, 554);
+    process->collect(500);
+    layers = count_in_saved_show(x, window, *process, saved, "<layer>");
+  }
+  ASSERT_EQ(layers, 2) << "Append Layer adds a layer under the screen's row";
+
+  // The clip's row dragged in steps onto the new layer's row, left of the
+  // File Manager.
+  const std::string clip_mark = "<mn2>\nshot.mp4\n</mn2>";
+  int clips = 0;
+  for (int attempt = 0; attempt < 3 && clips == 0; ++attempt) {
+    x.send_pointer(window, 1000, row_y, 1, 0);
+    for (const auto& [to_x, to_y] : std::vector<std::pair<int, int>>{
+             {990, row_y + 10}, {950, 250}, {850, 400}, {750, 500}, {640, 570}, {600, 587}})
+      x.send_pointer(window, to_x, to_y, 1, 1);
+    process->collect(300);
+    x.send_pointer(window, 600, 587, 1, 2);
+    process->collect(500);
+    clips = count_in_saved_show(x, window, *process, saved, clip_mark);
+  }
+  const auto result = finish();
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
+  std::ifstream in(saved);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The second layer (the one added) holds a Media clip of the clip's name.
+  const std::size_t second_layer = text.find("<layer>", text.find("<layer>") + 1);
+  ASSERT_NE(second_layer, std::string::npos) << text;
+  const std::size_t clip_at = text.find(clip_mark, second_layer);
+  ASSERT_NE(clip_at, std::string::npos) << "no clip of the media on the added layer";
+  EXPECT_EQ(text.find("<layer>", second_layer + 1), std::string::npos) << "the clip's layer is the last one";
+  const std::size_t state = text.rfind("<cs2>", clip_at);
+  ASSERT_NE(state, std::string::npos);
+  EXPECT_NE(text.substr(state, clip_at - state).find("<mm> 1 </mm>"), std::string::npos) << "a Media clip";
+  // The library's record of the media: its extension and its resolution.
+  const std::string record = block_holding(text, "<media>\n<media>", "</media>\n</media>", "<value>\nshot.mp4\n</value>");
+  ASSERT_FALSE(record.empty()) << text.substr(0, 4000);
+  EXPECT_NE(record.find("<type>\n2\n</type>\n<value>\n.mp4\n</value>"), std::string::npos) << record;
+  EXPECT_NE(record.find("<type>\n6\n</type>\n<value>\n64 48\n</value>"), std::string::npos) << record;
 }

@@ -24,6 +24,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/mapping/mapping_manager.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
@@ -451,11 +452,30 @@ TEST_F(support_archive_test, auto_import_folder_dialog) {
 
 // ---------------------------------------------------------------- show-only import
 
+namespace {
+
+// The cue system holds one cue of that name.
+void only_cue(const std::string& name) {
+  oxel::cue_interface& cues = *oxel::singleton<oxel::cue_interface>::get_instance();
+  cues.remove_all_cues();
+  oxel::cue made;
+  cues.new_cue(made);
+  cues.cues[0].name = name;
+}
+
+std::string cue_names() {
+  std::string names;
+  for (const oxel::cue& c : oxel::singleton<oxel::cue_interface>::get_instance()->cues) names += c.name + " ";
+  return names;
+}
+
+}  // namespace
+
 TEST_F(support_archive_test, show_only_import_through_the_file_dialog) {
   Varelo::data b;
   b.set_local_station("B-SRV");
   b.get_section("show_interface").set_text("\n<show_interface>\nB show\n</show_interface>\n");
-  b.get_section("data_cue_interface").set_text("\n<cue_interface> B </cue_interface>\n");
+  only_cue("B");
   b.get_scene_graph().add_primitive("B.obj", nullptr);
   {
     std::ofstream out(folder.file("b.vrx"));
@@ -473,27 +493,28 @@ TEST_F(support_archive_test, show_only_import_through_the_file_dialog) {
   EXPECT_EQ(chooser->get_mode(), oxel::oglui::file_dialog::open_file);
   EXPECT_EQ(chooser->get_buttons()[0].event.id, varelo_model::import_show_dialog_item);
   // A cancelled dialog changes nothing.
-  const std::string cues_before = a.get_section("data_cue_interface").get_text();
+  only_cue("A");
   send(varelo_model::import_show_dialog_item, 0, "", 0, false);
-  EXPECT_EQ(a.get_section("data_cue_interface").get_text(), cues_before);
+  EXPECT_EQ(cue_names(), "A ");
   send(varelo_model::import_show_dialog_item, 0, folder.file("b.vrx"), 0, true);
   EXPECT_EQ(a.get_section("show_interface").get_text(), "\n<show_interface>\nB show\n</show_interface>\n");
-  EXPECT_EQ(a.get_section("data_cue_interface").get_text(), "\n<cue_interface> B </cue_interface>\n");
+  EXPECT_EQ(cue_names(), "B ");
   ASSERT_EQ(a.get_scene_graph().get_primitive_list().size(), 1u) << "the scene is not imported";
   EXPECT_EQ(a.get_scene_graph().get_primitive_list()[0]->get_model_name(), "A.obj");
   EXPECT_EQ(a.get_selected_varelo(), "OTHER");
   EXPECT_EQ(a.find_varelo_data("B-SRV"), nullptr);
 
   // Load Project with "Import Show Data Only" ticked imports instead of loading.
-  b.get_section("data_cue_interface").set_text("\n<cue_interface> B2 </cue_interface>\n");
+  only_cue("B2");
   {
     std::ofstream out(folder.file("b2.vrx"));
     b.save(out);
   }
+  only_cue("A");
   send(130001006, 0, "", 0, true);
   send(130001005, 0, folder.file("b2.vrx"), 1);
   EXPECT_EQ(&model->get_data(), &a);
-  EXPECT_EQ(a.get_section("data_cue_interface").get_text(), "\n<cue_interface> B2 </cue_interface>\n");
+  EXPECT_EQ(cue_names(), "B2 ");
   EXPECT_EQ(a.get_selected_varelo(), "OTHER");
 }
 

@@ -14,6 +14,7 @@
 #include "oxel/log_level.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media_system.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/sg/led_processor.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/show/ui/show_interface.h"
@@ -176,6 +177,26 @@ std::string make_scene_section_text() {
   return "<scene_graph>\n" + sg + "</scene_graph>\n";
 }
 
+// The cue system's element holding one cue of that name with one recorded press.
+std::string cue_element(const std::string& name) {
+  oxel::cue_interface cues;
+  oxel::cue made;
+  cues.new_cue(made);
+  cues.cues[0].name = name;
+  cues.cues[0].creation_time = 1700000000;
+  cues.cues[0].event_list.emplace_back();
+  std::ostringstream out;
+  cues.write(out);
+  return out.str();
+}
+
+// The names of the cue system's cues, joined by blanks.
+std::string cue_names() {
+  std::string names;
+  for (const oxel::cue& c : oxel::singleton<oxel::cue_interface>::get_instance()->cues) names += c.name + " ";
+  return names;
+}
+
 // Every section with content: the held sections with blank lines, odd
 // spacing and nested tags of their own name.
 std::string golden_project(int counter, int id1, int id2, int id3) {
@@ -192,7 +213,7 @@ std::string golden_project(int counter, int id1, int id2, int id3) {
          "<selected_varelo>\nB-SRV\n</selected_varelo>\n" + "<media_system>\n" + media_section() +
          "\n</media_system>\n" + "<data_cc_interface>\n<data_cc_interface>\n  <cc> 1   2 </cc>\n\n</data_cc_interface>\n</data_cc_interface>\n" +
          "\n<show_interface>\n<show_interface>\n\n<sequence>   <name>\nintro\n</name>\n\n\n</sequence>\n</show_interface>\n</show_interface>\n" +
-         "<data_cue_interface>\n<cue_interface> 3 \t 4\n</cue_interface>\n</data_cue_interface>\n" +
+         "<data_cue_interface>\n" + cue_element("golden cue") + "\n</data_cue_interface>\n" +
          "<slac_v2>\n\n\n<slac>   </slac>\n</slac_v2>\n" +
          "<mappings>\n" + mappings_element() + "\n</mappings>\n" +
          scene_section_text() +
@@ -253,6 +274,7 @@ TEST(project_data, golden_project_round_trips_byte_identical) {
   EXPECT_EQ(first.get_selected_varelo(), "B-SRV");
   EXPECT_EQ(first.get_station_keys(), (std::vector<std::string>{"A-SRV", "B-SRV", "C-SRV"}));
   EXPECT_EQ(first.find_varelo_data("B-SRV")->next_generate_projector_id, 6);
+  EXPECT_EQ(cue_names(), "golden cue ") << "the cue section reached the cue system";
   // The mapping reached the mapping manager; the older input devices' section is held as it was.
   ASSERT_EQ(mappings().get_mapping_count(), 1u);
   EXPECT_EQ(mappings().get_mappings().at("MIDI").front().local_event.string_id, "</sid> 1 </cid> 7 ");
@@ -568,13 +590,14 @@ TEST(project_data, station_operations) {
 TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) {
   oxel::test::temp_folder folder;
   const auto texts = [](Varelo::data& p) {
-    return p.get_section("show_interface").get_text() + "|" + p.get_section("data_cue_interface").get_text() + "|" +
+    return p.get_section("show_interface").get_text() + "|" + cue_names() + "|" +
            p.get_section("data_cc_interface").get_text() + "|" + scene_labels(p) + "|" +
            p.get_section("slac_v2").get_text();
   };
   const auto fill = [](Varelo::data& p, const std::string& who) {
     p.get_section("show_interface").set_text("\n<show_interface>\n" + who + " show\n</show_interface>\n");
-    p.get_section("data_cue_interface").set_text("\n<cue_interface> " + who + " </cue_interface>\n");
+    std::istringstream cues(cue_element(who));
+    oxel::singleton<oxel::cue_interface>::get_instance()->read(cues);
     p.get_section("data_cc_interface").set_text("\n<cc> " + who + " </cc>\n");
     p.get_scene_graph().add_primitive(who + ".obj", nullptr);
     p.get_section("slac_v2").set_text("\n<slac> " + who + " </slac>\n");
@@ -599,15 +622,15 @@ TEST(project_data, show_import_takes_only_the_show_cues_and_colour_corrections) 
     std::string expected;  // the five section texts afterwards
     std::string error_output;
   };
-  const std::string a_texts = "\n<show_interface>\nA show\n</show_interface>\n|\n<cue_interface> A </cue_interface>\n|"
+  const std::string a_texts = "\n<show_interface>\nA show\n</show_interface>\n|A |"
                               "\n<cc> A </cc>\n|A.obj|\n<slac> A </slac>\n";
   const import_case cases[] = {
       {"whole_file", b_path,
-       "\n<show_interface>\nB show\n</show_interface>\n|\n<cue_interface> B </cue_interface>\n|\n<cc> B </cc>\n|"
+       "\n<show_interface>\nB show\n</show_interface>\n|B |\n<cc> B </cc>\n|"
        "A.obj|\n<slac> A </slac>\n",
        ""},
       {"no_show_section", no_show_path,
-       "\n<show_interface>\nA show\n</show_interface>\n|\n<cue_interface> B </cue_interface>\n|\n<cc> B </cc>\n|"
+       "\n<show_interface>\nA show\n</show_interface>\n|B |\n<cc> B </cc>\n|"
        "A.obj|\n<slac> A </slac>\n",
        ""},
       {"cancelled_dialog", "", a_texts, ""},

@@ -19,6 +19,7 @@
 #include "oxel/media/fx/light_fx_factory.h"
 #include "oxel/media/fx/stack_fx.h"
 #include "oxel/media/media.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/shadow/shadow_interface.h"
 #include "oxel/shadow/shadow_manager.h"
@@ -52,7 +53,6 @@ std::string file_text(const std::string& path) {
 // The sections of services not built yet, as the project holds them.
 const std::vector<std::pair<std::string, std::string>>& held_sections() {
   static const std::vector<std::pair<std::string, std::string>> sections = {
-      {"data_cue_interface", "\n<cue_interface> 3 \t 4\n</cue_interface>\n"},
       {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
       {"slac_v2", "\n\n<slac>   </slac>\n"},
       {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
@@ -177,11 +177,15 @@ void write_project(const std::string& project) {
     mapping.local_event.string_id = mapping_string_id;
     oxel::singleton<oxel::mapping::mapping_manager>::get_instance()->add_mapping(mapping);
     for (const auto& [tag, text] : held_sections()) model.get_data().get_section(tag).set_text(text);
+    oxel::cue made;
+    oxel::singleton<oxel::cue_interface>::get_instance()->new_cue(made);
+    oxel::singleton<oxel::cue_interface>::get_instance()->find_cue(made.id)->name = "program cue";
     fill_scene(model.get_data().get_scene_graph());
     ASSERT_TRUE(model.save(project + "/config/default_save"));
     model.attach_show(nullptr);
   }
   oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
+  oxel::singleton<oxel::cue_interface>::destroy_instance();
   oxel::timing::set_frame_rate_milli(30000);
 
   oxel::singleton<oxel::shadow::shadow_manager>::destroy_instance();
@@ -272,6 +276,9 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
     EXPECT_LT(text.find(mapping_string_id, mappings), text.find("</mappings>", mappings));
     for (const auto& [tag, held] : held_sections())
       EXPECT_NE(text.find("<" + tag + ">" + held + "</" + tag + ">\n"), std::string::npos) << tag;
+    // The cue system read its section and wrote it again.
+    EXPECT_NE(text.find("<data_cue_interface>\n<cue_interface>\n"), std::string::npos);
+    EXPECT_NE(text.find("<cue_name>\nprogram cue\n</cue_name>"), std::string::npos);
     // The program read the scene and wrote it again as it was, the block it does not know included.
     EXPECT_EQ(scene_section_of(text), written_scene);
     // The stacked effect was made by its extra name, saved under its own, with its settings as read.

@@ -15,6 +15,7 @@
 #include "header/varelo_project_data.h"
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media.h"
+#include "oxel/panels/cue_interface.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_section.h"
@@ -51,6 +52,7 @@ std::string without_undo_section(const std::string& text) {
 
 oxel::mapping::mapping_manager& mappings() { return *oxel::singleton<oxel::mapping::mapping_manager>::get_instance(); }
 oxel::shadow::shadow_manager& shadows() { return *oxel::singleton<oxel::shadow::shadow_manager>::get_instance(); }
+oxel::cue_interface& cues() { return *oxel::singleton<oxel::cue_interface>::get_instance(); }
 
 oxel::mapping::mapping_data opacity_mapping(const std::string& device, int clip_id) {
   oxel::mapping::mapping_data m;
@@ -90,6 +92,7 @@ class project_sections_test : public ::testing::Test {
   static void fresh_services() {
     oxel::singleton<oxel::mapping::mapping_manager>::destroy_instance();
     oxel::singleton<oxel::shadow::shadow_manager>::destroy_instance();
+    oxel::singleton<oxel::cue_interface>::destroy_instance();
     oxel::singleton<oxel::undo_manager>::get_instance()->clear();
   }
   // A new model and show, as the next program run would have them.
@@ -120,10 +123,12 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
   mappings().add_mapping(opacity_mapping("MIDI", 7));
   shadows().add_new_shadow().lbl = "rehearsal";
   model->get_shadow_interface().get_engine().set_tracker_id_offset(12);
+  cues().add_new_cue();
+  cues().cues[0].name = "opening";
+  cues().cues[0].event_list.emplace_back();
   // Sections whose services are not built yet.
   Varelo::data& data = model->get_data();
   const std::pair<const char*, std::string> held[] = {
-      {"data_cue_interface", "\n<cue_interface> 3 \t 4\n</cue_interface>\n"},
       {"data_cc_interface", "\n<data_cc_interface>\n  <cc> 1   2 </cc>\n</data_cc_interface>\n"},
       {"slac_v2", "\n\n<slac>   </slac>\n"},
       {"media_input_manager", "\n<input_device_manager> 2 </input_device_manager>\n"}};
@@ -147,6 +152,9 @@ TEST_F(project_sections_test, a_save_then_a_load_keeps_every_section) {
   ASSERT_EQ(shadows().get_session_count(oxel::shadow::shadow_manager::custom_key), 2);
   EXPECT_EQ(shadows().get_shadow(1, oxel::shadow::shadow_manager::custom_key)->lbl, "rehearsal");
   EXPECT_EQ(model->get_shadow_interface().get_engine().get_tracker_id_offset(), 12);
+  ASSERT_EQ(cues().cues.size(), 1u);
+  EXPECT_EQ(cues().cues[0].name, "opening");
+  EXPECT_EQ(cues().cues[0].event_list.size(), 1u);
   for (const auto& [tag, text] : held) EXPECT_EQ(model->get_data().get_section(tag).get_text(), text) << tag;
   oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
   ASSERT_EQ(scene.get_projection_primitives().size(), 1u);
@@ -183,6 +191,32 @@ TEST_F(project_sections_test, mappings_follow_the_manager_and_a_damaged_file_lea
   EXPECT_EQ(mappings().get_mapping_count(), 3u);
   EXPECT_NE(mappings().get_mappings().count("DMX"), 0u);
   EXPECT_EQ(log.count(oxel::ERROR, cut), 1);
+}
+
+TEST_F(project_sections_test, cues_follow_the_cue_system_and_a_damaged_file_leaves_them) {
+  oxel::test::cout_capture quiet;
+  cues().add_new_cue();
+  ASSERT_TRUE(model->save(base()));
+  cues().add_new_cue();
+  ASSERT_TRUE(model->save(folder.file("config/second")));
+  const std::string second = read_file(folder.file("config/second.vrx"));
+  EXPECT_NE(second.find("<cue_name>\nnew cue (2)\n</cue_name>"), std::string::npos);
+
+  // Loading replaces the cues by the file's.
+  ASSERT_TRUE(model->load(base() + ".vrx"));
+  EXPECT_EQ(cues().cues.size(), 1u);
+
+  // A file cut inside its cue section: the open project's cues stay.
+  cues().add_new_cue();
+  cues().add_new_cue();
+  const std::string cut = folder.file("config/cut.vrx");
+  std::ofstream(cut, std::ios::binary) << second.substr(0, second.find("</cue_interface_container>"));
+  EXPECT_FALSE(model->load(cut));
+  EXPECT_EQ(cues().cues.size(), 3u);
+
+  // A new project has no cues.
+  model->reset_project();
+  EXPECT_TRUE(cues().cues.empty());
 }
 
 TEST_F(project_sections_test, the_show_section_nests_the_show_element_and_reads_both_forms) {

@@ -310,15 +310,15 @@ namespace {
 
 TEST_F(app_commands, the_model_hands_cue_events_to_the_show_and_lets_go_when_it_goes) {
   oxel::cue_interface* cues = oxel::singleton<oxel::cue_interface>::get_instance();
-  ASSERT_TRUE(static_cast<bool>(cues->get_callback()));
+  ASSERT_TRUE(static_cast<bool>(cues->value_request_callback));
   oxel::oglui::event outside(0, 5);
-  EXPECT_FALSE(cues->get_callback()(outside)) << "only the show's cue ranges";
+  EXPECT_FALSE(cues->value_request_callback(outside)) << "only the show's cue ranges";
   // Starting by an index outside the list starts nothing.
   oxel::oglui::event by_index(0, 10003033, 7.0);
   model->oglui_callback(by_index);
   model->attach_show(nullptr);
   model.reset();
-  EXPECT_FALSE(static_cast<bool>(cues->get_callback()));
+  EXPECT_FALSE(static_cast<bool>(cues->value_request_callback));
   model = std::make_unique<varelo_model>();
 }
 

@@ -378,7 +378,8 @@ TEST_F(controller_test, start_up_builds_the_subsystem_windows_hidden) {
   EXPECT_EQ(oxel::singleton<oxel::cue_interface>::get_instance()->base_id, varelo_controller::cue_editor_id_base);
   EXPECT_EQ(oxel::singleton<oxel::calibration::structured_light_auto_calibration>::get_instance()
                 ->get_result_event_id(),
-            model->get_data().get_media_system().ui_id_base + 2);
+            varelo_controller::show_id_base + 51100000 + 2)
+      << "the File Manager's import";
 
   // The menus' Cue Editor and Color Correction entries show the windows.
   for (const int entry : {130002005, 130002013}) {

@@ -26,7 +26,7 @@
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_executor.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
@@ -158,7 +158,7 @@ TEST(varelo_model_media, an_import_posted_after_start_lands_in_content_and_in_th
     ASSERT_EQ(media::media_32_bits_task_manager::get_program_folder(), std::string(MEDIA_TASK_MANAGER_FOLDER) + "/");
 
     auto task = std::make_shared<media::media_task_import>(root.file("still frame.png"), folder_content, size, "Stage");
-    system.get_module().post_task(task, true);
+    system.get_task_manager().post_task(task, true);
     for (int i = 0; i < 1000 && task->get_state() < 3; ++i) {
       model.timer_update();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -245,10 +245,11 @@ TEST(varelo_media_setup, the_reported_task_progress_prefers_the_first_import_lan
   refresh->set_progress(10.0);
   tasks.post_task(refresh);
   EXPECT_EQ(varelo_media::get_media_task_progress(tasks), 10.0);
-  // Three imports fill the three lanes (categories 0, 1 and 2).
+  // Three imports (of three names: one name is imported once) fill the three
+  // lanes (categories 0, 1 and 2).
   std::shared_ptr<oxel::media::media_task_import> lane[3];
   for (int i = 0; i < 3; ++i) {
-    auto import = std::make_shared<oxel::media::media_task_import>("/x/a.png", 7, 1, "");
+    auto import = std::make_shared<oxel::media::media_task_import>("/x/a" + std::to_string(i) + ".png", 7, 1, "");
     import->set_progress(20.0 + import->get_category());
     lane[import->get_category()] = import;
   }

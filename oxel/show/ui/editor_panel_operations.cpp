@@ -17,7 +17,7 @@
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_view.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/sequence_interface.h"
 #include "oxel/show/show_data.h"
@@ -70,7 +70,7 @@ std::vector<std::string> media_system_playlist(const std::string& playlist, cons
   media::media_system* system = show_interface::get_media_system();
   if (system == nullptr) return names;
   std::vector<media::media> items;
-  system->get_module().get_playlist_medias(playlist, items, search);
+  system->get_view().get_playlist_medias(playlist, items, search);
   for (const media::media& item : items) names.push_back(item.get_name());
   return names;
 }

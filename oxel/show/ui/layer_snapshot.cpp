@@ -10,6 +10,7 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
+#include "oxel/media/media_controller.h"
 #include "oxel/media/media_system.h"
 #include "oxel/picture/picture.h"
 #include "oxel/show/clip_kind.h"
@@ -70,8 +71,10 @@ std::string show_interface::save_layer_picture() {
   }
   media::media_system* media = get_media_system();
   if (media != nullptr && singleton<oglui::oglui_interface>::exists()) {
-    oglui::event written(0, media->ui_id_base + 2);
+    // The File Manager's import event: the picture joins the media library.
+    oglui::event written(0, media->get_controller().get_base_id() + media::media_controller::import_files_offset);
     written.event_type = 0;
+    written.b_value = true;
     written.s_value = path;
     singleton<oglui::oglui_interface>::get_instance()->dispatch_event(written);
   }

@@ -29,7 +29,7 @@
 #include "oxel/media/media.h"
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_view.h"
 #include "oxel/media/tables/media_extensions.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -508,7 +508,7 @@ void layer_interface::update_media_file_list_w() {
     media::media_system* system = show_interface::get_media_system();
     if (system == nullptr) return;
     std::vector<media::media> items;
-    system->get_module().get_playlist_medias(clip->state.pname, items, media_search_text);
+    system->get_view().get_playlist_medias(clip->state.pname, items, media_search_text);
     for (const media::media& m : items) names.push_back(m.get_name());
   }
   ++media_file_list_fills;

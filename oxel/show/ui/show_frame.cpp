@@ -4,7 +4,7 @@
 
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_view.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/panels/color_correction.h"
 #include "oxel/panels/color_correction_interface.h"
@@ -91,7 +91,7 @@ void show_interface::render() {
 void show_interface::update_oglui_interface() {
   step outer(*this, "show_interface::update_oglui_interface");
   if (media::media_system* system = get_media_system())
-    system->get_module().update(get_media_file_interface().is_oglui_displayed());
+    system->get_view().update(get_media_file_interface().is_oglui_displayed());
   // Every frame.
   {
     step s(*this, "time_line().update()");

@@ -8,7 +8,8 @@
 #include "oxel/gl/ui/oglui/event.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_controller.h"
+#include "oxel/media/media_view.h"
 #include "oxel/media/media_task_notification.h"
 #include "oxel/show/show_callbacks.h"
 #include "oxel/singleton.h"
@@ -35,10 +36,10 @@ show_interface::show_interface() : queued_notification_listener("MEDIA_TASK_MANA
   event_modules = {
       {"time_line", [this](oglui::event& e) { return get_time_line().oglui_callback(e); }},
       {"keyframe_editor", [this](oglui::event& e) { return get_keyframe_editor().oglui_callback(e); }},
-      {"media_system_module",
+      {"media_controller",
        [](oglui::event& e) {
          media::media_system* system = show::get_media_system();
-         return system != nullptr && system->get_module().oglui_callback(e);
+         return system != nullptr && system->get_controller().dispatch(e);
        }},
       {"fx_graph_interface", [this](oglui::event& e) { return get_fx_tree_interface().oglui_callback(e); }},
       {"layer_interface", [this](oglui::event& e) { return get_layer_interface().oglui_callback(e); }},
@@ -138,9 +139,18 @@ void show_interface::collect_used_media_names(std::multiset<std::string>& names)
 namespace oxel::show {
 
 void show_interface::set_media_system(media::media_system* system) {
+  const bool changed = process_media_system != system;
   process_media_system = system;
   own_media_system_ = system;
   watch_media_locks();
+  // A File Manager window built for another media system shows this one's view.
+  media_file_interface& files = get_media_file_interface();
+  if (changed && files.window != nullptr) {
+    if (system != nullptr)
+      files.build_oglui_interface(ui_id_base);
+    else
+      files.remove_window();
+  }
   // Playlist clips step through the media system's playlists.
   if (system == nullptr) {
     layer::set_playlist_source(nullptr);
@@ -148,7 +158,7 @@ void show_interface::set_media_system(media::media_system* system) {
   }
   layer::set_playlist_source([system](const std::string& playlist_name) {
     std::vector<media::media> items;
-    system->get_module().get_playlist_medias(playlist_name, items, "");
+    system->get_view().get_playlist_medias(playlist_name, items, "");
     std::vector<std::string> names;
     names.reserve(items.size());
     for (const media::media& item : items) names.push_back(item.get_name());

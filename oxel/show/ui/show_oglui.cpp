@@ -7,8 +7,10 @@
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/log_manager.h"
+#include "oxel/media/media_controller.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_view.h"
 #include "oxel/show/ui/show_interface.h"
 #include "oxel/show/ui/show_panels.h"
 #include "oxel/singleton.h"
@@ -147,7 +149,13 @@ void show_interface::remove_oglui() {
 void media_file_interface::build_oglui_interface(int id_base) {
   const int manager_base = id_base + media_manager_base_offset;
   media::media_system* system = get_media_system();
-  if (system != nullptr) system->get_module().register_commands(manager_base);
+  if (system != nullptr) system->get_controller().register_commands(manager_base);
+  // "Show Error(s)" opens the Logs window on the media errors.
+  media::media_controller::set_log_view_opener([](const std::string& channel, std::uint32_t level_mask) {
+    log_manager* log = singleton<log_manager>::get_instance();
+    log->set_filter(channel, level_mask);
+    log->show_oglui(true);
+  });
   remove_window();
   auto* built = new oglui::widget("File Manager", id_base + window_offset, false, true, false,
                                   oglui::vector2i(700, 0));
@@ -155,15 +163,17 @@ void media_file_interface::build_oglui_interface(int id_base) {
   built->set_scroll_bar_size(show_interface::timeline_scroll_bar_size);
   built->set_layout_mode(0);
   built->set_layout_alignment(1, 0);
-  if (system != nullptr) {
-    if (oglui::container* panel = system->get_module().build_file_manager(manager_base)) built->add_item(panel);
-  }
+  if (system != nullptr) built->add_item(system->get_view().build(manager_base));
+  built_for_ = system;
   ui().add_container(built);
   window = built;
 }
 
 void media_file_interface::remove_window() {
   if (window == nullptr) return;
+  // The panels let go of the widgets the window takes with it.
+  if (built_for_ != nullptr && built_for_ == get_media_system()) built_for_->get_view().forget_widgets();
+  built_for_ = nullptr;
   if (singleton<oglui::oglui_interface>::exists()) {
     for (oglui::container* top : ui().get_top_containers())
       if (top == window) {

@@ -27,6 +27,10 @@ class graph;
 struct graph_user_token;
 }
 
+namespace oxel::media {
+class media_system;
+}
+
 namespace oxel::oglui {
 class container;
 class keyframe_editor_widget;
@@ -155,8 +159,8 @@ class media_file_interface : public show_controller_module {
   // unregistered and deleted; the new one (base + 3000) is hidden, at (700, 0),
   // with an 18-pixel title bar and scroll bars, stacked, children aligned left
   // and top, and holds the media manager's file manager panel for
-  // base + 51100000; it is registered with the toolkit. Without a media
-  // system the window is built empty.
+  // base + 51100000 (the media view's widgets); it is registered with the
+  // toolkit. Without a media system the window is built empty.
   void build_oglui_interface(int id_base);
   // Unregisters and deletes the window, when there is one.
   void remove_window();
@@ -167,6 +171,10 @@ class media_file_interface : public show_controller_module {
 
   // The panel's window, owned by the toolkit (null before it is built).
   oglui::item* window = nullptr;
+
+ private:
+  // The media system whose view filled the window.
+  media::media_system* built_for_ = nullptr;
 };
 
 // The offline rendering settings and panel (module type 0): renders a

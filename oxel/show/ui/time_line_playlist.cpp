@@ -5,7 +5,7 @@
 
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer_container.h"
@@ -28,7 +28,7 @@ void time_line::create_playlist_with_clips() {
   const media::media_library& library = system->get_media_library();
   std::string name = seq->name;
   for (int number = 2; library.has_playlist(name); ++number) name = seq->name + " (" + std::to_string(number) + ")";
-  system->get_module().post_task(media::make_create_playlist_task(name, medias), true);
+  system->get_task_manager().post_task(media::make_create_playlist_task(name, medias), true);
   request_media_file_interface_update();
 }
 

@@ -24,6 +24,7 @@
 #include "oxel/gl/ui/oglui/timeline_widgets.h"
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/gl/ui/oglui/widget.h"
+#include "oxel/media/media_view_lists.h"
 #include "oxel/monitoring/profiler_scope.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -31,6 +32,7 @@
 #include "oxel/show/sequence.h"
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
+#include "oxel/show/ui/show_panels.h"
 #include "oxel/show/ui/time_line.h"
 #include "oxel/singleton.h"
 #include "oxel/timing/frame_rate.h"
@@ -68,8 +70,6 @@ constexpr int region_offset = 3000;
 const oglui::color4 region_block_colour{0.18, 0.45, 0.25, 1.0};
 const oglui::color4 current_region_block_colour{0.35, 0.70, 0.40, 1.0};
 constexpr int clip_offset = 100000;
-// The source name of a drag of files onto the clip area.
-constexpr const char* dropped_files_source = "files";
 
 constexpr int row_height = 20;
 constexpr int time_bar_height = 20;
@@ -602,7 +602,10 @@ void time_line::rebuild_rows() {
   timeline_widget->show_duration = duration_frames;
   timeline_widget->time_bar = time_bar;
   timeline_widget->set_accept_drops(true);
-  timeline_widget->set_drop_strings({dropped_files_source});
+  // Media come from the File Manager's two lists: their names, joined by "|".
+  const int media_manager = ui_id_base + media_file_interface::media_manager_base_offset;
+  timeline_widget->set_drop_ids(
+      {media_manager + media::media_view_detail::table_offset, media_manager + media::media_view_thumbnail::list_offset});
   // A drag also snaps to the in and out of the selected Composition clip.
   timeline_widget->extra_snap_positions.clear();
   if (const auto selected = s->get_single_selected_container();

@@ -52,33 +52,4 @@ TEST(media_library, a_name_is_locked_until_unlocked_once_and_locking_calls_the_c
   EXPECT_EQ(heard.size(), 2u);
 }
 
-TEST(media_system, an_import_event_adds_the_file_under_its_name) {
-  media_system system;
-  system.ui_id_base = 7000;
-  oglui::event import(0, 7000 + media_system::import_file_offset);
-  import.s_value = "/show/media/Logo.png";
-  EXPECT_TRUE(system.on_event(import));
-  const media logo = system.get_media_library().get_media("Logo.png");
-  EXPECT_EQ(logo.get_name(), "Logo.png");
-  EXPECT_EQ(logo.get_media_type(), media_kind_image);
-  EXPECT_EQ(system.get_imported_paths(), (std::vector<std::string>{"/show/media/Logo.png"}));
-
-  oglui::event other_item(0, 7000 + 3);
-  other_item.s_value = "/x.png";
-  oglui::event other_type(1, 7000 + media_system::import_file_offset);
-  other_type.s_value = "/y.png";
-  EXPECT_FALSE(system.on_event(other_item));
-  EXPECT_FALSE(system.on_event(other_type));
-  EXPECT_EQ(system.get_imported_paths().size(), 1u);
-
-  // A selection of several files comes as one answer, the paths joined by '|'.
-  import.s_value = "/a/One.mov|/b/Two.png||/c/Three.jpg|";
-  EXPECT_TRUE(system.on_event(import));
-  for (const char* name : {"One.mov", "Two.png", "Three.jpg"})
-    EXPECT_TRUE(system.get_media_library().has_media(name)) << name;
-  EXPECT_FALSE(system.get_media_library().has_media("Two.png|/c/Three.jpg"));
-  EXPECT_EQ(system.get_imported_paths(),
-            (std::vector<std::string>{"/show/media/Logo.png", "/a/One.mov", "/b/Two.png", "/c/Three.jpg"}));
-}
-
 }  // namespace oxel::media

@@ -10,6 +10,7 @@
 
 #include "oxel/log_level.h"
 #include "oxel/media/media_library.h"
+#include "oxel/media/tables/media_extensions.h"
 #include "oxel/media/thumbnail_textures.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/support/log_capture.h"
@@ -225,6 +226,40 @@ TEST_F(thumbnail_texture_test, a_thumbnail_is_uploaded_once_upright_and_again_wh
   EXPECT_EQ(textures.uploads(), 2u);
   library.remove_media("clip.mov");
   EXPECT_FALSE(textures.get(library, "clip.mov").is_valid()) << "the item's thumbnail went with it";
+}
+
+// The lists' texture of a name: a media without any picture gives the empty
+// texture each time and keeps none; a name the library lacks shows the icon
+// of kind -1, an item without a thumbnail the icon of its kind; after an
+// overwrite stores another thumbnail, the texture is uploaded again.
+TEST_F(thumbnail_texture_test, the_lists_texture_follows_the_picture_and_keeps_nothing_without_one) {
+  media_library library;
+  library.add_media(media::make_named("clip.mov"));
+  const auto window = gl::test::make_current_window();
+  EXPECT_FALSE(library.get_thumbnail_texture("clip.mov").is_valid());
+  EXPECT_FALSE(library.get_thumbnail_texture("clip.mov").is_valid());
+  EXPECT_EQ(library.get_thumbnail_texture_count(), 0u) << "nothing cached without a picture";
+
+  library.set_media_type_icon(-1, picture<3>(2, 3, std::vector<std::uint8_t>(18, 1)));
+  library.set_media_type_icon(media_kind_video, picture<3>(1, 2, {5, 5, 5, 5, 5, 5}));
+  gl::texture_rectangle missing = library.get_thumbnail_texture("nowhere.mov");
+  ASSERT_TRUE(missing.is_valid());
+  EXPECT_EQ(missing.get_width(), 2);
+  gl::texture_rectangle icon = library.get_thumbnail_texture("clip.mov");
+  ASSERT_TRUE(icon.is_valid());
+
+  EXPECT_EQ(texels_of(icon), (std::vector<std::uint8_t>{5, 5, 5, 5, 5, 5}));
+  EXPECT_TRUE(library.get_thumbnail_texture("CLIP.mov").shares_record_with(icon));
+
+  library.set_thumbnail("clip.mov", picture<3>(3, 1, {9, 8, 7, 9, 8, 7, 9, 8, 7}));
+  gl::texture_rectangle own = library.get_thumbnail_texture("clip.mov");
+  EXPECT_EQ(texels_of(own), (std::vector<std::uint8_t>{9, 8, 7, 9, 8, 7, 9, 8, 7}));
+  EXPECT_TRUE(library.get_thumbnail_texture("clip.mov").shares_record_with(own));
+  // An overwrite brings another picture of the same name.
+  library.add_media_with_thumbnail(media::make_named("clip.mov"), picture<3>(1, 3, {1, 2, 3, 1, 2, 3, 1, 2, 3}));
+  gl::texture_rectangle again = library.get_thumbnail_texture("clip.mov");
+  EXPECT_FALSE(again.shares_record_with(own));
+  EXPECT_EQ(texels_of(again), (std::vector<std::uint8_t>{1, 2, 3, 1, 2, 3, 1, 2, 3}));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "oxel/media/media_library.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_undo_module.h"
@@ -121,7 +120,8 @@ TEST(media_library_updates, deleting_removes_the_files_the_item_and_a_loaded_mod
 TEST(media_library_updates, availability_follows_sizes_and_the_first_peer_adds_a_name_only_item) {
   media_system system;
   media_network_manager& network = system.get_network_manager();
-  network.initialize(&system, false);
+  network.set_timer_enabled(false);
+  network.initialize();
   network.set_local_name("srv1");
   media_library& local = system.get_media_library();
   local.add_media(sized("a.mov", 10));

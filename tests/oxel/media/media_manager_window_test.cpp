@@ -1,5 +1,6 @@
-// The media manager window's task lists, queues, finished and received tasks,
-// thumbnails and view, and the deletion of a media item's files.
+// The media manager window's tasks overview lists and queue pausing, a task
+// received from another server, the pictures of the lists, and the deletion
+// of a media item's files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +10,12 @@
 #include <vector>
 
 #include "oxel/log_level.h"
+#include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
 #include "oxel/media/media_task_kinds.h"
+#include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_utils.h"
+#include "oxel/media/media_view.h"
 #include "oxel/singleton.h"
 #include "oxel/system/folder_registry.h"
 #include "tests/support/log_capture.h"
@@ -41,7 +44,7 @@ task_ptr task_in_state(int state) {
 class media_manager_window_test : public ::testing::Test {
  protected:
   media_system system;
-  media_system_module& module = system.get_module();
+  media_view_tasks& tasks = system.get_view().tasks;
 };
 
 TEST_F(media_manager_window_test, pruning_keeps_only_finished_tasks_that_still_have_a_record) {
@@ -50,23 +53,23 @@ TEST_F(media_manager_window_test, pruning_keeps_only_finished_tasks_that_still_h
   const task_ptr failed = task_in_state(5);
   system.set_task_record(done_kept->get_id(), 0);
   system.set_task_record(failed->get_id(), 0);
-  for (const task_ptr& task : {done_kept, done_forgotten, failed}) module.add_task(media_system_module::ended_list, task);
-  module.add_task(media_system_module::pending_list, task_in_state(0));
-  module.clear_task_view_dirty();
+  for (const task_ptr& task : {done_kept, done_forgotten, failed}) tasks.add_task(media_view_tasks::ended_list, task);
+  tasks.add_task(media_view_tasks::pending_list, task_in_state(0));
+  tasks.dirty = false;
 
-  module.prune_tasks(true);
-  EXPECT_EQ(ids_of(module.get_tasks(media_system_module::ended_list)), std::vector<std::string>{done_kept->get_id()});
-  EXPECT_TRUE(module.is_task_view_dirty());
-  module.forget_task_record(done_kept->get_id());
-  module.prune_tasks(true);
-  EXPECT_TRUE(module.get_tasks(media_system_module::ended_list).empty());
+  tasks.prune_tasks(true);
+  EXPECT_EQ(ids_of(tasks.get_tasks(media_view_tasks::ended_list)), std::vector<std::string>{done_kept->get_id()});
+  EXPECT_TRUE(tasks.dirty);
+  tasks.forget_task_record(done_kept->get_id());
+  tasks.prune_tasks(true);
+  EXPECT_TRUE(tasks.get_tasks(media_view_tasks::ended_list).empty());
 
-  module.add_task(media_system_module::ended_list, done_kept);
+  tasks.add_task(media_view_tasks::ended_list, done_kept);
   system.set_task_record(done_kept->get_id(), 2);
-  module.prune_tasks(false);
-  EXPECT_TRUE(module.get_tasks(media_system_module::ended_list).empty());
-  EXPECT_EQ(module.get_tasks(media_system_module::pending_list).size(), 1u);
-  EXPECT_EQ(module.get_all_tasks().size(), 1u);
+  tasks.prune_tasks(false);
+  EXPECT_TRUE(tasks.get_tasks(media_view_tasks::ended_list).empty());
+  EXPECT_EQ(tasks.get_tasks(media_view_tasks::pending_list).size(), 1u);
+  EXPECT_EQ(tasks.get_all_tasks().size(), 1u);
 }
 
 TEST_F(media_manager_window_test, pruning_by_ids_takes_only_the_selected_tasks) {
@@ -76,137 +79,113 @@ TEST_F(media_manager_window_test, pruning_by_ids_takes_only_the_selected_tasks) 
   const task_ptr pending_selected = task_in_state(0);
   const task_ptr pending_other = task_in_state(0);
   system.set_task_record(selected_done->get_id(), 0);
-  for (const task_ptr& task : {selected_done, selected_failed, other}) module.add_task(media_system_module::ended_list, task);
-  for (const task_ptr& task : {pending_selected, pending_other}) module.add_task(media_system_module::pending_list, task);
-  module.set_selected_task_ids({selected_done->get_id(), selected_failed->get_id(), pending_selected->get_id()});
+  for (const task_ptr& task : {selected_done, selected_failed, other}) tasks.add_task(media_view_tasks::ended_list, task);
+  for (const task_ptr& task : {pending_selected, pending_other}) tasks.add_task(media_view_tasks::pending_list, task);
+  tasks.set_selected_task_ids({selected_done->get_id(), selected_failed->get_id(), pending_selected->get_id()});
 
-  module.prune_tasks_by_ids(true);
-  EXPECT_EQ(ids_of(module.get_tasks(media_system_module::ended_list)),
+  tasks.prune_tasks_by_ids(true);
+  EXPECT_EQ(ids_of(tasks.get_tasks(media_view_tasks::ended_list)),
             (std::vector<std::string>{selected_done->get_id(), other->get_id()}));
-  module.prune_tasks_by_ids(false);
-  EXPECT_EQ(ids_of(module.get_tasks(media_system_module::ended_list)), std::vector<std::string>{other->get_id()});
-  module.prune_pending_tasks_by_ids();
-  EXPECT_EQ(ids_of(module.get_tasks(media_system_module::pending_list)),
-            std::vector<std::string>{pending_other->get_id()});
+  tasks.prune_tasks_by_ids(false);
+  EXPECT_EQ(ids_of(tasks.get_tasks(media_view_tasks::ended_list)), std::vector<std::string>{other->get_id()});
+  tasks.prune_pending_tasks_by_ids();
+  EXPECT_EQ(ids_of(tasks.get_tasks(media_view_tasks::pending_list)), std::vector<std::string>{pending_other->get_id()});
 }
 
-TEST_F(media_manager_window_test, pausing_all_queues_posts_four_pause_tasks_in_category_order) {
-  EXPECT_FALSE(module.are_queues_paused());
-  module.pause_all_queues();
-  const auto posted = module.get_posted_tasks();
-  ASSERT_EQ(posted.size(), 4u);
-  for (std::uint32_t i = 0; i < 4; ++i) {
-    ASSERT_EQ(posted[i].task->get_type(), media_task_pause_task::type);
-    EXPECT_EQ(static_cast<const media_task_pause_task&>(*posted[i].task).get_target_category(), i);
-    EXPECT_FALSE(posted[i].forward);
-  }
-  EXPECT_TRUE(module.are_queues_paused());
+// Pause All of the queues pauses the categories 0 to 3 in that order (not
+// forwarded) and marks the queues paused; the "Task List" command forwards
+// its pause tasks, another page pauses nothing; Resume All forwards four
+// resume tasks and clears the paused flag.
+TEST_F(media_manager_window_test, pausing_and_resuming_post_one_control_task_per_queue) {
+  media_task_manager& manager = system.get_task_manager();
+  std::vector<std::unique_ptr<media_task_executor>> none;
+  manager.set_executors(std::move(none));
+  media_network_manager& network = system.get_network_manager();
+  const auto forwarded = [&network] {
+    std::vector<std::pair<int, std::uint32_t>> kinds;
+    for (const std::string& text : network.get_sent_messages()) {
+      const xml_stream_ptr message = xml_stream::make_shared(text, true);
+      int type = -1;
+      if (!message || message->get_tag() != "task" || !message->find_child("type")->parse_current_value(type)) continue;
+      const std::shared_ptr<media_task> task = create_media_task(type, *message);
+      kinds.emplace_back(type, static_cast<const media_task_category_base&>(*task).get_target_category());
+    }
+    return kinds;
+  };
+  EXPECT_FALSE(tasks.are_queues_paused());
+  tasks.pause_all_queues();
+  EXPECT_TRUE(tasks.are_queues_paused());
+  EXPECT_TRUE(forwarded().empty());
+  tasks.pause_all_tasks("Media");
+  EXPECT_TRUE(forwarded().empty());
+  tasks.pause_all_tasks("Task List");
+  tasks.resume_all_tasks();
+  EXPECT_FALSE(tasks.are_queues_paused());
+  EXPECT_EQ(forwarded(), (std::vector<std::pair<int, std::uint32_t>>{
+                             {21, 0}, {21, 1}, {21, 2}, {21, 3}, {22, 0}, {22, 1}, {22, 2}, {22, 3}}));
+  // Control tasks act at once: none waits in the queue.
+  EXPECT_TRUE(manager.get_pending_tasks().empty());
 }
 
-TEST_F(media_manager_window_test, finished_tasks_act_by_kind_and_an_import_changes_nothing) {
-  std::vector<std::string> calls;
-  module.set_queue_functions([&calls](std::uint32_t c) { calls.push_back("pause " + std::to_string(c)); },
-                             [&calls](std::uint32_t c) { calls.push_back("resume " + std::to_string(c)); });
-  const task_ptr a = task_in_state(0), b = task_in_state(0), c = task_in_state(0);
-  for (const task_ptr& task : {a, b, c}) module.add_task(media_system_module::pending_list, task);
-  module.clear_task_view_dirty();
-
-  module.on_task_finished(std::make_shared<media_task_import>("/in/a.mov", 1, 10, ""));
-  EXPECT_EQ(ids_of(module.get_tasks(media_system_module::pending_list)),
-            (std::vector<std::string>{a->get_id(), b->get_id(), c->get_id()}));
-  EXPECT_TRUE(module.get_tasks(media_system_module::ended_list).empty());
-  EXPECT_FALSE(module.is_task_view_dirty());
-  EXPECT_TRUE(calls.empty());
-  EXPECT_TRUE(module.get_posted_tasks().empty());
-
-  module.on_task_finished(std::make_shared<media_task_move_task_on_top>(c->get_id()));
-  EXPECT_EQ(ids_of(module.get_tasks(media_system_module::pending_list)),
-            (std::vector<std::string>{c->get_id(), a->get_id(), b->get_id()}));
-  module.on_task_finished(std::make_shared<media_task_cancel_task>(a->get_id()));
-  module.on_task_finished(std::make_shared<media_task_force_error_on_task>("unknown id"));
-  EXPECT_EQ(ids_of(module.get_tasks(media_system_module::pending_list)),
-            (std::vector<std::string>{c->get_id(), b->get_id()}));
-  EXPECT_EQ(ids_of(module.get_tasks(media_system_module::ended_list)), std::vector<std::string>{a->get_id()});
-
-  auto pause = std::make_shared<media_task_pause_task>();
-  pause->set_target_category(2);
-  auto resume = std::make_shared<media_task_resume_task>();
-  resume->set_target_category(1);
-  module.on_task_finished(pause);
-  module.on_task_finished(resume);
-  EXPECT_EQ(calls, (std::vector<std::string>{"pause 2", "resume 1"}));
-}
-
-TEST_F(media_manager_window_test, a_received_task_text_is_rebuilt_and_posted_without_undo_or_forwarding) {
+// A task received from another server runs here without being undone here or
+// sent on; a message without a record changes nothing.
+TEST_F(media_manager_window_test, a_received_task_is_posted_without_undo_or_forwarding) {
   media_task_rename_playlist sent("Old", "New");
-  module.on_task_text(*make_task_message(sent));
-  module.on_task_text(*xml_stream::create("task"));  // no record
-  const auto posted = module.take_posted_tasks();
+  media_network_manager& network = system.get_network_manager();
+  network.on_network_message(make_task_message(sent)->to_string(), "peer");
+  network.on_network_message(xml_stream::create("task")->to_string(), "peer");
+  const auto posted = system.get_task_manager().get_pending_tasks();
   ASSERT_EQ(posted.size(), 1u);
-  ASSERT_EQ(posted[0].task->get_type(), media_task_rename_playlist::type);
-  EXPECT_EQ(posted[0].task->get_id(), sent.get_id());
-  EXPECT_EQ(static_cast<const media_task_rename_playlist&>(*posted[0].task).get_new_playlist_name(), "New");
-  EXPECT_FALSE(posted[0].task->is_undoable());
-  EXPECT_FALSE(posted[0].forward);
+  ASSERT_EQ(posted[0]->get_type(), media_task_rename_playlist::type);
+  EXPECT_EQ(posted[0]->get_id(), sent.get_id());
+  EXPECT_EQ(static_cast<const media_task_rename_playlist&>(*posted[0]).get_new_playlist_name(), "New");
+  EXPECT_FALSE(posted[0]->is_undoable());
+  for (const std::string& text : network.get_sent_messages()) EXPECT_NE(text.rfind("<task>", 0), 0u) << text;
 }
 
-TEST_F(media_manager_window_test, thumbnails_fall_back_to_the_kind_default_then_to_one_black_pixel) {
+// A name the library lacks shows the icon of kind -1; an item its own
+// thumbnail, else the icon of its kind; nothing at all gives no picture.
+TEST_F(media_manager_window_test, pictures_fall_back_to_the_kind_icon_and_change_their_stamp) {
   media_library& library = system.get_media_library();
   library.add_media(media::make_named("still.png"));
   library.add_media(media::make_named("own.png"));
   const picture<3> own(2, 2, std::vector<std::uint8_t>(12, 9));
   library.set_thumbnail("own.png", own);
 
-  const picture<3> none = module.get_thumbnail("unknown.mov");
-  ASSERT_EQ(none.width(), 1);
-  ASSERT_EQ(none.height(), 1);
-  EXPECT_EQ(std::vector<std::uint8_t>(none.data(), none.data() + 3), (std::vector<std::uint8_t>{0, 0, 0}));
-  EXPECT_EQ(module.get_thumbnail("still.png").width(), 1);
+  EXPECT_TRUE(library.get_thumbnail_picture("unknown.mov").empty());
+  EXPECT_TRUE(library.get_thumbnail_picture("still.png").empty());
+  EXPECT_EQ(library.get_thumbnail_picture_stamp("still.png"), 0u);
 
   const picture<3> missing(3, 1, std::vector<std::uint8_t>(9, 1));
   const picture<3> image(4, 1, std::vector<std::uint8_t>(12, 2));
   library.set_media_type_icon(-1, missing);
   library.set_media_type_icon(media_kind_image, image);
-  EXPECT_EQ(module.get_thumbnail("unknown.mov").width(), 3);
-  EXPECT_EQ(module.get_thumbnail("STILL.png").width(), 4);
-  EXPECT_EQ(module.get_thumbnail("own.png").width(), 2);
+  EXPECT_EQ(library.get_thumbnail_picture("unknown.mov").width(), 3);
+  EXPECT_EQ(library.get_thumbnail_picture("STILL.png").width(), 4);
+  EXPECT_EQ(library.get_thumbnail_picture("own.png").width(), 2);
+
+  // The stamp follows the picture: another thumbnail, the item gone.
+  const std::uint64_t first = library.get_thumbnail_picture_stamp("own.png");
+  EXPECT_NE(first, 0u);
+  library.set_thumbnail("own.png", picture<3>(5, 1, std::vector<std::uint8_t>(15, 3)));
+  EXPECT_NE(library.get_thumbnail_picture_stamp("own.png"), first);
+  const std::uint64_t kind_icon = library.get_thumbnail_picture_stamp("still.png");
+  library.remove_media("still.png");
+  EXPECT_NE(library.get_thumbnail_picture_stamp("still.png"), kind_icon);
+  EXPECT_EQ(library.get_thumbnail_picture("still.png").width(), 3);
 }
 
-TEST_F(media_manager_window_test, playlist_search_view_preferences_and_kind_names) {
-  media_library& library = system.get_media_library();
-  for (const char* name : {"b wash.mov", "a wash.mov", "intro.mov"}) library.add_media(media::make_named(name));
-  library.set_user_playlist(media_playlist("Show", {"b wash.mov", "intro.mov", "a wash.mov", "gone.mov"}));
-  auto names = [](const std::vector<media>& items) {
-    std::vector<std::string> out;
-    for (const media& item : items) out.push_back(item.get_name());
-    return out;
-  };
-  EXPECT_EQ(names(module.get_library_playlist_medias("Show", "")),
-            (std::vector<std::string>{"a wash.mov", "b wash.mov", "gone.mov", "intro.mov"}));
-  EXPECT_EQ(names(module.get_library_playlist_medias("Show", "wash")),
-            (std::vector<std::string>{"a wash.mov", "b wash.mov"}));
-
-  media_view_preferences preferences;
-  preferences.width = 1280;
-  preferences.view_mode = 1;
-  module.take_panel_refresh_flags();
-  module.set_view_preferences(preferences);
-  EXPECT_EQ(module.get_view_preferences().width, 1280);
-  EXPECT_TRUE(system.get_view().is_thumbnail_shown());
-  EXPECT_EQ(module.take_panel_refresh_flags(), (std::array<bool, 4>{true, true, true, true}));
-  EXPECT_EQ(module.take_panel_refresh_flags(), (std::array<bool, 4>{false, false, false, false}));
-
-  // The names agree with the labels the tasks give themselves.
-  const task_ptr tasks[] = {std::make_shared<media_task_import>("/a.mov", 1, 1, ""),
+TEST_F(media_manager_window_test, task_kind_names_agree_with_the_tasks_labels) {
+  const task_ptr kinds[] = {std::make_shared<media_task_import>("/a.mov", 1, 1, ""),
                             std::make_shared<media_task_rename_playlist>("a", "b"),
                             std::make_shared<media_task_delete_medias>(),
                             std::make_shared<media_task_reorder_playlist>(),
                             std::make_shared<media_task_load_model>("m.obj"),
                             std::make_shared<media_task_pause_task>()};
-  for (const task_ptr& task : tasks) EXPECT_EQ(media_system_module::get_task_kind_name(task->get_type()), task->get_name());
-  EXPECT_EQ(media_system_module::get_task_kind_name(0), "Import Media");
-  EXPECT_EQ(media_system_module::get_task_kind_name(15), "Remove Media from Playlist");
-  EXPECT_EQ(media_system_module::get_task_kind_name(11), "");
+  for (const task_ptr& task : kinds) EXPECT_EQ(media_view_tasks::get_task_kind_name(task->get_type()), task->get_name());
+  EXPECT_EQ(media_view_tasks::get_task_kind_name(0), "Import Media");
+  EXPECT_EQ(media_view_tasks::get_task_kind_name(15), "Remove Media from Playlist");
+  EXPECT_EQ(media_view_tasks::get_task_kind_name(11), "");
 }
 
 // A media folder inside a parent that also holds a file outside it.

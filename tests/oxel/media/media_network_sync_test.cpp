@@ -53,8 +53,10 @@ class media_network_sync : public ::testing::Test {
     beta_link_ = std::make_unique<socket::network_communication>(55504, folder_.file("beta.dat"));
     alpha_link_->set_local_host("alpha");
     beta_link_->set_local_host("beta");
-    alpha_.get_network_manager().initialize(&alpha_, false);
-    beta_.get_network_manager().initialize(&beta_, false);
+    for (media_system* system : {&alpha_, &beta_}) {
+      system->get_network_manager().set_timer_enabled(false);
+      system->get_network_manager().initialize();
+    }
     alpha_.get_network_manager().set_local_name("alpha");
     beta_.get_network_manager().set_local_name("beta");
     alpha_.get_network_manager().set_remotes({"beta"}, {"127.0.0.1:6202"});

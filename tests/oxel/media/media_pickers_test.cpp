@@ -11,9 +11,16 @@
 #include <vector>
 
 #include "oxel/gl/ui/oglui/event.h"
+#include "oxel/gl/ui/oglui/message_box.h"
+#include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/log_level.h"
 #include "oxel/media/media.h"
+#include "oxel/media/media_controller.h"
 #include "oxel/media/media_pickers.h"
+#include "oxel/media/media_system.h"
+#include "oxel/media/media_view.h"
+#include "oxel/singleton.h"
+#include "oxel/system/folder_registry.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -153,6 +160,47 @@ TEST_F(explorer_test, the_file_manager_opens_the_folder_of_an_existing_file_with
   EXPECT_FALSE(fs::exists(record_));
   show_in_explorer(folder + "/clip.mov");
   EXPECT_EQ(wait_for_record(), std::vector<std::string>{folder});
+}
+
+// "Show In Folder" opens the folder of the first selected media, or says the
+// file was not found.
+TEST_F(explorer_test, show_in_folder_opens_the_first_selected_media_folder_or_says_it_is_missing) {
+  singleton<oglui::oglui_interface>::destroy_instance();
+  singleton<oglui::oglui_interface>::get_instance()->set_surface_size(1920, 1080);
+  auto* registry = singleton<system::folder_registry>::get_instance();
+  registry->set_folder(97, media.path() + "/");
+  { std::ofstream(media.file("here.mov")) << "x"; }
+  media_system system;
+  media_library& library = system.get_media_library();
+  for (const char* name : {"here.mov", "gone.mov"}) {
+    class media item = media::make_named(name);
+    item.create_property(media_property_directory);
+    item.set_property_value(media_property_directory, std::uint32_t{97});
+    library.add_media(item);
+  }
+  media_controller& controller = system.get_controller();
+  controller.register_commands(1000);
+  oglui::event show(0, 1000 + media_view::show_in_folder_offset);
+  show.event_type = 0;
+
+  library.select_medias({"gone.mov", "here.mov"});
+  oglui::event missing = show;
+  EXPECT_TRUE(controller.dispatch(missing));
+  const auto& boxes = singleton<oglui::oglui_interface>::get_instance()->get_modal_containers();
+  ASSERT_EQ(boxes.size(), 1u);
+  const auto* box = dynamic_cast<const oglui::message_box*>(boxes[0]);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->get_title(), "File not found");
+  EXPECT_EQ(box->get_message(), "The file : " + media.path() + "/gone.mov was not found on the local system");
+  EXPECT_EQ(box->get_buttons()[0].label, "Ok");
+  EXPECT_FALSE(fs::exists(record_));
+
+  library.select_medias({"here.mov"});
+  oglui::event found = show;
+  EXPECT_TRUE(controller.dispatch(found));
+  EXPECT_EQ(wait_for_record(), std::vector<std::string>{media.path()});
+  registry->unregister_folder(97);
+  singleton<oglui::oglui_interface>::destroy_instance();
 }
 
 TEST_F(explorer_test, without_an_opener_on_the_path_one_info_line_is_written) {

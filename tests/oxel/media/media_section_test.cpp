@@ -9,7 +9,7 @@
 
 #include "oxel/log_level.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_view.h"
 #include "oxel/media/media_task_refresh_library.h"
 #include "tests/oxel/media/media_section_golden.h"
 #include "tests/support/log_capture.h"
@@ -59,20 +59,18 @@ void fill_golden_data(media_system& system) {
   prefs.conversion_parameters.video.codec = 2;
   system.set_system_preferences(prefs);
 
-  media_view view;
+  media_view& view = system.get_view();
   view.preferences.width = 1280;
   view.preferences.height = 720;
   view.preferences.hide_original_format = true;
   view.preferences.view_mode = 1;
-  view.preferences.preview_visible = false;
-  view.preferences.sort_property = media_property_duration;
-  view.preferences.sort_ascending = false;
+  view.preferences.preview_view_visible = false;
+  view.preferences.sorting_preferences = {media_property_duration, false};
   view.preferences.user_playlist_order = {"Morning show", "Evening"};
   view.detail.user_visible = {0, 2, 3, 8};
   view.detail.system_visible["Video"] = {0, 2, 3, 8, 14};
   view.detail.column_widths = {{0, 250u}, {8, 90u}};
   view.thumbnail.thumb_size = 96;
-  system.set_view(view);
 }
 
 std::string section_text(const media_system& system) {
@@ -159,7 +157,7 @@ TEST(media_section, the_golden_section_reads_and_writes_back_byte_for_byte) {
   fill_golden_data(built);
   EXPECT_TRUE(second.get_system_preferences() == built.get_system_preferences());
   EXPECT_EQ(second.get_system_preferences().import_base_directory, -1);
-  const media_view view = second.get_view();
+  const media_view& view = second.get_view();
   EXPECT_EQ(view.preferences.view_mode, 1);
   EXPECT_EQ(view.preferences.user_playlist_order, (std::vector<std::string>{"Morning show", "Evening"}));
   EXPECT_EQ(view.detail.system_visible.at("Video"), (std::set<std::int32_t>{0, 2, 3, 8, 14}));
@@ -173,10 +171,11 @@ TEST(media_section, the_golden_section_reads_and_writes_back_byte_for_byte) {
   }
 
   // Each read posts one library refresh of the monitored folders, not forwarded.
-  const auto posted = second.get_module().get_posted_tasks();
+  const auto posted = second.get_task_manager().get_pending_tasks();
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_FALSE(posted[0].forward);
-  const auto* refresh = dynamic_cast<const media_task_refresh_library*>(posted[0].task.get());
+  for (const std::string& text : second.get_network_manager().get_sent_messages())
+    EXPECT_NE(text.rfind("<task>", 0), 0u) << "not forwarded: " << text;
+  const auto* refresh = dynamic_cast<const media_task_refresh_library*>(posted[0].get());
   ASSERT_NE(refresh, nullptr);
   EXPECT_EQ(refresh->get_directories(), (std::vector<std::int32_t>{7, -1}));
 }
@@ -224,16 +223,16 @@ const reader_case reader_cases[] = {
      [](media_system& s, const std::string& next) {
        EXPECT_EQ(next, "<show>");
        EXPECT_EQ(s.get_media_library().get_media_count(), 3u);
-       EXPECT_TRUE(s.get_module().get_posted_tasks().empty());
+       EXPECT_TRUE(s.get_task_manager().get_pending_tasks().empty());
      }},
     {"empty section", "<media_system>\n</media_system>\n<show>", true, nullptr,
      [](media_system& s, const std::string& next) {
        EXPECT_EQ(next, "<show>");
        EXPECT_EQ(s.get_media_library().get_media_count(), 0u);
        EXPECT_TRUE(user_playlists(s).empty());
-       const auto posted = s.get_module().get_posted_tasks();
+       const auto posted = s.get_task_manager().get_pending_tasks();
        ASSERT_EQ(posted.size(), 1u);
-       EXPECT_EQ(dynamic_cast<media_task_refresh_library&>(*posted[0].task).get_directories(),
+       EXPECT_EQ(dynamic_cast<media_task_refresh_library&>(*posted[0]).get_directories(),
                  (std::vector<std::int32_t>{7, -1}));
      }},
     {"older auto load flag 1", section_with("<no_auto_load_3d_models>\n1\n</no_auto_load_3d_models>\n", ""), true, nullptr,
@@ -270,7 +269,7 @@ const reader_case reader_cases[] = {
      "section is cut or broken",
      [](media_system& s, const std::string&) {
        EXPECT_EQ(s.get_system_preferences().excluded_ip_addresses.size(), 2u);  // the golden ones
-       EXPECT_TRUE(s.get_module().get_posted_tasks().empty());
+       EXPECT_TRUE(s.get_task_manager().get_pending_tasks().empty());
      }},
     {"a token that only begins with the excluded-server tag",
      section_with("<ip_addr_ex>junk\n1\n10.0.0.1\n<split_obj_id>\n6\n</split_obj_id>\n", ""), true, nullptr,
@@ -308,7 +307,7 @@ const reader_case reader_cases[] = {
      [](media_system& s, const std::string&) {
        EXPECT_EQ(s.get_media_library().get_media_count(), 3u);
        EXPECT_EQ(user_playlists(s).size(), 2u);
-       EXPECT_TRUE(s.get_module().get_posted_tasks().empty());
+       EXPECT_TRUE(s.get_task_manager().get_pending_tasks().empty());
      }},
     {"the golden section with CR LF line ends", replaced_all(media_section_golden, "\n", "\r\n"), true, nullptr,
      [](media_system& s, const std::string&) {
@@ -323,7 +322,7 @@ TEST_P(media_section_reader, reads_or_keeps_the_section) {
   const reader_case& c = GetParam();
   media_system system;
   ASSERT_TRUE(read_section(system, media_section_golden));
-  system.get_module().take_posted_tasks();
+  system.get_task_manager().release();
   test::log_capture log;
   std::istringstream in(c.text);
   EXPECT_EQ(system.read(in), c.taken);
@@ -385,10 +384,9 @@ TEST(media_section, view_texts_ending_lines_in_crs_and_view_names_that_would_not
   for (const char* name : {"list\r", "</view>", "two\r\r", "a\n</view>\nb"}) {
     media_system system;
     fill_golden_data(system);
-    media_view view = system.get_view();
+    media_view& view = system.get_view();
     view.preferences.user_playlist_order.push_back(name);
     view.detail.system_visible[name] = {0, 2};
-    system.set_view(view);
     cases.push_back({name, section_text(system), name});
   }
   for (const view_case& c : cases) {

@@ -20,7 +20,9 @@
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/media/media_network_manager.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_view.h"
+#include "oxel/media/p2p_transfer.h"
+#include <set>
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_notification.h"
@@ -36,6 +38,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/media_clips.h"
 #include "tests/support/temp_folder.h"
+#include "tests/oxel/media/media_task_test_support.h"
 
 #include <filesystem>
 #include <fstream>
@@ -44,77 +47,8 @@
 namespace oxel::media {
 namespace {
 
-// Records the codes of the task manager's notifications (on the sender's thread).
-class code_recorder : public notification_listener {
- public:
-  code_recorder() : notification_listener(media_task_manager::notifier_name) {}
-  ~code_recorder() override { unsubscribe(); }
-  void on_notification_object(const notifier*, const std::shared_ptr<notification_object>& payload) override {
-    std::lock_guard lock(mutex_);
-    const auto& note = static_cast<const media_task_notification&>(*payload);
-    codes_.push_back(note.get_code());
-    // The id only: holding the task would keep it in the finished list.
-    ids_.push_back(note.get_task() ? note.get_task()->get_id() : std::string());
-  }
-  std::vector<int> codes() {
-    std::lock_guard lock(mutex_);
-    return codes_;
-  }
-  // The codes sent about one task, in sending order.
-  std::vector<int> codes_of(const std::string& id) {
-    std::lock_guard lock(mutex_);
-    std::vector<int> out;
-    for (std::size_t i = 0; i < codes_.size(); ++i)
-      if (ids_[i] == id) out.push_back(codes_[i]);
-    return out;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<int> codes_;
-  std::vector<std::string> ids_;
-};
-
-// An executor of a chosen category whose runs end as the test says.
-class scripted_executor : public media_task_executor {
- public:
-  explicit scripted_executor(std::int32_t category, int result = 0) : category_(category), result_(result) {}
-  ~scripted_executor() override {
-    release();
-    wait_until_finished();
-  }
-  std::int32_t get_category() const override { return category_; }
-  int execute(const std::shared_ptr<media_task>& task) override {
-    set_progress(40.0);
-    std::unique_lock lock(mutex_);
-    started_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return released_ || (!hold_ && true); });
-    seen_state_ = task->get_state();
-    return result_;
-  }
-  void hold() { hold_ = true; }
-  void release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
-  void wait_started() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return started_; });
-  }
-  int seen_state() const { return seen_state_; }
-
- private:
-  std::int32_t category_;
-  int result_;
-  std::atomic<bool> hold_{false};
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool started_ = false;
-  bool released_ = false;
-  std::atomic<int> seen_state_{-1};
-};
+using task_test::code_recorder;
+using task_test::scripted_executor;
 
 int free_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -132,7 +66,7 @@ int free_port() {
 template <typename Predicate>
 bool tick_until(media_task_manager& manager, Predicate done) {
   for (int i = 0; i < 400; ++i) {
-    manager.tick();
+    manager.run_periodic_step();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -158,10 +92,14 @@ TEST(media_task_manager, initialize_builds_the_ten_executors_in_order) {
   EXPECT_EQ(media_32_bits_task_manager::get_next_port(), first_port + 7);
   EXPECT_EQ(media_network_manager::get_channel_id(), 0x64859E03u);
   EXPECT_EQ(one_at_a_time_hash(""), 0u);
-  // Tasks posted before the start waited in the module; now they reach the manager.
-  system.get_module().post_task(library_task(), false);
-  EXPECT_EQ(manager.get_pending_tasks().size(), 1u);
-  EXPECT_TRUE(system.get_module().get_posted_tasks().empty());
+  // The import lanes listen: every one on a port of its own.
+  std::set<int> lane_ports;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto* lane = dynamic_cast<const media_import_task_executor*>(manager.get_executor(i));
+    ASSERT_TRUE(lane && lane->get_transfer() && lane->get_transfer()->is_listening()) << i;
+    lane_ports.insert(lane->get_transfer()->get_port());
+  }
+  EXPECT_EQ(lane_ports.size(), 3u);
 }
 
 TEST(media_task_manager, a_task_runs_on_its_category_and_reports_posted_progress_done_released) {
@@ -177,11 +115,11 @@ TEST(media_task_manager, a_task_runs_on_its_category_and_reports_posted_progress
   task->add_follow_up(make_delete_playlist_task("next"));
   manager.post_task(task);
   EXPECT_EQ(task->get_state(), 0);
-  manager.tick();
+  manager.run_periodic_step();
   library->wait_started();
   EXPECT_EQ(task->get_state(), 1);
   EXPECT_EQ(manager.get_executor(0)->get_state(), media_task_executor::state_idle);  // other category
-  manager.tick();  // the progress of the run
+  manager.run_periodic_step();  // the progress of the run
   library->release();
   ASSERT_TRUE(tick_until(manager, [&] { return task->get_state() == 3; }));
   EXPECT_EQ(task->get_progress(), 100.0);
@@ -191,12 +129,13 @@ TEST(media_task_manager, a_task_runs_on_its_category_and_reports_posted_progress
   task.reset();
   ASSERT_TRUE(tick_until(manager, [&] { return manager.get_finished_tasks().size() == 1; }));
   const std::vector<int> seen = codes.codes();
-  ASSERT_GE(seen.size(), 5u);
+  ASSERT_GE(seen.size(), 6u);
   EXPECT_EQ(seen[0], 0);
-  EXPECT_EQ(seen[1], 4);
-  EXPECT_EQ(seen[2], 8);
-  EXPECT_EQ(seen[3], 0);  // the follow-up posted
-  manager.stop();
+  EXPECT_EQ(seen[1], 3);
+  EXPECT_EQ(seen[2], 4);
+  EXPECT_EQ(seen[3], 8);
+  EXPECT_EQ(seen[4], 0);  // the follow-up posted
+  manager.release();
 }
 
 // A task whose work waits for the main thread, as a media lock notification
@@ -227,9 +166,9 @@ TEST(media_task_manager, stopping_while_a_task_waits_for_the_main_thread_does_no
   auto* waiting = static_cast<main_thread_executor*>(executors[0].get());
   manager.set_executors(std::move(executors));
   manager.post_task(library_task());
-  manager.tick();
+  manager.run_periodic_step();
   while (!waiting->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  manager.stop();
+  manager.release();
   EXPECT_TRUE(waiting->ran_on_main);
   EXPECT_NE(manager.get_executor(0)->get_state(), media_task_executor::state_running);
 }
@@ -254,7 +193,7 @@ TEST(media_task_manager, results_map_to_states_and_the_last_finished_task_report
     EXPECT_EQ(task->get_progress(), c.progress);
     task.reset();
     ASSERT_TRUE(tick_until(manager, [&] { return manager.get_finished_tasks().empty(); }));
-    EXPECT_EQ(codes.codes(), (std::vector<int>{0, c.code, 1, 7}));
+    EXPECT_EQ(codes.codes(), (std::vector<int>{0, 3, c.code, 1, 7}));
   }
 }
 
@@ -278,19 +217,23 @@ TEST(media_task_manager, control_tasks_cancel_fail_reorder_and_pause) {
   EXPECT_EQ(a->get_state(), 4);
   EXPECT_EQ(b->get_state(), 5);
   EXPECT_EQ(manager.get_finished_tasks().size(), 2u);
-  EXPECT_EQ(codes.codes(), (std::vector<int>{0, 0, 0, 0, 9, 10}));
+  EXPECT_EQ(codes.codes(), (std::vector<int>{0, 0, 0, 0, 2, 9, 10}));
 
-  // Pause: the running task is told, the waiting one is not started.
+  // Pause: the executor at once, its running task at the next step; resume alike.
   auto pause = std::make_shared<media_task_pause_task>();
   pause->set_target_category(6);
-  manager.tick();
+  manager.run_periodic_step();
   runner->wait_started();
   EXPECT_EQ(c->get_state(), 1);
   manager.post_task(pause);
+  EXPECT_EQ(runner->get_state(), media_task_executor::state_paused);
+  EXPECT_EQ(c->get_state(), 1);
+  manager.run_periodic_step();
   EXPECT_EQ(c->get_state(), 2);
   auto resume = std::make_shared<media_task_resume_task>();
   resume->set_target_category(6);
   manager.post_task(resume);
+  manager.run_periodic_step();
   EXPECT_EQ(c->get_state(), 1);
   manager.post_task(std::make_shared<media_task_cancel_task>(c->get_id()));
   EXPECT_EQ(c->get_state(), 4);  // running: the state only, the run ends it
@@ -303,7 +246,7 @@ TEST(media_task_manager, control_tasks_cancel_fail_reorder_and_pause) {
   EXPECT_TRUE(manager.is_paused());
   manager.resume_all();
   EXPECT_FALSE(manager.is_paused());
-  manager.stop();
+  manager.release();
   EXPECT_TRUE(manager.get_pending_tasks().empty());
 }
 
@@ -319,10 +262,10 @@ TEST(media_task_manager, stop_gives_up_on_a_hung_executor_after_fifty_looks) {
   auto waiting = library_task();
   manager.post_task(running);
   manager.post_task(waiting);
-  manager.tick();
+  manager.run_periodic_step();
   hung->wait_started();
   const auto start = std::chrono::steady_clock::now();
-  manager.stop();
+  manager.release();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(running->get_state(), 4);
   EXPECT_TRUE(manager.get_pending_tasks().empty());
@@ -359,7 +302,7 @@ TEST(media_network_manager, tasks_travel_as_task_messages_on_the_channel) {
   media_system receiver;
   receiver.start(false);
   auto task = make_delete_playlist_task("gone");
-  sender.get_module().post_task(task, true);
+  sender.get_task_manager().post_task(task, true);
   const auto task_messages = [](const media_system& system) {
     std::vector<std::string> found;
     for (const std::string& text : const_cast<media_system&>(system).get_network_manager().get_sent_messages())
@@ -392,7 +335,8 @@ TEST(media_network_manager, tasks_travel_as_task_messages_on_the_channel) {
 TEST(media_network_manager, library_copies_merge_into_availability_and_the_net_property) {
   media_system system;
   media_network_manager& network = system.get_network_manager();
-  network.initialize(&system, false);
+  network.set_timer_enabled(false);
+  network.initialize();
   network.set_local_name("srvA");
   network.set_remotes({"srvB", "srvC"}, {"10.0.0.2", "10.0.0.3"});
   media_library& local = system.get_media_library();
@@ -475,10 +419,10 @@ TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
     // Both on one lane, one after the other.
     while (empty->get_category() != task->get_category())
       empty = std::make_shared<media_task_import>(root.file("empty.png"), 94, 0, "Show A");
-    system.get_module().post_task(task, false);
-    system.get_module().post_task(empty, false);
+    system.get_task_manager().post_task(task, false);
+    system.get_task_manager().post_task(empty, false);
     for (int i = 0; i < 3000 && (task->get_state() < 3 || empty->get_state() < 3); ++i) {
-      manager.tick();
+      manager.run_periodic_step();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(task->get_state(), 3) << task->get_error_message();
@@ -502,26 +446,34 @@ TEST(media_import, a_local_file_lands_in_the_media_folder_and_the_library) {
     const std::string task_id = task->get_id();
     const std::string empty_id = empty->get_id();
     empty.reset();
+    // The undo part and the window let go of the notifications they queued;
+    // the tasks overview lets go of the finished imports it shows.
+    const auto let_go = [&system] {
+      system.update();
+      system.get_view().update(false);
+      system.get_view().tasks.prune_tasks(false);
+    };
     for (int i = 0; i < 100 && manager.get_finished_tasks().size() > 1; ++i) {
-      system.update();  // the undo module lets go of the notifications it queued
-      manager.tick();
+      let_go();
+      manager.run_periodic_step();
     }
-    EXPECT_EQ(codes.codes_of(empty_id), (std::vector<int>{0, 8, 1}));
+    EXPECT_EQ(codes.codes_of(empty_id), (std::vector<int>{0, 3, 8, 1}));
     task.reset();
     for (int i = 0; i < 100 && !manager.get_finished_tasks().empty(); ++i) {
-      system.update();
-      manager.tick();
+      let_go();
+      manager.run_periodic_step();
     }
     const std::vector<int> after = codes.codes();
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[after.size() - 2], 1);
     EXPECT_EQ(after.back(), 7);
-    // The clip's whole sequence: posted, its progress reports (as many as
-    // the ticks saw), done, released, and the list left empty.
+    // The clip's whole sequence: posted, started, its progress reports (as
+    // many as the steps saw), done, released, and the list left empty.
     std::vector<int> whole = codes.codes_of(task_id);
-    ASSERT_GE(whole.size(), 4u);
-    EXPECT_EQ(whole.front(), 0);
-    EXPECT_TRUE(std::all_of(whole.begin() + 1, whole.end() - 3, [](int code) { return code == 4; }));
+    ASSERT_GE(whole.size(), 5u);
+    EXPECT_EQ(whole[0], 0);
+    EXPECT_EQ(whole[1], 3);
+    EXPECT_TRUE(std::all_of(whole.begin() + 2, whole.end() - 3, [](int code) { return code == 4; }));
     EXPECT_EQ(std::vector<int>(whole.end() - 3, whole.end()), (std::vector<int>{8, 1, 7}));
   }
   media_32_bits_task_manager::set_program_folder("");

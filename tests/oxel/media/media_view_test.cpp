@@ -18,10 +18,8 @@ std::string written(const media_view& view) {
 
 TEST(media_view, defaults_and_a_changed_view_round_trip_byte_for_byte) {
   media_view view;
-  EXPECT_TRUE(view.is_detail_shown());
-  EXPECT_FALSE(view.is_thumbnail_shown());
-  EXPECT_TRUE(view.is_preview_shown());
-  EXPECT_TRUE(view.is_task_view_shown());
+  EXPECT_TRUE(view.detail.is_visible());
+  EXPECT_TRUE(view.thumbnail.is_visible()) << "nothing applied yet";
 
   view.preferences.view_mode = 1;
   view.preferences.task_view_visible = false;
@@ -34,9 +32,10 @@ TEST(media_view, defaults_and_a_changed_view_round_trip_byte_for_byte) {
   EXPECT_EQ(written(read), first);
   EXPECT_EQ(read.preferences.user_playlist_order, view.preferences.user_playlist_order);
   // Reading applies the visibility rules.
-  EXPECT_FALSE(read.is_detail_shown());
-  EXPECT_TRUE(read.is_thumbnail_shown());
-  EXPECT_FALSE(read.is_task_view_shown());
+  EXPECT_FALSE(read.detail.is_visible());
+  EXPECT_TRUE(read.thumbnail.is_visible());
+  EXPECT_FALSE(read.tasks.is_visible());
+  EXPECT_TRUE(read.preview.is_visible());
 
   // An absent record leaves the stream where it was.
   std::istringstream other("<media_system>\n");
@@ -45,7 +44,8 @@ TEST(media_view, defaults_and_a_changed_view_round_trip_byte_for_byte) {
 }
 
 TEST(media_view, detail_record_marker_and_column_widths) {
-  media_view_detail detail;
+  media_view view;
+  media_view_detail& detail = view.detail;
   detail.system_visible["Video"] = {0, 8};
   // No clear marker: the entry made before stays; two width pairs set two columns.
   std::istringstream kept(
@@ -66,28 +66,13 @@ TEST(media_view, detail_record_marker_and_column_widths) {
   EXPECT_TRUE(detail.column_widths.empty());
 }
 
-TEST(media_view, panel_sizes_follow_the_window_and_the_preview) {
-  media_view view;
-  media_panel_sizes sizes = view.layout_panels(900, 500, 30, 200, 150);
-  EXPECT_EQ(sizes.column_height, 430);
-  EXPECT_EQ(sizes.list_width, 900 - 200 - 24);
-  EXPECT_EQ(sizes.toolbar_width, 900);
-  EXPECT_EQ(sizes.status_bar_width, 900);
-  EXPECT_EQ(sizes.task_view_height, 430 - 150);
-  EXPECT_EQ(view.preferences.width, 900);
-  EXPECT_EQ(view.preferences.height, 500);
-
-  view.preferences.preview_visible = false;
-  view.refresh();
-  EXPECT_EQ(view.layout_panels(900, 500, 30, 200, 150).task_view_height, 430);
-}
-
 TEST(media_view, column_visibility_per_system_playlist_and_shared_by_user_playlists) {
   media_library library;
   library.set_system_playlist("Video", [](const media&) { return true; });
   library.set_user_playlist(media_playlist("Morning"));
   library.set_user_playlist(media_playlist("Evening"));
-  media_view_detail detail;
+  media_view view;
+  media_view_detail& detail = view.detail;
 
   detail.set_property_visible(library, "Video", media_property_duration, false);
   EXPECT_EQ(detail.system_visible.at("Video"), (std::set<std::int32_t>{0, 2, 3, 14}));
@@ -99,12 +84,13 @@ TEST(media_view, column_visibility_per_system_playlist_and_shared_by_user_playli
   detail.set_property_visible(library, "Evening", media_property_polygons, false);
   EXPECT_EQ(detail.user_visible.count(media_property_polygons), 0u);
 
-  const media_view_detail before = detail;
+  const std::set<std::int32_t> user_before = detail.user_visible;
+  const auto system_before = detail.system_visible;
   detail.dirty = false;
   detail.set_property_visible(library, "Nowhere", media_property_size, false);
   EXPECT_TRUE(detail.dirty);
-  EXPECT_EQ(detail.user_visible, before.user_visible);
-  EXPECT_EQ(detail.system_visible, before.system_visible);
+  EXPECT_EQ(detail.user_visible, user_before);
+  EXPECT_EQ(detail.system_visible, system_before);
 
   detail.dirty = false;
   detail.set_column_width(media_property_polygons, 42);

@@ -1,5 +1,5 @@
 // The media window's support: file-dialog filters, the panels' answers to
-// task notifications and the view's refresh, and the preview panel's pages
+// task notifications and the view's update, and the preview panel's pages
 // and 3D model framing.
 #include <gtest/gtest.h>
 
@@ -15,14 +15,12 @@
 #include "oxel/media/media_32_bits_task_manager.h"
 #include "oxel/media/media_file_filter.h"
 #include "oxel/media/media_network_manager.h"
-#include "oxel/media/media_preview_panel.h"
 #include "oxel/media/media_settings_panel.h"
 #include "oxel/media/media_system.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_notification.h"
 #include "oxel/media/media_view.h"
-#include "oxel/media/media_view_panels.h"
 #include "oxel/notification_center.h"
 #include "oxel/notifier.h"
 #include "oxel/sg/model_library.h"
@@ -56,10 +54,11 @@ std::shared_ptr<media_task_notification> note(int code, std::shared_ptr<media_ta
 }
 
 // Which notifications flag which panel.
-TEST(media_view_panels, each_panel_is_flagged_by_the_notifications_that_concern_it) {
+TEST(media_sub_view, each_panel_is_flagged_by_the_notifications_that_concern_it) {
+  media_view view;
   struct flag_case {
     const char* name;
-    media_panel_kind panel;
+    media_sub_view* panel;
     int code;
     std::shared_ptr<media_task> task;
     bool flagged;
@@ -70,115 +69,115 @@ TEST(media_view_panels, each_panel_is_flagged_by_the_notifications_that_concern_
   auto preferences = std::make_shared<media_task_set_system_preferences>();
   auto import = std::make_shared<media_task_import>("/x/a.mov", 1, 4, "");
   const flag_case cases[] = {
-      {"status posted", media_panel_kind::status_bar, 0, rename, true},
-      {"status paused", media_panel_kind::status_bar, 3, rename, false},
-      {"status failed", media_panel_kind::status_bar, 10, rename, true},
-      {"grid refresh progress", media_panel_kind::thumbnail_grid, 4, refresh, true},
-      {"grid import progress", media_panel_kind::thumbnail_grid, 4, import, false},
-      {"grid add done", media_panel_kind::thumbnail_grid, 8, add, true},
-      {"grid rename done", media_panel_kind::thumbnail_grid, 8, rename, false},
-      {"playlist rename done", media_panel_kind::playlist, 8, rename, true},
-      {"playlist add done", media_panel_kind::playlist, 8, add, false},
-      {"playlist rename failed", media_panel_kind::playlist, 10, rename, false},
-      {"preview paused", media_panel_kind::preview, 3, add, true},
-      {"preview cancelled", media_panel_kind::preview, 9, add, false},
-      {"settings preferences done", media_panel_kind::settings, 8, preferences, true},
-      {"settings preferences posted", media_panel_kind::settings, 0, preferences, false},
-      {"tasks import progress", media_panel_kind::task_overview, 4, import, true},
-      {"tasks add done", media_panel_kind::task_overview, 8, add, false},
+      {"status posted", &view.status_bar, 0, rename, true},
+      {"status started", &view.status_bar, 3, rename, false},
+      {"status failed", &view.status_bar, 10, rename, true},
+      {"thumbnails refresh progress", &view.thumbnail, 4, refresh, true},
+      {"thumbnails import progress", &view.thumbnail, 4, import, false},
+      {"thumbnails add done", &view.thumbnail, 8, add, true},
+      {"thumbnails rename done", &view.thumbnail, 8, rename, false},
+      {"detail import done", &view.detail, 8, import, true},
+      {"detail import failed", &view.detail, 10, import, false},
+      {"playlist rename done", &view.playlist, 8, rename, true},
+      {"playlist add done", &view.playlist, 8, add, false},
+      {"playlist rename failed", &view.playlist, 10, rename, false},
+      {"preview started", &view.preview, 3, add, true},
+      {"preview cancelled", &view.preview, 9, add, false},
+      {"settings preferences done", &view.settings, 8, preferences, true},
+      {"settings preferences posted", &view.settings, 0, preferences, false},
+      {"tasks import progress", &view.tasks, 4, import, true},
+      {"tasks add done", &view.tasks, 8, add, false},
   };
   for (const flag_case& c : cases) {
     SCOPED_TRACE(c.name);
-    media_panel panel(c.panel);
-    panel.take_notification(note(c.code, c.task));
-    EXPECT_EQ(panel.refresh_needed, c.flagged);
+    c.panel->dirty = false;
+    c.panel->on_notification(note(c.code, c.task));
+    EXPECT_EQ(c.panel->dirty, c.flagged);
   }
 }
 
-// The task overview keeps finished imports and conversions; the network
+// The tasks overview keeps finished imports and conversions; the network
 // progress of a finished conversion flags it again. The toolbar shows Cancel
 // Refresh from the posting of a library refresh until it finishes.
-TEST(media_view_panels, the_task_overview_keeps_finished_tasks_and_the_toolbar_follows_a_refresh) {
-  media_panel overview(media_panel_kind::task_overview);
+TEST(media_sub_view, the_tasks_overview_keeps_finished_tasks_and_the_toolbar_follows_a_refresh) {
+  media_view view;
+  media_view_tasks& overview = view.tasks;
   auto convert = std::make_shared<media_task_convert>("a.mov", converter(), "");
   auto import = std::make_shared<media_task_import>("/x/a.mov", 1, 4, "");
-  overview.take_notification(note(4, convert));
-  EXPECT_TRUE(overview.finished_conversions.empty());
-  overview.take_notification(note(9, convert));
-  overview.take_notification(note(8, import));
-  ASSERT_EQ(overview.finished_conversions.size(), 1u);
-  ASSERT_EQ(overview.finished_imports.size(), 1u);
-  overview.refresh_needed = false;
-  overview.take_notification(std::make_shared<media_network_progress_notification>("elsewhere", 50.0));
-  EXPECT_FALSE(overview.refresh_needed);
-  overview.take_notification(std::make_shared<media_network_progress_notification>(convert->get_id(), 50.0));
-  EXPECT_TRUE(overview.refresh_needed);
+  overview.on_notification(note(4, convert));
+  EXPECT_TRUE(overview.get_finished_conversions().empty());
+  overview.on_notification(note(9, convert));
+  overview.on_notification(note(8, import));
+  ASSERT_EQ(overview.get_finished_conversions().size(), 1u);
+  ASSERT_EQ(overview.get_finished_imports().size(), 1u);
+  overview.dirty = false;
+  overview.on_notification(std::make_shared<media_network_progress_notification>("elsewhere", 50.0));
+  EXPECT_FALSE(overview.dirty);
+  overview.on_notification(std::make_shared<media_network_progress_notification>(convert->get_id(), 50.0));
+  EXPECT_TRUE(overview.dirty);
 
-  media_panel toolbar(media_panel_kind::toolbar);
+  media_view_toolbar& toolbar = view.toolbar;
   auto refresh = std::make_shared<media_task_refresh_library>(std::vector<std::int32_t>{});
-  toolbar.take_notification(note(0, refresh));
+  toolbar.on_notification(note(0, refresh));
   EXPECT_FALSE(toolbar.refresh_button_visible);
   EXPECT_TRUE(toolbar.cancel_refresh_button_visible);
   EXPECT_EQ(toolbar.refresh_task_id, refresh->get_id());
-  toolbar.take_notification(note(4, refresh));
+  toolbar.on_notification(note(4, refresh));
   EXPECT_TRUE(toolbar.cancel_refresh_button_visible);
-  toolbar.take_notification(note(10, refresh));
+  toolbar.on_notification(note(10, refresh));
   EXPECT_TRUE(toolbar.refresh_button_visible);
   EXPECT_FALSE(toolbar.cancel_refresh_button_visible);
-  EXPECT_FALSE(toolbar.refresh_needed);
 }
 
 // Notifications sent on the task manager's and the network manager's names
-// wait until the view's refresh hands them over; without apply nothing is
-// redrawn and no visibility changes; with apply each flagged panel is
-// redrawn once and the panels show as the view mode and flags say.
-TEST(media_view_panels, the_refresh_hands_over_queued_notifications_and_redraws_flagged_panels) {
-  media_view_panels panels;
-  std::vector<media_panel_kind> redrawn;
-  for (const auto& panel : panels.get_panels())
-    panel->on_refresh = [&redrawn, kind = panel->get_kind()] { redrawn.push_back(kind); };
+// wait until the view's update hands them over; without full nothing is
+// refreshed and no visibility changes; a full update clears every dirty flag
+// and shows the panels as the view mode and flags say.
+TEST(media_sub_view, the_update_hands_over_queued_notifications_and_refreshes_dirty_panels) {
+  media_view view;
+  // The first update hides the thumbnail view, which refreshes at the next.
+  view.update(true);
+  view.update(true);
   const notifier tasks(media_task_manager::notifier_name);
   const notifier network(media_network_manager::notifier_name);
   send_notification(&tasks, note(8, std::make_shared<media_task_rename_playlist>("a", "b")));
   send_notification_text(&network, media_network_manager::sync_completed);
-  EXPECT_FALSE(panels.get(media_panel_kind::playlist).refresh_needed);
+  EXPECT_FALSE(view.playlist.dirty);
 
-  media_view_preferences preferences;
-  preferences.view_mode = 1;
-  preferences.preview_visible = false;
-  panels.refresh(false, preferences);
-  EXPECT_TRUE(panels.get(media_panel_kind::playlist).refresh_needed);
-  EXPECT_TRUE(panels.get(media_panel_kind::status_bar).refresh_needed);
-  EXPECT_TRUE(redrawn.empty());
-  EXPECT_TRUE(panels.get(media_panel_kind::detail_list).visible);
-  EXPECT_TRUE(panels.get(media_panel_kind::preview).visible);
+  view.preferences.view_mode = 1;
+  view.preferences.preview_view_visible = false;
+  view.update(false);
+  EXPECT_TRUE(view.playlist.dirty);
+  EXPECT_TRUE(view.status_bar.dirty);
+  EXPECT_TRUE(view.detail.dirty);
+  EXPECT_FALSE(view.thumbnail.dirty);
+  EXPECT_TRUE(view.detail.is_visible());
+  EXPECT_TRUE(view.preview.is_visible());
 
-  panels.refresh(true, preferences);
-  EXPECT_EQ(redrawn, (std::vector<media_panel_kind>{media_panel_kind::status_bar, media_panel_kind::playlist,
-                                                    media_panel_kind::preview}));
-  EXPECT_FALSE(panels.get(media_panel_kind::playlist).refresh_needed);
-  EXPECT_FALSE(panels.get(media_panel_kind::detail_list).visible);
-  EXPECT_TRUE(panels.get(media_panel_kind::thumbnail_grid).visible);
-  EXPECT_FALSE(panels.get(media_panel_kind::preview).visible);
-  EXPECT_TRUE(panels.get(media_panel_kind::task_overview).visible);
-  panels.refresh(true, preferences);
-  EXPECT_EQ(redrawn.size(), 3u);
+  view.update(true);
+  EXPECT_FALSE(view.playlist.dirty);
+  EXPECT_FALSE(view.status_bar.dirty);
+  EXPECT_FALSE(view.detail.is_visible());
+  EXPECT_TRUE(view.thumbnail.is_visible());
+  EXPECT_FALSE(view.preview.is_visible());
+  EXPECT_TRUE(view.tasks.is_visible());
 }
 
 // Each page shows its items; any page closes the clip the player held.
-TEST(media_preview_panel, pages_show_their_items_and_close_the_player) {
+TEST(media_view_preview, pages_show_their_items_and_close_the_player) {
   struct page_case {
     unsigned page;
-    media_preview_panel::items expected;
+    media_view_preview::items expected;
   };
   const page_case cases[] = {
       {0, {true, false, false, false, false}}, {1, {false, true, false, false, false}},
       {2, {false, true, false, false, true}},  {3, {false, true, false, false, true}},
       {4, {false, false, true, false, false}},
   };
-  media_preview_panel panel;
+  media_view view;
+  media_view_preview& panel = view.preview;
   panel.set_page(2);  // before the items are built: only the player and names
-  panel.built_items = std::make_unique<media_preview_panel::items>();
+  panel.built_items = std::make_unique<media_view_preview::items>();
   for (const page_case& c : cases) {
     SCOPED_TRACE(c.page);
     panel.get_player().open("/nowhere/clip.mov");
@@ -197,7 +196,7 @@ TEST(media_preview_panel, pages_show_their_items_and_close_the_player) {
 // A model is framed from its bounding box (children included) the first time
 // it is shown; shown again it keeps the camera; one that cannot be loaded
 // turns the preview to its empty page.
-TEST(media_preview_panel, a_model_is_framed_once_and_a_missing_one_empties_the_preview) {
+TEST(media_view_preview, a_model_is_framed_once_and_a_missing_one_empties_the_preview) {
   test::temp_folder folder;
   singleton<system::folder_registry>::get_instance()->set_folder(84, folder.path() + "/");
   // Two meshes: the box spans both.
@@ -210,8 +209,9 @@ TEST(media_preview_panel, a_model_is_framed_once_and_a_missing_one_empties_the_p
   models->remove_model("frame.obj");
   media item;
   ASSERT_TRUE(fill_file_properties(item, "frame.obj", 84));
-  media_preview_panel panel;
-  panel.built_items = std::make_unique<media_preview_panel::items>();
+  media_view view;
+  media_view_preview& panel = view.preview;
+  panel.built_items = std::make_unique<media_view_preview::items>();
   panel.set_page(4);
   panel.show_model(item);
   ASSERT_TRUE(models->find_model("frame.obj"));

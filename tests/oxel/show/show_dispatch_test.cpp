@@ -14,7 +14,8 @@
 #include "oxel/gl/ui/oglui/toggle.h"
 #include "oxel/log_level.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_controller.h"
+#include "oxel/media/media_view.h"
 #include "oxel/monitoring/profiler_repository.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/clip_kind.h"
@@ -369,7 +370,7 @@ TEST_F(show_dispatch_test, layout_reports_lay_out_the_timeline_or_the_preview_ar
 
 TEST_F(show_dispatch_test, events_reach_the_modules_in_order_until_one_claims_them) {
   fake_modules({{"time_line", dispatch_base + 7}, {"preview_window_manager", dispatch_base + 8}});
-  const std::vector<std::string> order = {"time_line",       "keyframe_editor",        "media_system_module",
+  const std::vector<std::string> order = {"time_line",       "keyframe_editor",        "media_controller",   
                                           "fx_graph_interface", "layer_interface", "preview_window_manager",
                                           "time_code_interface", "rendering_interface"};
   oglui::event unknown = make_event(oglui::event_type::button_pressed, dispatch_base + 4242);
@@ -481,45 +482,41 @@ TEST_F(show_dispatch_test, the_timeline_offers_events_to_its_twelve_links_in_ord
   EXPECT_EQ(show->get_sequence_interface().sequences.size(), 2u);
 }
 
-TEST_F(show_dispatch_test, the_media_manager_module_claims_the_events_of_its_table) {
+TEST_F(show_dispatch_test, the_media_controller_claims_the_events_of_its_table) {
   media::media_system system;
   show->set_media_system(&system);
-  media::media_system_module& module = system.get_module();
-  const int item = 9100;
-  std::vector<std::string> calls;
-  module.register_event_callback(item, oglui::event_type::value_changed,
-                                 [&calls](oglui::event& e) { calls.push_back("value " + std::to_string(e.id)); });
-  module.register_event_callback(item + 1, oglui::event_type::button_pressed, [&calls, &module](oglui::event& e) {
-    calls.push_back("close " + std::to_string(e.id));
-    module.unregister_event_callbacks(e.id);
-  });
+  const int base = 51100000;
+  system.get_controller().register_commands(base);
   fake_modules({});
   show->event_modules[2].handle = [](oglui::event& e) {
-    return show::get_media_system()->get_module().oglui_callback(e);
+    return show::get_media_system()->get_controller().dispatch(e);
   };
+  media::media_view& view = system.get_view();
+  view.preferences.view_mode = 1;
 
-  oglui::event value = make_event(oglui::event_type::value_changed, item);
-  EXPECT_TRUE(show->oglui_callback(value));
-  EXPECT_EQ(value.id, item) << "still registered";
-  oglui::event other_type = make_event(oglui::event_type::button_pressed, item);
+  oglui::event detail = make_event(oglui::event_type::value_changed, base + 6);
+  EXPECT_TRUE(show->oglui_callback(detail));
+  EXPECT_EQ(detail.id, anonymous) << "no later handler acts on it";
+  EXPECT_EQ(view.preferences.view_mode, 0);
+  oglui::event clear = make_event(oglui::event_type::button_pressed, base + 52);
+  EXPECT_TRUE(show->oglui_callback(clear));
+  EXPECT_EQ(clear.id, base + 52) << "an id the table keeps";
+  oglui::event other_type = make_event(oglui::event_type::button_pressed, base + 6);
   EXPECT_FALSE(show->oglui_callback(other_type));
-  oglui::event other_item = make_event(oglui::event_type::value_changed, item + 2);
-  EXPECT_FALSE(show->oglui_callback(other_item));
-  oglui::event close = make_event(oglui::event_type::button_pressed, item + 1);
-  EXPECT_TRUE(module.oglui_callback(close));
-  EXPECT_EQ(close.id, anonymous) << "its item is gone: no later handler acts on it";
-  EXPECT_FALSE(module.is_item_registered(item + 1));
-  EXPECT_EQ(calls, (std::vector<std::string>{"value 9100", "close 9101"}));
+  EXPECT_EQ(other_type.id, base + 6);
 
-  // The show tells the module every frame whether the media file panel shows.
+  // The show updates the view every frame, in full while the File Manager shows.
   auto* files = new oglui::widget("Media Files", 9300, true, false, false, oglui::vector2i(0, 0));
   singleton<oglui::oglui_interface>::get_instance()->add_container(files);
   show->get_show_controller().media_file_interface.window = files;
-  show->update_oglui_interface();
-  EXPECT_TRUE(module.is_panel_displayed());
   files->set_visible(false);
+  view.toolbar.dirty = true;
   show->update_oglui_interface();
-  EXPECT_FALSE(module.is_panel_displayed());
+  EXPECT_TRUE(view.toolbar.dirty) << "hidden: notifications only";
+  files->set_visible(true);
+  show->update_oglui_interface();
+  EXPECT_FALSE(view.toolbar.dirty);
+  show->get_show_controller().media_file_interface.window = nullptr;
   show->set_media_system(nullptr);
 }
 

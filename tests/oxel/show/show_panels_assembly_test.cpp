@@ -18,7 +18,8 @@
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/gl/ui/oglui/widget_gl.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_controller.h"
+#include "oxel/media/media_view.h"
 #include "oxel/panels/color_correction_interface.h"
 #include "oxel/show/sequence.h"
 #include "oxel/show/sequence_interface.h"
@@ -135,7 +136,7 @@ TEST_F(show_panels_assembly, the_build_runs_its_thirteen_steps_in_order) {
 }
 
 TEST_F(show_panels_assembly, the_file_manager_holds_the_media_managers_panel_and_starts_hidden) {
-  media.get_module().register_event_callback(5, 3, [](oglui::event&) {});
+  media.get_controller().register_commands(7000);
   show->build_oglui_interface(base);
   oglui::container* files = find_window(base + 3000);
   ASSERT_NE(files, nullptr);
@@ -146,9 +147,12 @@ TEST_F(show_panels_assembly, the_file_manager_holds_the_media_managers_panel_and
   EXPECT_EQ(files->get_bar_size().y(), 18);
   EXPECT_EQ(files->get_scroll_bar_size(), 18);
   ASSERT_EQ(files->get_item_count(), 1);
-  EXPECT_EQ(files->get_item_at_index(0)->get_id(), base + 51100000) << "the panel built for base + 51100000";
-  EXPECT_EQ(media.get_module().get_commands_id_base(), base + 51100000);
-  EXPECT_FALSE(media.get_module().is_item_registered(5)) << "the command table starts again";
+  const oglui::container* content = oglui::as_container(files->get_item_at_index(0));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->get_item_at_index(0)->get_id(), base + 51100000) << "the window body built for base + 51100000";
+  EXPECT_EQ(media.get_view().get_base_id(), base + 51100000);
+  EXPECT_EQ(media.get_controller().get_base_id(), base + 51100000);
+  EXPECT_EQ(media.get_controller().find_handler(7000 + 6, 12), nullptr) << "the command table starts again";
 
   // A second build leaves exactly one.
   show->get_media_file_interface().build_oglui_interface(base);
@@ -227,16 +231,15 @@ TEST_F(show_panels_assembly, the_keyframe_editor_query_reads_the_windows_own_fla
 
 TEST_F(show_panels_assembly, every_frame_tells_the_media_manager_and_serves_the_bits_once) {
   show->build_oglui_interface(base);
-  media::media_system_module& module = media.get_module();
-  const int before = module.get_update_count();
+  media::media_view& view = media.get_view();
+  view.toolbar.dirty = true;
   show->update_requests.set_bits(0);
   show->update_oglui_interface();
-  EXPECT_EQ(module.get_update_count(), before + 1) << "also with no bit set";
-  EXPECT_FALSE(module.is_panel_displayed());
+  EXPECT_TRUE(view.toolbar.dirty) << "the File Manager is hidden: no panel is refreshed";
   show->get_media_file_interface().show_panel(true);
   show->update_requests.set_bits(0);
   show->update_oglui_interface();
-  EXPECT_TRUE(module.is_panel_displayed());
+  EXPECT_FALSE(view.toolbar.dirty) << "also with no bit set";
 
   // Bits 3, 6, 8 and above only go away.
   const int toolbar = show->get_time_line().get_toolbar_refresh_count();

@@ -2,6 +2,8 @@
 // handlers, each checked by replaying it on a second show and undoing it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -10,7 +12,8 @@
 #include "oxel/mapping/mapping_manager.h"
 #include "oxel/media/media_playlist.h"
 #include "oxel/media/media_system.h"
-#include "oxel/media/media_system_module.h"
+#include "oxel/media/media_network_manager.h"
+#include "oxel/media/media_task_manager.h"
 #include "oxel/media/media_task_kinds.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
@@ -454,11 +457,14 @@ TEST_F(time_line_commands, create_playlist_with_clips_posts_one_task_with_each_s
   oglui::event replayed = make_event(1233);
   replayed.network_event = true;
   EXPECT_TRUE(dispatch(local, replayed));
-  const std::vector<media::media_system_module::posted_task> posted = media.get_module().get_posted_tasks();
+  const std::vector<std::shared_ptr<media::media_task>> posted = media.get_task_manager().get_pending_tasks();
   holder.set_media_system(nullptr);
   ASSERT_EQ(posted.size(), 1u);
-  EXPECT_TRUE(posted[0].forward);
-  const auto* task = dynamic_cast<const media::media_task_create_playlist*>(posted[0].task.get());
+  const std::vector<std::string> sent = media.get_network_manager().get_sent_messages();
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& text) { return text.rfind("<task>", 0) == 0; }),
+            1)
+      << "forwarded";
+  const auto* task = dynamic_cast<const media::media_task_create_playlist*>(posted[0].get());
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(task->get_playlist_name(), "Intro (3)");
   EXPECT_EQ(task->get_media_names(), (std::set<std::string>{"a.mov", "b.mov"}));

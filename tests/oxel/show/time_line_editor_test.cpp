@@ -12,6 +12,7 @@
 #include "oxel/gl/ui/oglui/container.h"
 #include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/list_item.h"
+#include "oxel/gl/ui/oglui/mouse_state.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/skin_style.h"
 #include "oxel/gl/ui/oglui/skin_texture.h"
@@ -169,6 +170,21 @@ TEST_F(time_line_editor, two_screens_of_three_layers_give_six_named_rows_beside_
   const auto rows = timeline.timeline_widget->get_rows();
   EXPECT_EQ(timeline.layer_list_w->get_position().y(), timeline.clip_canvas_area_w->get_position().y());
   EXPECT_EQ(row(4)->get_parent()->get_position().y(), rows[4]->get_position().y());
+}
+
+// The clip area takes drops from the File Manager's two media lists (the
+// detail table and the thumbnail list, base + 51100023 and + 51100024).
+TEST_F(time_line_editor, the_clip_area_accepts_media_dragged_from_the_file_managers_lists) {
+  refresh();
+  oglui::drag_data drag;
+  for (const int offset : {51100023, 51100024}) {
+    drag.source_id = base + offset;
+    EXPECT_TRUE(timeline.timeline_widget->accepts_drop(drag, oglui::vector2i(0, 0))) << offset;
+  }
+  drag.source_id = base + 51100025;
+  EXPECT_FALSE(timeline.timeline_widget->accepts_drop(drag, oglui::vector2i(0, 0)));
+  drag.source_string_id = "files";
+  EXPECT_FALSE(timeline.timeline_widget->accepts_drop(drag, oglui::vector2i(0, 0)));
 }
 
 // Zoomed in, the clip rows move left inside their view (base + 1028), which

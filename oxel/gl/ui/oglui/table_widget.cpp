@@ -265,6 +265,11 @@ void table_widget::select_cell(const cell_index& cell) {
   needs_rebuild_ = true;
 }
 
+void table_widget::select_cells(const std::vector<cell_index>& cells) {
+  selection_.select_cells(cells);
+  needs_rebuild_ = true;
+}
+
 std::string table_widget::join_selected_row_headers() const {
   std::string joined;
   const std::vector<int> rows = selection_.get_selected_rows();

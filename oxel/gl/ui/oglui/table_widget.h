@@ -51,6 +51,8 @@ class table_widget : public container {
   void clear_selection();
   // Selects one cell without an event.
   void select_cell(const cell_index& cell);
+  // The selection becomes those cells, without an event.
+  void select_cells(const std::vector<cell_index>& cells);
   const table_selection& get_selection() const { return selection_; }
 
   // Cells are addressed as (column, row); out of range gives the shared default cell.

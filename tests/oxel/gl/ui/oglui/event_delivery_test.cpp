@@ -11,31 +11,11 @@
 namespace oxel::oglui {
 namespace {
 
+using test::held_keys;
 using test::oglui_fixture;
 using test::probe_container;
 using test::probe_item;
 using test::ui;
-
-// A keyboard whose modifier keys the test holds down.
-class held_keys : public platform::os::input_backend {
- public:
-  explicit held_keys(platform::os::modifier_state state) : state_(state) {
-    platform::os::register_input_backend(this);
-  }
-  ~held_keys() override { platform::os::register_input_backend(nullptr); }
-  bool get_pointer_position(int&, int&) override { return false; }
-  bool set_pointer_position(int, int) override { return false; }
-  bool get_window_origin(platform::os::window_handle, int&, int&) override { return false; }
-  platform::os::cursor_shape set_cursor_shape(platform::os::cursor_shape s) override { return s; }
-  bool is_cursor_showing() override { return true; }
-  int step_cursor_counter(bool) override { return 0; }
-  platform::os::modifier_state get_modifier_state() override { return state_; }
-  bool set_modifier_state(const platform::os::modifier_state&) override { return false; }
-  bool send_key(int, bool) override { return false; }
-
- private:
-  platform::os::modifier_state state_;
-};
 
 // Collects what reaches the application's event callback.
 class delivery : public oglui_fixture {

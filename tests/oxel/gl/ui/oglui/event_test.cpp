@@ -106,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(name_case{0, "Button Pressed Event"}, name_case{12, "Value Changed Event"},
                       name_case{16, "Delete Selection Event"}, name_case{33, "Auto Value Event"},
                       name_case{42, "Fold Event"}, name_case{15, "Invalid Event Type"},
-                      name_case{34, "Invalid Event Type"}, name_case{41, "Invalid Event Type"},
+                      name_case{34, "Invalid Event Type"}, name_case{35, "Invalid Event Type"},
+                      name_case{36, "Invalid Event Type"}, name_case{37, "Invalid Event Type"},
+                      name_case{38, "Invalid Event Type"}, name_case{39, "Invalid Event Type"},
+                      name_case{40, "Invalid Event Type"}, name_case{41, "Invalid Event Type"},
                       name_case{43, "Invalid Event Type"}, name_case{-1, "Invalid Event Type"}));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "oxel/media/media_sub_view.h"
 #include "oxel/media/player_impl.h"
 #include "oxel/picture/picture.h"
 
@@ -14,8 +15,9 @@ class media;
 // The preview panel of the media manager window: a player for the previewed
 // clip, the previewed picture, the names of the media and of the 3D model
 // shown, the orbit camera of the 3D view and, once the window has built the
-// panel's items, which of them show.
-class media_preview_panel {
+// panel's items, which of them show. Its root widget "Preview" shows "No
+// Preview Available" until the preview of media items comes.
+class media_view_preview : public media_sub_view {
  public:
   // Pages: 0 empty, 1 image, 2 video, 3 audio, 4 3D model.
   enum page : unsigned { page_empty = 0, page_image = 1, page_video = 2, page_audio = 3, page_model = 4 };
@@ -37,7 +39,11 @@ class media_preview_panel {
     bool controls = false;     // "Play" and "Mute Audio" among them
   };
 
-  media_preview_panel() : player_(false) {}
+  explicit media_view_preview(media_view& view) : media_sub_view(view), player_(false) {}
+
+  oglui::widget* build(int base_id) override;
+  // Posted, started, progressing and finished tasks raise the dirty flag.
+  void on_notification(const std::shared_ptr<notification_object>& payload) override;
 
   // Closes the player, releases the picture, forgets the names shown and,
   // once the items are built, shows the empty label on page 0, the picture

@@ -1,10 +1,15 @@
-#include "oxel/media/media_preview_panel.h"
+#include "oxel/media/media_view_preview.h"
 
+#include "oxel/gl/ui/oglui/label.h"
+#include "oxel/gl/ui/oglui/widget.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "oxel/media/media.h"
+#include "oxel/media/media_task_notification.h"
 #include "oxel/sg/model_library.h"
 #include "oxel/singleton.h"
 
@@ -26,7 +31,36 @@ void grow_box(sg::mesh_model& m, std::array<double, 3>& low, std::array<double, 
 
 }  // namespace
 
-void media_preview_panel::set_page(unsigned page) {
+oglui::widget* media_view_preview::build(int base_id) {
+  base_id_ = base_id;
+  root_ = new oglui::widget("Preview", oglui::invalid_id, visible_, true, true);
+  root_->set_colors({0.1, 0.1, 0.1, 1.0}, {0.1, 0.1, 0.1, 1.0});
+  root_->set_force_draw_background(true);
+  root_->set_margin(0);
+  root_->set_spacing(0);
+  root_->set_min_size(520, root_->get_min_size()[1]);
+  const int width = std::max(520, root_->get_size()[0]);
+  auto* empty = new oglui::widget("", oglui::invalid_id, true, false, true);
+  empty->set_margin(0);
+  empty->set_spacing(0);
+  empty->set_size(width, width * 3 / 4);
+  auto* text = new oglui::label("No Preview Available", oglui::invalid_id);
+  text->set_size(width, text->get_size()[1]);
+  text->set_position_policy(6);
+  empty->add_item(text);
+  root_->add_item(empty);
+  return root_;
+}
+
+void media_view_preview::on_notification(const std::shared_ptr<notification_object>& payload) {
+  if (!payload || payload->get_type_name() != media_task_notification::type_name) return;
+  const int kind = static_cast<const media_task_notification&>(*payload).get_code();
+  if (kind == media_task_notification::code_posted || kind == media_task_notification::code_started ||
+      kind == media_task_notification::code_progress || kind == media_task_notification::code_done)
+    dirty = true;
+}
+
+void media_view_preview::set_page(unsigned page) {
   player_.close();
   picture_ = picture<3>();
   media_shown_.clear();
@@ -40,7 +74,7 @@ void media_preview_panel::set_page(unsigned page) {
   built_items->inner_play = false;
 }
 
-void media_preview_panel::show_model(const media& item) {
+void media_view_preview::show_model(const media& item) {
   const std::string before = model_shown_;
   const std::string name = item.get_name();
   model_shown_ = name;
