@@ -1,5 +1,6 @@
-// Replays saved fuzz inputs through a target's entry point, so the normal build
-// runs every input that ever mattered as a test. Arguments: files or folders.
+// Replays saved fuzz inputs through one of the entry points compiled into this
+// program, so the normal build runs every input that ever mattered as a test.
+// Arguments: the entry point's name, then files or folders.
 // Bad input must never reach an assertion: an input that does fails the replay.
 #include <algorithm>
 #include <cstddef>
@@ -14,8 +15,7 @@
 #include "oxel/assert.h"
 #include "oxel/log_manager.h"
 #include "oxel/singleton.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "tests/fuzz/replay_entries.h"
 
 namespace {
 
@@ -34,9 +34,18 @@ std::vector<std::filesystem::path> inputs_of(const std::filesystem::path& argume
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto& entries = oxel::test::fuzz_entries();
+  const auto found = argc > 1 ? entries.find(argv[1]) : entries.end();
+  if (found == entries.end()) {
+    std::fprintf(stderr, "usage: %s ENTRY FILE_OR_FOLDER...; the entries:", argv[0]);
+    for (const auto& [name, entry] : entries) std::fprintf(stderr, " %s", name.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  const oxel::test::fuzz_entry entry = found->second;
   std::size_t replayed = 0;
   std::size_t asserting_inputs = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     for (const std::filesystem::path& path : inputs_of(argv[i])) {
       std::ifstream file(path, std::ios::binary);
       const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
@@ -44,7 +53,7 @@ int main(int argc, char** argv) {
       std::printf("replaying %s (%zu bytes)\n", path.filename().c_str(), bytes.size());
       std::fflush(stdout);
       const std::uint64_t assertions_before = oxel::reported_assertion_count();
-      LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       if (const std::uint64_t reported = oxel::reported_assertion_count() - assertions_before) {
         std::printf("%s reached %llu assertion(s)\n", path.filename().c_str(),
                     static_cast<unsigned long long>(reported));
