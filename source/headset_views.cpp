@@ -79,7 +79,7 @@ bool headset_frame(varelo_dialog& window, Module& module, const char* section_na
     camera_view.set_explicit_matrices(row_major(module.get_projection_matrix()), row_major(module.get_view_matrix(eye)));
     camera_view.use_explicit_matrices = true;
     editor_view = camera_view;
-    scene->sg_ui_.render_scene(module.get_render_width(), module.get_render_height());
+    scene->sg_ui_.render_scene(module.get_render_width(), module.get_render_height(), false);
     finish_eye(module, eye);
   }
   module.submit();

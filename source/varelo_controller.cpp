@@ -226,8 +226,8 @@ void varelo_controller::build_scene_preset_panels(oxel::oglui::widget* window) {
   left->add_item(box);
   // The editor's view commands.
   oxel::sg::sg_ui& editor = model_->get_data().get_scene_graph().sg_ui_;
-  editor.id_base = scene_editor_id_base;
-  editor.container_id = scene_editor_id_base + 1;
+  editor.ui_id_base = scene_editor_id_base;
+  editor.ui_container_id = scene_editor_id_base + 1;
   auto* view_row = new oxel::oglui::widget("", oxel::oglui::invalid_id, true, false, true);
   view_row->set_layout_mode(1);
   view_row->set_margin(0);

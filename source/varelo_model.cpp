@@ -277,11 +277,6 @@ void varelo_model::timer_update() {
     data_->get_scene_graph().update();
   }
   {
-    // The 3D editor's view moves on towards a framed view.
-    const monitoring::profiler_scope section("sg_ui::render() - interpolate_view_control");
-    data_->get_scene_graph().sg_ui_.step_view_interpolation();
-  }
-  {
     const monitoring::profiler_scope section("controller_update");
     if (views_ != nullptr) views_->update_controller();
   }

@@ -408,8 +408,8 @@ void varelo_model::on_scene_editor_event(oglui::event& e) {
   // The editor's view commands ("Frame Object", "Frame All", "Reset View")
   // and, forwarded by it, the events of the preset panels.
   sg::sg_ui& editor = data_->get_scene_graph().sg_ui_;
-  editor.id_base = 120000000;
-  editor.container_id = 120000001;
+  editor.ui_id_base = 120000000;
+  editor.ui_container_id = 120000001;
   if ((e.id >= 120000500 && e.id <= 120000699) || (e.id >= 120001104 && e.id <= 120001106)) {
     sg::sg_animation_key_interface& presets = data_->get_scene_graph().get_scene_presets();
     presets.ui_id_base = 120000500;

@@ -84,7 +84,7 @@ void varelo_view::draw(bool draw_canvas) {
   glDisable(GL_CULL_FACE);
   // The 3D editor's frame (the scene itself updates in the model's frame):
   // its projector outputs are drawn by the windows that show them.
-  { const oxel::monitoring::profiler_scope section("sg_ui::render()"); }
+  model_->get_data().get_scene_graph().sg_ui_.render();
   if (!draw_canvas) return;
   glClear(GL_DEPTH_BUFFER_BIT);
   const int mode = model_->get_canvas_view_mode();

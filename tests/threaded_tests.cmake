@@ -1,9 +1,10 @@
 # The thread-sanitizer configuration (OXEL_TSAN, a build folder of its own):
 # one program made of the tests that run code on several threads - the log
 # writer, notifications, threads and timers, timing, sockets, the texture
-# manager, the background blob extraction, the cloth workers, the smoke solver
-# and the particle cloud's worker - linked with only the areas they reach, so
-# the folder compiles a part of the framework instead of all of it.
+# manager, the background blob extraction, the cloth workers, the smoke solver,
+# the particle cloud's worker and the 3D editor's notification queue - linked
+# with only the areas they reach, so the folder compiles a part of the
+# framework instead of all of it.
 set(OXEL_THREADED_TEST_SOURCES
   oxel/root/log_manager_test.cpp
   oxel/root/log_stream_test.cpp
@@ -15,7 +16,8 @@ set(OXEL_THREADED_TEST_SOURCES
   oxel/vision/blob_extraction_async_test.cpp
   oxel/physics/cloth_test.cpp
   oxel/media/fx/fluid_solver_test.cpp
-  oxel/media/fx/particle_cloud_test.cpp)
+  oxel/media/fx/particle_cloud_test.cpp
+  oxel/sg/editor_notifications_test.cpp)
 file(GLOB _threaded_folders CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/threading/*.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/oxel/timing/*.cpp
@@ -28,7 +30,7 @@ list(APPEND OXEL_THREADED_TEST_SOURCES ${PROJECT_SOURCE_DIR}/oxel/media/fx/fluid
      ${PROJECT_SOURCE_DIR}/oxel/media/fx/particle_cloud.cpp)
 
 # The areas those tests reach; each brings the areas it declares it uses.
-set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics)
+set(OXEL_THREADED_TEST_AREAS oxel_base oxel_monitoring oxel_system oxel_socket oxel_gl oxel_vision oxel_physics oxel_sg)
 
 set(exe test_threaded)
 oxel_test_main(${exe} main)

@@ -1,24 +1,77 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace oxel::sg {
 class scene_graph;
-}
+struct slac_preset_data;
+}  // namespace oxel::sg
 
 namespace oxel::calibration {
 
 // The structured-light auto-calibration service, reached through its singleton.
-// No calibration can run here yet; it knows the scene it calibrates.
+// No calibration can run here yet; it knows the scene it calibrates, and it
+// keeps what the editor's frame asks of it (its per-frame steps and the
+// camera settings it is to apply) until the engine does the work.
 class structured_light_auto_calibration {
  public:
   structured_light_auto_calibration() = default;
   structured_light_auto_calibration(const structured_light_auto_calibration&) = delete;
   structured_light_auto_calibration& operator=(const structured_light_auto_calibration&) = delete;
-  // True while a calibration runs.
-  bool is_busy() const { return false; }
+  // True while an acquisition or a calibration runs.
+  bool is_busy() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return busy_;
+  }
+  void set_busy(bool busy) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    busy_ = busy;
+  }
+
+  // The engine's per-frame update and the step of a running acquisition,
+  // both driven once per frame by the editor; counted.
+  void update() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++updates_;
+  }
+  void process_acquisition_step() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++acquisition_steps_;
+  }
+  int get_update_count() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return updates_;
+  }
+  int get_acquisition_step_count() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return acquisition_steps_;
+  }
+
+  // One request to apply a device's camera settings of a kind (1 camera
+  // input, 2 output, 3 reconstruction) from its preset entry.
+  struct view_settings_request {
+    int kind = 0;
+    const sg::slac_preset_data* entry = nullptr;
+    int input_device_id = -1;
+  };
+  // Applies the settings of that kind of the device's preset entry to the
+  // input device; the latest requests are kept in order of arrival (live
+  // settings come every frame, so the oldest go).
+  static constexpr std::size_t kept_view_settings_requests = 256;
+  void apply_view_settings_to_device(int kind, const sg::slac_preset_data* entry, int input_device_id) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (view_settings_requests_.size() >= kept_view_settings_requests)
+      view_settings_requests_.erase(view_settings_requests_.begin());
+    view_settings_requests_.push_back({kind, entry, input_device_id});
+  }
+  std::vector<view_settings_request> get_view_settings_requests() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return view_settings_requests_;
+  }
 
   // Where the calibration keeps its models.
   void set_models_folder(const std::string& folder) { models_folder_ = folder; }
@@ -66,6 +119,10 @@ class structured_light_auto_calibration {
   sg::scene_graph* scene_ = nullptr;
   int panel_refreshes_ = 0;
   std::int32_t selected_device_ = -1;
+  bool busy_ = false;
+  int updates_ = 0;
+  int acquisition_steps_ = 0;
+  std::vector<view_settings_request> view_settings_requests_;
 };
 
 }  // namespace oxel::calibration

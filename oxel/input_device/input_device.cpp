@@ -4,11 +4,14 @@
 
 #include <cstring>
 
+#include <string>
+
 #include "oxel/input_device/input_device_manager.h"
+#include "oxel/input_device/optitrack_input_device.h"
 #include "oxel/log_level.h"
 #include "oxel/log_manager.h"
+#include "oxel/notification_center.h"
 #include "oxel/singleton.h"
-#include <string>
 
 namespace oxel::input_device {
 
@@ -81,22 +84,46 @@ void input_device::set_capturing(bool on) {
   capturing_ = on;
 }
 
-std::shared_ptr<input_device> input_device_manager::add_input_device(int id, const std::string& name, int kind) {
-  auto device = std::make_shared<input_device>(id, kind);
-  device->set_name(name);
+int input_device_manager::get_device_position(int id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  devices_[id] = device;
+  int position = 0;
+  for (const auto& entry : devices_) {
+    if (entry.first == id) return position;
+    ++position;
+  }
+  return -1;
+}
+
+std::shared_ptr<input_device> input_device_manager::add_input_device(int id, const std::string& name, int kind) {
+  std::shared_ptr<input_device> device = kind == tracking_camera_kind
+                                             ? std::make_shared<optitrack_input_device>(id)
+                                             : std::make_shared<input_device>(id, kind);
+  device->set_name(name);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    devices_[id] = device;
+  }
+  send_notification_text(this, refresh_notification);
   return device;
 }
 
 void input_device_manager::remove_input_device(int id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  devices_.erase(id);
+  bool removed = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    removed = devices_.erase(id) > 0;
+  }
+  if (removed) send_notification_text(this, refresh_notification);
 }
 
 void input_device_manager::clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  devices_.clear();
+  bool had_devices = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    had_devices = !devices_.empty();
+    devices_.clear();
+  }
+  if (had_devices) send_notification_text(this, refresh_notification);
 }
 
 }  // namespace oxel::input_device

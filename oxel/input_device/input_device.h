@@ -12,7 +12,7 @@ namespace oxel::input_device {
 // The kinds of input device the effects tell apart.
 enum input_device_kind : int {
   unknown_device_kind = 0,
-  tracking_camera_kind = 7,  // a tracking camera, which may or may not be capturing
+  tracking_camera_kind = 7,  // a tracking camera (optitrack_input_device), which may or may not be capturing
 };
 
 // A video input: capture hardware hands it frames on its own thread, the
@@ -21,8 +21,12 @@ enum input_device_kind : int {
 class input_device {
  public:
   explicit input_device(int id, int kind = unknown_device_kind) : id_(id), kind_(kind) {}
+  input_device(const input_device&) = delete;
+  input_device& operator=(const input_device&) = delete;
+  virtual ~input_device() = default;
   int get_id() const { return id_; }
-  // The device's display name; empty until the driver names it.
+  // The device's name, by which it finds its hardware again (its model
+  // name); empty until the driver names it.
   std::string get_name() const;
   void set_name(const std::string& name);
   // The device's kind (input_device_kind), read under the device mutex.
@@ -37,11 +41,14 @@ class input_device {
   // device's texture (invalid until a frame came). Main thread, GL current.
   gl::texture_rectangle& get_texture();
 
+ protected:
+  // The device mutex: every device operation takes it.
+  mutable std::mutex mutex_;
+
  private:
   int id_;
   int kind_;
   bool capturing_ = false;
-  mutable std::mutex mutex_;
   std::string name_;
   std::vector<std::uint8_t> pending_;
   int pending_width_ = 0;

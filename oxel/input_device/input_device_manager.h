@@ -6,15 +6,21 @@
 #include <string>
 
 #include "oxel/input_device/input_device.h"
+#include "oxel/notifier.h"
 
 namespace oxel::input_device {
 
+// The text the manager sends, as "INPUT_DEVICE_MANAGER", when its device list changed.
+inline constexpr const char* refresh_notification = "im_refresh_notification_message_type";
+
 // The video inputs the program knows, an I/O module reached through its
 // singleton. Device discovery is not built yet: the manager starts without
-// devices, and `add_input_device` registers one.
-class input_device_manager {
+// devices, and `add_input_device` registers one. Every change of the list
+// is announced with `refresh_notification`, on the caller's thread, after
+// the manager's mutex is released.
+class input_device_manager : public notifier {
  public:
-  input_device_manager() = default;
+  input_device_manager() : notifier("INPUT_DEVICE_MANAGER") {}
   input_device_manager(const input_device_manager&) = delete;
   input_device_manager& operator=(const input_device_manager&) = delete;
 
@@ -28,8 +34,11 @@ class input_device_manager {
   gl::texture_rectangle get_input_texture(int id);
   // A copy of the devices by id, in increasing id order.
   std::map<int, std::shared_ptr<input_device>> get_input_devices();
-  // Registers (or replaces) the device of that id, with its display name and
-  // kind, and returns it.
+  // The position of the device among the live devices (in id order); -1
+  // when there is no device with that id.
+  int get_device_position(int id);
+  // Registers (or replaces) the device of that id, with its name and kind,
+  // and returns it; a tracking camera (kind 7) is an optitrack_input_device.
   std::shared_ptr<input_device> add_input_device(int id, const std::string& name = "",
                                                  int kind = unknown_device_kind);
   void remove_input_device(int id);

@@ -120,7 +120,8 @@ bool read_element(std::istream& in, const std::string& token, calibration_displa
 
 }  // namespace
 
-void write_calibration_display_options(std::ostream& out, const calibration_display_options& o) {
+void calibration_display_options::write(std::ostream& out) const {
+  const calibration_display_options& o = *this;
   out << xml_utils::get_open_tag_line("cdo");
   write_flag(out, "display_grid", o.display_grid);
   write_flag(out, "display_ident", o.display_ident);
@@ -152,12 +153,13 @@ void write_calibration_display_options(std::ostream& out, const calibration_disp
   out << xml_utils::get_close_tag_line("cdo");
 }
 
-void read_calibration_display_options(std::istream& in, calibration_display_options& options) {
+void calibration_display_options::read(std::istream& in) {
+  if (!xml_utils::read_open_tag(in, "cdo")) return;
   const std::string end = xml_utils::get_close_tag("cdo");
   std::string token;
   while (in >> token) {
     if (token == end) return;
-    read_element(in, token, options);
+    read_element(in, token, *this);
   }
   xml_utils::report_missing_closing_tag(reader_name, end);
 }

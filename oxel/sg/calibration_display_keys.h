@@ -23,15 +23,13 @@ inline const std::string output_type_key = "output_type";
 inline const std::string test_pattern_key = "test_pattern";
 inline const std::string gradient_type_key = "gradient_type";
 
-// Writes the options as "<cdo>": the record's own elements up to
-// `sel_cross_color`, then the twelve keyed values in the order above (bools as
-// 0 or 1, vector components separated by blanks, a component that is not
-// finite as 0), then "</cdo>".
-void write_calibration_display_options(std::ostream& out, const calibration_display_options& options);
-
-// Reads the elements after "<cdo>" was taken, up to "</cdo>" or the end of the
-// stream. Unknown tokens are skipped; an element missing from the text leaves
-// its field as it was; a wrong closing tag is reported and the value read is kept.
-void read_calibration_display_options(std::istream& in, calibration_display_options& options);
+// calibration_display_options::write gives "<cdo>", the record's own
+// elements up to `sel_cross_color`, then the twelve keyed values in the order
+// above (bools as 0 or 1, vector components separated by blanks, a component
+// that is not finite as 0), then "</cdo>"; `enable` and `silent_calibration`
+// are not written. Its reader takes the elements in any order up to "</cdo>"
+// or the end of the stream: unknown tokens are skipped, an element missing
+// from the text leaves its field as it was, and a wrong closing tag is
+// reported with the value read kept.
 
 }  // namespace oxel::sg

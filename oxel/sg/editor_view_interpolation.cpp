@@ -1,6 +1,7 @@
 // The editor's view framing: "Frame Object", "Frame All" and "Reset View"
 // compute a view, and the active view moves there over 1500 ms; with them
-// the selected model, the fit of the 3D view widget and the window tests.
+// the selected model, the editor's windows and their sizes, and the list
+// filters.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "oxel/gl/ui/oglui/item.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/oglui_types.h"
+#include "oxel/gl/ui/oglui/widget_gl.h"
 #include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/sg/sg_ui.h"
@@ -38,31 +40,31 @@ view_control* current_view_of(primitive* p) {
 
 }  // namespace
 
-void sg_ui::start_view_transition(const view_control& view) {
-  view_control& active = get_active_view_control();
+void sg_ui::start_view_transition(const sg::view_control& view) {
+  sg::view_control& active = get_active_view_control();
   if (view == active) return;
-  view_control* vc = &active;
+  sg::view_control* vc = &active;
   OXEL_ASSERT(vc != 0, "vc != 0");
   const double now = now_ms();
-  interpolation.target = vc;
-  interpolation.start_view = *vc;
-  interpolation.end_view = view;
-  interpolation.start_time = now;
-  interpolation.last_update_time = now;
-  interpolation.end_time = now + view_transition_ms;
-  interpolation.active = true;
+  view_interpolation.target = vc;
+  view_interpolation.start_view = *vc;
+  view_interpolation.end_view = view;
+  view_interpolation.start_time = now;
+  view_interpolation.current_time = now;
+  view_interpolation.end_time = now + view_transition_ms;
+  view_interpolation.active = true;
 }
 
-bool sg_ui::step_view_interpolation() {
-  view_interpolation& t = interpolation;
+bool sg_ui::interpolate_view_control() {
+  view_interpolation_record& t = view_interpolation;
   const double now = now_ms();
-  t.last_update_time = now;
+  t.current_time = now;
   if (!t.active || t.target == nullptr) return t.active;
   if (now > t.end_time) {
     *t.target = t.end_view;
     t.active = false;
     t.end_time = t.start_time = -1.0;
-    t.last_update_time = 0.0;
+    t.current_time = 0.0;
     return false;
   }
   const double s = (now - t.start_time) / (t.end_time - t.start_time);
@@ -70,7 +72,7 @@ bool sg_ui::step_view_interpolation() {
                                   (s * s * s - s * s) * t.end_tangent,
                               0.0, 1.0);
   const double f = 1.0 - e;
-  view_control& v = *t.target;
+  sg::view_control& v = *t.target;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) v.frame(r, c) = f * t.start_view.frame(r, c) + e * t.end_view.frame(r, c);
   v.aim_at(t.start_view.get_look_at_point() * f + t.end_view.get_look_at_point() * e);
@@ -83,14 +85,14 @@ bool sg_ui::step_view_interpolation() {
   return true;
 }
 
-void sg_ui::reset_view() { start_view_transition(view_control()); }
+void sg_ui::reset_view() { start_view_transition(sg::view_control()); }
 
 void sg_ui::frame_all() {
   vector3 lo{0.0, 0.0, 0.0}, hi{0.0, 0.0, 0.0};
   bool any = false;
-  if (scene_ != nullptr) {
-    for (const int id : scene_->get_geometry_primitive_ids()) {
-      primitive* p = scene_->get_primitive(id);
+  if (sg_ != nullptr) {
+    for (const int id : sg_->get_geometry_primitive_ids()) {
+      primitive* p = sg_->get_primitive(id);
       if (p == nullptr) continue;
       const vector3 c = p->get_model_center(true);
       for (int k = 0; k < 3; ++k) {
@@ -101,24 +103,24 @@ void sg_ui::frame_all() {
     }
   }
   const vector3 centre = (lo + hi) * 0.5;
-  view_control view;
+  sg::view_control view;
   view.set_position(centre + vector3{0.0, 0.0, 5.0});
   view.aim_at(centre);
   start_view_transition(view);
 }
 
-void sg_ui::frame_object() {
-  if (scene_ == nullptr) return;
+void sg_ui::frame_selected_primitive() {
+  if (sg_ == nullptr) return;
   std::vector<primitive*> framed;
   if (task_mode == 1) {
     primitive* display = get_selected_calibration_display();
     if (display != nullptr && (display->type() == projector_type || display->type() == camera_type)) {
-      view_control* current = current_view_of(display);
+      sg::view_control* current = current_view_of(display);
       if (current != nullptr)
-        if (primitive* reference = scene_->get_primitive(current->get_prim_ref_id())) framed.push_back(reference);
+        if (primitive* reference = sg_->get_primitive(current->get_prim_ref_id())) framed.push_back(reference);
     }
   } else {
-    framed = scene_->get_selected_primitives();
+    framed = sg_->get_selected_primitives();
     if (framed.size() == 1 && !framed[0]->is_type_of(virtual_camera_type)) {
       const mesh_model* model = framed[0]->get_model();
       if (model == nullptr || model->get_element_count() == 0) {
@@ -129,14 +131,14 @@ void sg_ui::frame_object() {
   }
   if (framed.empty()) return;
   if (framed.size() == 1 && framed[0]->is_type_of(virtual_camera_type)) {
-    view_control* own = current_view_of(framed[0]);
+    sg::view_control* own = current_view_of(framed[0]);
     if (own != nullptr && !own->get_calib_interface().has_enough_active_points()) {
       start_view_transition(*own);
       return;
     }
   }
-  const view_control& active = get_active_view_control();
-  view_control view = active;
+  const sg::view_control& active = get_active_view_control();
+  sg::view_control view = active;
   vector3 centre{0.0, 0.0, 0.0};
   vector3 lo{0.0, 0.0, 0.0}, hi{0.0, 0.0, 0.0};
   for (std::size_t i = 0; i < framed.size(); ++i) {
@@ -178,26 +180,27 @@ void sg_ui::frame_object() {
 }
 
 void sg_ui::select_model(std::int32_t id, bool frame) {
-  selected_sg_model = scene_ != nullptr && scene_->get_primitive(id) != nullptr ? id : -1;
+  selected_sg_model = sg_ != nullptr && sg_->get_primitive(id) != nullptr ? id : -1;
   if (frame) {
     if (selected_sg_model == -1)
       frame_all();
     else
-      frame_object();
+      frame_selected_primitive();
     list_selection_flag = false;
   }
   update_oglui();
 }
 
 void sg_ui::update_oglui() {
-  if (scene_ != nullptr) scene_->get_scene_presets().update_ui();
+  if (sg_ != nullptr) sg_->get_scene_presets().update_ui();
 }
 
 void sg_ui::fit_view_widget_to_aspect(double aspect) {
   if (!(aspect > 0.0)) return;
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr) return;
-  oglui::item* widget = ui->get_item_in_container(container_id, id_base + view_widget_offset, oglui::type_view_control);
+  oglui::item* widget =
+      ui->get_item_in_container(ui_container_id, ui_id_base + view_widget_offset, oglui::type_view_control);
   if (widget == nullptr) return;
   const int W = width, H = height;
   int x = 0, y = 0, w = W, h = H;
@@ -223,16 +226,63 @@ void sg_ui::fit_view_widget_to_aspect(double aspect) {
   widget->set_size(w, h);
 }
 
-void sg_ui::set_snapshot_file_name(const std::string& name) {
-  snapshot_file_name_ = name;
-  if (!name.empty() && name.find(".png") == std::string::npos) snapshot_file_name_ += ".png";
-  snapshot_requested_ = true;
+void sg_ui::request_snapshot(const std::string& path) {
+  snapshot_path = path;
+  if (path.empty()) return;
+  if (path.find(".png") == std::string::npos) snapshot_path += ".png";
+  snapshot_requested = true;
+}
+
+void sg_ui::set_fvs(const std::array<std::int32_t, 2>& size) {
+  fvs = size;
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  if (oglui::item* view = ui->get_item_in_container(ui_container_id, ui_id_base + floating_view_item, oglui::type_widget))
+    view->set_size(size[0], size[1]);
+}
+
+void sg_ui::show_container(bool show) {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return;
+  if (oglui::item* window = ui->get_item(ui_container_id, oglui::type_widget)) window->set_visible(show);
+}
+
+// The layout of the view window and its side windows comes with the
+// editor's window (item 1102); until that window is built there is nothing
+// to lay out.
+void sg_ui::layout_view_panel() {}
+
+void sg_ui::set_view_size(const std::array<std::int32_t, 2>& size) {
+  view_size = size;
+  oglui::oglui_interface* ui = toolkit();
+  if (ui != nullptr)
+    if (oglui::item* window =
+            ui->get_item_in_container(ui_container_id, ui_id_base + view_window_item, oglui::type_widget)) {
+      window->set_size(size[0], size[1]);
+      if (window->get_height() > 0) view_aspect = static_cast<double>(window->get_width()) / window->get_height();
+    }
+  layout_view_panel();
+}
+
+void sg_ui::filter_primitive_list(const std::string& text) {
+  dirty = true;
+  search_filter = text;
+}
+
+void sg_ui::filter_display_list(const std::string& text) { search_display_filter = text; }
+
+oglui::widget_gl* sg_ui::find_view_widget() const {
+  oglui::oglui_interface* ui = toolkit();
+  if (ui == nullptr) return nullptr;
+  oglui::item* found = ui->get_item_in_container(ui_container_id, ui_id_base + view_widget_item, oglui::type_widget_gl);
+  return found != nullptr && found->get_type() == oglui::type_widget_gl ? static_cast<oglui::widget_gl*>(found)
+                                                                         : nullptr;
 }
 
 bool sg_ui::is_window_visible() const {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr) return false;
-  oglui::item* window = ui->get_item(container_id, oglui::type_widget);
+  oglui::item* window = ui->get_item(ui_container_id, oglui::type_widget);
   return window != nullptr && window->is_visible();
 }
 
@@ -240,19 +290,19 @@ bool sg_ui::is_window_on_top() const {
   oglui::oglui_interface* ui = toolkit();
   if (ui == nullptr) return true;
   const oglui::container* top = ui->get_top_container();
-  const oglui::container* window = dynamic_cast<oglui::container*>(ui->get_item(container_id, oglui::type_widget));
+  const oglui::container* window = dynamic_cast<oglui::container*>(ui->get_item(ui_container_id, oglui::type_widget));
   return top == window;
 }
 
 bool sg_ui::process_event(oglui::event& e) {
-  switch (e.id - id_base) {
-    case frame_object_command: frame_object(); return true;
+  switch (e.id - ui_id_base) {
+    case frame_object_command: frame_selected_primitive(); return true;
     case frame_all_command: frame_all(); return true;
     case reset_view_command: reset_view(); return true;
     default: break;
   }
-  if (scene_ == nullptr) return false;
-  return scene_->get_scene_presets().process_event(e);
+  if (sg_ == nullptr) return false;
+  return sg_->get_scene_presets().process_event(e);
 }
 
 }  // namespace oxel::sg

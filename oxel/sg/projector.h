@@ -51,7 +51,10 @@ class projector : public virtual_camera {
   static bool is_primitive_visible(projector& device, const primitive* p, bool include_blockers);
 
   gl::texture_rectangle mask_texture;
+  // Raised for a static blend (blending type 8); the editor bakes the preview then.
   bool mask_stale = true;
+  // The baked static blend preview; never saved.
+  gl::texture_rectangle static_blend_texture;
   std::int32_t view_flip = 0;
   std::int32_t view_rotation = 0;
   bool calib_view = true;

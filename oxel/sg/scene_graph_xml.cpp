@@ -101,7 +101,8 @@ std::istream& scene_graph::read_xml(std::istream& in) {
       sg_ui_.refresh_automation_panel();
       expect_close(in, "</automation>");
     } else if (token == "<sg_ui>") {
-      sg_ui_.read_data(in, "</sg_ui>");
+      sg_ui_.read_data(in);
+      skip_to(in, "</sg_ui>");
       expect_close(in, "</sg_ui>");
     } else if (token == "<sg_ui_view_control>") {
       // Older files: the view the editor looks through, read by the view's

@@ -75,7 +75,6 @@ void scene_graph::apply_automation(primitive& p, const std::map<std::int32_t, au
 
 void scene_graph::update() {
   update_needed_ = false;
-  sg_ui_.dispatch_queued_events();
   {
     const monitoring::profiler_scope section("scene_graph::update() - sg_animation_key_interface_.update()");
     sg_animation_key_interface_.update_transitions();

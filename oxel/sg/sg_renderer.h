@@ -58,6 +58,16 @@ class sg_renderer {
   // or not every program compiled.
   void load_shaders();
 
+  // Draws the object laid out in its texture space (each vertex at its
+  // texture coordinate, through the current matrices) as white lines at
+  // `alpha`, over the colour-inverted texture when one is given; the depth
+  // buffer is cleared first. Nothing for a null object.
+  void render_texture_space(primitive* object, double alpha, bool show_vertices, const gl::texture_rectangle* texture);
+  // Hands the current GL matrices to the texture-space vertex program and,
+  // with a texture and its program, alpha, size and texture to the
+  // colour-inverting one.
+  void set_texture_space_parameters(double alpha, const gl::texture_rectangle* texture);
+
   // The depth maps of the `projectors` against the `occluders`, when the
   // depth renderer's update-needed flag is set: the projectors that get a
   // map this time (every visible projector or moving light when

@@ -32,31 +32,37 @@ namespace {
 math::vector<3, double> rgb(const oglui::color4& c) { return {c[0], c[1], c[2]}; }
 }  // namespace
 
-sg_ui::sg_ui() : queued_notification_listener("SCENE_GRAPH") {
+sg_ui::sg_ui() : notification_listener("SCENE_GRAPH") {
+  // The input device manager sends from its own threads: registered once
+  // the editor is whole.
   notification_center::get_instance()->add_listener(this, "INPUT_DEVICE_MANAGER");
-  free_view_.set_position({2.0, 2.0, 2.0});
-  free_view_.aim_at({0.0, 0.0, -1.0});
+  view_control.set_position({2.0, 2.0, 2.0});
   // The toolkit's colours; a toolkit not built yet would give the same
   // values, and the scene does not build it.
   if (singleton<oglui::oglui_interface>::exists()) {
     const oglui::oglui_interface* toolkit = singleton<oglui::oglui_interface>::get_instance();
     cdo.solid_color = rgb(toolkit->get_secondary_color());
+    cdo.gradient_src_color = cdo.solid_color;
     cdo.gradient_dst_color = rgb(toolkit->get_tertiary_color());
   }
-  cdo.gradient_src_color = cdo.solid_color;
   // The logo of the calibration display, when the program folder holds it.
   const std::string& folder = singleton<system::folder_registry>::get_instance()->get_folder(2);
   if (!folder.empty()) {
     const std::string path = folder + "/logo.png";
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)) {
-      picture<3> logo;
-      has_logo_ = picture<3>::read_png(path, logo, false);
-    }
+    if (std::filesystem::is_regular_file(path, error)) picture<3>::read_png(path, logo_picture, false);
   }
 }
 
+// Deliveries stop before the queue and the members they reach go.
 sg_ui::~sg_ui() { unsubscribe(); }
+
+void sg_ui::on_notification(const notifier* /*sender*/, const std::string& text) { on_text_notification(text); }
+
+void sg_ui::on_text_notification(const std::string& text) {
+  const std::lock_guard<std::mutex> lock(notification_mutex);
+  pending_notifications.push_back(text);
+}
 
 namespace {
 constexpr const char* undo_text_tag = "undo_text";
@@ -80,7 +86,7 @@ std::unique_ptr<undo_action> make_primitive_undo_action(undoable_object* owner, 
 }
 
 void sg_ui::save_primitives(const std::vector<primitive*>& primitives, std::ostream& out) const {
-  sg_animation_key_interface* presets = scene_ != nullptr ? &scene_->get_scene_presets() : nullptr;
+  sg_animation_key_interface* presets = sg_ != nullptr ? &sg_->get_scene_presets() : nullptr;
   const std::int32_t preset_id = presets != nullptr ? presets->cur : -1;
   out << "<primitive_save>\n<ps_ids>\n";
   for (const primitive* p : primitives) out << p->get_id() << "\n";
@@ -109,8 +115,8 @@ std::string sg_ui::save_primitives(const std::vector<primitive*>& primitives) co
 
 std::vector<std::int32_t> sg_ui::restore_primitives(std::istream& in) {
   std::vector<std::int32_t> ids;
-  if (scene_ == nullptr || !xml_utils::read_open_tag(in, "primitive_save")) return ids;
-  sg_animation_key_interface& presets = scene_->get_scene_presets();
+  if (sg_ == nullptr || !xml_utils::read_open_tag(in, "primitive_save")) return ids;
+  sg_animation_key_interface& presets = sg_->get_scene_presets();
   scene_state_key* preset = nullptr;
   std::string token;
   while (in >> token && token != "</primitive_save>") {
@@ -129,7 +135,7 @@ std::vector<std::int32_t> sg_ui::restore_primitives(std::istream& in) {
         if (token == "<id>") {
           in >> id;
           xml::expect_close(in, "</id>", save_source);
-          p = scene_->get_primitive(id);
+          p = sg_->get_primitive(id);
         } else if (token == "<data>") {
           if (p != nullptr) {
             p->restore(in);
@@ -180,12 +186,12 @@ std::string get_undo_text(const undo_action& action, bool redo) {
 }
 
 std::unique_ptr<undo_action> sg_ui::make_inverse_action(const undo_action& action) {
-  if (scene_ == nullptr) return nullptr;
+  if (sg_ == nullptr) return nullptr;
   if (action.get_name() == primitive_undo_name) {
     // The same primitives as they are now.
     std::vector<primitive*> now;
     for (const std::int32_t id : saved_primitive_ids(get_undo_text(action)))
-      if (primitive* p = scene_->get_primitive(id)) now.push_back(p);
+      if (primitive* p = sg_->get_primitive(id)) now.push_back(p);
     auto inverse = std::make_unique<undo_action>(this, primitive_undo_name);
     inverse->set_undo_data(
         xml_stream::make_shared_element(undo_text_tag, xml_stream::encode_text(save_primitives(now))));
@@ -193,20 +199,20 @@ std::unique_ptr<undo_action> sg_ui::make_inverse_action(const undo_action& actio
   }
   if (action.get_name() != preset_undo_name) return nullptr;
   std::ostringstream now;
-  scene_->get_scene_presets().write_xml(now);
+  sg_->get_scene_presets().write_xml(now);
   auto inverse = std::make_unique<undo_action>(this, preset_undo_name);
   inverse->set_undo_data(xml_stream::make_shared_element(undo_text_tag, xml_stream::encode_text(now.str())));
   return inverse;
 }
 
 void sg_ui::apply_action(const undo_action& action) {
-  if (scene_ == nullptr) return;
-  sg_animation_key_interface& presets = scene_->get_scene_presets();
+  if (sg_ == nullptr) return;
+  sg_animation_key_interface& presets = sg_->get_scene_presets();
   if (action.get_name() == primitive_undo_name) {
     std::istringstream in(get_undo_text(action));
     // Cameras and devices show the view of their restored key.
     for (const std::int32_t id : restore_primitives(in))
-      if (primitive* p = scene_->get_primitive(id); p != nullptr && p->is_type_of(virtual_camera_type))
+      if (primitive* p = sg_->get_primitive(id); p != nullptr && p->is_type_of(virtual_camera_type))
         if (auto* camera = dynamic_cast<virtual_camera*>(p)) camera->refresh();
     presets.update_ui();
     return;
@@ -227,8 +233,8 @@ bool is_calibration_device(const primitive& p) {
 }  // namespace
 
 primitive* sg_ui::get_selected_calibration_display() {
-  if (task_mode != 1 || scene_ == nullptr) return nullptr;
-  primitive* display = scene_->get_primitive(selected_calibration_display_id);
+  if (task_mode != 1 || sg_ == nullptr) return nullptr;
+  primitive* display = sg_->get_primitive(selected_calibration_display_id);
   if (display == nullptr) return nullptr;
   if (!is_calibration_device(*display)) {
     singleton<log_manager>::get_instance()->add_message(
@@ -239,99 +245,50 @@ primitive* sg_ui::get_selected_calibration_display() {
 }
 
 void sg_ui::set_selected_calibration_display(std::int32_t id) {
-  if (scene_ != nullptr) {
+  if (sg_ != nullptr) {
     // The flag lives on the projector family (LED processors carry none).
-    if (auto* previous = dynamic_cast<projector*>(scene_->get_primitive(selected_calibration_display_id)))
+    if (auto* previous = dynamic_cast<projector*>(sg_->get_primitive(selected_calibration_display_id)))
       previous->selected_for_calibration = false;
-    if (auto* chosen = dynamic_cast<projector*>(scene_->get_primitive(id))) chosen->selected_for_calibration = true;
+    if (auto* chosen = dynamic_cast<projector*>(sg_->get_primitive(id))) chosen->selected_for_calibration = true;
   }
   selected_calibration_display_id = id;
   singleton<calibration::structured_light_auto_calibration>::get_instance()->select_device(id);
 }
 
 view_control& sg_ui::get_active_view_control() {
-  if (active_camera_id_ != -1 && scene_ != nullptr) {
-    primitive* p = scene_->get_primitive(active_camera_id_);
+  if (view_camera_id != -1 && sg_ != nullptr) {
+    primitive* p = sg_->get_primitive(view_camera_id);
     if (p != nullptr && p->is_type_of(virtual_camera_type)) {
-      if (auto* camera = dynamic_cast<virtual_camera*>(p)) return camera->get_view_control();
+      // A projector's current view is the one its current key names.
+      if (auto* camera = dynamic_cast<virtual_camera*>(p)) return camera->get_current_view_control();
     }
   }
-  return free_view_;
+  return view_control;
 }
 
 primitive* sg_ui::get_selected_primitive() const {
-  return scene_ != nullptr && selected_sg_model != -1 ? scene_->get_primitive(selected_sg_model) : nullptr;
+  return sg_ != nullptr && selected_sg_model != -1 ? sg_->get_primitive(selected_sg_model) : nullptr;
 }
 
 void sg_ui::add_primitives() {
   const std::vector<std::string> names = std::move(pending_names_);
   pending_names_.clear();
-  if (scene_ == nullptr) return;
+  if (sg_ == nullptr) return;
   for (const std::string& name : names) {
-    if (name == "Automation" && scene_->get_automation_primitive() != nullptr) {
+    if (name == "Automation" && sg_->get_automation_primitive() != nullptr) {
       singleton<log_manager>::get_instance()->add_message("You can only have one instance of an Automation object.",
                                                           WARNING, "");
       continue;
     }
-    if (primitive* added = scene_->add_primitive(name, nullptr)) selected_sg_model = added->get_id();
+    if (primitive* added = sg_->add_primitive(name, nullptr)) selected_sg_model = added->get_id();
   }
 }
 
 void sg_ui::refresh_automation_panel() {
-  if (scene_ == nullptr) return;
-  const std::string network = scene_->get_automation().get_interface_address();
+  if (sg_ == nullptr) return;
+  const std::string network = sg_->get_automation().get_interface_address();
   automation_panel_interface_ = network.empty() ? "Auto Select" : network;
   ++automation_panel_refreshes_;
-}
-
-void sg_ui::read_data(std::istream& in, const std::string& section_close) {
-  const std::streampos start = in.tellg();
-  std::streampos end = start;
-  std::string token;
-  while (true) {
-    const std::streampos at = in.tellg();
-    if (!(in >> token)) {
-      in.clear();
-      in.seekg(0, std::ios::end);
-      end = in.tellg();
-      break;
-    }
-    if (token == section_close) {
-      end = at;
-      break;
-    }
-  }
-  in.clear();
-  in.seekg(start);
-  std::string text(static_cast<std::size_t>(end - start), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  const auto first = text.find_first_not_of(" \t\r\n");
-  const auto last = text.find_last_not_of(" \t\r\n");
-  data_text_ = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-  data_read_ = true;
-  // The calibration display the block names is selected again (the scene
-  // reads its primitives first).
-  const std::string display_tag = "<selected_calibration_display_id>";
-  const auto display = data_text_.find(display_tag);
-  if (display != std::string::npos) {
-    std::istringstream id_text(data_text_.substr(display + display_tag.size()));
-    std::int32_t id = -1;
-    if (id_text >> id) set_selected_calibration_display(id);
-  }
-  // The calibration display options inside the block take effect in the editor.
-  const auto options = data_text_.find("<cdo>");
-  if (options != std::string::npos) {
-    std::istringstream cdo_text(data_text_.substr(options + 5));
-    read_calibration_display_options(cdo_text, cdo);
-  }
-}
-
-void sg_ui::write_data(std::ostream& out) const {
-  if (data_read_) {
-    out << data_text_;
-    return;
-  }
-  out << "<sg_ui_data>\n</sg_ui_data>";
 }
 
 std::array<double, 16> sg_ui::look_at_matrix(const math::vector<3, double>& eye,
@@ -355,64 +312,6 @@ std::array<double, 16> sg_ui::perspective_matrix(double fov_y_degrees, double as
   m[11] = -1.0;
   m[14] = 2.0 * far_plane * near_plane / (near_plane - far_plane);
   return m;
-}
-
-void sg_ui::render_scene(int width, int height, int /*mode*/, int /*options*/) {
-  ++render_count_;
-  if (width < 1 || height < 1) return;
-  view_control& view = get_active_view_control();
-  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
-  glClearColor(0.05f, 0.05f, 0.08f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_TEXTURE_RECTANGLE);
-  glDisable(GL_BLEND);
-  // The view's own lens and pose (or a headset's explicit matrices).
-  view.push_gl_matrices(math::matrix<4, 4, double>::identity(), static_cast<double>(width) / height,
-                        math::matrix<4, 4, double>::identity());
-
-  // Until the primitives draw themselves: three upright panels and a floor.
-  struct panel {
-    float x, z, r, g, b;
-  };
-  const panel panels[] = {{-1.5f, -2.0f, 0.9f, 0.3f, 0.2f}, {0.0f, -3.0f, 0.2f, 0.8f, 0.3f}, {1.5f, -2.0f, 0.2f, 0.4f, 0.9f}};
-  glBegin(GL_QUADS);
-  for (const panel& p : panels) {
-    glColor3f(p.r, p.g, p.b);
-    glVertex3f(p.x - 0.5f, 0.5f, p.z);
-    glVertex3f(p.x + 0.5f, 0.5f, p.z);
-    glVertex3f(p.x + 0.5f, 2.5f, p.z);
-    glVertex3f(p.x - 0.5f, 2.5f, p.z);
-  }
-  if (show_grid) {
-    glColor3f(0.35f, 0.35f, 0.35f);
-    glVertex3f(-4.0f, 0.0f, 1.0f);
-    glVertex3f(4.0f, 0.0f, 1.0f);
-    glVertex3f(4.0f, 0.0f, -6.0f);
-    glVertex3f(-4.0f, 0.0f, -6.0f);
-  }
-  glEnd();
-
-  // The scene's primitives draw themselves: objects in white, the device
-  // family in the colour of its light.
-  if (scene_ != nullptr) {
-    for (primitive* p : scene_->get_primitive_list()) {
-      if (!(p->get_opacity() > 0.0)) continue;
-      render_options options;
-      options.transparency = true;
-      if (const auto* camera = dynamic_cast<const virtual_camera*>(p))
-        options.color = {camera->projection_color[0], camera->projection_color[1], camera->projection_color[2], 1.0};
-      glColor4d(options.color[0], options.color[1], options.color[2], options.color[3]);
-      p->render(options);
-    }
-  }
-
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopAttrib();
 }
 
 void sg_ui::render_outputs(const std::vector<output_viewport>& outputs, gl::texture_rectangle* picture) {

@@ -5,26 +5,28 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "oxel/gl/texture.h"
+#include "oxel/gl/ui/oglui/event.h"
 #include "oxel/math/vector.h"
-#include "oxel/queued_notification_listener.h"
+#include "oxel/notification_listener.h"
+#include "oxel/picture/picture.h"
+#include "oxel/sg/sg_render_options.h"
 #include "oxel/sg/view_control.h"
 #include "oxel/undoable_object.h"
 
-namespace oxel::gl {
-class texture_rectangle;
-}
 namespace oxel::oglui {
-struct event;
-struct mouse_event;
+class widget_gl;
 }
 
 namespace oxel::sg {
 
 class primitive;
+class projector;
 class scene_graph;
 
 // A new action of the owner under that name whose undo data holds the saved
@@ -37,10 +39,11 @@ std::string get_undo_text(const undo_action& action, bool redo = false);
 // before it ("primitive_undo_action"); null when the owner records no undo.
 std::unique_ptr<undo_action> make_primitive_undo_action(undoable_object* owner, const std::string& text);
 
-// The calibration display options of the editor (saved as <sg_cdo>).
+// The calibration display options of the editor (saved as <cdo> inside
+// <sg_cdo>; `enable` and `silent_calibration` are never saved).
 struct calibration_display_options {
-  std::uint8_t unsaved_a = 0;
-  std::uint8_t unsaved_b = 0;
+  bool enable = false;
+  bool silent_calibration = false;
   bool display_grid = false;
   bool display_ident = false;
   bool display_zoom = false;
@@ -68,6 +71,26 @@ struct calibration_display_options {
   int output_type = 0;
   int test_pattern = 0;
   int gradient_type = 0;
+
+  bool operator==(const calibration_display_options&) const = default;
+  // The <cdo> record (calibration_display_keys.cpp).
+  void write(std::ostream& out) const;
+  // Reads a <cdo> record, its elements in any order, unknown tokens
+  // skipped; when the next token does not open one it is given back and
+  // nothing changes.
+  void read(std::istream& in);
+};
+
+// The settings of the projection study (saved as <pss>).
+struct projection_study_settings {
+  int mode = 1;
+  int lmin = 10;   // "PJ Lux Min"
+  int lmax = 500;  // "PJ Lux Max"
+
+  bool operator==(const projection_study_settings&) const = default;
+  void write(std::ostream& out) const;
+  // As calibration_display_options::read, for <pss>.
+  void read(std::istream& in);
 };
 
 // One output area of a projector window, in window pixels (GL viewport).
@@ -80,32 +103,111 @@ struct output_viewport {
 
 // The 3D editor of the scene: the view it looks through (a virtual camera
 // of the scene or its own free view), its selection and display settings,
-// the add command, and the drawing of the scene into views and outputs.
-// One per scene; it reaches the scene only through its scene pointer.
-class sg_ui : public queued_notification_listener, public undoable_object {
+// the notifications it handles in its frame, and the drawing of the scene
+// into its own view, the show's previews and outputs and the headsets. One
+// per scene; it reaches the scene only through `sg_`.
+class sg_ui : public undoable_object, public notification_listener {
  public:
   sg_ui();
   ~sg_ui() override;
 
-  void set_scene_graph(scene_graph* scene) { scene_ = scene; }
-  scene_graph* get_scene_graph() const { return scene_; }
+  void set_scene_graph(scene_graph* scene) { sg_ = scene; }
+  scene_graph* get_scene_graph() const { return sg_; }
 
   // undoable_object
   std::string get_name() const override { return "3D_Scene"; }
   std::unique_ptr<undo_action> make_inverse_action(const undo_action& action) override;
   void apply_action(const undo_action& action) override;
 
-  // The current view of the virtual camera the editor looks through, else
-  // the editor's own free view.
-  view_control& get_active_view_control();
-  view_control& get_free_view() { return free_view_; }
+  // ---- Notifications ----
+  // Any thread: the text waits in `pending_notifications` for the frame.
+  void on_text_notification(const std::string& text);
+  // Takes the whole queue under the lock, then handles each text in arrival
+  // order: "DIRTY_NOTIFICATION_MESSAGE" raises `dirty`, the input device
+  // manager's refresh creates cameras for new tracking cameras; others are
+  // ignored.
+  void process_notifications();
+
+  // ---- The frame ----
+  // One frame of the editor, on the main thread: notifications, the
+  // auto-calibration service, the tracking cameras, the view's animation,
+  // static blend bakes, a pending pick, the 3D view and pending exports.
+  void render();
+  // Draws the whole scene into the current GL viewport of width x height
+  // through the active view; `editor_view` is set by the editor's own 3D
+  // view only; task mode -1 is the editor's `task_mode`.
+  void render_scene(int width, int height, bool editor_view = false, int task_mode = -1);
+  // The renderer's option record for such a call.
+  sg_render_options make_render_options(int width, int height, bool editor_view, int task_mode);
+  // The frame's steps.
+  void update_slac();
+  void update_optitrack_cameras();
+  // One step of the view's animation; true while it still runs.
+  bool interpolate_view_control();
+  void update_static_blends();
+  // Bakes the projector's static blend preview at 320 x 240.
+  void bake_static_blend(projector& device);
+  void pick_at_pointer();
+  // The selected primitive laid out in its texture space, at that opacity.
+  void render_texture_view(double opacity);
+  void write_snapshot();
+  void write_uv_export();
+
+  // ---- Cameras and calibration ----
+  // A camera for every tracking camera of the input device manager that no
+  // camera of the scene is linked to yet; the report goes to the
+  // information box.
+  void auto_create_cameras();
+  // The result of an auto-calibration: each listed projector or camera that
+  // still exists goes to the other instances as a replicated primitive.
+  void on_calibration_done(const std::vector<std::int32_t>& primitive_ids);
+
+  // ---- Views ----
+  // The current view of the virtual camera `view_camera_id` names, else the
+  // editor's own free view.
+  sg::view_control& get_active_view_control();
   // The primitive selected in the editor (`selected_sg_model`); null when
   // none is or the scene no longer holds it.
   primitive* get_selected_primitive() const;
-  // The camera the editor looks through; -1 its free view.
-  void set_active_camera(std::int32_t id) { active_camera_id_ = id; }
-  std::int32_t get_active_camera() const { return active_camera_id_; }
 
+  // ---- Calibration display ----
+  // In calibration task mode (1) the primitive selected_calibration_display_id
+  // names when it is a projector, camera, moving light or LED processor;
+  // null otherwise (a primitive of another kind is reported).
+  primitive* get_selected_calibration_display();
+  std::int32_t get_selected_calibration_display_id() const { return selected_calibration_display_id; }
+  // Makes the primitive (-1 none) the calibration display: the previous
+  // device loses its calibration flag, the new one gets it, and the
+  // auto-calibration service selects it.
+  void set_selected_calibration_display(std::int32_t id);
+
+  // ---- Windows of the editor ----
+  // The floating view's size; the widget (ui_id_base + 54) follows when it exists.
+  void set_fvs(const std::array<std::int32_t, 2>& size);
+  std::array<std::int32_t, 2> get_fvs() const { return fvs; }
+  // Shows or hides the editor's top container.
+  void show_container(bool show);
+  // Fits the editor's view panel and its side windows to the 3D widget
+  // (the view window, item 1102; nothing while it is missing).
+  void layout_view_panel();
+  // Stores the view size; the view window takes it when it exists.
+  void set_view_size(const std::array<std::int32_t, 2>& size);
+  // The name filters of the primitive list (which then is rebuilt) and of
+  // the display list.
+  void filter_primitive_list(const std::string& text);
+  void filter_display_list(const std::string& text);
+
+  // ---- The add command ----
+  // Queues primitive kind or model names, then adds them.
+  void queue_primitive(const std::string& name) { pending_names_.push_back(name); }
+  void add_primitives();
+  // After the scene read its <automation> block: the automation panel shows
+  // the receiver's interface again.
+  void refresh_automation_panel();
+  const std::string& get_automation_panel_interface() const { return automation_panel_interface_; }
+  int get_automation_panel_refreshes() const { return automation_panel_refreshes_; }
+
+  // ---- Undo of primitives ----
   // The state of primitives before an edit, for its undo: a <primitive_save>
   // block with, per primitive, its saved block and its entry in the current
   // scene preset (when the preset has one for it).
@@ -116,35 +218,11 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   // preset, or leaves it when it had none. The ids the block names.
   std::vector<std::int32_t> restore_primitives(std::istream& in);
 
-  // The calibration display: in calibration task mode (1) the primitive
-  // selected_calibration_display_id names when it is a projector, camera,
-  // moving light or LED processor; null otherwise (a primitive of another
-  // kind is reported).
-  primitive* get_selected_calibration_display();
-  // Makes the primitive (-1 none) the calibration display: the previous
-  // device loses its calibration flag, the new one gets it, and the
-  // auto-calibration service selects it.
-  void set_selected_calibration_display(std::int32_t id);
-
-  // The add command: queues primitive kind or model names, then adds them.
-  void queue_primitive(const std::string& name) { pending_names_.push_back(name); }
-  void add_primitives();
-  // After the scene read its <automation> block: the automation panel shows
-  // the receiver's interface again.
-  void refresh_automation_panel();
-  const std::string& get_automation_panel_interface() const { return automation_panel_interface_; }
-  int get_automation_panel_refreshes() const { return automation_panel_refreshes_; }
-
-  // The <sg_ui_data> block: read as text up to the closing tag of the
-  // surrounding section (left in the stream) and written back unchanged.
-  void read_data(std::istream& in, const std::string& section_close);
+  // ---- The <sg_ui_data> record ----
   void write_data(std::ostream& out) const;
-
-  // Renders the 3D scene into the current GL viewport of width x height
-  // through the active view; `mode` -1 is the editor's own rendering mode.
-  static constexpr int editor_mode = -1;
-  void render_scene(int width, int height, int mode = editor_mode, int options = 0);
-  int get_render_count() const { return render_count_; }
+  // Reads the record and applies it through the editor's setters; when the
+  // next token does not open it, it is given back and nothing changes.
+  void read_data(std::istream& in);
 
   // Draws the picture into each output area; nothing without a picture.
   void render_outputs(const std::vector<output_viewport>& outputs, gl::texture_rectangle* picture);
@@ -168,58 +246,19 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   static std::array<double, 16> perspective_matrix(double fov_y_degrees, double aspect, double near_plane,
                                                    double far_plane);
 
-  // Values saved in <sg_ui_data>, with their starting values.
-  std::int32_t selected_sg_model = -1;
-  std::int32_t selected_reference_model = -1;
-  std::int32_t selected_calibration_display_id = -1;
-  std::int32_t task_mode = 0;
-  std::int32_t sg_tm = 3;
-  bool show_grid = true;
-  bool show_axis = true;
-  std::array<std::int32_t, 2> view_size{640, 640};
-  std::int32_t rendering_mode = 0;
-  std::string search_filter;
-  std::string search_display_filter;
-  std::int32_t sav = 0;
-  std::int32_t pss_mode = 1;
-  double pss_lmin = 10.0;
-  double pss_lmax = 500.0;
-  std::int32_t v3vwm = 0;
-  std::int32_t vcom = 0;
-  math::vector<3, double> ps_bg{1.0, 1.0, 1.0};
-  math::vector<3, double> o_bg{0.0, 0.0, 0.15};
-  math::vector<3, double> m_bg{0.2, 0.2, 0.2};
-  double twister_sigma = 0.0;
-  calibration_display_options cdo;
-
-  // ---- View framing: the editor's view moves to a new view in 1500 ms ----
+  // ---- View framing: the active view moves to a new view in 1500 ms ----
   static constexpr double view_transition_ms = 1500.0;
-  // The transition of the active view: where it started, where it goes, the
-  // view that moves (the one active when it started) and the easing tangents.
-  struct view_interpolation {
-    view_control start_view;
-    view_control end_view;
-    view_control* target = nullptr;
-    bool active = false;
-    double last_update_time = 0.0;
-    double end_time = -1.0;
-    double start_time = -1.0;
-    double start_tangent = 0.5;
-    double end_tangent = 0.5;
-  } interpolation;
   // "Frame Object": the selection (or, in calibration mode, the calibration
   // display's reference) fills the view; an uncalibrated camera alone gives
   // its own view.
-  void frame_object();
+  void frame_selected_primitive();
   // "Frame All": looks from 5 units in front (+z) at the centre of every
   // geometry primitive.
   void frame_all();
   // "Reset View": back to a new view.
   void reset_view();
   // Starts moving the active view to the view unless it is there already.
-  void start_view_transition(const view_control& view);
-  // One step of the running transition (each frame); true while it runs.
-  bool step_view_interpolation();
+  void start_view_transition(const sg::view_control& view);
   // The editor's selected model (-1 when the scene has no such primitive),
   // framed when asked; the panels then show it.
   void select_model(std::int32_t id, bool frame);
@@ -235,23 +274,30 @@ class sg_ui : public queued_notification_listener, public undoable_object {
   bool process_event(oglui::event& e);
   // Refreshes the editor's panels from the scene.
   void update_oglui();
-  // The next 3D render is saved under that name (".png" added when it has
-  // none); an empty name only raises the request.
-  void set_snapshot_file_name(const std::string& name);
-  const std::string& get_snapshot_file_name() const { return snapshot_file_name_; }
-  bool is_snapshot_requested() const { return snapshot_requested_; }
+  // The next frame saves the 3D view under that name (".png" added when the
+  // name holds none); an empty name requests nothing.
+  void request_snapshot(const std::string& path);
 
+  // ---- Item offsets from ui_id_base ----
+  static constexpr int view_widget_item = 32;        // the 3D view (widget_gl)
+  static constexpr int floating_view_item = 54;      // the floating view widget
+  static constexpr int pick_command = 56;            // the pick event
+  static constexpr int view_window_item = 1102;      // the view window
   static constexpr int frame_object_command = 1104;
   static constexpr int frame_all_command = 1105;
   static constexpr int reset_view_command = 1106;
   static constexpr int view_widget_offset = 1114;
-  // The toolkit ids: items are numbered from the id base; the window is the container.
-  std::int32_t id_base = -1;
-  std::int32_t container_id = -1;
-  int width = 0;
-  int height = 0;
-  // The boolean value the editor's list-selection events carry.
-  bool list_selection_flag = false;
+  static constexpr int replicated_primitive_command = 2307;
+  static constexpr int auto_camera_report_command = 14000;
+  // The custom item type of the editor's replicated events.
+  static constexpr int custom_item_type = 42;
+
+  // ---- Members ----
+  scene_graph* sg_ = nullptr;
+  std::mutex notification_mutex;
+  std::vector<std::string> pending_notifications;  // guarded by notification_mutex
+  std::string search_filter;
+  std::string search_display_filter;
   // The type filter of the search lists: kind -1 lists all kinds.
   struct type_filter {
     std::string name;
@@ -259,23 +305,82 @@ class sg_ui : public queued_notification_listener, public undoable_object {
     std::string text = "All Types";
     std::vector<std::int32_t> result;
   } filter;
-  bool has_logo() const { return has_logo_; }
+  picture<3> logo_picture;
+  gl::texture_rectangle logo_texture;
+  std::int32_t ui_id_base = 1;
+  bool dirty = true;
+  std::int32_t selected_sg_model = -1;
+  std::int32_t selected_reference_model = -1;
+  std::int32_t selected_calibration_display_id = -1;
+  // 0 none, else the camera input-settings kind update_slac applies each frame.
+  std::int32_t camera_settings_mode = 0;
+  std::int32_t view_camera_id = -1;
+  std::array<std::int32_t, 2> last_click_position{0, 0};
+  std::array<std::int32_t, 2> fvs{440, 342};
+  double view_aspect = 4.0 / 3.0;
+  sg::view_control view_control;
+  // The animated move of a view (start and end times -1 while idle).
+  struct view_interpolation_record {
+    sg::view_control start_view;
+    sg::view_control end_view;
+    sg::view_control* target = nullptr;
+    bool active = false;
+    double current_time = 0.0;
+    double start_time = -1.0;
+    double end_time = -1.0;
+    double start_tangent = 0.5;
+    double end_tangent = 0.5;
+  } view_interpolation;
+  oglui::mouse_event last_mouse_event;
+  std::array<std::int32_t, 2> view_size{640, 640};
+  std::int32_t sg_last_x = 0;
+  std::int32_t sg_last_y = 0;
+  std::int32_t task_mode = 0;  // 0 Modeling, 1 Calibration, 2 Projection Study, 3 Operation
+  std::int32_t sg_tm = 3;      // 0 translate, 1 rotate, 2 scale, 3 view, 4 texture view
+  std::int32_t transformation_reference = 0;  // 0 object, 1 world
+  std::int32_t ui_container_id = -1;
+  std::int32_t rendering_mode = 0;
+  bool pick_requested = false;
+  bool pick_add_requested = false;
+  std::uint8_t pick_modifier = 0;
+  bool show_grid = true;
+  bool show_axis = true;
+  bool snapshot_requested = false;
+  std::string snapshot_path;
+  bool uv_export_requested = false;
+  std::string uv_export_path;
+  bool sav = false;
+  projection_study_settings pss;
+  std::int32_t v3vwm = 0;
+  std::int32_t vcom = 0;
+  calibration_display_options cdo;
+  math::vector<3, double> m_bg{0.2, 0.2, 0.2};
+  math::vector<3, double> ps_bg{1.0, 1.0, 1.0};
+  math::vector<3, double> o_bg{0.0, 0.0, 0.15};
+  double twister_sigma = 0.0;
+  std::int32_t model_library_count = -1;
+
+  // The toolkit's size of the editor's area (fit_view_widget_to_aspect).
+  int width = 0;
+  int height = 0;
+  // The boolean value the editor's list-selection events carry.
+  bool list_selection_flag = false;
 
  private:
-  scene_graph* scene_ = nullptr;
-  view_control free_view_;
-  std::int32_t active_camera_id_ = -1;
+  void on_notification(const notifier* sender, const std::string& text) override;
+  // The 3D view, when it exists and is displayed.
+  oglui::widget_gl* find_view_widget() const;
+
   std::vector<std::string> pending_names_;
   std::string automation_panel_interface_;
   int automation_panel_refreshes_ = 0;
-  std::string data_text_;
-  bool data_read_ = false;
-  int render_count_ = 0;
   int drawn_outputs_ = 0;
-  bool has_logo_ = false;
+  bool view_panel_laid_out_ = false;
+  // The tracking cameras' button presses seen, and whether their lights
+  // were on at the last frame (-1 before the first).
+  int optitrack_presses_seen_ = 0;
+  int optitrack_lights_on_ = -1;
   std::function<void(const oglui::mouse_event&)> mouse_handler_;
-  std::string snapshot_file_name_;
-  bool snapshot_requested_ = false;
 };
 
 }  // namespace oxel::sg

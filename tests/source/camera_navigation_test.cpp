@@ -252,8 +252,9 @@ TEST_F(headset_test, vive_gets_one_image_pair_per_step_from_the_main_context) {
   ASSERT_EQ(frames.size(), 2u) << "one pair per step, whatever the number of windows";
   // The eye pictures of the scripted pose's first two steps (software GL):
   // each eye's matrices with the camera's look-at transform after them; the
-  // scene's other camera draws its frustum into them.
-  const std::uint32_t goldens[2][2] = {{0x59325facu, 0xac1633cdu}, {0x512b0ba6u, 0x72b8cf6bu}};
+  // scene renderer draws the editor's background and the scene's other
+  // camera's frustum into them.
+  const std::uint32_t goldens[2][2] = {{0x695edc49u, 0xff6d9559u}, {0x4d64750du, 0xc6b46481u}};
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i].step, i + 1);
     EXPECT_NE(frames[i].left_checksum, frames[i].right_checksum) << i;

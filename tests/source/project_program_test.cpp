@@ -114,8 +114,18 @@ oxel::media::media content_item(const std::string& project, const std::string& n
   return item;
 }
 
+// The editor's settings of the project, none at its default, as its record holds them.
+const std::vector<std::string>& editor_settings() {
+  static const std::vector<std::string> settings = {
+      "<task_mode>\n2\n</task_mode>\n", "<m_bg>\n0.125 0.25 0.375\n</m_bg>\n",
+      "<search_filter>\nfront  wall \n</search_filter>\n", "<sg_fvs> 500 300 </sg_fvs>\n",
+      "<pss>\n<pss>\n<mode> 2 </mode>\n<lmin> 20 </lmin>\n<lmax> 400 </lmax>\n</pss>\n</pss>\n"};
+  return settings;
+}
+
 // A scene with a projector that has a second key and a fixture preset, an
-// object, two presets, and a block of a later version that the scene keeps.
+// object, two presets, the editor's settings, and a block of a later version
+// that the scene keeps.
 void fill_scene(oxel::sg::scene_graph& scene) {
   scene.add_primitive("screen.obj", nullptr)->set_label("main screen");
   oxel::sg::primitive* device = scene.add_primitive("Projector", nullptr);
@@ -123,6 +133,13 @@ void fill_scene(oxel::sg::scene_graph& scene) {
   device->get_current_projector_key()->add_fix_data()->tilt = 0.25;
   scene.get_scene_presets().add_scene_preset("finale");
   scene.get_scene_presets().pfod = 2.0;
+  oxel::sg::sg_ui& editor = scene.sg_ui_;
+  editor.selected_sg_model = device->get_id();
+  editor.task_mode = 2;
+  editor.m_bg = {0.125, 0.25, 0.375};
+  editor.search_filter = "front  wall ";
+  editor.fvs = {500, 300};
+  editor.pss = {2, 20, 400};
   std::ostringstream out;
   scene.write_xml(out);
   std::string text = out.str();
@@ -279,8 +296,13 @@ TEST_F(project_program, the_project_it_saves_on_close_reloads_with_every_section
     // The cue system read its section and wrote it again.
     EXPECT_NE(text.find("<data_cue_interface>\n<cue_interface>\n"), std::string::npos);
     EXPECT_NE(text.find("<cue_name>\nprogram cue\n</cue_name>"), std::string::npos);
-    // The program read the scene and wrote it again as it was, the block it does not know included.
+    // The program read the scene and wrote it again as it was, the block it
+    // does not know and the editor's settings included.
     EXPECT_EQ(scene_section_of(text), written_scene);
+    const auto editor_data = text.find("<sg_ui_data>\n");
+    ASSERT_NE(editor_data, std::string::npos);
+    for (const std::string& setting : editor_settings())
+      EXPECT_LT(text.find(setting, editor_data), text.find("</sg_ui_data>", editor_data)) << setting;
     // The stacked effect was made by its extra name, saved under its own, with its settings as read.
     EXPECT_NE(text.find(std::string("<fx_name>\ncurtain_fx\n</fx_name>")), std::string::npos);
     EXPECT_EQ(text.find("curtain_fx_2"), std::string::npos);

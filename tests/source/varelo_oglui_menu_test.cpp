@@ -376,7 +376,7 @@ TEST_F(menu_test, the_3d_scene_window_frames_the_selection_on_f_and_resets_the_v
   oxel::singleton<oxel::sg::model_library>::get_instance()->add_model(box);
   oxel::sg::scene_graph& scene = model->get_data().get_scene_graph();
   oxel::sg::sg_ui& editor = scene.sg_ui_;
-  editor.get_free_view() = oxel::sg::view_control();
+  editor.view_control = oxel::sg::view_control();
   scene.add_primitive("menu_frame_box", nullptr)->sel = true;
   auto press = [](int key) {
     ui().on_key(key, platform::window::key_phase::first_press);
@@ -392,22 +392,22 @@ TEST_F(menu_test, the_3d_scene_window_frames_the_selection_on_f_and_resets_the_v
   ui().set_focus_item(shadow);
   press('F');
   press('R');
-  EXPECT_FALSE(editor.interpolation.active) << "the keys belong to the 3D Scene window";
+  EXPECT_FALSE(editor.view_interpolation.active) << "the keys belong to the 3D Scene window";
 
   ui().set_foreground_container(scene_window);
   ui().set_focus_item(scene_window);
   press('F');
-  ASSERT_TRUE(editor.interpolation.active);
+  ASSERT_TRUE(editor.view_interpolation.active);
   // The 2 x 2 x 2 box at the origin fills the default field of view from z = 4.474.
-  EXPECT_NEAR(editor.interpolation.end_view.get_position()[0], 0.0, 1e-9);
-  EXPECT_NEAR(editor.interpolation.end_view.get_position()[2], 4.474, 1e-3);
+  EXPECT_NEAR(editor.view_interpolation.end_view.get_position()[0], 0.0, 1e-9);
+  EXPECT_NEAR(editor.view_interpolation.end_view.get_position()[2], 4.474, 1e-3);
   clock.advance_ms(oxel::sg::sg_ui::view_transition_ms + 1.0);
-  EXPECT_FALSE(editor.step_view_interpolation());
+  EXPECT_FALSE(editor.interpolate_view_control());
   press('R');
-  ASSERT_TRUE(editor.interpolation.active);
-  EXPECT_TRUE(editor.interpolation.end_view == oxel::sg::view_control());
+  ASSERT_TRUE(editor.view_interpolation.active);
+  EXPECT_TRUE(editor.view_interpolation.end_view == oxel::sg::view_control());
   clock.advance_ms(oxel::sg::sg_ui::view_transition_ms + 1.0);
-  editor.step_view_interpolation();
+  editor.interpolate_view_control();
   EXPECT_TRUE(editor.get_active_view_control() == oxel::sg::view_control());
   oxel::singleton<oxel::sg::model_library>::get_instance()->remove_model("menu_frame_box");
 }

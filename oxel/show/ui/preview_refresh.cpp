@@ -102,7 +102,7 @@ void preview_window_manager::update_oglui_interface() {
         g.clear();
         g.enable_depth_test(true);
         if (data->sequence_iface.scene_graph != nullptr)
-          data->sequence_iface.scene_graph->sg_ui_.render_scene(area.x(), area.y());
+          data->sequence_iface.scene_graph->sg_ui_.render_scene(area.x(), area.y(), false);
       } else {
         g.enable_depth_test(false);
         draw_canvas(picture, std::max(1, area.x()), std::max(1, area.y()), index);

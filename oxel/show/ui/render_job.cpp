@@ -118,7 +118,7 @@ int render_job::render_frame(const timing::time& t) {
     fb.attach_depth_buffer();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (job_sequences_ != nullptr && job_sequences_->scene_graph != nullptr)
-      job_sequences_->scene_graph->sg_ui_.render_scene(output_width, output_height);
+      job_sequences_->scene_graph->sg_ui_.render_scene(output_width, output_height, false);
     fb.detach_depth_buffer();
     if (!depth_was_on) glDisable(GL_DEPTH_TEST);
   } else {

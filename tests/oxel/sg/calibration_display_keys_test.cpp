@@ -19,10 +19,7 @@ namespace {
 
 calibration_display_options read_back(const std::string& text, calibration_display_options start = {}) {
   std::istringstream in(text);
-  std::string opening;
-  in >> opening;
-  EXPECT_EQ(opening, "<cdo>");
-  read_calibration_display_options(in, start);
+  start.read(in);
   return start;
 }
 
@@ -64,7 +61,7 @@ void expect_keyed_fields_equal(const calibration_display_options& a, const calib
 TEST(calibration_display_options, written_and_read_back_keep_all_twelve_keyed_values) {
   const calibration_display_options written = changed_options();
   std::ostringstream out;
-  write_calibration_display_options(out, written);
+  written.write(out);
   const calibration_display_options read = read_back(out.str());
   expect_keyed_fields_equal(read, written);
   EXPECT_TRUE(read.display_grid);
@@ -74,7 +71,7 @@ TEST(calibration_display_options, written_and_read_back_keep_all_twelve_keyed_va
 
 TEST(calibration_display_options, keyed_values_follow_sel_cross_color_in_their_order) {
   std::ostringstream out;
-  write_calibration_display_options(out, changed_options());
+  changed_options().write(out);
   const std::string text = out.str();
   const char* const order[] = {"<sel_cross_color>",  "<display_ident_text>", "<display_ident_dot>",
                                "<gradient_show_positions>", "<gradient_fuzzyness>", "<solid_color>",
@@ -96,7 +93,7 @@ TEST(calibration_display_options, a_component_that_is_not_a_number_is_stored_as_
   calibration_display_options o;
   o.solid_color = {std::numeric_limits<double>::quiet_NaN(), 0.5, std::numeric_limits<double>::infinity()};
   std::ostringstream out;
-  write_calibration_display_options(out, o);
+  o.write(out);
   EXPECT_NE(out.str().find("<solid_color>\n0 0.5 0\n</solid_color>\n"), std::string::npos) << out.str();
   const math::vector<3, double> expected{0.0, 0.5, 0.0};
   EXPECT_EQ(read_back(out.str()).solid_color, expected);
@@ -131,7 +128,7 @@ TEST(calibration_display_options, the_editor_takes_the_options_of_its_saved_bloc
   std::istringstream in(
       "<sg_ui_data>\n<sg_cdo>\n<cdo>\n<output_type>\n2\n</output_type>\n<gradient_src_pos>\n0.5 0.25\n"
       "</gradient_src_pos>\n</cdo>\n</sg_cdo>\n</sg_ui_data>\n</scene>\n");
-  editor.read_data(in, "</scene>");
+  editor.read_data(in);
   EXPECT_EQ(editor.cdo.output_type, 2);
   EXPECT_EQ(editor.cdo.gradient_src_pos, (math::vector<2, double>{0.5, 0.25}));
   EXPECT_EQ(editor.cdo.test_pattern, 0);
@@ -196,12 +193,12 @@ TEST(calibration_display, choosing_a_display_moves_the_flag_and_selects_it_in_th
   std::ostringstream out;
   scene.write_xml(out);
   std::string text = out.str();
-  const std::string empty_block = "<sg_ui_data>\n</sg_ui_data>";
-  const auto at = text.find(empty_block);
+  const std::string none = "<selected_calibration_display_id> -1 </selected_calibration_display_id>";
+  const auto at = text.find(none);
   ASSERT_NE(at, std::string::npos) << text;
-  text.replace(at, empty_block.size(),
-               "<sg_ui_data>\n<selected_calibration_display_id>\n" + std::to_string(left->get_id()) +
-                   "\n</selected_calibration_display_id>\n</sg_ui_data>");
+  text.replace(at, none.size(),
+               "<selected_calibration_display_id> " + std::to_string(left->get_id()) +
+                   " </selected_calibration_display_id>");
   scene_graph again;
   std::istringstream in(text);
   again.read_xml(in);

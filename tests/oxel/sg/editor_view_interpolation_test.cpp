@@ -40,14 +40,14 @@ class editor_view : public ::testing::Test {
   void SetUp() override {
     add_box_model();
     timing::set_time_source([this] { return now_ms * 1000.0; });
-    editor().get_free_view() = view_control();
+    editor().view_control = view_control();
   }
   void TearDown() override { timing::set_time_source({}); }
   sg_ui& editor() { return scene.sg_ui_; }
   // Runs the transition to its end and returns the view it left.
   const view_control& finish() {
     now_ms += sg_ui::view_transition_ms + 1.0;
-    editor().step_view_interpolation();
+    editor().interpolate_view_control();
     return editor().get_active_view_control();
   }
 
@@ -57,16 +57,16 @@ class editor_view : public ::testing::Test {
 
 TEST_F(editor_view, reset_view_at_the_default_view_starts_nothing_and_elsewhere_goes_back) {
   editor().reset_view();
-  EXPECT_FALSE(editor().interpolation.active);
-  editor().get_free_view().set_position({3.0, 1.0, 2.0});
+  EXPECT_FALSE(editor().view_interpolation.active);
+  editor().view_control.set_position({3.0, 1.0, 2.0});
   editor().reset_view();
-  ASSERT_TRUE(editor().interpolation.active);
+  ASSERT_TRUE(editor().view_interpolation.active);
   EXPECT_TRUE(finish() == view_control());
 }
 
 TEST_F(editor_view, frame_all_looks_from_five_units_in_front_of_the_centre) {
   // No geometry: the origin.
-  editor().get_free_view().set_position({3.0, 1.0, 2.0});
+  editor().view_control.set_position({3.0, 1.0, 2.0});
   editor().frame_all();
   EXPECT_TRUE(near(finish().get_position(), {0.0, 0.0, 5.0}));
   primitive* cube = scene.add_primitive("frame_box", nullptr);
@@ -81,10 +81,10 @@ TEST_F(editor_view, frame_all_looks_from_five_units_in_front_of_the_centre) {
 }
 
 TEST_F(editor_view, frame_object_backs_off_until_the_box_fills_the_field_of_view) {
-  editor().frame_object();
-  EXPECT_FALSE(editor().interpolation.active) << "nothing selected";
+  editor().frame_selected_primitive();
+  EXPECT_FALSE(editor().view_interpolation.active) << "nothing selected";
   scene.add_primitive("frame_box", nullptr)->sel = true;
-  editor().frame_object();
+  editor().frame_selected_primitive();
   const view_control& v = finish();
   const double s = std::sqrt(12.0);
   const double expected = s / (2.0 * std::tan(26.5 * std::numbers::pi / 180.0)) + s * 0.2886751345948129;
@@ -94,10 +94,10 @@ TEST_F(editor_view, frame_object_backs_off_until_the_box_fills_the_field_of_view
 }
 
 TEST_F(editor_view, orthographic_frame_object_keeps_the_viewing_direction) {
-  editor().get_free_view().view_fovy = 0.0;
-  editor().get_free_view().view_aspect_ratio = 2.0;
+  editor().view_control.view_fovy = 0.0;
+  editor().view_control.view_aspect_ratio = 2.0;
   scene.add_primitive("frame_box", nullptr)->sel = true;
-  editor().frame_object();
+  editor().frame_selected_primitive();
   const view_control& v = finish();
   EXPECT_TRUE(near(v.get_view_direction(), {0.0, 0.0, -1.0})) << "still looking along -z";
   EXPECT_TRUE(near(v.get_look_at_point(), {0.0, 0.0, 0.0}));
@@ -112,26 +112,26 @@ TEST_F(editor_view, an_uncalibrated_camera_is_framed_by_its_own_view) {
   own.set_position({4.0, 3.0, 1.0});
   own.aim_at({0.0, 1.0, 0.0});
   camera->sel = true;
-  editor().frame_object();
+  editor().frame_selected_primitive();
   EXPECT_TRUE(finish() == own);
 }
 
 TEST_F(editor_view, a_transition_ends_at_the_first_step_after_1500_ms_with_the_exact_end_view) {
-  editor().get_free_view().set_position({3.0, 1.0, 2.0});
+  editor().view_control.set_position({3.0, 1.0, 2.0});
   const double t = now_ms;
   editor().reset_view();
   now_ms = t + 750.0;
-  EXPECT_TRUE(editor().step_view_interpolation());
-  const vec3 halfway = editor().get_free_view().get_position();
+  EXPECT_TRUE(editor().interpolate_view_control());
+  const vec3 halfway = editor().view_control.get_position();
   EXPECT_TRUE(near(halfway, vec3{1.5, 0.5, 2.0}, 1e-6)) << "the easing is symmetric about the middle";
   now_ms = t + 1500.0;
-  EXPECT_TRUE(editor().step_view_interpolation());
-  EXPECT_TRUE(near(editor().get_free_view().get_position(), {0.0, 0.0, 2.0}, 1e-9));
+  EXPECT_TRUE(editor().interpolate_view_control());
+  EXPECT_TRUE(near(editor().view_control.get_position(), {0.0, 0.0, 2.0}, 1e-9));
   now_ms = t + 1501.0;
-  EXPECT_FALSE(editor().step_view_interpolation());
-  EXPECT_TRUE(editor().get_free_view() == view_control());
-  EXPECT_EQ(editor().interpolation.end_time, -1.0);
-  EXPECT_EQ(editor().interpolation.last_update_time, 0.0);
+  EXPECT_FALSE(editor().interpolate_view_control());
+  EXPECT_TRUE(editor().view_control == view_control());
+  EXPECT_EQ(editor().view_interpolation.end_time, -1.0);
+  EXPECT_EQ(editor().view_interpolation.current_time, 0.0);
 }
 
 TEST_F(editor_view, selecting_an_absent_model_selects_none_and_frames_all) {
@@ -146,18 +146,18 @@ TEST_F(editor_view, selecting_an_absent_model_selects_none_and_frames_all) {
   cube->sel = true;
   editor().select_model(cube->get_id(), false);
   EXPECT_EQ(editor().selected_sg_model, cube->get_id());
-  EXPECT_FALSE(editor().interpolation.active);
+  EXPECT_FALSE(editor().view_interpolation.active);
 }
 
 TEST_F(editor_view, the_commands_come_as_toolkit_events_from_the_id_base) {
-  editor().id_base = 120000000;
-  editor().get_free_view().set_position({3.0, 1.0, 2.0});
+  editor().ui_id_base = 120000000;
+  editor().view_control.set_position({3.0, 1.0, 2.0});
   oglui::event e;
   e.id = 120000000 + sg_ui::reset_view_command;
   EXPECT_TRUE(editor().process_event(e));
   EXPECT_TRUE(finish() == view_control());
   e.id = 120000000 + sg_ui::frame_all_command;
-  editor().get_free_view().set_position({3.0, 1.0, 2.0});
+  editor().view_control.set_position({3.0, 1.0, 2.0});
   EXPECT_TRUE(editor().process_event(e));
   EXPECT_TRUE(near(finish().get_position(), {0.0, 0.0, 5.0}));
   e.id = 120000000 + 7777;
@@ -169,11 +169,11 @@ class editor_window : public oglui::test::oglui_fixture {};
 TEST_F(editor_window, the_view_widget_is_the_largest_centred_rectangle_of_the_ratio) {
   scene_graph scene;
   sg_ui& editor = scene.sg_ui_;
-  editor.id_base = 120000000;
-  editor.container_id = 120000001;
+  editor.ui_id_base = 120000000;
+  editor.ui_container_id = 120000001;
   EXPECT_FALSE(editor.is_window_visible());
-  auto* window = new oglui::widget("3D Scene", editor.container_id, false, true, false);
-  auto* view = new oglui::view_control_widget("", editor.id_base + sg_ui::view_widget_offset);
+  auto* window = new oglui::widget("3D Scene", editor.ui_container_id, false, true, false);
+  auto* view = new oglui::view_control_widget("", editor.ui_id_base + sg_ui::view_widget_offset);
   window->add_item(view);
   oglui::test::ui().add_container(window);
   window->set_visible(true);

@@ -173,12 +173,13 @@ TEST(automation, the_event_parameters_show_the_pair_that_the_first_choice_select
 
 TEST(sg_ui, a_snapshot_name_gets_the_png_extension_and_raises_the_request) {
   sg_ui editor;
-  EXPECT_FALSE(editor.is_snapshot_requested());
-  editor.set_snapshot_file_name("shot");
-  EXPECT_EQ(editor.get_snapshot_file_name(), "shot.png");
-  EXPECT_TRUE(editor.is_snapshot_requested());
-  editor.set_snapshot_file_name("b.png.bak");
-  EXPECT_EQ(editor.get_snapshot_file_name(), "b.png.bak");
+  editor.request_snapshot("");
+  EXPECT_FALSE(editor.snapshot_requested) << "an empty name requests nothing";
+  editor.request_snapshot("shot");
+  EXPECT_EQ(editor.snapshot_path, "shot.png");
+  EXPECT_TRUE(editor.snapshot_requested);
+  editor.request_snapshot("b.png.bak");
+  EXPECT_EQ(editor.snapshot_path, "b.png.bak");
 }
 
 }  // namespace

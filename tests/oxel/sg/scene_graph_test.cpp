@@ -18,6 +18,7 @@
 #include "oxel/sg/object.h"
 #include "oxel/sg/particle_system_primitive.h"
 #include "oxel/sg/projector.h"
+#include "oxel/sg/projector_animation_key.h"
 #include "oxel/sg/volumetric_model.h"
 #include "oxel/singleton.h"
 #include "tests/support/log_capture.h"
@@ -211,8 +212,8 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
     EXPECT_EQ(scene.get_next_primitive_id(), 1);
     EXPECT_EQ(scene.sg_ui_.get_scene_graph(), &scene);
     EXPECT_EQ(scene.sg_ui_.get_name(), "3D_Scene");
-    EXPECT_EQ(scene.sg_ui_.get_free_view().get_position(), (math::vector<3, double>{2.0, 2.0, 2.0}));
-    EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.get_free_view());
+    EXPECT_EQ(scene.sg_ui_.view_control.get_position(), (math::vector<3, double>{2.0, 2.0, 2.0}));
+    EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.view_control);
     EXPECT_EQ(scene.sg_ui_.cdo.solid_color, (math::vector<3, double>{1.0, 1.0, 1.0}));
     EXPECT_EQ(scene.sg_ui_.cdo.gradient_src_color, (math::vector<3, double>{1.0, 1.0, 1.0}));
     EXPECT_EQ(scene.sg_ui_.cdo.gradient_dst_color, (math::vector<3, double>{0.0, 0.0, 0.0}));
@@ -241,10 +242,17 @@ TEST(scene_graph, life_cycle_wires_the_members_and_the_calibration_service) {
 
     // The editor looks through a camera once one is chosen.
     auto* camera = static_cast<projector*>(scene.add_primitive("Camera", nullptr));
-    scene.sg_ui_.set_active_camera(camera->get_id());
-    EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &camera->get_view_control());
-    scene.sg_ui_.set_active_camera(scene.add_primitive("wall", nullptr)->get_id());
-    EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.get_free_view()) << "not a camera";
+    scene.sg_ui_.view_camera_id = camera->get_id();
+    EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &camera->get_current_view_control());
+    // With a second view current in its key, the editor looks through that one.
+    projector_animation_key* key = camera->get_current_projector_key();
+    ASSERT_NE(key, nullptr);
+    key->add_view();
+    key->cur_vc = key->get_view_count() - 1;
+    EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), key->get_current_view());
+    EXPECT_NE(&scene.sg_ui_.get_active_view_control(), &camera->get_view_control());
+    scene.sg_ui_.view_camera_id = scene.add_primitive("wall", nullptr)->get_id();
+    EXPECT_EQ(&scene.sg_ui_.get_active_view_control(), &scene.sg_ui_.view_control) << "not a camera";
   }
   EXPECT_EQ(slac->get_scene_graph(), nullptr);
 }

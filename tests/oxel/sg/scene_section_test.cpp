@@ -103,11 +103,13 @@ TEST(scene_section, tags_come_in_any_order_and_each_read_notifies_once) {
   EXPECT_EQ(slac->get_panel_refresh_count(), refreshes + 1);
   EXPECT_TRUE(scene.is_coverage_dirty());
 
-  // The editor's block is written back as it was read.
+  // The editor read its block (primitive 4 does not exist: no selection) and
+  // writes its own record in the scene's pair.
+  EXPECT_EQ(scene.sg_ui_.selected_sg_model, -1);
   const std::string text = written(scene);
-  EXPECT_NE(text.find("\n<sg_ui>\n<sg_ui_data>\n<selected_sg_model>\n4\n</selected_sg_model>\n</sg_ui_data>\n</sg_ui>\n"),
-            std::string::npos)
+  EXPECT_NE(text.find("\n<sg_ui>\n<sg_ui_data>\n<selected_sg_model> -1 </selected_sg_model>\n"), std::string::npos)
       << text;
+  EXPECT_NE(text.find("</sg_ui_data>\n\n</sg_ui>\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n<automation>\n<automation>\n<port> 7000 </port>\n"), std::string::npos)
       << "the receiver's block inside the scene's pair";
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -206,14 +207,22 @@ TEST_F(offline_render_test, job_edges_one_frame_no_format_cancel_msaa_and_scene_
     EXPECT_EQ(rendering->target_creations, made + 1);
     EXPECT_EQ(rendering->target_framebuffer->get_samples(), 4);
   }
-  {  // Mode 1 renders the show's 3D scene through its editor, needing no sub-sequence.
+  {  // Mode 1 renders the show's 3D scene through its editor, needing no
+     // sub-sequence: an empty scene is the editor's background.
     sg::scene_graph scene;
+    scene.sg_ui_.m_bg = {0.25, 0.5, 0.75};
     show->get_sequence_interface().set_scene_graph(&scene);
     rendering->rendering_mode = 1;
     rendering->sub_sequence_id = 12345;
     run();
     EXPECT_EQ(rendering->status_index, rendering_interface::status_ready);
-    EXPECT_EQ(scene.sg_ui_.get_render_count(), 4);
+    const std::vector<std::uint8_t> pixels = gl::test::read_texture_rgba(rendering->target_texture);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(w) * h * 4);
+    int unlike = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+      if (std::abs(pixels[i] - 64) > 1 || std::abs(pixels[i + 1] - 128) > 1 || std::abs(pixels[i + 2] - 191) > 1)
+        ++unlike;
+    EXPECT_EQ(unlike, 0);
     show->get_sequence_interface().set_scene_graph(nullptr);
   }
   {  // Mode 0 with a sub-sequence the sequence lacks fails at start.

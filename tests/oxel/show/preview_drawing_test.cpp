@@ -1,6 +1,7 @@
 // The preview canvas drawn under the test display and read back: the picture's
 // background and frame, the checkerboard, the gizmo in its two colours, the
-// motion path with its points and handles, and the trail of a move.
+// motion path with its points and handles, the trail of a move, and the 3D
+// scene in the "Preview 3D" mode.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/oglui_interface.h"
+#include "oxel/gl/ui/oglui/widget_gl.h"
+#include "oxel/sg/scene_graph.h"
 #include "oxel/show/clip_kind.h"
 #include "oxel/show/layer.h"
 #include "oxel/show/layer_container.h"
@@ -16,6 +20,7 @@
 #include "oxel/show/show_data.h"
 #include "oxel/show/sub_sequence.h"
 #include "oxel/show/ui/show_panels.h"
+#include "oxel/singleton.h"
 #include "oxel/timing/clock.h"
 #include "tests/oxel/gl/gl_test_support.h"
 #include "tests/oxel/gl/texture_test_support.h"
@@ -220,6 +225,33 @@ TEST_F(preview_drawing, a_move_shows_the_previous_step_as_a_brown_point) {
   // The line from there to the clip's centre.
   EXPECT_TRUE(colour_near(px(0.25), py(0.75), {128, 77, 0}, 2));
   EXPECT_TRUE(near_colour(gl::test::read_pixel(317, 237), white, 1)) << "the held centre handle";
+}
+
+// The window's 3D mode draws the show's scene through its editor into the
+// canvas: an empty scene is the editor's background.
+TEST_F(preview_drawing, the_3d_mode_draws_the_scene_through_the_editor) {
+  singleton<oglui::oglui_interface>::destroy_instance();
+  singleton<oglui::oglui_interface>::get_instance()->set_surface_size(800, 600);
+  sg::scene_graph scene;
+  scene.sg_ui_.m_bg = {0.25, 0.5, 0.75};
+  data->sequence_iface.set_scene_graph(&scene);
+  manager.ui_id_base = 20000000;
+  manager.preview_windows.clear();
+  oglui::container* window = manager.build_oglui_interface(nullptr, -1);
+  ASSERT_NE(window, nullptr);
+  manager.preview_windows[0].preview_mode = 2;
+  manager.update_oglui_interface();
+  auto* view = dynamic_cast<oglui::widget_gl*>(window->find_item(20000000 + 127, oglui::type_widget_gl));
+  ASSERT_NE(view, nullptr);
+  gl::texture_rectangle canvas = view->get_render_texture();
+  ASSERT_TRUE(canvas.is_valid());
+  const std::vector<std::uint8_t> pixels = gl::test::read_texture_rgba(canvas);
+  int unlike = 0;
+  for (std::size_t i = 0; i < pixels.size(); i += 4)
+    if (!near_colour({pixels[i], pixels[i + 1], pixels[i + 2], 255}, {64, 128, 191}, 1)) ++unlike;
+  EXPECT_EQ(unlike, 0);
+  data->sequence_iface.set_scene_graph(nullptr);
+  singleton<oglui::oglui_interface>::destroy_instance();
 }
 
 }  // namespace

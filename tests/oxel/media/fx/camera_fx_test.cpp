@@ -32,7 +32,8 @@ const rgba white{255, 255, 255, 255};
 const rgba black{0, 0, 0, 255};  // the background without "alpha"
 
 // A scene of one virtual camera at (0, 0, 2) looking at the origin and a
-// unit box there, held by the factory while the test runs.
+// unit box there, held by the factory while the test runs; the editor's view
+// stands where the camera does.
 class camera_fx_test : public test::time_fx_test {
  protected:
   void SetUp() override {
@@ -45,6 +46,9 @@ class camera_fx_test : public test::time_fx_test {
     ASSERT_NE(camera, nullptr);
     box = scene->add_primitive("Cube Full", nullptr);
     ASSERT_NE(box, nullptr);
+    // Without a camera the effect looks through the editor's view: a new
+    // view, at (0, 0, 2) looking at the box.
+    scene->sg_ui_.view_control = sg::view_control();
     singleton<light_fx_factory>::get_instance()->scene = scene.get();
   }
   void TearDown() override {
@@ -249,7 +253,7 @@ TEST_F(camera_fx_test, the_editor_view_draws_in_the_editor_modes_and_a_camera_in
   singleton<sg::model_library>::get_instance()->add_model(model);
   ASSERT_NE(scene->add_primitive("camera_fx_quad", nullptr), nullptr);
   box->set_opacity(0.0, false);
-  scene->sg_ui_.get_free_view() = sg::view_control();
+  scene->sg_ui_.view_control = sg::view_control();
   struct row {
     int viewed_through;  // -1 the editor's view
     int editor_mode, effect_mode;

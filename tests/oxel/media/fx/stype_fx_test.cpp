@@ -321,7 +321,7 @@ TEST_F(stype_fx_test, the_chosen_virtual_camera_follows_and_its_primitive_moves_
   fx.set_parameter_value(stype_fx::virtual_camera_parameter, camera_id, false);
   fx.set_parameter_value(stype_fx::pan_invert_parameter, 0, false);
   const int port = listen(fx);
-  const sg::view_control free_view = scene.sg_ui_.get_free_view();
+  const sg::view_control free_view = scene.sg_ui_.view_control;
   tracked t;
   t.pan = 90.0f;
   t.tilt = 0.0f;
@@ -335,7 +335,7 @@ TEST_F(stype_fx_test, the_chosen_virtual_camera_follows_and_its_primitive_moves_
   EXPECT_NEAR(direction[0], -1.0, 1e-6) << "a pan of 90 degrees looks along -x";
   EXPECT_NEAR(camera->get_translation()[0], 1.5, 1e-6) << "the primitive stands where its view is";
   EXPECT_NEAR(camera->get_rotation()[1], 90.0, 1e-4);
-  EXPECT_TRUE(scene.sg_ui_.get_free_view() == free_view) << "the editor's own view is left alone";
+  EXPECT_TRUE(scene.sg_ui_.view_control == free_view) << "the editor's own view is left alone";
 }
 
 TEST_F(stype_fx_test, a_name_in_the_port_field_reads_content_and_names_outside_it_are_refused) {
