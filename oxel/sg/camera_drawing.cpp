@@ -45,7 +45,9 @@ constexpr int cylinder_mode = 2, spherical_mode = 3, cube_map_mode_alias = 4, cu
 
 }  // namespace
 
-void virtual_camera::draw_frustum(const std::array<double, 4>& color) {
+void virtual_camera::draw_frustum(const std::array<double, 4>& color) { draw_view_shape(color, false); }
+
+void virtual_camera::draw_view_shape(const std::array<double, 4>& color, bool flat) {
   view_control& view = get_current_view_control();
   if (gate_closed(view)) return;
   gl::engine& engine = camera_engine();
@@ -57,12 +59,13 @@ void virtual_camera::draw_frustum(const std::array<double, 4>& color) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     mult_row_major(get_world_matrix(true));
-    engine.set_color(1.0f, 1.0f, 0.0f, a);
+    if (flat) engine.set_color(static_cast<float>(color[0]), static_cast<float>(color[1]), static_cast<float>(color[2]), a);
+    else engine.set_color(1.0f, 1.0f, 0.0f, a);
     if (mode == spherical_mode) engine.draw_sphere(1.0f, 10, 10);
     else if (mode == cylinder_mode) engine.draw_cylinder(0.5f, 1.0f, 20);
     else engine.draw_cube(1.0f, {0.0f, 0.0f, 0.0f});
     glPopMatrix();
-    engine.set_color(1.0f, 1.0f, 1.0f, a);
+    if (!flat) engine.set_color(1.0f, 1.0f, 1.0f, a);
     return;
   }
 
@@ -80,8 +83,20 @@ void virtual_camera::draw_frustum(const std::array<double, 4>& color) {
   const float face_alpha = static_cast<float>(get_opacity() * 0.1 * get_silhouette_opacity()) * a;
   const auto line_alpha = static_cast<float>(get_opacity() * get_silhouette_opacity());
   const auto r = static_cast<float>(color[0]), g = static_cast<float>(color[1]), b = static_cast<float>(color[2]);
+  // The colours of the edges, of the eye and axis points, of the axis line
+  // and of the lens points.
+  std::array<float, 4> edge_colour{static_cast<float>(projection_color[0]), static_cast<float>(projection_color[1]),
+                                   static_cast<float>(projection_color[2]), line_alpha};
+  std::array<float, 4> point_colour{1.0f, 1.0f, 0.0f, line_alpha * a};
+  std::array<float, 4> axis_colour{0.5f, 0.5f, 0.5f, line_alpha * a};
+  std::array<float, 4> lens_colour{0.0f, 0.0f, 1.0f, line_alpha * a};
+  if (flat) {
+    edge_colour = point_colour = axis_colour = lens_colour = {r, g, b, a};
+    engine.enable_blend(false);
+  }
+  const auto use = [&engine](const std::array<float, 4>& c) { engine.set_color(c[0], c[1], c[2], c[3]); };
 
-  {
+  if (!flat) {
     // Additive faces, so that overlapping views brighten and hide nothing.
     const gl::state_keeper polygon_mode(gl::graphic_state::polygon_mode);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -106,8 +121,7 @@ void virtual_camera::draw_frustum(const std::array<double, 4>& color) {
   }
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  engine.set_color(static_cast<float>(projection_color[0]), static_cast<float>(projection_color[1]),
-                   static_cast<float>(projection_color[2]), line_alpha);
+  use(edge_colour);
   if (mode == 0) {
     engine.draw_vertices_3d(as_vertices({c[0], c[1], c[2], c[3], c[0], f.apex, c[1], f.apex, c[2], f.apex, c[3]}),
                             GL_LINE_STRIP);
@@ -120,18 +134,18 @@ void virtual_camera::draw_frustum(const std::array<double, 4>& color) {
   engine.draw_vertices_3d(as_vertices({t1, t2, t3, t1}), GL_LINE_STRIP);
 
   engine.set_point_size(5.0f);
-  engine.set_color(1.0f, 1.0f, 0.0f, line_alpha * a);
+  use(point_colour);
   engine.draw_vertices_3d(as_vertices({f.apex, f.axis_end}), GL_POINTS);
-  engine.set_color(0.5f, 0.5f, 0.5f, line_alpha * a);
+  use(axis_colour);
   engine.draw_vertices_3d(as_vertices({f.apex, f.axis_end}), GL_LINES);
   if (!lens_points.empty()) {
     engine.set_point_size(15.0f);
-    engine.set_color(0.0f, 0.0f, 1.0f, line_alpha * a);
+    use(lens_colour);
     std::vector<gl::vertex_3f> lens;
     for (const vector3& p : lens_points) lens.push_back(as_vertex(p));
     engine.draw_vertices_3d(lens, GL_POINTS);
   }
-  engine.set_color(1.0f, 1.0f, 1.0f, 1.0f);
+  if (!flat) engine.set_color(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void virtual_camera::render(const render_options& options) {
@@ -139,7 +153,7 @@ void virtual_camera::render(const render_options& options) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glDepthMask(GL_FALSE);
-  draw_frustum(options.color);
+  draw_view_shape(options.color, options.id_colour);
   glDepthMask(GL_TRUE);
   glPopMatrix();
 }
@@ -164,7 +178,7 @@ void projector::render(const render_options& options) {
   const std::array<double, 4>& c = options.color;
   glColor4d(c[0], c[1], c[2], c[3]);
   draw_device_model();
-  draw_frustum(c);
+  draw_view_shape(c, options.id_colour);
   glDepthMask(GL_TRUE);
   glPopMatrix();
 }

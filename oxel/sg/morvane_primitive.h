@@ -32,7 +32,7 @@ class morvane_primitive : public primitive {
   bool show_trackers_ids = true;
   bool use_dynamic_rigid_points = false;
   std::int32_t lfi = -1;  // the linked lighting fixture, -1 none
-  // Set by the editor: no vertex highlight in the Operation task mode. Not saved.
+  // No vertex highlight in the Operation task mode. Not saved.
   bool morvane_flag = false;
 };
 

@@ -87,13 +87,15 @@ struct vertex_info {
 // freezes, alpha blending below full opacity, line smoothing (else
 // multisampling) for the silhouette antialiasing, a grey ghost of the pose
 // without offsets, the body colour, and the two factors particle drawing
-// takes.
+// takes. With `id_colour` everything is drawn flat in the body colour,
+// unblended, so that a pick can tell the primitive by the colour it drew.
 struct render_options {
   bool use_display_list = true;
   bool world_transform = true;
   bool transparency = false;
   bool line_smoothing = false;
   bool draw_offset_ghost = false;
+  bool id_colour = false;
   std::array<double, 4> color{1.0, 1.0, 1.0, 1.0};
   double brightness_factor = 1.0;
   double alpha_factor = 1.0;

@@ -101,7 +101,7 @@ class virtual_camera : public primitive {
   std::vector<vector3> lens_points;
   std::int32_t linked_camera_data_id = -1;
   bool target_editing = false;  // not saved
-  // Set by the editor: the translate gizmo stands at the look-at point. Not saved.
+  // The translate gizmo stands at the look-at point. Not saved.
   bool point_of_interest = false;
   device_model body_model;
   bool enable_shading = false;
@@ -126,6 +126,9 @@ class virtual_camera : public primitive {
   // projector's block; false for a token that is none of them.
   void write_camera_elements(std::ostream& out) const;
   bool read_camera_element(std::istream& in, const std::string& token, const char* source);
+  // The view's shape as draw_frustum draws it, or with `flat` only its
+  // outline, eye and axis, all in `color`, unblended (the pick's drawing).
+  void draw_view_shape(const std::array<double, 4>& color, bool flat);
 
  private:
   view_control view_;

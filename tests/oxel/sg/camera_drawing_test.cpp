@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "oxel/sg/mesh_model.h"
@@ -176,6 +177,42 @@ TEST_F(camera_drawing, lens_points_are_large_blue_points) {
   EXPECT_TRUE(is_blue(at(pixels, 12, 51)));
   EXPECT_TRUE(is_blue(at(pixels, 51 + 6, 51))) << "15 pixels wide";
   EXPECT_FALSE(is_lit(at(pixels, 51, 12)));
+}
+
+// The pick tells primitives by the colour they drew: a camera or projector
+// drawn for it shows its outline, eye, axis and lens points (and a
+// projector its body) in exactly that colour, whatever its opacities, and
+// a wire-shape view its shape.
+TEST_F(camera_drawing, the_pick_drawing_is_flat_in_the_id_colour) {
+  look_from_the_side();
+  const rgba id{3, 1, 0, 255};
+  struct row {
+    const char* kind;
+    int mode;
+    double opacity;
+  };
+  for (const row& r : {row{"Virtual Camera", 0, 1.0}, row{"Projector", 0, 0.0}, row{"Projector", 1, 1.0},
+                       row{"Virtual Camera", 3, 1.0}}) {
+    SCOPED_TRACE(std::string(r.kind) + " mode " + std::to_string(r.mode));
+    clear();
+    scene.clear();
+    virtual_camera* camera = add_camera(r.kind);
+    camera->get_current_view_control().projection_mode = r.mode;
+    camera->set_opacity(r.opacity, false);
+    camera->lens_points = {{0.0, 0.0, 1.6}};
+    glEnable(GL_BLEND);
+    render_options options;
+    options.color = {3.0 / 255.0, 1.0 / 255.0, 0.0, 1.0};
+    options.id_colour = true;
+    camera->render(options);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "the caller's blending is given back";
+    glDisable(GL_BLEND);
+    const std::vector<rgba> pixels = read_all();
+    const int drawn = count(pixels, [&](const rgba& p) { return p == id; });
+    const int black = count(pixels, [](const rgba& p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; });
+    EXPECT_GT(drawn, 20);
+    EXPECT_EQ(drawn + black, 64 * 64) << "nothing but the id colour";
+  }
 }
 
 }  // namespace
