@@ -135,13 +135,7 @@ void object_manipulator::draw_2d_calibration_tools(primitive* device, bool highl
   engine.enable_texture_2d(false);
   engine.set_point_size(7.0f);
 
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  engine.push_ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
   glTranslated(0.5, 0.5, 0.0);
   if (view_flip == 4) glScaled(-1.0, 1.0, 1.0);
   else if (view_flip == 5) glScaled(1.0, -1.0, 1.0);
@@ -234,10 +228,8 @@ void object_manipulator::draw_2d_calibration_tools(primitive* device, bool highl
   engine.enable_point_smooth(false);
   engine.set_color(1.0f, 1.0f, 1.0f, a);
 
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  engine.pop_projection();
+  engine.pop_modelview();
 }
 
 }  // namespace oxel::sg
