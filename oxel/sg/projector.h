@@ -49,6 +49,10 @@ class projector : public virtual_camera {
   // else whether the key's current fixture preset lists it, or without one
   // the current view; blockers count only when asked.
   static bool is_primitive_visible(projector& device, const primitive* p, bool include_blockers);
+  // The current key's fixture home from its first view; a moving light's
+  // view first takes its pose from the linked fixture's pan and tilt.
+  // Nothing without a current projector key with a view.
+  void refresh_fixture_home();
 
   gl::texture_rectangle mask_texture;
   // Raised for a static blend (blending type 8); the editor bakes the preview then.

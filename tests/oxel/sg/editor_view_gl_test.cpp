@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "oxel/gl/ui/oglui/list.h"
 #include "oxel/gl/ui/oglui/oglui_interface.h"
 #include "oxel/gl/ui/oglui/widget.h"
 #include "oxel/gl/ui/oglui/widget_gl.h"
@@ -192,26 +193,41 @@ TEST_F(editor_view_gl, the_256th_primitive_is_drawn_in_green_1_and_picked_at_pos
   EXPECT_LT(picks()[0].b_data, 0.0);
 }
 
+// Every pick of the editor's own view refreshes the panels (here the scene
+// presets' list, emptied before each pick), whether or not it hit.
 TEST_F(editor_view_gl, the_background_a_primitive_without_id_and_a_pick_from_another_view_send_nothing) {
   add_view();
   primitive* card = scene->add_primitive("editor_card", nullptr);
+  sg_animation_key_interface& presets = scene->get_scene_presets();
+  presets.ui_id_base = base + 500;
+  ui().add_container(presets.create_panel());
+  presets.add_scene_preset("second");
+  presets.update_ui();
+  // The presets' list is item 6 of their panel.
+  auto* preset_rows = dynamic_cast<oglui::list*>(ui().get_item(base + 500 + 6, oglui::type_list));
+  ASSERT_NE(preset_rows, nullptr);
+  const int preset_count = presets.get_scene_preset_count();
+  ASSERT_GT(preset_count, 0);
+  ASSERT_EQ(preset_rows->get_row_count(), preset_count);
   struct row {
     const char* what;
     int x, y;
     bool other_view;
     std::int32_t id;
     std::size_t sent;
+    bool refreshed;
   };
   const row rows[] = {
-      {"on the card", 32, 32, false, card->get_id(), 1},
-      {"the background", 2, 2, false, card->get_id(), 0},
-      {"a primitive whose id is -1", 32, 32, false, -1, 0},
-      {"an event of another view", 32, 32, true, card->get_id(), 0},
+      {"on the card", 32, 32, false, card->get_id(), 1, true},
+      {"the background", 2, 2, false, card->get_id(), 0, true},
+      {"a primitive whose id is -1", 32, 32, false, -1, 0, true},
+      {"an event of another view", 32, 32, true, card->get_id(), 0, false},
   };
   const std::int32_t id = card->get_id();
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     events.clear();
+    preset_rows->clear();
     card->set_id(r.id);
     point_at(r.x, r.y);
     editor->last_mouse_event.output_view = r.other_view;
@@ -219,6 +235,7 @@ TEST_F(editor_view_gl, the_background_a_primitive_without_id_and_a_pick_from_ano
     editor->render();
     EXPECT_EQ(picks().size(), r.sent);
     EXPECT_FALSE(editor->pick_requested);
+    EXPECT_EQ(preset_rows->get_row_count(), r.refreshed ? preset_count : 0) << "the panels refreshed";
   }
   card->set_id(id);
 }
