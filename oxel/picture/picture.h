@@ -58,6 +58,9 @@ class picture {
   // Channel `channel` of pixel (x, y), the first (R) by default; 0 with an
   // assertion entry when the pixel or the channel lies outside the picture.
   std::uint8_t get_value(int x, int y, int channel = 0) const;
+  // The mean of the three bytes of pixel (x, y), in single precision; 0 with
+  // an assertion entry when the pixel lies outside the picture.
+  float get_intensity(int x, int y) const requires(depth_ == 3);
   // The second (G) and third (B) byte of pixel (x, y), checked the same way.
   std::uint8_t get_green(int x, int y) const { return get_value(x, y, 1); }
   std::uint8_t get_blue(int x, int y) const { return get_value(x, y, 2); }
@@ -70,8 +73,9 @@ class picture {
   // then V, then U) of `source`, whose pixels are B, G, R bytes with the
   // bottom row first. This picture takes the source's sides (its buffer is
   // kept when they already match); the planes fill its first bytes, top row
-  // first: Y w × h, then V and U (w / 2) × (h / 2) each, one value per 2 × 2
-  // block (a last odd row or column has no chroma). Studio-range BT.601.
+  // first: Y w × h, then V and U ((w + 1) / 2) × ((h + 1) / 2) each, one
+  // value per 2 × 2 block (the mean of the pixels a block holds at an odd
+  // last row or column). Studio-range BT.601.
   void convert_bgr_to_yv12(const picture<3>& source) requires(depth_ == 3);
 
   // Binary PPM: reads "P6" (RGB) and "P5" (grey) files, writes "P6".

@@ -54,6 +54,17 @@ TEST(picture, green_and_blue_are_the_second_and_third_bytes_checked_like_red) {
   EXPECT_EQ(capture.count(ERROR, "oxel/picture"), 2);
 }
 
+TEST(picture, intensity_is_the_mean_of_the_three_bytes_in_single_precision) {
+  const picture<3> p(2, 1, std::vector<std::uint8_t>{1, 2, 2, 255, 255, 254});
+  EXPECT_FLOAT_EQ(p.get_intensity(0, 0), 5.0f / 3.0f);
+  EXPECT_FLOAT_EQ(p.get_intensity(1, 0), 764.0f / 3.0f);
+  EXPECT_EQ(static_cast<int>(p.get_intensity(1, 0)), 254) << "truncated, 254.67 is 254";
+  oxel::test::expect_assertions outside;
+  EXPECT_EQ(p.get_intensity(2, 0), 0.0f);
+  EXPECT_EQ(p.get_intensity(0, -1), 0.0f);
+  EXPECT_EQ(picture<3>().get_intensity(0, 0), 0.0f);
+}
+
 TEST(picture, a_channel_of_a_pixel_is_read_at_its_byte_and_checked_against_the_depth) {
   const picture<3> p = numbered(4, 3);
   const picture<1> grey(3, 2, {10, 11, 12, 13, 14, 15});
@@ -155,9 +166,10 @@ TEST(picture_yv12, colours_give_their_studio_range_values) {
   }
 }
 
-// A 3 x 3 source, bottom row first: the picture is flipped, the top-left
-// 2 x 2 block gives the chroma and the odd row and column give none.
-TEST(picture_yv12, odd_sides_flip_and_average_the_top_left_block) {
+// A 3 x 3 source, bottom row first: the picture is flipped, and the chroma
+// planes are 2 x 2: the top-left block, and the blocks of the odd column and
+// row, which average the pixels they hold.
+TEST(picture_yv12, odd_sides_flip_and_keep_the_chroma_of_the_last_column_and_row) {
   // Rows bottom to top: black, white, then a top row of red, white, blue.
   const std::vector<std::uint8_t> bytes = {0,   0,   0,   0,   0,   0,   0,   0,   0,     // bottom
                                            255, 255, 255, 255, 255, 255, 255, 255, 255,  // middle
@@ -168,9 +180,10 @@ TEST(picture_yv12, odd_sides_flip_and_average_the_top_left_block) {
   ASSERT_EQ(yv12.height(), 3);
   const std::uint8_t* y = yv12.data();
   EXPECT_EQ(std::vector<int>(y, y + 9), (std::vector<int>{82, 235, 41, 235, 235, 235, 16, 16, 16}));
-  // Top-left block: red, white over white, white. V: (240 + 128 * 3) / 4, U: (90 + 128 * 3) / 4.
-  EXPECT_EQ(y[9], (240 + 3 * 128) / 4);
-  EXPECT_EQ(y[10], (90 + 3 * 128) / 4);
+  // V then U, each row by row: the top-left block (red, white over white,
+  // white), the right column's (blue over white), then the black bottom row's.
+  EXPECT_EQ(std::vector<int>(y + 9, y + 13), (std::vector<int>{(240 + 3 * 128) / 4, (110 + 128) / 2, 128, 128}));
+  EXPECT_EQ(std::vector<int>(y + 13, y + 17), (std::vector<int>{(90 + 3 * 128) / 4, (240 + 128) / 2, 128, 128}));
 }
 
 // The vector row kernel writes the plain kernel's bytes: random pixels with
