@@ -37,6 +37,8 @@
 #include "oxel/media/fx/vci_recorder_v2_fx.h"
 #include "oxel/media/media.h"
 #include "oxel/media/media_network_manager.h"
+#include "oxel/sg/object.h"
+#include "oxel/sg/projector.h"
 #include "oxel/sg/scene_graph.h"
 #include "oxel/singleton.h"
 #include "oxel/shadow/shadow_manager.h"
@@ -1441,14 +1443,16 @@ oxel::show::layer* add_solid_colour_layer(oxel::show::sub_sequence& root, const 
 // layer's FX Stack clip runs them in order, with their parameter values, on
 // the first layer's picture (both its inputs); with a `backdrop`, a layer of
 // that solid colour lies below both. `fill_scene`, when given, puts the
-// project's scene together before the effects are made. With `free_run` the
-// effects' clip plays on its layer's free-running clock, so their time runs
-// on while the show stands.
+// project's scene together before the effects are made, and `fill_screens`
+// the sub-sequences of its screens. With `free_run` the effects' clip plays
+// on its layer's free-running clock, so their time runs on while the show
+// stands.
 void write_solid_colour_project(const std::string& project, const std::array<double, 3>& colour,
                                 const std::vector<stack_step>& then = {},
                                 const std::optional<std::array<double, 3>>& backdrop = std::nullopt,
                                 const std::function<void(oxel::sg::scene_graph&)>& fill_scene = {},
-                                bool free_run = false) {
+                                bool free_run = false,
+                                const std::function<void(oxel::show::sequence&)>& fill_screens = {}) {
   fs::create_directories(project + "/config");
   ASSERT_TRUE(platform::window::init_video());
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -1465,7 +1469,13 @@ void write_solid_colour_project(const std::string& project, const std::array<dou
     station.ui.draw_canvas_view = false;
     if (fill_scene) fill_scene(model.get_data().get_scene_graph());
     if (::testing::Test::HasFatalFailure()) return;
-    oxel::show::sub_sequence* root = show.get_sequence_interface().get_current_sequence()->sub_sequences.front();
+    oxel::show::sequence* shown = show.get_sequence_interface().get_current_sequence();
+    if (fill_screens) {
+      shown->update_screens();
+      fill_screens(*shown);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    oxel::show::sub_sequence* root = shown->sub_sequences.front();
     if (backdrop) {
       ASSERT_NE(add_solid_colour_layer(*root, *backdrop), nullptr);
     }
@@ -2105,6 +2115,101 @@ TEST_F(program, the_camera_effect_in_an_fx_stack_shows_the_scene_box_through_the
     EXPECT_EQ(result.exit_code, 0) << result.errors;
     EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
   }
+}
+
+// The camera effect in the texture mode draws the scene through the
+// renderer's primitive pass: a camera at (0, 0, 2) sees a unit plane at the
+// origin textured with what its screen's own layer shows (orange), and, to
+// the right of it, a projector's pyramid (0.5 long, looking along -z from
+// (0.6, 0, 1)), whose translucent faces add their dark grey to what lies
+// behind them (the black background, the plane's left part) and whose
+// edges are in its green projection colour.
+TEST_F(program, the_camera_effect_in_the_texture_mode_shows_a_textured_plane_and_a_projectors_frustum) {
+  oxel::test::x_window_client x;
+  ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
+  static constexpr int camera_id = 1;
+  static constexpr int plane_id = 2;
+  constexpr int force_root_rendering = 23;  // the static menu entry
+  const auto scene = [](oxel::sg::scene_graph& sg) {
+    ASSERT_EQ(sg.add_primitive("Virtual Camera", nullptr)->get_id(), camera_id);
+    auto* plane = dynamic_cast<oxel::sg::object*>(sg.add_primitive("Plane", nullptr));
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->get_id(), plane_id);
+    plane->display_mode = oxel::sg::display_led_surface;  // a screen that shows its own layers
+    auto* device = dynamic_cast<oxel::sg::projector*>(sg.add_primitive("Projector", nullptr));
+    ASSERT_NE(device, nullptr);
+    device->set_translation({0.6, 0.0, 1.0}, true);
+    device->look_at({0.6, 0.0, 0.5});
+    device->set_silhouette_opacity(1.0);
+  };
+  const auto plane_content = [](oxel::show::sequence& shown) {
+    oxel::show::sub_sequence* screen = shown.find_sub_sequence_by_screen(plane_id);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(add_solid_colour_layer(*screen, {0.8, 0.4, 0.1}), nullptr);
+  };
+  // "virtual camera" (2), "render mode" (5) texture, "render camera/projectors" (8).
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, true);
+  write_solid_colour_project(project(), {0.2, 0.6, 0.4}, {{"camera", {{2, camera_id}, {5, 3.0}, {8, 1.0}}}},
+                             std::array<double, 3>{0.8, 0.1, 0.1}, scene, false, plane_content);
+  oxel::config_singleton::set_static_menu_state(force_root_rendering, false);
+  if (HasFatalFailure()) return;
+  const auto process = start({"-no_splash", "-no_gui"});
+  const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
+  ASSERT_NE(window, 0u) << process->output();
+  // The pyramid's apex lies at x = 1610 on the middle row, its far
+  // rectangle spans x = 1072..1712 and y = 360..720, the plane x = 690..1230:
+  // below the middle row, one face covers both the plane's right part and
+  // the black beside it.
+  struct probe {
+    int x, y;
+    std::function<bool(const std::vector<std::uint8_t>&)> wanted;
+    const char* what;
+  };
+  const auto near_colour = [](const std::array<int, 3>& c, int tolerance) {
+    return [c, tolerance](const std::vector<std::uint8_t>& p) {
+      for (std::size_t k = 0; k < 3; ++k)
+        if (std::abs(p[k] - c[k]) > tolerance) return false;
+      return true;
+    };
+  };
+  const probe probes[] = {
+      {960, 540, near_colour({204, 102, 26}, 3), "the plane's texture"},
+      {1150, 600, near_colour({230, 128, 52}, 4), "a face of the pyramid added to the plane"},
+      {1300, 600, near_colour({26, 26, 26}, 4), "a face of the pyramid added to the background"},
+      {5, 5, near_colour({0, 0, 0}, 2), "the background"},
+  };
+  bool shown = false;
+  std::string seen;
+  for (int look = 0; look < 120 && !shown; ++look) {
+    process->collect(250);
+    x.raise(window);
+    seen.clear();
+    shown = true;
+    for (const probe& p : probes) {
+      const std::vector<std::uint8_t> picture = x.capture(p.x, p.y, 1, 1);
+      seen += std::string(p.what) + ": ";
+      for (const int v : picture) seen += std::to_string(v) + ",";
+      seen += " ";
+      shown = shown && picture.size() == 3u && p.wanted(picture);
+    }
+  }
+  // The green edge from the apex to the far rectangle's top left corner
+  // crosses the column x = 1440 about row 483.
+  bool edge = false;
+  if (shown) {
+    const std::vector<std::uint8_t> column = x.capture(1440, 400, 1, 140);
+    for (std::size_t i = 0; i + 2 < column.size(); i += 3)
+      edge = edge || (column[i + 1] > 150 && column[i] < column[i + 1] - 60 && column[i + 2] < column[i + 1] - 60);
+  }
+  if (const char* path = std::getenv("VARELO_TEST_SCREENSHOT"))
+    oxel::test::x_window_client::write_ppm(path, x.capture(0, 0, 1920, 1080), 1920, 1080);
+  EXPECT_TRUE(shown) << "the screen shows " << seen;
+  EXPECT_TRUE(edge) << "no green edge";
+  x.request_close(window);
+  const auto result = process->finish(60000);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+  EXPECT_EQ(result.output.find(" - ERROR - "), std::string::npos) << result.output;
 }
 
 // A tracking effect ahead of the camera effect in an FX Stack drives the
@@ -2819,9 +2924,12 @@ struct timeline_clip {
 // A project whose show's one layer holds two FX Stack clips in colours of
 // their own: "first" over the show's first quarter, "second" over its third
 // quarter. Returns the show's duration in frames (0 when it failed).
-// `shape`, when given, changes each clip before the save.
-std::int64_t write_two_clip_project(const std::string& project, bool with_clips = true,
-                                    const std::function<void(oxel::show::layer_container&)>& shape = nullptr) {
+// `shape`, when given, changes each clip before the save; `arrange` the
+// scene and the sequence once the clips stand.
+std::int64_t write_two_clip_project(
+    const std::string& project, bool with_clips = true,
+    const std::function<void(oxel::show::layer_container&)>& shape = nullptr,
+    const std::function<void(oxel::sg::scene_graph&, oxel::show::sequence&)>& arrange = nullptr) {
   fs::create_directories(project + "/config");
   if (!platform::window::init_video()) return 0;
   auto window = std::make_unique<oxel::gl::gl_window>("maker", 0, 0, 16, 16, platform::window::style_popup, false);
@@ -2855,6 +2963,7 @@ std::int64_t write_two_clip_project(const std::string& project, bool with_clips 
       clip->state.cc_v2 = c.colour;
       if (shape) shape(*clip);
     }
+    if (arrange) arrange(model.get_data().get_scene_graph(), *s);
     double speed = 0.0;
     oxel::show::type::show_update_event still;
     still.kind = oxel::show::type::show_update_event::set_play_speed;
@@ -3761,16 +3870,29 @@ TEST_F(program, the_timeline_info_panel_follows_the_picked_clip_the_region_bar_m
 }
 
 // The Timeline Editor's windows and files in the running program: the Show
-// menu's Shift+Alt+T shows the Screen Mixer; with the focus in it, L, J, L
-// and K pressed through xdotool (the X server's own key input) strobe the
-// show forward, backward, forward and pause it; Edit > Push/Agglutinate opens its window, whose Push moves the clips
+// menu's Shift+Alt+T shows the Screen Mixer, in which a click on the name of
+// a screen on its own clock starts that clock and the cell of the region it
+// runs in shows a growing bar of how far it is; with the focus in the mixer,
+// L, J, L and K pressed through xdotool (the X server's own key input) strobe
+// the show forward, backward, forward and pause it; Edit > Push/Agglutinate opens its window, whose Push moves the clips
 // later; the sequence tab's Export writes a ".seq" file and File > Import
 // Sequence reads it back as a second sequence, as the saved project shows.
 TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports_and_imports_a_sequence) {
   oxel::test::x_window_client x;
   ASSERT_TRUE(x.is_open()) << "no display for this test (run it under xvfb-run)";
   ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is not installed (scripts/packages.txt)";
-  const std::int64_t duration = write_two_clip_project(project());
+  // A region of the show's first 8 seconds (the bar grows 10 pixels a
+  // second) and the screen of a cube on its own clock.
+  const auto arrange = [](oxel::sg::scene_graph& scene, oxel::show::sequence& s) {
+    oxel::show::time_region intro;
+    intro.name = "Intro";
+    intro.duration.from_milliseconds(8000.0);
+    s.sub_sequences.front()->add_time_region(intro, true);
+    oxel::sg::primitive* cube = scene.add_primitive("Cube Full", nullptr);
+    ASSERT_NE(cube, nullptr);
+    s.add_sub_sequence(cube->get_id())->ite = true;
+  };
+  const std::int64_t duration = write_two_clip_project(project(), true, nullptr, arrange);
   ASSERT_GT(duration, 0);
   const auto process = start({"-no_splash"});
   const unsigned long window = wait_for_window(*process, x, "Varelo Drevan", "Singleton - light_sensor_config");
@@ -3823,6 +3945,34 @@ TEST_F(program, the_timeline_opens_the_screen_mixer_and_push_windows_and_exports
     shown = wait_until(mixer_shown);
   }
   ASSERT_TRUE(shown) << "Shift+Alt+T shows the Screen Mixer";
+  // The progress bar: the longest run of its green along a line of the
+  // mixer's table. The screen's name cell is the table's second row, left.
+  const auto bar_length = [&] {
+    constexpr int left = 100, top = 100, width = 600, height = 200;
+    const std::vector<std::uint8_t> pixels = x.capture(left, top, width, height);
+    int longest = 0;
+    for (int row = 0; row < height; ++row) {
+      int run = 0;
+      for (int column = 0; column < width; ++column) {
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(row) * width + column) * 3];
+        const bool green = p[1] > 170 && p[0] < 120 && p[2] < 120;
+        run = green ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    return longest;
+  };
+  EXPECT_EQ(bar_length(), 0) << "the screen's clock stands at the region's start";
+  // A click is given again only when no bar came within 5 s (a click
+  // that came late would stop the clock again).
+  int bar = 0;
+  for (int attempt = 0; attempt < 2 && bar == 0; ++attempt) {
+    click(160, 155);
+    for (int look = 0; look < 20 && (bar = bar_length()) == 0; ++look) process->collect(250);
+  }
+  EXPECT_GT(bar, 0) << "a click on the screen's name starts its clock and the lit cell shows its bar";
+  EXPECT_TRUE(wait_until([&] { return bar_length() > bar; })) << "the bar grows with the clock";
+  click(160, 155);  // the screen's clock stops again
   // The mixer window has the focus; the keys come through the X server. A
   // key a starved program missed (the speed saved unchanged) is pressed again.
   click(400, 108);
