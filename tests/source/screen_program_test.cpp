@@ -267,7 +267,10 @@ TEST_F(screen_program, previews_show_the_picture_upright_and_a_drag_moves_the_cl
 
   // The output, right of where the windows stand.
   const rectangle output_column{1800, 0, 1, screen_height};
-  auto screen = wait_for_screen([&](const auto& s) { return band_above_body(s, output_column, 1800, 100); });
+  // Both drawn, the clip's band and the effect's text (a loaded machine may show one frame before the other).
+  auto screen = wait_for_screen([&](const auto& s) {
+    return band_above_body(s, output_column, 1800, 100) && text_upright(s, {860, 600, 200, 320});
+  });
   EXPECT_TRUE(band_above_body(screen, output_column, 1800, 100)) << "the output";
   EXPECT_TRUE(text_upright(screen, {860, 600, 200, 320})) << "the output's text";
   const int output_band_top = band_top(screen, output_column, 1800);
@@ -281,7 +284,7 @@ TEST_F(screen_program, previews_show_the_picture_upright_and_a_drag_moves_the_cl
   ASSERT_NE(view, nullptr) << "no preview window";
   const rectangle picture = picture_part(view->area);
   const int column = picture.x + picture.width * 4 / 5;
-  screen = wait_for_screen([&](const auto& s) { return band_above_body(s, picture, column, 20); });
+  screen = wait_for_screen([&](const auto& s) { return band_above_body(s, picture, column, 20) && text_upright(s, picture); });
   shoot("preview_2d");
   EXPECT_TRUE(band_above_body(screen, picture, column, 20)) << "the preview window";
   EXPECT_TRUE(text_upright(screen, picture)) << "the preview window's text";
@@ -338,7 +341,9 @@ TEST_F(screen_program, previews_show_the_picture_upright_and_a_drag_moves_the_cl
   ASSERT_NE(embedded, nullptr) << "no Clip Editor preview";
   const rectangle editor_picture = picture_part(embedded->area);
   const int editor_column = editor_picture.x + editor_picture.width * 4 / 5;
-  screen = wait_for_screen([&](const auto& s) { return band_above_body(s, editor_picture, editor_column, 20); });
+  screen = wait_for_screen([&](const auto& s) {
+    return band_above_body(s, editor_picture, editor_column, 20) && text_upright(s, editor_picture);
+  });
   shoot("clip_editor_preview");
   EXPECT_TRUE(band_above_body(screen, editor_picture, editor_column, 20)) << "the Clip Editor's preview";
   EXPECT_TRUE(text_upright(screen, editor_picture)) << "the Clip Editor's preview text";
