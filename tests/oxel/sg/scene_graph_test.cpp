@@ -112,7 +112,7 @@ TEST(scene_graph, a_model_with_sub_models_becomes_a_hierarchy) {
     sub->file_name = part;
     model->add_child(sub);
   }
-  singleton<model_library>::get_instance()->rename_model(*model, "stage.fbx");
+  singleton<model_library>::get_instance()->name_model(*model, "stage.fbx");
   singleton<model_library>::get_instance()->add_model(model);
   {
     scene_graph scene;

@@ -26,7 +26,7 @@ class vertex_tracking : public ::testing::Test {
   void SetUp() override {
     auto model = std::make_shared<mesh_model>();
     for (int i = 0; i < 10; ++i) model->add_vertex({0.25 * i, 0.0, 0.0});
-    library()->rename_model(*model, name);
+    library()->name_model(*model, name);
     library()->add_model(model);
   }
   void TearDown() override { library()->remove_model(name); }
